@@ -44,8 +44,8 @@ target_compile_definitions(vezu_juce
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0)
 
-# Not re-exported: the plug-in target defines it itself.
-target_compile_options(vezu_juce PRIVATE -DJUCE_STANDALONE_APPLICATION=0)
+# Not re-exported: the plug-in target defines it itself. Third-party code: no warnings.
+target_compile_options(vezu_juce PRIVATE -DJUCE_STANDALONE_APPLICATION=0 -w)
 
 # Re-export what the modules need so that dependants see the same headers and configuration.
 target_compile_definitions(vezu_juce INTERFACE $<TARGET_PROPERTY:vezu_juce,COMPILE_DEFINITIONS>)
