@@ -1,0 +1,147 @@
+#include "runtime/math/FloatKernels.h"
+
+#include <cmath>
+
+#include <xsimd/xsimd.hpp>
+
+#include "runtime/math/FloatKernelsVariants.h"
+
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+ #define VEZU_FLOAT_KERNELS_X86 1
+#else
+ #define VEZU_FLOAT_KERNELS_X86 0
+#endif
+
+namespace vezu
+{
+
+namespace floatkernels::scalar
+{
+
+void log2Normalised(float* values, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = std::log2(values[i]) * 0.5f + 0.5f;
+}
+
+void exp2(float* values, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = std::exp2(values[i]);
+}
+
+void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew) noexcept
+{
+    const float start = range.first;
+    const float width = range.second - range.first;
+
+    if (skew == 1.0f)
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = start + width * values[i];
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        float x = values[i];
+        x = std::isnan(x) ? 0.0f : std::fmin(std::fmax(x, 0.0f), 1.0f);
+        values[i] = x == 0.0f ? start : start + width * std::exp(std::log(x) / skew);
+    }
+}
+
+} // namespace floatkernels::scalar
+
+FloatKernels::Variant FloatKernels::getBestVariant() noexcept
+{
+#if VEZU_FLOAT_KERNELS_X86
+    static const Variant best = [] {
+        const auto archs = xsimd::available_architectures();
+
+        if (archs.avx)
+            return Variant::Avx;
+        if (archs.sse4_1)
+            return Variant::Sse41;
+        return Variant::Sse2;
+    }();
+
+    return best;
+#else
+    return Variant::Scalar;
+#endif
+}
+
+bool FloatKernels::isSupported(Variant v) noexcept
+{
+    switch (v)
+    {
+        case Variant::Scalar: return true;
+#if VEZU_FLOAT_KERNELS_X86
+        case Variant::Sse2: return true;
+        case Variant::Sse41: return getBestVariant() == Variant::Sse41 || getBestVariant() == Variant::Avx;
+        case Variant::Avx: return getBestVariant() == Variant::Avx;
+#endif
+        default: return false;
+    }
+}
+
+int FloatKernels::getNumLanes(Variant v) noexcept
+{
+    switch (v)
+    {
+        case Variant::Avx: return 8;
+        case Variant::Sse2:
+        case Variant::Sse41: return 4;
+        default: return 1;
+    }
+}
+
+#if VEZU_FLOAT_KERNELS_X86
+ #define VEZU_CALL_VARIANT(v, fn, ...)                                    \
+     switch (v)                                                           \
+     {                                                                    \
+         case Variant::Avx: floatkernels::avx::fn(__VA_ARGS__); break;     \
+         case Variant::Sse41: floatkernels::sse41::fn(__VA_ARGS__); break; \
+         case Variant::Sse2: floatkernels::sse2::fn(__VA_ARGS__); break;   \
+         default: floatkernels::scalar::fn(__VA_ARGS__); break;            \
+     }
+#else
+ #define VEZU_CALL_VARIANT(v, fn, ...) floatkernels::scalar::fn(__VA_ARGS__);
+#endif
+
+void FloatKernels::log2Normalised(Variant v, float* values, int count) noexcept
+{
+    if (count > 0)
+        VEZU_CALL_VARIANT(v, log2Normalised, values, count)
+}
+
+void FloatKernels::exp2(Variant v, float* values, int count) noexcept
+{
+    if (count > 0)
+        VEZU_CALL_VARIANT(v, exp2, values, count)
+}
+
+void FloatKernels::mapFrom0To1(Variant v, float* values, int count, Range range, float skew) noexcept
+{
+    if (count > 0)
+        VEZU_CALL_VARIANT(v, mapFrom0To1, values, count, range, skew)
+}
+
+#undef VEZU_CALL_VARIANT
+
+void FloatKernels::log2Normalised(float* values, int count) noexcept
+{
+    log2Normalised(getBestVariant(), values, count);
+}
+
+void FloatKernels::exp2(float* values, int count) noexcept
+{
+    exp2(getBestVariant(), values, count);
+}
+
+void FloatKernels::mapFrom0To1(float* values, int count, Range range, float skew) noexcept
+{
+    mapFrom0To1(getBestVariant(), values, count, range, skew);
+}
+
+} // namespace vezu

@@ -1,0 +1,129 @@
+#include "runtime/threading/SimpleReadWriteLock.h"
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+ #include <immintrin.h>
+ #define VEZU_CPU_PAUSE() _mm_pause()
+#elif defined(__aarch64__)
+ #define VEZU_CPU_PAUSE() asm volatile("yield")
+#else
+ #define VEZU_CPU_PAUSE()
+#endif
+
+namespace vezu
+{
+
+void SimpleReadWriteLock::pause(int times) noexcept
+{
+    for (int i = 0; i < times; ++i)
+        VEZU_CPU_PAUSE();
+}
+
+void SimpleReadWriteLock::spinUntilLocked() noexcept
+{
+    // Short bursts first: the flag is usually held only for a reader counting itself in.
+    for (int i = 0; i < 5; ++i)
+        if (tryTakeSpinFlag())
+            return;
+
+    for (int i = 0; i < 10; ++i)
+    {
+        if (tryTakeSpinFlag())
+            return;
+        pause(1);
+    }
+
+    while (!tryTakeSpinFlag())
+        pause(10);
+}
+
+bool SimpleReadWriteLock::enterRead() noexcept
+{
+    if (!enabled || isWriterThread())
+        return false;
+
+    spinUntilLocked();
+    numReaders.fetch_add(1, std::memory_order_acq_rel);
+    spinFlag.store(0, std::memory_order_release);
+    return true;
+}
+
+bool SimpleReadWriteLock::tryEnterRead() noexcept
+{
+    if (!enabled || isWriterThread())
+        return false;
+
+    if (!tryTakeSpinFlag())
+        return false;
+
+    numReaders.fetch_add(1, std::memory_order_acq_rel);
+    spinFlag.store(0, std::memory_order_release);
+    return true;
+}
+
+void SimpleReadWriteLock::enterWrite() noexcept
+{
+    while (numReaders.load(std::memory_order_acquire) > 0)
+        pause(2);
+
+    spinUntilLocked();
+
+    // New readers are kept out now; wait for the ones that slipped in before.
+    for (int i = 0; i < 5; ++i)
+        if (numReaders.load(std::memory_order_acquire) == 0)
+            return;
+
+    for (int i = 0; i < 10; ++i)
+    {
+        if (numReaders.load(std::memory_order_acquire) == 0)
+            return;
+        pause(1);
+    }
+
+    while (numReaders.load(std::memory_order_acquire) != 0)
+        pause(10);
+}
+
+void SimpleReadWriteLock::exitWrite() noexcept
+{
+    writer.exchange(nullptr, std::memory_order_acq_rel);
+    spinFlag.store(0, std::memory_order_release);
+}
+
+void SimpleReadWriteLock::ScopedReadLock::release() noexcept
+{
+    if (holds)
+    {
+        lock.exitRead();
+        holds = false;
+    }
+}
+
+void SimpleReadWriteLock::ScopedTryReadLock::release() noexcept
+{
+    if (holds)
+    {
+        lock.exitRead();
+        holds = false;
+    }
+}
+
+SimpleReadWriteLock::ScopedWriteLock::ScopedWriteLock(SimpleReadWriteLock& l) noexcept : lock(l)
+{
+    if (!lock.enabled || lock.isWriterThread())
+        return;
+
+    lock.enterWrite();
+    lock.writer.store(juce::Thread::getCurrentThreadId(), std::memory_order_release);
+    holds = true;
+}
+
+void SimpleReadWriteLock::ScopedWriteLock::release() noexcept
+{
+    if (holds)
+    {
+        lock.exitWrite();
+        holds = false;
+    }
+}
+
+} // namespace vezu
