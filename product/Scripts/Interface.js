@@ -1,0 +1,24 @@
+// Orvallis front interface. Top-level code is the init callback; the functions below are the
+// interface's callbacks.
+
+Content.makeFrontInterface(1000, 600);
+
+function onNoteOn()
+{
+}
+
+function onNoteOff()
+{
+}
+
+function onController()
+{
+}
+
+function onTimer()
+{
+}
+
+function onControl(number, value)
+{
+}
