@@ -1,0 +1,85 @@
+#include "engine/CodeHandler.h"
+#include "engine/EngineModule.h"
+
+#include <cstring>
+
+namespace vezu
+{
+
+using Console = MainController::CodeHandler;
+
+Console::CodeHandler (MainController* m) : mc (m)
+{
+    startTimer (30);
+}
+
+Console::~CodeHandler()
+{
+    stopTimer();
+}
+
+void Console::writeToConsole (const juce::String& message, int warningLevel, EngineModule* source)
+{
+    writeToConsole (message.toRawUTF8(), warningLevel, source);
+}
+
+void Console::writeToConsole (const char* message, int warningLevel, EngineModule* source) noexcept
+{
+    ConsoleMessage m;
+    m.warningLevel = warningLevel;
+    m.source = source;
+
+    if (message != nullptr)
+    {
+        auto length = std::strlen (message);
+
+        if (length >= (size_t) maxMessageBytes)
+        {
+            // Cut at a character boundary, never inside a UTF-8 sequence.
+            length = (size_t) maxMessageBytes - 1;
+            while (length > 0 && (((unsigned char) message[length]) & 0xc0) == 0x80)
+                --length;
+        }
+
+        std::memcpy (m.text, message, length);
+        m.text[length] = 0;
+    }
+
+    if (queue.tryPush (std::move (m)))
+        pending.store (true);
+    else
+        droppedSinceDrain.fetch_add (1);
+}
+
+void Console::timerCallback()
+{
+    if (pending.load() || droppedSinceDrain.load() > 0)
+        drainMessages();
+}
+
+void Console::drainMessages()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    pending.store (false);
+
+    ConsoleMessage m;
+
+    while (queue.tryPop (m))
+    {
+        if (handler)
+            handler (m.warningLevel, static_cast<EngineModule*> (m.source.get()), m.getText());
+
+        m = ConsoleMessage();
+    }
+
+    if (const auto dropped = droppedSinceDrain.exchange (0); dropped > 0)
+    {
+        totalDropped.fetch_add (dropped);
+
+        if (handler)
+            handler (Error, nullptr, juce::String (dropped) + " console messages were dropped: the console queue was full");
+    }
+}
+
+} // namespace vezu

@@ -1,0 +1,69 @@
+// The main controller's console: any thread, the audio thread included, hands it a message with
+// a warning level and the module that wrote it. Messages go into a bounded queue (no allocation
+// when writing, no unbounded growth) that the message thread drains every 30 ms.
+#pragma once
+
+#include "engine/MainController.h"
+#include "engine/Dispatchable.h"
+#include "engine/containers/BoundedQueue.h"
+
+namespace vezu
+{
+
+class MainController::CodeHandler : public Dispatchable,
+                                    private juce::Timer
+{
+public:
+    static constexpr int queueCapacity = 8192;
+    static constexpr int maxMessageBytes = 256;
+
+    enum WarningLevel
+    {
+        Normal = 0,
+        Error = 1
+    };
+
+    struct ConsoleMessage
+    {
+        int warningLevel = 0;
+        juce::WeakReference<Dispatchable> source;
+        char text[maxMessageBytes] = {};
+
+        juce::String getText() const { return juce::String::fromUTF8 (text); }
+    };
+
+    using MessageHandler = std::function<void (int warningLevel, EngineModule* source, const juce::String& text)>;
+
+    explicit CodeHandler (MainController* mc);
+    ~CodeHandler() override;
+
+    /** Any thread; never blocks. A text longer than the message slot is cut. */
+    void writeToConsole (const juce::String& message, int warningLevel = Normal, EngineModule* source = nullptr);
+
+    /** Audio-safe form: copies the text into the queue without allocating. */
+    void writeToConsole (const char* message, int warningLevel = Normal, EngineModule* source = nullptr) noexcept;
+
+    /** Message thread. Passes every queued message to the handler (or discards them) and reports
+        how many were dropped because the queue was full. */
+    void drainMessages();
+
+    /** Message thread. Where drained messages go; without one they are discarded. */
+    void setMessageHandler (MessageHandler h) { handler = std::move (h); }
+
+    size_t getNumPendingMessages() const noexcept { return queue.approximateSize(); }
+    int getNumDroppedMessages() const noexcept { return totalDropped.load(); }
+
+private:
+    void timerCallback() override;
+
+    MainController* mc;
+    BoundedQueue<ConsoleMessage> queue { queueCapacity };
+    std::atomic<bool> pending { false };
+    std::atomic<int> droppedSinceDrain { 0 };
+    std::atomic<int> totalDropped { 0 };
+    MessageHandler handler;
+
+    JUCE_DECLARE_NON_COPYABLE (CodeHandler)
+};
+
+} // namespace vezu

@@ -1,0 +1,37 @@
+// Base of every object that needs the main controller: a plain back pointer, and an optional
+// registration for the main controller's shutdown call.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vezu
+{
+
+class MainController;
+
+class ControlledObject
+{
+public:
+    /** With registerForShutdown, shutdown() is called once when the main controller shuts down,
+        unless this object is destroyed first. */
+    explicit ControlledObject (MainController* mainController, bool registerForShutdown = false);
+    virtual ~ControlledObject();
+
+    /** Called by MainController::notifyShutdown on the thread that shuts the instance down. */
+    virtual void shutdown() {}
+
+    MainController* getMainController() noexcept { return mainController; }
+    const MainController* getMainController() const noexcept { return mainController; }
+
+    bool isRegisteredForShutdown() const noexcept { return registeredForShutdown; }
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ControlledObject)
+
+    bool registeredForShutdown = false;
+    MainController* const mainController;
+
+    JUCE_DECLARE_NON_COPYABLE (ControlledObject)
+};
+
+} // namespace vezu

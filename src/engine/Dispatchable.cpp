@@ -1,0 +1,17 @@
+#include "engine/Dispatchable.h"
+
+namespace vezu
+{
+
+Dispatchable::Dispatchable()
+{
+    juce::WeakReference<Dispatchable> warmUp (this);
+    juce::ignoreUnused (warmUp);
+}
+
+Dispatchable::~Dispatchable()
+{
+    masterReference.clear();
+}
+
+} // namespace vezu

@@ -1,0 +1,8 @@
+#include "engine/EngineModule.h"
+
+namespace vezu
+{
+
+EngineModule::~EngineModule() = default;
+
+} // namespace vezu

@@ -1,0 +1,584 @@
+#include "engine/KillStateHandler.h"
+#include "engine/CodeHandler.h"
+#include "engine/LockFreeDispatcher.h"
+#include "engine/ProcessorChangeHandler.h"
+#include "engine/SampleManager.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+
+namespace vezu
+{
+
+using KSH = MainController::KillStateHandler;
+
+// ScopedPendingCall ---------------------------------------------------------------------------------
+
+KSH::ScopedPendingCall::ScopedPendingCall (MainController* m)
+{
+    if (m != nullptr && m->getKillStateHandler().isEngineActive())
+    {
+        ticket = m->getKillStateHandler().beginSuspension();
+        mc = ticket != 0 ? m : nullptr;
+    }
+}
+
+KSH::ScopedPendingCall::~ScopedPendingCall()
+{
+    release();
+}
+
+KSH::ScopedPendingCall::ScopedPendingCall (ScopedPendingCall&& other) noexcept
+    : mc (other.mc),
+      ticket (other.ticket)
+{
+    other.mc = nullptr;
+    other.ticket = 0;
+}
+
+KSH::ScopedPendingCall& KSH::ScopedPendingCall::operator= (ScopedPendingCall&& other) noexcept
+{
+    if (this != &other)
+    {
+        release();
+        mc = other.mc;
+        ticket = other.ticket;
+        other.mc = nullptr;
+        other.ticket = 0;
+    }
+
+    return *this;
+}
+
+void KSH::ScopedPendingCall::release()
+{
+    if (mc != nullptr && mc->getKillStateHandler().isEngineActive())
+        mc->getKillStateHandler().endSuspension (ticket);
+
+    mc = nullptr;
+    ticket = 0;
+}
+
+// Construction ------------------------------------------------------------------------------------
+
+KSH::KillStateHandler (MainController* m) : mc (m)
+{
+    for (auto& h : lockHolders)
+        h.store (Free);
+
+    for (auto& t : audioThreads)
+        t.store (nullptr);
+
+    sampleLoadingThreadId.store (mc->getSampleManager().getGlobalSampleThreadPool().getThreadId());
+}
+
+KSH::~KillStateHandler() = default;
+
+// Threads -----------------------------------------------------------------------------------------
+
+bool KSH::containsAudioThread (juce::Thread::ThreadID id) const noexcept
+{
+    const auto num = numAudioThreads.load();
+
+    for (int i = 0; i < num; ++i)
+        if (audioThreads[i].load() == id)
+            return true;
+
+    return false;
+}
+
+KSH::TargetThread KSH::getCurrentThread() const noexcept
+{
+    const auto id = juce::Thread::getCurrentThreadId();
+
+    if (containsAudioThread (id))
+        return AudioThread;
+
+    if (id == sampleLoadingThreadId.load())
+        return SampleLoadingThread;
+
+    if (id == scriptingThreadId.load())
+        return ScriptingThread;
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr)
+        return UnknownThread;
+
+    return mm->isThisTheMessageThread() ? MessageThread : UnknownThread;
+}
+
+void KSH::addAudioThread (juce::Thread::ThreadID id) noexcept
+{
+    if (id == nullptr || containsAudioThread (id))
+        return;
+
+    // Registration happens at block start on the audio threads themselves; if another thread is
+    // changing the registry right now, this one simply tries again with its next block.
+    if (audioThreadRegistryBusy.exchange (true))
+        return;
+
+    if (! containsAudioThread (id))
+    {
+        const auto num = numAudioThreads.load();
+
+        if (num < maxAudioThreads)
+        {
+            audioThreads[num].store (id);
+            numAudioThreads.store (num + 1);
+        }
+        else if (! audioThreadRefusalReported.exchange (true))
+        {
+            // Never counted silently: the thread is refused and classified by the other rules.
+            jassertfalse;
+            mc->getConsoleHandler().writeToConsole ("Too many audio threads: a further audio thread was not registered",
+                                                    CodeHandler::Error);
+        }
+    }
+
+    audioThreadRegistryBusy.store (false);
+}
+
+void KSH::removeAudioThread (juce::Thread::ThreadID id) noexcept
+{
+    while (audioThreadRegistryBusy.exchange (true))
+        juce::Thread::yield();
+
+    const auto num = numAudioThreads.load();
+
+    for (int i = 0; i < num; ++i)
+    {
+        if (audioThreads[i].load() == id)
+        {
+            audioThreads[i].store (audioThreads[num - 1].load());
+            audioThreads[num - 1].store (nullptr);
+            numAudioThreads.store (num - 1);
+            break;
+        }
+    }
+
+    audioThreadRegistryBusy.store (false);
+}
+
+void KSH::registerAudioThread() noexcept
+{
+    if (MainController::isMessageThread())
+        return;
+
+    addAudioThread (juce::Thread::getCurrentThreadId());
+}
+
+void KSH::unregisterAudioThread() noexcept
+{
+    if (MainController::isMessageThread())
+        return;
+
+    removeAudioThread (juce::Thread::getCurrentThreadId());
+}
+
+void KSH::setAudioExportThread (juce::Thread::ThreadID id) noexcept
+{
+    const auto previous = audioExportThreadId.load();
+
+    if (previous == id)
+        return;
+
+    if (previous != nullptr)
+        removeAudioThread (previous);
+
+    audioExportThreadId.store (id);
+
+    if (id != nullptr)
+    {
+        while (containsAudioThread (id) == false && numAudioThreads.load() < maxAudioThreads)
+            addAudioThread (id);
+
+        if (! containsAudioThread (id))
+            addAudioThread (id); // reports the refusal
+    }
+}
+
+// Lock holders ------------------------------------------------------------------------------------
+
+void KSH::setLockState (LockHelpers::Type t, bool isLocked) noexcept
+{
+    const auto index = (int) t;
+
+    if (juce::isPositiveAndBelow (index, LockHelpers::numLockTypes))
+        lockHolders[index].store (isLocked ? (int) getCurrentThread() : (int) Free);
+}
+
+int KSH::getLockHolder (LockHelpers::Type t) const noexcept
+{
+    const auto index = (int) t;
+    return juce::isPositiveAndBelow (index, LockHelpers::numLockTypes) ? lockHolders[index].load() : (int) Free;
+}
+
+// Ticket lock -------------------------------------------------------------------------------------
+
+bool KSH::tryEnterTicketRead() const noexcept
+{
+    if (ticketSpinFlag.exchange (true, std::memory_order_acquire))
+        return false;
+
+    ticketReaders.fetch_add (1, std::memory_order_acq_rel);
+    ticketSpinFlag.store (false, std::memory_order_release);
+    return true;
+}
+
+void KSH::exitTicketRead() const noexcept
+{
+    ticketReaders.fetch_sub (1, std::memory_order_acq_rel);
+}
+
+void KSH::enterTicketWrite() noexcept
+{
+    while (ticketSpinFlag.exchange (true, std::memory_order_acquire))
+        juce::Thread::yield();
+
+    // Readers register only while holding the flag, so from here their number only falls.
+    while (ticketReaders.load (std::memory_order_acquire) > 0)
+        juce::Thread::yield();
+
+    ticketWriter.store (juce::Thread::getCurrentThreadId());
+}
+
+void KSH::exitTicketWrite() noexcept
+{
+    ticketWriter.store (nullptr);
+    ticketSpinFlag.store (false, std::memory_order_release);
+}
+
+juce::uint16 KSH::beginSuspension()
+{
+    enterTicketWrite();
+
+    const auto num = numTickets.load();
+
+    if (num >= maxTickets)
+    {
+        exitTicketWrite();
+
+        if (! ticketRefusalReported.exchange (true))
+        {
+            jassertfalse;
+            mc->getConsoleHandler().writeToConsole ("Too many suspension tickets: a further ticket was refused",
+                                                    CodeHandler::Error);
+        }
+
+        return 0;
+    }
+
+    lastTicket = (lastTicket == 0 || lastTicket == 65535) ? (juce::uint16) 1 : (juce::uint16) (lastTicket + 1);
+    const auto ticket = lastTicket;
+
+    pendingTickets[num] = ticket;
+    numTickets.store (num + 1);
+
+    exitTicketWrite();
+    return ticket;
+}
+
+bool KSH::endSuspension (juce::uint16 ticket)
+{
+    if (ticket == 0)
+        return false;
+
+    enterTicketWrite();
+
+    bool found = false;
+    const auto num = numTickets.load();
+
+    for (int i = 0; i < num; ++i)
+    {
+        if (pendingTickets[i] == ticket)
+        {
+            const auto newNum = num - 1;
+            pendingTickets[i] = pendingTickets[newNum];
+            pendingTickets[newNum] = 0;
+            numTickets.store (newNum);
+            found = true;
+            break;
+        }
+    }
+
+    if (found)
+        ticketRefusalReported.store (false);
+
+    exitTicketWrite();
+    return found;
+}
+
+bool KSH::isClearWhileReading() const noexcept
+{
+    return numTickets.load() == 0;
+}
+
+bool KSH::isClear() const noexcept
+{
+    if (tryEnterTicketRead())
+    {
+        const auto clear = isClearWhileReading();
+        exitTicketRead();
+        return clear;
+    }
+
+    if (ticketWriter.load() == juce::Thread::getCurrentThreadId())
+        return isClearWhileReading();
+
+    return false;
+}
+
+// Predicates --------------------------------------------------------------------------------------
+
+bool KSH::isEngineActive() const noexcept
+{
+    return initialised.load() && ! stateLoadInProgress.load() && state.load() != ShutdownComplete;
+}
+
+bool KSH::voicesAreRunning() const noexcept
+{
+    return isEngineActive() && state.load() < Suspended;
+}
+
+// Waiting and deferring ---------------------------------------------------------------------------
+
+bool KSH::waitForVoicesKilled (int* timeoutMs)
+{
+    const auto kind = getCurrentThread();
+
+    if (kind != SampleLoadingThread && kind != ScriptingThread)
+        return false;
+
+    if (state.load() == Suspended)
+    {
+        if (timeoutMs != nullptr)
+            *timeoutMs = 0;
+
+        return true;
+    }
+
+    const int timeout = timeoutMs != nullptr ? *timeoutMs : defaultWaitTimeoutMs;
+    const int maxPolls = timeout / pollIntervalMs + 10;
+    int polls = 0;
+
+    while (voicesAreRunning() && polls < maxPolls)
+    {
+        juce::Thread::sleep (pollIntervalMs);
+        ++polls;
+    }
+
+    if (voicesAreRunning())
+        return false;
+
+    if (timeoutMs != nullptr)
+        *timeoutMs = polls * pollIntervalMs;
+
+    return true;
+}
+
+bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Function& f, TargetThread target)
+{
+    if (! isEngineActive())
+    {
+        f (module != nullptr ? module->getProcessor() : nullptr);
+        return true;
+    }
+
+    const auto current = getCurrentThread();
+
+    if (! voicesAreRunning() && current == target)
+    {
+        f (module != nullptr ? module->getProcessor() : nullptr);
+        return true;
+    }
+
+    if ((current == SampleLoadingThread || current == ScriptingThread) && current == target)
+    {
+        if (voicesAreRunning())
+        {
+            ScopedPendingCall ticket (mc);
+
+            if (! waitForVoicesKilled())
+                return false; // the audio did not stop: the function did not run
+
+            f (module != nullptr ? module->getProcessor() : nullptr);
+            return true;
+        }
+
+        f (module != nullptr ? module->getProcessor() : nullptr);
+        return true;
+    }
+
+    switch (target)
+    {
+        case SampleLoadingThread:
+            mc->getSampleManager().addDeferredFunction (module, f);
+            break;
+        case ScriptingThread:
+            mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::Compilation, module, f);
+            break;
+        case MessageThread:
+        case AudioThread:
+        case UnknownThread:
+        case Free:
+            break;
+    }
+
+    return false;
+}
+
+bool KSH::callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Function& f)
+{
+    auto& notifier = mc->getProcessorChangeNotifier();
+
+    if (! f)
+    {
+        notifier.sendChange (module, ProcessorChangeNotifier::Removed);
+        return true;
+    }
+
+    if (mc->isBeingShutDown())
+    {
+        f (module != nullptr ? module->getProcessor() : nullptr);
+        notifier.sendChange (module, ProcessorChangeNotifier::Removed);
+        return true;
+    }
+
+    auto* m = mc;
+    juce::WeakReference<Dispatchable> ref (module);
+
+    auto removeAfterwards = [f, m, ref] (Processor* p)
+    {
+        auto status = f (p);
+
+        if (auto* target = static_cast<EngineModule*> (ref.get()))
+            m->getProcessorChangeNotifier().sendChange (target, ProcessorChangeNotifier::Removed);
+
+        return status;
+    };
+
+    return killVoicesAndCall (module, removeAfterwards, SampleLoadingThread);
+}
+
+// Per block ---------------------------------------------------------------------------------------
+
+void KSH::tick()
+{
+    registerAudioThread();
+
+    if (! initialised.load())
+    {
+        int expected = Uninitialised;
+        state.compare_exchange_strong (expected, Running);
+        initialised.store (true);
+    }
+
+    const bool reading = tryEnterTicketRead();
+
+    switch (state.load())
+    {
+        case Running:
+            if (! isClear())
+                state.store (FadingOut);
+            break;
+        case FadingOut:
+            state.store (Suspended);
+            break;
+        case FadingIn:
+            state.store (Running);
+            break;
+        case Suspended:
+            if (isClear())
+                state.store (FadingIn);
+            break;
+        case ShutdownRequested:
+        {
+            auto* root = mc->getMainSynthChainModule();
+
+            if (root == nullptr || ! root->areVoicesActive())
+                completeShutdown();
+
+            break;
+        }
+        default:
+            break;
+    }
+
+    if (reading)
+        exitTicketRead();
+}
+
+void KSH::completeShutdown()
+{
+    LockHelper lock (mc, LockHelpers::Type::AudioLock);
+
+    mc->getJavascriptThreadPool().setCompiling (false);
+
+    if (auto* root = mc->getMainSynthChainModule())
+        root->resetAllVoices();
+
+    // Shutdown ends here. The message loop belongs to the host: nothing is posted to stop it.
+    state.store (ShutdownComplete);
+}
+
+bool KSH::applyStateToBuffer (juce::AudioSampleBuffer& buffer) const noexcept
+{
+    const auto n = buffer.getNumSamples();
+
+    switch (state.load())
+    {
+        case Running:
+            return true;
+        case FadingOut:
+            buffer.applyGainRamp (0, n, 1.0f, 0.0f);
+            return true;
+        case FadingIn:
+            buffer.applyGainRamp (0, n, 0.0f, 1.0f);
+            return true;
+        case Suspended:
+        {
+            const auto exportId = audioExportThreadId.load();
+
+            if (exportId != nullptr && exportId == juce::Thread::getCurrentThreadId())
+                return true;
+
+            buffer.clear();
+            return false;
+        }
+        default:
+            return true;
+    }
+}
+
+// Audio-thread guard ------------------------------------------------------------------------------
+
+bool KSH::test() const noexcept
+{
+    auto* root = mc->getMainSynthChainModule();
+    return root != nullptr && root->isOnAir() && numAudioThreads.load() > 0;
+}
+
+void KSH::warn (int operationType) const
+{
+    if (audioThreadGuardEnabled.load())
+    {
+        juce::ignoreUnused (operationType);
+        DBG ("Illegal call in audio thread detected: \n" + getOperationName (operationType));
+    }
+}
+
+juce::String KSH::getOperationName (int operationType)
+{
+    switch (operationType)
+    {
+        case 7:  return "Processor insertion";
+        case 8:  return "Processor destructor";
+        case 9:  return "ValueTree operation";
+        case 10: return "Sample creation";
+        case 11: return "Sample deletion";
+        case 12: return "Iterator creation";
+        case 13: return "Script compilation";
+        default: return {};
+    }
+}
+
+} // namespace vezu

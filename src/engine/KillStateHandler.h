@@ -1,0 +1,207 @@
+// The gate between the audio thread and every other thread of a plug-in instance.
+//
+// Design: a thread that is about to change something the audio thread reads takes a
+// suspension ticket. Once per block the audio thread (tick) sees whether any ticket is
+// outstanding: the first block with a ticket is faded from 1 to 0, later blocks are silent and
+// not rendered, and the first block after the last ticket ends is faded from 0 to 1. Work that
+// must not run while audio renders is handed to killVoicesAndCall, which runs it at once when it
+// can, or queues it (with its ticket) for the sample-loading or scripting thread.
+//
+// The audio thread never waits here: it only try-reads the ticket list and scans fixed arrays.
+#pragma once
+
+#include "engine/MainController.h"
+#include "engine/SafeFunctionCall.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace vezu
+{
+
+class MainController::KillStateHandler
+{
+public:
+    enum TargetThread
+    {
+        MessageThread = 0,
+        SampleLoadingThread = 1,
+        AudioThread = 2,
+        ScriptingThread = 4,
+        UnknownThread = 6,
+        Free = 7
+    };
+
+    enum State
+    {
+        Uninitialised = 0,
+        Running = 2,
+        FadingOut = 3,
+        FadingIn = 4,
+        Suspended = 5,
+        ShutdownRequested = 7,
+        ShutdownComplete = 8
+    };
+
+    static constexpr int numTicketSlots = 4096;
+    static constexpr int maxTickets = numTicketSlots - 1;
+    static constexpr int numAudioThreadSlots = 32;
+    static constexpr int maxAudioThreads = numAudioThreadSlots - 1;
+    static constexpr int defaultWaitTimeoutMs = 1000;
+    static constexpr int pollIntervalMs = 20;
+
+    /** Owns one suspension ticket and ends it when it goes. Movable; any thread. */
+    class ScopedPendingCall
+    {
+    public:
+        ScopedPendingCall() = default;
+        explicit ScopedPendingCall (MainController* mc);
+        ~ScopedPendingCall();
+
+        ScopedPendingCall (ScopedPendingCall&& other) noexcept;
+        ScopedPendingCall& operator= (ScopedPendingCall&& other) noexcept;
+
+        /** Ends the ticket now (when the engine is still active). */
+        void release();
+
+        juce::uint16 getTicket() const noexcept { return ticket; }
+
+    private:
+        MainController* mc = nullptr;
+        juce::uint16 ticket = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedPendingCall)
+    };
+
+    explicit KillStateHandler (MainController* mc);
+    ~KillStateHandler();
+
+    // Thread classification and registry ---------------------------------------------------------
+
+    /** Any thread (audio-safe). */
+    TargetThread getCurrentThread() const noexcept;
+
+    /** Audio thread, once per block (from tick). Does nothing on the message thread. */
+    void registerAudioThread() noexcept;
+    void unregisterAudioThread() noexcept;
+
+    /** The offline export thread counts as an audio thread while it is set; 0 clears it. */
+    void setAudioExportThread (juce::Thread::ThreadID id) noexcept;
+    bool isCurrentlyExporting() const noexcept { return audioExportThreadId.load() != nullptr; }
+
+    int getNumRegisteredAudioThreads() const noexcept { return numAudioThreads.load(); }
+
+    /** Set by the main controller once the scripting thread runs. */
+    void setScriptingThreadId (juce::Thread::ThreadID id) noexcept { scriptingThreadId.store (id); }
+
+    // Lock holders --------------------------------------------------------------------------------
+
+    /** Records the calling thread kind as the holder (or Free). Any thread. */
+    void setLockState (LockHelpers::Type t, bool isLocked) noexcept;
+    int getLockHolder (LockHelpers::Type t) const noexcept;
+
+    // Tickets -------------------------------------------------------------------------------------
+
+    /** Any thread but the audio thread. Returns 0 (no ticket, the audio is not held) when all
+        slots are taken: the refusal is asserted and written to the console. */
+    juce::uint16 beginSuspension();
+
+    /** Ends a ticket; returns false when it was not outstanding. */
+    bool endSuspension (juce::uint16 ticket);
+
+    /** Whether no ticket is outstanding. Never waits (audio-safe). */
+    bool isClear() const noexcept;
+
+    int getNumPendingTickets() const noexcept { return numTickets.load(); }
+
+    // Predicates ----------------------------------------------------------------------------------
+
+    bool isEngineActive() const noexcept;
+    bool voicesAreRunning() const noexcept;
+    State getState() const noexcept { return (State) state.load(); }
+    bool isAudioRunning() const noexcept { return voicesAreRunning(); }
+
+    /** Set by the frontend processor for the duration of a host state restore. */
+    void setStateLoadInProgress (bool b) noexcept { stateLoadInProgress.store (b); }
+    bool isStateLoadInProgress() const noexcept { return stateLoadInProgress.load(); }
+
+    void setAudioThreadGuardEnabled (bool b) noexcept { audioThreadGuardEnabled.store (b); }
+
+    // Waiting and deferring -----------------------------------------------------------------------
+
+    /** Sample-loading or scripting thread only (others get false at once). Sleeps in 20 ms polls
+        until the voices stopped or the limit (timeout / 20 + 10 polls) is reached; on success
+        stores the time waited into *timeoutMs. */
+    bool waitForVoicesKilled (int* timeoutMs = nullptr);
+
+    /** Runs f for the module at once when it can, else queues it for the target thread once the
+        audio is suspended. Returns true when f ran on the calling thread; false when it was
+        deferred, dropped, or its wait for the audio timed out (f did not run). Any thread. */
+    bool killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Function& f, TargetThread target);
+
+    /** Removes a module: f detaches it on the sample-loading thread, then the module is handed to
+        the processor change notifier, which deletes it on the message thread. */
+    bool callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Function& f);
+
+    // Per block (audio thread) --------------------------------------------------------------------
+
+    /** The state machine step; call once per block before anything renders. */
+    void tick();
+
+    /** Applies the state's fade or silence; returns whether the block is to be rendered. */
+    bool applyStateToBuffer (juce::AudioSampleBuffer& buffer) const noexcept;
+
+    /** Message thread: the instance is being destroyed. */
+    void setShutdownState() noexcept { state.store (ShutdownRequested); }
+
+    // Audio-thread guard handler --------------------------------------------------------------------
+
+    bool test() const noexcept;
+    void warn (int operationType) const;
+    static juce::String getOperationName (int operationType);
+
+private:
+    struct ReaderScope;
+
+    bool tryEnterTicketRead() const noexcept;
+    void exitTicketRead() const noexcept;
+    void enterTicketWrite() noexcept;
+    void exitTicketWrite() noexcept;
+    bool isClearWhileReading() const noexcept;
+
+    bool containsAudioThread (juce::Thread::ThreadID id) const noexcept;
+    void addAudioThread (juce::Thread::ThreadID id) noexcept;
+    void removeAudioThread (juce::Thread::ThreadID id) noexcept;
+    void completeShutdown();
+
+    std::atomic<int> lockHolders[LockHelpers::numLockTypes];
+    std::atomic<bool> audioThreadGuardEnabled { true };
+    std::atomic<bool> initialised { false };
+    std::atomic<bool> stateLoadInProgress { false };
+
+    juce::uint16 pendingTickets[numTicketSlots] = {};
+    std::atomic<int> numTickets { 0 };
+    juce::uint16 lastTicket = 0;
+    std::atomic<bool> ticketRefusalReported { false };
+
+    // The ticket lock: a spin flag held briefly by writers (and by readers while they register),
+    // the number of registered readers and the writer's thread.
+    mutable std::atomic<bool> ticketSpinFlag { false };
+    mutable std::atomic<int> ticketReaders { 0 };
+    std::atomic<juce::Thread::ThreadID> ticketWriter { nullptr };
+
+    std::atomic<int> state { Uninitialised };
+    MainController* mc;
+
+    std::atomic<juce::Thread::ThreadID> sampleLoadingThreadId { nullptr };
+    std::atomic<juce::Thread::ThreadID> audioExportThreadId { nullptr };
+    std::atomic<juce::Thread::ThreadID> scriptingThreadId { nullptr };
+
+    std::atomic<juce::Thread::ThreadID> audioThreads[numAudioThreadSlots];
+    std::atomic<int> numAudioThreads { 0 };
+    std::atomic<bool> audioThreadRegistryBusy { false };
+    std::atomic<bool> audioThreadRefusalReported { false };
+
+    JUCE_DECLARE_NON_COPYABLE (KillStateHandler)
+};
+
+} // namespace vezu

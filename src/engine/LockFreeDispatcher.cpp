@@ -1,0 +1,162 @@
+#include "engine/LockFreeDispatcher.h"
+#include "engine/CodeHandler.h"
+#include "engine/KillStateHandler.h"
+
+namespace vezu
+{
+
+using Dispatcher = MainController::LockFreeDispatcher;
+
+Dispatcher::PresetLoadListener::~PresetLoadListener()
+{
+    masterReference.clear();
+}
+
+Dispatcher::Job::Job (Dispatchable* d, Dispatchable::Function f)
+    : target (d),
+      function (std::move (f))
+{
+}
+
+Dispatchable::Status Dispatcher::Job::run()
+{
+    if (status == Dispatchable::Status::notExecuted)
+        return status;
+
+    if (auto* d = target.get())
+    {
+        try
+        {
+            status = function ? function (d) : Dispatchable::Status::OK;
+        }
+        catch (const AbortSignal&)
+        {
+            status = Dispatchable::Status::cancelled;
+        }
+
+        return status;
+    }
+
+    status = Dispatchable::Status::OK;
+    return status;
+}
+
+Dispatcher::LockFreeDispatcher (MainController* m) : mc (m)
+{
+    startTimer (30);
+}
+
+Dispatcher::~LockFreeDispatcher()
+{
+    clearQueue();
+    stopTimer();
+}
+
+bool Dispatcher::isDispatchingAllowed() const noexcept
+{
+    auto& ksh = mc->getKillStateHandler();
+
+    if (! ksh.isEngineActive())
+        return true;
+
+    const auto s = (int) ksh.getState();
+    return ! (s == 1 || s > 4);
+}
+
+bool Dispatcher::dispatchJob (Dispatchable* d, const Dispatchable::Function& f)
+{
+    if (isDispatchingAllowed() && MainController::isMessageThread())
+    {
+        const auto wasDispatching = dispatching;
+        dispatching = true;
+
+        Job job (d, f);
+        const auto status = job.run();
+
+        dispatching = wasDispatching;
+
+        if (status == Dispatchable::Status::OK)
+            return true;
+    }
+
+    if (! queue.tryPush (Job (d, f)))
+    {
+        // A full queue must not swallow jobs unnoticed.
+        jassertfalse;
+        mc->writeToConsole ("The dispatcher queue is full: a job was refused", CodeHandler::Error);
+        return false;
+    }
+
+    queueUsed.store (true);
+    return false;
+}
+
+void Dispatcher::drainQueue()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! isDispatchingAllowed())
+        return;
+
+    const auto wasDispatching = dispatching;
+    dispatching = true;
+
+    Job job;
+
+    while (queue.tryPop (job))
+    {
+        if (job.run() == Dispatchable::Status::cancelled)
+            break;
+    }
+
+    job = Job();
+    deferredRelease = juce::var();
+    dispatching = wasDispatching;
+}
+
+void Dispatcher::clearQueue()
+{
+    Job job;
+
+    while (queue.tryPop (job))
+        job.status = Dispatchable::Status::notExecuted;
+
+    job = Job();
+    deferredRelease = juce::var();
+}
+
+void Dispatcher::addPresetLoadListener (PresetLoadListener* l)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (l == nullptr)
+        return;
+
+    presetLoadListeners.addIfNotAlreadyThere (l);
+    l->newPresetLoaded();
+}
+
+void Dispatcher::removePresetLoadListener (PresetLoadListener* l)
+{
+    presetLoadListeners.removeAllInstancesOf (l);
+}
+
+void Dispatcher::sendPresetLoadMessage()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (int i = 0; i < presetLoadListeners.size();)
+    {
+        if (auto* l = presetLoadListeners[i].get())
+        {
+            l->newPresetLoaded();
+            ++i;
+        }
+        else
+        {
+            presetLoadListeners.remove (i);
+        }
+    }
+}
+
+} // namespace vezu

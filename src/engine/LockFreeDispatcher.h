@@ -1,0 +1,89 @@
+// Runs jobs for Dispatchable objects on the message thread. Jobs posted from any other thread
+// (or refused while the audio is suspended) wait in a bounded queue that a 30 ms timer drains.
+#pragma once
+
+#include "engine/MainController.h"
+#include "engine/Dispatchable.h"
+#include "engine/containers/BoundedQueue.h"
+
+namespace vezu
+{
+
+class MainController::LockFreeDispatcher : private juce::Timer
+{
+public:
+    static constexpr int queueCapacity = 1024;
+
+    /** Thrown by a job function to abort: counts as status cancelled and stops the drain. */
+    struct AbortSignal {};
+
+    class PresetLoadListener
+    {
+    public:
+        virtual ~PresetLoadListener();
+
+        /** Message thread: a user preset has been loaded (also called once when registering). */
+        virtual void newPresetLoaded() = 0;
+
+    private:
+        friend class LockFreeDispatcher;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (PresetLoadListener)
+    };
+
+    struct Job
+    {
+        Job() = default;
+        Job (Dispatchable* d, Dispatchable::Function f);
+
+        /** Message thread. Runs the job once; a job whose target is gone finishes with OK. */
+        Dispatchable::Status run();
+
+        juce::WeakReference<Dispatchable> target;
+        Dispatchable::Function function;
+        Dispatchable::Status status = Dispatchable::Status::OK;
+    };
+
+    explicit LockFreeDispatcher (MainController* mc);
+    ~LockFreeDispatcher() override;
+
+    /** Any thread. On the message thread, while dispatching is allowed, the job runs at once and
+        true is returned when it finished. Otherwise it is queued for the next tick and false is
+        returned; a full queue refuses the job (asserted and written to the console). */
+    bool dispatchJob (Dispatchable* d, const Dispatchable::Function& f);
+
+    /** Dispatching is refused only while the engine is active and the audio is suspended or the
+        instance shuts down. */
+    bool isDispatchingAllowed() const noexcept;
+
+    /** Message thread. Drops every queued job without running it. */
+    void clearQueue();
+
+    /** Message thread: the drain of one tick (normally called by the timer). */
+    void drainQueue();
+
+    bool isCurrentlyDispatching() const noexcept { return dispatching; }
+    size_t getNumQueuedJobs() const noexcept { return queue.approximateSize(); }
+
+    void addPresetLoadListener (PresetLoadListener* l);
+    void removePresetLoadListener (PresetLoadListener* l);
+
+    /** Message thread: tells every live preset-load listener. */
+    void sendPresetLoadMessage();
+
+    /** An object released on the message thread at the end of the next drain. */
+    void releaseOnMessageThread (const juce::var& object) { deferredRelease = object; }
+
+private:
+    void timerCallback() override { drainQueue(); }
+
+    MainController* mc;
+    juce::Array<juce::WeakReference<PresetLoadListener>> presetLoadListeners;
+    BoundedQueue<Job> queue { queueCapacity };
+    std::atomic<bool> queueUsed { false };
+    bool dispatching = false;
+    juce::var deferredRelease;
+
+    JUCE_DECLARE_NON_COPYABLE (LockFreeDispatcher)
+};
+
+} // namespace vezu

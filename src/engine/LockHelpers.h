@@ -1,0 +1,91 @@
+// The five ordered lock kinds of a plug-in instance and the scoped guard that takes them.
+//
+// Locks are always taken in the order of LockHelpers::Type. The main controller checks each
+// request (MainController::getCheckedLock) and refuses a wrong order with a BadLockException;
+// the guard records which thread kind holds which lock in the kill-state handler.
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <exception>
+
+namespace vezu
+{
+
+class MainController;
+
+struct LockHelpers
+{
+    enum class Type
+    {
+        MessageLock = 0,
+        ScriptLock,
+        SampleLock,
+        IteratorLock,
+        AudioLock,
+        numLockTypes
+    };
+
+    enum class Reason
+    {
+        LockedBySameThread = 0,
+        WhyULockMessageThread,
+        MessageThreadIsLocked,
+        PossibleDeadlock,
+        SampleLockWhileIterating
+    };
+
+    static constexpr int numLockTypes = (int) Type::numLockTypes;
+
+    /** "MessageLock" ... "AudioLock"; empty for a kind outside the table. */
+    static juce::String getLockName (Type t);
+    static juce::String getReasonName (Reason r);
+
+    class BadLockException : public std::exception
+    {
+    public:
+        BadLockException (Type lockType, Reason reason);
+
+        /** "Error at acquiring " + lock name + ": " + reason name. */
+        juce::String getErrorMessage() const { return message; }
+        const char* what() const noexcept override { return static_cast<const char*> (utf8.getData()); }
+
+        const int lockType;
+        const int reason;
+
+    private:
+        juce::String message;
+        juce::MemoryBlock utf8;
+    };
+};
+
+/** Scoped guard for one lock kind; any thread except the audio thread's block processing.
+
+    When the flag is off, or the calling thread kind already holds the kind, nothing is locked.
+    A request that breaks the lock order does not lock either: the guard reports it (debug
+    assertion and console) and remembers it, so callers can ask wasRefused() instead of running
+    silently unlocked. */
+class LockHelper
+{
+public:
+    LockHelper (MainController* mc, LockHelpers::Type type, bool shouldLock = true);
+    ~LockHelper();
+
+    static juce::String getLockName (LockHelpers::Type t) { return LockHelpers::getLockName (t); }
+
+    /** True when this guard entered the lock and leaves it at its end. */
+    bool holdsLock() const noexcept { return holding; }
+
+    /** True when the lock checks refused the request (the caller runs without the lock). */
+    bool wasRefused() const noexcept { return refused; }
+
+private:
+    MainController* mainController;
+    LockHelpers::Type type;
+    bool holding = false;
+    bool refused = false;
+    juce::CriticalSection* lock = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (LockHelper)
+};
+
+} // namespace vezu

@@ -1,0 +1,267 @@
+#include "engine/MainController.h"
+#include "engine/CodeHandler.h"
+#include "engine/KillStateHandler.h"
+#include "engine/LockFreeDispatcher.h"
+#include "engine/PluginBypassHandler.h"
+#include "engine/ProcessorChangeHandler.h"
+#include "engine/SampleManager.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+
+namespace vezu
+{
+
+namespace
+{
+// Every live instance, oldest first: the current instance is the newest one still alive, so
+// destroying the newest leaves the older ones reachable.
+struct InstanceRegistry
+{
+    juce::CriticalSection lock;
+    juce::Array<MainController*> instances;
+};
+
+InstanceRegistry& getInstanceRegistry()
+{
+    static InstanceRegistry registry;
+    return registry;
+}
+
+juce::CriticalSection& getFallbackLock()
+{
+    static juce::CriticalSection fallback;
+    return fallback;
+}
+
+bool holdsMessageManagerLock()
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        return mm->currentThreadHasLockedMessageManager();
+
+    return false;
+}
+} // namespace
+
+MainController::MainController()
+{
+    javascriptThreadPool = std::make_unique<JavascriptThreadPool> (this);
+    codeHandler = std::make_unique<CodeHandler> (this);
+    lockFreeDispatcher = std::make_unique<LockFreeDispatcher> (this);
+    processorChangeHandler = std::make_unique<ProcessorChangeHandler> (this);
+    processorChangeNotifier = std::make_unique<ProcessorChangeNotifier> (this);
+    sampleManager = std::make_unique<SampleManager> (this);
+    killStateHandler = std::make_unique<KillStateHandler> (this);
+    bypassHandler = std::make_unique<PluginBypassHandler> (this);
+
+    {
+        auto& r = getInstanceRegistry();
+        const juce::ScopedLock sl (r.lock);
+        r.instances.add (this);
+    }
+
+    startTimer (500);
+
+    javascriptThreadPool->startThread (juce::Thread::Priority::high);
+    killStateHandler->setScriptingThreadId (javascriptThreadPool->getThreadId());
+}
+
+MainController::~MainController()
+{
+    {
+        auto& r = getInstanceRegistry();
+        const juce::ScopedLock sl (r.lock);
+        r.instances.removeFirstMatchingValue (this);
+    }
+
+    notifyShutdown();
+
+    javascriptThreadPool->cancelAllJobs();
+    sampleManager->stopLoadingThread();
+
+    juce::Logger::setCurrentLogger (nullptr);
+    masterReference.clear();
+
+    stopTimer();
+
+    sampleManager = nullptr;
+    javascriptThreadPool = nullptr;
+
+    bypassHandler = nullptr;
+    killStateHandler = nullptr;
+    processorChangeNotifier = nullptr;
+    processorChangeHandler = nullptr;
+    lockFreeDispatcher = nullptr;
+    codeHandler = nullptr;
+}
+
+MainController* MainController::getCurrentInstance()
+{
+    auto& r = getInstanceRegistry();
+    const juce::ScopedLock sl (r.lock);
+    return r.instances.getLast();
+}
+
+void MainController::timerCallback()
+{
+    controlUndoManager.beginNewTransaction();
+}
+
+void MainController::notifyShutdown()
+{
+    juce::Array<juce::WeakReference<ControlledObject>> objects;
+
+    {
+        const juce::ScopedLock sl (registeredObjectLock);
+        objects.swapWith (registeredObjects);
+    }
+
+    for (auto& o : objects)
+    {
+        if (auto* obj = o.get())
+            obj->shutdown();
+    }
+}
+
+void MainController::registerControlledObject (ControlledObject* o)
+{
+    const juce::ScopedLock sl (registeredObjectLock);
+    registeredObjects.add (o);
+}
+
+void MainController::unregisterControlledObject (ControlledObject* o)
+{
+    const juce::ScopedLock sl (registeredObjectLock);
+    registeredObjects.removeAllInstancesOf (o);
+}
+
+juce::CriticalSection& MainController::getLockForKind (LockHelpers::Type t)
+{
+    switch (t)
+    {
+        case LockHelpers::Type::ScriptLock:   return javascriptThreadPool->getLock();
+        case LockHelpers::Type::SampleLock:   return sampleManager->getSampleLock();
+        case LockHelpers::Type::IteratorLock: return iteratorLock;
+        case LockHelpers::Type::AudioLock:    return audioLock;
+        case LockHelpers::Type::MessageLock:
+        case LockHelpers::Type::numLockTypes: break;
+    }
+
+    return getFallbackLock();
+}
+
+juce::CriticalSection& MainController::getCheckedLock (LockHelpers::Type t)
+{
+    using Reason = LockHelpers::Reason;
+    using Type = LockHelpers::Type;
+
+    if (isLockHeldByThisThread (t))
+        throw LockHelpers::BadLockException (t, Reason::LockedBySameThread);
+
+    if (t == Type::MessageLock)
+        throw LockHelpers::BadLockException (t, Reason::WhyULockMessageThread);
+
+    if (holdsMessageManagerLock() && ! isMessageThread())
+        throw LockHelpers::BadLockException (t, Reason::MessageThreadIsLocked);
+
+    if (t == Type::IteratorLock)
+    {
+        if (isLockHeldByThisThread (Type::SampleLock))
+            throw LockHelpers::BadLockException (t, Reason::SampleLockWhileIterating);
+
+        return getLockForKind (t);
+    }
+
+    for (int later = (int) t + 1; later < LockHelpers::numLockTypes; ++later)
+    {
+        if (isLockHeldByThisThread ((Type) later))
+            throw LockHelpers::BadLockException (t, Reason::PossibleDeadlock);
+    }
+
+    return getLockForKind (t);
+}
+
+bool MainController::isMessageThread()
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        return mm->isThisTheMessageThread();
+
+    return false;
+}
+
+bool MainController::isMessageThreadOrUnlocked()
+{
+    return isMessageThread() || ! holdsMessageManagerLock();
+}
+
+bool MainController::isLockHeldByThisThread (LockHelpers::Type t) const
+{
+    if (t == LockHelpers::Type::MessageLock)
+        return isMessageThread() || holdsMessageManagerLock();
+
+    return killStateHandler->getLockHolder (t) == (int) killStateHandler->getCurrentThread();
+}
+
+bool MainController::isMessageThreadWhileEngineActive() const
+{
+    return isEngineActive() && isMessageThread();
+}
+
+bool MainController::isNotMessageThreadOrEngineInactive() const
+{
+    return ! isEngineActive() || ! isMessageThread();
+}
+
+bool MainController::isEngineActive() const
+{
+    return killStateHandler->isEngineActive();
+}
+
+bool MainController::mayChangeModules() const
+{
+    auto& ksh = *killStateHandler;
+
+    if (isBeingShutDown() || sampleManager->isNonRealtime() || ! ksh.isEngineActive()
+        || ksh.getState() == KillStateHandler::ShutdownComplete)
+        return true;
+
+    const bool messageThread = isMessageThread();
+
+    if (holdsMessageManagerLock() && ! messageThread)
+        return false;
+
+    if (! messageThread)
+        return ! ksh.voicesAreRunning() || javascriptThreadPool->isCompiling();
+
+    return false;
+}
+
+void MainController::writeToConsole (const juce::String& message, int warningLevel, EngineModule* source)
+{
+    if (codeHandler != nullptr)
+        codeHandler->writeToConsole (message, warningLevel, source);
+}
+
+void MainController::deferModuleOperation (EngineModule* module, ModuleOperation op)
+{
+    processorChangeNotifier->sendChange (module, op == DeleteModule ? ProcessorChangeNotifier::Removed
+                                                                    : ProcessorChangeNotifier::Added);
+}
+
+void MainController::setHostProcessingSpec (double sampleRate, int blockSize) noexcept
+{
+    hostSampleRate.store (sampleRate);
+    hostBlockSize.store (blockSize);
+}
+
+ScopedSoftBypassDisabler::ScopedSoftBypassDisabler (MainController* mc)
+    : ControlledObject (mc),
+      previousState (mc->softBypassEnabled.load())
+{
+    mc->softBypassEnabled.store (false);
+}
+
+ScopedSoftBypassDisabler::~ScopedSoftBypassDisabler()
+{
+    getMainController()->softBypassEnabled.store (previousState);
+}
+
+} // namespace vezu

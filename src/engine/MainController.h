@@ -1,0 +1,193 @@
+// The hub of one plug-in instance.
+//
+// The main controller owns the handlers that sit between the audio thread and everything else
+// (kill-state handler, lock-free dispatcher, sample manager, console, scripting thread pool),
+// hands out the five ordered locks and is what every ControlledObject points back to. It is
+// never created alone: the frontend processor derives from it and supplies the module tree's
+// root through getMainSynthChain().
+#pragma once
+
+#include "engine/ControlledObject.h"
+#include "engine/LockHelpers.h"
+#include "engine/OverlayMessageBroadcaster.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace vezu
+{
+
+class Processor;
+class ModulatorSynthChain;
+class EngineModule;
+class JavascriptThreadPool;
+class ProcessorChangeNotifier;
+
+class MainController : public OverlayMessageBroadcaster,
+                       private juce::Timer
+{
+public:
+    class KillStateHandler;
+    class LockFreeDispatcher;
+    class SampleManager;
+    class CodeHandler;
+    class PluginBypassHandler;
+    class ProcessorChangeHandler;
+
+    /** Message thread (the thread that creates the plug-in instance). */
+    MainController();
+    ~MainController() override;
+
+    /** The root of the module tree, "Master Chain"; null while none exists. */
+    virtual ModulatorSynthChain* getMainSynthChain() = 0;
+    virtual const ModulatorSynthChain* getMainSynthChain() const = 0;
+
+    /** The same root seen by the engine (voice state, live flag); null while none exists. */
+    virtual EngineModule* getMainSynthChainModule() { return nullptr; }
+
+    /** The most recently constructed instance that is still alive, or null. Any thread; for code
+        that has no other route to a main controller. */
+    static MainController* getCurrentInstance();
+
+    // Shutdown registration ------------------------------------------------------------------
+
+    /** Calls the shutdown hook of every registered object that is still alive, then forgets them. */
+    void notifyShutdown();
+
+    void registerControlledObject (ControlledObject* o);
+    void unregisterControlledObject (ControlledObject* o);
+
+    /** Set by the frontend processor's destructor before the module tree is torn down; while set,
+        deferred module operations run at once. */
+    void setIsBeingShutDown() noexcept { shuttingDown.store (true); }
+    bool isBeingShutDown() const noexcept { return shuttingDown.load(); }
+
+    // Locks -----------------------------------------------------------------------------------
+
+    /** The critical section behind a lock kind, without checks. */
+    juce::CriticalSection& getLockForKind (LockHelpers::Type t);
+
+    /** Checks the lock order and thread rules, then returns the lock; throws
+        LockHelpers::BadLockException. */
+    juce::CriticalSection& getCheckedLock (LockHelpers::Type t);
+
+    /** The audio lock, entered and left by the caller (re-entrant for the audio thread). */
+    juce::CriticalSection& getAudioLockWithTrace() { return audioLock; }
+
+    /** Whether the calling thread may change the module tree now. Any thread. */
+    bool mayChangeModules() const;
+
+    /** True once audio renders, while no host state restore runs and shutdown is not complete. */
+    bool isEngineActive() const;
+
+    // Thread predicates used by the lock guard and the dispatcher --------------------------------
+
+    static bool isMessageThread();
+    static bool isMessageThreadOrUnlocked();
+    bool isLockHeldByThisThread (LockHelpers::Type t) const;
+    bool isMessageThreadWhileEngineActive() const;
+    bool isNotMessageThreadOrEngineInactive() const;
+
+    // Handlers --------------------------------------------------------------------------------
+
+    KillStateHandler& getKillStateHandler() noexcept { return *killStateHandler; }
+    const KillStateHandler& getKillStateHandler() const noexcept { return *killStateHandler; }
+    LockFreeDispatcher& getLockFreeDispatcher() noexcept { return *lockFreeDispatcher; }
+    SampleManager& getSampleManager() noexcept { return *sampleManager; }
+    const SampleManager& getSampleManager() const noexcept { return *sampleManager; }
+    CodeHandler& getConsoleHandler() noexcept { return *codeHandler; }
+    PluginBypassHandler& getPluginBypassHandler() noexcept { return *bypassHandler; }
+    ProcessorChangeHandler& getProcessorChangeHandler() noexcept { return *processorChangeHandler; }
+    ProcessorChangeNotifier& getProcessorChangeNotifier() noexcept { return *processorChangeNotifier; }
+    JavascriptThreadPool& getJavascriptThreadPool() noexcept { return *javascriptThreadPool; }
+    const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
+
+    juce::UndoManager* getControlUndoManager() noexcept { return &controlUndoManager; }
+
+    /** Any thread. Writes a console message through the code handler (never blocks). */
+    void writeToConsole (const juce::String& message, int warningLevel = 0, EngineModule* source = nullptr);
+
+    // Module operations ------------------------------------------------------------------------
+
+    enum ModuleOperation
+    {
+        DeleteModule = 0,
+        ModuleAdded = 1
+    };
+
+    /** Finishes the removal or insertion of a module (see ProcessorChangeNotifier). Any thread. */
+    void deferModuleOperation (EngineModule* module, ModuleOperation op);
+
+    // State flags ------------------------------------------------------------------------------
+
+    /** Set while a full module-tree load runs. */
+    void setIsLoadingFullTree (bool b) noexcept { fullTreeLoad.store (b); }
+    bool isLoadingFullTree() const noexcept { return fullTreeLoad.load(); }
+
+    void setChanged (bool b = true) noexcept { changed.store (b); }
+    bool hasChanged() const noexcept { return changed.load(); }
+
+    /** True makes a master effect's bypass change a smooth soft bypass. */
+    bool shouldUseSoftBypassRamps() const noexcept { return softBypassEnabled.load(); }
+
+    /** The sample rate and block size that the host passed to its last prepare (0 before). */
+    double getOriginalSamplerate() const noexcept { return hostSampleRate.load(); }
+    int getOriginalBufferSize() const noexcept { return hostBlockSize.load(); }
+
+    /** Uptime in seconds, tempo (BPM; 0 or less: unknown) and transport of the last block. */
+    double getUptime() const noexcept { return uptime.load(); }
+    double getBpm() const noexcept { return currentTempo.load(); }
+    bool isHostPlaying() const noexcept { return hostIsPlaying.load(); }
+    double getPlayPositionInQuarters() const noexcept { return ppqPosition.load(); }
+
+protected:
+    /** Stores what the host passed to its prepare call; the block processing calls it. */
+    void setHostProcessingSpec (double sampleRate, int blockSize) noexcept;
+
+private:
+    friend class ScopedSoftBypassDisabler;
+
+    void timerCallback() override;
+
+    std::atomic<bool> softBypassEnabled { true };
+    juce::CriticalSection audioLock;
+    juce::CriticalSection iteratorLock;
+    juce::UndoManager controlUndoManager { 30000, 30 };
+
+    juce::CriticalSection registeredObjectLock;
+    juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
+
+    std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
+    std::unique_ptr<CodeHandler> codeHandler;
+    std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
+    std::unique_ptr<ProcessorChangeHandler> processorChangeHandler;
+    std::unique_ptr<ProcessorChangeNotifier> processorChangeNotifier;
+    std::unique_ptr<SampleManager> sampleManager;
+    std::unique_ptr<KillStateHandler> killStateHandler;
+    std::unique_ptr<PluginBypassHandler> bypassHandler;
+
+    std::atomic<bool> shuttingDown { false };
+    std::atomic<bool> fullTreeLoad { false };
+    std::atomic<bool> changed { false };
+    std::atomic<double> hostSampleRate { 0.0 };
+    std::atomic<int> hostBlockSize { 0 };
+    std::atomic<double> uptime { 0.0 };
+    std::atomic<double> currentTempo { 120.0 };
+    std::atomic<bool> hostIsPlaying { false };
+    std::atomic<double> ppqPosition { 0.0 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
+    JUCE_DECLARE_NON_COPYABLE (MainController)
+};
+
+/** Clears the soft-bypass flag for its lifetime and restores the value it found. */
+class ScopedSoftBypassDisabler : public ControlledObject
+{
+public:
+    explicit ScopedSoftBypassDisabler (MainController* mc);
+    ~ScopedSoftBypassDisabler() override;
+
+private:
+    const bool previousState;
+};
+
+} // namespace vezu

@@ -1,0 +1,66 @@
+// The state and text of the message that the editor shows over the interface (missing samples,
+// illegal buffer size, custom errors), delivered asynchronously to its listeners.
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+namespace vezu
+{
+
+class OverlayMessageBroadcaster
+{
+public:
+    enum State
+    {
+        AppDataDirectoryNotFound = 0,
+        CriticalCustomErrorMessage = 8,
+        SamplesNotInstalled = 9,
+        SamplesNotFound = 10,
+        IllegalBufferSize = 11,
+        CustomErrorMessage = 12,
+        CustomInformation = 13
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener();
+
+        /** Message thread; once per update, with the latest state and text. */
+        virtual void overlayMessageSent (int state, const juce::String& message) = 0;
+
+    private:
+        friend class OverlayMessageBroadcaster;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    OverlayMessageBroadcaster();
+    virtual ~OverlayMessageBroadcaster();
+
+    /** Any thread. Ignored once the state is CriticalCustomErrorMessage, which is final. */
+    void postOverlayMessage (int state, const juce::String& message = {});
+
+    int getCurrentOverlayState() const noexcept { return currentState.load(); }
+    juce::String getOverlayTextMessage() const;
+
+    void addOverlayListener (Listener* l);
+    void removeOverlayListener (Listener* l);
+
+private:
+    struct InternalAsyncUpdater : public juce::AsyncUpdater
+    {
+        explicit InternalAsyncUpdater (OverlayMessageBroadcaster& o) : owner (o) {}
+        void handleAsyncUpdate() override;
+        OverlayMessageBroadcaster& owner;
+    };
+
+    std::atomic<int> currentState { 0 };
+    juce::String customMessage;
+    juce::SpinLock messageLock;
+    InternalAsyncUpdater updater;
+
+    juce::CriticalSection listenerLock;
+    juce::Array<juce::WeakReference<Listener>> listeners;
+};
+
+} // namespace vezu

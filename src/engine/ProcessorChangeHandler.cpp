@@ -1,0 +1,154 @@
+#include "engine/ProcessorChangeHandler.h"
+#include "engine/KillStateHandler.h"
+#include "engine/LockFreeDispatcher.h"
+
+namespace vezu
+{
+
+using ChangeHandler = MainController::ProcessorChangeHandler;
+
+ChangeHandler::Listener::~Listener()
+{
+    masterReference.clear();
+}
+
+ChangeHandler::ProcessorChangeHandler (MainController* m) : mc (m) {}
+
+ChangeHandler::~ProcessorChangeHandler()
+{
+    cancelPendingUpdate();
+}
+
+void ChangeHandler::sendProcessorChangeMessage (EngineModule* p, int eventType, bool synchronous)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (pendingLock);
+        pendingProcessor = p;
+        pendingEventType = eventType;
+    }
+
+    if (synchronous && MainController::isMessageThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void ChangeHandler::addProcessorChangeListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.addIfNotAlreadyThere (l);
+}
+
+void ChangeHandler::removeProcessorChangeListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeAllInstancesOf (l);
+}
+
+void ChangeHandler::handleAsyncUpdate()
+{
+    juce::WeakReference<Dispatchable> processor;
+    int eventType = Nothing;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (pendingLock);
+        processor = pendingProcessor;
+        eventType = pendingEventType;
+        pendingProcessor = nullptr;
+        pendingEventType = Nothing;
+    }
+
+    auto* p = static_cast<EngineModule*> (processor.get());
+
+    if (p == nullptr)
+        return;
+
+    const juce::ScopedLock sl (listenerLock);
+
+    for (int i = 0; i < listeners.size();)
+    {
+        if (auto* l = listeners[i].get())
+        {
+            l->moduleListChanged (p, eventType);
+            ++i;
+        }
+        else
+        {
+            listeners.remove (i);
+        }
+    }
+}
+
+namespace
+{
+void finishRemoval (EngineModule* p)
+{
+    p->sendDeleteMessage();
+    p->postDeferredUpdateOfParent();
+    delete p;
+}
+} // namespace
+
+void ProcessorChangeNotifier::sendChange (EngineModule* p, ChangeKind kind)
+{
+    if (p == nullptr)
+        return;
+
+    if (kind == Added)
+    {
+        if (mc->isBeingShutDown())
+        {
+            p->postDeferredUpdateOfParent();
+            return;
+        }
+
+        mc->getLockFreeDispatcher().dispatchJob (p, [] (Dispatchable* d)
+        {
+            static_cast<EngineModule*> (d)->postDeferredUpdateOfParent();
+            return Dispatchable::Status::OK;
+        });
+
+        return;
+    }
+
+    if (mc->isBeingShutDown())
+    {
+        finishRemoval (p);
+        return;
+    }
+
+    p->setIsWaitingForDeletion();
+
+    mc->getLockFreeDispatcher().dispatchJob (p, [] (Dispatchable* d)
+    {
+        finishRemoval (static_cast<EngineModule*> (d));
+        return Dispatchable::Status::OK;
+    });
+}
+
+void ProcessorChangeNotifier::insertOnLoadingThread (EngineModule* p, const SafeFunctionCall::Function& f)
+{
+    auto& ksh = mc->getKillStateHandler();
+
+    if (ksh.getCurrentThread() == MainController::KillStateHandler::ScriptingThread)
+    {
+        f (p != nullptr ? p->getProcessor() : nullptr);
+        sendChange (p, Added);
+        return;
+    }
+
+    auto* m = mc;
+    juce::WeakReference<Dispatchable> ref (p);
+
+    ksh.killVoicesAndCall (p, [f, m, ref] (Processor* processor)
+    {
+        auto status = f (processor);
+
+        if (auto* target = static_cast<EngineModule*> (ref.get()))
+            m->getProcessorChangeNotifier().sendChange (target, Added);
+
+        return status;
+    }, MainController::KillStateHandler::SampleLoadingThread);
+}
+
+} // namespace vezu

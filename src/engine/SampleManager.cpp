@@ -1,0 +1,266 @@
+#include "engine/SampleManager.h"
+#include "engine/CodeHandler.h"
+
+namespace vezu
+{
+
+using SM = MainController::SampleManager;
+using KSH = MainController::KillStateHandler;
+
+SM::PreloadListener::~PreloadListener()
+{
+    masterReference.clear();
+}
+
+SM::PreloadListenerUpdater::PreloadListenerUpdater (SampleManager& s) : manager (s)
+{
+    startTimer (30);
+}
+
+void SM::PreloadListenerUpdater::timerCallback()
+{
+    if (! changed.exchange (false))
+        return;
+
+    juce::Array<juce::WeakReference<PreloadListener>> copy;
+
+    {
+        const juce::ScopedLock sl (manager.listenerLock);
+        copy = manager.preloadListeners;
+    }
+
+    const bool state = manager.isPreloading();
+
+    for (auto& l : copy)
+        if (auto* listener = l.get())
+            listener->preloadStateChanged (state);
+}
+
+SM::PreloadJob::PreloadJob (MainController* m)
+    : SampleThreadPool::Job ("Internal Preloading"),
+      mc (m)
+{
+}
+
+SampleThreadPool::Job::JobStatus SM::PreloadJob::runJob()
+{
+    auto& sm = mc->getSampleManager();
+    auto& ksh = mc->getKillStateHandler();
+
+    DeferredItem item;
+
+    auto takeNext = [&]
+    {
+        if (sm.hasPostponedItem)
+        {
+            item = std::move (sm.postponedItem);
+            sm.hasPostponedItem = false;
+            return true;
+        }
+
+        return sm.deferredFunctions.tryPop (item);
+    };
+
+    while (takeNext())
+    {
+        sm.setPreloadMessage ("Kill voices...");
+
+        const auto kind = ksh.getCurrentThread();
+        bool audioStopped = true;
+
+        if ((kind == KSH::SampleLoadingThread || kind == KSH::ScriptingThread) && ksh.getState() != KSH::Suspended)
+        {
+            for (int polls = 0; ksh.voicesAreRunning() && polls < maxPollsForAudio && ! shouldExit(); ++polls)
+                juce::Thread::sleep (KSH::pollIntervalMs);
+
+            audioStopped = ! ksh.voicesAreRunning();
+        }
+
+        sm.setPreloadMessage ({});
+
+        if (! audioStopped)
+        {
+            // Never run while voices still render. The item keeps its place and its ticket and
+            // is tried first on the next run; a stop request (shutdown) drops it instead.
+            if (! sm.timeoutReported.exchange (true))
+                mc->writeToConsole ("Deferred call postponed: the audio did not stop rendering", CodeHandler::Error);
+
+            if (shouldExit())
+            {
+                sm.removePendingEntry (item.call);
+                sm.postponedFlag.store (false);
+                sm.setPreloading (false);
+                return jobHasFinished;
+            }
+
+            sm.postponedItem = std::move (item);
+            sm.hasPostponedItem = true;
+            sm.postponedFlag.store (true);
+            return jobNeedsRunningAgain;
+        }
+
+        sm.timeoutReported.store (false);
+        sm.postponedFlag.store (false);
+
+        const auto status = item.call.call();
+        sm.removePendingEntry (item.call);
+
+        // Ending the ticket of the previous item as the next one is taken.
+        item = DeferredItem();
+
+        if (shouldExit() || status == SafeFunctionCall::cancelled)
+            break;
+    }
+
+    sm.setPreloading (false);
+    return jobHasFinished;
+}
+
+SM::SampleManager (MainController* m)
+    : mc (m),
+      threadPool (std::make_unique<SampleThreadPool> ("Sample Loading Thread")),
+      preloadJob (m)
+{
+    threadPool->startThread (juce::Thread::Priority::high);
+}
+
+SM::~SampleManager()
+{
+    preloadListenerUpdater.stop();
+
+    {
+        const juce::ScopedLock sl (listenerLock);
+        preloadListeners.clear();
+    }
+
+    preloadJob.signalJobShouldExit();
+    threadPool->signalThreadShouldExit();
+    threadPool->stopThread (2000);
+
+    // Dropped items end their tickets here, so the audio is not left suspended.
+    deferredFunctions.clear();
+    threadPool = nullptr;
+
+    masterReference.clear();
+
+    const juce::ScopedLock sl (pendingLock);
+    pendingProcessors.clear();
+}
+
+void SM::stopLoadingThread()
+{
+    preloadJob.signalJobShouldExit();
+    threadPool->signalThreadShouldExit();
+    threadPool->stopThread (5000);
+}
+
+bool SM::addDeferredFunction (EngineModule* module, const SafeFunctionCall::Function& f)
+{
+    DeferredItem item { SafeFunctionCall (module, f), KSH::ScopedPendingCall (mc) };
+
+    {
+        const juce::ScopedLock sl (pendingLock);
+        pendingProcessors.add (SafeFunctionCall (module, {}));
+    }
+
+    if (! deferredFunctions.tryPush (std::move (item)))
+    {
+        removePendingEntry (SafeFunctionCall (module, {}));
+        jassertfalse;
+        mc->writeToConsole ("The deferred function queue is full: a call was refused", CodeHandler::Error);
+        return false;
+    }
+
+    if (! preloading.load())
+        setPreloading (true);
+
+    if (! preloadJob.isQueued() && ! preloadJob.isRunning())
+        threadPool->clearPendingJobs();
+
+    // A running job may already have finished its drain; queueing it again makes it look once more.
+    threadPool->addJob (&preloadJob);
+    return true;
+}
+
+bool SM::hasPendingFunction (const EngineModule* module) const
+{
+    const juce::ScopedLock sl (pendingLock);
+
+    for (auto& p : pendingProcessors)
+        if (p.refersTo (module))
+            return true;
+
+    return false;
+}
+
+void SM::removePendingEntry (const SafeFunctionCall& call)
+{
+    const juce::ScopedLock sl (pendingLock);
+
+    if (auto* module = call.getModule())
+    {
+        for (int i = 0; i < pendingProcessors.size(); ++i)
+        {
+            if (pendingProcessors.getReference (i).refersTo (module))
+            {
+                pendingProcessors.remove (i);
+                break;
+            }
+        }
+    }
+    else
+    {
+        // The module is gone (or there never was one): its entry reads as empty.
+        for (int i = 0; i < pendingProcessors.size(); ++i)
+        {
+            if (pendingProcessors.getReference (i).getModule() == nullptr)
+            {
+                pendingProcessors.remove (i);
+                break;
+            }
+        }
+    }
+}
+
+void SM::addPreloadListener (PreloadListener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    preloadListeners.addIfNotAlreadyThere (l);
+}
+
+void SM::removePreloadListener (PreloadListener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    preloadListeners.removeAllInstancesOf (l);
+}
+
+void SM::setPreloading (bool b)
+{
+    preloading.store (b);
+    preloadListenerUpdater.changed.store (true);
+}
+
+juce::String SM::getPreloadMessage() const
+{
+    const juce::ScopedLock sl (messageLock);
+    return preloadMessage;
+}
+
+void SM::setPreloadMessage (const juce::String& m)
+{
+    const juce::ScopedLock sl (messageLock);
+    preloadMessage = m;
+}
+
+void SM::setDiskMode (int mode)
+{
+    const bool useDiskMode = mode == 1;
+
+    if (diskMode.load() == useDiskMode)
+        return;
+
+    mc->setChanged();
+    diskMode.store (useDiskMode);
+}
+
+} // namespace vezu

@@ -1,0 +1,136 @@
+// Owner of the "Sample Loading Thread" and of the work that runs on it: the preload job drains
+// the queue of deferred functions (every killVoicesAndCall aimed at the sample-loading thread
+// ends up there) while the audio is held suspended by each item's ticket.
+#pragma once
+
+#include "engine/KillStateHandler.h"
+#include "engine/containers/BoundedQueue.h"
+#include "engine/streaming/SampleThreadPool.h"
+
+namespace vezu
+{
+
+class MainController::SampleManager
+{
+public:
+    static constexpr int deferredQueueCapacity = 8192;
+    static constexpr int maxPollsForAudio = 60;
+
+    class PreloadListener
+    {
+    public:
+        virtual ~PreloadListener();
+
+        /** Message thread, at most once per 30 ms. */
+        virtual void preloadStateChanged (bool isPreloading) = 0;
+
+    private:
+        friend class SampleManager;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (PreloadListener)
+    };
+
+    class PreloadJob : public SampleThreadPool::Job
+    {
+    public:
+        explicit PreloadJob (MainController* mc);
+
+        /** Sample-loading thread. */
+        JobStatus runJob() override;
+
+    private:
+        MainController* mc;
+    };
+
+    explicit SampleManager (MainController* mc);
+    ~SampleManager();
+
+    /** Any thread but the audio thread. Queues f for the sample-loading thread; the item keeps
+        a ticket, so the audio fades out and stays silent until it has run. Returns false when the
+        queue is full (the refusal is asserted and written to the console). */
+    bool addDeferredFunction (EngineModule* module, const SafeFunctionCall::Function& f);
+
+    /** True while a deferred function for the module is queued and has not run yet. */
+    bool hasPendingFunction (const EngineModule* module) const;
+
+    void addPreloadListener (PreloadListener* l);
+    void removePreloadListener (PreloadListener* l);
+
+    /** Sets the preload job's stop flag and stops the thread, waiting up to 5000 ms. */
+    void stopLoadingThread();
+
+    void setDiskMode (int mode);
+    bool isUsingDiskMode() const noexcept { return diskMode.load(); }
+
+    void setDeferPreloadRefresh (bool shouldDefer) noexcept { deferPreloadRefresh.store (shouldDefer); }
+    bool isPreloadRefreshDeferred() const noexcept { return deferPreloadRefresh.load(); }
+
+    void setNonRealtime (bool b) noexcept { nonRealtime.store (b); }
+    bool isNonRealtime() const noexcept { return nonRealtime.load(); }
+
+    bool isPreloading() const noexcept { return preloading.load(); }
+
+    /** True while a deferred function waits because the audio did not stop in time. */
+    bool hasPostponedFunction() const noexcept { return postponedFlag.load(); }
+
+    juce::String getPreloadMessage() const;
+    void setPreloadMessage (const juce::String& m);
+
+    PreloadJob& getPreloadJob() noexcept { return preloadJob; }
+    SampleThreadPool& getGlobalSampleThreadPool() noexcept { return *threadPool; }
+
+    /** The "SampleLock". */
+    juce::CriticalSection& getSampleLock() noexcept { return sampleLock; }
+
+private:
+    struct DeferredItem
+    {
+        SafeFunctionCall call;
+        KillStateHandler::ScopedPendingCall ticket;
+    };
+
+    struct PreloadListenerUpdater : private juce::Timer
+    {
+        explicit PreloadListenerUpdater (SampleManager& s);
+        ~PreloadListenerUpdater() override { stopTimer(); }
+        void stop() { stopTimer(); }
+        void timerCallback() override;
+
+        std::atomic<bool> changed { false };
+        SampleManager& manager;
+    };
+
+    void setPreloading (bool b);
+    void removePendingEntry (const SafeFunctionCall& call);
+
+    std::atomic<bool> nonRealtime { false };
+    mutable juce::CriticalSection messageLock;
+    juce::String preloadMessage;
+    PreloadListenerUpdater preloadListenerUpdater { *this };
+    MainController* mc;
+    std::unique_ptr<SampleThreadPool> threadPool;
+    std::atomic<bool> diskMode { false };
+    std::atomic<bool> deferPreloadRefresh { false };
+    PreloadJob preloadJob;
+    std::atomic<bool> preloading { false };
+
+    juce::CriticalSection listenerLock;
+    juce::Array<juce::WeakReference<PreloadListener>> preloadListeners;
+
+    BoundedQueue<DeferredItem> deferredFunctions { deferredQueueCapacity };
+    std::atomic<bool> timeoutReported { false };
+
+    // Sample-loading thread only: an item whose wait for the audio timed out, tried first next.
+    DeferredItem postponedItem;
+    bool hasPostponedItem = false;
+    std::atomic<bool> postponedFlag { false };
+
+    mutable juce::CriticalSection pendingLock;
+    juce::Array<SafeFunctionCall> pendingProcessors;
+
+    juce::CriticalSection sampleLock;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SampleManager)
+    JUCE_DECLARE_NON_COPYABLE (SampleManager)
+};
+
+} // namespace vezu

@@ -1,0 +1,162 @@
+#include "EngineTestSupport.h"
+
+namespace vezu::test
+{
+
+using Status = Dispatchable::Status;
+
+namespace
+{
+struct Target : public Dispatchable {};
+} // namespace
+
+TEST (LockFreeDispatcher, MessageThreadJobsRunAtOnceOthersOnTheNextTick)
+{
+    HeadlessMainController mc;
+    auto& dispatcher = mc.getLockFreeDispatcher();
+    Target target;
+
+    bool ranAtOnce = false;
+    EXPECT_TRUE (dispatcher.dispatchJob (&target, [&] (Dispatchable*) { ranAtOnce = dispatcher.isCurrentlyDispatching(); return Status::OK; }));
+    EXPECT_TRUE (ranAtOnce);
+    EXPECT_FALSE (dispatcher.isCurrentlyDispatching());
+
+    std::atomic<bool> ranOnMessageThread { false };
+    bool queuedResult = true;
+    runOnOtherThread ([&]
+    {
+        queuedResult = dispatcher.dispatchJob (&target, [&] (Dispatchable* d)
+        {
+            ranOnMessageThread = MainController::isMessageThread() && d == &target;
+            return Status::OK;
+        });
+    });
+
+    EXPECT_FALSE (queuedResult);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ranOnMessageThread.load(); }));
+}
+
+TEST (LockFreeDispatcher, UnfinishedJobRunsOnceMore)
+{
+    HeadlessMainController mc;
+    auto& dispatcher = mc.getLockFreeDispatcher();
+    Target target;
+
+    int runs = 0;
+    EXPECT_FALSE (dispatcher.dispatchJob (&target, [&] (Dispatchable*) { return ++runs == 1 ? Status::needsMoreTime : Status::OK; }));
+    EXPECT_EQ (runs, 1);
+    dispatcher.drainQueue();
+    EXPECT_EQ (runs, 2);
+    dispatcher.drainQueue();
+    EXPECT_EQ (runs, 2);
+}
+
+TEST (LockFreeDispatcher, JobsForDeletedTargetsAreDropped)
+{
+    HeadlessMainController mc;
+    auto& dispatcher = mc.getLockFreeDispatcher();
+    auto target = std::make_unique<Target>();
+
+    bool ran = false;
+    runOnOtherThread ([&] { dispatcher.dispatchJob (target.get(), [&] (Dispatchable*) { ran = true; return Status::OK; }); });
+    target = nullptr;
+
+    dispatcher.drainQueue();
+    EXPECT_FALSE (ran);
+    EXPECT_EQ (dispatcher.getNumQueuedJobs(), 0u);
+}
+
+TEST (LockFreeDispatcher, JobsWaitWhileTheAudioIsSuspended)
+{
+    HeadlessMainController mc;
+    auto& dispatcher = mc.getLockFreeDispatcher();
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    const auto ticket = mc.getKillStateHandler().beginSuspension();
+    audio.render (2);
+    ASSERT_FALSE (dispatcher.isDispatchingAllowed());
+
+    Target target;
+    bool ran = false;
+    EXPECT_FALSE (dispatcher.dispatchJob (&target, [&] (Dispatchable*) { ran = true; return Status::OK; }));
+    dispatcher.drainQueue();
+    EXPECT_FALSE (ran);
+
+    mc.getKillStateHandler().endSuspension (ticket);
+    audio.render (1);
+    EXPECT_TRUE (dispatcher.isDispatchingAllowed());
+    dispatcher.drainQueue();
+    EXPECT_TRUE (ran);
+}
+
+TEST (LockFreeDispatcher, AbortStopsTheDrainAndLaterJobsStayQueued)
+{
+    HeadlessMainController mc;
+    auto& dispatcher = mc.getLockFreeDispatcher();
+    Target target;
+    std::vector<int> order;
+
+    runOnOtherThread ([&]
+    {
+        dispatcher.dispatchJob (&target, [&] (Dispatchable*) { order.push_back (1); return Status::OK; });
+        dispatcher.dispatchJob (&target, [&] (Dispatchable*) -> Status { order.push_back (2); throw MainController::LockFreeDispatcher::AbortSignal(); });
+        dispatcher.dispatchJob (&target, [&] (Dispatchable*) { order.push_back (3); return Status::OK; });
+    });
+
+    dispatcher.drainQueue();
+    EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
+
+    dispatcher.drainQueue();
+    EXPECT_EQ (order, (std::vector<int> { 1, 2, 3 }));
+}
+
+TEST (LockFreeDispatcher, FullQueueRefusesJobsLoudly)
+{
+    HeadlessMainController mc;
+    auto& dispatcher = mc.getLockFreeDispatcher();
+    Target target;
+    int runs = 0;
+    int accepted = 0;
+
+    runOnOtherThread ([&]
+    {
+        for (int i = 0; i < MainController::LockFreeDispatcher::queueCapacity + 10; ++i)
+        {
+            dispatcher.dispatchJob (&target, [&] (Dispatchable*) { ++runs; return Status::OK; });
+            accepted = (int) dispatcher.getNumQueuedJobs();
+        }
+    });
+
+    EXPECT_EQ (accepted, MainController::LockFreeDispatcher::queueCapacity);
+    EXPECT_TRUE (mc.drainConsole().contains ("1:The dispatcher queue is full: a job was refused"));
+
+    dispatcher.drainQueue();
+    EXPECT_EQ (runs, MainController::LockFreeDispatcher::queueCapacity);
+}
+
+TEST (LockFreeDispatcher, PresetLoadListenersAreCalledOnRegistrationAndOnlyOnce)
+{
+    struct Listener : public MainController::LockFreeDispatcher::PresetLoadListener
+    {
+        void newPresetLoaded() override { ++calls; }
+        int calls = 0;
+    };
+
+    HeadlessMainController mc;
+    auto& dispatcher = mc.getLockFreeDispatcher();
+    Listener l;
+
+    dispatcher.addPresetLoadListener (&l);
+    dispatcher.addPresetLoadListener (&l);
+    EXPECT_EQ (l.calls, 2);
+
+    dispatcher.sendPresetLoadMessage();
+    EXPECT_EQ (l.calls, 3);
+
+    dispatcher.removePresetLoadListener (&l);
+    dispatcher.sendPresetLoadMessage();
+    EXPECT_EQ (l.calls, 3);
+}
+
+} // namespace vezu::test

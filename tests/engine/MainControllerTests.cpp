@@ -1,0 +1,213 @@
+#include "EngineTestSupport.h"
+
+#include "engine/ProcessorChangeHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+
+namespace vezu::test
+{
+
+TEST (MainController, ConstructsAndTearsDownRepeatedlyWithItsThreads)
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        HeadlessMainController mc;
+        SimulatedAudioThread audio (mc);
+
+        EXPECT_EQ (MainController::getCurrentInstance(), &mc);
+        EXPECT_TRUE (mc.getSampleManager().getGlobalSampleThreadPool().isThreadRunning());
+        EXPECT_TRUE (mc.getJavascriptThreadPool().isThreadRunning());
+        EXPECT_EQ (mc.getSampleManager().getGlobalSampleThreadPool().getThreadName(), "Sample Loading Thread");
+        EXPECT_EQ (mc.getJavascriptThreadPool().getThreadName(), "Javascript Thread");
+
+        audio.render (3);
+        EXPECT_EQ (mc.getKillStateHandler().getState(), MainController::KillStateHandler::Running);
+
+        // A deferred call in flight when the instance goes away is dropped and ends its ticket.
+        mc.getKillStateHandler().killVoicesAndCall (&mc.chain, [] (Processor*) { return SafeFunctionCall::OK; },
+                                                    MainController::KillStateHandler::SampleLoadingThread);
+    }
+
+    EXPECT_EQ (MainController::getCurrentInstance(), nullptr);
+}
+
+TEST (MainController, CurrentInstanceStaysValidWhileAnyInstanceLives)
+{
+    auto first = std::make_unique<HeadlessMainController>();
+    auto second = std::make_unique<HeadlessMainController>();
+    EXPECT_EQ (MainController::getCurrentInstance(), second.get());
+
+    second = nullptr;
+    EXPECT_EQ (MainController::getCurrentInstance(), first.get());
+
+    auto third = std::make_unique<HeadlessMainController>();
+    first = nullptr;
+    EXPECT_EQ (MainController::getCurrentInstance(), third.get());
+
+    third = nullptr;
+    EXPECT_EQ (MainController::getCurrentInstance(), nullptr);
+}
+
+namespace
+{
+struct ShutdownCounter : public ControlledObject
+{
+    ShutdownCounter (MainController* mc, int& counter) : ControlledObject (mc, true), calls (counter) {}
+    void shutdown() override { ++calls; }
+    int& calls;
+};
+} // namespace
+
+TEST (MainController, RegisteredObjectsSeeTheirShutdownHookOnceUnlessTheyDiedFirst)
+{
+    HeadlessMainController mc;
+    int early = 0, late = 0;
+
+    {
+        ShutdownCounter gone (&mc, early);
+    }
+
+    ShutdownCounter alive (&mc, late);
+    mc.notifyShutdown();
+    mc.notifyShutdown();
+
+    EXPECT_EQ (early, 0);
+    EXPECT_EQ (late, 1);
+}
+
+TEST (MainController, SoftBypassDisablersRestoreTheValueTheyFound)
+{
+    HeadlessMainController mc;
+    EXPECT_TRUE (mc.shouldUseSoftBypassRamps());
+
+    {
+        ScopedSoftBypassDisabler outer (&mc);
+        EXPECT_FALSE (mc.shouldUseSoftBypassRamps());
+
+        {
+            ScopedSoftBypassDisabler inner (&mc);
+            EXPECT_FALSE (mc.shouldUseSoftBypassRamps());
+        }
+
+        EXPECT_FALSE (mc.shouldUseSoftBypassRamps());
+    }
+
+    EXPECT_TRUE (mc.shouldUseSoftBypassRamps());
+}
+
+TEST (MainController, ShutdownCompletesWithoutStoppingTheHostsMessageLoop)
+{
+    using KSH = MainController::KillStateHandler;
+
+    HeadlessMainController mc;
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    mc.chain.voicesActive = true;
+    mc.getKillStateHandler().setShutdownState();
+    audio.render (2);
+    EXPECT_EQ (mc.getKillStateHandler().getState(), KSH::ShutdownRequested);
+    EXPECT_EQ (mc.chain.resets.load(), 0);
+
+    mc.chain.voicesActive = false;
+    audio.render (1);
+    EXPECT_EQ (mc.getKillStateHandler().getState(), KSH::ShutdownComplete);
+    EXPECT_EQ (mc.chain.resets.load(), 1);
+    EXPECT_EQ (mc.getKillStateHandler().getLockHolder (LockHelpers::Type::AudioLock), (int) KSH::Free);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+
+    // From here on everything runs synchronously.
+    EXPECT_FALSE (mc.getKillStateHandler().voicesAreRunning());
+    bool ran = false;
+    EXPECT_TRUE (mc.getKillStateHandler().killVoicesAndCall (&mc.chain, [&] (Processor*) { ran = true; return SafeFunctionCall::OK; },
+                                                             KSH::SampleLoadingThread));
+    EXPECT_TRUE (ran);
+}
+
+TEST (MainController, MayChangeModulesFollowsTheAudioState)
+{
+    HeadlessMainController mc;
+    EXPECT_TRUE (mc.mayChangeModules());
+
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    EXPECT_FALSE (mc.mayChangeModules()); // message thread while audio runs
+
+    bool fromWorker = true;
+    runOnOtherThread ([&] { fromWorker = mc.mayChangeModules(); });
+    EXPECT_FALSE (fromWorker);
+
+    mc.getSampleManager().setNonRealtime (true);
+    EXPECT_TRUE (mc.mayChangeModules());
+    mc.getSampleManager().setNonRealtime (false);
+
+    const auto ticket = mc.getKillStateHandler().beginSuspension();
+    audio.render (2);
+    runOnOtherThread ([&] { fromWorker = mc.mayChangeModules(); });
+    EXPECT_TRUE (fromWorker);
+    mc.getKillStateHandler().endSuspension (ticket);
+}
+
+namespace
+{
+struct RemovableModule : public StandInModule
+{
+    explicit RemovableModule (bool& deletedFlag) : deleted (deletedFlag) {}
+    ~RemovableModule() override { deleted = true; }
+    bool& deleted;
+};
+} // namespace
+
+TEST (ProcessorChangeNotifier, RemovedModulesAreDeletedOnTheMessageThreadOrAtOnceDuringShutdown)
+{
+    HeadlessMainController mc;
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    bool deleted = false;
+    auto* module = new RemovableModule (deleted);
+
+    bool fromWorker = false;
+    runOnOtherThread ([&] { mc.deferModuleOperation (module, MainController::DeleteModule); fromWorker = deleted; });
+
+    EXPECT_FALSE (fromWorker);
+    EXPECT_TRUE (module->isWaitingForDeletion());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return deleted; }));
+
+    bool deletedAtOnce = false;
+    auto* other = new RemovableModule (deletedAtOnce);
+    mc.setIsBeingShutDown();
+    mc.deferModuleOperation (other, MainController::DeleteModule);
+    EXPECT_TRUE (deletedAtOnce);
+}
+
+TEST (ProcessorChangeHandler, DeliversOnlyTheLatestChangeToLiveListeners)
+{
+    struct Recorder : public MainController::ProcessorChangeHandler::Listener
+    {
+        void moduleListChanged (EngineModule* p, int type) override { calls.push_back ({ p, type }); }
+        std::vector<std::pair<EngineModule*, int>> calls;
+    };
+
+    HeadlessMainController mc;
+    StandInModule a, b;
+    Recorder listener;
+    auto dead = std::make_unique<Recorder>();
+
+    auto& handler = mc.getProcessorChangeHandler();
+    handler.addProcessorChangeListener (&listener);
+    handler.addProcessorChangeListener (dead.get());
+    dead = nullptr;
+
+    handler.sendProcessorChangeMessage (&a, MainController::ProcessorChangeHandler::ProcessorCreated, false);
+    handler.sendProcessorChangeMessage (&b, MainController::ProcessorChangeHandler::TreeCleared, false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_EQ (listener.calls.size(), 1u);
+    EXPECT_EQ (listener.calls[0].first, &b);
+    EXPECT_EQ (listener.calls[0].second, (int) MainController::ProcessorChangeHandler::TreeCleared);
+}
+
+} // namespace vezu::test

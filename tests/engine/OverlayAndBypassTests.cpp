@@ -1,0 +1,87 @@
+#include "EngineTestSupport.h"
+
+#include "engine/PluginBypassHandler.h"
+
+namespace vezu::test
+{
+
+namespace
+{
+struct OverlayRecorder : public OverlayMessageBroadcaster::Listener
+{
+    void overlayMessageSent (int state, const juce::String& message) override { received.push_back ({ state, message }); }
+    std::vector<std::pair<int, juce::String>> received;
+};
+} // namespace
+
+TEST (OverlayMessageBroadcaster, DeliversOnlyTheLatestMessageOnTheMessageThread)
+{
+    HeadlessMainController mc;
+    OverlayRecorder recorder;
+    mc.addOverlayListener (&recorder);
+
+    runOnOtherThread ([&]
+    {
+        mc.postOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound, "first");
+        mc.postOverlayMessage (OverlayMessageBroadcaster::CustomInformation, "second");
+    });
+
+    EXPECT_TRUE (recorder.received.empty());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_EQ (recorder.received.size(), 1u);
+    EXPECT_EQ (recorder.received[0].first, (int) OverlayMessageBroadcaster::CustomInformation);
+    EXPECT_EQ (recorder.received[0].second, "second");
+}
+
+TEST (OverlayMessageBroadcaster, CriticalErrorIsFinal)
+{
+    HeadlessMainController mc;
+    mc.postOverlayMessage (OverlayMessageBroadcaster::CriticalCustomErrorMessage, "fatal");
+    mc.postOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound, "The sample x was not found.");
+
+    EXPECT_EQ (mc.getCurrentOverlayState(), (int) OverlayMessageBroadcaster::CriticalCustomErrorMessage);
+    EXPECT_EQ (mc.getOverlayTextMessage(), "fatal");
+}
+
+namespace
+{
+struct BypassRecorder : public MainController::PluginBypassHandler::Listener
+{
+    void bypassStateChanged (bool b) override { states.push_back (b); }
+    std::vector<bool> states;
+};
+
+struct HostController : public HeadlessMainController
+{
+    HostController() { setHostProcessingSpec (44100.0, 512); }
+};
+} // namespace
+
+TEST (PluginBypassHandler, ReportsAHostThatStoppedCallingAndItsReturn)
+{
+    HostController mc;
+    auto& bypass = mc.getPluginBypassHandler();
+    BypassRecorder recorder;
+    bypass.addListener (&recorder);
+    ASSERT_EQ (recorder.states, (std::vector<bool> { false }));
+
+    bypass.bumpWatchDog();
+    bypass.checkBypassState();
+    EXPECT_FALSE (bypass.isBypassed());
+
+    // Ten blocks of 512 samples at 44.1 kHz: 116 ms without a block means the host stopped.
+    juce::Thread::sleep (200);
+    juce::Time::getMillisecondCounter();
+    bypass.checkBypassState();
+    EXPECT_TRUE (bypass.isBypassed());
+
+    bypass.bumpWatchDog();
+    bypass.checkBypassState();
+    EXPECT_FALSE (bypass.isBypassed());
+    EXPECT_EQ (recorder.states, (std::vector<bool> { false, true, false }));
+
+    bypass.removeListener (&recorder);
+}
+
+} // namespace vezu::test

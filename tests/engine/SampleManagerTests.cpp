@@ -1,0 +1,153 @@
+#include "EngineTestSupport.h"
+
+namespace vezu::test
+{
+
+using KSH = MainController::KillStateHandler;
+
+TEST (SampleManager, QueuedFunctionsRunInOrderWithOneFadeOut)
+{
+    HeadlessMainController mc;
+    auto& sm = mc.getSampleManager();
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    std::mutex m;
+    std::vector<int> order;
+    std::vector<int> states;
+    juce::WaitableEvent release;
+
+    auto record = [&] (int index)
+    {
+        return [&, index] (Processor*)
+        {
+            if (index == 1)
+                release.wait (2000); // hold the first until the second is queued
+
+            const std::lock_guard<std::mutex> lg (m);
+            order.push_back (index);
+            states.push_back (mc.getKillStateHandler().getState());
+            return SafeFunctionCall::OK;
+        };
+    };
+
+    audio.startFreeRunning();
+    EXPECT_TRUE (sm.addDeferredFunction (&mc.chain, record (1)));
+    EXPECT_TRUE (sm.addDeferredFunction (&mc.chain, record (2)));
+    EXPECT_TRUE (sm.hasPendingFunction (&mc.chain));
+    release.signal();
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { const std::lock_guard<std::mutex> lg (m); return order.size() == 2; }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return mc.getKillStateHandler().getState() == KSH::Running; }));
+    audio.stopFreeRunning();
+
+    EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (states, (std::vector<int> { KSH::Suspended, KSH::Suspended }));
+    EXPECT_FALSE (sm.hasPendingFunction (&mc.chain));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! sm.isPreloading(); }));
+}
+
+TEST (SampleManager, FunctionForADeletedModuleIsSkippedAndItsTicketEnds)
+{
+    HeadlessMainController mc;
+    auto& sm = mc.getSampleManager();
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    auto module = std::make_unique<StandInModule>();
+    std::atomic<bool> ran { false };
+
+    // Hold the loading thread so that the module dies while its call is queued.
+    juce::WaitableEvent gate;
+    sm.addDeferredFunction (&mc.chain, [&] (Processor*) { gate.wait (2000); return SafeFunctionCall::OK; });
+    sm.addDeferredFunction (module.get(), [&] (Processor*) { ran = true; return SafeFunctionCall::OK; });
+    module = nullptr;
+
+    audio.startFreeRunning();
+    gate.signal();
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! sm.isPreloading() && mc.getKillStateHandler().isClear(); }));
+    audio.stopFreeRunning();
+    EXPECT_FALSE (ran.load());
+}
+
+TEST (SampleManager, PreloadJobNeverRunsItsFunctionWhileVoicesStillRender)
+{
+    HeadlessMainController mc;
+    auto& sm = mc.getSampleManager();
+    SimulatedAudioThread audio (mc);
+    audio.render (1); // the host then stops calling: the audio never fades out
+
+    std::atomic<bool> ran { false };
+    std::atomic<int> stateWhenRun { -1 };
+    sm.addDeferredFunction (&mc.chain, [&] (Processor*)
+    {
+        stateWhenRun = mc.getKillStateHandler().getState();
+        ran = true;
+        return SafeFunctionCall::OK;
+    });
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return sm.hasPostponedFunction(); }, 4000));
+    EXPECT_FALSE (ran.load());
+    EXPECT_TRUE (sm.hasPendingFunction (&mc.chain));
+    EXPECT_TRUE (mc.drainConsole().contains ("1:Deferred call postponed: the audio did not stop rendering"));
+
+    // The host calls again: the call runs once the audio is suspended.
+    audio.startFreeRunning();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ran.load(); }));
+    audio.stopFreeRunning();
+    EXPECT_EQ (stateWhenRun.load(), KSH::Suspended);
+}
+
+TEST (SampleManager, PreloadListenersHearTheStateOnceAndOnlyWhileRegistered)
+{
+    struct Listener : public MainController::SampleManager::PreloadListener
+    {
+        void preloadStateChanged (bool b) override { states.push_back (b); }
+        std::vector<bool> states;
+    };
+
+    HeadlessMainController mc;
+    auto& sm = mc.getSampleManager();
+    Listener l;
+    auto dead = std::make_unique<Listener>();
+
+    sm.addPreloadListener (&l);
+    sm.addPreloadListener (&l);
+    sm.addPreloadListener (dead.get());
+    dead = nullptr;
+
+    // Not yet running audio: the function runs at once on the loading thread.
+    std::atomic<bool> ran { false };
+    sm.addDeferredFunction (&mc.chain, [&] (Processor*) { ran = true; return SafeFunctionCall::OK; });
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ran.load() && ! sm.isPreloading(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    ASSERT_FALSE (l.states.empty());
+    EXPECT_FALSE (l.states.back());
+
+    sm.removePreloadListener (&l);
+    const auto before = l.states.size();
+    sm.addDeferredFunction (&mc.chain, [] (Processor*) { return SafeFunctionCall::OK; });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (l.states.size(), before);
+}
+
+TEST (SampleManager, DiskModeChangesOnlyWhenItDiffers)
+{
+    HeadlessMainController mc;
+    auto& sm = mc.getSampleManager();
+
+    sm.setDiskMode (1);
+    EXPECT_TRUE (sm.isUsingDiskMode());
+    EXPECT_TRUE (mc.hasChanged());
+
+    mc.setChanged (false);
+    sm.setDiskMode (1);
+    EXPECT_FALSE (mc.hasChanged());
+
+    sm.setDiskMode (0);
+    EXPECT_FALSE (sm.isUsingDiskMode());
+}
+
+} // namespace vezu::test
