@@ -1,0 +1,72 @@
+// Settings shared by the gate, compressor and limiter: threshold, attack, release, rate.
+#pragma once
+
+#include <atomic>
+
+#include "modules/dsp/dynamics/AttackReleaseEnvelope.h"
+
+namespace vezu
+{
+
+/** Base of the three dynamics stages.
+
+    Threshold, attack and release may be set from any thread (the message or scripting
+    thread, a state restore); they are single atomic words, and a change flag tells the
+    audio thread to take them up at the start of its next block. Getters return the values
+    as they were set; the stages limit them only where they are used.
+
+    setSampleRate() and reset() belong to prepare and must not run while the stage processes.
+    Processing runs on one thread at a time: call beginBlock() once per block, then one
+    process call per sample frame. The frame calls are inline so that a caller's loop over
+    several stages stays cheap.
+*/
+class DynamicsStage
+{
+public:
+    /** Added to detector levels so that envelopes never decay into denormals. */
+    static constexpr double dcOffset = 1.0e-25;
+
+    void setThreshold(double decibels) noexcept { store(threshold, decibels); }
+    void setAttack(double milliseconds) noexcept { store(attack, milliseconds); }
+    void setRelease(double milliseconds) noexcept { store(release, milliseconds); }
+
+    double getThreshold() const noexcept { return threshold.load(std::memory_order_relaxed); }
+    double getAttack() const noexcept { return attack.load(std::memory_order_relaxed); }
+    double getRelease() const noexcept { return release.load(std::memory_order_relaxed); }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    /** A threshold as the detectors use it: not a number counts as 0 dB, and the value is
+        held within +-200 dB so that its linear gain stays finite and above zero. */
+    static double usableDecibels(double decibels) noexcept;
+
+protected:
+    DynamicsStage(double thresholdDb, double attackMs, double releaseMs) noexcept
+        : threshold(thresholdDb), attack(attackMs), release(releaseMs)
+    {
+    }
+
+    void store(std::atomic<double>& field, double value) noexcept
+    {
+        field.store(value, std::memory_order_relaxed);
+        changed.store(true, std::memory_order_release);
+    }
+
+    void markChanged() noexcept { changed.store(true, std::memory_order_release); }
+
+    /** Audio thread: true once after any setting changed. */
+    bool takeChanges() noexcept
+    {
+        return changed.load(std::memory_order_relaxed) && changed.exchange(false, std::memory_order_acquire);
+    }
+
+    std::atomic<double> threshold;
+    std::atomic<double> attack;
+    std::atomic<double> release;
+    double sampleRate = 44100.0;
+    AttackReleaseEnvelope envelope;
+
+private:
+    std::atomic<bool> changed{true};
+};
+
+} // namespace vezu

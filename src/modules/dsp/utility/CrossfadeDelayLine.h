@@ -1,0 +1,109 @@
+// Integer-sample delay line that cross-fades linearly whenever its delay changes.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+namespace vezu
+{
+
+/** A delay line of fixed power-of-two capacity. A new delay does not jump: the output fades
+    from the old read position to the new one over the fade length. A delay set while a fade
+    runs is queued and starts the next fade when the current one ends; only the latest queued
+    value is kept.
+
+    Threads: the constructor allocates (never on the audio thread). setSampleRate() and
+    setFadeLength() belong to prepare, not concurrent with processing. setDelayTimeSeconds()
+    and setDelayTimeSamples() may come from any thread: they leave the request in an atomic
+    mailbox that the audio thread takes up at its next processBlock() or processSample(), so
+    a change never lands inside a block and the audio thread never waits for a lock.
+*/
+class CrossfadeDelayLine
+{
+public:
+    /** Capacity in samples, rounded up to a power of two (at least 2). */
+    explicit CrossfadeDelayLine(int capacity);
+
+    int getCapacity() const noexcept { return static_cast<int>(buffer.size()); }
+    int getMaxDelaySamples() const noexcept { return mask; }
+
+    /** Prepare. 44100 until set; used to convert seconds. */
+    void setSampleRate(double newSampleRate) noexcept;
+    double getSampleRate() const noexcept { return sampleRate.load(std::memory_order_relaxed); }
+
+    /** Prepare. Samples per cross-fade; 1024 until set, 0 makes delay changes jump. */
+    void setFadeLength(int numSamples) noexcept;
+    int getFadeLength() const noexcept { return fadeLength; }
+
+    /** Any thread. Rounded to whole samples at the current sample rate. */
+    void setDelayTimeSeconds(double seconds) noexcept;
+
+    /** Any thread. Clamped to 0 ... capacity - 1. */
+    void setDelayTimeSamples(int numSamples) noexcept;
+
+    /** Audio thread: in place. */
+    void processBlock(float* samples, int numSamples) noexcept;
+
+    /** Audio thread. */
+    float processSample(float input) noexcept;
+
+    /** Audio thread or prepare: silences the stored signal, keeps the delay. */
+    void clear() noexcept;
+
+    /** Audio thread view: the delay in samples that reads use (the target of a running fade). */
+    int getDelaySamples() const noexcept { return delay; }
+    bool isFading() const noexcept { return fadeCounter >= 0; }
+
+private:
+    static constexpr int noRequest = -1;
+
+    void takeRequest() noexcept
+    {
+        if (requestedDelay.load(std::memory_order_relaxed) != noRequest)
+            applyDelay(requestedDelay.exchange(noRequest, std::memory_order_acquire));
+    }
+
+    void applyDelay(int newDelay) noexcept;
+    void startFade(int newDelay) noexcept;
+
+    float next(float input) noexcept
+    {
+        buffer[static_cast<std::size_t>(writeIndex)] = input;
+        float output = buffer[static_cast<std::size_t>(readIndex)];
+
+        if (fadeCounter >= 0)
+        {
+            const float k = static_cast<float>(fadeCounter) / static_cast<float>(fadeLength);
+            output = (1.0f - k) * buffer[static_cast<std::size_t>(oldReadIndex)] + k * output;
+
+            if (++fadeCounter >= fadeLength)
+            {
+                fadeCounter = -1;
+                if (queuedDelay != noRequest)
+                    startFade(queuedDelay);
+            }
+        }
+
+        writeIndex = (writeIndex + 1) & mask;
+        readIndex = (readIndex + 1) & mask;
+        oldReadIndex = (oldReadIndex + 1) & mask;
+        return output;
+    }
+
+    std::vector<float> buffer;
+    int mask = 0;
+
+    std::atomic<double> sampleRate{44100.0};
+    std::atomic<int> requestedDelay{noRequest};
+
+    int fadeLength = 1024;
+    int delay = 0;
+    int readIndex = 0;
+    int oldReadIndex = 0;
+    int writeIndex = 0;
+    int fadeCounter = -1; // -1: no fade running
+    int queuedDelay = noRequest;
+};
+
+} // namespace vezu

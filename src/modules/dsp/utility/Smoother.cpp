@@ -1,0 +1,44 @@
+#include "modules/dsp/utility/Smoother.h"
+
+#include <cmath>
+
+#include <juce_core/juce_core.h>
+
+namespace vezu
+{
+
+void Smoother::setSampleRate(double newSampleRate) noexcept
+{
+    sampleRate.store(newSampleRate, std::memory_order_relaxed);
+    updateCoefficient();
+}
+
+void Smoother::setSmoothingTime(double milliseconds) noexcept
+{
+    smoothingTime.store(milliseconds, std::memory_order_relaxed);
+    updateCoefficient();
+}
+
+void Smoother::updateCoefficient() noexcept
+{
+    const double time = smoothingTime.load(std::memory_order_relaxed);
+    const bool usable = std::isfinite(time) && time > 0.0;
+    active.store(usable, std::memory_order_relaxed);
+
+    const double rate = sampleRate.load(std::memory_order_relaxed);
+    if (usable && rate > 0.0)
+        feedback.store(std::exp(-juce::MathConstants<double>::twoPi * 1000.0 / (time * rate)),
+                       std::memory_order_relaxed);
+}
+
+float Smoother::smooth(float value) noexcept
+{
+    if (!active.load(std::memory_order_relaxed))
+        return value;
+
+    const double e = feedback.load(std::memory_order_relaxed);
+    lastValue = (1.0 - e) * static_cast<double>(value) + e * lastValue;
+    return static_cast<float>(lastValue);
+}
+
+} // namespace vezu

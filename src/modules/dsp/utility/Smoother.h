@@ -1,0 +1,46 @@
+// One-pole smoother for control values that change in steps (balance, shaper gains).
+#pragma once
+
+#include <atomic>
+
+namespace vezu
+{
+
+/** A one-pole low-pass run once per call of smooth(), at whatever rate the caller runs it
+    (per sample, or per block with the block rate as the sample rate).
+
+    setSampleRate() and setSmoothingTime() may be called from any thread, smooth() from one
+    thread at a time (the audio thread). The coefficient travels as one atomic word, so the
+    audio thread never waits and never sees half of an update. The two setters are not meant
+    to race each other: the last one to finish decides the coefficient.
+*/
+class Smoother
+{
+public:
+    /** Any thread. The rate at which smooth() is called. */
+    void setSampleRate(double newSampleRate) noexcept;
+
+    /** Any thread. Milliseconds; the filter's time constant is this time over 2 pi. 0 switches
+        smoothing off; so does a negative or non-finite time, which would make it diverge. */
+    void setSmoothingTime(double milliseconds) noexcept;
+
+    double getSmoothingTime() const noexcept { return smoothingTime.load(std::memory_order_relaxed); }
+    bool isActive() const noexcept { return active.load(std::memory_order_relaxed); }
+
+    /** Audio thread. Returns the next smoothed value; passes the value through while off. */
+    float smooth(float value) noexcept;
+
+    /** Audio thread (or while not processing). The next smooth() starts from this value. */
+    void resetToValue(float value) noexcept { lastValue = value; }
+
+private:
+    void updateCoefficient() noexcept;
+
+    std::atomic<double> sampleRate{0.0};
+    std::atomic<double> smoothingTime{0.0};
+    std::atomic<double> feedback{0.0}; // e; the input weight is 1 - e
+    std::atomic<bool> active{false};
+    double lastValue = 0.0;
+};
+
+} // namespace vezu
