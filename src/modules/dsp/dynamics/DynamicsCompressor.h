@@ -49,10 +49,14 @@ public:
     /** Audio thread: the linear gain for a key magnitude. */
     double computeGain(double keyMagnitude) noexcept
     {
-        const double keyDb = std::max(20.0 * std::log10(keyMagnitude + dcOffset), -100.0);
+        // Natural logarithm and exponent: the same curve as log10 and pow at half the cost.
+        constexpr double decibelsPerNeper = 8.685889638065036;   // 20 / ln 10
+        constexpr double nepersPerDecibel = 0.11512925464970229; // ln 10 / 20
+
+        const double keyDb = std::max(decibelsPerNeper * std::log(keyMagnitude + dcOffset), -100.0);
         const double over = std::max(0.0, keyDb - thresholdDb) + dcOffset;
         const double reductionDb = (envelope.process(over) - dcOffset) * slopeMinusOne;
-        gain = reductionDb > -100.0 ? std::pow(10.0, reductionDb * 0.05) : 0.0;
+        gain = reductionDb > -100.0 ? std::exp(reductionDb * nepersPerDecibel) : 0.0;
         return gain;
     }
 

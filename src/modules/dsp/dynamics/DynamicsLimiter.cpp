@@ -34,6 +34,8 @@ void DynamicsLimiter::reset() noexcept
     writeIndex = 0;
     holdCounter = 0;
     heldPeak = 0.0;
+    // The envelope rests at the threshold, so it starts from the settings as they are now.
+    thresholdGain = std::pow(10.0, usableDecibels(getThreshold()) * 0.05);
     envelope.reset(thresholdGain);
     gain = 1.0;
 }
