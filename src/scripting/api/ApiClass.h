@@ -1,0 +1,88 @@
+// Native API objects that scripts reach by a registered name (Class.method(...), Class.CONSTANT).
+// Methods live in six per-arity tables of 64 slots, so the parser binds a call site to a slot
+// once and a run calls it with no name lookup.
+
+#pragma once
+
+#include "scripting/api/DebugableObjectBase.h"
+
+#include <array>
+
+namespace vezu
+{
+
+class ApiClass : public juce::ReferenceCountedObject,
+                 public DebugableObjectBase
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ApiClass>;
+
+    static constexpr int numSlots = 64;
+    static constexpr int maxArguments = 5;
+
+    using Call0 = juce::var (*) (ApiClass*);
+    using Call1 = juce::var (*) (ApiClass*, const juce::var&);
+    using Call2 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&);
+    using Call3 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&, const juce::var&);
+    using Call4 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&, const juce::var&, const juce::var&);
+    using Call5 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&, const juce::var&, const juce::var&, const juce::var&);
+
+    /** numConstants reserves room in the constant table. */
+    explicit ApiClass (int numConstants);
+    ~ApiClass() override;
+
+    void addConstant (const juce::String& name, const juce::var& value);
+
+    // Each registers a method in the first free slot of its arity's table.
+    void addFunction0 (const juce::Identifier& name, Call0 f);
+    void addFunction1 (const juce::Identifier& name, Call1 f);
+    void addFunction2 (const juce::Identifier& name, Call2 f);
+    void addFunction3 (const juce::Identifier& name, Call3 f);
+    void addFunction4 (const juce::Identifier& name, Call4 f);
+    void addFunction5 (const juce::Identifier& name, Call5 f);
+
+    /** Scans slot 0 to 63 and, per slot, the argument counts 0 to 5: the first match wins.
+        Gives false (and -1 in both outputs) when no method has that name. */
+    bool findFunction (const juce::Identifier& name, int& slotIndex, int& numArguments) const noexcept;
+
+    /** The method name in a table slot; the null identifier for an empty slot. */
+    juce::Identifier getFunctionName (int numArguments, int slotIndex) const noexcept;
+
+    /** Calls the method that findFunction gave. A native method may throw a juce::String. */
+    juce::var callFunction (int slotIndex, const juce::var* arguments, int numArguments);
+
+    int getNumConstants() const noexcept { return constants.size(); }
+    juce::Identifier getConstantName (int index) const noexcept;
+
+    /** Index of the constant with that name, -1 when absent. */
+    int getConstantIndex (const juce::Identifier& name) const noexcept;
+
+    /** The constant's value, undefined past the end. */
+    juce::var getConstantValue (int index) const noexcept;
+
+    /** Methods whose result depends only on their arguments (used by constant folding). */
+    juce::Array<juce::Identifier> argumentOnlyMethods;
+
+private:
+    struct Constant
+    {
+        juce::Identifier name;
+        juce::var value;
+    };
+
+    /** The first free slot of an arity's table, now holding the name; -1 when it is full. */
+    int claimSlot (int numArguments, const juce::Identifier& name);
+
+    std::array<std::array<juce::Identifier, numSlots>, maxArguments + 1> functionNames;
+    std::array<Call0, numSlots> functions0 {};
+    std::array<Call1, numSlots> functions1 {};
+    std::array<Call2, numSlots> functions2 {};
+    std::array<Call3, numSlots> functions3 {};
+    std::array<Call4, numSlots> functions4 {};
+    std::array<Call5, numSlots> functions5 {};
+    juce::Array<Constant> constants;
+
+    JUCE_DECLARE_NON_COPYABLE (ApiClass)
+};
+
+} // namespace vezu

@@ -1,0 +1,50 @@
+#include "scripting/interpreter/CodeLocation.h"
+
+namespace vezu
+{
+
+using RootObject = VezuJavascriptEngine::RootObject;
+
+RootObject::CodeLocation::LineAndColumn RootObject::CodeLocation::getLineAndColumn() const
+{
+    int line = 1, column = 1;
+    auto text = program.getCharPointer();
+    const auto* end = program.toRawUTF8() + position;
+
+    while (text.getAddress() < end)
+    {
+        const auto c = text.getAndAdvance();
+
+        if (c == 0)
+            break;
+
+        ++column;
+
+        if (c == '\n')
+        {
+            column = 1;
+            ++line;
+        }
+    }
+
+    return { line, column };
+}
+
+RootObject::Error RootObject::Error::fromLocation (const CodeLocation& location, const juce::String& message)
+{
+    Error e;
+    e.charIndex = location.position;
+    const auto lc = location.getLineAndColumn();
+    e.lineNumber = lc.line;
+    e.columnNumber = lc.column;
+    e.errorMessage = message;
+    e.externalLocation = location.externalFile;
+    return e;
+}
+
+juce::String RootObject::Error::toString() const
+{
+    return "Line " + juce::String (lineNumber) + ", column " + juce::String (columnNumber) + ": " + errorMessage;
+}
+
+} // namespace vezu

@@ -1,0 +1,51 @@
+// Code locations of syntax-tree nodes and the error record the interpreter throws.
+
+#pragma once
+
+#include "scripting/interpreter/VezuJavascriptEngine.h"
+
+namespace vezu
+{
+
+/** Where a node's first token starts. Copies share the program text, so the text lives as
+    long as any node of its parse. The position is a byte offset into the UTF-8 text. */
+struct VezuJavascriptEngine::RootObject::CodeLocation
+{
+    CodeLocation() = default;
+    CodeLocation (const juce::String& programText, const juce::String& externalFileName) noexcept
+        : program (programText), externalFile (externalFileName)
+    {
+    }
+
+    /** The first character of the node's token. */
+    const char* getPointer() const noexcept { return program.toRawUTF8() + position; }
+
+    struct LineAndColumn
+    {
+        int line, column;
+    };
+
+    /** 1-based line and column; a multi-byte character counts as one column. */
+    LineAndColumn getLineAndColumn() const;
+
+    juce::String program;
+    juce::String externalFile;
+    int position = 0;
+};
+
+/** The record thrown for a located script error. */
+struct VezuJavascriptEngine::RootObject::Error
+{
+    static Error fromLocation (const CodeLocation& location, const juce::String& message);
+
+    /** "Line L, column C: message", the form tests and logs read. */
+    juce::String toString() const;
+
+    int charIndex = -1;
+    int lineNumber = -1;
+    int columnNumber = -1;
+    juce::String errorMessage;
+    juce::String externalLocation;
+};
+
+} // namespace vezu

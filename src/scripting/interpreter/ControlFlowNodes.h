@@ -1,0 +1,185 @@
+// Blocks, control flow and declaration statements.
+
+#pragma once
+
+#include "scripting/interpreter/SyntaxTree.h"
+#include "scripting/interpreter/SpecialData.h"
+
+namespace vezu
+{
+
+struct VezuJavascriptEngine::RootObject::BlockStatement : public Statement
+{
+    using Statement::Statement;
+    ~BlockStatement() override;
+
+    juce::String getStatementText() const override;
+    Statement* getChildStatement (int i) override;
+
+    /** Searches the statements only; an empty newChild removes the old one. Always true. */
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+
+    juce::OwnedArray<Statement> statements;
+    juce::OwnedArray<ScopedBlockStatement> scopedStatements;
+    int setupIndex = -1;
+    CodeLocation endLocation; // the closing "}" or the end of the text
+};
+
+struct VezuJavascriptEngine::RootObject::IfStatement : public Statement
+{
+    using Statement::Statement;
+
+    juce::String getStatementText() const override;
+    Statement* getChildStatement (int i) override;
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+
+    Expression::Ptr condition;
+    Statement::Ptr trueBranch, falseBranch;
+};
+
+struct VezuJavascriptEngine::RootObject::CaseStatement : public Statement
+{
+    CaseStatement (const CodeLocation& l, bool isDefault) noexcept : Statement (l), isNotDefault (! isDefault) {}
+
+    Statement* getChildStatement (int i) override;
+
+    juce::OwnedArray<Expression> conditions;
+    juce::Array<juce::var> values;
+    bool initialised = false;
+    bool isNotDefault;
+    Statement::Ptr body;
+};
+
+struct VezuJavascriptEngine::RootObject::SwitchStatement : public Statement
+{
+    using Statement::Statement;
+
+    Expression::Ptr condition;
+    juce::OwnedArray<CaseStatement> cases;
+    Statement::Ptr defaultCase;
+};
+
+struct VezuJavascriptEngine::RootObject::LoopStatement : public Statement
+{
+    /** The for-in loop variable: reads the value of the pass that runs. */
+    struct IteratorName : public Expression
+    {
+        IteratorName (const CodeLocation& l, LoopStatement* loop_) noexcept : Expression (l), loop (loop_) {}
+
+        juce::String getStatementText() const override { return {}; }
+
+        LoopStatement* loop;
+    };
+
+    LoopStatement (const CodeLocation& l, bool isDo, bool isForInLoop) noexcept
+        : Statement (l), isDoLoop (isDo), isForIn (isForInLoop)
+    {
+    }
+
+    juce::String getStatementText() const override;
+    Statement* getChildStatement (int i) override;
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+
+    Statement::Ptr initialiser, iterator, body;
+    Expression::Ptr condition;
+    Expression::Ptr currentIterator; // for-in: the iterated collection
+    bool isDoLoop, isForIn;
+    int index = 0;
+    juce::var currentObject;
+};
+
+struct VezuJavascriptEngine::RootObject::ReturnStatement : public Statement
+{
+    ReturnStatement (const CodeLocation& l, Expression::Ptr v) noexcept : Statement (l), returnValue (std::move (v)) {}
+
+    Statement* getChildStatement (int i) override { return i == 0 ? returnValue.get() : nullptr; }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return Expression::replaceSlot (returnValue, newChild, oldChild); }
+
+    Expression::Ptr returnValue;
+};
+
+struct VezuJavascriptEngine::RootObject::BreakStatement : public Statement
+{
+    using Statement::Statement;
+};
+
+struct VezuJavascriptEngine::RootObject::ContinueStatement : public Statement
+{
+    using Statement::Statement;
+};
+
+struct VezuJavascriptEngine::RootObject::VarStatement : public Expression
+{
+    VarStatement (const CodeLocation& l, const juce::Identifier& n, Expression::Ptr init) noexcept
+        : Expression (l), name (n), initialiser (std::move (init))
+    {
+    }
+
+    juce::String getStatementText() const override;
+    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceSlot (initialiser, newChild, oldChild); }
+
+    juce::Identifier name;
+    Expression::Ptr initialiser;
+};
+
+struct VezuJavascriptEngine::RootObject::ConstVarStatement : public Statement
+{
+    ConstVarStatement (const CodeLocation& l, JavascriptNamespace* ns_, const juce::Identifier& n, Expression::Ptr init) noexcept
+        : Statement (l), ns (ns_), name (n), initialiser (std::move (init))
+    {
+    }
+
+    juce::String getStatementText() const override;
+    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return Expression::replaceSlot (initialiser, newChild, oldChild); }
+
+    juce::WeakReference<JavascriptNamespace> ns;
+    juce::Identifier name;
+    Expression::Ptr initialiser;
+};
+
+struct VezuJavascriptEngine::RootObject::GlobalVarStatement : public Statement
+{
+    GlobalVarStatement (const CodeLocation& l, const juce::Identifier& n, Expression::Ptr init) noexcept
+        : Statement (l), name (n), initialiser (std::move (init))
+    {
+    }
+
+    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+
+    juce::Identifier name;
+    Expression::Ptr initialiser;
+};
+
+struct VezuJavascriptEngine::RootObject::LocalVarStatement : public Expression
+{
+    LocalVarStatement (const CodeLocation& l, InlineFunction::Object* f, const juce::Identifier& n, Expression::Ptr init) noexcept
+        : Expression (l), parentFunction (f), name (n), initialiser (std::move (init))
+    {
+    }
+
+    juce::String getStatementText() const override { return {}; }
+    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceSlot (initialiser, newChild, oldChild); }
+
+    InlineFunction::Object* parentFunction;
+    juce::Identifier name;
+    Expression::Ptr initialiser;
+};
+
+struct VezuJavascriptEngine::RootObject::CallbackLocalStatement : public Statement
+{
+    CallbackLocalStatement (const CodeLocation& l, Callback* c, const juce::Identifier& n, Expression::Ptr init) noexcept
+        : Statement (l), parentCallback (c), name (n), initialiser (std::move (init))
+    {
+    }
+
+    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+
+    Callback* parentCallback;
+    juce::Identifier name;
+    Expression::Ptr initialiser;
+};
+
+} // namespace vezu

@@ -1,0 +1,110 @@
+// Function values, calls and literal nodes.
+
+#pragma once
+
+#include "scripting/interpreter/SyntaxTree.h"
+
+namespace vezu
+{
+
+/** A script function value. */
+struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicObject
+{
+    using Ptr = juce::ReferenceCountedObjectPtr<FunctionObject>;
+
+    FunctionObject() noexcept;
+    ~FunctionObject() override;
+
+    /** Sets the signature text: name(param1, param2). */
+    void setFunctionName (const juce::Identifier& name);
+
+    juce::Identifier name;
+    juce::String callableName;
+    juce::String locationFile;
+    int charOffset = 0;
+    juce::String functionCode;
+    juce::Array<juce::Identifier> parameters;
+    juce::OwnedArray<Expression> captureExpressions;
+    juce::NamedValueSet capturedValues;
+    std::unique_ptr<Statement> body;
+    juce::String commentDoc;
+    juce::String signature;
+};
+
+struct VezuJavascriptEngine::RootObject::LiteralValue : public Expression
+{
+    LiteralValue (const CodeLocation& l, const juce::var& v) noexcept : Expression (l), value (v) {}
+
+    juce::var getResult (const Scope&) override { return value; }
+    bool isConstant() const override { return true; }
+
+    juce::var value;
+};
+
+/** A constant of an API class, frozen into the tree at parse time. */
+struct VezuJavascriptEngine::RootObject::ApiConstant : public Expression
+{
+    ApiConstant (const CodeLocation& l, const juce::var& v) noexcept : Expression (l), value (v) {}
+
+    juce::var getResult (const Scope&) override { return value; }
+    bool isConstant() const override { return true; }
+
+    juce::var value;
+};
+
+/** A parenthesised comma list, read by the parser (for example as arrow parameters). */
+struct VezuJavascriptEngine::RootObject::ExpressionList : public Expression
+{
+    ExpressionList (const CodeLocation& l, Expression::Ptr first) noexcept : Expression (l) { list.add (first.release()); }
+
+    bool isConstant() const override { return true; }
+    Statement* getChildStatement (int i) override { return list[i]; }
+
+    juce::OwnedArray<Expression> list;
+};
+
+struct VezuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
+{
+    using Expression::Expression;
+
+    Statement* getChildStatement (int i) override { return values[i]; }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceInList (values, newChild, oldChild); }
+
+    juce::OwnedArray<Expression> values;
+};
+
+struct VezuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
+{
+    using Expression::Expression;
+
+    Statement* getChildStatement (int i) override { return initialisers[i]; }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceInList (initialisers, newChild, oldChild); }
+
+    juce::Array<juce::Identifier> names;
+    juce::OwnedArray<Expression> initialisers;
+};
+
+/** A function expression with a capture list: refreshes the captured values when evaluated. */
+struct VezuJavascriptEngine::RootObject::AnonymousFunctionWithCapture : public Expression
+{
+    AnonymousFunctionWithCapture (const CodeLocation& l, const juce::var& f) noexcept : Expression (l), function (f) {}
+
+    bool isConstant() const override { return true; }
+
+    juce::var function;
+    juce::Array<juce::var> capturedValues;
+};
+
+struct VezuJavascriptEngine::RootObject::FunctionCall : public Expression
+{
+    FunctionCall (const CodeLocation& l, Expression::Ptr f) noexcept : Expression (l), object (std::move (f)) {}
+
+    juce::String getStatementText() const override { return object != nullptr ? object->getStatementText() + "()" : juce::String(); }
+    Statement* getChildStatement (int i) override;
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+
+    Expression::Ptr object;
+    juce::OwnedArray<Expression> arguments;
+};
+
+} // namespace vezu

@@ -1,0 +1,186 @@
+// Inline functions, register variables, references bound at parse time and API calls.
+
+#pragma once
+
+#include "scripting/interpreter/SyntaxTree.h"
+#include "scripting/interpreter/SpecialData.h"
+
+namespace vezu
+{
+
+/** A function declared with "inline function": fixed parameters, no closure, its own locals. */
+struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject
+{
+    using Ptr = juce::ReferenceCountedObjectPtr<Object>;
+
+    struct Parameter
+    {
+        juce::uint8 typeCode = 0; // 0: untyped
+        juce::Identifier name;
+    };
+
+    Object (const juce::Identifier& functionName, const juce::Array<Parameter>& parameterList,
+            const juce::String& fileName, int charPosition);
+    ~Object() override;
+
+    int getParameterIndex (const juce::Identifier& id) const noexcept;
+    int getNumParameters() const noexcept { return parameters.size(); }
+
+    juce::Identifier name;
+    juce::Array<Parameter> parameters;
+    std::unique_ptr<Statement> body;
+    juce::String functionDef; // the signature: name(a, b)
+    juce::String commentDoc;
+    juce::String locationFile;
+    int locationCharPosition = 0;
+    juce::NamedValueSet localProperties; // names of the function's "local" variables
+};
+
+struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public Expression
+{
+    FunctionCall (const CodeLocation& l, Object* f_) noexcept
+        : Expression (l), f (f_), numArgs (f_->getNumParameters())
+    {
+        parameterValues.insertMultiple (0, {}, numArgs);
+    }
+
+    juce::String getStatementText() const override { return f->name.toString() + "()"; }
+    Statement* getChildStatement (int i) override { return parameterExpressions[i]; }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceInList (parameterExpressions, newChild, oldChild); }
+
+    Object::Ptr f;
+    juce::OwnedArray<Expression> parameterExpressions;
+    juce::Array<juce::var> parameterValues;
+    juce::var returnVar;
+    int numArgs;
+};
+
+struct VezuJavascriptEngine::RootObject::InlineFunction::ParameterReference : public Expression
+{
+    ParameterReference (const CodeLocation& l, Object* f_, int index_) noexcept : Expression (l), f (f_), index (index_) {}
+
+    juce::String getVariableName() const override { return f->parameters[index].name.toString(); }
+
+    Object* f;
+    int index;
+};
+
+struct VezuJavascriptEngine::RootObject::RegisterVarStatement : public Statement
+{
+    RegisterVarStatement (const CodeLocation& l, RegisterTable* table, const juce::Identifier& n, Expression::Ptr init) noexcept
+        : Statement (l), registers (table), name (n), initialiser (std::move (init))
+    {
+    }
+
+    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+
+    RegisterTable* registers;
+    juce::Identifier name;
+    Expression::Ptr initialiser;
+};
+
+struct VezuJavascriptEngine::RootObject::RegisterName : public Expression
+{
+    RegisterName (const CodeLocation& l, RegisterTable* table, int slot, const juce::Identifier& n) noexcept
+        : Expression (l), registers (table), indexInRegister (slot), data (&table->values[(size_t) slot]), name (n)
+    {
+    }
+
+    juce::String getVariableName() const override { return name.toString(); }
+
+    RegisterTable* registers;
+    int indexInRegister;
+    juce::var* data;
+    juce::Identifier name;
+};
+
+/** A call of an API class method, bound to its slot and argument count at parse time. */
+struct VezuJavascriptEngine::RootObject::ApiCall : public Expression
+{
+    static constexpr int maxArguments = 5;
+
+    /** An API method used as a value: a native function that calls the bound slot. */
+    struct DynamicCall
+    {
+        juce::var operator() (const juce::var::NativeFunctionArgs& args) const;
+
+        CodeLocation location;
+        ApiClass::Ptr apiClass;
+        int functionIndex;
+        int expectedArguments;
+    };
+
+    ApiCall (const CodeLocation& l, ApiClass* c, int expectedArguments, int slot) noexcept
+        : Expression (l), expectedNumArguments (expectedArguments), functionIndex (slot), apiClass (c)
+    {
+    }
+
+    juce::String getStatementText() const override;
+    Statement* getChildStatement (int i) override;
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+
+    int expectedNumArguments;
+    Expression::Ptr argumentList[maxArguments];
+    int functionIndex;
+    juce::Identifier methodName, methodId; // left empty by the parser
+    ApiClass::Ptr apiClass;
+};
+
+struct VezuJavascriptEngine::RootObject::IsDefinedTest : public Expression
+{
+    IsDefinedTest (const CodeLocation& l, Expression::Ptr test_) noexcept : Expression (l), test (std::move (test_)) {}
+
+    bool isConstant() const override { return test->isConstant(); }
+    Statement* getChildStatement (int i) override { return i == 0 ? test.get() : nullptr; }
+
+    Expression::Ptr test;
+};
+
+struct VezuJavascriptEngine::RootObject::GlobalReference : public Expression
+{
+    GlobalReference (const CodeLocation& l, juce::DynamicObject* globals_, const juce::Identifier& id_) noexcept
+        : Expression (l), globals (globals_), id (id_)
+    {
+    }
+
+    juce::String getVariableName() const override { return id.toString(); }
+    juce::String getStatementText() const override { return {}; }
+
+    juce::DynamicObject::Ptr globals;
+    juce::Identifier id;
+};
+
+struct VezuJavascriptEngine::RootObject::LocalReference : public Expression
+{
+    LocalReference (const CodeLocation& l, InlineFunction::Object* f, const juce::Identifier& n) noexcept
+        : Expression (l), parentFunction (f), name (n)
+    {
+    }
+
+    juce::String getVariableName() const override { return name.toString(); }
+
+    InlineFunction::Object* parentFunction;
+    juce::Identifier name;
+};
+
+struct VezuJavascriptEngine::RootObject::CallbackLocalReference : public Expression
+{
+    CallbackLocalReference (const CodeLocation& l, Callback* c, const juce::Identifier& n) noexcept
+        : Expression (l), parentCallback (c), name (n)
+    {
+    }
+
+    juce::String getVariableName() const override { return name.toString(); }
+
+    Callback* parentCallback;
+    juce::Identifier name;
+};
+
+struct VezuJavascriptEngine::RootObject::CallbackParameterReference : public Expression
+{
+    CallbackParameterReference (const CodeLocation& l, juce::var* slot) noexcept : Expression (l), data (slot) {}
+
+    juce::var* data;
+};
+
+} // namespace vezu

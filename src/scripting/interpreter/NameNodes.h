@@ -1,0 +1,101 @@
+// Nodes that read and write by name, member name and index, and the assignment nodes.
+
+#pragma once
+
+#include "scripting/interpreter/SyntaxTree.h"
+#include "scripting/interpreter/SpecialData.h"
+
+namespace vezu
+{
+
+/** A bare name the parser could not bind; looked up through the scope chain at run time. */
+struct VezuJavascriptEngine::RootObject::UnqualifiedName : public Expression
+{
+    UnqualifiedName (const CodeLocation& l, const juce::Identifier& n, bool isRootDefinition) noexcept
+        : Expression (l), name (n), allowRootDefinition (isRootDefinition)
+    {
+    }
+
+    juce::String getVariableName() const override { return name.toString(); }
+
+    juce::Identifier name;
+    bool allowRootDefinition; // set on names the parser's own definitions bind
+};
+
+/** A constant of a namespace, by its index in the namespace's constant table. */
+struct VezuJavascriptEngine::RootObject::ConstReference : public Expression
+{
+    ConstReference (const CodeLocation& l, JavascriptNamespace* ns_, int index_) noexcept
+        : Expression (l), ns (ns_), index (index_)
+    {
+    }
+
+    juce::String getVariableName() const override;
+
+    juce::WeakReference<JavascriptNamespace> ns;
+    int index;
+};
+
+struct VezuJavascriptEngine::RootObject::ArraySubscript : public Expression
+{
+    ArraySubscript (const CodeLocation& l, Expression::Ptr o, Expression::Ptr i) noexcept
+        : Expression (l), object (std::move (o)), index (std::move (i))
+    {
+    }
+
+    Statement* getChildStatement (int i) override;
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+
+    Expression::Ptr object, index;
+    juce::Identifier cachedKey;
+};
+
+struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
+{
+    DotOperator (const CodeLocation& l, Expression::Ptr p, const juce::Identifier& c) noexcept
+        : Expression (l), parent (std::move (p)), child (c)
+    {
+    }
+
+    juce::String getStatementText() const override { return parent->getStatementText() + "." + child.toString(); }
+    Statement* getChildStatement (int i) override { return i == 0 ? parent.get() : nullptr; }
+
+    Expression::Ptr parent;
+    juce::Identifier child;
+};
+
+struct VezuJavascriptEngine::RootObject::Assignment : public Expression
+{
+    Assignment (const CodeLocation& l, Expression::Ptr dest, Expression::Ptr source) noexcept
+        : Expression (l), target (std::move (dest)), newValue (std::move (source))
+    {
+    }
+
+    juce::String getStatementText() const override { return " = "; }
+    Statement* getChildStatement (int i) override;
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+
+    Expression::Ptr target, newValue;
+};
+
+/** a += b: the target is not owned; the operator node in newValue owns it. */
+struct VezuJavascriptEngine::RootObject::SelfAssignment : public Expression
+{
+    SelfAssignment (const CodeLocation& l, Expression* dest, Expression::Ptr source) noexcept
+        : Expression (l), target (dest), newValue (std::move (source))
+    {
+    }
+
+    Statement* getChildStatement (int i) override { return i == 0 ? newValue.get() : nullptr; }
+
+    Expression* target;
+    Expression::Ptr newValue;
+};
+
+/** a++ and a--: gives the old value. */
+struct VezuJavascriptEngine::RootObject::PostAssignment : public SelfAssignment
+{
+    using SelfAssignment::SelfAssignment;
+};
+
+} // namespace vezu

@@ -1,0 +1,31 @@
+// The evaluation scope: a small record on the stack of the evaluating thread.
+
+#pragma once
+
+#include "scripting/interpreter/VezuJavascriptEngine.h"
+
+namespace vezu
+{
+
+struct VezuJavascriptEngine::RootObject::Scope
+{
+    Scope (const Scope* parentScope, RootObject::Ptr rootObject, juce::DynamicObject::Ptr scopeObject) noexcept
+        : parent (parentScope), root (std::move (rootObject)), scope (std::move (scopeObject))
+    {
+    }
+
+    /** A copy of the value under the name in the nearest scope that holds it, else undefined. */
+    juce::var findVariable (const juce::Identifier& name) const;
+
+    /** The value stored under memberName in the root's object objectName, or null. */
+    juce::var* findRootMember (const juce::Identifier& objectName, const juce::Identifier& memberName) const;
+
+    const Scope* parent;
+    RootObject::Ptr root;
+    juce::DynamicObject::Ptr scope;
+
+    /** The innermost for-in loop running in this scope, null outside one. */
+    mutable LoopStatement* currentLoopStatement = nullptr;
+};
+
+} // namespace vezu

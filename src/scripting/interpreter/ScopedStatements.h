@@ -1,0 +1,121 @@
+// Dot statements that wrap the rest of their block in a set-up and a clean-up. Debug-only kinds
+// are dropped by the parser and never run.
+
+#pragma once
+
+#include "scripting/interpreter/SyntaxTree.h"
+
+namespace vezu
+{
+
+struct VezuJavascriptEngine::RootObject::ScopedBlockStatement : public Statement
+{
+    ScopedBlockStatement (const CodeLocation& l, Expression::Ptr cond) noexcept
+        : Statement (l), condition (std::move (cond))
+    {
+    }
+
+    virtual bool isDebugOnly() const = 0;
+
+    /** Undoes the set-up when the block ends. */
+    virtual void cleanUp (const Scope&) {}
+
+    Expression::Ptr condition; // may be null
+    bool enabled = true;
+};
+
+#define VEZU_SCOPED_STATEMENT_BASE(Name, debugOnly)                                               \
+    Name (const CodeLocation& l, Expression::Ptr cond) noexcept : ScopedBlockStatement (l, std::move (cond)) {} \
+    bool isDebugOnly() const override { return debugOnly; }
+
+struct VezuJavascriptEngine::RootObject::ScopedSetter : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedSetter, false)
+    Expression::Ptr target, value;
+    juce::var savedValue;
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedSuspender : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedSuspender, false)
+    juce::String key;
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedBypasser : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedBypasser, false)
+    Expression::Ptr broadcaster, resend;
+    bool savedBypassFlag = false;
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedTracer : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedTracer, true)
+    juce::var literal;
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedProfiler : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedProfiler, false)
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedCall : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedCall, false)
+    Expression::Ptr function;
+    juce::OwnedArray<Expression> arguments;
+    juce::Array<juce::var> argumentValues;
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedCounter : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedCounter, true)
+    juce::var name;
+    int count = 0;
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedDumper : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedDumper, true)
+    juce::OwnedArray<Expression> expressions;
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedNoop : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedNoop, true)
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedSampling : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedSampling, true)
+    Expression::Ptr expression;
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedPrinter : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedPrinter, true)
+    juce::var literal;
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedLocker : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedLocker, false)
+    int lockType = 0; // fixed when the statement is parsed
+    bool holdsLock = false;
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedBefore : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedBefore, true)
+    Expression::Ptr first, second;
+};
+
+struct VezuJavascriptEngine::RootObject::ScopedAfter : public ScopedBlockStatement
+{
+    VEZU_SCOPED_STATEMENT_BASE (ScopedAfter, true)
+    Expression::Ptr first, second;
+};
+
+#undef VEZU_SCOPED_STATEMENT_BASE
+
+} // namespace vezu

@@ -1,0 +1,167 @@
+#include "scripting/interpreter/SyntaxTreeNodes.h"
+
+namespace vezu
+{
+
+using RootObject = VezuJavascriptEngine::RootObject;
+
+RootObject::RootObject() : specialData (std::make_unique<VezuSpecialData> (this)) {}
+RootObject::~RootObject() = default;
+
+//==============================================================================
+void RootObject::RegisterTable::store (const juce::Identifier& name, const juce::var& value)
+{
+    for (size_t i = 0; i < (size_t) numSlots; ++i)
+    {
+        if (names[i] == name || names[i].isNull())
+        {
+            names[i] = name;
+            values[i] = value;
+            return;
+        }
+    }
+}
+
+int RootObject::RegisterTable::getSlotIndex (const juce::Identifier& name) const noexcept
+{
+    if (name.isNull())
+        return -1;
+
+    for (int i = 0; i < numSlots; ++i)
+        if (names[(size_t) i] == name)
+            return i;
+
+    return -1;
+}
+
+int RootObject::RegisterTable::getNumUsedSlots() const noexcept
+{
+    int n = 0;
+
+    while (n < numSlots && ! names[(size_t) n].isNull())
+        ++n;
+
+    return n;
+}
+
+//==============================================================================
+RootObject::JavascriptNamespace::JavascriptNamespace (const juce::Identifier& namespaceId) : id (namespaceId) {}
+RootObject::JavascriptNamespace::~JavascriptNamespace() = default;
+
+RootObject::InlineFunction::Object* RootObject::JavascriptNamespace::getInlineFunction (const juce::Identifier& name) const
+{
+    for (auto* f : inlineFunctions)
+        if (f->name == name)
+            return f;
+
+    return nullptr;
+}
+
+int RootObject::JavascriptNamespace::getConstIndex (const juce::Identifier& name) const
+{
+    return constObjects.indexOf (name);
+}
+
+//==============================================================================
+RootObject::Callback::Callback (const juce::Identifier& name, int numParameters)
+    : callbackName (name), numArgs (juce::jlimit (0, maxParameters, numParameters))
+{
+}
+
+RootObject::Callback::~Callback() = default;
+
+void RootObject::Callback::setBody (std::unique_ptr<BlockStatement> newBody)
+{
+    body = std::move (newBody);
+}
+
+//==============================================================================
+RootObject::VezuSpecialData::VezuSpecialData (juce::DynamicObject* rootObject)
+    : JavascriptNamespace ({}), root (rootObject), globals (new juce::DynamicObject())
+{
+}
+
+RootObject::VezuSpecialData::~VezuSpecialData() = default;
+
+juce::String RootObject::VezuSpecialData::getStorageWord (StorageKind kind)
+{
+    switch (kind)
+    {
+        case StorageKind::undeclared:       return "undeclared";
+        case StorageKind::localVariable:    return "local variable";
+        case StorageKind::variable:         return "variable";
+        case StorageKind::registerVariable: return "register variable";
+        case StorageKind::constant:         return "const variable";
+        case StorageKind::globalVariable:   return "global variable";
+    }
+
+    return {};
+}
+
+juce::Result RootObject::VezuSpecialData::checkIfExistsInOtherStorage (StorageKind declared, const juce::Identifier& name) const
+{
+    auto found = StorageKind::undeclared;
+
+    if (constObjects.contains (name))
+        found = StorageKind::constant;
+    else if (registers.getSlotIndex (name) >= 0)
+        found = StorageKind::registerVariable;
+    else if (globals != nullptr && globals->hasProperty (name))
+        found = StorageKind::globalVariable;
+    else if (root != nullptr && root->hasProperty (name))
+        found = StorageKind::variable;
+
+    const auto checked = declared == StorageKind::variable || declared == StorageKind::registerVariable
+                      || declared == StorageKind::constant || declared == StorageKind::globalVariable;
+
+    if (! checked || found == StorageKind::undeclared || found == declared)
+        return juce::Result::ok();
+
+    return juce::Result::fail ("Identifier " + name.toString() + " is already defined as " + getStorageWord (found));
+}
+
+RootObject::Callback* RootObject::VezuSpecialData::getCallback (const juce::Identifier& name) const
+{
+    for (auto* c : callbacks)
+        if (c->callbackName == name)
+            return c;
+
+    return nullptr;
+}
+
+RootObject::JavascriptNamespace* RootObject::VezuSpecialData::getNamespace (const juce::Identifier& name)
+{
+    static const juce::Identifier rootId ("root");
+
+    if (name == rootId)
+        return this;
+
+    for (auto* ns : namespaces)
+        if (ns->id == name)
+            return ns;
+
+    return nullptr;
+}
+
+void RootObject::VezuSpecialData::addApiClass (ApiClass::Ptr apiClass)
+{
+    const auto name = apiClass->getObjectTypeName();
+    const auto index = apiIds.indexOf (name);
+
+    if (index >= 0)
+    {
+        apiClasses.set (index, apiClass.get());
+        return;
+    }
+
+    apiIds.add (name);
+    apiClasses.add (apiClass.get());
+}
+
+ApiClass* RootObject::VezuSpecialData::getApiClass (const juce::Identifier& name) const
+{
+    const auto index = apiIds.indexOf (name);
+    return index >= 0 ? apiClasses[index].get() : nullptr;
+}
+
+} // namespace vezu

@@ -1,0 +1,148 @@
+// Storage records the parser reads and fills: namespaces with their constants, registers and
+// inline functions; callbacks; the include list; the registered API classes; the globals.
+
+#pragma once
+
+#include "scripting/interpreter/CodeLocation.h"
+#include "scripting/api/ApiClass.h"
+
+namespace vezu
+{
+
+/** 32 register slots of one namespace; an empty name marks a free slot. Slots are claimed in
+    index order and never released while the namespace lives. */
+struct VezuJavascriptEngine::RootObject::RegisterTable
+{
+    static constexpr int numSlots = 32;
+
+    /** The slot with that name gets the value, else the first free slot takes both; with all
+        slots taken by other names the value is dropped. */
+    void store (const juce::Identifier& name, const juce::var& value);
+
+    /** Slot of the name, -1 when no slot holds it. */
+    int getSlotIndex (const juce::Identifier& name) const noexcept;
+
+    /** The slots before the first free one. */
+    int getNumUsedSlots() const noexcept;
+
+    std::array<juce::var, numSlots> values;
+    std::array<juce::Identifier, numSlots> names;
+};
+
+struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject
+{
+    using Ptr = juce::ReferenceCountedObjectPtr<JavascriptNamespace>;
+
+    struct SourceLocation
+    {
+        juce::String fileName;
+        int charNumber = 0;
+    };
+
+    explicit JavascriptNamespace (const juce::Identifier& namespaceId);
+    ~JavascriptNamespace() override;
+
+    /** The inline function of that name declared here, or null. */
+    InlineFunction::Object* getInlineFunction (const juce::Identifier& name) const;
+
+    /** Index of the constant in constObjects, -1 when absent. */
+    int getConstIndex (const juce::Identifier& name) const;
+
+    juce::Identifier id;
+    juce::NamedValueSet constObjects;
+    juce::NamedValueSet comments;
+    RegisterTable registers;
+    juce::Array<SourceLocation> registerLocations;
+    juce::Array<SourceLocation> constLocations;
+    juce::ReferenceCountedArray<InlineFunction::Object> inlineFunctions;
+    SourceLocation location;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptNamespace)
+};
+
+/** A named script callback ("onInit", "onControl", ...) with a fixed parameter count. */
+struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject
+{
+    using Ptr = juce::ReferenceCountedObjectPtr<Callback>;
+    static constexpr int maxParameters = 4;
+
+    Callback (const juce::Identifier& callbackName, int numParameters);
+    ~Callback() override;
+
+    void setBody (std::unique_ptr<BlockStatement> newBody);
+    BlockStatement* getBody() const noexcept { return body.get(); }
+
+    juce::Identifier callbackName;
+    int numArgs = 0;
+    juce::Identifier parameters[maxParameters];
+    juce::var parameterValues[maxParameters];
+    juce::NamedValueSet localProperties;
+    bool hasCode = false;
+
+private:
+    std::unique_ptr<BlockStatement> body;
+};
+
+struct VezuJavascriptEngine::RootObject::IncludeRecord
+{
+    IncludeRecord (const juce::String& path, const juce::String& reference)
+        : filePath (path), referenceName (reference)
+    {
+    }
+
+    /** A file on disk: its path is both file path and reference name. */
+    explicit IncludeRecord (const juce::File& f)
+        : IncludeRecord (f.getFullPathName(), f.getFullPathName())
+    {
+    }
+
+    juce::String filePath;
+    juce::String referenceName;
+    juce::Result result = juce::Result::ok();
+    int flag = 1;
+};
+
+/** The root data of one engine; it is itself the root namespace (with an empty id). */
+struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptNamespace
+{
+    /** Kinds of declared names, in the order of their message words. */
+    enum class StorageKind
+    {
+        undeclared = 0,
+        localVariable,
+        variable,
+        registerVariable,
+        constant,
+        globalVariable
+    };
+
+    static juce::String getStorageWord (StorageKind kind);
+
+    /** rootObject holds the root variables; it is not owned. */
+    explicit VezuSpecialData (juce::DynamicObject* rootObject);
+    ~VezuSpecialData() override;
+
+    /** Fails with "Identifier x is already defined as ..." when the name is stored under a
+        kind that conflicts with the declared one (var, reg, const and global conflict with
+        each other; other declared kinds never do). */
+    juce::Result checkIfExistsInOtherStorage (StorageKind declared, const juce::Identifier& name) const;
+
+    Callback* getCallback (const juce::Identifier& name) const;
+
+    /** "root" gives this root data, other names a namespace of the list, else null. */
+    JavascriptNamespace* getNamespace (const juce::Identifier& name);
+
+    /** Registers a class under its type name (a later class of the same name replaces it). */
+    void addApiClass (ApiClass::Ptr apiClass);
+    ApiClass* getApiClass (const juce::Identifier& name) const;
+
+    juce::DynamicObject* root;
+    juce::DynamicObject::Ptr globals;
+    juce::ReferenceCountedArray<JavascriptNamespace> namespaces;
+    juce::ReferenceCountedArray<Callback> callbacks;
+    juce::OwnedArray<IncludeRecord> includedFiles;
+    juce::Array<juce::Identifier> apiIds;
+    juce::ReferenceCountedArray<ApiClass> apiClasses;
+};
+
+} // namespace vezu

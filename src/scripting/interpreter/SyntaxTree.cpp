@@ -1,0 +1,325 @@
+#include "scripting/interpreter/SyntaxTreeNodes.h"
+
+namespace vezu
+{
+
+using RootObject = VezuJavascriptEngine::RootObject;
+
+//==============================================================================
+RootObject::Statement::~Statement() = default;
+
+RootObject::Statement::ResultCode RootObject::Statement::perform (const Scope&, juce::var*) { return ok; }
+RootObject::Statement* RootObject::Statement::getChildStatement (int) { return nullptr; }
+bool RootObject::Statement::replaceChildStatement (Ptr&, Statement*) { return false; }
+
+RootObject::Statement::ResultCode RootObject::Expression::perform (const Scope& scope, juce::var*)
+{
+    getResult (scope);
+    return ok;
+}
+
+juce::var RootObject::Expression::getResult (const Scope&) { return juce::var::undefined(); }
+void RootObject::Expression::assign (const Scope&, const juce::var&) {}
+
+bool RootObject::Expression::replaceSlot (Ptr& slot, Statement::Ptr& newChild, Statement* oldChild)
+{
+    if (oldChild == nullptr || slot.get() != oldChild)
+        return false;
+
+    auto* asExpression = dynamic_cast<Expression*> (newChild.get());
+
+    if (asExpression == nullptr)
+        return false;
+
+    newChild.release();
+    newChild.reset (slot.release());
+    slot.reset (asExpression);
+    return true;
+}
+
+bool RootObject::Expression::replaceInList (juce::OwnedArray<Expression>& list, Statement::Ptr& newChild, Statement* oldChild)
+{
+    const auto index = list.indexOf (dynamic_cast<Expression*> (oldChild));
+    auto* asExpression = dynamic_cast<Expression*> (newChild.get());
+
+    if (oldChild == nullptr || index < 0 || asExpression == nullptr)
+        return false;
+
+    newChild.release();
+    list.set (index, asExpression, true);
+    return true;
+}
+
+RootObject::Statement* RootObject::BinaryOperatorBase::getChildStatement (int i)
+{
+    return i == 0 ? lhs.get() : (i == 1 ? rhs.get() : nullptr);
+}
+
+bool RootObject::BinaryOperatorBase::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
+{
+    return replaceSlot (lhs, newChild, oldChild) || replaceSlot (rhs, newChild, oldChild);
+}
+
+//==============================================================================
+juce::String RootObject::ConstReference::getVariableName() const
+{
+    if (ns == nullptr || ! juce::isPositiveAndBelow (index, ns->constObjects.size()))
+        return {};
+
+    return ns->constObjects.getName (index).toString();
+}
+
+RootObject::Statement* RootObject::ArraySubscript::getChildStatement (int i)
+{
+    return i == 0 ? object.get() : (i == 1 ? index.get() : nullptr);
+}
+
+bool RootObject::ArraySubscript::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
+{
+    return replaceSlot (object, newChild, oldChild) || replaceSlot (index, newChild, oldChild);
+}
+
+RootObject::Statement* RootObject::Assignment::getChildStatement (int i)
+{
+    return i == 0 ? target.get() : (i == 1 ? newValue.get() : nullptr);
+}
+
+bool RootObject::Assignment::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
+{
+    return replaceSlot (newValue, newChild, oldChild);
+}
+
+//==============================================================================
+RootObject::FunctionObject::FunctionObject() noexcept = default;
+RootObject::FunctionObject::~FunctionObject() = default;
+
+void RootObject::FunctionObject::setFunctionName (const juce::Identifier& newName)
+{
+    name = newName;
+    juce::StringArray names;
+
+    for (const auto& p : parameters)
+        names.add (p.toString());
+
+    signature = newName.toString() + "(" + names.joinIntoString (", ") + ")";
+}
+
+RootObject::Statement* RootObject::FunctionCall::getChildStatement (int i)
+{
+    return i == 0 ? object.get() : arguments[i - 1];
+}
+
+bool RootObject::FunctionCall::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
+{
+    return replaceSlot (object, newChild, oldChild) || replaceInList (arguments, newChild, oldChild);
+}
+
+//==============================================================================
+RootObject::BlockStatement::~BlockStatement() = default;
+
+juce::String RootObject::BlockStatement::getStatementText() const
+{
+    const auto line = location.getLineAndColumn().line;
+
+    if (line == 1 && location.externalFile.isNotEmpty())
+        return juce::File::getCurrentWorkingDirectory().getChildFile (location.externalFile).getFullPathName().fromLastOccurrenceOf ("\\", false, false);
+
+    return "{...} (Line " + juce::String (line) + ")";
+}
+
+RootObject::Statement* RootObject::BlockStatement::getChildStatement (int i)
+{
+    if (i < statements.size())
+        return statements[i];
+
+    return scopedStatements[i - statements.size()];
+}
+
+bool RootObject::BlockStatement::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
+{
+    const auto index = statements.indexOf (oldChild);
+
+    if (index >= 0)
+    {
+        if (newChild != nullptr)
+            statements.set (index, newChild.release(), true);
+        else
+            statements.remove (index);
+    }
+    else
+    {
+        newChild.reset();
+    }
+
+    return true;
+}
+
+juce::String RootObject::IfStatement::getStatementText() const
+{
+    return "if(...) (line " + juce::String (location.getLineAndColumn().line) + ")";
+}
+
+RootObject::Statement* RootObject::IfStatement::getChildStatement (int i)
+{
+    switch (i)
+    {
+        case 0: return condition.get();
+        case 1: return trueBranch.get();
+        case 2: return falseBranch.get();
+        default: return nullptr;
+    }
+}
+
+namespace
+{
+// A statement slot takes any statement; the old one goes back through newChild.
+bool replaceStatementSlot (RootObject::Statement::Ptr& slot, RootObject::Statement::Ptr& newChild, RootObject::Statement* oldChild)
+{
+    if (oldChild == nullptr || slot.get() != oldChild || newChild == nullptr)
+        return false;
+
+    std::swap (slot, newChild);
+    return true;
+}
+} // namespace
+
+bool RootObject::IfStatement::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
+{
+    return Expression::replaceSlot (condition, newChild, oldChild)
+        || replaceStatementSlot (trueBranch, newChild, oldChild)
+        || replaceStatementSlot (falseBranch, newChild, oldChild);
+}
+
+RootObject::Statement* RootObject::CaseStatement::getChildStatement (int i)
+{
+    if (i < conditions.size())
+        return conditions.getUnchecked (i);
+
+    return i == conditions.size() ? body.get() : nullptr;
+}
+
+juce::String RootObject::LoopStatement::getStatementText() const
+{
+    if (dynamic_cast<BlockStatement*> (body.get()) != nullptr)
+        return "loop {}";
+
+    return "loop: " + (body != nullptr ? body->getStatementText() : juce::String());
+}
+
+RootObject::Statement* RootObject::LoopStatement::getChildStatement (int i)
+{
+    if (isForIn)
+        return i == 0 ? currentIterator.get() : (i == 1 ? body.get() : nullptr);
+
+    switch (i)
+    {
+        case 0: return initialiser.get();
+        case 1: return iterator.get();
+        case 2: return condition.get();
+        case 3: return body.get();
+        default: return nullptr;
+    }
+}
+
+bool RootObject::LoopStatement::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
+{
+    return replaceStatementSlot (body, newChild, oldChild)
+        || Expression::replaceSlot (condition, newChild, oldChild)
+        || Expression::replaceSlot (currentIterator, newChild, oldChild)
+        || replaceStatementSlot (initialiser, newChild, oldChild)
+        || replaceStatementSlot (iterator, newChild, oldChild);
+}
+
+juce::String RootObject::VarStatement::getStatementText() const
+{
+    return "var " + name.toString() + " = [...] (line " + juce::String (location.getLineAndColumn().line) + ")";
+}
+
+juce::String RootObject::ConstVarStatement::getStatementText() const
+{
+    const auto text = initialiser != nullptr ? initialiser->getStatementText() : juce::String();
+
+    if (! text.containsChar ('.'))
+        return name.toString();
+
+    return name.toString() + text.fromFirstOccurrenceOf (".", false, false);
+}
+
+//==============================================================================
+RootObject::Statement* RootObject::ConditionalOp::getChildStatement (int i)
+{
+    switch (i)
+    {
+        case 0: return condition.get();
+        case 1: return trueBranch.get();
+        case 2: return falseBranch.get();
+        default: return nullptr;
+    }
+}
+
+bool RootObject::ConditionalOp::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
+{
+    return replaceSlot (condition, newChild, oldChild)
+        || replaceSlot (trueBranch, newChild, oldChild)
+        || replaceSlot (falseBranch, newChild, oldChild);
+}
+
+//==============================================================================
+RootObject::InlineFunction::Object::Object (const juce::Identifier& functionName, const juce::Array<Parameter>& parameterList,
+                                            const juce::String& fileName, int charPosition)
+    : name (functionName), parameters (parameterList), locationFile (fileName), locationCharPosition (charPosition)
+{
+    static const char* const typeNames[] = { "", "int", "bool", "double", "String" };
+    juce::StringArray texts;
+
+    for (const auto& p : parameters)
+    {
+        const auto typeName = p.typeCode < (int) std::size (typeNames) ? juce::String (typeNames[p.typeCode]) : juce::String();
+        texts.add ((p.typeCode != 0 ? typeName + " " : juce::String()) + p.name.toString());
+    }
+
+    functionDef = name.toString() + "(" + texts.joinIntoString (", ") + ")";
+}
+
+RootObject::InlineFunction::Object::~Object() = default;
+
+int RootObject::InlineFunction::Object::getParameterIndex (const juce::Identifier& id) const noexcept
+{
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters.getReference (i).name == id)
+            return i;
+
+    return -1;
+}
+
+juce::String RootObject::ApiCall::getStatementText() const
+{
+    return apiClass->getObjectTypeName().toString() + "." + methodName.toString() + "()";
+}
+
+RootObject::Statement* RootObject::ApiCall::getChildStatement (int i)
+{
+    return juce::isPositiveAndBelow (i, expectedNumArguments) ? argumentList[i].get() : nullptr;
+}
+
+bool RootObject::ApiCall::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
+{
+    for (int i = 0; i < expectedNumArguments; ++i)
+        if (replaceSlot (argumentList[i], newChild, oldChild))
+            return true;
+
+    return false;
+}
+
+juce::var RootObject::ApiCall::DynamicCall::operator() (const juce::var::NativeFunctionArgs& args) const
+{
+    const auto fullName = apiClass->getObjectTypeName().toString() + "." + apiClass->getFunctionName (expectedArguments, functionIndex).toString();
+
+    if (args.numArguments != expectedArguments)
+        throw Error::fromLocation (location, "Call to " + fullName + "(): argument number mismatch : "
+                                                 + juce::String (args.numArguments) + " (Expected : " + juce::String (expectedArguments) + ")");
+
+    return apiClass->callFunction (functionIndex, args.arguments, args.numArguments);
+}
+
+} // namespace vezu
