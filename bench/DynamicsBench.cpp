@@ -48,8 +48,7 @@ void reportPerSample(benchmark::State& state)
         benchmark::Counter(blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-template <typename Stage>
-void runStage(benchmark::State& state, Stage& stage)
+template <typename Stage> void runStage(benchmark::State& state, Stage& stage)
 {
     Signal signal;
     for (auto _ : state)
@@ -114,8 +113,7 @@ void BM_DynamicsCoreAllStages(benchmark::State& state)
 }
 BENCHMARK(BM_DynamicsCoreAllStages);
 
-template <typename JuceProcessor>
-void runJuce(benchmark::State& state, JuceProcessor& processor)
+template <typename JuceProcessor> void runJuce(benchmark::State& state, JuceProcessor& processor)
 {
     processor.prepare({sampleRate, static_cast<juce::uint32>(blockSize), 2});
     Signal signal;

@@ -1,4 +1,6 @@
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -128,19 +130,23 @@ double makeupFactor(void (*configure)(DynamicsCore&, bool))
 
 TEST(DynamicsCore, MakeupGainsFollowThresholdAndRatio)
 {
-    const double compressor = makeupFactor([](DynamicsCore& core, bool on) {
-        core.setCompressorEnabled(true);
-        core.setCompressorThreshold(-20.0);
-        core.setCompressorRatio(4.0);
-        core.setCompressorMakeup(on);
-    });
+    const double compressor = makeupFactor(
+        [](DynamicsCore& core, bool on)
+        {
+            core.setCompressorEnabled(true);
+            core.setCompressorThreshold(-20.0);
+            core.setCompressorRatio(4.0);
+            core.setCompressorMakeup(on);
+        });
     EXPECT_NEAR(compressor, dbToGain(15.0), 1e-4);
 
-    const double limiter = makeupFactor([](DynamicsCore& core, bool on) {
-        core.setLimiterEnabled(true);
-        core.setLimiterThreshold(-1.5);
-        core.setLimiterMakeup(on);
-    });
+    const double limiter = makeupFactor(
+        [](DynamicsCore& core, bool on)
+        {
+            core.setLimiterEnabled(true);
+            core.setLimiterThreshold(-1.5);
+            core.setLimiterMakeup(on);
+        });
     EXPECT_NEAR(limiter, dbToGain(1.5), 1e-4);
 }
 
@@ -304,7 +310,7 @@ TEST(DynamicsCore, AOneChannelBlockIsProcessedOnItsOwn)
     mono.copyFrom(0, 0, signal.left.data(), mono.getNumSamples());
 
     for (int start = 0; start < mono.getNumSamples(); start += 64)
-        core.process(mono.getWritePointer(0, start), nullptr, std::min(64, mono.getNumSamples() - start));
+        core.process(mono, start, std::min(64, mono.getNumSamples() - start));
 
     EXPECT_LE(mono.getMagnitude(0, 0, mono.getNumSamples()), dbToGain(-1.5) * 1.000001);
 }
@@ -331,6 +337,45 @@ TEST(DynamicsCore, TwoPointersToOneChannelCountAsOneChannel)
     }
 
     EXPECT_EQ(a.left, b.left);
+}
+
+TEST(DynamicsCore, SettingsMayChangeFromAnotherThreadWhileBlocksRun)
+{
+    DynamicsCore core;
+    core.prepare(rate);
+
+    std::atomic<bool> done{false};
+    std::thread setter(
+        [&]
+        {
+            for (int i = 0; !done.load(); ++i)
+            {
+                const bool on = (i & 1) != 0;
+                core.setGateEnabled(on);
+                core.setGateThreshold(-50.0 + i % 40);
+                core.setCompressorEnabled(!on);
+                core.setCompressorRatio(static_cast<double>(i % 5)); // 0 among them
+                core.setCompressorThreshold(-30.0 + i % 25);
+                core.setCompressorMakeup(on);
+                core.setLimiterEnabled((i & 2) != 0);
+                core.setLimiterAttack(static_cast<double>(i % 7));
+                core.setLimiterThreshold(-(i % 12));
+                core.setLimiterMakeup(!on);
+                std::this_thread::yield();
+            }
+        });
+
+    Stereo signal(64, 2.0);
+    for (int block = 0; block < 3000; ++block)
+    {
+        Stereo work = signal;
+        core.process(work.left.data(), work.right.data(), work.size());
+        for (float x : work.left)
+            ASSERT_TRUE(std::isfinite(x)) << block;
+    }
+
+    done.store(true);
+    setter.join();
 }
 
 } // namespace

@@ -262,6 +262,31 @@ TEST(DynamicsLimiter, DelaysQuietSignalByTheAttackTimeWithoutChangingIt)
     EXPECT_EQ(peak(mono), 0.0f); // nothing else came out
 }
 
+template <typename Stage> bool recoversFromANotANumberSample()
+{
+    Stage stage;
+    stage.setSampleRate(48000.0);
+    stage.setThreshold(-20.0);
+
+    std::vector<float> left(4800, 0.5f);
+    auto right = left;
+    left[100] = std::nanf("");
+    right[200] = INFINITY;
+    stage.process(left.data(), right.data(), static_cast<int>(left.size()));
+
+    for (size_t i = 2400; i < left.size(); ++i)
+        if (!std::isfinite(left[i]) || !std::isfinite(right[i]) || left[i] == 0.0f)
+            return false;
+    return true;
+}
+
+TEST(DynamicsStages, ANonFiniteSampleDoesNotStopAStageForGood)
+{
+    EXPECT_TRUE(recoversFromANotANumberSample<DynamicsGate>());
+    EXPECT_TRUE(recoversFromANotANumberSample<DynamicsCompressor>());
+    EXPECT_TRUE(recoversFromANotANumberSample<DynamicsLimiter>());
+}
+
 TEST(DynamicsLimiter, ResetForgetsTheLookaheadContent)
 {
     DynamicsLimiter limiter;

@@ -1,4 +1,6 @@
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -198,8 +200,7 @@ TEST(GainCore, WidthMixesMidAndSide)
         float modulation;
     };
 
-    for (const Case c : {Case{0.0f, 1.0f}, Case{50.0f, 1.0f}, Case{200.0f, 1.0f}, Case{200.0f, 0.5f},
-                         Case{0.0f, 0.0f}})
+    for (const Case c : {Case{0.0f, 1.0f}, Case{50.0f, 1.0f}, Case{200.0f, 1.0f}, Case{200.0f, 0.5f}, Case{0.0f, 0.0f}})
     {
         Fixture f;
         f.core.setWidthPercent(c.percent);
@@ -378,6 +379,35 @@ TEST(GainCore, ARangeLeavesTheRestOfTheViewAlone)
         EXPECT_EQ(block.getMagnitude(c, 100, 200), 0.0f);
         EXPECT_EQ(block.getMagnitude(c, 300, blockSize - 300), 1.0f);
     }
+}
+
+TEST(GainCore, SettingsMayChangeFromAnotherThreadWhileBlocksRun)
+{
+    Fixture f;
+
+    std::atomic<bool> done{false};
+    std::thread setter(
+        [&]
+        {
+            for (int i = 0; !done.load(); ++i)
+            {
+                f.core.setGainDecibels(static_cast<float>(-(i % 110)));
+                f.core.setDelayMilliseconds(static_cast<float>(i % 400)); // past the longest delay too
+                f.core.setWidthPercent(static_cast<float>(i % 300));
+                f.core.setBalance(static_cast<float>(i % 201 - 100));
+                f.core.setInvertPolarity((i & 1) != 0);
+                std::this_thread::yield();
+            }
+        });
+
+    for (int block = 0; block < 2000; ++block)
+    {
+        f.next();
+        ASSERT_TRUE(std::isfinite(f.block.getMagnitude(0, blockSize))) << block;
+    }
+
+    done.store(true);
+    setter.join();
 }
 
 } // namespace

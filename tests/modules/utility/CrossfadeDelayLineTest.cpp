@@ -43,8 +43,7 @@ TEST(CrossfadeDelayLine, AnImpulseComesOutAfterTheClampedDelay)
         int expected;
     };
 
-    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{480, 480}, Case{16383, 16383}, Case{20000, 16383},
-                         Case{-7, 0}})
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{480, 480}, Case{16383, 16383}, Case{20000, 16383}, Case{-7, 0}})
     {
         CrossfadeDelayLine line(16384);
         line.setFadeLength(0);

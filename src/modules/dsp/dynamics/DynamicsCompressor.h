@@ -53,7 +53,10 @@ public:
         constexpr double decibelsPerNeper = 8.685889638065036;   // 20 / ln 10
         constexpr double nepersPerDecibel = 0.11512925464970229; // ln 10 / 20
 
-        const double keyDb = std::max(decibelsPerNeper * std::log(keyMagnitude + dcOffset), -100.0);
+        // The floor comes first so that a key that is not a number reads as the floor and
+        // cannot settle in the envelope for good.
+        const double key = std::min(keyMagnitude, maxKey);
+        const double keyDb = std::max(-100.0, decibelsPerNeper * std::log(key + dcOffset));
         const double over = std::max(0.0, keyDb - thresholdDb) + dcOffset;
         const double reductionDb = (envelope.process(over) - dcOffset) * slopeMinusOne;
         gain = reductionDb > -100.0 ? std::exp(reductionDb * nepersPerDecibel) : 0.0;

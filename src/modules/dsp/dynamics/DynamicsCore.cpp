@@ -107,9 +107,9 @@ void DynamicsCore::setLimiterMakeup(bool shouldBeOn) noexcept
 
 void DynamicsCore::updateCompressorMakeup() noexcept
 {
-    compressorMakeupGain.store(makeupGainFor(
-        compressorMakeup.load(),
-        DynamicsCompressor::makeupGainDecibels(compressor.getThreshold(), compressor.getRatio())));
+    compressorMakeupGain.store(
+        makeupGainFor(compressorMakeup.load(),
+                      DynamicsCompressor::makeupGainDecibels(compressor.getThreshold(), compressor.getRatio())));
 }
 
 void DynamicsCore::updateLimiterMakeup() noexcept
@@ -142,6 +142,16 @@ void DynamicsCore::process(float* left, float* right, int numSamples) noexcept
     }
 
     processLimiter(left, right, numSamples);
+}
+
+void DynamicsCore::process(juce::AudioBuffer<float>& view, int startSample, int numSamples) noexcept
+{
+    if (view.getNumChannels() < 1 || numSamples <= 0)
+        return;
+
+    float* left = view.getWritePointer(0, startSample);
+    float* right = view.getNumChannels() > 1 ? view.getWritePointer(1, startSample) : nullptr;
+    process(left, right, numSamples);
 }
 
 void DynamicsCore::processLimiter(float* left, float* right, int numSamples) noexcept

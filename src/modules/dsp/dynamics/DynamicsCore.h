@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include "modules/dsp/dynamics/DynamicsCompressor.h"
 #include "modules/dsp/dynamics/DynamicsGate.h"
 #include "modules/dsp/dynamics/DynamicsLimiter.h"
@@ -31,6 +33,10 @@ public:
     /** Audio thread: in place over one channel (right == nullptr, or the same pointer as
         left) or two. A one-channel block is keyed on its own magnitude. */
     void process(float* left, float* right, int numSamples) noexcept;
+
+    /** Audio thread: a range of a view whose channel 0 is left and channel 1, when the view
+        has one, right. Channel 1 of a one-channel view is never touched. */
+    void process(juce::AudioBuffer<float>& view, int startSample, int numSamples) noexcept;
 
     void setGateEnabled(bool shouldBeOn) noexcept { gateEnabled.store(shouldBeOn); }
     void setGateThreshold(double decibels) noexcept { gate.setThreshold(decibels); }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "modules/dsp/dynamics/DynamicsStage.h"
@@ -84,7 +84,7 @@ private:
     /** Steps the hold and the envelope with a new key; the envelope never reads below the threshold. */
     double nextEnvelope(double key) noexcept
     {
-        key = std::max(key, thresholdGain);
+        key = std::min(std::max(thresholdGain, key), maxKey); // in this order a NaN key gives the threshold
 
         if (key > heldPeak || holdCounter <= 0)
         {

@@ -26,6 +26,10 @@ public:
     /** Added to detector levels so that envelopes never decay into denormals. */
     static constexpr double dcOffset = 1.0e-25;
 
+    /** Detectors read keys above +200 dBFS as +200 dBFS, so that an infinite sample cannot
+        stay in an envelope for good. */
+    static constexpr double maxKey = 1.0e10;
+
     void setThreshold(double decibels) noexcept { store(threshold, decibels); }
     void setAttack(double milliseconds) noexcept { store(attack, milliseconds); }
     void setRelease(double milliseconds) noexcept { store(release, milliseconds); }

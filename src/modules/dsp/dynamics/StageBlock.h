@@ -7,8 +7,7 @@ namespace vezu
 /** A right channel that is missing or the same as the left is processed as one channel, so
     a one-channel view is never read past its end and a doubled channel is not processed
     twice. */
-template <typename Stage>
-void processStageBlock(Stage& stage, float* left, float* right, int numSamples) noexcept
+template <typename Stage> void processStageBlock(Stage& stage, float* left, float* right, int numSamples) noexcept
 {
     if (right == nullptr || right == left)
     {
