@@ -57,6 +57,86 @@ juce::MemoryBlock compress(const juce::ValueTree& tree)
     return compressed;
 }
 
+// JUCE's tree reader trusts the counts it reads: a corrupt count reserves that many children
+// or loops over that many entries. Walk the layout first and accept it only when every count
+// fits into the bytes that are left. Arrays never appear in a stored converter.
+class TreeLayoutCheck
+{
+public:
+    TreeLayoutCheck(const void* d, size_t n) : data(static_cast<const uint8_t*>(d)), size(n) {}
+
+    bool isPlausible() { return tree(0) && pos == size; }
+
+private:
+    bool string()
+    {
+        while (pos < size)
+            if (data[pos++] == 0)
+                return true;
+        return false;
+    }
+
+    bool compressedInt(int& value)
+    {
+        if (pos >= size)
+            return false;
+
+        const uint8_t sizeByte = data[pos++];
+        const int numBytes = sizeByte & 0x7F;
+
+        if (numBytes > 4 || size - pos < (size_t)numBytes)
+            return false;
+
+        uint32_t v = 0;
+        for (int i = 0; i < numBytes; ++i)
+            v |= (uint32_t)data[pos++] << (8 * i);
+
+        if (v > 0x7FFFFFFFu)
+            return false;
+
+        value = (sizeByte & 0x80) ? -(int)v : (int)v;
+        return true;
+    }
+
+    bool fits(int count) const { return count >= 0 && (size_t)count <= size - pos; }
+
+    bool tree(int depth)
+    {
+        if (depth > 32 || !string())
+            return false;
+
+        int numProps = 0;
+        if (!compressedInt(numProps) || !fits(numProps))
+            return false;
+
+        for (int i = 0; i < numProps; ++i)
+        {
+            int numBytes = 0;
+            if (!string() || !compressedInt(numBytes) || !fits(numBytes))
+                return false;
+
+            if (numBytes > 0 && data[pos] == 7) // array
+                return false;
+
+            pos += (size_t)numBytes;
+        }
+
+        int numChildren = 0;
+        if (!compressedInt(numChildren) || !fits(numChildren))
+            return false;
+
+        for (int i = 0; i < numChildren; ++i)
+            if (!tree(depth + 1))
+                return false;
+
+        return true;
+    }
+
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+};
+
 juce::ValueTree expand(const juce::MemoryBlock& compressed)
 {
     const auto contentSize = ZSTD_getFrameContentSize(compressed.getData(), compressed.getSize());
@@ -69,6 +149,9 @@ juce::ValueTree expand(const juce::MemoryBlock& compressed)
     const auto size = ZSTD_decompress(raw.getData(), raw.getSize(), compressed.getData(), compressed.getSize());
 
     if (ZSTD_isError(size) || size != contentSize)
+        return {};
+
+    if (!TreeLayoutCheck(raw.getData(), raw.getSize()).isPlausible())
         return {};
 
     return juce::ValueTree::readFromData(raw.getData(), raw.getSize());

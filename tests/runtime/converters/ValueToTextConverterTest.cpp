@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <zstd.h>
+
 #include "runtime/converters/ValueToTextConverter.h"
 
 using vezu::ValueToTextConverter;
@@ -218,6 +220,30 @@ TEST(ValueToTextConverter, UnreadableStoredTextsGiveAnInactiveConverter)
         EXPECT_TRUE(c.itemList.isEmpty());
         EXPECT_EQ(nullptr, c.valueToText);
     }
+
+    // Compressed trees whose counts promise more than the data holds.
+    auto compressedTree = [](const juce::MemoryBlock& raw) {
+        juce::MemoryBlock out(ZSTD_compressBound(raw.getSize()));
+        out.setSize(ZSTD_compress(out.getData(), out.getSize(), raw.getData(), raw.getSize(), 3));
+        return out.toBase64Encoding();
+    };
+
+    juce::MemoryOutputStream hugeChildren, hugeProps, hugeArray;
+    hugeChildren.writeString("ValueConverter");
+    hugeChildren.writeCompressedInt(0);
+    hugeChildren.writeCompressedInt(0x7FFFFFFF);
+    hugeProps.writeString("ValueConverter");
+    hugeProps.writeCompressedInt(0x7FFFFFFF);
+    hugeArray.writeString("ValueConverter");
+    hugeArray.writeCompressedInt(1);
+    hugeArray.writeString("items");
+    hugeArray.writeCompressedInt(6);
+    hugeArray.writeByte(7);
+    hugeArray.writeCompressedInt(0x7FFFFFFF);
+    hugeArray.writeCompressedInt(0);
+
+    for (auto* raw : { &hugeChildren, &hugeProps, &hugeArray })
+        EXPECT_FALSE(ValueToTextConverter::fromString(compressedTree(raw->getMemoryBlock())).active);
 
     juce::Random rng(42);
     for (int i = 0; i < 500; ++i)
