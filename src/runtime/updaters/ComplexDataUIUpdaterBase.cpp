@@ -1,0 +1,297 @@
+#include "runtime/updaters/ComplexDataUIUpdaterBase.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace vezu
+{
+
+namespace
+{
+enum ValueKind : uint64_t
+{
+    VoidValue = 0,
+    IntValue = 1,
+    DoubleValue = 2,
+    ObjectValue = 3
+};
+
+constexpr uint64_t typeMask = 0x3;
+constexpr uint64_t kindShift = 2;
+constexpr uint64_t kindMask = 0x3 << kindShift;
+constexpr uint64_t valueShift = 4;
+
+int typeOf(uint64_t word) noexcept
+{
+    return static_cast<int>(word & typeMask);
+}
+
+// Numbers go into the 60 value bits: an int whole, a double without its 4 lowest mantissa bits.
+bool packNumber(const juce::var& v, uint64_t& bits) noexcept
+{
+    if (v.isVoid() || v.isUndefined())
+    {
+        bits = VoidValue << kindShift;
+        return true;
+    }
+
+    if (v.isInt() || v.isBool() || (v.isInt64() && juce::isPositiveAndBelow(static_cast<juce::int64>(v) + 0x80000000LL, 0x100000000LL)))
+    {
+        bits = (IntValue << kindShift) | (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int>(v))) << 32);
+        return true;
+    }
+
+    if (v.isDouble())
+    {
+        const double d = v;
+        uint64_t raw;
+        std::memcpy(&raw, &d, sizeof(raw));
+        bits = (DoubleValue << kindShift) | (raw & ~uint64_t(0xf));
+        return true;
+    }
+
+    bits = ObjectValue << kindShift;
+    return false;
+}
+} // namespace
+
+class ComplexDataUIUpdaterBase::Updater final : public PooledUIUpdater::SimpleTimer
+{
+public:
+    Updater(ComplexDataUIUpdaterBase& o, PooledUIUpdater* u) : SimpleTimer(u, true), owner(o) {}
+
+    void timerCallback() override
+    {
+        const auto word = owner.takePending();
+        const auto t = static_cast<EventType>(typeOf(word));
+
+        if (t != EventType::Idle)
+            owner.dispatch(t, owner.valueOf(word), t);
+    }
+
+private:
+    ComplexDataUIUpdaterBase& owner;
+};
+
+//==============================================================================
+ComplexDataUIUpdaterBase::ComplexDataUIUpdaterBase() = default;
+
+ComplexDataUIUpdaterBase::~ComplexDataUIUpdaterBase()
+{
+    {
+        const juce::ScopedLock sl(listenerLock);
+
+        for (auto& l : listeners)
+            l = nullptr;
+
+        numListeners = 0;
+    }
+
+    updater.reset();
+}
+
+ComplexDataUIUpdaterBase::EventType ComplexDataUIUpdaterBase::getPendingType() const noexcept
+{
+    return static_cast<EventType>(typeOf(pending.load(std::memory_order_acquire)));
+}
+
+juce::var ComplexDataUIUpdaterBase::getLastValue() const
+{
+    return valueOf(pending.load(std::memory_order_acquire));
+}
+
+juce::var ComplexDataUIUpdaterBase::valueOf(uint64_t word) const
+{
+    switch ((word & kindMask) >> kindShift)
+    {
+        case IntValue: return static_cast<int>(static_cast<uint32_t>(word >> 32));
+        case DoubleValue:
+        {
+            const uint64_t raw = word & ~uint64_t(0xf);
+            double d;
+            std::memcpy(&d, &raw, sizeof(d));
+            return d;
+        }
+        case ObjectValue:
+        {
+            const juce::ScopedLock sl(objectLock);
+            return objectValue;
+        }
+        default: return {};
+    }
+}
+
+uint64_t ComplexDataUIUpdaterBase::takePending() noexcept
+{
+    auto word = pending.load(std::memory_order_acquire);
+
+    while (!pending.compare_exchange_weak(word, word & ~typeMask, std::memory_order_acq_rel))
+    {
+    }
+
+    return word;
+}
+
+void ComplexDataUIUpdaterBase::storeAsync(EventType t, const juce::var& value)
+{
+    uint64_t valueBits = 0;
+
+    if (!packNumber(value, valueBits))
+    {
+        const juce::ScopedLock sl(objectLock);
+        objectValue = value;
+    }
+
+    const auto type = static_cast<uint64_t>(t);
+    auto word = pending.load(std::memory_order_acquire);
+
+    do
+    {
+        // A lower-ranking event is dropped while a higher one waits.
+        if (static_cast<int>(type) < typeOf(word))
+            return;
+    } while (!pending.compare_exchange_weak(word, type | valueBits, std::memory_order_acq_rel));
+}
+
+void ComplexDataUIUpdaterBase::postComplexDataEvent(EventType t, const juce::var& value, juce::NotificationType n, bool forceUpdate)
+{
+    if (n == juce::dontSendNotification)
+        return;
+
+    if (t == EventType::DisplayPosition)
+        lastDisplayPosition.store(static_cast<float>(static_cast<double>(value)), std::memory_order_release);
+
+    if (n != juce::sendNotificationSync)
+    {
+        storeAsync(t, value);
+        return;
+    }
+
+    if (!forceUpdate)
+    {
+        // Duplicates and events outranked by a waiting one are skipped; the waiting event
+        // stays queued for the tick instead of being lost.
+        const auto word = pending.load(std::memory_order_acquire);
+
+        if (static_cast<int>(t) < typeOf(word) || value == valueOf(word))
+            return;
+    }
+
+    const auto old = takePending();
+    dispatch(t, value, static_cast<EventType>(juce::jmax(static_cast<int>(t), typeOf(old))));
+}
+
+void ComplexDataUIUpdaterBase::dispatch(EventType t, const juce::var& value, EventType pendingRank)
+{
+    const juce::ScopedLock sl(listenerLock);
+
+    for (int i = 0; i < numListeners; ++i)
+    {
+        if (auto* l = listeners[static_cast<size_t>(i)].get())
+        {
+            l->onComplexDataEvent(t, value);
+
+            // After a content change every listener also learns the current position.
+            if (pendingRank != EventType::DisplayPosition)
+                l->onComplexDataEvent(EventType::DisplayPosition, static_cast<double>(getLastDisplayPosition()));
+        }
+    }
+}
+
+void ComplexDataUIUpdaterBase::sendContentChangeMessage(juce::NotificationType n, int index)
+{
+    postComplexDataEvent(EventType::ValueChange, index, n, true);
+}
+
+void ComplexDataUIUpdaterBase::sendContentRedirectMessage()
+{
+    postComplexDataEvent(EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
+}
+
+void ComplexDataUIUpdaterBase::setGlobalUIUpdater(PooledUIUpdater* u)
+{
+    if (globalUpdater != nullptr)
+        return;
+
+    const juce::ScopedLock sl(listenerLock);
+    globalUpdater = u;
+    ensurePooledUpdater();
+}
+
+void ComplexDataUIUpdaterBase::addEventListener(EventListener* l)
+{
+    const juce::ScopedLock sl(listenerLock);
+
+    for (int i = 0; i < numListeners;)
+    {
+        auto& entry = listeners[static_cast<size_t>(i)];
+
+        if (entry == nullptr)
+        {
+            entry = listeners[static_cast<size_t>(numListeners - 1)];
+            listeners[static_cast<size_t>(numListeners - 1)] = nullptr;
+            --numListeners;
+        }
+        else if (entry == l)
+        {
+            return;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+
+    if (numListeners >= maxListeners)
+    {
+        jassertfalse;
+        throw std::length_error("complex data object has no free listener slot");
+    }
+
+    listeners[static_cast<size_t>(numListeners++)] = l;
+    ensurePooledUpdater();
+}
+
+void ComplexDataUIUpdaterBase::removeEventListener(EventListener* l)
+{
+    const juce::ScopedLock sl(listenerLock);
+
+    for (int i = 0; i < numListeners;)
+    {
+        if (listeners[static_cast<size_t>(i)] == l)
+        {
+            listeners[static_cast<size_t>(i)] = listeners[static_cast<size_t>(numListeners - 1)];
+            listeners[static_cast<size_t>(numListeners - 1)] = nullptr;
+            --numListeners;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+
+    ensurePooledUpdater();
+}
+
+int ComplexDataUIUpdaterBase::getNumEventListeners() const
+{
+    const juce::ScopedLock sl(listenerLock);
+    return numListeners;
+}
+
+bool ComplexDataUIUpdaterBase::hasPooledUpdater() const
+{
+    const juce::ScopedLock sl(listenerLock);
+    return updater != nullptr;
+}
+
+void ComplexDataUIUpdaterBase::ensurePooledUpdater()
+{
+    if (globalUpdater != nullptr && updater == nullptr && numListeners > 0)
+        updater = std::make_unique<Updater>(*this, globalUpdater);
+
+    if (numListeners == 0 || globalUpdater == nullptr)
+        updater.reset();
+}
+
+} // namespace vezu
