@@ -55,7 +55,11 @@ public:
         sender.setNumSlots(1);
     }
 
-    ~SingleValueSource() override { sender.reset(); }
+    ~SingleValueSource() override
+    {
+        detachFromManager();
+        sender.reset();
+    }
 
     uint8_t getNumSlotSenders() const override { return 1; }
     SlotChangeSender* getSlotSender(uint8_t index) override { return index == 0 ? &sender : nullptr; }

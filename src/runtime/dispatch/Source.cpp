@@ -74,7 +74,16 @@ Source::Source(SourceManager& m, SourceOwner* o, const HashedCharPtr& sourceId)
 
 Source::~Source()
 {
-    manager.removeSource(this);
+    detachFromManager();
+}
+
+void Source::detachFromManager()
+{
+    if (!detached)
+    {
+        manager.removeSource(this);
+        detached = true;
+    }
 }
 
 void Source::setDispatchId(const HashedCharPtr& newId)

@@ -80,6 +80,10 @@ public:
     SourceOwner* getOwner() const noexcept { return owner; }
 
 protected:
+    // Takes the source out of its manager's list, waiting for a flush in progress. Derived
+    // destructors call it first, so that no tick reaches senders that are going away.
+    void detachFromManager();
+
     // Copies the new id text. Renaming happens where the owner is renamed; a rename must not
     // race with a state change that matches paths against the old id.
     void setDispatchId(const HashedCharPtr& newId);
@@ -90,6 +94,7 @@ private:
     juce::String idText;
     HashedCharPtr id;
     SourceOwner* owner;
+    bool detached = false;
 
     JUCE_DECLARE_NON_COPYABLE(Source)
 };

@@ -58,7 +58,7 @@ bool packNumber(const juce::var& v, uint64_t& bits) noexcept
 class ComplexDataUIUpdaterBase::Updater final : public PooledUIUpdater::SimpleTimer
 {
 public:
-    Updater(ComplexDataUIUpdaterBase& o, PooledUIUpdater* u) : SimpleTimer(u, true), owner(o) {}
+    Updater(ComplexDataUIUpdaterBase& o, PooledUIUpdater* u) : SimpleTimer(u, false), owner(o) {}
 
     void timerCallback() override
     {
@@ -78,6 +78,8 @@ ComplexDataUIUpdaterBase::ComplexDataUIUpdaterBase() = default;
 
 ComplexDataUIUpdaterBase::~ComplexDataUIUpdaterBase()
 {
+    std::unique_ptr<Updater> retired;
+
     {
         const juce::ScopedLock sl(listenerLock);
 
@@ -85,9 +87,10 @@ ComplexDataUIUpdaterBase::~ComplexDataUIUpdaterBase()
             l = nullptr;
 
         numListeners = 0;
+        retired = std::move(updater);
     }
 
-    updater.reset();
+    retired.reset();
 }
 
 ComplexDataUIUpdaterBase::EventType ComplexDataUIUpdaterBase::getPendingType() const noexcept
@@ -213,15 +216,32 @@ void ComplexDataUIUpdaterBase::setGlobalUIUpdater(PooledUIUpdater* u)
     if (globalUpdater != nullptr)
         return;
 
-    const juce::ScopedLock sl(listenerLock);
-    globalUpdater = u;
-    ensurePooledUpdater();
+    UpdaterChange change;
+
+    {
+        const juce::ScopedLock sl(listenerLock);
+        globalUpdater = u;
+        change = ensurePooledUpdater();
+    }
+
+    apply(change);
 }
 
 void ComplexDataUIUpdaterBase::addEventListener(EventListener* l)
 {
-    const juce::ScopedLock sl(listenerLock);
+    UpdaterChange change;
 
+    {
+        const juce::ScopedLock sl(listenerLock);
+        addToTable(l);
+        change = ensurePooledUpdater();
+    }
+
+    apply(change);
+}
+
+void ComplexDataUIUpdaterBase::addToTable(EventListener* l)
+{
     for (int i = 0; i < numListeners;)
     {
         auto& entry = listeners[static_cast<size_t>(i)];
@@ -249,28 +269,33 @@ void ComplexDataUIUpdaterBase::addEventListener(EventListener* l)
     }
 
     listeners[static_cast<size_t>(numListeners++)] = l;
-    ensurePooledUpdater();
 }
 
 void ComplexDataUIUpdaterBase::removeEventListener(EventListener* l)
 {
-    const juce::ScopedLock sl(listenerLock);
+    UpdaterChange change;
 
-    for (int i = 0; i < numListeners;)
     {
-        if (listeners[static_cast<size_t>(i)] == l)
+        const juce::ScopedLock sl(listenerLock);
+
+        for (int i = 0; i < numListeners;)
         {
-            listeners[static_cast<size_t>(i)] = listeners[static_cast<size_t>(numListeners - 1)];
-            listeners[static_cast<size_t>(numListeners - 1)] = nullptr;
-            --numListeners;
+            if (listeners[static_cast<size_t>(i)] == l)
+            {
+                listeners[static_cast<size_t>(i)] = listeners[static_cast<size_t>(numListeners - 1)];
+                listeners[static_cast<size_t>(numListeners - 1)] = nullptr;
+                --numListeners;
+            }
+            else
+            {
+                ++i;
+            }
         }
-        else
-        {
-            ++i;
-        }
+
+        change = ensurePooledUpdater();
     }
 
-    ensurePooledUpdater();
+    apply(change);
 }
 
 int ComplexDataUIUpdaterBase::getNumEventListeners() const
@@ -285,13 +310,31 @@ bool ComplexDataUIUpdaterBase::hasPooledUpdater() const
     return updater != nullptr;
 }
 
-void ComplexDataUIUpdaterBase::ensurePooledUpdater()
+ComplexDataUIUpdaterBase::UpdaterChange ComplexDataUIUpdaterBase::ensurePooledUpdater()
 {
+    UpdaterChange change;
+
     if (globalUpdater != nullptr && updater == nullptr && numListeners > 0)
+    {
         updater = std::make_unique<Updater>(*this, globalUpdater);
+        change.toStart = updater.get();
+    }
 
     if (numListeners == 0 || globalUpdater == nullptr)
-        updater.reset();
+    {
+        change.retired = std::move(updater);
+        change.toStart = nullptr;
+    }
+
+    return change;
+}
+
+void ComplexDataUIUpdaterBase::apply(UpdaterChange& change)
+{
+    if (change.toStart != nullptr)
+        change.toStart->start();
+
+    change.retired.reset();
 }
 
 } // namespace vezu

@@ -77,7 +77,18 @@ public:
 private:
     class Updater;
 
-    void ensurePooledUpdater();
+    // Under listenerLock: creates the pooled updater (not yet started) or hands the old one
+    // out. Starting and deleting it lock the updater's timer list, which the tick holds while
+    // it takes listenerLock, so both happen after listenerLock is released.
+    struct UpdaterChange
+    {
+        Updater* toStart = nullptr;
+        std::unique_ptr<Updater> retired;
+    };
+
+    UpdaterChange ensurePooledUpdater();
+    static void apply(UpdaterChange& change);
+    void addToTable(EventListener* l);
     void dispatch(EventType t, const juce::var& value, EventType pendingRank);
     void storeAsync(EventType t, const juce::var& value);
 

@@ -309,7 +309,7 @@ TEST_F(PooledUpdater, PostsFromManyThreadsAreAllDeliveredOnTheMessageThread)
         broadcasters.back()->addPooledChangeListener(&l);
     }
 
-    std::atomic<bool> stop{ false };
+    std::atomic<int> running{ 6 };
     std::vector<std::thread> threads;
 
     for (int t = 0; t < 6; ++t) // five workers and an audio-thread stand-in
@@ -318,20 +318,23 @@ TEST_F(PooledUpdater, PostsFromManyThreadsAreAllDeliveredOnTheMessageThread)
         {
             std::mt19937 rng(static_cast<unsigned>(t));
 
-            while (!stop.load())
+            for (int i = 0; i < 20000; ++i)
                 broadcasters[rng() % numBroadcasters]->postUpdate();
 
             for (auto& b : broadcasters)
                 b->postUpdate();
+
+            --running;
         });
     }
 
-    ASSERT_TRUE(ticks.waitForTicks(4));
-    stop = true;
+    // Ticks keep draining while the threads post.
+    const bool finished = runLoopUntil([&] { return running.load() == 0; }, 60000);
 
     for (auto& t : threads)
         t.join();
 
+    ASSERT_TRUE(finished);
     ASSERT_TRUE(ticks.waitForTicks());
     EXPECT_FALSE(offThread);
 

@@ -20,6 +20,8 @@ Processor::Processor(ProcessorHandler& handler, SourceOwner* owner, const Hashed
 
 Processor::~Processor()
 {
+    detachFromManager();
+
     nameAndColour.reset();
     bypassSender.reset();
     otherChange.reset();
