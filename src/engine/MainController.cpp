@@ -6,6 +6,8 @@
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/SampleManager.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "runtime/dispatch/library/ProcessorHandler.h"
+#include "runtime/updaters/PooledUIUpdater.h"
 
 namespace vezu
 {
@@ -43,6 +45,9 @@ bool holdsMessageManagerLock()
 
 MainController::MainController()
 {
+    pooledUIUpdater = std::make_unique<PooledUIUpdater>();
+    rootDispatcher = std::make_unique<dispatch::RootObject> (pooledUIUpdater.get());
+    processorHandler = std::make_unique<dispatch::library::ProcessorHandler> (*rootDispatcher);
     javascriptThreadPool = std::make_unique<JavascriptThreadPool> (this);
     codeHandler = std::make_unique<CodeHandler> (this);
     lockFreeDispatcher = std::make_unique<LockFreeDispatcher> (this);
@@ -91,6 +96,10 @@ MainController::~MainController()
     processorChangeHandler = nullptr;
     lockFreeDispatcher = nullptr;
     codeHandler = nullptr;
+
+    processorHandler = nullptr;
+    rootDispatcher = nullptr;
+    pooledUIUpdater = nullptr;
 }
 
 MainController* MainController::getCurrentInstance()

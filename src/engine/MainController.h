@@ -11,6 +11,8 @@
 #include "engine/LockHelpers.h"
 #include "engine/OverlayMessageBroadcaster.h"
 
+#include "runtime/dispatch/RootObject.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace vezu
@@ -21,6 +23,12 @@ class ModulatorSynthChain;
 class EngineModule;
 class JavascriptThreadPool;
 class ProcessorChangeNotifier;
+class PooledUIUpdater;
+
+namespace dispatch::library
+{
+class ProcessorHandler;
+}
 
 class MainController : public OverlayMessageBroadcaster,
                        private juce::Timer
@@ -103,6 +111,13 @@ public:
 
     juce::UndoManager* getControlUndoManager() noexcept { return &controlUndoManager; }
 
+    /** The instance's 30 ms UI update timer. */
+    PooledUIUpdater* getGlobalUIUpdater() noexcept { return pooledUIUpdater.get(); }
+
+    /** The root of the dispatch library and its source manager "modules". */
+    dispatch::RootObject& getRootDispatcher() noexcept { return *rootDispatcher; }
+    dispatch::library::ProcessorHandler& getProcessorHandler() noexcept { return *processorHandler; }
+
     /** Any thread. Writes a console message through the code handler (never blocks). */
     void writeToConsole (const juce::String& message, int warningLevel = 0, EngineModule* source = nullptr);
 
@@ -156,6 +171,9 @@ private:
     juce::CriticalSection registeredObjectLock;
     juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
 
+    std::unique_ptr<PooledUIUpdater> pooledUIUpdater;
+    std::unique_ptr<dispatch::RootObject> rootDispatcher;
+    std::unique_ptr<dispatch::library::ProcessorHandler> processorHandler;
     std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
     std::unique_ptr<CodeHandler> codeHandler;
     std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;

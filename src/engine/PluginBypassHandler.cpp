@@ -10,15 +10,13 @@ BypassHandler::Listener::~Listener()
     masterReference.clear();
 }
 
-BypassHandler::PluginBypassHandler (MainController* mc) : ControlledObject (mc)
+BypassHandler::PluginBypassHandler (MainController* mc)
+    : ControlledObject (mc),
+      SimpleTimer (mc->getGlobalUIUpdater(), mc->getGlobalUIUpdater() != nullptr)
 {
-    startTimer (30);
 }
 
-BypassHandler::~PluginBypassHandler()
-{
-    stopTimer();
-}
+BypassHandler::~PluginBypassHandler() = default;
 
 void BypassHandler::bumpWatchDog() noexcept
 {

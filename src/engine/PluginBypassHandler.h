@@ -3,12 +3,13 @@
 #pragma once
 
 #include "engine/MainController.h"
+#include "runtime/updaters/PooledUIUpdater.h"
 
 namespace vezu
 {
 
 class MainController::PluginBypassHandler : public ControlledObject,
-                                            private juce::Timer
+                                            private PooledUIUpdater::SimpleTimer
 {
 public:
     class Listener
