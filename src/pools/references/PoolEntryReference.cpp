@@ -1,0 +1,225 @@
+// Resolution of reference strings into files and back, and the reference's object form.
+
+#include "pools/references/PoolEntryReference.h"
+#include "pools/pools/PoolBase.h"
+#include "pools/pools/PoolDataProvider.h"
+
+namespace vezu
+{
+namespace
+{
+
+const juce::String projectWildcard("{PROJECT_FOLDER}");
+const juce::String sampleWildcard("{SAMPLE_FOLDER}");
+const juce::String audioFilesWildcard("{AUDIO_FILES}");
+const juce::String expansionWildcard("{EXP::");
+
+bool isFullPath(const juce::String& s)
+{
+    if (s.startsWithChar('{'))
+        return false;
+
+    return s.startsWithChar('\\') || s.startsWithChar('/') || s[1] == ':';
+}
+
+juce::File fileAt(const juce::String& path)
+{
+    return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File::createFileWithoutCheckingPath(path);
+}
+
+juce::String withForwardSlashes(const juce::String& s)
+{
+    return s.replaceCharacter('\\', '/');
+}
+
+// The name an expansion folder gives itself when no loaded expansion has it as its root.
+juce::String readExpansionName(const juce::File& expansionFolder)
+{
+    const auto info = expansionFolder.getChildFile("expansion_info.xml");
+
+    if (! info.existsAsFile())
+        return {};
+
+    if (auto xml = juce::parseXML(info))
+        return xml->getStringAttribute("Name");
+
+    return {};
+}
+
+} // namespace
+
+PoolEntryReference::PoolEntryReference(const PoolReferenceResolver* resolver, const juce::String& referenceString, int fileType)
+    : type(fileType)
+{
+    resolve(resolver, referenceString);
+    hashCode = hashOf(reference);
+}
+
+PoolEntryReference::PoolEntryReference(PoolBase* owningPool, const juce::String& referenceString, int fileType)
+    : reference(referenceString), mode(EmbeddedResource), hashCode(hashOf(referenceString)), pool(owningPool), type(fileType)
+{
+}
+
+PoolEntryReference::PoolEntryReference(const juce::var& objectForm)
+{
+    auto* object = objectForm.getDynamicObject();
+
+    if (object == nullptr)
+        return;
+
+    reference = object->getProperty("Reference").toString();
+    mode = Mode(juce::jlimit(int(Invalid), int(EmbeddedResource), int(object->getProperty("Mode"))));
+    type = int(object->getProperty("Type"));
+
+    const auto path = object->getProperty("File").toString();
+    if (path.isNotEmpty())
+        file = fileAt(path);
+
+    // Recomputed, so the hash always belongs to the string.
+    hashCode = hashOf(reference);
+}
+
+juce::var PoolEntryReference::createObjectForm() const
+{
+    auto object = new juce::DynamicObject();
+    object->setProperty("HashCode", hashCode);
+    object->setProperty("Mode", int(mode));
+    object->setProperty("Reference", reference);
+    object->setProperty("Type", type);
+    object->setProperty("File", file.getFullPathName());
+    return juce::var(object);
+}
+
+juce::int64 PoolEntryReference::hashOf(const juce::String& referenceString) noexcept
+{
+    return referenceString.hashCode64();
+}
+
+bool PoolEntryReference::isValid() const
+{
+    switch (mode)
+    {
+        case Invalid: return false;
+        case AbsolutePath: return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+        default: return true;
+    }
+}
+
+std::unique_ptr<juce::InputStream> PoolEntryReference::createInputStream() const
+{
+    switch (mode)
+    {
+        case AbsolutePath:
+        case ExpansionPath:
+        case ProjectPath:
+        {
+            auto stream = std::make_unique<juce::FileInputStream>(file);
+            if (stream->openedOk())
+                return stream;
+
+            return nullptr;
+        }
+        case EmbeddedResource:
+            if (pool != nullptr && pool->getDataProvider() != nullptr)
+                return pool->getDataProvider()->createInputStream(reference);
+
+            return nullptr;
+        case Invalid:
+        default: return nullptr;
+    }
+}
+
+void PoolEntryReference::resolve(const PoolReferenceResolver* resolver, const juce::String& s)
+{
+    if (s.isEmpty())
+        return;
+
+    if (type == FileHandlerBase::AudioFiles && s.startsWith(audioFilesWildcard))
+    {
+        mode = AbsolutePath;
+        reference = s;
+        if (resolver != nullptr)
+            file = resolver->getAudioFilesFolder().getChildFile(s.fromFirstOccurrenceOf(audioFilesWildcard, false, false));
+        return;
+    }
+
+    if (isFullPath(s))
+    {
+        resolveFullPath(resolver, s);
+        return;
+    }
+
+    if (resolver != nullptr)
+    {
+        if (auto expansion = resolver->getExpansionForWildcardReference(s))
+        {
+            mode = ExpansionPath;
+            reference = s;
+            file = resolver->getExpansionSubDirectory(*expansion, type).getChildFile(s.fromFirstOccurrenceOf("}", false, false));
+            return;
+        }
+    }
+
+    auto projectSamples = [&] { return resolver != nullptr ? resolver->getProjectSubDirectory(FileHandlerBase::Samples) : juce::File(); };
+
+    if (type == FileHandlerBase::AudioFiles && s.startsWith(sampleWildcard))
+    {
+        mode = ProjectPath;
+        reference = s;
+        file = projectSamples().getChildFile(withForwardSlashes(s).replace(sampleWildcard, ""));
+        return;
+    }
+
+    if (s.startsWith(projectWildcard) || type == FileHandlerBase::SampleMaps)
+    {
+        reference = s;
+
+        if (type == FileHandlerBase::Samples)
+        {
+            mode = ProjectPath;
+            file = projectSamples().getChildFile(withForwardSlashes(s).replace(projectWildcard, ""));
+        }
+        else
+        {
+            mode = EmbeddedResource;
+        }
+    }
+}
+
+void PoolEntryReference::resolveFullPath(const PoolReferenceResolver* resolver, const juce::String& s)
+{
+    file = fileAt(s);
+    reference = s;
+    mode = AbsolutePath;
+
+    if (resolver == nullptr)
+        return;
+
+    const auto expansionRoot = resolver->getExpansionFolder();
+
+    if (resolver->areExpansionsEnabled() && file.isAChildOf(expansionRoot))
+    {
+        const auto relative = withForwardSlashes(file.getRelativePathFrom(expansionRoot));
+        const auto folder = expansionRoot.getChildFile(relative.upToFirstOccurrenceOf("/", false, false));
+        const auto loaded = resolver->getExpansionFromRootFile(folder);
+        const auto name = loaded ? *loaded : readExpansionName(folder);
+
+        auto pathPart = relative.fromFirstOccurrenceOf(FileHandlerBase::getSubDirectoryName(type), false, false);
+        if (type == FileHandlerBase::SampleMaps)
+            pathPart = pathPart.upToLastOccurrenceOf(".xml", false, false);
+
+        mode = ExpansionPath;
+        reference = expansionWildcard + name + "}" + pathPart;
+        return;
+    }
+
+    const auto samples = resolver->getProjectSubDirectory(FileHandlerBase::Samples);
+
+    if (type == FileHandlerBase::AudioFiles && samples != juce::File() && file.isAChildOf(samples))
+    {
+        mode = ProjectPath;
+        reference = sampleWildcard + withForwardSlashes(file.getRelativePathFrom(samples));
+    }
+}
+
+} // namespace vezu
