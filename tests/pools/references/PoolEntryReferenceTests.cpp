@@ -80,7 +80,9 @@ TEST(PoolEntryReference, HashesReferenceStringsAsTheEngineAlwaysHas)
     {
         EXPECT_EQ(PoolEntryReference::hashOf(text), hash) << text;
         if (juce::String(text).startsWith("{PROJECT_FOLDER}"))
+        {
             EXPECT_EQ(PoolEntryReference(noResolver, text, FileHandlerBase::AudioFiles).getHashCode(), hash) << text;
+        }
     }
 
     // Separators are part of the string: no normalisation before hashing.
