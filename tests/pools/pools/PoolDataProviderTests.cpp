@@ -445,3 +445,35 @@ TEST(PoolFile, ReadersOnSeveralThreadsGetTheirOwnChunks)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(PoolFile, StoresAnImageSourceFileWhenItIsSmallerThanThePngEncoding)
+{
+    const auto noisy = testImage(64, 64);
+    const auto jpeg = juce::File::createTempFile(".jpg");
+    {
+        juce::FileOutputStream out(jpeg);
+        juce::JPEGImageFormat format;
+        format.setQuality(0.5f);
+        ASSERT_TRUE(format.writeImageToStream(noisy, out));
+    }
+
+    PackPool<juce::Image> pool;
+    addItem(pool, "{PROJECT_FOLDER}noise.jpg", noisy, {}, jpeg);
+    PackPool<juce::Image> reader;
+    ASSERT_TRUE(restore(reader, writePool(pool)).wasOk());
+
+    juce::MemoryBlock chunk, source;
+    reader.getDataProvider()->createInputStream("{PROJECT_FOLDER}noise.jpg")->readIntoMemoryBlock(chunk);
+    jpeg.loadFileAsData(source);
+    jpeg.deleteFile();
+    EXPECT_EQ(chunk, source);
+
+    juce::MemoryInputStream chunkStream(chunk, false);
+    EXPECT_NE(dynamic_cast<juce::JPEGImageFormat*>(juce::ImageFileFormat::findImageFormatForStream(chunkStream)), nullptr);
+    EXPECT_EQ(readItem(reader, "{PROJECT_FOLDER}noise.jpg").getWidth(), 64);
+}
+
+} // namespace
