@@ -1,0 +1,2 @@
+const var meter = Content.getComponent("Meter");
+meter.startTimer(30);

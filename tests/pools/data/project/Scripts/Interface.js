@@ -1,0 +1,2 @@
+Content.makeFrontInterface(1000, 600);
+include("Includes/Meters.js");
