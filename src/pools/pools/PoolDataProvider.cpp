@@ -215,7 +215,7 @@ juce::Array<PoolEntryReference> PoolBase::DataProvider::getListOfAllEmbeddedRefe
 
     if (index.isValid())
         for (const auto& item : index)
-            references.add(PoolEntryReference(pool, item[idProperty].toString(), pool != nullptr ? pool->getSubDirectoryType() : 13));
+            references.add(PoolEntryReference(pool, item[idProperty].toString(), pool != nullptr ? pool->getSubDirectoryType() : int(FileHandlerBase::numSubDirectories)));
 
     return references;
 }

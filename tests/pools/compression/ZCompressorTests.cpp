@@ -7,6 +7,7 @@
 
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
+#include "pools/compression/ZstdStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -390,6 +391,45 @@ TEST(ConvertData, MovesBetweenKindsThroughTheByteForms)
     EXPECT_EQ(text, "hello");
 
     EXPECT_EQ(zstd::convertData(juce::MemoryBlock(), text).getErrorMessage(), "Creation from memory failed");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(ZstdStreams, WhatIsWrittenCompressedReadsBackExpanded)
+{
+    juce::Random random(9);
+    juce::MemoryOutputStream expected;
+    juce::MemoryBlock packed;
+    {
+        zstd::ZstdOutputStream out(std::make_unique<juce::MemoryOutputStream>(packed, false));
+        EXPECT_FALSE(out.setPosition(0));
+        for (int i = 0; i < 200; ++i)
+        {
+            const auto line = "line " + juce::String(i) + " " + juce::String(random.nextInt(10)) + "\n";
+            out << line;
+            expected << line;
+        }
+        const auto noise = randomBytes(random, 70000);
+        out << noise;
+        expected << noise;
+    }
+
+    EXPECT_LT(packed.getSize(), expected.getDataSize() + 1000);
+
+    zstd::ZstdInputStream in(std::make_unique<juce::MemoryInputStream>(packed, false));
+    juce::MemoryBlock restored;
+    char chunk[333];
+    for (int n; (n = in.read(chunk, sizeof(chunk))) > 0;)
+        restored.append(chunk, size_t(n));
+
+    EXPECT_EQ(restored, juce::MemoryBlock(expected.getData(), expected.getDataSize()));
+    EXPECT_TRUE(in.isExhausted());
+
+    zstd::ZstdInputStream garbage(std::make_unique<juce::MemoryInputStream>("definitely not zstd", 19, false));
+    EXPECT_THROW(garbage.read(chunk, sizeof(chunk)), juce::String);
 }
 
 } // namespace
