@@ -1,6 +1,6 @@
 // orvallis-pack: the build's packer of the embedded project.
 //
-//   orvallis-pack pack <project folder> <output folder>
+//   orvallis-pack pack <output folder> <project folder>...
 //   orvallis-pack list <pool file>
 //   orvallis-pack train-dictionary --id <hex id> --size <bytes> [--trailing-zeros <n>]
 //                                  --output <file> <input files or folders>...
@@ -16,7 +16,7 @@ namespace
 int usage()
 {
     std::cerr << "usage:\n"
-                 "  orvallis-pack pack <project folder> <output folder>\n"
+                 "  orvallis-pack pack <output folder> <project folder>...\n"
                  "  orvallis-pack list <pool file>\n"
                  "  orvallis-pack train-dictionary --id <hex id> --size <bytes> [--trailing-zeros <n>] --output <file> <inputs>...\n";
     return 2;
@@ -35,10 +35,14 @@ juce::File argumentFile(const juce::String& argument)
 
 int pack(const juce::StringArray& args)
 {
-    if (args.size() != 3)
+    if (args.size() < 3)
         return usage();
 
-    orvallis::pack::ProjectPacker packer(argumentFile(args[1]), argumentFile(args[2]));
+    juce::Array<juce::File> projects;
+    for (int i = 2; i < args.size(); ++i)
+        projects.add(argumentFile(args[i]));
+
+    orvallis::pack::ProjectPacker packer(projects, argumentFile(args[1]));
     if (auto r = packer.packAll(); r.failed())
         return fail(r);
 

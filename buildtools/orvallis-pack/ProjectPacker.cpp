@@ -6,12 +6,17 @@
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
 
+#include <map>
+
 namespace orvallis::pack
 {
 namespace
 {
 
 const juce::String projectWildcard("{PROJECT_FOLDER}");
+
+// The engine's folder name for networks, and the shorter one the product sources use.
+const juce::StringArray networkFolders { "DspNetworks", "Networks" };
 
 juce::Array<juce::File> sortedByPath(juce::Array<juce::File> files)
 {
@@ -42,14 +47,23 @@ public:
 } // namespace
 
 ProjectPacker::ProjectPacker(juce::File projectFolder, juce::File outputFolder)
-    : project(std::move(projectFolder)), output(std::move(outputFolder))
+    : ProjectPacker(juce::Array<juce::File> { std::move(projectFolder) }, std::move(outputFolder))
+{
+}
+
+ProjectPacker::ProjectPacker(juce::Array<juce::File> projectFolders, juce::File outputFolder)
+    : projects(std::move(projectFolders)), output(std::move(outputFolder))
 {
 }
 
 juce::Result ProjectPacker::packAll()
 {
-    if (! project.isDirectory())
-        return juce::Result::fail("The project folder " + project.getFullPathName() + " does not exist");
+    if (projects.isEmpty())
+        return juce::Result::fail("No project folder");
+
+    for (const auto& project : projects)
+        if (! project.isDirectory())
+            return juce::Result::fail("The project folder " + project.getFullPathName() + " does not exist");
 
     if (auto r = output.createDirectory(); r.failed())
         return r;
@@ -65,24 +79,44 @@ juce::Result ProjectPacker::packAll()
     return juce::Result::ok();
 }
 
-juce::Array<juce::File> ProjectPacker::findFiles(const juce::String& folder, const juce::String& wildcard, bool recursive) const
+std::vector<ProjectPacker::ProjectFile> ProjectPacker::findFiles(const juce::StringArray& folders, const juce::String& wildcard,
+                                                                 bool recursive) const
 {
-    const auto root = project.getChildFile(folder);
-    if (! root.isDirectory())
-        return {};
+    std::map<juce::String, juce::File> byPath;
 
-    auto files = root.findChildFiles(juce::File::findFiles, recursive, wildcard);
-    files.removeIf([](const juce::File& f) { return f.getFileName().startsWithChar('.'); });
-    return sortedByPath(files);
+    for (const auto& project : projects)
+    {
+        for (const auto& folder : folders)
+        {
+            const auto root = project.getChildFile(folder);
+            if (! root.isDirectory())
+                continue;
+
+            for (const auto& file : root.findChildFiles(juce::File::findFiles, recursive, wildcard))
+                if (! file.getFileName().startsWithChar('.'))
+                    byPath[file.getRelativePathFrom(root).replaceCharacter('\\', '/')] = file;
+        }
+    }
+
+    std::vector<ProjectFile> files;
+    for (const auto& [path, file] : byPath)
+        files.push_back({ file, path });
+
+    return files;
 }
 
-juce::String ProjectPacker::referenceFor(const juce::File& file, const juce::String& folder, bool dropExtension) const
+juce::File ProjectPacker::findProjectFile(const juce::String& path) const
 {
-    auto relative = file.getRelativePathFrom(project.getChildFile(folder)).replaceCharacter('\\', '/');
-    if (dropExtension)
-        relative = relative.upToLastOccurrenceOf(".", false, false);
+    for (int i = projects.size(); --i >= 0;)
+        if (const auto file = projects[i].getChildFile(path); file.exists())
+            return file;
 
-    return projectWildcard + relative;
+    return {};
+}
+
+juce::String ProjectPacker::referenceFor(const ProjectFile& file, bool dropExtension)
+{
+    return projectWildcard + (dropExtension ? file.path.upToLastOccurrenceOf(".", false, false) : file.path);
 }
 
 template <typename Pool>
@@ -127,9 +161,10 @@ juce::Result ProjectPacker::packAudioPool()
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    for (const auto& file : findFiles("AudioFiles", vezu::FileHandlerBase::getWildcardForFiles(vezu::FileHandlerBase::AudioFiles), true))
+    for (const auto& found : findFiles({ "AudioFiles" }, vezu::FileHandlerBase::getWildcardForFiles(vezu::FileHandlerBase::AudioFiles), true))
     {
-        vezu::PoolEntryReference reference(&pool, referenceFor(file, "AudioFiles", false), vezu::FileHandlerBase::AudioFiles);
+        vezu::PoolEntryReference reference(&pool, referenceFor(found, false), vezu::FileHandlerBase::AudioFiles);
+        const auto& file = found.file;
         decltype(pool)::Entry entry { reference, {}, {}, file };
 
         vezu::loadPoolItem(std::make_unique<juce::FileInputStream>(file), entry.data, entry.metadata, formats, reference.getHashCode());
@@ -146,9 +181,10 @@ juce::Result ProjectPacker::packImagePool()
 {
     PackPool<juce::Image> pool;
 
-    for (const auto& file : findFiles("Images", vezu::FileHandlerBase::getWildcardForFiles(vezu::FileHandlerBase::Images), true))
+    for (const auto& found : findFiles({ "Images" }, vezu::FileHandlerBase::getWildcardForFiles(vezu::FileHandlerBase::Images), true))
     {
-        vezu::PoolEntryReference reference(&pool, referenceFor(file, "Images", false), vezu::FileHandlerBase::Images);
+        vezu::PoolEntryReference reference(&pool, referenceFor(found, false), vezu::FileHandlerBase::Images);
+        const auto& file = found.file;
         decltype(pool)::Entry entry { reference, {}, {}, file };
 
         vezu::loadPoolItem(std::make_unique<juce::FileInputStream>(file), entry.data, entry.metadata, reference.getHashCode());
@@ -165,9 +201,10 @@ juce::Result ProjectPacker::packSampleMapPool()
 {
     PackPool<juce::ValueTree> pool;
 
-    for (const auto& file : findFiles("SampleMaps", "*.xml", true))
+    for (const auto& found : findFiles({ "SampleMaps" }, "*.xml", true))
     {
-        vezu::PoolEntryReference reference(&pool, referenceFor(file, "SampleMaps", true), vezu::FileHandlerBase::SampleMaps);
+        vezu::PoolEntryReference reference(&pool, referenceFor(found, true), vezu::FileHandlerBase::SampleMaps);
+        const auto& file = found.file;
         decltype(pool)::Entry entry { reference, {}, {}, file };
 
         vezu::loadPoolItem(std::make_unique<juce::FileInputStream>(file), entry.data, entry.metadata);
@@ -184,9 +221,10 @@ juce::Result ProjectPacker::packMidiPool()
 {
     PackPool<vezu::SharedFileReference<juce::MidiFile>> pool;
 
-    for (const auto& file : findFiles("MidiFiles", vezu::FileHandlerBase::getWildcardForFiles(vezu::FileHandlerBase::MidiFiles), true))
+    for (const auto& found : findFiles({ "MidiFiles" }, vezu::FileHandlerBase::getWildcardForFiles(vezu::FileHandlerBase::MidiFiles), true))
     {
-        vezu::PoolEntryReference reference(&pool, referenceFor(file, "MidiFiles", false), vezu::FileHandlerBase::MidiFiles);
+        vezu::PoolEntryReference reference(&pool, referenceFor(found, false), vezu::FileHandlerBase::MidiFiles);
+        const auto& file = found.file;
         decltype(pool)::Entry entry { reference, {}, {}, file };
 
         juce::FileInputStream in(file);
@@ -202,7 +240,10 @@ juce::Result ProjectPacker::packMidiPool()
 
 juce::Result ProjectPacker::packModuleTree()
 {
-    const auto file = project.getChildFile("ModuleTree.xml");
+    const auto file = findProjectFile("ModuleTree.xml");
+    if (file == juce::File())
+        return juce::Result::fail("The project has no ModuleTree.xml");
+
     juce::String error;
     auto xml = parseOrFail(file, error);
 
@@ -217,21 +258,22 @@ juce::ValueTree ProjectPacker::createExternalFilesTree() const
     juce::ValueTree root("ExternalFiles");
 
     juce::ValueTree scripts("ExternalScripts");
-    for (const auto& file : findFiles("Scripts", "*", true))
+    for (const auto& found : findFiles({ "Scripts" }, "*", true))
     {
         juce::ValueTree script("Script");
-        script.setProperty("FileName", file.getRelativePathFrom(project.getChildFile("Scripts")).replaceCharacter('\\', '/'), nullptr);
-        script.setProperty("Content", file.loadFileAsString(), nullptr);
+        script.setProperty("FileName", found.path, nullptr);
+        script.setProperty("Content", found.file.loadFileAsString(), nullptr);
         scripts.appendChild(script, nullptr);
     }
 
     juce::ValueTree fonts("CustomFonts");
     std::unique_ptr<juce::XmlElement> fontIds;
-    if (const auto manifest = project.getChildFile("Fonts/Fonts.xml"); manifest.existsAsFile())
+    if (const auto manifest = findProjectFile("Fonts/Fonts.xml"); manifest.existsAsFile())
         fontIds = juce::parseXML(manifest);
 
-    for (const auto& file : findFiles("Fonts", "*.ttf;*.otf;*.TTF;*.OTF", false))
+    for (const auto& found : findFiles({ "Fonts" }, "*.ttf;*.otf;*.TTF;*.OTF", false))
     {
+        const auto& file = found.file;
         juce::MemoryBlock data;
         file.loadFileAsData(data);
 
@@ -249,12 +291,12 @@ juce::ValueTree ProjectPacker::createExternalFilesTree() const
     }
 
     juce::ValueTree networks("Networks");
-    for (const auto& file : findFiles("DspNetworks", "*.xml", false))
-        if (auto xml = juce::parseXML(file))
+    for (const auto& found : findFiles(networkFolders, "*.xml", false))
+        if (auto xml = juce::parseXML(found.file))
             networks.appendChild(juce::ValueTree::fromXml(*xml), nullptr);
 
     juce::ValueTree defaultPreset("DefaultPreset");
-    if (auto xml = juce::parseXML(project.getChildFile("DefaultPreset.xml")))
+    if (auto xml = juce::parseXML(findProjectFile("DefaultPreset.xml")))
         defaultPreset.appendChild(juce::ValueTree::fromXml(*xml), nullptr);
 
     root.appendChild(scripts, nullptr);
@@ -268,11 +310,11 @@ juce::ValueTree ProjectPacker::createExternalFilesTree() const
 
 juce::Result ProjectPacker::packExternalFiles()
 {
-    for (const auto& file : findFiles("DspNetworks", "*.xml", false))
-        if (juce::parseXML(file) == nullptr)
-            return juce::Result::fail("Can't parse the network " + file.getFullPathName());
+    for (const auto& found : findFiles(networkFolders, "*.xml", false))
+        if (juce::parseXML(found.file) == nullptr)
+            return juce::Result::fail("Can't parse the network " + found.file.getFullPathName());
 
-    if (const auto preset = project.getChildFile("DefaultPreset.xml"); preset.existsAsFile() && juce::parseXML(preset) == nullptr)
+    if (const auto preset = findProjectFile("DefaultPreset.xml"); preset.existsAsFile() && juce::parseXML(preset) == nullptr)
         return juce::Result::fail("Can't parse " + preset.getFullPathName());
 
     return writeTreeBlock<zstd::ZCompressor<vezu::JavascriptDictionaryProvider>>(createExternalFilesTree(), "ExternalFiles.dat");
@@ -280,7 +322,7 @@ juce::Result ProjectPacker::packExternalFiles()
 
 juce::ValueTree ProjectPacker::createUserPresetsTree() const
 {
-    const auto root = project.getChildFile("UserPresets");
+    const auto root = findProjectFile("UserPresets");
     juce::ValueTree tree("UserPresets");
 
     auto presetFiles = [](const juce::File& folder) {
@@ -341,9 +383,9 @@ juce::ValueTree ProjectPacker::createUserPresetsTree() const
 
 juce::Result ProjectPacker::packUserPresets()
 {
-    for (const auto& file : findFiles("UserPresets", "*.preset", true))
-        if (juce::parseXML(file) == nullptr)
-            return juce::Result::fail("Can't parse the preset " + file.getFullPathName());
+    for (const auto& found : findFiles({ "UserPresets" }, "*.preset", true))
+        if (juce::parseXML(found.file) == nullptr)
+            return juce::Result::fail("Can't parse the preset " + found.file.getFullPathName());
 
     return writeTreeBlock<zstd::ZCompressor<vezu::UserPresetDictionaryProvider>>(createUserPresetsTree(), "UserPresets.dat");
 }

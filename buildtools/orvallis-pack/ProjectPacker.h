@@ -5,7 +5,7 @@
 //   SampleMaps/**.xml  -> SampleMapResources.dat  (pool file, dictionary-compressed trees)
 //   MidiFiles/**.mid   -> MidiFilesResources.dat  (pool file, format-1 MIDI chunks)
 //   ModuleTree.xml     -> ModuleTree.dat          ("Processor", preset dictionary)
-//   Scripts/**, Fonts/*, DspNetworks/*.xml, DefaultPreset.xml
+//   Scripts/**, Fonts/*, DspNetworks/*.xml (or Networks/*.xml), DefaultPreset.xml
 //                      -> ExternalFiles.dat       ("ExternalFiles", script dictionary)
 //   UserPresets/<bank>[/<category>]/*.preset
 //                      -> UserPresets.dat         ("UserPresets", user-preset dictionary)
@@ -13,11 +13,15 @@
 // Pool entries are named "{PROJECT_FOLDER}" + their path inside the kind's folder ("/"
 // separated; sample maps without ".xml"). Fonts take their "FontId" from an optional
 // Fonts/Fonts.xml: <Fonts><Font File="Lato-Regular.ttf" FontId="regular"/></Fonts>.
-// Files are taken in path order, so the output does not depend on the file system.
+// Files are taken in path order, so the output does not depend on the file system. A project
+// may be spread over several folders (sources and generated content): they are read as one,
+// and a file in a later folder replaces the one at the same path in an earlier folder.
 
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <vector>
 
 namespace orvallis::pack
 {
@@ -34,6 +38,7 @@ class ProjectPacker
 {
 public:
     ProjectPacker(juce::File projectFolder, juce::File outputFolder);
+    ProjectPacker(juce::Array<juce::File> projectFolders, juce::File outputFolder);
 
     /** Writes every block; fails on the first error with a message naming the input. */
     juce::Result packAll();
@@ -53,8 +58,15 @@ public:
     const juce::Array<PackedBlock>& getPackedBlocks() const noexcept { return packed; }
 
 private:
-    juce::Array<juce::File> findFiles(const juce::String& folder, const juce::String& wildcard, bool recursive) const;
-    juce::String referenceFor(const juce::File& file, const juce::String& folder, bool dropExtension) const;
+    struct ProjectFile
+    {
+        juce::File file;
+        juce::String path; // inside the kind's folder, "/" separated
+    };
+
+    std::vector<ProjectFile> findFiles(const juce::StringArray& folders, const juce::String& wildcard, bool recursive) const;
+    juce::File findProjectFile(const juce::String& path) const;
+    static juce::String referenceFor(const ProjectFile& file, bool dropExtension);
 
     template <typename Pool>
     juce::Result writePoolFile(Pool& pool, const juce::String& fileName);
@@ -62,7 +74,8 @@ private:
     template <typename Compressor>
     juce::Result writeTreeBlock(const juce::ValueTree& tree, const juce::String& fileName);
 
-    juce::File project, output;
+    juce::Array<juce::File> projects;
+    juce::File output;
     juce::Array<PackedBlock> packed;
 };
 

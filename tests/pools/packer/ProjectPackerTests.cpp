@@ -23,20 +23,25 @@ protected:
         work.deleteRecursively();
         ASSERT_TRUE(juce::File(VEZU_TEST_DATA_DIR).getChildFile("project").copyDirectoryTo(project));
 
-        writeWav(project.getChildFile("AudioFiles/Amp/TUBE.wav"), 1024, 0.25f);
-        writeWav(project.getChildFile("AudioFiles/Amp/DYN7B.wav"), 1024, -0.5f);
-        writeWav(project.getChildFile("AudioFiles/Room/SWEEP.wav"), 20045, 0.125f);
+        // Binary content comes from a second folder, as generated content does in the build.
+        writeWav(generated.getChildFile("AudioFiles/Amp/TUBE.wav"), 1024, 0.25f);
+        writeWav(generated.getChildFile("AudioFiles/Amp/DYN7B.wav"), 1024, -0.5f);
+        writeWav(generated.getChildFile("AudioFiles/Room/SWEEP.wav"), 20045, 0.125f);
 
         juce::Image about(juce::Image::ARGB, 80, 30, true);
         about.setPixelAt(3, 4, juce::Colours::orange);
-        writePng(project.getChildFile("Images/about.png"), about);
-        writePng(project.getChildFile("Images/Knobs/strip.png"), juce::Image(juce::Image::ARGB, 64, 6400, true));
+        writePng(generated.getChildFile("Images/about.png"), about);
+        writePng(generated.getChildFile("Images/Knobs/strip.png"), juce::Image(juce::Image::ARGB, 64, 6400, true));
 
-        project.getChildFile("Fonts/Body-Regular.ttf").replaceWithData("regular font bytes", 18);
-        project.getChildFile("Fonts/Body-Bold.ttf").replaceWithData("bold font", 9);
-        project.getChildFile("Fonts/Display.otf").replaceWithData("display", 7);
+        generated.getChildFile("Fonts").createDirectory();
+        generated.getChildFile("Fonts/Body-Regular.ttf").replaceWithData("regular font bytes", 18);
+        generated.getChildFile("Fonts/Body-Bold.ttf").replaceWithData("bold font", 9);
+        generated.getChildFile("Fonts/Display.otf").replaceWithData("display", 7);
 
-        ProjectPacker packer(project, output);
+        // A later folder replaces files at the same path.
+        writeWav(project.getChildFile("AudioFiles/Amp/TUBE.wav"), 16, 0.75f);
+
+        ProjectPacker packer(juce::Array<juce::File> { project, generated }, output);
         const auto r = packer.packAll();
         ASSERT_TRUE(r.wasOk()) << r.getErrorMessage();
     }
@@ -92,6 +97,7 @@ protected:
 
     juce::File work = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("orvallis-pack-test");
     juce::File project = work.getChildFile("project");
+    juce::File generated = work.getChildFile("generated");
     juce::File output = work.getChildFile("out");
 };
 
