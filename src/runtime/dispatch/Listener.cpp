@@ -1,6 +1,8 @@
 #include "runtime/dispatch/Listener.h"
 #include "runtime/dispatch/Source.h"
 
+#include <stdexcept>
+
 namespace vezu::dispatch
 {
 
@@ -26,6 +28,10 @@ void Listener::addToSourceQueue(Source& s, uint8_t senderIndex, DispatchType t)
 
 void Listener::addToSingleSlot(Source& s, uint8_t senderIndex, uint8_t slot, DispatchType t)
 {
+    // Refused here rather than on the flushing thread, where testing the slot would throw.
+    if (slot >= SlotChangeSender::maxSlots)
+        throw std::out_of_range("out of bounds");
+
     if (auto* sender = s.getSlotSender(senderIndex))
     {
         ListenerQueue::Registration r;

@@ -22,7 +22,9 @@ public:
 
     Listener(RootObject& root, ListenerOwner* owner);
 
-    // Disconnects every connection. Derived listeners call disconnectAllSignals() in their own
+    // Disconnects every connection. Destroy a listener on the thread that flushes its queues
+    // (the message thread for asynchronous ones): a delivery already under way on another
+    // thread is not waited for. Derived listeners call disconnectAllSignals() in their own
     // destructors so that no delivery reaches a half-destroyed object.
     ~Listener() override;
 
@@ -34,7 +36,7 @@ public:
     // Any change on one sender's queue of the type (kind SenderQueue).
     void addToSourceQueue(Source& s, uint8_t senderIndex, DispatchType t);
 
-    // One slot of one sender (kind SingleSlot).
+    // One slot of one sender (kind SingleSlot); a slot above 31 throws std::out_of_range.
     void addToSingleSlot(Source& s, uint8_t senderIndex, uint8_t slot, DispatchType t);
 
     int getNumRegistrations() const noexcept { return numEntries; }

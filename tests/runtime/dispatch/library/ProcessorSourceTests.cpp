@@ -156,6 +156,10 @@ TEST_F(ProcessorSource, OtherChangeListenersWaitForTheirSlot)
 
         module.removeListener(l, sendNotification);
     }
+
+    Handler::OtherChangeListener outOfRange(root, nullptr, [](Processor*) {});
+    EXPECT_THROW(outOfRange.registerAt(module, 40, sendNotificationAsync), std::out_of_range);
+    EXPECT_EQ(outOfRange.getNumRegistrations(), 0);
 }
 
 TEST_F(ProcessorSource, AMissingFunctionThrowsWhenACallIsDue)
