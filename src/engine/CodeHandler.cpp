@@ -8,15 +8,9 @@ namespace vezu
 
 using Console = MainController::CodeHandler;
 
-Console::CodeHandler (MainController* m) : mc (m)
-{
-    startTimer (30);
-}
+Console::CodeHandler (MainController* m) : mc (m) {}
 
-Console::~CodeHandler()
-{
-    stopTimer();
-}
+Console::~CodeHandler() = default;
 
 void Console::writeToConsole (const juce::String& message, int warningLevel, EngineModule* source)
 {
@@ -45,23 +39,17 @@ void Console::writeToConsole (const char* message, int warningLevel, EngineModul
         m.text[length] = 0;
     }
 
-    if (queue.tryPush (std::move (m)))
-        pending.store (true);
-    else
+    if (! queue.tryPush (std::move (m)))
         droppedSinceDrain.fetch_add (1);
-}
 
-void Console::timerCallback()
-{
-    if (pending.load() || droppedSinceDrain.load() > 0)
-        drainMessages();
+    triggerAsyncUpdate();
 }
 
 void Console::drainMessages()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    pending.store (false);
+    cancelPendingUpdate();
 
     ConsoleMessage m;
 

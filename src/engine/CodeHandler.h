@@ -6,12 +6,13 @@
 #include "engine/MainController.h"
 #include "engine/Dispatchable.h"
 #include "engine/containers/BoundedQueue.h"
+#include "runtime/updaters/LockfreeAsyncUpdater.h"
 
 namespace vezu
 {
 
 class MainController::CodeHandler : public Dispatchable,
-                                    private juce::Timer
+                                    private LockfreeAsyncUpdater
 {
 public:
     static constexpr int queueCapacity = 8192;
@@ -54,11 +55,10 @@ public:
     int getNumDroppedMessages() const noexcept { return totalDropped.load(); }
 
 private:
-    void timerCallback() override;
+    void handleAsyncUpdate() override { drainMessages(); }
 
     MainController* mc;
     BoundedQueue<ConsoleMessage> queue { queueCapacity };
-    std::atomic<bool> pending { false };
     std::atomic<int> droppedSinceDrain { 0 };
     std::atomic<int> totalDropped { 0 };
     MessageHandler handler;

@@ -255,6 +255,17 @@ void MainController::deferModuleOperation (EngineModule* module, ModuleOperation
                                                                     : ProcessorChangeNotifier::Added);
 }
 
+bool MainController::addOutgoingMidiEvent (const VezuEvent& e)
+{
+    const SimpleReadWriteLock::ScopedWriteLock sl (outgoingMidiLock);
+
+    if (outgoingEventBuffer->isFull())
+        return false;
+
+    outgoingEventBuffer->addEvent (e);
+    return true;
+}
+
 void MainController::setHostProcessingSpec (double sampleRate, int blockSize) noexcept
 {
     hostSampleRate.store (sampleRate);

@@ -12,6 +12,8 @@
 #include "engine/OverlayMessageBroadcaster.h"
 
 #include "runtime/dispatch/RootObject.h"
+#include "runtime/events/VezuEventList.h"
+#include "runtime/threading/SimpleReadWriteLock.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -132,6 +134,16 @@ public:
     /** Finishes the removal or insertion of a module (see ProcessorChangeNotifier). Any thread. */
     void deferModuleOperation (EngineModule* module, ModuleOperation op);
 
+    // Outgoing MIDI ------------------------------------------------------------------------------
+
+    /** Any thread. Inserts the event in timestamp order into the buffer that the audio thread
+        writes to the host; false when the buffer is full (the event is dropped). */
+    bool addOutgoingMidiEvent (const VezuEvent& e);
+
+    /** The audio thread reads the buffer under this lock's read side. */
+    SimpleReadWriteLock& getOutgoingMidiLock() noexcept { return outgoingMidiLock; }
+    VezuEventList& getOutgoingEventBuffer() noexcept { return *outgoingEventBuffer; }
+
     // State flags ------------------------------------------------------------------------------
 
     /** Set while a full module-tree load runs. */
@@ -182,6 +194,9 @@ private:
     std::unique_ptr<SampleManager> sampleManager;
     std::unique_ptr<KillStateHandler> killStateHandler;
     std::unique_ptr<PluginBypassHandler> bypassHandler;
+
+    SimpleReadWriteLock outgoingMidiLock;
+    std::unique_ptr<VezuEventList> outgoingEventBuffer { std::make_unique<VezuEventList>() };
 
     std::atomic<bool> shuttingDown { false };
     std::atomic<bool> fullTreeLoad { false };

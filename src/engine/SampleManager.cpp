@@ -252,6 +252,12 @@ void SM::setPreloadMessage (const juce::String& m)
     preloadMessage = m;
 }
 
+void SM::refreshPendingPreloads()
+{
+    // No sampler of this module tree keeps preload buffers yet: only the deferral ends.
+    deferPreloadRefresh.store (false);
+}
+
 void SM::setDiskMode (int mode)
 {
     const bool useDiskMode = mode == 1;

@@ -62,6 +62,10 @@ public:
     bool isUsingDiskMode() const noexcept { return diskMode.load(); }
 
     void setDeferPreloadRefresh (bool shouldDefer) noexcept { deferPreloadRefresh.store (shouldDefer); }
+
+    /** Ends a deferred preload refresh (started by a module-tree restore or preset load). The
+        samplers that marked themselves pending refresh their buffers here. */
+    void refreshPendingPreloads();
     bool isPreloadRefreshDeferred() const noexcept { return deferPreloadRefresh.load(); }
 
     void setNonRealtime (bool b) noexcept { nonRealtime.store (b); }

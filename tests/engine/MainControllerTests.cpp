@@ -211,3 +211,38 @@ TEST (ProcessorChangeHandler, DeliversOnlyTheLatestChangeToLiveListeners)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST (MainController, OutgoingMidiFromSeveralThreadsStaysInTimestampOrderAndRefusesOverflow)
+{
+    HeadlessMainController mc;
+
+    auto addEvents = [&] (int firstTimeStamp)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            VezuEvent e (VezuEvent::Type::NoteOn, 60, 100, 1);
+            e.setTimeStamp (firstTimeStamp + 2 * i);
+            EXPECT_TRUE (mc.addOutgoingMidiEvent (e));
+        }
+    };
+
+    std::thread other ([&] { addEvents (1); });
+    addEvents (0);
+    other.join();
+
+    auto& buffer = mc.getOutgoingEventBuffer();
+    ASSERT_EQ (buffer.getNumUsed(), 200);
+
+    for (int i = 1; i < buffer.getNumUsed(); ++i)
+        EXPECT_LE (buffer.getEvent (i - 1).getTimeStamp(), buffer.getEvent (i).getTimeStamp());
+
+    for (int i = buffer.getNumUsed(); i < VezuEventList::capacity; ++i)
+        EXPECT_TRUE (mc.addOutgoingMidiEvent (VezuEvent (VezuEvent::Type::NoteOn, 60, 100, 1)));
+
+    EXPECT_FALSE (mc.addOutgoingMidiEvent (VezuEvent (VezuEvent::Type::NoteOn, 60, 100, 1)));
+}
+
+} // namespace vezu::test
