@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "EngineTestSupport.h"
 
 #include "engine/PluginBypassHandler.h"

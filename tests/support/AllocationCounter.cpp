@@ -6,7 +6,7 @@
 namespace
 {
 
-thread_local std::size_t allocationCount = 0;
+thread_local int allocationCount = 0;
 thread_local int activeCounters = 0;
 
 void* allocate(std::size_t size)
@@ -36,7 +36,7 @@ namespace vezu::test
 
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept : startCount(allocationCount) { ++activeCounters; }
 ScopedAllocationCounter::~ScopedAllocationCounter() noexcept { --activeCounters; }
-std::size_t ScopedAllocationCounter::getCount() const noexcept { return allocationCount - startCount; }
+int ScopedAllocationCounter::getCount() const noexcept { return allocationCount - startCount; }
 
 } // namespace vezu::test
 

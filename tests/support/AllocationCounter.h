@@ -25,10 +25,10 @@ public:
     ScopedAllocationCounter& operator=(const ScopedAllocationCounter&) = delete;
 
     // Allocations since construction on this thread (nested counters each see their own).
-    std::size_t getCount() const noexcept;
+    int getCount() const noexcept;
 
 private:
-    std::size_t startCount;
+    int startCount;
 };
 
 } // namespace vezu::test

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "../AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "runtime/clock/MasterClock.h"
 #include "runtime/containers/FixedUnorderedArray.h"
 #include "runtime/containers/RingBufferWriting.h"
