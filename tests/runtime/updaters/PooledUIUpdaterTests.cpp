@@ -195,6 +195,16 @@ TEST_F(PooledUpdater, ATimerThatStopsItselfDoesNotMakeTheNextOneMissATick)
     EXPECT_EQ(order, std::vector<int>({ 1, 2 }));
 }
 
+TEST_F(PooledUpdater, ATimerStartedDuringATickRunsInThatTick)
+{
+    int lateCalls = 0;
+    FunctionTimer late(updater, [&] { ++lateCalls; }, false);
+    FunctionTimer starter(updater, [&] { late.start(); });
+
+    ASSERT_TRUE(ticks.waitForTicks());
+    EXPECT_EQ(lateCalls, 1) << "listed behind the current index, so reached in the same pass";
+}
+
 TEST_F(PooledUpdater, StartingFromAnotherThreadTakesEffectOnTheMessageThread)
 {
     int calls = 0;
