@@ -140,11 +140,45 @@ TEST_F(Dispatcher, ListenersTriggeredFromManyThreadsAreEachCalled)
     }
 }
 
-TEST_F(Dispatcher, WithoutADispatcherNothingStaysPending)
+TEST_F(Dispatcher, RequestsThatFindNoRoomDoNotStayPending)
 {
     Counting orphan(nullptr);
     orphan.triggerAsyncUpdate();
-    EXPECT_FALSE(orphan.isUpdatePending());
+    EXPECT_FALSE(orphan.isUpdatePending()) << "no dispatcher";
+
+    dispatcher.suspend(true);
+    std::vector<std::unique_ptr<Counting>> listeners;
+    std::vector<Counting*> refused;
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        listeners.push_back(std::make_unique<Counting>(&dispatcher));
+        listeners.back()->triggerAsyncUpdate();
+
+        if (!listeners.back()->isUpdatePending())
+            refused.push_back(listeners.back().get());
+    }
+
+    ASSERT_FALSE(refused.empty()) << "the queue never filled up";
+    EXPECT_LE(refused.size(), listeners.size() - UpdateDispatcher::queueCapacity);
+
+    dispatcher.suspend(false);
+    auto noneWaits = [&]
+    {
+        for (auto& l : listeners)
+            if (l->isUpdatePending())
+                return false;
+
+        return true;
+    };
+
+    ASSERT_TRUE(runLoopUntil(noneWaits));
+    EXPECT_EQ(listeners.front()->calls.load(), 1);
+
+    for (auto* l : refused)
+        l->triggerAsyncUpdate();
+
+    ASSERT_TRUE(runLoopUntil([&] { return refused.back()->calls.load() == 1; }));
 }
 
 struct PropertyRecorder final : AsyncValueTreePropertyListener
