@@ -1,7 +1,7 @@
 // The notification paths the audio thread uses allocate nothing once the thread has posted
 // for the first time (the queue keeps a small record per producing thread).
 
-#include "../AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "runtime/dispatch/library/Processor.h"
 #include "runtime/updaters/ComplexDataUIUpdaterBase.h"
 #include "runtime/updaters/LockfreeAsyncUpdater.h"
