@@ -1,0 +1,533 @@
+// The convolution engine shared by the convolution effect and the convolution node.
+#include "modules/dsp/convolution/ConvolutionEffectBase.h"
+
+#include "modules/dsp/convolution/ImpulseResponseShaping.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vezu
+{
+namespace
+{
+
+float decibelsToGain(float dB) noexcept
+{
+    return dB > -100.0f ? std::pow(10.0f, dB * 0.05f) : 0.0f;
+}
+
+RealFft::Implementation implementationForType(int type) noexcept
+{
+    return type >= 0 && type <= 2 ? RealFft::Implementation::fftw
+                                  : RealFft::Implementation::portable;
+}
+
+// Denormal and non-finite input would poison the convolvers' history.
+void cleanInput(float* const* channels, int numChannels, int numSamples) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = channels[ch][i];
+            if (x != 0.0f && !std::isnormal(x))
+                channels[ch][i] = 0.0f;
+        }
+}
+
+} // namespace
+
+void ConvolutionEffectBase::SmoothedGain::apply(float* const* channels, int numChannels,
+                                                int numSamples) noexcept
+{
+    const float t = target.load(std::memory_order_relaxed);
+    constexpr float keep = 0.99f;
+    constexpr float take = 1.0f - 0.99f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        current = keep * current + take * t;
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch][i] *= current;
+    }
+}
+
+ConvolutionEffectBase::ConvolutionEffectBase()
+{
+    wetGain.target = 1.0f;
+    wetGain.reset();
+    dryGain.target = 0.0f;
+    dryGain.reset();
+
+    wetBuffer.setSize(2, 0);
+    fadeBuffer.setSize(2, 0);
+    inputCopy.setSize(2, 0);
+
+    convolverL = createConvolver();
+    convolverR = createConvolver();
+}
+
+ConvolutionEffectBase::~ConvolutionEffectBase()
+{
+    stopReloads();
+
+    MultithreadedConvolver::Ptr dropped[6];
+    {
+        const ConvolutionSwapLock::ScopedWrite sl(swapLock);
+        dropped[0] = std::move(convolverL);
+        dropped[1] = std::move(convolverR);
+        dropped[2] = std::move(fadingL);
+        dropped[3] = std::move(fadingR);
+        dropped[4] = std::move(pendingL);
+        dropped[5] = std::move(pendingR);
+    }
+    // The convolvers go before their thread: backgroundThread is the first member.
+}
+
+void ConvolutionEffectBase::stopReloads()
+{
+    reloadsStopped = true;
+    cancelPendingUpdate();
+    const std::lock_guard<std::mutex> wait(reloadMutex);
+}
+
+MultithreadedConvolver::Ptr ConvolutionEffectBase::createConvolver()
+{
+    MultithreadedConvolver::Ptr c(new MultithreadedConvolver());
+    if (useBackgroundThread)
+        c->attachBackgroundThread(&backgroundThread);
+    return c;
+}
+
+MultithreadedConvolver::BackgroundThread* ConvolutionEffectBase::getAttachedThread() const noexcept
+{
+    auto* c = convolverL.get();
+    return c != nullptr ? c->getBackgroundThread() : nullptr;
+}
+
+//==============================================================================
+
+void ConvolutionEffectBase::setDryGainDecibels(float dB) noexcept
+{
+    const float g = decibelsToGain(dB);
+    dryGainValue = g;
+    dryGain.target = g;
+}
+
+void ConvolutionEffectBase::setWetGainDecibels(float dB) noexcept
+{
+    const float g = decibelsToGain(dB);
+    wetGainValue = g;
+    wetGain.target = g;
+}
+
+bool ConvolutionEffectBase::setDampingDecibels(float dB) noexcept
+{
+    const float g = decibelsToGain(dB);
+    return damping.exchange(g) != g;
+}
+
+bool ConvolutionEffectBase::setHiCut(double hz) noexcept
+{
+    return hiCut.exchange(hz) != hz;
+}
+
+void ConvolutionEffectBase::setPredelay(float milliseconds) noexcept
+{
+    predelayMs = milliseconds;
+    predelayL.setDelayTimeSeconds(milliseconds / 1000.0);
+    predelayR.setDelayTimeSeconds(milliseconds / 1000.0);
+}
+
+bool ConvolutionEffectBase::setFftType(int newType) noexcept
+{
+    return fftType.exchange(newType) != newType;
+}
+
+void ConvolutionEffectBase::setProcessInput(bool shouldProcess) noexcept
+{
+    processInput = shouldProcess;
+    requestedEnabled = shouldProcess;
+    switchPending = true;
+}
+
+void ConvolutionEffectBase::setUseBackgroundThread(bool shouldUse)
+{
+    const std::lock_guard<std::mutex> sl(reloadMutex);
+    useBackgroundThread = shouldUse;
+    attachThreadToActive();
+}
+
+void ConvolutionEffectBase::nonRealtimeModeChanged(bool isNonRealtime)
+{
+    const std::lock_guard<std::mutex> sl(reloadMutex);
+    nonRealtime = isNonRealtime;
+    attachThreadToActive();
+}
+
+void ConvolutionEffectBase::attachThreadToActive()
+{
+    // The convolver pointers change only under reloadMutex, which the caller holds; the
+    // attachment itself is atomic, so the audio thread needs no lock for it.
+    auto* target = useBackgroundThread && !nonRealtime ? &backgroundThread : nullptr;
+    for (auto* c : {convolverL.get(), convolverR.get()})
+        if (c != nullptr)
+            c->attachBackgroundThread(target);
+}
+
+//==============================================================================
+
+void ConvolutionEffectBase::prepareConvolution(double newSampleRate, int newBlockSize)
+{
+    if (wetBuffer.getNumSamples() < newBlockSize)
+    {
+        wetBuffer.setSize(2, newBlockSize);
+        fadeBuffer.setSize(2, newBlockSize);
+        inputCopy.setSize(2, newBlockSize);
+        wetBuffer.clear();
+        fadeBuffer.clear();
+        inputCopy.clear();
+    }
+
+    blockSize = newBlockSize;
+
+    if (newSampleRate != sampleRate)
+    {
+        crossfadeStep = static_cast<float>(1.0 / (newSampleRate * 0.02));
+        sampleRate = newSampleRate;
+        predelayL.setSampleRate(newSampleRate);
+        predelayR.setSampleRate(newSampleRate);
+        // The delay in samples follows the new rate.
+        setPredelay(predelayMs.load());
+    }
+
+    prepared = newSampleRate > 0.0;
+    if (prepared)
+        triggerReload(juce::sendNotificationSync);
+}
+
+void ConvolutionEffectBase::resetConvolution() noexcept
+{
+    wetGain.reset();
+    dryGain.reset();
+    wetBuffer.clear();
+    fadeBuffer.clear();
+    resetPending = false;
+    rampActive = false;
+
+    if (predelayMs.load() > 0.0f)
+    {
+        predelayL.clear();
+        predelayR.clear();
+    }
+
+    if (swapLock.tryEnterRead())
+    {
+        releaseFading();
+        if (convolverL != nullptr)
+            convolverL->clearState();
+        if (convolverR != nullptr)
+            convolverR->clearState();
+        swapLock.exitRead();
+    }
+}
+
+void ConvolutionEffectBase::triggerReload(juce::NotificationType notification)
+{
+    if (!prepared || reloadsStopped.load() || notification == juce::dontSendNotification)
+        return;
+
+    if (notification == juce::sendNotificationSync
+        || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    {
+        cancelPendingUpdate();
+        reloadImpulseResponse();
+        return;
+    }
+
+    triggerAsyncUpdate();
+}
+
+void ConvolutionEffectBase::handleAsyncUpdate()
+{
+    reloadImpulseResponse();
+}
+
+void ConvolutionEffectBase::reloadImpulseResponse()
+{
+    const std::lock_guard<std::mutex> serialise(reloadMutex);
+    if (reloadsStopped.load() || convolverL == nullptr)
+        return;
+
+    // Replaced convolvers must be dropped off the audio thread even when the tails are
+    // computed in place, so the worker runs from the first reload on.
+    backgroundThread.ensureRunning();
+
+    juce::AudioBuffer<float> data;
+    double dataRate = 0.0;
+    getImpulseResponse(data, dataRate);
+
+    MultithreadedConvolver::Ptr newL = createConvolver();
+    MultithreadedConvolver::Ptr newR = createConvolver();
+    MultithreadedConvolver::Ptr dropped[6];
+
+    if (data.getNumChannels() == 0 || data.getNumSamples() == 0)
+    {
+        // Nothing to convolve: silent convolvers at once, without a cross-fade.
+        backgroundThread.waitUntilIdle();
+        {
+            const ConvolutionSwapLock::ScopedWrite sl(swapLock);
+            dropped[0] = std::move(fadingL);
+            dropped[1] = std::move(fadingR);
+            dropped[2] = std::move(convolverL);
+            dropped[3] = std::move(convolverR);
+            dropped[4] = std::move(pendingL);
+            dropped[5] = std::move(pendingR);
+            convolverL = newL;
+            convolverR = newR;
+            impulseLength = 0;
+        }
+        return; // the old convolvers are dropped here, on this thread
+    }
+
+    juce::AudioBuffer<float> shaped;
+    impulse::resample(data, dataRate, sampleRate, shaped);
+    impulse::applyDamping(shaped, damping.load());
+    impulse::applyHiCut(shaped, hiCut.load(), sampleRate);
+
+    const int n = shaped.getNumSamples();
+    const auto sizes = impulse::computeBlockSizes(blockSize, n);
+    impulse::cleanSamples(shaped);
+
+    const auto implementation = implementationForType(fftType.load());
+
+    // Built and warmed up unattached: only the audio thread may queue tail steps.
+    newL->attachBackgroundThread(nullptr);
+    newR->attachBackgroundThread(nullptr);
+    newL->init(sizes.head, sizes.tail, shaped.getReadPointer(0), n, implementation);
+    newR->init(sizes.head, sizes.tail, shaped.getReadPointer(1), n, implementation);
+
+    const int warmUp = std::min(n, 2048);
+    for (auto* c : {newL.get(), newR.get()})
+    {
+        shaped.clear();
+        c->process(shaped.getReadPointer(0), shaped.getWritePointer(1), warmUp);
+        c->clearState();
+    }
+
+    if (useBackgroundThread)
+    {
+        newL->attachBackgroundThread(&backgroundThread);
+        newR->attachBackgroundThread(&backgroundThread);
+    }
+
+    backgroundThread.waitUntilIdle();
+    {
+        const ConvolutionSwapLock::ScopedWrite sl(swapLock);
+        // An older pending pair was never heard: it is dropped here.
+        dropped[0] = std::move(pendingL);
+        dropped[1] = std::move(pendingR);
+
+        if (fadingL == nullptr)
+        {
+            fadingL = std::move(convolverL);
+            fadingR = std::move(convolverR);
+            convolverL = std::move(newL);
+            convolverR = std::move(newR);
+            crossfadeValue = 0.0f;
+        }
+        else
+        {
+            pendingL = std::move(newL);
+            pendingR = std::move(newR);
+        }
+        impulseLength = n;
+    }
+    // Dropped references are released here, on this thread, outside the lock.
+}
+
+//==============================================================================
+
+void ConvolutionEffectBase::releaseFading() noexcept
+{
+    // Audio thread: the worker drops them. A full list keeps them until the next block.
+    if (fadingL != nullptr && backgroundThread.addToReleaseList(fadingL))
+        fadingL = nullptr;
+    if (fadingR != nullptr && backgroundThread.addToReleaseList(fadingR))
+        fadingR = nullptr;
+    backgroundThread.notify();
+}
+
+void ConvolutionEffectBase::installPending() noexcept
+{
+    if (pendingL == nullptr || fadingL != nullptr)
+        return;
+
+    // Moves only: no reference reaches zero here.
+    fadingL = std::move(convolverL);
+    fadingR = std::move(convolverR);
+    convolverL = std::move(pendingL);
+    convolverR = std::move(pendingR);
+    crossfadeValue = 0.0f;
+}
+
+void ConvolutionEffectBase::applySwitchRequest() noexcept
+{
+    if (!switchPending.exchange(false))
+        return;
+
+    const bool on = requestedEnabled.load();
+    if (on == processingEnabled)
+        return;
+
+    processingEnabled = on;
+    resetPending = on;
+    rampActive = true;
+    rampUp = on;
+    rampCounter = 0;
+}
+
+void ConvolutionEffectBase::runConvolvers(float* const* in, int numChannels, int numSamples,
+                                          bool) noexcept
+{
+    convolverL->process(in[0], wetBuffer.getWritePointer(0), numSamples);
+    if (numChannels > 1)
+        convolverR->process(in[1], wetBuffer.getWritePointer(1), numSamples);
+}
+
+void ConvolutionEffectBase::processCrossfade(float* const* in, int numChannels,
+                                             int numSamples) noexcept
+{
+    float* copies[2] = {inputCopy.getWritePointer(0), inputCopy.getWritePointer(1)};
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int k = 0; k < numSamples; ++k)
+        {
+            const float g = juce::jlimit(0.0f, 1.0f, crossfadeValue + static_cast<float>(k) * crossfadeStep);
+            copies[ch][k] = in[ch][k] * g * g;
+        }
+
+    runConvolvers(copies, numChannels, numSamples, false);
+
+    fadingL->process(in[0], fadeBuffer.getWritePointer(0), numSamples);
+    if (numChannels > 1 && fadingR != nullptr)
+        fadingR->process(in[1], fadeBuffer.getWritePointer(1), numSamples);
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const float g = juce::jlimit(0.0f, 1.0f, crossfadeValue);
+        const float fade = (1.0f - g) * (1.0f - g);
+        for (int ch = 0; ch < numChannels; ++ch)
+            wetBuffer.getWritePointer(ch)[k] += fade * fadeBuffer.getReadPointer(ch)[k];
+        crossfadeValue += crossfadeStep;
+    }
+
+    if (crossfadeValue >= 1.0f)
+        releaseFading();
+}
+
+void ConvolutionEffectBase::processConvolution(float* const* channels, int numChannels,
+                                               int numSamples) noexcept
+{
+    const int numUsed = std::min(numChannels, 2);
+    if (numUsed <= 0 || numSamples <= 0)
+        return;
+
+    // Blocks longer than prepared are cut to fit the work buffers.
+    const int chunk = std::max(1, std::min(blockSize, wetBuffer.getNumSamples()));
+    if (blockSize <= 0 || wetBuffer.getNumSamples() == 0)
+        return;
+
+    for (int done = 0; done < numSamples; done += chunk)
+    {
+        float* piece[2] = {channels[0] + done, numUsed > 1 ? channels[1] + done : nullptr};
+        processChunk(piece, numUsed, std::min(chunk, numSamples - done));
+    }
+}
+
+void ConvolutionEffectBase::processChunk(float* const* channels, int numChannels,
+                                         int numSamples) noexcept
+{
+    if (!swapLock.tryEnterRead())
+    {
+        // The writer was descheduled inside its swap: keep the dry mix, never the raw input.
+        dryGain.apply(channels, numChannels, numSamples);
+        return;
+    }
+
+    cleanInput(channels, numChannels, numSamples);
+    applySwitchRequest();
+    installPending();
+
+    if (processingEnabled || rampActive)
+    {
+        if (resetPending)
+        {
+            releaseFading();
+            float* copies[2] = {inputCopy.getWritePointer(0), inputCopy.getWritePointer(1)};
+            const float step = 1.0f / static_cast<float>(numSamples);
+            for (int ch = 0; ch < numChannels; ++ch)
+                for (int i = 0; i < numSamples; ++i)
+                    copies[ch][i] = channels[ch][i] * static_cast<float>(i) * step;
+
+            wetBuffer.clear();
+            convolverL->clearState();
+            if (numChannels > 1)
+                convolverR->clearState();
+            runConvolvers(copies, numChannels, numSamples, true);
+            resetPending = false;
+        }
+        else if (fadingL == nullptr)
+        {
+            runConvolvers(channels, numChannels, numSamples, false);
+        }
+        else
+        {
+            processCrossfade(channels, numChannels, numSamples);
+        }
+
+        dryGain.apply(channels, numChannels, numSamples);
+
+        float* wet[2] = {wetBuffer.getWritePointer(0), wetBuffer.getWritePointer(1)};
+
+        if (!rampActive)
+        {
+            if (predelayMs.load(std::memory_order_relaxed) != 0.0f)
+            {
+                predelayL.processBlock(wet[0], numSamples);
+                if (numChannels > 1)
+                    predelayR.processBlock(wet[1], numSamples);
+            }
+
+            wetGain.apply(wet, numChannels, numSamples);
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::addWithMultiply(channels[ch], wet[ch], 0.5f, numSamples);
+        }
+        else
+        {
+            const int rampLength = std::max(1, static_cast<int>(std::floor(sampleRate)) * 60 / 1000);
+            const float wetValue = wetGainValue.load(std::memory_order_relaxed);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float t = juce::jlimit(0.0f, 1.0f, static_cast<float>(rampCounter)
+                                                             / static_cast<float>(rampLength));
+                const float g = rampUp ? t * t : 1.0f - t * t;
+                for (int ch = 0; ch < numChannels; ++ch)
+                    channels[ch][i] += wetValue * 0.5f * g * wet[ch][i];
+                ++rampCounter;
+            }
+
+            if (rampCounter >= rampLength)
+                rampActive = false;
+        }
+    }
+    else
+    {
+        dryGain.apply(channels, numChannels, numSamples);
+    }
+
+    swapLock.exitRead();
+}
+
+} // namespace vezu

@@ -1,0 +1,186 @@
+// A two-stage convolver whose background tail can run on a shared worker thread.
+#include "modules/dsp/convolution/MultithreadedConvolver.h"
+
+namespace vezu
+{
+
+std::atomic<int> MultithreadedConvolver::liveInstances{0};
+
+MultithreadedConvolver::MultithreadedConvolver()
+{
+    ++liveInstances;
+}
+
+MultithreadedConvolver::~MultithreadedConvolver()
+{
+    if (auto* t = thread.load())
+        --t->numUsers;
+    --liveInstances;
+}
+
+void MultithreadedConvolver::attachBackgroundThread(BackgroundThread* newThread)
+{
+    auto* old = thread.load();
+    if (old == newThread)
+        return;
+
+    if (old != nullptr)
+        --old->numUsers;
+
+    thread.store(newThread);
+
+    if (newThread != nullptr)
+    {
+        ++newThread->numUsers;
+        newThread->ensureRunning();
+    }
+}
+
+void MultithreadedConvolver::startBackgroundProcessing()
+{
+    busy.exchange(true);
+
+    if (auto* t = thread.load())
+    {
+        if (t->pushRequest(this))
+        {
+            t->notify();
+            return;
+        }
+    }
+
+    // No thread, or a full queue: compute here rather than stall the handshake.
+    doBackgroundProcessing();
+    busy.exchange(false);
+}
+
+void MultithreadedConvolver::waitForBackgroundProcessing()
+{
+    while (busy.load())
+    {
+    }
+}
+
+//==============================================================================
+
+MultithreadedConvolver::BackgroundThread::BackgroundThread()
+    : juce::Thread("Convolution Background Thread")
+{
+    releaseList.reserve(releaseCapacity);
+}
+
+MultithreadedConvolver::BackgroundThread::~BackgroundThread()
+{
+    {
+        const juce::SpinLock::ScopedLockType sl(releaseLock);
+        releaseList.clear();
+    }
+
+    stopThread(1000);
+
+    // Requests never computed: drop them. Their convolvers are not processed any more.
+    const auto scope = fifo.read(fifo.getNumReady());
+    for (int i = 0; i < scope.blockSize1; ++i)
+        requests[static_cast<size_t>(scope.startIndex1 + i)] = nullptr;
+    for (int i = 0; i < scope.blockSize2; ++i)
+        requests[static_cast<size_t>(scope.startIndex2 + i)] = nullptr;
+
+    const juce::SpinLock::ScopedLockType sl(releaseLock);
+    releaseList.clear();
+}
+
+void MultithreadedConvolver::BackgroundThread::ensureRunning()
+{
+    if (!isThreadRunning())
+        startThread(juce::Thread::Priority::highest); // the top of the old 0 ... 10 scale
+}
+
+bool MultithreadedConvolver::BackgroundThread::pushRequest(MultithreadedConvolver* convolver) noexcept
+{
+    const auto scope = fifo.write(1);
+    if (scope.blockSize1 + scope.blockSize2 == 0)
+        return false;
+
+    const int index = scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2;
+    requests[static_cast<size_t>(index)] = convolver;
+    return true;
+}
+
+bool MultithreadedConvolver::BackgroundThread::addToReleaseList(Ptr convolver) noexcept
+{
+    const juce::SpinLock::ScopedLockType sl(releaseLock);
+    if (releaseList.size() >= releaseList.capacity())
+        return false;
+    releaseList.push_back(std::move(convolver));
+    return true;
+}
+
+void MultithreadedConvolver::BackgroundThread::waitUntilIdle() const
+{
+    auto* current = juce::Thread::getCurrentThread();
+    while (isDraining())
+    {
+        if (current != nullptr)
+            current->wait(10);
+        else
+            juce::Thread::yield();
+    }
+}
+
+void MultithreadedConvolver::BackgroundThread::run()
+{
+    while (!threadShouldExit())
+    {
+        draining.store(true);
+        drainQueue();
+        draining.store(false);
+
+        releasePending();
+        wait(500);
+    }
+}
+
+void MultithreadedConvolver::BackgroundThread::drainQueue()
+{
+    while (fifo.getNumReady() > 0)
+    {
+        Ptr convolver;
+        {
+            const auto scope = fifo.read(1);
+            const int index = scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2;
+            convolver = std::move(requests[static_cast<size_t>(index)]);
+        }
+
+        if (convolver == nullptr)
+            continue;
+
+        if (threadShouldExit())
+            return;
+
+        convolver->doBackgroundProcessing();
+        convolver->busy.exchange(false);
+        // Dropping the reference here destroys a convolver the engine has let go of.
+    }
+}
+
+void MultithreadedConvolver::BackgroundThread::releasePending()
+{
+    {
+        const juce::SpinLock::ScopedLockType sl(releaseLock);
+        if (releaseList.empty())
+            return;
+    }
+
+    // Reserved before locking, so the member gets fresh storage without allocating under the lock.
+    std::vector<Ptr> local;
+    local.reserve(static_cast<size_t>(releaseCapacity));
+    {
+        const juce::SpinLock::ScopedLockType sl(releaseLock);
+        local.swap(releaseList);
+    }
+
+    while (!local.empty())
+        local.pop_back();
+}
+
+} // namespace vezu

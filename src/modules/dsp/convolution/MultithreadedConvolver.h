@@ -1,0 +1,96 @@
+// A two-stage convolver whose background tail can run on a shared worker thread.
+#pragma once
+
+#include "modules/dsp/convolution/TwoStageConvolver.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace vezu
+{
+
+class MultithreadedConvolver : public TwoStageConvolver, public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<MultithreadedConvolver>;
+
+    /** The worker of one convolution engine: computes the background tails of the convolvers
+        attached to it and drops the convolvers the engine has replaced, so their buffers are
+        never freed on the audio thread. Started on demand; runs until destroyed. */
+    class BackgroundThread : public juce::Thread
+    {
+    public:
+        BackgroundThread();
+        ~BackgroundThread() override;
+
+        /** Any non-audio thread: starts the thread at priority 10 unless it runs. */
+        void ensureRunning();
+
+        /** Audio thread (through the start hook): queues a tail step, allocation-free. */
+        bool pushRequest(MultithreadedConvolver* convolver) noexcept;
+
+        /** Any thread, allocation-free. Returns false when the list is full (the caller then
+            keeps its reference and tries again later). A null pointer is accepted. */
+        bool addToReleaseList(Ptr convolver) noexcept;
+
+        /** True while a drain pass runs: a reload waits for it to end before it swaps. */
+        bool isDraining() const noexcept { return draining.load(); }
+
+        int getNumUsers() const noexcept { return numUsers.load(); }
+
+        /** Non-audio thread: waits (10 ms steps on a framework thread) until no pass runs. */
+        void waitUntilIdle() const;
+
+        static constexpr int queueCapacity = 1024;
+        static constexpr int releaseCapacity = 64;
+
+    private:
+        friend class MultithreadedConvolver;
+
+        void run() override;
+        void drainQueue();
+        void releasePending();
+
+        std::atomic<bool> draining{false};
+        std::atomic<int> numUsers{0};
+
+        juce::AbstractFifo fifo{queueCapacity};
+        std::array<Ptr, queueCapacity> requests;
+
+        juce::SpinLock releaseLock;
+        std::vector<Ptr> releaseList; // capacity reserved once; the audio thread never grows it
+
+        JUCE_DECLARE_NON_COPYABLE(BackgroundThread)
+    };
+
+    MultithreadedConvolver();
+    ~MultithreadedConvolver() override;
+
+    /** Hands the background tail to a thread, or computes it in place with null. The thread's
+        user count follows; an attached thread is started when it does not run. Non-audio
+        thread, under the engine's lock. */
+    void attachBackgroundThread(BackgroundThread* newThread);
+
+    BackgroundThread* getBackgroundThread() const noexcept { return thread.load(); }
+    bool isTailPending() const noexcept { return busy.load(); }
+
+    /** Convolvers alive in this process, to check that replaced ones are released. */
+    static int getNumLiveInstances() noexcept { return liveInstances.load(); }
+
+protected:
+    void startBackgroundProcessing() override;
+    void waitForBackgroundProcessing() override;
+
+private:
+    std::atomic<bool> busy{false};
+    std::atomic<BackgroundThread*> thread{nullptr};
+
+    static std::atomic<int> liveInstances;
+
+    JUCE_DECLARE_NON_COPYABLE(MultithreadedConvolver)
+};
+
+} // namespace vezu

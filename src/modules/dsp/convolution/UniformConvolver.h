@@ -1,0 +1,62 @@
+// Zero-latency uniformly partitioned FFT convolution of one channel.
+#pragma once
+
+#include "runtime/fft/RealFft.h"
+
+#include <memory>
+
+namespace vezu
+{
+
+/** Uniformly partitioned overlap-add convolution with partitions of the block size B and
+    transforms of 2B. It has no latency: every process() call transforms the block gathered
+    so far, so output sample i depends on input samples up to i. Calls of exactly B samples
+    cost one forward and one inverse transform plus one spectrum product per partition.
+
+    Threads: init() allocates and plans (non-audio thread). process() and clearState() are
+    allocation-free; one thread at a time. */
+class UniformConvolver
+{
+public:
+    UniformConvolver() = default;
+
+    /** blockSize is rounded up to a power of two (at least 2, at most 2^14). An empty
+        response makes process() output silence. Returns false when the FFT is unavailable. */
+    bool init(int blockSize, const float* impulse, int impulseLength,
+              RealFft::Implementation implementation);
+
+    /** Drops the response and all state: process() then outputs silence. Non-audio thread. */
+    void clearAll();
+
+    /** Clears the signal history, keeps the response. */
+    void clearState() noexcept;
+
+    /** Writes the convolution of the input into output; in place is allowed. */
+    void process(const float* input, float* output, int numSamples) noexcept;
+
+    int getBlockSize() const noexcept { return blockSize; }
+    int getNumPartitions() const noexcept { return numPartitions; }
+    bool isEmpty() const noexcept { return numPartitions == 0; }
+
+private:
+    void processPiece(const float* input, float* output, int numSamples) noexcept;
+    void finishBlock() noexcept;
+
+    int blockSize = 0;
+    int numPartitions = 0;
+    int spectrumFloats = 0;
+    int fill = 0;
+    int newestSegment = 0;
+
+    std::unique_ptr<RealFft> fft;
+    AlignedFloats partitionSpectra; // numPartitions spectra of the response, pre-scaled by 1 / 2B
+    AlignedFloats segmentSpectra;   // ring of the last numPartitions input block spectra
+    AlignedFloats inputBlock;       // 2B: the block being gathered, zero-padded
+    AlignedFloats currentSpectrum;
+    AlignedFloats history;          // sum of older segments times later partitions
+    AlignedFloats sum;
+    AlignedFloats timeOutput;       // 2B
+    AlignedFloats overlap;          // B
+};
+
+} // namespace vezu
