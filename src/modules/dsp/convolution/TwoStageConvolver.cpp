@@ -40,13 +40,19 @@ bool TwoStageConvolver::init(int headBlockSize, int tailBlockSize, const float* 
     const int h = std::clamp(nextPowerOfTwo(std::max(headBlockSize, 2)), 2, 1 << 14);
     const int t = std::clamp(nextPowerOfTwo(std::max(tailBlockSize, h)), h, 1 << 14);
 
-    bool ok = head.init(h, impulse, std::min(length, t), implementation);
+    // With equal blocks the first tail costs a transform pair of its own for what one more
+    // head partition does cheaper, so the head takes it over.
+    const int headLength = std::min(length, h == t ? 2 * t : t);
+    bool ok = head.init(h, impulse, headLength, implementation);
 
-    if (ok && length > t)
+    if (ok && length > headLength)
     {
-        ok = firstTail.init(t, impulse + t, std::min(length - t, t), implementation);
         tailInput = allocateAlignedFloats(t);
-        firstTailOutput = allocateAlignedFloats(t);
+        if (headLength < 2 * t)
+        {
+            ok = firstTail.init(t, impulse + t, std::min(length - t, t), implementation);
+            firstTailOutput = allocateAlignedFloats(t);
+        }
     }
 
     if (ok && length > 2 * t)
@@ -110,13 +116,15 @@ void TwoStageConvolver::process(const float* input, float* output, int numSample
         return;
     }
 
-    if (firstTail.isEmpty())
+    const bool first = !firstTail.isEmpty();
+    const bool background = hasBackgroundStage();
+
+    if (!first && !background)
     {
         head.process(input, output, numSamples);
         return;
     }
 
-    const bool background = hasBackgroundStage();
     int done = 0;
 
     while (done < numSamples)
@@ -129,9 +137,12 @@ void TwoStageConvolver::process(const float* input, float* output, int numSample
         copyFloats(tailInput.get() + tailFill, in, n);
         head.process(in, out, n);
 
-        const float* first = firstTailOutput.get() + tailFill;
-        for (int i = 0; i < n; ++i)
-            out[i] += first[i];
+        if (first)
+        {
+            const float* firstOut = firstTailOutput.get() + tailFill;
+            for (int i = 0; i < n; ++i)
+                out[i] += firstOut[i];
+        }
 
         if (background)
         {
@@ -145,7 +156,8 @@ void TwoStageConvolver::process(const float* input, float* output, int numSample
 
         if (tailFill == tailBlock)
         {
-            firstTail.process(tailInput.get(), firstTailOutput.get(), tailBlock);
+            if (first)
+                firstTail.process(tailInput.get(), firstTailOutput.get(), tailBlock);
 
             if (background)
             {

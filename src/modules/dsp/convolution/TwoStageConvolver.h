@@ -15,6 +15,7 @@ namespace vezu
     - [2T, end): the background tail, also with partitions of T. Its offset of 2T leaves one
       whole tail block for the computation, so a subclass may run doBackgroundProcessing() on
       another thread between startBackgroundProcessing() and waitForBackgroundProcessing().
+    With equal head and tail blocks the head covers [0, 2T) itself.
     The base class computes the background step inside the start hook.
 
     Threads: init(), clearAll() allocate (non-audio thread). process() and clearState() run on
