@@ -2,6 +2,7 @@
 // switching, predelay and the release of replaced convolvers.
 #include "modules/dsp/convolution/ConvolutionEffectBase.h"
 #include "modules/dsp/convolution/ImpulseResponseShaping.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,31 @@ TEST(ConvolutionEngine, ReloadsWhileAudioRunsCrossFadeWithoutDiscontinuity)
     // Signal slope: 0.4 * 2 pi 110 / 44100 = 0.0063 per sample; the 20 ms fades add less.
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_LT(largestStep(signal, ch, 0), 0.012) << "channel " << ch;
+}
+
+TEST(ConvolutionEngine, TheAudioPathAllocatesNothing)
+{
+    for (bool background : {false, true})
+    {
+        TestEngine engine;
+        engine.setResponse(randomResponse(2, 20000, 2, 0.0002f), 44100.0);
+        engine.setPredelay(5.0f);
+        engine.setUseBackgroundThread(background);
+        prepareWet(engine, 44100.0, 64);
+        engine.reloadImpulseResponse(); // a cross-fade is due
+        engine.setProcessInput(false);
+
+        auto block = randomResponse(2, 64 * 2000, 3);
+        {
+            test::ScopedAllocationCounter allocations;
+            engine.render(block, 64);
+            engine.setProcessInput(true);
+            engine.render(block, 64);
+            engine.resetConvolution();
+            engine.render(block, 64);
+            EXPECT_EQ(allocations.getCount(), 0u) << (background ? "with" : "without") << " background thread";
+        }
+    }
 }
 
 TEST(ConvolutionEngine, AnEmptyResponseSilencesTheWetPathAtOnce)

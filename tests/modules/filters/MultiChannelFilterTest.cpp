@@ -2,6 +2,7 @@
 #include "modules/dsp/filters/MultiChannelFilter.h"
 #include "modules/dsp/filters/SimpleOnePoleSubType.h"
 #include "modules/dsp/filters/StaticBiquadSubType.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,28 @@ TEST(MultiChannelFilter, FrameProcessingUpdatesCoefficientsEvery64Frames)
     EXPECT_DOUBLE_EQ(filter.getFrequency(), 1000.0);
     filter.processFrame(frame, 2);
     EXPECT_NEAR(filter.getFrequency(), 1050.0, 1e-9);
+}
+
+TEST(MultiChannelFilter, ProcessingAndGlidesAllocateNothing)
+{
+    Biquad filter;
+    filter.setSmoothingTime(0.28);
+    filter.setSampleRate(48000.0);
+    filter.setMode(StaticBiquadSubType::lowShelf);
+    juce::AudioBuffer<float> buffer(2, 64);
+    buffer.clear();
+
+    test::ScopedAllocationCounter allocations;
+    for (int i = 0; i < 300; ++i)
+    {
+        filter.setGain(1.0 + (i % 7));
+        filter.setFrequency(100.0 * (1 + i % 13));
+        FilterBlock block(buffer, 0, 64);
+        filter.process(block);
+        float frame[2] = {0.1f, 0.2f};
+        filter.processFrame(frame, 2);
+    }
+    EXPECT_EQ(allocations.getCount(), 0u);
 }
 
 TEST(MultiChannelFilter, DisplayRecordDrawsTheTargets)

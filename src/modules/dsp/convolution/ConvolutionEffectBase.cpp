@@ -350,11 +350,14 @@ void ConvolutionEffectBase::reloadImpulseResponse()
 void ConvolutionEffectBase::releaseFading() noexcept
 {
     // Audio thread: the worker drops them. A full list keeps them until the next block.
-    if (fadingL != nullptr && backgroundThread.addToReleaseList(fadingL))
+    if (fadingL == nullptr && fadingR == nullptr)
+        return;
+
+    if (backgroundThread.addToReleaseList(fadingL, fadingR))
+    {
         fadingL = nullptr;
-    if (fadingR != nullptr && backgroundThread.addToReleaseList(fadingR))
         fadingR = nullptr;
-    backgroundThread.notify();
+    }
 }
 
 void ConvolutionEffectBase::installPending() noexcept

@@ -42,11 +42,10 @@ void MultithreadedConvolver::startBackgroundProcessing()
 
     if (auto* t = thread.load())
     {
+        // No wake-up call: signalling an event takes a mutex. The thread polls while it has
+        // users, far more often than the shortest background tail block (8192 samples) needs.
         if (t->pushRequest(this))
-        {
-            t->notify();
             return;
-        }
     }
 
     // No thread, or a full queue: compute here rather than stall the handshake.
@@ -115,6 +114,16 @@ bool MultithreadedConvolver::BackgroundThread::addToReleaseList(Ptr convolver) n
     return true;
 }
 
+bool MultithreadedConvolver::BackgroundThread::addToReleaseList(Ptr first, Ptr second) noexcept
+{
+    const juce::SpinLock::ScopedLockType sl(releaseLock);
+    if (releaseList.size() + 2 > releaseList.capacity())
+        return false;
+    releaseList.push_back(std::move(first));
+    releaseList.push_back(std::move(second));
+    return true;
+}
+
 void MultithreadedConvolver::BackgroundThread::waitUntilIdle() const
 {
     auto* current = juce::Thread::getCurrentThread();
@@ -136,7 +145,7 @@ void MultithreadedConvolver::BackgroundThread::run()
         draining.store(false);
 
         releasePending();
-        wait(500);
+        wait(numUsers.load() > 0 ? pollIntervalMs : 500);
     }
 }
 

@@ -36,6 +36,9 @@ public:
             keeps its reference and tries again later). A null pointer is accepted. */
         bool addToReleaseList(Ptr convolver) noexcept;
 
+        /** Both or neither, so a pair never comes apart. */
+        bool addToReleaseList(Ptr first, Ptr second) noexcept;
+
         /** True while a drain pass runs: a reload waits for it to end before it swaps. */
         bool isDraining() const noexcept { return draining.load(); }
 
@@ -45,6 +48,7 @@ public:
         void waitUntilIdle() const;
 
         static constexpr int queueCapacity = 1024;
+        static constexpr int pollIntervalMs = 2;
         static constexpr int releaseCapacity = 64;
 
     private:
