@@ -1,0 +1,73 @@
+#include "processors/chains/Chain.h"
+
+#include "engine/MainController.h"
+#include "processors/core/Processor.h"
+
+namespace vezu
+{
+
+void Chain::Handler::addTo (ListenerArray& a, Listener* l)
+{
+    const ListenerArray::ScopedLockType sl (a.getLock());
+
+    for (const auto& existing : a)
+        if (existing.get() == l)
+            return;
+
+    a.add (l);
+}
+
+void Chain::Handler::removeFrom (ListenerArray& a, Listener* l)
+{
+    const ListenerArray::ScopedLockType sl (a.getLock());
+    a.removeIf ([l] (const juce::WeakReference<Listener>& w) { return w.get() == l; });
+}
+
+void Chain::Handler::notify (ListenerArray& a, EventType t, Processor* p)
+{
+    const ListenerArray::ScopedLockType sl (a.getLock());
+
+    for (int i = 0; i < a.size(); ++i)
+    {
+        // The copy keeps the shared weak pointer alive for the call.
+        auto entry = a.getReference (i);
+
+        if (auto* l = entry.get())
+            l->processorChanged (t, p);
+    }
+}
+
+void Chain::Handler::addListener (Listener* l) { addTo (listeners, l); }
+void Chain::Handler::removeListener (Listener* l) { removeFrom (listeners, l); }
+void Chain::Handler::addPostEventListener (Listener* l) { addTo (postEventListeners, l); }
+void Chain::Handler::removePostEventListener (Listener* l) { removeFrom (postEventListeners, l); }
+void Chain::Handler::notifyListeners (EventType t, Processor* p) { notify (listeners, t, p); }
+void Chain::Handler::notifyPostEventListeners (EventType t, Processor* p) { notify (postEventListeners, t, p); }
+
+void Chain::Handler::clearAsync (Processor* chainModule)
+{
+    const int numChildren = getNumProcessors();
+
+    if (chainModule != nullptr)
+    {
+        auto* mc = chainModule->getMainController();
+        const bool wasActive = chainModule->isAudioActive();
+
+        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, wasActive);
+        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, wasActive);
+        chainModule->setAudioActiveRecursive (false);
+    }
+
+    for (int i = 0; i < numChildren; ++i)
+    {
+        auto* child = getProcessor (0);
+
+        if (child == nullptr)
+            break;
+
+        remove (child, false);
+        child->getMainController()->deferModuleOperation (child, MainController::DeleteModule);
+    }
+}
+
+} // namespace vezu

@@ -1,0 +1,138 @@
+// The seven catalogues of the module tree and the catalogue of the hard-coded MIDI scripts.
+//
+// Each list is fixed at construction in the order the saved trees and menus rely on: a type's
+// position is its type index. The classes behind the rows register their creators by type
+// string (ProcessorCreators); a row without a creator cannot be created yet.
+#pragma once
+
+#include "processors/factory/FactoryType.h"
+
+namespace vezu
+{
+
+/** Sound generators: the children of a synth chain, a container or a synth group. */
+class ModulatorSynthChainFactoryType : public FactoryType
+{
+public:
+    ModulatorSynthChainFactoryType (int numVoices, Processor* owner);
+
+    Processor* createProcessor (int typeIndex, const juce::String& id) override;
+    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
+
+private:
+    const int numVoices;
+    juce::Array<ProcessorEntry> types;
+};
+
+class EnvelopeModulatorFactoryType : public FactoryType
+{
+public:
+    EnvelopeModulatorFactoryType (int numVoices, int modulationMode, Processor* owner);
+
+    Processor* createProcessor (int typeIndex, const juce::String& id) override;
+    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
+
+private:
+    const int numVoices;
+    const int mode;
+    juce::Array<ProcessorEntry> types;
+};
+
+class VoiceStartModulatorFactoryType : public FactoryType
+{
+public:
+    VoiceStartModulatorFactoryType (int numVoices, int modulationMode, Processor* owner);
+
+    Processor* createProcessor (int typeIndex, const juce::String& id) override;
+    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
+
+private:
+    const int numVoices;
+    const int mode;
+    juce::Array<ProcessorEntry> types;
+};
+
+class TimeVariantModulatorFactoryType : public FactoryType
+{
+public:
+    TimeVariantModulatorFactoryType (int modulationMode, Processor* owner);
+
+    Processor* createProcessor (int typeIndex, const juce::String& id) override;
+    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
+
+private:
+    const int mode;
+    juce::Array<ProcessorEntry> types;
+};
+
+/** Every modulator: the voice-start, time-variant and envelope lists joined in that order. */
+class ModulatorChainFactoryType : public FactoryType
+{
+public:
+    ModulatorChainFactoryType (int numVoices, int modulationMode, Processor* owner);
+
+    /** Three sub-menus "VoiceStart", "TimeVariant" and "Envelopes" whose ids run on without gaps. */
+    int fillPopupMenu (juce::PopupMenu& m, int startId) override;
+
+    Processor* createProcessor (int typeIndex, const juce::String& id) override;
+
+    /** Installs the constrainer here and, without ownership, on the three sub-factories. */
+    void setConstrainer (Constrainer* c, bool ownConstrainer = true) override;
+
+    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
+
+private:
+    VoiceStartModulatorFactoryType voiceStartFactory;
+    TimeVariantModulatorFactoryType timeVariantFactory;
+    EnvelopeModulatorFactoryType envelopeFactory;
+    juce::Array<ProcessorEntry> types;
+};
+
+/** The eight hard-coded MIDI scripts, numbered from 4 as in the MIDI processor list. */
+class HardcodedScriptFactoryType : public FactoryType
+{
+public:
+    static constexpr int firstTypeIndex = 4;
+
+    explicit HardcodedScriptFactoryType (Processor* owner);
+
+    /** Takes the positions 4 to 11 of the MIDI processor list. */
+    Processor* createProcessor (int typeIndex, const juce::String& id) override;
+    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
+
+private:
+    juce::Array<ProcessorEntry> types;
+};
+
+class MidiProcessorFactoryType : public FactoryType
+{
+public:
+    explicit MidiProcessorFactoryType (Processor* owner);
+
+    /** Its own four rows unsorted, then the sub-menu "Hardcoded Scripts". */
+    int fillPopupMenu (juce::PopupMenu& m, int startId) override;
+
+    Processor* createProcessor (int typeIndex, const juce::String& id) override;
+    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
+
+private:
+    static constexpr int numOwnTypes = 4;
+
+    HardcodedScriptFactoryType hardcodedFactory;
+    juce::Array<ProcessorEntry> types;
+};
+
+class EffectProcessorChainFactoryType : public FactoryType
+{
+public:
+    EffectProcessorChainFactoryType (int numVoices, Processor* owner);
+
+    Processor* createProcessor (int typeIndex, const juce::String& id) override;
+    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
+
+private:
+    const int numVoices;
+    juce::Array<ProcessorEntry> types;
+};
+
+} // namespace vezu

@@ -1,0 +1,216 @@
+// The module base: identity and id rules, attributes, bypass, editor states, tree links,
+// delete listeners and the deferred child-list update.
+
+#include "TestModules.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace vezu::test
+{
+namespace
+{
+
+struct ProcessorTest : public ::testing::Test
+{
+    TestMainController mc;
+};
+
+TEST_F (ProcessorTest, NewModuleStartsUnpreparedAndVisible)
+{
+    TestModule m (&mc, "SimpleGain", "Gain", 4);
+
+    EXPECT_FALSE (m.isBypassed());
+    EXPECT_EQ (m.getSampleRate(), -1.0);
+    EXPECT_EQ (m.getLargestBlockSize(), -1);
+    EXPECT_EQ (m.getVoiceAmount(), 4);
+    EXPECT_TRUE (m.getEditorState (Processor::BodyShown));
+    EXPECT_TRUE (m.getEditorState (Processor::Visible));
+    EXPECT_FALSE (m.getEditorState (Processor::Solo));
+    EXPECT_FALSE (m.getEditorStateValues().contains ("Folded"));
+    EXPECT_EQ (m.getName(), "SimpleGain");
+    EXPECT_EQ (m.getColour(), juce::Colour (0xff808080));
+    EXPECT_EQ (m.getDocumentation(), nullptr);
+    EXPECT_EQ (m.getParentProcessor(), nullptr);
+    EXPECT_FALSE (m.isConnectedToModuleTree());
+
+    m.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (m.getSampleRate(), 48000.0);
+    EXPECT_EQ (m.getLargestBlockSize(), 256);
+}
+
+TEST_F (ProcessorTest, IdTextIsKeptButOnlyValidIdsBecomeIdentifiers)
+{
+    struct Case { const char* id; bool valid; };
+
+    const Case cases[] = {
+        { "Gain_1", true },
+        { "a-b:c#d@e$f%g", true },
+        { "Input Gain", false },
+        { "", false },
+        { "Gain.1", false },
+        { "Gain/2", false },
+        { "Gäin", false },
+    };
+
+    TestModule m (&mc, "SimpleGain", "Start");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        m.setId (juce::String::fromUTF8 (c.id));
+
+        EXPECT_EQ (m.getId(), juce::String::fromUTF8 (c.id));
+        EXPECT_EQ (Processor::isValidId (m.getId()), c.valid);
+        EXPECT_EQ (m.getIDAsIdentifier().isValid(), c.valid);
+
+        if (c.valid)
+        {
+            EXPECT_EQ (m.getIDAsIdentifier().toString(), m.getId());
+        }
+    }
+
+    TestModule spaced (&mc, "SimpleGain", "Two Words");
+    EXPECT_FALSE (spaced.getIDAsIdentifier().isValid());
+}
+
+TEST_F (ProcessorTest, ParameterLookupsStayInsideTheList)
+{
+    TestModule m (&mc, "SimpleGain", "Gain");
+
+    EXPECT_EQ (m.getNumParameters(), 2);
+    EXPECT_EQ (m.getNumAttributes(), 2);
+    EXPECT_EQ (m.getIdentifierForParameterIndex (1).toString(), "Mix");
+    EXPECT_FALSE (m.getIdentifierForParameterIndex (2).isValid());
+    EXPECT_FALSE (m.getIdentifierForParameterIndex (-1).isValid());
+    EXPECT_EQ (m.getParameterIndexForIdentifier ("Mix"), 1);
+    EXPECT_EQ (m.getParameterIndexForIdentifier ("Nope"), -1);
+    EXPECT_EQ (m.getParameterName (0), "Gain");
+
+    // Out-of-range attributes are applied (here: ignored by the module) and notify nobody.
+    m.setAttribute (40, 0.5f, juce::sendNotificationSync);
+    m.setAttribute (0, 0.25f, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (m.getAttribute (0), 0.25f);
+}
+
+TEST_F (ProcessorTest, BypassChangeClearsTheDisplayValues)
+{
+    TestModule m (&mc, "SimpleGain", "Gain");
+    m.setDisplayValues ({ 0.1f, 0.2f, 0.3f, 0.4f });
+
+    m.setBypassed (false);
+    EXPECT_FLOAT_EQ (m.getDisplayValues().outR, 0.4f);
+
+    m.setBypassed (true);
+    EXPECT_TRUE (m.isBypassed());
+
+    const auto d = m.getDisplayValues();
+    EXPECT_EQ (d.inL + d.outL + d.inR + d.outR, 0.0f);
+}
+
+TEST_F (ProcessorTest, TreeLinksAndFlagsReachTheWholeSubtree)
+{
+    TestChain root (&mc, ChainTypeRecords::effectChain, "Root", 1);
+    auto* inner = new TestChain (&mc, ChainTypeRecords::effectChain, "Inner");
+    root.getHandler()->add (inner, nullptr);
+    inner->getHandler()->add (new TestModule (&mc, "SimpleGain", "Leaf"), nullptr);
+
+    auto* leaf = inner->getChildProcessor (0);
+    EXPECT_EQ (leaf->getParentProcessor(), inner);
+    EXPECT_EQ (inner->getParentProcessor(), &root);
+    EXPECT_EQ (root.getChildProcessor (0)->getParentProcessor(), &root);
+    EXPECT_TRUE (leaf->isConnectedToModuleTree());
+
+    root.setAudioActiveRecursive (true);
+    EXPECT_TRUE (leaf->isAudioActive());
+    EXPECT_TRUE (leaf->isOnAir());
+    root.setAudioActiveRecursive (false);
+    EXPECT_FALSE (leaf->isAudioActive());
+
+    inner->markPendingDeletionRecursive();
+    EXPECT_TRUE (leaf->isPendingDeletion());
+    EXPECT_FALSE (root.isPendingDeletion());
+}
+
+TEST_F (ProcessorTest, ConstrainerGoesToInternalModulatorChainsOnly)
+{
+    TestChain synth (&mc, ChainTypeRecords::effectChain, "Synth", 2);
+    synth.getHandler()->add (new TestChain (&mc, ChainTypeRecords::effectChain, "Own"), nullptr);
+
+    SynthGroupFXConstrainer c;
+    synth.setConstrainerForInternalChains (&c);
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ (dynamic_cast<Chain*> (synth.getChildProcessor (i))->getFactoryType()->getConstrainer(), &c);
+
+    // Not an internal chain: left alone.
+    EXPECT_EQ (dynamic_cast<Chain*> (synth.getChildProcessor (2))->getFactoryType()->getConstrainer(), nullptr);
+}
+
+struct RecordingDeleteListener : public Processor::DeleteListener
+{
+    void processorDeleted (Processor* p) override { deleted.add (p); order.add (name); if (log != nullptr) log->add (name); }
+    void updateChildEditorList (bool force) override { if (force) ++updates; }
+
+    juce::String name;
+    juce::StringArray* log = nullptr;
+    juce::Array<Processor*> deleted;
+    juce::StringArray order;
+    int updates = 0;
+};
+
+TEST_F (ProcessorTest, DeleteListenersAreStoredOnceAndToldLastFirst)
+{
+    TestModule m (&mc, "SimpleGain", "Gain");
+    juce::StringArray log;
+
+    RecordingDeleteListener a, b;
+    a.name = "a";
+    b.name = "b";
+    a.log = b.log = &log;
+
+    m.addDeleteListener (&a);
+    m.addDeleteListener (&a);
+    m.addDeleteListener (&b);
+
+    {
+        RecordingDeleteListener gone;
+        m.addDeleteListener (&gone);
+    }
+
+    m.sendDeleteMessage();
+    EXPECT_EQ (log, juce::StringArray ({ "b", "a" }));
+    EXPECT_EQ (a.deleted.getFirst(), &m);
+
+    m.removeDeleteListener (&a);
+    m.sendDeleteMessage();
+    EXPECT_EQ (log, juce::StringArray ({ "b", "a", "b" }));
+}
+
+TEST_F (ProcessorTest, DeferredUpdatesOfAModuleAndItsChildPostOneJob)
+{
+    TestChain root (&mc, ChainTypeRecords::effectChain, "Root");
+    root.getHandler()->add (new TestModule (&mc, "SimpleGain", "Leaf"), nullptr);
+    auto* leaf = root.getChildProcessor (0);
+
+    RecordingDeleteListener onRoot, onLeaf;
+    root.addDeleteListener (&onRoot);
+    leaf->addDeleteListener (&onLeaf);
+
+    // Off the message thread's dispatch loop the job waits in the queue.
+    std::thread poster ([&] { root.postDeferredUpdate(); leaf->postDeferredUpdate(); });
+    poster.join();
+    EXPECT_EQ (mc.getLockFreeDispatcher().getNumQueuedJobs(), 1u);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (onRoot.updates, 1);
+    EXPECT_EQ (onLeaf.updates, 0);
+
+    // Once done, a new update posts again.
+    leaf->postDeferredUpdate();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (onLeaf.updates, 1);
+}
+
+} // namespace
+} // namespace vezu::test
