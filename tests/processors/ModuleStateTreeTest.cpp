@@ -359,3 +359,56 @@ TEST_F (ModuleStateTreeTest, BaseNameCountWalksTheTreeUpToTheModule)
 
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+
+struct FrontScript : public TestModule,
+                     public FrontInterfaceSource
+{
+    FrontScript (MainController* mc, const juce::String& id, bool front) : TestModule (mc, "ScriptProcessor", id), isFront (front) {}
+
+    bool isFrontInterface() const override { return isFront; }
+
+    juce::ValueTree exportInterfaceState() const override
+    {
+        juce::ValueTree v ("Content");
+        v.setProperty ("Knob", 3, nullptr);
+        return v;
+    }
+
+    bool isFront;
+};
+
+TEST_F (ModuleStateTreeTest, InterfaceDataHoldsTheFrontScriptsOfTheMidiChainInOrder)
+{
+    TestChain root (&mc, ChainTypeRecords::synthChain, "Master Chain");
+    auto* midi = new TestChain (&mc, ChainTypeRecords::midiProcessorChain, "Midi Processor");
+    root.getHandler()->add (midi, nullptr);
+
+    midi->getHandler()->add (new FrontScript (&mc, "Interface", true), nullptr);
+    midi->getHandler()->add (new FrontScript (&mc, "Helper", false), nullptr);
+    midi->getHandler()->add (new TestModule (&mc, "Transposer", "Transposer"), nullptr);
+    midi->getHandler()->add (new FrontScript (&mc, "Second", true), nullptr);
+
+    juce::ValueTree state ("ControlData");
+    ModuleStateTree::exportInterfaceData (root, state);
+
+    const auto data = state.getChildWithName ("InterfaceData");
+    ASSERT_TRUE (data.isValid());
+    ASSERT_EQ (data.getNumChildren(), 2);
+    EXPECT_EQ (data.getChild (0)["Processor"].toString(), "Interface");
+    EXPECT_EQ (data.getChild (1)["Processor"].toString(), "Second");
+    EXPECT_EQ ((int) data.getChild (0)["Knob"], 3);
+
+    // Without a MIDI chain the tree is still there, empty.
+    TestChain bare (&mc, ChainTypeRecords::synthChain, "Bare");
+    juce::ValueTree other ("ControlData");
+    ModuleStateTree::exportInterfaceData (bare, other);
+    EXPECT_EQ (other.getChildWithName ("InterfaceData").getNumChildren(), 0);
+}
+
+} // namespace
+} // namespace vezu::test

@@ -3,6 +3,9 @@
 
 #include "TestModules.h"
 
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/core/ProcessorIterator.h"
+
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -210,6 +213,41 @@ TEST_F (ProcessorTest, DeferredUpdatesOfAModuleAndItsChildPostOneJob)
     leaf->postDeferredUpdate();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (onLeaf.updates, 1);
+}
+
+TEST_F (ProcessorTest, TreeSearchesVisitRootFirstThenChildrenInOrder)
+{
+    TestChain root (&mc, ChainTypeRecords::effectChain, "Root", 1);
+    auto* inner = new TestChain (&mc, ChainTypeRecords::effectChain, "Inner");
+    root.getHandler()->add (inner, nullptr);
+    inner->getHandler()->add (new TestModule (&mc, "SimpleGain", "Twin"), nullptr);
+    root.getHandler()->add (new TestModule (&mc, "SimpleGain", "Twin"), nullptr);
+
+    juce::StringArray order;
+    ProcessorIterator<Processor> all (&root);
+
+    while (auto* p = all.getNextProcessor())
+        order.add (p->getId());
+
+    EXPECT_EQ (order, juce::StringArray ({ "Root", "Internal0", "Inner", "Twin", "Twin" }));
+
+    int numChains = 0;
+    ProcessorIterator<Chain> chains (&root);
+
+    while (chains.getNextProcessor() != nullptr)
+        ++numChains;
+
+    EXPECT_EQ (numChains, 3);
+
+    auto* deepTwin = inner->getChildProcessor (0);
+    EXPECT_EQ (ProcessorHelpers::findProcessorById (&root, "Twin"), deepTwin);
+    EXPECT_EQ (ProcessorHelpers::findProcessorById (&root, "Nobody"), nullptr);
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, deepTwin), inner);
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, &root), nullptr);
+
+    // A module whose link is not set yet is found through its chain's child list.
+    deepTwin->setParentProcessor (nullptr);
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, deepTwin), inner);
 }
 
 } // namespace

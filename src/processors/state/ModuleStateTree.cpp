@@ -2,6 +2,7 @@
 
 #include "engine/MainController.h"
 #include "processors/chains/Chain.h"
+#include "processors/chains/ChainTypeRecords.h"
 #include "processors/core/Processor.h"
 
 namespace vezu
@@ -22,7 +23,15 @@ thread_local juce::StringArray* currentReport = nullptr;
 struct ScopedReport
 {
     ScopedReport() : previous (currentReport) { currentReport = &problems; }
-    ~ScopedReport() { currentReport = previous; }
+
+    ~ScopedReport()
+    {
+        // A restore inside another one reports to both callers.
+        if (previous != nullptr)
+            previous->addArray (problems);
+
+        currentReport = previous;
+    }
 
     juce::StringArray problems;
     juce::StringArray* previous;
@@ -163,6 +172,38 @@ juce::Result ModuleStateTree::restoreChain (Chain& chain, const juce::ValueTree&
         reportProblem (*chainModule, text);
 
     return problems.isEmpty() ? juce::Result::ok() : juce::Result::fail (problems.joinIntoString ("\n"));
+}
+
+void ModuleStateTree::exportInterfaceData (Processor& rootChain, juce::ValueTree& parent)
+{
+    static const juce::Identifier interfaceData ("InterfaceData");
+    static const auto midiChainType = ChainTypeRecords::midiProcessorChain.getType();
+
+    juce::ValueTree data (interfaceData);
+
+    for (int i = 0; i < rootChain.getNumChildProcessors(); ++i)
+    {
+        auto* midiChain = rootChain.getChildProcessor (i);
+
+        if (midiChain == nullptr || midiChain->getType() != midiChainType)
+            continue;
+
+        for (int c = 0; c < midiChain->getNumChildProcessors(); ++c)
+        {
+            auto* script = dynamic_cast<FrontInterfaceSource*> (midiChain->getChildProcessor (c));
+
+            if (script == nullptr || ! script->isFrontInterface())
+                continue;
+
+            auto state = script->exportInterfaceState();
+            state.setProperty (Ids::Processor, midiChain->getChildProcessor (c)->getId(), nullptr);
+            data.addChild (state, -1, nullptr);
+        }
+
+        break;
+    }
+
+    parent.addChild (data, -1, nullptr);
 }
 
 juce::String ModuleStateTree::valueTreeToCompressedText (const juce::ValueTree& v)

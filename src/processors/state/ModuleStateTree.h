@@ -22,6 +22,18 @@ namespace vezu
 class Chain;
 class Processor;
 
+/** A script processor whose interface state the plug-in state stores ("InterfaceData"). */
+struct FrontInterfaceSource
+{
+    virtual ~FrontInterfaceSource() = default;
+
+    /** Set by the interface script's front-interface call. */
+    virtual bool isFrontInterface() const = 0;
+
+    /** The script interface's own exported tree. */
+    virtual juce::ValueTree exportInterfaceState() const = 0;
+};
+
 struct ModuleStateTree
 {
     struct Ids
@@ -47,6 +59,10 @@ struct ModuleStateTree
     /** Replaces the chain's own children with new modules built from the entries' types and
         ids; fixed internal chains stay. Fails when an entry could not be created. */
     static juce::Result restoreChain (Chain& chain, const juce::ValueTree& childList);
+
+    /** Appends "InterfaceData" to the parent: one child per front-interface script of the root
+        chain's MIDI processor chain, in chain order, with "Processor" holding the script's id. */
+    static void exportInterfaceData (Processor& rootChain, juce::ValueTree& parent);
 
     /** The binary value-tree stream, deflated (level 9, zlib format), as the memory block's
         base-64 text. */
