@@ -3,6 +3,7 @@
 #include "TestModules.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vezu::test
 {
@@ -57,6 +58,7 @@ TEST_F (ChainTest, AsyncClearEmptiesAtOnceAndDeletesOnTheMessageThread)
     chain.getHandler()->add (new TestModule (&mc, "SimpleGain", "A"), nullptr);
     chain.getHandler()->add (new TestModule (&mc, "SimpleGain", "B"), nullptr);
     chain.setAudioActiveRecursive (true);
+    EXPECT_TRUE (chain.getHandler()->getProcessor (1)->isAudioActive());
 
     struct DeleteProbe : public Processor::DeleteListener
     {
@@ -68,7 +70,9 @@ TEST_F (ChainTest, AsyncClearEmptiesAtOnceAndDeletesOnTheMessageThread)
     juce::WeakReference<Processor> a = chain.getHandler()->getProcessor (0);
     a->addDeleteListener (&probe);
 
-    chain.getHandler()->clearAsync (&chain);
+    // Off the message thread the deletion waits for it; on it, it would run at once.
+    std::thread worker ([&] { chain.getHandler()->clearAsync (&chain); });
+    worker.join();
 
     EXPECT_EQ (chain.getHandler()->getNumProcessors(), 0);
     EXPECT_FALSE (chain.isAudioActive());

@@ -4,6 +4,7 @@
 #include "TestModules.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vezu::test
 {
@@ -264,12 +265,14 @@ TEST_F (ModuleStateTreeTest, RestoreReplacesTheChainsPreviousChildren)
 
     juce::WeakReference<Processor> old = chain.getHandler()->getProcessor (0);
 
-    ModuleStateTree::restore (chain, parse (smallTree));
+    // As during a preset load: off the message thread, the old child is deleted later on it.
+    std::thread loader ([&] { ModuleStateTree::restore (chain, parse (smallTree)); });
+    loader.join();
 
     EXPECT_EQ (chain.getHandler()->getNumProcessors(), 3);
+    ASSERT_NE (old.get(), nullptr);
     EXPECT_TRUE (old->isPendingDeletion());
 
-    // Deleted later, on the message thread.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (old.get(), nullptr);
 

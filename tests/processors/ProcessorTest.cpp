@@ -119,9 +119,13 @@ TEST_F (ProcessorTest, TreeLinksAndFlagsReachTheWholeSubtree)
     inner->getHandler()->add (new TestModule (&mc, "SimpleGain", "Leaf"), nullptr);
 
     auto* leaf = inner->getChildProcessor (0);
+    Processor* innerModule = inner;
     EXPECT_EQ (leaf->getParentProcessor(), inner);
-    EXPECT_EQ (inner->getParentProcessor(), &root);
+    EXPECT_EQ (innerModule->getParentProcessor(), &root);
     EXPECT_EQ (root.getChildProcessor (0)->getParentProcessor(), &root);
+
+    // The chain interface's own accessor answers the chain's module.
+    EXPECT_EQ (inner->getParentProcessor(), inner);
     EXPECT_TRUE (leaf->isConnectedToModuleTree());
 
     root.setAudioActiveRecursive (true);

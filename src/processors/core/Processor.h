@@ -204,6 +204,8 @@ public:
 
     /** Stores the parent and re-parents every child to this module, so one call fixes a subtree. */
     void setParentProcessor (Processor* newParent);
+    /** The parent link. Chains also answer Chain::getParentProcessor (their own module), which
+        hides this one in a chain class: call it through a Processor pointer there. */
     Processor* getParentProcessor() const noexcept { return parent.get(); }
 
     /** True for the main controller's root synth chain and for every module with a parent. */
