@@ -415,3 +415,58 @@ TEST_F (ModuleStateTreeTest, InterfaceDataHoldsTheFrontScriptsOfTheMidiChainInOr
 
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+
+TEST_F (ModuleStateTreeTest, MalformedTreesRestoreWhatTheyCanWithoutCrashing)
+{
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        int expectedChildren;
+        bool ok;
+    };
+
+    const Case cases[] = {
+        { "another tree type", R"(<Preset Bypassed="1"/>)", 0, true },
+        { "child list of another type", R"(<Processor Type="EffectChain" ID="FX"><Other><Processor Type="SimpleGain" ID="A"/></Other></Processor>)", 0, true },
+        { "entry without id or children", R"(<Processor ID="FX"><ChildProcessors><Processor Type="SimpleGain"/></ChildProcessors></Processor>)", 1, true },
+        { "empty type", R"(<Processor ID="FX"><ChildProcessors><Processor Type="" ID="A"/></ChildProcessors></Processor>)", 0, false },
+        { "type with spaces only", R"(<Processor ID="FX"><ChildProcessors><Processor Type="  " ID="A"/></ChildProcessors></Processor>)", 0, false },
+        { "bypass text that is no number", R"(<Processor ID="FX" Bypassed="maybe"><ChildProcessors/></Processor>)", 0, true },
+        { "only unknown entries", R"(<Processor ID="FX"><ChildProcessors><Processor Type="A" ID="1"/><Processor Type="B" ID="2"/><Nothing/></ChildProcessors></Processor>)", 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = parse (c.xml);
+        ASSERT_TRUE (input.isValid());
+
+        TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
+        chain.getHandler()->add (new TestModule (&mc, "SimpleGain", "Old"), nullptr);
+
+        const auto result = ModuleStateTree::restore (chain, input);
+
+        EXPECT_EQ (result.wasOk(), c.ok) << result.getErrorMessage();
+        EXPECT_EQ (chain.getHandler()->getNumProcessors(), c.expectedChildren);
+
+        // Whatever was restored exports as a well-formed module tree again.
+        const auto exported = chain.exportAsValueTree();
+        EXPECT_TRUE (exported.hasType ("Processor"));
+        EXPECT_EQ (exported.getChildWithName ("ChildProcessors").getNumChildren(), c.expectedChildren);
+    }
+
+    // An invalid tree restores to an empty chain.
+    TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
+    chain.getHandler()->add (new TestModule (&mc, "SimpleGain", "Old"), nullptr);
+    EXPECT_TRUE (ModuleStateTree::restore (chain, {}).wasOk());
+    EXPECT_EQ (chain.getHandler()->getNumProcessors(), 0);
+}
+
+} // namespace
+} // namespace vezu::test
