@@ -27,8 +27,7 @@ const juce::Identifier& editorStateName (int index)
 
 Processor::Processor (MainController* mc, const juce::String& newId, int voices)
     : ControlledObject (mc),
-      dispatchName (newId),
-      dispatcher (mc->getProcessorHandler(), this, hashedIdFor (dispatchName)),
+      dispatcher (mc->getProcessorHandler(), this, dispatch::HashedCharPtr (newId)),
       numVoices (voices),
       id (newId)
 {
@@ -80,13 +79,8 @@ void Processor::setId (const juce::String& newId)
         idAsIdentifier = newIdentifier;
     }
 
-    dispatchName = newId;
-    dispatcher.setId (hashedIdFor (dispatchName));
-}
-
-dispatch::HashedCharPtr Processor::hashedIdFor (const juce::String& text)
-{
-    return dispatch::HashedCharPtr (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+    // The source keeps its own copy of the text.
+    dispatcher.setId (dispatch::HashedCharPtr (newId));
 }
 
 // Attributes -----------------------------------------------------------------------------------

@@ -269,10 +269,6 @@ protected:
     juce::Array<juce::Identifier> editorStateIdentifiers;
 
 private:
-    static dispatch::HashedCharPtr hashedIdFor (const juce::String& id);
-
-    // The dispatch source keeps its name without ownership: the text lives here.
-    juce::String dispatchName;
     dispatch::library::Processor dispatcher;
 
     std::atomic<float> displayValues[4];
