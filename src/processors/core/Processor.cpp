@@ -42,10 +42,13 @@ Processor::Processor (MainController* mc, const juce::String& newId, int voices)
     setEditorState (Solo, false);
 
     idAsIdentifier = isValidId (newId) ? juce::Identifier (newId) : juce::Identifier();
+
+    oldBroadcaster.attachToUpdater (mc->getGlobalUIUpdater());
 }
 
 Processor::~Processor()
 {
+    oldBroadcaster.removeAllChangeListeners();
     masterReference.clear();
 }
 

@@ -17,6 +17,7 @@
 #include "processors/core/RestorableObject.h"
 #include "processors/factory/FactoryType.h"
 #include "runtime/dispatch/library/Processor.h"
+#include "runtime/updaters/SafeChangeBroadcaster.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <atomic>
@@ -101,6 +102,14 @@ public:
         dispatch::library::ProcessorHandler::OtherChangeListener listener;
 
         JUCE_DECLARE_NON_COPYABLE (OtherListener)
+    };
+
+    /** For listeners that still use plain change broadcasts; delivers through the pooled UI
+        updater. */
+    class OldBroadcaster : public SafeChangeBroadcaster
+    {
+    public:
+        OldBroadcaster() : SafeChangeBroadcaster ({}) {}
     };
 
     enum EditorState
@@ -240,6 +249,7 @@ public:
     void removeBypassListener (BypassListener* l);
 
     dispatch::library::Processor& getDispatcher() noexcept { return dispatcher; }
+    OldBroadcaster& getOldBroadcaster() noexcept { return oldBroadcaster; }
 
     // RestorableObject -------------------------------------------------------------------------
 
@@ -270,6 +280,7 @@ protected:
 
 private:
     dispatch::library::Processor dispatcher;
+    OldBroadcaster oldBroadcaster;
 
     std::atomic<float> displayValues[4];
     std::atomic<bool> suppressNotifications { false };
