@@ -109,7 +109,7 @@ public:
     class OldBroadcaster : public SafeChangeBroadcaster
     {
     public:
-        OldBroadcaster() : SafeChangeBroadcaster ({}) {}
+        OldBroadcaster() : SafeChangeBroadcaster (juce::String()) {}
     };
 
     enum EditorState
