@@ -2,6 +2,7 @@
 // module's dispatch source.
 
 #include "TestModules.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,28 @@ TEST_F (ProcessorNotificationTest, OtherChangesReachListenersOfTheirSlot)
     runMessageLoop();
     EXPECT_EQ (any.count, 2);
     EXPECT_EQ (second.count, 1);
+}
+
+TEST_F (ProcessorNotificationTest, AudioThreadCallsDoNotAllocate)
+{
+    WideModule m (&mc, 40);
+    AttributeRecorder r (rootOf (m));
+    r.registerAt (&m, { 0, 39 }, dispatch::sendNotificationAsync);
+    BypassRecorder b (rootOf (m));
+    m.addBypassListener (&b, dispatch::sendNotificationAsync);
+
+    ScopedAllocationCounter allocations;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        m.setAttribute (0, 0.1f * (float) i, juce::sendNotificationAsync);
+        m.setAttribute (39, 0.1f * (float) i, juce::sendNotificationAsync);
+        m.setBypassed ((i & 1) != 0, juce::sendNotificationAsync);
+        m.setDisplayValues ({ 0.1f, 0.2f, 0.3f, 0.4f });
+        juce::ignoreUnused (m.getId(), m.isBypassed(), m.getDisplayValues());
+    }
+
+    EXPECT_EQ (allocations.getCount(), 0);
 }
 
 TEST_F (ProcessorNotificationTest, ListenersOutlivingTheirModuleAreSafe)
