@@ -1,5 +1,5 @@
-// libFuzzer target: restoring an arbitrary pool file and reading every entry it lists (as text
-// and as a sample-map tree) must fail cleanly, never crash.
+// libFuzzer target: restoring an arbitrary pool file and reading every entry it lists (as text,
+// as a sample-map tree and as FLAC audio) must fail cleanly, never crash.
 
 #include "pools/pools/PoolDataProvider.h"
 
@@ -35,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         juce::ValueTree tree;
         provider->getCompressor().read(provider->createInputStream(reference.getReferenceString()), tree);
+
+        juce::AudioBuffer<float> audio;
+        provider->getCompressor().read(provider->createInputStream(reference.getReferenceString()), audio);
     }
 
     return 0;

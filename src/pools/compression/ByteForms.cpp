@@ -230,6 +230,9 @@ bool readByteForm(const juce::MemoryBlock& bytes, juce::ValueTree& output)
 
 bool readByteForm(const juce::MemoryBlock& bytes, juce::String& output)
 {
+    if (bytes.isEmpty())
+        return false;
+
     const auto* data = static_cast<const char*>(bytes.getData());
     const auto* terminator = static_cast<const char*>(std::memchr(data, 0, bytes.getSize()));
     const auto length = terminator != nullptr ? size_t(terminator - data) : bytes.getSize();
@@ -252,7 +255,12 @@ bool readByteForm(const juce::MemoryBlock& bytes, const juce::File& output)
 
 bool readByteForm(const juce::MemoryBlock& bytes, juce::MemoryBlock& output)
 {
-    output = bytes;
+    // Copying an empty block hands a null pointer to memcpy.
+    if (bytes.isEmpty())
+        output.reset();
+    else
+        output = bytes;
+
     return true;
 }
 

@@ -239,7 +239,7 @@ juce::Result convertData(const juce::String& input, juce::String& output)
 
 juce::Result convertData(const juce::MemoryBlock& input, juce::MemoryBlock& output)
 {
-    output = input;
+    detail::readByteForm(input, output);
     return juce::Result::ok();
 }
 

@@ -2,6 +2,7 @@
 // dictionary-compressed value trees, format-1 MIDI files and zero-terminated UTF-8 texts.
 
 #include "pools/pools/PoolDataProvider.h"
+#include "pools/pools/FlacChunkDecoder.h"
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
 
@@ -113,23 +114,9 @@ void Compressor::read(std::unique_ptr<juce::InputStream> input, juce::AudioBuffe
     if (input == nullptr)
         return;
 
-    const auto chunkSize = input->getTotalLength();
-    juce::FlacAudioFormat flac;
-    std::unique_ptr<juce::AudioFormatReader> reader(flac.createReaderFor(input.release(), true));
-
-    if (reader == nullptr)
-        return;
-
-    const auto channels = juce::int64(reader->numChannels);
-    const auto length = reader->lengthInSamples;
-    const auto limit = juce::jmin(maxDecodedSamples, juce::jmax(juce::int64(0), chunkSize) * maxSamplesPerChunkByte);
-
-    if (channels <= 0 || length < 0 || channels * length > limit)
-        return;
-
-    juce::AudioBuffer<float> decoded((int) channels, (int) length);
-    if (reader->read(&decoded, 0, (int) length, 0, true, true))
-        audio = std::move(decoded);
+    const auto chunk = readAll(*input);
+    const auto limit = juce::jmin(maxDecodedSamples, juce::int64(chunk.getSize()) * maxSamplesPerChunkByte);
+    decodeFlacChunk(chunk.getData(), chunk.getSize(), audio, limit);
 }
 
 void Compressor::read(std::unique_ptr<juce::InputStream> input, juce::Image& image) const

@@ -3,6 +3,7 @@
 
 #include "orvallis-pack/PackPool.h"
 #include "pools/compression/ZCompressor.h"
+#include "pools/pools/FlacChunkDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -474,6 +475,48 @@ TEST(PoolFile, StoresAnImageSourceFileWhenItIsSmallerThanThePngEncoding)
     juce::MemoryInputStream chunkStream(chunk, false);
     EXPECT_NE(dynamic_cast<juce::JPEGImageFormat*>(juce::ImageFileFormat::findImageFormatForStream(chunkStream)), nullptr);
     EXPECT_EQ(readItem(reader, "{PROJECT_FOLDER}noise.jpg").getWidth(), 64);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PoolFile, AnAudioChunkThatDoesNotDecodeLeavesTheBufferAsItWas)
+{
+    juce::MemoryOutputStream encoded;
+    vezu::PoolBase::DataProvider::Compressor().write(encoded, testAudio(2, 5000), {});
+    const juce::MemoryBlock chunk(encoded.getData(), encoded.getDataSize());
+
+    juce::AudioBuffer<float> decoded;
+    ASSERT_TRUE(vezu::decodeFlacChunk(chunk.getData(), chunk.getSize(), decoded, 1 << 20));
+    EXPECT_EQ(decoded.getNumSamples(), 5000);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        juce::int64 limit;
+    };
+
+    auto damaged = chunk;
+    static_cast<juce::uint8*>(damaged.getData())[chunk.getSize() / 2] ^= 0xff;
+
+    const Case cases[] = {
+        { "cut in the middle", juce::MemoryBlock(chunk.getData(), chunk.getSize() / 2), 1 << 20 },
+        { "cut inside the header", juce::MemoryBlock(chunk.getData(), 20), 1 << 20 },
+        { "a damaged frame", damaged, 1 << 20 },
+        { "more samples than allowed", chunk, 9999 },
+        { "no FLAC at all", juce::MemoryBlock("RIFF....WAVEfmt ", 16), 1 << 20 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> kept(1, 7);
+        EXPECT_FALSE(vezu::decodeFlacChunk(c.bytes.getData(), c.bytes.getSize(), kept, c.limit)) << c.what;
+        EXPECT_EQ(kept.getNumChannels(), 1) << c.what;
+        EXPECT_EQ(kept.getNumSamples(), 7) << c.what;
+    }
 }
 
 } // namespace

@@ -249,10 +249,10 @@ TEST(PoolItemMetadata, ReportsItemSizes)
     for (const auto& c : { MidiCase { 480, -1.0, 0 }, MidiCase { 480, 960.0, 8 }, MidiCase { 480, 1000.7, 8 }, MidiCase { -1, 960.0, 40 } })
     {
         SharedFileReference<juce::MidiFile> midi;
+        // A new file starts with a frame-based (negative) time format.
         if (c.timeFormat > 0)
             midi.getData().setTicksPerQuarterNote(c.timeFormat);
-        else
-            midi.getData().setSmpteTimeFormat(25, 40);
+        ASSERT_EQ(midi.getData().getTimeFormat() > 0, c.timeFormat > 0);
 
         juce::MidiMessageSequence track;
         if (c.lastEvent >= 0.0)
