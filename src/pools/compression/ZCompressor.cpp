@@ -1,5 +1,10 @@
 // Compressor bodies, instantiated once per dictionary provider.
 
+// For ZSTD_decompressBound: the library's own bound on what a frame can expand to.
+#define ZSTD_STATIC_LINKING_ONLY
+#include <zstd.h>
+#include <zstd_errors.h>
+
 #include "pools/compression/ZCompressor.h"
 #include "pools/compression/ByteForms.h"
 #include "pools/compression/DictionaryProviders.h"
@@ -88,9 +93,14 @@ juce::MemoryBlock ZCompressor<DictionaryProvider>::expandMemoryBlock(const juce:
     if (contentSize == ZSTD_CONTENTSIZE_ERROR || contentSize == ZSTD_CONTENTSIZE_UNKNOWN)
         throw unknownContentSize;
 
-    // The header is untrusted: refuse a claimed size we would not allocate.
+    // The header is untrusted: refuse a claimed size we would not allocate, and one that the
+    // frame's blocks cannot hold, before the work buffer grows to it.
     if (contentSize > maxExpandedSize)
         throw juce::String("Content size exceeds the limit of 256 MiB");
+
+    const auto bound = ZSTD_decompressBound(input.getData(), input.getSize());
+    if (bound == ZSTD_CONTENTSIZE_ERROR || contentSize > bound)
+        throw errorText(size_t(-ZSTD_error_corruption_detected));
 
     const auto size = size_t(contentSize);
     workBuffer.ensureSize(juce::jmax(size, size_t(1)), false);

@@ -272,24 +272,36 @@ TEST(ZCompressor, ExpandsASmallFrameExactlyAfterALargeOne)
     EXPECT_EQ(out, small);
 }
 
-TEST(ZCompressor, RefusesFramesClaimingAnUnpackedSizeBeyondTheLimit)
+TEST(ZCompressor, RefusesFramesClaimingMoreThanTheyCanHold)
 {
-    // A hand-made frame header: single segment, 8-byte content size of 1 TiB, then a raw block
-    // that holds far less.
-    juce::MemoryOutputStream frame;
-    frame.writeInt(int(0xFD2FB528));
-    frame.writeByte(char(0xE0)); // content size field of 8 bytes, single segment
-    frame.writeInt64(juce::int64(1) << 40);
-    frame.writeByte(1); // last raw block of size 0
-    frame.writeByte(0);
-    frame.writeByte(0);
+    // Hand-made frames: single segment, an 8-byte content size, then one empty raw block.
+    auto frameClaiming = [](juce::int64 contentSize) {
+        juce::MemoryOutputStream frame;
+        frame.writeInt(int(0xFD2FB528));
+        frame.writeByte(char(0xE0));
+        frame.writeInt64(contentSize);
+        frame.writeByte(1);
+        frame.writeByte(0);
+        frame.writeByte(0);
+        return juce::MemoryBlock(frame.getData(), frame.getDataSize());
+    };
 
     zstd::ZCompressor<NoDictionary> compressor;
+
+    const auto huge = frameClaiming(juce::int64(1) << 40);
     juce::MemoryBlock out;
-    const auto r = compressor.expand(juce::MemoryBlock(frame.getData(), frame.getDataSize()), out);
-    EXPECT_TRUE(r.failed());
-    EXPECT_TRUE(r.getErrorMessage().contains("limit"));
-    EXPECT_THROW(compressor.expandMemoryBlock({ frame.getData(), frame.getDataSize() }), juce::String);
+    const auto beyondLimit = compressor.expand(huge, out);
+    EXPECT_TRUE(beyondLimit.failed());
+    EXPECT_TRUE(beyondLimit.getErrorMessage().contains("limit"));
+    EXPECT_THROW(compressor.expandMemoryBlock(huge), juce::String);
+
+    // Below the limit, but far more than one empty block expands to.
+    const auto beyondBlocks = compressor.expand(frameClaiming(100 << 20), out);
+    EXPECT_TRUE(beyondBlocks.failed());
+    EXPECT_EQ(beyondBlocks.getErrorMessage(), juce::String(ZSTD_getErrorName(size_t(-ZSTD_error_corruption_detected))));
+
+    EXPECT_TRUE(compressor.expand(frameClaiming(0), out).wasOk());
+    EXPECT_TRUE(out.isEmpty());
 }
 
 TEST(ZCompressor, TruncatedOrCorruptFramesFailWithAMessage)
