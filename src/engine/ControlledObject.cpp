@@ -9,13 +9,16 @@ ControlledObject::ControlledObject (MainController* mc, bool registerForShutdown
       mainController (mc)
 {
     if (registeredForShutdown)
+    {
+        registration = mainController;
         mainController->registerControlledObject (this);
+    }
 }
 
 ControlledObject::~ControlledObject()
 {
-    if (registeredForShutdown)
-        mainController->unregisterControlledObject (this);
+    if (auto* mc = registration.get())
+        mc->unregisterControlledObject (this);
 
     masterReference.clear();
 }

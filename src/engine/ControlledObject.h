@@ -31,6 +31,10 @@ private:
     bool registeredForShutdown = false;
     MainController* const mainController;
 
+    // Registered objects unregister through this, so one that outlives its main controller by
+    // mistake does not touch freed memory.
+    juce::WeakReference<MainController> registration;
+
     JUCE_DECLARE_NON_COPYABLE (ControlledObject)
 };
 

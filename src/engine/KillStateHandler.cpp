@@ -50,7 +50,9 @@ KSH::ScopedPendingCall& KSH::ScopedPendingCall::operator= (ScopedPendingCall&& o
 
 void KSH::ScopedPendingCall::release()
 {
-    if (mc != nullptr && mc->getKillStateHandler().isEngineActive())
+    // Ended even while the engine is inactive (a host state restore, say): a ticket left in the
+    // list would hold the audio silent for good once the engine is active again.
+    if (mc != nullptr && ticket != 0)
         mc->getKillStateHandler().endSuspension (ticket);
 
     mc = nullptr;

@@ -60,7 +60,7 @@ public:
         ScopedPendingCall (ScopedPendingCall&& other) noexcept;
         ScopedPendingCall& operator= (ScopedPendingCall&& other) noexcept;
 
-        /** Ends the ticket now (when the engine is still active). */
+        /** Ends the ticket now. */
         void release();
 
         juce::uint16 getTicket() const noexcept { return ticket; }

@@ -5,6 +5,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
+#include "engine/scripting/JavascriptThreadPool.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,16 @@ public:
         {
             consoleLines.add (juce::String (level) + ":" + text);
         });
+    }
+
+    // As the frontend processor does: the worker threads stop before the module tree goes.
+    ~HeadlessMainController() override
+    {
+        notifyShutdown();
+        getKillStateHandler().setShutdownState();
+        setIsBeingShutDown();
+        getJavascriptThreadPool().cancelAllJobs();
+        getSampleManager().stopLoadingThread();
     }
 
     ModulatorSynthChain* getMainSynthChain() override { return nullptr; }

@@ -350,3 +350,39 @@ TEST (KillStateHandler, GuardHandlerNamesTheIllegalOperations)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST (KillStateHandler, PendingCallEndsItsTicketEvenIfAHostRestoreStartedMeanwhile)
+{
+    HeadlessMainController mc;
+    auto& ksh = mc.getKillStateHandler();
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    {
+        KSH::ScopedPendingCall call (&mc);
+        EXPECT_NE (call.getTicket(), 0);
+
+        KSH::ScopedPendingCall moved (std::move (call));
+        EXPECT_EQ (call.getTicket(), 0);
+        EXPECT_FALSE (ksh.isClear());
+
+        ksh.setStateLoadInProgress (true);
+    }
+
+    ksh.setStateLoadInProgress (false);
+    EXPECT_TRUE (ksh.isClear());
+
+    auto blocks = audio.render (2);
+    EXPECT_EQ (blocks[1].stateAfter, KSH::Running);
+
+    // No ticket is taken while the engine is inactive.
+    ksh.setStateLoadInProgress (true);
+    KSH::ScopedPendingCall none (&mc);
+    EXPECT_EQ (none.getTicket(), 0);
+    ksh.setStateLoadInProgress (false);
+}
+
+} // namespace vezu::test
