@@ -1,3 +1,5 @@
+// The pool base owns its data provider.
+
 #include "pools/pools/PoolBase.h"
 #include "pools/pools/PoolDataProvider.h"
 

@@ -18,12 +18,6 @@ juce::DynamicObject::Ptr metadataObject(const juce::var& metadata)
     return new juce::DynamicObject();
 }
 
-juce::Identifier panelId(const char* name)
-{
-    // Function-local statics: created once, under the language's thread-safe initialisation.
-    return juce::Identifier(name);
-}
-
 juce::String sizeText(int width, int height)
 {
     return juce::String(width) + " px x " + juce::String(height) + " px";
@@ -36,27 +30,29 @@ int metadataInt(const juce::StringPairArray& values, const juce::String& key, in
 
 } // namespace
 
+// The panel identifiers are function-local statics: made once, under the language's
+// thread-safe initialisation.
 template <> juce::Identifier getPoolPanelId<juce::AudioBuffer<float>>()
 {
-    static const auto id = panelId("AudioFilePool");
+    static const juce::Identifier id("AudioFilePool");
     return id;
 }
 
 template <> juce::Identifier getPoolPanelId<juce::Image>()
 {
-    static const auto id = panelId("ImagePool");
+    static const juce::Identifier id("ImagePool");
     return id;
 }
 
 template <> juce::Identifier getPoolPanelId<juce::ValueTree>()
 {
-    static const auto id = panelId("SampleMapPool");
+    static const juce::Identifier id("SampleMapPool");
     return id;
 }
 
 template <> juce::Identifier getPoolPanelId<SharedFileReference<juce::MidiFile>>()
 {
-    static const auto id = panelId("MidiFilePool");
+    static const juce::Identifier id("MidiFilePool");
     return id;
 }
 

@@ -42,6 +42,12 @@ public:
         match no rule give an invalid reference. */
     PoolEntryReference(const PoolReferenceResolver* resolver, const juce::String& referenceString, int type);
 
+    /** Resolves without folders and expansions. */
+    PoolEntryReference(std::nullptr_t, const juce::String& referenceString, int type)
+        : PoolEntryReference(static_cast<const PoolReferenceResolver*>(nullptr), referenceString, type)
+    {
+    }
+
     /** An embedded resource served by the data provider of the pool. */
     PoolEntryReference(PoolBase* pool, const juce::String& referenceString, int type);
 

@@ -348,18 +348,33 @@ TEST(PoolFile, ChunksOutsideThePayloadAreNotServed)
 
 TEST(PoolFile, LookupsFindTheFirstOfTwoItemsWithOneId)
 {
-    PackPool<SharedFileReference<juce::String>> pool;
-    SharedFileReference<juce::String> first, second;
-    first.getData() = "first";
-    second.getData() = "second";
-    addItem(pool, "{PROJECT_FOLDER}same.txt", first);
-    pool.add({ PoolEntryReference(&pool, "{PROJECT_FOLDER}same.txt", 10), second, {}, {} });
+    // Written by hand: a pool never writes two entries with one reference itself.
+    juce::ValueTree index("PoolData");
+    const juce::String id("{PROJECT_FOLDER}same.txt");
+    const std::pair<const char*, juce::int64> chunks[] = { { "first", 0 }, { "second", 6 } };
+    for (const auto& [text, start] : chunks)
+    {
+        juce::ValueTree item("Item");
+        item.setProperty("Which", text, nullptr);
+        item.setProperty("ID", id, nullptr).setProperty("HashCode", PoolEntryReference::hashOf(id), nullptr);
+        item.setProperty("ChunkStart", start, nullptr).setProperty("ChunkEnd", start + juce::int64(std::strlen(text)) + 1, nullptr);
+        index.appendChild(item, nullptr);
+    }
 
-    // The pack pool finds entries by hash as well, so write the second entry's bytes by hand.
+    juce::MemoryBlock frame, bytes;
+    ASSERT_TRUE(zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compressValueTree(index, frame).wasOk());
+    {
+        juce::MemoryOutputStream out(bytes, false);
+        out.writeInt64(juce::int64(frame.getSize()));
+        out << frame;
+        out.write("first\0second\0", 13);
+    }
+
     PackPool<SharedFileReference<juce::String>> reader;
-    ASSERT_TRUE(restore(reader, writePool(pool)).wasOk());
+    ASSERT_TRUE(restore(reader, bytes).wasOk());
     ASSERT_EQ(reader.getDataProvider()->getListOfAllEmbeddedReferences().size(), 2);
-    EXPECT_EQ(readItem(reader, "{PROJECT_FOLDER}same.txt").getData(), "first");
+    EXPECT_EQ(readItem(reader, id).getData(), "first");
+    EXPECT_EQ(reader.getDataProvider()->getAdditionalData(PoolEntryReference(&reader, id, 10))["Which"].toString(), "first");
 }
 
 TEST(PoolFile, EmbeddedReferencesAreRecognisedByModeOrHash)

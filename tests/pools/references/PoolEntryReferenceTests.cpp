@@ -11,7 +11,6 @@ namespace
 using vezu::FileHandlerBase;
 using vezu::PoolEntryReference;
 
-constexpr const vezu::PoolReferenceResolver* noResolver = nullptr;
 
 class FakeResolver final : public vezu::PoolReferenceResolver
 {
@@ -81,7 +80,7 @@ TEST(PoolEntryReference, HashesReferenceStringsAsTheEngineAlwaysHas)
         EXPECT_EQ(PoolEntryReference::hashOf(text), hash) << text;
         if (juce::String(text).startsWith("{PROJECT_FOLDER}"))
         {
-            EXPECT_EQ(PoolEntryReference(noResolver, text, FileHandlerBase::AudioFiles).getHashCode(), hash) << text;
+            EXPECT_EQ(PoolEntryReference(nullptr, text, FileHandlerBase::AudioFiles).getHashCode(), hash) << text;
         }
     }
 
@@ -180,13 +179,13 @@ TEST(PoolEntryReference, ResolvesExpansionWildcardsAndPathsWhenExpansionsAreEnab
 
 TEST(PoolEntryReference, ComparesByHashCodeOnly)
 {
-    const PoolEntryReference audio(noResolver, "{PROJECT_FOLDER}x.wav", FileHandlerBase::AudioFiles);
-    const PoolEntryReference image(noResolver, "{PROJECT_FOLDER}x.wav", FileHandlerBase::Images);
-    const PoolEntryReference other(noResolver, "{PROJECT_FOLDER}y.wav", FileHandlerBase::AudioFiles);
+    const PoolEntryReference audio(nullptr, "{PROJECT_FOLDER}x.wav", FileHandlerBase::AudioFiles);
+    const PoolEntryReference image(nullptr, "{PROJECT_FOLDER}x.wav", FileHandlerBase::Images);
+    const PoolEntryReference other(nullptr, "{PROJECT_FOLDER}y.wav", FileHandlerBase::AudioFiles);
 
     EXPECT_TRUE(audio == image);
     EXPECT_TRUE(audio != other);
-    EXPECT_TRUE(PoolEntryReference() == PoolEntryReference(noResolver, "", 0));
+    EXPECT_TRUE(PoolEntryReference() == PoolEntryReference(nullptr, "", 0));
 }
 
 TEST(PoolEntryReference, ValidityLooksAtTheDiskOnlyForAbsolutePaths)
