@@ -124,14 +124,19 @@ Parser::StatementPtr Parser::parseStatement()
     if (t == TT::global)        { advance(); return parseGlobalDeclaration(); }
     if (t == TT::local)         { advance(); return parseLocalDeclaration(); }
     if (t == TT::namespace_)    { advance(); return parseNamespace(); }
-    if (t == TT::if_)           { advance(); return parseIf(); }
-    if (t == TT::while_)        { advance(); return parseWhileOrDoLoop (false); }
-    if (t == TT::do_)           { advance(); return parseWhileOrDoLoop (true); }
-    if (t == TT::for_)          { advance(); return parseForLoop(); }
-    if (t == TT::return_)       { advance(); return parseReturn(); }
-    if (t == TT::switch_)       { advance(); return parseSwitch(); }
-    if (t == TT::break_)        { advance(); return make<BreakStatement>(); }
-    if (t == TT::continue_)     { advance(); return make<ContinueStatement>(); }
+
+    // Control-flow statements point at their keyword.
+    const auto keywordLocation = location;
+    auto atKeyword = [&keywordLocation] (StatementPtr s) { s->location = keywordLocation; return s; };
+
+    if (t == TT::if_)           { advance(); return atKeyword (parseIf()); }
+    if (t == TT::while_)        { advance(); return atKeyword (parseWhileOrDoLoop (false)); }
+    if (t == TT::do_)           { advance(); return atKeyword (parseWhileOrDoLoop (true)); }
+    if (t == TT::for_)          { advance(); return atKeyword (parseForLoop()); }
+    if (t == TT::return_)       { advance(); return atKeyword (parseReturn()); }
+    if (t == TT::switch_)       { advance(); return atKeyword (parseSwitch()); }
+    if (t == TT::break_)        { advance(); return atKeyword (make<BreakStatement>()); }
+    if (t == TT::continue_)     { advance(); return atKeyword (make<ContinueStatement>()); }
     if (t == TT::function)      { advance(); return parseFunctionStatement(); }
     if (t == TT::semicolon)     { advance(); return make<Statement>(); }
     if (t == TT::plusplus)      { advance(); return parsePreIncrement(); }

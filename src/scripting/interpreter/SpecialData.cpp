@@ -100,24 +100,27 @@ juce::String RootObject::VezuSpecialData::getStorageWord (StorageKind kind)
 
 juce::Result RootObject::VezuSpecialData::checkIfExistsInOtherStorage (StorageKind declared, const juce::Identifier& name) const
 {
-    auto found = StorageKind::undeclared;
-
-    if (constObjects.contains (name))
-        found = StorageKind::constant;
-    else if (registers.getSlotIndex (name) >= 0)
-        found = StorageKind::registerVariable;
-    else if (globals != nullptr && globals->hasProperty (name))
-        found = StorageKind::globalVariable;
-    else if (root != nullptr && root->hasProperty (name))
-        found = StorageKind::variable;
-
     const auto checked = declared == StorageKind::variable || declared == StorageKind::registerVariable
                       || declared == StorageKind::constant || declared == StorageKind::globalVariable;
 
-    if (! checked || found == StorageKind::undeclared || found == declared)
+    if (! checked)
         return juce::Result::ok();
 
-    return juce::Result::fail ("Identifier " + name.toString() + " is already defined as " + getStorageWord (found));
+    // Every storage is searched, not only the first that holds the name: the pre-pass has
+    // already put constants and registers in place, so a name found under its own kind may
+    // still sit in a conflicting storage too.
+    const std::pair<StorageKind, bool> storages[] = {
+        { StorageKind::constant, constObjects.contains (name) },
+        { StorageKind::registerVariable, registers.getSlotIndex (name) >= 0 },
+        { StorageKind::globalVariable, globals != nullptr && globals->hasProperty (name) },
+        { StorageKind::variable, root != nullptr && root->hasProperty (name) },
+    };
+
+    for (const auto& [kind, holdsName] : storages)
+        if (holdsName && kind != declared)
+            return juce::Result::fail ("Identifier " + name.toString() + " is already defined as " + getStorageWord (kind));
+
+    return juce::Result::ok();
 }
 
 RootObject::Callback* RootObject::VezuSpecialData::getCallback (const juce::Identifier& name) const

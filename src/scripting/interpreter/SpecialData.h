@@ -122,9 +122,10 @@ struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptName
     explicit VezuSpecialData (juce::DynamicObject* rootObject);
     ~VezuSpecialData() override;
 
-    /** Fails with "Identifier x is already defined as ..." when the name is stored under a
-        kind that conflicts with the declared one (var, reg, const and global conflict with
-        each other; other declared kinds never do). */
+    /** Fails with "Identifier x is already defined as ..." when the name is also stored
+        under a kind that conflicts with the declared one (var, reg, const and global conflict
+        with each other; other declared kinds are never refused). Storages are searched in
+        the order constants, registers, globals, root variables. */
     juce::Result checkIfExistsInOtherStorage (StorageKind declared, const juce::Identifier& name) const;
 
     Callback* getCallback (const juce::Identifier& name) const;
