@@ -28,7 +28,11 @@ juce::String Parser::getDeviceName()
     return juce::isPositiveAndBelow (type, (int) std::size (names)) ? juce::String (names[type]) : juce::String();
 }
 
-Parser::DepthGuard::DepthGuard (ScriptParser& p) : parser (p) { addLevel(); }
+Parser::DepthGuard::DepthGuard (ScriptParser& p, int initialLevels) : parser (p)
+{
+    for (int i = 0; i < initialLevels; ++i)
+        addLevel();
+}
 
 void Parser::DepthGuard::addLevel()
 {

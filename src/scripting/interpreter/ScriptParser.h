@@ -83,10 +83,12 @@ private:
         inlineFunction
     };
 
-    /** Counts one level of recursion and refuses too deep nesting. */
+    /** Counts levels of recursion (and of operator chains, which build deep trees) and
+        refuses too deep nesting. The intermediate precedence levels count 0 on entry: one
+        parenthesis costs a full expression and a unary operand. */
     struct DepthGuard
     {
-        explicit DepthGuard (ScriptParser& p);
+        explicit DepthGuard (ScriptParser& p, int initialLevels = 1);
         ~DepthGuard() { parser.depth -= count; }
         void addLevel();
 

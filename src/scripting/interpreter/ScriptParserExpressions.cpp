@@ -111,7 +111,7 @@ ExpPtr Parser::parseExpression()
 
 ExpPtr Parser::parseBitwiseAndLogical()
 {
-    DepthGuard guard (*this);
+    DepthGuard guard (*this, 0);
     auto a = parseComparison();
 
     for (;;)
@@ -131,7 +131,7 @@ ExpPtr Parser::parseBitwiseAndLogical()
 
 ExpPtr Parser::parseComparison()
 {
-    DepthGuard guard (*this);
+    DepthGuard guard (*this, 0);
     auto a = parseShift();
 
     for (;;)
@@ -154,7 +154,7 @@ ExpPtr Parser::parseComparison()
 
 ExpPtr Parser::parseShift()
 {
-    DepthGuard guard (*this);
+    DepthGuard guard (*this, 0);
     auto a = parseSum();
 
     // The right operand of a shift is a whole expression.
@@ -173,7 +173,7 @@ ExpPtr Parser::parseShift()
 
 ExpPtr Parser::parseSum()
 {
-    DepthGuard guard (*this);
+    DepthGuard guard (*this, 0);
     auto a = parseProduct();
 
     for (;;)
@@ -190,7 +190,7 @@ ExpPtr Parser::parseSum()
 
 ExpPtr Parser::parseProduct()
 {
-    DepthGuard guard (*this);
+    DepthGuard guard (*this, 0);
     auto a = parseUnary();
 
     for (;;)
@@ -253,7 +253,7 @@ ExpPtr Parser::parseTypeof()
 
 ExpPtr Parser::parsePostfix (ExpPtr input)
 {
-    DepthGuard guard (*this);
+    DepthGuard guard (*this, 0);
 
     for (;; guard.addLevel())
     {
@@ -331,7 +331,7 @@ RootObject::JavascriptNamespace* Parser::findNamespaceHolding (HeldKind kind, Ja
 
 ExpPtr Parser::parsePrimary (JavascriptNamespace* ns)
 {
-    DepthGuard guard (*this);
+    DepthGuard guard (*this, 0);
 
     if (currentType == TT::identifier)
         return parsePrimaryName (ns);

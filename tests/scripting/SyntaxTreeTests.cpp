@@ -1,0 +1,207 @@
+// What every node offers the engine: display texts, numbered children and child replacement.
+
+#include "support/ScriptTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+
+namespace
+{
+RootObject::Statement* firstStatement (RootObject::BlockStatement& b) { return b.statements.getFirst(); }
+} // namespace
+
+TEST (SyntaxTree, NodesGiveTheirDisplayTexts)
+{
+    struct Case
+    {
+        const char* source;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { "a.b.c;", "a.b.c" },
+        { "f(1);", "f()" },
+        { "a.f(1);", "a.f()" },
+        { "a = 1;", " = " },
+        { "x;", "x" },
+        { "1;", "" },
+        { "\n\nif (a) b;", "if(...) (line 3)" },
+        { "\nvar v = 1;", "var v = [...] (line 2)" },
+        { "const var c = a.b.d;", "cb.d" },
+        { "const var c = 1;", "c" },
+        { "for (x in y) {}", "loop {}" },
+        { "while (a) b;", "loop: b" },
+        { "{ }", "{...} (Line 1)" },
+        { "Math.abs(1);", "Math.()" },
+        { "reg r; r;", "" }, // the declaration itself
+        { "inline function f() {} f();", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptFixture f;
+        auto tree = f.parseTree (c.source);
+        ASSERT_NE (tree, nullptr) << c.source;
+        EXPECT_EQ (firstStatement (*tree)->getStatementText(), c.text) << c.source;
+    }
+}
+
+TEST (SyntaxTree, ChildrenAreNumberedWithoutGapsAndEndInNull)
+{
+    struct Case
+    {
+        const char* source;
+        int numChildren;
+    };
+
+    const Case cases[] = {
+        { "f(1, 2, 3);", 4 },
+        { "a[1];", 2 },
+        { "a.b;", 1 },
+        { "a = 1;", 2 },
+        { "a += 1;", 1 },
+        { "a + 1;", 2 },
+        { "a ? b : c;", 3 },
+        { "x = [1, 2];", 2 },
+        { "if (a) b; else c;", 3 },
+        { "for (i = 0; i < 1; i++) {}", 4 },
+        { "for (x in y) {}", 2 },
+        { "switch (a) { case 1: b; }", 0 },
+        { "return 1;", 1 },
+        { "var v = 1;", 1 },
+        { "1;", 0 },
+        { "Math.max(1, 2);", 2 },
+        { "x = isDefined(y);", 2 },
+        { "{ .lock(1); a; b; }", 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptFixture f;
+        auto tree = f.parseTree (c.source);
+        ASSERT_NE (tree, nullptr) << c.source;
+        auto* s = firstStatement (*tree);
+        int n = 0;
+
+        while (s->getChildStatement (n) != nullptr)
+            ++n;
+
+        EXPECT_EQ (n, c.numChildren) << c.source;
+        EXPECT_EQ (s->getChildStatement (n + 5), nullptr);
+        EXPECT_EQ (s->getChildStatement (-1), nullptr);
+    }
+}
+
+TEST (SyntaxTree, ASingleSlotHandsTheOldChildBackAndAListDestroysIt)
+{
+    ScriptFixture f;
+    auto tree = f.parseTree ("a + b; f(1, 2);");
+    ASSERT_NE (tree, nullptr);
+
+    const RootObject::CodeLocation l (juce::String ("x"), {});
+    auto* sum = tree->statements[0];
+    auto* oldLeft = sum->getChildStatement (0);
+
+    RootObject::Statement::Ptr replacement (new RootObject::LiteralValue (l, 5));
+    EXPECT_TRUE (sum->replaceChildStatement (replacement, oldLeft));
+    EXPECT_EQ (replacement.get(), oldLeft); // handed back to the caller
+    EXPECT_EQ (printTree (sum), "(+ i5 b)");
+
+    auto* call = tree->statements[1];
+    RootObject::Statement::Ptr argument (new RootObject::LiteralValue (l, "two"));
+    EXPECT_TRUE (call->replaceChildStatement (argument, call->getChildStatement (2)));
+    EXPECT_EQ (argument, nullptr);
+    EXPECT_EQ (printTree (call), "(call f 1 \"two\")");
+
+    RootObject::Statement::Ptr stranger (new RootObject::LiteralValue (l, 1));
+    EXPECT_FALSE (call->replaceChildStatement (stranger, oldLeft));
+    EXPECT_NE (stranger, nullptr);
+
+    // An assignment only replaces its new value.
+    auto assignment = f.parseTree ("a = 1;");
+    auto* target = firstStatement (*assignment)->getChildStatement (0);
+    RootObject::Statement::Ptr other (new RootObject::LiteralValue (l, 2));
+    EXPECT_FALSE (firstStatement (*assignment)->replaceChildStatement (other, target));
+}
+
+TEST (SyntaxTree, ABlockReplacesOrRemovesAStatementAndAlwaysAgrees)
+{
+    ScriptFixture f;
+    auto tree = f.parseTree ("a; b; c;");
+    ASSERT_NE (tree, nullptr);
+
+    const RootObject::CodeLocation l (juce::String ("x"), {});
+    RootObject::Statement::Ptr none;
+    EXPECT_TRUE (tree->replaceChildStatement (none, tree->statements[1]));
+    EXPECT_EQ (printTree (tree.get()), "{a; c}");
+
+    RootObject::Statement::Ptr replacement (new RootObject::LiteralValue (l, 3));
+    EXPECT_TRUE (tree->replaceChildStatement (replacement, tree->statements[0]));
+    EXPECT_EQ (printTree (tree.get()), "{i3; c}");
+
+    RootObject::Statement::Ptr unused (new RootObject::LiteralValue (l, 4));
+    RootObject::LiteralValue stranger (l, 9);
+    EXPECT_TRUE (tree->replaceChildStatement (unused, &stranger));
+    EXPECT_EQ (printTree (tree.get()), "{i3; c}");
+}
+
+TEST (SyntaxTree, ExpressionsThatNameNothingIgnoreAssignments)
+{
+    const RootObject::CodeLocation l (juce::String ("1"), {});
+    RootObject::LiteralValue literal (l, 1);
+    const RootObject::Scope empty (nullptr, nullptr, nullptr);
+    literal.assign (empty, 2);
+    EXPECT_EQ ((int) literal.getResult (empty), 1);
+    EXPECT_TRUE (literal.isConstant());
+    EXPECT_EQ (literal.perform (empty, nullptr), RootObject::Statement::ok);
+}
+
+TEST (Scope, FindsNamesInTheNearestScopeThenInTheRoot)
+{
+    RootObject::Ptr root (new RootObject());
+    root->setProperty ("g", 1);
+    root->setProperty ("x", "root");
+
+    juce::DynamicObject::Ptr inner (new juce::DynamicObject());
+    inner->setProperty ("x", "inner");
+
+    const RootObject::Scope outer (nullptr, root, root.get());
+    const RootObject::Scope scope (&outer, root, inner);
+    EXPECT_EQ (scope.findVariable ("x").toString(), "inner");
+    EXPECT_EQ ((int) scope.findVariable ("g"), 1);
+    EXPECT_TRUE (scope.findVariable ("nope").isUndefined());
+
+    juce::DynamicObject::Ptr math (new juce::DynamicObject());
+    math->setProperty ("PI", 3);
+    root->setProperty ("M", math.get());
+    ASSERT_NE (scope.findRootMember ("M", "PI"), nullptr);
+    EXPECT_EQ (scope.findRootMember ("M", "E"), nullptr);
+    EXPECT_EQ (scope.findRootMember ("g", "PI"), nullptr);
+}
+
+TEST (ApiClass, FindsTheLowestSlotThenTheLowestArgumentCount)
+{
+    TestApiClass api ("Math");
+    int slot = 0, numArgs = 0;
+
+    EXPECT_TRUE (api.findFunction ("twice", slot, numArgs));
+    EXPECT_EQ (slot, 1);
+    EXPECT_EQ (numArgs, 1);
+
+    EXPECT_TRUE (api.findFunction ("max", slot, numArgs));
+    EXPECT_EQ (slot, 0);
+    EXPECT_EQ (numArgs, 2);
+
+    EXPECT_FALSE (api.findFunction ("nope", slot, numArgs));
+    EXPECT_EQ (slot, -1);
+
+    const juce::var args[] = { 1, 2 };
+    EXPECT_EQ ((double) api.callFunction (0, args, 2), 3.0);
+    EXPECT_EQ (api.getConstantIndex ("NUM"), 1);
+    EXPECT_EQ (api.getConstantIndex ("E"), -1);
+    EXPECT_TRUE (api.getConstantValue (5).isUndefined());
+}
+
+} // namespace vezu::test
