@@ -46,7 +46,13 @@ int RootObject::RegisterTable::getNumUsedSlots() const noexcept
 
 //==============================================================================
 RootObject::JavascriptNamespace::JavascriptNamespace (const juce::Identifier& namespaceId) : id (namespaceId) {}
-RootObject::JavascriptNamespace::~JavascriptNamespace() = default;
+RootObject::JavascriptNamespace::~JavascriptNamespace()
+{
+    // A body that calls its own function (or a function calling back) holds a counted
+    // reference to it: dropping the bodies breaks those cycles.
+    for (auto* f : inlineFunctions)
+        f->body.reset();
+}
 
 RootObject::InlineFunction::Object* RootObject::JavascriptNamespace::getInlineFunction (const juce::Identifier& name) const
 {
