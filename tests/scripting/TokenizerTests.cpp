@@ -68,6 +68,32 @@ INSTANTIATE_TEST_SUITE_P (
         TokenCase { "x\n  /* abc", "error: Line 2, column 3: Unterminated '/*' comment" },
         TokenCase { "'abc", "error: Line 1, column 1: 1:5: error: Unexpected EOF in string constant" }));
 
+TEST (Tokenizer, RefusesMalformedUtf8BeforeReadingAnything)
+{
+    struct Case
+    {
+        const char* bytes;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "x = \xe0\x8b\x9e;", "error: Line 1, column 5: Malformed UTF-8 in source" }, // overlong
+        { "a\n'\xed\xa0\x80'", "error: Line 2, column 2: Malformed UTF-8 in source" },  // surrogate
+        { "/* \xf4\x90\x80\x80 */", "error: Line 1, column 4: Malformed UTF-8 in source" }, // past U+10FFFF
+        { "'\xc3'", "error: Line 1, column 2: Malformed UTF-8 in source" },                   // truncated
+        { "'\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8'", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8\" $eof" },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Built byte by byte: the toolkit's own check would not refuse all of these.
+        juce::MemoryBlock bytes (c.bytes, std::strlen (c.bytes));
+        const juce::String text (juce::CharPointer_UTF8 (static_cast<const char*> (bytes.getData())),
+                                 juce::CharPointer_UTF8 (static_cast<const char*> (bytes.getData()) + bytes.getSize()));
+        EXPECT_EQ (printTokens (text), juce::String::fromUTF8 (c.expected)) << c.bytes;
+    }
+}
+
 TEST (Tokenizer, StaysAtTheEndOnceThere)
 {
     RootObject::ScriptTokenizer t ("", {});
