@@ -43,6 +43,13 @@ TEST (Includes, DeclarationsOfIncludedScriptsAreKnownBeforeTheMainParse)
                "{{{{(const B.k 1); nop}; (reg r undefined); nop}}; const:B.k; reg:r@0; (inline g 1)}");
 }
 
+TEST (Includes, AScriptWithANamespaceMayBeIncludedTwice)
+{
+    ScriptFixture f;
+    f.embeddedScripts.set ("ns.js", "namespace B { const var k = 1; }");
+    EXPECT_EQ (f.parse ("include(\"ns.js\"); include(\"ns.js\"); B.k;"), "{{{(const B.k 1); nop}}; nop; const:B.k}");
+}
+
 TEST (Includes, AScriptThatIncludesItselfIsWalkedOnce)
 {
     ScriptFixture f;
