@@ -28,12 +28,40 @@ void runKernel(benchmark::State& state, FloatKernels::Variant v, float lo, float
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void exp2Scalar(benchmark::State& s) { runKernel(s, FloatKernels::Variant::Scalar, -10.0f, 10.0f, [](auto v, float* d, int n) { FloatKernels::exp2(v, d, n); }); }
-void exp2Best(benchmark::State& s) { runKernel(s, FloatKernels::getBestVariant(), -10.0f, 10.0f, [](auto v, float* d, int n) { FloatKernels::exp2(v, d, n); }); }
-void log2Scalar(benchmark::State& s) { runKernel(s, FloatKernels::Variant::Scalar, 0.001f, 10.0f, [](auto v, float* d, int n) { FloatKernels::log2Normalised(v, d, n); }); }
-void log2Best(benchmark::State& s) { runKernel(s, FloatKernels::getBestVariant(), 0.001f, 10.0f, [](auto v, float* d, int n) { FloatKernels::log2Normalised(v, d, n); }); }
-void mapScalar(benchmark::State& s) { runKernel(s, FloatKernels::Variant::Scalar, 0.0f, 1.0f, [](auto v, float* d, int n) { FloatKernels::mapFrom0To1(v, d, n, { 20.0f, 20000.0f }, 0.3f); }); }
-void mapBest(benchmark::State& s) { runKernel(s, FloatKernels::getBestVariant(), 0.0f, 1.0f, [](auto v, float* d, int n) { FloatKernels::mapFrom0To1(v, d, n, { 20.0f, 20000.0f }, 0.3f); }); }
+void exp2Scalar(benchmark::State& s)
+{
+    runKernel(s, FloatKernels::Variant::Scalar, -10.0f, 10.0f,
+              [](auto v, float* d, int n) { FloatKernels::exp2(v, d, n); });
+}
+void exp2Best(benchmark::State& s)
+{
+    runKernel(s, FloatKernels::getBestVariant(), -10.0f, 10.0f,
+              [](auto v, float* d, int n) { FloatKernels::exp2(v, d, n); });
+}
+void log2Scalar(benchmark::State& s)
+{
+    runKernel(s, FloatKernels::Variant::Scalar, 0.001f, 10.0f,
+              [](auto v, float* d, int n) { FloatKernels::log2Normalised(v, d, n); });
+}
+void log2Best(benchmark::State& s)
+{
+    runKernel(s, FloatKernels::getBestVariant(), 0.001f, 10.0f,
+              [](auto v, float* d, int n) { FloatKernels::log2Normalised(v, d, n); });
+}
+void mapScalar(benchmark::State& s)
+{
+    runKernel(s, FloatKernels::Variant::Scalar, 0.0f, 1.0f,
+              [](auto v, float* d, int n) {
+                  FloatKernels::mapFrom0To1(v, d, n, {20.0f, 20000.0f}, 0.3f);
+              });
+}
+void mapBest(benchmark::State& s)
+{
+    runKernel(s, FloatKernels::getBestVariant(), 0.0f, 1.0f,
+              [](auto v, float* d, int n) {
+                  FloatKernels::mapFrom0To1(v, d, n, {20.0f, 20000.0f}, 0.3f);
+              });
+}
 
 } // namespace
 

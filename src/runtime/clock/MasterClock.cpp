@@ -100,11 +100,14 @@ bool MasterClock::shouldCreateInternalInfo(const PositionInfo& hostInfo) const n
 {
     switch (syncMode.load())
     {
-        case SyncModes::InternalOnly:
-        case SyncModes::PreferInternal:
-        case SyncModes::SyncInternal: return true;
-        case SyncModes::PreferExternal: return !hostInfo.isPlaying && state != State::ExternalClockPlay;
-        default: return false;
+    case SyncModes::InternalOnly:
+    case SyncModes::PreferInternal:
+    case SyncModes::SyncInternal:
+        return true;
+    case SyncModes::PreferExternal:
+        return !hostInfo.isPlaying && state != State::ExternalClockPlay;
+    default:
+        return false;
     }
 }
 
@@ -132,7 +135,8 @@ bool MasterClock::changeState(int timestamp, bool internal, bool startPlaying) n
     if (internal)
         internalClockShouldPlay = startPlaying;
 
-    const State target = !startPlaying ? State::Stopped : (internal ? State::InternalClockPlay : State::ExternalClockPlay);
+    const State target =
+        !startPlaying ? State::Stopped : (internal ? State::InternalClockPlay : State::ExternalClockPlay);
     const State current = state;
 
     if (current == target)
@@ -147,7 +151,8 @@ bool MasterClock::changeState(int timestamp, bool internal, bool startPlaying) n
             return false;
     }
 
-    if ((mode == SyncModes::ExternalOnly || mode == SyncModes::PreferExternal) && internal && current == State::ExternalClockPlay)
+    if ((mode == SyncModes::ExternalOnly || mode == SyncModes::PreferExternal) && internal &&
+        current == State::ExternalClockPlay)
         return false;
 
     pendingTimestamp = timestamp;
@@ -174,9 +179,9 @@ MasterClock::GridInfo MasterClock::processAndCheckGrid(int numSamples, const Pos
 
     if (hostPlays != (state == State::ExternalClockPlay))
     {
-        const bool keepNextState = (!hostPlays && state == State::Stopped)
-                                || (isInternalMode(mode) && state == State::InternalClockPlay)
-                                || (mode == SyncModes::SyncInternal && !hostPlays);
+        const bool keepNextState = (!hostPlays && state == State::Stopped) ||
+                                   (isInternalMode(mode) && state == State::InternalClockPlay) ||
+                                   (mode == SyncModes::SyncInternal && !hostPlays);
 
         if (!keepNextState)
         {
@@ -189,7 +194,8 @@ MasterClock::GridInfo MasterClock::processAndCheckGrid(int numSamples, const Pos
             nextState = next;
         }
 
-        if (mode == SyncModes::PreferExternal && state == State::InternalClockPlay && nextState == State::ExternalClockPlay)
+        if (mode == SyncModes::PreferExternal && state == State::InternalClockPlay &&
+            nextState == State::ExternalClockPlay)
         {
             gi.change = true;
             gi.firstGridInPlayback = true;

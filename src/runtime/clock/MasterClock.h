@@ -101,25 +101,25 @@ private:
     double getGridQuarters() const noexcept;
     static bool isInternalMode(SyncModes m) noexcept;
 
-    std::atomic<double> gridTolerance { 0.0 };
-    std::atomic<bool> gridEnabled { false };
-    std::atomic<int> gridIndex { noGrid };
-    std::atomic<SyncModes> syncMode { SyncModes::Inactive };
-    std::atomic<int64_t> uptime { 0 };
+    std::atomic<double> gridTolerance{0.0};
+    std::atomic<bool> gridEnabled{false};
+    std::atomic<int> gridIndex{noGrid};
+    std::atomic<SyncModes> syncMode{SyncModes::Inactive};
+    std::atomic<int64_t> uptime{0};
     int samplesToNextGrid = 0;
-    std::atomic<int> samplesPerGrid { 1 };
+    std::atomic<int> samplesPerGrid{1};
     int gridCount = 0;
-    std::atomic<int> blockSize { 512 };
-    std::atomic<bool> internalClockShouldPlay { false };
-    std::atomic<bool> stopInternalClockOnExternalStop { false };
+    std::atomic<int> blockSize{512};
+    std::atomic<bool> internalClockShouldPlay{false};
+    std::atomic<bool> stopInternalClockOnExternalStop{false};
     bool hostWasPlaying = false;
-    std::atomic<bool> linkBpmToSyncMode { false };
-    std::atomic<double> sampleRate { 44100.0 };
-    std::atomic<double> bpm { 120.0 };
-    std::atomic<int> pendingTimestamp { 0 };
-    std::atomic<State> state { State::Stopped };
-    std::atomic<State> nextState { State::Stopped };
-    std::atomic<bool> waitingForFirstGrid { false };
+    std::atomic<bool> linkBpmToSyncMode{false};
+    std::atomic<double> sampleRate{44100.0};
+    std::atomic<double> bpm{120.0};
+    std::atomic<int> pendingTimestamp{0};
+    std::atomic<State> state{State::Stopped};
+    std::atomic<State> nextState{State::Stopped};
+    std::atomic<bool> waitingForFirstGrid{false};
 };
 
 } // namespace vezu

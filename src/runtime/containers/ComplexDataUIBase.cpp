@@ -12,7 +12,8 @@ void ComplexDataUIBase::setGlobalUIUpdater(PooledUIUpdater* u)
 
 void ComplexDataUIBase::setDisplayPosition(float position)
 {
-    updater.postComplexDataEvent(ComplexDataUIUpdaterBase::EventType::DisplayPosition, position, juce::sendNotificationAsync);
+    updater.postComplexDataEvent(ComplexDataUIUpdaterBase::EventType::DisplayPosition, position,
+                                 juce::sendNotificationAsync);
 }
 
 void ComplexDataUIBase::sendDisplayPositionMessage(float position, juce::NotificationType n, bool forceUpdate)

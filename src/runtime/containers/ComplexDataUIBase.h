@@ -25,7 +25,10 @@ public:
     virtual bool fromBase64String(const juce::String& b64) = 0;
     virtual juce::String toBase64String() const = 0;
 
-    juce::UndoManager* getUndoManager(bool useUndoManager) const noexcept { return useUndoManager ? undoManager : nullptr; }
+    juce::UndoManager* getUndoManager(bool useUndoManager) const noexcept
+    {
+        return useUndoManager ? undoManager : nullptr;
+    }
     void setUndoManager(juce::UndoManager* um) noexcept { undoManager = um; }
 
     ComplexDataUIUpdaterBase& getUpdater() noexcept { return updater; }

@@ -8,8 +8,7 @@ namespace vezu
 {
 
 /** No lock and no allocation: the owner serialises the calls. */
-template <class T, int Capacity = 32>
-class FixedUnorderedArray
+template <class T, int Capacity = 32> class FixedUnorderedArray
 {
 public:
     static_assert(std::is_trivially_copyable<T>::value, "values are moved around as plain data");
@@ -72,7 +71,7 @@ public:
     const T* end() const noexcept { return data.data() + count; }
 
 private:
-    std::array<T, Capacity> data {};
+    std::array<T, Capacity> data{};
     int count = 0;
 };
 

@@ -10,8 +10,7 @@ namespace vezu
 
 /** 17 x 128 growable lists: rows 0 ... 15 are the MIDI channels, row 16 holds assignments for
     any channel. The owner guards it with its own lock. */
-template <class Data>
-class MidiLearnTable
+template <class Data> class MidiLearnTable
 {
 public:
     struct Key
@@ -31,7 +30,10 @@ public:
 
     MidiLearnTable() : vectors((size_t)(17 * numControllers)) {}
 
-    static bool isValid(const Key& k) noexcept { return k.channel >= -1 && k.channel < 16 && k.controller < numControllers; }
+    static bool isValid(const Key& k) noexcept
+    {
+        return k.channel >= -1 && k.channel < 16 && k.controller < numControllers;
+    }
 
     /** The list of a key; any other key gives an empty list. */
     const std::vector<Data>& getAutomationVector(const Key& k) const
@@ -54,22 +56,26 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator(MidiLearnTable& t, bool anyChannelRowOnly = false) : table(t), anyRowOnly(anyChannelRowOnly) {}
+        explicit Iterator(MidiLearnTable& t, bool anyChannelRowOnly = false) : table(t), anyRowOnly(anyChannelRowOnly)
+        {
+        }
 
         /** Running index of the first assignment at a position that matches the key; -1 if none. */
         int getIndexOf(const Key& k) const
         {
             int running = 0, found = -1;
 
-            walk([&](const Key& position, std::vector<Data>& list) {
-                if (position.matches(k))
+            walk(
+                [&](const Key& position, std::vector<Data>& list)
                 {
-                    found = running;
-                    return false;
-                }
-                running += (int)list.size();
-                return true;
-            });
+                    if (position.matches(k))
+                    {
+                        found = running;
+                        return false;
+                    }
+                    running += (int)list.size();
+                    return true;
+                });
 
             return found;
         }
@@ -83,15 +89,17 @@ public:
             int running = 0;
             Data* target = nullptr;
 
-            walk([&](const Key&, std::vector<Data>& list) {
-                if (index < running + (int)list.size())
+            walk(
+                [&](const Key&, std::vector<Data>& list)
                 {
-                    target = &list[(size_t)(index - running)];
-                    return false;
-                }
-                running += (int)list.size();
-                return true;
-            });
+                    if (index < running + (int)list.size())
+                    {
+                        target = &list[(size_t)(index - running)];
+                        return false;
+                    }
+                    running += (int)list.size();
+                    return true;
+                });
 
             return target != nullptr && f(*target);
         }
@@ -101,28 +109,29 @@ public:
         {
             int removed = 0;
 
-            walk([&](const Key& position, std::vector<Data>& list) {
-                if (position.matches(k))
+            walk(
+                [&](const Key& position, std::vector<Data>& list)
                 {
-                    removed += (int)list.size();
-                    list.clear();
-                }
-                return true;
-            });
+                    if (position.matches(k))
+                    {
+                        removed += (int)list.size();
+                        list.clear();
+                    }
+                    return true;
+                });
 
             return removed;
         }
 
     private:
-        template <class Fn>
-        void walk(Fn&& fn) const
+        template <class Fn> void walk(Fn&& fn) const
         {
             const int lastChannel = anyRowOnly ? -1 : 15;
 
             for (int channel = -1; channel <= lastChannel; ++channel)
                 for (int cc = 0; cc < numControllers; ++cc)
                 {
-                    const Key position { (int8_t)channel, (uint16_t)cc };
+                    const Key position{(int8_t)channel, (uint16_t)cc};
                     auto& list = table.vectors[indexOf(position)];
 
                     if (!list.empty() && !fn(position, list))

@@ -14,17 +14,16 @@ namespace MultithreadedQueueHelpers
 {
 enum class ReturnStatus
 {
-    Continue = 0,     ///< go on
-    StopCalling = 1,  ///< call nothing more, but still empty the queue
-    StopDraining = 2  ///< stop at once; what is left stays queued
+    Continue = 0,    ///< go on
+    StopCalling = 1, ///< call nothing more, but still empty the queue
+    StopDraining = 2 ///< stop at once; what is left stays queued
 };
 } // namespace MultithreadedQueueHelpers
 
 /** Pushes take no lock; they allocate only when the storage reserved at construction is used
     up (and a thread's first push creates its producer). Elements of one thread come out in the
     order that thread pushed them; there is no order between threads. */
-template <class T>
-class MultithreadedLockfreeQueue
+template <class T> class MultithreadedLockfreeQueue
 {
 public:
     using ReturnStatus = MultithreadedQueueHelpers::ReturnStatus;
@@ -76,7 +75,7 @@ public:
 
 private:
     moodycamel::ConcurrentQueue<T> queue;
-    std::atomic<bool> used { false };
+    std::atomic<bool> used{false};
 };
 
 } // namespace vezu

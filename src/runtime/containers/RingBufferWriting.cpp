@@ -5,7 +5,8 @@
 namespace vezu::ringbuffer
 {
 
-void writeRepeated(float* const* channels, int numChannels, int length, int& writeIndex, float value, int numSamples) noexcept
+void writeRepeated(float* const* channels, int numChannels, int length, int& writeIndex, float value,
+                   int numSamples) noexcept
 {
     if (channels == nullptr || numChannels <= 0 || length <= 0 || numSamples <= 0)
         return;

@@ -21,14 +21,14 @@ struct Mode
 };
 
 const Mode modes[] = {
-    { "Frequency", ValueToTextConverter::frequencyToText, ValueToTextConverter::textToFrequency, true },
-    { "Time", ValueToTextConverter::timeToText, ValueToTextConverter::textToTime, true },
-    { "TempoSync", ValueToTextConverter::tempoSyncToText, ValueToTextConverter::textToTempoSync, true },
-    { "Pan", ValueToTextConverter::panToText, ValueToTextConverter::textToPan, true },
-    { "NormalizedPercentage", ValueToTextConverter::normalizedPercentageToText,
-      ValueToTextConverter::textToNormalizedPercentage, true },
-    { "Decibel", ValueToTextConverter::decibelToText, ValueToTextConverter::textToDecibel, false },
-    { "Semitones", ValueToTextConverter::semitonesToText, ValueToTextConverter::textToSemitones, false },
+    {"Frequency", ValueToTextConverter::frequencyToText, ValueToTextConverter::textToFrequency, true},
+    {"Time", ValueToTextConverter::timeToText, ValueToTextConverter::textToTime, true},
+    {"TempoSync", ValueToTextConverter::tempoSyncToText, ValueToTextConverter::textToTempoSync, true},
+    {"Pan", ValueToTextConverter::panToText, ValueToTextConverter::textToPan, true},
+    {"NormalizedPercentage", ValueToTextConverter::normalizedPercentageToText,
+     ValueToTextConverter::textToNormalizedPercentage, true},
+    {"Decibel", ValueToTextConverter::decibelToText, ValueToTextConverter::textToDecibel, false},
+    {"Semitones", ValueToTextConverter::semitonesToText, ValueToTextConverter::textToSemitones, false},
 };
 
 const juce::Identifier valueConverterId("ValueConverter");
@@ -48,7 +48,8 @@ juce::MemoryBlock compress(const juce::ValueTree& tree)
     tree.writeToStream(raw);
 
     juce::MemoryBlock compressed(ZSTD_compressBound(raw.getDataSize()));
-    const auto size = ZSTD_compress(compressed.getData(), compressed.getSize(), raw.getData(), raw.getDataSize(), compressionLevel);
+    const auto size =
+        ZSTD_compress(compressed.getData(), compressed.getSize(), raw.getData(), raw.getDataSize(), compressionLevel);
 
     if (ZSTD_isError(size))
         return {};
@@ -141,8 +142,8 @@ juce::ValueTree expand(const juce::MemoryBlock& compressed)
 {
     const auto contentSize = ZSTD_getFrameContentSize(compressed.getData(), compressed.getSize());
 
-    if (contentSize == ZSTD_CONTENTSIZE_ERROR || contentSize == ZSTD_CONTENTSIZE_UNKNOWN || contentSize == 0
-        || contentSize > maxStoredTreeSize)
+    if (contentSize == ZSTD_CONTENTSIZE_ERROR || contentSize == ZSTD_CONTENTSIZE_UNKNOWN || contentSize == 0 ||
+        contentSize > maxStoredTreeSize)
         return {};
 
     juce::MemoryBlock raw((size_t)contentSize);
@@ -166,7 +167,8 @@ juce::String sign(bool plus)
 
 const juce::StringArray& ValueToTextConverter::getModeNames()
 {
-    static const juce::StringArray names = [] {
+    static const juce::StringArray names = []
+    {
         juce::StringArray n;
         for (const auto& m : modes)
             n.add(m.name);
@@ -176,13 +178,9 @@ const juce::StringArray& ValueToTextConverter::getModeNames()
     return names;
 }
 
-ValueToTextConverter::ValueToTextConverter(const juce::StringArray& items) : active(true), itemList(items)
-{
-}
+ValueToTextConverter::ValueToTextConverter(const juce::StringArray& items) : active(true), itemList(items) {}
 
-ValueToTextConverter::ValueToTextConverter(CustomConverter* custom) : active(true), customConverter(custom)
-{
-}
+ValueToTextConverter::ValueToTextConverter(CustomConverter* custom) : active(true), customConverter(custom) {}
 
 ValueToTextConverter ValueToTextConverter::createForMode(const juce::String& modeName)
 {

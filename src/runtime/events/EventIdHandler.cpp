@@ -3,16 +3,15 @@
 namespace vezu
 {
 
-EventIdHandler::EventIdHandler() : artificialEvents(new VezuEvent[tableSize]())
-{
-}
+EventIdHandler::EventIdHandler() : artificialEvents(new VezuEvent[tableSize]()) {}
 
 EventIdHandler::~EventIdHandler() = default;
 
 uint16_t EventIdHandler::takeNextId() noexcept
 {
     // 0 means "no id": it is never handed out.
-    auto advance = [this] {
+    auto advance = [this]
+    {
         const auto id = nextId++;
         if (nextId == 0)
             nextId = 1;

@@ -68,13 +68,16 @@ public:
 
 private:
     static int slotOf(uint16_t id) noexcept { return id & slotMask; }
-    static int noteIndexOf(const VezuEvent& e) noexcept { return (e.getChannel() & 0x0F) * 128 + (e.getNumber() & 0x7F); }
+    static int noteIndexOf(const VezuEvent& e) noexcept
+    {
+        return (e.getChannel() & 0x0F) * 128 + (e.getNumber() & 0x7F);
+    }
 
     uint16_t takeNextId() noexcept;
 
     juce::Array<juce::WeakReference<ChokeListener>> chokeListeners;
     std::unique_ptr<VezuEvent[]> artificialEvents;
-    std::array<uint16_t, 16 * 128> lastArtificialNoteOn {};
+    std::array<uint16_t, 16 * 128> lastArtificialNoteOn{};
     uint16_t nextId = 1;
     int numOverwrittenNotes = 0;
 

@@ -23,7 +23,7 @@ struct MidiChannelFilterData
     void restoreFromData(int data) noexcept;
 
 private:
-    std::array<bool, 16> channels {};
+    std::array<bool, 16> channels{};
     bool allChannels = false;
 };
 

@@ -52,7 +52,8 @@ VezuEvent::VezuEvent(const juce::MidiMessage& message) noexcept
 
     // Clamp in double first: converting an out-of-range double to int is undefined.
     if (ts > 0.0)
-        timeStampWord = clampTimeStamp(ts >= static_cast<double>(maxTimeStamp) ? maxTimeStamp : static_cast<int64_t>(ts));
+        timeStampWord =
+            clampTimeStamp(ts >= static_cast<double>(maxTimeStamp) ? maxTimeStamp : static_cast<int64_t>(ts));
 }
 
 VezuEvent VezuEvent::makeTimerEvent(uint8_t timerIndex, int offset) noexcept
@@ -91,25 +92,26 @@ juce::MidiMessage VezuEvent::toMidiMessage() const
 
     switch (getType())
     {
-        case Type::NoteOn:
-            return juce::MidiMessage::noteOn(midiChannel, noteNumber, static_cast<juce::uint8>(juce::jmin(127, static_cast<int>(value))));
-        case Type::NoteOff:
-            return juce::MidiMessage::noteOff(midiChannel, noteNumber, static_cast<juce::uint8>(0));
-        case Type::Controller:
-            return juce::MidiMessage::controllerEvent(midiChannel, number & 0x7F, value & 0x7F);
-        case Type::PitchBend:
-            return juce::MidiMessage(0xE0 | (midiChannel - 1), number & 0x7F, value & 0x7F);
-        case Type::Aftertouch:
-            return juce::MidiMessage(0xA0 | (midiChannel - 1), number & 0x7F, value & 0x7F);
-        case Type::AllNotesOff:
-            return juce::MidiMessage::allNotesOff(midiChannel);
-        case Type::ProgramChange:
-            return juce::MidiMessage::programChange(midiChannel, number & 0x7F);
-        default:
-            break;
+    case Type::NoteOn:
+        return juce::MidiMessage::noteOn(midiChannel, noteNumber,
+                                         static_cast<juce::uint8>(juce::jmin(127, static_cast<int>(value))));
+    case Type::NoteOff:
+        return juce::MidiMessage::noteOff(midiChannel, noteNumber, static_cast<juce::uint8>(0));
+    case Type::Controller:
+        return juce::MidiMessage::controllerEvent(midiChannel, number & 0x7F, value & 0x7F);
+    case Type::PitchBend:
+        return juce::MidiMessage(0xE0 | (midiChannel - 1), number & 0x7F, value & 0x7F);
+    case Type::Aftertouch:
+        return juce::MidiMessage(0xA0 | (midiChannel - 1), number & 0x7F, value & 0x7F);
+    case Type::AllNotesOff:
+        return juce::MidiMessage::allNotesOff(midiChannel);
+    case Type::ProgramChange:
+        return juce::MidiMessage::programChange(midiChannel, number & 0x7F);
+    default:
+        break;
     }
 
-    const juce::uint8 emptySysEx[] = { 0xF0, 0xF7 };
+    const juce::uint8 emptySysEx[] = {0xF0, 0xF7};
     return juce::MidiMessage(emptySysEx, 2);
 }
 
@@ -145,8 +147,7 @@ void VezuEvent::setTimeStamp(int newTimeStamp) noexcept
 
 void VezuEvent::addToTimeStamp(int delta) noexcept
 {
-    timeStampWord = (timeStampWord & ~timeStampMask)
-                  | clampTimeStamp(static_cast<int64_t>(getTimeStamp()) + delta);
+    timeStampWord = (timeStampWord & ~timeStampMask) | clampTimeStamp(static_cast<int64_t>(getTimeStamp()) + delta);
 }
 
 void VezuEvent::setIgnored(bool shouldBeIgnored) noexcept
@@ -190,9 +191,9 @@ double VezuEvent::getFrequency() const noexcept
 
 const char* VezuEvent::getTypeName(uint8_t typeCode) noexcept
 {
-    static constexpr const char* names[] = { "Empty",        "NoteOn",     "NoteOff",    "Controller", "PitchBend",
-                                             "Aftertouch",   "AllNotesOff", "SongPosition", "MidiStart", "MidiStop",
-                                             "VolumeFade",   "PitchFade",  "TimerEvent", "ProgramChange" };
+    static constexpr const char* names[] = {"Empty",      "NoteOn",      "NoteOff",      "Controller",   "PitchBend",
+                                            "Aftertouch", "AllNotesOff", "SongPosition", "MidiStart",    "MidiStop",
+                                            "VolumeFade", "PitchFade",   "TimerEvent",   "ProgramChange"};
 
     return typeCode < std::size(names) ? names[typeCode] : "Undefined";
 }

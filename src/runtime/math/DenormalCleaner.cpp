@@ -3,10 +3,10 @@
 #include <cstring>
 
 #if defined(__SSE__) || defined(_M_X64)
- #include <xmmintrin.h>
- #define VEZU_HAS_MXCSR 1
+#include <xmmintrin.h>
+#define VEZU_HAS_MXCSR 1
 #else
- #define VEZU_HAS_MXCSR 0
+#define VEZU_HAS_MXCSR 0
 #endif
 
 namespace vezu

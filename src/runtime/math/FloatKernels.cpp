@@ -7,9 +7,9 @@
 #include "runtime/math/FloatKernelsVariants.h"
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
- #define VEZU_FLOAT_KERNELS_X86 1
+#define VEZU_FLOAT_KERNELS_X86 1
 #else
- #define VEZU_FLOAT_KERNELS_X86 0
+#define VEZU_FLOAT_KERNELS_X86 0
 #endif
 
 namespace vezu
@@ -55,7 +55,8 @@ void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew
 FloatKernels::Variant FloatKernels::getBestVariant() noexcept
 {
 #if VEZU_FLOAT_KERNELS_X86
-    static const Variant best = [] {
+    static const Variant best = []
+    {
         const auto archs = xsimd::available_architectures();
 
         if (archs.avx)
@@ -75,13 +76,18 @@ bool FloatKernels::isSupported(Variant v) noexcept
 {
     switch (v)
     {
-        case Variant::Scalar: return true;
+    case Variant::Scalar:
+        return true;
 #if VEZU_FLOAT_KERNELS_X86
-        case Variant::Sse2: return true;
-        case Variant::Sse41: return getBestVariant() == Variant::Sse41 || getBestVariant() == Variant::Avx;
-        case Variant::Avx: return getBestVariant() == Variant::Avx;
+    case Variant::Sse2:
+        return true;
+    case Variant::Sse41:
+        return getBestVariant() == Variant::Sse41 || getBestVariant() == Variant::Avx;
+    case Variant::Avx:
+        return getBestVariant() == Variant::Avx;
 #endif
-        default: return false;
+    default:
+        return false;
     }
 }
 
@@ -89,24 +95,35 @@ int FloatKernels::getNumLanes(Variant v) noexcept
 {
     switch (v)
     {
-        case Variant::Avx: return 8;
-        case Variant::Sse2:
-        case Variant::Sse41: return 4;
-        default: return 1;
+    case Variant::Avx:
+        return 8;
+    case Variant::Sse2:
+    case Variant::Sse41:
+        return 4;
+    default:
+        return 1;
     }
 }
 
 #if VEZU_FLOAT_KERNELS_X86
- #define VEZU_CALL_VARIANT(v, fn, ...)                                    \
-     switch (v)                                                           \
-     {                                                                    \
-         case Variant::Avx: floatkernels::avx::fn(__VA_ARGS__); break;     \
-         case Variant::Sse41: floatkernels::sse41::fn(__VA_ARGS__); break; \
-         case Variant::Sse2: floatkernels::sse2::fn(__VA_ARGS__); break;   \
-         default: floatkernels::scalar::fn(__VA_ARGS__); break;            \
-     }
+#define VEZU_CALL_VARIANT(v, fn, ...)                                                                                  \
+    switch (v)                                                                                                         \
+    {                                                                                                                  \
+    case Variant::Avx:                                                                                                 \
+        floatkernels::avx::fn(__VA_ARGS__);                                                                            \
+        break;                                                                                                         \
+    case Variant::Sse41:                                                                                               \
+        floatkernels::sse41::fn(__VA_ARGS__);                                                                          \
+        break;                                                                                                         \
+    case Variant::Sse2:                                                                                                \
+        floatkernels::sse2::fn(__VA_ARGS__);                                                                           \
+        break;                                                                                                         \
+    default:                                                                                                           \
+        floatkernels::scalar::fn(__VA_ARGS__);                                                                         \
+        break;                                                                                                         \
+    }
 #else
- #define VEZU_CALL_VARIANT(v, fn, ...) floatkernels::scalar::fn(__VA_ARGS__);
+#define VEZU_CALL_VARIANT(v, fn, ...) floatkernels::scalar::fn(__VA_ARGS__);
 #endif
 
 void FloatKernels::log2Normalised(Variant v, float* values, int count) noexcept

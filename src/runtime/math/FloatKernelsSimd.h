@@ -9,8 +9,7 @@
 namespace vezu::floatkernels::simd
 {
 
-template <class Arch, class Op>
-inline void forEachBatch(float* values, int count, float padding, Op&& op) noexcept
+template <class Arch, class Op> inline void forEachBatch(float* values, int count, float padding, Op&& op) noexcept
 {
     using B = xsimd::batch<float, Arch>;
     constexpr int lanes = (int)B::size;
@@ -35,23 +34,20 @@ inline void forEachBatch(float* values, int count, float padding, Op&& op) noexc
     }
 }
 
-template <class Arch>
-inline void log2Normalised(float* values, int count) noexcept
+template <class Arch> inline void log2Normalised(float* values, int count) noexcept
 {
     using B = xsimd::batch<float, Arch>;
     const B half(0.5f);
     forEachBatch<Arch>(values, count, 1.0f, [&](B x) { return xsimd::fma(xsimd::log2(x), half, half); });
 }
 
-template <class Arch>
-inline void exp2(float* values, int count) noexcept
+template <class Arch> inline void exp2(float* values, int count) noexcept
 {
     using B = xsimd::batch<float, Arch>;
     forEachBatch<Arch>(values, count, 0.0f, [](B x) { return xsimd::exp2(x); });
 }
 
-template <class Arch>
-inline void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew) noexcept
+template <class Arch> inline void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew) noexcept
 {
     using B = xsimd::batch<float, Arch>;
     const B start(range.first);
@@ -65,29 +61,31 @@ inline void mapFrom0To1(float* values, int count, FloatKernels::Range range, flo
 
     const B zero(0.0f), one(1.0f), invSkew(1.0f / skew);
 
-    forEachBatch<Arch>(values, count, 0.0f, [&](B x) {
-        x = xsimd::select(x == x, x, zero); // NaN -> 0
-        x = xsimd::min(xsimd::max(x, zero), one);
-        const auto shaped = xsimd::exp(xsimd::log(x) * invSkew);
-        return xsimd::select(x == zero, start, xsimd::fma(width, shaped, start));
-    });
+    forEachBatch<Arch>(values, count, 0.0f,
+                       [&](B x)
+                       {
+                           x = xsimd::select(x == x, x, zero); // NaN -> 0
+                           x = xsimd::min(xsimd::max(x, zero), one);
+                           const auto shaped = xsimd::exp(xsimd::log(x) * invSkew);
+                           return xsimd::select(x == zero, start, xsimd::fma(width, shaped, start));
+                       });
 }
 
 } // namespace vezu::floatkernels::simd
 
-#define VEZU_DEFINE_FLOAT_KERNEL_VARIANT(ns, Arch)                                                 \
-    namespace vezu::floatkernels::ns                                                               \
-    {                                                                                              \
-    void log2Normalised(float* values, int count) noexcept                                         \
-    {                                                                                              \
-        simd::log2Normalised<Arch>(values, count);                                                 \
-    }                                                                                              \
-    void exp2(float* values, int count) noexcept                                                   \
-    {                                                                                              \
-        simd::exp2<Arch>(values, count);                                                           \
-    }                                                                                              \
-    void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew) noexcept     \
-    {                                                                                              \
-        simd::mapFrom0To1<Arch>(values, count, range, skew);                                       \
-    }                                                                                              \
+#define VEZU_DEFINE_FLOAT_KERNEL_VARIANT(ns, Arch)                                                                     \
+    namespace vezu::floatkernels::ns                                                                                   \
+    {                                                                                                                  \
+    void log2Normalised(float* values, int count) noexcept                                                             \
+    {                                                                                                                  \
+        simd::log2Normalised<Arch>(values, count);                                                                     \
+    }                                                                                                                  \
+    void exp2(float* values, int count) noexcept                                                                       \
+    {                                                                                                                  \
+        simd::exp2<Arch>(values, count);                                                                               \
+    }                                                                                                                  \
+    void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew) noexcept                         \
+    {                                                                                                                  \
+        simd::mapFrom0To1<Arch>(values, count, range, skew);                                                           \
+    }                                                                                                                  \
     }

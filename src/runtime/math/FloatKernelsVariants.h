@@ -6,12 +6,12 @@
 namespace vezu::floatkernels
 {
 
-#define VEZU_DECLARE_FLOAT_KERNEL_VARIANT(ns)                                                   \
-    namespace ns                                                                                \
-    {                                                                                           \
-    void log2Normalised(float* values, int count) noexcept;                                     \
-    void exp2(float* values, int count) noexcept;                                               \
-    void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew) noexcept; \
+#define VEZU_DECLARE_FLOAT_KERNEL_VARIANT(ns)                                                                          \
+    namespace ns                                                                                                       \
+    {                                                                                                                  \
+    void log2Normalised(float* values, int count) noexcept;                                                            \
+    void exp2(float* values, int count) noexcept;                                                                      \
+    void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew) noexcept;                        \
     }
 
 VEZU_DECLARE_FLOAT_KERNEL_VARIANT(scalar)

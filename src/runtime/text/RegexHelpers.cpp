@@ -77,7 +77,8 @@ juce::StringArray RegexHelpers::getMatches(const juce::String& pattern, const ju
     return result;
 }
 
-juce::StringArray RegexHelpers::getGroupOfAllMatches(const juce::String& pattern, const juce::String& text, int groupIndex)
+juce::StringArray RegexHelpers::getGroupOfAllMatches(const juce::String& pattern, const juce::String& text,
+                                                     int groupIndex)
 {
     juce::StringArray result;
     auto re = compile(pattern);
@@ -121,7 +122,7 @@ juce::Array<juce::Range<int>> RegexHelpers::getMatchRanges(const juce::String& p
         {
             const int begin = (int)(m[0].first - t.cbegin());
             const int end = begin + (int)m.length(0);
-            ranges.add({ begin, end });
+            ranges.add({begin, end});
             start = m[0].second;
         }
     }

@@ -15,7 +15,8 @@ struct RegexHelpers
     static juce::StringArray getMatches(const juce::String& pattern, const juce::String& text);
 
     /** Group groupIndex of every match, left to right (0 is the whole match). */
-    static juce::StringArray getGroupOfAllMatches(const juce::String& pattern, const juce::String& text, int groupIndex);
+    static juce::StringArray getGroupOfAllMatches(const juce::String& pattern, const juce::String& text,
+                                                  int groupIndex);
 
     /** Character ranges of successive non-empty matches. */
     static juce::Array<juce::Range<int>> getMatchRanges(const juce::String& pattern, const juce::String& text);

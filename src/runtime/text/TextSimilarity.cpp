@@ -39,7 +39,7 @@ int TextSimilarity::editDistance(const juce::String& a, const juce::String& b) n
     if (m >= maxLength || n >= maxLength)
         return std::numeric_limits<int>::max();
 
-    std::array<juce::juce_wchar, maxLength> ca {}, cb {};
+    std::array<juce::juce_wchar, maxLength> ca{}, cb{};
     {
         auto p = a.getCharPointer();
         for (int i = 0; i < m; ++i)
@@ -65,9 +65,10 @@ int TextSimilarity::editDistance(const juce::String& a, const juce::String& b) n
         for (int j = 1; j <= n; ++j)
         {
             const int cost = ca[(size_t)(i - 1)] == cb[(size_t)(j - 1)] ? 0 : 1;
-            int d = std::min({ prev[(size_t)(j - 1)] + cost, cur[(size_t)(j - 1)] + 1, prev[(size_t)j] + 1 });
+            int d = std::min({prev[(size_t)(j - 1)] + cost, cur[(size_t)(j - 1)] + 1, prev[(size_t)j] + 1});
 
-            if (i > 1 && j > 1 && ca[(size_t)(i - 1)] == cb[(size_t)(j - 2)] && ca[(size_t)(i - 2)] == cb[(size_t)(j - 1)])
+            if (i > 1 && j > 1 && ca[(size_t)(i - 1)] == cb[(size_t)(j - 2)] &&
+                ca[(size_t)(i - 2)] == cb[(size_t)(j - 1)])
                 d = std::min(d, row(i - 2)[(size_t)(j - 2)] + cost);
 
             cur[(size_t)j] = d;
@@ -85,7 +86,8 @@ bool TextSimilarity::isSimilar(const juce::String& a, const juce::String& b, dou
     return similarity(a, b) > threshold;
 }
 
-juce::Array<int> TextSimilarity::findSimilarIndexes(const juce::String& query, const juce::StringArray& candidates, double threshold)
+juce::Array<int> TextSimilarity::findSimilarIndexes(const juce::String& query, const juce::StringArray& candidates,
+                                                    double threshold)
 {
     juce::Array<int> indexes;
     const auto q = cleaned(query);
@@ -101,7 +103,8 @@ juce::Array<int> TextSimilarity::findSimilarIndexes(const juce::String& query, c
     return indexes;
 }
 
-juce::String TextSimilarity::suggestClosest(const juce::String& query, const juce::StringArray& candidates, double threshold)
+juce::String TextSimilarity::suggestClosest(const juce::String& query, const juce::StringArray& candidates,
+                                            double threshold)
 {
     const auto q = afterLastPoint(query);
     juce::String best;

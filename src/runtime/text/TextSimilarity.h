@@ -17,10 +17,12 @@ struct TextSimilarity
     static bool isSimilar(const juce::String& a, const juce::String& b, double threshold);
 
     /** Indexes of the candidates that contain the cleaned query or come close enough to it. */
-    static juce::Array<int> findSimilarIndexes(const juce::String& query, const juce::StringArray& candidates, double threshold);
+    static juce::Array<int> findSimilarIndexes(const juce::String& query, const juce::StringArray& candidates,
+                                               double threshold);
 
     /** The best-scoring similar candidate, or an empty text. */
-    static juce::String suggestClosest(const juce::String& query, const juce::StringArray& candidates, double threshold);
+    static juce::String suggestClosest(const juce::String& query, const juce::StringArray& candidates,
+                                       double threshold);
 };
 
 } // namespace vezu

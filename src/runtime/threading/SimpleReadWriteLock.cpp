@@ -1,12 +1,12 @@
 #include "runtime/threading/SimpleReadWriteLock.h"
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
- #include <immintrin.h>
- #define VEZU_CPU_PAUSE() _mm_pause()
+#include <immintrin.h>
+#define VEZU_CPU_PAUSE() _mm_pause()
 #elif defined(__aarch64__)
- #define VEZU_CPU_PAUSE() asm volatile("yield")
+#define VEZU_CPU_PAUSE() asm volatile("yield")
 #else
- #define VEZU_CPU_PAUSE()
+#define VEZU_CPU_PAUSE()
 #endif
 
 namespace vezu

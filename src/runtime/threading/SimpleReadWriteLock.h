@@ -95,10 +95,10 @@ private:
     bool tryTakeSpinFlag() noexcept { return spinFlag.exchange(1, std::memory_order_acquire) == 0; }
     bool isWriterThread() const noexcept { return writeAccessIsLockedByCurrentThread(); }
 
-    std::atomic<int> spinFlag { 0 };
-    std::atomic<int> numReaders { 0 };
-    std::atomic<juce::Thread::ThreadID> writer { nullptr };
-    std::atomic<bool> enabled { true };
+    std::atomic<int> spinFlag{0};
+    std::atomic<int> numReaders{0};
+    std::atomic<juce::Thread::ThreadID> writer{nullptr};
+    std::atomic<bool> enabled{true};
 
     JUCE_DECLARE_NON_COPYABLE(SimpleReadWriteLock)
 };

@@ -130,11 +130,11 @@ TEST_F(ClockFixture, SyncModesDecideWhoDrivesTheClock)
         State afterHostStarts, afterHostStops;
         bool firstTickOnTakeover;
     } cases[] = {
-        { Mode::PreferInternal, false, State::InternalClockPlay, State::InternalClockPlay, false },
-        { Mode::InternalOnly, false, State::InternalClockPlay, State::InternalClockPlay, false },
-        { Mode::SyncInternal, false, State::InternalClockPlay, State::InternalClockPlay, false },
-        { Mode::PreferExternal, false, State::ExternalClockPlay, State::InternalClockPlay, true },
-        { Mode::PreferExternal, true, State::ExternalClockPlay, State::Stopped, true },
+        {Mode::PreferInternal, false, State::InternalClockPlay, State::InternalClockPlay, false},
+        {Mode::InternalOnly, false, State::InternalClockPlay, State::InternalClockPlay, false},
+        {Mode::SyncInternal, false, State::InternalClockPlay, State::InternalClockPlay, false},
+        {Mode::PreferExternal, false, State::ExternalClockPlay, State::InternalClockPlay, true},
+        {Mode::PreferExternal, true, State::ExternalClockPlay, State::Stopped, true},
     };
 
     for (const auto& c : cases)
@@ -180,13 +180,13 @@ TEST_F(ClockFixture, StartAndStopRequestsFollowTheModeRules)
         State current;
         bool internal, start, accepted;
     } cases[] = {
-        { Mode::InternalOnly, State::Stopped, true, true, true },
-        { Mode::InternalOnly, State::Stopped, true, false, false }, // already stopped
-        { Mode::InternalOnly, State::InternalClockPlay, false, true, false },
-        { Mode::SyncInternal, State::InternalClockPlay, false, false, false },
-        { Mode::ExternalOnly, State::ExternalClockPlay, true, true, false },
-        { Mode::ExternalOnly, State::Stopped, false, true, true },
-        { Mode::PreferExternal, State::ExternalClockPlay, true, false, false },
+        {Mode::InternalOnly, State::Stopped, true, true, true},
+        {Mode::InternalOnly, State::Stopped, true, false, false}, // already stopped
+        {Mode::InternalOnly, State::InternalClockPlay, false, true, false},
+        {Mode::SyncInternal, State::InternalClockPlay, false, false, false},
+        {Mode::ExternalOnly, State::ExternalClockPlay, true, true, false},
+        {Mode::ExternalOnly, State::Stopped, false, true, true},
+        {Mode::PreferExternal, State::ExternalClockPlay, true, false, false},
     };
 
     for (const auto& c : cases)
@@ -290,10 +290,10 @@ TEST(MasterClock, PicksTheTempoToUse)
         bool link;
         double host, internal, expected;
     } cases[] = {
-        { Mode::ExternalOnly, false, 0.0, 0.0, 120.0 },  { Mode::ExternalOnly, false, 0.0, 90.0, 90.0 },
-        { Mode::ExternalOnly, false, 100.0, 0.0, 100.0 }, { Mode::ExternalOnly, false, 100.0, 140.0, 140.0 },
-        { Mode::PreferExternal, false, 100.0, 140.0, 140.0 }, { Mode::ExternalOnly, true, 100.0, 140.0, 100.0 },
-        { Mode::PreferInternal, true, 100.0, 140.0, 140.0 }, { Mode::InternalOnly, true, 100.0, 140.0, 140.0 },
+        {Mode::ExternalOnly, false, 0.0, 0.0, 120.0},       {Mode::ExternalOnly, false, 0.0, 90.0, 90.0},
+        {Mode::ExternalOnly, false, 100.0, 0.0, 100.0},     {Mode::ExternalOnly, false, 100.0, 140.0, 140.0},
+        {Mode::PreferExternal, false, 100.0, 140.0, 140.0}, {Mode::ExternalOnly, true, 100.0, 140.0, 100.0},
+        {Mode::PreferInternal, true, 100.0, 140.0, 140.0},  {Mode::InternalOnly, true, 100.0, 140.0, 140.0},
     };
 
     for (const auto& c : cases)
@@ -312,9 +312,9 @@ TEST(MasterClock, ModeQueries)
         Mode mode;
         bool allowExternal, internalMode, internalInfoWhenHostStopped, internalInfoWhenHostPlays;
     } cases[] = {
-        { Mode::Inactive, true, false, false, false },        { Mode::ExternalOnly, true, false, false, false },
-        { Mode::InternalOnly, false, true, true, true },      { Mode::PreferInternal, true, true, true, true },
-        { Mode::PreferExternal, true, false, true, false },   { Mode::SyncInternal, true, true, true, true },
+        {Mode::Inactive, true, false, false, false},      {Mode::ExternalOnly, true, false, false, false},
+        {Mode::InternalOnly, false, true, true, true},    {Mode::PreferInternal, true, true, true, true},
+        {Mode::PreferExternal, true, false, true, false}, {Mode::SyncInternal, true, true, true, true},
     };
 
     for (const auto& c : cases)

@@ -17,7 +17,7 @@ struct Data : ComplexDataUIBase
 
 struct RecordingSourceListener : ComplexDataUIBase::SourceListener
 {
-    void sourceHasChanged(ComplexDataUIBase* o, ComplexDataUIBase* n) override { calls.push_back({ o, n }); }
+    void sourceHasChanged(ComplexDataUIBase* o, ComplexDataUIBase* n) override { calls.push_back({o, n}); }
     std::vector<std::pair<ComplexDataUIBase*, ComplexDataUIBase*>> calls;
 };
 

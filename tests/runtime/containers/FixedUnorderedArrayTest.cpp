@@ -28,13 +28,9 @@ TEST(FixedUnorderedArray, RemovesEveryCopyOfAValue)
         bool found;
         std::vector<uint64_t> left;
     } cases[] = {
-        { { 7, 1, 7 }, 7, true, { 1 } }, // second copy in the last slot
-        { { 7, 7, 1 }, 7, true, { 1 } },
-        { { 7, 7, 7 }, 7, true, {} },
-        { { 1, 2, 3 }, 2, true, { 1, 3 } },
-        { { 1, 2, 3 }, 3, true, { 1, 2 } },
-        { { 1, 2, 3 }, 9, false, { 1, 2, 3 } },
-        { {}, 0, false, {} },
+        {{7, 1, 7}, 7, true, {1}}, // second copy in the last slot
+        {{7, 7, 1}, 7, true, {1}},    {{7, 7, 7}, 7, true, {}},         {{1, 2, 3}, 2, true, {1, 3}},
+        {{1, 2, 3}, 3, true, {1, 2}}, {{1, 2, 3}, 9, false, {1, 2, 3}}, {{}, 0, false, {}},
     };
 
     for (const auto& c : cases)

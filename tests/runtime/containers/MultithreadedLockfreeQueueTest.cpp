@@ -16,7 +16,7 @@ TEST(MultithreadedLockfreeQueue, DrainStatusesDecideWhatIsCalledAndWhatStays)
     {
         Status firstStatus;
         int expectedCalls, expectedLeft;
-    } cases[] = { { Status::Continue, 5, 0 }, { Status::StopCalling, 1, 0 }, { Status::StopDraining, 1, 4 } };
+    } cases[] = {{Status::Continue, 5, 0}, {Status::StopCalling, 1, 0}, {Status::StopDraining, 1, 4}};
 
     for (const auto& c : cases)
     {
@@ -29,15 +29,17 @@ TEST(MultithreadedLockfreeQueue, DrainStatusesDecideWhatIsCalledAndWhatStays)
         EXPECT_EQ(c.expectedCalls, calls);
 
         std::vector<int> left;
-        q.callForEachElement([&](int& v) {
-            left.push_back(v);
-            return Status::Continue;
-        });
+        q.callForEachElement(
+            [&](int& v)
+            {
+                left.push_back(v);
+                return Status::Continue;
+            });
         EXPECT_EQ((size_t)c.expectedLeft, left.size());
 
         if (c.expectedLeft == 4)
         {
-            EXPECT_EQ((std::vector<int> { 1, 2, 3, 4 }), left) << "the next drain delivers the rest in order";
+            EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), left) << "the next drain delivers the rest in order";
         }
     }
 }
@@ -66,10 +68,12 @@ TEST(MultithreadedLockfreeQueue, KeepsEveryElementBeyondItsCapacityAndPerThreadO
 
     std::vector<std::thread> producers;
     for (int t = 0; t < numThreads; ++t)
-        producers.emplace_back([&q, t] {
-            for (int i = 0; i < perThread; ++i)
-                q.push({ t, i });
-        });
+        producers.emplace_back(
+            [&q, t]
+            {
+                for (int i = 0; i < perThread; ++i)
+                    q.push({t, i});
+            });
 
     for (auto& p : producers)
         p.join();
@@ -78,12 +82,14 @@ TEST(MultithreadedLockfreeQueue, KeepsEveryElementBeyondItsCapacityAndPerThreadO
     int total = 0;
     bool inOrder = true;
 
-    q.callForEachElement([&](std::pair<int, int>& e) {
-        inOrder &= next[e.first] == e.second;
-        next[e.first] = e.second + 1;
-        ++total;
-        return Status::Continue;
-    });
+    q.callForEachElement(
+        [&](std::pair<int, int>& e)
+        {
+            inOrder &= next[e.first] == e.second;
+            next[e.first] = e.second + 1;
+            ++total;
+            return Status::Continue;
+        });
 
     EXPECT_EQ(numThreads * perThread, total);
     EXPECT_TRUE(inOrder);

@@ -36,11 +36,11 @@ struct GuardedBuffer
         return true;
     }
 
-    std::vector<float> channel(int c) const { return { channels[c], channels[c] + len }; }
+    std::vector<float> channel(int c) const { return {channels[c], channels[c] + len}; }
 
     int len;
     std::vector<float> storage[2];
-    float* channels[2] {};
+    float* channels[2]{};
 };
 
 } // namespace
@@ -53,15 +53,15 @@ TEST(RingBufferWriting, WritesWrapAtTheEnd)
         int length, writeIndex, numSamples, expectedIndex;
         std::vector<float> expected;
     } cases[] = {
-        { "single value at the last position", 8, 7, 1, 0, { 0, 0, 0, 0, 0, 0, 0, 1 } },
-        { "ends exactly at the last position", 8, 5, 3, 0, { 0, 0, 0, 0, 0, 1, 1, 1 } },
-        { "six values from 5", 8, 5, 6, 3, { 1, 1, 1, 0, 0, 1, 1, 1 } },
-        { "whole buffer", 8, 3, 8, 3, { 1, 1, 1, 1, 1, 1, 1, 1 } },
-        { "longer than the buffer", 8, 2, 21, 7, { 1, 1, 1, 1, 1, 1, 1, 1 } },
-        { "far longer than the buffer", 8, 6, 100003, (6 + 100003) % 8, { 1, 1, 1, 1, 1, 1, 1, 1 } },
-        { "index outside the buffer", 8, 13, 2, 7, { 0, 0, 0, 0, 0, 1, 1, 0 } },
-        { "negative index", 8, -1, 1, 0, { 0, 0, 0, 0, 0, 0, 0, 1 } },
-        { "nothing to write", 8, 4, 0, 4, { 0, 0, 0, 0, 0, 0, 0, 0 } },
+        {"single value at the last position", 8, 7, 1, 0, {0, 0, 0, 0, 0, 0, 0, 1}},
+        {"ends exactly at the last position", 8, 5, 3, 0, {0, 0, 0, 0, 0, 1, 1, 1}},
+        {"six values from 5", 8, 5, 6, 3, {1, 1, 1, 0, 0, 1, 1, 1}},
+        {"whole buffer", 8, 3, 8, 3, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"longer than the buffer", 8, 2, 21, 7, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"far longer than the buffer", 8, 6, 100003, (6 + 100003) % 8, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"index outside the buffer", 8, 13, 2, 7, {0, 0, 0, 0, 0, 1, 1, 0}},
+        {"negative index", 8, -1, 1, 0, {0, 0, 0, 0, 0, 0, 0, 1}},
+        {"nothing to write", 8, 4, 0, 4, {0, 0, 0, 0, 0, 0, 0, 0}},
     };
 
     for (const auto& c : cases)
@@ -86,11 +86,11 @@ TEST(RingBufferWriting, KeepsTheLastValuesOfRepeatedWrites)
 
     writeRepeated(b.channels, 2, 4, index, 1.0f, 3);
     writeRepeated(b.channels, 2, 4, index, 2.0f, 2);
-    EXPECT_EQ((std::vector<float> { 2, 1, 1, 2 }), b.channel(0));
+    EXPECT_EQ((std::vector<float>{2, 1, 1, 2}), b.channel(0));
     EXPECT_EQ(1, index);
 
     writeRepeated(b.channels, 2, 4, index, 3.0f, 9);
-    EXPECT_EQ((std::vector<float> { 3, 3, 3, 3 }), b.channel(1));
+    EXPECT_EQ((std::vector<float>{3, 3, 3, 3}), b.channel(1));
     EXPECT_EQ(2, index);
 
     writeRepeated(b.channels, 2, 0, index, 4.0f, 3); // an empty buffer takes nothing

@@ -34,16 +34,35 @@ struct FixedConverter : ValueToTextConverter::CustomConverter
 TEST(ValueToTextConverter, ModesFormatValues)
 {
     const ToTextCase cases[] = {
-        { "Frequency", 12.34, "12.3 Hz" },      { "Frequency", 440.0, "440 Hz" },      { "Frequency", 29.96, "30.0 Hz" },
-        { "Frequency", 999.4, "999 Hz" },       { "Frequency", 1500.0, "1.5 kHz" },    { "Frequency", 20000.0, "20.0 kHz" },
-        { "Time", 1000.0, "1000ms" },           { "Time", 1500.0, "1.5s" },            { "Time", 20.4, "20ms" },
-        { "TempoSync", 5.0, "1/4" },            { "TempoSync", 18.4, "1/64T" },        { "TempoSync", 19.0, "Invalid" },
-        { "TempoSync", -1.0, "Invalid" },       { "Pan", 0.0, "C" },                   { "Pan", -50.0, "50L" },
-        { "Pan", 12.6, "13R" },                 { "NormalizedPercentage", 0.506, "51%" }, { "NormalizedPercentage", 1.0, "100%" },
-        { "Decibel", -120.0, "-INF dB" },       { "Decibel", -200.0, "-INF dB" },      { "Decibel", 0.0, "+0.0 dB" },
-        { "Decibel", 24.0, "+24 dB" },          { "Decibel", 17.94, "+17.9 dB" },      { "Decibel", -6.02, "-6.0 dB" },
-        { "Semitones", 12.0, "+12 st" },        { "Semitones", -0.5, "-0.50 st" },     { "Semitones", 0.0, "0 st" },
-        { "Semitones", -3.0, "-3 st" },         { "Semitones", 2.25, "+2.25 st" },
+        {"Frequency", 12.34, "12.3 Hz"},
+        {"Frequency", 440.0, "440 Hz"},
+        {"Frequency", 29.96, "30.0 Hz"},
+        {"Frequency", 999.4, "999 Hz"},
+        {"Frequency", 1500.0, "1.5 kHz"},
+        {"Frequency", 20000.0, "20.0 kHz"},
+        {"Time", 1000.0, "1000ms"},
+        {"Time", 1500.0, "1.5s"},
+        {"Time", 20.4, "20ms"},
+        {"TempoSync", 5.0, "1/4"},
+        {"TempoSync", 18.4, "1/64T"},
+        {"TempoSync", 19.0, "Invalid"},
+        {"TempoSync", -1.0, "Invalid"},
+        {"Pan", 0.0, "C"},
+        {"Pan", -50.0, "50L"},
+        {"Pan", 12.6, "13R"},
+        {"NormalizedPercentage", 0.506, "51%"},
+        {"NormalizedPercentage", 1.0, "100%"},
+        {"Decibel", -120.0, "-INF dB"},
+        {"Decibel", -200.0, "-INF dB"},
+        {"Decibel", 0.0, "+0.0 dB"},
+        {"Decibel", 24.0, "+24 dB"},
+        {"Decibel", 17.94, "+17.9 dB"},
+        {"Decibel", -6.02, "-6.0 dB"},
+        {"Semitones", 12.0, "+12 st"},
+        {"Semitones", -0.5, "-0.50 st"},
+        {"Semitones", 0.0, "0 st"},
+        {"Semitones", -3.0, "-3 st"},
+        {"Semitones", 2.25, "+2.25 st"},
     };
 
     for (const auto& c : cases)
@@ -58,12 +77,24 @@ TEST(ValueToTextConverter, ModesFormatValues)
 TEST(ValueToTextConverter, ModesParseTexts)
 {
     const ToValueCase cases[] = {
-        { "Frequency", "1.5 kHz", 1500.0 },   { "Frequency", "440 Hz", 440.0 },     { "Frequency", "abc", 0.0 },
-        { "Time", "1.5s", 1500.0 },            { "Time", "20ms", 20.0 },             { "Time", "300", 300.0 },
-        { "TempoSync", "1/8T", 9.0 },          { "TempoSync", "1/3", 5.0 },          { "TempoSync", "1/8t", 5.0 },
-        { "Pan", "C", 0.0 },                   { "Pan", "50L", -50.0 },              { "Pan", "20R", 20.0 },
-        { "NormalizedPercentage", "51%", 0.51 }, { "Decibel", "-INF", -100.0 },      { "Decibel", "-INF dB", -100.0 },
-        { "Decibel", "+3.5 dB", 3.5 },         { "Semitones", "-0.50 st", -0.5 },    { "Semitones", "+12 st", 12.0 },
+        {"Frequency", "1.5 kHz", 1500.0},
+        {"Frequency", "440 Hz", 440.0},
+        {"Frequency", "abc", 0.0},
+        {"Time", "1.5s", 1500.0},
+        {"Time", "20ms", 20.0},
+        {"Time", "300", 300.0},
+        {"TempoSync", "1/8T", 9.0},
+        {"TempoSync", "1/3", 5.0},
+        {"TempoSync", "1/8t", 5.0},
+        {"Pan", "C", 0.0},
+        {"Pan", "50L", -50.0},
+        {"Pan", "20R", 20.0},
+        {"NormalizedPercentage", "51%", 0.51},
+        {"Decibel", "-INF", -100.0},
+        {"Decibel", "-INF dB", -100.0},
+        {"Decibel", "+3.5 dB", 3.5},
+        {"Semitones", "-0.50 st", -0.5},
+        {"Semitones", "+12 st", 12.0},
     };
 
     for (const auto& c : cases)
@@ -80,9 +111,9 @@ TEST(ValueToTextConverter, ShownTextsReadBackAsTheirValues)
     {
         const char* mode;
         double value;
-    } cases[] = { { "Frequency", 440.0 }, { "Frequency", 2500.0 }, { "Time", 250.0 }, { "Time", 2500.0 },
-                  { "TempoSync", 7.0 },   { "Pan", -30.0 },        { "Pan", 30.0 },   { "NormalizedPercentage", 0.25 },
-                  { "Decibel", -12.5 },   { "Decibel", -150.0 },   { "Semitones", -7.0 } };
+    } cases[] = {{"Frequency", 440.0}, {"Frequency", 2500.0}, {"Time", 250.0},    {"Time", 2500.0},
+                 {"TempoSync", 7.0},   {"Pan", -30.0},        {"Pan", 30.0},      {"NormalizedPercentage", 0.25},
+                 {"Decibel", -12.5},   {"Decibel", -150.0},   {"Semitones", -7.0}};
 
     for (const auto& c : cases)
     {
@@ -94,7 +125,7 @@ TEST(ValueToTextConverter, ShownTextsReadBackAsTheirValues)
 
 TEST(ValueToTextConverter, UnknownModesAreInactive)
 {
-    for (const char* name : { "", "frequency", "Decibels", "Hz" })
+    for (const char* name : {"", "frequency", "Decibels", "Hz"})
     {
         const auto conv = ValueToTextConverter::createForMode(name);
         EXPECT_FALSE(conv.active) << name;
@@ -107,13 +138,13 @@ TEST(ValueToTextConverter, UnknownModesAreInactive)
 
 TEST(ValueToTextConverter, ItemListsIndexByRoundedValue)
 {
-    const ValueToTextConverter conv(juce::StringArray { "Low", "Mid", "High" });
+    const ValueToTextConverter conv(juce::StringArray{"Low", "Mid", "High"});
 
     const struct
     {
         double value;
         const char* text;
-    } cases[] = { { 2.4, "High" }, { 3.0, "" }, { -2.0, "Low" }, { 0.6, "Mid" }, { 1e9, "" } };
+    } cases[] = {{2.4, "High"}, {3.0, ""}, {-2.0, "Low"}, {0.6, "Mid"}, {1e9, ""}};
 
     for (const auto& c : cases)
         EXPECT_EQ(juce::String(c.text), conv.getTextForValue(c.value)) << c.value;
@@ -132,8 +163,9 @@ TEST(ValueToTextConverter, DefaultFormatFollowsTheStepSize)
         double value;
         const char* text;
     } cases[] = {
-        { 0.001, " %", 0.5, "0.500 %" }, { 1.0, "", 0.5, "0.5" },       { 1.0, " Hz", 440.0, "440 Hz" },
-        { 0.01, "", 1.0 / 3.0, "0.33" }, { 1.0e-9, "", 0.123456, "0.1235" }, { 100.0, "", 2.5, "2.5" },
+        {0.001, " %", 0.5, "0.500 %"},    {1.0, "", 0.5, "0.5"},
+        {1.0, " Hz", 440.0, "440 Hz"},    {0.01, "", 1.0 / 3.0, "0.33"},
+        {1.0e-9, "", 0.123456, "0.1235"}, {100.0, "", 2.5, "2.5"},
     };
 
     for (const auto& c : cases)
@@ -150,7 +182,7 @@ TEST(ValueToTextConverter, CustomConvertersWinWhileTheyLive)
 {
     auto custom = std::make_unique<FixedConverter>();
     ValueToTextConverter conv(custom.get());
-    conv.itemList = { "A", "B" };
+    conv.itemList = {"A", "B"};
 
     EXPECT_EQ(juce::String("custom 1"), conv.getTextForValue(1.0));
     EXPECT_DOUBLE_EQ(4.0, conv.getValueForText("abcd"));
@@ -165,7 +197,7 @@ TEST(ValueToTextConverter, CustomConvertersWinWhileTheyLive)
 
 TEST(ValueToTextConverter, StoredFormRestoresItemsSuffixAndStoredModes)
 {
-    for (const char* mode : { "Frequency", "Time", "TempoSync", "Pan", "NormalizedPercentage" })
+    for (const char* mode : {"Frequency", "Time", "TempoSync", "Pan", "NormalizedPercentage"})
     {
         const auto original = ValueToTextConverter::createForMode(mode);
         const auto restored = ValueToTextConverter::fromString(original.toString());
@@ -174,7 +206,7 @@ TEST(ValueToTextConverter, StoredFormRestoresItemsSuffixAndStoredModes)
         EXPECT_EQ(original.getTextForValue(0.75), restored.getTextForValue(0.75));
     }
 
-    for (const char* mode : { "Decibel", "Semitones" })
+    for (const char* mode : {"Decibel", "Semitones"})
     {
         const auto restored = ValueToTextConverter::fromString(ValueToTextConverter::createForMode(mode).toString());
         EXPECT_TRUE(restored.active) << mode;
@@ -182,7 +214,7 @@ TEST(ValueToTextConverter, StoredFormRestoresItemsSuffixAndStoredModes)
         EXPECT_EQ(juce::String("-6.00"), restored.getTextForValue(-6.0)) << "the default format applies";
     }
 
-    ValueToTextConverter items(juce::StringArray { "One", "Two", "Three" });
+    ValueToTextConverter items(juce::StringArray{"One", "Two", "Three"});
     items.suffix = " x";
     const auto text = items.toString();
     EXPECT_TRUE(text.containsChar('.')) << "byte count, point, six-bit data";
@@ -199,8 +231,8 @@ TEST(ValueToTextConverter, StoredFormRestoresItemsSuffixAndStoredModes)
 
 TEST(ValueToTextConverter, StoredItemsDropBlankLines)
 {
-    ValueToTextConverter items(juce::StringArray { "  ", "A", "", "B", "\t" });
-    EXPECT_EQ((juce::StringArray { "A", "B" }), ValueToTextConverter::fromString(items.toString()).itemList);
+    ValueToTextConverter items(juce::StringArray{"  ", "A", "", "B", "\t"});
+    EXPECT_EQ((juce::StringArray{"A", "B"}), ValueToTextConverter::fromString(items.toString()).itemList);
 }
 
 TEST(ValueToTextConverter, UnreadableStoredTextsGiveAnInactiveConverter)
@@ -210,8 +242,13 @@ TEST(ValueToTextConverter, UnreadableStoredTextsGiveAnInactiveConverter)
     truncated.fromBase64Encoding(ValueToTextConverter::createForMode("Pan").toString());
     truncated.setSize(truncated.getSize() / 2);
 
-    const juce::String texts[] = { "", "garbage", "12.", "5.AAAA", notCompressed.toBase64Encoding(), truncated.toBase64Encoding(),
-                                   "999999999.abc" };
+    const juce::String texts[] = {"",
+                                  "garbage",
+                                  "12.",
+                                  "5.AAAA",
+                                  notCompressed.toBase64Encoding(),
+                                  truncated.toBase64Encoding(),
+                                  "999999999.abc"};
 
     for (const auto& t : texts)
     {
@@ -222,7 +259,8 @@ TEST(ValueToTextConverter, UnreadableStoredTextsGiveAnInactiveConverter)
     }
 
     // Compressed trees whose counts promise more than the data holds.
-    auto compressedTree = [](const juce::MemoryBlock& raw) {
+    auto compressedTree = [](const juce::MemoryBlock& raw)
+    {
         juce::MemoryBlock out(ZSTD_compressBound(raw.getSize()));
         out.setSize(ZSTD_compress(out.getData(), out.getSize(), raw.getData(), raw.getSize(), 3));
         return out.toBase64Encoding();
@@ -242,7 +280,7 @@ TEST(ValueToTextConverter, UnreadableStoredTextsGiveAnInactiveConverter)
     hugeArray.writeCompressedInt(0x7FFFFFFF);
     hugeArray.writeCompressedInt(0);
 
-    for (auto* raw : { &hugeChildren, &hugeProps, &hugeArray })
+    for (auto* raw : {&hugeChildren, &hugeProps, &hugeArray})
         EXPECT_FALSE(ValueToTextConverter::fromString(compressedTree(raw->getMemoryBlock())).active);
 
     juce::Random rng(42);

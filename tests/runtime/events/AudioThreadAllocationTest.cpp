@@ -64,15 +64,15 @@ TEST(AudioThreadAllocation, EventBookkeepingAllocatesNothing)
 TEST(AudioThreadAllocation, FloatHelpersAllocateNothing)
 {
     std::vector<float> data(517, 0.3f);
-    std::vector<float*> channels { data.data(), data.data() + 256 };
+    std::vector<float*> channels{data.data(), data.data() + 256};
     FloatKernels::exp2(data.data(), 1); // the one-time variant detection happens before the count
 
     test::ScopedAllocationCounter counter;
 
     FloatKernels::log2Normalised(data.data(), 517);
     FloatKernels::exp2(data.data(), 517);
-    FloatKernels::mapFrom0To1(data.data(), 517, { 20.0f, 20000.0f }, 0.3f);
-    FloatKernels::mapFrom0To1(data.data(), 517, { -1.0f, 1.0f }, 1.0f);
+    FloatKernels::mapFrom0To1(data.data(), 517, {20.0f, 20000.0f}, 0.3f);
+    FloatKernels::mapFrom0To1(data.data(), 517, {-1.0f, 1.0f}, 1.0f);
     DenormalCleaner::cleanArray(data.data(), 517);
     {
         ScopedDenormalFlush flush;

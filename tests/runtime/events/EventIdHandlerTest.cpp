@@ -70,11 +70,11 @@ TEST(EventIdHandler, PairsArtificialNoteOffsWithTheirNoteOns)
         VezuEvent noteOff;
         uint16_t expected;
     } cases[] = {
-        { "own id wins", artificialNoteOff(1, 60, 7), 7 },
-        { "no id: last note-on on channel and note", artificialNoteOff(1, 60, 0), second.getEventId() },
-        { "other channel", artificialNoteOff(3, 60, 0), other.getEventId() },
-        { "nothing stored there", artificialNoteOff(1, 61, 0), 0 },
-        { "channel 17 shares the row of channel 1", artificialNoteOff(17, 60, 0), second.getEventId() },
+        {"own id wins", artificialNoteOff(1, 60, 7), 7},
+        {"no id: last note-on on channel and note", artificialNoteOff(1, 60, 0), second.getEventId()},
+        {"other channel", artificialNoteOff(3, 60, 0), other.getEventId()},
+        {"nothing stored there", artificialNoteOff(1, 61, 0), 0},
+        {"channel 17 shares the row of channel 1", artificialNoteOff(17, 60, 0), second.getEventId()},
     };
 
     for (const auto& c : cases)
@@ -135,7 +135,7 @@ TEST(EventIdHandler, ChokeMessagesReachOtherMembersOfTheGroup)
     EventIdHandler h;
     CountingChokeListener a(1), b(1), c(2), none(0);
 
-    for (auto* l : { &a, &b, &b, &c, &none })
+    for (auto* l : {&a, &b, &b, &c, &none})
         h.addChokeListener(l);
 
     const VezuEvent noteOn(Type::NoteOn, 60, 100, 1);

@@ -36,12 +36,12 @@ TEST(MidiChannelFilterData, RestoresFromTheMagnitude)
         bool all;
         std::vector<int> channels;
     } cases[] = {
-        { -5, true, { 1 } },
-        { 5, true, { 1 } },
-        { 131070, false, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 } },
-        { 0, false, {} },
-        { 1 << 20, false, {} }, // bits above channel 16 mean nothing
-        { std::numeric_limits<int>::min(), false, {} },
+        {-5, true, {1}},
+        {5, true, {1}},
+        {131070, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {0, false, {}},
+        {1 << 20, false, {}}, // bits above channel 16 mean nothing
+        {std::numeric_limits<int>::min(), false, {}},
     };
 
     for (const auto& c : cases)
@@ -52,7 +52,8 @@ TEST(MidiChannelFilterData, RestoresFromTheMagnitude)
 
         EXPECT_EQ(c.all, d.areAllChannelsEnabled()) << c.data;
         for (int ch = 0; ch < 16; ++ch)
-            EXPECT_EQ(std::find(c.channels.begin(), c.channels.end(), ch) != c.channels.end(), d.isChannelEnabled(ch)) << c.data << " " << ch;
+            EXPECT_EQ(std::find(c.channels.begin(), c.channels.end(), ch) != c.channels.end(), d.isChannelEnabled(ch))
+                << c.data << " " << ch;
     }
 }
 
@@ -61,7 +62,7 @@ TEST(DeviceSimulator, DefaultSizesPerDeviceType)
     const struct
     {
         int type, width, height;
-    } cases[] = { { 0, 1024, 768 }, { 1, 1024, 768 }, { 2, 1024, 335 }, { 3, 568, 320 }, { 4, 568, 172 }, { 5, 0, 0 }, { -1, 0, 0 } };
+    } cases[] = {{0, 1024, 768}, {1, 1024, 768}, {2, 1024, 335}, {3, 568, 320}, {4, 568, 172}, {5, 0, 0}, {-1, 0, 0}};
 
     for (const auto& c : cases)
     {

@@ -33,7 +33,7 @@ std::vector<Entry> contents(const VezuEventList& l)
 {
     std::vector<Entry> out;
     for (const auto& e : l)
-        out.push_back({ e.getNumber(), e.getTimeStamp() });
+        out.push_back({e.getNumber(), e.getTimeStamp()});
     return out;
 }
 
@@ -56,15 +56,15 @@ bool slotsBeyondCountAreZero(const VezuEventList& l)
 TEST(VezuEventList, KeepsTimestampOrderAndArrivalOrderForEqualTimestamps)
 {
     VezuEventList l;
-    fill(l, { { 1, 10 }, { 2, 5 }, { 3, 10 }, { 4, 0 }, { 5, 5 }, { 6, 100 } });
-    EXPECT_EQ((std::vector<Entry> { { 4, 0 }, { 2, 5 }, { 5, 5 }, { 1, 10 }, { 3, 10 }, { 6, 100 } }), contents(l));
+    fill(l, {{1, 10}, {2, 5}, {3, 10}, {4, 0}, {5, 5}, {6, 100}});
+    EXPECT_EQ((std::vector<Entry>{{4, 0}, {2, 5}, {5, 5}, {1, 10}, {3, 10}, {6, 100}}), contents(l));
 }
 
 TEST(VezuEventList, OrdersByTheFullTimestampWidth)
 {
     VezuEventList l;
-    fill(l, { { 1, (1 << 28) + 5 }, { 2, 10 } });
-    EXPECT_EQ((std::vector<Entry> { { 2, 10 }, { 1, (1 << 28) + 5 } }), contents(l));
+    fill(l, {{1, (1 << 28) + 5}, {2, 10}});
+    EXPECT_EQ((std::vector<Entry>{{2, 10}, {1, (1 << 28) + 5}}), contents(l));
 }
 
 TEST(VezuEventList, AFullListDropsFurtherEvents)
@@ -95,18 +95,18 @@ TEST(VezuEventList, MovesEventsBelowALimit)
         int limit;
         std::vector<Entry> remaining, moved;
     } cases[] = {
-        { 0, { { 1, 0 }, { 2, 10 }, { 3, 20 } }, { { 9, 15 } } },
-        { 1, { { 2, 10 }, { 3, 20 } }, { { 1, 0 }, { 9, 15 } } },
-        { 20, { { 3, 20 } }, { { 1, 0 }, { 2, 10 }, { 9, 15 } } },
-        { 1000, {}, { { 1, 0 }, { 2, 10 }, { 9, 15 }, { 3, 20 } } },
+        {0, {{1, 0}, {2, 10}, {3, 20}}, {{9, 15}}},
+        {1, {{2, 10}, {3, 20}}, {{1, 0}, {9, 15}}},
+        {20, {{3, 20}}, {{1, 0}, {2, 10}, {9, 15}}},
+        {1000, {}, {{1, 0}, {2, 10}, {9, 15}, {3, 20}}},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.limit);
         VezuEventList l, target;
-        fill(l, { { 1, 0 }, { 2, 10 }, { 3, 20 } });
-        fill(target, { { 9, 15 } });
+        fill(l, {{1, 0}, {2, 10}, {3, 20}});
+        fill(target, {{9, 15}});
 
         l.moveEventsBelow(target, c.limit);
         EXPECT_EQ(c.remaining, contents(l));
@@ -122,18 +122,18 @@ TEST(VezuEventList, MovesEventsAtOrAboveALimit)
         int limit;
         std::vector<Entry> remaining, moved;
     } cases[] = {
-        { 21, { { 1, 0 }, { 2, 10 }, { 3, 20 } }, { { 9, 15 } } },
-        { 20, { { 1, 0 }, { 2, 10 } }, { { 9, 15 }, { 3, 20 } } },
-        { 5, { { 1, 0 } }, { { 2, 10 }, { 9, 15 }, { 3, 20 } } },
-        { 0, {}, { { 1, 0 }, { 2, 10 }, { 9, 15 }, { 3, 20 } } },
+        {21, {{1, 0}, {2, 10}, {3, 20}}, {{9, 15}}},
+        {20, {{1, 0}, {2, 10}}, {{9, 15}, {3, 20}}},
+        {5, {{1, 0}}, {{2, 10}, {9, 15}, {3, 20}}},
+        {0, {}, {{1, 0}, {2, 10}, {9, 15}, {3, 20}}},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.limit);
         VezuEventList l, target;
-        fill(l, { { 1, 0 }, { 2, 10 }, { 3, 20 } });
-        fill(target, { { 9, 15 } });
+        fill(l, {{1, 0}, {2, 10}, {3, 20}});
+        fill(target, {{9, 15}});
 
         l.moveEventsAbove(target, c.limit);
         EXPECT_EQ(c.remaining, contents(l));
@@ -149,18 +149,18 @@ TEST(VezuEventList, TimestampArithmeticClampsAndKeepsFlags)
     flagged.setArtificial();
     flagged.setIgnored(true);
     l.addEvent(flagged);
-    fill(l, { { 2, 100 }, { 3, VezuEvent::maxTimeStamp / 2 + 1 } });
+    fill(l, {{2, 100}, {3, VezuEvent::maxTimeStamp / 2 + 1}});
 
     l.subtractFromTimeStamps(10);
-    EXPECT_EQ((std::vector<Entry> { { 1, 0 }, { 2, 90 }, { 3, VezuEvent::maxTimeStamp / 2 - 9 } }), contents(l));
+    EXPECT_EQ((std::vector<Entry>{{1, 0}, {2, 90}, {3, VezuEvent::maxTimeStamp / 2 - 9}}), contents(l));
     EXPECT_TRUE(l.getEvent(0).isArtificial());
     EXPECT_TRUE(l.getEvent(0).isIgnored());
 
     l.multiplyTimeStamps(4);
-    EXPECT_EQ((std::vector<Entry> { { 1, 0 }, { 2, 360 }, { 3, VezuEvent::maxTimeStamp } }), contents(l));
+    EXPECT_EQ((std::vector<Entry>{{1, 0}, {2, 360}, {3, VezuEvent::maxTimeStamp}}), contents(l));
 
     l.multiplyTimeStamps(-1);
-    EXPECT_EQ((std::vector<Entry> { { 1, 0 }, { 2, 0 }, { 3, 0 } }), contents(l));
+    EXPECT_EQ((std::vector<Entry>{{1, 0}, {2, 0}, {3, 0}}), contents(l));
     EXPECT_TRUE(l.getEvent(0).isArtificial());
 
     l.subtractFromTimeStamps(-VezuEvent::maxTimeStamp);
@@ -175,10 +175,10 @@ TEST(VezuEventList, SortRestoresTimestampOrder)
         std::vector<int> stamps;
         std::vector<Entry> sorted;
     } cases[] = {
-        { { 7 }, { { 0, 7 } } },
-        { { 50, 40 }, { { 1, 40 }, { 0, 50 } } },
-        { { 100, 90, 80, 70, 60 }, { { 4, 60 }, { 3, 70 }, { 2, 80 }, { 1, 90 }, { 0, 100 } } },
-        { { 30, 10, 20 }, { { 1, 10 }, { 2, 20 }, { 0, 30 } } },
+        {{7}, {{0, 7}}},
+        {{50, 40}, {{1, 40}, {0, 50}}},
+        {{100, 90, 80, 70, 60}, {{4, 60}, {3, 70}, {2, 80}, {1, 90}, {0, 100}}},
+        {{30, 10, 20}, {{1, 10}, {2, 20}, {0, 30}}},
     };
 
     for (const auto& c : cases)
@@ -199,15 +199,15 @@ TEST(VezuEventList, SortRestoresTimestampOrder)
 TEST(VezuEventList, CopyFromLeavesNoStaleEventsBehind)
 {
     VezuEventList longer, shorter;
-    fill(longer, { { 1, 0 }, { 2, 1 }, { 3, 2 }, { 4, 3 } });
-    fill(shorter, { { 7, 5 } });
+    fill(longer, {{1, 0}, {2, 1}, {3, 2}, {4, 3}});
+    fill(shorter, {{7, 5}});
 
     longer.copyFrom(shorter);
-    EXPECT_EQ((std::vector<Entry> { { 7, 5 } }), contents(longer));
+    EXPECT_EQ((std::vector<Entry>{{7, 5}}), contents(longer));
     EXPECT_TRUE(slotsBeyondCountAreZero(longer));
 
     longer.addEvents(shorter);
-    EXPECT_EQ((std::vector<Entry> { { 7, 5 }, { 7, 5 } }), contents(longer));
+    EXPECT_EQ((std::vector<Entry>{{7, 5}, {7, 5}}), contents(longer));
 
     longer.clear();
     EXPECT_TRUE(longer.isEmpty());
@@ -217,9 +217,9 @@ TEST(VezuEventList, CopyFromLeavesNoStaleEventsBehind)
 TEST(VezuEventList, GetEventChecksTheIndexAgainstTheCapacity)
 {
     VezuEventList l;
-    fill(l, { { 1, 0 } });
+    fill(l, {{1, 0}});
 
-    for (int i : { -1, 256, 100000, std::numeric_limits<int>::min() })
+    for (int i : {-1, 256, 100000, std::numeric_limits<int>::min()})
         EXPECT_EQ(VezuEvent(), l.getEvent(i)) << i;
 
     EXPECT_EQ(1, l.getEvent(0).getNumber());
@@ -229,7 +229,7 @@ TEST(VezuEventList, GetEventChecksTheIndexAgainstTheCapacity)
 TEST(VezuEventList, IteratorSkipsIgnoredEventsAndSeesAppendedOnes)
 {
     VezuEventList l;
-    fill(l, { { 1, 0 }, { 2, 5 }, { 3, 10 } });
+    fill(l, {{1, 0}, {2, 5}, {3, 10}});
 
     VezuEventList::Iterator all(l);
     int visited = 0;

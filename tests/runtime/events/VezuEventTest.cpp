@@ -13,7 +13,7 @@ namespace
 
 std::vector<int> bytesOf(const juce::MidiMessage& m)
 {
-    return { m.getRawData(), m.getRawData() + m.getRawDataSize() };
+    return {m.getRawData(), m.getRawData() + m.getRawDataSize()};
 }
 
 bool allBytesZero(const VezuEvent& e)
@@ -40,8 +40,9 @@ TEST(VezuEvent, HasTheSixteenByteLayoutWithFlagsInTheTimestampWord)
     unsigned char raw[16];
     std::memcpy(raw, &e, 16);
 
-    const unsigned char expected[16] = { 1, 2, 60, 100, (unsigned char)-3, (unsigned char)-6, 1, (unsigned char)-20,
-                                         0x34, 0x12, 0xCD, 0xAB, 0x03, 0x02, 0x01, 0xC0 };
+    const unsigned char expected[16] = {
+        1,    2,    60,   100, (unsigned char)-3, (unsigned char)-6, 1, (unsigned char)-20, 0x34, 0x12, 0xCD, 0xAB,
+        0x03, 0x02, 0x01, 0xC0};
     EXPECT_EQ(0, std::memcmp(raw, expected, 16));
     EXPECT_TRUE(allBytesZero(VezuEvent()));
 }
@@ -57,16 +58,16 @@ struct FromMidiCase
 TEST(VezuEvent, ConvertsFromMidiMessages)
 {
     const std::vector<FromMidiCase> cases = {
-        { "note on", { 0x90, 60, 100 }, Type::NoteOn, 1, 60, 100 },
-        { "note on with velocity 0 is a note off", { 0x92, 60, 0 }, Type::NoteOff, 3, 60, 0 },
-        { "note off keeps its release velocity", { 0x80, 61, 64 }, Type::NoteOff, 1, 61, 64 },
-        { "controller", { 0xB0, 7, 99 }, Type::Controller, 1, 7, 99 },
-        { "all notes off", { 0xB5, 123, 0 }, Type::AllNotesOff, 6, 123, 0 },
-        { "all sound off", { 0xB0, 120, 0 }, Type::AllNotesOff, 1, 120, 0 },
-        { "pitch wheel", { 0xEF, 0x01, 0x40 }, Type::PitchBend, 16, 1, 64 },
-        { "channel pressure fills both fields", { 0xD3, 0x40 }, Type::Aftertouch, 4, 64, 64 },
-        { "key pressure", { 0xA1, 60, 30 }, Type::Aftertouch, 2, 60, 30 },
-        { "program change", { 0xC0, 5 }, Type::ProgramChange, 1, 5, 0 },
+        {"note on", {0x90, 60, 100}, Type::NoteOn, 1, 60, 100},
+        {"note on with velocity 0 is a note off", {0x92, 60, 0}, Type::NoteOff, 3, 60, 0},
+        {"note off keeps its release velocity", {0x80, 61, 64}, Type::NoteOff, 1, 61, 64},
+        {"controller", {0xB0, 7, 99}, Type::Controller, 1, 7, 99},
+        {"all notes off", {0xB5, 123, 0}, Type::AllNotesOff, 6, 123, 0},
+        {"all sound off", {0xB0, 120, 0}, Type::AllNotesOff, 1, 120, 0},
+        {"pitch wheel", {0xEF, 0x01, 0x40}, Type::PitchBend, 16, 1, 64},
+        {"channel pressure fills both fields", {0xD3, 0x40}, Type::Aftertouch, 4, 64, 64},
+        {"key pressure", {0xA1, 60, 30}, Type::Aftertouch, 2, 60, 30},
+        {"program change", {0xC0, 5}, Type::ProgramChange, 1, 5, 0},
     };
 
     for (const auto& c : cases)
@@ -87,10 +88,10 @@ TEST(VezuEvent, ConvertsFromMidiMessages)
 TEST(VezuEvent, SystemMessagesConvertToTheAllZeroEvent)
 {
     const std::vector<std::vector<juce::uint8>> messages = {
-        { 0xF0, 0x01, 0x02, 0xF7 }, // SysEx
-        { 0xF8 },                   // clock
-        { 0xFA },                   // start
-        { 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20 }, // tempo meta event
+        {0xF0, 0x01, 0x02, 0xF7},             // SysEx
+        {0xF8},                               // clock
+        {0xFA},                               // start
+        {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, // tempo meta event
     };
 
     for (const auto& bytes : messages)
@@ -103,10 +104,12 @@ TEST(VezuEvent, MidiTimeStampsAreTruncatedAndClamped)
     {
         double in;
         int out;
-    } cases[] = { { -5.0, 0 }, { 0.99, 0 }, { 511.7, 511 }, { 1.0e12, VezuEvent::maxTimeStamp }, { 1.0e300, VezuEvent::maxTimeStamp } };
+    } cases[] = {
+        {-5.0, 0}, {0.99, 0}, {511.7, 511}, {1.0e12, VezuEvent::maxTimeStamp}, {1.0e300, VezuEvent::maxTimeStamp}};
 
     for (const auto& c : cases)
-        EXPECT_EQ(c.out, VezuEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)1).withTimeStamp(c.in)).getTimeStamp()) << c.in;
+        EXPECT_EQ(c.out, VezuEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)1).withTimeStamp(c.in)).getTimeStamp())
+            << c.in;
 }
 
 struct ToMidiCase
@@ -125,19 +128,19 @@ VezuEvent withTranspose(VezuEvent e, int t)
 TEST(VezuEvent, ConvertsToMidiMessages)
 {
     const std::vector<ToMidiCase> cases = {
-        { "transposed note on, channel 0 becomes 1", withTranspose({ Type::NoteOn, 60, 100, 0 }, 12), { 0x90, 0x48, 0x64 } },
-        { "velocity above 127 is limited", { Type::NoteOn, 60, 200, 3 }, { 0x92, 60, 127 } },
-        { "note off", withTranspose({ Type::NoteOff, 60, 64, 16 }, -1), { 0x8F, 59, 0 } },
-        { "controller", { Type::Controller, 74, 20, 2 }, { 0xB1, 74, 20 } },
-        { "pitch bend", { Type::PitchBend, 0, 64, 1 }, { 0xE0, 0x00, 0x40 } },
-        { "aftertouch as key pressure", { Type::Aftertouch, 64, 64, 4 }, { 0xA3, 64, 64 } },
-        { "all notes off", { Type::AllNotesOff, 0, 0, 5 }, { 0xB4, 123, 0 } },
-        { "program change", { Type::ProgramChange, 9, 0, 1 }, { 0xC0, 9 } },
-        { "channel above 16 is limited", { Type::Controller, 1, 2, 40 }, { 0xBF, 1, 2 } },
-        { "timer event", VezuEvent::makeTimerEvent(3, 10), { 0xF0, 0xF7 } },
-        { "volume fade", VezuEvent::makeVolumeFade(5, 300, -12), { 0xF0, 0xF7 } },
-        { "empty", VezuEvent(), { 0xF0, 0xF7 } },
-        { "undefined code", { static_cast<Type>(99), 1, 2, 1 }, { 0xF0, 0xF7 } },
+        {"transposed note on, channel 0 becomes 1", withTranspose({Type::NoteOn, 60, 100, 0}, 12), {0x90, 0x48, 0x64}},
+        {"velocity above 127 is limited", {Type::NoteOn, 60, 200, 3}, {0x92, 60, 127}},
+        {"note off", withTranspose({Type::NoteOff, 60, 64, 16}, -1), {0x8F, 59, 0}},
+        {"controller", {Type::Controller, 74, 20, 2}, {0xB1, 74, 20}},
+        {"pitch bend", {Type::PitchBend, 0, 64, 1}, {0xE0, 0x00, 0x40}},
+        {"aftertouch as key pressure", {Type::Aftertouch, 64, 64, 4}, {0xA3, 64, 64}},
+        {"all notes off", {Type::AllNotesOff, 0, 0, 5}, {0xB4, 123, 0}},
+        {"program change", {Type::ProgramChange, 9, 0, 1}, {0xC0, 9}},
+        {"channel above 16 is limited", {Type::Controller, 1, 2, 40}, {0xBF, 1, 2}},
+        {"timer event", VezuEvent::makeTimerEvent(3, 10), {0xF0, 0xF7}},
+        {"volume fade", VezuEvent::makeVolumeFade(5, 300, -12), {0xF0, 0xF7}},
+        {"empty", VezuEvent(), {0xF0, 0xF7}},
+        {"undefined code", {static_cast<Type>(99), 1, 2, 1}, {0xF0, 0xF7}},
     };
 
     for (const auto& c : cases)
@@ -152,9 +155,12 @@ TEST(VezuEvent, ConvertsToMidiMessages)
 TEST(VezuEvent, ChannelMessagesSurviveARoundTrip)
 {
     const std::vector<juce::MidiMessage> messages = {
-        juce::MidiMessage::noteOn(3, 64, (juce::uint8)90),    juce::MidiMessage::noteOff(3, 64, (juce::uint8)0),
-        juce::MidiMessage::controllerEvent(9, 1, 127),        juce::MidiMessage::pitchWheel(16, 12345),
-        juce::MidiMessage::aftertouchChange(2, 50, 70),       juce::MidiMessage::programChange(7, 100),
+        juce::MidiMessage::noteOn(3, 64, (juce::uint8)90),
+        juce::MidiMessage::noteOff(3, 64, (juce::uint8)0),
+        juce::MidiMessage::controllerEvent(9, 1, 127),
+        juce::MidiMessage::pitchWheel(16, 12345),
+        juce::MidiMessage::aftertouchChange(2, 50, 70),
+        juce::MidiMessage::programChange(7, 100),
         juce::MidiMessage::allNotesOff(10),
     };
 
@@ -172,13 +178,13 @@ TEST(VezuEvent, TimestampWritersClampAndKeepTheFlags)
     {
         int set, add, expected;
     } cases[] = {
-        { -5, 0, 0 },
-        { 100, -50, 50 },
-        { 100, -500, 0 },
-        { VezuEvent::maxTimeStamp, 1, VezuEvent::maxTimeStamp },
-        { VezuEvent::maxTimeStamp - 10, 0, VezuEvent::maxTimeStamp - 10 },
-        { std::numeric_limits<int>::max(), 0, VezuEvent::maxTimeStamp },
-        { std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), 0 },
+        {-5, 0, 0},
+        {100, -50, 50},
+        {100, -500, 0},
+        {VezuEvent::maxTimeStamp, 1, VezuEvent::maxTimeStamp},
+        {VezuEvent::maxTimeStamp - 10, 0, VezuEvent::maxTimeStamp - 10},
+        {std::numeric_limits<int>::max(), 0, VezuEvent::maxTimeStamp},
+        {std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), 0},
     };
 
     for (const auto& c : cases)
@@ -198,7 +204,7 @@ TEST(VezuEvent, TimestampWritersClampAndKeepTheFlags)
 TEST(VezuEvent, LargeTimestampsReadBackAsWritten)
 {
     // Above 2^28 a narrower read mask would wrap the value around.
-    for (int t : { (1 << 28) - 1, 1 << 28, (1 << 28) + 12345, (1 << 29) + 7, VezuEvent::maxTimeStamp })
+    for (int t : {(1 << 28) - 1, 1 << 28, (1 << 28) + 12345, (1 << 29) + 7, VezuEvent::maxTimeStamp})
     {
         VezuEvent e;
         e.setTimeStamp(t);
@@ -239,7 +245,7 @@ TEST(VezuEvent, SettersLimitTheirFields)
     const struct
     {
         int in, gain, number;
-    } cases[] = { { 50, 36, 50 }, { -120, -100, 0 }, { 0, 0, 0 }, { 200, 36, 127 }, { 36, 36, 36 } };
+    } cases[] = {{50, 36, 50}, {-120, -100, 0}, {0, 0, 0}, {200, 36, 127}, {36, 36, 36}};
 
     for (const auto& c : cases)
     {
@@ -291,11 +297,11 @@ TEST(VezuEvent, FrequencyFollowsNoteTransposeAndDetune)
         int number, transpose, coarse, fine;
         double expected;
     } cases[] = {
-        { 69, 0, 0, 0, 440.0 },
-        { 69, 0, 12, 0, 880.0 },
-        { 69, 0, 0, -100, 440.0 * std::pow(2.0, -1.0 / 12.0) },
-        { 57, 12, 0, 0, 440.0 },
-        { 200, 0, 0, 0, 440.0 * std::pow(2.0, (200 - 69) / 12.0) }, // number is read unsigned
+        {69, 0, 0, 0, 440.0},
+        {69, 0, 12, 0, 880.0},
+        {69, 0, 0, -100, 440.0 * std::pow(2.0, -1.0 / 12.0)},
+        {57, 12, 0, 0, 440.0},
+        {200, 0, 0, 0, 440.0 * std::pow(2.0, (200 - 69) / 12.0)}, // number is read unsigned
     };
 
     for (const auto& c : cases)
@@ -313,9 +319,9 @@ TEST(VezuEvent, FrequencyFollowsNoteTransposeAndDetune)
 
 TEST(VezuEvent, TypeNamesCoverEveryCode)
 {
-    const char* expected[] = { "Empty",      "NoteOn",    "NoteOff",   "Controller", "PitchBend",
-                               "Aftertouch", "AllNotesOff", "SongPosition", "MidiStart", "MidiStop",
-                               "VolumeFade", "PitchFade", "TimerEvent", "ProgramChange" };
+    const char* expected[] = {"Empty",      "NoteOn",      "NoteOff",      "Controller",   "PitchBend",
+                              "Aftertouch", "AllNotesOff", "SongPosition", "MidiStart",    "MidiStop",
+                              "VolumeFade", "PitchFade",   "TimerEvent",   "ProgramChange"};
 
     for (int i = 0; i < 14; ++i)
         EXPECT_STREQ(expected[i], VezuEvent::getTypeName((uint8_t)i));

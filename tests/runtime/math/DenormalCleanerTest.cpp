@@ -22,8 +22,11 @@ TEST(DenormalCleaner, ReplacesEverythingButNormalFiniteValuesWithZero)
     {
         float in, out;
     } cases[] = {
-        { infinity, 0.0f }, { -infinity, 0.0f }, { qnan, 0.0f }, { subnormal, 0.0f }, { -subnormal, 0.0f }, { -0.0f, 0.0f },
-        { 24.0f, 24.0f }, { 0.0052f, 0.0052f }, { -1.0e-37f, -1.0e-37f }, { std::numeric_limits<float>::max(), std::numeric_limits<float>::max() },
+        {infinity, 0.0f},       {-infinity, 0.0f},
+        {qnan, 0.0f},           {subnormal, 0.0f},
+        {-subnormal, 0.0f},     {-0.0f, 0.0f},
+        {24.0f, 24.0f},         {0.0052f, 0.0052f},
+        {-1.0e-37f, -1.0e-37f}, {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
     };
 
     for (const auto& c : cases)
@@ -34,8 +37,9 @@ TEST(DenormalCleaner, ReplacesEverythingButNormalFiniteValuesWithZero)
         EXPECT_FALSE(std::signbit(x) && x == 0.0f) << "zero is positive";
 
         // Float subnormals are normal doubles: use the double ones.
-        double d = std::fpclassify(c.in) == FP_SUBNORMAL ? std::copysign(std::numeric_limits<double>::denorm_min() * 1000.0, (double)c.in)
-                                                         : (double)c.in;
+        double d = std::fpclassify(c.in) == FP_SUBNORMAL
+                       ? std::copysign(std::numeric_limits<double>::denorm_min() * 1000.0, (double)c.in)
+                       : (double)c.in;
         EXPECT_EQ((double)c.out, DenormalCleaner::cleanDouble(d)) << c.in;
     }
 
@@ -59,7 +63,8 @@ TEST(SilenceDetection, BoundsAreStrict)
     {
         float x;
         bool silent;
-    } cases[] = { { 0.0009f, true }, { -0.0009f, true }, { 0.0f, true }, { 0.001f, false }, { -0.001f, false }, { 1.0f, false }, { qnan, false } };
+    } cases[] = {{0.0009f, true},  {-0.0009f, true}, {0.0f, true}, {0.001f, false},
+                 {-0.001f, false}, {1.0f, false},    {qnan, false}};
 
     for (const auto& c : cases)
     {
@@ -74,7 +79,8 @@ TEST(ScopedDenormalFlush, SetsTheFlushBitsAndRestoresTheControlWord)
     const auto before = ScopedDenormalFlush::getControlWord();
     {
         ScopedDenormalFlush flush;
-        EXPECT_EQ(ScopedDenormalFlush::flushBits, ScopedDenormalFlush::getControlWord() & ScopedDenormalFlush::flushBits);
+        EXPECT_EQ(ScopedDenormalFlush::flushBits,
+                  ScopedDenormalFlush::getControlWord() & ScopedDenormalFlush::flushBits);
 
         volatile float tiny = std::numeric_limits<float>::min();
         volatile float result = tiny * 0.5f;
@@ -91,9 +97,9 @@ TEST(MatrixModulationParameters, SanitizeKeepsEveryNumberInRange)
         MatrixModulationParameters in;
         double valueNormalized, addValue, modMin, modMax;
     } cases[] = {
-        { { 1.5, 0.8, 0.5, -0.2, 0.5, false, 0.0 }, 1.0, 0.2, 0.0, 0.5 },
-        { { -0.5, 0.3, -0.6, 0.7, 0.4, false, 0.0 }, 0.0, -0.3, 0.7, 0.7 },
-        { { 0.5, 0.5, 0.1, 0.2, 3.0, false, 0.0 }, 0.5, 0.1, 0.2, 1.0 },
+        {{1.5, 0.8, 0.5, -0.2, 0.5, false, 0.0}, 1.0, 0.2, 0.0, 0.5},
+        {{-0.5, 0.3, -0.6, 0.7, 0.4, false, 0.0}, 0.0, -0.3, 0.7, 0.7},
+        {{0.5, 0.5, 0.1, 0.2, 3.0, false, 0.0}, 0.5, 0.1, 0.2, 1.0},
     };
 
     for (const auto& c : cases)
@@ -110,8 +116,8 @@ TEST(MatrixModulationParameters, SanitizeKeepsEveryNumberInRange)
 
 TEST(ModulationHelpers, SnapsOnlyNearlyConstantBlocksThatHoldTheConstant)
 {
-    const float flat[] = { 0.5f, 0.5002f, 0.5004f, 0.5001f };
-    const float ramp[] = { 0.0f, 0.1f, 0.2f, 0.3f };
+    const float flat[] = {0.5f, 0.5002f, 0.5004f, 0.5001f};
+    const float ramp[] = {0.0f, 0.1f, 0.2f, 0.3f};
 
     const struct
     {
@@ -122,12 +128,12 @@ TEST(ModulationHelpers, SnapsOnlyNearlyConstantBlocksThatHoldTheConstant)
         bool perSample;
         float constantAfter;
     } cases[] = {
-        { "flat block, constant inside", flat, 0, 4, 0.5003f, false, 0.5f },
-        { "constant equals the max", flat, 0, 4, 0.5004f, false, 0.5f },
-        { "constant outside the block", flat, 0, 4, 0.7f, true, 0.7f },
-        { "ramp", ramp, 0, 4, 0.1f, true, 0.1f },
-        { "one value of the ramp", ramp, 2, 1, 0.2f, false, 0.2f },
-        { "sub-range starts later", flat, 1, 3, 0.5003f, false, 0.5002f },
+        {"flat block, constant inside", flat, 0, 4, 0.5003f, false, 0.5f},
+        {"constant equals the max", flat, 0, 4, 0.5004f, false, 0.5f},
+        {"constant outside the block", flat, 0, 4, 0.7f, true, 0.7f},
+        {"ramp", ramp, 0, 4, 0.1f, true, 0.1f},
+        {"one value of the ramp", ramp, 2, 1, 0.2f, false, 0.2f},
+        {"sub-range starts later", flat, 1, 3, 0.5003f, false, 0.5002f},
     };
 
     for (const auto& c : cases)

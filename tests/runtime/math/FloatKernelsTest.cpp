@@ -15,7 +15,7 @@ namespace
 std::vector<Variant> supportedVariants()
 {
     std::vector<Variant> out;
-    for (auto v : { Variant::Scalar, Variant::Sse2, Variant::Sse41, Variant::Avx })
+    for (auto v : {Variant::Scalar, Variant::Sse2, Variant::Sse41, Variant::Avx})
         if (FloatKernels::isSupported(v))
             out.push_back(v);
     return out;
@@ -25,10 +25,14 @@ const char* nameOf(Variant v)
 {
     switch (v)
     {
-        case Variant::Sse2: return "sse2";
-        case Variant::Sse41: return "sse4.1";
-        case Variant::Avx: return "avx";
-        default: return "scalar";
+    case Variant::Sse2:
+        return "sse2";
+    case Variant::Sse41:
+        return "sse4.1";
+    case Variant::Avx:
+        return "avx";
+    default:
+        return "scalar";
     }
 }
 
@@ -70,17 +74,25 @@ struct KernelCase
 };
 
 const KernelCase kernelCases[] = {
-    { "log2Normalised", [](Variant v, float* d, int n) { FloatKernels::log2Normalised(v, d, n); },
-      [](float x) { return std::log2(x) * 0.5f + 0.5f; }, 1.0e-6f, 1000.0f, 1.0e-7f },
-    { "exp2", [](Variant v, float* d, int n) { FloatKernels::exp2(v, d, n); }, [](float x) { return std::exp2(x); }, -30.0f, 30.0f, 1.0e-7f },
-    { "mapFrom0To1 skew 0.3", [](Variant v, float* d, int n) { FloatKernels::mapFrom0To1(v, d, n, { -5.0f, 20.0f }, 0.3f); },
-      [](float x) {
-          x = std::isnan(x) ? 0.0f : std::fmin(std::fmax(x, 0.0f), 1.0f);
-          return x == 0.0f ? -5.0f : -5.0f + 25.0f * std::pow(x, 1.0f / 0.3f);
-      },
-      -0.5f, 1.5f, 25.0f * 1.0e-6f },
-    { "mapFrom0To1 skew 1", [](Variant v, float* d, int n) { FloatKernels::mapFrom0To1(v, d, n, { 100.0f, -100.0f }, 1.0f); },
-      [](float x) { return 100.0f - 200.0f * x; }, -2.0f, 2.0f, 200.0f * 1.0e-6f },
+    {"log2Normalised", [](Variant v, float* d, int n) { FloatKernels::log2Normalised(v, d, n); },
+     [](float x) { return std::log2(x) * 0.5f + 0.5f; }, 1.0e-6f, 1000.0f, 1.0e-7f},
+    {"exp2", [](Variant v, float* d, int n) { FloatKernels::exp2(v, d, n); }, [](float x) { return std::exp2(x); },
+     -30.0f, 30.0f, 1.0e-7f},
+    {"mapFrom0To1 skew 0.3",
+     [](Variant v, float* d, int n) {
+         FloatKernels::mapFrom0To1(v, d, n, {-5.0f, 20.0f}, 0.3f);
+     },
+     [](float x)
+     {
+         x = std::isnan(x) ? 0.0f : std::fmin(std::fmax(x, 0.0f), 1.0f);
+         return x == 0.0f ? -5.0f : -5.0f + 25.0f * std::pow(x, 1.0f / 0.3f);
+     },
+     -0.5f, 1.5f, 25.0f * 1.0e-6f},
+    {"mapFrom0To1 skew 1",
+     [](Variant v, float* d, int n) {
+         FloatKernels::mapFrom0To1(v, d, n, {100.0f, -100.0f}, 1.0f);
+     },
+     [](float x) { return 100.0f - 200.0f * x; }, -2.0f, 2.0f, 200.0f * 1.0e-6f},
 };
 
 } // namespace
@@ -89,7 +101,7 @@ TEST(FloatKernels, EveryVariantMatchesTheScalarReferenceOnOddLengths)
 {
     for (const auto& kc : kernelCases)
         for (auto v : supportedVariants())
-            for (int n : { 1, 3, 5, 7, 9, 13, 31, 33, 67 })
+            for (int n : {1, 3, 5, 7, 9, 13, 31, 33, 67})
             {
                 auto data = inputs(n, kc.lo, kc.hi);
                 const auto original = data;
@@ -97,7 +109,8 @@ TEST(FloatKernels, EveryVariantMatchesTheScalarReferenceOnOddLengths)
 
                 for (int i = 0; i < n; ++i)
                     expectClose(kc.reference(original[(size_t)i]), data[(size_t)i],
-                                std::string(kc.name) + " " + nameOf(v) + " n=" + std::to_string(n) + " i=" + std::to_string(i),
+                                std::string(kc.name) + " " + nameOf(v) + " n=" + std::to_string(n) +
+                                    " i=" + std::to_string(i),
                                 kc.absoluteTolerance);
             }
 }
@@ -112,7 +125,7 @@ TEST(FloatKernels, AnElementsResultDoesNotDependOnTheBlockLength)
             auto whole = source;
             kc.kernel(v, whole.data(), 64);
 
-            for (int n : { 1, 2, 3, 5, 6, 7, 9, 11, 15, 17, 63 })
+            for (int n : {1, 2, 3, 5, 6, 7, 9, 11, 15, 17, 63})
             {
                 auto part = source;
                 kc.kernel(v, part.data(), n);
@@ -137,20 +150,36 @@ TEST(FloatKernels, KnownValuesAndLimits)
     };
 
     const Case cases[] = {
-        { "log2", { 0.5f, 1.0f, 2.0f, 4.0f, 0.0f, inf, 1.0e-40f }, { 0.0f, 0.5f, 1.0f, 1.5f, -inf, inf, std::log2(1.0e-40f) * 0.5f + 0.5f },
-          [](float* d, int n) { FloatKernels::log2Normalised(d, n); } },
-        { "exp2", { -1.0f, 0.0f, 3.0f, 10.0f, -200.0f, 200.0f, -inf }, { 0.5f, 1.0f, 8.0f, 1024.0f, 0.0f, inf, 0.0f },
-          [](float* d, int n) { FloatKernels::exp2(d, n); } },
-        { "range skew 1 is unclamped", { 0.25f, 1.5f, 0.0f, -1.0f, 0.5f }, { -6.0f, 24.0f, -12.0f, -36.0f, 0.0f },
-          [](float* d, int n) { FloatKernels::mapFrom0To1(d, n, { -12.0f, 12.0f }, 1.0f); } },
-        { "range with skew clamps", { 0.5f, -1.0f, 2.0f, 0.0f, 1.0f, nan }, { 25.0f, 0.0f, 100.0f, 0.0f, 100.0f, 0.0f },
-          [](float* d, int n) { FloatKernels::mapFrom0To1(d, n, { 0.0f, 100.0f }, 0.5f); } },
-        { "NaN skew counts as not 1", { 0.0f, -3.0f }, { 10.0f, 10.0f },
-          [](float* d, int n) { FloatKernels::mapFrom0To1(d, n, { 10.0f, 20.0f }, std::numeric_limits<float>::quiet_NaN()); } },
+        {"log2",
+         {0.5f, 1.0f, 2.0f, 4.0f, 0.0f, inf, 1.0e-40f},
+         {0.0f, 0.5f, 1.0f, 1.5f, -inf, inf, std::log2(1.0e-40f) * 0.5f + 0.5f},
+         [](float* d, int n) { FloatKernels::log2Normalised(d, n); }},
+        {"exp2",
+         {-1.0f, 0.0f, 3.0f, 10.0f, -200.0f, 200.0f, -inf},
+         {0.5f, 1.0f, 8.0f, 1024.0f, 0.0f, inf, 0.0f},
+         [](float* d, int n) { FloatKernels::exp2(d, n); }},
+        {"range skew 1 is unclamped",
+         {0.25f, 1.5f, 0.0f, -1.0f, 0.5f},
+         {-6.0f, 24.0f, -12.0f, -36.0f, 0.0f},
+         [](float* d, int n) {
+             FloatKernels::mapFrom0To1(d, n, {-12.0f, 12.0f}, 1.0f);
+         }},
+        {"range with skew clamps",
+         {0.5f, -1.0f, 2.0f, 0.0f, 1.0f, nan},
+         {25.0f, 0.0f, 100.0f, 0.0f, 100.0f, 0.0f},
+         [](float* d, int n) {
+             FloatKernels::mapFrom0To1(d, n, {0.0f, 100.0f}, 0.5f);
+         }},
+        {"NaN skew counts as not 1",
+         {0.0f, -3.0f},
+         {10.0f, 10.0f},
+         [](float* d, int n) {
+             FloatKernels::mapFrom0To1(d, n, {10.0f, 20.0f}, std::numeric_limits<float>::quiet_NaN());
+         }},
     };
 
     for (const auto& c : cases)
-        for (int repeat : { 1, 2, 3 }) // 5 to 21 elements: through full vectors and tails
+        for (int repeat : {1, 2, 3}) // 5 to 21 elements: through full vectors and tails
         {
             std::vector<float> data, expected;
             for (int r = 0; r < repeat; ++r)
@@ -171,7 +200,7 @@ TEST(FloatKernels, ACountOfZeroTouchesNothing)
     float canary = 3.0f;
     FloatKernels::exp2(&canary, 0);
     FloatKernels::log2Normalised(&canary, 0);
-    FloatKernels::mapFrom0To1(&canary, 0, { 0.0f, 1.0f }, 2.0f);
+    FloatKernels::mapFrom0To1(&canary, 0, {0.0f, 1.0f}, 2.0f);
     FloatKernels::exp2(nullptr, 0);
     EXPECT_EQ(3.0f, canary);
 }

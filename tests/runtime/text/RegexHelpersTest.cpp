@@ -6,7 +6,7 @@ using vezu::RegexHelpers;
 
 TEST(RegexHelpers, BrokenPatternsGiveEmptyResults)
 {
-    for (const char* pattern : { "(", "[a-", "a{2,1}", "*" })
+    for (const char* pattern : {"(", "[a-", "a{2,1}", "*"})
     {
         EXPECT_FALSE(RegexHelpers::search(pattern, "a(b"));
         EXPECT_TRUE(RegexHelpers::getMatches(pattern, "a(b").isEmpty());
@@ -26,10 +26,10 @@ TEST(RegexHelpers, SearchAndFirstMatchWithGroups)
         const char* text;
         juce::StringArray expected;
     } cases[] = {
-        { R"((\w+)=(\w+))", "a=1 b=2", { "a=1", "a", "1" } },
-        { R"((x)?(y))", "y", { "y", "", "y" } },
-        { "z", "abc", {} },
-        { R"(\d+)", "\xc3\xa4\xc3\xb6 42", { "42" } },
+        {R"((\w+)=(\w+))", "a=1 b=2", {"a=1", "a", "1"}},
+        {R"((x)?(y))", "y", {"y", "", "y"}},
+        {"z", "abc", {}},
+        {R"(\d+)", "\xc3\xa4\xc3\xb6 42", {"42"}},
     };
 
     for (const auto& c : cases)
@@ -45,14 +45,15 @@ TEST(RegexHelpers, CollectsAGroupOfEveryMatch)
         int group;
         juce::StringArray expected;
     } cases[] = {
-        { R"((\d)x)", "1x 2x 3y", 1, { "1", "2" } },
-        { R"((\d)x)", "1x 2x 3y", 0, { "1x", "2x" } },
-        { R"((\d)x)", "1x 2x", 2, {} },   // no such group
-        { "a*", "baa", 0, { "", "aa", "" } }, // empty matches step on
+        {R"((\d)x)", "1x 2x 3y", 1, {"1", "2"}},
+        {R"((\d)x)", "1x 2x 3y", 0, {"1x", "2x"}},
+        {R"((\d)x)", "1x 2x", 2, {}},     // no such group
+        {"a*", "baa", 0, {"", "aa", ""}}, // empty matches step on
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, RegexHelpers::getGroupOfAllMatches(c.pattern, c.text, c.group)) << c.pattern << " " << c.group;
+        EXPECT_EQ(c.expected, RegexHelpers::getGroupOfAllMatches(c.pattern, c.text, c.group))
+            << c.pattern << " " << c.group;
 }
 
 TEST(RegexHelpers, FindsRangesOfSuccessiveMatches)
@@ -65,11 +66,15 @@ TEST(RegexHelpers, FindsRangesOfSuccessiveMatches)
         const char* text;
         juce::Array<R> expected;
     } cases[] = {
-        { "ab", "xxabyyab", { R(2, 4), R(6, 8) } },
-        { "ab", "abab", { R(0, 2), R(2, 4) } },
-        { "b(?=c)", "abbc", { R(2, 3) } }, // the text "b" occurs earlier than the match
-        { "x*", "abc", {} },               // an empty first match stops the walk
-        { "\\d", "\xc3\xa4" "1\xc3\xa4" "2", { R(1, 2), R(3, 4) } }, // positions count characters
+        {"ab", "xxabyyab", {R(2, 4), R(6, 8)}},
+        {"ab", "abab", {R(0, 2), R(2, 4)}},
+        {"b(?=c)", "abbc", {R(2, 3)}}, // the text "b" occurs earlier than the match
+        {"x*", "abc", {}},             // an empty first match stops the walk
+        {"\\d",
+         "\xc3\xa4"
+         "1\xc3\xa4"
+         "2",
+         {R(1, 2), R(3, 4)}}, // positions count characters
     };
 
     for (const auto& c : cases)

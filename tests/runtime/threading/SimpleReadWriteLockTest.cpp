@@ -42,14 +42,16 @@ TEST(SimpleReadWriteLock, ReadsOnTheWritersThreadPassWithoutCountingIn)
 TEST(SimpleReadWriteLock, TryReadFailsAtOnceWhileAnotherThreadWrites)
 {
     SimpleReadWriteLock lock;
-    std::atomic<bool> writing { false }, done { false };
+    std::atomic<bool> writing{false}, done{false};
 
-    std::thread writer([&] {
-        SimpleReadWriteLock::ScopedWriteLock sl(lock);
-        writing = true;
-        while (!done)
-            std::this_thread::yield();
-    });
+    std::thread writer(
+        [&]
+        {
+            SimpleReadWriteLock::ScopedWriteLock sl(lock);
+            writing = true;
+            while (!done)
+                std::this_thread::yield();
+        });
 
     while (!writing)
         std::this_thread::yield();
@@ -73,10 +75,11 @@ TEST(SimpleReadWriteLock, TryReadFailsAtOnceWhileAnotherThreadWrites)
 TEST(SimpleReadWriteLock, ReadersShareAndAWriterWaitsForThem)
 {
     SimpleReadWriteLock lock;
-    std::atomic<int> inside { 0 };
-    std::atomic<bool> release { false }, writerEntered { false };
+    std::atomic<int> inside{0};
+    std::atomic<bool> release{false}, writerEntered{false};
 
-    auto reader = [&] {
+    auto reader = [&]
+    {
         SimpleReadWriteLock::ScopedReadLock rl(lock);
         ++inside;
         while (!release)
@@ -89,10 +92,12 @@ TEST(SimpleReadWriteLock, ReadersShareAndAWriterWaitsForThem)
 
     EXPECT_EQ(2, lock.getNumReaders());
 
-    std::thread writer([&] {
-        SimpleReadWriteLock::ScopedWriteLock sl(lock);
-        writerEntered = true;
-    });
+    std::thread writer(
+        [&]
+        {
+            SimpleReadWriteLock::ScopedWriteLock sl(lock);
+            writerEntered = true;
+        });
 
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(writerEntered) << "the writer waits for the readers inside";
@@ -109,31 +114,35 @@ TEST(SimpleReadWriteLock, WritersExcludeReaders)
 {
     SimpleReadWriteLock lock;
     int a = 0, b = 0; // written together under the write lock
-    std::atomic<bool> stop { false };
-    std::atomic<int> torn { 0 }, reads { 0 };
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0}, reads{0};
 
-    std::thread writer([&] {
-        for (int i = 0; i < 20000; ++i)
+    std::thread writer(
+        [&]
         {
-            SimpleReadWriteLock::ScopedWriteLock sl(lock);
-            ++a;
-            ++b;
-        }
-        stop = true;
-    });
-
-    std::thread reader([&] {
-        while (!stop)
-        {
-            SimpleReadWriteLock::ScopedReadLock rl(lock);
-            if (rl.holdsLock())
+            for (int i = 0; i < 20000; ++i)
             {
-                ++reads;
-                if (a != b)
-                    ++torn;
+                SimpleReadWriteLock::ScopedWriteLock sl(lock);
+                ++a;
+                ++b;
             }
-        }
-    });
+            stop = true;
+        });
+
+    std::thread reader(
+        [&]
+        {
+            while (!stop)
+            {
+                SimpleReadWriteLock::ScopedReadLock rl(lock);
+                if (rl.holdsLock())
+                {
+                    ++reads;
+                    if (a != b)
+                        ++torn;
+                }
+            }
+        });
 
     writer.join();
     reader.join();
