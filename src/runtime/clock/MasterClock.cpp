@@ -1,6 +1,7 @@
 #include "runtime/clock/MasterClock.h"
 
 #include <cmath>
+#include <limits>
 
 #include "runtime/converters/TempoSyncer.h"
 
@@ -13,6 +14,20 @@ namespace
 double tempoOrDefault(double t) noexcept
 {
     return t == 0.0 ? 120.0 : t;
+}
+
+// Host positions are outside input: a NaN or huge value must not reach a float-to-int cast.
+int64_t truncated(double x) noexcept
+{
+    if (!(std::abs(x) < 9.0e18))
+        return 0;
+
+    return (int64_t)x;
+}
+
+int truncatedToInt(double x) noexcept
+{
+    return (int)juce::jlimit<int64_t>(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), truncated(x));
 }
 
 uint16_t offsetInBlock(int64_t offset, int numSamples) noexcept
@@ -60,7 +75,7 @@ void MasterClock::updateGridLength() noexcept
 
     // Never 0: the position lock of SyncInternal takes the remainder by it.
     const auto length = TempoSyncer::getTempoInSamples(bpm, sampleRate, (int)gridIndex);
-    samplesPerGrid = (int)juce::jlimit(1.0, (double)std::numeric_limits<int>::max(), length);
+    samplesPerGrid = length >= 1.0 ? truncatedToInt(std::min(length, (double)std::numeric_limits<int>::max())) : 1;
 }
 
 double MasterClock::getGridQuarters() const noexcept
@@ -211,7 +226,7 @@ MasterClock::GridInfo MasterClock::processAndCheckGrid(int numSamples, const Pos
                 gi.change = true;
                 gi.firstGridInPlayback = true;
                 gi.timestamp = 0;
-                gi.gridIndex = juce::roundToInt(info.ppqPosition / q);
+                gi.gridIndex = truncatedToInt(std::round(info.ppqPosition / q));
                 waitingForFirstGrid = false;
             }
             else
@@ -222,7 +237,7 @@ MasterClock::GridInfo MasterClock::processAndCheckGrid(int numSamples, const Pos
     }
 
     const double samplesPerQuarter = 60.0 / tempoOrDefault(info.bpm) * sampleRate;
-    const auto newUptime = (int64_t)(samplesPerQuarter * info.ppqPosition);
+    const auto newUptime = truncated(samplesPerQuarter * info.ppqPosition);
     const int64_t previous = uptime;
 
     if (hostPlays && (newUptime < previous || newUptime >= previous + 3 * (int64_t)blockSize))
@@ -236,17 +251,17 @@ MasterClock::GridInfo MasterClock::processAndCheckGrid(int numSamples, const Pos
     const double ppq = info.ppqPosition;
     const double ppqEnd = ppq + numSamples / samplesPerQuarter;
     const double first = ppq / q, last = ppqEnd / q;
-    const auto g0 = (int64_t)first, g1 = (int64_t)last;
+    const auto g0 = truncated(first), g1 = truncated(last);
 
     if (g0 == g1 && ((first < 0.0) == (last < 0.0)))
         return gi;
 
     // The offset follows the host's tempo, the one its positions are counted in.
-    const auto offset = (int64_t)((double)(float)((double)g1 * q - ppq) * samplesPerQuarter);
+    const auto offset = truncated((double)(float)((double)g1 * q - ppq) * samplesPerQuarter);
 
     gi.timestamp = offsetInBlock(offset, numSamples);
     gi.change = true;
-    gi.gridIndex = (int)g1;
+    gi.gridIndex = truncatedToInt((double)g1);
 
     if (waitingForFirstGrid.exchange(false))
         gi.firstGridInPlayback = true;
@@ -258,7 +273,7 @@ MasterClock::GridInfo MasterClock::updateFromExternalPlayback(int numSamples, co
 {
     const auto mode = syncMode.load();
 
-    if (!(linkBpmToSyncMode && isInternalMode(mode)) && info.bpm != bpm)
+    if (!(linkBpmToSyncMode && isInternalMode(mode)) && info.bpm != bpm && std::isfinite(info.bpm))
     {
         bpm = info.bpm;
 
@@ -275,7 +290,7 @@ MasterClock::GridInfo MasterClock::updateFromExternalPlayback(int numSamples, co
 
     if (mode == SyncModes::SyncInternal && info.isPlaying)
     {
-        const auto locked = (int64_t)(60.0 / tempoOrDefault(info.bpm) * sampleRate * info.ppqPosition);
+        const auto locked = truncated(60.0 / tempoOrDefault(info.bpm) * sampleRate * info.ppqPosition);
         uptime = locked;
         samplesToNextGrid = gridLength - (int)(((locked % gridLength) + gridLength) % gridLength);
     }
@@ -338,7 +353,7 @@ MasterClock::PositionInfo MasterClock::createInternalPlayHead() const noexcept
     p.timeSigDenominator = 4;
     p.timeInSamples = uptime;
 
-    const auto ms = (int64_t)((double)uptime * 1000.0 / sampleRate);
+    const auto ms = truncated((double)uptime * 1000.0 / sampleRate);
     p.ppqPosition = (double)ms / (double)TempoSyncer::getTempoInMilliSeconds(bpm, TempoSyncer::quarterIndex);
     p.isPlaying = state != State::Stopped;
     return p;

@@ -1,5 +1,11 @@
 #include "runtime/text/RegexHelpers.h"
 
+// With sanitizers on, GCC reports the standard library's own regex state machine as maybe
+// uninitialised once it is inlined here; the warning is about library code, not ours.
+#if defined(__GNUC__) && !defined(__clang__)
+ #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <optional>
 #include <regex>
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "runtime/clock/MasterClock.h"
@@ -367,4 +368,25 @@ TEST(MasterClock, InternalPlayHeadReportsTheClockPosition)
     EXPECT_EQ(4, p.timeSigDenominator);
     EXPECT_EQ(94 * 512, p.timeInSamples);
     EXPECT_DOUBLE_EQ(1002.0 / 500.0, p.ppqPosition); // 48128 samples = 1002 ms
+}
+
+TEST_F(ClockFixture, NonsenseHostPositionsAreSurvived)
+{
+    for (Mode mode : { Mode::ExternalOnly, Mode::PreferExternal, Mode::SyncInternal })
+    {
+        prepare(mode);
+        clock.changeState(0, true, true);
+
+        for (double ppq : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0e30, 1.0e300, -0.25 })
+        {
+            for (double tempo : { 0.0, 120.0, -5.0, std::numeric_limits<double>::quiet_NaN() })
+            {
+                const auto gi = clock.processAndCheckGrid(blockSize, hostAt(ppq, true, tempo));
+                EXPECT_LT(gi.timestamp, blockSize);
+                const auto gi2 = clock.updateFromExternalPlayback(blockSize, hostAt(ppq, true, tempo));
+                EXPECT_LT(gi2.timestamp, blockSize);
+                clock.createInternalPlayHead();
+            }
+        }
+    }
 }
