@@ -2,6 +2,7 @@
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
+#include "engine/ModuleStateManager.h"
 #include "engine/PluginBypassHandler.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/SampleManager.h"
@@ -51,6 +52,7 @@ MainController::MainController()
     javascriptThreadPool = std::make_unique<JavascriptThreadPool> (this);
     codeHandler = std::make_unique<CodeHandler> (this);
     lockFreeDispatcher = std::make_unique<LockFreeDispatcher> (this);
+    moduleStateManager = std::make_unique<ModuleStateManager> (this);
     processorChangeHandler = std::make_unique<ProcessorChangeHandler> (this);
     processorChangeNotifier = std::make_unique<ProcessorChangeNotifier> (this);
     sampleManager = std::make_unique<SampleManager> (this);
@@ -94,6 +96,7 @@ MainController::~MainController()
     killStateHandler = nullptr;
     processorChangeNotifier = nullptr;
     processorChangeHandler = nullptr;
+    moduleStateManager = nullptr;
     lockFreeDispatcher = nullptr;
     codeHandler = nullptr;
 

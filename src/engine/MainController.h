@@ -25,6 +25,7 @@ class ModulatorSynthChain;
 class EngineModule;
 class JavascriptThreadPool;
 class ProcessorChangeNotifier;
+class ModuleStateManager;
 class PooledUIUpdater;
 
 namespace dispatch::library
@@ -109,6 +110,7 @@ public:
     ProcessorChangeHandler& getProcessorChangeHandler() noexcept { return *processorChangeHandler; }
     ProcessorChangeNotifier& getProcessorChangeNotifier() noexcept { return *processorChangeNotifier; }
     JavascriptThreadPool& getJavascriptThreadPool() noexcept { return *javascriptThreadPool; }
+    ModuleStateManager& getModuleStateManager() noexcept { return *moduleStateManager; }
     const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
 
     juce::UndoManager* getControlUndoManager() noexcept { return &controlUndoManager; }
@@ -189,6 +191,7 @@ private:
     std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
     std::unique_ptr<CodeHandler> codeHandler;
     std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
+    std::unique_ptr<ModuleStateManager> moduleStateManager;
     std::unique_ptr<ProcessorChangeHandler> processorChangeHandler;
     std::unique_ptr<ProcessorChangeNotifier> processorChangeNotifier;
     std::unique_ptr<SampleManager> sampleManager;

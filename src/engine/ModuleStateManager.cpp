@@ -1,0 +1,183 @@
+#include "engine/ModuleStateManager.h"
+#include "engine/MainController.h"
+#include "processors/core/Processor.h"
+#include "processors/core/ProcessorHelpers.h"
+
+namespace vezu
+{
+
+namespace
+{
+juce::StringArray splitPath (const juce::String& path)
+{
+    return juce::StringArray::fromTokens (path, ":", "");
+}
+
+void recordProperty (const juce::ValueTree& node, const juce::String& pathSoFar, const juce::Identifier& property,
+                     juce::Array<std::pair<juce::String, juce::var>>& target)
+{
+    const auto path = pathSoFar.isEmpty() ? node.getType().toString() : pathSoFar + ":" + node.getType().toString();
+
+    if (node.hasProperty (property))
+        target.add ({ path + ":" + property.toString(), node.getProperty (property) });
+
+    for (const auto& child : node)
+        recordProperty (child, path, property, target);
+}
+
+// A path of two parts names a property of a node of that type; a longer one drops its first part
+// and goes on with every child.
+void applyPath (juce::ValueTree node, const juce::StringArray& parts, int first, const juce::var* value)
+{
+    const auto numLeft = parts.size() - first;
+
+    if (numLeft == 2)
+    {
+        if (node.getType().toString() == parts[first])
+        {
+            const juce::Identifier property (parts[first + 1]);
+
+            if (value == nullptr)
+                node.removeProperty (property, nullptr);
+            else if (node.getProperty (property) != *value)
+                node.setProperty (property, *value, nullptr);
+        }
+
+        return;
+    }
+
+    if (numLeft > 2)
+        for (auto child : node)
+            applyPath (child, parts, first + 1, value);
+}
+} // namespace
+
+ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& idOrObject, MainController* mc)
+{
+    juce::StringArray propertyNames, childTypes;
+
+    if (auto* obj = idOrObject.getDynamicObject())
+    {
+        id = obj->getProperty ("ID").toString();
+
+        if (auto* names = obj->getProperty ("RemovedProperties").getArray())
+            for (const auto& n : *names)
+                propertyNames.add (n.toString());
+
+        if (auto* types = obj->getProperty ("RemovedChildElements").getArray())
+            for (const auto& t : *types)
+                childTypes.add (t.toString());
+    }
+    else
+    {
+        id = idOrObject.toString();
+    }
+
+    auto* root = mc != nullptr && mc->getMainSynthChainModule() != nullptr ? mc->getMainSynthChainModule()->getProcessor()
+                                                                              : nullptr;
+    auto* p = root != nullptr ? ProcessorHelpers::findProcessorById (root, id) : nullptr;
+
+    if (p == nullptr)
+        return;
+
+    processor = static_cast<EngineModule*> (p);
+
+    const auto state = p->exportAsValueTree();
+
+    for (const auto& name : propertyNames)
+        if (juce::Identifier::isValidIdentifier (name))
+            recordProperty (state, {}, juce::Identifier (name), removedProperties);
+
+    for (const auto& type : childTypes)
+        for (const auto& child : state)
+            if (child.getType().toString() == type)
+                removedChildElements.add (child.createCopy());
+}
+
+void ModuleStateManager::StoredModuleData::stripValueTreeChildren (juce::ValueTree& v) const
+{
+    for (const auto& [path, value] : removedProperties)
+    {
+        juce::ignoreUnused (value);
+        applyPath (v, splitPath (path), 0, nullptr);
+    }
+
+    for (const auto& c : removedChildElements)
+        for (int i = v.getNumChildren(); --i >= 0;)
+            if (v.getChild (i).getType() == c.getType())
+                v.removeChild (i, nullptr);
+}
+
+void ModuleStateManager::StoredModuleData::restoreValueTree (juce::ValueTree& v) const
+{
+    for (const auto& [path, value] : removedProperties)
+        applyPath (v, splitPath (path), 0, &value);
+
+    for (const auto& c : removedChildElements)
+        v.appendChild (c.createCopy(), nullptr);
+}
+
+ModuleStateManager::ModuleStateManager (MainController* mc) : ControlledObject (mc) {}
+
+Processor* ModuleStateManager::findModule (const juce::String& moduleId) const
+{
+    auto* mc = const_cast<MainController*> (getMainController());
+    auto* rootModule = mc != nullptr ? mc->getMainSynthChainModule() : nullptr;
+    auto* root = rootModule != nullptr ? rootModule->getProcessor() : nullptr;
+    return root != nullptr ? ProcessorHelpers::findProcessorById (root, moduleId) : nullptr;
+}
+
+juce::ValueTree ModuleStateManager::exportAsValueTree() const
+{
+    if (modules.isEmpty())
+        return {};
+
+    juce::ValueTree v ("Modules");
+
+    for (auto* m : modules)
+    {
+        if (auto* p = findModule (m->id))
+        {
+            auto state = p->exportAsValueTree();
+            state.removeChild (state.getChildWithName ("EditorStates"), nullptr);
+            m->stripValueTreeChildren (state);
+            v.appendChild (state, nullptr);
+        }
+    }
+
+    return v;
+}
+
+void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
+{
+    for (const auto& child : v)
+    {
+        const auto childId = child.getProperty ("ID").toString();
+        StoredModuleData* entry = nullptr;
+
+        for (auto* m : modules)
+            if (m->id == childId)
+                entry = m;
+
+        if (entry == nullptr)
+            continue;
+
+        auto* p = findModule (childId);
+
+        if (p == nullptr)
+            continue;
+
+        auto copy = child.createCopy();
+        entry->stripValueTreeChildren (copy);
+        entry->restoreValueTree (copy);
+
+        // A state of another module type would restore only half of it: leave the module alone.
+        if (copy.getProperty ("Type").toString() != p->getType().toString())
+            continue;
+
+        p->restoreFromValueTree (copy);
+        p->sendOtherChangeMessage (2, juce::sendNotificationAsync);
+    }
+}
+
+} // namespace vezu

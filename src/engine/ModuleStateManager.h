@@ -1,0 +1,64 @@
+// Stores the complete state of selected modules in user presets, under the key "Modules".
+//
+// Each registered module may keep some properties and child elements out of presets: they are
+// stripped when a preset is written, and on load the module keeps the values it has now.
+#pragma once
+
+#include "engine/ControlledObject.h"
+#include "engine/Dispatchable.h"
+#include "engine/userpresets/UserPresetStateManager.h"
+
+namespace vezu
+{
+
+class Processor;
+
+class ModuleStateManager : public UserPresetStateManager,
+                           public ControlledObject
+{
+public:
+    struct StoredModuleData : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<StoredModuleData>;
+
+        /** From a module id, or from an object with "ID", "RemovedProperties" (property names)
+            and "RemovedChildElements" (child types). The current values of the listed properties
+            are recorded by property path ("Type:ChildType:property"). */
+        StoredModuleData (const juce::var& idOrObject, MainController* mc);
+
+        /** Removes the recorded property paths and child elements from a state tree. */
+        void stripValueTreeChildren (juce::ValueTree& v) const;
+
+        /** Writes the recorded values and child elements back into a stripped state tree. */
+        void restoreValueTree (juce::ValueTree& v) const;
+
+        juce::String id;
+        juce::WeakReference<Dispatchable> processor;
+        juce::Array<std::pair<juce::String, juce::var>> removedProperties;
+        juce::Array<juce::ValueTree> removedChildElements;
+    };
+
+    explicit ModuleStateManager (MainController* mc);
+
+    /** "Modules" with one full state per registered module that exists; invalid when none is
+        registered. */
+    juce::ValueTree exportAsValueTree() const override;
+
+    /** Sample-loading thread, during a preset load. Children without a registered entry, or
+        whose module or type does not match, are left alone. */
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    juce::Identifier getUserPresetStateId() const override { return "Modules"; }
+    void resetUserPresetState() override {}
+
+    void addModule (StoredModuleData::Ptr data) { modules.add (data); }
+    void clearModules() { modules.clear(); }
+    int getNumModules() const { return modules.size(); }
+
+private:
+    Processor* findModule (const juce::String& id) const;
+
+    juce::ReferenceCountedArray<StoredModuleData> modules;
+};
+
+} // namespace vezu

@@ -1,0 +1,11 @@
+#include "engine/userpresets/UserPresetStateManager.h"
+
+namespace vezu
+{
+
+UserPresetStateManager::~UserPresetStateManager()
+{
+    masterReference.clear();
+}
+
+} // namespace vezu

@@ -1,0 +1,160 @@
+#include "EngineTestSupport.h"
+
+#include "engine/ModuleStateManager.h"
+#include "processors/core/Processor.h"
+
+namespace vezu::test
+{
+
+namespace
+{
+/** A module whose state holds a gain, a "Locked" flag and a "Keep" child. */
+class StateModule : public Processor
+{
+public:
+    StateModule (MainController* mc, const juce::String& id, juce::Identifier t = "StateModule")
+        : Processor (mc, id, 1), type (t) {}
+
+    juce::Identifier getType() const override { return type; }
+    juce::String getDescription() const override { return "state module"; }
+    float getAttribute (int) const override { return 0.0f; }
+    Processor* getChildProcessor (int i) override { return children[i]; }
+    const Processor* getChildProcessor (int i) const override { return children[i]; }
+    int getNumChildProcessors() const override { return children.size(); }
+
+    juce::ValueTree exportAsValueTree() const override
+    {
+        auto v = Processor::exportAsValueTree();
+        v.setProperty ("Gain", gain, nullptr);
+        v.setProperty ("Locked", locked, nullptr);
+        v.appendChild (juce::ValueTree ("Keep", { { "value", keep } }), nullptr);
+        return v;
+    }
+
+    void restoreFromValueTree (const juce::ValueTree& v) override
+    {
+        ++restores;
+        gain = v.getProperty ("Gain", gain);
+        locked = v.getProperty ("Locked", locked);
+        keep = v.getChildWithName ("Keep").getProperty ("value", -1);
+    }
+
+    void add (StateModule* child)
+    {
+        child->setParentProcessor (this);
+        children.add (child);
+    }
+
+    double gain = 1.0;
+    int locked = 0;
+    int keep = 0;
+    int restores = 0;
+
+protected:
+    void applyAttribute (int, float) override {}
+
+private:
+    juce::Identifier type;
+    juce::OwnedArray<StateModule> children;
+};
+
+class TreeController : public MainController
+{
+public:
+    TreeController()
+    {
+        root = std::make_unique<StateModule> (this, "Master Chain", "SynthChain");
+        leaf = new StateModule (this, "Amp");
+        other = new StateModule (this, "Cab");
+        root->add (leaf);
+        root->add (other);
+    }
+
+    ~TreeController() override
+    {
+        getSampleManager().stopLoadingThread();
+        root = nullptr;
+    }
+
+    ModulatorSynthChain* getMainSynthChain() override { return nullptr; }
+    const ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }
+    EngineModule* getMainSynthChainModule() override { return root.get(); }
+
+    std::unique_ptr<StateModule> root;
+    StateModule* leaf = nullptr;
+    StateModule* other = nullptr;
+};
+
+ModuleStateManager::StoredModuleData::Ptr entryFor (MainController& mc, const juce::String& id)
+{
+    auto obj = new juce::DynamicObject();
+    obj->setProperty ("ID", id);
+    obj->setProperty ("RemovedProperties", juce::Array<juce::var> { "Locked" });
+    obj->setProperty ("RemovedChildElements", juce::Array<juce::var> { "Keep" });
+    return new ModuleStateManager::StoredModuleData (juce::var (obj), &mc);
+}
+
+juce::ValueTree presetState (const juce::String& id, const juce::String& type, double gain)
+{
+    juce::ValueTree v ("Processor", { { "Type", type }, { "ID", id }, { "Gain", gain }, { "Locked", 5 } });
+    v.appendChild (juce::ValueTree ("Keep", { { "value", 99 } }), nullptr);
+    return v;
+}
+} // namespace
+
+TEST (ModuleStateManager, ExportsNothingWithoutRegisteredModules)
+{
+    TreeController mc;
+    EXPECT_FALSE (mc.getModuleStateManager().exportAsValueTree().isValid());
+    EXPECT_EQ (mc.getModuleStateManager().getUserPresetStateId(), juce::Identifier ("Modules"));
+}
+
+TEST (ModuleStateManager, ExportLeavesOutEditorStatesAndTheKeptParts)
+{
+    TreeController mc;
+    auto& manager = mc.getModuleStateManager();
+    manager.addModule (entryFor (mc, "Amp"));
+    manager.addModule (new ModuleStateManager::StoredModuleData ("Missing", &mc));
+
+    const auto v = manager.exportAsValueTree();
+    ASSERT_EQ (v.getType(), juce::Identifier ("Modules"));
+    ASSERT_EQ (v.getNumChildren(), 1);
+
+    const auto amp = v.getChild (0);
+    EXPECT_EQ (amp["ID"].toString(), "Amp");
+    EXPECT_TRUE (amp.hasProperty ("Gain"));
+    EXPECT_FALSE (amp.hasProperty ("Locked"));
+    EXPECT_FALSE (amp.getChildWithName ("Keep").isValid());
+    EXPECT_FALSE (amp.getChildWithName ("EditorStates").isValid());
+}
+
+TEST (ModuleStateManager, RestoreKeepsWhatPresetsMustNotCarryAndSkipsWhatDoesNotMatch)
+{
+    TreeController mc;
+    auto& manager = mc.getModuleStateManager();
+
+    mc.leaf->locked = 3;
+    mc.leaf->keep = 7;
+    manager.addModule (entryFor (mc, "Amp"));
+    mc.leaf->locked = 4; // the value at registration is the one presets leave in place
+
+    juce::ValueTree preset ("Modules");
+    preset.appendChild (presetState ("Amp", "StateModule", 0.25), nullptr);
+    preset.appendChild (presetState ("Cab", "StateModule", 0.5), nullptr);   // not registered
+    preset.appendChild (presetState ("Gone", "StateModule", 0.5), nullptr);  // no such module
+    manager.restoreFromValueTree (preset);
+
+    EXPECT_EQ (mc.leaf->gain, 0.25);
+    EXPECT_EQ (mc.leaf->locked, 3);
+    EXPECT_EQ (mc.leaf->keep, 7);
+    EXPECT_EQ (mc.other->restores, 0);
+    EXPECT_EQ (mc.other->gain, 1.0);
+
+    juce::ValueTree wrongType ("Modules");
+    wrongType.appendChild (presetState ("Amp", "SomethingElse", 0.75), nullptr);
+    manager.restoreFromValueTree (wrongType);
+    EXPECT_EQ (mc.leaf->gain, 0.25);
+    EXPECT_EQ (mc.leaf->restores, 1);
+}
+
+} // namespace vezu::test
