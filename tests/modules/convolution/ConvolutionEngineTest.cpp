@@ -131,6 +131,19 @@ INSTANTIATE_TEST_SUITE_P(ResponsesAndBlocks, ImpulseThroughEngine,
                                            ImpulseCase{20000, 64, 0, 2}, ImpulseCase{20000, 512, 5, 1},
                                            ImpulseCase{300, 100, 1, 1}));
 
+TEST(ConvolutionEngine, BlocksLongerThanPreparedAreProcessedInPieces)
+{
+    TestEngine engine;
+    const auto ir = randomResponse(2, 700, 12, 0.005f);
+    engine.setResponse(ir, 44100.0);
+    prepareWet(engine, 44100.0, 64);
+
+    auto out = impulse(2, 1000);
+    engine.render(out, 1000);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_NEAR(out.getSample(1, i), i < 700 ? 0.5f * ir.getSample(1, i) : 0.0f, 1e-5f) << i;
+}
+
 TEST(ConvolutionEngine, AResponseAtAnotherRateIsResampledToTheEngineRate)
 {
     const double irRate = 48000.0;

@@ -178,6 +178,18 @@ void ConvolutionEffectBase::attachThreadToActive()
 
 void ConvolutionEffectBase::prepareConvolution(double newSampleRate, int newBlockSize)
 {
+    {
+        // A reload posted earlier may be running on the message thread right now.
+        const std::lock_guard<std::mutex> sl(reloadMutex);
+        prepareState(newSampleRate, newBlockSize);
+    }
+
+    if (prepared)
+        triggerReload(juce::sendNotificationSync);
+}
+
+void ConvolutionEffectBase::prepareState(double newSampleRate, int newBlockSize)
+{
     if (wetBuffer.getNumSamples() < newBlockSize)
     {
         wetBuffer.setSize(2, newBlockSize);
@@ -201,8 +213,6 @@ void ConvolutionEffectBase::prepareConvolution(double newSampleRate, int newBloc
     }
 
     prepared = newSampleRate > 0.0;
-    if (prepared)
-        triggerReload(juce::sendNotificationSync);
 }
 
 void ConvolutionEffectBase::resetConvolution() noexcept

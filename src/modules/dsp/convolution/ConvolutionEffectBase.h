@@ -136,6 +136,7 @@ private:
     };
 
     void handleAsyncUpdate() override;
+    void prepareState(double newSampleRate, int newBlockSize);
     void applySwitchRequest() noexcept;
     void installPending() noexcept;
     void attachThreadToActive();
@@ -192,7 +193,7 @@ private:
     std::atomic<double> hiCut{20000.0};
     double sampleRate = 0.0;
     int blockSize = 0;
-    bool prepared = false;
+    std::atomic<bool> prepared{false};
     std::atomic<int> impulseLength{0};
 
     JUCE_DECLARE_NON_COPYABLE(ConvolutionEffectBase)
