@@ -392,6 +392,8 @@ TEST(ConvolutionEngine, BackgroundTailsGiveTheSameOutputAndFollowNonRealtimeMode
 
     threaded.nonRealtimeModeChanged(true);
     EXPECT_EQ(threaded.getAttachedThread(), nullptr);
+    threaded.reloadImpulseResponse();
+    EXPECT_EQ(threaded.getAttachedThread(), nullptr) << "a reload while offline computes in place too";
     threaded.nonRealtimeModeChanged(false);
     EXPECT_EQ(threaded.getAttachedThread(), &threaded.getBackgroundThread());
     threaded.setUseBackgroundThread(false);

@@ -93,8 +93,7 @@ void ConvolutionEffectBase::stopReloads()
 MultithreadedConvolver::Ptr ConvolutionEffectBase::createConvolver()
 {
     MultithreadedConvolver::Ptr c(new MultithreadedConvolver());
-    if (useBackgroundThread)
-        c->attachBackgroundThread(&backgroundThread);
+    c->attachBackgroundThread(getThreadToAttach());
     return c;
 }
 
@@ -164,11 +163,17 @@ void ConvolutionEffectBase::nonRealtimeModeChanged(bool isNonRealtime)
     attachThreadToActive();
 }
 
+MultithreadedConvolver::BackgroundThread* ConvolutionEffectBase::getThreadToAttach() noexcept
+{
+    // Offline rendering computes in place, also for convolvers a reload builds meanwhile.
+    return useBackgroundThread && !nonRealtime ? &backgroundThread : nullptr;
+}
+
 void ConvolutionEffectBase::attachThreadToActive()
 {
     // The convolver pointers change only under reloadMutex, which the caller holds; the
     // attachment itself is atomic, so the audio thread needs no lock for it.
-    auto* target = useBackgroundThread && !nonRealtime ? &backgroundThread : nullptr;
+    auto* target = getThreadToAttach();
     for (auto* c : {convolverL.get(), convolverR.get()})
         if (c != nullptr)
             c->attachBackgroundThread(target);
@@ -324,11 +329,8 @@ void ConvolutionEffectBase::reloadImpulseResponse()
         c->clearState();
     }
 
-    if (useBackgroundThread)
-    {
-        newL->attachBackgroundThread(&backgroundThread);
-        newR->attachBackgroundThread(&backgroundThread);
-    }
+    newL->attachBackgroundThread(getThreadToAttach());
+    newR->attachBackgroundThread(getThreadToAttach());
 
     backgroundThread.waitUntilIdle();
     {

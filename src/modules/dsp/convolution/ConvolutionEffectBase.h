@@ -118,7 +118,8 @@ public:
     static constexpr int predelayCapacity = 4096;
 
 protected:
-    /** A new, empty convolver; attached to the background thread when the switch is on. */
+    /** A new, empty convolver; attached to the background thread when the switch is on and
+        the host is not rendering offline. */
     MultithreadedConvolver::Ptr createConvolver();
 
     /** Owners call this first in their destructor: no reload may reach a half-destroyed
@@ -140,6 +141,7 @@ private:
     void applySwitchRequest() noexcept;
     void installPending() noexcept;
     void attachThreadToActive();
+    MultithreadedConvolver::BackgroundThread* getThreadToAttach() noexcept;
     void releaseFading() noexcept;
     void runConvolvers(float* const* in, int numChannels, int numSamples, bool rampInput) noexcept;
     void processCrossfade(float* const* in, int numChannels, int numSamples) noexcept;
