@@ -99,8 +99,7 @@ MultithreadedConvolver::Ptr ConvolutionEffectBase::createConvolver()
 
 MultithreadedConvolver::BackgroundThread* ConvolutionEffectBase::getAttachedThread() const noexcept
 {
-    auto* c = convolverL.get();
-    return c != nullptr ? c->getBackgroundThread() : nullptr;
+    return attachedThread.load();
 }
 
 //==============================================================================
@@ -171,12 +170,19 @@ MultithreadedConvolver::BackgroundThread* ConvolutionEffectBase::getThreadToAtta
 
 void ConvolutionEffectBase::attachThreadToActive()
 {
-    // The convolver pointers change only under reloadMutex, which the caller holds; the
-    // attachment itself is atomic, so the audio thread needs no lock for it.
     auto* target = getThreadToAttach();
-    for (auto* c : {convolverL.get(), convolverR.get()})
+
+    // Started outside the lock: the audio thread only spins briefly on it.
+    if (target != nullptr)
+        target->ensureRunning();
+
+    // The audio thread moves pending convolvers in, so the pointers are read under the lock;
+    // a pending pair gets the attachment it will need once it is active.
+    const ConvolutionSwapLock::ScopedWrite sl(swapLock);
+    for (auto* c : {convolverL.get(), convolverR.get(), pendingL.get(), pendingR.get()})
         if (c != nullptr)
             c->attachBackgroundThread(target);
+    attachedThread = target;
 }
 
 //==============================================================================
@@ -270,7 +276,7 @@ void ConvolutionEffectBase::handleAsyncUpdate()
 void ConvolutionEffectBase::reloadImpulseResponse()
 {
     const std::lock_guard<std::mutex> serialise(reloadMutex);
-    if (reloadsStopped.load() || convolverL == nullptr)
+    if (reloadsStopped.load())
         return;
 
     // Replaced convolvers must be dropped off the audio thread even when the tails are
@@ -300,6 +306,7 @@ void ConvolutionEffectBase::reloadImpulseResponse()
             convolverL = newL;
             convolverR = newR;
             impulseLength = 0;
+            attachedThread = getThreadToAttach();
         }
         return; // the old convolvers are dropped here, on this thread
     }
@@ -329,8 +336,9 @@ void ConvolutionEffectBase::reloadImpulseResponse()
         c->clearState();
     }
 
-    newL->attachBackgroundThread(getThreadToAttach());
-    newR->attachBackgroundThread(getThreadToAttach());
+    auto* thread = getThreadToAttach();
+    newL->attachBackgroundThread(thread);
+    newR->attachBackgroundThread(thread);
 
     backgroundThread.waitUntilIdle();
     {
@@ -353,6 +361,7 @@ void ConvolutionEffectBase::reloadImpulseResponse()
             pendingR = std::move(newR);
         }
         impulseLength = n;
+        attachedThread = thread;
     }
     // Dropped references are released here, on this thread, outside the lock.
 }

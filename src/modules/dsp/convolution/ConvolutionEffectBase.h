@@ -104,7 +104,7 @@ public:
     bool isPrepared() const noexcept { return prepared; }
     double getSampleRate() const noexcept { return sampleRate; }
 
-    /** The thread the active left convolver hands its tail to, or null. */
+    /** The thread the active convolvers hand their tails to, or null. Any thread. */
     MultithreadedConvolver::BackgroundThread* getAttachedThread() const noexcept;
 
     /** The wet signal of the last block (channel 0 and 1), for level meters. */
@@ -197,6 +197,7 @@ private:
     int blockSize = 0;
     std::atomic<bool> prepared{false};
     std::atomic<int> impulseLength{0};
+    std::atomic<MultithreadedConvolver::BackgroundThread*> attachedThread{nullptr};
 
     JUCE_DECLARE_NON_COPYABLE(ConvolutionEffectBase)
 };
