@@ -250,7 +250,7 @@ TEST(ConvolutionEngine, TheAudioPathAllocatesNothing)
     }
 }
 
-TEST(ConvolutionEngine, AnEmptyResponseSilencesTheWetPathAtOnce)
+TEST(ConvolutionEngine, AnEmptyResponseFadesTheWetPathToSilence)
 {
     TestEngine engine;
     engine.setResponse(impulse(2, 16), 44100.0);
@@ -260,9 +260,11 @@ TEST(ConvolutionEngine, AnEmptyResponseSilencesTheWetPathAtOnce)
     engine.reloadImpulseResponse();
     EXPECT_EQ(engine.getImpulseLength(), 0);
 
-    auto out = impulse(2, 256);
-    engine.render(out, 64);
-    EXPECT_EQ(out.getMagnitude(0, 256), 0.0f);
+    auto noise = randomResponse(2, 4096, 13);
+    engine.render(noise, 64);
+    EXPECT_GT(noise.getMagnitude(0, 0, 64), 0.0f) << "the old response fades, it does not cut";
+    const int fadeEnd = 882 + 64;
+    EXPECT_EQ(noise.getMagnitude(0, fadeEnd, 4096 - fadeEnd), 0.0f);
 }
 
 TEST(ConvolutionEngine, DryAndWetGainsMix)

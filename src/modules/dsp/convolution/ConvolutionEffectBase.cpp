@@ -70,17 +70,14 @@ ConvolutionEffectBase::~ConvolutionEffectBase()
 {
     stopReloads();
 
-    MultithreadedConvolver::Ptr dropped[6];
-    {
-        const ConvolutionSwapLock::ScopedWrite sl(swapLock);
-        dropped[0] = std::move(convolverL);
-        dropped[1] = std::move(convolverR);
-        dropped[2] = std::move(fadingL);
-        dropped[3] = std::move(fadingR);
-        dropped[4] = std::move(pendingL);
-        dropped[5] = std::move(pendingR);
-    }
-    // The convolvers go before their thread: backgroundThread is the first member.
+    // No audio runs any more. The convolvers go before their thread: backgroundThread is the
+    // first member, so it is destroyed last.
+    convolverL = nullptr;
+    convolverR = nullptr;
+    fadingL = nullptr;
+    fadingR = nullptr;
+    pendingL = nullptr;
+    pendingR = nullptr;
 }
 
 void ConvolutionEffectBase::stopReloads()
@@ -152,14 +149,14 @@ void ConvolutionEffectBase::setUseBackgroundThread(bool shouldUse)
 {
     const std::lock_guard<std::mutex> sl(reloadMutex);
     useBackgroundThread = shouldUse;
-    attachThreadToActive();
+    publishAttachment();
 }
 
 void ConvolutionEffectBase::nonRealtimeModeChanged(bool isNonRealtime)
 {
     const std::lock_guard<std::mutex> sl(reloadMutex);
     nonRealtime = isNonRealtime;
-    attachThreadToActive();
+    publishAttachment();
 }
 
 MultithreadedConvolver::BackgroundThread* ConvolutionEffectBase::getThreadToAttach() noexcept
@@ -168,21 +165,24 @@ MultithreadedConvolver::BackgroundThread* ConvolutionEffectBase::getThreadToAtta
     return useBackgroundThread && !nonRealtime ? &backgroundThread : nullptr;
 }
 
-void ConvolutionEffectBase::attachThreadToActive()
+void ConvolutionEffectBase::publishAttachment()
 {
     auto* target = getThreadToAttach();
 
-    // Started outside the lock: the audio thread only spins briefly on it.
+    // Started here: the audio thread, which applies the attachment, must not start threads.
     if (target != nullptr)
         target->ensureRunning();
 
-    // The audio thread moves pending convolvers in, so the pointers are read under the lock;
-    // a pending pair gets the attachment it will need once it is active.
-    const ConvolutionSwapLock::ScopedWrite sl(swapLock);
-    for (auto* c : {convolverL.get(), convolverR.get(), pendingL.get(), pendingR.get()})
-        if (c != nullptr)
-            c->attachBackgroundThread(target);
     attachedThread = target;
+}
+
+void ConvolutionEffectBase::applyThreadAttachment() noexcept
+{
+    // Fading convolvers keep theirs until they are gone.
+    auto* target = attachedThread.load(std::memory_order_relaxed);
+    for (auto* c : {convolverL.get(), convolverR.get()})
+        if (c != nullptr && c->getBackgroundThread() != target)
+            c->setBackgroundThread(target);
 }
 
 //==============================================================================
@@ -241,15 +241,11 @@ void ConvolutionEffectBase::resetConvolution() noexcept
         predelayR.clear();
     }
 
-    if (swapLock.tryEnterRead())
-    {
-        releaseFading();
-        if (convolverL != nullptr)
-            convolverL->clearState();
-        if (convolverR != nullptr)
-            convolverR->clearState();
-        swapLock.exitRead();
-    }
+    releaseFading();
+    if (convolverL != nullptr)
+        convolverL->clearState();
+    if (convolverR != nullptr)
+        convolverR->clearState();
 }
 
 void ConvolutionEffectBase::triggerReload(juce::NotificationType notification)
@@ -289,81 +285,52 @@ void ConvolutionEffectBase::reloadImpulseResponse()
 
     MultithreadedConvolver::Ptr newL = createConvolver();
     MultithreadedConvolver::Ptr newR = createConvolver();
-    MultithreadedConvolver::Ptr dropped[6];
+    int n = 0;
 
-    if (data.getNumChannels() == 0 || data.getNumSamples() == 0)
+    // Without data the new convolvers stay empty: the wet path fades to silence.
+    if (data.getNumChannels() > 0 && data.getNumSamples() > 0)
     {
-        // Nothing to convolve: silent convolvers at once, without a cross-fade.
-        backgroundThread.waitUntilIdle();
+        juce::AudioBuffer<float> shaped;
+        impulse::resample(data, dataRate, sampleRate, shaped);
+        impulse::applyDamping(shaped, damping.load());
+        impulse::applyHiCut(shaped, hiCut.load(), sampleRate);
+
+        n = shaped.getNumSamples();
+        const auto sizes = impulse::computeBlockSizes(blockSize, n);
+        impulse::cleanSamples(shaped);
+
+        const auto implementation = implementationForType(fftType.load());
+
+        // Built and warmed up unattached: only the audio thread may queue tail steps.
+        newL->attachBackgroundThread(nullptr);
+        newR->attachBackgroundThread(nullptr);
+        newL->init(sizes.head, sizes.tail, shaped.getReadPointer(0), n, implementation);
+        newR->init(sizes.head, sizes.tail, shaped.getReadPointer(1), n, implementation);
+
+        const int warmUp = std::min(n, 2048);
+        for (auto* c : {newL.get(), newR.get()})
         {
-            const ConvolutionSwapLock::ScopedWrite sl(swapLock);
-            dropped[0] = std::move(fadingL);
-            dropped[1] = std::move(fadingR);
-            dropped[2] = std::move(convolverL);
-            dropped[3] = std::move(convolverR);
-            dropped[4] = std::move(pendingL);
-            dropped[5] = std::move(pendingR);
-            convolverL = newL;
-            convolverR = newR;
-            impulseLength = 0;
-            attachedThread = getThreadToAttach();
+            shaped.clear();
+            c->process(shaped.getReadPointer(0), shaped.getWritePointer(1), warmUp);
+            c->clearState();
         }
-        return; // the old convolvers are dropped here, on this thread
+
+        auto* thread = getThreadToAttach();
+        newL->attachBackgroundThread(thread);
+        newR->attachBackgroundThread(thread);
     }
 
-    juce::AudioBuffer<float> shaped;
-    impulse::resample(data, dataRate, sampleRate, shaped);
-    impulse::applyDamping(shaped, damping.load());
-    impulse::applyHiCut(shaped, hiCut.load(), sampleRate);
-
-    const int n = shaped.getNumSamples();
-    const auto sizes = impulse::computeBlockSizes(blockSize, n);
-    impulse::cleanSamples(shaped);
-
-    const auto implementation = implementationForType(fftType.load());
-
-    // Built and warmed up unattached: only the audio thread may queue tail steps.
-    newL->attachBackgroundThread(nullptr);
-    newR->attachBackgroundThread(nullptr);
-    newL->init(sizes.head, sizes.tail, shaped.getReadPointer(0), n, implementation);
-    newR->init(sizes.head, sizes.tail, shaped.getReadPointer(1), n, implementation);
-
-    const int warmUp = std::min(n, 2048);
-    for (auto* c : {newL.get(), newR.get()})
+    MultithreadedConvolver::Ptr neverHeardL, neverHeardR;
     {
-        shaped.clear();
-        c->process(shaped.getReadPointer(0), shaped.getWritePointer(1), warmUp);
-        c->clearState();
+        const juce::SpinLock::ScopedLockType sl(mailboxLock);
+        neverHeardL = std::move(pendingL);
+        neverHeardR = std::move(pendingR);
+        pendingL = std::move(newL);
+        pendingR = std::move(newR);
+        pendingAvailable = true;
     }
-
-    auto* thread = getThreadToAttach();
-    newL->attachBackgroundThread(thread);
-    newR->attachBackgroundThread(thread);
-
-    backgroundThread.waitUntilIdle();
-    {
-        const ConvolutionSwapLock::ScopedWrite sl(swapLock);
-        // An older pending pair was never heard: it is dropped here.
-        dropped[0] = std::move(pendingL);
-        dropped[1] = std::move(pendingR);
-
-        if (fadingL == nullptr)
-        {
-            fadingL = std::move(convolverL);
-            fadingR = std::move(convolverR);
-            convolverL = std::move(newL);
-            convolverR = std::move(newR);
-            crossfadeValue = 0.0f;
-        }
-        else
-        {
-            pendingL = std::move(newL);
-            pendingR = std::move(newR);
-        }
-        impulseLength = n;
-        attachedThread = thread;
-    }
-    // Dropped references are released here, on this thread, outside the lock.
+    impulseLength = n;
+    // A pair that was still waiting in the mailbox is dropped here, on this thread.
 }
 
 //==============================================================================
@@ -383,7 +350,12 @@ void ConvolutionEffectBase::releaseFading() noexcept
 
 void ConvolutionEffectBase::installPending() noexcept
 {
-    if (pendingL == nullptr || fadingL != nullptr)
+    // A running fade ends first; a busy mailbox is tried again at the next block.
+    if (!pendingAvailable.load() || fadingL != nullptr || fadingR != nullptr)
+        return;
+
+    const juce::SpinLock::ScopedTryLockType sl(mailboxLock);
+    if (!sl.isLocked() || pendingL == nullptr)
         return;
 
     // Moves only: no reference reaches zero here.
@@ -391,6 +363,7 @@ void ConvolutionEffectBase::installPending() noexcept
     fadingR = std::move(convolverR);
     convolverL = std::move(pendingL);
     convolverR = std::move(pendingR);
+    pendingAvailable = false;
     crossfadeValue = 0.0f;
 }
 
@@ -471,16 +444,10 @@ void ConvolutionEffectBase::processConvolution(float* const* channels, int numCh
 void ConvolutionEffectBase::processChunk(float* const* channels, int numChannels,
                                          int numSamples) noexcept
 {
-    if (!swapLock.tryEnterRead())
-    {
-        // The writer was descheduled inside its swap: keep the dry mix, never the raw input.
-        dryGain.apply(channels, numChannels, numSamples);
-        return;
-    }
-
     cleanInput(channels, numChannels, numSamples);
     applySwitchRequest();
     installPending();
+    applyThreadAttachment();
 
     if (processingEnabled || rampActive)
     {
@@ -550,8 +517,6 @@ void ConvolutionEffectBase::processChunk(float* const* channels, int numChannels
     {
         dryGain.apply(channels, numChannels, numSamples);
     }
-
-    swapLock.exitRead();
 }
 
 } // namespace vezu

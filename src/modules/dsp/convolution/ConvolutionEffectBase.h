@@ -1,7 +1,6 @@
 // The convolution engine shared by the convolution effect and the convolution node.
 #pragma once
 
-#include "modules/dsp/convolution/ConvolutionSwapLock.h"
 #include "modules/dsp/convolution/MultithreadedConvolver.h"
 #include "modules/dsp/utility/CrossfadeDelayLine.h"
 
@@ -16,19 +15,21 @@ namespace vezu
 
 /** Design: one convolver per channel (left, right). A reload shapes the owner's impulse
     response (rate, damping, hi-cut) off the audio thread, builds and warms up two new
-    convolvers and swaps them in under the swap lock, which is held only for the exchange.
-    The audio thread then cross-fades from the old pair over 20 ms; a reload that arrives while
-    a fade runs is kept pending and installed when that fade ends. A pair that has faded out
-    is handed to the background thread, which drops it, so no convolver is freed on the audio
-    thread; the first reload starts that thread for this even when the tails are computed in
-    place. Processing on/off fades the wet signal over 60 ms.
+    convolvers and leaves them in a mailbox. The audio thread owns the convolvers it plays:
+    at the start of a block it takes a waiting pair from the mailbox (a one-attempt spin lock,
+    held only for pointer moves) and cross-fades from the old pair over 20 ms. A pair that
+    arrives while a fade runs waits until that fade has ended, and a newer pair replaces it,
+    so no fade is ever cut short and processing never stops for a swap. A pair that has faded
+    out is handed to the background thread, which drops it, so no convolver is freed on the
+    audio thread; the first reload starts that thread for this even when the tails are
+    computed in place. Processing on/off fades the wet signal over 60 ms.
 
     Output: dry gain times the input plus half the (pre-delayed) wet signal times wet gain.
 
     Threads: processConvolution() and resetConvolution() run on the audio thread (reset also
-    from prepare). prepareConvolution() and the reload run off the audio thread: on the thread
-    that asks synchronously, or the message thread for asynchronous requests. Setters may be
-    called from any non-audio thread. */
+    from prepare while no audio runs). prepareConvolution() and the reload run off the audio
+    thread: on the thread that asks synchronously, or the message thread for asynchronous
+    requests. Setters may be called from any non-audio thread. */
 class ConvolutionEffectBase : private juce::AsyncUpdater
 {
 public:
@@ -139,8 +140,9 @@ private:
     void handleAsyncUpdate() override;
     void prepareState(double newSampleRate, int newBlockSize);
     void applySwitchRequest() noexcept;
+    void applyThreadAttachment() noexcept;
     void installPending() noexcept;
-    void attachThreadToActive();
+    void publishAttachment();
     MultithreadedConvolver::BackgroundThread* getThreadToAttach() noexcept;
     void releaseFading() noexcept;
     void runConvolvers(float* const* in, int numChannels, int numSamples, bool rampInput) noexcept;
@@ -148,8 +150,7 @@ private:
     void processChunk(float* const* channels, int numChannels, int numSamples) noexcept;
 
     MultithreadedConvolver::BackgroundThread backgroundThread;
-    ConvolutionSwapLock swapLock;
-    std::mutex reloadMutex; // serialises reloads and thread attachment (non-audio threads)
+    std::mutex reloadMutex; // serialises reloads, prepare and attachment (non-audio threads)
     std::atomic<bool> reloadsStopped{false};
 
     bool useBackgroundThread = false;
@@ -186,11 +187,14 @@ private:
     std::atomic<float> damping{1.0f};
     std::atomic<float> predelayMs{0.0f};
 
+    // Owned by the audio thread once audio runs.
     MultithreadedConvolver::Ptr convolverL, convolverR;
     MultithreadedConvolver::Ptr fadingL, fadingR;
-    // A reload that lands during a cross-fade waits here; the audio thread installs it when
-    // the running fade ends, so no fade is ever cut short.
+
+    // The mailbox: written by the reload, emptied by the audio thread.
+    juce::SpinLock mailboxLock;
     MultithreadedConvolver::Ptr pendingL, pendingR;
+    std::atomic<bool> pendingAvailable{false};
 
     std::atomic<double> hiCut{20000.0};
     double sampleRate = 0.0;

@@ -20,20 +20,23 @@ MultithreadedConvolver::~MultithreadedConvolver()
 
 void MultithreadedConvolver::attachBackgroundThread(BackgroundThread* newThread)
 {
+    setBackgroundThread(newThread);
+    if (newThread != nullptr)
+        newThread->ensureRunning();
+}
+
+void MultithreadedConvolver::setBackgroundThread(BackgroundThread* newThread) noexcept
+{
     auto* old = thread.load();
     if (old == newThread)
         return;
 
     if (old != nullptr)
         --old->numUsers;
+    if (newThread != nullptr)
+        ++newThread->numUsers;
 
     thread.store(newThread);
-
-    if (newThread != nullptr)
-    {
-        ++newThread->numUsers;
-        newThread->ensureRunning();
-    }
 }
 
 void MultithreadedConvolver::startBackgroundProcessing()

@@ -78,6 +78,10 @@ public:
         thread, under the engine's lock. */
     void attachBackgroundThread(BackgroundThread* newThread);
 
+    /** The same without starting the thread: allocation- and lock-free, for the audio thread
+        (the caller has made sure the thread runs). */
+    void setBackgroundThread(BackgroundThread* newThread) noexcept;
+
     BackgroundThread* getBackgroundThread() const noexcept { return thread.load(); }
     bool isTailPending() const noexcept { return busy.load(); }
 
