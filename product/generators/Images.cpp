@@ -4,7 +4,7 @@
 //
 // Drawn with JUCE's software renderer so the result is the same on every machine.
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
 
@@ -163,6 +163,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Fonts and glyph caches are JUCE singletons: the initialiser frees them at exit.
+    juce::ScopedJuceInitialiser_GUI juceInit;
+
     const auto root = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
     root.createDirectory();
 
@@ -193,5 +196,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+
+    displayFace = nullptr;
     return 0;
 }
