@@ -1,0 +1,278 @@
+#include "scripting/builtins/StringClass.h"
+#include "scripting/builtins/StringEncryption.h"
+
+#include <cwctype>
+
+namespace vezu::builtins
+{
+
+namespace
+{
+using Args = juce::var::NativeFunctionArgs;
+
+juce::var arg (const Args& a, int index)
+{
+    return juce::isPositiveAndBelow (index, a.numArguments) ? a.arguments[index] : juce::var();
+}
+
+juce::String text (const Args& a)
+{
+    return a.thisObject.toString();
+}
+
+juce::String textArg (const Args& a, int index)
+{
+    return arg (a, index).toString();
+}
+
+int intArg (const Args& a, int index)
+{
+    return (int) arg (a, index);
+}
+
+std::vector<juce::juce_wchar> codePoints (const juce::String& s)
+{
+    std::vector<juce::juce_wchar> result;
+
+    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+        result.push_back (p.getAndAdvance());
+
+    return result;
+}
+
+juce::String substring (const juce::String& s, int start, int end)
+{
+    start = juce::jmax (0, start);
+
+    if (end <= start || start >= s.length())
+        return {};
+
+    return s.substring (start, juce::jmin (end, s.length()));
+}
+
+juce::var charCodeAt (const Args& a)
+{
+    const auto s = text (a);
+    const auto index = intArg (a, 0);
+
+    // The end of the text, and any index outside it, reads as 0.
+    return juce::isPositiveAndBelow (index, s.length()) ? (int) s[index] : 0;
+}
+
+juce::var fromCharCode (const Args& a)
+{
+    const auto code = intArg (a, 0);
+    const auto isCodePoint = code > 0 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
+    return isCodePoint ? juce::String::charToString ((juce::juce_wchar) code) : juce::String();
+}
+
+juce::var parseAsJSON (const Args& a)
+{
+    juce::var result;
+
+    if (juce::JSON::parse (text (a), result).failed())
+        return {};
+
+    return result;
+}
+
+juce::var concat (const Args& a)
+{
+    auto s = text (a);
+
+    for (int i = 0; i < a.numArguments; ++i)
+        s << a.arguments[i].toString();
+
+    return s;
+}
+} // namespace
+
+StringClass::StringClass (FailureReporter reporter)
+    : reportFailure (std::move (reporter))
+{
+    setMethod ("substring", [] (const Args& a) -> juce::var { return substring (text (a), intArg (a, 0), intArg (a, 1)); });
+    setMethod ("indexOf", [] (const Args& a) -> juce::var { return text (a).indexOf (textArg (a, 0)); });
+    setMethod ("charAt", [] (const Args& a) -> juce::var { const auto i = intArg (a, 0); return substring (text (a), i, i + 1); });
+    setMethod ("charCodeAt", charCodeAt);
+    setMethod ("fromCharCode", fromCharCode);
+    setMethod ("replace", [] (const Args& a) -> juce::var { return text (a).replace (textArg (a, 0), textArg (a, 1)); });
+    setMethod ("split", [] (const Args& a) { return split (text (a), textArg (a, 0)); });
+    setMethod ("splitCamelCase", [] (const Args& a) { return splitCamelCase (text (a)); });
+    setMethod ("lastIndexOf", [] (const Args& a) -> juce::var { return text (a).lastIndexOf (textArg (a, 0)); });
+    setMethod ("toLowerCase", [] (const Args& a) -> juce::var { return text (a).toLowerCase(); });
+    setMethod ("toUpperCase", [] (const Args& a) -> juce::var { return text (a).toUpperCase(); });
+    setMethod ("capitalize", [] (const Args& a) -> juce::var { return capitalize (text (a)); });
+    setMethod ("parseAsJSON", parseAsJSON);
+    setMethod ("trim", [] (const Args& a) -> juce::var { return text (a).trim(); });
+    setMethod ("concat", concat);
+
+    setMethod ("encrypt", [this] (const Args& a) -> juce::var
+    {
+        juce::String encoded;
+        const auto r = StringEncryption::encrypt (text (a), textArg (a, 0), encoded);
+
+        if (r.failed() && reportFailure)
+            reportFailure (r.getErrorMessage());
+
+        return encoded;
+    });
+
+    setMethod ("decrypt", [this] (const Args& a) -> juce::var
+    {
+        juce::String decoded;
+        const auto r = StringEncryption::decrypt (text (a), textArg (a, 0), decoded);
+
+        if (r.failed() && reportFailure)
+            reportFailure (r.getErrorMessage());
+
+        return decoded;
+    });
+
+    setMethod ("contains", [] (const Args& a) -> juce::var { return text (a).contains (textArg (a, 0)); });
+    setMethod ("getTrailingIntValue", [] (const Args& a) -> juce::var { return getTrailingIntValue (text (a)); });
+    setMethod ("getIntValue", [] (const Args& a) -> juce::var { return getLeadingInt64 (text (a)); });
+    setMethod ("hash", [] (const Args& a) -> juce::var { return hash (text (a)); });
+    setMethod ("fromFirstOccurrenceOf", [] (const Args& a) -> juce::var { return text (a).fromFirstOccurrenceOf (textArg (a, 0), false, false); });
+    setMethod ("fromLastOccurrenceOf", [] (const Args& a) -> juce::var { return text (a).fromLastOccurrenceOf (textArg (a, 0), false, false); });
+    setMethod ("upToFirstOccurrenceOf", [] (const Args& a) -> juce::var { return text (a).upToFirstOccurrenceOf (textArg (a, 0), false, false); });
+    setMethod ("upToLastOccurrenceOf", [] (const Args& a) -> juce::var { return text (a).upToLastOccurrenceOf (textArg (a, 0), false, false); });
+}
+
+juce::Identifier StringClass::getClassName()
+{
+    static const juce::Identifier name ("String");
+    return name;
+}
+
+juce::int64 StringClass::hash (const juce::String& s) noexcept
+{
+    juce::uint64 h = 0;
+
+    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+        h = h * 101 + (juce::uint64) p.getAndAdvance();
+
+    return (juce::int64) h;
+}
+
+int StringClass::getTrailingIntValue (const juce::String& s) noexcept
+{
+    juce::uint32 n = 0, multiplier = 1;
+    const auto chars = codePoints (s);
+
+    for (auto i = chars.size(); i-- > 0;)
+    {
+        const auto c = chars[i];
+
+        if (c < '0' || c > '9')
+        {
+            if (c == '-')
+                n = 0u - n;
+
+            break;
+        }
+
+        n += multiplier * (juce::uint32) (c - '0');
+        multiplier *= 10;
+    }
+
+    return (int) n;
+}
+
+juce::int64 StringClass::getLeadingInt64 (const juce::String& s) noexcept
+{
+    auto p = s.getCharPointer().findEndOfWhitespace();
+    const auto negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    // Like atoll on this platform: out-of-range values saturate instead of overflowing.
+    constexpr auto limit = (juce::uint64) std::numeric_limits<juce::int64>::max();
+    juce::uint64 n = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        n = juce::jmin (limit + 1, n * 10 + (juce::uint64) (*p - '0'));
+
+    if (negative)
+        return n > limit ? std::numeric_limits<juce::int64>::min() : -(juce::int64) n;
+
+    return (juce::int64) juce::jmin (n, limit);
+}
+
+juce::var StringClass::split (const juce::String& s, const juce::String& separator)
+{
+    juce::StringArray pieces;
+
+    if (separator.isNotEmpty())
+        pieces.addTokens (s, juce::String::charToString (separator[0]), {});
+    else
+        for (auto p = s.getCharPointer(); ! p.isEmpty();)
+            pieces.add (juce::String::charToString (p.getAndAdvance()));
+
+    // No piece gives void, not an empty array.
+    juce::var result;
+
+    for (const auto& piece : pieces)
+    {
+        if (! result.isArray())
+            result = juce::Array<juce::var>();
+
+        result.append (piece);
+    }
+
+    return result;
+}
+
+juce::var StringClass::splitCamelCase (const juce::String& s)
+{
+    const auto chars = codePoints (s.removeCharacters (" \t\n\r"));
+    juce::Array<juce::var> pieces;
+    juce::String current;
+
+    const auto finish = [&]
+    {
+        if (current.isNotEmpty())
+            pieces.add (current);
+
+        current = {};
+    };
+
+    const auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
+    const auto isUpper = [] (juce::juce_wchar c) { return std::iswupper ((wint_t) c) != 0; };
+
+    for (size_t i = 0; i < chars.size();)
+    {
+        const auto c = chars[i];
+        const auto digitRun = isDigit (c);
+
+        if (digitRun || isUpper (c))
+        {
+            finish();
+
+            while (i < chars.size() && (digitRun ? isDigit (chars[i]) : isUpper (chars[i])))
+                current += juce::String::charToString (chars[i++]);
+        }
+        else
+        {
+            current += juce::String::charToString (c);
+            ++i;
+        }
+    }
+
+    finish();
+    return pieces;
+}
+
+juce::String StringClass::capitalize (const juce::String& s)
+{
+    juce::StringArray words;
+    words.addTokens (s, " ", {});
+
+    for (auto& word : words)
+        if (word.isNotEmpty())
+            word = juce::String::charToString (juce::CharacterFunctions::toUpperCase (word[0])) + word.substring (1);
+
+    return words.joinIntoString (" ");
+}
+
+} // namespace vezu::builtins

@@ -1,0 +1,45 @@
+// The methods of every script string: the class object that the engine keeps under "String".
+// Strings are values, so every method gives a new value; the text is the this-object's text
+// form, so the methods also work on numbers. Indexes count code points, not bytes.
+
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace vezu::builtins
+{
+
+class StringClass : public juce::DynamicObject
+{
+public:
+    /** Receives the reason when encrypt or decrypt fails (a wrong key, damaged text). */
+    using FailureReporter = std::function<void (const juce::String& message)>;
+
+    /** Registers the 25 methods. Failures of encrypt and decrypt go to the reporter; the
+        engine passes its console. */
+    explicit StringClass (FailureReporter reporter = {});
+
+    static juce::Identifier getClassName();
+
+    /** The text's hash: h = h * 101 + code point, wrapping in 64 bits. */
+    static juce::int64 hash (const juce::String& text) noexcept;
+
+    /** The decimal number that ends the text, negative after a "-"; 32 bits, wrapping. */
+    static int getTrailingIntValue (const juce::String& text) noexcept;
+
+    /** The leading decimal integer by the C atoll rules; saturates where it would overflow. */
+    static juce::int64 getLeadingInt64 (const juce::String& text) noexcept;
+
+    static juce::var split (const juce::String& text, const juce::String& separator);
+    static juce::var splitCamelCase (const juce::String& text);
+    static juce::String capitalize (const juce::String& text);
+
+private:
+    FailureReporter reportFailure;
+
+    JUCE_DECLARE_NON_COPYABLE (StringClass)
+};
+
+} // namespace vezu::builtins
