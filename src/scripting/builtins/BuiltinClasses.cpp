@@ -33,7 +33,7 @@ juce::var BuiltinClasses::findMethod (const juce::var& object, const juce::Ident
         // Bounded, so a prototype cycle cannot hang the call.
         for (int depth = 0; current != nullptr && depth < 64; ++depth)
         {
-            if (current->hasProperty (name))
+            if (current->getProperties().contains (name))
                 return current->getProperty (name);
 
             current = current->getProperty (prototype).getDynamicObject();
@@ -41,12 +41,12 @@ juce::var BuiltinClasses::findMethod (const juce::var& object, const juce::Ident
     }
     else if (object.isString())
     {
-        if (stringClass->hasProperty (name))
+        if (stringClass->getProperties().contains (name))
             return stringClass->getProperty (name);
     }
     else if (object.isArray())
     {
-        if (arrayClass->hasProperty (name))
+        if (arrayClass->getProperties().contains (name))
             return arrayClass->getProperty (name);
     }
 

@@ -191,7 +191,7 @@ juce::int64 StringClass::getLeadingInt64 (const juce::String& s) noexcept
     juce::uint64 n = 0;
 
     for (; *p >= '0' && *p <= '9'; ++p)
-        n = juce::jmin (limit + 1, n * 10 + (juce::uint64) (*p - '0'));
+        n = n > limit ? n : juce::jmin (limit + 1, n * 10 + (juce::uint64) (*p - '0'));
 
     if (negative)
         return n > limit ? std::numeric_limits<juce::int64>::min() : -(juce::int64) n;

@@ -1,0 +1,194 @@
+#include "BuiltinTestSupport.h"
+#include "scripting/builtins/StringEncryption.h"
+
+namespace vezu::test
+{
+
+using builtins::StringClass;
+
+TEST (StringClass, MethodsGiveTheirResults)
+{
+    struct Case
+    {
+        juce::var text;
+        const char* method;
+        juce::Array<juce::var> arguments;
+        const char* result;
+    };
+
+    const Case cases[] = {
+        { "abcd", "substring", { 1, 3 }, "string 'bc'" },
+        { "abcd", "substring", { 2 }, "string ''" },
+        { "abcd", "substring", { -5, 2 }, "string 'ab'" },
+        { "abcd", "substring", { 2, 100 }, "string 'cd'" },
+        { "abcd", "substring", { 3, 1 }, "string ''" },
+        { juce::String (juce::CharPointer_UTF8 ("\xc3\xa4""bc")), "substring", { 1, 2 }, "string 'b'" },
+        { "abc", "charAt", { 1 }, "string 'b'" },
+        { "abc", "charAt", { 10 }, "string ''" },
+        { "abc", "charAt", { -1 }, "string ''" },
+        { "A", "charCodeAt", { 0 }, "int 65" },
+        { "abc", "charCodeAt", { 3 }, "int 0" },
+        { "abc", "charCodeAt", { -2 }, "int 0" },
+        { juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")), "charCodeAt", { 0 }, "int 8364" },
+        { "ignored", "fromCharCode", { 66 }, "string 'B'" },
+        { "ignored", "fromCharCode", { -1 }, "string ''" },
+        { "abcabc", "indexOf", { "c" }, "int 2" },
+        { "abc", "indexOf", { "" }, "int 0" },
+        { "abc", "indexOf", { "x" }, "int -1" },
+        { "abcabc", "lastIndexOf", { "c" }, "int 5" },
+        { "abc", "lastIndexOf", { "" }, "int -1" },
+        { "abc", "contains", { "" }, "bool true" },
+        { "abc", "contains", { "bc" }, "bool true" },
+        { "abc", "contains", { "B" }, "bool false" },
+        { "banana", "replace", { "a", "aa" }, "string 'baanaanaa'" },
+        { "banana", "replace", { "", "x" }, "string 'banana'" },
+        { "Banana", "replace", { "b", "x" }, "string 'Banana'" },
+        { "a,b,,c", "split", { ", " }, "[string 'a', string 'b', string '', string 'c']" },
+        { "a,", "split", { "," }, "[string 'a', string '']" },
+        { "abc", "split", {}, "[string 'a', string 'b', string 'c']" },
+        { "", "split", { "," }, "void" },
+        { "", "split", {}, "void" },
+        { "helloWorld", "splitCamelCase", {}, "[string 'hello', string 'World']" },
+        { "ABCDef", "splitCamelCase", {}, "[string 'ABCDef']" },
+        { "abc123def", "splitCamelCase", {}, "[string 'abc', string '123def']" },
+        { "my Big\tValue", "splitCamelCase", {}, "[string 'my', string 'Big', string 'Value']" },
+        { "", "splitCamelCase", {}, "[]" },
+        { "MiXeD", "toLowerCase", {}, "string 'mixed'" },
+        { "MiXeD", "toUpperCase", {}, "string 'MIXED'" },
+        { "hello  world", "capitalize", {}, "string 'Hello  World'" },
+        { "hELLO wORLD", "capitalize", {}, "string 'HELLO WORLD'" },
+        { "", "capitalize", {}, "string ''" },
+        { "[1, 2]", "parseAsJSON", {}, "[int 1, int 2]" },
+        { "{nope", "parseAsJSON", {}, "void" },
+        { " \t a b \n", "trim", {}, "string 'a b'" },
+        { "a", "concat", { 1, "b", 2.5 }, "string 'a1b2.5'" },
+        { "track-12", "getTrailingIntValue", {}, "int -12" },
+        { "track12", "getTrailingIntValue", {}, "int 12" },
+        { "abc", "getTrailingIntValue", {}, "int 0" },
+        { "x99999999999999999999", "getTrailingIntValue", {}, nullptr }, // wraps, never overflows
+        { "  42abc", "getIntValue", {}, "int64 42" },
+        { "-17", "getIntValue", {}, "int64 -17" },
+        { "abc", "getIntValue", {}, "int64 0" },
+        { "99999999999999999999", "getIntValue", {}, "int64 9223372036854775807" },
+        { "", "hash", {}, "int64 0" },
+        { "a", "hash", {}, "int64 97" },
+        { "ab", "hash", {}, "int64 9895" },
+        { "abc", "fromFirstOccurrenceOf", { "x" }, "string ''" },
+        { "abc", "fromFirstOccurrenceOf", { "" }, "string 'abc'" },
+        { "a/b/c", "fromFirstOccurrenceOf", { "/" }, "string 'b/c'" },
+        { "abc", "fromLastOccurrenceOf", { "x" }, "string 'abc'" },
+        { "a/b/c", "fromLastOccurrenceOf", { "/" }, "string 'c'" },
+        { "abc", "upToFirstOccurrenceOf", { "" }, "string ''" },
+        { "abc", "upToFirstOccurrenceOf", { "x" }, "string 'abc'" },
+        { "a/b/c", "upToFirstOccurrenceOf", { "/" }, "string 'a'" },
+        { "abc", "upToLastOccurrenceOf", { "" }, "string 'abc'" },
+        { "a/b/c", "upToLastOccurrenceOf", { "/" }, "string 'a/b'" },
+        // The text is the this-object's text form.
+        { 123, "substring", { 1, 3 }, "string '23'" },
+        { 1.5, "indexOf", { "." }, "int 1" },
+    };
+
+    StringClass strings;
+
+    for (const auto& c : cases)
+    {
+        const auto result = describe (callMethod (strings, c.method, c.text, c.arguments));
+
+        if (c.result != nullptr)
+        {
+            EXPECT_EQ (result, c.result) << c.method << " on " << c.text.toString();
+        }
+    }
+}
+
+TEST (StringClass, LongHashesWrapInSixtyFourBits)
+{
+    juce::uint64 expected = 0;
+    juce::String text;
+
+    for (int i = 0; i < 100; ++i)
+    {
+        text << "z";
+        expected = expected * 101 + 'z';
+    }
+
+    EXPECT_EQ (StringClass::hash (text), (juce::int64) expected);
+}
+
+TEST (StringClass, EncryptedTextDecryptsWithItsKeyOnly)
+{
+    juce::StringArray reports;
+    StringClass strings ([&] (const juce::String& m) { reports.add (m); });
+
+    const juce::String texts[] = { "", "a", "exactly8", "seven77", "some longer text with spaces, and more than a few blocks",
+                                   juce::String (juce::CharPointer_UTF8 ("gr\xc3\xbc\xc3\x9f""e \xe2\x82\xac")) };
+
+    for (const auto& text : texts)
+    {
+        const auto encrypted = callMethod (strings, "encrypt", text, { "secret key" });
+        EXPECT_NE (encrypted.toString(), text);
+        EXPECT_EQ (callMethod (strings, "decrypt", encrypted, { "secret key" }).toString(), text);
+        EXPECT_NE (callMethod (strings, "encrypt", text, { "secret key" }).toString(), encrypted.toString())
+            << "a fresh IV each time, so equal texts do not show";
+    }
+
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("; ");
+}
+
+TEST (StringClass, AWrongKeyOrDamagedTextFailsAndIsReported)
+{
+    juce::StringArray reports;
+    StringClass strings ([&] (const juce::String& m) { reports.add (m); });
+
+    const auto encrypted = callMethod (strings, "encrypt", "the plain text", { "right" }).toString();
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (bytes.fromBase64Encoding (encrypted));
+
+    const auto flipped = [&] (size_t index)
+    {
+        auto copy = bytes;
+        static_cast<char*> (copy.getData())[index] ^= 1;
+        return copy.toBase64Encoding();
+    };
+
+    auto truncated = bytes;
+    truncated.setSize (bytes.getSize() - 8);
+
+    const std::pair<juce::String, juce::String> failures[] = {
+        { encrypted, "wrong" },
+        { encrypted, "righ" },
+        { encrypted, "" },
+        { flipped (0), "right" },                    // version
+        { flipped (3), "right" },                    // IV
+        { flipped (12), "right" },                   // ciphertext
+        { flipped (bytes.getSize() - 1), "right" },  // tag
+        { truncated.toBase64Encoding(), "right" },
+        { "not encrypted at all", "right" },
+        { "", "right" },
+        { "-1.abc", "right" },
+        { "2000000000.", "right" },                  // a byte count that no text backs is never allocated
+        { "16.Ot5EIwyrpgRXG0u8z", "right" },         // a well-formed text of the wrong length
+    };
+
+    for (const auto& [text, key] : failures)
+    {
+        reports.clear();
+        EXPECT_EQ (describe (callMethod (strings, "decrypt", text, { key })), "string ''") << text << " / " << key;
+        EXPECT_EQ (reports.size(), 1) << text << " / " << key;
+    }
+
+    reports.clear();
+    EXPECT_EQ (describe (callMethod (strings, "encrypt", "text", { "" })), "string ''");
+    EXPECT_EQ (reports.size(), 1);
+}
+
+TEST (StringClass, OnlyTheFirst72KeyCharactersCount)
+{
+    const auto longKey = juce::String::repeatedString ("k", 72);
+    juce::String encrypted, decrypted;
+    ASSERT_TRUE (builtins::StringEncryption::encrypt ("payload", longKey + "ignored", encrypted).wasOk());
+    EXPECT_TRUE (builtins::StringEncryption::decrypt (encrypted, longKey + "other", decrypted).wasOk());
+    EXPECT_EQ (decrypted, "payload");
+}
+
+} // namespace vezu::test
