@@ -246,3 +246,46 @@ TEST (MainController, OutgoingMidiFromSeveralThreadsStaysInTimestampOrderAndRefu
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST (ProcessorChangeNotifier, ModuleChangesRunOnTheLoadingThreadAndFinishOnTheMessageThread)
+{
+    using KSH = MainController::KillStateHandler;
+
+    HeadlessMainController mc;
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+    audio.startFreeRunning();
+
+    bool deleted = false;
+    auto* module = new RemovableModule (deleted);
+
+    // Insertion: the function runs on the loading thread, the parent hears of it on the
+    // message thread.
+    std::atomic<int> insertKind { -1 };
+    mc.getProcessorChangeNotifier().insertOnLoadingThread (module, [&] (Processor*)
+    {
+        insertKind = mc.getKillStateHandler().getCurrentThread();
+        return SafeFunctionCall::OK;
+    });
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return module->parentUpdates.load() == 1; }));
+    EXPECT_EQ (insertKind.load(), KSH::SampleLoadingThread);
+
+    // Removal: detached on the loading thread while the audio is held, deleted on the message
+    // thread after its delete message.
+    std::atomic<int> detachState { -1 };
+    EXPECT_FALSE (mc.getKillStateHandler().callOnLoadingThread (module, [&] (Processor*)
+    {
+        detachState = mc.getKillStateHandler().getState();
+        return SafeFunctionCall::OK;
+    }));
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return deleted; }));
+    EXPECT_EQ (detachState.load(), KSH::Suspended);
+    audio.stopFreeRunning();
+}
+
+} // namespace vezu::test
