@@ -321,6 +321,50 @@ TEST(ConvolutionEngine, SwitchingProcessingOffFadesOutAndOnRestartsTheConvolvers
     EXPECT_EQ(out.getMagnitude(0, 4096), 0.0f) << "no old tail comes back after switching on";
 }
 
+TEST(ConvolutionEngine, AOneChannelBlockConvolvesChannelZeroAlsoDuringACrossFade)
+{
+    TestEngine engine;
+    auto left = impulse(2, 4);
+    left.setSample(1, 0, 0.0f);
+    left.setSample(1, 3, 1.0f); // the right response would show as a 3-sample echo
+    engine.setResponse(left, 44100.0);
+    prepareWet(engine, 44100.0, 64);
+    engine.reloadImpulseResponse(); // the same response again, cross-faded
+
+    juce::AudioBuffer<float> mono(1, 2048);
+    for (int i = 0; i < 2048; ++i)
+        mono.setSample(0, i, 0.5f);
+    engine.render(mono, 64);
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_NEAR(mono.getSample(0, i), 0.25f, 1e-5f) << i;
+}
+
+TEST(ConvolutionEngine, SwitchingBackWithinTheFadeRestartsItInTheNewDirection)
+{
+    TestEngine engine;
+    engine.setResponse(impulse(2, 1), 44100.0);
+    prepareWet(engine, 44100.0, 64);
+
+    juce::AudioBuffer<float> ones(2, 64 * 40);
+    for (int i = 0; i < ones.getNumSamples(); ++i)
+        ones.setSample(0, i, 1.0f), ones.setSample(1, i, 1.0f);
+
+    engine.setProcessInput(false);
+    juce::AudioBuffer<float> part(2, 64 * 10);
+    part.makeCopyOf(ones);
+    part.setSize(2, 640, true);
+    engine.render(part, 64); // 640 of 2646 samples of the fade-out
+    const float reached = part.getSample(0, 639);
+    EXPECT_LT(reached, 0.5f);
+    EXPECT_GT(reached, 0.3f);
+
+    engine.setProcessInput(true);
+    auto rest = ones;
+    engine.render(rest, 64);
+    EXPECT_NEAR(rest.getSample(0, 0), 0.0f, 1e-6f) << "the fade-in starts from silence";
+    EXPECT_NEAR(rest.getSample(0, 2559), 0.5f * std::pow(2559.0f / 2646.0f, 2.0f), 0.01f);
+}
+
 TEST(ConvolutionEngine, PredelayDelaysTheWetSignalUpTo4095Samples)
 {
     const struct

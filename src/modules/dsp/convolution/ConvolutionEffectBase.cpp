@@ -394,13 +394,15 @@ void ConvolutionEffectBase::runConvolvers(float* const* in, int numChannels, int
 void ConvolutionEffectBase::processCrossfade(float* const* in, int numChannels,
                                              int numSamples) noexcept
 {
+    // Complementary linear gains: the input into the new pair rises as the old pair's output
+    // falls, so reloading a similar response keeps the level (squared gains dip by 6 dB).
     float* copies[2] = {inputCopy.getWritePointer(0), inputCopy.getWritePointer(1)};
 
     for (int ch = 0; ch < numChannels; ++ch)
         for (int k = 0; k < numSamples; ++k)
         {
             const float g = juce::jlimit(0.0f, 1.0f, crossfadeValue + static_cast<float>(k) * crossfadeStep);
-            copies[ch][k] = in[ch][k] * g * g;
+            copies[ch][k] = in[ch][k] * g;
         }
 
     runConvolvers(copies, numChannels, numSamples, false);
@@ -411,8 +413,7 @@ void ConvolutionEffectBase::processCrossfade(float* const* in, int numChannels,
 
     for (int k = 0; k < numSamples; ++k)
     {
-        const float g = juce::jlimit(0.0f, 1.0f, crossfadeValue);
-        const float fade = (1.0f - g) * (1.0f - g);
+        const float fade = 1.0f - juce::jlimit(0.0f, 1.0f, crossfadeValue);
         for (int ch = 0; ch < numChannels; ++ch)
             wetBuffer.getWritePointer(ch)[k] += fade * fadeBuffer.getReadPointer(ch)[k];
         crossfadeValue += crossfadeStep;
