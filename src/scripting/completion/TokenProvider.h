@@ -1,0 +1,133 @@
+// The script engine's completion token provider: include files, API methods, the names that
+// the compiled engine holds and the language keywords, rebuilt after each compilation of the
+// one script module it serves. Nothing here runs while audio is processed.
+//
+// The provider reads its module through TokenProvider::Source, which the script processor
+// implements; tests use a fake.
+
+#pragma once
+
+#include "scripting/completion/CompletionTokens.h"
+#include "scripting/completion/DebugInformationBase.h"
+
+namespace vezu::completion
+{
+
+class TokenProvider : public mcl::TokenCollection::Provider
+{
+public:
+    /** What the provider needs of the script module it serves. */
+    class Source
+    {
+    public:
+        virtual ~Source() = default;
+
+        /** The "ScriptLock", held for a whole token run. */
+        virtual juce::CriticalSection& getScriptLock() = 0;
+
+        /** The project's scripts folder and the script files the module already watches. */
+        virtual juce::File getScriptsFolder() const = 0;
+        virtual juce::Array<juce::File> getWatchedScriptFiles() const = 0;
+
+        /** The API documentation tree (classes with their method entries) and whether it is
+            being rebuilt. */
+        virtual juce::ValueTree getApiTree() const = 0;
+        virtual bool isApiRebuilding() const = 0;
+
+        /** (variable name, class name) pairs that get code templates. */
+        virtual juce::StringPairArray getTemplateVariables() const { return {}; }
+
+        /** Whether the module has a compiled engine, and its debug information. */
+        virtual bool hasEngine() const = 0;
+        virtual int getNumDebugObjects() const = 0;
+        virtual DebugInformationBase::Ptr getDebugInformation (int index) const = 0;
+
+        /** Registers the callback that the engine calls when it aborts or is destroyed. */
+        virtual void setAbortCallback (const void* owner, std::function<void()> callback) = 0;
+
+        /** The token colour of a debug-entry type. */
+        virtual juce::Colour getColourForType (int type) const = 0;
+
+        /** Set while the module asks running rebuilds to stop. */
+        virtual bool shouldStopTokenRebuild() const { return false; }
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Source)
+    };
+
+    struct KeywordToken : public mcl::TokenCollection::Token
+    {
+        explicit KeywordToken (const juce::String& keyword);
+        bool matches (const juce::String& input, const juce::String& previousToken, int lineNumber) const override;
+    };
+
+    struct ApiToken : public TokenWithDot
+    {
+        ApiToken (const juce::String& className, const juce::ValueTree& methodEntry);
+        juce::String getLink() const override { return link; }
+
+        static juce::String createInsertText (const juce::String& className, const juce::ValueTree& methodEntry);
+
+        juce::String link;
+    };
+
+    struct ObjectMethodToken : public TokenWithDot
+    {
+        ObjectMethodToken (const juce::ValueTree& methodEntry, DebugInformationBase::Ptr objectEntry);
+        juce::Array<juce::Range<int>> getSelectionRanges (const juce::String& input) const override;
+        juce::String getLink() const override { return link; }
+
+        juce::String link;
+        juce::ValueTree methodEntry;
+        DebugInformationBase::Ptr objectEntry;
+    };
+
+    struct DebugInformationToken : public TokenWithDot
+    {
+        DebugInformationToken (DebugInformationBase::Ptr entry, const juce::ValueTree& apiTree, juce::Colour colour,
+                               DebugInformationBase::Ptr parent = nullptr);
+        juce::String getLink() const override { return link; }
+
+        juce::String link;
+        DebugInformationBase::Ptr entry;
+        juce::ValueTree apiTree;
+    };
+
+    explicit TokenProvider (Source& source);
+    ~TokenProvider() override;
+
+    /** Called on the thread that reports compilations: only the provider's own module makes
+        the collection rebuild. */
+    void scriptWasCompiled (Source* compiled);
+
+    /** Any thread: true when the thread should exit, the module is gone or its API rebuilds. */
+    bool shouldAbortTokenRebuild (juce::Thread* thread) const override;
+
+    /** Runs on the collection's rebuild thread, under the "ScriptLock". */
+    void addTokens (mcl::TokenCollection::List& tokens) override;
+
+    /** Runs on the thread that aborts or destroys the engine: empties the collection. */
+    void abortCallback();
+
+    // The helpers behind the object and member tokens.
+    static bool methodTakesFunction (const juce::ValueTree& methodEntry);
+    static juce::String createMethodInsertText (const juce::ValueTree& methodEntry, const juce::String& objectName);
+    bool addObjectTokens (mcl::TokenCollection::List& tokens, DebugInformationBase::Ptr entry, const juce::ValueTree& apiTree, bool includeStringMethods) const;
+    void addChildTokens (mcl::TokenCollection::List& tokens, DebugInformationBase::Ptr entry, juce::Colour colour,
+                         const juce::ValueTree& apiTree, bool includeStringMethods) const;
+
+    /** The 31 keywords, in the order they are offered. */
+    static const juce::StringArray& getKeywords();
+
+    /** The thirteen global API objects, whose data types link to their reference pages. */
+    static const juce::StringArray& getGlobalApiClassNames();
+
+private:
+    bool shouldStop() const;
+
+    juce::WeakReference<Source> source;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TokenProvider)
+};
+
+} // namespace vezu::completion
