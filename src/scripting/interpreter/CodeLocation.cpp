@@ -47,4 +47,23 @@ juce::String RootObject::Error::toString() const
     return "Line " + juce::String (lineNumber) + ", column " + juce::String (columnNumber) + ": " + errorMessage;
 }
 
+juce::String RootObject::Error::getLocationString() const
+{
+    if (externalLocation.isNotEmpty() && ! externalLocation.contains ("()"))
+        return externalLocation + " (" + juce::String (lineNumber) + ")";
+
+    return "Line " + juce::String (lineNumber) + ", column " + juce::String (columnNumber);
+}
+
+RootObject::Error RootObject::Error::fromBreakpoint (const Breakpoint& b)
+{
+    Error e;
+    e.charIndex = b.charIndex;
+    e.lineNumber = b.lineNumber;
+    e.columnNumber = b.columnNumber;
+    e.externalLocation = b.externalLocation;
+    e.errorMessage = "Breakpoint " + juce::String (b.index + 1) + " was hit";
+    return e;
+}
+
 } // namespace vezu

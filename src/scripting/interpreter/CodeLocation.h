@@ -41,11 +41,25 @@ struct VezuJavascriptEngine::RootObject::Error
     /** "Line L, column C: message", the form tests and logs read. */
     juce::String toString() const;
 
+    /** "file (L)" inside an included file, else "Line L, column C". */
+    juce::String getLocationString() const;
+
+    /** "Breakpoint N was hit" at the breakpoint's location (N counts from 1). */
+    static Error fromBreakpoint (const Breakpoint& b);
+
     int charIndex = -1;
     int lineNumber = -1;
     int columnNumber = -1;
     juce::String errorMessage;
     juce::String externalLocation;
+};
+
+/** A call recorded for error texts with the call stack option on. */
+struct VezuJavascriptEngine::RootObject::CallStackEntry
+{
+    juce::var function;
+    juce::Identifier functionName;
+    CodeLocation callLocation;
 };
 
 } // namespace vezu

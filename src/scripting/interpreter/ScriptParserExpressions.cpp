@@ -103,7 +103,7 @@ ExpPtr Parser::parseExpression()
     }
 
     // Console calls cost nothing at run time: the whole expression is dropped.
-    if (startName == console)
+    if (startName == console && ! (rootData != nullptr && rootData->keepConsoleCalls))
         return makeEmptyExpression();
 
     return lhs;

@@ -5,8 +5,6 @@ namespace vezu
 
 using RootObject = VezuJavascriptEngine::RootObject;
 
-RootObject::RootObject() : specialData (std::make_unique<VezuSpecialData> (this)) {}
-RootObject::~RootObject() = default;
 
 //==============================================================================
 void RootObject::RegisterTable::store (const juce::Identifier& name, const juce::var& value)
@@ -66,19 +64,6 @@ RootObject::InlineFunction::Object* RootObject::JavascriptNamespace::getInlineFu
 int RootObject::JavascriptNamespace::getConstIndex (const juce::Identifier& name) const
 {
     return constObjects.indexOf (name);
-}
-
-//==============================================================================
-RootObject::Callback::Callback (const juce::Identifier& name, int numParameters)
-    : callbackName (name), numArgs (juce::jlimit (0, maxParameters, numParameters))
-{
-}
-
-RootObject::Callback::~Callback() = default;
-
-void RootObject::Callback::setBody (std::unique_ptr<BlockStatement> newBody)
-{
-    body = std::move (newBody);
 }
 
 //==============================================================================

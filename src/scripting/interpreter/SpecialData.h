@@ -60,17 +60,49 @@ struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptNamespace)
 };
 
-/** A named script callback ("onInit", "onControl", ...) with a fixed parameter count. */
-struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject
+/** A named script callback ("onInit", "onControl", ...) with a fixed parameter count. Its
+    parameter values and locals are written only by the thread that runs it. */
+struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
+                                                    public LocalScopeCreator
 {
     using Ptr = juce::ReferenceCountedObjectPtr<Callback>;
     static constexpr int maxParameters = 4;
 
-    Callback (const juce::Identifier& callbackName, int numParameters);
+    Callback (const juce::Identifier& callbackName, int numParameters, double bufferTimeMs = 0.0);
     ~Callback() override;
 
     void setBody (std::unique_ptr<BlockStatement> newBody);
     BlockStatement* getBody() const noexcept { return body.get(); }
+
+    /** Installs a body; the callback counts as defined when it has at least one statement. */
+    void setStatements (std::unique_ptr<BlockStatement> newBody);
+
+    /** Runs the body in the global scope; the value of a return statement, else undefined. */
+    juce::var perform (RootObject& rootObject);
+
+    /** Every local keeps its name and becomes void; the first numArgs parameters become void. */
+    void clearValues();
+
+    void setParameterValue (int index, const juce::var& value);
+
+    /** The storage of the parameter with that name, null when none has it. */
+    juce::var* getParameterValuePointer (const juce::Identifier& name);
+
+    int getNumArgs() const noexcept { return numArgs; }
+    const juce::Identifier& getName() const noexcept { return callbackName; }
+    bool isDefined() const noexcept { return hasCode; }
+
+    /** "onNoteOn()": the name the error texts put before a location. */
+    juce::String getDebugName() const { return callbackName.toString() + "()"; }
+
+    /** The last run's share of an audio block, as the debugger shows it ("0.00%"). */
+    juce::String getDebugValue() const;
+
+    /** Parameters (name -> value), then locals. */
+    juce::DynamicObject::Ptr createScope() override;
+
+    /** {"args": parameters, "locals": locals}: what a breakpoint shows. */
+    juce::DynamicObject::Ptr createDebugObject() const;
 
     juce::Identifier callbackName;
     int numArgs = 0;
@@ -78,6 +110,8 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject
     juce::var parameterValues[maxParameters];
     juce::NamedValueSet localProperties;
     bool hasCode = false;
+    double bufferTime = 0.0;        // milliseconds of one audio block when the engine was set up
+    double lastExecutionTime = 0.0; // milliseconds; nothing measures it yet
 
 private:
     std::unique_ptr<BlockStatement> body;
@@ -142,6 +176,9 @@ struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptName
     juce::ReferenceCountedArray<JavascriptNamespace> namespaces;
     juce::ReferenceCountedArray<Callback> callbacks;
     juce::OwnedArray<IncludeRecord> includedFiles;
+
+    /** The parser keeps Console calls instead of dropping them (the command-line runner). */
+    bool keepConsoleCalls = false;
     juce::Array<juce::Identifier> apiIds;
     juce::ReferenceCountedArray<ApiClass> apiClasses;
 };

@@ -12,17 +12,136 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <vector>
+
 namespace vezu
 {
 
 class ApiClass;
 
+/** The script engine of one script processor: owns the root scope, runs code pieces and
+    callbacks, and turns what goes wrong into located error texts. Built, used and destroyed on
+    the thread that compiles its processor; callbacks run on the threads that own them.
+    The definition follows the root object, below. */
 class VezuJavascriptEngine
 {
 public:
     struct RootObject;
-    struct Breakpoint;
     class CyclicReferenceCheckBase;
+
+    /** Thrown by a statement that sits on an active breakpoint; the processor keeps its
+        breakpoints as such records too. */
+    struct Breakpoint
+    {
+        struct Listener
+        {
+            virtual ~Listener() = default;
+
+            /** Called on the thread that hit the breakpoint. */
+            virtual void onBreakpointHit (int index) = 0;
+
+            JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+        };
+
+        int lineNumber = -1;
+        int columnNumber = -1;
+        int charIndex = -1;
+        int index = -1; // 0-based position in the processor's list
+        juce::String externalLocation;
+        juce::DynamicObject::Ptr localScope; // what was visible where execution stopped
+
+        /** Copies the local scope (without "this") into the root's properties, drops it and
+            rebuilds the root's debug information. */
+        void copyLocalsToRoot (RootObject& rootObject);
+    };
+
+    VezuJavascriptEngine();
+    ~VezuJavascriptEngine();
+
+    //==============================================================================
+    /** Parses and runs a code piece in the global scope. With allowConstDeclarations the
+        declaration pre-pass runs first (the processor passes true for "onInit" only). An
+        empty callbackId stands for "onInit". Fails with the error's bare message, or with the
+        breakpoint text. */
+    juce::Result execute (const juce::String& code, bool allowConstDeclarations = false, const juce::Identifier& callbackId = {});
+
+    /** The value of one expression, in the scope of the callback or inline function running
+        on the calling thread, else the global scope. Errors reach the caller. */
+    juce::var evaluate (const juce::String& code);
+
+    /** Runs a registered callback with the parameters set before; void for an index past the
+        list or a callback without a body (result untouched then). Parameters and locals are
+        void afterwards, whatever happened. */
+    juce::var executeCallback (int callbackIndex, juce::Result* result);
+
+    /** Calls a script or inline function value from native code (timers, broadcasters, ...). */
+    juce::var callExternalFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args, juce::Result* result = nullptr);
+
+    /** Calls an inline function value with as many values as it declares (the caller provides them). */
+    juce::var callInlineFunction (const juce::var& function, const juce::var* arguments, juce::Result* result = nullptr);
+
+    //==============================================================================
+    void registerApiClass (ApiClass* apiClass);
+    void registerCallbackName (const juce::Identifier& name, int numArgs, double bufferTimeMs);
+    void setCallbackParameter (int callbackIndex, int parameterIndex, const juce::var& value);
+    void registerGlobalStorage (juce::DynamicObject* globalObject);
+    void registerNativeObject (const juce::Identifier& name, const juce::var& object);
+    void setCallStackEnabled (bool shouldBeEnabled);
+
+    /** Console calls are dropped at parse time unless kept (the command-line runner keeps them). */
+    void setKeepConsoleCalls (bool shouldKeep);
+
+    RootObject* getRootObject() const noexcept;
+
+    //==============================================================================
+    /** Time limits. Compilation (execute) uses maximumExecutionTime; callbacks and calls from
+        native code use the callback limit. A script that runs past its limit ends with the
+        located error "Execution timeout" at the loop or call that notices it. */
+    void setMaximumExecutionTime (double seconds) noexcept { maximumExecutionTime = seconds; }
+    double getMaximumExecutionTime() const noexcept { return maximumExecutionTime; }
+    void setCallbackTimeLimit (double seconds) noexcept { callbackTimeLimit = seconds; }
+    double getCallbackTimeLimit() const noexcept { return callbackTimeLimit; }
+
+    /** The compilation limit for the global setting "CompileTimeout": at least 2 seconds. */
+    static double getCompileTimeLimit (double compileTimeoutSetting) noexcept;
+
+    /** Moves the running deadline (any thread). */
+    void extendTimeout (int milliseconds);
+
+    /** Ends running code at its next loop or call check and tells the abort listeners. */
+    void abortEverything();
+
+    //==============================================================================
+    void addBreakpointListener (Breakpoint::Listener* listener);
+
+    /** onBreakpointHit on every listener still alive, in order. */
+    void sendBreakpointMessage (int index);
+
+    /** Called with true, synchronously, when the engine is aborted or destroyed. */
+    std::function<void (bool)> onAbort;
+
+    /** The located text ("Line L, column C: message " and so on) of the last failure of an
+        entry point: execute reports the bare message, so runners that show where a piece of
+        initialisation code failed read it here. */
+    const juce::String& getLastErrorText() const noexcept { return lastErrorText; }
+
+    bool isCompiling = false;
+
+private:
+    juce::var runGuarded (const juce::Identifier& callbackName, juce::Result* result, const std::function<juce::var()>& body,
+                          const std::function<void (Breakpoint&)>& prepareBreakpoint);
+
+    double maximumExecutionTime = 15.0;
+    double callbackTimeLimit = 5.0;
+    juce::ReferenceCountedObjectPtr<RootObject> root;
+    juce::String lastErrorText;
+    juce::Array<juce::WeakReference<Breakpoint::Listener>> breakpointListeners;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VezuJavascriptEngine)
+    JUCE_DECLARE_NON_COPYABLE (VezuJavascriptEngine)
 };
 
 /** The root of one engine: its properties are the script's global variables. */
@@ -147,12 +266,93 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     struct ScriptParser;
     struct DeclarationPrepass;
 
+    /** What a callback or inline function running on a thread offers to evaluate(): a new
+        object holding its parameters and locals. */
+    struct LocalScopeCreator
+    {
+        virtual ~LocalScopeCreator() = default;
+        virtual juce::DynamicObject::Ptr createScope() = 0;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (LocalScopeCreator)
+    };
+
+    //==============================================================================
+    /** Parses and runs code in the global scope; errors reach the caller. */
+    void execute (const juce::String& code, bool allowConstDeclarations);
+
+    /** The value of one expression (see VezuJavascriptEngine::evaluate); errors reach the caller. */
+    juce::var evaluate (const juce::String& code);
+
+    /** The text the user sees for an error raised in the named callback: "onControl() - Line
+        4, column 9: M " (no prefix for "onInit" or an included file). */
+    juce::String getErrorMessage (Error error, const juce::Identifier& callbackName);
+
+    //==============================================================================
+    /** The "this" that native code supplied to the script function running on the calling
+        thread; read by a bare "this" that no scope defines. Per thread. */
+    juce::var getCurrentThisObject() const;
+    void setCurrentThisObject (const juce::var& newThis);
+
+    /** The callback or inline function whose body runs on the calling thread (per thread). */
+    LocalScopeCreator* getCurrentLocalScopeCreator() const;
+    void setCurrentLocalScopeCreator (LocalScopeCreator* creator);
+
+    //==============================================================================
+    /** The execution deadline of the running entry point. Loops call this once per iteration
+        and calls once per call: it throws the located error "Execution timeout" once the
+        deadline has passed. Any thread; costs one clock read. */
+    void checkTimeout (const CodeLocation& location) const;
+
+    /** True when a deadline is set and has passed. Any thread, lock-free. */
+    bool hasTimedOut() const noexcept
+    {
+        const auto d = deadline.load (std::memory_order_relaxed);
+        return d != noDeadline && std::chrono::steady_clock::now().time_since_epoch().count() > d;
+    }
+
+    /** Sets the deadline for the outermost entry point run on the calling thread and clears it
+        when that run ends; nested runs keep the outer deadline. */
+    struct ExecutionLimit
+    {
+        ExecutionLimit (RootObject& r, double seconds);
+        ~ExecutionLimit();
+
+        RootObject& root;
+        bool outermost;
+    };
+
+    /** Moves a running deadline by the milliseconds (negative moves it earlier). */
+    void extendDeadline (int milliseconds) noexcept;
+
+    /** Lets running code end at its next check. */
+    void expireDeadline() noexcept { deadline.store (0, std::memory_order_relaxed); }
+
+    //==============================================================================
+    struct CallStackEntry;
+
+    /** Calls recorded for error texts (nothing records one yet); guarded by callStackLock. */
+    std::vector<CallStackEntry> callStack;
+    juce::SpinLock callStackLock;
+    bool enableCallStack = false;
+    bool enableCycleCheck = false;
+
+    /** Where included embedded scripts come from; set by the engine's owner. */
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> includeContext;
+
     /** The namespaces, registers, constants, globals, callbacks, includes and API classes of
         this engine. It is itself the root namespace. */
     VezuSpecialData& getSpecialData() noexcept { return *specialData; }
 
 private:
+    static constexpr std::chrono::steady_clock::rep noDeadline = std::numeric_limits<std::chrono::steady_clock::rep>::max();
+
     std::unique_ptr<VezuSpecialData> specialData;
+    std::atomic<std::chrono::steady_clock::rep> deadline { noDeadline };
+    juce::ThreadLocalValue<int> executionDepth;
+    juce::ThreadLocalValue<juce::var> currentThisObject;
+    juce::ThreadLocalValue<juce::WeakReference<LocalScopeCreator>> currentLocalScopeCreator;
+
+    void installGlobalFunctions();
 };
 
 } // namespace vezu

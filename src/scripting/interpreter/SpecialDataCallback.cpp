@@ -1,0 +1,112 @@
+// The callback record: its run, its per-run values and what evaluation and breakpoints see.
+
+#include "scripting/interpreter/SyntaxTreeNodes.h"
+
+namespace vezu
+{
+
+using RootObject = VezuJavascriptEngine::RootObject;
+
+RootObject::Callback::Callback (const juce::Identifier& name, int numParameters, double bufferTimeMs)
+    : callbackName (name), numArgs (juce::jlimit (0, maxParameters, numParameters)), bufferTime (bufferTimeMs)
+{
+    for (auto& v : parameterValues)
+        v = juce::var::undefined();
+}
+
+RootObject::Callback::~Callback() = default;
+
+void RootObject::Callback::setBody (std::unique_ptr<BlockStatement> newBody)
+{
+    body = std::move (newBody);
+}
+
+void RootObject::Callback::setStatements (std::unique_ptr<BlockStatement> newBody)
+{
+    hasCode = newBody != nullptr && ! newBody->statements.isEmpty();
+    body = std::move (newBody);
+}
+
+juce::var RootObject::Callback::perform (RootObject& rootObject)
+{
+    juce::var returnValue = juce::var::undefined();
+
+    if (body != nullptr)
+        body->perform (Scope (nullptr, &rootObject, &rootObject), &returnValue);
+
+    return returnValue;
+}
+
+void RootObject::Callback::clearValues()
+{
+    for (int i = 0; i < localProperties.size(); ++i)
+        *localProperties.getVarPointerAt (i) = juce::var();
+
+    for (int i = 0; i < numArgs; ++i)
+        parameterValues[i] = juce::var();
+}
+
+void RootObject::Callback::setParameterValue (int index, const juce::var& value)
+{
+    if (juce::isPositiveAndBelow (index, maxParameters))
+        parameterValues[index] = value;
+}
+
+juce::var* RootObject::Callback::getParameterValuePointer (const juce::Identifier& name)
+{
+    for (int i = 0; i < maxParameters; ++i)
+        if (! name.isNull() && parameters[i] == name)
+            return &parameterValues[i];
+
+    return nullptr;
+}
+
+juce::String RootObject::Callback::getDebugValue() const
+{
+    const auto share = bufferTime > 0.0 ? lastExecutionTime / bufferTime * 100.0 : 0.0;
+    return juce::String (share, 2) + "%";
+}
+
+juce::DynamicObject::Ptr RootObject::Callback::createScope()
+{
+    juce::DynamicObject::Ptr scope (new juce::DynamicObject());
+
+    for (int i = 0; i < numArgs; ++i)
+        scope->setProperty (parameters[i], parameterValues[i]);
+
+    for (const auto& p : localProperties)
+        scope->setProperty (p.name, p.value);
+
+    return scope;
+}
+
+juce::DynamicObject::Ptr RootObject::Callback::createDebugObject() const
+{
+    juce::DynamicObject::Ptr args (new juce::DynamicObject()), locals (new juce::DynamicObject());
+
+    for (int i = 0; i < numArgs; ++i)
+        args->setProperty (parameters[i], parameterValues[i]);
+
+    for (const auto& p : localProperties)
+        locals->setProperty (p.name, p.value);
+
+    juce::DynamicObject::Ptr debugObject (new juce::DynamicObject());
+    debugObject->setProperty ("args", args.get());
+    debugObject->setProperty ("locals", locals.get());
+    return debugObject;
+}
+
+//==============================================================================
+void VezuJavascriptEngine::Breakpoint::copyLocalsToRoot (RootObject& rootObject)
+{
+    static const juce::Identifier thisId ("this");
+
+    if (localScope != nullptr)
+        for (const auto& p : localScope->getProperties())
+            if (p.name != thisId)
+                rootObject.setProperty (p.name, p.value);
+
+    localScope = nullptr;
+}
+
+} // namespace vezu

@@ -1,0 +1,306 @@
+// The engine: set-up, the entry points that run code, and how errors and breakpoints that
+// reach them become results.
+
+#include "scripting/interpreter/SyntaxTreeNodes.h"
+
+namespace vezu
+{
+
+using RootObject = VezuJavascriptEngine::RootObject;
+
+namespace
+{
+const juce::Identifier& onInitId()
+{
+    static const juce::Identifier id ("onInit");
+    return id;
+}
+
+// The evaluator provides these calls; until it does, such values are not called.
+template <typename F, typename = void>
+struct HasInvoke : std::false_type {};
+
+template <typename F>
+struct HasInvoke<F, std::void_t<decltype (std::declval<F&>().invoke (std::declval<const RootObject::Scope&>(),
+                                                                       std::declval<const juce::var::NativeFunctionArgs&>()))>>
+    : std::true_type {};
+
+template <typename F, typename = void>
+struct HasCallWithArguments : std::false_type {};
+
+template <typename F>
+struct HasCallWithArguments<F, std::void_t<decltype (std::declval<F&>().callWithArguments (std::declval<const RootObject::Scope&>(),
+                                                                                             std::declval<const juce::var*>(), 0))>>
+    : std::true_type {};
+
+template <typename F>
+juce::var invokeScriptFunction (F& f, const RootObject::Scope& scope, const juce::var::NativeFunctionArgs& args)
+{
+    if constexpr (HasInvoke<F>::value)
+        return f.invoke (scope, args);
+    else
+        return juce::ignoreUnused (f, scope, args), juce::var();
+}
+
+template <typename F>
+juce::var callInline (F& f, const RootObject::Scope& scope, const juce::var* values, int numValues)
+{
+    if constexpr (HasCallWithArguments<F>::value)
+        return f.callWithArguments (scope, values, numValues);
+    else
+        return juce::ignoreUnused (f, scope, values, numValues), juce::var();
+}
+} // namespace
+
+//==============================================================================
+VezuJavascriptEngine::VezuJavascriptEngine() : root (new RootObject())
+{
+}
+
+VezuJavascriptEngine::~VezuJavascriptEngine()
+{
+    abortEverything();
+
+    auto& data = root->getSpecialData();
+    data.apiClasses.clear();
+    data.apiIds.clear();
+    data.inlineFunctions.clear();
+    data.constObjects.clear();
+    data.callbacks.clear();
+    data.globals = nullptr;
+
+    root = nullptr;
+    breakpointListeners.clear();
+    masterReference.clear();
+}
+
+RootObject* VezuJavascriptEngine::getRootObject() const noexcept { return root.get(); }
+
+double VezuJavascriptEngine::getCompileTimeLimit (double compileTimeoutSetting) noexcept
+{
+    return juce::jmax (2.0, compileTimeoutSetting);
+}
+
+//==============================================================================
+void VezuJavascriptEngine::registerApiClass (ApiClass* apiClass)
+{
+    if (apiClass != nullptr)
+        root->getSpecialData().addApiClass (apiClass);
+}
+
+void VezuJavascriptEngine::registerCallbackName (const juce::Identifier& name, int numArgs, double bufferTimeMs)
+{
+    root->getSpecialData().callbacks.add (new RootObject::Callback (name, numArgs, bufferTimeMs));
+}
+
+void VezuJavascriptEngine::setCallbackParameter (int callbackIndex, int parameterIndex, const juce::var& value)
+{
+    if (auto* c = root->getSpecialData().callbacks[callbackIndex].get())
+        c->setParameterValue (parameterIndex, value);
+}
+
+void VezuJavascriptEngine::registerGlobalStorage (juce::DynamicObject* globalObject)
+{
+    root->setProperty ("Globals", juce::var (globalObject));
+    root->getSpecialData().globals = globalObject;
+}
+
+void VezuJavascriptEngine::registerNativeObject (const juce::Identifier& name, const juce::var& object)
+{
+    root->setProperty (name, object);
+}
+
+void VezuJavascriptEngine::setCallStackEnabled (bool shouldBeEnabled) { root->enableCallStack = shouldBeEnabled; }
+void VezuJavascriptEngine::setKeepConsoleCalls (bool shouldKeep) { root->getSpecialData().keepConsoleCalls = shouldKeep; }
+
+void VezuJavascriptEngine::extendTimeout (int milliseconds) { root->extendDeadline (milliseconds); }
+
+void VezuJavascriptEngine::abortEverything()
+{
+    if (onAbort)
+        onAbort (true);
+
+    if (root != nullptr)
+        root->expireDeadline();
+}
+
+void VezuJavascriptEngine::addBreakpointListener (Breakpoint::Listener* listener)
+{
+    breakpointListeners.addIfNotAlreadyThere (listener);
+}
+
+void VezuJavascriptEngine::sendBreakpointMessage (int index)
+{
+    for (auto& l : breakpointListeners)
+        if (auto* listener = l.get())
+            listener->onBreakpointHit (index);
+}
+
+//==============================================================================
+juce::var VezuJavascriptEngine::runGuarded (const juce::Identifier& callbackName, juce::Result* result,
+                                            const std::function<juce::var()>& body,
+                                            const std::function<void (Breakpoint&)>& prepareBreakpoint)
+{
+    auto fail = [result] (const juce::String& text) {
+        if (result != nullptr)
+            *result = juce::Result::fail (text);
+    };
+
+    try
+    {
+        return body();
+    }
+    catch (const juce::String& s)
+    {
+        lastErrorText = s.isEmpty() ? juce::String ("Unknown Error") : s;
+        fail (s);
+    }
+    catch (const RootObject::Error& e)
+    {
+        lastErrorText = root->getErrorMessage (e, callbackName);
+        fail (callbackName == onInitId() && result != nullptr ? e.errorMessage : lastErrorText);
+    }
+    catch (Breakpoint& b)
+    {
+        prepareBreakpoint (b);
+        b.copyLocalsToRoot (*root);
+        sendBreakpointMessage (b.index);
+        lastErrorText = root->getErrorMessage (RootObject::Error::fromBreakpoint (b), callbackName);
+        fail (lastErrorText);
+    }
+
+    return {};
+}
+
+juce::Result VezuJavascriptEngine::execute (const juce::String& code, bool allowConstDeclarations, const juce::Identifier& callbackId)
+{
+    const auto name = callbackId.isNull() ? onInitId() : callbackId;
+    auto result = juce::Result::ok();
+    lastErrorText = {};
+
+    runGuarded (
+        name, &result,
+        [&] {
+            const RootObject::ExecutionLimit limit (*root, maximumExecutionTime);
+            root->execute (code, allowConstDeclarations);
+            return juce::var();
+        },
+        [] (Breakpoint&) {});
+
+    // A piece of initialisation code reports the bare message of a located error.
+    return result;
+}
+
+juce::var VezuJavascriptEngine::evaluate (const juce::String& code)
+{
+    return root->evaluate (code);
+}
+
+juce::var VezuJavascriptEngine::executeCallback (int callbackIndex, juce::Result* result)
+{
+    auto* c = root->getSpecialData().callbacks[callbackIndex].get();
+
+    if (c == nullptr)
+        return {};
+
+    RootObject::Callback::Ptr callback (c);
+
+    if (! callback->isDefined())
+    {
+        callback->clearValues();
+        return {};
+    }
+
+    auto value = runGuarded (
+        callback->getName(), result,
+        [&] {
+            const RootObject::ExecutionLimit limit (*root, callbackTimeLimit);
+            auto* previousCreator = root->getCurrentLocalScopeCreator();
+            root->setCurrentLocalScopeCreator (callback.get());
+            const juce::ScopeGuard restoreCreator { [&] { root->setCurrentLocalScopeCreator (previousCreator); } };
+
+            auto v = callback->perform (*root);
+
+            if (result != nullptr)
+                *result = juce::Result::ok();
+
+            return v;
+        },
+        [&] (Breakpoint& b) {
+            if (b.localScope == nullptr)
+                b.localScope = callback->createDebugObject();
+        });
+
+    callback->clearValues();
+    return value;
+}
+
+juce::var VezuJavascriptEngine::callExternalFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args, juce::Result* result)
+{
+    static const juce::Identifier functionId ("function");
+
+    if (result != nullptr)
+        *result = juce::Result::ok();
+
+    return runGuarded (
+        functionId, result,
+        [&]() -> juce::var {
+            const RootObject::ExecutionLimit limit (*root, callbackTimeLimit);
+            const RootObject::Scope scope (nullptr, root, root.get());
+
+            if (auto* f = dynamic_cast<RootObject::FunctionObject*> (function.getObject()))
+            {
+                RootObject::FunctionObject::Ptr keepAlive (f);
+                return invokeScriptFunction (*f, scope, args);
+            }
+
+            if (auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject()))
+            {
+                RootObject::InlineFunction::Object::Ptr keepAlive (f);
+                const auto hasThis = ! (args.thisObject.isVoid() || args.thisObject.isUndefined());
+                const auto previous = root->getCurrentThisObject();
+
+                if (hasThis)
+                    root->setCurrentThisObject (args.thisObject);
+
+                const juce::ScopeGuard restore { [&] {
+                    if (! (previous.isVoid() || previous.isUndefined()))
+                        root->setCurrentThisObject (previous);
+                } };
+
+                return callInline (*f, scope, args.arguments, args.numArguments);
+            }
+
+            return {};
+        },
+        [] (Breakpoint&) {});
+}
+
+juce::var VezuJavascriptEngine::callInlineFunction (const juce::var& function, const juce::var* arguments, juce::Result* result)
+{
+    auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject());
+
+    if (f == nullptr)
+    {
+        if (result != nullptr)
+            *result = juce::Result::fail ("No valid function");
+
+        return {};
+    }
+
+    RootObject::InlineFunction::Object::Ptr keepAlive (f);
+
+    if (result != nullptr)
+        *result = juce::Result::ok();
+
+    return runGuarded (
+        f->name, result,
+        [&] {
+            const RootObject::ExecutionLimit limit (*root, callbackTimeLimit);
+            const RootObject::Scope scope (nullptr, root, root.get());
+            return callInline (*f, scope, arguments, f->getNumParameters());
+        },
+        [] (Breakpoint&) {});
+}
+
+} // namespace vezu

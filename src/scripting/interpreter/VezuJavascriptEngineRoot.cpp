@@ -1,0 +1,271 @@
+// The root object: global functions and constants, per-thread call state, the execution
+// deadline, running code in the global scope and the error texts.
+
+#include "scripting/interpreter/DeclarationPrepass.h"
+
+namespace vezu
+{
+
+using RootObject = VezuJavascriptEngine::RootObject;
+
+namespace
+{
+RootObject* getRootFromThis (const juce::var::NativeFunctionArgs& args)
+{
+    return dynamic_cast<RootObject*> (args.thisObject.getObject());
+}
+
+juce::var getArgument (const juce::var::NativeFunctionArgs& args, int index)
+{
+    return index < args.numArguments ? args.arguments[index] : juce::var();
+}
+
+juce::String getTypeName (const juce::var& v)
+{
+    if (v.isVoid())
+        return "void";
+
+    if (v.isString())
+        return "string";
+
+    if (v.isInt() || v.isInt64() || v.isBool() || v.isDouble())
+        return "number";
+
+    if (v.isMethod() || dynamic_cast<RootObject::FunctionObject*> (v.getObject()) != nullptr)
+        return "function";
+
+    if (v.isObject() || v.isArray())
+        return "object";
+
+    return "undefined";
+}
+
+juce::var parseIntValue (const juce::var& value)
+{
+    if (value.isDouble())
+        return (int) (double) value;
+
+    if (value.isInt() || value.isInt64())
+        return value;
+
+    const auto text = value.toString().trim();
+
+    if (text.startsWithIgnoreCase ("0x"))
+        return (juce::int64) text.substring (2).getHexValue64();
+
+    if (text.startsWithChar ('0') && text.length() > 1)
+    {
+        juce::int64 v = 0;
+
+        for (auto c : text.substring (1))
+        {
+            if (c < '0' || c > '7')
+                break;
+
+            v = v * 8 + (c - '0');
+        }
+
+        return v;
+    }
+
+    return text.getLargeIntValue();
+}
+
+juce::var parseFloatValue (const juce::var& value)
+{
+    if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
+        return (double) value;
+
+    return value.toString().trim().getDoubleValue();
+}
+} // namespace
+
+//==============================================================================
+RootObject::RootObject() : specialData (std::make_unique<VezuSpecialData> (this))
+{
+    installGlobalFunctions();
+}
+
+RootObject::~RootObject() = default;
+
+void RootObject::installGlobalFunctions()
+{
+    setMethod ("exec", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
+        if (auto* r = getRootFromThis (args))
+            r->execute (getArgument (args, 0).toString(), false);
+
+        return juce::var::undefined();
+    });
+
+    setMethod ("eval", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
+        if (auto* r = getRootFromThis (args))
+            return r->evaluate (getArgument (args, 0).toString());
+
+        return juce::var::undefined();
+    });
+
+    setMethod ("trace", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
+        return juce::JSON::toString (getArgument (args, 0), false, 15);
+    });
+
+    setMethod ("charToInt", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
+        const auto text = getArgument (args, 0).toString();
+        return (int) text[0];
+    });
+
+    setMethod ("parseInt", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
+        return parseIntValue (getArgument (args, 0));
+    });
+
+    setMethod ("parseFloat", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
+        return parseFloatValue (getArgument (args, 0));
+    });
+
+    setMethod ("typeof", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
+        return getTypeName (args.numArguments > 0 ? args.arguments[0] : juce::var());
+    });
+
+    setProperty ("AsyncNotification", 912);
+    setProperty ("AsyncHiPriorityNotification", 913);
+    setProperty ("SyncNotification", 911);
+}
+
+//==============================================================================
+void RootObject::execute (const juce::String& code, bool allowConstDeclarations)
+{
+    ScriptParser parser (code, {}, dynamic_cast<ScriptParser::IncludeContext*> (includeContext.get()));
+    parser.rootData = specialData.get();
+    parser.currentNamespace = specialData.get();
+
+    if (allowConstDeclarations && code.isNotEmpty())
+        DeclarationPrepass::run (parser, code, {});
+
+    auto block = parser.parseProgram();
+    block->perform (Scope (nullptr, this, this), nullptr);
+}
+
+juce::var RootObject::evaluate (const juce::String& code)
+{
+    ScriptParser parser (code, {}, dynamic_cast<ScriptParser::IncludeContext*> (includeContext.get()));
+    parser.rootData = specialData.get();
+    parser.currentNamespace = specialData.get();
+
+    if (code.isNotEmpty())
+        DeclarationPrepass::run (parser, code, {});
+
+    juce::DynamicObject::Ptr scopeObject (this);
+
+    if (auto* creator = getCurrentLocalScopeCreator())
+    {
+        scopeObject = creator->createScope();
+
+        // A root name hides a local of the same name.
+        for (const auto& p : getProperties())
+            scopeObject->setProperty (p.name, p.value);
+    }
+
+    auto e = parser.parseExpression();
+    return e->getResult (Scope (nullptr, this, scopeObject));
+}
+
+//==============================================================================
+juce::var RootObject::getCurrentThisObject() const
+{
+    return currentThisObject.get();
+}
+
+void RootObject::setCurrentThisObject (const juce::var& newThis)
+{
+    currentThisObject.get() = newThis;
+}
+
+RootObject::LocalScopeCreator* RootObject::getCurrentLocalScopeCreator() const
+{
+    return currentLocalScopeCreator.get().get();
+}
+
+void RootObject::setCurrentLocalScopeCreator (LocalScopeCreator* creator)
+{
+    currentLocalScopeCreator.get() = creator;
+}
+
+//==============================================================================
+void RootObject::checkTimeout (const CodeLocation& location) const
+{
+    if (hasTimedOut())
+        throw Error::fromLocation (location, "Execution timeout");
+}
+
+RootObject::ExecutionLimit::ExecutionLimit (RootObject& r, double seconds)
+    : root (r), outermost (r.executionDepth.get()++ == 0)
+{
+    if (outermost)
+    {
+        const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (juce::jmax (0.0, seconds)));
+        root.deadline.store ((std::chrono::steady_clock::now() + limit).time_since_epoch().count(), std::memory_order_relaxed);
+    }
+}
+
+RootObject::ExecutionLimit::~ExecutionLimit()
+{
+    --root.executionDepth.get();
+
+    if (outermost)
+        root.deadline.store (noDeadline, std::memory_order_relaxed);
+}
+
+void RootObject::extendDeadline (int milliseconds) noexcept
+{
+    const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::milliseconds (milliseconds)).count();
+    auto d = deadline.load (std::memory_order_relaxed);
+
+    while (d != noDeadline && ! deadline.compare_exchange_weak (d, d + step, std::memory_order_relaxed))
+    {
+    }
+}
+
+//==============================================================================
+juce::String RootObject::getErrorMessage (Error error, const juce::Identifier& callbackName)
+{
+    static const juce::Identifier onInit ("onInit");
+    auto* callback = specialData->getCallback (callbackName);
+
+    if (! enableCallStack)
+    {
+        juce::String prefix;
+
+        if (callback != nullptr && error.externalLocation.isEmpty() && callbackName != onInit)
+        {
+            error.externalLocation = callback->getDebugName();
+            prefix = error.externalLocation + " - ";
+        }
+
+        return prefix + error.getLocationString() + ": " + error.errorMessage + " ";
+    }
+
+    juce::String text = error.errorMessage + " \n";
+    auto current = error;
+    bool callbackSeen = false;
+
+    const juce::SpinLock::ScopedLockType sl (callStackLock);
+
+    for (auto it = callStack.rbegin(); it != callStack.rend(); ++it)
+    {
+        if (auto* c = specialData->getCallback (it->functionName))
+        {
+            current.externalLocation = c->getDebugName();
+            callbackSeen = true;
+        }
+
+        text << ":\t\t\t" << it->functionName.toString() << "() - " << current.getLocationString() << "\t\n";
+        current = Error::fromLocation (it->callLocation, {});
+    }
+
+    if (! callbackSeen)
+        text << ":\t\t\t" << callbackName.toString() << "() - " << current.getLocationString() << "\t\n";
+
+    callStack.clear();
+    return text;
+}
+
+} // namespace vezu
