@@ -37,7 +37,7 @@ public:
     ~ConvolutionEffectBase() override;
 
     /** Reload thread: copies the owner's impulse response (its current range, under the data's
-        own read lock) and its sample rate. An empty buffer silences the wet path. */
+        own read lock) and its sample rate. An empty buffer fades the wet path to silence. */
     virtual void getImpulseResponse(juce::AudioBuffer<float>& destination, double& sampleRate) = 0;
 
     /** Non-audio thread. Grows the work buffers, sets the rate-dependent state and reloads at
