@@ -1,6 +1,9 @@
 // A two-stage convolver whose background tail can run on a shared worker thread.
 #include "modules/dsp/convolution/MultithreadedConvolver.h"
 
+#include <cerrno>
+#include <ctime>
+
 namespace vezu
 {
 
@@ -45,10 +48,11 @@ void MultithreadedConvolver::startBackgroundProcessing()
 
     if (auto* t = thread.load())
     {
-        // No wake-up call: signalling an event takes a mutex. The thread polls while it has
-        // users, far more often than the shortest background tail block (8192 samples) needs.
         if (t->pushRequest(this))
+        {
+            t->wakeUp();
             return;
+        }
     }
 
     // No thread, or a full queue: compute here rather than stall the handshake.
@@ -69,6 +73,7 @@ MultithreadedConvolver::BackgroundThread::BackgroundThread()
     : juce::Thread("Convolution Background Thread")
 {
     releaseList.reserve(releaseCapacity);
+    sem_init(&wakeUpSignal, 0, 0);
 }
 
 MultithreadedConvolver::BackgroundThread::~BackgroundThread()
@@ -78,6 +83,8 @@ MultithreadedConvolver::BackgroundThread::~BackgroundThread()
         releaseList.clear();
     }
 
+    signalThreadShouldExit();
+    wakeUp();
     stopThread(1000);
 
     // Requests never computed: drop them. Their convolvers are not processed any more.
@@ -87,8 +94,35 @@ MultithreadedConvolver::BackgroundThread::~BackgroundThread()
     for (int i = 0; i < scope.blockSize2; ++i)
         requests[static_cast<size_t>(scope.startIndex2 + i)] = nullptr;
 
-    const juce::SpinLock::ScopedLockType sl(releaseLock);
-    releaseList.clear();
+    {
+        const juce::SpinLock::ScopedLockType sl(releaseLock);
+        releaseList.clear();
+    }
+
+    sem_destroy(&wakeUpSignal);
+}
+
+void MultithreadedConvolver::BackgroundThread::wakeUp() noexcept
+{
+    // The framework's thread event signals through a mutex; a semaphore post does not.
+    sem_post(&wakeUpSignal);
+}
+
+void MultithreadedConvolver::BackgroundThread::sleepUntilWoken(int milliseconds) noexcept
+{
+    timespec until{};
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += milliseconds / 1000;
+    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L)
+    {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+    }
+
+    while (sem_timedwait(&wakeUpSignal, &until) != 0 && errno == EINTR)
+    {
+    }
 }
 
 void MultithreadedConvolver::BackgroundThread::ensureRunning()
@@ -148,7 +182,7 @@ void MultithreadedConvolver::BackgroundThread::run()
         draining.store(false);
 
         releasePending();
-        wait(numUsers.load() > 0 ? pollIntervalMs : 500);
+        sleepUntilWoken(500);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <semaphore.h>
+
 #include <array>
 #include <atomic>
 #include <vector>
@@ -48,7 +50,6 @@ public:
         void waitUntilIdle() const;
 
         static constexpr int queueCapacity = 1024;
-        static constexpr int pollIntervalMs = 2;
         static constexpr int releaseCapacity = 64;
 
     private:
@@ -57,6 +58,12 @@ public:
         void run() override;
         void drainQueue();
         void releasePending();
+
+        /** Any thread, the audio thread included: a semaphore post takes no lock. */
+        void wakeUp() noexcept;
+        void sleepUntilWoken(int milliseconds) noexcept;
+
+        sem_t wakeUpSignal;
 
         std::atomic<bool> draining{false};
         std::atomic<int> numUsers{0};
