@@ -66,6 +66,9 @@ KSH::KillStateHandler (MainController* m) : mc (m)
     for (auto& h : lockHolders)
         h.store (Free);
 
+    for (auto& t : lockHolderThreads)
+        t.store (nullptr);
+
     for (auto& t : audioThreads)
         t.store (nullptr);
 
@@ -205,7 +208,19 @@ void KSH::setLockState (LockHelpers::Type t, bool isLocked) noexcept
     const auto index = (int) t;
 
     if (juce::isPositiveAndBelow (index, LockHelpers::numLockTypes))
+    {
+        lockHolderThreads[index].store (isLocked ? juce::Thread::getCurrentThreadId() : nullptr);
         lockHolders[index].store (isLocked ? (int) getCurrentThread() : (int) Free);
+    }
+}
+
+bool KSH::isLockHeldByCurrentThread (LockHelpers::Type t) const noexcept
+{
+    const auto index = (int) t;
+
+    return juce::isPositiveAndBelow (index, LockHelpers::numLockTypes)
+           && lockHolders[index].load() != Free
+           && lockHolderThreads[index].load() == juce::Thread::getCurrentThreadId();
 }
 
 int KSH::getLockHolder (LockHelpers::Type t) const noexcept

@@ -99,6 +99,10 @@ public:
     void setLockState (LockHelpers::Type t, bool isLocked) noexcept;
     int getLockHolder (LockHelpers::Type t) const noexcept;
 
+    /** Whether the calling thread itself holds the lock. Several threads share a kind (host
+        audio threads, every unknown thread), so the holder's thread is recorded as well. */
+    bool isLockHeldByCurrentThread (LockHelpers::Type t) const noexcept;
+
     // Tickets -------------------------------------------------------------------------------------
 
     /** Any thread but the audio thread. Returns 0 (no ticket, the audio is not held) when all
@@ -174,6 +178,7 @@ private:
     void completeShutdown();
 
     std::atomic<int> lockHolders[LockHelpers::numLockTypes];
+    std::atomic<juce::Thread::ThreadID> lockHolderThreads[LockHelpers::numLockTypes];
     std::atomic<bool> audioThreadGuardEnabled { true };
     std::atomic<bool> initialised { false };
     std::atomic<bool> stateLoadInProgress { false };

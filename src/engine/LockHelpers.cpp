@@ -51,8 +51,9 @@ LockHelper::LockHelper (MainController* mc, LockHelpers::Type t, bool shouldLock
 
     auto& ksh = mainController->getKillStateHandler();
 
-    // Already held further up on this thread kind: neither enter nor leave it.
-    if (ksh.getLockHolder (type) == ksh.getCurrentThread())
+    // Already held further up on this thread: neither enter nor leave it. (Another thread of the
+    // same kind, a second host audio thread say, waits for the lock like any other.)
+    if (ksh.isLockHeldByCurrentThread (type))
         return;
 
     try

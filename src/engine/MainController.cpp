@@ -209,7 +209,7 @@ bool MainController::isLockHeldByThisThread (LockHelpers::Type t) const
     if (t == LockHelpers::Type::MessageLock)
         return isMessageThread() || holdsMessageManagerLock();
 
-    return killStateHandler->getLockHolder (t) == (int) killStateHandler->getCurrentThread();
+    return killStateHandler->isLockHeldByCurrentThread (t);
 }
 
 bool MainController::isMessageThreadWhileEngineActive() const

@@ -158,3 +158,47 @@ TEST (LockHelpers, RefusedGuardIsReportedInsteadOfRunningSilentlyUnlocked)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST (LockHelpers, TwoThreadsOfTheSameKindExcludeEachOther)
+{
+    HeadlessMainController mc;
+    juce::WaitableEvent firstHolds;
+    std::atomic<bool> firstDone { false };
+    bool secondSawFirstDone = false, secondHeld = false, secondRefused = true;
+    juce::String otherThreadRequest;
+
+    // All of these are "unknown" threads: the second must wait for the lock, not skip it.
+    std::thread first ([&]
+    {
+        LockHelper sl (&mc, Type::SampleLock);
+        firstHolds.signal();
+        juce::Thread::sleep (100);
+        firstDone = true;
+    });
+
+    firstHolds.wait();
+
+    // Another thread's sample lock does not make this thread's script lock a possible deadlock.
+    runOnOtherThread ([&] { otherThreadRequest = checkedLockError (mc, Type::ScriptLock); });
+
+    std::thread second ([&]
+    {
+        LockHelper sl (&mc, Type::SampleLock);
+        secondHeld = sl.holdsLock();
+        secondRefused = sl.wasRefused();
+        secondSawFirstDone = firstDone.load();
+    });
+
+    first.join();
+    second.join();
+
+    EXPECT_EQ (otherThreadRequest, "granted");
+    EXPECT_TRUE (secondHeld);
+    EXPECT_FALSE (secondRefused);
+    EXPECT_TRUE (secondSawFirstDone);
+}
+
+} // namespace vezu::test
