@@ -367,18 +367,20 @@ TEST(ConvolutionEngine, SwitchingBackWithinTheFadeRestartsItInTheNewDirection)
 
 TEST(ConvolutionEngine, PredelayDelaysTheWetSignalUpTo4095Samples)
 {
+    // Set before prepare, so the delay must follow the rate that prepare brings.
     const struct
     {
         float milliseconds;
+        double sampleRate;
         int expectedSamples;
-    } cases[] = {{10.0f, 441}, {500.0f, 4095}, {0.0f, 0}};
+    } cases[] = {{10.0f, 44100.0, 441}, {10.0f, 48000.0, 480}, {500.0f, 44100.0, 4095}, {0.0f, 44100.0, 0}};
 
     for (const auto& c : cases)
     {
         TestEngine engine;
-        engine.setResponse(impulse(2, 1), 44100.0);
+        engine.setResponse(impulse(2, 1), c.sampleRate);
         engine.setPredelay(c.milliseconds);
-        prepareWet(engine, 44100.0, 64);
+        prepareWet(engine, c.sampleRate, 64);
         engine.renderSilence(2048, 64); // the delay line's own change fade
 
         auto out = impulse(2, 8192);

@@ -383,8 +383,8 @@ void ConvolutionEffectBase::applySwitchRequest() noexcept
     rampCounter = 0;
 }
 
-void ConvolutionEffectBase::runConvolvers(float* const* in, int numChannels, int numSamples,
-                                          bool) noexcept
+void ConvolutionEffectBase::runConvolvers(float* const* in, int numChannels,
+                                          int numSamples) noexcept
 {
     convolverL->process(in[0], wetBuffer.getWritePointer(0), numSamples);
     if (numChannels > 1)
@@ -405,7 +405,7 @@ void ConvolutionEffectBase::processCrossfade(float* const* in, int numChannels,
             copies[ch][k] = in[ch][k] * g;
         }
 
-    runConvolvers(copies, numChannels, numSamples, false);
+    runConvolvers(copies, numChannels, numSamples);
 
     fadingL->process(in[0], fadeBuffer.getWritePointer(0), numSamples);
     if (numChannels > 1 && fadingR != nullptr)
@@ -465,12 +465,12 @@ void ConvolutionEffectBase::processChunk(float* const* channels, int numChannels
             convolverL->clearState();
             if (numChannels > 1)
                 convolverR->clearState();
-            runConvolvers(copies, numChannels, numSamples, true);
+            runConvolvers(copies, numChannels, numSamples);
             resetPending = false;
         }
         else if (fadingL == nullptr)
         {
-            runConvolvers(channels, numChannels, numSamples, false);
+            runConvolvers(channels, numChannels, numSamples);
         }
         else
         {

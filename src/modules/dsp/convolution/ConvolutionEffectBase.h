@@ -145,7 +145,7 @@ private:
     void publishAttachment();
     MultithreadedConvolver::BackgroundThread* getThreadToAttach() noexcept;
     void releaseFading() noexcept;
-    void runConvolvers(float* const* in, int numChannels, int numSamples, bool rampInput) noexcept;
+    void runConvolvers(float* const* in, int numChannels, int numSamples) noexcept;
     void processCrossfade(float* const* in, int numChannels, int numSamples) noexcept;
     void processChunk(float* const* channels, int numChannels, int numSamples) noexcept;
 
