@@ -1,0 +1,434 @@
+#include "processors/effects/EffectProcessor.h"
+
+#include "engine/MainController.h"
+#include "engine/SampleManager.h"
+
+namespace vezu
+{
+
+// EffectProcessor -----------------------------------------------------------------------------
+
+EffectProcessor::EffectProcessor (MainController* mc, const juce::String& id, int numVoices)
+    : Processor (mc, id, numVoices)
+{
+}
+
+EffectProcessor::~EffectProcessor() = default;
+
+void EffectProcessor::prepareToPlay (double sampleRate, int blockSize)
+{
+    Processor::prepareToPlay (sampleRate, blockSize);
+
+    if (sampleRate >= 0.0)
+    {
+        const double blockMs = sampleRate > 0.0 ? (double) blockSize / sampleRate * 1000.0 : 0.0;
+        silenceLimit = juce::roundToInt (500.0 / juce::jmax (1.0, blockMs));
+    }
+
+    static const juce::Identifier sendContainer ("SendContainer");
+
+    auto* chain = Processor::getParentProcessor();
+    auto* synth = chain != nullptr ? chain->Processor::getParentProcessor() : nullptr;
+    inSendContainer = synth != nullptr && synth->getType() == sendContainer;
+}
+
+void EffectProcessor::receiveEvent (const VezuEvent&)
+{
+    // The modulation chains that would take the event come with the modulators.
+}
+
+void EffectProcessor::completeModulationChains()
+{
+    getDispatcher().setNumAttributes (getNumParameters());
+    chainsCompleted = true;
+}
+
+bool EffectProcessor::isSilent (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept
+{
+    if (b.getNumChannels() == 0 || numSamples <= 0)
+        return true;
+
+    const int right = b.getNumChannels() > 1 ? 1 : 0;
+
+    return b.getMagnitude (0, startSample, numSamples) <= silenceThreshold
+        && b.getMagnitude (right, startSample, numSamples) <= silenceThreshold;
+}
+
+// MonophonicEffectProcessor -------------------------------------------------------------------
+
+MonophonicEffectProcessor::MonophonicEffectProcessor (MainController* mc, const juce::String& id)
+    : EffectProcessor (mc, id, 1)
+{
+}
+
+void MonophonicEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
+{
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = juce::jmin ((int) chunkSize, numSamples - done);
+        applyEffect (buffer, startSample + done, n);
+        done += n;
+    }
+
+    if (buffer.getNumChannels() == 0 || numSamples <= 0)
+        return;
+
+    auto d = getDisplayValues();
+    d.outL = buffer.getMagnitude (0, startSample, numSamples);
+    d.outR = buffer.getMagnitude (juce::jmin (1, buffer.getNumChannels() - 1), startSample, numSamples);
+    setDisplayValues (d);
+}
+
+// MasterEffectProcessor -----------------------------------------------------------------------
+
+void MasterEffectProcessor::BypassGain::rampTo (float v, int numSteps) noexcept
+{
+    if (numSteps <= 0)
+    {
+        jumpTo (v);
+        return;
+    }
+
+    target = v;
+    stepsLeft = numSteps;
+    step = (target - current) / (float) numSteps;
+}
+
+float MasterEffectProcessor::BypassGain::next() noexcept
+{
+    if (stepsLeft <= 0)
+        return current;
+
+    current = --stepsLeft == 0 ? target : current + step;
+    return current;
+}
+
+MasterEffectProcessor::MasterEffectProcessor (MainController* mc, const juce::String& id)
+    : EffectProcessor (mc, id, 1)
+{
+    setOwnerModule (this);
+    getMatrix().setNumAllowedConnections (2);
+    getMatrix().setEditorFlag (1, true);
+    getMatrix().refreshRouting();
+    bypassGain.jumpTo (1.0f);
+}
+
+MasterEffectProcessor::~MasterEffectProcessor() = default;
+
+void MasterEffectProcessor::prepareToPlay (double sampleRate, int blockSize)
+{
+    EffectProcessor::prepareToPlay (sampleRate, blockSize);
+
+    const juce::SpinLock::ScopedLockType sl (bypassLock);
+
+    if (sampleRate > 0.0 && blockSize > 0)
+    {
+        fadeLength = (int) std::floor (sampleRate / (double) blockSize * 0.1);
+        bypassGain.jumpTo (bypassGain.target);
+    }
+
+    silentBlockCounter = 0;
+    suspended = false;
+}
+
+void MasterEffectProcessor::setBypassed (bool shouldBeBypassed, juce::NotificationType n)
+{
+    Processor::setBypassed (shouldBeBypassed, n);
+
+    auto* mc = getMainController();
+    setSoftBypass (shouldBeBypassed, mc != nullptr && mc->shouldUseSoftBypassRamps());
+}
+
+bool MasterEffectProcessor::isFadingOut() const
+{
+    const juce::SpinLock::ScopedLockType sl (bypassLock);
+    return softBypassState.load() == Fading && bypassGain.target < 0.5f;
+}
+
+void MasterEffectProcessor::updateSoftBypass()
+{
+    setSoftBypass (isBypassed(), ! isBypassed());
+}
+
+void MasterEffectProcessor::setSoftBypass (bool shouldBeSoftBypassed, bool useFade)
+{
+    const juce::SpinLock::ScopedLockType sl (bypassLock);
+
+    silentBlockCounter = 0;
+    suspended = false;
+
+    const float target = shouldBeSoftBypassed ? 0.0f : 1.0f;
+
+    if (! useFade || fadeLength == 0)
+    {
+        bypassGain.jumpTo (target);
+        softBypassState.store (shouldBeSoftBypassed ? Bypassed : Active);
+        return;
+    }
+
+    if (target != bypassGain.target)
+        bypassGain.rampTo (target, fadeLength);
+
+    const int destination = shouldBeSoftBypassed ? Bypassed : Active;
+
+    if (softBypassState.load() != destination)
+        softBypassState.store (Fading);
+
+    if (bypassGain.current == target)
+        softBypassState.store (destination);
+}
+
+float MasterEffectProcessor::getBypassGain() const noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (bypassLock);
+    return bypassGain.current;
+}
+
+void MasterEffectProcessor::setSharedBuffers (juce::AudioSampleBuffer* dry, VezuEventList* events) noexcept
+{
+    dryBuffer = dry;
+    eventBuffer = events;
+}
+
+void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer&, int, int)
+{
+    // The modulation values of the range come with the modulation chains.
+}
+
+void MasterEffectProcessor::storePeaks (const juce::AudioSampleBuffer& view, int numSamples, bool hasRight, bool zero)
+{
+    auto d = getDisplayValues();
+    const bool clear = zero || view.hasBeenCleared();
+    d.outL = clear ? 0.0f : view.getMagnitude (0, 0, numSamples);
+
+    if (hasRight)
+        d.outR = clear ? 0.0f : view.getMagnitude (1, 0, numSamples);
+
+    setDisplayValues (d);
+}
+
+void MasterEffectProcessor::meterMatrix (const juce::AudioSampleBuffer& chainBuffer)
+{
+    auto& m = getMatrix();
+
+    if (! m.isDisplayEnabled())
+        return;
+
+    m.setGainValuesFromBuffers (chainBuffer, nullptr, false);
+}
+
+void MasterEffectProcessor::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)
+{
+    if (softBypassState.load() == Bypassed)
+        return;
+
+    const int left = getLeftSourceChannel();
+    const int right = getRightSourceChannel();
+    const int numDestinations = getMatrix().getNumDestinationChannels();
+    const int numChannels = chainBuffer.getNumChannels();
+
+    auto usable = [&] (int c) { return c >= 0 && c < numDestinations && c < numChannels; };
+
+    const bool complete = getMatrix().getNumAllowedConnections() == 2 ? (left != -1 && right != -1) : left != -1;
+
+    if (! complete || ! usable (left) || (right != -1 && ! usable (right)))
+        return;
+
+    const int numSamples = chainBuffer.getNumSamples();
+    const bool hasRight = right != -1;
+    chainBuffer.setNotClear();
+
+    float* channels[2] = { chainBuffer.getWritePointer (left), hasRight ? chainBuffer.getWritePointer (right) : nullptr };
+    juce::AudioSampleBuffer view (channels, hasRight ? 2 : 1, numSamples);
+
+    if (softBypassState.load() == Fading)
+        renderFading (view, numSamples);
+    else
+        renderActive (view, numSamples);
+
+    if (! suspended)
+        meterMatrix (chainBuffer);
+}
+
+void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int numSamples)
+{
+    float start, end;
+    bool finished;
+
+    {
+        const juce::SpinLock::ScopedTryLockType sl (bypassLock);
+
+        if (! sl.isLocked())
+        {
+            // The bypass is being changed right now: keep the current gain for this block.
+            applyEffect (view, 0, numSamples);
+            return;
+        }
+
+        silentBlockCounter = 0;
+        suspended = false;
+        start = juce::jmin (bypassGain.current, 1.0f);
+        end = juce::jmax (bypassGain.next(), 0.0f);
+        finished = ! bypassGain.isSmoothing();
+    }
+
+    const int numViewChannels = view.getNumChannels();
+    const bool useDry = ! inSendContainer && dryBuffer != nullptr && dryBuffer->getNumChannels() >= numViewChannels
+                     && dryBuffer->getNumSamples() >= numSamples;
+
+    if (useDry)
+        for (int c = 0; c < numViewChannels; ++c)
+            dryBuffer->copyFromWithRamp (c, 0, view.getReadPointer (c), numSamples, 1.0f - start, 1.0f - end);
+
+    applyEffect (view, 0, numSamples);
+    outputSounding = ! isSilent (view, 0, numSamples);
+
+    const bool effectCleared = view.hasBeenCleared();
+
+    for (int c = 0; c < numViewChannels; ++c)
+    {
+        view.applyGainRamp (c, 0, numSamples, start, end);
+
+        if (useDry)
+        {
+            if (effectCleared)
+                view.copyFrom (c, 0, *dryBuffer, c, 0, numSamples);
+            else
+                view.addFrom (c, 0, *dryBuffer, c, 0, numSamples);
+        }
+    }
+
+    if (finished)
+    {
+        if (end < 0.5f)
+        {
+            voicesKilled();
+            softBypassState.store (Bypassed);
+        }
+        else
+        {
+            softBypassState.store (Active);
+        }
+    }
+
+    storePeaks (view, numSamples, view.getNumChannels() > 1, softBypassState.load() == Bypassed);
+}
+
+void MasterEffectProcessor::renderActive (juce::AudioSampleBuffer& view, int numSamples)
+{
+    auto* mc = getMainController();
+    const bool suspendable = isSuspendedOnSilence() && ! (mc != nullptr && mc->getSampleManager().isNonRealtime());
+
+    if (suspendable && silentBlockCounter > silenceLimit && isSilent (view, 0, numSamples))
+    {
+        auto& m = getMatrix();
+
+        if (m.isDisplayEnabled())
+        {
+            const float zeros[RoutableProcessor::maxChannels] = {};
+            m.setGainValues (zeros, true);
+            m.setGainValues (zeros, false);
+        }
+
+        auto d = getDisplayValues();
+        d.outL = d.outR = 0.0f;
+        setDisplayValues (d);
+        suspended = true;
+        return;
+    }
+
+    suspended = false;
+    applyEffect (view, 0, numSamples);
+
+    const bool silentOutput = isSilent (view, 0, numSamples);
+
+    if (suspendable)
+    {
+        outputSounding = ! silentOutput;
+        silentBlockCounter = silentOutput ? silentBlockCounter + 1 : 0;
+    }
+    else
+    {
+        outputSounding = hasTail() && ! silentOutput;
+        silentBlockCounter = 0;
+    }
+
+    storePeaks (view, numSamples, view.getNumChannels() > 1, false);
+}
+
+juce::ValueTree MasterEffectProcessor::exportAsValueTree() const
+{
+    auto v = Processor::exportAsValueTree();
+    v.addChild (getMatrix().exportAsValueTree(), -1, nullptr);
+    return v;
+}
+
+void MasterEffectProcessor::restoreFromValueTree (const juce::ValueTree& v)
+{
+    Processor::restoreFromValueTree (v);
+
+    auto m = v.getChildWithName (RoutableProcessor::MatrixData::typeId);
+
+    if (m.isValid())
+        getMatrix().restoreFromValueTree (m);
+}
+
+// VoiceEffectProcessor ------------------------------------------------------------------------
+
+VoiceEffectProcessor::VoiceEffectProcessor (MainController* mc, const juce::String& id, int numVoices)
+    : EffectProcessor (mc, id, numVoices), voiceStates ((size_t) juce::jmax (1, numVoices))
+{
+}
+
+void VoiceEffectProcessor::renderVoice (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples)
+{
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = juce::jmin ((int) chunkSize, numSamples - done);
+        applyEffect (voiceIndex, b, startSample + done, n);
+        done += n;
+    }
+
+    if (! juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) || ! (hasTail() || isSuspendedOnSilence()))
+        return;
+
+    const bool silent = isSilent (b, startSample, numSamples);
+    tailActive = ! silent;
+
+    auto& s = voiceStates[(size_t) voiceIndex];
+    s.numSilentBlocks = silent ? s.numSilentBlocks + 1 : 0;
+
+    if (isSuspendedOnSilence())
+        s.suspended = (juce::uint8) ((s.numSilentBlocks > silenceLimit && silent) ? 1 : 0);
+}
+
+void VoiceEffectProcessor::startVoice (int voiceIndex, const VezuEvent&)
+{
+    if (isSuspendedOnSilence() && juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()))
+        voiceStates[(size_t) voiceIndex] = { 0, 0, 1 };
+}
+
+void VoiceEffectProcessor::resetVoice (int voiceIndex)
+{
+    if (isSuspendedOnSilence() && juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()))
+        voiceStates[(size_t) voiceIndex].active = 0;
+}
+
+bool VoiceEffectProcessor::isVoiceSuspended (int voiceIndex) const noexcept
+{
+    return juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) && voiceStates[(size_t) voiceIndex].suspended != 0;
+}
+
+bool VoiceEffectProcessor::isCurrentlySuspended() const
+{
+    if (! isSuspendedOnSilence())
+        return false;
+
+    for (const auto& s : voiceStates)
+        if (s.active != 0 && s.suspended == 0)
+            return false;
+
+    return true;
+}
+
+} // namespace vezu

@@ -1,0 +1,222 @@
+// The three kinds of effects a synth's effect chain holds, and their common base.
+//
+// Master effects render the whole block of the synth through the channels their routing
+// matrix selects, with a soft bypass that cross-fades against the dry signal and an optional
+// suspension while the input stays silent. Monophonic effects process the summed signal in
+// 64-sample chunks; voice effects process each voice. The effect chain (EffectProcessorChain)
+// decides when each operation runs; concrete effects implement applyEffect and hasTail.
+#pragma once
+
+#include "processors/core/Processor.h"
+#include "processors/routing/RoutableProcessor.h"
+#include "runtime/events/VezuEvent.h"
+#include "runtime/events/VezuEventList.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <atomic>
+#include <vector>
+
+namespace vezu
+{
+
+class EffectProcessor : public Processor
+{
+public:
+    /** Magnitude below which a block counts as silent (about -90 dB). */
+    static constexpr float silenceThreshold = 3.1622776e-5f;
+
+    EffectProcessor (MainController* mc, const juce::String& id, int numVoices);
+    ~EffectProcessor() override;
+
+    juce::Colour getColour() const override { return juce::Colour (0xff3a6666); }
+
+    Processor* getChildProcessor (int) override { return nullptr; }
+    const Processor* getChildProcessor (int) const override { return nullptr; }
+    int getNumChildProcessors() const override { return 0; }
+
+    /** Stores the spec, sets the silence limit (blocks in 500 ms) and the send-container flag. */
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    /** The effect's voices were killed and its tail ran out: clear delay lines and the like. */
+    virtual void voicesKilled() {}
+
+    virtual bool hasTail() const = 0;
+    virtual bool isSuspendedOnSilence() const { return false; }
+    virtual bool isCurrentlySuspended() const { return false; }
+
+    /** Audio thread, once per range before the master effects render. */
+    virtual void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) = 0;
+
+    /** Audio thread. */
+    virtual void receiveEvent (const VezuEvent& e);
+
+    /** Called by each concrete effect's constructor once its attributes are registered. */
+    void completeModulationChains();
+    bool areModulationChainsCompleted() const noexcept { return chainsCompleted; }
+
+    int getSilenceLimit() const noexcept { return silenceLimit; }
+    bool isTailActive() const noexcept { return tailActive; }
+    bool isInSendContainer() const noexcept { return inSendContainer; }
+
+    /** Whether the first two channels (the first one twice for a mono buffer) stay silent. */
+    static bool isSilent (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept;
+
+protected:
+    bool tailActive = false;
+    int silenceLimit = 86;
+    bool inSendContainer = false;
+
+private:
+    bool chainsCompleted = false;
+};
+
+class MonophonicEffectProcessor : public EffectProcessor
+{
+public:
+    static constexpr int chunkSize = 64;
+
+    MonophonicEffectProcessor (MainController* mc, const juce::String& id);
+
+    virtual void startMonophonicVoice (const VezuEvent&) {}
+    virtual void stopMonophonicVoice() {}
+    virtual void resetMonophonicVoice() {}
+
+    /** Audio thread; at most chunkSize samples per call. */
+    virtual void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) = 0;
+
+    /** Runs applyEffect in 64-sample chunks and stores the range's peaks. */
+    void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
+};
+
+class MasterEffectProcessor : public EffectProcessor,
+                              public RoutableProcessor
+{
+public:
+    enum SoftBypassState
+    {
+        Active = 0,
+        Fading = 1,
+        Bypassed = 2
+    };
+
+    MasterEffectProcessor (MainController* mc, const juce::String& id);
+    ~MasterEffectProcessor() override;
+
+    /** Also sets the fade length (100 ms in whole blocks). */
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    /** Any thread: stores the flag, then soft-bypasses with a fade while the main controller
+        allows soft-bypass ramps. */
+    void setBypassed (bool shouldBeBypassed, juce::NotificationType n = juce::dontSendNotification) override;
+
+    virtual bool isFadingOut() const;
+
+    /** Re-applies the soft bypass from the module's own bypass flag. */
+    virtual void updateSoftBypass();
+
+    /** Any thread. */
+    virtual void setSoftBypass (bool shouldBeSoftBypassed, bool useFade);
+
+    int getSoftBypassState() const noexcept { return softBypassState.load(); }
+
+    virtual void startMonophonicVoice (const VezuEvent&) {}
+    virtual void stopMonophonicVoice() {}
+    virtual void resetMonophonicVoice() {}
+
+    /** Audio thread: renders the effect in place over a range of a one- or two-channel view. */
+    virtual void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) = 0;
+
+    /** Audio thread: the call the effect chain makes once per block with the synth's buffer. */
+    virtual void renderMasterBlock (juce::AudioSampleBuffer& chainBuffer);
+
+    /** Master effects only compute their modulation values for the range here. */
+    void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
+
+    bool isCurrentlySuspended() const override { return suspended; }
+    bool isOutputSounding() const noexcept { return outputSounding; }
+    int getFadeLength() const noexcept { return fadeLength; }
+    float getBypassGain() const noexcept;
+
+    /** Set by the effect chain when the effect is added and when the chain is prepared. */
+    void setSharedBuffers (juce::AudioSampleBuffer* dry, VezuEventList* events) noexcept;
+    VezuEventList* getEventBuffer() const noexcept { return eventBuffer; }
+
+    void numSourceChannelsChanged() override {}
+    void numDestinationChannelsChanged() override {}
+
+    /** The module tree, then the matrix as "RoutingMatrix" (last child). */
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+private:
+    void renderFading (juce::AudioSampleBuffer& view, int numSamples);
+    void renderActive (juce::AudioSampleBuffer& view, int numSamples);
+    void storePeaks (const juce::AudioSampleBuffer& view, int numSamples, bool hasRight, bool zero);
+    void meterMatrix (const juce::AudioSampleBuffer& chainBuffer);
+
+    /** Steps once per block; the last step lands exactly on the target. A reversed fade starts
+        from the current value, which juce::SmoothedValue::reset would not keep. */
+    struct BypassGain
+    {
+        float current = 1.0f, target = 1.0f, step = 0.0f;
+        int stepsLeft = 0;
+
+        void jumpTo (float v) noexcept { current = target = v; stepsLeft = 0; step = 0.0f; }
+        void rampTo (float v, int numSteps) noexcept;
+        float next() noexcept;
+        bool isSmoothing() const noexcept { return stepsLeft > 0; }
+    };
+
+    mutable juce::SpinLock bypassLock;
+    std::atomic<int> softBypassState { Active };
+    BypassGain bypassGain;
+    int fadeLength = 0;
+    juce::AudioSampleBuffer* dryBuffer = nullptr;
+    VezuEventList* eventBuffer = nullptr;
+    int silentBlockCounter = 0;
+    bool suspended = false;
+    bool outputSounding = false;
+};
+
+class VoiceEffectProcessor : public EffectProcessor
+{
+public:
+    static constexpr int chunkSize = 64;
+
+    VoiceEffectProcessor (MainController* mc, const juce::String& id, int numVoices);
+
+    virtual void preRenderRange (int /*startSample*/, int /*numSamples*/) {}
+
+    /** Audio thread; at most chunkSize samples per call. */
+    virtual void applyEffect (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples) = 0;
+
+    /** Audio thread: applyEffect in chunks, then the voice's silence tracking. */
+    virtual void renderVoice (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples);
+
+    virtual void startVoice (int voiceIndex, const VezuEvent& e);
+    virtual void stopVoice (int /*voiceIndex*/) {}
+    virtual void resetVoice (int voiceIndex);
+
+    /** Voice effects render per voice; the summed range step does nothing. */
+    void renderWholeBuffer (juce::AudioSampleBuffer&, int, int) override {}
+
+    bool isCurrentlySuspended() const override;
+
+    void setRenderAsMono (bool b) noexcept { renderAsMono = b; }
+    bool isRenderedAsMono() const noexcept { return renderAsMono; }
+
+    bool isVoiceSuspended (int voiceIndex) const noexcept;
+
+private:
+    struct VoiceState
+    {
+        int numSilentBlocks = 0;
+        juce::uint8 suspended = 0;
+        juce::uint8 active = 0;
+    };
+
+    bool renderAsMono = false;
+    std::vector<VoiceState> voiceStates;
+};
+
+} // namespace vezu

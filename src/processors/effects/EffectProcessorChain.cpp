@@ -1,0 +1,461 @@
+#include "processors/effects/EffectProcessorChain.h"
+
+#include "engine/MainController.h"
+#include "processors/factory/FactoryTypes.h"
+#include "processors/synth/ModulatorSynth.h"
+
+namespace vezu
+{
+
+EffectProcessorChain::EffectProcessorChain (Processor* parent, const juce::String& id, int numVoices)
+    : Processor (parent->getMainController(), id, numVoices),
+      parentProcessor (parent),
+      factoryType (std::make_unique<EffectProcessorChainFactoryType> (numVoices, parent))
+{
+    setParentProcessor (parent);
+}
+
+EffectProcessorChain::~EffectProcessorChain()
+{
+    handler.clearAsync (this);
+}
+
+void EffectProcessorChain::setFactoryType (FactoryType* newFactoryType)
+{
+    if (newFactoryType != factoryType.get())
+        factoryType.reset (newFactoryType);
+}
+
+void EffectProcessorChain::prepareToPlay (double sampleRate, int blockSize)
+{
+    Processor::prepareToPlay (sampleRate, blockSize);
+
+    for (auto* e : handler.allEffects)
+        e->prepareToPlay (sampleRate, blockSize);
+
+    if (blockSize > sharedBuffer.getNumSamples())
+        sharedBuffer.setSize (2, blockSize);
+
+    sharedBuffer.clear();
+    tailLength = (int) (sampleRate * 0.12);
+
+    auto* synth = dynamic_cast<ModulatorSynth*> (parentProcessor);
+    auto* events = synth != nullptr ? &synth->getEventBuffer() : nullptr;
+
+    for (auto* m : handler.masterEffects)
+        m->setSharedBuffers (&sharedBuffer, events);
+}
+
+// Audio thread ---------------------------------------------------------------------------------
+
+void EffectProcessorChain::renderVoiceRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
+{
+    if (isBypassed())
+        return;
+
+    if (forceMono)
+        for (auto* v : handler.voiceEffects)
+            if (! v->isBypassed())
+                v->preRenderRange (startSample, numSamples);
+
+    for (auto* e : handler.allEffects)
+        if (! e->isBypassed())
+            e->renderWholeBuffer (buffer, startSample, numSamples);
+}
+
+void EffectProcessorChain::renderMasterEffects (juce::AudioSampleBuffer& buffer)
+{
+    if (isBypassed())
+        return;
+
+    const auto& list = customMasterOrderActive ? handler.customMasterOrder : handler.masterEffects;
+
+    for (auto* m : list)
+        if (m->getSoftBypassState() != MasterEffectProcessor::Bypassed)
+            m->renderMasterBlock (buffer);
+
+    const auto oldCounter = tailCounter;
+    tailCounter -= buffer.getNumSamples();
+
+    if (oldCounter * tailCounter < 0)
+        tailEnded();
+
+    if (buffer.getNumChannels() == 0)
+        return;
+
+    auto d = getDisplayValues();
+    const bool silent = buffer.hasBeenCleared();
+    const int n = buffer.getNumSamples();
+    d.outL = silent ? 0.0f : buffer.getMagnitude (0, 0, n);
+    d.outR = silent ? 0.0f : buffer.getMagnitude (juce::jmin (1, buffer.getNumChannels() - 1), 0, n);
+    setDisplayValues (d);
+}
+
+void EffectProcessorChain::receiveEvent (const VezuEvent& e)
+{
+    if (isBypassed())
+        return;
+
+    for (auto* fx : handler.allEffects)
+        if (! fx->isBypassed())
+            fx->receiveEvent (e);
+}
+
+void EffectProcessorChain::renderVoice (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples)
+{
+    if (isBypassed())
+        return;
+
+    const auto& list = customVoiceOrderActive ? handler.customVoiceOrder : handler.voiceEffects;
+
+    for (auto* v : list)
+        if (! v->isBypassed())
+            v->renderVoice (voiceIndex, b, startSample, numSamples);
+}
+
+void EffectProcessorChain::preVoiceRendering (int startSample, int numSamples)
+{
+    for (auto* v : handler.voiceEffects)
+        if (! v->isBypassed())
+            v->preRenderRange (startSample, numSamples);
+}
+
+void EffectProcessorChain::startVoice (int voiceIndex, const VezuEvent& e)
+{
+    if (isBypassed())
+        return;
+
+    for (auto* v : handler.voiceEffects)
+        if (! v->isBypassed())
+            v->startVoice (voiceIndex, e);
+
+    for (auto* m : handler.monoEffects)
+        if (! m->isBypassed())
+            m->startMonophonicVoice (e);
+
+    for (auto* m : handler.masterEffects)
+        if (m->getSoftBypassState() != MasterEffectProcessor::Bypassed)
+            m->startMonophonicVoice (e);
+}
+
+void EffectProcessorChain::stopVoice (int voiceIndex)
+{
+    if (isBypassed())
+        return;
+
+    for (auto* v : handler.voiceEffects)
+        if (! v->isBypassed())
+            v->stopVoice (voiceIndex);
+
+    for (auto* m : handler.monoEffects)
+        if (! m->isBypassed())
+            m->stopMonophonicVoice();
+
+    for (auto* m : handler.masterEffects)
+        if (m->getSoftBypassState() != MasterEffectProcessor::Bypassed)
+            m->stopMonophonicVoice();
+}
+
+void EffectProcessorChain::resetVoice (int voiceIndex)
+{
+    if (isBypassed())
+        return;
+
+    for (auto* v : handler.voiceEffects)
+        if (! v->isBypassed())
+            v->resetVoice (voiceIndex);
+
+    for (auto* m : handler.monoEffects)
+        if (! m->isBypassed())
+            m->resetMonophonicVoice();
+
+    for (auto* m : handler.masterEffects)
+        if (m->getSoftBypassState() != MasterEffectProcessor::Bypassed)
+            m->resetMonophonicVoice();
+}
+
+// Tails ----------------------------------------------------------------------------------------
+
+void EffectProcessorChain::updateSoftBypassStates()
+{
+    for (auto* m : handler.masterEffects)
+        m->updateSoftBypass();
+
+    tailCounter = -1;
+}
+
+void EffectProcessorChain::tailEnded()
+{
+    updateSoftBypassStates();
+
+    for (auto* m : handler.masterEffects)
+        if (m->hasTail())
+            m->voicesKilled();
+
+    tailCounter = -1;
+}
+
+void EffectProcessorChain::startTail()
+{
+    if (tailCounter >= 1)
+        return;
+
+    if (isBypassed())
+    {
+        tailCounter = -1;
+        return;
+    }
+
+    bool anyTail = false;
+
+    for (auto* m : handler.masterEffects)
+        anyTail = anyTail || (! m->isBypassed() && m->hasTail());
+
+    if (! anyTail)
+        return;
+
+    // The audio thread calls this under the audio lock it already holds for the block.
+    LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    for (auto* m : handler.masterEffects)
+        if (! m->isBypassed())
+            m->setSoftBypass (true, true);
+
+    tailCounter = tailLength;
+}
+
+bool EffectProcessorChain::hasActiveVoiceTails() const
+{
+    for (auto* v : handler.voiceEffects)
+        if (! v->isBypassed() && v->hasTail() && v->isTailActive())
+            return true;
+
+    return false;
+}
+
+// Custom orders --------------------------------------------------------------------------------
+
+void EffectProcessorChain::setCustomMasterOrder (const juce::Array<MasterEffectProcessor*>& order)
+{
+    LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    handler.customMasterOrder.clearQuick();
+
+    for (auto* m : order)
+        if (handler.masterEffects.contains (m))
+            handler.customMasterOrder.add (m);
+
+    for (auto* m : handler.masterEffects)
+        if (! handler.customMasterOrder.contains (m))
+            m->setBypassed (true, juce::sendNotificationAsync);
+
+    customMasterOrderActive = true;
+}
+
+void EffectProcessorChain::setCustomVoiceOrder (const juce::Array<VoiceEffectProcessor*>& order)
+{
+    LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    handler.customVoiceOrder.clearQuick();
+
+    for (auto* v : order)
+        if (handler.voiceEffects.contains (v))
+            handler.customVoiceOrder.add (v);
+
+    for (auto* v : handler.voiceEffects)
+        if (! handler.customVoiceOrder.contains (v))
+            v->setBypassed (true, juce::sendNotificationAsync);
+
+    customVoiceOrderActive = true;
+}
+
+void EffectProcessorChain::deactivateCustomOrders()
+{
+    LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+    customMasterOrderActive = false;
+    customVoiceOrderActive = false;
+}
+
+// Handler --------------------------------------------------------------------------------------
+
+EffectProcessorChain::EffectChainHandler::~EffectChainHandler()
+{
+    // Whatever the chain did not hand over for deferred deletion is still owned here.
+    for (auto* e : allEffects)
+        delete e;
+}
+
+void EffectProcessorChain::EffectChainHandler::add (Processor* newProcessor, Processor* sibling)
+{
+    auto* fx = dynamic_cast<EffectProcessor*> (newProcessor);
+
+    if (fx == nullptr)
+    {
+        // Only effects belong here; the catalogue creates nothing else for this chain.
+        jassertfalse;
+        delete newProcessor;
+        return;
+    }
+
+    if (auto* f = chain.getFactoryType(); f != nullptr && f->getConstrainer() != nullptr)
+        fx->setConstrainerForInternalChains (f->getConstrainer());
+
+    fx->setParentProcessor (&chain);
+
+    if (chain.getSampleRate() > 0.0)
+        fx->prepareToPlay (chain.getSampleRate(), chain.getLargestBlockSize());
+
+    auto* synth = dynamic_cast<ModulatorSynth*> (chain.parentProcessor);
+
+    {
+        auto* mc = chain.getMainController();
+        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
+        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+
+        fx->setAudioActiveRecursive (chain.isAudioActive());
+
+        if (auto* v = dynamic_cast<VoiceEffectProcessor*> (fx))
+        {
+            v->setRenderAsMono (chain.forceMono);
+            voiceEffects.insert (voiceEffects.indexOf (dynamic_cast<VoiceEffectProcessor*> (sibling)), v);
+        }
+        else if (auto* m = dynamic_cast<MasterEffectProcessor*> (fx))
+        {
+            m->setSharedBuffers (&chain.sharedBuffer, synth != nullptr ? &synth->getEventBuffer() : nullptr);
+            masterEffects.insert (masterEffects.indexOf (dynamic_cast<MasterEffectProcessor*> (sibling)), m);
+        }
+        else if (auto* mono = dynamic_cast<MonophonicEffectProcessor*> (fx))
+        {
+            monoEffects.insert (monoEffects.indexOf (dynamic_cast<MonophonicEffectProcessor*> (sibling)), mono);
+        }
+
+        allEffects.add (fx);
+    }
+
+    if (auto* r = dynamic_cast<RoutableProcessor*> (fx))
+    {
+        if (auto* parentRoutable = dynamic_cast<RoutableProcessor*> (chain.parentProcessor))
+        {
+            const int n = parentRoutable->getMatrix().getNumSourceChannels();
+            r->getMatrix().setNumSourceChannels (n);
+            r->getMatrix().setNumDestinationChannels (n);
+        }
+
+        r->getMatrix().setTargetProcessor (chain.parentProcessor);
+    }
+
+    notifyListeners (ProcessorAdded, fx);
+}
+
+void EffectProcessorChain::EffectChainHandler::remove (Processor* p, bool deleteProcessor)
+{
+    notifyListeners (ProcessorDeleted, p);
+
+    auto* fx = dynamic_cast<EffectProcessor*> (p);
+
+    if (fx == nullptr || ! allEffects.contains (fx))
+        return;
+
+    {
+        auto* mc = chain.getMainController();
+        LockHelper itLock (mc, LockHelpers::Type::IteratorLock);
+        LockHelper audioLock (mc, LockHelpers::Type::AudioLock);
+
+        fx->setAudioActiveRecursive (false);
+        allEffects.removeAllInstancesOf (fx);
+
+        if (auto* v = dynamic_cast<VoiceEffectProcessor*> (fx))
+        {
+            customVoiceOrder.removeAllInstancesOf (v);
+            voiceEffects.removeAllInstancesOf (v);
+        }
+        else if (auto* m = dynamic_cast<MasterEffectProcessor*> (fx))
+        {
+            customMasterOrder.removeAllInstancesOf (m);
+            masterEffects.removeAllInstancesOf (m);
+        }
+        else if (auto* mono = dynamic_cast<MonophonicEffectProcessor*> (fx))
+        {
+            monoEffects.removeAllInstancesOf (mono);
+        }
+    }
+
+    if (deleteProcessor)
+        delete fx;
+}
+
+Processor* EffectProcessorChain::EffectChainHandler::getProcessor (int index)
+{
+    return const_cast<Processor*> (static_cast<const EffectChainHandler*> (this)->getProcessor (index));
+}
+
+const Processor* EffectProcessorChain::EffectChainHandler::getProcessor (int index) const
+{
+    if (index < 0)
+        return nullptr;
+
+    if (index < voiceEffects.size())
+        return voiceEffects[index];
+
+    index -= voiceEffects.size();
+
+    if (index < monoEffects.size())
+        return monoEffects[index];
+
+    index -= monoEffects.size();
+    return masterEffects[index];
+}
+
+void EffectProcessorChain::EffectChainHandler::moveProcessor (Processor* p, int delta)
+{
+    auto* m = dynamic_cast<MasterEffectProcessor*> (p);
+
+    if (m == nullptr)
+        return;
+
+    const int masterIndex = masterEffects.indexOf (m);
+    const int allIndex = allEffects.indexOf (m);
+
+    if (masterIndex == -1)
+        return;
+
+    const int newMasterIndex = juce::jlimit (0, masterEffects.size(), masterIndex + delta);
+    const int newAllIndex = juce::jlimit (0, allEffects.size(), allIndex + delta);
+
+    if (newMasterIndex == masterIndex)
+        return;
+
+    LockHelper audioLock (chain.getMainController(), LockHelpers::Type::AudioLock);
+
+    if (juce::isPositiveAndBelow (newMasterIndex, masterEffects.size()))
+        masterEffects.swap (masterIndex, newMasterIndex);
+
+    if (allIndex != -1 && juce::isPositiveAndBelow (newAllIndex, allEffects.size()))
+        allEffects.swap (allIndex, newAllIndex);
+}
+
+void EffectProcessorChain::EffectChainHandler::clear()
+{
+    notifyListeners (Cleared, nullptr);
+
+    juce::Array<EffectProcessor*> toDelete;
+
+    {
+        auto* mc = chain.getMainController();
+        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
+        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+
+        toDelete.addArray (allEffects);
+        voiceEffects.clear();
+        monoEffects.clear();
+        masterEffects.clear();
+        customMasterOrder.clear();
+        customVoiceOrder.clear();
+        allEffects.clear();
+    }
+
+    for (auto* e : toDelete)
+        delete e;
+}
+
+} // namespace vezu

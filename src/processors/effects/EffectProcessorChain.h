@@ -1,0 +1,138 @@
+// The effect chain of a synth ("FX"): voice, monophonic and master effects in their own lists,
+// the order they render in, the effect tail that keeps master effects alive after the voices
+// stop, and the output peaks of the chain.
+//
+// Threads: add, remove and clear run on the message thread or the sample-loading thread and
+// take the iterator lock and the audio lock; moving and custom orders take the audio lock.
+// Everything named render, receive, start, stop or reset runs on the audio thread.
+#pragma once
+
+#include "processors/chains/Chain.h"
+#include "processors/chains/ChainTypeRecords.h"
+#include "processors/effects/EffectProcessor.h"
+
+#include <memory>
+
+namespace vezu
+{
+
+class EffectProcessorChain : public Processor,
+                             public Chain
+{
+public:
+    /** A fallback for the tail before the chain is prepared. */
+    static constexpr int defaultTailLength = 22050;
+
+    EffectProcessorChain (Processor* parentSynth, const juce::String& id, int numVoices);
+    ~EffectProcessorChain() override;
+
+    juce::Identifier getType() const override { return ChainTypeRecords::effectChain.getType(); }
+    juce::String getName() const override { return ChainTypeRecords::effectChain.getName(); }
+    juce::String getDescription() const override { return ChainTypeRecords::effectChain.getDescription(); }
+    juce::Colour getColour() const override { return juce::Colour (0xff3a6666); }
+
+    float getAttribute (int) const override { return 1.0f; }
+
+    Processor* getChildProcessor (int index) override { return handler.getProcessor (index); }
+    const Processor* getChildProcessor (int index) const override { return handler.getProcessor (index); }
+    int getNumChildProcessors() const override { return handler.getNumProcessors(); }
+
+    /** The chain's own module, as the module tree's chain restore expects; the synth that
+        owns the chain is getOwnerProcessor(). */
+    Processor* getParentProcessor() override { return this; }
+    const Processor* getParentProcessor() const override { return this; }
+    Processor* getOwnerProcessor() const noexcept { return parentProcessor; }
+    Chain::Handler* getHandler() override { return &handler; }
+    const Chain::Handler* getHandler() const override { return &handler; }
+    void setFactoryType (FactoryType* newFactoryType) override;
+    FactoryType* getFactoryType() const override { return factoryType.get(); }
+
+    /** Grows the shared buffer, sets the tail length (120 ms) and prepares every effect. */
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    // Audio thread ------------------------------------------------------------------------------
+
+    void renderVoiceRange (juce::AudioSampleBuffer& buffer, int startSample, int numSamples);
+    void renderMasterEffects (juce::AudioSampleBuffer& buffer);
+    void receiveEvent (const VezuEvent& e);
+    void renderVoice (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples);
+    void preVoiceRendering (int startSample, int numSamples);
+    void startVoice (int voiceIndex, const VezuEvent& e);
+    void stopVoice (int voiceIndex);
+    void resetVoice (int voiceIndex);
+
+    // Tails -------------------------------------------------------------------------------------
+
+    void updateSoftBypassStates();
+    void tailEnded();
+
+    /** When a synth kills its voices or is bypassed: fades the master effects out while the
+        tail runs, when at least one of them has a tail. */
+    void startTail();
+
+    bool hasActiveVoiceTails() const;
+    bool isTailing() const noexcept { return tailCounter > 0; }
+    juce::int64 getTailCounter() const noexcept { return tailCounter; }
+    int getTailLength() const noexcept { return tailLength; }
+
+    // Custom orders (scripting layer, under the audio lock) -------------------------------------
+
+    /** Effects of this chain's master list that the order leaves out are bypassed. */
+    void setCustomMasterOrder (const juce::Array<MasterEffectProcessor*>& order);
+    void setCustomVoiceOrder (const juce::Array<VoiceEffectProcessor*>& order);
+    void deactivateCustomOrders();
+
+    void setForceMonoMode (bool b) noexcept { forceMono = b; }
+    bool isForcedMono() const noexcept { return forceMono; }
+
+    juce::AudioSampleBuffer& getSharedBuffer() noexcept { return sharedBuffer; }
+
+    const juce::Array<MasterEffectProcessor*>& getMasterEffects() const noexcept { return handler.masterEffects; }
+    const juce::Array<EffectProcessor*>& getAllEffects() const noexcept { return handler.allEffects; }
+
+    class EffectChainHandler : public Chain::Handler
+    {
+    public:
+        explicit EffectChainHandler (EffectProcessorChain& c) : chain (c) {}
+        ~EffectChainHandler() override;
+
+        void add (Processor* newProcessor, Processor* siblingToInsertBefore) override;
+        void remove (Processor* processorToBeRemoved, bool deleteProcessor = true) override;
+        Processor* getProcessor (int processorIndex) override;
+        const Processor* getProcessor (int processorIndex) const override;
+        void moveProcessor (Processor* p, int delta) override;
+        int getNumProcessors() const override { return allEffects.size(); }
+        void clear() override;
+
+    private:
+        friend class EffectProcessorChain;
+
+        EffectProcessorChain& chain;
+
+        // The three kind lists own their effects; the others only point.
+        juce::Array<VoiceEffectProcessor*> voiceEffects;
+        juce::Array<MonophonicEffectProcessor*> monoEffects;
+        juce::Array<MasterEffectProcessor*> masterEffects;
+        juce::Array<EffectProcessor*> allEffects;
+        juce::Array<MasterEffectProcessor*> customMasterOrder;
+        juce::Array<VoiceEffectProcessor*> customVoiceOrder;
+    };
+
+protected:
+    void applyAttribute (int, float) override {}
+
+private:
+    Processor* const parentProcessor;
+    bool forceMono = false;
+    juce::int64 tailCounter = -1;
+    int tailLength = defaultTailLength;
+    juce::AudioSampleBuffer sharedBuffer { 2, 0 };
+    EffectChainHandler handler { *this };
+    bool customMasterOrderActive = false;
+    bool customVoiceOrderActive = false;
+    std::unique_ptr<FactoryType> factoryType;
+
+    JUCE_DECLARE_NON_COPYABLE (EffectProcessorChain)
+};
+
+} // namespace vezu

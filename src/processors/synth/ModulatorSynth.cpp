@@ -1,0 +1,630 @@
+#include "processors/synth/ModulatorSynth.h"
+
+#include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
+#include "processors/synth/ModulatorSynthChain.h"
+
+namespace vezu
+{
+
+namespace
+{
+const juce::Identifier iconColourId ("IconColour");
+
+/** A view of the first numSamples samples; refers to the buffer's channels, allocates nothing. */
+juce::AudioSampleBuffer makeView (juce::AudioSampleBuffer& b, int numSamples)
+{
+    juce::AudioSampleBuffer view (b.getArrayOfWritePointers(), b.getNumChannels(), numSamples);
+
+    if (! b.hasBeenCleared())
+        view.setNotClear();
+
+    return view;
+}
+} // namespace
+
+ModulatorSynth::ModulatorSynth (MainController* mc, const juce::String& id, int numVoices)
+    : Processor (mc, id, numVoices)
+{
+    setOwnerModule (this);
+
+    midiProcessorChain = std::make_unique<MidiProcessorChain> (mc, "Midi Processor", this);
+    gainChain = std::make_unique<ModulatorChain> (mc, "GainModulation", numVoices, ModulatorChain::GainMode, this);
+    pitchChain = std::make_unique<ModulatorChain> (mc, "PitchModulation", numVoices, ModulatorChain::PitchMode, this);
+    effectChain = std::make_unique<EffectProcessorChain> (this, "FX", numVoices);
+
+    for (int i = 0; i < numTimers; ++i)
+    {
+        timerIntervals[i].store (0.0);
+        nextTimerCallbacks[i].store (0.0);
+    }
+
+    for (auto* name : { "Gain", "Balance", "VoiceLimit", "KillFadeTime" })
+        parameterNames.add (name);
+
+    for (auto* state : { "OverviewFolded", "MidiProcessorShown", "GainModulationShown", "PitchModulationShown",
+                         "EffectChainShown" })
+        editorStateIdentifiers.add (state);
+
+    getDispatcher().setNumAttributes (parameterNames.size());
+
+    setVoiceLimit (numVoices);
+    setBalance (0.0f);
+}
+
+ModulatorSynth::~ModulatorSynth()
+{
+    {
+        LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+        clearVoices();
+    }
+
+    effectChain = nullptr;
+    midiProcessorChain = nullptr;
+    gainChain = nullptr;
+    pitchChain = nullptr;
+    masterReference.clear();
+}
+
+// Attributes -----------------------------------------------------------------------------------
+
+float ModulatorSynth::getAttribute (int index) const
+{
+    switch (index)
+    {
+        case Gain: return gain.load();
+        case Balance: return balance.load();
+        case VoiceLimit: return (float) voiceLimit;
+        case KillFadeTime: return killFadeTime.load();
+        default: return 0.0f;
+    }
+}
+
+float ModulatorSynth::getDefaultValue (int index) const
+{
+    switch (index)
+    {
+        case Gain: return 1.0f;
+        case Balance: return 0.0f;
+        case VoiceLimit: return 64.0f;
+        case KillFadeTime: return 20.0f;
+        default: return 0.0f;
+    }
+}
+
+void ModulatorSynth::applyAttribute (int index, float value)
+{
+    switch (index)
+    {
+        case Gain: setGain (value); break;
+        case Balance: setBalance (value); break;
+        case VoiceLimit: setVoiceLimit ((int) value); break;
+        case KillFadeTime: setKillFadeTime (value); break;
+        default: break;
+    }
+}
+
+void ModulatorSynth::setBalance (float x) noexcept
+{
+    balance.store (x);
+
+    if (x == 0.0f)
+    {
+        leftBalanceGain.store (1.0f);
+        rightBalanceGain.store (1.0f);
+        return;
+    }
+
+    const float b = juce::jlimit (-1.0f, 1.0f, x);
+    const float angle = (b + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
+    leftBalanceGain.store (std::cos (angle) * juce::MathConstants<float>::sqrt2);
+    rightBalanceGain.store (std::sin (angle) * juce::MathConstants<float>::sqrt2);
+}
+
+void ModulatorSynth::setKillFadeTime (float ms) noexcept
+{
+    killFadeTime.store (ms);
+
+    const float k = (float) (int) (ms * 0.001 * getSampleRate());
+    killFadeFactor.store (k > 0.0f ? std::pow (0.001f, 1.0f / k) : 0.0f);
+}
+
+void ModulatorSynth::setVoiceLimit (int n)
+{
+    if (n < 2)
+    {
+        voiceLimit = effectiveVoiceLimit = 2;
+        return;
+    }
+
+    voiceLimit = juce::jmin (n, maxListSize);
+
+    if (voiceLimit <= 8)
+    {
+        effectiveVoiceLimit = voiceLimit;
+        return;
+    }
+
+    float f = 1.0f;
+
+    switch (voiceAmountMultiplier)
+    {
+        case 2: f = 0.5f; break;
+        case 4: f = 0.25f; break;
+        case 8: f = 0.125f; break;
+        default: break;
+    }
+
+    effectiveVoiceLimit = juce::jmax (8, (int) ((float) voiceLimit * f));
+}
+
+void ModulatorSynth::setVoiceAmountMultiplier (int m)
+{
+    voiceAmountMultiplier = m;
+    setVoiceLimit (voiceLimit);
+}
+
+// Children -------------------------------------------------------------------------------------
+
+Processor* ModulatorSynth::getChildProcessor (int index)
+{
+    return const_cast<Processor*> (static_cast<const ModulatorSynth*> (this)->getChildProcessor (index));
+}
+
+const Processor* ModulatorSynth::getChildProcessor (int index) const
+{
+    switch (index)
+    {
+        case MidiChainIndex: return midiProcessorChain.get();
+        case GainChainIndex: return gainChain.get();
+        case PitchChainIndex: return pitchChain.get();
+        case EffectChainIndex: return effectChain.get();
+        default: return nullptr;
+    }
+}
+
+void ModulatorSynth::setInternalChainDisabled (int chainIndex, bool disabled) noexcept
+{
+    if (disabled)
+        internalChainMask |= (1 << chainIndex);
+    else
+        internalChainMask &= ~(1 << chainIndex);
+}
+
+bool ModulatorSynth::isMainSynthChain() const
+{
+    auto* mc = const_cast<MainController*> (getMainController());
+    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    return root != nullptr && static_cast<const ModulatorSynth*> (root) == this;
+}
+
+// Bypass and preparation -----------------------------------------------------------------------
+
+void ModulatorSynth::setBypassed (bool shouldBeBypassed, juce::NotificationType n)
+{
+    Processor::setBypassed (shouldBeBypassed, n);
+
+    if (shouldBeBypassed)
+        effectChain->startTail();
+    else
+        effectChain->updateSoftBypassStates();
+
+    auto f = [shouldBeBypassed] (Processor* p)
+    {
+        if (auto* s = dynamic_cast<ModulatorSynth*> (p))
+            s->bypassedForRendering.store (shouldBeBypassed);
+
+        return SafeFunctionCall::OK;
+    };
+
+    if (auto* mc = getMainController())
+        mc->getKillStateHandler().killVoicesAndCall (this, f, MainController::KillStateHandler::SampleLoadingThread);
+    else
+        f (this);
+}
+
+void ModulatorSynth::prepareToPlay (double newSampleRate, int blockSize)
+{
+    LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    if (newSampleRate == -1.0)
+        return;
+
+    const int numChannels = getMatrix().getNumSourceChannels();
+    const int numSamples = juce::jmax (internalBuffer.getNumSamples(), blockSize);
+
+    internalBuffer.setSize (numChannels, numSamples, false, true, true);
+
+    for (auto& s : scratchBuffers)
+        s.setSize (1, juce::jmax (s.getNumSamples(), blockSize), false, true, true);
+
+    internalBuffer.clear();
+
+    for (auto& s : scratchBuffers)
+        s.clear();
+
+    if (juce::Synthesiser::getSampleRate() != newSampleRate)
+        setCurrentPlaybackSampleRate (newSampleRate);
+
+    Processor::prepareToPlay (newSampleRate, blockSize);
+    midiProcessorChain->prepareToPlay (newSampleRate, blockSize);
+    gainChain->prepareToPlay (newSampleRate, blockSize);
+    pitchChain->prepareToPlay (newSampleRate, blockSize);
+    effectChain->prepareToPlay (newSampleRate, blockSize);
+    setKillFadeTime (killFadeTime.load());
+}
+
+void ModulatorSynth::numSourceChannelsChanged()
+{
+    const int n = getMatrix().getNumSourceChannels();
+
+    {
+        LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+        internalBuffer.setSize (n, internalBuffer.getNumSamples(), false, true, true);
+    }
+
+    numDestinationChannelsChanged();
+}
+
+void ModulatorSynth::numDestinationChannelsChanged()
+{
+    const int n = getMatrix().getNumSourceChannels();
+
+    for (auto* fx : effectChain->getAllEffects())
+    {
+        if (auto* r = dynamic_cast<RoutableProcessor*> (fx))
+        {
+            r->getMatrix().setNumSourceChannels (n);
+            r->getMatrix().setNumDestinationChannels (n);
+        }
+    }
+}
+
+// Rendering ------------------------------------------------------------------------------------
+
+void ModulatorSynth::clearInternalBuffer()
+{
+    internalBuffer.clear();
+}
+
+bool ModulatorSynth::addPendingNoteOn (const PendingNoteOn& p) noexcept
+{
+    if (numPendingNoteOns >= maxListSize - 1)
+        return false;
+
+    pendingNoteOns[(size_t) numPendingNoteOns++] = p;
+    return true;
+}
+
+void ModulatorSynth::addTimerEvents (int index, int numSamples)
+{
+    const double sr = getSampleRate();
+    const double u = getMainController()->getUptime();
+    double t = nextTimerCallbacks[index].load();
+    const double interval = timerIntervals[index].load();
+
+    if (! anyTimerStarted.load() || t == 0.0 || sr <= 0.0)
+        return;
+
+    const bool due = t < u || (t >= u && t < juce::jmax (u, u + numSamples / sr));
+
+    if (! due)
+        return;
+
+    while (interval > 0.0)
+    {
+        const int offset = (int) (sr * juce::jmax (0.0, t - u));
+
+        if (offset >= numSamples)
+            break;
+
+        auto e = VezuEvent::makeTimerEvent ((juce::uint8) index, offset);
+        e.setArtificial();
+        eventBuffer.addEvent (e);
+        t += interval;
+    }
+
+    nextTimerCallbacks[index].store (t);
+}
+
+void ModulatorSynth::prepareEvents (const VezuEventList& inputEvents, int numSamples)
+{
+    eventBuffer.copyFrom (inputEvents);
+
+    midiActivity = eventBuffer.isEmpty() ? juce::jmax (0.0f, midiActivity - 0.02f) : 1.0f;
+
+    for (int i = 0; i < numTimers; ++i)
+        addTimerEvents (i, numSamples);
+
+    if (isMainSynthChain())
+        addMidiClockEvents (numSamples);
+
+    if (! isInternalChainDisabled (MidiChainIndex))
+        midiProcessorChain->processEventBuffer (eventBuffer, numSamples);
+
+    numDueDelayedIds = 0;
+
+    for (int i = 0; i < numPendingNoteOns; ++i)
+    {
+        auto& p = pendingNoteOns[(size_t) i];
+
+        if (p.remainingDelay < (double) numSamples)
+        {
+            auto e = p.event;
+            e.setTimeStamp ((int) juce::jlimit (0.0, (double) VezuEvent::maxTimeStamp, p.remainingDelay));
+            eventBuffer.addEvent (e);
+
+            if (numDueDelayedIds < maxListSize - 1)
+                dueDelayedIds[(size_t) numDueDelayedIds++] = e.getEventId();
+        }
+
+        p.remainingDelay -= (double) numSamples;
+    }
+
+    VezuEventList::Iterator it (eventBuffer);
+
+    while (auto* e = it.getNextEventPointer())
+        if (e->getTimeStamp() >= numSamples)
+            e->setTimeStamp (e->getTimeStamp() - 1);
+}
+
+void ModulatorSynth::preVoiceRendering (int startSample, int numSamples)
+{
+    effectChain->preVoiceRendering (startSample, numSamples);
+}
+
+void ModulatorSynth::renderSubBlock (int startSample, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    preVoiceRendering (startSample, numSamples);
+
+    // The voices render here once the sound generators provide them.
+
+    if (! isInternalChainDisabled (EffectChainIndex))
+        effectChain->renderVoiceRange (internalBuffer, startSample, numSamples);
+}
+
+void ModulatorSynth::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, VezuEventList& inputEvents)
+{
+    if (bypassedForRendering.load())
+        return;
+
+    const int n = outputBuffer.getNumSamples();
+
+    // Not prepared for a block this long: rendering would run past the internal buffer.
+    if (n > internalBuffer.getNumSamples())
+        return;
+
+    clearInternalBuffer();
+    prepareEvents (inputEvents, n);
+
+    int position = 0;
+
+    auto handle = [this] (const VezuEvent& e)
+    {
+        for (int i = 0; i < numDueDelayedIds; ++i)
+        {
+            if (dueDelayedIds[(size_t) i] == e.getEventId() && e.isNoteOn())
+            {
+                for (int p = numPendingNoteOns; --p >= 0;)
+                    if (pendingNoteOns[(size_t) p].event.getEventId() == e.getEventId())
+                        pendingNoteOns[(size_t) p] = pendingNoteOns[(size_t) --numPendingNoteOns];
+
+                dueDelayedIds[(size_t) i] = dueDelayedIds[(size_t) --numDueDelayedIds];
+                return;
+            }
+        }
+
+        handleEvent (e);
+    };
+
+    {
+        VezuEventList::Iterator it (eventBuffer);
+
+        while (auto* e = it.getNextEventPointer (true))
+        {
+            const int ts = e->getTimeStamp();
+
+            if (ts >= n)
+                continue;
+
+            if (ts > position)
+            {
+                renderSubBlock (position, ts - position);
+                position = ts;
+            }
+
+            handle (*e);
+        }
+    }
+
+    renderSubBlock (position, n - position);
+
+    {
+        VezuEventList::Iterator it (eventBuffer);
+
+        while (auto* e = it.getNextEventPointer (true))
+            if (e->getTimeStamp() >= n)
+                handle (*e);
+    }
+
+    internalBuffer.setNotClear();
+    auto view = makeView (internalBuffer, n);
+    effectChain->renderMasterEffects (view);
+
+    const float g = gain.load();
+    const int numSources = juce::jmin (getMatrix().getNumSourceChannels(), view.getNumChannels());
+
+    for (int c = 0; c < numSources; ++c)
+    {
+        const int d = getMatrix().getConnectionForSourceChannel (c);
+
+        if (juce::isPositiveAndBelow (d, outputBuffer.getNumChannels()))
+            outputBuffer.addFrom (d, 0, view, c, 0, n, g * ((c % 2) == 0 ? leftBalanceGain.load() : rightBalanceGain.load()));
+    }
+
+    getMatrix().setGainValuesFromBuffers (view, &outputBuffer, true);
+
+    auto dv = getDisplayValues();
+    const bool silent = view.hasBeenCleared() || view.getNumChannels() == 0;
+    dv.outL = silent ? 0.0f : g * view.getMagnitude (0, 0, n) * leftBalanceGain.load();
+    dv.outR = silent ? 0.0f : g * view.getMagnitude (juce::jmin (1, view.getNumChannels() - 1), 0, n) * rightBalanceGain.load();
+    setDisplayValues (dv);
+}
+
+void ModulatorSynth::handleEvent (const VezuEvent& e)
+{
+    auto* mc = getMainController();
+    const auto& ksh = mc->getKillStateHandler();
+    const bool normal = ksh.getState() == MainController::KillStateHandler::Running || ksh.isCurrentlyExporting();
+
+    if (! normal)
+    {
+        if (e.isAllNotesOff())
+        {
+            receiveEvent (e);
+            allNotesOff (e.getChannel(), true);
+        }
+
+        return;
+    }
+
+    receiveEvent (e);
+
+    switch (e.getType())
+    {
+        case VezuEvent::Type::NoteOff: handleNoteOff (e); break;
+        case VezuEvent::Type::Controller:
+        {
+            const bool down = e.getValue() >= 64;
+
+            if (e.getNumber() == 64)
+                handleSustainPedal (e.getChannel(), down);
+            else if (e.getNumber() == 66)
+                handleSostenutoPedal (e.getChannel(), down);
+            else if (e.getNumber() == 67)
+                handleSoftPedal (e.getChannel(), down);
+
+            break;
+        }
+        case VezuEvent::Type::AllNotesOff: allNotesOff (e.getChannel(), true); break;
+        default:
+            // Note-ons, volume and pitch fades act on voices, which the sound generators add.
+            break;
+    }
+}
+
+void ModulatorSynth::receiveEvent (const VezuEvent& e)
+{
+    if (e.isAllNotesOff())
+        for (int i = 0; i < numTimers; ++i)
+            stopSynthTimer (i);
+
+    effectChain->receiveEvent (e);
+}
+
+void ModulatorSynth::handleNoteOff (const VezuEvent& e)
+{
+    for (int p = numPendingNoteOns; --p >= 0;)
+        if (pendingNoteOns[(size_t) p].event.getEventId() == e.getEventId())
+            pendingNoteOns[(size_t) p] = pendingNoteOns[(size_t) --numPendingNoteOns];
+}
+
+void ModulatorSynth::resetAllVoices()
+{
+    LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+    effectChain->tailEnded();
+}
+
+void ModulatorSynth::killAllVoices()
+{
+    effectChain->startTail();
+}
+
+bool ModulatorSynth::isActive() const
+{
+    return ! bypassedForRendering.load() && (getNumActiveVoices() > 0 || effectChain->isTailing());
+}
+
+// Timers ---------------------------------------------------------------------------------------
+
+void ModulatorSynth::startSynthTimer (int index, double intervalSeconds, int timestamp)
+{
+    if (! juce::isPositiveAndBelow (index, numTimers))
+        return;
+
+    if (intervalSeconds < 0.004)
+    {
+        stopSynthTimer (index);
+        return;
+    }
+
+    anyTimerStarted.store (true);
+    timerIntervals[index].store (intervalSeconds);
+
+    const double sr = getSampleRate();
+    const double offset = sr > 0.0 ? (double) timestamp / sr : 0.0;
+    nextTimerCallbacks[index].store (offset + getMainController()->getUptime() + intervalSeconds);
+}
+
+void ModulatorSynth::stopSynthTimer (int index)
+{
+    if (! juce::isPositiveAndBelow (index, numTimers))
+        return;
+
+    timerIntervals[index].store (0.0);
+    nextTimerCallbacks[index].store (0.0);
+}
+
+double ModulatorSynth::getTimerInterval (int index) const
+{
+    return juce::isPositiveAndBelow (index, numTimers) ? timerIntervals[index].load() : 0.0;
+}
+
+int ModulatorSynth::getFreeTimerSlot() const
+{
+    for (int i = 0; i < numTimers; ++i)
+        if (timerIntervals[i].load() == 0.0)
+            return i;
+
+    return -1;
+}
+
+// State ----------------------------------------------------------------------------------------
+
+void ModulatorSynth::setIconColour (juce::Colour c)
+{
+    iconColour = c;
+    sendOtherChangeMessage (0);
+}
+
+juce::ValueTree ModulatorSynth::exportAsValueTree() const
+{
+    auto v = Processor::exportAsValueTree();
+    v.addChild (getMatrix().exportAsValueTree(), -1, nullptr);
+
+    for (int i = 0; i < numModulatorSynthParameters; ++i)
+        v.setProperty (getIdentifierForParameterIndex (i), getAttribute (i), nullptr);
+
+    v.setProperty (iconColourId, iconColour.toString(), nullptr);
+    return v;
+}
+
+void ModulatorSynth::restoreFromValueTree (const juce::ValueTree& v)
+{
+    auto matrixTree = v.getChildWithName (RoutableProcessor::MatrixData::typeId);
+
+    if (matrixTree.isValid())
+        getMatrix().restoreFromValueTree (matrixTree);
+
+    for (int i = 0; i < numModulatorSynthParameters; ++i)
+        applyAttribute (i, (float) v.getProperty (getIdentifierForParameterIndex (i), false));
+
+    iconColour = juce::Colour::fromString (v.getProperty (iconColourId, juce::Colour (0xff414141).toString()).toString());
+
+    Processor::restoreFromValueTree (v);
+}
+
+} // namespace vezu

@@ -1,0 +1,208 @@
+// The base of every sound generator of the module tree: a synthesiser with four internal
+// chains (MIDI processors, gain and pitch modulation, effects), gain, balance, voice limit and
+// kill-fade attributes, four synth timers, the event preparation every synth runs before it
+// renders and its part of the module state tree.
+//
+// Threads: rendering, event handling and timer checks run on the audio thread; attribute
+// setters may come from any thread (the values the audio thread reads are atomics); prepare
+// and voice resets take the audio lock.
+#pragma once
+
+#include "processors/core/Processor.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "processors/midi/MidiProcessorChain.h"
+#include "processors/modulators/ModulatorChain.h"
+#include "processors/routing/RoutableProcessor.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace vezu
+{
+
+class ModulatorSynth : public juce::Synthesiser,
+                       public Processor,
+                       public RoutableProcessor
+{
+public:
+    enum SpecialParameters
+    {
+        Gain = 0,
+        Balance,
+        VoiceLimit,
+        KillFadeTime,
+        numModulatorSynthParameters
+    };
+
+    enum InternalChains
+    {
+        MidiChainIndex = 0,
+        GainChainIndex,
+        PitchChainIndex,
+        EffectChainIndex,
+        numInternalChains
+    };
+
+    static constexpr int numTimers = 4;
+    static constexpr int maxListSize = 256;
+
+    /** A note-on whose voice start was delayed by a sound collector. */
+    struct PendingNoteOn
+    {
+        VezuEvent event;
+        const juce::SynthesiserSound* sound = nullptr;
+        double remainingDelay = 0.0;
+        int startOffsetIncrement = 0;
+        double crossfadeTime = 0.0;
+        double fadeOutStart = 0.0;
+    };
+
+    ModulatorSynth (MainController* mc, const juce::String& id, int numVoices);
+    ~ModulatorSynth() override;
+
+    juce::Colour getColour() const override { return juce::Colour (0xff414141); }
+
+    // Both bases answer these; the module's values are the ones that count.
+    using Processor::getSampleRate;
+
+    // Attributes --------------------------------------------------------------------------------
+
+    float getAttribute (int index) const override;
+    float getDefaultValue (int index) const override;
+
+    /** Any thread. */
+    void setGain (float g) noexcept { gain.store (g); }
+    float getGain() const noexcept { return gain.load(); }
+    void setBalance (float x) noexcept;
+    float getBalance (bool right) const noexcept { return right ? rightBalanceGain.load() : leftBalanceGain.load(); }
+    void setKillFadeTime (float ms) noexcept;
+    float getKillFadeFactor() const noexcept { return killFadeFactor.load(); }
+    virtual void setVoiceLimit (int n);
+    int getVoiceLimit() const noexcept { return voiceLimit; }
+    int getEffectiveVoiceLimit() const noexcept { return effectiveVoiceLimit; }
+
+    /** The global voice amount multiplier (1, 2, 4 or 8; others count as 1). */
+    void setVoiceAmountMultiplier (int m);
+
+    // Children ----------------------------------------------------------------------------------
+
+    Processor* getChildProcessor (int index) override;
+    const Processor* getChildProcessor (int index) const override;
+    int getNumChildProcessors() const override { return numInternalChains; }
+    int getNumInternalChains() const override { return numInternalChains; }
+
+    MidiProcessorChain* getMidiProcessorChain() const noexcept { return midiProcessorChain.get(); }
+    EffectProcessorChain* getEffectChain() const noexcept { return effectChain.get(); }
+    ModulatorChain* getGainChain() const noexcept { return gainChain.get(); }
+    ModulatorChain* getPitchChain() const noexcept { return pitchChain.get(); }
+
+    void setInternalChainDisabled (int chainIndex, bool disabled) noexcept;
+    bool isInternalChainDisabled (int chainIndex) const noexcept { return (internalChainMask & (1 << chainIndex)) != 0; }
+
+    // Bypass and preparation --------------------------------------------------------------------
+
+    /** Starts the effect tail or re-applies the soft bypass, then kills the voices and sets the
+        render flag through the kill-state handler. */
+    void setBypassed (bool shouldBeBypassed, juce::NotificationType n = juce::dontSendNotification) override;
+    bool isBypassedForRendering() const noexcept { return bypassedForRendering.load(); }
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    void numSourceChannelsChanged() override;
+    void numDestinationChannelsChanged() override;
+
+    // Rendering (audio thread) ------------------------------------------------------------------
+
+    virtual void renderNextBlock (juce::AudioSampleBuffer& outputBuffer, VezuEventList& inputEvents);
+
+    /** Copies the block's events, adds timer and clock events, runs the MIDI processor chain and
+        schedules due delayed note-ons. */
+    void prepareEvents (const VezuEventList& inputEvents, int numSamples);
+
+    virtual void preVoiceRendering (int startSample, int numSamples);
+    virtual void receiveEvent (const VezuEvent& e);
+    void handleEvent (const VezuEvent& e);
+    virtual void handleNoteOff (const VezuEvent& e);
+    virtual void clearInternalBuffer();
+
+    virtual int getNumActiveVoices() const { return 0; }
+    void resetAllVoices() override;
+    virtual void killAllVoices();
+    virtual bool isActive() const;
+
+    VezuEventList& getEventBuffer() noexcept { return eventBuffer; }
+    const VezuEventList& getEventBuffer() const noexcept { return eventBuffer; }
+    juce::AudioSampleBuffer& getInternalBuffer() noexcept { return internalBuffer; }
+    float getMidiActivityValue() const noexcept { return midiActivity; }
+
+    /** Sampler sound collectors add delayed starts; false when the list is full. */
+    bool addPendingNoteOn (const PendingNoteOn& p) noexcept;
+    int getNumPendingNoteOns() const noexcept { return numPendingNoteOns; }
+
+    // Synth timers (scripts) --------------------------------------------------------------------
+
+    void startSynthTimer (int index, double intervalSeconds, int timestamp);
+    void stopSynthTimer (int index);
+    double getTimerInterval (int index) const;
+    int getFreeTimerSlot() const;
+
+    // Icon colour and state ---------------------------------------------------------------------
+
+    void setIconColour (juce::Colour c);
+    juce::Colour getIconColour() const { return iconColour; }
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+protected:
+    void applyAttribute (int index, float value) override;
+
+    /** The root chain adds its MIDI clock here; other synths add nothing. */
+    virtual void addMidiClockEvents (int /*numSamples*/) {}
+
+    bool isMainSynthChain() const;
+
+    juce::AudioSampleBuffer internalBuffer { 2, 0 };
+    juce::AudioSampleBuffer scratchBuffers[2] { { 1, 0 }, { 1, 0 } };
+
+    std::unique_ptr<MidiProcessorChain> midiProcessorChain;
+    std::unique_ptr<ModulatorChain> gainChain;
+    std::unique_ptr<ModulatorChain> pitchChain;
+    std::unique_ptr<EffectProcessorChain> effectChain;
+
+    VezuEventList eventBuffer;
+    float midiActivity = 0.0f;
+
+private:
+    void addTimerEvents (int index, int numSamples);
+    void renderSubBlock (int startSample, int numSamples);
+
+    int internalChainMask = 0;
+    std::atomic<bool> bypassedForRendering { false };
+
+    std::atomic<float> gain { 0.25f };
+    std::atomic<float> balance { 0.0f };
+    std::atomic<float> leftBalanceGain { 1.0f }, rightBalanceGain { 1.0f };
+    int voiceLimit = 2;
+    int effectiveVoiceLimit = 2;
+    int voiceAmountMultiplier = 1;
+    std::atomic<float> killFadeTime { 20.0f };
+    std::atomic<float> killFadeFactor { 0.0f };
+
+    std::array<PendingNoteOn, maxListSize> pendingNoteOns {};
+    int numPendingNoteOns = 0;
+    std::array<juce::uint16, maxListSize> dueDelayedIds {};
+    int numDueDelayedIds = 0;
+
+    std::atomic<double> timerIntervals[numTimers];
+    std::atomic<double> nextTimerCallbacks[numTimers];
+    std::atomic<bool> anyTimerStarted { false };
+
+    juce::Colour iconColour { 0xff414141 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSynth)
+};
+
+} // namespace vezu

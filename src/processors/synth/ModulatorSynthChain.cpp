@@ -1,0 +1,375 @@
+#include "processors/synth/ModulatorSynthChain.h"
+
+#include "engine/MainController.h"
+#include "processors/factory/FactoryTypes.h"
+#include "processors/factory/ProcessorCreators.h"
+
+namespace vezu
+{
+
+namespace
+{
+const juce::Identifier packageNameId ("packageName");
+} // namespace
+
+ModulatorSynthChain::ModulatorSynthChain (MainController* mc, const juce::String& id, int numVoices)
+    : ModulatorSynth (mc, id, numVoices),
+      MacroControlBroadcaster (mc),
+      numVoicesAtConstruction (numVoices),
+      factoryType (std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this))
+{
+    for (auto& f : channelFilter)
+        f.store (false);
+
+    getMatrix().setEditorFlag (0, true);
+    setGain (1.0f);
+    editorStateIdentifiers.add ("InterfaceShown");
+    setEditorState (Processor::BodyShown, false);
+    pitchChain->setBypassed (true, juce::dontSendNotification);
+
+    if (auto* f = gainChain->getFactoryType())
+        f->setConstrainer (&constrainer, false);
+
+    if (auto* f = effectChain->getFactoryType())
+        f->setConstrainer (&constrainer, false);
+
+    effectChain->setForceMonoMode (true);
+    getDispatcher().setNumAttributes (getNumParameters());
+    setInternalChainDisabled (PitchChainIndex, true);
+}
+
+ModulatorSynthChain::~ModulatorSynthChain()
+{
+    handler.clear();
+
+    // The chains' factories point at the constrainer, which goes before them.
+    if (auto* f = gainChain->getFactoryType())
+        f->setConstrainer (nullptr, false);
+
+    if (auto* f = effectChain->getFactoryType())
+        f->setConstrainer (nullptr, false);
+}
+
+Processor* ModulatorSynthChain::getChildProcessor (int index)
+{
+    return index < numInternalChains ? ModulatorSynth::getChildProcessor (index)
+                                     : handler.getProcessor (index - numInternalChains);
+}
+
+const Processor* ModulatorSynthChain::getChildProcessor (int index) const
+{
+    return index < numInternalChains ? ModulatorSynth::getChildProcessor (index)
+                                     : handler.getProcessor (index - numInternalChains);
+}
+
+void ModulatorSynthChain::setFactoryType (FactoryType* newFactoryType)
+{
+    if (newFactoryType != factoryType.get())
+        factoryType.reset (newFactoryType);
+}
+
+void ModulatorSynthChain::prepareToPlay (double sampleRate, int blockSize)
+{
+    ModulatorSynth::prepareToPlay (sampleRate, blockSize);
+
+    for (auto* s : handler.synths)
+        s->prepareToPlay (sampleRate, blockSize);
+}
+
+void ModulatorSynthChain::numSourceChannelsChanged()
+{
+    const int n = getMatrix().getNumSourceChannels();
+
+    for (auto* s : handler.synths)
+        s->getMatrix().setNumDestinationChannels (n);
+
+    ModulatorSynth::numSourceChannelsChanged();
+}
+
+// Rendering ------------------------------------------------------------------------------------
+
+void ModulatorSynthChain::renderNextBlock (juce::AudioSampleBuffer& buffer, VezuEventList& events)
+{
+    if (isBypassedForRendering())
+        return;
+
+    if (isMainSynthChain() && ! allChannelsEnabled.load())
+    {
+        VezuEventList::Iterator it (events);
+
+        while (auto* e = it.getNextEventPointer())
+            if (! isMidiChannelEnabled (e->getChannel()))
+                e->setIgnored (true);
+    }
+
+    const int n = buffer.getNumSamples();
+    clearInternalBuffer();
+
+    effectChain->renderVoiceRange (buffer, 0, n);
+    effectChain->renderMasterEffects (buffer);
+
+    eventBuffer.clear();
+    prepareEvents (events, n);
+
+    for (const auto& e : eventBuffer)
+        if (! e.isIgnored())
+            effectChain->receiveEvent (e);
+}
+
+void ModulatorSynthChain::addMidiClockEvents (int numSamples)
+{
+    auto* mc = getMainController();
+    const bool playing = mc->isHostPlaying();
+    const double sr = getSampleRate();
+    int clockOffset = -1;
+
+    if (playing && clockGridExponent != clockGridOff && sr > 0.0)
+    {
+        const double p = mc->getPlayPositionInQuarters();
+        const double bpm = mc->getBpm() > 0.0 ? mc->getBpm() : 120.0;
+        const double g = std::pow (2.0, (double) clockGridExponent);
+        const int i0 = (int) (g * p);
+        const int i1 = (int) ((bpm / 60.0 * ((double) numSamples / sr) + p) * g);
+
+        if (i0 != i1)
+        {
+            lastClockGridIndex = i0;
+            const double d = 60.0 / bpm * ((double) i1 / g - p) * sr;
+
+            if ((double) numSamples > d)
+                clockOffset = (int) d;
+        }
+    }
+
+    if (playing != storedPlayState)
+    {
+        eventBuffer.addEvent (VezuEvent (playing ? VezuEvent::Type::MidiStart : VezuEvent::Type::MidiStop, 0, 0, 1));
+        storedPlayState = playing;
+    }
+
+    if (clockOffset >= 0)
+    {
+        VezuEvent e (VezuEvent::Type::SongPosition, (juce::uint8) (clockOffset & 0x7f),
+                     (juce::uint8) ((clockOffset >> 7) & 0x7f), 1);
+        e.setTimeStamp (clockOffset);
+        eventBuffer.addEvent (e);
+    }
+}
+
+int ModulatorSynthChain::getNumActiveVoices() const
+{
+    int n = 0;
+
+    for (auto* s : handler.synths)
+        n += s->getNumActiveVoices();
+
+    return n;
+}
+
+void ModulatorSynthChain::resetAllVoices()
+{
+    for (auto* s : handler.synths)
+        s->resetAllVoices();
+
+    effectChain->tailEnded();
+}
+
+void ModulatorSynthChain::killAllVoices()
+{
+    for (auto* s : handler.synths)
+        s->killAllVoices();
+
+    effectChain->startTail();
+}
+
+bool ModulatorSynthChain::isActive() const
+{
+    if (isBypassedForRendering())
+        return false;
+
+    for (auto* s : handler.synths)
+        if (s->isActive())
+            return true;
+
+    return effectChain->isTailing();
+}
+
+// Channel filter and clock ---------------------------------------------------------------------
+
+void ModulatorSynthChain::setMidiChannelEnabled (int channel, bool enabled) noexcept
+{
+    if (juce::isPositiveAndBelow (channel - 1, (int) numMidiChannels))
+        channelFilter[channel - 1].store (enabled);
+}
+
+bool ModulatorSynthChain::isMidiChannelEnabled (int channel) const noexcept
+{
+    if (allChannelsEnabled.load())
+        return true;
+
+    return juce::isPositiveAndBelow (channel - 1, (int) numMidiChannels) && channelFilter[channel - 1].load();
+}
+
+void ModulatorSynthChain::setClockSpeed (int speed) noexcept
+{
+    switch (speed)
+    {
+        case 0: clockGridExponent = clockGridOff; break;
+        case 1: clockGridExponent = -2; break;
+        case 2: clockGridExponent = -1; break;
+        case 4: clockGridExponent = 0; break;
+        case 8: clockGridExponent = 1; break;
+        case 16: clockGridExponent = 2; break;
+        case 32: clockGridExponent = 3; break;
+        default: break;
+    }
+}
+
+// State ----------------------------------------------------------------------------------------
+
+juce::ValueTree ModulatorSynthChain::exportAsValueTree() const
+{
+    auto v = ModulatorSynth::exportAsValueTree();
+
+    if (isMainSynthChain())
+    {
+        v.setProperty (packageNameId, packageName, nullptr);
+        saveMacrosToValueTree (v);
+        v.addChild (const_cast<ModulatorSynthChain*> (this)->automationHandler.exportAsValueTree(), -1, nullptr);
+        v.addChild (const_cast<ModulatorSynthChain*> (this)->automationHandler.getMPEData().exportAsValueTree(), -1, nullptr);
+    }
+
+    return v;
+}
+
+void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
+{
+    packageName = v.getProperty (packageNameId, juce::String()).toString();
+
+    ModulatorSynth::restoreFromValueTree (v);
+
+    if (getMainController()->isLoadingFullTree())
+        return;
+
+    const auto automation = v.getChildWithName (MidiControllerAutomationHandler::typeId);
+
+    if (automation.isValid())
+        automationHandler.restoreFromValueTree (automation);
+
+    const auto mpe = v.getChildWithName (MidiControllerAutomationHandler::MPEData::typeId);
+
+    if (mpe.isValid())
+        automationHandler.getMPEData().restoreFromValueTree (mpe);
+    else
+        automationHandler.getMPEData().reset();
+}
+
+// Handler --------------------------------------------------------------------------------------
+
+ModulatorSynthChain::ModulatorSynthChainHandler::~ModulatorSynthChainHandler()
+{
+    for (auto* s : synths)
+        delete s;
+}
+
+void ModulatorSynthChain::ModulatorSynthChainHandler::add (Processor* newProcessor, Processor* sibling)
+{
+    auto* synth = dynamic_cast<ModulatorSynth*> (newProcessor);
+
+    if (synth == nullptr)
+    {
+        jassertfalse;
+        delete newProcessor;
+        return;
+    }
+
+    synth->getMatrix().setNumDestinationChannels (chain.getMatrix().getNumSourceChannels());
+    synth->getMatrix().setTargetProcessor (&chain);
+
+    if (chain.getLargestBlockSize() > 0)
+        synth->prepareToPlay (chain.getSampleRate(), chain.getLargestBlockSize());
+
+    synth->setParentProcessor (&chain);
+
+    {
+        auto* mc = chain.getMainController();
+        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
+        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+
+        synth->setAudioActiveRecursive (chain.isAudioActive());
+        synths.insert (synths.indexOf (dynamic_cast<ModulatorSynth*> (sibling)), synth);
+    }
+
+    notifyListeners (ProcessorAdded, synth);
+}
+
+void ModulatorSynthChain::ModulatorSynthChainHandler::remove (Processor* p, bool deleteProcessor)
+{
+    notifyListeners (ProcessorDeleted, p);
+
+    auto* synth = dynamic_cast<ModulatorSynth*> (p);
+
+    if (synth == nullptr || ! synths.contains (synth))
+        return;
+
+    {
+        auto* mc = chain.getMainController();
+        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
+        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+
+        synth->setAudioActiveRecursive (false);
+        synths.removeFirstMatchingValue (synth);
+    }
+
+    if (deleteProcessor)
+        delete synth;
+}
+
+void ModulatorSynthChain::ModulatorSynthChainHandler::clear()
+{
+    notifyListeners (Cleared, nullptr);
+
+    auto* mc = chain.getMainController();
+    auto* root = mc->getMainSynthChain();
+
+    if (root != nullptr && root != &chain)
+    {
+        clearAsync (&chain);
+        return;
+    }
+
+    juce::Array<ModulatorSynth*> toDelete;
+
+    {
+        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+        toDelete.swapWith (synths);
+    }
+
+    for (auto* s : toDelete)
+        delete s;
+}
+
+// Registration ---------------------------------------------------------------------------------
+
+void registerAudioRoadModuleTypes()
+{
+    ProcessorCreators::add (ChainTypeRecords::synthChain.getType(), [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new ModulatorSynthChain (a.mainController, a.id, a.numVoices); });
+
+    ProcessorCreators::add (ChainTypeRecords::effectChain.getType(), [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return a.owner != nullptr ? new EffectProcessorChain (a.owner, a.id, a.numVoices) : nullptr; });
+
+    ProcessorCreators::add (ChainTypeRecords::midiProcessorChain.getType(), [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new MidiProcessorChain (a.mainController, a.id, a.owner); });
+
+    ProcessorCreators::add (ChainTypeRecords::modulatorChain.getType(), [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new ModulatorChain (a.mainController, a.id, a.numVoices, a.modulationMode, a.owner); });
+}
+
+namespace
+{
+// Whatever links the synth chain gets its creators without a further call.
+const bool audioRoadTypesRegistered = (registerAudioRoadModuleTypes(), true);
+} // namespace
+
+} // namespace vezu

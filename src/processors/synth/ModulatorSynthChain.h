@@ -1,0 +1,124 @@
+// The container synth and root of the module tree ("Master Chain", type "SynthChain").
+//
+// Per block the root chain runs its effect chain over the host buffer, prepares the block's
+// events (timers, MIDI clock, MIDI processor chain) and passes the surviving events to its
+// effects. Its child synths are built, prepared, restored and exported but not rendered.
+//
+// Threads: renderNextBlock on the audio thread under the main controller's audio lock;
+// structural edits on the message or sample-loading thread; restore while audio is suspended.
+#pragma once
+
+#include "processors/chains/Chain.h"
+#include "processors/chains/ChainTypeRecords.h"
+#include "processors/factory/Constrainers.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
+#include "processors/synth/MacroControlBroadcaster.h"
+#include "processors/synth/ModulatorSynth.h"
+
+#include <memory>
+
+namespace vezu
+{
+
+class ModulatorSynthChain : public ModulatorSynth,
+                            public MacroControlBroadcaster,
+                            public Chain
+{
+public:
+    static constexpr int numMidiChannels = 16;
+    static constexpr int clockGridOff = 4095;
+
+    ModulatorSynthChain (MainController* mc, const juce::String& id, int numVoices);
+    ~ModulatorSynthChain() override;
+
+    juce::Identifier getType() const override { return ChainTypeRecords::synthChain.getType(); }
+    juce::String getName() const override { return ChainTypeRecords::synthChain.getName(); }
+    juce::String getDescription() const override { return ChainTypeRecords::synthChain.getDescription(); }
+
+    Processor* getChildProcessor (int index) override;
+    const Processor* getChildProcessor (int index) const override;
+    int getNumChildProcessors() const override { return numInternalChains + handler.getNumProcessors(); }
+
+    /** The chain's own module, as the module tree's chain restore expects. */
+    Processor* getParentProcessor() override { return this; }
+    const Processor* getParentProcessor() const override { return this; }
+    Chain::Handler* getHandler() override { return &handler; }
+    const Chain::Handler* getHandler() const override { return &handler; }
+    void setFactoryType (FactoryType* newFactoryType) override;
+    FactoryType* getFactoryType() const override { return factoryType.get(); }
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void numSourceChannelsChanged() override;
+
+    /** Audio thread: the whole audio road of one block. */
+    void renderNextBlock (juce::AudioSampleBuffer& buffer, VezuEventList& events) override;
+
+    int getNumActiveVoices() const override;
+    void resetAllVoices() override;
+    void killAllVoices() override;
+    bool isActive() const override;
+    bool areVoicesActive() const override { return isActive(); }
+
+    // Channel filter (settings and plug-in state) -----------------------------------------------
+
+    void setMidiChannelEnabled (int channel, bool enabled) noexcept;
+    void setAllChannelsEnabled (bool enabled) noexcept { allChannelsEnabled.store (enabled); }
+    bool isMidiChannelEnabled (int channel) const noexcept;
+
+    /** 0 disables; 1, 2, 4, 8, 16 and 32 give a grid point every 4 ... 1/8 quarter notes. */
+    void setClockSpeed (int speed) noexcept;
+    int getClockGridExponent() const noexcept { return clockGridExponent; }
+
+    void setPackageName (const juce::String& name) { packageName = name; }
+    juce::String getPackageName() const { return packageName; }
+
+    /** The MIDI learn and MPE state that the root chain's tree carries. */
+    MidiControllerAutomationHandler& getMidiAutomationHandler() noexcept { return automationHandler; }
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    class ModulatorSynthChainHandler : public Chain::Handler
+    {
+    public:
+        explicit ModulatorSynthChainHandler (ModulatorSynthChain& c) : chain (c) {}
+        ~ModulatorSynthChainHandler() override;
+
+        void add (Processor* newProcessor, Processor* siblingToInsertBefore) override;
+        void remove (Processor* processorToBeRemoved, bool deleteProcessor = true) override;
+        Processor* getProcessor (int i) override { return synths[i]; }
+        const Processor* getProcessor (int i) const override { return synths[i]; }
+        int getNumProcessors() const override { return synths.size(); }
+        void clear() override;
+
+    private:
+        friend class ModulatorSynthChain;
+        ModulatorSynthChain& chain;
+        juce::Array<ModulatorSynth*> synths;
+    };
+
+protected:
+    void addMidiClockEvents (int numSamples) override;
+
+private:
+    std::atomic<bool> channelFilter[numMidiChannels];
+    std::atomic<bool> allChannelsEnabled { true };
+    ModulatorSynthChainHandler handler { *this };
+    const int numVoicesAtConstruction;
+    std::unique_ptr<FactoryType> factoryType;
+    NoMidiInputConstrainer constrainer;
+    juce::String packageName;
+    MidiControllerAutomationHandler automationHandler;
+
+    int clockGridExponent = clockGridOff;
+    int lastClockGridIndex = 0;
+    bool storedPlayState = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ModulatorSynthChain)
+};
+
+/** Registers the creators of the synth chain and of the internal chain types with the module
+    catalogue. Idempotent; any thread before modules are built from trees. */
+void registerAudioRoadModuleTypes();
+
+} // namespace vezu

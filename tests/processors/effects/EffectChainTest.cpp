@@ -1,0 +1,288 @@
+// The effect chain and the master-effect frame: order, soft bypass, silence suspension, tails.
+
+#include "../synth/AudioRoadTestModules.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+
+struct EffectChainTest : public ::testing::Test
+{
+    EffectChainTest() { root.prepareToPlay (44100.0, 512); }
+
+    LinearMasterEffect* addEffect (const juce::String& id, float gain = 1.0f, float offset = 0.0f,
+                                   Processor* sibling = nullptr)
+    {
+        auto* fx = new LinearMasterEffect (&mc, id, gain, offset);
+        chain().getHandler()->add (fx, sibling);
+        return fx;
+    }
+
+    EffectProcessorChain& chain() { return *root.getEffectChain(); }
+
+    /** Renders one block of constant input through the chain's master effects. */
+    float renderBlock (float input = 0.0f)
+    {
+        buffer.clear();
+
+        if (input != 0.0f)
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), input, 512);
+
+        chain().renderMasterEffects (buffer);
+        return buffer.getSample (0, 511);
+    }
+
+    RootController mc;
+    ModulatorSynthChain& root { mc.root() };
+    juce::AudioSampleBuffer buffer { 2, 512 };
+};
+
+TEST_F (EffectChainTest, MasterEffectsRenderTheWholeBufferInListOrder)
+{
+    addEffect ("Double", 2.0f);
+    addEffect ("PlusOne", 1.0f, 1.0f);
+
+    EXPECT_FLOAT_EQ (renderBlock (1.0f), 3.0f);
+
+    // Moving the second effect to the front reverses the law.
+    chain().getHandler()->moveProcessor (chain().getMasterEffects()[1], -1);
+    EXPECT_FLOAT_EQ (renderBlock (1.0f), 4.0f);
+}
+
+TEST_F (EffectChainTest, AnEffectAddedBeforeASiblingLandsBeforeItOnlyInTheMasterList)
+{
+    auto* a = addEffect ("A");
+    auto* b = addEffect ("B", 1.0f, 0.0f, a);
+
+    EXPECT_EQ (chain().getMasterEffects()[0], b);
+    EXPECT_EQ (chain().getMasterEffects()[1], a);
+    EXPECT_EQ (chain().getAllEffects()[0], a);
+    EXPECT_EQ (chain().getAllEffects()[1], b);
+    EXPECT_EQ (chain().getHandler()->getProcessor (2), nullptr);
+}
+
+TEST_F (EffectChainTest, TailLengthAndSilenceLimitFollowTheProcessingSpec)
+{
+    struct Case
+    {
+        double sampleRate;
+        int blockSize;
+        int tailLength;
+        int silenceLimit;
+    };
+
+    const Case cases[] = { { 44100.0, 512, 5292, 43 }, { 44100.0, 256, 5292, 86 }, { 48000.0, 512, 5760, 47 } };
+
+    auto* fx = addEffect ("FX");
+
+    for (const auto& c : cases)
+    {
+        root.prepareToPlay (c.sampleRate, c.blockSize);
+        EXPECT_EQ (chain().getTailLength(), c.tailLength) << c.sampleRate;
+        EXPECT_EQ (fx->getSilenceLimit(), c.silenceLimit) << c.blockSize;
+    }
+}
+
+TEST_F (EffectChainTest, SoftBypassFadesOverOneHundredMillisecondsOfBlocks)
+{
+    auto* fx = addEffect ("Double", 2.0f);
+    ASSERT_EQ (fx->getFadeLength(), 8); // floor (44100 / 512 * 0.1)
+
+    fx->setBypassed (true);
+    EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Fading);
+    EXPECT_TRUE (fx->isFadingOut());
+
+    float previous = renderBlock (1.0f);
+    EXPECT_LT (previous, 2.0f);
+    EXPECT_GT (previous, 1.0f);
+
+    for (int i = 1; i < 8; ++i)
+    {
+        const float out = renderBlock (1.0f);
+        EXPECT_LT (out, previous);
+        previous = out;
+    }
+
+    EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Bypassed);
+    EXPECT_EQ (fx->numCalls, 8);
+    EXPECT_EQ (fx->numVoicesKilled, 1);
+
+    // Fully faded out: the chain skips it and the input passes untouched.
+    EXPECT_FLOAT_EQ (renderBlock (1.0f), 1.0f);
+    EXPECT_EQ (fx->numCalls, 8);
+}
+
+TEST_F (EffectChainTest, SoftBypassEdgeCases)
+{
+    auto* fx = addEffect ("Double", 2.0f);
+
+    // Activating an active effect changes nothing.
+    fx->setSoftBypass (false, true);
+    EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Active);
+    EXPECT_FLOAT_EQ (fx->getBypassGain(), 1.0f);
+
+    // Reversing a fade-out continues from the current gain.
+    fx->setSoftBypass (true, true);
+    renderBlock (1.0f);
+    renderBlock (1.0f);
+    const float reachedGain = fx->getBypassGain();
+    fx->setSoftBypass (false, true);
+    EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Fading);
+    EXPECT_FLOAT_EQ (fx->getBypassGain(), reachedGain);
+
+    for (int i = 0; i < 8; ++i)
+        renderBlock (1.0f);
+
+    EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Active);
+    EXPECT_FLOAT_EQ (renderBlock (1.0f), 2.0f);
+
+    // Without a fade, and with a fade length of 0 (a block longer than 100 ms), it switches at once.
+    fx->setSoftBypass (true, false);
+    EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Bypassed);
+
+    fx->setSoftBypass (false, false);
+    root.prepareToPlay (44100.0, 8192);
+    EXPECT_EQ (fx->getFadeLength(), 0);
+    fx->setSoftBypass (true, true);
+    EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Bypassed);
+}
+
+TEST_F (EffectChainTest, SuspendableEffectsStopProcessingAfterTheSilenceLimit)
+{
+    auto* fx = addEffect ("EQ");
+    fx->suspendable = true;
+
+    for (int i = 0; i < 60; ++i)
+        renderBlock();
+
+    // The counter must exceed 43 silent blocks before the effect is skipped.
+    EXPECT_EQ (fx->numCalls, 44);
+    EXPECT_TRUE (fx->isCurrentlySuspended());
+
+    renderBlock (0.5f);
+    EXPECT_EQ (fx->numCalls, 45);
+    EXPECT_FALSE (fx->isCurrentlySuspended());
+
+    // An effect that may not suspend keeps processing silence.
+    auto* other = addEffect ("Gain");
+
+    for (int i = 0; i < 60; ++i)
+        renderBlock();
+
+    EXPECT_EQ (other->numCalls, 60);
+}
+
+TEST_F (EffectChainTest, KillingTheVoicesRunsTheTailThenRestoresTheEffects)
+{
+    auto* reverb = addEffect ("Reverb");
+    reverb->tail = true;
+    auto* gain = addEffect ("Gain", 2.0f);
+
+    root.killAllVoices();
+    EXPECT_EQ (chain().getTailCounter(), 5292);
+    EXPECT_TRUE (root.isActive());
+    EXPECT_EQ (reverb->getSoftBypassState(), MasterEffectProcessor::Fading);
+    EXPECT_EQ (gain->getSoftBypassState(), MasterEffectProcessor::Fading);
+
+    // 5292 samples are 10 blocks and a bit.
+    for (int i = 0; i < 10; ++i)
+        renderBlock (1.0f);
+
+    EXPECT_TRUE (chain().isTailing());
+    const int killedDuringFade = reverb->numVoicesKilled;
+
+    renderBlock (1.0f);
+    EXPECT_FALSE (chain().isTailing());
+    EXPECT_FALSE (root.isActive());
+    EXPECT_EQ (reverb->numVoicesKilled, killedDuringFade + 1);
+    EXPECT_EQ (gain->numVoicesKilled, 1);
+    EXPECT_EQ (reverb->getSoftBypassState(), MasterEffectProcessor::Fading);
+    EXPECT_FALSE (reverb->isFadingOut());
+}
+
+TEST_F (EffectChainTest, NoTailMeansKillingTheVoicesLeavesTheEffectsAlone)
+{
+    auto* gain = addEffect ("Gain", 2.0f);
+
+    root.killAllVoices();
+    EXPECT_EQ (chain().getTailCounter(), -1);
+    EXPECT_EQ (gain->getSoftBypassState(), MasterEffectProcessor::Active);
+}
+
+TEST_F (EffectChainTest, RoutedChannelsPickTheProcessedPair)
+{
+    root.getMatrix().setNumSourceChannels (4);
+    buffer.setSize (4, 512);
+
+    auto* cab = addEffect ("Cab", 0.0f, 1.0f);
+    ASSERT_EQ (cab->getMatrix().getNumSourceChannels(), 4);
+
+    cab->getMatrix().addConnection (2, 2);
+    cab->getMatrix().addConnection (3, 3);
+    ASSERT_EQ (cab->getLeftSourceChannel(), 2);
+    ASSERT_EQ (cab->getRightSourceChannel(), 3);
+
+    buffer.clear();
+    chain().renderMasterEffects (buffer);
+
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 0.0f);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 0), 0.0f);
+    EXPECT_FLOAT_EQ (buffer.getSample (2, 0), 1.0f);
+    EXPECT_FLOAT_EQ (buffer.getSample (3, 0), 1.0f);
+}
+
+TEST_F (EffectChainTest, CorruptRestoredChannelsNeverReachTheRenderer)
+{
+    auto* fx = addEffect ("FX", 0.0f, 1.0f);
+
+    juce::ValueTree matrix ("RoutingMatrix");
+    matrix.setProperty ("NumSourceChannels", 2, nullptr);
+    matrix.setProperty ("Channel0", 9999, nullptr);
+    matrix.setProperty ("Channel1", -7, nullptr);
+    matrix.setProperty ("Send0", 1 << 30, nullptr);
+
+    auto state = fx->exportAsValueTree();
+    state.removeChild (state.getChildWithName ("RoutingMatrix"), nullptr);
+    state.addChild (matrix, -1, nullptr);
+    fx->restoreFromValueTree (state);
+
+    // Both values count as "not connected"; a stereo pair without connections keeps the
+    // channels it had, which are valid ones.
+    for (int d : { fx->getLeftDestinationChannel(), fx->getRightDestinationChannel(),
+                   fx->getLeftSourceChannel(), fx->getRightSourceChannel() })
+        EXPECT_TRUE (juce::isPositiveAndBelow (d, 2)) << d;
+
+    fx->getMatrix().setNumDestinationChannels (16);
+    EXPECT_EQ (fx->getMatrix().getConnectionForSourceChannel (0), -1);
+    EXPECT_EQ (fx->getMatrix().getConnectionForSourceChannel (1), -1);
+    EXPECT_EQ (fx->getMatrix().getSendForSourceChannel (0), -1);
+    EXPECT_EQ (fx->getMatrix().exportAsValueTree().getProperty ("Channel0"), juce::var (-1));
+
+    fx->getMatrix().setNumDestinationChannels (2);
+    renderBlock (0.5f);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 1.0f);
+}
+
+TEST_F (EffectChainTest, ABypassedChainRendersNothingAndRemovingCleansTheCustomOrder)
+{
+    auto* a = addEffect ("A", 2.0f);
+    auto* b = addEffect ("B", 3.0f);
+
+    chain().setCustomMasterOrder ({ b });
+    EXPECT_TRUE (a->isBypassed());
+    EXPECT_FLOAT_EQ (renderBlock (1.0f), 3.0f);
+
+    chain().getHandler()->remove (b, true);
+    EXPECT_FLOAT_EQ (renderBlock (1.0f), 1.0f);
+
+    chain().setBypassed (true);
+    EXPECT_FLOAT_EQ (renderBlock (1.0f), 1.0f);
+    EXPECT_EQ (chain().getNumChildProcessors(), 1);
+}
+
+} // namespace
+} // namespace vezu::test

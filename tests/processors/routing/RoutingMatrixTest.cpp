@@ -1,0 +1,188 @@
+// The routing matrix: connection rules, cached channels, peaks and the "RoutingMatrix" tree.
+
+#include "processors/routing/RoutableProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+namespace
+{
+
+struct CountingOwner : public RoutableProcessor
+{
+    CountingOwner (int allowed = 2) { getMatrix().setNumAllowedConnections (allowed); }
+
+    void numSourceChannelsChanged() override { ++sourceCalls; }
+    void numDestinationChannelsChanged() override { ++destinationCalls; }
+    void connectionChanged() override { ++connectionCalls; }
+
+    int sourceCalls = 0, destinationCalls = 0, connectionCalls = 0;
+};
+
+TEST (RoutingMatrix, ANewMatrixRoutesAStereoPair)
+{
+    CountingOwner o;
+    auto& m = o.getMatrix();
+
+    EXPECT_EQ (m.getNumSourceChannels(), 2);
+    EXPECT_EQ (m.getNumDestinationChannels(), 2);
+    EXPECT_EQ (m.getConnectionForSourceChannel (0), 0);
+    EXPECT_EQ (m.getConnectionForSourceChannel (1), 1);
+    EXPECT_EQ (m.getSendForSourceChannel (0), -1);
+    EXPECT_EQ (m.getConnectionForSourceChannel (2), -1);
+    EXPECT_EQ (o.getLeftSourceChannel(), 0);
+    EXPECT_EQ (o.getLeftDestinationChannel(), 0);
+    EXPECT_EQ (o.getRightSourceChannel(), 1);
+    EXPECT_EQ (o.getRightDestinationChannel(), 1);
+}
+
+TEST (RoutingMatrix, ChannelCountsAreLimitedAndNotifyAsDocumented)
+{
+    CountingOwner o;
+    auto& m = o.getMatrix();
+
+    m.setNumDestinationChannels (0);
+    EXPECT_EQ (m.getNumDestinationChannels(), 1);
+    EXPECT_EQ (o.destinationCalls, 1);
+
+    m.setNumDestinationChannels (1);
+    EXPECT_EQ (o.destinationCalls, 2); // the same count still notifies
+
+    m.setNumSourceChannels (40);
+    EXPECT_EQ (m.getNumSourceChannels(), 16);
+    EXPECT_EQ (o.sourceCalls, 1);
+
+    m.setNumSourceChannels (16);
+    EXPECT_EQ (o.sourceCalls, 1); // but the source side does not
+
+    m.setNumSourceChannels (-3);
+    EXPECT_EQ (m.getNumSourceChannels(), 1);
+}
+
+TEST (RoutingMatrix, ConnectionRulesRefuseOutOfRangeRequests)
+{
+    CountingOwner o;
+    auto& m = o.getMatrix();
+
+    struct Case
+    {
+        int source, destination;
+        bool accepted;
+    };
+
+    const Case cases[] = { { 0, 0, true }, { 1, 1, true }, { 2, 0, false }, { -1, 0, false }, { 0, 2, false }, { 0, -1, false } };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (m.addConnection (c.source, c.destination), c.accepted) << c.source << " -> " << c.destination;
+        EXPECT_EQ (m.addSendConnection (c.source, c.destination), c.accepted) << c.source << " -> " << c.destination;
+    }
+
+    EXPECT_FALSE (m.removeConnection (5, 0));
+    EXPECT_EQ (m.getSendForSourceChannel (1), 1);
+}
+
+TEST (RoutingMatrix, StereoPairModeKeepsOneConnectionPerParity)
+{
+    CountingOwner o;
+    auto& m = o.getMatrix();
+    m.setNumSourceChannels (3);
+
+    ASSERT_TRUE (m.addConnection (2, 0));
+    EXPECT_EQ (m.getConnectionForSourceChannel (0), -1);
+    EXPECT_EQ (m.getConnectionForSourceChannel (1), 1);
+    EXPECT_EQ (m.getConnectionForSourceChannel (2), 0);
+    EXPECT_EQ (o.getLeftSourceChannel(), 1);
+    EXPECT_EQ (o.getRightSourceChannel(), 2);
+
+    // Removing one of the last two reconnects the pair channel of its parity.
+    ASSERT_TRUE (m.removeConnection (1, 1));
+    EXPECT_EQ (m.getConnectionForSourceChannel (1), 1);
+}
+
+TEST (RoutingMatrix, FreeModeTakesTheFirstTwoConnectedSources)
+{
+    CountingOwner o (16);
+    auto& m = o.getMatrix();
+    m.setNumSourceChannels (4);
+    m.setNumDestinationChannels (4);
+
+    m.clearAllConnections();
+    m.addConnection (3, 0);
+    EXPECT_EQ (o.getLeftSourceChannel(), 3);
+    EXPECT_EQ (o.getRightSourceChannel(), -1);
+
+    m.addConnection (1, 2);
+    m.addConnection (2, 3);
+    EXPECT_EQ (o.getLeftSourceChannel(), 1);
+    EXPECT_EQ (o.getLeftDestinationChannel(), 2);
+    EXPECT_EQ (o.getRightSourceChannel(), 2);
+}
+
+TEST (RoutingMatrix, PresetsConnectThroughTheConnectionRules)
+{
+    CountingOwner o;
+    auto& m = o.getMatrix();
+    m.setNumSourceChannels (4);
+
+    m.applyPreset (10004);
+    EXPECT_EQ (m.getConnectionForSourceChannel (0), -1);
+    EXPECT_EQ (m.getConnectionForSourceChannel (1), -1);
+    EXPECT_EQ (m.getConnectionForSourceChannel (2), 0);
+    EXPECT_EQ (m.getConnectionForSourceChannel (3), 1);
+
+    m.applyPreset (12345);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (m.getConnectionForSourceChannel (i), -1);
+}
+
+TEST (RoutingMatrix, PeaksRiseAtOnceAndFallByThreePercent)
+{
+    CountingOwner o;
+    auto& m = o.getMatrix();
+
+    const float first[16] = { 0.5f, 0.2f };
+    const float second[16] = { 0.2f, 0.5f };
+    m.setGainValues (first, true);
+    m.setGainValues (second, true);
+
+    EXPECT_NEAR (m.getGainValue (0, true), 0.491f, 1e-6f);
+    EXPECT_FLOAT_EQ (m.getGainValue (1, true), 0.5f);
+    EXPECT_FLOAT_EQ (m.getGainValue (5, true), 0.0f);
+
+    const float tiny[16] = { 1e-5f };
+    m.setGainValues (tiny, false);
+    EXPECT_FLOAT_EQ (m.getGainValue (0, false), 0.0f);
+}
+
+TEST (RoutingMatrix, StateTreeRoundTripAndForeignTrees)
+{
+    CountingOwner o;
+    auto& m = o.getMatrix();
+
+    juce::ValueTree v ("RoutingMatrix");
+    v.setProperty ("NumSourceChannels", 4, nullptr);
+    v.setProperty ("Channel0", 0, nullptr);
+    v.setProperty ("Channel1", 1, nullptr);
+    v.setProperty ("Channel2", -1, nullptr);
+    v.setProperty ("Channel3", -1, nullptr);
+
+    m.restoreFromValueTree (v);
+    EXPECT_EQ (m.getNumSourceChannels(), 4);
+    EXPECT_EQ (o.getLeftSourceChannel(), 0);
+    EXPECT_EQ (o.getRightDestinationChannel(), 1);
+
+    const auto exported = m.exportAsValueTree();
+    EXPECT_EQ (exported.getPropertyName (0).toString(), "NumSourceChannels");
+    EXPECT_EQ (exported.getPropertyName (1).toString(), "Channel0");
+    EXPECT_EQ (exported.getPropertyName (2).toString(), "Send0");
+    EXPECT_EQ (exported.getNumProperties(), 9);
+
+    m.addConnection (3, 1);
+    m.restoreFromValueTree (juce::ValueTree ("Something"));
+    EXPECT_EQ (m.getConnectionForSourceChannel (3), 1);
+}
+
+} // namespace
+} // namespace vezu

@@ -1,0 +1,160 @@
+// Small modules for the audio-road tests: a main controller whose root is a real "Master
+// Chain", a master effect with a fixed linear law, and MIDI processors that record, delay or
+// inject events. Nothing here allocates while rendering.
+#pragma once
+
+#include "engine/MainController.h"
+#include "processors/effects/EffectProcessor.h"
+#include "processors/midi/MidiProcessor.h"
+#include "processors/synth/ModulatorSynthChain.h"
+
+#include <juce_events/juce_events.h>
+#include <array>
+#include <memory>
+
+namespace vezu::test
+{
+
+/** A main controller that owns "Master Chain" as its root. */
+class RootController : public MainController
+{
+public:
+    RootController() { chain = std::make_unique<ModulatorSynthChain> (this, "Master Chain", 256); }
+
+    ~RootController() override
+    {
+        chain.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    ModulatorSynthChain* getMainSynthChain() override { return chain.get(); }
+    const ModulatorSynthChain* getMainSynthChain() const override { return chain.get(); }
+
+    ModulatorSynthChain& root() { return *chain; }
+
+private:
+    std::unique_ptr<ModulatorSynthChain> chain;
+};
+
+/** out = in * gain + offset on every channel it gets; counts its calls. */
+class LinearMasterEffect : public MasterEffectProcessor
+{
+public:
+    LinearMasterEffect (MainController* mc, const juce::String& id, float g = 1.0f, float o = 0.0f)
+        : MasterEffectProcessor (mc, id), gain (g), offset (o)
+    {
+        completeModulationChains();
+    }
+
+    juce::Identifier getType() const override { return "TestFX"; }
+    juce::String getDescription() const override { return "linear test effect"; }
+    float getAttribute (int) const override { return 0.0f; }
+
+    bool hasTail() const override { return tail; }
+    bool isSuspendedOnSilence() const override { return suspendable; }
+    void voicesKilled() override { ++numVoicesKilled; }
+
+    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override
+    {
+        ++numCalls;
+        numChannelsSeen = b.getNumChannels();
+
+        for (int c = 0; c < b.getNumChannels(); ++c)
+        {
+            auto* d = b.getWritePointer (c, startSample);
+
+            for (int i = 0; i < numSamples; ++i)
+                d[i] = d[i] * gain + offset;
+        }
+    }
+
+    float gain, offset;
+    bool tail = false;
+    bool suspendable = false;
+    int numCalls = 0;
+    int numVoicesKilled = 0;
+    int numChannelsSeen = 0;
+
+protected:
+    void applyAttribute (int, float) override {}
+};
+
+/** Records what it sees; with a delay it holds note-ons back by that many samples. */
+class RecordingMidiProcessor : public MidiProcessor
+{
+public:
+    RecordingMidiProcessor (MainController* mc, const juce::String& id, int delaySamples = 0)
+        : MidiProcessor (mc, id), delay (delaySamples)
+    {
+    }
+
+    juce::Identifier getType() const override { return "TestMidi"; }
+    juce::String getDescription() const override { return "recording test processor"; }
+    float getAttribute (int) const override { return 0.0f; }
+
+    void processEvent (VezuEvent& e) override
+    {
+        if (numSeen < (int) seen.size())
+            seen[(size_t) numSeen++] = e;
+
+        if (delay > 0 && e.isNoteOn() && ! e.isArtificial())
+        {
+            auto later = e;
+            later.setTimeStamp (e.getTimeStamp() + delay);
+            later.setArtificial();
+            addVezuEventToBuffer (later);
+            e.setIgnored (true);
+        }
+    }
+
+    std::array<VezuEvent, 64> seen {};
+    int numSeen = 0;
+    int delay;
+
+protected:
+    void applyAttribute (int, float) override {}
+};
+
+/** A whole-buffer processor that appends the events it was given for its next call. */
+class InjectingMidiProcessor : public MidiProcessor
+{
+public:
+    using MidiProcessor::MidiProcessor;
+
+    juce::Identifier getType() const override { return "TestPlayer"; }
+    juce::String getDescription() const override { return "injecting test processor"; }
+    float getAttribute (int) const override { return 0.0f; }
+    bool isProcessingWholeBuffer() const override { return true; }
+
+    void processEvent (VezuEvent&) override {}
+
+    void preprocessBuffer (VezuEventList& buffer, int) override
+    {
+        ++numPreprocessCalls;
+
+        for (int i = 0; i < numPending; ++i)
+            buffer.addEvent (pending[(size_t) i]);
+
+        numPending = 0;
+    }
+
+    void inject (const VezuEvent& e) { pending[(size_t) numPending++] = e; }
+
+    std::array<VezuEvent, 16> pending {};
+    int numPending = 0;
+    int numPreprocessCalls = 0;
+
+protected:
+    void applyAttribute (int, float) override {}
+};
+
+inline VezuEvent makeNote (bool on, int note, int timestamp, juce::uint16 id, int channel = 1)
+{
+    VezuEvent e (on ? VezuEvent::Type::NoteOn : VezuEvent::Type::NoteOff, (juce::uint8) note, on ? 100 : 0,
+                 (juce::uint8) channel);
+    e.setTimeStamp (timestamp);
+    e.setEventId (id);
+    return e;
+}
+
+} // namespace vezu::test
