@@ -116,30 +116,34 @@ void ModulatorSynthChain::renderNextBlock (juce::AudioSampleBuffer& buffer, Vezu
             effectChain->receiveEvent (e);
 }
 
+int ModulatorSynthChain::getClockOffset (double p, double bpm, double sr, int numSamples, int exponent, int* gridIndex) noexcept
+{
+    if (exponent == clockGridOff || sr <= 0.0)
+        return -1;
+
+    bpm = bpm > 0.0 ? bpm : 120.0;
+    const double g = std::pow (2.0, (double) exponent);
+    const int i0 = (int) (g * p);
+    const int i1 = (int) ((bpm / 60.0 * ((double) numSamples / sr) + p) * g);
+
+    if (i0 == i1)
+        return -1;
+
+    if (gridIndex != nullptr)
+        *gridIndex = i0;
+
+    const double d = 60.0 / bpm * ((double) i1 / g - p) * sr;
+    return (double) numSamples > d ? (int) d : -1;
+}
+
 void ModulatorSynthChain::addMidiClockEvents (int numSamples)
 {
     auto* mc = getMainController();
     const bool playing = mc->isHostPlaying();
-    const double sr = getSampleRate();
-    int clockOffset = -1;
 
-    if (playing && clockGridExponent != clockGridOff && sr > 0.0)
-    {
-        const double p = mc->getPlayPositionInQuarters();
-        const double bpm = mc->getBpm() > 0.0 ? mc->getBpm() : 120.0;
-        const double g = std::pow (2.0, (double) clockGridExponent);
-        const int i0 = (int) (g * p);
-        const int i1 = (int) ((bpm / 60.0 * ((double) numSamples / sr) + p) * g);
-
-        if (i0 != i1)
-        {
-            lastClockGridIndex = i0;
-            const double d = 60.0 / bpm * ((double) i1 / g - p) * sr;
-
-            if ((double) numSamples > d)
-                clockOffset = (int) d;
-        }
-    }
+    const int clockOffset = playing ? getClockOffset (mc->getPlayPositionInQuarters(), mc->getBpm(), getSampleRate(),
+                                                      numSamples, clockGridExponent, &lastClockGridIndex)
+                                    : -1;
 
     if (playing != storedPlayState)
     {

@@ -69,6 +69,10 @@ public:
     void setClockSpeed (int speed) noexcept;
     int getClockGridExponent() const noexcept { return clockGridExponent; }
 
+    /** The sample offset of the next grid point inside a block, or -1 when the block holds none. */
+    static int getClockOffset (double positionInQuarters, double bpm, double sampleRate, int numSamples,
+                               int gridExponent, int* gridIndex = nullptr) noexcept;
+
     void setPackageName (const juce::String& name) { packageName = name; }
     juce::String getPackageName() const { return packageName; }
 
