@@ -321,8 +321,13 @@ juce::var reverse (const Args& a)
 
 juce::var reserve (const Args& a)
 {
+    // Only a hint: a count that scripts could not fill anyway is not worth an allocation
+    // that may fail.
+    constexpr int largestReservation = 1 << 24;
+
     if (auto* list = thisArray (a))
-        list->ensureStorageAllocated ((int) arg (a, 0));
+        if (const auto count = (int) arg (a, 0); count <= largestReservation)
+            list->ensureStorageAllocated (count);
 
     return {};
 }

@@ -35,8 +35,9 @@ int MathClass::roundHalfEven (double x) noexcept
 
 int MathClass::randIntFrom (int low, int high, juce::uint32 u) noexcept
 {
-    const auto r = (juce::int64) juce::jmax (high, low) - (juce::int64) low;
-    return (int) ((juce::int64) low + ((r * (juce::int64) u) >> 32));
+    // r and u both fit in 32 bits, so their product fits in an unsigned 64-bit value.
+    const auto r = (juce::uint64) ((juce::int64) juce::jmax (high, low) - (juce::int64) low);
+    return (int) ((juce::int64) low + (juce::int64) ((r * (juce::uint64) u) >> 32));
 }
 
 double MathClass::wrap (double value, double limit) noexcept

@@ -55,6 +55,7 @@ TEST (ArrayClass, MethodsGiveTheirResultsAndChangeTheListInPlace)
         { array ({ 1, 2, 3 }), "reverse", {}, "void", "[int 3, int 2, int 1]" },
         { array ({ 1, 2 }), "clear", {}, "void", "[]" },
         { array ({ 1 }), "reserve", { 100 }, "void", "[int 1]" },
+        { array ({ 1 }), "reserve", { std::numeric_limits<int>::max() }, "void", "[int 1]" },
         { array ({ "b10", "B2", "a1" }), "sortNatural", {}, "[string 'a1', string 'B2', string 'b10']", "[string 'a1', string 'B2', string 'b10']" },
         { array ({ "file10", "file9", "File1" }), "sortNatural", {}, "[string 'File1', string 'file9', string 'file10']", "[string 'File1', string 'file9', string 'file10']" },
         { array ({}), "isArray", { array ({ 1 }) }, "bool true", "[]" },
@@ -323,6 +324,36 @@ TEST (ArrayClass, AComparisonThatIsNoOrderStaysInsideTheArray)
     auto sorted = *list.getArray();
     std::sort (sorted.begin(), sorted.end(), [] (const juce::var& a, const juce::var& b) { return (int) a < (int) b; });
     EXPECT_EQ (sorted, values);
+}
+
+TEST (ArrayClass, ErrorsOfTheCalledFunctionPassThroughAndLoseNoElement)
+{
+    TestCaller caller;
+    const auto throwing = makeFunction (2, [] (const juce::var* a, int) -> juce::var
+    {
+        if ((int) a[0] == 2 || (int) a[1] == 2)
+            throw juce::String ("boom");
+
+        return 0;
+    });
+
+    const juce::var arguments[] = { throwing };
+    const auto list = array ({ 3, 2, 1 });
+
+    for (auto method : { ArrayClass::sort, ArrayClass::map })
+    {
+        try
+        {
+            method (juce::var::NativeFunctionArgs (list, arguments, 1), caller);
+            ADD_FAILURE() << "the error was swallowed";
+        }
+        catch (const juce::String& message)
+        {
+            EXPECT_EQ (message, "boom");
+        }
+
+        EXPECT_EQ (describe (list), "[int 3, int 2, int 1]");
+    }
 }
 
 TEST (ArrayClass, FunctionTakingMethodsAreFoundByName)
