@@ -467,6 +467,24 @@ TEST(ConvolutionEngine, RequestsBeforePrepareAreIgnoredAndAsyncRequestsRunOnTheM
     EXPECT_EQ(engine.getImpulseLength(), 300);
 }
 
+TEST(ImpulseShaping, BogusSourceRatesNeitherCrashNorExplode)
+{
+    const auto ir = randomResponse(1, 100, 1);
+    const struct
+    {
+        double sourceRate;
+        int expectedLength;
+    } cases[] = {{0.0, 100}, {-48000.0, 100}, {std::nan(""), 100}, {1e-12, impulse::maxLength}, {88200.0, 50}};
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> out;
+        impulse::resample(ir, c.sourceRate, 44100.0, out);
+        EXPECT_EQ(out.getNumChannels(), 2);
+        EXPECT_EQ(out.getNumSamples(), c.expectedLength) << c.sourceRate;
+    }
+}
+
 TEST(ImpulseShaping, DampingPullsTheEndTowardsTheDampingLevel)
 {
     const struct

@@ -29,8 +29,10 @@ void resample(const juce::AudioBuffer<float>& source, double sourceRate, double 
     if (!(ratio > 0.0))
         ratio = 1.0;
 
+    // A bogus source rate must not ask for an absurd buffer: the response is cut instead.
     const int length = source.getNumSamples();
-    const int newLength = static_cast<int>(std::lround(static_cast<double>(length) * ratio));
+    const double wanted = std::round(static_cast<double>(length) * ratio);
+    const int newLength = static_cast<int>(std::min(wanted, static_cast<double>(maxLength)));
     destination.setSize(2, newLength, false, false, false);
 
     if (source.getNumChannels() == 0 || length == 0)

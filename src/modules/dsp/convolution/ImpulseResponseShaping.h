@@ -6,9 +6,12 @@
 namespace vezu::impulse
 {
 
+/** The longest response the engine takes after resampling (about 95 s at 44.1 kHz). */
+constexpr int maxLength = 1 << 22;
+
 /** Two channels at the target rate: left from channel 0, right from channel 1 (or 0 for a mono
-    source). Length round(length * targetRate / sourceRate); a non-positive ratio counts as 1.
-    Other rates go through a five-point Lagrange interpolator. */
+    source). Length round(length * targetRate / sourceRate), at most maxLength; a ratio that is
+    not positive counts as 1. Other rates go through a five-point Lagrange interpolator. */
 void resample(const juce::AudioBuffer<float>& source, double sourceRate, double targetRate,
               juce::AudioBuffer<float>& destination);
 
