@@ -238,8 +238,11 @@ void loadPoolItem(std::unique_ptr<juce::InputStream> input, juce::ValueTree& sam
 
 void loadPoolItem(std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::MidiFile>& midi, juce::var& metadata)
 {
-    if (input != nullptr)
-        midi.getData().readFrom(*input);
+    // Read into a fresh file, so a file that does not read leaves a reloaded entry as it was
+    // (reading clears the target first).
+    juce::MidiFile fresh;
+    if (input != nullptr && fresh.readFrom(*input))
+        midi.getData() = std::move(fresh);
 
     fillPoolItemMetadata(midi, metadata);
 }

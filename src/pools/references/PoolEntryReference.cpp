@@ -46,7 +46,31 @@ juce::String readExpansionName(const juce::File& expansionFolder)
     return {};
 }
 
+// A path below a wildcard folder must stay inside it: no absolute path, no home shortcut, no
+// drive letter and no ".." component (reference strings come from presets and scripts).
+bool leavesItsFolder(const juce::String& childPath)
+{
+    if (childPath.startsWithChar('/') || childPath.startsWithChar('\\') || childPath.startsWithChar('~') || childPath[1] == ':')
+        return true;
+
+    juce::StringArray parts;
+    parts.addTokens(childPath, "/\\", "");
+    return parts.contains("..");
+}
+
 } // namespace
+
+bool PoolEntryReference::refuseIfOutside(const juce::String& s, const juce::String& childPath)
+{
+    if (! leavesItsFolder(childPath))
+        return false;
+
+    mode = Invalid;
+    reference = {};
+    file = juce::File();
+    error = "The reference " + s.quoted() + " leaves its folder and was refused";
+    return true;
+}
 
 PoolEntryReference::PoolEntryReference(const PoolReferenceResolver* resolver, const juce::String& referenceString, int fileType)
     : type(fileType)
@@ -136,10 +160,14 @@ void PoolEntryReference::resolve(const PoolReferenceResolver* resolver, const ju
 
     if (type == FileHandlerBase::AudioFiles && s.startsWith(audioFilesWildcard))
     {
+        const auto childPath = s.fromFirstOccurrenceOf(audioFilesWildcard, false, false);
+        if (refuseIfOutside(s, childPath))
+            return;
+
         mode = AbsolutePath;
         reference = s;
         if (resolver != nullptr)
-            file = resolver->getAudioFilesFolder().getChildFile(s.fromFirstOccurrenceOf(audioFilesWildcard, false, false));
+            file = resolver->getAudioFilesFolder().getChildFile(childPath);
         return;
     }
 
@@ -153,9 +181,13 @@ void PoolEntryReference::resolve(const PoolReferenceResolver* resolver, const ju
     {
         if (auto expansion = resolver->getExpansionForWildcardReference(s))
         {
+            const auto childPath = s.fromFirstOccurrenceOf("}", false, false);
+            if (refuseIfOutside(s, childPath))
+                return;
+
             mode = ExpansionPath;
             reference = s;
-            file = resolver->getExpansionSubDirectory(*expansion, type).getChildFile(s.fromFirstOccurrenceOf("}", false, false));
+            file = resolver->getExpansionSubDirectory(*expansion, type).getChildFile(childPath);
             return;
         }
     }
@@ -164,25 +196,33 @@ void PoolEntryReference::resolve(const PoolReferenceResolver* resolver, const ju
 
     if (type == FileHandlerBase::AudioFiles && s.startsWith(sampleWildcard))
     {
+        const auto childPath = withForwardSlashes(s).replace(sampleWildcard, "");
+        if (refuseIfOutside(s, childPath))
+            return;
+
         mode = ProjectPath;
         reference = s;
-        file = projectSamples().getChildFile(withForwardSlashes(s).replace(sampleWildcard, ""));
+        file = projectSamples().getChildFile(childPath);
         return;
     }
 
     if (s.startsWith(projectWildcard) || type == FileHandlerBase::SampleMaps)
     {
-        reference = s;
-
         if (type == FileHandlerBase::Samples)
         {
+            const auto childPath = withForwardSlashes(s).replace(projectWildcard, "");
+            if (refuseIfOutside(s, childPath))
+                return;
+
+            reference = s;
             mode = ProjectPath;
-            file = projectSamples().getChildFile(withForwardSlashes(s).replace(projectWildcard, ""));
+            file = projectSamples().getChildFile(childPath);
+            return;
         }
-        else
-        {
-            mode = EmbeddedResource;
-        }
+
+        // Looked up by its exact string in the embedded pool files, never on disk.
+        reference = s;
+        mode = EmbeddedResource;
     }
 }
 

@@ -66,6 +66,10 @@ public:
 
     bool isEmbeddedReference() const noexcept { return mode == EmbeddedResource; }
 
+    /** Why a reference string was refused (its path would leave the folder its wildcard names);
+        empty for every reference that was not refused. */
+    const juce::String& getErrorMessage() const noexcept { return error; }
+
     /** For AbsolutePath: the file exists and is no folder. Invalid: false. Other modes: true
         without looking at the disk. */
     bool isValid() const;
@@ -82,6 +86,7 @@ public:
 private:
     void resolve(const PoolReferenceResolver* resolver, const juce::String& s);
     void resolveFullPath(const PoolReferenceResolver* resolver, const juce::String& s);
+    bool refuseIfOutside(const juce::String& s, const juce::String& childPath);
 
     juce::String reference;
     juce::File file;
@@ -89,6 +94,7 @@ private:
     juce::int64 hashCode = 0;
     PoolBase* pool = nullptr;
     int type = FileHandlerBase::numSubDirectories;
+    juce::String error;
 };
 
 } // namespace vezu

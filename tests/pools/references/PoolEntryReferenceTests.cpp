@@ -242,3 +242,52 @@ TEST(PoolEntryReference, SurvivesItsObjectForm)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(PoolEntryReference, RefusesPathsThatLeaveTheirWildcardFolder)
+{
+    FakeResolver resolver;
+    resolver.expansionsEnabled = true;
+    resolver.loaded.add("Pack");
+
+    struct Case
+    {
+        juce::String input;
+        int type;
+    };
+
+    const Case refused[] = {
+        { "{AUDIO_FILES}../secret.wav", FileHandlerBase::AudioFiles },
+        { "{AUDIO_FILES}/etc/passwd", FileHandlerBase::AudioFiles },
+        { "{AUDIO_FILES}~/x.wav", FileHandlerBase::AudioFiles },
+        { "{SAMPLE_FOLDER}Kick\\..\\..\\x.wav", FileHandlerBase::AudioFiles },
+        { "{SAMPLE_FOLDER}C:/x.wav", FileHandlerBase::AudioFiles },
+        { "{PROJECT_FOLDER}../../x.wav", FileHandlerBase::Samples },
+        { "{EXP::Pack}../../outside.png", FileHandlerBase::Images },
+        { "{EXP::Pack}/tmp/x.png", FileHandlerBase::Images },
+    };
+
+    for (const auto& c : refused)
+    {
+        const PoolEntryReference r(&resolver, c.input, c.type);
+        EXPECT_EQ(r.getMode(), PoolEntryReference::Invalid) << c.input;
+        EXPECT_EQ(r.getFile(), juce::File()) << c.input;
+        EXPECT_EQ(r.createInputStream(), nullptr) << c.input;
+        EXPECT_TRUE(r.getErrorMessage().contains(c.input)) << r.getErrorMessage();
+    }
+
+    // Names that merely contain points stay as they were.
+    for (const auto& ok : { "{AUDIO_FILES}a..b.wav", "{SAMPLE_FOLDER}Kick/.x/a.wav" })
+    {
+        const PoolEntryReference r(&resolver, ok, FileHandlerBase::AudioFiles);
+        EXPECT_NE(r.getMode(), PoolEntryReference::Invalid) << ok;
+        EXPECT_TRUE(r.getErrorMessage().isEmpty()) << ok;
+    }
+
+    // An embedded reference is never a path on disk, whatever it holds.
+    EXPECT_EQ(PoolEntryReference(&resolver, "{PROJECT_FOLDER}../x.wav", FileHandlerBase::AudioFiles).getMode(), PoolEntryReference::EmbeddedResource);
+}
+
+} // namespace
