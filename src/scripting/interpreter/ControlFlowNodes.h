@@ -15,6 +15,9 @@ struct VezuJavascriptEngine::RootObject::BlockStatement : public Statement
 
     juce::String getStatementText() const override;
     Statement* getChildStatement (int i) override;
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
+    ResultCode performStatements (const Scope& scope, juce::var* returnedValue);
+    void cleanUpScopedStatements (const Scope& scope);
 
     /** Searches the statements only; an empty newChild removes the old one. Always true. */
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
@@ -32,6 +35,7 @@ struct VezuJavascriptEngine::RootObject::IfStatement : public Statement
     juce::String getStatementText() const override;
     Statement* getChildStatement (int i) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     Expression::Ptr condition;
     Statement::Ptr trueBranch, falseBranch;
@@ -42,10 +46,13 @@ struct VezuJavascriptEngine::RootObject::CaseStatement : public Statement
     CaseStatement (const CodeLocation& l, bool isDefault) noexcept : Statement (l), isNotDefault (! isDefault) {}
 
     Statement* getChildStatement (int i) override;
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
+
+    /** True when one of the labels, evaluated now, equals the switch value. Labels are
+        evaluated on every run, so a label naming a variable follows its current value. */
+    bool matches (const Scope& scope, const juce::var& switchValue) const;
 
     juce::OwnedArray<Expression> conditions;
-    juce::Array<juce::var> values;
-    bool initialised = false;
     bool isNotDefault;
     Statement::Ptr body;
 };
@@ -53,6 +60,8 @@ struct VezuJavascriptEngine::RootObject::CaseStatement : public Statement
 struct VezuJavascriptEngine::RootObject::SwitchStatement : public Statement
 {
     using Statement::Statement;
+
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     Expression::Ptr condition;
     juce::OwnedArray<CaseStatement> cases;
@@ -67,8 +76,18 @@ struct VezuJavascriptEngine::RootObject::LoopStatement : public Statement
         IteratorName (const CodeLocation& l, LoopStatement* loop_) noexcept : Expression (l), loop (loop_) {}
 
         juce::String getStatementText() const override { return {}; }
+        juce::var getResult (const Scope& scope) override;
+        void assign (const Scope& scope, const juce::var& newValue) override;
 
         LoopStatement* loop;
+    };
+
+    /** The state of one for-in run. It lives on the stack of the run, so a recursive call
+        that enters the same loop gets its own and leaves the outer run's untouched. */
+    struct ForInRun
+    {
+        juce::var object;
+        int index = 0;
     };
 
     LoopStatement (const CodeLocation& l, bool isDo, bool isForInLoop) noexcept
@@ -79,13 +98,16 @@ struct VezuJavascriptEngine::RootObject::LoopStatement : public Statement
     juce::String getStatementText() const override;
     Statement* getChildStatement (int i) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     Statement::Ptr initialiser, iterator, body;
     Expression::Ptr condition;
     Expression::Ptr currentIterator; // for-in: the iterated collection
     bool isDoLoop, isForIn;
-    int index = 0;
-    juce::var currentObject;
+    ForInRun* activeRun = nullptr; // the innermost run of this loop, null outside one
+
+private:
+    ResultCode performForIn (const Scope& scope, juce::var* returnedValue);
 };
 
 struct VezuJavascriptEngine::RootObject::ReturnStatement : public Statement
@@ -94,6 +116,7 @@ struct VezuJavascriptEngine::RootObject::ReturnStatement : public Statement
 
     Statement* getChildStatement (int i) override { return i == 0 ? returnValue.get() : nullptr; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return Expression::replaceSlot (returnValue, newChild, oldChild); }
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     Expression::Ptr returnValue;
 };
@@ -101,11 +124,13 @@ struct VezuJavascriptEngine::RootObject::ReturnStatement : public Statement
 struct VezuJavascriptEngine::RootObject::BreakStatement : public Statement
 {
     using Statement::Statement;
+    ResultCode perform (const Scope&, juce::var*) override { return breakWasHit; }
 };
 
 struct VezuJavascriptEngine::RootObject::ContinueStatement : public Statement
 {
     using Statement::Statement;
+    ResultCode perform (const Scope&, juce::var*) override { return continueWasHit; }
 };
 
 struct VezuJavascriptEngine::RootObject::VarStatement : public Expression
@@ -118,6 +143,7 @@ struct VezuJavascriptEngine::RootObject::VarStatement : public Expression
     juce::String getStatementText() const override;
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceSlot (initialiser, newChild, oldChild); }
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     juce::Identifier name;
     Expression::Ptr initialiser;
@@ -133,6 +159,7 @@ struct VezuJavascriptEngine::RootObject::ConstVarStatement : public Statement
     juce::String getStatementText() const override;
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return Expression::replaceSlot (initialiser, newChild, oldChild); }
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     juce::WeakReference<JavascriptNamespace> ns;
     juce::Identifier name;
@@ -147,6 +174,7 @@ struct VezuJavascriptEngine::RootObject::GlobalVarStatement : public Statement
     }
 
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     juce::Identifier name;
     Expression::Ptr initialiser;
@@ -162,6 +190,7 @@ struct VezuJavascriptEngine::RootObject::LocalVarStatement : public Expression
     juce::String getStatementText() const override { return {}; }
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceSlot (initialiser, newChild, oldChild); }
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     InlineFunction::Object* parentFunction;
     juce::Identifier name;
@@ -176,6 +205,7 @@ struct VezuJavascriptEngine::RootObject::CallbackLocalStatement : public Stateme
     }
 
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     Callback* parentCallback;
     juce::Identifier name;

@@ -18,6 +18,17 @@ struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
     /** Sets the signature text: name(param1, param2). */
     void setFunctionName (const juce::Identifier& name);
 
+    /** Calls the function with a fresh scope object holding "this", the parameters and the
+        captured values. Missing arguments are undefined, surplus ones are dropped. */
+    juce::var invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args);
+
+    /** The same call with the parameters stored into scopeObject, which the caller may reuse
+        for many calls (array visitors, sort comparisons); no "this" is set. */
+    juce::var invokeWithScopeObject (const Scope& callerScope, const juce::var::NativeFunctionArgs& args,
+                                     juce::DynamicObject& scopeObject);
+
+    void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
+
     juce::Identifier name;
     juce::String callableName;
     juce::String locationFile;
@@ -57,6 +68,7 @@ struct VezuJavascriptEngine::RootObject::ExpressionList : public Expression
 {
     ExpressionList (const CodeLocation& l, Expression::Ptr first) noexcept : Expression (l) { list.add (first.release()); }
 
+    juce::var getResult (const Scope&) override { return {}; }
     bool isConstant() const override { return true; }
     Statement* getChildStatement (int i) override { return list[i]; }
 
@@ -69,6 +81,7 @@ struct VezuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
 
     Statement* getChildStatement (int i) override { return values[i]; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceInList (values, newChild, oldChild); }
+    juce::var getResult (const Scope& scope) override;
 
     juce::OwnedArray<Expression> values;
 };
@@ -79,6 +92,7 @@ struct VezuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
 
     Statement* getChildStatement (int i) override { return initialisers[i]; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceInList (initialisers, newChild, oldChild); }
+    juce::var getResult (const Scope& scope) override;
 
     juce::Array<juce::Identifier> names;
     juce::OwnedArray<Expression> initialisers;
@@ -90,6 +104,7 @@ struct VezuJavascriptEngine::RootObject::AnonymousFunctionWithCapture : public E
     AnonymousFunctionWithCapture (const CodeLocation& l, const juce::var& f) noexcept : Expression (l), function (f) {}
 
     bool isConstant() const override { return true; }
+    juce::var getResult (const Scope& scope) override;
 
     juce::var function;
     juce::Array<juce::var> capturedValues;
@@ -102,6 +117,14 @@ struct VezuJavascriptEngine::RootObject::FunctionCall : public Expression
     juce::String getStatementText() const override { return object != nullptr ? object->getStatementText() + "()" : juce::String(); }
     Statement* getChildStatement (int i) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+
+    /** Calls what the function expression names: an API method, an inline function, an array
+        visitor, a method found on the value or its classes, or a function value. A value that
+        cannot be called, a missing method and a wrong argument count are located errors. */
+    juce::var getResult (const Scope& scope) override;
+
+    /** Script functions receive at most this many arguments. */
+    static constexpr int maxFunctionArguments = 16;
 
     Expression::Ptr object;
     juce::OwnedArray<Expression> arguments;

@@ -26,6 +26,26 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
     int getParameterIndex (const juce::Identifier& id) const noexcept;
     int getNumParameters() const noexcept { return parameters.size(); }
 
+    /** Calls the function with ready-made values; parameters past them read void. Gives the
+        returned value, or undefined when the body ends without return. Not re-entrant for one
+        function on two threads at once (its ready-made values live in the function). */
+    juce::var callWithArguments (const Scope& scope, const juce::var* values, int numValues);
+
+    /** What a call on the running thread sees: its parameter values, locals and last result. */
+    struct ThreadState
+    {
+        const void* currentCall = nullptr;
+        const juce::var* parameterValues = nullptr;
+        juce::var lastReturnValue;
+        juce::NamedValueSet locals;
+    };
+
+    /** The running thread's state; its locals start with every declared local name. */
+    ThreadState& getThreadState();
+
+    /** Sets the running thread's locals to void, keeping the names. */
+    void resetLocals();
+
     juce::Identifier name;
     juce::Array<Parameter> parameters;
     std::unique_ptr<Statement> body;
@@ -34,6 +54,10 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
     juce::String locationFile;
     int locationCharPosition = 0;
     juce::NamedValueSet localProperties; // names of the function's "local" variables
+
+private:
+    juce::ThreadLocalValue<ThreadState> threadStates;
+    juce::Array<juce::var> dynamicValues; // the values of callWithArguments
 };
 
 struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public Expression
@@ -46,6 +70,7 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public E
 
     juce::String getStatementText() const override { return f->name.toString() + "()"; }
     Statement* getChildStatement (int i) override { return parameterExpressions[i]; }
+    juce::var getResult (const Scope& scope) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceInList (parameterExpressions, newChild, oldChild); }
 
     Object::Ptr f;
@@ -53,6 +78,7 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public E
     juce::Array<juce::var> parameterValues;
     juce::var returnVar;
     int numArgs;
+    int activeCalls = 0; // calls of this node that are running (recursion through any path)
 };
 
 struct VezuJavascriptEngine::RootObject::InlineFunction::ParameterReference : public Expression
@@ -60,6 +86,7 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::ParameterReference : pu
     ParameterReference (const CodeLocation& l, Object* f_, int index_) noexcept : Expression (l), f (f_), index (index_) {}
 
     juce::String getVariableName() const override { return f->parameters[index].name.toString(); }
+    juce::var getResult (const Scope& scope) override;
 
     Object* f;
     int index;
@@ -73,6 +100,7 @@ struct VezuJavascriptEngine::RootObject::RegisterVarStatement : public Statement
     }
 
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     RegisterTable* registers;
     juce::Identifier name;
@@ -87,6 +115,8 @@ struct VezuJavascriptEngine::RootObject::RegisterName : public Expression
     }
 
     juce::String getVariableName() const override { return name.toString(); }
+    juce::var getResult (const Scope&) override { return *data; }
+    void assign (const Scope&, const juce::var& newValue) override { *data = newValue; }
 
     RegisterTable* registers;
     int indexInRegister;
@@ -118,6 +148,7 @@ struct VezuJavascriptEngine::RootObject::ApiCall : public Expression
     juce::String getStatementText() const override;
     Statement* getChildStatement (int i) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+    juce::var getResult (const Scope& scope) override;
 
     int expectedNumArguments;
     Expression::Ptr argumentList[maxArguments];
@@ -132,6 +163,7 @@ struct VezuJavascriptEngine::RootObject::IsDefinedTest : public Expression
 
     bool isConstant() const override { return test->isConstant(); }
     Statement* getChildStatement (int i) override { return i == 0 ? test.get() : nullptr; }
+    juce::var getResult (const Scope& scope) override;
 
     Expression::Ptr test;
 };
@@ -145,6 +177,8 @@ struct VezuJavascriptEngine::RootObject::GlobalReference : public Expression
 
     juce::String getVariableName() const override { return id.toString(); }
     juce::String getStatementText() const override { return {}; }
+    juce::var getResult (const Scope&) override { return globals != nullptr ? globals->getProperty (id) : juce::var(); }
+    void assign (const Scope&, const juce::var& newValue) override { if (globals != nullptr) globals->setProperty (id, newValue); }
 
     juce::DynamicObject::Ptr globals;
     juce::Identifier id;
@@ -158,6 +192,8 @@ struct VezuJavascriptEngine::RootObject::LocalReference : public Expression
     }
 
     juce::String getVariableName() const override { return name.toString(); }
+    juce::var getResult (const Scope& scope) override;
+    void assign (const Scope& scope, const juce::var& newValue) override;
 
     InlineFunction::Object* parentFunction;
     juce::Identifier name;
@@ -171,6 +207,8 @@ struct VezuJavascriptEngine::RootObject::CallbackLocalReference : public Express
     }
 
     juce::String getVariableName() const override { return name.toString(); }
+    juce::var getResult (const Scope&) override { return parentCallback->localProperties[name]; }
+    void assign (const Scope&, const juce::var& newValue) override { parentCallback->localProperties.set (name, newValue); }
 
     Callback* parentCallback;
     juce::Identifier name;
@@ -179,6 +217,8 @@ struct VezuJavascriptEngine::RootObject::CallbackLocalReference : public Express
 struct VezuJavascriptEngine::RootObject::CallbackParameterReference : public Expression
 {
     CallbackParameterReference (const CodeLocation& l, juce::var* slot) noexcept : Expression (l), data (slot) {}
+
+    juce::var getResult (const Scope&) override { return *data; }
 
     juce::var* data;
 };

@@ -17,6 +17,11 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName : public Expression
     }
 
     juce::String getVariableName() const override { return name.toString(); }
+    juce::var getResult (const Scope& scope) override;
+
+    /** Replaces the value in the nearest scope that holds the name; a name nothing declared
+        is a located error unless the parser's own definition binds it here. */
+    void assign (const Scope& scope, const juce::var& newValue) override;
 
     juce::Identifier name;
     bool allowRootDefinition; // set on names the parser's own definitions bind
@@ -31,6 +36,8 @@ struct VezuJavascriptEngine::RootObject::ConstReference : public Expression
     }
 
     juce::String getVariableName() const override;
+    juce::var getResult (const Scope& scope) override;
+    bool isConstant() const override;
 
     juce::WeakReference<JavascriptNamespace> ns;
     int index;
@@ -45,6 +52,8 @@ struct VezuJavascriptEngine::RootObject::ArraySubscript : public Expression
 
     Statement* getChildStatement (int i) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+    juce::var getResult (const Scope& scope) override;
+    void assign (const Scope& scope, const juce::var& newValue) override;
 
     Expression::Ptr object, index;
     juce::Identifier cachedKey;
@@ -59,6 +68,9 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
 
     juce::String getStatementText() const override { return parent->getStatementText() + "." + child.toString(); }
     Statement* getChildStatement (int i) override { return i == 0 ? parent.get() : nullptr; }
+    juce::var getResult (const Scope& scope) override;
+    void assign (const Scope& scope, const juce::var& newValue) override;
+    bool isConstant() const override;
 
     Expression::Ptr parent;
     juce::Identifier child;
@@ -74,6 +86,7 @@ struct VezuJavascriptEngine::RootObject::Assignment : public Expression
     juce::String getStatementText() const override { return " = "; }
     Statement* getChildStatement (int i) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+    juce::var getResult (const Scope& scope) override;
 
     Expression::Ptr target, newValue;
 };
@@ -87,6 +100,7 @@ struct VezuJavascriptEngine::RootObject::SelfAssignment : public Expression
     }
 
     Statement* getChildStatement (int i) override { return i == 0 ? newValue.get() : nullptr; }
+    juce::var getResult (const Scope& scope) override;
 
     Expression* target;
     Expression::Ptr newValue;
@@ -96,6 +110,8 @@ struct VezuJavascriptEngine::RootObject::SelfAssignment : public Expression
 struct VezuJavascriptEngine::RootObject::PostAssignment : public SelfAssignment
 {
     using SelfAssignment::SelfAssignment;
+
+    juce::var getResult (const Scope& scope) override;
 };
 
 } // namespace vezu

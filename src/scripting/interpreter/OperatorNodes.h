@@ -7,38 +7,63 @@
 namespace vezu
 {
 
-#define VEZU_SCRIPT_BINARY_OPERATOR(Name, Base)                                                     \
-    struct VezuJavascriptEngine::RootObject::Name : public Base                                      \
+// Each arithmetic, bitwise, shift or comparison operator overrides the evaluation steps
+// it gives meaning to; the others give void.
+#define VEZU_SCRIPT_BINARY_OPERATOR(Name, steps)                                                   \
+    struct VezuJavascriptEngine::RootObject::Name : public BinaryOperator                            \
     {                                                                                                \
         Name (const CodeLocation& l, Expression::Ptr& a, Expression::Ptr& b, TokenType op) noexcept \
-            : Base (l, a, b, op)                                                                     \
+            : BinaryOperator (l, a, b, op)                                                           \
         {                                                                                            \
         }                                                                                            \
+        steps                                                                                        \
     };
 
-VEZU_SCRIPT_BINARY_OPERATOR (AdditionOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (SubtractionOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (MultiplyOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (DivideOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (ModuloOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (BitwiseAndOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (BitwiseOrOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (BitwiseXorOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (LeftShiftOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (RightShiftOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (RightShiftUnsignedOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (EqualsOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (NotEqualsOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (LessThanOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (LessThanOrEqualOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (GreaterThanOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (GreaterThanOrEqualOp, BinaryOperator)
-VEZU_SCRIPT_BINARY_OPERATOR (TypeEqualsOp, BinaryOperatorBase)
-VEZU_SCRIPT_BINARY_OPERATOR (TypeNotEqualsOp, BinaryOperatorBase)
-VEZU_SCRIPT_BINARY_OPERATOR (LogicalAndOp, BinaryOperatorBase)
-VEZU_SCRIPT_BINARY_OPERATOR (LogicalOrOp, BinaryOperatorBase)
+#define VEZU_DOUBLES juce::var evaluateDoubles (double a, double b) const override;
+#define VEZU_INTEGERS juce::var evaluateIntegers (juce::int64 a, juce::int64 b) const override;
+#define VEZU_OBJECTS juce::var evaluateArrayOrObject (const juce::var& a, const juce::var& b) const override;
+#define VEZU_STRINGS juce::var evaluateStrings (const juce::String& a, const juce::String& b) const override;
 
-#undef VEZU_SCRIPT_BINARY_OPERATOR
+VEZU_SCRIPT_BINARY_OPERATOR (AdditionOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_OBJECTS VEZU_STRINGS)
+VEZU_SCRIPT_BINARY_OPERATOR (SubtractionOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_OBJECTS)
+VEZU_SCRIPT_BINARY_OPERATOR (MultiplyOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_OBJECTS)
+VEZU_SCRIPT_BINARY_OPERATOR (DivideOp, VEZU_DOUBLES VEZU_INTEGERS)
+VEZU_SCRIPT_BINARY_OPERATOR (ModuloOp, VEZU_DOUBLES VEZU_INTEGERS)
+VEZU_SCRIPT_BINARY_OPERATOR (BitwiseAndOp, VEZU_INTEGERS)
+VEZU_SCRIPT_BINARY_OPERATOR (BitwiseOrOp, VEZU_INTEGERS)
+VEZU_SCRIPT_BINARY_OPERATOR (BitwiseXorOp, VEZU_INTEGERS)
+VEZU_SCRIPT_BINARY_OPERATOR (LeftShiftOp, VEZU_INTEGERS VEZU_OBJECTS)
+VEZU_SCRIPT_BINARY_OPERATOR (RightShiftOp, VEZU_INTEGERS VEZU_OBJECTS)
+VEZU_SCRIPT_BINARY_OPERATOR (RightShiftUnsignedOp, VEZU_INTEGERS)
+VEZU_SCRIPT_BINARY_OPERATOR (EqualsOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_OBJECTS VEZU_STRINGS)
+VEZU_SCRIPT_BINARY_OPERATOR (NotEqualsOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_OBJECTS VEZU_STRINGS)
+VEZU_SCRIPT_BINARY_OPERATOR (LessThanOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_STRINGS)
+VEZU_SCRIPT_BINARY_OPERATOR (LessThanOrEqualOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_STRINGS)
+VEZU_SCRIPT_BINARY_OPERATOR (GreaterThanOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_STRINGS)
+VEZU_SCRIPT_BINARY_OPERATOR (GreaterThanOrEqualOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_STRINGS)
+
+#undef VEZU_DOUBLES
+#undef VEZU_INTEGERS
+#undef VEZU_OBJECTS
+#undef VEZU_STRINGS
+
+// Strict equality and the short-circuit operators evaluate their operands themselves.
+#define VEZU_SCRIPT_OPERAND_OPERATOR(Name)                                                          \
+    struct VezuJavascriptEngine::RootObject::Name : public BinaryOperatorBase                        \
+    {                                                                                                \
+        Name (const CodeLocation& l, Expression::Ptr& a, Expression::Ptr& b, TokenType op) noexcept \
+            : BinaryOperatorBase (l, a, b, op)                                                       \
+        {                                                                                            \
+        }                                                                                            \
+        juce::var getResult (const Scope& scope) override;                                          \
+    };
+
+VEZU_SCRIPT_OPERAND_OPERATOR (TypeEqualsOp)
+VEZU_SCRIPT_OPERAND_OPERATOR (TypeNotEqualsOp)
+VEZU_SCRIPT_OPERAND_OPERATOR (LogicalAndOp)
+VEZU_SCRIPT_OPERAND_OPERATOR (LogicalOrOp)
+
+#undef VEZU_SCRIPT_OPERAND_OPERATOR
 
 struct VezuJavascriptEngine::RootObject::ConditionalOp : public Expression
 {
@@ -46,6 +71,11 @@ struct VezuJavascriptEngine::RootObject::ConditionalOp : public Expression
 
     Statement* getChildStatement (int i) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+    juce::var getResult (const Scope& scope) override;
+
+    /** Assigns to the branch the condition selects now. */
+    void assign (const Scope& scope, const juce::var& newValue) override;
+    bool isConstant() const override;
 
     Expression::Ptr condition, trueBranch, falseBranch;
 };

@@ -17,6 +17,11 @@ struct VezuJavascriptEngine::RootObject::Scope
     /** A copy of the value under the name in the nearest scope that holds it, else undefined. */
     juce::var findVariable (const juce::Identifier& name) const;
 
+    /** The function to call for thisValue.name(...): a dynamic object's property or its
+        prototype chain's, then the root's "String", "Array" or "Object" class object member.
+        Void when nothing has it (also when the object has a native method of that name). */
+    juce::var findFunctionCall (const juce::var& thisValue, const juce::Identifier& name) const;
+
     /** The value stored under memberName in the root's object objectName, or null. */
     juce::var* findRootMember (const juce::Identifier& objectName, const juce::Identifier& memberName) const;
 

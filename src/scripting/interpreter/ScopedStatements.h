@@ -31,6 +31,8 @@ struct VezuJavascriptEngine::RootObject::ScopedBlockStatement : public Statement
 struct VezuJavascriptEngine::RootObject::ScopedSetter : public ScopedBlockStatement
 {
     VEZU_SCOPED_STATEMENT_BASE (ScopedSetter, false)
+    ResultCode perform (const Scope& scope, juce::var*) override;
+    void cleanUp (const Scope& scope) override;
     Expression::Ptr target, value;
     juce::var savedValue;
 };
@@ -44,6 +46,9 @@ struct VezuJavascriptEngine::RootObject::ScopedSuspender : public ScopedBlockSta
 struct VezuJavascriptEngine::RootObject::ScopedBypasser : public ScopedBlockStatement
 {
     VEZU_SCOPED_STATEMENT_BASE (ScopedBypasser, false)
+
+    /** No broadcaster type exists in this layer yet, so every value is refused. */
+    ResultCode perform (const Scope& scope, juce::var*) override;
     Expression::Ptr broadcaster, resend;
     bool savedBypassFlag = false;
 };
@@ -62,6 +67,11 @@ struct VezuJavascriptEngine::RootObject::ScopedProfiler : public ScopedBlockStat
 struct VezuJavascriptEngine::RootObject::ScopedCall : public ScopedBlockStatement
 {
     VEZU_SCOPED_STATEMENT_BASE (ScopedCall, false)
+    ResultCode perform (const Scope& scope, juce::var*) override;
+    void cleanUp (const Scope& scope) override;
+    void callWithArguments (const Scope& scope);
+
+    juce::var callable; // held from set-up to clean-up
     Expression::Ptr function;
     juce::OwnedArray<Expression> arguments;
     juce::Array<juce::var> argumentValues;

@@ -77,6 +77,7 @@ struct VezuJavascriptEngine::RootObject::BinaryOperatorBase : public Expression
 
     Statement* getChildStatement (int index) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
+    bool isConstant() const override { return lhs->isConstant() && rhs->isConstant(); }
 
     Expression::Ptr lhs, rhs;
     TokenType operation;
@@ -87,6 +88,8 @@ struct VezuJavascriptEngine::RootObject::BinaryOperatorBase : public Expression
 struct VezuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorBase
 {
     using BinaryOperatorBase::BinaryOperatorBase;
+
+    juce::var getResult (const Scope& scope) override;
 
     virtual juce::var evaluateUndefined() const { return juce::var::undefined(); }
     virtual juce::var evaluateDoubles (double, double) const { return {}; }

@@ -1,0 +1,312 @@
+// Evaluation of blocks, branches, loops and declarations.
+
+#include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/eval/VariantBuffer.h"
+
+namespace vezu
+{
+
+using RootObject = VezuJavascriptEngine::RootObject;
+using ResultCode = RootObject::Statement::ResultCode;
+
+//==============================================================================
+ResultCode RootObject::BlockStatement::performStatements (const Scope& scope, juce::var* returnedValue)
+{
+    for (auto* s : statements)
+    {
+        const auto r = s->perform (scope, returnedValue);
+
+        if (r != ok)
+            return r;
+    }
+
+    return ok;
+}
+
+void RootObject::BlockStatement::cleanUpScopedStatements (const Scope& scope)
+{
+    for (int i = juce::jmin (setupIndex, scopedStatements.size() - 1); i >= 0; --i)
+    {
+        auto* s = scopedStatements.getUnchecked (i);
+
+        if (! s->enabled)
+            continue;
+
+        try
+        {
+            s->cleanUp (scope);
+        }
+        catch (...)
+        {
+            // A failing clean-up must not keep the earlier ones from running.
+        }
+    }
+}
+
+ResultCode RootObject::BlockStatement::perform (const Scope& scope, juce::var* returnedValue)
+{
+    if (scopedStatements.isEmpty())
+        return performStatements (scope, returnedValue);
+
+    setupIndex = -1;
+    ResultCode r = ok;
+
+    try
+    {
+        for (int i = 0; i < scopedStatements.size(); ++i)
+        {
+            setupIndex = i;
+            auto* s = scopedStatements.getUnchecked (i);
+
+            if (s->condition != nullptr)
+                s->enabled = (bool) s->condition->getResult (scope);
+
+            if (s->enabled)
+                s->perform (scope, returnedValue);
+        }
+
+        r = performStatements (scope, returnedValue);
+    }
+    catch (...)
+    {
+        cleanUpScopedStatements (scope);
+        throw;
+    }
+
+    cleanUpScopedStatements (scope);
+    return r;
+}
+
+//==============================================================================
+ResultCode RootObject::IfStatement::perform (const Scope& scope, juce::var* returnedValue)
+{
+    return ((bool) condition->getResult (scope) ? trueBranch : falseBranch)->perform (scope, returnedValue);
+}
+
+//==============================================================================
+bool RootObject::CaseStatement::matches (const Scope& scope, const juce::var& switchValue) const
+{
+    for (auto* c : conditions)
+        if (switchValue.equals (c->getResult (scope)))
+            return true;
+
+    return false;
+}
+
+ResultCode RootObject::CaseStatement::perform (const Scope& scope, juce::var* returnedValue)
+{
+    return body->perform (scope, returnedValue);
+}
+
+ResultCode RootObject::SwitchStatement::perform (const Scope& scope, juce::var* returnedValue)
+{
+    const auto value = condition->getResult (scope);
+
+    for (auto* c : cases)
+    {
+        if (! c->matches (scope, value))
+            continue;
+
+        const auto r = c->perform (scope, returnedValue);
+
+        // continue and return belong to the enclosing loop or function.
+        if (r == breakWasHit)
+            return ok;
+
+        if (r == returnWasHit || r == continueWasHit)
+            return r;
+    }
+
+    if (defaultCase != nullptr)
+    {
+        const auto r = defaultCase->perform (scope, returnedValue);
+
+        if (r == returnWasHit || r == continueWasHit)
+            return r;
+    }
+
+    return ok;
+}
+
+//==============================================================================
+ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* returnedValue)
+{
+    if (isForIn)
+        return performForIn (scope, returnedValue);
+
+    initialiser->perform (scope, nullptr);
+
+    for (;;)
+    {
+        if (! isDoLoop && ! (bool) condition->getResult (scope))
+            break;
+
+        const auto r = body->perform (scope, returnedValue);
+
+        if (r == returnWasHit)
+            return r;
+
+        if (r == breakWasHit)
+            break;
+
+        iterator->perform (scope, nullptr);
+
+        // A pass that ended with continue tests the condition like any other.
+        if (isDoLoop && ! (bool) condition->getResult (scope))
+            break;
+    }
+
+    return ok;
+}
+
+namespace
+{
+int getNumForInPasses (const juce::var& v)
+{
+    if (auto* array = v.getArray())
+        return array->size();
+
+    if (auto* buffer = VariantBuffer::fromVar (v))
+        return buffer->size();
+
+    if (auto* object = v.getDynamicObject())
+        return object->getProperties().size();
+
+    return 0;
+}
+} // namespace
+
+ResultCode RootObject::LoopStatement::performForIn (const Scope& scope, juce::var* returnedValue)
+{
+    ForInRun run;
+    run.object = currentIterator->getResult (scope);
+
+    const juce::ScopedValueSetter<ForInRun*> runSetter (activeRun, &run);
+    const juce::ScopedValueSetter<LoopStatement*> loopSetter (scope.currentLoopStatement, this);
+
+    const auto numPasses = getNumForInPasses (run.object);
+
+    for (run.index = 0; run.index < numPasses; ++run.index)
+    {
+        const auto r = body->perform (scope, returnedValue);
+
+        if (r == returnWasHit)
+            return r;
+
+        if (r == breakWasHit)
+            break;
+    }
+
+    return ok;
+}
+
+juce::var RootObject::LoopStatement::IteratorName::getResult (const Scope&)
+{
+    if (loop == nullptr || loop->activeRun == nullptr)
+        return {};
+
+    const auto& run = *loop->activeRun;
+
+    if (auto* array = run.object.getArray())
+    {
+        if (run.index >= array->size())
+            throw Error::fromLocation (location, "Loop iterator index invalid. Do not change the array in a for...in loop");
+
+        return array->getReference (run.index);
+    }
+
+    if (auto* buffer = VariantBuffer::fromVar (run.object))
+    {
+        const juce::SpinLock::ScopedLockType sl (buffer->lock);
+        return buffer->getSampleAsVar (run.index);
+    }
+
+    if (auto* object = run.object.getDynamicObject())
+    {
+        const auto& properties = object->getProperties();
+        return juce::isPositiveAndBelow (run.index, properties.size()) ? properties.getName (run.index).toString() : juce::String();
+    }
+
+    return {};
+}
+
+void RootObject::LoopStatement::IteratorName::assign (const Scope&, const juce::var& newValue)
+{
+    if (loop == nullptr || loop->activeRun == nullptr)
+        return;
+
+    auto& run = *loop->activeRun;
+
+    if (auto* array = run.object.getArray())
+    {
+        array->set (run.index, newValue);
+        return;
+    }
+
+    if (auto* buffer = VariantBuffer::fromVar (run.object))
+    {
+        const auto x = VariantBuffer::narrow ((double) newValue);
+        const juce::SpinLock::ScopedLockType sl (buffer->lock);
+        buffer->setSample (run.index, x);
+        return;
+    }
+
+    if (auto* object = run.object.getDynamicObject())
+        if (auto* v = object->getProperties().getVarPointerAt (run.index))
+            *v = newValue;
+}
+
+//==============================================================================
+ResultCode RootObject::ReturnStatement::perform (const Scope& scope, juce::var* returnedValue)
+{
+    if (returnedValue != nullptr)
+        *returnedValue = returnValue->getResult (scope);
+
+    return returnWasHit;
+}
+
+ResultCode RootObject::VarStatement::perform (const Scope& scope, juce::var*)
+{
+    auto value = initialiser->getResult (scope);
+
+    if (scope.scope != nullptr)
+        scope.scope->setProperty (name, value);
+
+    return ok;
+}
+
+ResultCode RootObject::ConstVarStatement::perform (const Scope& scope, juce::var*)
+{
+    auto value = initialiser->getResult (scope);
+
+    if (ns != nullptr)
+        ns->constObjects.set (name, value);
+
+    return ok;
+}
+
+ResultCode RootObject::GlobalVarStatement::perform (const Scope& scope, juce::var*)
+{
+    auto value = initialiser->getResult (scope);
+
+    if (scope.root != nullptr && scope.root->getSpecialData().globals != nullptr)
+        scope.root->getSpecialData().globals->setProperty (name, value);
+
+    return ok;
+}
+
+ResultCode RootObject::LocalVarStatement::perform (const Scope& scope, juce::var*)
+{
+    auto value = initialiser->getResult (scope);
+    parentFunction->getThreadState().locals.set (name, value);
+    return ok;
+}
+
+ResultCode RootObject::CallbackLocalStatement::perform (const Scope& scope, juce::var*)
+{
+    auto value = initialiser->getResult (scope);
+    parentCallback->localProperties.set (name, value);
+    return ok;
+}
+
+} // namespace vezu

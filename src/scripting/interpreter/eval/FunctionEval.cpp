@@ -1,0 +1,266 @@
+// Evaluation of function objects, literals and call nodes.
+
+#include "scripting/interpreter/SyntaxTreeNodes.h"
+
+namespace vezu
+{
+
+using RootObject = VezuJavascriptEngine::RootObject;
+
+namespace
+{
+const juce::Identifier& thisId()
+{
+    static const juce::Identifier id ("this");
+    return id;
+}
+
+const juce::Identifier& prototypeId()
+{
+    static const juce::Identifier id ("prototype");
+    return id;
+}
+
+void bindParameters (RootObject::FunctionObject& f, juce::DynamicObject& scopeObject, const juce::var::NativeFunctionArgs& args)
+{
+    for (int i = 0; i < f.parameters.size(); ++i)
+        scopeObject.setProperty (f.parameters.getReference (i), i < args.numArguments ? args.arguments[i] : juce::var::undefined());
+
+    for (const auto& captured : f.capturedValues)
+        scopeObject.setProperty (captured.name, captured.value);
+}
+
+// Runs a native method; a text it throws becomes a located error.
+template <typename Function>
+juce::var callNative (const RootObject::CodeLocation& location, Function&& f)
+{
+    try
+    {
+        return f();
+    }
+    catch (const juce::String& message)
+    {
+        throw RootObject::Error::fromLocation (location, message);
+    }
+}
+} // namespace
+
+//==============================================================================
+juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args)
+{
+    juce::DynamicObject::Ptr scopeObject (new juce::DynamicObject());
+    scopeObject->setProperty (thisId(), args.thisObject);
+    bindParameters (*this, *scopeObject, args);
+
+    juce::var result;
+    const Scope functionScope (&callerScope, callerScope.root, scopeObject);
+    body->perform (functionScope, &result);
+
+    scopeObject->removeProperty (thisId());
+    return result;
+}
+
+juce::var RootObject::FunctionObject::invokeWithScopeObject (const Scope& callerScope, const juce::var::NativeFunctionArgs& args,
+                                                             juce::DynamicObject& scopeObject)
+{
+    bindParameters (*this, scopeObject, args);
+
+    juce::var result;
+    const Scope functionScope (&callerScope, callerScope.root, &scopeObject);
+    body->perform (functionScope, &result);
+    return result;
+}
+
+void RootObject::FunctionObject::writeAsJSON (juce::OutputStream& out, int, bool, int)
+{
+    out << "function " << functionCode;
+}
+
+//==============================================================================
+juce::var RootObject::ArrayDeclaration::getResult (const Scope& scope)
+{
+    juce::Array<juce::var> a;
+    a.ensureStorageAllocated (values.size());
+
+    for (auto* v : values)
+        a.add (v->getResult (scope));
+
+    return a;
+}
+
+juce::var RootObject::ObjectDeclaration::getResult (const Scope& scope)
+{
+    juce::DynamicObject::Ptr o (new juce::DynamicObject());
+
+    for (int i = 0; i < names.size(); ++i)
+        o->setProperty (names.getReference (i), initialisers.getUnchecked (i)->getResult (scope));
+
+    return o.get();
+}
+
+juce::var RootObject::AnonymousFunctionWithCapture::getResult (const Scope& scope)
+{
+    if (auto* f = dynamic_cast<FunctionObject*> (function.getObject()))
+        for (auto* e : f->captureExpressions)
+            f->capturedValues.set (e->getVariableName(), e->getResult (scope));
+
+    return function;
+}
+
+//==============================================================================
+juce::var RootObject::Scope::findFunctionCall (const juce::var& thisValue, const juce::Identifier& name) const
+{
+    if (auto* o = thisValue.getDynamicObject())
+    {
+        for (auto* p = o; p != nullptr; p = p->getProperty (prototypeId()).getDynamicObject())
+            if (auto* v = p->getProperties().getVarPointer (name))
+                return *v;
+
+        if (o->hasMethod (name))
+            return {};
+    }
+
+    if (root == nullptr)
+        return {};
+
+    auto findInClass = [this, &name] (const char* className) -> juce::var
+    {
+        if (auto* v = findRootMember (className, name))
+            return *v;
+
+        return {};
+    };
+
+    if (thisValue.isString())
+        if (auto f = findInClass ("String"); ! f.isVoid())
+            return f;
+
+    if (thisValue.isArray())
+        if (auto f = findInClass ("Array"); ! f.isVoid())
+            return f;
+
+    return findInClass ("Object");
+}
+
+//==============================================================================
+namespace
+{
+using Args = juce::var::NativeFunctionArgs;
+
+// The buffer the API-method and inline-function paths evaluate their arguments into.
+struct ArgumentBuffer
+{
+    static constexpr int size = ApiClass::maxArguments;
+
+    ArgumentBuffer (const RootObject::Scope& scope, const juce::OwnedArray<RootObject::Expression>& arguments,
+                    const RootObject::CodeLocation& location)
+    {
+        if (arguments.size() > size)
+            throw RootObject::Error::fromLocation (location, "argument amount mismatch: " + juce::String (arguments.size())
+                                                                 + " (Expected: at most " + juce::String (size) + ")");
+
+        for (int i = 0; i < arguments.size(); ++i)
+            values[i] = arguments.getUnchecked (i)->getResult (scope);
+
+        count = arguments.size();
+    }
+
+    juce::var values[size];
+    int count = 0;
+};
+
+juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call, ApiClass& api,
+                         const juce::Identifier& name)
+{
+    int slot = -1, numArgs = -1;
+
+    if (! api.findFunction (name, slot, numArgs))
+        throw RootObject::Error::fromLocation (call.location, "function not found");
+
+    if (call.arguments.size() != numArgs)
+        throw RootObject::Error::fromLocation (call.location, "argument amount mismatch: " + juce::String (call.arguments.size())
+                                                                   + " (Expected: " + juce::String (numArgs) + ")");
+
+    ArgumentBuffer buffer (scope, call.arguments, call.location);
+    return callNative (call.location, [&] { return api.callFunction (slot, buffer.values, numArgs); });
+}
+
+juce::var callInline (const RootObject::Scope& scope, const RootObject::FunctionCall& call, RootObject::InlineFunction::Object& f)
+{
+    ArgumentBuffer buffer (scope, call.arguments, call.location);
+    return f.callWithArguments (scope, buffer.values, buffer.count);
+}
+
+// Calls a function value that is no API method or inline function: a native function, a
+// script function or a method of the this-object.
+juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject::FunctionCall& call, const juce::var& function,
+                               const juce::var& thisValue, const juce::Identifier& memberName)
+{
+    const auto numArgs = juce::jmin (call.arguments.size(), (int) RootObject::FunctionCall::maxFunctionArguments);
+    juce::var values[RootObject::FunctionCall::maxFunctionArguments];
+
+    for (int i = 0; i < numArgs; ++i)
+        values[i] = call.arguments.getUnchecked (i)->getResult (scope);
+
+    const Args args (thisValue, values, numArgs);
+
+    if (function.isMethod())
+        return callNative (call.location, [&] { return function.getNativeFunction() (args); });
+
+    if (auto* f = dynamic_cast<RootObject::FunctionObject*> (function.getObject()))
+        return f->invoke (scope, args);
+
+    if (auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject()))
+        return f->callWithArguments (scope, values, numArgs);
+
+    if (! memberName.isNull())
+        if (auto* o = thisValue.getDynamicObject(); o != nullptr && o->hasMethod (memberName))
+            return callNative (call.location, [&] { return o->invokeMethod (memberName, args); });
+
+    throw RootObject::Error::fromLocation (call.location, "function not found");
+}
+
+// The array methods that take a script function. They go to the built-in Array class once it
+// is installed; until then they are looked up like any other method.
+juce::var callArrayVisitor (const RootObject::Scope&, const RootObject::FunctionCall&, const juce::var&,
+                            const juce::Identifier&, bool& handled)
+{
+    handled = false;
+    return {};
+}
+} // namespace
+
+juce::var RootObject::FunctionCall::getResult (const Scope& scope)
+{
+    if (auto* dot = dynamic_cast<DotOperator*> (object.get()))
+    {
+        const auto thisValue = dot->parent->getResult (scope);
+
+        if (auto* api = dynamic_cast<ApiClass*> (thisValue.getObject()))
+            return callApiMethod (scope, *this, *api, dot->child);
+
+        if (auto* o = thisValue.getDynamicObject())
+            if (auto* f = dynamic_cast<InlineFunction::Object*> (o->getProperty (dot->child).getObject()))
+                return callInline (scope, *this, *f);
+
+        if (thisValue.isArray())
+        {
+            bool handled = false;
+            auto result = callArrayVisitor (scope, *this, thisValue, dot->child, handled);
+
+            if (handled)
+                return result;
+        }
+
+        return invokeFunctionValue (scope, *this, scope.findFunctionCall (thisValue, dot->child), thisValue, dot->child);
+    }
+
+    const auto function = object->getResult (scope);
+
+    if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
+        return callInline (scope, *this, *f);
+
+    return invokeFunctionValue (scope, *this, function, juce::var (scope.scope.get()), {});
+}
+
+} // namespace vezu

@@ -1,0 +1,202 @@
+// Evaluation of inline functions, register declarations, API calls, isDefined and the
+// references bound at parse time.
+
+#include "scripting/interpreter/SyntaxTreeNodes.h"
+
+#include <array>
+#include <vector>
+
+namespace vezu
+{
+
+using RootObject = VezuJavascriptEngine::RootObject;
+using InlineObject = RootObject::InlineFunction::Object;
+using ResultCode = RootObject::Statement::ResultCode;
+
+//==============================================================================
+InlineObject::ThreadState& InlineObject::getThreadState()
+{
+    auto& state = threadStates.get();
+
+    // A thread's first call takes the declared local names, so later stores replace in place.
+    if (state.locals.size() < localProperties.size())
+        for (int i = 0; i < localProperties.size(); ++i)
+            if (! state.locals.contains (localProperties.getName (i)))
+                state.locals.set (localProperties.getName (i), {});
+
+    return state;
+}
+
+void InlineObject::resetLocals()
+{
+    auto& locals = getThreadState().locals;
+
+    for (int i = 0; i < locals.size(); ++i)
+        *locals.getVarPointerAt (i) = juce::var();
+}
+
+juce::var InlineObject::callWithArguments (const Scope& scope, const juce::var* values, int numValues)
+{
+    auto& state = getThreadState();
+
+    if (dynamicValues.size() != parameters.size())
+        dynamicValues.resize (parameters.size());
+
+    const auto n = juce::jmin (numValues, parameters.size());
+
+    for (int i = 0; i < parameters.size(); ++i)
+        dynamicValues.getReference (i) = i < n ? values[i] : juce::var();
+
+    const auto previousCall = state.currentCall;
+    const auto previousValues = state.parameterValues;
+    state.currentCall = &dynamicValues;
+    state.parameterValues = dynamicValues.getRawDataPointer();
+
+    auto restore = [&]
+    {
+        for (auto& v : dynamicValues)
+            v = juce::var();
+
+        resetLocals();
+        state.currentCall = previousCall;
+        state.parameterValues = previousValues;
+    };
+
+    ResultCode r;
+
+    try
+    {
+        r = body->perform (scope, &state.lastReturnValue);
+    }
+    catch (...)
+    {
+        restore();
+        throw;
+    }
+
+    restore();
+    return r == Statement::returnWasHit ? state.lastReturnValue : juce::var::undefined();
+}
+
+juce::var RootObject::InlineFunction::FunctionCall::getResult (const Scope& scope)
+{
+    auto& state = f->getThreadState();
+
+    // Arguments are evaluated before any value is replaced: they may read the parameters of
+    // a call of this same node that is still running (recursion).
+    constexpr int maxStackValues = 8;
+    std::array<juce::var, maxStackValues> newValues, savedValues;
+    std::vector<juce::var> heapNew, heapSaved;
+    auto* fresh = numArgs <= maxStackValues ? newValues.data() : (heapNew.resize ((size_t) numArgs), heapNew.data());
+    auto* saved = numArgs <= maxStackValues ? savedValues.data() : (heapSaved.resize ((size_t) numArgs), heapSaved.data());
+
+    for (int i = 0; i < numArgs; ++i)
+        fresh[i] = parameterExpressions.getUnchecked (i)->getResult (scope);
+
+    const bool reentered = activeCalls > 0;
+    ++activeCalls;
+
+    for (int i = 0; i < numArgs; ++i)
+    {
+        if (reentered)
+            saved[i] = std::move (parameterValues.getReference (i));
+
+        parameterValues.getReference (i) = std::move (fresh[i]);
+    }
+
+    const auto previousCall = state.currentCall;
+    const auto previousValues = state.parameterValues;
+    state.currentCall = this;
+    state.parameterValues = parameterValues.getRawDataPointer();
+
+    auto restore = [&]
+    {
+        --activeCalls;
+
+        if (state.currentCall == this)
+        {
+            if (! reentered)
+                f->resetLocals();
+
+            state.currentCall = previousCall;
+            state.parameterValues = previousValues;
+        }
+
+        for (int i = 0; i < numArgs; ++i)
+            parameterValues.getReference (i) = reentered ? std::move (saved[i]) : juce::var();
+    };
+
+    juce::var result;
+    ResultCode r;
+
+    try
+    {
+        r = f->body->perform (scope, &result);
+    }
+    catch (...)
+    {
+        restore();
+        throw;
+    }
+
+    restore();
+    returnVar = result;
+    state.lastReturnValue = result;
+    return r == Statement::returnWasHit ? result : juce::var();
+}
+
+juce::var RootObject::InlineFunction::ParameterReference::getResult (const Scope&)
+{
+    const auto& state = f->getThreadState();
+    return state.parameterValues != nullptr ? state.parameterValues[index] : juce::var();
+}
+
+juce::var RootObject::LocalReference::getResult (const Scope&)
+{
+    return parentFunction->getThreadState().locals[name];
+}
+
+void RootObject::LocalReference::assign (const Scope&, const juce::var& newValue)
+{
+    parentFunction->getThreadState().locals.set (name, newValue);
+}
+
+//==============================================================================
+RootObject::Statement::ResultCode RootObject::RegisterVarStatement::perform (const Scope& scope, juce::var*)
+{
+    try
+    {
+        registers->store (name, initialiser->getResult (scope));
+    }
+    catch (const juce::String& message)
+    {
+        throw Error::fromLocation (location, message);
+    }
+
+    return ok;
+}
+
+juce::var RootObject::ApiCall::getResult (const Scope& scope)
+{
+    juce::var values[maxArguments];
+
+    for (int i = 0; i < expectedNumArguments; ++i)
+        values[i] = argumentList[i]->getResult (scope);
+
+    try
+    {
+        return apiClass->callFunction (functionIndex, values, expectedNumArguments);
+    }
+    catch (const juce::String& message)
+    {
+        throw Error::fromLocation (location, message);
+    }
+}
+
+juce::var RootObject::IsDefinedTest::getResult (const Scope& scope)
+{
+    const auto v = test->getResult (scope);
+    return ! (v.isUndefined() || v.isVoid());
+}
+
+} // namespace vezu

@@ -1,0 +1,255 @@
+// Evaluation of names, constants, subscripts, member access and the assignment nodes.
+
+#include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/eval/VariantBuffer.h"
+
+namespace vezu
+{
+
+using RootObject = VezuJavascriptEngine::RootObject;
+
+namespace
+{
+const juce::Identifier& lengthId()
+{
+    static const juce::Identifier id ("length");
+    return id;
+}
+
+const juce::Identifier& thisId()
+{
+    static const juce::Identifier id ("this");
+    return id;
+}
+
+juce::var* findInScopes (const RootObject::Scope& scope, const juce::Identifier& name)
+{
+    for (auto* s = &scope; s != nullptr; s = s->parent)
+        if (s->scope != nullptr)
+            if (auto* v = s->scope->getProperties().getVarPointer (name))
+                return v;
+
+    if (scope.root != nullptr)
+        return scope.root->getProperties().getVarPointer (name);
+
+    return nullptr;
+}
+} // namespace
+
+//==============================================================================
+juce::var RootObject::UnqualifiedName::getResult (const Scope& scope)
+{
+    if (auto* v = findInScopes (scope, name))
+        return *v;
+
+    if (name == thisId())
+        return {};
+
+    return juce::var::undefined();
+}
+
+void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& newValue)
+{
+    if (auto* v = findInScopes (scope, name))
+    {
+        *v = newValue;
+        return;
+    }
+
+    if (allowRootDefinition)
+    {
+        if (scope.root != nullptr)
+            scope.root->setProperty (name, newValue);
+
+        return;
+    }
+
+    throw Error::fromLocation (location, "Assignment to undeclared variable " + name.toString());
+}
+
+//==============================================================================
+juce::var RootObject::ConstReference::getResult (const Scope&)
+{
+    if (ns == nullptr || ! juce::isPositiveAndBelow (index, ns->constObjects.size()))
+        return {};
+
+    return *ns->constObjects.getVarPointerAt (index);
+}
+
+bool RootObject::ConstReference::isConstant() const
+{
+    if (ns == nullptr || ! juce::isPositiveAndBelow (index, ns->constObjects.size()))
+        return false;
+
+    const auto& v = *ns->constObjects.getVarPointerAt (index);
+    return ! v.isArray() && ! v.isObject();
+}
+
+//==============================================================================
+juce::var RootObject::ArraySubscript::getResult (const Scope& scope)
+{
+    const auto value = object->getResult (scope);
+
+    if (auto* buffer = VariantBuffer::fromVar (value))
+    {
+        const auto i = (int) index->getResult (scope);
+        const juce::SpinLock::ScopedLockType sl (buffer->lock);
+        return (double) buffer->getSampleRef (i);
+    }
+
+    if (auto* array = value.getArray())
+    {
+        const auto i = (int) index->getResult (scope);
+        return juce::isPositiveAndBelow (i, array->size()) ? array->getReference (i) : juce::var();
+    }
+
+    if (auto* dynamicObject = value.getDynamicObject())
+    {
+        const bool constantKey = index->isConstant();
+
+        if (constantKey && ! cachedKey.isNull())
+            return dynamicObject->getProperty (cachedKey);
+
+        const juce::Identifier key (index->getResult (scope).toString());
+
+        if (constantKey)
+            cachedKey = key;
+
+        return dynamicObject->getProperty (key);
+    }
+
+    return juce::var::undefined();
+}
+
+void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& newValue)
+{
+    auto value = object->getResult (scope);
+
+    if (auto* buffer = VariantBuffer::fromVar (value))
+    {
+        const auto i = (int) index->getResult (scope);
+        const auto x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) newValue));
+        const juce::SpinLock::ScopedLockType sl (buffer->lock);
+        buffer->getSampleRef (i) = x;
+        buffer->isClear = false;
+        return;
+    }
+
+    if (auto* array = value.getArray())
+    {
+        const auto i = (int) index->getResult (scope);
+
+        while (array->size() < i)
+            array->add (juce::var::undefined());
+
+        if (i < 0)
+            return;
+
+        if (i < array->size())
+            array->set (i, newValue);
+        else
+            array->add (newValue);
+
+        return;
+    }
+
+    if (auto* dynamicObject = value.getDynamicObject())
+    {
+        const bool constantKey = index->isConstant();
+
+        if (constantKey && ! cachedKey.isNull())
+        {
+            dynamicObject->setProperty (cachedKey, newValue);
+            return;
+        }
+
+        const juce::Identifier key (index->getResult (scope).toString());
+
+        if (constantKey)
+            cachedKey = key;
+
+        dynamicObject->setProperty (key, newValue);
+    }
+}
+
+//==============================================================================
+juce::var RootObject::DotOperator::getResult (const Scope& scope)
+{
+    const auto value = parent->getResult (scope);
+
+    if (child == lengthId())
+    {
+        if (auto* array = value.getArray())
+            return array->size();
+
+        if (auto* buffer = VariantBuffer::fromVar (value))
+            return buffer->size();
+
+        if (value.isString())
+            return value.toString().length();
+    }
+
+    if (auto* dynamicObject = value.getDynamicObject())
+    {
+        if (auto* v = dynamicObject->getProperties().getVarPointer (child))
+            return *v;
+
+        return dynamicObject->getProperty (child);
+    }
+
+    if (auto* api = dynamic_cast<ApiClass*> (value.getObject()))
+    {
+        const auto i = api->getConstantIndex (child);
+
+        if (i >= 0)
+            return api->getConstantValue (i);
+    }
+
+    return juce::var::undefined();
+}
+
+void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newValue)
+{
+    const auto value = parent->getResult (scope);
+
+    if (auto* dynamicObject = value.getDynamicObject())
+        dynamicObject->setProperty (child, newValue);
+}
+
+bool RootObject::DotOperator::isConstant() const
+{
+    if (! parent->isConstant())
+        return false;
+
+    const Scope empty (nullptr, nullptr, nullptr);
+    const auto value = const_cast<DotOperator*> (this)->parent->getResult (empty);
+
+    if (auto* api = dynamic_cast<ApiClass*> (value.getObject()))
+        return api->getConstantIndex (child) >= 0;
+
+    return false;
+}
+
+//==============================================================================
+juce::var RootObject::Assignment::getResult (const Scope& scope)
+{
+    auto value = newValue->getResult (scope);
+    target->assign (scope, value);
+    return value;
+}
+
+juce::var RootObject::SelfAssignment::getResult (const Scope& scope)
+{
+    auto value = newValue->getResult (scope);
+    target->assign (scope, value);
+    return value;
+}
+
+juce::var RootObject::PostAssignment::getResult (const Scope& scope)
+{
+    auto oldValue = target->getResult (scope);
+    target->assign (scope, newValue->getResult (scope));
+    return oldValue;
+}
+
+} // namespace vezu

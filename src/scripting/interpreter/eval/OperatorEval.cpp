@@ -1,0 +1,379 @@
+// Evaluation of the operators: the choice of step by operand kinds, the integer and float
+// rules, strict equality, short-circuiting and the in-place buffer arithmetic.
+
+#include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/eval/VariantBuffer.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+namespace vezu
+{
+
+using RootObject = VezuJavascriptEngine::RootObject;
+
+namespace
+{
+bool isNumericOrEmpty (const juce::var& v) noexcept
+{
+    return v.isInt() || v.isInt64() || v.isBool() || v.isDouble() || v.isUndefined() || v.isVoid();
+}
+
+// IEEE division without dividing by zero (which sanitizers may trap): x/0 is a signed
+// infinity, 0/0 and NaN/0 are NaN.
+double divide (double a, double b) noexcept
+{
+    if (b != 0.0)
+        return a / b;
+
+    if (a == 0.0 || std::isnan (a))
+        return std::numeric_limits<double>::quiet_NaN();
+
+    const bool negative = std::signbit (a) != std::signbit (b);
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+}
+
+juce::int64 wrapAdd (juce::int64 a, juce::int64 b) noexcept { return (juce::int64) ((juce::uint64) a + (juce::uint64) b); }
+juce::int64 wrapSub (juce::int64 a, juce::int64 b) noexcept { return (juce::int64) ((juce::uint64) a - (juce::uint64) b); }
+juce::int64 wrapMul (juce::int64 a, juce::int64 b) noexcept { return (juce::int64) ((juce::uint64) a * (juce::uint64) b); }
+
+// Round half to even into the 32-bit range; values that have no integer become 0.
+int roundToInt32 (double x) noexcept
+{
+    if (! std::isfinite (x))
+        return 0;
+
+    return (int) juce::jlimit (-2147483648.0, 2147483647.0, std::nearbyint (x));
+}
+
+juce::uint32 low32 (juce::int64 x) noexcept { return (juce::uint32) (juce::uint64) x; }
+
+// Both buffers locked for one operation, each once and always in address order.
+struct BufferLocks
+{
+    BufferLocks (VariantBuffer& a, VariantBuffer* b)
+        : first (b != nullptr && b < &a ? b : &a), second (b == nullptr || b == &a ? nullptr : (b < &a ? &a : b))
+    {
+        first->lock.enter();
+
+        if (second != nullptr)
+            second->lock.enter();
+    }
+
+    ~BufferLocks()
+    {
+        if (second != nullptr)
+            second->lock.exit();
+
+        first->lock.exit();
+    }
+
+    VariantBuffer* first;
+    VariantBuffer* second;
+};
+
+enum class BufferOp
+{
+    add,
+    subtract,
+    multiply
+};
+
+juce::var applyBufferArithmetic (const juce::var& a, const juce::var& b, BufferOp op)
+{
+    auto* dst = VariantBuffer::fromVar (a);
+
+    if (dst == nullptr)
+        return {};
+
+    auto* src = VariantBuffer::fromVar (b);
+    const BufferLocks locks (*dst, src);
+    const auto n = dst->size();
+
+    if (src != nullptr)
+    {
+        if (src->size() < n)
+            throw juce::String ("second buffer too small: " + juce::String (op == BufferOp::multiply ? src->size() : n));
+
+        auto* d = dst->getWritePointer();
+        const auto* s = src->getReadPointer();
+
+        switch (op)
+        {
+            case BufferOp::add: juce::FloatVectorOperations::add (d, s, n); break;
+            case BufferOp::subtract: juce::FloatVectorOperations::subtract (d, s, n); break;
+            case BufferOp::multiply: juce::FloatVectorOperations::multiply (d, s, n); break;
+        }
+
+        dst->isClear = false;
+        return a;
+    }
+
+    const auto x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) b));
+    auto* d = dst->getWritePointer();
+
+    switch (op)
+    {
+        case BufferOp::add: juce::FloatVectorOperations::add (d, x, n); dst->isClear = false; break;
+        case BufferOp::subtract: juce::FloatVectorOperations::add (d, -x, n); dst->isClear = false; break;
+        case BufferOp::multiply:
+            if (x == 1.0f || dst->isClear)
+                break;
+
+            if (x == 0.0f)
+                juce::FloatVectorOperations::clear (d, n);
+            else
+                juce::FloatVectorOperations::multiply (d, x, n);
+
+            dst->isClear = false;
+            break;
+    }
+
+    return a;
+}
+
+void cleanSamples (VariantBuffer& b) noexcept
+{
+    auto* d = b.getWritePointer();
+
+    for (int i = 0; i < b.size(); ++i)
+        d[i] = VariantBuffer::sanitize (d[i]);
+}
+
+bool holdsFunctionObject (const juce::var& v) noexcept
+{
+    return dynamic_cast<RootObject::FunctionObject*> (v.getObject()) != nullptr;
+}
+
+bool strictEquals (const juce::var& a, const juce::var& b)
+{
+    const bool sameType = (a.isVoid() && b.isVoid()) || (a.isUndefined() && b.isUndefined()) || (a.isInt() && b.isInt())
+                       || (a.isInt64() && b.isInt64()) || (a.isBool() && b.isBool()) || (a.isDouble() && b.isDouble())
+                       || (a.isString() && b.isString()) || (a.isArray() && b.isArray())
+                       || (a.isObject() && ! a.isArray() && b.isObject() && ! b.isArray()) || (a.isMethod() && b.isMethod())
+                       || (a.isBinaryData() && b.isBinaryData());
+
+    if (! sameType || holdsFunctionObject (a) != holdsFunctionObject (b))
+        return false;
+
+    if ((a.isVoid() || a.isUndefined()))
+        return true;
+
+    return a.equals (b);
+}
+} // namespace
+
+//==============================================================================
+juce::var RootObject::BinaryOperator::getResult (const Scope& scope)
+{
+    const auto a = lhs->getResult (scope);
+    const auto b = rhs->getResult (scope);
+
+    if (isNumericOrEmpty (a) && isNumericOrEmpty (b))
+    {
+        if (a.isDouble() || b.isDouble())
+            return evaluateDoubles ((double) a, (double) b);
+
+        return evaluateIntegers ((juce::int64) a, (juce::int64) b);
+    }
+
+    if (a.isArray() || a.isObject())
+        return evaluateArrayOrObject (a, b);
+
+    if (isNumericOrEmpty (a) && VariantBuffer::fromVar (b) != nullptr)
+        return evaluateArrayOrObject (a, b);
+
+    return evaluateStrings (a.toString(), b.toString());
+}
+
+#define VEZU_DOUBLES(Name) juce::var RootObject::Name::evaluateDoubles (double a, double b) const
+#define VEZU_INTEGERS(Name) juce::var RootObject::Name::evaluateIntegers (juce::int64 a, juce::int64 b) const
+#define VEZU_OBJECTS(Name) juce::var RootObject::Name::evaluateArrayOrObject (const juce::var& a, const juce::var& b) const
+#define VEZU_STRINGS(Name) juce::var RootObject::Name::evaluateStrings (const juce::String& a, const juce::String& b) const
+
+VEZU_DOUBLES (AdditionOp) { return a + b; }
+VEZU_INTEGERS (AdditionOp) { return wrapAdd (a, b); }
+VEZU_OBJECTS (AdditionOp) { return applyBufferArithmetic (a, b, BufferOp::add); }
+VEZU_STRINGS (AdditionOp) { return a + b; }
+
+VEZU_DOUBLES (SubtractionOp) { return a - b; }
+VEZU_INTEGERS (SubtractionOp) { return wrapSub (a, b); }
+VEZU_OBJECTS (SubtractionOp) { return applyBufferArithmetic (a, b, BufferOp::subtract); }
+
+VEZU_DOUBLES (MultiplyOp) { return a * b; }
+VEZU_INTEGERS (MultiplyOp) { return wrapMul (a, b); }
+VEZU_OBJECTS (MultiplyOp) { return applyBufferArithmetic (a, b, BufferOp::multiply); }
+
+VEZU_DOUBLES (DivideOp) { return divide (a, b); }
+VEZU_INTEGERS (DivideOp) { return divide ((double) a, (double) b); }
+
+VEZU_DOUBLES (ModuloOp)
+{
+    const auto x = roundToInt32 (a);
+    const auto y = roundToInt32 (b);
+
+    if (y == 0)
+        return std::numeric_limits<double>::infinity();
+
+    if (y == -1)
+        return 0;
+
+    return x % y;
+}
+
+VEZU_INTEGERS (ModuloOp)
+{
+    if (b == 0)
+        return std::numeric_limits<double>::infinity();
+
+    if (b == -1)
+        return (juce::int64) 0;
+
+    return a % b;
+}
+
+VEZU_INTEGERS (BitwiseAndOp) { return a & b; }
+VEZU_INTEGERS (BitwiseOrOp) { return a | b; }
+VEZU_INTEGERS (BitwiseXorOp) { return a ^ b; }
+
+VEZU_INTEGERS (LeftShiftOp) { return (int) (low32 (a) << (low32 (b) & 31u)); }
+VEZU_INTEGERS (RightShiftOp) { return ((int) low32 (a)) >> (int) (low32 (b) & 31u); }
+VEZU_INTEGERS (RightShiftUnsignedOp) { return (int) (low32 (a) >> (low32 (b) & 31u)); }
+
+VEZU_OBJECTS (LeftShiftOp)
+{
+    auto* dst = VariantBuffer::fromVar (a);
+
+    if (dst == nullptr)
+        return a;
+
+    if (isNumericOrEmpty (b))
+    {
+        const auto x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) b));
+        const BufferLocks locks (*dst, nullptr);
+        juce::FloatVectorOperations::fill (dst->getWritePointer(), x, dst->size());
+        dst->isClear = false;
+    }
+    else if (auto* src = VariantBuffer::fromVar (b))
+    {
+        const BufferLocks locks (*dst, src);
+
+        if (dst->size() < src->size())
+            throw juce::String ("second buffer too small: " + juce::String (dst->size()));
+
+        // Only the samples the source has: a shorter source must not be read past its end.
+        if (src != dst)
+            juce::FloatVectorOperations::copy (dst->getWritePointer(), src->getReadPointer(), src->size());
+
+        cleanSamples (*dst);
+        dst->isClear = false;
+    }
+
+    return a;
+}
+
+VEZU_OBJECTS (RightShiftOp)
+{
+    auto* dst = VariantBuffer::fromVar (b);
+
+    if (dst == nullptr)
+        return a;
+
+    if (isNumericOrEmpty (a))
+    {
+        const auto x = VariantBuffer::narrow ((double) a);
+        const BufferLocks locks (*dst, nullptr);
+        juce::FloatVectorOperations::fill (dst->getWritePointer(), x, dst->size());
+        dst->isClear = false;
+    }
+    else if (auto* src = VariantBuffer::fromVar (a))
+    {
+        const BufferLocks locks (*dst, src);
+
+        if (dst->size() < src->size())
+            throw juce::String ("destination buffer too small: " + juce::String (src->size()));
+
+        if (src != dst)
+            juce::FloatVectorOperations::copy (dst->getWritePointer(), src->getReadPointer(), src->size());
+
+        cleanSamples (*dst);
+        dst->isClear = false;
+    }
+
+    return a;
+}
+
+VEZU_DOUBLES (EqualsOp) { return a == b; }
+VEZU_INTEGERS (EqualsOp) { return a == b; }
+VEZU_OBJECTS (EqualsOp) { return a.equals (b); }
+VEZU_STRINGS (EqualsOp) { return a == b; }
+
+VEZU_DOUBLES (NotEqualsOp) { return a != b; }
+VEZU_INTEGERS (NotEqualsOp) { return a != b; }
+VEZU_OBJECTS (NotEqualsOp) { return ! a.equals (b); }
+VEZU_STRINGS (NotEqualsOp) { return a != b; }
+
+VEZU_DOUBLES (LessThanOp) { return a < b; }
+VEZU_INTEGERS (LessThanOp) { return a < b; }
+VEZU_STRINGS (LessThanOp) { return a.compare (b) < 0; }
+
+VEZU_DOUBLES (LessThanOrEqualOp) { return a <= b; }
+VEZU_INTEGERS (LessThanOrEqualOp) { return a <= b; }
+VEZU_STRINGS (LessThanOrEqualOp) { return a.compare (b) <= 0; }
+
+VEZU_DOUBLES (GreaterThanOp) { return a > b; }
+VEZU_INTEGERS (GreaterThanOp) { return a > b; }
+VEZU_STRINGS (GreaterThanOp) { return a.compare (b) > 0; }
+
+VEZU_DOUBLES (GreaterThanOrEqualOp) { return a >= b; }
+VEZU_INTEGERS (GreaterThanOrEqualOp) { return a >= b; }
+VEZU_STRINGS (GreaterThanOrEqualOp) { return a.compare (b) >= 0; }
+
+#undef VEZU_DOUBLES
+#undef VEZU_INTEGERS
+#undef VEZU_OBJECTS
+#undef VEZU_STRINGS
+
+//==============================================================================
+juce::var RootObject::TypeEqualsOp::getResult (const Scope& scope)
+{
+    const auto b = rhs->getResult (scope);
+    const auto a = lhs->getResult (scope);
+    return strictEquals (a, b);
+}
+
+juce::var RootObject::TypeNotEqualsOp::getResult (const Scope& scope)
+{
+    const auto b = rhs->getResult (scope);
+    const auto a = lhs->getResult (scope);
+    return ! strictEquals (a, b);
+}
+
+juce::var RootObject::LogicalAndOp::getResult (const Scope& scope)
+{
+    return (bool) lhs->getResult (scope) && (bool) rhs->getResult (scope);
+}
+
+juce::var RootObject::LogicalOrOp::getResult (const Scope& scope)
+{
+    return (bool) lhs->getResult (scope) || (bool) rhs->getResult (scope);
+}
+
+//==============================================================================
+juce::var RootObject::ConditionalOp::getResult (const Scope& scope)
+{
+    return ((bool) condition->getResult (scope) ? trueBranch : falseBranch)->getResult (scope);
+}
+
+void RootObject::ConditionalOp::assign (const Scope& scope, const juce::var& newValue)
+{
+    ((bool) condition->getResult (scope) ? trueBranch : falseBranch)->assign (scope, newValue);
+}
+
+bool RootObject::ConditionalOp::isConstant() const
+{
+    return condition->isConstant() && trueBranch->isConstant() && falseBranch->isConstant();
+}
+
+} // namespace vezu

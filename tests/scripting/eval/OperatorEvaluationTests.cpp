@@ -1,0 +1,115 @@
+// The value and kind every operator gives for each kind of operand.
+
+#include "scripting/eval/EvalTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+
+namespace
+{
+struct ExpressionCase
+{
+    const char* expression;
+    const char* expected;
+};
+
+class OperatorValues : public ::testing::TestWithParam<ExpressionCase>
+{
+};
+
+TEST_P (OperatorValues, GiveTheLanguagesKindsAndValues)
+{
+    EvalFixture f;
+    const auto& c = GetParam();
+    EXPECT_EQ (f.run (juce::String ("var r = ") + c.expression + ";"), c.expected) << c.expression;
+}
+
+const ExpressionCase operatorCases[] = {
+    // Integer arithmetic stays 64-bit; doubles win; division is always a double.
+    { "1 + 2", "int64 3" },
+    { "9223372036854775807 + 1", "int64 -9223372036854775808" },
+    { "1.5 + 2", "double 3.5" },
+    { "1 + true", "int64 2" },
+    { "undefined + 1", "int64 1" },
+    { "7 - 10", "int64 -3" },
+    { "6 * 7", "int64 42" },
+    { "7 / 2", "double 3.5" },
+    { "8 / 2", "double 4" },
+    { "7 / 0", "double inf" },
+    { "-7 / 0", "double -inf" },
+    { "0 / 0", "double nan" },
+    { "-7.5 / 0.0", "double -inf" },
+    // Remainder: integers keep 64 bits; a double operand rounds both to 32-bit ints.
+    { "-7 % 3", "int64 -1" },
+    { "7 % 0", "double inf" },
+    { "7 % -1", "int64 0" },
+    { "7.0 % 0.4", "double inf" },
+    { "5.5 % 2", "int 0" },
+    { "2.5 % 2", "int 0" },
+    { "7.5 % 3", "int 2" },
+    // Bitwise operators and shifts.
+    { "6 & 3", "int64 2" },
+    { "6 | 3", "int64 7" },
+    { "6 ^ 3", "int64 5" },
+    { "1.0 & 1", "void" },
+    { "1 << 33", "int 2" },
+    { "-8 >> 1", "int -4" },
+    { "-8 >>> 1", "int 2147483644" },
+    { "-1 >>> 0", "int -1" },
+    { "1.5 << 1", "void" },
+    // Strings: concatenation and code-point order; numbers meet strings as strings.
+    { "\"a\" + 1", "string a1" },
+    { "1 + \"a\"", "string 1a" },
+    { "\"abc\" < \"abd\"", "bool true" },
+    { "\"10\" < \"9\"", "bool true" },
+    { "\"5\" == 5", "bool true" },
+    { "\"a\" - 1", "void" },
+    // Comparisons and equality.
+    { "2 < 3", "bool true" },
+    { "3 <= 3", "bool true" },
+    { "2.5 > 3", "bool false" },
+    { "3 >= 2.5", "bool true" },
+    { "1 == 1.0", "bool true" },
+    { "1 != 2", "bool true" },
+    { "0 / 0 == 0 / 0", "bool false" },
+    // Strict equality tells integer widths and kinds apart.
+    { "1 === 1", "bool true" },
+    { "2 === 1 + 1", "bool true" },
+    { "(1 << 1) === 2", "bool false" },
+    { "(1 << 1) == 2", "bool true" },
+    { "1 === 1.0", "bool false" },
+    { "undefined === undefined", "bool true" },
+    { "1 !== \"1\"", "bool true" },
+    // Logical operators give bools; the conditional gives the branch's value.
+    { "0 || 5", "bool true" },
+    { "1 && 0", "bool false" },
+    { "true ? 4 : 5", "int64 4" },
+    { "0 ? 4 : \"no\"", "string no" },
+    // Arrays and objects on the left of arithmetic give void; on the right they join as text.
+    { "[1] - 1", "void" },
+    { "{} * 2", "void" },
+    { "1 - [1]", "void" },
+    // Literals.
+    { "[]", "array []" },
+    { "[1, \"x\", [2]]", "array [int64 1, string x, array [int64 2]]" },
+    { "{\"a\": 1, \"a\": 2}.a", "int64 2" },
+    { "isDefined(undefined)", "bool false" },
+    { "isDefined(0)", "bool true" },
+    { "isDefined(\"\")", "bool true" },
+};
+
+INSTANTIATE_TEST_SUITE_P (Evaluation, OperatorValues, ::testing::ValuesIn (operatorCases));
+
+TEST (OperatorEvaluation, ShortCircuitOperatorsSkipTheRightOperand)
+{
+    EvalFixture f;
+    EXPECT_EQ (f.run ("var n = 0; function bump() { n = n + 1; return true; }"
+                      "var a = false && bump(); var b = true || bump(); var r = n;"),
+               "int64 0");
+    EXPECT_EQ (f.run ("var n = 0; function bump() { n = n + 1; return true; } var a = true && bump(); var r = n;"), "int64 1");
+}
+
+} // namespace
+} // namespace vezu::test
