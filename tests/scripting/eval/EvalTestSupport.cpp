@@ -7,7 +7,7 @@
 namespace vezu::test
 {
 
-juce::String describe (const juce::var& v)
+juce::String describeValue (const juce::var& v)
 {
     if (v.isVoid())
         return "void";
@@ -45,7 +45,7 @@ juce::String describe (const juce::var& v)
         juce::StringArray items;
 
         for (const auto& item : *a)
-            items.add (describe (item));
+            items.add (describeValue (item));
 
         return "array [" + items.joinIntoString (", ") + "]";
     }
@@ -71,7 +71,7 @@ juce::String EvalFixture::run (const juce::String& code)
         juce::var result;
         const RootObject::Scope scope (nullptr, root, root.get());
         tree->perform (scope, &result);
-        return describe (root->getProperty ("r"));
+        return describeValue (root->getProperty ("r"));
     }
     catch (const RootObject::Error& e)
     {

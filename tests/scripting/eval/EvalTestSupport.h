@@ -10,7 +10,7 @@ namespace vezu::test
 
 /** "int64 2", "int 2", "double 3.5", "double inf", "bool true", "string abc", "undefined",
     "void", "array [int64 1, undefined]", "object", "buffer". */
-juce::String describe (const juce::var& v);
+juce::String describeValue (const juce::var& v);
 
 struct EvalFixture : public ScriptFixture
 {
