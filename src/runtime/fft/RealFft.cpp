@@ -4,8 +4,10 @@
 #include <fftw3.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace vezu
 {
@@ -103,40 +105,79 @@ private:
     fftwf_plan inversePlan = nullptr;
 };
 
-// The framework's FFT works in place on 2N floats and scales its inverse by 1 / N.
+// The framework's complex FFT of half the size, with the real signal packed as even + i odd
+// samples and the halves separated afterwards: half the work of its real-only path, and no
+// scratch that it would allocate for large sizes.
 class PortableRealFft final : public RealFft
 {
 public:
+    using Complex = juce::dsp::Complex<float>;
+
     explicit PortableRealFft(int fftOrder)
-        : RealFft(fftOrder), fft(fftOrder), work(allocateAlignedFloats(2 * getSize()))
+        : RealFft(fftOrder),
+          half(getSize() / 2),
+          fft(fftOrder - 1),
+          twiddles(static_cast<size_t>(half + 1)),
+          packed(static_cast<size_t>(half)),
+          transformed(static_cast<size_t>(half))
     {
+        for (int k = 0; k <= half; ++k)
+        {
+            const double phase = -2.0 * juce::MathConstants<double>::pi * k / getSize();
+            twiddles[static_cast<size_t>(k)] = {static_cast<float>(std::cos(phase)),
+                                                static_cast<float>(std::sin(phase))};
+        }
     }
 
     Implementation getImplementation() const noexcept override { return Implementation::portable; }
 
     void forward(const float* input, float* spectrum) noexcept override
     {
-        const auto n = static_cast<size_t>(getSize());
-        std::memcpy(work.get(), input, n * sizeof(float));
-        std::memset(work.get() + n, 0, n * sizeof(float));
-        fft.performRealOnlyForwardTransform(work.get(), true);
-        std::memcpy(spectrum, work.get(), (n + 2) * sizeof(float));
+        for (int m = 0; m < half; ++m)
+            packed[static_cast<size_t>(m)] = {input[2 * m], input[2 * m + 1]};
+
+        fft.perform(packed.data(), transformed.data(), false);
+
+        for (int k = 0; k <= half; ++k)
+        {
+            const Complex zk = transformed[static_cast<size_t>(k % half)];
+            const Complex zmk = std::conj(transformed[static_cast<size_t>((half - k) % half)]);
+            const Complex even = (zk + zmk) * 0.5f;
+            const Complex odd = (zk - zmk) * Complex(0.0f, -0.5f);
+            const Complex x = even + twiddles[static_cast<size_t>(k)] * odd;
+            spectrum[2 * k] = x.real();
+            spectrum[2 * k + 1] = x.imag();
+        }
     }
 
     void inverse(float* spectrum, float* output) noexcept override
     {
-        const auto n = static_cast<size_t>(getSize());
-        std::memcpy(work.get(), spectrum, (n + 2) * sizeof(float));
-        std::memset(work.get() + n + 2, 0, (n - 2) * sizeof(float));
-        fft.performRealOnlyInverseTransform(work.get());
-        const auto scale = static_cast<float>(n);
-        for (size_t i = 0; i < n; ++i)
-            output[i] = work[i] * scale;
+        for (int k = 0; k < half; ++k)
+        {
+            const Complex xk(spectrum[2 * k], spectrum[2 * k + 1]);
+            const Complex xmk(spectrum[2 * (half - k)], -spectrum[2 * (half - k) + 1]);
+            const Complex even = xk + xmk;
+            const Complex odd = (xk - xmk) * std::conj(twiddles[static_cast<size_t>(k)]);
+            packed[static_cast<size_t>(k)] = even + Complex(0.0f, 1.0f) * odd;
+        }
+
+        // The framework scales its inverse by 1 / half; unscaled means times half here.
+        fft.perform(packed.data(), transformed.data(), true);
+
+        const auto scale = static_cast<float>(half);
+        for (int m = 0; m < half; ++m)
+        {
+            output[2 * m] = transformed[static_cast<size_t>(m)].real() * scale;
+            output[2 * m + 1] = transformed[static_cast<size_t>(m)].imag() * scale;
+        }
     }
 
 private:
+    const int half;
     juce::dsp::FFT fft;
-    AlignedFloats work;
+    std::vector<Complex> twiddles;
+    std::vector<Complex> packed;
+    std::vector<Complex> transformed;
 };
 
 } // namespace
