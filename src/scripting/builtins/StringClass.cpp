@@ -87,8 +87,7 @@ juce::var concat (const Args& a)
 }
 } // namespace
 
-StringClass::StringClass (FailureReporter reporter)
-    : reportFailure (std::move (reporter))
+StringClass::StringClass (FailureReporter reportFailure)
 {
     setMethod ("substring", [] (const Args& a) -> juce::var { return substring (text (a), intArg (a, 0), intArg (a, 1)); });
     setMethod ("indexOf", [] (const Args& a) -> juce::var { return text (a).indexOf (textArg (a, 0)); });
@@ -106,24 +105,26 @@ StringClass::StringClass (FailureReporter reporter)
     setMethod ("trim", [] (const Args& a) -> juce::var { return text (a).trim(); });
     setMethod ("concat", concat);
 
-    setMethod ("encrypt", [this] (const Args& a) -> juce::var
+    // The methods may outlive this object (a script can keep a method value), so they hold
+    // their own copy of the reporter.
+    setMethod ("encrypt", [reporter = reportFailure] (const Args& a) -> juce::var
     {
         juce::String encoded;
         const auto r = StringEncryption::encrypt (text (a), textArg (a, 0), encoded);
 
-        if (r.failed() && reportFailure)
-            reportFailure (r.getErrorMessage());
+        if (r.failed() && reporter)
+            reporter (r.getErrorMessage());
 
         return encoded;
     });
 
-    setMethod ("decrypt", [this] (const Args& a) -> juce::var
+    setMethod ("decrypt", [reporter = reportFailure] (const Args& a) -> juce::var
     {
         juce::String decoded;
         const auto r = StringEncryption::decrypt (text (a), textArg (a, 0), decoded);
 
-        if (r.failed() && reportFailure)
-            reportFailure (r.getErrorMessage());
+        if (r.failed() && reporter)
+            reporter (r.getErrorMessage());
 
         return decoded;
     });

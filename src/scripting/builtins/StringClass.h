@@ -37,8 +37,6 @@ public:
     static juce::String capitalize (const juce::String& text);
 
 private:
-    FailureReporter reportFailure;
-
     JUCE_DECLARE_NON_COPYABLE (StringClass)
 };
 

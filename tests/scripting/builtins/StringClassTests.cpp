@@ -182,6 +182,21 @@ TEST (StringClass, AWrongKeyOrDamagedTextFailsAndIsReported)
     EXPECT_EQ (reports.size(), 1);
 }
 
+TEST (StringClass, MethodValuesStayUsableAfterTheClassObjectIsGone)
+{
+    juce::StringArray reports;
+    juce::var decrypt;
+
+    {
+        juce::ReferenceCountedObjectPtr<StringClass> strings (new StringClass ([&] (const juce::String& m) { reports.add (m); }));
+        decrypt = strings->getProperty ("decrypt");
+    }
+
+    const juce::var arguments[] = { "key" };
+    EXPECT_EQ (decrypt.getNativeFunction() (juce::var::NativeFunctionArgs ("garbage", arguments, 1)).toString(), "");
+    EXPECT_EQ (reports.size(), 1);
+}
+
 TEST (StringClass, OnlyTheFirst72KeyCharactersCount)
 {
     const auto longKey = juce::String::repeatedString ("k", 72);
