@@ -2,6 +2,7 @@
 // reach them become results.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/builtins/BuiltinClasses.h"
 
 namespace vezu
 {
@@ -53,8 +54,20 @@ juce::var callInline (F& f, const RootObject::Scope& scope, const juce::var* val
 } // namespace
 
 //==============================================================================
-VezuJavascriptEngine::VezuJavascriptEngine() : root (new RootObject())
+VezuJavascriptEngine::VezuJavascriptEngine()
+    : root (new RootObject()), builtinClasses (std::make_unique<builtins::BuiltinClasses>())
 {
+    // Built-in classes, in their fixed order; Math is an API class, not a root property.
+    root->setProperty (builtins::ObjectClass::getClassName(), builtinClasses->objectClass.get());
+    root->setProperty (builtins::ArrayClass::getClassName(), builtinClasses->arrayClass.get());
+    root->setProperty (builtins::StringClass::getClassName(), builtinClasses->stringClass.get());
+    registerApiClass (builtinClasses->mathClass.get());
+
+    juce::DynamicObject::Ptr json (new juce::DynamicObject());
+    json->setMethod ("stringify", root->getProperty ("trace").getNativeFunction());
+    root->setProperty ("JSON", json.get());
+
+    root->setProperty ("Integer", builtinClasses->integerClass.get());
 }
 
 VezuJavascriptEngine::~VezuJavascriptEngine()
@@ -70,6 +83,7 @@ VezuJavascriptEngine::~VezuJavascriptEngine()
     data.globals = nullptr;
 
     root = nullptr;
+    builtinClasses.reset();
     breakpointListeners.clear();
     masterReference.clear();
 }

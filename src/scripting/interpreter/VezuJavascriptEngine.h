@@ -22,6 +22,11 @@ namespace vezu
 
 class ApiClass;
 
+namespace builtins
+{
+struct BuiltinClasses;
+}
+
 /** The script engine of one script processor: owns the root scope, runs code pieces and
     callbacks, and turns what goes wrong into located error texts. Built, used and destroyed on
     the thread that compiles its processor; callbacks run on the threads that own them.
@@ -137,6 +142,7 @@ private:
     double maximumExecutionTime = 15.0;
     double callbackTimeLimit = 5.0;
     juce::ReferenceCountedObjectPtr<RootObject> root;
+    std::unique_ptr<builtins::BuiltinClasses> builtinClasses;
     juce::String lastErrorText;
     juce::Array<juce::WeakReference<Breakpoint::Listener>> breakpointListeners;
 

@@ -2,6 +2,7 @@
 // deadline, running code in the global scope and the error texts.
 
 #include "scripting/interpreter/DeclarationPrepass.h"
+#include "scripting/builtins/ObjectClass.h"
 
 namespace vezu
 {
@@ -40,44 +41,6 @@ juce::String getTypeName (const juce::var& v)
     return "undefined";
 }
 
-juce::var parseIntValue (const juce::var& value)
-{
-    if (value.isDouble())
-        return (int) (double) value;
-
-    if (value.isInt() || value.isInt64())
-        return value;
-
-    const auto text = value.toString().trim();
-
-    if (text.startsWithIgnoreCase ("0x"))
-        return (juce::int64) text.substring (2).getHexValue64();
-
-    if (text.startsWithChar ('0') && text.length() > 1)
-    {
-        juce::int64 v = 0;
-
-        for (auto c : text.substring (1))
-        {
-            if (c < '0' || c > '7')
-                break;
-
-            v = v * 8 + (c - '0');
-        }
-
-        return v;
-    }
-
-    return text.getLargeIntValue();
-}
-
-juce::var parseFloatValue (const juce::var& value)
-{
-    if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
-        return (double) value;
-
-    return value.toString().trim().getDoubleValue();
-}
 } // namespace
 
 //==============================================================================
@@ -114,11 +77,11 @@ void RootObject::installGlobalFunctions()
     });
 
     setMethod ("parseInt", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
-        return parseIntValue (getArgument (args, 0));
+        return builtins::IntegerClass::parseInt (getArgument (args, 0));
     });
 
     setMethod ("parseFloat", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
-        return parseFloatValue (getArgument (args, 0));
+        return builtins::IntegerClass::parseFloat (getArgument (args, 0));
     });
 
     setMethod ("typeof", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {

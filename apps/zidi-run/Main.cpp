@@ -1,0 +1,139 @@
+// zidi-run: compiles a ZidiDoredo file in an engine with the global objects that exist so far,
+// keeps the Console calls (the plug-in drops them), prints Console.print output to standard
+// output and errors in the engine's located format to standard error.
+
+#include "scripting/interpreter/ScriptParser.h"
+#include "scripting/api/ScriptingConsole.h"
+
+#include <iostream>
+
+namespace
+{
+using Engine = vezu::VezuJavascriptEngine;
+using Parser = Engine::RootObject::ScriptParser;
+
+void printUsage()
+{
+    std::cerr << "usage: zidi-run FILE [--callback NAME [--arg VALUE]...] [--compile-timeout SECONDS] [--callback-timeout SECONDS]\n"
+                 "Runs FILE as initialisation code, then the callback NAME with the given arguments (JSON values).\n";
+}
+
+/** Included scripts are looked up beside the file that runs. */
+struct FolderIncludes : public Parser::IncludeContext
+{
+    explicit FolderIncludes (const juce::File& f) : folder (f) {}
+
+    juce::String getEmbeddedScriptText (const juce::String& name) override
+    {
+        const auto file = folder.getChildFile (name);
+        return file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    }
+
+    juce::File folder;
+};
+
+/** The parameter count of "function NAME(a, b)" in the text; 0 when there is none. */
+int countCallbackParameters (const juce::String& text, const juce::String& name)
+{
+    const auto start = text.indexOf ("function " + name);
+
+    if (start < 0)
+        return 0;
+
+    const auto list = text.substring (start).fromFirstOccurrenceOf ("(", false, false).upToFirstOccurrenceOf (")", false, false).trim();
+
+    if (list.isEmpty())
+        return 0;
+
+    return juce::jmin (4, juce::StringArray::fromTokens (list, ",", {}).size());
+}
+
+juce::var parseArgument (const juce::String& text)
+{
+    juce::var value;
+
+    if (juce::JSON::parse (text, value).wasOk() && ! value.isVoid())
+        return value;
+
+    return text;
+}
+
+int fail (const juce::String& text)
+{
+    std::cerr << text << "\n";
+    return 1;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::String fileName, callbackName;
+    juce::Array<juce::var> callbackArguments;
+    double compileTimeout = 5.0, callbackTimeout = 5.0;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const auto hasValue = i + 1 < args.size();
+
+        if (a == "--callback" && hasValue)
+            callbackName = args[++i];
+        else if (a == "--arg" && hasValue)
+            callbackArguments.add (parseArgument (args[++i]));
+        else if (a == "--compile-timeout" && hasValue)
+            compileTimeout = args[++i].getDoubleValue();
+        else if (a == "--callback-timeout" && hasValue)
+            callbackTimeout = args[++i].getDoubleValue();
+        else if (fileName.isEmpty() && ! a.startsWith ("--"))
+            fileName = a;
+        else
+            return printUsage(), 2;
+    }
+
+    if (fileName.isEmpty())
+        return printUsage(), 2;
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
+
+    if (! file.existsAsFile())
+        return fail ("zidi-run: cannot read " + file.getFullPathName());
+
+    const auto code = file.loadFileAsString();
+
+    Engine engine;
+    engine.setKeepConsoleCalls (true);
+    engine.setMaximumExecutionTime (Engine::getCompileTimeLimit (compileTimeout));
+    engine.setCallbackTimeLimit (callbackTimeout);
+    engine.getRootObject()->includeContext = new FolderIncludes (file.getParentDirectory());
+    engine.registerApiClass (new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }));
+    engine.registerGlobalStorage (new juce::DynamicObject());
+
+    if (callbackName.isNotEmpty())
+        engine.registerCallbackName (callbackName, countCallbackParameters (code, callbackName), 0.0);
+
+    engine.isCompiling = true;
+    const auto compiled = engine.execute (code, true);
+    engine.isCompiling = false;
+
+    if (compiled.failed())
+        return fail (engine.getLastErrorText());
+
+    if (callbackName.isNotEmpty())
+    {
+        for (int i = 0; i < callbackArguments.size() && i < 4; ++i)
+            engine.setCallbackParameter (0, i, callbackArguments[i]);
+
+        auto result = juce::Result::ok();
+        engine.executeCallback (0, &result);
+
+        if (result.failed())
+            return fail (result.getErrorMessage());
+    }
+
+    return 0;
+}

@@ -1,0 +1,28 @@
+#include "scripting/api/ConstScriptingObject.h"
+
+namespace vezu
+{
+
+ConstScriptingObject::ConstScriptingObject (JavascriptProcessor* p, int numConstants)
+    : ScriptingObject (p), ApiClass (numConstants)
+{
+}
+
+ConstScriptingObject::~ConstScriptingObject()
+{
+    masterReference.clear();
+}
+
+bool ConstScriptingObject::recordCallSite (const juce::Identifier&, const juce::String&, int) { return false; }
+
+juce::String ConstScriptingObject::getInstanceName() const
+{
+    return instanceName.isNotEmpty() ? instanceName : getObjectTypeName().toString();
+}
+
+bool ConstScriptingObject::checkValidObject() const
+{
+    return objectExists() && ! objectDeleted();
+}
+
+} // namespace vezu

@@ -1,0 +1,58 @@
+// The base of native objects that scripts hold as values and call methods on through fixed
+// method tables (module references, files, timers, components ...).
+
+#pragma once
+
+#include "scripting/api/ApiClass.h"
+
+namespace vezu
+{
+
+class JavascriptProcessor;
+
+/** The link of a script object to the script processor that created it. */
+class ScriptingObject
+{
+public:
+    explicit ScriptingObject (JavascriptProcessor* p) noexcept : processor (p) {}
+    virtual ~ScriptingObject() = default;
+
+    JavascriptProcessor* getScriptProcessor() const noexcept { return processor; }
+
+private:
+    JavascriptProcessor* processor;
+};
+
+class ConstScriptingObject : public ScriptingObject,
+                             public ApiClass
+{
+public:
+    ConstScriptingObject (JavascriptProcessor* p, int numConstants);
+    ~ConstScriptingObject() override;
+
+    /** The wrapped thing is gone. Wrappers of things that can disappear override both. */
+    virtual bool objectDeleted() const { return false; }
+
+    /** The wrapped thing is there. */
+    virtual bool objectExists() const { return false; }
+
+    /** Remembers where a method was called from; only objects that list call sites do. */
+    virtual bool recordCallSite (const juce::Identifier& methodName, const juce::String& fileName, int charPosition);
+
+    virtual bool allowsCallsFromAnyThread() const noexcept { return false; }
+
+    /** The instance name, or the type name when none was set. */
+    juce::String getInstanceName() const;
+    void setName (const juce::String& newName) { instanceName = newName; }
+
+    /** True when the wrapped object exists and is not deleted. Methods that need the wrapped
+        object call it first and do nothing when it fails; nothing is reported. */
+    bool checkValidObject() const;
+
+private:
+    juce::String instanceName;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ConstScriptingObject)
+};
+
+} // namespace vezu

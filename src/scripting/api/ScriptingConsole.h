@@ -1,0 +1,30 @@
+// The "Console" API class: script output for whoever shows it (the code editor's console, or
+// standard output in the command-line runner).
+
+#pragma once
+
+#include "scripting/api/ApiClass.h"
+
+#include <functional>
+
+namespace vezu
+{
+
+class ScriptingConsole final : public ApiClass
+{
+public:
+    /** Receives one text per Console.print call, on the thread that runs the script. */
+    using Output = std::function<void (const juce::String& text)>;
+
+    explicit ScriptingConsole (Output output);
+
+    juce::Identifier getObjectTypeName() const override;
+
+    /** The text print writes for a value: strings as they are, objects and arrays as JSON. */
+    static juce::String toPrintedText (const juce::var& value);
+
+private:
+    Output output;
+};
+
+} // namespace vezu

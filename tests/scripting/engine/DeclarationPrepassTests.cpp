@@ -1,0 +1,102 @@
+// What the declaration pre-pass registers before the main parse, through the engine's
+// entry points and directly.
+
+#include "scripting/interpreter/DeclarationPrepass.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+using Engine = VezuJavascriptEngine;
+using R = Engine::RootObject;
+
+struct Includes : public R::ScriptParser::IncludeContext
+{
+    juce::String getEmbeddedScriptText (const juce::String& name) override { return files[name]; }
+    juce::StringPairArray files;
+};
+
+/** Runs only the pre-pass over code and describes what it registered: "ns:name=value ..." */
+juce::String prepass (const juce::String& code, Includes* includes = nullptr)
+{
+    R::Ptr root (new R());
+    auto& data = root->getSpecialData();
+    R::ScriptParser parser (code, {}, includes);
+    parser.rootData = &data;
+    parser.currentNamespace = &data;
+
+    try
+    {
+        R::DeclarationPrepass::run (parser, code, {});
+    }
+    catch (const R::Error& e)
+    {
+        return "error: " + e.toString();
+    }
+
+    juce::StringArray found;
+    auto describe = [&found] (R::JavascriptNamespace& ns, const juce::String& nsName) {
+        for (const auto& c : ns.constObjects)
+            found.add (nsName + ":" + c.name.toString() + "=" + c.value.toString());
+
+        for (int i = 0; i < ns.registers.getNumUsedSlots(); ++i)
+            found.add (nsName + ":reg " + ns.registers.names[(size_t) i].toString());
+
+        for (auto* f : ns.inlineFunctions)
+            found.add (nsName + ":inline " + f->name.toString());
+    };
+
+    describe (data, "root");
+
+    for (auto* ns : data.namespaces)
+        describe (*ns, ns->id.toString());
+
+    return found.joinIntoString (" ");
+}
+
+TEST (DeclarationPrepass, RegistersDeclarationsBeforeTheMainParse)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "namespace A { const var x = 1; }", "A:x=undeclared" },
+        { "const y = 2;", "root:y=undeclared" },
+        { "function f() { const var z = 1; }", "root:z=undeclared" },
+        { "reg r = 1; inline function g(a) { return a; }", "root:reg r root:inline g" },
+        { "namespace N { reg q; inline function h() {} }", "N:reg q N:inline h" },
+        { "extern { const var hidden = 1; } const var shown = 1;", "root:shown=undeclared" },
+        { "namespace A { extern { } const var after = 1; }", "" },
+        { "namespace A { } namespace A { }", "error: Line 1, column 27: Duplicate namespace A" },
+        { "", "" },
+    };
+
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ (prepass (code), expected) << code;
+}
+
+TEST (DeclarationPrepass, IncludedFilesStartAtTheirOwnDepth)
+{
+    Includes includes;
+    includes.files.set ("Lib.js", "namespace B { const var fromLib = 1; }");
+    includes.incReferenceCount();
+
+    EXPECT_EQ (prepass ("{ include(\"Lib.js\"); }", &includes), "B:fromLib=undeclared");
+}
+
+TEST (DeclarationPrepass, RunsForInitialisationCodeOnly)
+{
+    for (const bool allowConst : { true, false })
+    {
+        Engine engine;
+        engine.execute ("namespace Lib { const var value = 3; }", allowConst);
+        auto* ns = engine.getRootObject()->getSpecialData().getNamespace ("Lib");
+
+        if (allowConst)
+            ASSERT_NE (ns, nullptr);
+        else
+            EXPECT_EQ (ns, nullptr);
+    }
+}
+
+} // namespace
+} // namespace vezu::test

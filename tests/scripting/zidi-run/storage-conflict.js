@@ -1,0 +1,2 @@
+const var a = 1;
+var a = 2;
