@@ -1,0 +1,37 @@
+#include "modules/effects/EffectAttributeState.h"
+
+#include "processors/core/Processor.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+void EffectAttributeState::exportAttributes (const Processor& p, juce::ValueTree& v, const juce::Array<int>& indexes)
+{
+    for (const int i : indexes)
+        v.setProperty (p.getIdentifierForParameterIndex (i), (double) p.getAttribute (i), nullptr);
+}
+
+void EffectAttributeState::restoreAttributes (Processor& p, const juce::ValueTree& v, const juce::Array<int>& indexes)
+{
+    for (const int i : indexes)
+    {
+        const auto& property = v.getProperty (p.getIdentifierForParameterIndex (i));
+        float value = p.getDefaultValue (i);
+
+        // Text that is not a number, and values that are not finite, fall back as well.
+        if (property.isInt() || property.isInt64() || property.isDouble() || property.isBool())
+            value = (float) property;
+        else if (property.isString() && property.toString().trim().containsOnly ("0123456789.-+eE")
+                 && property.toString().trim().isNotEmpty())
+            value = (float) property.toString().getDoubleValue();
+
+        if (! std::isfinite (value))
+            value = p.getDefaultValue (i);
+
+        p.setAttribute (i, value, juce::dontSendNotification);
+    }
+}
+
+} // namespace vezu

@@ -1,0 +1,24 @@
+// Export and restore of an effect's attributes as floating-point properties after the
+// module tree, in attribute order.
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace vezu
+{
+
+class Processor;
+
+struct EffectAttributeState
+{
+    /** Writes one property per listed attribute, named by its identifier, valued by
+        Processor::getAttribute. */
+    static void exportAttributes (const Processor& p, juce::ValueTree& v, const juce::Array<int>& indexes);
+
+    /** Applies each listed attribute without notification, in list order. A missing property
+        (or one that holds no number) takes the module's own default, Processor::getDefaultValue:
+        a missing value must not silence or narrow a stage that was saved working. */
+    static void restoreAttributes (Processor& p, const juce::ValueTree& v, const juce::Array<int>& indexes);
+};
+
+} // namespace vezu

@@ -1,0 +1,199 @@
+#include "modules/effects/GainEffect.h"
+
+#include "modules/effects/EffectAttributeState.h"
+#include "processors/factory/ProcessorCreators.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+GainEffect::GainEffect (MainController* mc, const juce::String& id)
+    : MasterEffectProcessor (mc, id)
+{
+    // The pan chain adds its modulators' values; it is only read while it holds any.
+    chains[GainChain] = std::make_unique<ModulatorChain> (mc, "Gain Modulation", 1, ModulatorChain::GainMode, this);
+    chains[DelayChain] = std::make_unique<ModulatorChain> (mc, "Delay Modulation", 1, ModulatorChain::GainMode, this);
+    chains[WidthChain] = std::make_unique<ModulatorChain> (mc, "Width Modulation", 1, ModulatorChain::GainMode, this);
+    chains[BalanceChain] = std::make_unique<ModulatorChain> (mc, "Pan Modulation", 1, ModulatorChain::OffsetMode, this);
+
+    parameterNames.add ("Gain");
+    parameterNames.add ("Delay");
+    parameterNames.add ("Width");
+    parameterNames.add ("Balance");
+    parameterNames.add ("InvertPolarity");
+
+    editorStateIdentifiers.add ("GainChainShown");
+    editorStateIdentifiers.add ("DelayChainShown");
+    editorStateIdentifiers.add ("WidthChainShown");
+    editorStateIdentifiers.add ("BalanceChainShown");
+
+    completeModulationChains();
+
+    for (int i = 0; i < numInternalChains; ++i)
+    {
+        textFunctions[(size_t) i] = [self = juce::WeakReference<Processor> (this), i] (float v) -> juce::String
+        {
+            if (auto* g = dynamic_cast<GainEffect*> (self.get()))
+                return g->getChainValueText (i, v);
+
+            return juce::String (juce::roundToInt (v * 100.0f)) + "%";
+        };
+    }
+}
+
+GainEffect::~GainEffect()
+{
+    for (auto& c : chains)
+        c.reset();
+}
+
+juce::String GainEffect::getDescription() const
+{
+    return "A utility effect that allows smooth gain changes, static delays and panning.";
+}
+
+float GainEffect::getAttribute (int index) const
+{
+    switch (index)
+    {
+        case Gain:           return core.getGainDecibels();
+        case Delay:          return core.getDelayMilliseconds();
+        case Width:          return core.getWidthPercent();
+        case Balance:        return core.getBalance();
+        case InvertPolarity: return core.isPolarityInverted() ? 1.0f : 0.0f;
+        default:             return 1.0f;
+    }
+}
+
+float GainEffect::getDefaultValue (int index) const
+{
+    switch (index)
+    {
+        case Gain:
+        case Delay:
+        case Balance:
+        case InvertPolarity: return 0.0f;
+        case Width:          return 100.0f;
+        default:             return 1.0f;
+    }
+}
+
+void GainEffect::applyAttribute (int index, float value)
+{
+    switch (index)
+    {
+        case Gain:           core.setGainDecibels (value); break;
+        case Delay:          core.setDelayMilliseconds (value); break;
+        case Width:          core.setWidthPercent (value); break;
+        case Balance:        core.setBalance (value); break;
+        case InvertPolarity: core.setInvertPolarity (value != 0.0f); break;
+        default:             break;
+    }
+}
+
+Processor* GainEffect::getChildProcessor (int index)
+{
+    return getModulationChain (index);
+}
+
+const Processor* GainEffect::getChildProcessor (int index) const
+{
+    return getModulationChain (index);
+}
+
+ModulatorChain* GainEffect::getModulationChain (int index) const
+{
+    return juce::isPositiveAndBelow (index, (int) numInternalChains) ? chains[(size_t) index].get() : nullptr;
+}
+
+void GainEffect::prepareToPlay (double sampleRate, int blockSize)
+{
+    MasterEffectProcessor::prepareToPlay (sampleRate, blockSize);
+
+    for (auto& c : chains)
+        c->prepareToPlay (sampleRate, blockSize);
+
+    if (sampleRate > 0.0 && blockSize > 0)
+        core.prepare (sampleRate, blockSize);
+}
+
+float GainEffect::chainValue (int index) const noexcept
+{
+    // A chain without modulators is neutral: its mode's constant would turn the pan chain's
+    // additive 0 into a centred balance.
+    const auto& c = chains[(size_t) index];
+    return c->hasActiveModulators() ? c->getConstantValue() : 1.0f;
+}
+
+void GainEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+{
+    GainCore::Modulation m;
+    m.gain = chainValue (GainChain);
+    m.delay = chainValue (DelayChain);
+    m.width = chainValue (WidthChain);
+    m.balance = chainValue (BalanceChain);
+
+    // The core never touches channel 1 of a one-channel view.
+    core.process (b, startSample, numSamples, m);
+    b.setNotClear();
+}
+
+juce::ValueTree GainEffect::exportAsValueTree() const
+{
+    auto v = MasterEffectProcessor::exportAsValueTree();
+    EffectAttributeState::exportAttributes (*this, v, { Gain, Delay, Width, Balance, InvertPolarity });
+    return v;
+}
+
+void GainEffect::restoreFromValueTree (const juce::ValueTree& v)
+{
+    MasterEffectProcessor::restoreFromValueTree (v);
+    EffectAttributeState::restoreAttributes (*this, v, { Gain, Delay, Width, Balance, InvertPolarity });
+}
+
+GainEffect::ValueTextFunction GainEffect::getChainValueTextFunction (int chainIndex) const
+{
+    return juce::isPositiveAndBelow (chainIndex, (int) numInternalChains) ? textFunctions[(size_t) chainIndex]
+                                                                          : ValueTextFunction();
+}
+
+juce::String GainEffect::formatBalanceText (float balance)
+{
+    const int amount = juce::roundToInt (balance);
+
+    if (amount == 0)
+        return "C";
+
+    return juce::String (std::abs (amount)) + (amount < 0 ? " L" : " R");
+}
+
+juce::String GainEffect::getChainValueText (int chainIndex, float v) const
+{
+    switch (chainIndex)
+    {
+        case GainChain:
+        {
+            const float product = v * core.getLinearGain();
+            const float db = product > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (product)) : -100.0f;
+            return juce::String (db, 1) + " dB";
+        }
+        case DelayChain:
+            return juce::String (juce::roundToInt (core.getDelayMilliseconds() * v)) + " ms";
+        case WidthChain:
+            return juce::String (juce::roundToInt (((core.getWidthPercent() / 100.0f - 1.0f) * v + 1.0f) * 100.0f)) + "%";
+        case BalanceChain:
+            return formatBalanceText (core.getBalance() * v);
+        default:
+            return {};
+    }
+}
+
+namespace
+{
+const bool gainEffectRegistered = (ProcessorCreators::add (GainEffect::getClassType(), [] (const ProcessorCreationArgs& a) -> Processor*
+                                                           { return new GainEffect (a.mainController, a.id); }),
+                                   true);
+} // namespace
+
+} // namespace vezu

@@ -1,0 +1,98 @@
+// The gain stage of the effect chain ("SimpleGain"): smoothed gain, static delay, polarity,
+// stereo width and constant-power balance on the channel pair its routing matrix selects.
+#pragma once
+
+#include "modules/dsp/gain/GainCore.h"
+#include "processors/effects/EffectProcessor.h"
+#include "processors/modulators/ModulatorChain.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace vezu
+{
+
+/** The module maps its attributes onto GainCore and reads its four modulation chains once per
+    block at the block's first sample.
+
+    Threads: setAttribute from any thread (message, scripting, restore); the core's setters are
+    single atomic words read at the next block. applyEffect is the audio thread's. */
+class GainEffect final : public MasterEffectProcessor
+{
+public:
+    enum Parameters
+    {
+        Gain = 0,
+        Delay,
+        Width,
+        Balance,
+        InvertPolarity,
+        numParameters
+    };
+
+    enum InternalChains
+    {
+        GainChain = 0,
+        DelayChain,
+        WidthChain,
+        BalanceChain,
+        numInternalChains
+    };
+
+    GainEffect (MainController* mc, const juce::String& id);
+    ~GainEffect() override;
+
+    static juce::Identifier getClassType() { return "SimpleGain"; }
+
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "Simple Gain"; }
+    juce::String getDescription() const override;
+
+    float getAttribute (int index) const override;
+
+    /** Gain 0 dB, Delay 0 ms, Width 100 %, Balance 0, no inversion; 1 outside the table. */
+    float getDefaultValue (int index) const override;
+
+    Processor* getChildProcessor (int index) override;
+    const Processor* getChildProcessor (int index) const override;
+    int getNumChildProcessors() const override { return numInternalChains; }
+    int getNumInternalChains() const override { return numInternalChains; }
+
+    ModulatorChain* getModulationChain (int index) const;
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    bool hasTail() const override { return false; }
+
+    /** Audio thread. */
+    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+
+    /** The module tree and matrix, then "Gain" (dB), "Delay", "Width" (%), "Balance" and
+        "InvertPolarity" (0 or 1). */
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    /** The value-display text of a chain's value; each function holds the effect weakly and
+        shows a whole percent once the effect is gone. Message thread. */
+    using ValueTextFunction = std::function<juce::String (float)>;
+    ValueTextFunction getChainValueTextFunction (int chainIndex) const;
+
+    /** "C", or the rounded amount followed by " L" or " R". */
+    static juce::String formatBalanceText (float balance);
+
+protected:
+    void applyAttribute (int index, float value) override;
+
+private:
+    juce::String getChainValueText (int chainIndex, float v) const;
+    float chainValue (int index) const noexcept;
+
+    GainCore core;
+    std::array<std::unique_ptr<ModulatorChain>, numInternalChains> chains;
+    std::array<ValueTextFunction, numInternalChains> textFunctions;
+
+    JUCE_DECLARE_NON_COPYABLE (GainEffect)
+};
+
+} // namespace vezu
