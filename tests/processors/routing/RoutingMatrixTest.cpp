@@ -156,6 +156,36 @@ TEST (RoutingMatrix, PeaksRiseAtOnceAndFallByThreePercent)
     EXPECT_FLOAT_EQ (m.getGainValue (0, false), 0.0f);
 }
 
+TEST (RoutingMatrix, BufferPeaksAreMeasuredOnlyForShownChannels)
+{
+    CountingOwner o;
+    auto& m = o.getMatrix();
+
+    juce::AudioSampleBuffer source (2, 64), destination (2, 32);
+    source.clear();
+    destination.clear();
+    source.setSample (0, 10, -0.8f);
+    source.setSample (1, 10, 0.6f);
+    source.setSample (0, 40, 0.9f); // beyond the shorter buffer
+    destination.setSample (0, 5, 0.3f);
+
+    m.setGainValuesFromBuffers (source, &destination, true);
+    EXPECT_FALSE (m.isDisplayEnabled());
+    EXPECT_EQ (m.getGainValue (0, true), 0.0f);
+
+    m.increaseDisplayCounter (0, true);
+    ASSERT_TRUE (m.isDisplayEnabled());
+    m.setGainValuesFromBuffers (source, &destination, true);
+
+    EXPECT_FLOAT_EQ (m.getGainValue (0, true), 0.8f);
+    EXPECT_EQ (m.getGainValue (1, true), 0.0f);
+    EXPECT_FLOAT_EQ (m.getGainValue (0, false), 0.3f);
+
+    m.increaseDisplayCounter (0, false);
+    m.increaseDisplayCounter (0, false);
+    EXPECT_FALSE (m.isDisplayEnabled());
+}
+
 TEST (RoutingMatrix, StateTreeRoundTripAndForeignTrees)
 {
     CountingOwner o;

@@ -312,6 +312,23 @@ TEST_F (SynthChainTest, RestoringTheRootTreeRebuildsTheEffectsAndResetsMissingMp
     EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 2.0f);
 }
 
+TEST_F (SynthChainTest, MissingAttributesRestoreAsZero)
+{
+    auto v = root.exportAsValueTree();
+
+    for (auto* name : { "Gain", "Balance", "VoiceLimit", "KillFadeTime" })
+        v.removeProperty (name, nullptr);
+
+    v.setProperty ("IconColour", "ff123456", nullptr);
+    root.restoreFromValueTree (v);
+
+    EXPECT_EQ (root.getAttribute (ModulatorSynth::Gain), 0.0f);
+    EXPECT_EQ (root.getVoiceLimit(), 2);
+    EXPECT_EQ (root.getKillFadeFactor(), 0.0f);
+    EXPECT_EQ (root.getBalance (false), 1.0f);
+    EXPECT_EQ (root.getIconColour(), juce::Colour (0xff123456));
+}
+
 TEST_F (SynthChainTest, ASynthWithoutVoicesRendersItsEffectChainIntoItsParent)
 {
     // A child synth's master effects render its internal buffer, which it adds to its outputs.
