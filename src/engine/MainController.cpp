@@ -6,6 +6,8 @@
 #include "engine/PluginBypassHandler.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/SampleManager.h"
+#include "engine/expansions/ExpansionHandler.h"
+#include "engine/files/FrontendHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "runtime/dispatch/library/ProcessorHandler.h"
 #include "runtime/updaters/PooledUIUpdater.h"
@@ -59,6 +61,10 @@ MainController::MainController()
     killStateHandler = std::make_unique<KillStateHandler> (this);
     bypassHandler = std::make_unique<PluginBypassHandler> (this);
 
+    // The project's handler comes first: the expansion handler falls back to it.
+    frontendHandler = std::make_unique<FrontendHandler> (this);
+    expansionHandler = std::make_unique<ExpansionHandler> (this);
+
     {
         auto& r = getInstanceRegistry();
         const juce::ScopedLock sl (r.lock);
@@ -88,6 +94,9 @@ MainController::~MainController()
     masterReference.clear();
 
     stopTimer();
+
+    expansionHandler = nullptr;
+    frontendHandler = nullptr;
 
     sampleManager = nullptr;
     javascriptThreadPool = nullptr;

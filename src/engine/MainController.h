@@ -27,6 +27,8 @@ class JavascriptThreadPool;
 class ProcessorChangeNotifier;
 class ModuleStateManager;
 class PooledUIUpdater;
+class FrontendHandler;
+class ExpansionHandler;
 
 namespace dispatch::library
 {
@@ -115,6 +117,13 @@ public:
 
     juce::UndoManager* getControlUndoManager() noexcept { return &controlUndoManager; }
 
+    /** The project's file handler with its pools, and the expansion handler (null only while
+        the main controller is being built or torn down). */
+    FrontendHandler* getFrontendHandler() noexcept { return frontendHandler.get(); }
+    const FrontendHandler* getFrontendHandler() const noexcept { return frontendHandler.get(); }
+    ExpansionHandler* getExpansionHandler() noexcept { return expansionHandler.get(); }
+    const ExpansionHandler* getExpansionHandler() const noexcept { return expansionHandler.get(); }
+
     /** The instance's 30 ms UI update timer. */
     PooledUIUpdater* getGlobalUIUpdater() noexcept { return pooledUIUpdater.get(); }
 
@@ -197,6 +206,8 @@ private:
     std::unique_ptr<SampleManager> sampleManager;
     std::unique_ptr<KillStateHandler> killStateHandler;
     std::unique_ptr<PluginBypassHandler> bypassHandler;
+    std::unique_ptr<FrontendHandler> frontendHandler;
+    std::unique_ptr<ExpansionHandler> expansionHandler;
 
     SimpleReadWriteLock outgoingMidiLock;
     std::unique_ptr<VezuEventList> outgoingEventBuffer { std::make_unique<VezuEventList>() };

@@ -217,6 +217,11 @@ std::optional<juce::File> FileHandlerBase::readLinkTarget(const juce::File& link
     return juce::File(content);
 }
 
+juce::Result FileHandlerBase::writeLinkFile(const juce::File& folder, const juce::File& target)
+{
+    return writeWholeFile(getLinkFile(folder), target.getFullPathName());
+}
+
 juce::File FileHandlerBase::getLinkedFolder(const juce::File& folder)
 {
     if (auto target = readLinkTarget(getLinkFile(folder)))

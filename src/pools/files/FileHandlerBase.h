@@ -114,6 +114,9 @@ public:
         `ask` the old file is kept and the result says so. Fails when writing fails. */
     static juce::Result createLinkFile(const juce::File& folder, const juce::File& target, const QuestionFunction& ask = {});
 
+    /** Replaces the folder's link file with one naming the target, through a temporary file. */
+    static juce::Result writeLinkFile(const juce::File& folder, const juce::File& target);
+
     /** The short name under which a sampler sound shows a sample reference. */
     static juce::String getFileNameFromReference(const juce::String& referenceText);
 

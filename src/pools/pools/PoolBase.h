@@ -19,7 +19,7 @@
 namespace vezu
 {
 
-enum PoolEventType
+enum PoolEventType : int
 {
     EntryAdded = 0,
     EntryRemoved,

@@ -235,9 +235,10 @@ void PoolEntryReference::resolveFullPath(const PoolReferenceResolver* resolver, 
     if (resolver == nullptr)
         return;
 
-    const auto expansionRoot = resolver->getExpansionFolder();
+    // Asked only when expansions are on: finding the expansion folder creates it.
+    const auto expansionRoot = resolver->areExpansionsEnabled() ? resolver->getExpansionFolder() : juce::File();
 
-    if (resolver->areExpansionsEnabled() && file.isAChildOf(expansionRoot))
+    if (expansionRoot != juce::File() && file.isAChildOf(expansionRoot))
     {
         const auto relative = withForwardSlashes(file.getRelativePathFrom(expansionRoot));
         const auto folder = expansionRoot.getChildFile(relative.upToFirstOccurrenceOf("/", false, false));

@@ -1,0 +1,464 @@
+// The expansion list, the current expansion and the notifications about both.
+
+#include "engine/expansions/ExpansionHandler.h"
+#include "engine/MainController.h"
+#include "engine/expansions/Expansion.h"
+#include "engine/files/FrontendHandler.h"
+#include "pools/pools/PoolCollection.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vezu
+{
+namespace
+{
+
+struct NameComparator
+{
+    static int compareElements (const Expansion* a, const Expansion* b) { return Expansion::compareByName (a, b); }
+};
+
+} // namespace
+
+ExpansionHandler::Listener::~Listener()
+{
+    masterReference.clear();
+}
+
+void ExpansionHandler::Notifier::handleAsyncUpdate()
+{
+    handler.tellListeners (pending.exchange (0));
+}
+
+ExpansionHandler::ExpansionHandler (MainController* mc) : ControlledObject (mc)
+{
+    setAllowedExpansionTypes ({ Expansion::FileBased });
+}
+
+ExpansionHandler::~ExpansionHandler()
+{
+    currentExpansion = nullptr;
+    removedExpansions.clear();
+    uninitialisedExpansions.clear();
+    expansions.clear();
+    notifier.cancelPendingUpdate();
+}
+
+void ExpansionHandler::setExpansionType (const juce::String& typeName)
+{
+    if (typeName == "FilesOnly")
+    {
+        enabled = true;
+        creationFunction = [this] (const juce::File& folder) { return std::make_unique<Expansion> (getMainController(), folder); };
+        return;
+    }
+
+    enabled = false;
+    creationFunction = [] (const juce::File&) { return std::unique_ptr<Expansion>(); };
+}
+
+juce::String ExpansionHandler::getExpansionTypeName() const
+{
+    return enabled ? "FilesOnly" : "Disabled";
+}
+
+juce::File ExpansionHandler::getExpansionFolder()
+{
+    if (! expansionFolder.isDirectory())
+    {
+        auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Expansions");
+
+        if (! folder.isDirectory())
+            folder.createDirectory();
+
+        // The link file is outside input: only one clean absolute path redirects.
+        if (auto target = FileHandlerBase::readLinkTarget (FileHandlerBase::getLinkFile (folder)))
+            folder = *target;
+
+        expansionFolder = folder;
+    }
+
+    return expansionFolder;
+}
+
+int ExpansionHandler::getNumExpansions() const
+{
+    return enabled ? expansions.size() : 0;
+}
+
+Expansion* ExpansionHandler::getExpansion (int index) const
+{
+    return juce::isPositiveAndBelow (index, getNumExpansions()) ? expansions[index] : nullptr;
+}
+
+Expansion* ExpansionHandler::getExpansionFromRootFile (const juce::File& folder) const
+{
+    for (auto* e : expansions)
+        if (e->getRootFolder().getFullPathName() == folder.getFullPathName())
+            return e;
+
+    return nullptr;
+}
+
+Expansion* ExpansionHandler::getExpansionForWildcardReference (const juce::String& reference) const
+{
+    if (! enabled || ! reference.startsWith ("{EXP::"))
+        return nullptr;
+
+    // Greedy, as the expression ^\{EXP::(.*)\} is: the name runs to the last "}".
+    const auto name = reference.substring (6).upToLastOccurrenceOf ("}", false, false);
+
+    if (name.isEmpty() || ! reference.substring (6).containsChar ('}'))
+        return nullptr;
+
+    for (auto* e : expansions)
+        if (e->getName() == name)
+            return e;
+
+    return nullptr;
+}
+
+FileHandlerBase* ExpansionHandler::getFileHandler (const juce::String& reference) const
+{
+    if (auto* e = getExpansionForWildcardReference (reference))
+        return e;
+
+    return getProjectFileHandler (const_cast<MainController*> (getMainController()));
+}
+
+FileHandlerBase* ExpansionHandler::getProjectFileHandler (MainController* mc)
+{
+    return mc->getFrontendHandler();
+}
+
+PoolEntryHandle<juce::Image> ExpansionHandler::loadImageFromReference (const PoolEntryReference& reference, PoolLoadMode mode)
+{
+    if (auto* handler = getFileHandler (reference.getReferenceString()))
+        if (auto* images = handler->getPoolCollection()->getImagePool())
+            return images->loadEntryFromReference (reference, mode);
+
+    return {};
+}
+
+bool ExpansionHandler::setCurrentExpansion (const juce::String& name)
+{
+    if (currentExpansion != nullptr && name.isEmpty())
+    {
+        currentExpansion = nullptr;
+        requestNotification (1, juce::sendNotificationAsync);
+        return true;
+    }
+
+    currentExpansion = nullptr;
+
+    for (auto* e : expansions)
+        if (e->getName() == name)
+        {
+            setCurrentExpansion (e, juce::sendNotificationAsync);
+            return true;
+        }
+
+    return false;
+}
+
+void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType n)
+{
+    if (currentExpansion.get() == e)
+        return;
+
+    currentExpansion = e;
+
+    if (e != nullptr && isNewerThanEngine (e->getProperty ("VezuVersion").toString()))
+        notifyListeners ("The expansion " + e->getName() + " was made for a newer version of the engine", false);
+
+    requestNotification (1, n);
+}
+
+bool ExpansionHandler::isNewerThanEngine (const juce::String& version)
+{
+    if (version.isEmpty())
+        return false;
+
+    const int engine[] = { 4, 1, 0 };
+    juce::StringArray parts;
+    parts.addTokens (version, ".", "");
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto v = parts[i].getIntValue();
+
+        if (v != engine[i])
+            return v > engine[i];
+    }
+
+    return false;
+}
+
+bool ExpansionHandler::createAvailableExpansions()
+{
+    const auto folder = getExpansionFolder();
+    bool changed = false;
+
+    for (const auto& sub : folder.findChildFiles (juce::File::findDirectories, false))
+    {
+        if (! isExpansionFolder (sub) || getExpansionFromRootFile (sub) != nullptr)
+            continue;
+
+        bool known = false;
+        for (auto* e : uninitialisedExpansions)
+            known = known || e->getRootFolder() == sub;
+
+        if (known)
+            continue;
+
+        if (auto* e = createExpansionForFile (sub); e != nullptr && ! uninitialisedExpansions.contains (e))
+        {
+            expansions.add (e);
+            changed = true;
+        }
+    }
+
+    NameComparator comparator;
+    expansions.sort (comparator);
+    requestNotification (2, juce::sendNotificationAsync);
+    return changed;
+}
+
+juce::String ExpansionHandler::checkAllowedType (const juce::String& result, const Expansion& e) const
+{
+    if (result.isEmpty() && ! allowedTypes.contains (e.getExpansionType()))
+        return "Trying to load a FileBased expansion";
+
+    return result;
+}
+
+Expansion* ExpansionHandler::createExpansionForFile (const juce::File& folder)
+{
+    if (! creationFunction)
+        return nullptr;
+
+    auto created = creationFunction (folder);
+
+    if (created == nullptr)
+        return nullptr;
+
+    const auto r = checkAllowedType (created->initialise(), *created);
+    auto* e = created.release();
+
+    if (r.isNotEmpty())
+    {
+        initialisationErrors.add ({ e, r });
+        uninitialisedExpansions.add (e);
+        notifyListeners (r, false);
+        return e;
+    }
+
+    // Initialised: the caller adds it to the active list, which owns it from then on.
+    return e;
+}
+
+void ExpansionHandler::createNewExpansion (const juce::File& folder)
+{
+    if (isExpansionFolder (folder))
+        return;
+
+    if (folder.getParentDirectory().getFullPathName() != getExpansionFolder().getFullPathName())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Invalid location",
+                                                "An expansion must be a child folder of the expansion folder");
+        return;
+    }
+
+    folder.createDirectory();
+    folder.getChildFile ("expansion_info.xml").create();
+
+    if (auto* e = createExpansionForFile (folder); e != nullptr && ! uninitialisedExpansions.contains (e))
+    {
+        expansions.add (e);
+        requestNotification (2, juce::sendNotificationAsync);
+    }
+}
+
+bool ExpansionHandler::isExpansionFolder (const juce::File& folder)
+{
+    return folder.getChildFile ("expansion_info.xml").existsAsFile();
+}
+
+void ExpansionHandler::removeExpansion (Expansion* e)
+{
+    if (! expansions.contains (e))
+        return;
+
+    expansions.removeObject (e, false);
+    removedExpansions.add (e);
+
+    if (currentExpansion.get() == e)
+        setCurrentExpansion (nullptr, MainController::isMessageThread() ? juce::sendNotificationSync : juce::sendNotificationAsync);
+}
+
+bool ExpansionHandler::setAllowedExpansionTypes (const juce::Array<int>& types)
+{
+    allowedTypes = types;
+    return checkAllowedExpansions();
+}
+
+bool ExpansionHandler::checkAllowedExpansions()
+{
+    bool changed = false;
+
+    for (int i = expansions.size(); --i >= 0;)
+    {
+        auto* e = expansions[i];
+        const auto r = checkAllowedType (e->initialise(), *e);
+
+        if (r.isEmpty())
+            continue;
+
+        expansions.removeObject (e, false);
+
+        bool listed = false;
+        for (const auto& p : initialisationErrors)
+            listed = listed || p.first.get() == e;
+
+        if (! listed)
+            initialisationErrors.add ({ e, r });
+
+        uninitialisedExpansions.add (e);
+        changed = true;
+    }
+
+    bool grew = false;
+
+    for (int i = uninitialisedExpansions.size(); --i >= 0;)
+    {
+        auto* e = uninitialisedExpansions[i];
+        const auto r = checkAllowedType (e->initialise(), *e);
+
+        if (r.isNotEmpty())
+        {
+            for (auto& p : initialisationErrors)
+                if (p.first.get() == e)
+                    p.second = r;
+
+            notifyListeners (r, false);
+            continue;
+        }
+
+        for (int j = initialisationErrors.size(); --j >= 0;)
+            if (initialisationErrors.getReference (j).first.get() == e)
+                initialisationErrors.remove (j);
+
+        uninitialisedExpansions.removeObject (e, false);
+        expansions.add (e);
+        grew = true;
+    }
+
+    if (grew)
+    {
+        NameComparator comparator;
+        expansions.sort (comparator);
+        requestNotification (2, juce::sendNotificationAsync);
+    }
+
+    if (changed || grew)
+    {
+        setCurrentExpansion (nullptr, juce::sendNotificationAsync);
+        return true;
+    }
+
+    return false;
+}
+
+juce::var ExpansionHandler::getListOfAvailableExpansions() const
+{
+    juce::Array<juce::var> names;
+
+    for (int i = 0; i < getNumExpansions(); ++i)
+        names.add (expansions[i]->getName());
+
+    return names;
+}
+
+void ExpansionHandler::addListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    for (const auto& existing : listeners)
+        if (existing.get() == l)
+            return;
+
+    listeners.add (l);
+}
+
+void ExpansionHandler::removeListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    for (int i = listeners.size(); --i >= 0;)
+        if (listeners.getReference (i).get() == l)
+            listeners.remove (i);
+}
+
+void ExpansionHandler::notifyListeners (const juce::String& message, bool isCritical)
+{
+    for (int i = 0;; ++i)
+    {
+        Listener* l = nullptr;
+
+        {
+            const juce::ScopedLock sl (listenerLock);
+
+            if (i >= listeners.size())
+                break;
+
+            l = listeners.getReference (i).get();
+        }
+
+        if (l != nullptr)
+            l->logMessage (message, isCritical);
+    }
+}
+
+void ExpansionHandler::requestNotification (int kind, juce::NotificationType n)
+{
+    if (! notifier.enabledFlag)
+        return;
+
+    auto pending = notifier.pending.load();
+    while (pending < kind && ! notifier.pending.compare_exchange_weak (pending, kind))
+    {
+    }
+
+    if (n == juce::sendNotificationSync)
+        tellListeners (notifier.pending.exchange (0));
+    else if (n == juce::sendNotificationAsync)
+        notifier.triggerAsyncUpdate();
+}
+
+void ExpansionHandler::tellListeners (int kind)
+{
+    // Each listener is fetched under the lock and called without it.
+    for (int i = 0;; ++i)
+    {
+        Listener* l = nullptr;
+
+        {
+            const juce::ScopedLock sl (listenerLock);
+
+            if (i >= listeners.size())
+                break;
+
+            l = listeners.getReference (i).get();
+        }
+
+        if (l == nullptr)
+            continue;
+
+        if (kind == 1)
+            l->expansionPackLoaded (currentExpansion.get());
+        else
+            l->expansionPackCreated (currentExpansion.get());
+    }
+}
+
+} // namespace vezu

@@ -1,0 +1,139 @@
+// The main controller's list of expansions, the current one and its listeners. Whether
+// expansions exist at all is the project's expansion type: "FilesOnly" makes a file-based
+// expansion for every pack folder, "Disabled" (this product) makes none: the handler still
+// scans and answers lookups, and every reference resolves through the project's handler.
+//
+// The lists are changed by the message thread or the scripting thread (callers serialise);
+// the listener list has its own lock, which is never held while a listener runs.
+#pragma once
+
+#include "engine/ControlledObject.h"
+#include "pools/pools/SharedPool.h"
+
+#include <juce_events/juce_events.h>
+
+namespace vezu
+{
+
+class Expansion;
+class FileHandlerBase;
+
+class ExpansionHandler : public ControlledObject
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener();
+
+        virtual void expansionPackCreated (Expansion* e) { expansionPackLoaded (e); }
+        virtual void expansionPackLoaded (Expansion*) {}
+        virtual void expansionInstalled (Expansion*) {}
+        virtual void expansionInstallStarted (const juce::File&, const juce::File&, const juce::File&) {}
+        virtual void logMessage (const juce::String&, bool /*isCritical*/) {}
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    /** The marker type of a project without expansions. */
+    class Disabled
+    {
+    public:
+        virtual ~Disabled() = default;
+    };
+
+    using CreationFunction = std::function<std::unique_ptr<Expansion> (const juce::File&)>;
+
+    explicit ExpansionHandler (MainController* mc);
+    ~ExpansionHandler() override;
+
+    /** Applies the project's expansion type: "FilesOnly" or "Disabled" (anything else is
+        "Disabled"). Message thread, before the first scan. */
+    void setExpansionType (const juce::String& typeName);
+
+    /** "FilesOnly" or "Disabled". */
+    juce::String getExpansionTypeName() const;
+
+    bool isEnabled() const noexcept { return enabled; }
+    void setCreationFunction (CreationFunction f) { creationFunction = std::move (f); }
+
+    /** The settings folder's "Expansions" (created when missing), or its link file's target. */
+    juce::File getExpansionFolder();
+
+    int getNumExpansions() const;
+    Expansion* getExpansion (int index) const;
+    Expansion* getExpansionFromRootFile (const juce::File& folder) const;
+
+    /** The expansion a "{EXP::name}" prefix names (the name runs to the last "}"), or none. */
+    Expansion* getExpansionForWildcardReference (const juce::String& reference) const;
+
+    /** The expansion a reference names, else the project's handler. */
+    FileHandlerBase* getFileHandler (const juce::String& reference) const;
+    static FileHandlerBase* getProjectFileHandler (MainController* mc);
+
+    PoolEntryHandle<juce::Image> loadImageFromReference (const PoolEntryReference& reference, PoolLoadMode mode);
+
+    bool setCurrentExpansion (const juce::String& name);
+    void setCurrentExpansion (Expansion* e, juce::NotificationType n);
+    Expansion* getCurrentExpansion() const { return currentExpansion.get(); }
+
+    /** Scans the expansions folder; true when the list changed. */
+    bool createAvailableExpansions();
+
+    /** One that failed to initialise stays with the handler (uninitialised); one that
+        initialised must be added to the active list by the caller. */
+    Expansion* createExpansionForFile (const juce::File& folder);
+    void createNewExpansion (const juce::File& folder);
+    static bool isExpansionFolder (const juce::File& folder);
+    void removeExpansion (Expansion* e);
+
+    bool setAllowedExpansionTypes (const juce::Array<int>& types);
+    juce::Array<int> getAllowedExpansionTypes() const { return allowedTypes; }
+
+    /** The names of the active expansions in list order. */
+    juce::var getListOfAvailableExpansions() const;
+
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
+    void notifyListeners (const juce::String& message, bool isCritical);
+
+    /** Kind 1: the current expansion changed; 2: the list changed. */
+    void requestNotification (int kind, juce::NotificationType n);
+
+    /** Whether a version text is newer than the engine's "4.1.0". */
+    static bool isNewerThanEngine (const juce::String& version);
+
+private:
+    struct Notifier : public juce::AsyncUpdater
+    {
+        explicit Notifier (ExpansionHandler& h) : handler (h) {}
+        ~Notifier() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+
+        ExpansionHandler& handler;
+        bool enabledFlag = true;
+        std::atomic<int> pending { 0 };
+    };
+
+    juce::String checkAllowedType (const juce::String& result, const Expansion& e) const;
+    bool checkAllowedExpansions();
+    void tellListeners (int kind);
+
+    juce::Array<std::pair<juce::WeakReference<Expansion>, juce::String>> initialisationErrors;
+    juce::File expansionFolder;
+    juce::Array<int> allowedTypes;
+    bool enabled = true;
+    CreationFunction creationFunction;
+    Notifier notifier { *this };
+
+    juce::CriticalSection listenerLock;
+    juce::Array<juce::WeakReference<Listener>> listeners;
+
+    juce::OwnedArray<Expansion> expansions, uninitialisedExpansions, removedExpansions;
+    juce::WeakReference<Expansion> currentExpansion;
+
+    JUCE_DECLARE_NON_COPYABLE (ExpansionHandler)
+};
+
+} // namespace vezu

@@ -1,0 +1,152 @@
+// The expansion handler: this product's "Disabled" handler lists nothing and resolves every
+// reference through the project; with file-based expansions the packs are found by name.
+
+#include "../files/FilesTestSupport.h"
+
+namespace
+{
+
+using namespace vezu;
+using namespace vezu::test;
+
+struct CountingExpansionListener : public ExpansionHandler::Listener
+{
+    void expansionPackLoaded (Expansion*) override { ++loaded; }
+    void expansionPackCreated (Expansion*) override { ++created; }
+    void logMessage (const juce::String& m, bool) override { messages.add (m); }
+
+    int loaded = 0, created = 0;
+    juce::StringArray messages;
+};
+
+juce::File makePack (const juce::File& expansions, const juce::String& folderName, const juce::String& info = {})
+{
+    auto folder = expansions.getChildFile (folderName);
+    folder.createDirectory();
+    folder.getChildFile ("expansion_info.xml").replaceWithText (info);
+    return folder;
+}
+
+TEST (ExpansionHandler, DisabledListsNothingAndResolvesThroughTheProject)
+{
+    ScopedTemporaryHome home;
+    HeadlessMainController mc;
+    auto& handler = *mc.getExpansionHandler();
+    handler.setExpansionType ("Disabled");
+
+    EXPECT_EQ (handler.getExpansionTypeName(), "Disabled");
+    EXPECT_FALSE (handler.isEnabled());
+
+    // Even a pack lying in the expansions folder is not made into an expansion.
+    makePack (handler.getExpansionFolder(), "Pack", "<ExpansionInfo Name=\"Pack\"/>");
+    handler.createAvailableExpansions();
+
+    EXPECT_EQ (handler.getNumExpansions(), 0);
+    EXPECT_EQ (handler.getExpansion (0), nullptr);
+    EXPECT_EQ (handler.getListOfAvailableExpansions().size(), 0);
+    EXPECT_FALSE (handler.setCurrentExpansion ("Pack"));
+    EXPECT_EQ (handler.getCurrentExpansion(), nullptr);
+
+    for (auto reference : { "{EXP::Pack}Images/a.png", "{EXP::A}b}c.png", "{PROJECT_FOLDER}a.png", "", "{EXP::}x" })
+    {
+        EXPECT_EQ (handler.getExpansionForWildcardReference (reference), nullptr) << reference;
+        EXPECT_EQ (handler.getFileHandler (reference), mc.getFrontendHandler()) << reference;
+    }
+
+    const PoolEntryReference r (mc.getFrontendHandler(), "{EXP::Pack}a.wav", FileHandlerBase::AudioFiles);
+    EXPECT_EQ (r.getMode(), PoolEntryReference::Invalid);
+}
+
+TEST (ExpansionHandler, FileBasedExpansionsAreFoundByTheirNames)
+{
+    ScopedTemporaryHome home;
+    HeadlessMainController mc;
+    auto& handler = *mc.getExpansionHandler();
+    handler.setExpansionType ("FilesOnly");
+    EXPECT_EQ (handler.getExpansionTypeName(), "FilesOnly");
+
+    const auto root = handler.getExpansionFolder();
+    EXPECT_EQ (root, home.settingsFolder().getChildFile ("Expansions"));
+    const auto myPack = makePack (root, "My.Pack");
+    makePack (root, "A}b", "<ExpansionInfo Name=\"A}b\"/>");
+
+    CountingExpansionListener listener;
+    handler.addListener (&listener);
+
+    EXPECT_TRUE (handler.createAvailableExpansions());
+    ASSERT_EQ (handler.getNumExpansions(), 2);
+
+    // An empty info file gets the five defaults, and the folder name up to its point.
+    auto* my = handler.getExpansionFromRootFile (myPack);
+    ASSERT_NE (my, nullptr);
+    EXPECT_EQ (my->getName(), "My");
+    const auto written = juce::parseXML (myPack.getChildFile ("expansion_info.xml"));
+    ASSERT_NE (written, nullptr);
+    for (auto attribute : { "Name", "Version", "ProjectName", "ProjectVersion", "Tags" })
+        EXPECT_TRUE (written->hasAttribute (attribute)) << attribute;
+    EXPECT_EQ (written->getStringAttribute ("Version"), "1.0.0");
+
+    EXPECT_EQ (handler.getExpansionForWildcardReference ("{EXP::My}Images/a.png"), my);
+    ASSERT_NE (handler.getExpansionForWildcardReference ("{EXP::A}b}c.png"), nullptr);
+    EXPECT_EQ (handler.getExpansionForWildcardReference ("{EXP::A}b}c.png")->getName(), "A}b") << "the name runs to the last brace";
+    EXPECT_EQ (handler.getExpansionForWildcardReference ("{PROJECT_FOLDER}a.png"), nullptr);
+    EXPECT_EQ (handler.getFileHandler ("{EXP::My}x.wav"), my);
+
+    const auto list = handler.getListOfAvailableExpansions();
+    ASSERT_EQ (list.size(), 2);
+    EXPECT_EQ (list[0].toString(), "A}b") << "sorted by name";
+
+    // References into the pack resolve to its folders; paths out of it are refused.
+    const auto image = my->createReferenceForFile ("knob.png", FileHandlerBase::Images);
+    EXPECT_EQ (image.getReferenceString(), "{EXP::My}knob.png");
+    EXPECT_EQ (my->createReferenceForFile ("../../secret.png", FileHandlerBase::Images).getMode(), PoolEntryReference::Invalid);
+
+    // A new pack must sit directly in the expansions folder; an existing one is left alone.
+    handler.createNewExpansion (myPack);
+    EXPECT_EQ (handler.getNumExpansions(), 2);
+    handler.createNewExpansion (root.getChildFile ("Fresh"));
+    EXPECT_EQ (handler.getNumExpansions(), 3);
+
+    // Removing the current expansion clears it and tells the listeners.
+    EXPECT_TRUE (handler.setCurrentExpansion ("My"));
+    EXPECT_EQ (handler.getCurrentExpansion(), my);
+    runMessageLoopUntil ([&] { return listener.loaded > 0; });
+    const auto loadedBefore = listener.loaded;
+    handler.removeExpansion (my);
+    EXPECT_EQ (handler.getCurrentExpansion(), nullptr);
+    EXPECT_EQ (listener.loaded, loadedBefore + 1) << "told at once on the message thread";
+    EXPECT_EQ (handler.getNumExpansions(), 2);
+
+    handler.removeListener (&listener);
+}
+
+TEST (ExpansionHandler, TheExpansionsFolderFollowsOnlyACleanRedirect)
+{
+    ScopedTemporaryHome home;
+    const auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Expansions");
+    folder.createDirectory();
+
+    {
+        HeadlessMainController mc;
+        FileHandlerBase::getLinkFile (folder).replaceWithText ("../../elsewhere");
+        EXPECT_EQ (mc.getExpansionHandler()->getExpansionFolder(), folder);
+    }
+
+    {
+        HeadlessMainController mc;
+        const auto target = home.home.getChildFile ("Packs");
+        target.createDirectory();
+        FileHandlerBase::getLinkFile (folder).replaceWithText (target.getFullPathName());
+        EXPECT_EQ (mc.getExpansionHandler()->getExpansionFolder(), target);
+    }
+}
+
+TEST (ExpansionHandler, ComparesVersionsWithTheEngines)
+{
+    const std::pair<const char*, bool> cases[] = { { "4.1.0", false }, { "4.1.1", true }, { "4.2", true }, { "5", true }, { "4.0.9", false }, { "", false } };
+
+    for (const auto& [version, newer] : cases)
+        EXPECT_EQ (ExpansionHandler::isNewerThanEngine (version), newer) << version;
+}
+
+} // namespace
