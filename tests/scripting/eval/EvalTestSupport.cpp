@@ -59,6 +59,11 @@ juce::String describeValue (const juce::var& v)
     return "other";
 }
 
+EvalFixture::EvalFixture()
+{
+    builtins::BuiltinClasses().installInto (*root);
+}
+
 juce::String EvalFixture::run (const juce::String& code)
 {
     auto tree = parseTree (code);

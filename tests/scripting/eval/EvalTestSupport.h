@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "scripting/builtins/BuiltinClasses.h"
 #include "scripting/interpreter/eval/VariantBuffer.h"
 #include "scripting/support/ScriptTestSupport.h"
 
@@ -12,8 +13,11 @@ namespace vezu::test
     "void", "array [int64 1, undefined]", "object", "buffer". */
 juce::String describeValue (const juce::var& v);
 
+/** A root with the built-in Object, Array, String and Integer classes installed. */
 struct EvalFixture : public ScriptFixture
 {
+    EvalFixture();
+
     /** Parses and performs the program with the root as scope object; gives the description
         of the root variable r, or "error: " and the located message or thrown text. */
     juce::String run (const juce::String& code);

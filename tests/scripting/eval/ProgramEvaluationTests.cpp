@@ -70,6 +70,15 @@ const ProgramCase programCases[] = {
       "var fs = []; for (var i = 0; i < 3; i++) { fs[i] = function [i] () { return i; }; } var r = [fs[0](), fs[2]()];",
       "array [int64 2, int64 2]" },
     { "arrow functions", "var add = (a, b) => a + b; var r = add(2, 3);", "int64 5" },
+    // Methods of the built-in classes.
+    { "array visitor methods call script functions", "var a = [3, 1, 2]; a.sort(); var r = a.map(function(x) { return x * 2; });",
+      "array [int64 2, int64 4, int64 6]" },
+    { "sort with a comparison function", "var a = [1, 3, 2]; a.sort(function(x, y) { return y - x; }); var r = a;",
+      "array [int64 3, int64 2, int64 1]" },
+    { "array visitors take inline functions", "inline function even(x) { return x % 2 == 0; } var r = [1, 2, 3, 4].filter(even);",
+      "array [int64 2, int64 4]" },
+    { "array methods of the class object", "var a = [1]; a.push(2); var r = a;", "array [int64 1, int64 2]" },
+    { "string methods of the class object", "var r = \"a,b\".split(\",\");", "array [string a, string b]" },
     // Control flow.
     { "if and else", "var r = 0; if (r == 0) r = 1; else r = 2;", "int64 1" },
     { "for loop", "var r = 0; for (var i = 0; i < 5; i++) r += i;", "int64 10" },
@@ -198,5 +207,19 @@ TEST (ControlFlowFaults, CaseLabelsFollowTheCurrentValueOfTheirNames)
                "int64 2");
 }
 
+} // namespace
+} // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+TEST (ControlFlowDeadline, LoopsAndCallsEndOnceTheEnginesDeadlineHasPassed)
+{
+    EvalFixture f;
+    f.root->expireDeadline();
+    EXPECT_TRUE (f.run ("while (true) { }").contains ("Execution timeout"));
+    EXPECT_TRUE (f.run ("function f() { return f(); } f();").contains ("Execution timeout"));
+}
 } // namespace
 } // namespace vezu::test

@@ -9,6 +9,16 @@ namespace vezu
 using RootObject = VezuJavascriptEngine::RootObject;
 using ResultCode = RootObject::Statement::ResultCode;
 
+namespace
+{
+// The engine's execution deadline, checked once per loop pass.
+inline void checkDeadline (const RootObject::Scope& scope, const RootObject::CodeLocation& location)
+{
+    if (scope.root != nullptr && scope.root->hasTimedOut())
+        scope.root->checkTimeout (location);
+}
+} // namespace
+
 //==============================================================================
 ResultCode RootObject::BlockStatement::performStatements (const Scope& scope, juce::var* returnedValue)
 {
@@ -138,6 +148,8 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
 
     for (;;)
     {
+        checkDeadline (scope, location);
+
         if (! isDoLoop && ! (bool) condition->getResult (scope))
             break;
 
@@ -188,6 +200,8 @@ ResultCode RootObject::LoopStatement::performForIn (const Scope& scope, juce::va
 
     for (run.index = 0; run.index < numPasses; ++run.index)
     {
+        checkDeadline (scope, location);
+
         const auto r = body->perform (scope, returnedValue);
 
         if (r == returnWasHit)

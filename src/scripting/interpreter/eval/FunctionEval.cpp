@@ -1,5 +1,7 @@
 // Evaluation of function objects, literals and call nodes.
 
+#include "scripting/builtins/ArrayClass.h"
+#include "scripting/builtins/InterpreterFunctionCaller.h"
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 
 namespace vezu
@@ -48,6 +50,9 @@ juce::var callNative (const RootObject::CodeLocation& location, Function&& f)
 //==============================================================================
 juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args)
 {
+    if (callerScope.root != nullptr && callerScope.root->hasTimedOut() && body != nullptr)
+        callerScope.root->checkTimeout (body->location);
+
     juce::DynamicObject::Ptr scopeObject (new juce::DynamicObject());
     scopeObject->setProperty (thisId(), args.thisObject);
     bindParameters (*this, *scopeObject, args);
@@ -220,13 +225,47 @@ juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject:
     throw RootObject::Error::fromLocation (call.location, "function not found");
 }
 
-// The array methods that take a script function. They go to the built-in Array class once it
-// is installed; until then they are looked up like any other method.
-juce::var callArrayVisitor (const RootObject::Scope&, const RootObject::FunctionCall&, const juce::var&,
-                            const juce::Identifier&, bool& handled)
+// Calls script and inline functions for the built-in array methods, over the calling scope.
+class ScopeFunctionCaller final : public builtins::InterpreterFunctionCaller
 {
-    handled = false;
-    return {};
+public:
+    explicit ScopeFunctionCaller (const RootObject::Scope& s) : scope (s) {}
+
+    juce::var call (const juce::var& f, juce::DynamicObject& scopeObject, const juce::var& thisObject,
+                    const juce::var* arguments, int numArguments) override
+    {
+        if (auto* function = dynamic_cast<RootObject::FunctionObject*> (f.getObject()))
+            return function->invokeWithScopeObject (scope, Args (thisObject, arguments, numArguments), scopeObject);
+
+        if (auto* inlineFunction = dynamic_cast<RootObject::InlineFunction::Object*> (f.getObject()))
+            return inlineFunction->callWithArguments (scope, arguments, numArguments);
+
+        return {};
+    }
+
+private:
+    const RootObject::Scope& scope;
+};
+
+// The array methods that take a script function go straight to the built-in Array class.
+juce::var callArrayVisitor (const RootObject::Scope& scope, const RootObject::FunctionCall& call, const juce::var& array,
+                            const juce::Identifier& name, bool& handled)
+{
+    auto* method = builtins::ArrayClass::getFunctionTakingMethod (name);
+    handled = method != nullptr;
+
+    if (method == nullptr)
+        return {};
+
+    juce::Array<juce::var> values;
+    values.ensureStorageAllocated (call.arguments.size());
+
+    for (auto* a : call.arguments)
+        values.add (a->getResult (scope));
+
+    ScopeFunctionCaller caller (scope);
+    const Args args (array, values.getRawDataPointer(), values.size());
+    return callNative (call.location, [&] { return method (args, caller); });
 }
 } // namespace
 

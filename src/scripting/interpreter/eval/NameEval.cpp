@@ -43,7 +43,7 @@ juce::var RootObject::UnqualifiedName::getResult (const Scope& scope)
         return *v;
 
     if (name == thisId())
-        return {};
+        return scope.root != nullptr ? scope.root->getCurrentThisObject() : juce::var();
 
     return juce::var::undefined();
 }
