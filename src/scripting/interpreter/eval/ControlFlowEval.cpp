@@ -11,10 +11,11 @@ using ResultCode = RootObject::Statement::ResultCode;
 
 namespace
 {
-// The engine's execution deadline, checked once per loop pass.
-inline void checkDeadline (const RootObject::Scope& scope, const RootObject::CodeLocation& location)
+// The engine's execution deadline, checked every 32nd loop pass: a clock read per pass
+// would cost more than a short loop body.
+inline void checkDeadline (const RootObject::Scope& scope, const RootObject::CodeLocation& location, int pass)
 {
-    if (scope.root != nullptr && scope.root->hasTimedOut())
+    if ((pass & 31) == 0 && scope.root != nullptr && scope.root->hasTimedOut())
         scope.root->checkTimeout (location);
 }
 } // namespace
@@ -146,9 +147,9 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
 
     initialiser->perform (scope, nullptr);
 
-    for (;;)
+    for (int pass = 0;; ++pass)
     {
-        checkDeadline (scope, location);
+        checkDeadline (scope, location, pass);
 
         if (! isDoLoop && ! (bool) condition->getResult (scope))
             break;
@@ -200,7 +201,7 @@ ResultCode RootObject::LoopStatement::performForIn (const Scope& scope, juce::va
 
     for (run.index = 0; run.index < numPasses; ++run.index)
     {
-        checkDeadline (scope, location);
+        checkDeadline (scope, location, run.index);
 
         const auto r = body->perform (scope, returnedValue);
 

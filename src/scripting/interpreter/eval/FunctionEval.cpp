@@ -196,17 +196,40 @@ juce::var callInline (const RootObject::Scope& scope, const RootObject::Function
     return f.callWithArguments (scope, buffer.values, buffer.count);
 }
 
+// The values of a call's arguments on the stack; only the used slots are constructed.
+class EvaluatedArguments
+{
+public:
+    EvaluatedArguments (const RootObject::Scope& scope, const juce::OwnedArray<RootObject::Expression>& arguments, int count)
+    {
+        for (; numConstructed < count; ++numConstructed)
+            new (storage + numConstructed * sizeof (juce::var)) juce::var (arguments.getUnchecked (numConstructed)->getResult (scope));
+    }
+
+    ~EvaluatedArguments()
+    {
+        for (int i = 0; i < numConstructed; ++i)
+            get()[i].~var();
+    }
+
+    const juce::var* get() const noexcept { return reinterpret_cast<const juce::var*> (storage); }
+    juce::var* get() noexcept { return reinterpret_cast<juce::var*> (storage); }
+
+private:
+    alignas (juce::var) unsigned char storage[RootObject::FunctionCall::maxFunctionArguments * sizeof (juce::var)];
+    int numConstructed = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (EvaluatedArguments)
+};
+
 // Calls a function value that is no API method or inline function: a native function, a
 // script function or a method of the this-object.
 juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject::FunctionCall& call, const juce::var& function,
                                const juce::var& thisValue, const juce::Identifier& memberName)
 {
     const auto numArgs = juce::jmin (call.arguments.size(), (int) RootObject::FunctionCall::maxFunctionArguments);
-    juce::var values[RootObject::FunctionCall::maxFunctionArguments];
-
-    for (int i = 0; i < numArgs; ++i)
-        values[i] = call.arguments.getUnchecked (i)->getResult (scope);
-
+    const EvaluatedArguments evaluated (scope, call.arguments, numArgs);
+    const auto* values = evaluated.get();
     const Args args (thisValue, values, numArgs);
 
     if (function.isMethod())

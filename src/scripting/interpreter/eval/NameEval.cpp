@@ -90,17 +90,18 @@ juce::var RootObject::ArraySubscript::getResult (const Scope& scope)
 {
     const auto value = object->getResult (scope);
 
+    // Arrays first: they are the common case and can never be buffers.
+    if (auto* array = value.getArray())
+    {
+        const auto i = (int) index->getResult (scope);
+        return juce::isPositiveAndBelow (i, array->size()) ? array->getReference (i) : juce::var();
+    }
+
     if (auto* buffer = VariantBuffer::fromVar (value))
     {
         const auto i = (int) index->getResult (scope);
         const juce::SpinLock::ScopedLockType sl (buffer->lock);
         return (double) buffer->getSampleRef (i);
-    }
-
-    if (auto* array = value.getArray())
-    {
-        const auto i = (int) index->getResult (scope);
-        return juce::isPositiveAndBelow (i, array->size()) ? array->getReference (i) : juce::var();
     }
 
     if (auto* dynamicObject = value.getDynamicObject())
@@ -125,16 +126,6 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
 {
     auto value = object->getResult (scope);
 
-    if (auto* buffer = VariantBuffer::fromVar (value))
-    {
-        const auto i = (int) index->getResult (scope);
-        const auto x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) newValue));
-        const juce::SpinLock::ScopedLockType sl (buffer->lock);
-        buffer->getSampleRef (i) = x;
-        buffer->isClear = false;
-        return;
-    }
-
     if (auto* array = value.getArray())
     {
         const auto i = (int) index->getResult (scope);
@@ -150,6 +141,16 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
         else
             array->add (newValue);
 
+        return;
+    }
+
+    if (auto* buffer = VariantBuffer::fromVar (value))
+    {
+        const auto i = (int) index->getResult (scope);
+        const auto x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) newValue));
+        const juce::SpinLock::ScopedLockType sl (buffer->lock);
+        buffer->getSampleRef (i) = x;
+        buffer->isClear = false;
         return;
     }
 

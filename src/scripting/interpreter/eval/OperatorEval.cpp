@@ -20,6 +20,28 @@ bool isNumericOrEmpty (const juce::var& v) noexcept
     return v.isInt() || v.isInt64() || v.isBool() || v.isDouble() || v.isUndefined() || v.isVoid();
 }
 
+enum class NumericKind
+{
+    none,
+    integer, // int, int64, bool, undefined or void
+    floating
+};
+
+// One pass over the kind tests, most frequent kinds first: this runs for every operator.
+NumericKind getNumericKind (const juce::var& v) noexcept
+{
+    if (v.isInt64())
+        return NumericKind::integer;
+
+    if (v.isDouble())
+        return NumericKind::floating;
+
+    if (v.isInt() || v.isBool() || v.isVoid() || v.isUndefined())
+        return NumericKind::integer;
+
+    return NumericKind::none;
+}
+
 // IEEE division without dividing by zero (which sanitizers may trap): x/0 is a signed
 // infinity, 0/0 and NaN/0 are NaN.
 double divide (double a, double b) noexcept
@@ -169,13 +191,19 @@ juce::var RootObject::BinaryOperator::getResult (const Scope& scope)
 {
     const auto a = lhs->getResult (scope);
     const auto b = rhs->getResult (scope);
+    const auto kindA = getNumericKind (a);
 
-    if (isNumericOrEmpty (a) && isNumericOrEmpty (b))
+    if (kindA != NumericKind::none)
     {
-        if (a.isDouble() || b.isDouble())
-            return evaluateDoubles ((double) a, (double) b);
+        const auto kindB = getNumericKind (b);
 
-        return evaluateIntegers ((juce::int64) a, (juce::int64) b);
+        if (kindB != NumericKind::none)
+        {
+            if (kindA == NumericKind::floating || kindB == NumericKind::floating)
+                return evaluateDoubles ((double) a, (double) b);
+
+            return evaluateIntegers ((juce::int64) a, (juce::int64) b);
+        }
     }
 
     if (a.isArray() || a.isObject())
