@@ -41,7 +41,8 @@ void RootObject::ScopedCall::callWithArguments (const Scope& scope)
     for (int i = 0; i < arguments.size(); ++i)
         argumentValues.getReference (i) = arguments.getUnchecked (i)->getResult (scope);
 
-    const juce::var::NativeFunctionArgs args ({}, argumentValues.getRawDataPointer(), argumentValues.size());
+    const juce::var noThis;
+    const juce::var::NativeFunctionArgs args (noThis, argumentValues.getRawDataPointer(), argumentValues.size());
 
     if (callable.isMethod())
         callable.getNativeFunction() (args);
