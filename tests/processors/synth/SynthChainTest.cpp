@@ -312,6 +312,26 @@ TEST_F (SynthChainTest, RestoringTheRootTreeRebuildsTheEffectsAndResetsMissingMp
     EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 2.0f);
 }
 
+TEST_F (SynthChainTest, ContainersAreCreatedByTheirTypeString)
+{
+    auto* factory = root.getFactoryType();
+    const int index = factory->getProcessorTypeIndex ("SynthChain");
+    ASSERT_NE (index, -1);
+
+    std::unique_ptr<Processor> p (factory->createProcessor (index, "Container1"));
+    auto* container = dynamic_cast<ModulatorSynthChain*> (p.get());
+    ASSERT_NE (container, nullptr);
+    EXPECT_EQ (container->getId(), "Container1");
+    EXPECT_EQ (container->getVoiceAmount(), 256);
+    EXPECT_EQ (container->getNumChildProcessors(), 4);
+
+    // A container that is not the root writes none of the root's extra children.
+    const auto v = container->exportAsValueTree();
+    EXPECT_FALSE (v.getChildWithName ("macro_controls").isValid());
+    EXPECT_FALSE (v.hasProperty ("packageName"));
+    EXPECT_TRUE (v.getChildWithName ("RoutingMatrix").isValid());
+}
+
 TEST_F (SynthChainTest, MissingAttributesRestoreAsZero)
 {
     auto v = root.exportAsValueTree();
