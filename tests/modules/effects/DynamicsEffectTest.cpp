@@ -187,8 +187,8 @@ TEST_F (DynamicsEffectTest, AOneChannelViewIsProcessedWithoutReachingForASecondC
     set (fx, DynamicsEffect::LimiterThreshold, -6.0f);
     fx.prepareToPlay (44100.0, 512);
 
-    // A view from one channel pointer, as the master render builds it: the sanitizers report
-    // any reach for a second one.
+    // A view from one channel pointer, as the master render builds it: its channel 1 is a
+    // null pointer, so any reach for it crashes the test.
     std::array<float, 512> left {};
     float* channels[] = { left.data() };
     juce::AudioSampleBuffer view (channels, 1, 512);

@@ -190,6 +190,30 @@ TEST_F (EffectChainRenderTest, BypassingAGainStageFadesOverEightBlocks)
     EXPECT_NEAR (buffer.getMagnitude (0, 0, blockSize), 0.5f, 2.0e-3f);
 }
 
+TEST_F (EffectChainRenderTest, ASingleSelectedChannelIsRenderedAsAOneChannelView)
+{
+    // Free connections with one connected source: the effects get channel 0 alone and must
+    // leave channel 1 as it is.
+    for (MasterEffectProcessor* fx : { (MasterEffectProcessor*) input, (MasterEffectProcessor*) dynamics })
+    {
+        fx->getMatrix().setNumAllowedConnections (-1);
+        fx->getMatrix().clearAllConnections();
+        fx->getMatrix().addConnection (0, 0);
+        ASSERT_EQ (fx->getLeftSourceChannel(), 0);
+        ASSERT_EQ (fx->getRightSourceChannel(), -1);
+    }
+
+    input->setAttribute (GainEffect::Gain, -6.0f, juce::dontSendNotification);
+    input->setAttribute (GainEffect::Balance, 100.0f, juce::dontSendNotification);
+    root.prepareToPlay (sampleRate, blockSize);
+
+    for (int block = 0; block < 4; ++block)
+        renderSineBlock (0.25f);
+
+    EXPECT_LT (buffer.getMagnitude (0, 0, blockSize), 0.2f);
+    EXPECT_NEAR (buffer.getMagnitude (1, 0, blockSize), 0.25f, 1.0e-3f);
+}
+
 TEST_F (EffectChainRenderTest, RenderingAllocatesNothing)
 {
     input->setAttribute (GainEffect::Delay, 3.0f, juce::dontSendNotification);

@@ -155,8 +155,8 @@ TEST_F (GainEffectTest, AOneChannelViewIsProcessedWithoutReachingForASecondChann
     fx.setAttribute (GainEffect::InvertPolarity, 1.0f, juce::dontSendNotification);
     fx.prepareToPlay (44100.0, 64);
 
-    // A view built from one channel pointer, as the master render builds it: the sanitizers
-    // report any reach for a second one.
+    // A view from one channel pointer, as the master render builds it: its channel 1 is a
+    // null pointer, so any reach for it crashes the test.
     std::array<float, 64> left {};
     left.fill (0.5f);
     float* channels[] = { left.data() };
