@@ -50,12 +50,9 @@ int countCallbackParameters (const juce::String& text, const juce::String& name)
 
 juce::var parseArgument (const juce::String& text)
 {
-    juce::var value;
-
-    if (juce::JSON::parse (text, value).wasOk() && ! value.isVoid())
-        return value;
-
-    return text;
+    // Numbers, booleans, arrays and objects as JSON; any other text as a string.
+    const auto value = juce::JSON::fromString (text);
+    return value.isVoid() && text.trim() != "null" ? juce::var (text) : value;
 }
 
 int fail (const juce::String& text)

@@ -1,0 +1,7 @@
+namespace Helper
+{
+    inline function greet(name)
+    {
+        return "hello " + name;
+    }
+}
