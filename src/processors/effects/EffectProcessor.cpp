@@ -402,6 +402,12 @@ void VoiceEffectProcessor::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
         s.suspended = (juce::uint8) ((s.numSilentBlocks > silenceLimit && silent) ? 1 : 0);
 }
 
+void VoiceEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
+{
+    if (renderAsMono)
+        renderVoice (0, buffer, startSample, numSamples);
+}
+
 void VoiceEffectProcessor::startVoice (int voiceIndex, const VezuEvent&)
 {
     if (isSuspendedOnSilence() && juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()))

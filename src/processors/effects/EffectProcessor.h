@@ -197,8 +197,9 @@ public:
     virtual void stopVoice (int /*voiceIndex*/) {}
     virtual void resetVoice (int voiceIndex);
 
-    /** Voice effects render per voice; the summed range step does nothing. */
-    void renderWholeBuffer (juce::AudioSampleBuffer&, int, int) override {}
+    /** Rendered as mono (in the effect chain of a container synth), the effect processes the
+        summed signal here as voice 0; otherwise it renders per voice and this does nothing. */
+    void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 
     bool isCurrentlySuspended() const override;
 

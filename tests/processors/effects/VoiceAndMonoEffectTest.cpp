@@ -82,7 +82,17 @@ TEST_F (VoiceAndMonoEffectTest, MonophonicEffectsRunInChunksOfSixtyFourAndStoreP
     root.getEffectChain()->getHandler()->add (poly, nullptr);
     EXPECT_EQ (root.getEffectChain()->getHandler()->getProcessor (0), poly);
     EXPECT_EQ (root.getEffectChain()->getHandler()->getProcessor (1), mono);
-    EXPECT_TRUE (poly->isRenderedAsMono()); // the root chain processes polyphonic effects monophonically
+
+    // The root chain processes polyphonic effects on the summed signal, as voice 0.
+    EXPECT_TRUE (poly->isRenderedAsMono());
+    root.getEffectChain()->renderVoiceRange (b, 0, 130);
+    EXPECT_EQ (poly->numCalls, 3);
+
+    auto* other = new SilenceTrackingVoiceEffect (&mc, 4);
+    root.getEffectChain()->setForceMonoMode (false);
+    root.getEffectChain()->getHandler()->add (other, nullptr);
+    root.getEffectChain()->renderVoiceRange (b, 0, 130);
+    EXPECT_EQ (other->numCalls, 0);
 }
 
 TEST_F (VoiceAndMonoEffectTest, AVoiceIsSuspendedAfterTheSilenceLimit)
