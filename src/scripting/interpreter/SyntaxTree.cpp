@@ -313,13 +313,17 @@ bool RootObject::ApiCall::replaceChildStatement (Statement::Ptr& newChild, State
 
 juce::var RootObject::ApiCall::DynamicCall::operator() (const juce::var::NativeFunctionArgs& args) const
 {
-    const auto fullName = apiClass->getObjectTypeName().toString() + "." + apiClass->getFunctionName (expectedArguments, functionIndex).toString();
-
     if (args.numArguments != expectedArguments)
-        throw Error::fromLocation (location, "Call to " + fullName + "(): argument number mismatch : "
-                                                 + juce::String (args.numArguments) + " (Expected : " + juce::String (expectedArguments) + ")");
+        throw Error::fromLocation (location, "Expected num arguments: " + juce::String (expectedArguments));
 
-    return apiClass->callFunction (functionIndex, args.arguments, args.numArguments);
+    try
+    {
+        return apiClass->callFunction (functionIndex, args.arguments, args.numArguments);
+    }
+    catch (const juce::String& message)
+    {
+        throw Error::fromLocation (location, message);
+    }
 }
 
 } // namespace vezu

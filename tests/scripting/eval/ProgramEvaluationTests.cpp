@@ -116,6 +116,7 @@ const ProgramCase programCases[] = {
     { "inline function as a value", "inline function twice(a) { return a * 2; } var h = twice; var r = h(4);", "int64 8" },
     { "api call", "var r = Math.max(2, 3);", "double 5" },
     { "api constant", "var r = Math.NUM;", "int 7" },
+    { "api method used as a value", "var h = Math.max; var r = h(1, 2);", "double 3" },
     // Scoped statements.
     { "set restores after the block", "var v = 1; var inside = 0; { .set(v, 2); inside = v; } var r = [inside, v];",
       "array [int64 2, int64 1]" },
@@ -166,6 +167,7 @@ const ErrorCase errorCases[] = {
     { "method an api object lacks", "var r = api.nothing();", "error: Line 1, column 20: function not found" },
     { "api method with the wrong argument count", "var r = api.max(1);", "error: Line 1, column 16: argument amount mismatch: 1 (Expected: 2)" },
     { "native method that throws", "var r = fail();", "error: Line 1, column 13: refused" },
+    { "api method used as a value with a wrong count", "var h = Math.abs;\nvar r = h(1, 2);", "error: Line 1, column 17: Expected num arguments: 1" },
     { "for-in variable past a shrunk array", "var a = [1, 2, 3];\nvar r = 0; for (x in a) { shrink(a); r = x; }",
       "error: Line 2, column 43: Loop iterator index invalid. Do not change the array in a for...in loop" },
     { "buffer read past the end", "var r = b[4];", "error: Buffer (size: 4), Max: 0.500, RMS: 0.500 Error: Invalid sample index: 4" },
