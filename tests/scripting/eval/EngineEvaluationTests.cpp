@@ -1,0 +1,49 @@
+// Programs run through the engine object: values, located errors as results, and the
+// this-object native callers hand to script and inline functions.
+
+#include "scripting/eval/EvalTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+TEST (EngineEvaluation, ProgramsRunAndTheirErrorsBecomeFailedResults)
+{
+    VezuJavascriptEngine engine;
+    EXPECT_TRUE (engine.execute ("var x = 1 + 2; var s = \"n\" + x;").wasOk());
+    EXPECT_EQ (describeValue (engine.getRootObject()->getProperty ("x")), "int64 3");
+    EXPECT_EQ (describeValue (engine.getRootObject()->getProperty ("s")), "string n3");
+
+    const auto failed = engine.execute ("var a = 1;\nnotDeclared = 2;");
+    EXPECT_TRUE (failed.failed());
+    EXPECT_TRUE (failed.getErrorMessage().contains ("Assignment to undeclared variable notDeclared")) << failed.getErrorMessage();
+}
+
+TEST (EngineEvaluation, NativeCallersHandTheirThisObjectToScriptAndInlineFunctions)
+{
+    VezuJavascriptEngine engine;
+    const auto defined = engine.execute ("function f(a) { return this.v + a; } inline function g() { return this; }", true);
+    ASSERT_TRUE (defined.wasOk()) << defined.getErrorMessage();
+
+    juce::DynamicObject::Ptr object (new juce::DynamicObject());
+    object->setProperty ("v", 40);
+    const juce::var thisObject (object.get());
+    const juce::var two (2);
+
+    juce::Result result = juce::Result::ok();
+    const auto sum = engine.callExternalFunction (engine.getRootObject()->getProperty ("f"),
+                                                  juce::var::NativeFunctionArgs (thisObject, &two, 1), &result);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (describeValue (sum), "int64 42");
+
+    const juce::var g (engine.getRootObject()->getSpecialData().getInlineFunction ("g"));
+    ASSERT_NE (g.getObject(), nullptr);
+    const auto self = engine.callExternalFunction (g,
+                                                   juce::var::NativeFunctionArgs (thisObject, nullptr, 0), &result);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (self.getObject(), object.get());
+}
+} // namespace
+} // namespace vezu::test
