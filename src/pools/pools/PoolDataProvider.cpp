@@ -40,6 +40,8 @@ PoolBase::DataProvider::~DataProvider() = default;
 
 juce::Result PoolBase::DataProvider::restorePool(std::unique_ptr<juce::InputStream> poolInput)
 {
+    // The pool's lock first, as every load takes them: restoring clears the pool.
+    const juce::ScopedLock poolLock(pool != nullptr ? pool->getPoolLock() : lock);
     const juce::ScopedLock sl(lock);
 
     if (pool != nullptr)
@@ -132,6 +134,8 @@ std::unique_ptr<juce::InputStream> PoolBase::DataProvider::createInputStream(con
 
 juce::Result PoolBase::DataProvider::writePool(std::unique_ptr<juce::OutputStream> output, double* progress)
 {
+    // The pool's lock first, as every load takes them: writing asks the pool for its entries.
+    const juce::ScopedLock poolLock(pool != nullptr ? pool->getPoolLock() : lock);
     const juce::ScopedLock sl(lock);
 
     if (output == nullptr || pool == nullptr)

@@ -345,3 +345,45 @@ TEST(SharedPools, StayConsistentWhenSeveralThreadsLoadAndReleaseAtOnce)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(SharedPools, WritingThePoolFileWhileAnotherThreadLoadsTakesTheLocksInOneOrder)
+{
+    using namespace vezu;
+    using namespace vezu::test;
+
+    TemporaryFolder temp("shared-pool-write-load");
+    FolderHandler handler(temp.folder);
+    auto& audio = handler.pool<juce::AudioBuffer<float>>();
+    embed<juce::AudioBuffer<float>>(audio, { { "{PROJECT_FOLDER}a.wav", makeImpulseResponse(256, 1) },
+                                             { "{PROJECT_FOLDER}b.wav", makeImpulseResponse(256, 2) } });
+
+    const PoolEntryReference a(nullptr, "{PROJECT_FOLDER}a.wav", FileHandlerBase::AudioFiles);
+    const PoolEntryReference b(nullptr, "{PROJECT_FOLDER}b.wav", FileHandlerBase::AudioFiles);
+    audio.loadEntryFromReference(a, LoadStrong);
+
+    std::atomic<int> written { 0 };
+    std::thread writer([&]
+    {
+        for (int i = 0; i < 50; ++i)
+        {
+            juce::MemoryBlock bytes;
+            if (audio.getDataProvider()->writePool(std::make_unique<juce::MemoryOutputStream>(bytes, false)).wasOk())
+                ++written;
+        }
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        auto h = audio.loadEntryFromReference(i % 2 == 0 ? a : b, LoadWeak);
+        EXPECT_NE(h.get(), nullptr);
+    }
+
+    writer.join();
+    EXPECT_EQ(written.load(), 50);
+    deliverAsyncMessages();
+}
+
+} // namespace
