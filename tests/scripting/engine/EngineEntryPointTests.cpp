@@ -274,7 +274,8 @@ TEST_F (EngineFixture, NativeCallersGetResultsForValuesThatAreNotFunctions)
 {
     juce::Result result = juce::Result::fail ("before");
     const juce::var number (5);
-    const juce::var::NativeFunctionArgs args ({}, nullptr, 0);
+    const juce::var noThis;
+    const juce::var::NativeFunctionArgs args (noThis, nullptr, 0);
 
     EXPECT_TRUE (engine.callExternalFunction (number, args, &result).isVoid());
     EXPECT_TRUE (result.wasOk());
