@@ -3,6 +3,7 @@
 #include "scripting/builtins/ArrayClass.h"
 #include "scripting/builtins/InterpreterFunctionCaller.h"
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/eval/CallDepth.h"
 
 namespace vezu
 {
@@ -57,6 +58,7 @@ juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const ju
     scopeObject->setProperty (thisId(), args.thisObject);
     bindParameters (*this, *scopeObject, args);
 
+    const ScriptCallDepth depth (body->location);
     juce::var result;
     const Scope functionScope (&callerScope, callerScope.root, scopeObject);
     body->perform (functionScope, &result);
@@ -70,6 +72,7 @@ juce::var RootObject::FunctionObject::invokeWithScopeObject (const Scope& caller
 {
     bindParameters (*this, scopeObject, args);
 
+    const ScriptCallDepth depth (body->location);
     juce::var result;
     const Scope functionScope (&callerScope, callerScope.root, &scopeObject);
     body->perform (functionScope, &result);

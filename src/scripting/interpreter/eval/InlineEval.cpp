@@ -2,6 +2,7 @@
 // references bound at parse time.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/eval/CallDepth.h"
 
 #include <array>
 #include <vector>
@@ -37,6 +38,7 @@ void InlineObject::resetLocals()
 
 juce::var InlineObject::callWithArguments (const Scope& scope, const juce::var* values, int numValues)
 {
+    const ScriptCallDepth depth (body->location);
     auto& state = getThreadState();
 
     if (dynamicValues.size() != parameters.size())
@@ -80,6 +82,7 @@ juce::var InlineObject::callWithArguments (const Scope& scope, const juce::var* 
 
 juce::var RootObject::InlineFunction::FunctionCall::getResult (const Scope& scope)
 {
+    const ScriptCallDepth depth (location);
     auto& state = f->getThreadState();
 
     // Arguments are evaluated before any value is replaced: they may read the parameters of
