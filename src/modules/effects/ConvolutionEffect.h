@@ -1,0 +1,116 @@
+// The convolution effect: runs the impulse response of an audio file (a cabinet or a room)
+// through the convolution engine, with dry and wet gains, predelay, damping and hi-cut.
+#pragma once
+
+#include "modules/dsp/convolution/ConvolutionEffectBase.h"
+#include "processors/effects/EffectProcessor.h"
+
+#include <functional>
+
+namespace vezu
+{
+
+/** The impulse response is the module's own copy of an audio file and a sample range; the
+    engine copies the range under the module's data lock whenever it rebuilds.
+
+    Files are resolved through a loader the owner of the audio pool installs
+    (setImpulseResponseLoader): it turns a reference such as "{PROJECT_FOLDER}Amp/TUBE.wav"
+    into samples and their rate. Without a loader, or when it fails, the response is empty and
+    the wet path is silent.
+
+    Threads: applyEffect() on the audio thread; attributes from any non-audio thread; file and
+    range changes from the message or loading thread (they rebuild at once). */
+class ConvolutionEffect : public MasterEffectProcessor,
+                          public ConvolutionEffectBase
+{
+public:
+    enum Parameters
+    {
+        DryGain = 0,
+        WetGain,
+        Latency,
+        ImpulseLength,
+        ProcessInput,
+        UseBackgroundThread,
+        Predelay,
+        HiCut,
+        Damping,
+        FFTType,
+        numParameters
+    };
+
+    /** Fills the samples and their rate for a reference; false when it cannot be resolved. */
+    using ImpulseResponseLoader =
+        std::function<bool(const juce::String& reference, juce::AudioBuffer<float>& samples, double& sampleRate)>;
+
+    ConvolutionEffect(MainController* mc, const juce::String& id);
+    ~ConvolutionEffect() override;
+
+    static juce::Identifier getClassType() { return "Convolution"; }
+
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "Convolution Reverb"; }
+    juce::String getDescription() const override { return "A convolution reverb effect."; }
+
+    float getAttribute(int index) const override;
+    float getDefaultValue(int index) const override;
+
+    void prepareToPlay(double sampleRate, int blockSize) override;
+
+    bool hasTail() const override { return true; }
+    bool isSuspendedOnSilence() const override { return true; }
+
+    /** Audio thread: clears the engine's buffers once the tail has run out. */
+    void voicesKilled() override { resetConvolution(); }
+
+    /** Audio thread. */
+    void applyEffect(juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree(const juce::ValueTree& v) override;
+
+    //==============================================================================
+    // The impulse response. Message or loading thread; each change rebuilds at once.
+
+    void setImpulseResponseLoader(ImpulseResponseLoader newLoader);
+
+    /** Resolves the reference through the loader; the range becomes the whole file. */
+    bool loadFile(const juce::String& reference);
+
+    /** Takes the samples as the response (the reference is kept for the state). */
+    void setImpulseResponse(const juce::AudioBuffer<float>& samples, double sampleRate,
+                            const juce::String& reference = {});
+
+    /** Clamped to the file; an empty range leaves an empty response. */
+    void setSampleRange(juce::Range<int> newRange);
+    void setLoopRange(juce::Range<int> newRange);
+
+    juce::String getFileName() const;
+    juce::Range<int> getSampleRange() const;
+    juce::Range<int> getLoopRange() const;
+
+protected:
+    void applyAttribute(int index, float value) override;
+
+    /** Reload thread. */
+    void getImpulseResponse(juce::AudioBuffer<float>& destination, double& sampleRate) override;
+
+private:
+    void setContent(const juce::AudioBuffer<float>& samples, double sampleRate, const juce::String& reference);
+    void contentChanged();
+
+    mutable juce::CriticalSection dataLock;
+    juce::AudioBuffer<float> fileSamples;
+    double fileSampleRate = 0.0;
+    juce::String fileName;
+    juce::Range<int> sampleRange;
+    juce::Range<int> loopRange;
+    ImpulseResponseLoader loader;
+
+    JUCE_DECLARE_NON_COPYABLE(ConvolutionEffect)
+};
+
+/** Registers "Convolution" in the module catalogue. */
+void registerConvolutionEffectType();
+
+} // namespace vezu

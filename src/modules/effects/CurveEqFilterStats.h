@@ -1,0 +1,67 @@
+// The band statistics the equaliser editor reads: band count, coefficients, type names, the
+// band lock and the spectrum buffer, plus the band events the equaliser sends.
+#pragma once
+
+#include "modules/dsp/filters/FilterBlock.h"
+#include "runtime/threading/SimpleReadWriteLock.h"
+
+#include <juce_events/juce_events.h>
+
+namespace vezu
+{
+
+class CurveEq;
+class Processor;
+class CurveEqSpectrumBuffer;
+
+/** Reference counted and only weakly linked to its equaliser, so an editor may keep it after
+    the module has gone; every query then answers as for an empty equaliser.
+
+    Events ("BandAdded", "BandRemoved", "FFTEnabled") are queued from any non-audio thread and
+    delivered to listeners on the message thread. */
+class CurveEqFilterStats : public juce::ReferenceCountedObject,
+                           private juce::AsyncUpdater
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<CurveEqFilterStats>;
+
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void bandEvent(const juce::String& eventName, const juce::var& value) = 0;
+    };
+
+    explicit CurveEqFilterStats(CurveEq& owner);
+    ~CurveEqFilterStats() override;
+
+    int getNumFilterBands() const;
+    void removeFilterBand(int index);
+    void addFilterBand(int index, double frequency, double linearGain);
+    FilterDisplayCoefficients getCoefficients(int index) const;
+    SimpleReadWriteLock* getBandLock() const;
+    juce::String getTypeName(int index) const;
+    CurveEqSpectrumBuffer* getFFTBuffer() const;
+    static int getAttributeIndex(int band, int parameter) noexcept { return band * 5 + parameter; }
+    static juce::StringArray getFilterModes();
+
+    /** Message thread. */
+    void addListener(Listener* l) { listeners.add(l); }
+    void removeListener(Listener* l) { listeners.remove(l); }
+
+    /** Any non-audio thread: queues the event for the message thread. */
+    void sendEvent(const juce::String& eventName, const juce::var& value);
+
+    /** Message thread: delivers what is queued now (tests and synchronous callers). */
+    void flushEvents() { handleUpdateNowIfNeeded(); }
+
+private:
+    void handleAsyncUpdate() override;
+
+    juce::WeakReference<Processor> eq;
+    juce::ListenerList<Listener> listeners;
+
+    juce::CriticalSection queueLock;
+    juce::Array<std::pair<juce::String, juce::var>> queue;
+};
+
+} // namespace vezu
