@@ -328,7 +328,6 @@ TEST_F(CurveEqTest, DisabledBandsAndMonoViews)
         ASSERT_FLOAT_EQ(single.getSample(0, i), stereo.getSample(1, i)) << i;
 
     eq->setAttribute(3, 0.0f, juce::dontSendNotification);
-    eq->getMatrix(); // the band stays in the list, it just does not render
     const auto bypassed = impulseThrough(*eq, 256, 64);
     EXPECT_FLOAT_EQ(bypassed.getSample(0, 0), 1.0f);
     EXPECT_FLOAT_EQ(bypassed.getMagnitude(0, 1, 255), 0.0f);
