@@ -65,8 +65,8 @@ public:
     const VezuEventList& getFutureEvents() const noexcept { return futureEvents; }
     VezuEventList& getFutureEvents() noexcept { return futureEvents; }
 
-    /** Audio or scripting thread: attaches a note to a main note; false when the switch is off,
-        the table is full or the entry holds 15 notes already. */
+    /** Audio thread (the scripts' note callbacks run there): attaches a note to a main note;
+        false when the switch is off, the table is full or the entry holds 15 notes already. */
     bool attachNote (juce::uint16 mainEventId, juce::uint16 attachedEventId);
 
     // Other threads -----------------------------------------------------------------------------
