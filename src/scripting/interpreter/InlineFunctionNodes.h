@@ -9,7 +9,8 @@ namespace vezu
 {
 
 /** A function declared with "inline function": fixed parameters, no closure, its own locals. */
-struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject
+struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject,
+                                                                   public LocalScopeCreator
 {
     using Ptr = juce::ReferenceCountedObjectPtr<Object>;
 
@@ -45,6 +46,10 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
 
     /** Sets the running thread's locals to void, keeping the names. */
     void resetLocals();
+
+    /** For evaluate() while the function runs: the running thread's locals, then every
+        parameter with the value of the current call (void outside a call). */
+    juce::DynamicObject::Ptr createScope() override;
 
     juce::Identifier name;
     juce::Array<Parameter> parameters;

@@ -45,5 +45,21 @@ TEST (EngineEvaluation, NativeCallersHandTheirThisObjectToScriptAndInlineFunctio
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_EQ (self.getObject(), object.get());
 }
+TEST (EngineEvaluation, EvaluateInsideAnInlineFunctionSeesItsParametersAndLocals)
+{
+    VezuJavascriptEngine engine;
+    auto root = engine.getRootObject();
+    juce::var seen;
+    root->setProperty ("peek", juce::var::NativeFunction ([&root, &seen] (const juce::var::NativeFunctionArgs&)
+                                                          {
+                                                              seen = root->evaluate ("a + x");
+                                                              return juce::var();
+                                                          }));
+
+    const auto ran = engine.execute ("inline function f(a) { local x = 10; peek(); return a; } var r = f(5);", true);
+    EXPECT_TRUE (ran.wasOk()) << ran.getErrorMessage();
+    EXPECT_EQ (describeValue (seen), "int64 15");
+    EXPECT_EQ (root->getCurrentLocalScopeCreator(), nullptr);
+}
 } // namespace
 } // namespace vezu::test

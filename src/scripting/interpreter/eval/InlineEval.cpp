@@ -36,6 +36,45 @@ void InlineObject::resetLocals()
         *locals.getVarPointerAt (i) = juce::var();
 }
 
+juce::DynamicObject::Ptr InlineObject::createScope()
+{
+    juce::DynamicObject::Ptr scope (new juce::DynamicObject());
+    const auto& state = getThreadState();
+
+    for (int i = 0; i < state.locals.size(); ++i)
+        scope->setProperty (state.locals.getName (i), *state.locals.getVarPointerAt (i));
+
+    for (int i = 0; i < parameters.size(); ++i)
+        scope->setProperty (parameters.getReference (i).name, state.parameterValues != nullptr ? state.parameterValues[i] : juce::var());
+
+    return scope;
+}
+
+namespace
+{
+// Makes the running inline function what evaluate() on this thread sees, for one call.
+struct CurrentLocalScope
+{
+    CurrentLocalScope (const RootObject::Scope& scope, RootObject::LocalScopeCreator* creator)
+        : root (scope.root.get()), previous (root != nullptr ? root->getCurrentLocalScopeCreator() : nullptr)
+    {
+        if (root != nullptr)
+            root->setCurrentLocalScopeCreator (creator);
+    }
+
+    ~CurrentLocalScope()
+    {
+        if (root != nullptr)
+            root->setCurrentLocalScopeCreator (previous);
+    }
+
+    RootObject* root;
+    RootObject::LocalScopeCreator* previous;
+
+    JUCE_DECLARE_NON_COPYABLE (CurrentLocalScope)
+};
+} // namespace
+
 juce::var InlineObject::callWithArguments (const Scope& scope, const juce::var* values, int numValues)
 {
     const ScriptCallDepth depth (body->location);
@@ -49,6 +88,7 @@ juce::var InlineObject::callWithArguments (const Scope& scope, const juce::var* 
     for (int i = 0; i < parameters.size(); ++i)
         dynamicValues.getReference (i) = i < n ? values[i] : juce::var();
 
+    const CurrentLocalScope localScope (scope, this);
     const auto previousCall = state.currentCall;
     const auto previousValues = state.parameterValues;
     state.currentCall = &dynamicValues;
@@ -107,6 +147,7 @@ juce::var RootObject::InlineFunction::FunctionCall::getResult (const Scope& scop
         parameterValues.getReference (i) = std::move (fresh[i]);
     }
 
+    const CurrentLocalScope localScope (scope, f.get());
     const auto previousCall = state.currentCall;
     const auto previousValues = state.parameterValues;
     state.currentCall = this;
