@@ -61,5 +61,22 @@ TEST (EngineEvaluation, EvaluateInsideAnInlineFunctionSeesItsParametersAndLocals
     EXPECT_EQ (describeValue (seen), "int64 15");
     EXPECT_EQ (root->getCurrentLocalScopeCreator(), nullptr);
 }
+TEST (EngineEvaluation, CallbacksReadTheirParametersAndKeepTheirLocalsApart)
+{
+    VezuJavascriptEngine engine;
+    engine.registerCallbackName ("onInit", 0, 0.0);
+    engine.registerCallbackName ("onControl", 2, 0.0);
+    ASSERT_TRUE (engine.execute ("var total = 0;", true).wasOk());
+    const auto defined = engine.execute ("function onControl(a, b) { local sum = a + b; total += sum; }");
+    ASSERT_TRUE (defined.wasOk()) << defined.getErrorMessage();
+
+    engine.setCallbackParameter (1, 0, 2);
+    engine.setCallbackParameter (1, 1, 3);
+    juce::Result result = juce::Result::ok();
+    engine.executeCallback (1, &result);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (describeValue (engine.getRootObject()->getProperty ("total")), "int64 5");
+    EXPECT_FALSE (engine.getRootObject()->hasProperty ("sum"));
+}
 } // namespace
 } // namespace vezu::test

@@ -97,10 +97,13 @@ const ProgramCase programCases[] = {
     { "for-in appended elements add no pass", "var a = [1, 2]; var r = 0; for (x in a) { a[a.length] = 0; r++; }", "int64 2" },
     { "assigning the loop variable writes the element", "var r = [1, 2]; for (x in r) x = x * 10;", "array [int64 10, int64 20]" },
     { "nested for-in writes the outer element", "var r = [1, 2]; for (x in r) { for (y in [0]) { x = 5; } }", "array [int64 5, int64 5]" },
+    { "assignments to a captured name stay in the call",
+      "var v = 1; var f = function [v] () { v = v + 1; return v; }; var r = [f(), f(), v];", "array [int64 2, int64 2, int64 1]" },
     // Declarations and storages.
     { "var without initialiser is undefined", "var r; ", "undefined" },
     { "var twice overwrites", "var r = 1; var r = 2;", "int64 2" },
     { "const keeps its value", "const var c = 3; var r = c;", "int64 3" },
+    { "assigning a constant keeps its value", "const var c = 3; c = 4; var r = c;", "int64 3" },
     { "global variables", "global g = 4; var r = g + 1;", "int64 5" },
     { "register variables", "reg x = 5; x += 1; var r = x;", "int64 6" },
     { "inline function call", "inline function add(a, b) { return a + b; } var r = add(2, 3);", "int64 5" },
@@ -183,6 +186,13 @@ const ErrorCase errorCases[] = {
 INSTANTIATE_TEST_SUITE_P (Evaluation, ProgramErrors, ::testing::ValuesIn (errorCases));
 
 //==============================================================================
+TEST (FunctionValues, WriteAsJsonWithTheirSourceText)
+{
+    EvalFixture f;
+    f.run ("function f(a) { return a; }");
+    EXPECT_EQ (juce::JSON::toString (f.root->getProperty ("f"), true).trim(), "function f(a) { return a; }");
+}
+
 TEST (ControlFlowFaults, RecursionDoesNotDisturbAnEnclosingForInLoop)
 {
     EvalFixture f;
