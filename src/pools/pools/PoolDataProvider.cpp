@@ -143,8 +143,15 @@ juce::Result PoolBase::DataProvider::writePool(std::unique_ptr<juce::OutputStrea
 
     juce::MemoryOutputStream payload;
     juce::ValueTree written(poolDataId);
-    index = written;
-    hashCodes.clearQuick();
+
+    // A provider that serves a restored pool keeps the index of its own input: the written
+    // offsets belong to the new file, and serving them from the old stream would read garbage.
+    const bool recordIndex = input == nullptr;
+    if (recordIndex)
+    {
+        index = written;
+        hashCodes.clearQuick();
+    }
 
     const auto numEntries = pool->getNumLoadedFiles();
 
@@ -173,7 +180,8 @@ juce::Result PoolBase::DataProvider::writePool(std::unique_ptr<juce::OutputStrea
         item.setProperty(chunkEndProperty, juce::int64(payload.getDataSize()), nullptr);
 
         written.appendChild(item, nullptr);
-        hashCodes.add(reference.getHashCode());
+        if (recordIndex)
+            hashCodes.add(reference.getHashCode());
     }
 
     if (juce::Thread::currentThreadShouldExit())

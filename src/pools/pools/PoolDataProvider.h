@@ -56,7 +56,9 @@ public:
     virtual std::unique_ptr<juce::InputStream> createInputStream(const juce::String& referenceString);
 
     /** Writes every entry of the pool. Checks before each entry whether the calling thread was
-        asked to stop ("Aborted"); sets the progress value (0 to 1) when one is given. */
+        asked to stop ("Aborted"); sets the progress value (0 to 1) when one is given. A provider
+        without a restored input takes the written index as its own; one that serves a restored
+        pool file keeps serving it. */
     virtual juce::Result writePool(std::unique_ptr<juce::OutputStream> output, double* progress = nullptr);
 
     /** The entry's metadata with "ChunkStart" and "ChunkEnd", without "ID" and "HashCode"; a

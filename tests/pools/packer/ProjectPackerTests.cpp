@@ -95,7 +95,7 @@ protected:
         return strings;
     }
 
-    juce::File work = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("orvallis-pack-test");
+    juce::File work = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("orvallis-pack-test", {}, false); // one per run: test runs of several worktrees overlap
     juce::File project = work.getChildFile("project");
     juce::File generated = work.getChildFile("generated");
     juce::File output = work.getChildFile("out");
@@ -210,7 +210,7 @@ TEST_F(PackedProject, ValueTreeBlocksExpandWithTheirDictionaries)
 
 TEST(ProjectPacker, NamesTheFileItCannotRead)
 {
-    const auto work = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("orvallis-pack-broken");
+    const auto work = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("orvallis-pack-broken", {}, false);
     work.deleteRecursively();
     work.getChildFile("project/ModuleTree.xml").create();
     work.getChildFile("project/ModuleTree.xml").replaceWithText("this is no module tree");

@@ -383,6 +383,12 @@ TEST(SharedPools, WritingThePoolFileWhileAnotherThreadLoadsTakesTheLocksInOneOrd
 
     writer.join();
     EXPECT_EQ(written.load(), 50);
+
+    // Writing left the embedded data as it was served before.
+    auto fresh = audio.loadEntryFromReference(b, Uncached);
+    ASSERT_NE(fresh.get(), nullptr);
+    EXPECT_TRUE(sameAudio(*fresh.getData(), makeImpulseResponse(256, 2)));
+    EXPECT_EQ(audio.getDataProvider()->getListOfAllEmbeddedReferences().size(), 2);
     deliverAsyncMessages();
 }
 

@@ -61,7 +61,7 @@ public:
         return std::nullopt;
     }
 
-    juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("pool-reference-test");
+    juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("pool-reference-test", {}, false);
     bool expansionsEnabled = false;
     juce::StringArray loaded;
 };
