@@ -153,7 +153,8 @@ void VezuJavascriptEngine::sendBreakpointMessage (int index)
 //==============================================================================
 juce::var VezuJavascriptEngine::runGuarded (const juce::Identifier& callbackName, juce::Result* result,
                                             const std::function<juce::var()>& body,
-                                            const std::function<void (Breakpoint&)>& prepareBreakpoint)
+                                            const std::function<void (Breakpoint&)>& prepareBreakpoint,
+                                            bool bareErrorMessages)
 {
     auto fail = [result] (const juce::String& text) {
         if (result != nullptr)
@@ -172,7 +173,7 @@ juce::var VezuJavascriptEngine::runGuarded (const juce::Identifier& callbackName
     catch (const RootObject::Error& e)
     {
         lastErrorText = root->getErrorMessage (e, callbackName);
-        fail (callbackName == onInitId() && result != nullptr ? e.errorMessage : lastErrorText);
+        fail (bareErrorMessages ? e.errorMessage : lastErrorText);
     }
     catch (Breakpoint& b)
     {
@@ -199,9 +200,8 @@ juce::Result VezuJavascriptEngine::execute (const juce::String& code, bool allow
             root->execute (code, allowConstDeclarations);
             return juce::var();
         },
-        [] (Breakpoint&) {});
+        [] (Breakpoint&) {}, true);
 
-    // A piece of initialisation code reports the bare message of a located error.
     return result;
 }
 

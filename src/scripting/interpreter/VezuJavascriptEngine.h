@@ -69,8 +69,9 @@ public:
     //==============================================================================
     /** Parses and runs a code piece in the global scope. With allowConstDeclarations the
         declaration pre-pass runs first (the processor passes true for "onInit" only). An
-        empty callbackId stands for "onInit". Fails with the error's bare message, or with the
-        breakpoint text. */
+        empty callbackId stands for "onInit"; it names the piece in breakpoint texts. Fails
+        with the error's bare message (the located text is getLastErrorText()), or with the
+        breakpoint text. Runs under the compile limit. */
     juce::Result execute (const juce::String& code, bool allowConstDeclarations = false, const juce::Identifier& callbackId = {});
 
     /** The value of one expression, in the scope of the callback or inline function running
@@ -137,7 +138,7 @@ public:
 
 private:
     juce::var runGuarded (const juce::Identifier& callbackName, juce::Result* result, const std::function<juce::var()>& body,
-                          const std::function<void (Breakpoint&)>& prepareBreakpoint);
+                          const std::function<void (Breakpoint&)>& prepareBreakpoint, bool bareErrorMessages = false);
 
     double maximumExecutionTime = 15.0;
     double callbackTimeLimit = 5.0;

@@ -1,0 +1,223 @@
+// The engine running real script text: callbacks with their arguments, errors raised by native
+// methods, calls from native code and the time limits.
+
+#include "scripting/interpreter/SyntaxTreeNodes.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+using Engine = VezuJavascriptEngine;
+using R = Engine::RootObject;
+
+/** "Test.fail(text)" throws the text as native methods do; "Test.twice(x)" gives 2x. */
+class ThrowingApi : public ApiClass
+{
+public:
+    ThrowingApi() : ApiClass (0)
+    {
+        addFunction1 ("fail", [] (ApiClass*, const juce::var& message) -> juce::var { throw message.toString(); });
+        addFunction1 ("twice", [] (ApiClass*, const juce::var& x) -> juce::var { return (int) x * 2; });
+        addFunction0 ("stop", [] (ApiClass*) -> juce::var {
+            Engine::Breakpoint b;
+            b.lineNumber = 2;
+            b.columnNumber = 3;
+            b.index = 1;
+            throw b;
+        });
+    }
+
+    juce::Identifier getObjectTypeName() const override { return "Test"; }
+};
+
+struct ScriptEngine : public ::testing::Test
+{
+    ScriptEngine()
+    {
+        engine.registerApiClass (new ThrowingApi());
+        engine.registerGlobalStorage (globals.get());
+        engine.registerCallbackName ("onInit", 0, 0.0);
+        engine.registerCallbackName ("onControl", 2, 0.0);
+    }
+
+    juce::var rootValue (const char* name) { return engine.getRootObject()->getProperty (name); }
+
+    juce::DynamicObject::Ptr globals { new juce::DynamicObject() };
+    Engine engine;
+};
+
+TEST_F (ScriptEngine, CallbacksRunWithTheirArgumentsAndGiveTheirReturnValue)
+{
+    const auto compiled = engine.execute ("var seen = [];\n"
+                                          "function onControl(number, value)\n"
+                                          "{\n"
+                                          "    local sum = number + value;\n"
+                                          "    seen.push(sum);\n"
+                                          "    return sum * 10;\n"
+                                          "}\n",
+                                          true);
+    ASSERT_TRUE (compiled.wasOk()) << compiled.getErrorMessage();
+
+    for (const auto& [a, b] : { std::pair { 1, 2 }, { 5, 6 } })
+    {
+        engine.setCallbackParameter (1, 0, a);
+        engine.setCallbackParameter (1, 1, b);
+        auto result = juce::Result::fail ("before");
+        const auto value = engine.executeCallback (1, &result);
+
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ ((int) value, (a + b) * 10);
+    }
+
+    EXPECT_EQ (juce::JSON::toString (rootValue ("seen"), true), "[3, 11]");
+}
+
+TEST_F (ScriptEngine, NativeMethodErrorsAreLocatedInCallbacksAndBareInInitialisationCode)
+{
+    // The call is located at its argument list.
+    const juce::String failingLine = "    x = Test.fail(\"M\");\n";
+
+    ASSERT_TRUE (engine.execute ("var x = 0;\nfunction onControl(a, b)\n{\n" + failingLine + "}\n", true).wasOk());
+
+    auto result = juce::Result::ok();
+    EXPECT_TRUE (engine.executeCallback (1, &result).isVoid());
+    EXPECT_EQ (result.getErrorMessage(), "onControl() - Line 4, column 18: M ");
+
+    const auto init = engine.execute ("\n\n\n" + failingLine);
+    EXPECT_EQ (init.getErrorMessage(), "M");
+    EXPECT_EQ (engine.getLastErrorText(), "Line 4, column 18: M ");
+
+    EXPECT_EQ (engine.execute ("Test.fail(\"\");").getErrorMessage(), "Unknown Error");
+    EXPECT_EQ (engine.execute (failingLine, false, "onControl").getErrorMessage(), "M");
+}
+
+TEST_F (ScriptEngine, BreakpointsInCodePiecesNameThePiece)
+{
+    EXPECT_EQ (engine.execute ("Test.stop();").getErrorMessage(), "Line 2, column 3: Breakpoint 2 was hit ");
+    EXPECT_EQ (engine.execute ("Test.stop();", false, "onControl").getErrorMessage(), "onControl() - Line 2, column 3: Breakpoint 2 was hit ");
+}
+
+TEST_F (ScriptEngine, EngineStaysUsableAfterAFailedCallback)
+{
+    ASSERT_TRUE (engine.execute ("var count = 0;\n"
+                                 "function onControl(a, b)\n"
+                                 "{\n"
+                                 "    count += 1;\n"
+                                 "    if (a == 1) Test.fail(\"bad\");\n"
+                                 "}\n",
+                                 true)
+                     .wasOk());
+
+    auto result = juce::Result::ok();
+    engine.setCallbackParameter (1, 0, 1);
+    engine.executeCallback (1, &result);
+    EXPECT_TRUE (result.failed());
+
+    engine.setCallbackParameter (1, 0, 2);
+    engine.executeCallback (1, &result);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ ((int) rootValue ("count"), 2);
+}
+
+TEST_F (ScriptEngine, NativeCodeCallsScriptFunctionsWithItsThisObject)
+{
+    ASSERT_TRUE (engine.execute ("var f = function(a) { return a + this.offset; };\n"
+                                 "inline function g(a) { return a * 3; }\n"
+                                 "var h = g;\n",
+                                 true)
+                     .wasOk());
+
+    juce::DynamicObject::Ptr thisObject (new juce::DynamicObject());
+    thisObject->setProperty ("offset", 100);
+    const juce::var five (5);
+    auto result = juce::Result::fail ("before");
+
+    EXPECT_EQ ((int) engine.callExternalFunction (rootValue ("f"), juce::var::NativeFunctionArgs (thisObject.get(), &five, 1), &result), 105);
+    EXPECT_TRUE (result.wasOk());
+
+    EXPECT_EQ ((int) engine.callExternalFunction (rootValue ("h"), juce::var::NativeFunctionArgs ({}, &five, 1), &result), 15);
+    EXPECT_EQ ((int) engine.callInlineFunction (rootValue ("h"), &five, &result), 15);
+    EXPECT_TRUE (result.wasOk());
+}
+
+TEST_F (ScriptEngine, ANativeThisObjectStaysForABareThisOnThatThread)
+{
+    ASSERT_TRUE (engine.execute ("inline function g() { return 1; }\nvar h = g;\n", true).wasOk());
+
+    engine.callExternalFunction (rootValue ("h"), juce::var::NativeFunctionArgs (42, nullptr, 0));
+    EXPECT_EQ ((int) engine.evaluate ("this"), 42);
+}
+
+TEST_F (ScriptEngine, ErrorsInFunctionsCalledFromNativeCodeNameTheFunction)
+{
+    ASSERT_TRUE (engine.execute ("var f = function()\n{\n    Test.fail(\"M\");\n};\n", true).wasOk());
+
+    auto result = juce::Result::ok();
+    EXPECT_TRUE (engine.callExternalFunction (rootValue ("f"), juce::var::NativeFunctionArgs ({}, nullptr, 0), &result).isVoid());
+    EXPECT_EQ (result.getErrorMessage(), "Line 3, column 14: M ");
+}
+
+TEST_F (ScriptEngine, EachCompilationStartsFromAnEmptyGlobalScope)
+{
+    ASSERT_TRUE (engine.execute ("var fromFirst = 1; Globals.shared = 2;").wasOk());
+
+    Engine second;
+    second.registerGlobalStorage (globals.get());
+    ASSERT_TRUE (second.execute ("var a = typeof(fromFirst); var b = Globals.shared;").wasOk());
+
+    EXPECT_EQ (second.getRootObject()->getProperty ("a").toString(), "undefined");
+    EXPECT_EQ ((int) second.getRootObject()->getProperty ("b"), 2);
+}
+
+TEST_F (ScriptEngine, ConstantsArePreRegisteredOnlyForInitialisationCode)
+{
+    EXPECT_TRUE (engine.execute ("const var k = Test.twice(4);", true).wasOk());
+    EXPECT_EQ ((int) engine.evaluate ("k"), 8);
+    EXPECT_EQ ((int) engine.evaluate ("Test.twice(k) + 1"), 17);
+}
+
+TEST_F (ScriptEngine, AnEndlessLoopEndsWithALocatedTimeoutWithinASecondOfTheLimit)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String code;
+        double limit;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { "init", "var i = 0;\nwhile(true){}\n", 2.0, "Line 2, column 1: Execution timeout " },
+        { "callback", "function onControl(a, b)\n{\n    while(true){}\n}\n", 1.0, "onControl() - Line 3, column 5: Execution timeout " },
+        { "native calls in a loop", "function onControl(a, b)\n{\n    while (true) { Test.twice(1); }\n}\n", 1.0, "onControl() - Line 3, column 5: Execution timeout " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Engine e;
+        e.registerApiClass (new ThrowingApi());
+        e.registerCallbackName ("onControl", 2, 0.0);
+        e.setMaximumExecutionTime (Engine::getCompileTimeLimit (0.0));
+        e.setCallbackTimeLimit (c.limit);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto compiled = e.execute (c.code, true);
+        auto result = compiled;
+
+        if (compiled.wasOk())
+            e.executeCallback (0, &result);
+
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+
+        EXPECT_TRUE (result.failed());
+        EXPECT_EQ (compiled.wasOk() ? result.getErrorMessage() : e.getLastErrorText(), c.expected);
+        EXPECT_GE (seconds, c.limit - 0.05);
+        EXPECT_LT (seconds, c.limit + 1.0);
+    }
+}
+
+} // namespace
+} // namespace vezu::test
