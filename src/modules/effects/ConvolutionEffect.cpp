@@ -186,7 +186,7 @@ void ConvolutionEffect::setImpulseResponseLoader(ImpulseResponseLoader newLoader
     loader = std::move(newLoader);
 }
 
-bool ConvolutionEffect::loadFile(const juce::String& reference)
+bool ConvolutionEffect::resolve(const juce::String& reference, juce::AudioBuffer<float>& samples, double& rate)
 {
     ImpulseResponseLoader l;
 
@@ -195,9 +195,15 @@ bool ConvolutionEffect::loadFile(const juce::String& reference)
         l = loader;
     }
 
+    // The loader runs outside the data lock: it may read files.
+    return reference.isNotEmpty() && l != nullptr && l(reference, samples, rate) && rate > 0.0;
+}
+
+bool ConvolutionEffect::loadFile(const juce::String& reference)
+{
     juce::AudioBuffer<float> samples;
     double rate = 0.0;
-    const bool ok = reference.isNotEmpty() && l != nullptr && l(reference, samples, rate) && rate > 0.0;
+    const bool ok = resolve(reference, samples, rate);
 
     if (!ok)
         samples.setSize(0, 0);
@@ -304,16 +310,31 @@ void ConvolutionEffect::restoreFromValueTree(const juce::ValueTree& v)
     read(Damping, 0.0f);
     setAttribute(FFTType, static_cast<float>(v.getProperty("FFTType", 0)), juce::dontSendNotification);
 
+    // The file and its ranges go in together, so the response is rebuilt once.
     const auto reference = v.getProperty("FileName", juce::String()).toString();
-    loadFile(reference);
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
 
-    if (v.hasProperty("min") || v.hasProperty("max"))
-        setSampleRange({static_cast<int>(v.getProperty("min", 0)),
-                        static_cast<int>(v.getProperty("max", getSampleRange().getEnd()))});
+    if (!resolve(reference, samples, rate))
+    {
+        samples.setSize(0, 0);
+        rate = 0.0;
+    }
 
-    if (v.hasProperty("loopStart") || v.hasProperty("loopEnd"))
-        setLoopRange({static_cast<int>(v.getProperty("loopStart", 0)),
-                      static_cast<int>(v.getProperty("loopEnd", getSampleRange().getEnd()))});
+    {
+        const juce::ScopedLock sl(dataLock);
+        fileSamples = std::move(samples);
+        fileSampleRate = rate;
+        fileName = reference;
+
+        const juce::Range<int> whole(0, fileSamples.getNumSamples());
+        sampleRange = whole.getIntersectionWith({static_cast<int>(v.getProperty("min", 0)),
+                                                 static_cast<int>(v.getProperty("max", whole.getEnd()))});
+        loopRange = sampleRange.getIntersectionWith({static_cast<int>(v.getProperty("loopStart", 0)),
+                                                     static_cast<int>(v.getProperty("loopEnd", whole.getEnd()))});
+    }
+
+    contentChanged();
 }
 
 void registerConvolutionEffectType()

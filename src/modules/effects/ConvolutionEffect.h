@@ -98,6 +98,7 @@ protected:
 private:
     void setContent(const juce::AudioBuffer<float>& samples, double sampleRate, const juce::String& reference);
     void contentChanged();
+    bool resolve(const juce::String& reference, juce::AudioBuffer<float>& samples, double& rate);
 
     mutable juce::CriticalSection dataLock;
     juce::AudioBuffer<float> fileSamples;

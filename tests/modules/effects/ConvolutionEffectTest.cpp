@@ -4,6 +4,7 @@
 
 #include "../../processors/synth/AudioRoadTestModules.h"
 #include "modules/effects/ConvolutionEffect.h"
+#include "modules/effects/CurveEq.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "support/AllocationCounter.h"
 
@@ -159,6 +160,59 @@ TEST_F(ConvolutionEffectTest, TheEmbeddedInstancesRestoreAndRoundTripTheirState)
 
         EXPECT_EQ(copy->getSampleRange(), fx->getSampleRange());
     }
+}
+
+TEST_F(ConvolutionEffectTest, TheEmbeddedEffectChainRestoresEqualisersAndConvolutions)
+{
+    const auto file = juce::File(VEZU_TEST_DATA_DIR).getChildFile("../../../product/ModuleTree.xml");
+    auto project = juce::ValueTree::fromXml(file.loadFileAsString());
+    ASSERT_TRUE(project.isValid()) << file.getFullPathName();
+
+    auto fxTree = project.getChildWithName("ChildProcessors").getChildWithProperty("ID", "FX").createCopy();
+    ASSERT_TRUE(fxTree.isValid());
+
+    // Only the two kinds of this test: the other effect types have their own tests.
+    auto children = fxTree.getChildWithName("ChildProcessors");
+    for (int i = children.getNumChildren(); --i >= 0;)
+    {
+        const auto type = children.getChild(i)["Type"].toString();
+        if (type != "CurveEq" && type != "Convolution")
+            children.removeChild(i, nullptr);
+    }
+
+    ASSERT_EQ(children.getNumChildren(), 4);
+
+    auto& root = mc.root();
+    root.prepareToPlay(44100.0, 512);
+    root.getEffectChain()->restoreFromValueTree(fxTree);
+
+    const auto& effects = root.getEffectChain()->getMasterEffects();
+    ASSERT_EQ(effects.size(), 4);
+
+    juce::StringArray ids;
+    for (auto* fx : effects)
+        ids.add(fx->getId());
+
+    EXPECT_EQ(ids.joinIntoString("|"), "Parametriq EQ2 |Parametriq EQ1|CabIr|Convolution Reverb1");
+
+    auto* eq2 = dynamic_cast<CurveEq*>(effects[0]);
+    auto* cab = dynamic_cast<ConvolutionEffect*>(effects[2]);
+    auto* reverb = dynamic_cast<ConvolutionEffect*>(effects[3]);
+    ASSERT_TRUE(eq2 != nullptr && cab != nullptr && reverb != nullptr);
+
+    EXPECT_EQ(eq2->getNumFilterBands(), 1);
+    EXPECT_NEAR(eq2->getAttribute(0), 7.78f, 1e-3f);
+    EXPECT_FLOAT_EQ(reverb->getAttribute(ConvolutionEffect::HiCut), 2509.0f);
+    EXPECT_FLOAT_EQ(cab->getAttribute(ConvolutionEffect::DryGain), -100.0f);
+    EXPECT_EQ(cab->getFileName(), "{PROJECT_FOLDER}Amp/TUBE.wav");
+    EXPECT_EQ(eq2->getMatrix().getConnectionForSourceChannel(0), 0);
+
+    // Without an installed file resolver the chain's instances hold no response; resolving
+    // later rebuilds at once.
+    EXPECT_EQ(cab->getImpulseLength(), 0);
+    cab->setImpulseResponseLoader(pool.loader());
+    EXPECT_TRUE(cab->loadFile(cab->getFileName()));
+    EXPECT_EQ(cab->getImpulseLength(), 2048);
 }
 
 TEST_F(ConvolutionEffectTest, MissingPropertiesFallBackWithoutLeakingTheDrySignal)
