@@ -15,6 +15,7 @@
 #include "runtime/events/VezuEventList.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace vezu
@@ -29,6 +30,8 @@ class ModuleStateManager;
 class PooledUIUpdater;
 class FrontendHandler;
 class ExpansionHandler;
+
+class GlobalSettingManager;
 
 namespace dispatch::library
 {
@@ -177,6 +180,44 @@ public:
     bool isHostPlaying() const noexcept { return hostIsPlaying.load(); }
     double getPlayPositionInQuarters() const noexcept { return ppqPosition.load(); }
 
+    // Block processing (engine/processing) -----------------------------------------------------
+
+    /** Host-side preparation; ignored unless both values are above 0. The host's prepare thread. */
+    void prepareToPlay (double sampleRate, int samplesPerBlock);
+
+    /** Audio thread (or the offline export thread): renders one block in place. The incoming MIDI
+        is not read; the buffer receives the outgoing MIDI of the block. */
+    void renderHostBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi);
+
+    /** Audio thread: cuts blocks longer than the chunk length into chunks and renders each. */
+    void processHostBlockSplit (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi);
+
+    /** Audio thread: moves the outgoing events due within the block into the host buffer. */
+    void sendMidiOutput (juce::MidiBuffer& midi, int numSamples);
+
+    /** The largest chunk the engine renders at the host rate, kept within 16..512. */
+    void setMaximumBlockSize (int newBlockSize) noexcept;
+    int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
+
+    /** The chunk length of the splitter: min(prepared host block size, maximum block size);
+        0 before the first prepare. */
+    int getChunkLength() const noexcept;
+
+    /** Samples from the start of the host block to the chunk being rendered (0 outside a split). */
+    int getChunkOffset() const noexcept { return chunkOffset; }
+
+    int getInternalBlockSize() const noexcept { return internalBlockSize.load(); }
+    double getProcessingSampleRate() const noexcept { return processingSampleRate; }
+    float getCpuUsage() const noexcept { return cpuUsage.load(); }
+
+    /** Called per rendered chunk with the chunk and its MIDI (the root chain's render while no
+        synth chain renders here). Set before audio starts. */
+    using ChunkRenderer = std::function<void (juce::AudioSampleBuffer&, const juce::MidiBuffer&)>;
+    void setChunkRenderer (ChunkRenderer r) { chunkRenderer = std::move (r); }
+
+    /** The global settings whose tempo override the block processing reads. */
+    void setGlobalSettings (GlobalSettingManager* s) noexcept { globalSettings = s; }
+
 protected:
     /** Stores what the host passed to its prepare call; the block processing calls it. */
     void setHostProcessingSpec (double sampleRate, int blockSize) noexcept;
@@ -221,6 +262,18 @@ private:
     std::atomic<double> currentTempo { 120.0 };
     std::atomic<bool> hostIsPlaying { false };
     std::atomic<double> ppqPosition { 0.0 };
+
+    // Block processing state (engine/processing).
+    int maximumBlockSize = 512;
+    std::atomic<int> internalBlockSize { -1 };
+    double processingSampleRate = -1.0;
+    int lastBlockSize = 0;
+    int chunkOffset = 0;
+    std::atomic<float> cpuUsage { 0.0f };
+    VezuEventList eventBuffer;
+    juce::MidiBuffer chunkMidi;
+    ChunkRenderer chunkRenderer;
+    GlobalSettingManager* globalSettings = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
     JUCE_DECLARE_NON_COPYABLE (MainController)

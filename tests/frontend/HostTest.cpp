@@ -65,7 +65,11 @@ TEST(HostedPlugin, DescribesItselfAsTheOrvallisDynamicsEffect)
 
     EXPECT_EQ(plugin->getName(), "Orvallis");
     EXPECT_TRUE(plugin->acceptsMidi());
-    EXPECT_TRUE(plugin->producesMidi());
+    EXPECT_FALSE(plugin->producesMidi());
+
+    // The VST3 wrapper lists programs only when there are several; the one program "Default" is
+    // checked in process (FrontendHostInterface).
+    EXPECT_LE(plugin->getNumPrograms(), 1);
 }
 
 TEST(HostedPlugin, OffersMonoAndStereoOnly)
@@ -89,6 +93,50 @@ TEST(HostedPlugin, OffersMonoAndStereoOnly)
     EXPECT_TRUE(plugin->checkBusesLayoutSupported(layoutOf(juce::AudioChannelSet::stereo())));
     EXPECT_TRUE(plugin->checkBusesLayoutSupported(layoutOf(juce::AudioChannelSet::mono())));
     EXPECT_FALSE(plugin->checkBusesLayoutSupported(layoutOf(juce::AudioChannelSet::create5point1())));
+
+    juce::AudioProcessor::BusesLayout monoToStereo;
+    monoToStereo.inputBuses.add(juce::AudioChannelSet::mono());
+    monoToStereo.outputBuses.add(juce::AudioChannelSet::stereo());
+    EXPECT_FALSE(plugin->checkBusesLayoutSupported(monoToStereo));
+}
+
+TEST(HostedPlugin, TwentyInstancesComeAndGoInOneProcess)
+{
+    // Under AddressSanitizer the leak check at exit covers every instance made here.
+    for (int i = 0; i < 20; ++i)
+    {
+        SCOPED_TRACE(i);
+        auto plugin = loadPlugin(48000.0, 256);
+        ASSERT_NE(plugin, nullptr);
+
+        plugin->prepareToPlay(48000.0, 256);
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        fillSine(buffer, 48000.0, 0);
+        plugin->processBlock(buffer, midi);
+        ASSERT_TRUE(allFinite(buffer));
+        plugin->releaseResources();
+    }
+}
+
+TEST(HostedPlugin, MonoHostBlocksLargerThanPreparedComeBackWhole)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add(juce::AudioChannelSet::mono());
+    mono.outputBuses.add(juce::AudioChannelSet::mono());
+    ASSERT_TRUE(plugin->setBusesLayout(mono));
+
+    plugin->prepareToPlay(44100.0, 128);
+    juce::AudioBuffer<float> buffer(1, 1000);
+    juce::MidiBuffer midi;
+    fillSine(buffer, 44100.0, 0);
+    plugin->processBlock(buffer, midi);
+
+    EXPECT_TRUE(allFinite(buffer));
+    EXPECT_GT(buffer.getRMSLevel(0, 500, 500), 0.0f);
 }
 
 TEST(HostedPlugin, ProcessesAudioAndMidiAtEveryRateAndBlockSize)

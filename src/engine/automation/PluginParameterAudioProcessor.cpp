@@ -1,0 +1,137 @@
+#include "engine/automation/PluginParameterAudioProcessor.h"
+
+#include "engine/MainController.h"
+#include "engine/SampleManager.h"
+
+namespace vezu
+{
+
+void BypassDelayLine::setSampleRate (double newSampleRate)
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    sampleRate = newSampleRate;
+}
+
+void BypassDelayLine::setFadeTimeSamples (int numSamples)
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    fadeLength = juce::jmax (0, numSamples);
+}
+
+void BypassDelayLine::setDelayTimeSamples (int numSamples)
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    pendingDelay = juce::jlimit (0, bufferSize - 1, numSamples);
+
+    if (fadeLength == 0)
+    {
+        delay = pendingDelay;
+        readIndex = (writeIndex - delay + bufferSize) % bufferSize;
+    }
+}
+
+void BypassDelayLine::processBlock (float* data, int numSamples)
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        buffer[(size_t) writeIndex] = data[i];
+        data[i] = buffer[(size_t) readIndex];
+        writeIndex = (writeIndex + 1) % bufferSize;
+        readIndex = (readIndex + 1) % bufferSize;
+    }
+}
+
+PluginParameterAudioProcessor::PluginParameterAudioProcessor (const juce::String& name)
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      pluginName (name)
+{
+}
+
+PluginParameterAudioProcessor::~PluginParameterAudioProcessor() = default;
+
+const juce::String PluginParameterAudioProcessor::getInputChannelName (int channelIndex) const
+{
+    return channelIndex == 1 ? "Right" : "Left";
+}
+
+const juce::String PluginParameterAudioProcessor::getOutputChannelName (int channelIndex) const
+{
+    return channelIndex == 1 ? "Right" : "Left";
+}
+
+bool PluginParameterAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto numIn = layouts.inputBuses.isEmpty() ? 0 : layouts.getMainInputChannels();
+    const auto numOut = layouts.outputBuses.isEmpty() ? 0 : layouts.getMainOutputChannels();
+
+    return (numIn == 1 || numIn == 2) && numOut == numIn;
+}
+
+void PluginParameterAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    if (ownerController != nullptr)
+        ownerController->getSampleManager().setNonRealtime (isNonRealtime);
+
+    juce::AudioProcessor::setNonRealtime (isNonRealtime);
+}
+
+void PluginParameterAudioProcessor::createParameters (juce::AudioProcessorParameterGroup& group)
+{
+    // The host parameters come from the custom automation slots and the interface script's
+    // plug-in-parameter components; until those exist the list stays empty.
+    std::vector<std::unique_ptr<juce::AudioProcessorParameter>> parameters;
+
+    if (sortFunction)
+        std::stable_sort (parameters.begin(), parameters.end(), [this] (const auto& a, const auto& b)
+        {
+            return sortFunction (a.get(), b.get()) < 0;
+        });
+
+    for (auto& p : parameters)
+        group.addChild (std::move (p));
+}
+
+void PluginParameterAudioProcessor::setupParameters()
+{
+    juce::AudioProcessorParameterGroup group;
+    createParameters (group);
+    setParameterTree (std::move (group));
+}
+
+void PluginParameterAudioProcessor::updateBypassDelays (double sampleRate)
+{
+    const auto latency = getLatencySamples();
+
+    if (latency == lastLatency || latency == 0)
+        return;
+
+    lastLatency = latency;
+    bypassDelays.clear();
+
+    const auto numChannels = getBus (false, 0) != nullptr ? getBus (false, 0)->getNumberOfChannels() : 0;
+
+    for (int i = 0; i < numChannels; ++i)
+    {
+        auto* line = bypassDelays.add (new BypassDelayLine());
+        line->setSampleRate (sampleRate);
+        line->setFadeTimeSamples (0);
+        line->setDelayTimeSamples (juce::jmin (latency, BypassDelayLine::bufferSize - 1));
+    }
+}
+
+void PluginParameterAudioProcessor::processBypassDelays (juce::AudioBuffer<float>& buffer)
+{
+    if (lastLatency == 0)
+        return;
+
+    const auto numChannels = juce::jmin (bypassDelays.size(), buffer.getNumChannels());
+
+    for (int i = 0; i < numChannels; ++i)
+        bypassDelays[i]->processBlock (buffer.getWritePointer (i), buffer.getNumSamples());
+}
+
+} // namespace vezu

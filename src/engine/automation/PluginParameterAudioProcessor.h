@@ -1,0 +1,102 @@
+// The host-facing audio processor base of the plug-in: bus layout, the fixed program list,
+// channel names, the host parameters made from the project, and the delay lines that keep the
+// dry signal aligned with the reported latency while the host bypasses the plug-in.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace vezu
+{
+
+class MainController;
+
+/** A ring buffer of 32768 samples that delays one channel by a fixed number of samples. */
+class BypassDelayLine
+{
+public:
+    static constexpr int bufferSize = 32768;
+
+    /** The host's prepare thread, while no audio runs for this line. */
+    void setSampleRate (double newSampleRate);
+    void setFadeTimeSamples (int numSamples);
+
+    /** At most bufferSize - 1; with a fade length of 0 the delay applies at once. */
+    void setDelayTimeSamples (int numSamples);
+
+    int getDelayTimeSamples() const noexcept { return delay; }
+
+    /** Audio thread: each sample leaves delayed by the set delay. */
+    void processBlock (float* data, int numSamples);
+
+private:
+    juce::SpinLock lock;
+    std::vector<float> buffer = std::vector<float> ((size_t) bufferSize, 0.0f);
+    double sampleRate = 44100.0;
+    int delay = 0;
+    int pendingDelay = 0;
+    int readIndex = 0;
+    int writeIndex = 0;
+    int fadeLength = 1024;
+};
+
+class PluginParameterAudioProcessor : public juce::AudioProcessor
+{
+public:
+    explicit PluginParameterAudioProcessor (const juce::String& name);
+    ~PluginParameterAudioProcessor() override;
+
+    const juce::String getName() const override { return pluginName; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    bool isInputChannelStereoPair (int) const override { return true; }
+    bool isOutputChannelStereoPair (int) const override { return true; }
+
+    /** Mono in/mono out and stereo in/stereo out, nothing else. */
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void setNonRealtime (bool isNonRealtime) noexcept override;
+
+    /** Message thread, once the module tree and its scripts are ready: fills the group with the
+        host parameters of the project and numbers them from 0. */
+    void createParameters (juce::AudioProcessorParameterGroup& group);
+
+    /** A new group through createParameters, which then becomes the parameter tree. */
+    void setupParameters();
+
+    /** The prepare step: rebuilds one delay line per output channel when the reported latency
+        changed to a new value above 0. */
+    void updateBypassDelays (double sampleRate);
+
+    /** Sets the order of the host parameters (negative: the first comes first). */
+    using SortFunction = std::function<int (juce::AudioProcessorParameter*, juce::AudioProcessorParameter*)>;
+    void setParameterSortFunction (SortFunction f) { sortFunction = std::move (f); }
+
+protected:
+    /** The main controller this processor belongs to (set by the frontend processor). */
+    void setOwnerController (MainController* mc) noexcept { ownerController = mc; }
+
+    /** The bypassed path: channel i runs through delay line i while a latency is reported. */
+    void processBypassDelays (juce::AudioBuffer<float>& buffer);
+
+    int getLastLatency() const noexcept { return lastLatency; }
+
+private:
+    juce::String pluginName;
+    juce::OwnedArray<BypassDelayLine> bypassDelays;
+    int lastLatency = 0;
+    SortFunction sortFunction;
+    MainController* ownerController = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginParameterAudioProcessor)
+};
+
+} // namespace vezu

@@ -1,0 +1,241 @@
+// The audio road of the main controller: preparation, the host-block splitter, one block through
+// the kill-state fades and the audio lock, and the outgoing MIDI.
+
+#include "engine/MainController.h"
+
+#include "engine/CodeHandler.h"
+#include "engine/KillStateHandler.h"
+#include "engine/PluginBypassHandler.h"
+#include "engine/SampleManager.h"
+#include "engine/settings/GlobalSettingManager.h"
+#include "processors/core/Processor.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#if JUCE_INTEL
+ #include <xmmintrin.h>
+#endif
+
+namespace vezu
+{
+
+namespace
+{
+
+/** Sets flush-to-zero and denormals-are-zero (0x8040) and puts the previous word back on every
+    way out of the block. */
+class ScopedDenormalFlush
+{
+public:
+    ScopedDenormalFlush() noexcept
+    {
+#if JUCE_INTEL
+        previous = _mm_getcsr();
+        _mm_setcsr (previous | 0x8040u);
+#endif
+    }
+
+    ~ScopedDenormalFlush()
+    {
+#if JUCE_INTEL
+        _mm_setcsr (previous);
+#endif
+    }
+
+private:
+    unsigned int previous = 0;
+    JUCE_DECLARE_NON_COPYABLE (ScopedDenormalFlush)
+};
+
+constexpr int maxChannelsPerBlock = 64;
+constexpr int midiBytesPerChunk = 4096;
+
+} // namespace
+
+void MainController::setMaximumBlockSize (int newBlockSize) noexcept
+{
+    maximumBlockSize = juce::jlimit (16, 512, newBlockSize);
+}
+
+int MainController::getChunkLength() const noexcept
+{
+    return juce::jmin (getOriginalBufferSize(), maximumBlockSize);
+}
+
+void MainController::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    if (sampleRate <= 0.0 || samplesPerBlock <= 0)
+        return;
+
+    const auto previousBlockSize = internalBlockSize.load();
+    const auto previousRate = processingSampleRate;
+
+    setHostProcessingSpec (sampleRate, samplesPerBlock);
+    processingSampleRate = sampleRate;
+    internalBlockSize.store (juce::jmin (samplesPerBlock, maximumBlockSize));
+
+    {
+        LockHelper itLock (this, LockHelpers::Type::IteratorLock);
+        LockHelper audioLock (this, LockHelpers::Type::AudioLock);
+
+        // The chunk MIDI buffer is filled on the audio thread: room for it is made here.
+        chunkMidi.ensureSize (midiBytesPerChunk);
+
+        if (auto* root = getMainSynthChainModule())
+            if (auto* p = root->getProcessor())
+                p->prepareToPlay (processingSampleRate, internalBlockSize.load());
+    }
+
+    if (internalBlockSize.load() != previousBlockSize || processingSampleRate != previousRate)
+        writeToConsole ("New Buffer Specifications: Samplerate: " + juce::String (processingSampleRate)
+                            + ", Buffersize: " + juce::String (internalBlockSize.load()),
+                        CodeHandler::Normal, getMainSynthChainModule());
+}
+
+void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
+{
+    const auto chunk = getChunkLength();
+    const auto total = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+
+    // Not prepared yet: there is no chunk length to cut by, and nothing to render with.
+    if (chunk <= 0)
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
+    if (total <= chunk)
+    {
+        renderHostBlock (buffer, midi);
+        return;
+    }
+
+    if (numChannels > maxChannelsPerBlock)
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
+    float* channels[maxChannelsPerBlock];
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = buffer.getWritePointer (c);
+
+    int offset = 0;
+
+    while (offset < total)
+    {
+        chunkOffset = offset;
+        const auto n = juce::jmin (chunk, total - offset);
+        juce::AudioSampleBuffer view (channels, numChannels, n);
+
+        chunkMidi.clear();
+        chunkMidi.addEvents (midi, offset, n, -offset);
+
+        offset += n;
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c] += n;
+
+        renderHostBlock (view, chunkMidi);
+    }
+
+    chunkOffset = 0;
+}
+
+void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
+{
+    auto& bypass = getPluginBypassHandler();
+    bypass.bumpWatchDog();
+
+    auto& ksh = getKillStateHandler();
+
+    if (ksh.isStateLoadInProgress())
+        return;
+
+    ScopedDenormalFlush denormals;
+
+    ksh.tick();
+
+    if (! ksh.applyStateToBuffer (buffer))
+        return;
+
+    const auto numSamples = buffer.getNumSamples();
+    lastBlockSize = numSamples;
+
+    const auto hostRate = getOriginalSamplerate();
+
+    juce::ScopedTryLock sl (getAudioLockWithTrace());
+
+    if (! sl.isLocked())
+    {
+        cpuUsage.store (0.0f);
+        buffer.clear();
+        midi.clear();
+
+        if (processingSampleRate > 0.0 && hostRate > 0.0)
+            uptime.store (uptime.load() + lastBlockSize / hostRate);
+
+        return;
+    }
+
+    const auto start = juce::Time::getMillisecondCounterHiRes() * 0.001;
+
+    // The engine receives no MIDI from the host.
+    eventBuffer.clear();
+
+    if (chunkRenderer)
+        chunkRenderer (buffer, midi);
+
+    if (hostRate > 0.0 && numSamples > 0)
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
+        const auto usage = (float) ((now - start) * hostRate / (double) numSamples) * 100.0f;
+
+        if (usage > cpuUsage.load())
+            cpuUsage.store (usage);
+        else
+            cpuUsage.store (cpuUsage.load() * 0.99f);
+    }
+
+    if (processingSampleRate > 0.0 && hostRate > 0.0)
+        uptime.store (uptime.load() + lastBlockSize / hostRate);
+
+    midi.clear();
+    sendMidiOutput (midi, lastBlockSize);
+}
+
+void MainController::sendMidiOutput (juce::MidiBuffer& midi, int numSamples)
+{
+    auto& lock = getOutgoingMidiLock();
+    const bool reading = lock.tryEnterRead();
+
+    if (! reading && ! lock.writeAccessIsLockedByCurrentThread())
+        return;
+
+    auto& queue = getOutgoingEventBuffer();
+
+    if (! queue.isEmpty())
+    {
+        VezuEventList due;
+        queue.moveEventsBelow (due, numSamples);
+
+        for (const auto& e : due)
+        {
+            if (e.isIgnored())
+                continue;
+
+            midi.addEvent (e.toMidiMessage(), e.getTimeStamp());
+        }
+
+        queue.subtractFromTimeStamps (numSamples);
+    }
+
+    if (reading)
+        lock.exitRead();
+}
+
+} // namespace vezu

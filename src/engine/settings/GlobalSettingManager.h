@@ -1,0 +1,103 @@
+// The settings that belong to the user rather than to a preset: disk mode, interface scale
+// factor, OpenGL use, voice amount multiplier, MIDI channel setting and the tempo override. They
+// are read from "GeneralSettings.xml" while an instance comes up and written back when it goes.
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace juce
+{
+class AudioDeviceManager;
+class AudioProcessorPlayer;
+} // namespace juce
+
+namespace vezu
+{
+
+class MainController;
+
+class GlobalSettingManager
+{
+public:
+    /** Told when the interface scale factor changes. */
+    class ScaleFactorListener
+    {
+    public:
+        virtual ~ScaleFactorListener() { masterReference.clear(); }
+        virtual void scaleFactorChanged (float /*newScaleFactor*/) {}
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ScaleFactorListener)
+    };
+
+    /** Defaults only; no file is read here. */
+    GlobalSettingManager() = default;
+
+    /** Writes the values back to the settings file. The thread that destroys the instance. */
+    virtual ~GlobalSettingManager();
+
+    /** The folder that holds the settings files (created on demand by the writer). */
+    static juce::File getSettingsDirectory();
+
+    /** Lets a test or a stand-alone shell redirect the settings folder; an invalid file restores
+        the default. Message thread. */
+    static void setSettingsDirectoryForTesting (const juce::File& folder);
+
+    /** Reads "GeneralSettings.xml"; a missing or unreadable file leaves every value as it is.
+        With checkSamples also the samples-found entry. Message thread. */
+    void readGlobalSettingsFile (bool checkSamples);
+
+    /** Writes the values as "GeneralSettings.xml". */
+    void writeGlobalSettingsFile() const;
+
+    /** Tells the settings which main controller they drive (disk mode, channel filter). */
+    void initialiseSettingsData (MainController* mc) { mainController = mc; }
+
+    void setGlobalScaleFactor (double newScaleFactor, juce::NotificationType n = juce::sendNotificationAsync);
+    double getGlobalScaleFactor() const noexcept { return (double) (float) scaleFactor; }
+
+    void addScaleFactorListener (ScaleFactorListener* l);
+    void removeScaleFactorListener (ScaleFactorListener* l);
+
+    int getDiskMode() const noexcept { return diskMode; }
+    int getVoiceAmountMultiplier() const noexcept { return voiceAmountMultiplier; }
+    int getMidiChannelSetting() const noexcept { return midiChannelSetting; }
+    void setMidiChannelSetting (int mask) noexcept { midiChannelSetting = mask; }
+    bool isOpenGlEnabled() const noexcept { return useOpenGL; }
+    bool allSamplesFound() const noexcept { return samplesFound; }
+    void setAllSamplesFound (bool b) noexcept { samplesFound = b; }
+
+    /** The tempo override; -1 (or anything not above 0) means none. */
+    double& getTempoOverride() noexcept { return tempoOverride; }
+
+private:
+    void sendScaleFactorChange();
+    bool checkAllSamplesFound() const;
+
+    int diskMode = 0;
+    bool unusedFlag = false;
+    double tempoOverride = -1.0;
+    int voiceAmountMultiplier = 2;
+    int midiChannelSetting = 1;
+    bool useOpenGL = false;
+    bool samplesFound = true;
+    MainController* mainController = nullptr;
+    double scaleFactor = 1.0;
+    juce::Array<juce::WeakReference<ScaleFactorListener>> scaleFactorListeners;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalSettingManager)
+    JUCE_DECLARE_NON_COPYABLE (GlobalSettingManager)
+};
+
+/** The settings plus the audio device side, which only a stand-alone shell fills in. */
+class AudioProcessorDriver : public GlobalSettingManager
+{
+public:
+    AudioProcessorDriver() = default;
+    ~AudioProcessorDriver() override = default;
+
+    juce::AudioDeviceManager* deviceManager = nullptr;
+    juce::AudioProcessorPlayer* callback = nullptr;
+};
+
+} // namespace vezu

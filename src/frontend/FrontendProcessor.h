@@ -1,0 +1,89 @@
+// The object the host sees as the plug-in: the audio processor the VST3 wrapper drives, the
+// global settings and the engine's main controller in one. It is built from the unpacked
+// embedded project (see FrontendStartup.h).
+#pragma once
+
+#include "engine/MainController.h"
+#include "engine/automation/PluginParameterAudioProcessor.h"
+#include "engine/settings/GlobalSettingManager.h"
+
+namespace vezu
+{
+
+class RootChain;
+
+class FrontendProcessor : public PluginParameterAudioProcessor,
+                          public AudioProcessorDriver,
+                          public MainController
+{
+public:
+    /** Message thread. Takes the module tree, the four pool streams (images, audio files, sample
+        maps, MIDI files; each may be null) and the external-files tree (may be null). */
+    FrontendProcessor (const juce::ValueTree& moduleTree,
+                       std::unique_ptr<juce::InputStream> imageData,
+                       std::unique_ptr<juce::InputStream> audioFileData,
+                       std::unique_ptr<juce::InputStream> sampleMapData,
+                       std::unique_ptr<juce::InputStream> midiFileData,
+                       const juce::ValueTree* externalFiles);
+
+    ~FrontendProcessor() override;
+
+    // The host side --------------------------------------------------------------------------
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The engine side -------------------------------------------------------------------------
+
+    ModulatorSynthChain* getMainSynthChain() override { return nullptr; }
+    const ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }
+    EngineModule* getMainSynthChainModule() override;
+
+    /** The root of the module tree, "Master Chain". */
+    RootChain& getRootChain() noexcept { return *rootChain; }
+
+    /** The external-files children as they were handed over (invalid trees when absent). */
+    const juce::ValueTree& getNetworkTree() const noexcept { return networks; }
+    const juce::ValueTree& getExternalScriptTree() const noexcept { return externalScripts; }
+    const juce::ValueTree& getCustomFontTree() const noexcept { return customFonts; }
+    const juce::ValueTree& getDefaultPreset() const noexcept { return defaultPreset; }
+
+    /** The pool data, as far as the pools have not taken it over yet. */
+    int getNumPoolStreams() const noexcept;
+
+    /** The entries of the module tree that the restore could not build. */
+    const juce::StringArray& getUnbuiltModules() const noexcept { return unbuiltModules; }
+
+    /** The work buffer of mono hosts (two channels; grows at prepare). */
+    const juce::AudioBuffer<float>& getStereoWorkBuffer() const noexcept { return stereoWorkBuffer; }
+
+private:
+    void restoreModuleTree (const juce::ValueTree& moduleTree);
+
+    juce::AudioBuffer<float> stereoWorkBuffer;
+    juce::MidiBuffer pieceMidi;
+    std::unique_ptr<RootChain> rootChain;
+    int programNumber = 0;
+
+    std::unique_ptr<juce::InputStream> poolStreams[4];
+    juce::ValueTree networks, externalScripts, customFonts, markdownDocs, webViewResources, defaultPreset;
+    juce::StringArray unbuiltModules;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessor)
+};
+
+} // namespace vezu

@@ -1,0 +1,230 @@
+// The frontend's side of the audio road: the host-block splitter, mono hosts, blocks before the
+// first prepare, the bypassed path and outgoing MIDI.
+
+#include "FrontendTestSupport.h"
+
+#include "runtime/events/VezuEvent.h"
+
+namespace
+{
+
+using namespace vezu;
+
+struct FrontendAudio : ::testing::Test
+{
+    test::ScopedSettingsFolder settings;
+    std::unique_ptr<FrontendProcessor> processor = test::createProductProcessor();
+    test::ChunkLog log;
+
+    void SetUp() override { log.attach (*processor); }
+
+    static void fillRamp (juce::AudioBuffer<float>& b)
+    {
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                b.setSample (c, i, (float) (i + 1) / (float) b.getNumSamples() * (c == 0 ? 1.0f : -1.0f));
+    }
+};
+
+} // namespace
+
+TEST_F (FrontendAudio, HostBlocksAreCutIntoChunksWithTheirMidiMovedToTheChunkStart)
+{
+    struct Case
+    {
+        int prepared, hostBlock;
+        std::vector<int> chunks, offsets;
+        int midiAt;
+        std::vector<std::vector<int>> midiPositions;
+    };
+
+    const Case cases[] = {
+        { 512, 1024, { 512, 512 }, { 0, 512 }, -1, { {}, {} } },
+        { 512, 700, { 512, 188 }, { 0, 512 }, 600, { {}, { 88 } } },
+        { 512, 300, { 300 }, { 0 }, 10, { { 10 } } },
+        { 2048, 2048, { 512, 512, 512, 512 }, { 0, 512, 1024, 1536 }, 1600, { {}, {}, {}, { 64 } } },
+        { 128, 300, { 128, 128, 44 }, { 0, 128, 256 }, 128, { {}, { 0 }, {} } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.prepared) + " prepared, " + juce::String (c.hostBlock) + " in");
+        log.chunks.clear();
+
+        processor->prepareToPlay (48000.0, c.prepared);
+        EXPECT_EQ (processor->getChunkLength(), juce::jmin (512, c.prepared));
+
+        juce::AudioBuffer<float> buffer (2, c.hostBlock);
+        fillRamp (buffer);
+        juce::MidiBuffer midi;
+        if (c.midiAt >= 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), c.midiAt);
+
+        processor->processBlock (buffer, midi);
+
+        ASSERT_EQ (log.chunks.size(), c.chunks.size());
+        for (size_t i = 0; i < c.chunks.size(); ++i)
+        {
+            EXPECT_EQ (log.chunks[i].numSamples, c.chunks[i]);
+            EXPECT_EQ (log.chunks[i].offset, c.offsets[i]);
+            EXPECT_EQ (std::vector<int> (log.chunks[i].midiPositions.begin(), log.chunks[i].midiPositions.end()), c.midiPositions[i]);
+        }
+
+        EXPECT_EQ (processor->getChunkOffset(), 0);
+
+        // The pass-through root leaves every sample where it was.
+        juce::AudioBuffer<float> expected (2, c.hostBlock);
+        fillRamp (expected);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.hostBlock; i += 37)
+                ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << ch << ":" << i;
+    }
+}
+
+TEST_F (FrontendAudio, ABlockBeforeTheFirstPrepareIsSilencedNotLoopedOn)
+{
+    for (const auto channels : { 1, 2 })
+    {
+        juce::AudioBuffer<float> buffer (channels, 700);
+        fillRamp (buffer);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 3);
+
+        processor->processBlock (buffer, midi);
+
+        EXPECT_EQ (buffer.getMagnitude (0, 700), 0.0f);
+        EXPECT_TRUE (log.chunks.empty());
+    }
+}
+
+TEST_F (FrontendAudio, MonoHostsGetTheLeftChannelOfTwoIdenticalOnesEvenBeyondThePreparedSize)
+{
+    processor->prepareToPlay (44100.0, 256);
+    ASSERT_EQ (processor->getStereoWorkBuffer().getNumSamples(), 256);
+
+    std::vector<std::pair<float, float>> firstSamples;
+    processor->setChunkRenderer ([&] (juce::AudioSampleBuffer& b, const juce::MidiBuffer&)
+    {
+        ASSERT_EQ (b.getNumChannels(), 2);
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            ASSERT_EQ (b.getSample (0, i), b.getSample (1, i));
+        firstSamples.emplace_back (b.getSample (0, 0), b.getSample (1, 0));
+        b.applyGain (0.5f);
+    });
+
+    for (const auto n : { 100, 256, 1000 })
+    {
+        SCOPED_TRACE (n);
+        firstSamples.clear();
+
+        juce::AudioBuffer<float> buffer (1, n);
+        fillRamp (buffer);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), n - 1);
+
+        processor->processBlock (buffer, midi);
+
+        EXPECT_EQ (firstSamples.size(), (size_t) ((n + 255) / 256));
+        for (int i = 0; i < n; ++i)
+            ASSERT_FLOAT_EQ (buffer.getSample (0, i), 0.5f * (float) (i + 1) / (float) n) << i;
+    }
+}
+
+TEST_F (FrontendAudio, TheBypassedPathDelaysEachChannelByTheReportedLatency)
+{
+    // Without a latency the host's audio passes unchanged.
+    processor->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    fillRamp (buffer);
+    juce::MidiBuffer midi;
+    processor->processBlockBypassed (buffer, midi);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 1.0f / 256.0f);
+
+    processor->setLatencySamples (64);
+    processor->prepareToPlay (48000.0, 256);
+
+    fillRamp (buffer);
+    juce::AudioBuffer<float> input (buffer);
+    processor->processBlockBypassed (buffer, midi);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), 0.0f);
+        for (int i = 64; i < 256; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i - 64));
+    }
+
+    EXPECT_TRUE (log.chunks.empty());
+}
+
+TEST_F (FrontendAudio, QueuedOutgoingMidiReachesTheHostInTheBlockItIsDueIn)
+{
+    processor->prepareToPlay (44100.0, 512);
+
+    VezuEvent due (VezuEvent::Type::NoteOn, 64, 100, 1);
+    due.setTimeStamp (700);
+    ASSERT_TRUE (processor->addOutgoingMidiEvent (due));
+
+    VezuEvent ignored (VezuEvent::Type::NoteOn, 65, 100, 1);
+    ignored.setTimeStamp (20);
+    ignored.setIgnored (true);
+    ASSERT_TRUE (processor->addOutgoingMidiEvent (ignored));
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    std::vector<std::vector<std::pair<int, int>>> received;
+
+    for (int block = 0; block < 2; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 10, 0.5f), 5); // the host's MIDI is not echoed
+        processor->processBlock (buffer, midi);
+
+        std::vector<std::pair<int, int>> events;
+        for (const auto m : midi)
+            events.emplace_back (m.samplePosition, m.getMessage().getNoteNumber());
+        received.push_back (events);
+    }
+
+    EXPECT_TRUE (received[0].empty());
+    EXPECT_EQ (received[1], (std::vector<std::pair<int, int>> { { 188, 64 } }));
+    EXPECT_TRUE (processor->getOutgoingEventBuffer().isEmpty());
+}
+
+TEST (FrontendHostInterface, OffersOneProgramAndMonoOrStereoOnly)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+
+    EXPECT_EQ (p->getNumPrograms(), 1);
+    EXPECT_EQ (p->getCurrentProgram(), 0);
+    for (const auto index : { 0, 3, -1 })
+        EXPECT_EQ (p->getProgramName (index), "Default");
+
+    EXPECT_EQ (p->getOutputChannelName (0), "Left");
+    EXPECT_EQ (p->getOutputChannelName (1), "Right");
+
+    auto layout = [] (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool supported; };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::disabled(), Set::disabled(), false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (p->checkBusesLayoutSupported (layout (c.in, c.out)), c.supported)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+}

@@ -1,0 +1,236 @@
+// The embedded project as the start-up reads it: the resource table, the unpacked trees, and a
+// processor built from them, also when a block is damaged.
+
+#include "FrontendTestSupport.h"
+
+#include "pools/compression/DictionaryProviders.h"
+#include "pools/compression/ZCompressor.h"
+
+namespace
+{
+
+using namespace vezu;
+
+template <class Provider>
+juce::ValueTree unpack (int index)
+{
+    auto stream = EmbeddedResourceTable::getProductTable().createStream (index);
+    juce::MemoryBlock block;
+    stream->readIntoMemoryBlock (block);
+
+    juce::ValueTree tree;
+    zstd::ZCompressor<Provider> compressor;
+    EXPECT_TRUE (compressor.expand (block, tree).wasOk());
+    return tree;
+}
+
+const juce::StringArray effectIds { "CalibGain", "Input", "Parametriq EQ2 ", "Preamp", "UltraEqs", "Parametriq EQ1",
+                                    "PowerAmp", "OsFade", "CabRout", "ParaSeries", "CabRm0", "CabMic", "CabIr",
+                                    "Routing Matrix1", "Convolution Reverb1", "Boost", "Output", "Dynamics1" };
+
+} // namespace
+
+TEST (EmbeddedResourceTable, HandsOutIndependentStreamsOverTheBlocksAndNullElsewhere)
+{
+    const auto& table = EmbeddedResourceTable::getProductTable();
+
+    for (const auto index : { -1, 5, 7, 9, 100 })
+        EXPECT_EQ (table.createStream (index), nullptr) << index;
+
+    auto first = table.createStream (EmbeddedResourceTable::SampleMaps);
+    auto second = table.createStream (EmbeddedResourceTable::SampleMaps);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (first->getTotalLength(), 28);
+    EXPECT_EQ (first->getData(), second->getData());
+
+    first->skipNextBytes (10);
+    EXPECT_EQ (second->getPosition(), 0);
+
+    for (const auto index : { 0, 1, 2, 3, 4, 6, 8 })
+        EXPECT_NE (table.createStream (index), nullptr) << index;
+}
+
+TEST (EmbeddedProject, ModuleTreeHoldsTheRootAndTheEighteenEffectsInOrder)
+{
+    const auto tree = unpack<PresetDictionaryProvider> (EmbeddedResourceTable::ModuleTree);
+
+    ASSERT_TRUE (tree.hasType ("Processor"));
+    EXPECT_EQ (tree["Type"].toString(), "SynthChain");
+    EXPECT_EQ (tree["ID"].toString(), "QuillardeVospAl");
+
+    for (const auto* child : { "RoutingMatrix", "macro_controls", "MidiAutomation", "MPEData" })
+        EXPECT_TRUE (tree.getChildWithName (child).isValid()) << child;
+
+    EXPECT_EQ (tree.getChildWithName ("macro_controls").getNumChildren(), 8);
+    EXPECT_EQ (tree.getChildWithName ("MidiAutomation").getNumChildren(), 0);
+
+    const auto fx = tree.getChildWithName ("ChildProcessors").getChildWithProperty ("ID", "FX");
+    ASSERT_TRUE (fx.isValid());
+
+    juce::StringArray ids;
+    for (const auto& effect : fx.getChildWithName ("ChildProcessors"))
+        ids.add (effect["ID"].toString());
+
+    EXPECT_EQ (ids, effectIds);
+}
+
+TEST (EmbeddedProject, ExternalFilesHoldTheSixChildrenTheNetworksAndTheFontIds)
+{
+    const auto tree = unpack<JavascriptDictionaryProvider> (EmbeddedResourceTable::ExternalFiles);
+    ASSERT_TRUE (tree.hasType ("ExternalFiles"));
+
+    juce::StringArray children;
+    for (const auto& c : tree)
+        children.add (c.getType().toString());
+
+    EXPECT_EQ (children, juce::StringArray ({ "ExternalScripts", "CustomFonts", "MarkdownDocs", "Networks", "WebViewResources", "DefaultPreset" }));
+
+    const auto networks = tree.getChildWithName ("Networks");
+    EXPECT_EQ (networks.getNumChildren(), 5);
+    EXPECT_TRUE (networks.getChildWithProperty ("ID", "script_fx1").isValid());
+
+    juce::StringArray fontIds;
+    for (const auto& font : tree.getChildWithName ("CustomFonts"))
+    {
+        EXPECT_TRUE (font["Name"].toString().startsWith ("{PROJECT_FOLDER}"));
+        EXPECT_EQ ((juce::int64) font["Size"], (juce::int64) font["Data"].getBinaryData()->getSize());
+        if (font.hasProperty ("FontId"))
+            fontIds.add (font["FontId"].toString());
+    }
+    fontIds.sort (false);
+    EXPECT_EQ (tree.getChildWithName ("CustomFonts").getNumChildren(), 3);
+    EXPECT_EQ (fontIds, juce::StringArray ({ "bold", "regular" }));
+
+    const auto defaultPreset = tree.getChildWithName ("DefaultPreset");
+    ASSERT_EQ (defaultPreset.getNumChildren(), 1);
+    EXPECT_TRUE (defaultPreset.getChild (0).hasType ("Preset"));
+}
+
+TEST (FrontendStartUp, RestoresTheEmbeddedRootAndReportsEveryModuleItCannotBuild)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+
+    auto& root = p->getRootChain();
+    EXPECT_EQ (root.getId(), "QuillardeVospAl");
+    EXPECT_EQ (p->getName(), "Orvallis");
+
+    // The effects that exist are built in order; every other slot is reported.
+    EXPECT_EQ (root.getEffectSlots(), effectIds);
+
+    auto& fx = root.getEffectChain();
+    int built = 0, unbuiltEffects = 0;
+
+    for (const auto& id : effectIds)
+    {
+        if (built < fx.getNumChildProcessors() && fx.getChildProcessor (built)->getId() == id)
+            ++built;
+        else if (p->getUnbuiltModules().joinIntoString ("\n").contains ("\"" + id + "\""))
+            ++unbuiltEffects;
+    }
+
+    EXPECT_EQ (built, fx.getNumChildProcessors());
+    EXPECT_EQ (built + unbuiltEffects, 18);
+
+    if (! p->getUnbuiltModules().isEmpty())
+    {
+        EXPECT_EQ (p->getCurrentOverlayState(), OverlayMessageBroadcaster::CustomErrorMessage);
+        EXPECT_TRUE (p->getOverlayTextMessage().contains ("could not be built"));
+
+        const auto console = test::drainConsole (*p);
+        for (const auto& entry : p->getUnbuiltModules())
+            EXPECT_TRUE (console.joinIntoString ("\n").contains (entry)) << entry;
+    }
+
+    EXPECT_EQ (p->getNumPoolStreams(), 4);
+    EXPECT_TRUE (p->getNetworkTree().getChildWithProperty ("ID", "script_fx1").isValid());
+    EXPECT_TRUE (p->getDefaultPreset().hasType ("Preset"));
+}
+
+TEST (FrontendStartUp, InstallsTheFactoryPresetsOnlyWhenTheFolderIsMissing)
+{
+    test::ScopedSettingsFolder settings;
+    const auto folder = getUserPresetFolder();
+
+    test::createProductProcessor().reset();
+    EXPECT_TRUE (folder.getChildFile ("FACTORY/FACTORY.preset").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("QUORVANE").isDirectory());
+
+    // A folder the user already has is left as it is.
+    folder.getChildFile ("FACTORY/FACTORY.preset").deleteFile();
+    test::createProductProcessor().reset();
+    EXPECT_FALSE (folder.getChildFile ("FACTORY/FACTORY.preset").existsAsFile());
+}
+
+TEST (FrontendStartUp, DamagedBlocksGiveAWorkingProcessorAndAReport)
+{
+    struct Case
+    {
+        const char* what;
+        int index;
+        const char* reported;
+    };
+
+    const Case cases[] = {
+        { "module tree", EmbeddedResourceTable::ModuleTree, "module tree" },
+        { "external files", EmbeddedResourceTable::ExternalFiles, "external files" },
+    };
+
+    juce::MemoryBlock garbage (3000);
+    juce::Random (7).fillBitsRandomly (garbage.getData(), garbage.getSize());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        test::ScopedSettingsFolder settings;
+
+        auto table = EmbeddedResourceTable::getProductTable();
+        table.setBlock (c.index, garbage.getData(), garbage.getSize());
+
+        auto p = createFrontendProcessor (table);
+        ASSERT_NE (p, nullptr);
+
+        EXPECT_EQ (p->getCurrentOverlayState(), OverlayMessageBroadcaster::CustomErrorMessage);
+        EXPECT_TRUE (p->getOverlayTextMessage().contains (c.reported)) << p->getOverlayTextMessage();
+        EXPECT_TRUE (test::drainConsole (*p).joinIntoString ("\n").contains ("The embedded " + juce::String (c.reported)));
+
+        if (c.index == EmbeddedResourceTable::ModuleTree)
+        {
+            EXPECT_EQ (p->getRootChain().getId(), "");
+        }
+
+        // It still renders.
+        p->prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        buffer.setSample (0, 10, 0.5f);
+        juce::MidiBuffer midi;
+        p->processBlock (buffer, midi);
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 10), 0.5f);
+    }
+}
+
+TEST (FrontendStartUp, NothingThrownDuringStartUpReachesTheHost)
+{
+    test::ScopedSettingsFolder settings;
+
+    const std::function<std::unique_ptr<FrontendProcessor>()> failing[] = {
+        [] () -> std::unique_ptr<FrontendProcessor> { throw std::runtime_error ("bad block"); },
+        [] () -> std::unique_ptr<FrontendProcessor> { throw juce::String ("bad text"); },
+        [] () -> std::unique_ptr<FrontendProcessor> { throw 42; },
+        [] () -> std::unique_ptr<FrontendProcessor> { return nullptr; },
+    };
+
+    for (const auto& startUp : failing)
+    {
+        std::unique_ptr<juce::AudioProcessor> p;
+        EXPECT_NO_THROW (p.reset (createPluginInstance (startUp)));
+        ASSERT_NE (p, nullptr);
+
+        auto* frontend = dynamic_cast<FrontendProcessor*> (p.get());
+        ASSERT_NE (frontend, nullptr);
+        EXPECT_EQ (frontend->getCurrentOverlayState(), OverlayMessageBroadcaster::CriticalCustomErrorMessage);
+        EXPECT_TRUE (test::drainConsole (*frontend).joinIntoString ("\n").contains ("could not start"));
+    }
+}

@@ -1,0 +1,76 @@
+// In-process frontend processors for the tests: settings go to a temporary folder, the console
+// is collected, and each chunk the engine renders is recorded.
+#pragma once
+
+#include "engine/CodeHandler.h"
+#include "frontend/FrontendStartup.h"
+#include "frontend/RootChain.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+
+/** Points the settings folder at a fresh temporary folder for the lifetime of a test. */
+struct ScopedSettingsFolder
+{
+    ScopedSettingsFolder()
+    {
+        folder.createDirectory();
+        GlobalSettingManager::setSettingsDirectoryForTesting (folder);
+    }
+
+    ~ScopedSettingsFolder()
+    {
+        GlobalSettingManager::setSettingsDirectoryForTesting ({});
+        folder.deleteRecursively();
+    }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("orvallis-settings", "", false);
+};
+
+/** What the engine rendered: chunk lengths, chunk offsets and the MIDI positions of each chunk. */
+struct ChunkLog
+{
+    struct Chunk
+    {
+        int numSamples;
+        int offset;
+        juce::Array<int> midiPositions;
+    };
+
+    void attach (FrontendProcessor& p)
+    {
+        p.setChunkRenderer ([this, &p] (juce::AudioSampleBuffer& b, const juce::MidiBuffer& m)
+        {
+            Chunk c { b.getNumSamples(), p.getChunkOffset(), {} };
+
+            for (const auto metadata : m)
+                c.midiPositions.add (metadata.samplePosition);
+
+            chunks.push_back (c);
+        });
+    }
+
+    std::vector<Chunk> chunks;
+};
+
+inline juce::StringArray drainConsole (FrontendProcessor& p)
+{
+    juce::StringArray lines;
+    p.getConsoleHandler().setMessageHandler ([&lines] (int level, EngineModule*, const juce::String& text)
+    {
+        lines.add (juce::String (level) + ":" + text);
+    });
+    p.getConsoleHandler().drainMessages();
+    p.getConsoleHandler().setMessageHandler ({});
+    return lines;
+}
+
+inline std::unique_ptr<FrontendProcessor> createProductProcessor()
+{
+    return createFrontendProcessor (EmbeddedResourceTable::getProductTable());
+}
+
+} // namespace vezu::test
