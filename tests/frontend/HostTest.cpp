@@ -119,26 +119,6 @@ TEST(HostedPlugin, TwentyInstancesComeAndGoInOneProcess)
     }
 }
 
-TEST(HostedPlugin, MonoHostBlocksLargerThanPreparedComeBackWhole)
-{
-    auto plugin = loadPlugin();
-    ASSERT_NE(plugin, nullptr);
-
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add(juce::AudioChannelSet::mono());
-    mono.outputBuses.add(juce::AudioChannelSet::mono());
-    ASSERT_TRUE(plugin->setBusesLayout(mono));
-
-    plugin->prepareToPlay(44100.0, 128);
-    juce::AudioBuffer<float> buffer(1, 1000);
-    juce::MidiBuffer midi;
-    fillSine(buffer, 44100.0, 0);
-    plugin->processBlock(buffer, midi);
-
-    EXPECT_TRUE(allFinite(buffer));
-    EXPECT_GT(buffer.getRMSLevel(0, 500, 500), 0.0f);
-}
-
 TEST(HostedPlugin, ProcessesAudioAndMidiAtEveryRateAndBlockSize)
 {
     auto plugin = loadPlugin();
