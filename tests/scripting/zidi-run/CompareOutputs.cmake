@@ -22,6 +22,9 @@ foreach(script IN LISTS scripts)
                     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc
                     TIMEOUT 60)
 
+    # Debug builds of JUCE announce their version on standard error at start-up.
+    string(REGEX REPLACE "^JUCE v[0-9.]+\n" "" err "${err}")
+
     file(READ "${SCRIPT_DIR}/${name}.expected" expected_out)
     set(expected_err "")
     set(expect_failure FALSE)
