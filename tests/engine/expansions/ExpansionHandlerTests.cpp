@@ -141,6 +141,34 @@ TEST (ExpansionHandler, TheExpansionsFolderFollowsOnlyACleanRedirect)
     }
 }
 
+TEST (ExpansionHandler, APacksSampleFolderMayStandForThePluginsSampleLocation)
+{
+    ScopedTemporaryHome home;
+    HeadlessMainController mc;
+    auto& handler = *mc.getExpansionHandler();
+    handler.setExpansionType ("FilesOnly");
+
+    const auto samples = home.home.getChildFile ("Library/Samples");
+    ASSERT_TRUE (mc.getFrontendHandler()->setSampleLocation (samples).wasOk());
+
+    const auto pack = makePack (handler.getExpansionFolder(), "Drums", "<ExpansionInfo Name=\"Drums\"/>");
+    pack.getChildFile ("Samples").createDirectory();
+    FileHandlerBase::getLinkFile (pack.getChildFile ("Samples")).replaceWithText ("{GLOBAL_SAMPLE_FOLDER}");
+
+    CountingExpansionListener listener;
+    handler.addListener (&listener);
+    ASSERT_TRUE (handler.createAvailableExpansions());
+    ASSERT_EQ (handler.getNumExpansions(), 1);
+
+    auto* drums = handler.getExpansion (0);
+    EXPECT_EQ (drums->getSubDirectory (FileHandlerBase::Samples), samples);
+    EXPECT_EQ (drums->getSubDirectory (FileHandlerBase::Images), pack.getChildFile ("Images"));
+    EXPECT_NE (drums->getPoolCollection()->getAdditionalDataPool(), nullptr) << "packs made while expansions are on have a text pool";
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.created > 0; })) << "the new list is announced";
+    handler.removeListener (&listener);
+}
+
 TEST (ExpansionHandler, ComparesVersionsWithTheEngines)
 {
     const std::pair<const char*, bool> cases[] = { { "4.1.0", false }, { "4.1.1", true }, { "4.2", true }, { "5", true }, { "4.0.9", false }, { "", false } };
