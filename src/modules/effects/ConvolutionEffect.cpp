@@ -1,5 +1,6 @@
 #include "modules/effects/ConvolutionEffect.h"
 
+#include "pools/files/FileHandlerBase.h"
 #include "processors/factory/ProcessorCreators.h"
 
 #include <cmath>
@@ -28,6 +29,40 @@ float peakOf(const float* data, int numSamples) noexcept
     return juce::FloatVectorOperations::findMaximum(data, numSamples);
 }
 } // namespace
+
+ConvolutionEffect::ImpulseResponseLoader ConvolutionEffect::makePoolLoader(AudioSampleBufferPool& pool)
+{
+    juce::WeakReference<AudioSampleBufferPool> weakPool(&pool);
+
+    return [weakPool](const juce::String& reference, juce::AudioBuffer<float>& samples, double& rate)
+    {
+        auto* p = weakPool.get();
+
+        if (p == nullptr || reference.isEmpty())
+            return false;
+
+        auto* handler = p->getFileHandler();
+        const PoolReferenceResolver* resolver = handler != nullptr ? handler->getReferenceResolver() : nullptr;
+
+        for (const auto& ref : {PoolEntryReference(resolver, reference, FileHandlerBase::AudioFiles),
+                                PoolEntryReference(static_cast<PoolBase*>(p), reference, FileHandlerBase::AudioFiles)})
+        {
+            if (!ref.isValid())
+                continue;
+
+            auto handle = p->loadEntryFromReference(ref, LoadStrong);
+
+            if (auto* data = handle.getData())
+            {
+                samples.makeCopyOf(*data);
+                rate = static_cast<double>(handle.getAdditionalData().getProperty("SampleRate", 0.0));
+                return samples.getNumSamples() > 0 && rate > 0.0;
+            }
+        }
+
+        return false;
+    };
+}
 
 ConvolutionEffect::ConvolutionEffect(MainController* mc, const juce::String& id) : MasterEffectProcessor(mc, id)
 {

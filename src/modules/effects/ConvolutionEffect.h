@@ -3,6 +3,7 @@
 #pragma once
 
 #include "modules/dsp/convolution/ConvolutionEffectBase.h"
+#include "pools/pools/SharedPool.h"
 #include "processors/effects/EffectProcessor.h"
 
 #include <functional>
@@ -42,6 +43,11 @@ public:
     /** Fills the samples and their rate for a reference; false when it cannot be resolved. */
     using ImpulseResponseLoader =
         std::function<bool(const juce::String& reference, juce::AudioBuffer<float>& samples, double& sampleRate)>;
+
+    /** A loader over an audio-file pool: references resolve through the pool's file handler
+        (project folders, expansions, absolute paths), then as embedded pool data. The pool is
+        held weakly; once it has gone every load fails. */
+    static ImpulseResponseLoader makePoolLoader(AudioSampleBufferPool& pool);
 
     ConvolutionEffect(MainController* mc, const juce::String& id);
     ~ConvolutionEffect() override;

@@ -5,6 +5,7 @@
 #include "../../processors/synth/AudioRoadTestModules.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
+#include "pools/pools/PoolCollection.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "support/AllocationCounter.h"
 
@@ -420,6 +421,59 @@ TEST_F(ConvolutionEffectTest, ChangesBeforePrepareWaitForIt)
     EXPECT_FALSE(fx->loadFile("{PROJECT_FOLDER}Amp/MISSING.wav"));
     EXPECT_EQ(fx->getImpulseLength(), 0);
     EXPECT_EQ(fx->getFileName(), "{PROJECT_FOLDER}Amp/MISSING.wav");
+}
+
+// A handler over a temporary folder, for loads through a real audio-file pool.
+class TemporaryFolderHandler final : public FileHandlerBase
+{
+public:
+    TemporaryFolderHandler()
+        : FileHandlerBase(false),
+          root(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("eqconv", {}, false))
+    {
+        root.createDirectory();
+    }
+
+    ~TemporaryFolderHandler() override { root.deleteRecursively(); }
+
+    juce::File getRootFolder() const override { return root; }
+
+    juce::File writeWav(const juce::String& name, const juce::AudioBuffer<float>& audio, double rate)
+    {
+        const auto f = root.getChildFile(name);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(new juce::FileOutputStream(f), rate, static_cast<unsigned int>(audio.getNumChannels()),
+                                32, {}, 0));
+        writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+        return f;
+    }
+
+    const juce::File root;
+};
+
+TEST_F(ConvolutionEffectTest, ResponsesLoadThroughTheAudioFilePool)
+{
+    TemporaryFolderHandler handler;
+    auto* audioPool = handler.getPoolCollection()->getAudioSampleBufferPool();
+    ASSERT_NE(audioPool, nullptr);
+
+    const auto file = handler.writeWav("cab.wav", pool.tube, 48000.0);
+
+    auto fx = create("Cab");
+    fx->setImpulseResponseLoader(ConvolutionEffect::makePoolLoader(*audioPool));
+    fx->prepareToPlay(44100.0, 64);
+
+    auto state = juce::ValueTree::fromXml(cabXml);
+    state.setProperty("FileName", file.getFullPathName(), nullptr);
+    fx->restoreFromValueTree(state);
+
+    EXPECT_EQ(fx->getSampleRange(), juce::Range<int>(0, 1024));
+    // 1024 samples at 48 kHz, resampled to the engine's 44.1 kHz.
+    EXPECT_NEAR(fx->getImpulseLength(), 1024 * 44100 / 48000, 2);
+
+    EXPECT_FALSE(fx->loadFile(handler.root.getChildFile("missing.wav").getFullPathName()));
+    EXPECT_EQ(fx->getImpulseLength(), 0);
 }
 
 TEST_F(ConvolutionEffectTest, RenderingAllocatesNothing)
