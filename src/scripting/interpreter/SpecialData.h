@@ -5,6 +5,7 @@
 
 #include "scripting/interpreter/CodeLocation.h"
 #include "scripting/api/ApiClass.h"
+#include "scripting/completion/DebugInformationBase.h"
 
 namespace vezu
 {
@@ -179,8 +180,27 @@ struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptName
 
     /** The parser keeps Console calls instead of dropping them (the command-line runner). */
     bool keepConsoleCalls = false;
+
+    //==============================================================================
+    /** Lists what debugger views and completion show, in this order: constants (type 2),
+        registers (0), API classes (6), "Globals" properties (4), root variables outside the
+        hidden names (1 for native methods, 7 for values), namespaces (8), inline functions
+        (3) and defined callbacks (5). Value entries read the current value through a weak
+        reference, so they read void once this data is gone. Message or scripting thread. */
+    void rebuildDebugInformation();
+    void clearDebugInformation();
+
+    int getNumDebugObjects() const;
+    DebugInformationBase::Ptr getDebugInformation (int index) const;
+
+    /** Root names the debug listing leaves out (the global functions and API objects). */
+    static const juce::Array<juce::Identifier>& getHiddenRootNames();
     juce::Array<juce::Identifier> apiIds;
     juce::ReferenceCountedArray<ApiClass> apiClasses;
+
+private:
+    juce::CriticalSection debugLock;
+    juce::ReferenceCountedArray<DebugInformationBase> debugInformation;
 };
 
 } // namespace vezu

@@ -107,6 +107,7 @@ void VezuJavascriptEngine::Breakpoint::copyLocalsToRoot (RootObject& rootObject)
                 rootObject.setProperty (p.name, p.value);
 
     localScope = nullptr;
+    rootObject.getSpecialData().rebuildDebugInformation();
 }
 
 } // namespace vezu

@@ -75,6 +75,7 @@ VezuJavascriptEngine::~VezuJavascriptEngine()
     abortEverything();
 
     auto& data = root->getSpecialData();
+    data.clearDebugInformation();
     data.apiClasses.clear();
     data.apiIds.clear();
     data.inlineFunctions.clear();
@@ -136,6 +137,14 @@ void VezuJavascriptEngine::abortEverything()
 
     if (root != nullptr)
         root->expireDeadline();
+}
+
+void VezuJavascriptEngine::rebuildDebugInformation() { root->getSpecialData().rebuildDebugInformation(); }
+int VezuJavascriptEngine::getNumDebugObjects() const { return root->getSpecialData().getNumDebugObjects(); }
+
+DebugInformationBase::Ptr VezuJavascriptEngine::getDebugInformation (int index) const
+{
+    return root->getSpecialData().getDebugInformation (index);
 }
 
 void VezuJavascriptEngine::addBreakpointListener (Breakpoint::Listener* listener)

@@ -10,6 +10,8 @@
 
 #pragma once
 
+#include "scripting/completion/DebugInformationBase.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -125,6 +127,11 @@ public:
 
     /** onBreakpointHit on every listener still alive, in order. */
     void sendBreakpointMessage (int index);
+
+    /** The debugger's and completion's view of the script's storage (see VezuSpecialData). */
+    void rebuildDebugInformation();
+    int getNumDebugObjects() const;
+    DebugInformationBase::Ptr getDebugInformation (int index) const;
 
     /** Called with true, synchronously, when the engine is aborted or destroyed. */
     std::function<void (bool)> onAbort;
@@ -360,6 +367,8 @@ private:
     juce::ThreadLocalValue<juce::WeakReference<LocalScopeCreator>> currentLocalScopeCreator;
 
     void installGlobalFunctions();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (RootObject)
 };
 
 } // namespace vezu

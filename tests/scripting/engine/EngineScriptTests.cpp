@@ -221,3 +221,54 @@ TEST_F (ScriptEngine, AnEndlessLoopEndsWithALocatedTimeoutWithinASecondOfTheLimi
 
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+juce::String listDebugInformation (const VezuJavascriptEngine& engine)
+{
+    juce::StringArray entries;
+
+    for (int i = 0; i < engine.getNumDebugObjects(); ++i)
+    {
+        auto info = engine.getDebugInformation (i);
+        const auto value = info->getTextForValue();
+        const auto showValue = value.isNotEmpty() && ! value.startsWith ("Object"); // no addresses
+        entries.add (juce::String (info->getType()) + ":" + info->getTextForName() + (showValue ? "=" + value : juce::String()));
+    }
+
+    return entries.joinIntoString (" ");
+}
+
+TEST (EngineDebugInformation, ListsTheStorageKindsInTheirOrderAndHidesGlobalFunctions)
+{
+    VezuJavascriptEngine engine;
+    juce::DynamicObject::Ptr globals (new juce::DynamicObject());
+    engine.registerGlobalStorage (globals.get());
+    engine.registerCallbackName ("onNoteOn", 0, 0.0);
+    engine.registerCallbackName ("onControl", 2, 0.0);
+
+    ASSERT_TRUE (engine.execute ("const var k = 1;\n"
+                                 "reg r = 2;\n"
+                                 "global g = 3;\n"
+                                 "var v = 4;\n"
+                                 "var Engine = 5;\n"
+                                 "namespace N { const var inner = 1; }\n"
+                                 "inline function f(a) { return a; }\n"
+                                 "function onNoteOn() { v = 1; }\n"
+                                 "function onControl(a, b) {}\n",
+                                 true)
+                     .wasOk());
+
+    engine.rebuildDebugInformation();
+    EXPECT_EQ (listDebugInformation (engine),
+               "2:k=1 0:r=2 6:Math 4:g=3 7:AsyncNotification=912 7:AsyncHiPriorityNotification=913 7:SyncNotification=911 "
+               "7:Array 7:String 7:v=4 8:N 3:InlineFunction 5:onNoteOn");
+
+    // Entries read current values.
+    engine.execute ("v = 40;");
+    EXPECT_TRUE (listDebugInformation (engine).contains ("7:v=40"));
+}
+} // namespace
+} // namespace vezu::test
