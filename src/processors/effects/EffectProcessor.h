@@ -34,7 +34,7 @@ public:
     const Processor* getChildProcessor (int) const override { return nullptr; }
     int getNumChildProcessors() const override { return 0; }
 
-    /** Stores the processing set-up (rate, block size, channels), sets the silence limit (blocks in 500 ms) and the send-container flag. */
+    /** Stores the processing set-up (rate and block size), sets the silence limit (blocks in 500 ms) and the send-container flag. */
     void prepareToPlay (double sampleRate, int blockSize) override;
 
     /** The effect's voices were killed and its tail ran out: clear delay lines and the like. */
