@@ -323,7 +323,15 @@ juce::var VezuJavascriptEngine::callInlineFunction (const juce::var& function, c
             const RootObject::Scope scope (nullptr, root, root.get());
             return callInline (*f, scope, arguments, f->getNumParameters());
         },
-        [] (Breakpoint&) {});
+        [&] (Breakpoint& b) {
+            if (b.localScope == nullptr)
+            {
+                b.localScope = new juce::DynamicObject();
+
+                for (const auto& p : f->getThreadState().locals)
+                    b.localScope->setProperty (p.name, p.value);
+            }
+        });
 }
 
 } // namespace vezu

@@ -1,0 +1,202 @@
+#include "scripting/engine/ReferenceCheck.h"
+#include "scripting/interpreter/SyntaxTreeNodes.h"
+
+namespace vezu
+{
+
+using RootObject = VezuJavascriptEngine::RootObject;
+
+bool ReferenceCheckState::isSameValue (const juce::var& a, const juce::var& b)
+{
+    if (a.isArray() && b.isArray())
+        return a.getArray() == b.getArray();
+
+    return a == b;
+}
+
+bool ReferenceLink::operator== (const ReferenceLink& other) const
+{
+    return ReferenceCheckState::isSameValue (parent, other.parent) && ReferenceCheckState::isSameValue (child, other.child);
+}
+
+bool ReferenceCheckState::needsReferenceCheck (const juce::var& value)
+{
+    auto isObjectOrArray = [] (const juce::var& v) { return v.isObject() || v.isArray(); };
+
+    if (! isObjectOrArray (value))
+        return false;
+
+    if (dynamic_cast<VezuJavascriptEngine::CyclicReferenceCheckBase*> (value.getObject()) != nullptr)
+        return true;
+
+    if (auto* o = value.getDynamicObject())
+    {
+        for (const auto& p : o->getProperties())
+            if (isObjectOrArray (p.value))
+                return true;
+
+        return false;
+    }
+
+    if (auto* a = value.getArray())
+        for (const auto& element : *a)
+            if (isObjectOrArray (element))
+                return true;
+
+    return false;
+}
+
+bool ReferenceCheckState::checkValue (const juce::var& value, const juce::Identifier& id)
+{
+    ++numChecked;
+
+    if (++depth > maxDepth)
+    {
+        overflow = true;
+        return false;
+    }
+
+    if (auto* checked = dynamic_cast<VezuJavascriptEngine::CyclicReferenceCheckBase*> (value.getObject()))
+        if (! checked->collectReferences (*this, id))
+            return false;
+
+    if (auto* o = value.getDynamicObject())
+    {
+        const auto properties = o->getProperties();
+
+        for (const auto& p : properties)
+        {
+            if (! needsReferenceCheck (p.value))
+                continue;
+
+            const juce::Identifier childId (id.toString() + "." + p.name.toString());
+            linkCounter = 0;
+
+            if (! recordReference (value, id, p.value, childId) || ! checkValue (p.value, childId))
+                return false;
+        }
+    }
+    else if (auto* a = value.getArray())
+    {
+        const auto elements = *a;
+
+        for (int i = 0; i < elements.size(); ++i)
+        {
+            if (! needsReferenceCheck (elements[i]))
+                continue;
+
+            const juce::Identifier childId (id.toString() + "[" + juce::String (i) + "]");
+            linkCounter = 0;
+
+            if (! recordReference (value, id, elements[i], childId) || ! checkValue (elements[i], childId))
+                return false;
+        }
+    }
+
+    --depth;
+    return true;
+}
+
+bool ReferenceCheckState::recordReference (const juce::var& parent, const juce::Identifier& parentId, const juce::var& child,
+                                           const juce::Identifier& childId)
+{
+    ++linkCounter;
+    // Links added by this loop are not walked again: the loop sees the links it started with.
+    const auto numLinks = links.size();
+
+    for (int i = 0; i < numLinks; ++i)
+    {
+        const auto l = links.getReference (i);
+
+        if (! isSameValue (l.child, parent))
+            continue;
+
+        const ReferenceLink derived { l.parent, child, l.parentId, childId.toString() };
+
+        if (! derived.isEmpty() && isSameValue (derived.child, derived.parent))
+        {
+            links.clear();
+            cycleText = derived.getDescription();
+            return false;
+        }
+
+        links.addIfNotAlreadyThere (derived);
+    }
+
+    links.addIfNotAlreadyThere ({ parent, child, parentId.toString(), childId.toString() });
+    --linkCounter;
+    return true;
+}
+
+//==============================================================================
+bool CyclicReferenceCheck::collectNamespace (RootObject::JavascriptNamespace& ns, ReferenceCheckState& state, const juce::Identifier& id)
+{
+    state.showStatus ("Checking namespace " + id.toString());
+    const auto prefix = id.toString() + ".";
+
+    for (const auto& c : ns.constObjects)
+        if (! state.checkValue (c.value, prefix + c.name.toString()) || state.shouldStop())
+            return false;
+
+    for (int i = 0; i < ns.registers.getNumUsedSlots(); ++i)
+        if (! state.checkValue (ns.registers.values[(size_t) i], prefix + ns.registers.names[(size_t) i].toString()) || state.shouldStop())
+            return false;
+
+    for (auto* f : ns.inlineFunctions)
+        if (auto* checked = dynamic_cast<VezuJavascriptEngine::CyclicReferenceCheckBase*> (f))
+            if (! checked->collectReferences (state, f->name) || state.shouldStop())
+                return false;
+
+    return true;
+}
+
+bool CyclicReferenceCheck::collectRoot (RootObject& root, ReferenceCheckState& state)
+{
+    auto& data = root.getSpecialData();
+
+    auto prepare = [] (const juce::var& v) {
+        if (auto* checked = dynamic_cast<VezuJavascriptEngine::CyclicReferenceCheckBase*> (v.getObject()))
+            checked->prepareReferenceCheck();
+    };
+
+    auto prepareNamespace = [&prepare] (RootObject::JavascriptNamespace& ns) {
+        for (const auto& c : ns.constObjects)
+            prepare (c.value);
+
+        for (int i = 0; i < ns.registers.getNumUsedSlots(); ++i)
+            prepare (ns.registers.values[(size_t) i]);
+
+        for (auto* f : ns.inlineFunctions)
+            prepare (juce::var (f));
+    };
+
+    prepareNamespace (data);
+
+    for (auto* ns : data.namespaces)
+        prepareNamespace (*ns);
+
+    state.showStatus ("Checking root variables");
+    const auto properties = root.getProperties();
+
+    for (const auto& p : properties)
+        if (! state.checkValue (p.value, p.name) || state.shouldStop())
+            return false;
+
+    state.showStatus ("Checking root namespace");
+
+    if (! collectNamespace (data, state, "rootNamespace") || state.shouldStop())
+        return false;
+
+    for (int i = 0; i < data.namespaces.size(); ++i)
+    {
+        state.progress = (double) i / (double) data.namespaces.size();
+        auto ns = data.namespaces[i];
+
+        if (! collectNamespace (*ns, state, ns->id) || state.shouldStop())
+            return false;
+    }
+
+    return true;
+}
+
+} // namespace vezu

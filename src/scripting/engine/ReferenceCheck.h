@@ -1,0 +1,75 @@
+// The check for cyclic references: a walk over every value reachable from an engine's global
+// scope that finds a chain of object references leading back to its start and names it, so a
+// developer can break cycles that keep script objects alive. Meant to run while scripts are
+// idle, on a worker thread; it reads script values without locks.
+
+#pragma once
+
+#include "scripting/interpreter/SpecialData.h"
+
+namespace vezu
+{
+
+/** One parent-child reference the walk found. Links are equal when their parents and their
+    children are the same values (ids do not count). */
+struct ReferenceLink
+{
+    juce::var parent, child;
+    juce::String parentId, childId;
+
+    bool isEmpty() const { return parent.isVoid() && child.isVoid() && parentId.isEmpty() && childId.isEmpty(); }
+    juce::String getDescription() const { return isEmpty() ? juce::String() : "Reference: " + parentId + " -> " + childId; }
+    bool operator== (const ReferenceLink& other) const;
+};
+
+/** The state of one check run. */
+struct ReferenceCheckState
+{
+    /** Values nested deeper than this end the walk with overflow set. */
+    static constexpr int maxDepth = 200;
+
+    /** False when a cycle was found, the walk nested too deep, a stop was asked for or an
+        object's own collection gave false. */
+    bool checkValue (const juce::var& value, const juce::Identifier& id);
+
+    /** False when the new link closes a cycle (cycleText then names it). */
+    bool recordReference (const juce::var& parent, const juce::Identifier& parentId, const juce::var& child, const juce::Identifier& childId);
+
+    bool shouldStop() const { return stopRequested != nullptr && stopRequested(); }
+    void showStatus (const juce::String& text) const { if (statusText != nullptr) statusText (text); }
+
+    /** True for objects and arrays that hold objects or arrays, and for checked objects. */
+    static bool needsReferenceCheck (const juce::var& value);
+
+    /** Same object for arrays, else var equality. */
+    static bool isSameValue (const juce::var& a, const juce::var& b);
+
+    double progress = 0.0;
+    std::function<bool()> stopRequested;
+    std::function<void (const juce::String&)> statusText;
+    juce::Array<ReferenceLink> links;
+    juce::String cycleText;
+    int numChecked = 0;
+    int depth = 0;
+    int linkCounter = 0;
+    bool overflow = false;
+};
+
+/** Objects that collect their references themselves instead of by the value walk. */
+class VezuJavascriptEngine::CyclicReferenceCheckBase
+{
+public:
+    virtual ~CyclicReferenceCheckBase() = default;
+    virtual void prepareReferenceCheck() {}
+    virtual bool collectReferences (ReferenceCheckState& state, const juce::Identifier& id) = 0;
+};
+
+/** Runs a whole check over an engine's root: prepares the namespaces, walks the root
+    variables, the root namespace and every named namespace. */
+struct CyclicReferenceCheck
+{
+    static bool collectRoot (VezuJavascriptEngine::RootObject& root, ReferenceCheckState& state);
+    static bool collectNamespace (VezuJavascriptEngine::RootObject::JavascriptNamespace& ns, ReferenceCheckState& state, const juce::Identifier& id);
+};
+
+} // namespace vezu
