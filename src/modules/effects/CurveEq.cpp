@@ -132,8 +132,9 @@ void CurveEq::applyAttribute(int index, float value)
 
             if (newType != b.getMode())
             {
+                // The filter state belongs to the render: it clears it before the next piece.
                 b.setMode(newType);
-                b.reset();
+                bands[bandIndex]->resetPending.store(true);
             }
             break;
         }
@@ -192,8 +193,13 @@ void CurveEq::applyEffect(juce::AudioSampleBuffer& b, int startSample, int numSa
 
                 auto& f = band->filter;
 
+                const bool typeChanged = band->resetPending.exchange(false, std::memory_order_relaxed);
+
+                // A new channel count clears the state as well.
                 if (f.getNumChannels() != numChannels)
                     f.setNumChannels(numChannels);
+                else if (typeChanged)
+                    f.reset();
 
                 f.process(piece);
             }

@@ -32,6 +32,7 @@ public:
     {
         Filter filter;
         std::atomic<bool> enabled{true};
+        std::atomic<bool> resetPending{false}; // a new type clears the state on the audio thread
     };
 
     enum Parameters

@@ -206,6 +206,29 @@ TEST_F(CurveEqTest, DisplayCoefficientsAreTheBandTypesBiquads)
     EXPECT_EQ(eq->getTypeName(1), "");
 }
 
+TEST_F(CurveEqTest, ATypeChangeWhileRunningStartsTheNewTypeFromACleanState)
+{
+    auto eq = restored(eq2Xml);
+    juce::AudioBuffer<float> noise(2, 4096);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4096; ++i)
+            noise.setSample(c, i, std::sin(0.3f * static_cast<float>(i * (c + 1))));
+    eq->applyEffect(noise, 0, 4096);
+
+    eq->setAttribute(4, 1.0f, juce::sendNotificationAsync); // "High Pass"
+    EXPECT_EQ(eq->getTypeName(0), "High Pass");
+
+    const int length = 16384;
+    const auto out = impulseThrough(*eq, length, 512);
+
+    juce::IIRCoefficients highPass;
+    ASSERT_TRUE(StaticBiquadSubType::makeCoefficients(StaticBiquadSubType::highPass, sampleRate, 200.44, 0.62,
+                                                      juce::Decibels::decibelsToGain(7.78), highPass));
+
+    for (double hz : {40.0, 200.44, 1000.0, 10000.0})
+        EXPECT_NEAR(measuredDb(out.getReadPointer(0), length, hz), magnitudeDb(highPass, hz), 0.1) << hz;
+}
+
 TEST_F(CurveEqTest, AttributesClampAndIgnoreMissingBands)
 {
     auto eq = restored(eq1Xml);
