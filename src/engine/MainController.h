@@ -215,6 +215,10 @@ public:
     using ChunkRenderer = std::function<void (juce::AudioSampleBuffer&, const juce::MidiBuffer&)>;
     void setChunkRenderer (ChunkRenderer r) { chunkRenderer = std::move (r); }
 
+    /** Sizes the multichannel render buffer for the main chain's channel count; nothing before
+        the first prepare. Message thread or the prepare thread, under the audio lock. */
+    void resizeRenderBuffer (int numChannels);
+
     /** The global settings whose tempo override the block processing reads. */
     void setGlobalSettings (GlobalSettingManager* s) noexcept { globalSettings = s; }
 
@@ -272,6 +276,7 @@ private:
     std::atomic<float> cpuUsage { 0.0f };
     VezuEventList eventBuffer;
     juce::MidiBuffer chunkMidi;
+    juce::AudioSampleBuffer renderBuffer;
     ChunkRenderer chunkRenderer;
     GlobalSettingManager* globalSettings = nullptr;
 

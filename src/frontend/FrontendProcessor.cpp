@@ -5,12 +5,35 @@
 #include "engine/SampleManager.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "frontend/ProjectInfo.h"
-#include "frontend/RootChain.h"
+#include "engine/files/FrontendHandler.h"
+#include "modules/effects/ConvolutionEffect.h"
+#include "modules/effects/CurveEq.h"
+#include "modules/effects/EffectModuleTypes.h"
+#include "pools/pools/PoolCollection.h"
+#include "pools/pools/PoolDataProvider.h"
+#include "pools/pools/SharedPool.h"
+#include "processors/core/ProcessorIterator.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "pools/compression/ZCompressor.h"
 #include "processors/state/ModuleStateTree.h"
 
 namespace vezu
 {
+
+namespace
+{
+
+/** Every module type this library can build, registered before the first tree is restored. */
+bool registerModuleTypes()
+{
+    registerAudioRoadModuleTypes();
+    registerEffectModuleTypes();
+    registerConvolutionEffectType();
+    registerCurveEqType();
+    return true;
+}
+
+} // namespace
 
 FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree,
                                       std::unique_ptr<juce::InputStream> imageData,
@@ -19,7 +42,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree,
                                       std::unique_ptr<juce::InputStream> midiFileData,
                                       const juce::ValueTree* externalFiles)
     : PluginParameterAudioProcessor (project::productName),
-      rootChain (std::make_unique<RootChain> (this, 256))
+      rootChain ((registerModuleTypes(), std::make_unique<ModulatorSynthChain> (this, "Master Chain", 256)))
 {
     setOwnerController (this);
     setGlobalSettings (this);
@@ -27,7 +50,6 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree,
     initialiseSettingsData (this);
     readGlobalSettingsFile (false);
 
-    // The pools take these streams over once they exist; until then the frontend keeps them.
     poolStreams[0] = std::move (imageData);
     poolStreams[1] = std::move (audioFileData);
     poolStreams[2] = std::move (sampleMapData);
@@ -48,6 +70,17 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree,
             postOverlayMessage (CriticalCustomErrorMessage, "The file " + file.getFullPathName() + " can't be found.");
     }
 
+    // Each pool's data provider takes its stream over and serves the entries from it.
+    if (auto* handler = getFrontendHandler())
+    {
+        auto* pools = handler->getPoolCollection();
+        PoolBase* targets[4] = { pools->getImagePool(), pools->getAudioSampleBufferPool(), pools->getSampleMapPool(), pools->getMidiFilePool() };
+
+        for (int i = 0; i < 4; ++i)
+            if (targets[i] != nullptr && poolStreams[i] != nullptr)
+                targets[i]->getDataProvider()->restorePool (std::move (poolStreams[i]));
+    }
+
     if (externalFiles != nullptr)
     {
         networks = externalFiles->getChildWithName ("Networks");
@@ -59,14 +92,18 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree,
 
         webViewResources = externalFiles->getChildWithName ("WebViewResources");
         defaultPreset = externalFiles->getChildWithName ("DefaultPreset").getChild (0);
+
+        if (auto* handler = getFrontendHandler())
+        {
+            handler->setNetworkData (networks);
+            handler->setCompiledNetworkIds ({ "script_fx1" });
+        }
     }
 
     rootChain->setId (moduleTree.isValid() ? moduleTree[ModuleStateTree::Ids::ID].toString() : juce::String());
     restoreModuleTree (moduleTree);
 
     stereoWorkBuffer.setSize (2, 0);
-
-    setChunkRenderer ([] (juce::AudioSampleBuffer&, const juce::MidiBuffer&) {});
 }
 
 FrontendProcessor::~FrontendProcessor()
@@ -98,6 +135,56 @@ int FrontendProcessor::getNumPoolStreams() const noexcept
     return n;
 }
 
+bool FrontendProcessor::loadImpulseResponse (const juce::String& reference, juce::AudioBuffer<float>& samples, double& sampleRate)
+{
+    auto* handler = getFrontendHandler();
+    auto* pool = handler != nullptr ? handler->getPoolCollection()->getAudioSampleBufferPool() : nullptr;
+
+    if (pool == nullptr)
+        return false;
+
+    const PoolEntryReference ref (handler, reference, FileHandlerBase::AudioFiles);
+    auto handle = pool->loadEntryFromReference (ref, LoadWeak);
+
+    if (handle.get() == nullptr)
+        return false;
+
+    samples.makeCopyOf (*handle.getData());
+    sampleRate = (double) handle.getAdditionalData().getProperty ("SampleRate", 44100.0);
+    return samples.getNumSamples() > 0;
+}
+
+void FrontendProcessor::connectConvolutionsToAudioPool (const juce::ValueTree& moduleTree)
+{
+    // The convolutions of the tree were restored before they could reach the pool: they get the
+    // loader and their state again, which loads their responses.
+    ProcessorIterator<ConvolutionEffect> it (rootChain.get());
+
+    while (auto* c = it.getNextProcessor())
+    {
+        c->setImpulseResponseLoader ([this] (const juce::String& r, juce::AudioBuffer<float>& s, double& rate)
+        {
+            return loadImpulseResponse (r, s, rate);
+        });
+
+        std::function<juce::ValueTree (const juce::ValueTree&)> find = [&] (const juce::ValueTree& v) -> juce::ValueTree
+        {
+            if (v.hasType (ModuleStateTree::Ids::Processor) && v[ModuleStateTree::Ids::ID].toString() == c->getId()
+                && v[ModuleStateTree::Ids::Type].toString() == ConvolutionEffect::getClassType().toString())
+                return v;
+
+            for (const auto& child : v)
+                if (auto found = find (child); found.isValid())
+                    return found;
+
+            return {};
+        };
+
+        if (const auto entry = find (moduleTree); entry.isValid())
+            c->restoreFromValueTree (entry);
+    }
+}
+
 void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
 {
     getSampleManager().setDeferPreloadRefresh (true);
@@ -105,11 +192,14 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
 
     if (moduleTree.isValid())
     {
-        ModuleStateTree::restore (*rootChain, moduleTree);
-        unbuiltModules = rootChain->getUnbuiltEntries();
+        // The restore writes every entry it could not build to the console itself.
+        const auto result = ModuleStateTree::restore (*rootChain, moduleTree);
 
-        for (const auto& entry : unbuiltModules)
-            writeToConsole ("Module not built (its type is not available): " + entry, CodeHandler::Error, rootChain.get());
+        if (result.failed())
+            unbuiltModules = juce::StringArray::fromLines (result.getErrorMessage());
+
+        unbuiltModules.removeEmptyStrings();
+        connectConvolutionsToAudioPool (moduleTree);
 
         if (! unbuiltModules.isEmpty())
             postOverlayMessage (CustomErrorMessage,

@@ -10,8 +10,6 @@
 namespace vezu
 {
 
-class RootChain;
-
 class FrontendProcessor : public PluginParameterAudioProcessor,
                           public AudioProcessorDriver,
                           public MainController
@@ -49,12 +47,12 @@ public:
 
     // The engine side -------------------------------------------------------------------------
 
-    ModulatorSynthChain* getMainSynthChain() override { return nullptr; }
-    const ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }
+    ModulatorSynthChain* getMainSynthChain() override { return rootChain.get(); }
+    const ModulatorSynthChain* getMainSynthChain() const override { return rootChain.get(); }
     EngineModule* getMainSynthChainModule() override;
 
     /** The root of the module tree, "Master Chain". */
-    RootChain& getRootChain() noexcept { return *rootChain; }
+    ModulatorSynthChain& getRootChain() noexcept { return *rootChain; }
 
     /** The external-files children as they were handed over (invalid trees when absent). */
     const juce::ValueTree& getNetworkTree() const noexcept { return networks; }
@@ -62,7 +60,7 @@ public:
     const juce::ValueTree& getCustomFontTree() const noexcept { return customFonts; }
     const juce::ValueTree& getDefaultPreset() const noexcept { return defaultPreset; }
 
-    /** The pool data, as far as the pools have not taken it over yet. */
+    /** The pool streams the pools have not taken over (none once the pools exist). */
     int getNumPoolStreams() const noexcept;
 
     /** The entries of the module tree that the restore could not build. */
@@ -73,10 +71,12 @@ public:
 
 private:
     void restoreModuleTree (const juce::ValueTree& moduleTree);
+    void connectConvolutionsToAudioPool (const juce::ValueTree& moduleTree);
+    bool loadImpulseResponse (const juce::String& reference, juce::AudioBuffer<float>& samples, double& sampleRate);
 
     juce::AudioBuffer<float> stereoWorkBuffer;
     juce::MidiBuffer pieceMidi;
-    std::unique_ptr<RootChain> rootChain;
+    std::unique_ptr<ModulatorSynthChain> rootChain;
     int programNumber = 0;
 
     std::unique_ptr<juce::InputStream> poolStreams[4];

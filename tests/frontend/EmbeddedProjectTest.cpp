@@ -3,7 +3,13 @@
 
 #include "FrontendTestSupport.h"
 
+#include "engine/files/FrontendHandler.h"
+#include "modules/effects/ConvolutionEffect.h"
 #include "pools/compression/DictionaryProviders.h"
+#include "pools/pools/PoolCollection.h"
+#include "pools/pools/PoolDataProvider.h"
+#include "pools/pools/SharedPool.h"
+#include "processors/core/ProcessorIterator.h"
 #include "pools/compression/ZCompressor.h"
 
 namespace
@@ -116,22 +122,25 @@ TEST (FrontendStartUp, RestoresTheEmbeddedRootAndReportsEveryModuleItCannotBuild
     EXPECT_EQ (root.getId(), "QuillardeVospAl");
     EXPECT_EQ (p->getName(), "Orvallis");
 
-    // The effects that exist are built in order; every other slot is reported.
-    EXPECT_EQ (root.getEffectSlots(), effectIds);
-
-    auto& fx = root.getEffectChain();
+    // The effects whose types exist are built in order; every other slot is reported.
+    auto* fx = root.getEffectChain();
+    ASSERT_NE (fx, nullptr);
+    const auto unbuilt = p->getUnbuiltModules().joinIntoString ("\n");
     int built = 0, unbuiltEffects = 0;
 
     for (const auto& id : effectIds)
     {
-        if (built < fx.getNumChildProcessors() && fx.getChildProcessor (built)->getId() == id)
+        if (built < fx->getHandler()->getNumProcessors() && fx->getHandler()->getProcessor (built)->getId() == id)
             ++built;
-        else if (p->getUnbuiltModules().joinIntoString ("\n").contains ("\"" + id + "\""))
+        else if (unbuilt.contains ("for " + id + " in FX"))
             ++unbuiltEffects;
+        else
+            ADD_FAILURE() << "effect slot " << id << " neither built nor reported";
     }
 
-    EXPECT_EQ (built, fx.getNumChildProcessors());
+    EXPECT_EQ (built, fx->getHandler()->getNumProcessors());
     EXPECT_EQ (built + unbuiltEffects, 18);
+    EXPECT_GT (built, 0);
 
     if (! p->getUnbuiltModules().isEmpty())
     {
@@ -143,7 +152,10 @@ TEST (FrontendStartUp, RestoresTheEmbeddedRootAndReportsEveryModuleItCannotBuild
             EXPECT_TRUE (console.joinIntoString ("\n").contains (entry)) << entry;
     }
 
-    EXPECT_EQ (p->getNumPoolStreams(), 4);
+    // The pools took their streams over.
+    EXPECT_EQ (p->getNumPoolStreams(), 0);
+    auto* audioPool = p->getFrontendHandler()->getPoolCollection()->getAudioSampleBufferPool();
+    EXPECT_EQ (audioPool->getDataProvider()->getListOfAllEmbeddedReferences().size(), 3);
     EXPECT_TRUE (p->getNetworkTree().getChildWithProperty ("ID", "script_fx1").isValid());
     EXPECT_TRUE (p->getDefaultPreset().hasType ("Preset"));
 }
@@ -207,7 +219,15 @@ TEST (FrontendStartUp, DamagedBlocksGiveAWorkingProcessorAndAReport)
         buffer.setSample (0, 10, 0.5f);
         juce::MidiBuffer midi;
         p->processBlock (buffer, midi);
-        EXPECT_FLOAT_EQ (buffer.getSample (0, 10), 0.5f);
+
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+
+        // Without a module tree the main chain has no effects: the block passes unchanged.
+        if (c.index == EmbeddedResourceTable::ModuleTree)
+        {
+            EXPECT_FLOAT_EQ (buffer.getSample (0, 10), 0.5f);
+        }
     }
 }
 
@@ -233,4 +253,20 @@ TEST (FrontendStartUp, NothingThrownDuringStartUpReachesTheHost)
         EXPECT_EQ (frontend->getCurrentOverlayState(), OverlayMessageBroadcaster::CriticalCustomErrorMessage);
         EXPECT_TRUE (test::drainConsole (*frontend).joinIntoString ("\n").contains ("could not start"));
     }
+}
+
+TEST (FrontendStartUp, ConvolutionsFindTheirResponsesInTheEmbeddedAudioPool)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+
+    std::map<juce::String, int> lengths;
+    ProcessorIterator<ConvolutionEffect> it (&p->getRootChain());
+
+    while (auto* c = it.getNextProcessor())
+        lengths[c->getId()] = c->getSampleRange().getLength();
+
+    ASSERT_EQ (lengths.size(), 2u);
+    EXPECT_EQ (lengths["CabIr"], 1024);
+    EXPECT_EQ (lengths["Convolution Reverb1"], 20045);
 }

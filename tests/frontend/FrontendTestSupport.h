@@ -4,7 +4,7 @@
 
 #include "engine/CodeHandler.h"
 #include "frontend/FrontendStartup.h"
-#include "frontend/RootChain.h"
+#include "processors/synth/ModulatorSynthChain.h"
 
 #include <gtest/gtest.h>
 

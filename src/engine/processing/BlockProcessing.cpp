@@ -9,6 +9,7 @@
 #include "engine/SampleManager.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/core/Processor.h"
+#include "processors/synth/ModulatorSynthChain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -48,6 +49,50 @@ private:
 };
 
 constexpr int maxChannelsPerBlock = 64;
+
+/** Audio thread, under the audio lock. A chain with more than two channels renders into the
+    render buffer, whose channels reach the host through the chain's routing matrix. */
+void renderThroughMatrix (ModulatorSynthChain& chain, juce::AudioSampleBuffer& host,
+                          juce::AudioSampleBuffer& renderBuffer, VezuEventList& events)
+{
+    const auto numSamples = host.getNumSamples();
+    const auto& matrix = chain.getMatrix();
+    const auto numChannels = juce::jmin (renderBuffer.getNumChannels(), matrix.getNumSourceChannels());
+
+    if (numChannels <= 2)
+    {
+        chain.renderNextBlock (host, events);
+        return;
+    }
+
+    // A block longer than the prepared size would overrun the render buffer.
+    if (numSamples > renderBuffer.getNumSamples())
+    {
+        host.clear();
+        return;
+    }
+
+    juce::AudioSampleBuffer view (renderBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+    view.clear();
+
+    const auto numShared = juce::jmin (host.getNumChannels(), numChannels);
+
+    for (int c = 0; c < numShared; ++c)
+        view.copyFrom (c, 0, host, c, 0, numSamples);
+
+    chain.renderNextBlock (view, events);
+    host.clear();
+
+    const auto numDestinations = juce::jmin (matrix.getNumDestinationChannels(), host.getNumChannels());
+
+    for (int source = 0; source < numShared; ++source)
+    {
+        const auto destination = matrix.getConnectionForSourceChannel (source);
+
+        if (juce::isPositiveAndBelow (destination, numDestinations))
+            host.addFrom (destination, 0, view, source, 0, numSamples);
+    }
+}
 constexpr int midiBytesPerChunk = 4096;
 
 } // namespace
@@ -80,16 +125,32 @@ void MainController::prepareToPlay (double sampleRate, int samplesPerBlock)
 
         // The chunk MIDI buffer is filled on the audio thread: room for it is made here.
         chunkMidi.ensureSize (midiBytesPerChunk);
+    }
 
-        if (auto* root = getMainSynthChainModule())
-            if (auto* p = root->getProcessor())
-                p->prepareToPlay (processingSampleRate, internalBlockSize.load());
+    if (auto* chain = getMainSynthChain())
+    {
+        resizeRenderBuffer (chain->getMatrix().getNumSourceChannels());
+        chain->getMatrix().setNumDestinationChannels (2);
+        chain->prepareToPlay (processingSampleRate, internalBlockSize.load());
+
+        LockHelper itLock (this, LockHelpers::Type::IteratorLock);
+        LockHelper audioLock (this, LockHelpers::Type::AudioLock);
+        chain->setAudioActiveRecursive (true);
     }
 
     if (internalBlockSize.load() != previousBlockSize || processingSampleRate != previousRate)
         writeToConsole ("New Buffer Specifications: Samplerate: " + juce::String (processingSampleRate)
                             + ", Buffersize: " + juce::String (internalBlockSize.load()),
                         CodeHandler::Normal, getMainSynthChainModule());
+}
+
+void MainController::resizeRenderBuffer (int numChannels)
+{
+    if (internalBlockSize.load() < 0)
+        return;
+
+    LockHelper audioLock (this, LockHelpers::Type::AudioLock);
+    renderBuffer.setSize (juce::jmax (2, numChannels), internalBlockSize.load(), true, true, true);
 }
 
 void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
@@ -189,6 +250,8 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     if (chunkRenderer)
         chunkRenderer (buffer, midi);
+    else if (auto* chain = getMainSynthChain())
+        renderThroughMatrix (*chain, buffer, renderBuffer, eventBuffer);
 
     if (hostRate > 0.0 && numSamples > 0)
     {
