@@ -105,6 +105,11 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     /** {"args": parameters, "locals": locals}: what a breakpoint shows. */
     juce::DynamicObject::Ptr createDebugObject() const;
 
+    /** Watch-table children: the parameters, then the locals, named "%PARENT%.name" and read
+        on demand (void once the callback is gone). */
+    int getNumChildElements() const { return numArgs + localProperties.size(); }
+    DebugInformationBase::Ptr getChildElement (int index);
+
     juce::Identifier callbackName;
     int numArgs = 0;
     juce::Identifier parameters[maxParameters];
@@ -116,6 +121,8 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
 
 private:
     std::unique_ptr<BlockStatement> body;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Callback)
 };
 
 struct VezuJavascriptEngine::RootObject::IncludeRecord

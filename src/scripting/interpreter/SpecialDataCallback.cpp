@@ -96,6 +96,29 @@ juce::DynamicObject::Ptr RootObject::Callback::createDebugObject() const
     return debugObject;
 }
 
+DebugInformationBase::Ptr RootObject::Callback::getChildElement (int index)
+{
+    const juce::WeakReference<Callback> weakThis (this);
+
+    if (juce::isPositiveAndBelow (index, numArgs))
+        return new LambdaValueInformation ([weakThis, index]() -> juce::var {
+            return weakThis != nullptr ? weakThis->parameterValues[index] : juce::var();
+        }, "%PARENT%." + parameters[index].toString(), 5);
+
+    const auto localIndex = index - numArgs;
+    const auto name = juce::isPositiveAndBelow (localIndex, localProperties.size()) ? localProperties.getName (localIndex) : juce::Identifier();
+
+    return new LambdaValueInformation ([weakThis, name]() -> juce::var {
+        if (weakThis == nullptr || name.isNull())
+            return {};
+
+        if (auto* v = weakThis->localProperties.getVarPointer (name))
+            return *v;
+
+        return {};
+    }, "%PARENT%." + name.toString(), 5);
+}
+
 //==============================================================================
 void VezuJavascriptEngine::Breakpoint::copyLocalsToRoot (RootObject& rootObject)
 {

@@ -147,6 +147,26 @@ DebugInformationBase::Ptr VezuJavascriptEngine::getDebugInformation (int index) 
     return root->getSpecialData().getDebugInformation (index);
 }
 
+juce::String VezuJavascriptEngine::getHoverString (const juce::String& token)
+{
+    juce::String valueText;
+
+    try
+    {
+        valueText = evaluate (token).toString();
+    }
+    catch (const juce::String&)
+    {
+        return {};
+    }
+    catch (const RootObject::Error&)
+    {
+        return {};
+    }
+
+    return valueText != token ? token + ": " + valueText : juce::String();
+}
+
 void VezuJavascriptEngine::addBreakpointListener (Breakpoint::Listener* listener)
 {
     breakpointListeners.addIfNotAlreadyThere (listener);

@@ -133,6 +133,10 @@ public:
     int getNumDebugObjects() const;
     DebugInformationBase::Ptr getDebugInformation (int index) const;
 
+    /** "token: value" for a hover view, empty when the token evaluates to its own text or
+        fails to evaluate. A breakpoint passes through. */
+    juce::String getHoverString (const juce::String& token);
+
     /** Called with true, synchronously, when the engine is aborted or destroyed. */
     std::function<void (bool)> onAbort;
 

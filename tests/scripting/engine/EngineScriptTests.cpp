@@ -272,3 +272,44 @@ TEST (EngineDebugInformation, ListsTheStorageKindsInTheirOrderAndHidesGlobalFunc
 }
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+TEST (EngineHover, ShowsValuesThatDifferFromTheirToken)
+{
+    VezuJavascriptEngine engine;
+    ASSERT_TRUE (engine.execute ("var x = \"x\"; var y = 5;").wasOk());
+
+    EXPECT_EQ (engine.getHoverString ("x"), "");
+    EXPECT_EQ (engine.getHoverString ("y"), "y: 5");
+    EXPECT_EQ (engine.getHoverString ("y +"), "");
+}
+
+TEST (CallbackDebugEntries, ListParametersThenLocalsAndReadVoidPastThem)
+{
+    VezuJavascriptEngine::RootObject::Callback::Ptr callback (new VezuJavascriptEngine::RootObject::Callback ("onControl", 2, 10.0));
+    callback->parameters[0] = "number";
+    callback->parameters[1] = "value";
+    callback->setParameterValue (1, 0.5);
+    callback->localProperties.set ("sum", 3);
+
+    ASSERT_EQ (callback->getNumChildElements(), 3);
+    EXPECT_EQ (callback->getChildElement (1)->getTextForName(), "%PARENT%.value");
+    EXPECT_EQ (callback->getChildElement (1)->getTextForValue(), "0.5");
+    EXPECT_EQ (callback->getChildElement (2)->getTextForName(), "%PARENT%.sum");
+    EXPECT_EQ (callback->getChildElement (2)->getType(), 5);
+
+    auto past = callback->getChildElement (3);
+    EXPECT_EQ (past->getTextForName(), "%PARENT%.");
+    EXPECT_EQ (past->getTextForValue(), "");
+
+    auto kept = callback->getChildElement (2);
+    callback = nullptr;
+    EXPECT_EQ (kept->getTextForValue(), ""); // the callback is gone
+
+    EXPECT_EQ (VezuJavascriptEngine::RootObject::Callback ("onNoteOn", 0, 2.0).getDebugValue(), "0.00%");
+}
+} // namespace
+} // namespace vezu::test
