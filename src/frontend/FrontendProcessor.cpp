@@ -13,6 +13,7 @@
 #include "pools/pools/PoolDataProvider.h"
 #include "pools/pools/SharedPool.h"
 #include "processors/core/ProcessorIterator.h"
+#include "runtime/updaters/PooledUIUpdater.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "pools/compression/ZCompressor.h"
 #include "processors/state/ModuleStateTree.h"
@@ -104,10 +105,15 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree,
     restoreModuleTree (moduleTree);
 
     stereoWorkBuffer.setSize (2, 0);
+
+    // The interface timers of an instance whose editor never opens pause shortly after it starts.
+    suspender.suspended = true;
+    suspender.startTimer (500);
 }
 
 FrontendProcessor::~FrontendProcessor()
 {
+    suspender.stopTimer();
     setChunkRenderer ({});
     notifyShutdown();
     getKillStateHandler().setShutdownState();
@@ -218,6 +224,53 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
 
     if (getSampleRate() > 0.0)
         rootChain->prepareToPlay (getSampleRate(), getBlockSize());
+}
+
+void FrontendProcessor::editorOpened()
+{
+    if (openEditorCount <= 0)
+    {
+        suspender.suspended = false;
+        updateSuspendState();
+    }
+
+    ++openEditorCount;
+}
+
+void FrontendProcessor::editorClosed()
+{
+    openEditorCount = juce::jmax (openEditorCount - 1, 0);
+
+    if (openEditorCount == 0)
+    {
+        suspender.suspended = true;
+        suspender.startTimer (500);
+    }
+}
+
+void FrontendProcessor::updateSuspendState()
+{
+    auto* updater = getGlobalUIUpdater();
+
+    if (updater == nullptr || suspender.suspended == updater->isSuspended())
+        return;
+
+    juce::Array<juce::WeakReference<Processor>> managers;
+
+    {
+        ProcessorIterator<Processor> it (rootChain.get());
+
+        while (auto* p = it.getNextProcessor())
+            if (dynamic_cast<SuspendableTimer::Manager*> (p) != nullptr)
+                managers.add (p);
+    }
+
+    for (auto& m : managers)
+        if (auto* p = m.get())
+            if (auto* manager = dynamic_cast<SuspendableTimer::Manager*> (p))
+                manager->suspendStateChanged (suspender.suspended);
+
+    updater->suspendTimer (suspender.suspended);
 }
 
 void FrontendProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)

@@ -66,6 +66,18 @@ public:
     /** The entries of the module tree that the restore could not build. */
     const juce::StringArray& getUnbuiltModules() const noexcept { return unbuiltModules; }
 
+    // Interface timers ----------------------------------------------------------------------------
+
+    /** Message thread, from an editor's constructor: the interface timers run while it is open. */
+    void editorOpened();
+
+    /** Message thread, from an editor's destructor: the last one to close pauses the interface
+        timers 500 ms later, unless another editor opens first. */
+    void editorClosed();
+
+    /** Applies the requested suspend state to the modules' timers and the UI updater. Message thread. */
+    void updateSuspendState();
+
     /** The work buffer of mono hosts (two channels; grows at prepare). */
     const juce::AudioBuffer<float>& getStereoWorkBuffer() const noexcept { return stereoWorkBuffer; }
 
@@ -74,6 +86,24 @@ private:
     void connectConvolutionsToAudioPool (const juce::ValueTree& moduleTree);
     bool loadImpulseResponse (const juce::String& reference, juce::AudioBuffer<float>& samples, double& sampleRate);
 
+    /** Applies the suspend request once, 500 ms after it was made. */
+    struct SuspendUpdater final : public juce::Timer
+    {
+        explicit SuspendUpdater (FrontendProcessor& p) : owner (p) {}
+        ~SuspendUpdater() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            owner.updateSuspendState();
+            stopTimer();
+        }
+
+        bool suspended = false;
+        FrontendProcessor& owner;
+    };
+
+    SuspendUpdater suspender { *this };
+    int openEditorCount = 0;
     juce::AudioBuffer<float> stereoWorkBuffer;
     juce::MidiBuffer pieceMidi;
     std::unique_ptr<ModulatorSynthChain> rootChain;

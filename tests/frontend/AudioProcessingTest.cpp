@@ -228,3 +228,33 @@ TEST (FrontendHostInterface, OffersOneProgramAndMonoOrStereoOnly)
         EXPECT_EQ (p->checkBusesLayoutSupported (layout (c.in, c.out)), c.supported)
             << c.in.getDescription() << " -> " << c.out.getDescription();
 }
+
+TEST (FrontendInterfaceTimers, PauseHalfASecondAfterTheLastEditorClosesUnlessOneReopens)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto* updater = p->getGlobalUIUpdater();
+    ASSERT_NE (updater, nullptr);
+
+    auto spin = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+
+    // No editor ever opened: paused shortly after start.
+    spin (700);
+    EXPECT_TRUE (updater->isSuspended());
+
+    p->editorOpened();
+    EXPECT_FALSE (updater->isSuspended());
+
+    // Closed and reopened within the half second: never paused.
+    p->editorClosed();
+    spin (200);
+    p->editorOpened();
+    spin (500);
+    EXPECT_FALSE (updater->isSuspended());
+
+    p->editorClosed();
+    spin (200);
+    EXPECT_FALSE (updater->isSuspended());
+    spin (500);
+    EXPECT_TRUE (updater->isSuspended());
+}
