@@ -18,10 +18,10 @@ namespace vezu
     which a restore gives for a missing value, negative ratios and not a number) compresses
     nothing: its inverse would be infinite or turn the compressor into an unbounded
     amplifier. */
-class DynamicsCompressor final : public DynamicsStage
+class DynamicsCompressor final : public KeyedDynamicsStage<DynamicsCompressor>
 {
 public:
-    DynamicsCompressor() noexcept : DynamicsStage(0.0, 10.0, 100.0) {}
+    DynamicsCompressor() noexcept : KeyedDynamicsStage(0.0, 10.0, 100.0) {}
 
     /** Any thread. */
     void setRatio(double newRatio) noexcept { store(ratio, newRatio); }
@@ -36,9 +36,6 @@ public:
     {
         return -(1.0 - 1.0 / usableRatio(ratioAsSet)) * usableDecibels(thresholdDb);
     }
-
-    /** Prepare. */
-    void setSampleRate(double newSampleRate) noexcept;
 
     /** Prepare: no reduction. */
     void reset() noexcept;
@@ -62,24 +59,6 @@ public:
         gain = reductionDb > -100.0 ? std::exp(reductionDb * nepersPerDecibel) : 0.0;
         return gain;
     }
-
-    double processFrame(double& left, double& right) noexcept
-    {
-        const double g = computeGain(std::max(std::abs(left), std::abs(right)));
-        left *= g;
-        right *= g;
-        return g;
-    }
-
-    double processFrame(double& mono) noexcept
-    {
-        const double g = computeGain(std::abs(mono));
-        mono *= g;
-        return g;
-    }
-
-    /** Audio thread: a block of one channel (right == nullptr, or the same as left) or two. */
-    void process(float* left, float* right, int numSamples) noexcept;
 
     /** Audio thread: the gain of the last frame. */
     double getGain() const noexcept { return gain; }

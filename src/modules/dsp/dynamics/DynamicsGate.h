@@ -12,13 +12,10 @@ namespace vezu
 /** The gate's gain rises towards 1 with the attack time while the key magnitude is above the
     threshold and falls towards 0 with the release time otherwise. Starts at threshold 0 dB,
     attack 1 ms, release 100 ms. Threads: see DynamicsStage. */
-class DynamicsGate final : public DynamicsStage
+class DynamicsGate final : public KeyedDynamicsStage<DynamicsGate>
 {
 public:
-    DynamicsGate() noexcept : DynamicsStage(0.0, 1.0, 100.0) {}
-
-    /** Prepare. */
-    void setSampleRate(double newSampleRate) noexcept;
+    DynamicsGate() noexcept : KeyedDynamicsStage(0.0, 1.0, 100.0) {}
 
     /** Prepare: closes the gate. */
     void reset() noexcept;
@@ -33,25 +30,6 @@ public:
         gain = envelope.process(target) - dcOffset;
         return gain;
     }
-
-    /** Audio thread: keyed on the larger magnitude of the two samples. */
-    double processFrame(double& left, double& right) noexcept
-    {
-        const double g = computeGain(std::max(std::abs(left), std::abs(right)));
-        left *= g;
-        right *= g;
-        return g;
-    }
-
-    double processFrame(double& mono) noexcept
-    {
-        const double g = computeGain(std::abs(mono));
-        mono *= g;
-        return g;
-    }
-
-    /** Audio thread: a block of one channel (right == nullptr, or the same as left) or two. */
-    void process(float* left, float* right, int numSamples) noexcept;
 
     /** Audio thread: the gain of the last frame. */
     double getGain() const noexcept { return gain; }

@@ -1,9 +1,12 @@
 // Settings shared by the gate, compressor and limiter: threshold, attack, release, rate.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "modules/dsp/dynamics/AttackReleaseEnvelope.h"
+#include "modules/dsp/dynamics/StageBlock.h"
 
 namespace vezu
 {
@@ -71,6 +74,50 @@ protected:
 
 private:
     std::atomic<bool> changed{true};
+};
+
+/** A stage whose gain depends only on the key magnitude, the larger of a frame's samples (the
+    gate and the compressor). Derived provides beginBlock() and computeGain(key). */
+template <typename Derived>
+class KeyedDynamicsStage : public DynamicsStage
+{
+public:
+    /** Prepare. */
+    void setSampleRate(double newSampleRate) noexcept
+    {
+        if (newSampleRate > 0.0)
+            sampleRate = newSampleRate;
+        markChanged();
+    }
+
+    /** Audio thread: keyed on the larger magnitude of the two samples. */
+    double processFrame(double& left, double& right) noexcept
+    {
+        const double g = self().computeGain(std::max(std::abs(left), std::abs(right)));
+        left *= g;
+        right *= g;
+        return g;
+    }
+
+    double processFrame(double& mono) noexcept
+    {
+        const double g = self().computeGain(std::abs(mono));
+        mono *= g;
+        return g;
+    }
+
+    /** Audio thread: a block of one channel (right == nullptr, or the same as left) or two. */
+    void process(float* left, float* right, int numSamples) noexcept
+    {
+        self().beginBlock();
+        processStageBlock(self(), left, right, numSamples);
+    }
+
+protected:
+    using DynamicsStage::DynamicsStage;
+
+private:
+    Derived& self() noexcept { return static_cast<Derived&>(*this); }
 };
 
 } // namespace vezu
