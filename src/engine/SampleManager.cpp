@@ -134,8 +134,8 @@ SM::~SampleManager()
     }
 
     preloadJob.signalJobShouldExit();
-    threadPool->signalThreadShouldExit();
-    threadPool->stopThread (2000);
+    // Woken as well as told to exit: an idle thread would otherwise sleep out its wait.
+    threadPool->stop (2000);
 
     // Dropped items end their tickets here, so the audio is not left suspended.
     deferredFunctions.clear();
@@ -150,8 +150,7 @@ SM::~SampleManager()
 void SM::stopLoadingThread()
 {
     preloadJob.signalJobShouldExit();
-    threadPool->signalThreadShouldExit();
-    threadPool->stopThread (5000);
+    threadPool->stop (5000);
 }
 
 bool SM::addDeferredFunction (EngineModule* module, const SafeFunctionCall::Function& f)

@@ -12,9 +12,14 @@ SampleThreadPool::SampleThreadPool (const juce::String& threadName) : juce::Thre
 SampleThreadPool::~SampleThreadPool()
 {
     clearPendingJobs();
+    stop (2000);
+}
+
+void SampleThreadPool::stop (int timeoutMs)
+{
     signalThreadShouldExit();
     wakeUp.signal();
-    stopThread (2000);
+    stopThread (timeoutMs);
 }
 
 void SampleThreadPool::addJob (Job* job)

@@ -55,6 +55,10 @@ public:
 
     int getNumPendingJobs() const;
 
+    /** Message thread. Asks the thread to exit, wakes it from its idle wait and waits up to
+        timeoutMs for it to end. */
+    void stop (int timeoutMs);
+
     void run() override;
 
 private:
