@@ -76,11 +76,11 @@ TEST (DeclarationPrepass, RegistersDeclarationsBeforeTheMainParse)
 
 TEST (DeclarationPrepass, IncludedFilesStartAtTheirOwnDepth)
 {
-    Includes includes;
-    includes.files.set ("Lib.js", "namespace B { const var fromLib = 1; }");
-    includes.incReferenceCount();
+    // Reference-counted: the parser may hold it, so it lives on the heap.
+    juce::ReferenceCountedObjectPtr<Includes> includes (new Includes());
+    includes->files.set ("Lib.js", "namespace B { const var fromLib = 1; }");
 
-    EXPECT_EQ (prepass ("{ include(\"Lib.js\"); }", &includes), "B:fromLib=undeclared");
+    EXPECT_EQ (prepass ("{ include(\"Lib.js\"); }", includes.get()), "B:fromLib=undeclared");
 }
 
 TEST (DeclarationPrepass, RunsForInitialisationCodeOnly)
