@@ -22,7 +22,7 @@ constexpr double sampleRate = 48000.0;
 class EqBenchController : public vezu::MainController
 {
 public:
-    EqBenchController() { chain = std::make_unique<vezu::ModulatorSynthChain>(this, "Master Chain", 16); }
+    EqBenchController() { chain = std::make_unique<vezu::ModulatorSynthChain> (this, "Master Chain", 16); }
     ~EqBenchController() override { chain.reset(); }
 
     vezu::ModulatorSynthChain* getMainSynthChain() override { return chain.get(); }
@@ -32,68 +32,68 @@ private:
     std::unique_ptr<vezu::ModulatorSynthChain> chain;
 };
 
-juce::AudioBuffer<float> noiseBlock(int numSamples)
+juce::AudioBuffer<float> noiseBlock (int numSamples)
 {
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    juce::AudioBuffer<float> b(2, numSamples);
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    juce::AudioBuffer<float> b (2, numSamples);
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < numSamples; ++i)
-            b.setSample(c, i, dist(rng));
+            b.setSample (c, i, dist (rng));
 
     return b;
 }
 
-void curveEqModule(benchmark::State& state)
+void curveEqModule (benchmark::State& state)
 {
-    const int numBands = static_cast<int>(state.range(0));
-    const int blockSize = static_cast<int>(state.range(1));
+    const int numBands = static_cast<int> (state.range (0));
+    const int blockSize = static_cast<int> (state.range (1));
 
     EqBenchController mc;
-    vezu::CurveEq eq(&mc, "EQ");
-    eq.prepareToPlay(sampleRate, blockSize);
+    vezu::CurveEq eq (&mc, "EQ");
+    eq.prepareToPlay (sampleRate, blockSize);
 
     for (int i = 0; i < numBands; ++i)
-        eq.addFilterBand(100.0 * std::pow(3.0, i), 2.0, -1);
+        eq.addFilterBand (100.0 * std::pow (3.0, i), 2.0, -1);
 
-    const auto input = noiseBlock(blockSize);
-    juce::AudioBuffer<float> block(2, blockSize);
+    const auto input = noiseBlock (blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
 
     for (auto _ : state)
     {
-        block.makeCopyOf(input, true);
-        eq.applyEffect(block, 0, blockSize);
-        benchmark::DoNotOptimize(block.getReadPointer(0));
+        block.makeCopyOf (input, true);
+        eq.applyEffect (block, 0, blockSize);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * blockSize);
 }
-BENCHMARK(curveEqModule)->ArgsProduct({{1, 4}, {64, 512}});
+BENCHMARK (curveEqModule)->ArgsProduct ({ { 1, 4 }, { 64, 512 } });
 
-void convolutionModule(benchmark::State& state)
+void convolutionModule (benchmark::State& state)
 {
-    const int length = static_cast<int>(state.range(0));
-    const int blockSize = static_cast<int>(state.range(1));
+    const int length = static_cast<int> (state.range (0));
+    const int blockSize = static_cast<int> (state.range (1));
 
     EqBenchController mc;
-    vezu::ConvolutionEffect fx(&mc, "Convolution");
-    fx.setAttribute(vezu::ConvolutionEffect::WetGain, 0.0f, juce::dontSendNotification);
-    fx.setImpulseResponse(noiseBlock(length), sampleRate, "{PROJECT_FOLDER}bench.wav");
-    fx.prepareToPlay(sampleRate, blockSize);
+    vezu::ConvolutionEffect fx (&mc, "Convolution");
+    fx.setAttribute (vezu::ConvolutionEffect::WetGain, 0.0f, juce::dontSendNotification);
+    fx.setImpulseResponse (noiseBlock (length), sampleRate, "{PROJECT_FOLDER}bench.wav");
+    fx.prepareToPlay (sampleRate, blockSize);
 
-    const auto input = noiseBlock(blockSize);
-    juce::AudioBuffer<float> block(2, blockSize);
+    const auto input = noiseBlock (blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
 
     for (auto _ : state)
     {
-        block.makeCopyOf(input, true);
-        fx.applyEffect(block, 0, blockSize);
-        benchmark::DoNotOptimize(block.getReadPointer(0));
+        block.makeCopyOf (input, true);
+        fx.applyEffect (block, 0, blockSize);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * blockSize);
 }
-BENCHMARK(convolutionModule)->ArgsProduct({{1024, 20045}, {64, 512}});
+BENCHMARK (convolutionModule)->ArgsProduct ({ { 1024, 20045 }, { 64, 512 } });
 
 } // namespace

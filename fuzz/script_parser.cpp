@@ -32,8 +32,10 @@ struct FuzzIncludes : public RootObject::ScriptParser::IncludeContext
 {
     juce::String getEmbeddedScriptText (const juce::String& name) override
     {
-        if (name == "a.js") return "include(\"b.js\"); namespace A { const var k = 1; reg r; }";
-        if (name == "b.js") return "include(\"a.js\"); inline function f(x) { return x; }";
+        if (name == "a.js")
+            return "include(\"b.js\"); namespace A { const var k = 1; reg r; }";
+        if (name == "b.js")
+            return "include(\"a.js\"); inline function f(x) { return x; }";
         return {};
     }
 };
@@ -41,7 +43,7 @@ struct FuzzIncludes : public RootObject::ScriptParser::IncludeContext
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+    if (!juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
         return 0;
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);

@@ -16,6 +16,6 @@ struct LoadedPlugin
 
 // Message thread. Fails with a readable message when the bundle is missing, holds no plug-in
 // or refuses to instantiate.
-juce::Result loadVst3(const juce::File& bundle, double sampleRate, int blockSize, LoadedPlugin& result);
+juce::Result loadVst3 (const juce::File& bundle, double sampleRate, int blockSize, LoadedPlugin& result);
 
 } // namespace vezu::hosting

@@ -10,26 +10,27 @@ namespace
 
 void printUsage()
 {
-    std::cerr << "usage: orvallis-render [in.wav] out.wav [--preset FILE] [--sample-rate N] [--block-size N] [--plugin PATH]\n"
+    std::cerr << "usage: orvallis-render [in.wav] out.wav [--preset FILE] [--sample-rate N] [--block-size N] [--plugin "
+                 "PATH]\n"
                  "Without an input file a built-in test signal is rendered.\n";
 }
 
 class ProgressBar
 {
 public:
-    explicit ProgressBar(bool enabled) : enabled(enabled) {}
+    explicit ProgressBar (bool enabled) : enabled (enabled) {}
 
-    void update(double fraction)
+    void update (double fraction)
     {
-        if (! enabled)
+        if (!enabled)
             return;
-        const auto percent = static_cast<int>(fraction * 100.0);
+        const auto percent = static_cast<int> (fraction * 100.0);
         if (percent == lastPercent)
             return;
         lastPercent = percent;
         const auto filled = percent / 2;
-        std::cerr << "\r[" << std::string(static_cast<size_t>(filled), '#')
-                  << std::string(static_cast<size_t>(50 - filled), ' ') << "] " << percent << "%" << std::flush;
+        std::cerr << "\r[" << std::string (static_cast<size_t> (filled), '#')
+                  << std::string (static_cast<size_t> (50 - filled), ' ') << "] " << percent << "%" << std::flush;
         if (percent == 100)
             std::cerr << "\n";
     }
@@ -39,9 +40,9 @@ private:
     int lastPercent = -1;
 };
 
-bool parseNumber(const juce::String& text, double& value)
+bool parseNumber (const juce::String& text, double& value)
 {
-    if (! text.containsOnly("0123456789."))
+    if (!text.containsOnly ("0123456789."))
         return false;
     value = text.getDoubleValue();
     return value > 0.0;
@@ -49,18 +50,18 @@ bool parseNumber(const juce::String& text, double& value)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
 
     vezu::render::Options options;
-    options.plugin = juce::File(ORVALLIS_DEFAULT_VST3_PATH);
+    options.plugin = juce::File (ORVALLIS_DEFAULT_VST3_PATH);
     juce::StringArray positional;
 
     for (int i = 1; i < argc; ++i)
     {
-        const juce::String arg(argv[i]);
-        auto next = [&]() -> juce::String { return i + 1 < argc ? juce::String(argv[++i]) : juce::String(); };
+        const juce::String arg (argv[i]);
+        auto next = [&]() -> juce::String { return i + 1 < argc ? juce::String (argv[++i]) : juce::String(); };
 
         if (arg == "--help" || arg == "-h")
         {
@@ -70,12 +71,12 @@ int main(int argc, char** argv)
 
         double number = 0.0;
         if (arg == "--preset")
-            options.preset = juce::File::getCurrentWorkingDirectory().getChildFile(next());
+            options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (arg == "--plugin")
-            options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile(next());
+            options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (arg == "--sample-rate")
         {
-            if (! parseNumber(next(), number) || number < 8000.0 || number > 384000.0)
+            if (!parseNumber (next(), number) || number < 8000.0 || number > 384000.0)
             {
                 std::cerr << "orvallis-render: --sample-rate needs a rate between 8000 and 384000\n";
                 return 2;
@@ -84,21 +85,21 @@ int main(int argc, char** argv)
         }
         else if (arg == "--block-size")
         {
-            if (! parseNumber(next(), number) || number < 1.0 || number > 65536.0)
+            if (!parseNumber (next(), number) || number < 1.0 || number > 65536.0)
             {
                 std::cerr << "orvallis-render: --block-size needs a size between 1 and 65536\n";
                 return 2;
             }
-            options.blockSize = static_cast<int>(number);
+            options.blockSize = static_cast<int> (number);
         }
-        else if (arg.startsWith("--"))
+        else if (arg.startsWith ("--"))
         {
             std::cerr << "orvallis-render: unknown option " << arg << "\n";
             printUsage();
             return 2;
         }
         else
-            positional.add(arg);
+            positional.add (arg);
     }
 
     if (positional.size() < 1 || positional.size() > 2)
@@ -109,8 +110,8 @@ int main(int argc, char** argv)
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     if (positional.size() == 2)
-        options.input = cwd.getChildFile(positional[0]);
-    options.output = cwd.getChildFile(positional[positional.size() - 1]);
+        options.input = cwd.getChildFile (positional[0]);
+    options.output = cwd.getChildFile (positional[positional.size() - 1]);
 
     // A bar only where someone watches, and only for files that take a while.
     double inputSeconds = 8.0;
@@ -118,12 +119,12 @@ int main(int argc, char** argv)
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor(options.input) })
-            inputSeconds = static_cast<double>(reader->lengthInSamples) / reader->sampleRate;
+        if (std::unique_ptr<juce::AudioFormatReader> reader{ formats.createReaderFor (options.input) })
+            inputSeconds = static_cast<double> (reader->lengthInSamples) / reader->sampleRate;
     }
-    ProgressBar bar(isatty(STDERR_FILENO) && inputSeconds > 30.0);
+    ProgressBar bar (isatty (STDERR_FILENO) && inputSeconds > 30.0);
 
-    const auto result = vezu::render::render(options, [&bar](double f) { bar.update(f); });
+    const auto result = vezu::render::render (options, [&bar] (double f) { bar.update (f); });
     if (result.failed())
     {
         std::cerr << "orvallis-render: " << result.getErrorMessage() << "\n";

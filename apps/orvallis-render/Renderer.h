@@ -12,20 +12,20 @@ namespace vezu::render
 
 struct Options
 {
-    juce::File input;          // empty: the built-in test signal
+    juce::File input; // empty: the built-in test signal
     juce::File output;
-    juce::File preset;         // optional state for the plug-in
+    juce::File preset; // optional state for the plug-in
     juce::File plugin;
-    double sampleRate = 0.0;   // 0: the input's rate (44.1 kHz for the test signal)
+    double sampleRate = 0.0; // 0: the input's rate (44.1 kHz for the test signal)
     int blockSize = 512;
 };
 
-using ProgressCallback = std::function<void(double fraction)>;
+using ProgressCallback = std::function<void (double fraction)>;
 
 // A few seconds of bass-like material: a decaying plucked tone over a slow sine sweep, stereo.
-juce::AudioBuffer<float> makeTestSignal(double sampleRate, double seconds);
+juce::AudioBuffer<float> makeTestSignal (double sampleRate, double seconds);
 
 // Message thread. Renders the whole input through the plug-in and writes a 24-bit WAV file.
-juce::Result render(const Options& options, const ProgressCallback& progress);
+juce::Result render (const Options& options, const ProgressCallback& progress);
 
 } // namespace vezu::render

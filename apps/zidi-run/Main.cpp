@@ -14,7 +14,8 @@ using Parser = Engine::RootObject::ScriptParser;
 
 void printUsage()
 {
-    std::cerr << "usage: zidi-run FILE [--callback NAME [--arg VALUE]...] [--compile-timeout SECONDS] [--callback-timeout SECONDS]\n"
+    std::cerr << "usage: zidi-run FILE [--callback NAME [--arg VALUE]...] [--compile-timeout SECONDS] "
+                 "[--callback-timeout SECONDS]\n"
                  "Runs FILE as initialisation code, then the callback NAME with the given arguments (JSON values).\n";
 }
 
@@ -40,7 +41,10 @@ int countCallbackParameters (const juce::String& text, const juce::String& name)
     if (start < 0)
         return 0;
 
-    const auto list = text.substring (start).fromFirstOccurrenceOf ("(", false, false).upToFirstOccurrenceOf (")", false, false).trim();
+    const auto list = text.substring (start)
+                          .fromFirstOccurrenceOf ("(", false, false)
+                          .upToFirstOccurrenceOf (")", false, false)
+                          .trim();
 
     if (list.isEmpty())
         return 0;
@@ -86,7 +90,7 @@ int main (int argc, char* argv[])
             compileTimeout = args[++i].getDoubleValue();
         else if (a == "--callback-timeout" && hasValue)
             callbackTimeout = args[++i].getDoubleValue();
-        else if (fileName.isEmpty() && ! a.startsWith ("--"))
+        else if (fileName.isEmpty() && !a.startsWith ("--"))
             fileName = a;
         else
             return printUsage(), 2;
@@ -97,7 +101,7 @@ int main (int argc, char* argv[])
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
 
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return fail ("zidi-run: cannot read " + file.getFullPathName());
 
     const auto code = file.loadFileAsString();
@@ -107,7 +111,8 @@ int main (int argc, char* argv[])
     engine.setMaximumExecutionTime (Engine::getCompileTimeLimit (compileTimeout));
     engine.setCallbackTimeLimit (callbackTimeout);
     engine.getRootObject()->includeContext = new FolderIncludes (file.getParentDirectory());
-    engine.registerApiClass (new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }));
+    engine.registerApiClass (
+        new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }));
     engine.registerGlobalStorage (new juce::DynamicObject());
 
     if (callbackName.isNotEmpty())

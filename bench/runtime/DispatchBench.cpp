@@ -15,30 +15,30 @@ struct Owner : dispatch::SourceOwner
 {
 };
 
-void BM_AsyncAttributeChange(benchmark::State& state)
+void BM_AsyncAttributeChange (benchmark::State& state)
 {
     PooledUIUpdater updater;
-    dispatch::RootObject root(&updater);
-    dispatch::library::ProcessorHandler handler(root);
+    dispatch::RootObject root (&updater);
+    dispatch::library::ProcessorHandler handler (root);
     Owner owner;
-    dispatch::library::Processor module(handler, &owner, dispatch::HashedCharPtr("Gain"));
-    module.setNumAttributes(64);
+    dispatch::library::Processor module (handler, &owner, dispatch::HashedCharPtr ("Gain"));
+    module.setNumAttributes (64);
     uint16_t index = 0;
 
     for (auto _ : state)
     {
-        module.sendAttributeChange(index, dispatch::sendNotificationAsync);
-        index = static_cast<uint16_t>((index + 1) & 63);
+        module.sendAttributeChange (index, dispatch::sendNotificationAsync);
+        index = static_cast<uint16_t> ((index + 1) & 63);
     }
 }
-BENCHMARK(BM_AsyncAttributeChange);
+BENCHMARK (BM_AsyncAttributeChange);
 
-void BM_PooledPostAndDrain(benchmark::State& state)
+void BM_PooledPostAndDrain (benchmark::State& state)
 {
     PooledUIUpdater updater;
-    updater.suspendTimer(true);
+    updater.suspendTimer (true);
     PooledUIUpdater::Broadcaster b;
-    b.attachToUpdater(&updater);
+    b.attachToUpdater (&updater);
 
     for (auto _ : state)
     {
@@ -46,22 +46,23 @@ void BM_PooledPostAndDrain(benchmark::State& state)
         updater.timerCallback();
     }
 }
-BENCHMARK(BM_PooledPostAndDrain);
+BENCHMARK (BM_PooledPostAndDrain);
 
-void BM_DisplayPositionPost(benchmark::State& state)
+void BM_DisplayPositionPost (benchmark::State& state)
 {
     ComplexDataUIUpdaterBase data;
     double position = 0.0;
 
     for (auto _ : state)
     {
-        data.postComplexDataEvent(ComplexDataUIUpdaterBase::EventType::DisplayPosition, position, juce::sendNotificationAsync);
+        data.postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition, position,
+                                   juce::sendNotificationAsync);
         position += 0.001;
     }
 }
-BENCHMARK(BM_DisplayPositionPost);
+BENCHMARK (BM_DisplayPositionPost);
 
-void BM_LockfreeTrigger(benchmark::State& state)
+void BM_LockfreeTrigger (benchmark::State& state)
 {
     struct Updater final : LockfreeAsyncUpdater
     {
@@ -71,6 +72,6 @@ void BM_LockfreeTrigger(benchmark::State& state)
     for (auto _ : state)
         u.triggerAsyncUpdate();
 }
-BENCHMARK(BM_LockfreeTrigger);
+BENCHMARK (BM_LockfreeTrigger);
 
 } // namespace

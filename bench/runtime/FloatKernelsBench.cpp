@@ -11,63 +11,63 @@ namespace
 {
 
 template <class Kernel>
-void runKernel(benchmark::State& state, FloatKernels::Variant v, float lo, float hi, Kernel&& kernel)
+void runKernel (benchmark::State& state, FloatKernels::Variant v, float lo, float hi, Kernel&& kernel)
 {
-    const int n = (int)state.range(0);
-    std::vector<float> source((size_t)n), data((size_t)n);
+    const int n = (int) state.range (0);
+    std::vector<float> source ((size_t) n), data ((size_t) n);
     for (int i = 0; i < n; ++i)
-        source[(size_t)i] = lo + (hi - lo) * (float)i / (float)n;
+        source[(size_t) i] = lo + (hi - lo) * (float) i / (float) n;
 
     for (auto _ : state)
     {
-        std::copy(source.begin(), source.end(), data.begin());
-        kernel(v, data.data(), n);
-        benchmark::DoNotOptimize(data.data());
+        std::copy (source.begin(), source.end(), data.begin());
+        kernel (v, data.data(), n);
+        benchmark::DoNotOptimize (data.data());
     }
 
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed (state.iterations() * n);
 }
 
-void exp2Scalar(benchmark::State& s)
+void exp2Scalar (benchmark::State& s)
 {
-    runKernel(s, FloatKernels::Variant::Scalar, -10.0f, 10.0f,
-              [](auto v, float* d, int n) { FloatKernels::exp2(v, d, n); });
+    runKernel (s, FloatKernels::Variant::Scalar, -10.0f, 10.0f,
+               [] (auto v, float* d, int n) { FloatKernels::exp2 (v, d, n); });
 }
-void exp2Best(benchmark::State& s)
+void exp2Best (benchmark::State& s)
 {
-    runKernel(s, FloatKernels::getBestVariant(), -10.0f, 10.0f,
-              [](auto v, float* d, int n) { FloatKernels::exp2(v, d, n); });
+    runKernel (s, FloatKernels::getBestVariant(), -10.0f, 10.0f,
+               [] (auto v, float* d, int n) { FloatKernels::exp2 (v, d, n); });
 }
-void log2Scalar(benchmark::State& s)
+void log2Scalar (benchmark::State& s)
 {
-    runKernel(s, FloatKernels::Variant::Scalar, 0.001f, 10.0f,
-              [](auto v, float* d, int n) { FloatKernels::log2Normalised(v, d, n); });
+    runKernel (s, FloatKernels::Variant::Scalar, 0.001f, 10.0f,
+               [] (auto v, float* d, int n) { FloatKernels::log2Normalised (v, d, n); });
 }
-void log2Best(benchmark::State& s)
+void log2Best (benchmark::State& s)
 {
-    runKernel(s, FloatKernels::getBestVariant(), 0.001f, 10.0f,
-              [](auto v, float* d, int n) { FloatKernels::log2Normalised(v, d, n); });
+    runKernel (s, FloatKernels::getBestVariant(), 0.001f, 10.0f,
+               [] (auto v, float* d, int n) { FloatKernels::log2Normalised (v, d, n); });
 }
-void mapScalar(benchmark::State& s)
+void mapScalar (benchmark::State& s)
 {
-    runKernel(s, FloatKernels::Variant::Scalar, 0.0f, 1.0f,
-              [](auto v, float* d, int n) {
-                  FloatKernels::mapFrom0To1(v, d, n, {20.0f, 20000.0f}, 0.3f);
-              });
+    runKernel (s, FloatKernels::Variant::Scalar, 0.0f, 1.0f,
+               [] (auto v, float* d, int n) {
+                   FloatKernels::mapFrom0To1 (v, d, n, { 20.0f, 20000.0f }, 0.3f);
+               });
 }
-void mapBest(benchmark::State& s)
+void mapBest (benchmark::State& s)
 {
-    runKernel(s, FloatKernels::getBestVariant(), 0.0f, 1.0f,
-              [](auto v, float* d, int n) {
-                  FloatKernels::mapFrom0To1(v, d, n, {20.0f, 20000.0f}, 0.3f);
-              });
+    runKernel (s, FloatKernels::getBestVariant(), 0.0f, 1.0f,
+               [] (auto v, float* d, int n) {
+                   FloatKernels::mapFrom0To1 (v, d, n, { 20.0f, 20000.0f }, 0.3f);
+               });
 }
 
 } // namespace
 
-BENCHMARK(exp2Scalar)->Arg(511);
-BENCHMARK(exp2Best)->Arg(511);
-BENCHMARK(log2Scalar)->Arg(511);
-BENCHMARK(log2Best)->Arg(511);
-BENCHMARK(mapScalar)->Arg(511);
-BENCHMARK(mapBest)->Arg(511);
+BENCHMARK (exp2Scalar)->Arg (511);
+BENCHMARK (exp2Best)->Arg (511);
+BENCHMARK (log2Scalar)->Arg (511);
+BENCHMARK (log2Best)->Arg (511);
+BENCHMARK (mapScalar)->Arg (511);
+BENCHMARK (mapBest)->Arg (511);

@@ -20,16 +20,18 @@ struct Program
 
 // Written in the subset both languages share.
 const Program programs[] = {
-    { "numeric_loop", "function run() { var s = 0; for (var i = 0; i < 10000; i++) { s = s + i * 2 - (i % 7); } return s; }" },
-    { "string_building", "function run() { var s = \"\"; for (var i = 0; i < 2000; i++) { s = s + \"ab\"; } return s.length; }" },
-    { "array_sort",
-      "function run() { var a = []; for (var i = 0; i < 300; i++) { a[i] = (i * 7919) % 1009; }"
-      " for (var j = 1; j < a.length; j++) { var v = a[j]; var k = j - 1;"
-      " while (k >= 0 && a[k] > v) { a[k + 1] = a[k]; k = k - 1; } a[k + 1] = v; } return a[0]; }" },
+    { "numeric_loop",
+      "function run() { var s = 0; for (var i = 0; i < 10000; i++) { s = s + i * 2 - (i % 7); } return s; }" },
+    { "string_building",
+      "function run() { var s = \"\"; for (var i = 0; i < 2000; i++) { s = s + \"ab\"; } return s.length; }" },
+    { "array_sort", "function run() { var a = []; for (var i = 0; i < 300; i++) { a[i] = (i * 7919) % 1009; }"
+                    " for (var j = 1; j < a.length; j++) { var v = a[j]; var k = j - 1;"
+                    " while (k >= 0 && a[k] > v) { a[k + 1] = a[k]; k = k - 1; } a[k + 1] = v; } return a[0]; }" },
     { "object_properties",
       "function run() { var o = {\"a\": 1, \"b\": 2, \"c\": 3}; var s = 0;"
       " for (var i = 0; i < 5000; i++) { o.a = o.b + o.c; o.b = o.a - i; s = s + o.a; } return s; }" },
-    { "recursive_function", "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } function run() { return fib(18); }" },
+    { "recursive_function",
+      "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } function run() { return fib(18); }" },
 };
 
 class OurInterpreter
@@ -46,10 +48,7 @@ public:
         function = engine.getRootObject()->getProperty ("run");
     }
 
-    juce::var run()
-    {
-        return engine.callExternalFunction (function, juce::var::NativeFunctionArgs ({}, nullptr, 0));
-    }
+    juce::var run() { return engine.callExternalFunction (function, juce::var::NativeFunctionArgs ({}, nullptr, 0)); }
 
 private:
     vezu::VezuJavascriptEngine engine;
@@ -68,17 +67,13 @@ public:
             throw std::runtime_error (result.getErrorMessage().toStdString());
     }
 
-    juce::var run()
-    {
-        return engine.callFunction ("run", juce::var::NativeFunctionArgs ({}, nullptr, 0));
-    }
+    juce::var run() { return engine.callFunction ("run", juce::var::NativeFunctionArgs ({}, nullptr, 0)); }
 
 private:
     juce::JavascriptEngine engine;
 };
 
-template <typename Interpreter>
-void BM_Script (benchmark::State& state)
+template <typename Interpreter> void BM_Script (benchmark::State& state)
 {
     const auto& p = programs[state.range (0)];
     state.SetLabel (p.name);
@@ -95,14 +90,14 @@ void BM_ScriptRatio (benchmark::State& state)
     OurInterpreter ours (p);
     BaselineInterpreter baseline (p);
 
-    if (! ours.run().equals (baseline.run()))
+    if (!ours.run().equals (baseline.run()))
     {
         state.SkipWithError ("the interpreters disagree on the result");
         return;
     }
 
     using Clock = std::chrono::steady_clock;
-    Clock::duration ourTime {}, baselineTime {};
+    Clock::duration ourTime{}, baselineTime{};
 
     for (auto _ : state)
     {

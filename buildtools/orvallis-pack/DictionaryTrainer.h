@@ -20,6 +20,7 @@ struct DictionarySettings
     int trailingZeros = 0;
 };
 
-juce::Result trainDictionary(const juce::Array<juce::File>& inputs, const DictionarySettings& settings, juce::MemoryBlock& dictionary);
+juce::Result trainDictionary (const juce::Array<juce::File>& inputs, const DictionarySettings& settings,
+                              juce::MemoryBlock& dictionary);
 
 } // namespace orvallis::pack

@@ -18,33 +18,34 @@ int usage()
     std::cerr << "usage:\n"
                  "  orvallis-pack pack <output folder> <project folder>...\n"
                  "  orvallis-pack list <pool file>\n"
-                 "  orvallis-pack train-dictionary --id <hex id> --size <bytes> [--trailing-zeros <n>] --output <file> <inputs>...\n";
+                 "  orvallis-pack train-dictionary --id <hex id> --size <bytes> [--trailing-zeros <n>] --output <file> "
+                 "<inputs>...\n";
     return 2;
 }
 
-int fail(const juce::Result& r)
+int fail (const juce::Result& r)
 {
     std::cerr << "orvallis-pack: " << r.getErrorMessage() << "\n";
     return 1;
 }
 
-juce::File argumentFile(const juce::String& argument)
+juce::File argumentFile (const juce::String& argument)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile(argument);
+    return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
 }
 
-int pack(const juce::StringArray& args)
+int pack (const juce::StringArray& args)
 {
     if (args.size() < 3)
         return usage();
 
     juce::Array<juce::File> projects;
     for (int i = 2; i < args.size(); ++i)
-        projects.add(argumentFile(args[i]));
+        projects.add (argumentFile (args[i]));
 
-    orvallis::pack::ProjectPacker packer(projects, argumentFile(args[1]));
+    orvallis::pack::ProjectPacker packer (projects, argumentFile (args[1]));
     if (auto r = packer.packAll(); r.failed())
-        return fail(r);
+        return fail (r);
 
     for (const auto& block : packer.getPackedBlocks())
     {
@@ -59,14 +60,14 @@ int pack(const juce::StringArray& args)
     return 0;
 }
 
-int list(const juce::StringArray& args)
+int list (const juce::StringArray& args)
 {
     if (args.size() != 2)
         return usage();
 
     juce::StringArray lines;
-    if (auto r = orvallis::pack::listPoolFile(argumentFile(args[1]), lines); r.failed())
-        return fail(r);
+    if (auto r = orvallis::pack::listPoolFile (argumentFile (args[1]), lines); r.failed())
+        return fail (r);
 
     for (const auto& line : lines)
         std::cout << line << "\n";
@@ -74,7 +75,7 @@ int list(const juce::StringArray& args)
     return 0;
 }
 
-int train(const juce::StringArray& args)
+int train (const juce::StringArray& args)
 {
     orvallis::pack::DictionarySettings settings;
     juce::File output;
@@ -86,28 +87,29 @@ int train(const juce::StringArray& args)
         const auto hasValue = i + 1 < args.size();
 
         if (a == "--id" && hasValue)
-            settings.id = juce::uint32(args[++i].removeCharacters("x").getHexValue64());
+            settings.id = juce::uint32 (args[++i].removeCharacters ("x").getHexValue64());
         else if (a == "--size" && hasValue)
-            settings.size = size_t(args[++i].getLargeIntValue());
+            settings.size = size_t (args[++i].getLargeIntValue());
         else if (a == "--trailing-zeros" && hasValue)
             settings.trailingZeros = args[++i].getIntValue();
         else if (a == "--output" && hasValue)
-            output = argumentFile(args[++i]);
-        else if (a.startsWith("--"))
+            output = argumentFile (args[++i]);
+        else if (a.startsWith ("--"))
             return usage();
         else
-            inputs.add(argumentFile(a));
+            inputs.add (argumentFile (a));
     }
 
     if (settings.id == 0 || settings.size == 0 || output == juce::File() || inputs.isEmpty())
         return usage();
 
     juce::MemoryBlock dictionary;
-    if (auto r = orvallis::pack::trainDictionary(inputs, settings, dictionary); r.failed())
-        return fail(r);
+    if (auto r = orvallis::pack::trainDictionary (inputs, settings, dictionary); r.failed())
+        return fail (r);
 
-    if (! output.getParentDirectory().createDirectory() || ! output.replaceWithData(dictionary.getData(), dictionary.getSize()))
-        return fail(juce::Result::fail("Can't write " + output.getFullPathName()));
+    if (!output.getParentDirectory().createDirectory() ||
+        !output.replaceWithData (dictionary.getData(), dictionary.getSize()))
+        return fail (juce::Result::fail ("Can't write " + output.getFullPathName()));
 
     std::cout << output.getFileName() << ": " << dictionary.getSize() << " bytes\n";
     return 0;
@@ -115,22 +117,22 @@ int train(const juce::StringArray& args)
 
 } // namespace
 
-int main(int argc, char* argv[])
+int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add(juce::String::fromUTF8(argv[i]));
+        args.add (juce::String::fromUTF8 (argv[i]));
 
     if (args.isEmpty())
         return usage();
 
     if (args[0] == "pack")
-        return pack(args);
+        return pack (args);
     if (args[0] == "list")
-        return list(args);
+        return list (args);
     if (args[0] == "train-dictionary")
-        return train(args);
+        return train (args);
 
     return usage();
 }

@@ -11,8 +11,7 @@
 namespace orvallis::pack
 {
 
-template <typename ItemType>
-class PackPool final : public vezu::PoolBase
+template <typename ItemType> class PackPool final : public vezu::PoolBase
 {
 public:
     struct Entry
@@ -25,36 +24,37 @@ public:
 
     PackPool() { type = vezu::getPoolSubDirectoryKind<ItemType>(); }
 
-    void add(Entry entry) { entries.push_back(std::move(entry)); }
+    void add (Entry entry) { entries.push_back (std::move (entry)); }
     const std::vector<Entry>& getEntries() const noexcept { return entries; }
 
-    int getNumLoadedFiles() const override { return int(entries.size()); }
+    int getNumLoadedFiles() const override { return int (entries.size()); }
 
-    vezu::PoolEntryReference getReference(int index) const override
+    vezu::PoolEntryReference getReference (int index) const override
     {
-        return juce::isPositiveAndBelow(index, int(entries.size())) ? entries[size_t(index)].reference : vezu::PoolEntryReference();
+        return juce::isPositiveAndBelow (index, int (entries.size())) ? entries[size_t (index)].reference
+                                                                      : vezu::PoolEntryReference();
     }
 
     void clearData() override { entries.clear(); }
 
-    juce::var getAdditionalData(const vezu::PoolEntryReference& reference) const override
+    juce::var getAdditionalData (const vezu::PoolEntryReference& reference) const override
     {
-        if (const auto* entry = find(reference))
+        if (const auto* entry = find (reference))
             return entry->metadata;
 
         return {};
     }
 
-    void writeItemToOutput(juce::OutputStream& output, const vezu::PoolEntryReference& reference) override
+    void writeItemToOutput (juce::OutputStream& output, const vezu::PoolEntryReference& reference) override
     {
-        if (const auto* entry = find(reference))
-            getDataProvider()->getCompressor().write(output, entry->data, entry->source);
+        if (const auto* entry = find (reference))
+            getDataProvider()->getCompressor().write (output, entry->data, entry->source);
     }
 
-    juce::Identifier getTypeIdentifier() const override { return vezu::FileHandlerBase::getSubDirectoryName(type); }
+    juce::Identifier getTypeIdentifier() const override { return vezu::FileHandlerBase::getSubDirectoryName (type); }
 
 private:
-    const Entry* find(const vezu::PoolEntryReference& reference) const
+    const Entry* find (const vezu::PoolEntryReference& reference) const
     {
         for (const auto& entry : entries)
             if (entry.reference == reference)

@@ -13,20 +13,21 @@ namespace orvallis::pack
 namespace
 {
 
-const juce::String projectWildcard("{PROJECT_FOLDER}");
+const juce::String projectWildcard ("{PROJECT_FOLDER}");
 
 // The engine's folder name for networks, and the shorter one the product sources use.
-const juce::StringArray networkFolders { "DspNetworks", "Networks" };
+const juce::StringArray networkFolders{ "DspNetworks", "Networks" };
 
-juce::Array<juce::File> sortedByPath(juce::Array<juce::File> files)
+juce::Array<juce::File> sortedByPath (juce::Array<juce::File> files)
 {
-    std::sort(files.begin(), files.end(), [](const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
     return files;
 }
 
-std::unique_ptr<juce::XmlElement> parseOrFail(const juce::File& file, juce::String& error)
+std::unique_ptr<juce::XmlElement> parseOrFail (const juce::File& file, juce::String& error)
 {
-    auto xml = juce::parseXML(file);
+    auto xml = juce::parseXML (file);
     if (xml == nullptr)
         error = "Can't parse " + file.getFullPathName();
 
@@ -37,33 +38,33 @@ class ListingPool final : public vezu::PoolBase
 {
 public:
     int getNumLoadedFiles() const override { return 0; }
-    vezu::PoolEntryReference getReference(int) const override { return {}; }
+    vezu::PoolEntryReference getReference (int) const override { return {}; }
     void clearData() override {}
-    juce::var getAdditionalData(const vezu::PoolEntryReference&) const override { return {}; }
-    void writeItemToOutput(juce::OutputStream&, const vezu::PoolEntryReference&) override {}
+    juce::var getAdditionalData (const vezu::PoolEntryReference&) const override { return {}; }
+    void writeItemToOutput (juce::OutputStream&, const vezu::PoolEntryReference&) override {}
     juce::Identifier getTypeIdentifier() const override { return "Listing"; }
 };
 
 } // namespace
 
-ProjectPacker::ProjectPacker(juce::File projectFolder, juce::File outputFolder)
-    : ProjectPacker(juce::Array<juce::File> { std::move(projectFolder) }, std::move(outputFolder))
+ProjectPacker::ProjectPacker (juce::File projectFolder, juce::File outputFolder)
+    : ProjectPacker (juce::Array<juce::File>{ std::move (projectFolder) }, std::move (outputFolder))
 {
 }
 
-ProjectPacker::ProjectPacker(juce::Array<juce::File> projectFolders, juce::File outputFolder)
-    : projects(std::move(projectFolders)), output(std::move(outputFolder))
+ProjectPacker::ProjectPacker (juce::Array<juce::File> projectFolders, juce::File outputFolder)
+    : projects (std::move (projectFolders)), output (std::move (outputFolder))
 {
 }
 
 juce::Result ProjectPacker::packAll()
 {
     if (projects.isEmpty())
-        return juce::Result::fail("No project folder");
+        return juce::Result::fail ("No project folder");
 
     for (const auto& project : projects)
-        if (! project.isDirectory())
-            return juce::Result::fail("The project folder " + project.getFullPathName() + " does not exist");
+        if (!project.isDirectory())
+            return juce::Result::fail ("The project folder " + project.getFullPathName() + " does not exist");
 
     if (auto r = output.createDirectory(); r.failed())
         return r;
@@ -79,8 +80,8 @@ juce::Result ProjectPacker::packAll()
     return juce::Result::ok();
 }
 
-std::vector<ProjectPacker::ProjectFile> ProjectPacker::findFiles(const juce::StringArray& folders, const juce::String& wildcard,
-                                                                 bool recursive) const
+std::vector<ProjectPacker::ProjectFile> ProjectPacker::findFiles (const juce::StringArray& folders,
+                                                                  const juce::String& wildcard, bool recursive) const
 {
     std::map<juce::String, juce::File> byPath;
 
@@ -88,70 +89,69 @@ std::vector<ProjectPacker::ProjectFile> ProjectPacker::findFiles(const juce::Str
     {
         for (const auto& folder : folders)
         {
-            const auto root = project.getChildFile(folder);
-            if (! root.isDirectory())
+            const auto root = project.getChildFile (folder);
+            if (!root.isDirectory())
                 continue;
 
-            for (const auto& file : root.findChildFiles(juce::File::findFiles, recursive, wildcard))
-                if (! file.getFileName().startsWithChar('.'))
-                    byPath[file.getRelativePathFrom(root).replaceCharacter('\\', '/')] = file;
+            for (const auto& file : root.findChildFiles (juce::File::findFiles, recursive, wildcard))
+                if (!file.getFileName().startsWithChar ('.'))
+                    byPath[file.getRelativePathFrom (root).replaceCharacter ('\\', '/')] = file;
         }
     }
 
     std::vector<ProjectFile> files;
     for (const auto& [path, file] : byPath)
-        files.push_back({ file, path });
+        files.push_back ({ file, path });
 
     return files;
 }
 
-juce::File ProjectPacker::findProjectFile(const juce::String& path) const
+juce::File ProjectPacker::findProjectFile (const juce::String& path) const
 {
     for (int i = projects.size(); --i >= 0;)
-        if (const auto file = projects[i].getChildFile(path); file.exists())
+        if (const auto file = projects[i].getChildFile (path); file.exists())
             return file;
 
     return {};
 }
 
-juce::String ProjectPacker::referenceFor(const ProjectFile& file, bool dropExtension)
+juce::String ProjectPacker::referenceFor (const ProjectFile& file, bool dropExtension)
 {
-    return projectWildcard + (dropExtension ? file.path.upToLastOccurrenceOf(".", false, false) : file.path);
+    return projectWildcard + (dropExtension ? file.path.upToLastOccurrenceOf (".", false, false) : file.path);
 }
 
-template <typename Pool>
-juce::Result ProjectPacker::writePoolFile(Pool& pool, const juce::String& fileName)
+template <typename Pool> juce::Result ProjectPacker::writePoolFile (Pool& pool, const juce::String& fileName)
 {
-    const auto target = output.getChildFile(fileName);
+    const auto target = output.getChildFile (fileName);
     target.deleteFile();
 
-    auto stream = std::make_unique<juce::FileOutputStream>(target);
+    auto stream = std::make_unique<juce::FileOutputStream> (target);
     if (stream->failedToOpen())
-        return juce::Result::fail("Can't write " + target.getFullPathName());
+        return juce::Result::fail ("Can't write " + target.getFullPathName());
 
-    if (auto r = pool.getDataProvider()->writePool(std::move(stream)); r.failed())
-        return juce::Result::fail(fileName + ": " + r.getErrorMessage());
+    if (auto r = pool.getDataProvider()->writePool (std::move (stream)); r.failed())
+        return juce::Result::fail (fileName + ": " + r.getErrorMessage());
 
-    packed.add({ fileName, target.getSize(), 0, pool.getNumLoadedFiles() });
+    packed.add ({ fileName, target.getSize(), 0, pool.getNumLoadedFiles() });
     return juce::Result::ok();
 }
 
 template <typename Compressor>
-juce::Result ProjectPacker::writeTreeBlock(const juce::ValueTree& tree, const juce::String& fileName)
+juce::Result ProjectPacker::writeTreeBlock (const juce::ValueTree& tree, const juce::String& fileName)
 {
     Compressor compressor;
     juce::MemoryBlock frame;
 
-    if (auto r = compressor.compressValueTree(tree, frame); r.failed())
-        return juce::Result::fail(fileName + ": " + r.getErrorMessage());
+    if (auto r = compressor.compressValueTree (tree, frame); r.failed())
+        return juce::Result::fail (fileName + ": " + r.getErrorMessage());
 
-    const auto target = output.getChildFile(fileName);
-    if (! target.replaceWithData(frame.getData(), frame.getSize()))
-        return juce::Result::fail("Can't write " + target.getFullPathName());
+    const auto target = output.getChildFile (fileName);
+    if (!target.replaceWithData (frame.getData(), frame.getSize()))
+        return juce::Result::fail ("Can't write " + target.getFullPathName());
 
     juce::MemoryOutputStream unpacked;
-    tree.writeToStream(unpacked);
-    packed.add({ fileName, juce::int64(frame.getSize()), juce::int64(unpacked.getDataSize()), 0 });
+    tree.writeToStream (unpacked);
+    packed.add ({ fileName, juce::int64 (frame.getSize()), juce::int64 (unpacked.getDataSize()), 0 });
     return juce::Result::ok();
 }
 
@@ -161,252 +161,263 @@ juce::Result ProjectPacker::packAudioPool()
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    for (const auto& found : findFiles({ "AudioFiles" }, vezu::FileHandlerBase::getWildcardForFiles(vezu::FileHandlerBase::AudioFiles), true))
+    for (const auto& found : findFiles (
+             { "AudioFiles" }, vezu::FileHandlerBase::getWildcardForFiles (vezu::FileHandlerBase::AudioFiles), true))
     {
-        vezu::PoolEntryReference reference(&pool, referenceFor(found, false), vezu::FileHandlerBase::AudioFiles);
+        vezu::PoolEntryReference reference (&pool, referenceFor (found, false), vezu::FileHandlerBase::AudioFiles);
         const auto& file = found.file;
-        decltype(pool)::Entry entry { reference, {}, {}, file };
+        decltype (pool)::Entry entry{ reference, {}, {}, file };
 
-        vezu::loadPoolItem(std::make_unique<juce::FileInputStream>(file), entry.data, entry.metadata, formats, reference.getHashCode());
+        vezu::loadPoolItem (std::make_unique<juce::FileInputStream> (file), entry.data, entry.metadata, formats,
+                            reference.getHashCode());
         if (entry.metadata.isVoid())
-            return juce::Result::fail("Can't read the audio file " + file.getFullPathName());
+            return juce::Result::fail ("Can't read the audio file " + file.getFullPathName());
 
-        pool.add(std::move(entry));
+        pool.add (std::move (entry));
     }
 
-    return writePoolFile(pool, "AudioResources.dat");
+    return writePoolFile (pool, "AudioResources.dat");
 }
 
 juce::Result ProjectPacker::packImagePool()
 {
     PackPool<juce::Image> pool;
 
-    for (const auto& found : findFiles({ "Images" }, vezu::FileHandlerBase::getWildcardForFiles(vezu::FileHandlerBase::Images), true))
+    for (const auto& found :
+         findFiles ({ "Images" }, vezu::FileHandlerBase::getWildcardForFiles (vezu::FileHandlerBase::Images), true))
     {
-        vezu::PoolEntryReference reference(&pool, referenceFor(found, false), vezu::FileHandlerBase::Images);
+        vezu::PoolEntryReference reference (&pool, referenceFor (found, false), vezu::FileHandlerBase::Images);
         const auto& file = found.file;
-        decltype(pool)::Entry entry { reference, {}, {}, file };
+        decltype (pool)::Entry entry{ reference, {}, {}, file };
 
-        vezu::loadPoolItem(std::make_unique<juce::FileInputStream>(file), entry.data, entry.metadata, reference.getHashCode());
-        if (! entry.data.isValid())
-            return juce::Result::fail("Can't read the image " + file.getFullPathName());
+        vezu::loadPoolItem (std::make_unique<juce::FileInputStream> (file), entry.data, entry.metadata,
+                            reference.getHashCode());
+        if (!entry.data.isValid())
+            return juce::Result::fail ("Can't read the image " + file.getFullPathName());
 
-        pool.add(std::move(entry));
+        pool.add (std::move (entry));
     }
 
-    return writePoolFile(pool, "ImageResources.dat");
+    return writePoolFile (pool, "ImageResources.dat");
 }
 
 juce::Result ProjectPacker::packSampleMapPool()
 {
     PackPool<juce::ValueTree> pool;
 
-    for (const auto& found : findFiles({ "SampleMaps" }, "*.xml", true))
+    for (const auto& found : findFiles ({ "SampleMaps" }, "*.xml", true))
     {
-        vezu::PoolEntryReference reference(&pool, referenceFor(found, true), vezu::FileHandlerBase::SampleMaps);
+        vezu::PoolEntryReference reference (&pool, referenceFor (found, true), vezu::FileHandlerBase::SampleMaps);
         const auto& file = found.file;
-        decltype(pool)::Entry entry { reference, {}, {}, file };
+        decltype (pool)::Entry entry{ reference, {}, {}, file };
 
-        vezu::loadPoolItem(std::make_unique<juce::FileInputStream>(file), entry.data, entry.metadata);
-        if (! entry.data.isValid())
-            return juce::Result::fail("Can't parse the sample map " + file.getFullPathName());
+        vezu::loadPoolItem (std::make_unique<juce::FileInputStream> (file), entry.data, entry.metadata);
+        if (!entry.data.isValid())
+            return juce::Result::fail ("Can't parse the sample map " + file.getFullPathName());
 
-        pool.add(std::move(entry));
+        pool.add (std::move (entry));
     }
 
-    return writePoolFile(pool, "SampleMapResources.dat");
+    return writePoolFile (pool, "SampleMapResources.dat");
 }
 
 juce::Result ProjectPacker::packMidiPool()
 {
     PackPool<vezu::SharedFileReference<juce::MidiFile>> pool;
 
-    for (const auto& found : findFiles({ "MidiFiles" }, vezu::FileHandlerBase::getWildcardForFiles(vezu::FileHandlerBase::MidiFiles), true))
+    for (const auto& found : findFiles (
+             { "MidiFiles" }, vezu::FileHandlerBase::getWildcardForFiles (vezu::FileHandlerBase::MidiFiles), true))
     {
-        vezu::PoolEntryReference reference(&pool, referenceFor(found, false), vezu::FileHandlerBase::MidiFiles);
+        vezu::PoolEntryReference reference (&pool, referenceFor (found, false), vezu::FileHandlerBase::MidiFiles);
         const auto& file = found.file;
-        decltype(pool)::Entry entry { reference, {}, {}, file };
+        decltype (pool)::Entry entry{ reference, {}, {}, file };
 
-        juce::FileInputStream in(file);
-        if (! in.openedOk() || ! entry.data.getData().readFrom(in))
-            return juce::Result::fail("Can't read the MIDI file " + file.getFullPathName());
+        juce::FileInputStream in (file);
+        if (!in.openedOk() || !entry.data.getData().readFrom (in))
+            return juce::Result::fail ("Can't read the MIDI file " + file.getFullPathName());
 
-        vezu::fillPoolItemMetadata(entry.data, entry.metadata);
-        pool.add(std::move(entry));
+        vezu::fillPoolItemMetadata (entry.data, entry.metadata);
+        pool.add (std::move (entry));
     }
 
-    return writePoolFile(pool, "MidiFilesResources.dat");
+    return writePoolFile (pool, "MidiFilesResources.dat");
 }
 
 juce::Result ProjectPacker::packModuleTree()
 {
-    const auto file = findProjectFile("ModuleTree.xml");
+    const auto file = findProjectFile ("ModuleTree.xml");
     if (file == juce::File())
-        return juce::Result::fail("The project has no ModuleTree.xml");
+        return juce::Result::fail ("The project has no ModuleTree.xml");
 
     juce::String error;
-    auto xml = parseOrFail(file, error);
+    auto xml = parseOrFail (file, error);
 
     if (xml == nullptr)
-        return juce::Result::fail(error);
+        return juce::Result::fail (error);
 
-    return writeTreeBlock<zstd::ZCompressor<vezu::PresetDictionaryProvider>>(juce::ValueTree::fromXml(*xml), "ModuleTree.dat");
+    return writeTreeBlock<zstd::ZCompressor<vezu::PresetDictionaryProvider>> (juce::ValueTree::fromXml (*xml),
+                                                                              "ModuleTree.dat");
 }
 
 juce::ValueTree ProjectPacker::createExternalFilesTree() const
 {
-    juce::ValueTree root("ExternalFiles");
+    juce::ValueTree root ("ExternalFiles");
 
-    juce::ValueTree scripts("ExternalScripts");
-    for (const auto& found : findFiles({ "Scripts" }, "*", true))
+    juce::ValueTree scripts ("ExternalScripts");
+    for (const auto& found : findFiles ({ "Scripts" }, "*", true))
     {
-        juce::ValueTree script("Script");
-        script.setProperty("FileName", found.path, nullptr);
-        script.setProperty("Content", found.file.loadFileAsString(), nullptr);
-        scripts.appendChild(script, nullptr);
+        juce::ValueTree script ("Script");
+        script.setProperty ("FileName", found.path, nullptr);
+        script.setProperty ("Content", found.file.loadFileAsString(), nullptr);
+        scripts.appendChild (script, nullptr);
     }
 
-    juce::ValueTree fonts("CustomFonts");
+    juce::ValueTree fonts ("CustomFonts");
     std::unique_ptr<juce::XmlElement> fontIds;
-    if (const auto manifest = findProjectFile("Fonts/Fonts.xml"); manifest.existsAsFile())
-        fontIds = juce::parseXML(manifest);
+    if (const auto manifest = findProjectFile ("Fonts/Fonts.xml"); manifest.existsAsFile())
+        fontIds = juce::parseXML (manifest);
 
-    for (const auto& found : findFiles({ "Fonts" }, "*.ttf;*.otf;*.TTF;*.OTF", false))
+    for (const auto& found : findFiles ({ "Fonts" }, "*.ttf;*.otf;*.TTF;*.OTF", false))
     {
         const auto& file = found.file;
         juce::MemoryBlock data;
-        file.loadFileAsData(data);
+        file.loadFileAsData (data);
 
-        juce::ValueTree font("Font");
-        font.setProperty("Name", projectWildcard + file.getFileName(), nullptr);
-        font.setProperty("Data", data, nullptr);
-        font.setProperty("Size", juce::int64(data.getSize()), nullptr);
+        juce::ValueTree font ("Font");
+        font.setProperty ("Name", projectWildcard + file.getFileName(), nullptr);
+        font.setProperty ("Data", data, nullptr);
+        font.setProperty ("Size", juce::int64 (data.getSize()), nullptr);
 
         if (fontIds != nullptr)
-            if (auto* entry = fontIds->getChildByAttribute("File", file.getFileName()))
-                if (entry->hasAttribute("FontId"))
-                    font.setProperty("FontId", entry->getStringAttribute("FontId"), nullptr);
+            if (auto* entry = fontIds->getChildByAttribute ("File", file.getFileName()))
+                if (entry->hasAttribute ("FontId"))
+                    font.setProperty ("FontId", entry->getStringAttribute ("FontId"), nullptr);
 
-        fonts.appendChild(font, nullptr);
+        fonts.appendChild (font, nullptr);
     }
 
-    juce::ValueTree networks("Networks");
-    for (const auto& found : findFiles(networkFolders, "*.xml", false))
-        if (auto xml = juce::parseXML(found.file))
-            networks.appendChild(juce::ValueTree::fromXml(*xml), nullptr);
+    juce::ValueTree networks ("Networks");
+    for (const auto& found : findFiles (networkFolders, "*.xml", false))
+        if (auto xml = juce::parseXML (found.file))
+            networks.appendChild (juce::ValueTree::fromXml (*xml), nullptr);
 
-    juce::ValueTree defaultPreset("DefaultPreset");
-    if (auto xml = juce::parseXML(findProjectFile("DefaultPreset.xml")))
-        defaultPreset.appendChild(juce::ValueTree::fromXml(*xml), nullptr);
+    juce::ValueTree defaultPreset ("DefaultPreset");
+    if (auto xml = juce::parseXML (findProjectFile ("DefaultPreset.xml")))
+        defaultPreset.appendChild (juce::ValueTree::fromXml (*xml), nullptr);
 
-    root.appendChild(scripts, nullptr);
-    root.appendChild(fonts, nullptr);
-    root.appendChild(juce::ValueTree("MarkdownDocs"), nullptr);
-    root.appendChild(networks, nullptr);
-    root.appendChild(juce::ValueTree("WebViewResources"), nullptr);
-    root.appendChild(defaultPreset, nullptr);
+    root.appendChild (scripts, nullptr);
+    root.appendChild (fonts, nullptr);
+    root.appendChild (juce::ValueTree ("MarkdownDocs"), nullptr);
+    root.appendChild (networks, nullptr);
+    root.appendChild (juce::ValueTree ("WebViewResources"), nullptr);
+    root.appendChild (defaultPreset, nullptr);
     return root;
 }
 
 juce::Result ProjectPacker::packExternalFiles()
 {
-    for (const auto& found : findFiles(networkFolders, "*.xml", false))
-        if (juce::parseXML(found.file) == nullptr)
-            return juce::Result::fail("Can't parse the network " + found.file.getFullPathName());
+    for (const auto& found : findFiles (networkFolders, "*.xml", false))
+        if (juce::parseXML (found.file) == nullptr)
+            return juce::Result::fail ("Can't parse the network " + found.file.getFullPathName());
 
-    if (const auto preset = findProjectFile("DefaultPreset.xml"); preset.existsAsFile() && juce::parseXML(preset) == nullptr)
-        return juce::Result::fail("Can't parse " + preset.getFullPathName());
+    if (const auto preset = findProjectFile ("DefaultPreset.xml");
+        preset.existsAsFile() && juce::parseXML (preset) == nullptr)
+        return juce::Result::fail ("Can't parse " + preset.getFullPathName());
 
-    return writeTreeBlock<zstd::ZCompressor<vezu::JavascriptDictionaryProvider>>(createExternalFilesTree(), "ExternalFiles.dat");
+    return writeTreeBlock<zstd::ZCompressor<vezu::JavascriptDictionaryProvider>> (createExternalFilesTree(),
+                                                                                  "ExternalFiles.dat");
 }
 
 juce::ValueTree ProjectPacker::createUserPresetsTree() const
 {
-    const auto root = findProjectFile("UserPresets");
-    juce::ValueTree tree("UserPresets");
+    const auto root = findProjectFile ("UserPresets");
+    juce::ValueTree tree ("UserPresets");
 
-    auto presetFiles = [](const juce::File& folder) {
+    auto presetFiles = [] (const juce::File& folder)
+    {
         juce::Array<juce::ValueTree> nodes;
-        for (const auto& file : sortedByPath(folder.findChildFiles(juce::File::findFiles, false, "*.preset")))
+        for (const auto& file : sortedByPath (folder.findChildFiles (juce::File::findFiles, false, "*.preset")))
         {
-            if (file.getFileName().startsWithChar('.') || file.getFileExtension() != ".preset")
+            if (file.getFileName().startsWithChar ('.') || file.getFileExtension() != ".preset")
                 continue;
 
-            if (auto xml = juce::parseXML(file))
+            if (auto xml = juce::parseXML (file))
             {
-                juce::ValueTree node("PresetFile");
-                node.setProperty("FileName", file.getFileNameWithoutExtension(), nullptr);
-                node.setProperty("isDirectory", false, nullptr);
-                node.appendChild(juce::ValueTree::fromXml(*xml), nullptr);
-                nodes.add(node);
+                juce::ValueTree node ("PresetFile");
+                node.setProperty ("FileName", file.getFileNameWithoutExtension(), nullptr);
+                node.setProperty ("isDirectory", false, nullptr);
+                node.appendChild (juce::ValueTree::fromXml (*xml), nullptr);
+                nodes.add (node);
             }
         }
         return nodes;
     };
 
-    auto folders = [](const juce::File& folder) {
-        auto found = folder.findChildFiles(juce::File::findDirectories, false);
-        found.removeIf([](const juce::File& f) { return f.getFileName().startsWithChar('.'); });
-        return sortedByPath(found);
+    auto folders = [] (const juce::File& folder)
+    {
+        auto found = folder.findChildFiles (juce::File::findDirectories, false);
+        found.removeIf ([] (const juce::File& f) { return f.getFileName().startsWithChar ('.'); });
+        return sortedByPath (found);
     };
 
-    if (! root.isDirectory())
+    if (!root.isDirectory())
         return tree;
 
-    for (const auto& bankFolder : folders(root))
+    for (const auto& bankFolder : folders (root))
     {
-        juce::ValueTree bank("Bank");
-        bank.setProperty("FileName", bankFolder.getFileName(), nullptr);
+        juce::ValueTree bank ("Bank");
+        bank.setProperty ("FileName", bankFolder.getFileName(), nullptr);
 
-        for (const auto& categoryFolder : folders(bankFolder))
+        for (const auto& categoryFolder : folders (bankFolder))
         {
-            juce::ValueTree category("Category");
-            category.setProperty("FileName", categoryFolder.getFileName(), nullptr);
-            category.setProperty("isDirectory", true, nullptr);
-            for (auto& node : presetFiles(categoryFolder))
-                category.appendChild(node, nullptr);
-            bank.appendChild(category, nullptr);
+            juce::ValueTree category ("Category");
+            category.setProperty ("FileName", categoryFolder.getFileName(), nullptr);
+            category.setProperty ("isDirectory", true, nullptr);
+            for (auto& node : presetFiles (categoryFolder))
+                category.appendChild (node, nullptr);
+            bank.appendChild (category, nullptr);
         }
 
-        for (auto& node : presetFiles(bankFolder))
-            bank.appendChild(node, nullptr);
+        for (auto& node : presetFiles (bankFolder))
+            bank.appendChild (node, nullptr);
 
-        bank.setProperty("isDirectory", true, nullptr);
-        tree.appendChild(bank, nullptr);
+        bank.setProperty ("isDirectory", true, nullptr);
+        tree.appendChild (bank, nullptr);
     }
 
-    for (auto& node : presetFiles(root))
-        tree.appendChild(node, nullptr);
+    for (auto& node : presetFiles (root))
+        tree.appendChild (node, nullptr);
 
     return tree;
 }
 
 juce::Result ProjectPacker::packUserPresets()
 {
-    for (const auto& found : findFiles({ "UserPresets" }, "*.preset", true))
-        if (juce::parseXML(found.file) == nullptr)
-            return juce::Result::fail("Can't parse the preset " + found.file.getFullPathName());
+    for (const auto& found : findFiles ({ "UserPresets" }, "*.preset", true))
+        if (juce::parseXML (found.file) == nullptr)
+            return juce::Result::fail ("Can't parse the preset " + found.file.getFullPathName());
 
-    return writeTreeBlock<zstd::ZCompressor<vezu::UserPresetDictionaryProvider>>(createUserPresetsTree(), "UserPresets.dat");
+    return writeTreeBlock<zstd::ZCompressor<vezu::UserPresetDictionaryProvider>> (createUserPresetsTree(),
+                                                                                  "UserPresets.dat");
 }
 
-juce::Result listPoolFile(const juce::File& poolFile, juce::StringArray& lines)
+juce::Result listPoolFile (const juce::File& poolFile, juce::StringArray& lines)
 {
     ListingPool pool;
-    auto stream = std::make_unique<juce::FileInputStream>(poolFile);
+    auto stream = std::make_unique<juce::FileInputStream> (poolFile);
 
     if (stream->failedToOpen())
-        return juce::Result::fail("Can't open " + poolFile.getFullPathName());
+        return juce::Result::fail ("Can't open " + poolFile.getFullPathName());
 
     auto* provider = pool.getDataProvider();
-    if (auto r = provider->restorePool(std::move(stream)); r.failed())
+    if (auto r = provider->restorePool (std::move (stream)); r.failed())
         return r;
 
     for (const auto& reference : provider->getListOfAllEmbeddedReferences())
     {
-        const auto metadata = provider->getAdditionalData(reference);
-        lines.add(reference.getReferenceString() + " [" + metadata["ChunkStart"].toString() + ", " + metadata["ChunkEnd"].toString()
-                  + ") " + juce::JSON::toString(metadata, true));
+        const auto metadata = provider->getAdditionalData (reference);
+        lines.add (reference.getReferenceString() + " [" + metadata["ChunkStart"].toString() + ", " +
+                   metadata["ChunkEnd"].toString() + ") " + juce::JSON::toString (metadata, true));
     }
 
     return juce::Result::ok();

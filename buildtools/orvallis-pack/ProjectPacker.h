@@ -37,8 +37,8 @@ struct PackedBlock
 class ProjectPacker
 {
 public:
-    ProjectPacker(juce::File projectFolder, juce::File outputFolder);
-    ProjectPacker(juce::Array<juce::File> projectFolders, juce::File outputFolder);
+    ProjectPacker (juce::File projectFolder, juce::File outputFolder);
+    ProjectPacker (juce::Array<juce::File> projectFolders, juce::File outputFolder);
 
     /** Writes every block; fails on the first error with a message naming the input. */
     juce::Result packAll();
@@ -64,15 +64,15 @@ private:
         juce::String path; // inside the kind's folder, "/" separated
     };
 
-    std::vector<ProjectFile> findFiles(const juce::StringArray& folders, const juce::String& wildcard, bool recursive) const;
-    juce::File findProjectFile(const juce::String& path) const;
-    static juce::String referenceFor(const ProjectFile& file, bool dropExtension);
+    std::vector<ProjectFile> findFiles (const juce::StringArray& folders, const juce::String& wildcard,
+                                        bool recursive) const;
+    juce::File findProjectFile (const juce::String& path) const;
+    static juce::String referenceFor (const ProjectFile& file, bool dropExtension);
 
-    template <typename Pool>
-    juce::Result writePoolFile(Pool& pool, const juce::String& fileName);
+    template <typename Pool> juce::Result writePoolFile (Pool& pool, const juce::String& fileName);
 
     template <typename Compressor>
-    juce::Result writeTreeBlock(const juce::ValueTree& tree, const juce::String& fileName);
+    juce::Result writeTreeBlock (const juce::ValueTree& tree, const juce::String& fileName);
 
     juce::Array<juce::File> projects;
     juce::File output;
@@ -80,6 +80,6 @@ private:
 };
 
 /** Lists the items of a pool file, one line each: reference, chunk range, metadata. */
-juce::Result listPoolFile(const juce::File& poolFile, juce::StringArray& lines);
+juce::Result listPoolFile (const juce::File& poolFile, juce::StringArray& lines);
 
 } // namespace orvallis::pack

@@ -39,7 +39,7 @@ void Console::writeToConsole (const char* message, int warningLevel, EngineModul
         m.text[length] = 0;
     }
 
-    if (! queue.tryPush (std::move (m)))
+    if (!queue.tryPush (std::move (m)))
         droppedSinceDrain.fetch_add (1);
 
     triggerAsyncUpdate();
@@ -66,7 +66,8 @@ void Console::drainMessages()
         totalDropped.fetch_add (dropped);
 
         if (handler)
-            handler (Error, nullptr, juce::String (dropped) + " console messages were dropped: the console queue was full");
+            handler (Error, nullptr,
+                     juce::String (dropped) + " console messages were dropped: the console queue was full");
     }
 }
 

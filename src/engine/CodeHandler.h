@@ -11,8 +11,7 @@
 namespace vezu
 {
 
-class MainController::CodeHandler : public Dispatchable,
-                                    private LockfreeAsyncUpdater
+class MainController::CodeHandler : public Dispatchable, private LockfreeAsyncUpdater
 {
 public:
     static constexpr int queueCapacity = 8192;
@@ -58,9 +57,9 @@ private:
     void handleAsyncUpdate() override { drainMessages(); }
 
     MainController* mc;
-    BoundedQueue<ConsoleMessage> queue { queueCapacity };
-    std::atomic<int> droppedSinceDrain { 0 };
-    std::atomic<int> totalDropped { 0 };
+    BoundedQueue<ConsoleMessage> queue{ queueCapacity };
+    std::atomic<int> droppedSinceDrain{ 0 };
+    std::atomic<int> totalDropped{ 0 };
     MessageHandler handler;
 
     JUCE_DECLARE_NON_COPYABLE (CodeHandler)

@@ -5,8 +5,7 @@ namespace vezu
 {
 
 ControlledObject::ControlledObject (MainController* mc, bool registerForShutdown)
-    : registeredForShutdown (registerForShutdown && mc != nullptr),
-      mainController (mc)
+    : registeredForShutdown (registerForShutdown && mc != nullptr), mainController (mc)
 {
     if (registeredForShutdown)
     {

@@ -26,9 +26,7 @@ KSH::ScopedPendingCall::~ScopedPendingCall()
     release();
 }
 
-KSH::ScopedPendingCall::ScopedPendingCall (ScopedPendingCall&& other) noexcept
-    : mc (other.mc),
-      ticket (other.ticket)
+KSH::ScopedPendingCall::ScopedPendingCall (ScopedPendingCall&& other) noexcept : mc (other.mc), ticket (other.ticket)
 {
     other.mc = nullptr;
     other.ticket = 0;
@@ -121,7 +119,7 @@ void KSH::addAudioThread (juce::Thread::ThreadID id) noexcept
     if (audioThreadRegistryBusy.exchange (true))
         return;
 
-    if (! containsAudioThread (id))
+    if (!containsAudioThread (id))
     {
         const auto num = numAudioThreads.load();
 
@@ -130,7 +128,7 @@ void KSH::addAudioThread (juce::Thread::ThreadID id) noexcept
             audioThreads[num].store (id);
             numAudioThreads.store (num + 1);
         }
-        else if (! audioThreadRefusalReported.exchange (true))
+        else if (!audioThreadRefusalReported.exchange (true))
         {
             // Never counted silently: the thread is refused and classified by the other rules.
             jassertfalse;
@@ -196,7 +194,7 @@ void KSH::setAudioExportThread (juce::Thread::ThreadID id) noexcept
         while (containsAudioThread (id) == false && numAudioThreads.load() < maxAudioThreads)
             addAudioThread (id);
 
-        if (! containsAudioThread (id))
+        if (!containsAudioThread (id))
             addAudioThread (id); // reports the refusal
     }
 }
@@ -218,9 +216,8 @@ bool KSH::isLockHeldByCurrentThread (LockHelpers::Type t) const noexcept
 {
     const auto index = (int) t;
 
-    return juce::isPositiveAndBelow (index, LockHelpers::numLockTypes)
-           && lockHolders[index].load() != Free
-           && lockHolderThreads[index].load() == juce::Thread::getCurrentThreadId();
+    return juce::isPositiveAndBelow (index, LockHelpers::numLockTypes) && lockHolders[index].load() != Free &&
+           lockHolderThreads[index].load() == juce::Thread::getCurrentThreadId();
 }
 
 int KSH::getLockHolder (LockHelpers::Type t) const noexcept
@@ -274,7 +271,7 @@ juce::uint16 KSH::beginSuspension()
     {
         exitTicketWrite();
 
-        if (! ticketRefusalReported.exchange (true))
+        if (!ticketRefusalReported.exchange (true))
         {
             jassertfalse;
             mc->getConsoleHandler().writeToConsole ("Too many suspension tickets: a further ticket was refused",
@@ -348,7 +345,7 @@ bool KSH::isClear() const noexcept
 
 bool KSH::isEngineActive() const noexcept
 {
-    return initialised.load() && ! stateLoadInProgress.load() && state.load() != ShutdownComplete;
+    return initialised.load() && !stateLoadInProgress.load() && state.load() != ShutdownComplete;
 }
 
 bool KSH::voicesAreRunning() const noexcept
@@ -394,7 +391,7 @@ bool KSH::waitForVoicesKilled (int* timeoutMs)
 
 bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Function& f, TargetThread target)
 {
-    if (! isEngineActive())
+    if (!isEngineActive())
     {
         f (module != nullptr ? module->getProcessor() : nullptr);
         return true;
@@ -402,7 +399,7 @@ bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Funct
 
     const auto current = getCurrentThread();
 
-    if (! voicesAreRunning() && current == target)
+    if (!voicesAreRunning() && current == target)
     {
         f (module != nullptr ? module->getProcessor() : nullptr);
         return true;
@@ -414,7 +411,7 @@ bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Funct
         {
             ScopedPendingCall ticket (mc);
 
-            if (! waitForVoicesKilled())
+            if (!waitForVoicesKilled())
                 return false; // the audio did not stop: the function did not run
 
             f (module != nullptr ? module->getProcessor() : nullptr);
@@ -427,17 +424,17 @@ bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Funct
 
     switch (target)
     {
-        case SampleLoadingThread:
-            mc->getSampleManager().addDeferredFunction (module, f);
-            break;
-        case ScriptingThread:
-            mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::Compilation, module, f);
-            break;
-        case MessageThread:
-        case AudioThread:
-        case UnknownThread:
-        case Free:
-            break;
+    case SampleLoadingThread:
+        mc->getSampleManager().addDeferredFunction (module, f);
+        break;
+    case ScriptingThread:
+        mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::Compilation, module, f);
+        break;
+    case MessageThread:
+    case AudioThread:
+    case UnknownThread:
+    case Free:
+        break;
     }
 
     return false;
@@ -447,7 +444,7 @@ bool KSH::callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Fun
 {
     auto& notifier = mc->getProcessorChangeNotifier();
 
-    if (! f)
+    if (!f)
     {
         notifier.sendChange (module, ProcessorChangeNotifier::Removed);
         return true;
@@ -482,7 +479,7 @@ void KSH::tick()
 {
     registerAudioThread();
 
-    if (! initialised.load())
+    if (!initialised.load())
     {
         int expected = Uninitialised;
         state.compare_exchange_strong (expected, Running);
@@ -493,31 +490,31 @@ void KSH::tick()
 
     switch (state.load())
     {
-        case Running:
-            if (! isClear())
-                state.store (FadingOut);
-            break;
-        case FadingOut:
-            state.store (Suspended);
-            break;
-        case FadingIn:
-            state.store (Running);
-            break;
-        case Suspended:
-            if (isClear())
-                state.store (FadingIn);
-            break;
-        case ShutdownRequested:
-        {
-            auto* root = mc->getMainSynthChainModule();
+    case Running:
+        if (!isClear())
+            state.store (FadingOut);
+        break;
+    case FadingOut:
+        state.store (Suspended);
+        break;
+    case FadingIn:
+        state.store (Running);
+        break;
+    case Suspended:
+        if (isClear())
+            state.store (FadingIn);
+        break;
+    case ShutdownRequested:
+    {
+        auto* root = mc->getMainSynthChainModule();
 
-            if (root == nullptr || ! root->areVoicesActive())
-                completeShutdown();
+        if (root == nullptr || !root->areVoicesActive())
+            completeShutdown();
 
-            break;
-        }
-        default:
-            break;
+        break;
+    }
+    default:
+        break;
     }
 
     if (reading)
@@ -543,26 +540,26 @@ bool KSH::applyStateToBuffer (juce::AudioSampleBuffer& buffer) const noexcept
 
     switch (state.load())
     {
-        case Running:
-            return true;
-        case FadingOut:
-            buffer.applyGainRamp (0, n, 1.0f, 0.0f);
-            return true;
-        case FadingIn:
-            buffer.applyGainRamp (0, n, 0.0f, 1.0f);
-            return true;
-        case Suspended:
-        {
-            const auto exportId = audioExportThreadId.load();
+    case Running:
+        return true;
+    case FadingOut:
+        buffer.applyGainRamp (0, n, 1.0f, 0.0f);
+        return true;
+    case FadingIn:
+        buffer.applyGainRamp (0, n, 0.0f, 1.0f);
+        return true;
+    case Suspended:
+    {
+        const auto exportId = audioExportThreadId.load();
 
-            if (exportId != nullptr && exportId == juce::Thread::getCurrentThreadId())
-                return true;
-
-            buffer.clear();
-            return false;
-        }
-        default:
+        if (exportId != nullptr && exportId == juce::Thread::getCurrentThreadId())
             return true;
+
+        buffer.clear();
+        return false;
+    }
+    default:
+        return true;
     }
 }
 
@@ -587,14 +584,22 @@ juce::String KSH::getOperationName (int operationType)
 {
     switch (operationType)
     {
-        case 7:  return "Processor insertion";
-        case 8:  return "Processor destructor";
-        case 9:  return "ValueTree operation";
-        case 10: return "Sample creation";
-        case 11: return "Sample deletion";
-        case 12: return "Iterator creation";
-        case 13: return "Script compilation";
-        default: return {};
+    case 7:
+        return "Processor insertion";
+    case 8:
+        return "Processor destructor";
+    case 9:
+        return "ValueTree operation";
+    case 10:
+        return "Sample creation";
+    case 11:
+        return "Sample deletion";
+    case 12:
+        return "Iterator creation";
+    case 13:
+        return "Script compilation";
+    default:
+        return {};
     }
 }
 

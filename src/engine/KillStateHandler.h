@@ -179,32 +179,32 @@ private:
 
     std::atomic<int> lockHolders[LockHelpers::numLockTypes];
     std::atomic<juce::Thread::ThreadID> lockHolderThreads[LockHelpers::numLockTypes];
-    std::atomic<bool> audioThreadGuardEnabled { true };
-    std::atomic<bool> initialised { false };
-    std::atomic<bool> stateLoadInProgress { false };
+    std::atomic<bool> audioThreadGuardEnabled{ true };
+    std::atomic<bool> initialised{ false };
+    std::atomic<bool> stateLoadInProgress{ false };
 
     juce::uint16 pendingTickets[numTicketSlots] = {};
-    std::atomic<int> numTickets { 0 };
+    std::atomic<int> numTickets{ 0 };
     juce::uint16 lastTicket = 0;
-    std::atomic<bool> ticketRefusalReported { false };
+    std::atomic<bool> ticketRefusalReported{ false };
 
     // The ticket lock: a spin flag held briefly by writers (and by readers while they register),
     // the number of registered readers and the writer's thread.
-    mutable std::atomic<bool> ticketSpinFlag { false };
-    mutable std::atomic<int> ticketReaders { 0 };
-    std::atomic<juce::Thread::ThreadID> ticketWriter { nullptr };
+    mutable std::atomic<bool> ticketSpinFlag{ false };
+    mutable std::atomic<int> ticketReaders{ 0 };
+    std::atomic<juce::Thread::ThreadID> ticketWriter{ nullptr };
 
-    std::atomic<int> state { Uninitialised };
+    std::atomic<int> state{ Uninitialised };
     MainController* mc;
 
-    std::atomic<juce::Thread::ThreadID> sampleLoadingThreadId { nullptr };
-    std::atomic<juce::Thread::ThreadID> audioExportThreadId { nullptr };
-    std::atomic<juce::Thread::ThreadID> scriptingThreadId { nullptr };
+    std::atomic<juce::Thread::ThreadID> sampleLoadingThreadId{ nullptr };
+    std::atomic<juce::Thread::ThreadID> audioExportThreadId{ nullptr };
+    std::atomic<juce::Thread::ThreadID> scriptingThreadId{ nullptr };
 
     std::atomic<juce::Thread::ThreadID> audioThreads[numAudioThreadSlots];
-    std::atomic<int> numAudioThreads { 0 };
-    std::atomic<bool> audioThreadRegistryBusy { false };
-    std::atomic<bool> audioThreadRefusalReported { false };
+    std::atomic<int> numAudioThreads{ 0 };
+    std::atomic<bool> audioThreadRegistryBusy{ false };
+    std::atomic<bool> audioThreadRefusalReported{ false };
 
     JUCE_DECLARE_NON_COPYABLE (KillStateHandler)
 };

@@ -12,11 +12,7 @@ Dispatcher::PresetLoadListener::~PresetLoadListener()
     masterReference.clear();
 }
 
-Dispatcher::Job::Job (Dispatchable* d, Dispatchable::Function f)
-    : target (d),
-      function (std::move (f))
-{
-}
+Dispatcher::Job::Job (Dispatchable* d, Dispatchable::Function f) : target (d), function (std::move (f)) {}
 
 Dispatchable::Status Dispatcher::Job::run()
 {
@@ -56,11 +52,11 @@ bool Dispatcher::isDispatchingAllowed() const noexcept
 {
     auto& ksh = mc->getKillStateHandler();
 
-    if (! ksh.isEngineActive())
+    if (!ksh.isEngineActive())
         return true;
 
     const auto s = (int) ksh.getState();
-    return ! (s == 1 || s > 4);
+    return !(s == 1 || s > 4);
 }
 
 bool Dispatcher::dispatchJob (Dispatchable* d, const Dispatchable::Function& f)
@@ -79,7 +75,7 @@ bool Dispatcher::dispatchJob (Dispatchable* d, const Dispatchable::Function& f)
             return true;
     }
 
-    if (! queue.tryPush (Job (d, f)))
+    if (!queue.tryPush (Job (d, f)))
     {
         // A full queue must not swallow jobs unnoticed.
         jassertfalse;
@@ -95,7 +91,7 @@ void Dispatcher::drainQueue()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (! isDispatchingAllowed())
+    if (!isDispatchingAllowed())
         return;
 
     const auto wasDispatching = dispatching;

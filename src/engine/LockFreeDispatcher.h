@@ -15,7 +15,9 @@ public:
     static constexpr int queueCapacity = 1024;
 
     /** Thrown by a job function to abort: counts as status cancelled and stops the drain. */
-    struct AbortSignal {};
+    struct AbortSignal
+    {
+    };
 
     class PresetLoadListener
     {
@@ -78,8 +80,8 @@ private:
 
     MainController* mc;
     juce::Array<juce::WeakReference<PresetLoadListener>> presetLoadListeners;
-    BoundedQueue<Job> queue { queueCapacity };
-    std::atomic<bool> queueUsed { false };
+    BoundedQueue<Job> queue{ queueCapacity };
+    std::atomic<bool> queueUsed{ false };
     bool dispatching = false;
     juce::var deferredRelease;
 

@@ -9,12 +9,18 @@ juce::String LockHelpers::getLockName (Type t)
 {
     switch (t)
     {
-        case Type::MessageLock:  return "MessageLock";
-        case Type::ScriptLock:   return "ScriptLock";
-        case Type::SampleLock:   return "SampleLock";
-        case Type::IteratorLock: return "IteratorLock";
-        case Type::AudioLock:    return "AudioLock";
-        case Type::numLockTypes: break;
+    case Type::MessageLock:
+        return "MessageLock";
+    case Type::ScriptLock:
+        return "ScriptLock";
+    case Type::SampleLock:
+        return "SampleLock";
+    case Type::IteratorLock:
+        return "IteratorLock";
+    case Type::AudioLock:
+        return "AudioLock";
+    case Type::numLockTypes:
+        break;
     }
 
     return {};
@@ -24,29 +30,30 @@ juce::String LockHelpers::getReasonName (Reason r)
 {
     switch (r)
     {
-        case Reason::LockedBySameThread:       return "LockedBySameThread";
-        case Reason::WhyULockMessageThread:    return "WhyULockMessageThread";
-        case Reason::MessageThreadIsLocked:    return "MessageThreadIsLocked";
-        case Reason::PossibleDeadlock:         return "PossibleDeadlock";
-        case Reason::SampleLockWhileIterating: return "SampleLockWhileIterating";
+    case Reason::LockedBySameThread:
+        return "LockedBySameThread";
+    case Reason::WhyULockMessageThread:
+        return "WhyULockMessageThread";
+    case Reason::MessageThreadIsLocked:
+        return "MessageThreadIsLocked";
+    case Reason::PossibleDeadlock:
+        return "PossibleDeadlock";
+    case Reason::SampleLockWhileIterating:
+        return "SampleLockWhileIterating";
     }
 
     return {};
 }
 
 LockHelpers::BadLockException::BadLockException (Type t, Reason r)
-    : lockType ((int) t),
-      reason ((int) r),
-      message ("Error at acquiring " + getLockName (t) + ": " + getReasonName (r))
+    : lockType ((int) t), reason ((int) r), message ("Error at acquiring " + getLockName (t) + ": " + getReasonName (r))
 {
     utf8 = juce::MemoryBlock (message.toRawUTF8(), message.getNumBytesAsUTF8() + 1);
 }
 
-LockHelper::LockHelper (MainController* mc, LockHelpers::Type t, bool shouldLock)
-    : mainController (mc),
-      type (t)
+LockHelper::LockHelper (MainController* mc, LockHelpers::Type t, bool shouldLock) : mainController (mc), type (t)
 {
-    if (! shouldLock || mainController == nullptr)
+    if (!shouldLock || mainController == nullptr)
         return;
 
     auto& ksh = mainController->getKillStateHandler();

@@ -158,12 +158,17 @@ juce::CriticalSection& MainController::getLockForKind (LockHelpers::Type t)
 {
     switch (t)
     {
-        case LockHelpers::Type::ScriptLock:   return javascriptThreadPool->getLock();
-        case LockHelpers::Type::SampleLock:   return sampleManager->getSampleLock();
-        case LockHelpers::Type::IteratorLock: return iteratorLock;
-        case LockHelpers::Type::AudioLock:    return audioLock;
-        case LockHelpers::Type::MessageLock:
-        case LockHelpers::Type::numLockTypes: break;
+    case LockHelpers::Type::ScriptLock:
+        return javascriptThreadPool->getLock();
+    case LockHelpers::Type::SampleLock:
+        return sampleManager->getSampleLock();
+    case LockHelpers::Type::IteratorLock:
+        return iteratorLock;
+    case LockHelpers::Type::AudioLock:
+        return audioLock;
+    case LockHelpers::Type::MessageLock:
+    case LockHelpers::Type::numLockTypes:
+        break;
     }
 
     return getFallbackLock();
@@ -180,7 +185,7 @@ juce::CriticalSection& MainController::getCheckedLock (LockHelpers::Type t)
     if (t == Type::MessageLock)
         throw LockHelpers::BadLockException (t, Reason::WhyULockMessageThread);
 
-    if (holdsMessageManagerLock() && ! isMessageThread())
+    if (holdsMessageManagerLock() && !isMessageThread())
         throw LockHelpers::BadLockException (t, Reason::MessageThreadIsLocked);
 
     if (t == Type::IteratorLock)
@@ -210,7 +215,7 @@ bool MainController::isMessageThread()
 
 bool MainController::isMessageThreadOrUnlocked()
 {
-    return isMessageThread() || ! holdsMessageManagerLock();
+    return isMessageThread() || !holdsMessageManagerLock();
 }
 
 bool MainController::isLockHeldByThisThread (LockHelpers::Type t) const
@@ -228,7 +233,7 @@ bool MainController::isMessageThreadWhileEngineActive() const
 
 bool MainController::isNotMessageThreadOrEngineInactive() const
 {
-    return ! isEngineActive() || ! isMessageThread();
+    return !isEngineActive() || !isMessageThread();
 }
 
 bool MainController::isEngineActive() const
@@ -240,17 +245,17 @@ bool MainController::mayChangeModules() const
 {
     auto& ksh = *killStateHandler;
 
-    if (isBeingShutDown() || sampleManager->isNonRealtime() || ! ksh.isEngineActive()
-        || ksh.getState() == KillStateHandler::ShutdownComplete)
+    if (isBeingShutDown() || sampleManager->isNonRealtime() || !ksh.isEngineActive() ||
+        ksh.getState() == KillStateHandler::ShutdownComplete)
         return true;
 
     const bool messageThread = isMessageThread();
 
-    if (holdsMessageManagerLock() && ! messageThread)
+    if (holdsMessageManagerLock() && !messageThread)
         return false;
 
-    if (! messageThread)
-        return ! ksh.voicesAreRunning() || javascriptThreadPool->isCompiling();
+    if (!messageThread)
+        return !ksh.voicesAreRunning() || javascriptThreadPool->isCompiling();
 
     return false;
 }
@@ -285,8 +290,7 @@ void MainController::setHostProcessingSpec (double sampleRate, int blockSize) no
 }
 
 ScopedSoftBypassDisabler::ScopedSoftBypassDisabler (MainController* mc)
-    : ControlledObject (mc),
-      previousState (mc->softBypassEnabled.load())
+    : ControlledObject (mc), previousState (mc->softBypassEnabled.load())
 {
     mc->softBypassEnabled.store (false);
 }

@@ -38,8 +38,7 @@ namespace dispatch::library
 class ProcessorHandler;
 }
 
-class MainController : public OverlayMessageBroadcaster,
-                       private juce::Timer
+class MainController : public OverlayMessageBroadcaster, private juce::Timer
 {
 public:
     class KillStateHandler;
@@ -231,10 +230,10 @@ private:
 
     void timerCallback() override;
 
-    std::atomic<bool> softBypassEnabled { true };
+    std::atomic<bool> softBypassEnabled{ true };
     juce::CriticalSection audioLock;
     juce::CriticalSection iteratorLock;
-    juce::UndoManager controlUndoManager { 30000, 30 };
+    juce::UndoManager controlUndoManager{ 30000, 30 };
 
     juce::CriticalSection registeredObjectLock;
     juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
@@ -255,25 +254,25 @@ private:
     std::unique_ptr<ExpansionHandler> expansionHandler;
 
     SimpleReadWriteLock outgoingMidiLock;
-    std::unique_ptr<VezuEventList> outgoingEventBuffer { std::make_unique<VezuEventList>() };
+    std::unique_ptr<VezuEventList> outgoingEventBuffer{ std::make_unique<VezuEventList>() };
 
-    std::atomic<bool> shuttingDown { false };
-    std::atomic<bool> fullTreeLoad { false };
-    std::atomic<bool> changed { false };
-    std::atomic<double> hostSampleRate { 0.0 };
-    std::atomic<int> hostBlockSize { 0 };
-    std::atomic<double> uptime { 0.0 };
-    std::atomic<double> currentTempo { 120.0 };
-    std::atomic<bool> hostIsPlaying { false };
-    std::atomic<double> ppqPosition { 0.0 };
+    std::atomic<bool> shuttingDown{ false };
+    std::atomic<bool> fullTreeLoad{ false };
+    std::atomic<bool> changed{ false };
+    std::atomic<double> hostSampleRate{ 0.0 };
+    std::atomic<int> hostBlockSize{ 0 };
+    std::atomic<double> uptime{ 0.0 };
+    std::atomic<double> currentTempo{ 120.0 };
+    std::atomic<bool> hostIsPlaying{ false };
+    std::atomic<double> ppqPosition{ 0.0 };
 
     // Block processing state (engine/processing).
     int maximumBlockSize = 512;
-    std::atomic<int> internalBlockSize { -1 };
+    std::atomic<int> internalBlockSize{ -1 };
     double processingSampleRate = -1.0;
     int lastBlockSize = 0;
     int chunkOffset = 0;
-    std::atomic<float> cpuUsage { 0.0f };
+    std::atomic<float> cpuUsage{ 0.0f };
     VezuEventList eventBuffer;
     juce::MidiBuffer chunkMidi;
     juce::AudioSampleBuffer renderBuffer;

@@ -73,8 +73,9 @@ ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& idOrObj
         id = idOrObject.toString();
     }
 
-    auto* root = mc != nullptr && mc->getMainSynthChainModule() != nullptr ? mc->getMainSynthChainModule()->getProcessor()
-                                                                              : nullptr;
+    auto* root = mc != nullptr && mc->getMainSynthChainModule() != nullptr
+                     ? mc->getMainSynthChainModule()->getProcessor()
+                     : nullptr;
     auto* p = root != nullptr ? ProcessorHelpers::findProcessorById (root, id) : nullptr;
 
     if (p == nullptr)

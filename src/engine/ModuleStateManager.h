@@ -13,8 +13,7 @@ namespace vezu
 
 class Processor;
 
-class ModuleStateManager : public UserPresetStateManager,
-                           public ControlledObject
+class ModuleStateManager : public UserPresetStateManager, public ControlledObject
 {
 public:
     struct StoredModuleData : public juce::ReferenceCountedObject

@@ -54,7 +54,7 @@ private:
         OverlayMessageBroadcaster& owner;
     };
 
-    std::atomic<int> currentState { 0 };
+    std::atomic<int> currentState{ 0 };
     juce::String customMessage;
     juce::SpinLock messageLock;
     InternalAsyncUpdater updater;

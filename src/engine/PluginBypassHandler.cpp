@@ -11,8 +11,7 @@ BypassHandler::Listener::~Listener()
 }
 
 BypassHandler::PluginBypassHandler (MainController* mc)
-    : ControlledObject (mc),
-      SimpleTimer (mc->getGlobalUIUpdater(), mc->getGlobalUIUpdater() != nullptr)
+    : ControlledObject (mc), SimpleTimer (mc->getGlobalUIUpdater(), mc->getGlobalUIUpdater() != nullptr)
 {
 }
 
@@ -20,7 +19,7 @@ BypassHandler::~PluginBypassHandler() = default;
 
 void BypassHandler::bumpWatchDog() noexcept
 {
-    if (! hasListeners.load())
+    if (!hasListeners.load())
         return;
 
     if (bypassed.load())
@@ -32,7 +31,7 @@ void BypassHandler::bumpWatchDog() noexcept
 
 void BypassHandler::checkBypassState()
 {
-    if (! hasListeners.load())
+    if (!hasListeners.load())
         return;
 
     const auto now = juce::Time::getApproximateMillisecondCounter();
@@ -87,7 +86,7 @@ void BypassHandler::removeListener (Listener* l)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     listeners.removeAllInstancesOf (l);
-    hasListeners.store (! listeners.isEmpty());
+    hasListeners.store (!listeners.isEmpty());
 }
 
 } // namespace vezu

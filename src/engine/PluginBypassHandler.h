@@ -8,8 +8,7 @@
 namespace vezu
 {
 
-class MainController::PluginBypassHandler : public ControlledObject,
-                                            private PooledUIUpdater::SimpleTimer
+class MainController::PluginBypassHandler : public ControlledObject, private PooledUIUpdater::SimpleTimer
 {
 public:
     class Listener
@@ -44,10 +43,10 @@ private:
     void timerCallback() override { checkBypassState(); }
     void sendBypassState (bool state);
 
-    std::atomic<juce::uint32> lastBlockTime { 0 };
-    std::atomic<bool> bypassed { false };
-    std::atomic<bool> reactivated { false };
-    std::atomic<bool> hasListeners { false };
+    std::atomic<juce::uint32> lastBlockTime{ 0 };
+    std::atomic<bool> bypassed{ false };
+    std::atomic<bool> reactivated{ false };
+    std::atomic<bool> hasListeners{ false };
     juce::Array<juce::WeakReference<Listener>> listeners;
 };
 

@@ -102,11 +102,12 @@ void ProcessorChangeNotifier::sendChange (EngineModule* p, ChangeKind kind)
             return;
         }
 
-        mc->getLockFreeDispatcher().dispatchJob (p, [] (Dispatchable* d)
-        {
-            static_cast<EngineModule*> (d)->postDeferredUpdateOfParent();
-            return Dispatchable::Status::OK;
-        });
+        mc->getLockFreeDispatcher().dispatchJob (p,
+                                                 [] (Dispatchable* d)
+                                                 {
+                                                     static_cast<EngineModule*> (d)->postDeferredUpdateOfParent();
+                                                     return Dispatchable::Status::OK;
+                                                 });
 
         return;
     }
@@ -119,11 +120,12 @@ void ProcessorChangeNotifier::sendChange (EngineModule* p, ChangeKind kind)
 
     p->setIsWaitingForDeletion();
 
-    mc->getLockFreeDispatcher().dispatchJob (p, [] (Dispatchable* d)
-    {
-        finishRemoval (static_cast<EngineModule*> (d));
-        return Dispatchable::Status::OK;
-    });
+    mc->getLockFreeDispatcher().dispatchJob (p,
+                                             [] (Dispatchable* d)
+                                             {
+                                                 finishRemoval (static_cast<EngineModule*> (d));
+                                                 return Dispatchable::Status::OK;
+                                             });
 }
 
 void ProcessorChangeNotifier::insertOnLoadingThread (EngineModule* p, const SafeFunctionCall::Function& f)
@@ -140,15 +142,18 @@ void ProcessorChangeNotifier::insertOnLoadingThread (EngineModule* p, const Safe
     auto* m = mc;
     juce::WeakReference<Dispatchable> ref (p);
 
-    ksh.killVoicesAndCall (p, [f, m, ref] (Processor* processor)
-    {
-        auto status = f (processor);
+    ksh.killVoicesAndCall (
+        p,
+        [f, m, ref] (Processor* processor)
+        {
+            auto status = f (processor);
 
-        if (auto* target = static_cast<EngineModule*> (ref.get()))
-            m->getProcessorChangeNotifier().sendChange (target, Added);
+            if (auto* target = static_cast<EngineModule*> (ref.get()))
+                m->getProcessorChangeNotifier().sendChange (target, Added);
 
-        return status;
-    }, MainController::KillStateHandler::SampleLoadingThread);
+            return status;
+        },
+        MainController::KillStateHandler::SampleLoadingThread);
 }
 
 } // namespace vezu

@@ -4,9 +4,7 @@ namespace vezu
 {
 
 SafeFunctionCall::SafeFunctionCall (EngineModule* m, Function f)
-    : module (m),
-      hadModule (m != nullptr),
-      function (std::move (f))
+    : module (m), hadModule (m != nullptr), function (std::move (f))
 {
 }
 
@@ -18,14 +16,14 @@ EngineModule* SafeFunctionCall::getModule() const noexcept
 bool SafeFunctionCall::refersTo (const EngineModule* m) const noexcept
 {
     if (m == nullptr)
-        return ! hadModule;
+        return !hadModule;
 
     return module.get() == static_cast<const Dispatchable*> (m);
 }
 
 SafeFunctionCall::Status SafeFunctionCall::call() const noexcept
 {
-    if (! hadModule)
+    if (!hadModule)
         return nullPointerCall;
 
     auto* m = getModule();

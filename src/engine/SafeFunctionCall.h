@@ -13,9 +13,9 @@ public:
     enum Status
     {
         OK = 0,
-        cancelled = 1,        // stop the current run of deferred calls; also when the function threw
+        cancelled = 1, // stop the current run of deferred calls; also when the function threw
         processorWasDeleted = 2,
-        nullPointerCall = 3   // no module, or the module is marked as being deleted
+        nullPointerCall = 3 // no module, or the module is marked as being deleted
     };
 
     using Function = std::function<Status (Processor*)>;

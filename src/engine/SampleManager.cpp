@@ -19,7 +19,7 @@ SM::PreloadListenerUpdater::PreloadListenerUpdater (SampleManager& s) : manager 
 
 void SM::PreloadListenerUpdater::timerCallback()
 {
-    if (! changed.exchange (false))
+    if (!changed.exchange (false))
         return;
 
     juce::Array<juce::WeakReference<PreloadListener>> copy;
@@ -36,11 +36,7 @@ void SM::PreloadListenerUpdater::timerCallback()
             listener->preloadStateChanged (state);
 }
 
-SM::PreloadJob::PreloadJob (MainController* m)
-    : SampleThreadPool::Job ("Internal Preloading"),
-      mc (m)
-{
-}
+SM::PreloadJob::PreloadJob (MainController* m) : SampleThreadPool::Job ("Internal Preloading"), mc (m) {}
 
 SampleThreadPool::Job::JobStatus SM::PreloadJob::runJob()
 {
@@ -70,19 +66,19 @@ SampleThreadPool::Job::JobStatus SM::PreloadJob::runJob()
 
         if ((kind == KSH::SampleLoadingThread || kind == KSH::ScriptingThread) && ksh.getState() != KSH::Suspended)
         {
-            for (int polls = 0; ksh.voicesAreRunning() && polls < maxPollsForAudio && ! shouldExit(); ++polls)
+            for (int polls = 0; ksh.voicesAreRunning() && polls < maxPollsForAudio && !shouldExit(); ++polls)
                 juce::Thread::sleep (KSH::pollIntervalMs);
 
-            audioStopped = ! ksh.voicesAreRunning();
+            audioStopped = !ksh.voicesAreRunning();
         }
 
         sm.setPreloadMessage ({});
 
-        if (! audioStopped)
+        if (!audioStopped)
         {
             // Never run while voices still render. The item keeps its place and its ticket and
             // is tried first on the next run; a stop request (shutdown) drops it instead.
-            if (! sm.timeoutReported.exchange (true))
+            if (!sm.timeoutReported.exchange (true))
                 mc->writeToConsole ("Deferred call postponed: the audio did not stop rendering", CodeHandler::Error);
 
             if (shouldExit())
@@ -117,9 +113,7 @@ SampleThreadPool::Job::JobStatus SM::PreloadJob::runJob()
 }
 
 SM::SampleManager (MainController* m)
-    : mc (m),
-      threadPool (std::make_unique<SampleThreadPool> ("Sample Loading Thread")),
-      preloadJob (m)
+    : mc (m), threadPool (std::make_unique<SampleThreadPool> ("Sample Loading Thread")), preloadJob (m)
 {
     threadPool->startThread (juce::Thread::Priority::high);
 }
@@ -155,14 +149,14 @@ void SM::stopLoadingThread()
 
 bool SM::addDeferredFunction (EngineModule* module, const SafeFunctionCall::Function& f)
 {
-    DeferredItem item { SafeFunctionCall (module, f), KSH::ScopedPendingCall (mc) };
+    DeferredItem item{ SafeFunctionCall (module, f), KSH::ScopedPendingCall (mc) };
 
     {
         const juce::ScopedLock sl (pendingLock);
         pendingProcessors.add (SafeFunctionCall (module, {}));
     }
 
-    if (! deferredFunctions.tryPush (std::move (item)))
+    if (!deferredFunctions.tryPush (std::move (item)))
     {
         removePendingEntry (SafeFunctionCall (module, {}));
         jassertfalse;
@@ -170,10 +164,10 @@ bool SM::addDeferredFunction (EngineModule* module, const SafeFunctionCall::Func
         return false;
     }
 
-    if (! preloading.load())
+    if (!preloading.load())
         setPreloading (true);
 
-    if (! preloadJob.isQueued() && ! preloadJob.isRunning())
+    if (!preloadJob.isQueued() && !preloadJob.isRunning())
         threadPool->clearPendingJobs();
 
     // A running job may already have finished its drain; queueing it again makes it look once more.

@@ -99,34 +99,34 @@ private:
         void stop() { stopTimer(); }
         void timerCallback() override;
 
-        std::atomic<bool> changed { false };
+        std::atomic<bool> changed{ false };
         SampleManager& manager;
     };
 
     void setPreloading (bool b);
     void removePendingEntry (const SafeFunctionCall& call);
 
-    std::atomic<bool> nonRealtime { false };
+    std::atomic<bool> nonRealtime{ false };
     mutable juce::CriticalSection messageLock;
     juce::String preloadMessage;
-    PreloadListenerUpdater preloadListenerUpdater { *this };
+    PreloadListenerUpdater preloadListenerUpdater{ *this };
     MainController* mc;
     std::unique_ptr<SampleThreadPool> threadPool;
-    std::atomic<bool> diskMode { false };
-    std::atomic<bool> deferPreloadRefresh { false };
+    std::atomic<bool> diskMode{ false };
+    std::atomic<bool> deferPreloadRefresh{ false };
     PreloadJob preloadJob;
-    std::atomic<bool> preloading { false };
+    std::atomic<bool> preloading{ false };
 
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<PreloadListener>> preloadListeners;
 
-    BoundedQueue<DeferredItem> deferredFunctions { deferredQueueCapacity };
-    std::atomic<bool> timeoutReported { false };
+    BoundedQueue<DeferredItem> deferredFunctions{ deferredQueueCapacity };
+    std::atomic<bool> timeoutReported{ false };
 
     // Sample-loading thread only: an item whose wait for the audio timed out, tried first next.
     DeferredItem postponedItem;
     bool hasPostponedItem = false;
-    std::atomic<bool> postponedFlag { false };
+    std::atomic<bool> postponedFlag{ false };
 
     mutable juce::CriticalSection pendingLock;
     juce::Array<SafeFunctionCall> pendingProcessors;

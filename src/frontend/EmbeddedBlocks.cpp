@@ -4,20 +4,20 @@
 #include "frontend/EmbeddedBlocks.h"
 
 #ifndef ORVALLIS_BLOCK_DIR
- #error "The build defines the folder of the packed blocks"
+#error "The build defines the folder of the packed blocks"
 #endif
 
-#define VEZU_EMBED_BLOCK(name, file)                                          \
-    asm (".section .rodata\n"                                                 \
-         ".balign 16\n"                                                       \
-         ".hidden vezu_block_" #name "\n"                                     \
-         ".hidden vezu_block_" #name "_end\n"                                 \
-         "vezu_block_" #name ":\n"                                            \
-         ".incbin \"" ORVALLIS_BLOCK_DIR file "\"\n"                          \
-         "vezu_block_" #name "_end:\n"                                        \
-         ".byte 0\n"                                                          \
-         ".previous\n");                                                      \
-    extern "C" const unsigned char vezu_block_##name[];                       \
+#define VEZU_EMBED_BLOCK(name, file)                                                                                   \
+    asm(".section .rodata\n"                                                                                           \
+        ".balign 16\n"                                                                                                 \
+        ".hidden vezu_block_" #name "\n"                                                                               \
+        ".hidden vezu_block_" #name "_end\n"                                                                           \
+        "vezu_block_" #name ":\n"                                                                                      \
+        ".incbin \"" ORVALLIS_BLOCK_DIR file "\"\n"                                                                    \
+        "vezu_block_" #name "_end:\n"                                                                                  \
+        ".byte 0\n"                                                                                                    \
+        ".previous\n");                                                                                                \
+    extern "C" const unsigned char vezu_block_##name[];                                                                \
     extern "C" const unsigned char vezu_block_##name##_end[];
 
 VEZU_EMBED_BLOCK (audio, "AudioResources.dat")
@@ -31,8 +31,11 @@ VEZU_EMBED_BLOCK (moduletree, "ModuleTree.dat")
 namespace vezu::embedded
 {
 
-#define VEZU_BLOCK_GETTER(function, name) \
-    BlockData function() noexcept { return { vezu_block_##name, (size_t) (vezu_block_##name##_end - vezu_block_##name) }; }
+#define VEZU_BLOCK_GETTER(function, name)                                                                              \
+    BlockData function() noexcept                                                                                      \
+    {                                                                                                                  \
+        return { vezu_block_##name, (size_t) (vezu_block_##name##_end - vezu_block_##name) };                          \
+    }
 
 VEZU_BLOCK_GETTER (getAudioResources, audio)
 VEZU_BLOCK_GETTER (getImageResources, images)

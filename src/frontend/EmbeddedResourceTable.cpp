@@ -32,7 +32,7 @@ void EmbeddedResourceTable::setBlock (int index, const void* data, size_t numByt
 
 std::unique_ptr<juce::MemoryInputStream> EmbeddedResourceTable::createStream (int index) const
 {
-    if (! juce::isPositiveAndBelow (index, (int) numIndexes) || blocks[(size_t) index].data == nullptr)
+    if (!juce::isPositiveAndBelow (index, (int) numIndexes) || blocks[(size_t) index].data == nullptr)
         return nullptr;
 
     const auto& b = blocks[(size_t) index];

@@ -42,7 +42,7 @@ private:
         size_t size = 0;
     };
 
-    std::array<Block, numIndexes> blocks {};
+    std::array<Block, numIndexes> blocks{};
 };
 
 } // namespace vezu

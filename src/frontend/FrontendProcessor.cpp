@@ -36,8 +36,7 @@ bool registerModuleTypes()
 
 } // namespace
 
-FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree,
-                                      std::unique_ptr<juce::InputStream> imageData,
+FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::unique_ptr<juce::InputStream> imageData,
                                       std::unique_ptr<juce::InputStream> audioFileData,
                                       std::unique_ptr<juce::InputStream> sampleMapData,
                                       std::unique_ptr<juce::InputStream> midiFileData,
@@ -56,7 +55,8 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree,
     poolStreams[2] = std::move (sampleMapData);
     poolStreams[3] = std::move (midiFileData);
 
-    static const char* poolFileNames[] = { "ImageResources.dat", "AudioResources.dat", "SampleMapResources.dat", "MidiFilesResources.dat" };
+    static const char* poolFileNames[] = { "ImageResources.dat", "AudioResources.dat", "SampleMapResources.dat",
+                                           "MidiFilesResources.dat" };
 
     for (int i = 0; i < 4; ++i)
     {
@@ -75,7 +75,8 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree,
     if (auto* handler = getFrontendHandler())
     {
         auto* pools = handler->getPoolCollection();
-        PoolBase* targets[4] = { pools->getImagePool(), pools->getAudioSampleBufferPool(), pools->getSampleMapPool(), pools->getMidiFilePool() };
+        PoolBase* targets[4] = { pools->getImagePool(), pools->getAudioSampleBufferPool(), pools->getSampleMapPool(),
+                                 pools->getMidiFilePool() };
 
         for (int i = 0; i < 4; ++i)
             if (targets[i] != nullptr && poolStreams[i] != nullptr)
@@ -141,7 +142,8 @@ int FrontendProcessor::getNumPoolStreams() const noexcept
     return n;
 }
 
-bool FrontendProcessor::loadImpulseResponse (const juce::String& reference, juce::AudioBuffer<float>& samples, double& sampleRate)
+bool FrontendProcessor::loadImpulseResponse (const juce::String& reference, juce::AudioBuffer<float>& samples,
+                                             double& sampleRate)
 {
     auto* handler = getFrontendHandler();
     auto* pool = handler != nullptr ? handler->getPoolCollection()->getAudioSampleBufferPool() : nullptr;
@@ -169,14 +171,12 @@ void FrontendProcessor::connectConvolutionsToAudioPool (const juce::ValueTree& m
     while (auto* c = it.getNextProcessor())
     {
         c->setImpulseResponseLoader ([this] (const juce::String& r, juce::AudioBuffer<float>& s, double& rate)
-        {
-            return loadImpulseResponse (r, s, rate);
-        });
+                                     { return loadImpulseResponse (r, s, rate); });
 
         std::function<juce::ValueTree (const juce::ValueTree&)> find = [&] (const juce::ValueTree& v) -> juce::ValueTree
         {
-            if (v.hasType (ModuleStateTree::Ids::Processor) && v[ModuleStateTree::Ids::ID].toString() == c->getId()
-                && v[ModuleStateTree::Ids::Type].toString() == ConvolutionEffect::getClassType().toString())
+            if (v.hasType (ModuleStateTree::Ids::Processor) && v[ModuleStateTree::Ids::ID].toString() == c->getId() &&
+                v[ModuleStateTree::Ids::Type].toString() == ConvolutionEffect::getClassType().toString())
                 return v;
 
             for (const auto& child : v)
@@ -207,10 +207,10 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
         unbuiltModules.removeEmptyStrings();
         connectConvolutionsToAudioPool (moduleTree);
 
-        if (! unbuiltModules.isEmpty())
-            postOverlayMessage (CustomErrorMessage,
-                                juce::String (unbuiltModules.size()) + " modules of the project could not be built: "
-                                    + unbuiltModules.joinIntoString (", "));
+        if (!unbuiltModules.isEmpty())
+            postOverlayMessage (CustomErrorMessage, juce::String (unbuiltModules.size()) +
+                                                        " modules of the project could not be built: " +
+                                                        unbuiltModules.joinIntoString (", "));
     }
 
     try
@@ -363,7 +363,7 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     juce::ValueTree state;
     const juce::MemoryBlock bytes (data, (size_t) sizeInBytes);
 
-    if (! zstd::readValueTreeFromMemoryBlock (bytes, state) || ! state.hasType ("ControlData"))
+    if (!zstd::readValueTreeFromMemoryBlock (bytes, state) || !state.hasType ("ControlData"))
         return;
 
     auto& ksh = getKillStateHandler();

@@ -10,19 +10,15 @@
 namespace vezu
 {
 
-class FrontendProcessor : public PluginParameterAudioProcessor,
-                          public AudioProcessorDriver,
-                          public MainController
+class FrontendProcessor : public PluginParameterAudioProcessor, public AudioProcessorDriver, public MainController
 {
 public:
     /** Message thread. Takes the module tree, the four pool streams (images, audio files, sample
         maps, MIDI files; each may be null) and the external-files tree (may be null). */
-    FrontendProcessor (const juce::ValueTree& moduleTree,
-                       std::unique_ptr<juce::InputStream> imageData,
+    FrontendProcessor (const juce::ValueTree& moduleTree, std::unique_ptr<juce::InputStream> imageData,
                        std::unique_ptr<juce::InputStream> audioFileData,
                        std::unique_ptr<juce::InputStream> sampleMapData,
-                       std::unique_ptr<juce::InputStream> midiFileData,
-                       const juce::ValueTree* externalFiles);
+                       std::unique_ptr<juce::InputStream> midiFileData, const juce::ValueTree* externalFiles);
 
     ~FrontendProcessor() override;
 
@@ -102,7 +98,7 @@ private:
         FrontendProcessor& owner;
     };
 
-    SuspendUpdater suspender { *this };
+    SuspendUpdater suspender{ *this };
     int openEditorCount = 0;
     juce::AudioBuffer<float> stereoWorkBuffer;
     juce::MidiBuffer pieceMidi;

@@ -20,8 +20,7 @@ juce::MemoryBlock readWhole (std::unique_ptr<juce::MemoryInputStream> stream)
     return block;
 }
 
-template <class Provider>
-juce::Result expandBlock (const juce::MemoryBlock& block, juce::ValueTree& target)
+template <class Provider> juce::Result expandBlock (const juce::MemoryBlock& block, juce::ValueTree& target)
 {
     if (block.isEmpty())
         return juce::Result::fail ("The block is missing");
@@ -76,11 +75,11 @@ int installEmbeddedUserPresets (const void* data, size_t numBytes, const juce::F
 
     juce::ValueTree presets;
 
-    if (! expandBlock<UserPresetDictionaryProvider> (juce::MemoryBlock (data, numBytes), presets).wasOk()
-        || ! presets.hasType ("UserPresets"))
+    if (!expandBlock<UserPresetDictionaryProvider> (juce::MemoryBlock (data, numBytes), presets).wasOk() ||
+        !presets.hasType ("UserPresets"))
         return 0;
 
-    if (! userPresetFolder.createDirectory().wasOk())
+    if (!userPresetFolder.createDirectory().wasOk())
         return 0;
 
     int written = 0;
@@ -94,9 +93,10 @@ int installEmbeddedUserPresets (const void* data, size_t numBytes, const juce::F
 std::unique_ptr<FrontendProcessor> createFrontendProcessor (const EmbeddedResourceTable& table)
 {
     juce::ValueTree moduleTree;
-    const auto moduleResult = expandBlock<PresetDictionaryProvider> (readWhole (table.createStream (EmbeddedResourceTable::ModuleTree)), moduleTree);
+    const auto moduleResult = expandBlock<PresetDictionaryProvider> (
+        readWhole (table.createStream (EmbeddedResourceTable::ModuleTree)), moduleTree);
 
-    if (! moduleResult.wasOk())
+    if (!moduleResult.wasOk())
         moduleTree = {};
 
     auto images = table.createStream (EmbeddedResourceTable::Images);
@@ -105,9 +105,10 @@ std::unique_ptr<FrontendProcessor> createFrontendProcessor (const EmbeddedResour
     auto midi = table.createStream (EmbeddedResourceTable::MidiFiles);
 
     juce::ValueTree externalFiles;
-    const auto externalResult = expandBlock<JavascriptDictionaryProvider> (readWhole (table.createStream (EmbeddedResourceTable::ExternalFiles)), externalFiles);
+    const auto externalResult = expandBlock<JavascriptDictionaryProvider> (
+        readWhole (table.createStream (EmbeddedResourceTable::ExternalFiles)), externalFiles);
 
-    if (! externalResult.wasOk())
+    if (!externalResult.wasOk())
         externalFiles = {};
 
     if (auto presets = table.createStream (EmbeddedResourceTable::UserPresets))
@@ -116,16 +117,16 @@ std::unique_ptr<FrontendProcessor> createFrontendProcessor (const EmbeddedResour
     auto processor = std::make_unique<FrontendProcessor> (moduleTree, std::move (images), std::move (audio),
                                                           std::move (sampleMaps), std::move (midi), &externalFiles);
 
-    if (! moduleResult.wasOk())
+    if (!moduleResult.wasOk())
         reportBlockFailure (*processor, "module tree", moduleResult);
 
-    if (! externalResult.wasOk())
+    if (!externalResult.wasOk())
         reportBlockFailure (*processor, "external files", externalResult);
 
     try
     {
         processor->readGlobalSettingsFile (true);
-        processor->suspendProcessing (! processor->allSamplesFound());
+        processor->suspendProcessing (!processor->allSamplesFound());
     }
     catch (const juce::String& error)
     {

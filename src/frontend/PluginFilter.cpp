@@ -4,8 +4,6 @@
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return vezu::createPluginInstance ([]
-    {
-        return vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
-    });
+    return vezu::createPluginInstance (
+        [] { return vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable()); });
 }

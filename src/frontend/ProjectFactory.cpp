@@ -34,7 +34,7 @@ bool Factory::hasModulationOutput (int index) const
 
 int Factory::getNumDataObjects (int index, int dataType) const
 {
-    if (! juce::isPositiveAndBelow (index, entries.size()) || ! juce::isPositiveAndBelow (dataType, numDataTypes))
+    if (!juce::isPositiveAndBelow (index, entries.size()) || !juce::isPositiveAndBelow (dataType, numDataTypes))
         return 0;
 
     return entries.getReference (index).numDataObjects[dataType];
@@ -47,13 +47,13 @@ juce::String Factory::getNetworkData (int index) const
 
 bool Factory::initOpaqueNode (void* opaqueNode, int index, bool polyphonic) const
 {
-    if (! juce::isPositiveAndBelow (index, entries.size()))
+    if (!juce::isPositiveAndBelow (index, entries.size()))
         return false;
 
     const auto& e = entries.getReference (index);
     const auto& f = (polyphonic && e.polyphonic) ? e.polyphonic : e.monophonic;
 
-    if (! f)
+    if (!f)
         return false;
 
     f (opaqueNode);
@@ -64,7 +64,7 @@ juce::ValueTree decodeNetworkData (const juce::String& text)
 {
     juce::MemoryBlock frame;
 
-    if (! frame.fromBase64Encoding (text) || frame.isEmpty())
+    if (!frame.fromBase64Encoding (text) || frame.isEmpty())
         return {};
 
     const auto size = ZSTD_getFrameContentSize (frame.getData(), frame.getSize());

@@ -15,30 +15,35 @@ TEST (AudioThread, BlockStepsAndConsoleWritesAllocateNothing)
     auto& ksh = mc.getKillStateHandler();
     juce::AudioSampleBuffer buffer (2, 512);
 
-    struct Result { int allocations = -1; bool rendered[4] = {}; };
+    struct Result
+    {
+        int allocations = -1;
+        bool rendered[4] = {};
+    };
     Result result;
 
     const auto ticket = ksh.beginSuspension();
-    std::thread audio ([&]
-    {
-        // The first block registers the thread and sees the ticket (fade-out); everything after it
-        // must not allocate.
-        ksh.tick();
-
-        ScopedAllocationCounter counter;
-
-        for (int i = 0; i < 4; ++i)
+    std::thread audio (
+        [&]
         {
+            // The first block registers the thread and sees the ticket (fade-out); everything after it
+            // must not allocate.
             ksh.tick();
-            buffer.clear();
-            result.rendered[i] = ksh.applyStateToBuffer (buffer);
-            mc.getPluginBypassHandler().bumpWatchDog();
-            mc.getConsoleHandler().writeToConsole ("block done", MainController::CodeHandler::Normal, &source);
-            juce::ignoreUnused (ksh.getCurrentThread(), ksh.isClear(), ksh.voicesAreRunning());
-        }
 
-        result.allocations = counter.getCount();
-    });
+            ScopedAllocationCounter counter;
+
+            for (int i = 0; i < 4; ++i)
+            {
+                ksh.tick();
+                buffer.clear();
+                result.rendered[i] = ksh.applyStateToBuffer (buffer);
+                mc.getPluginBypassHandler().bumpWatchDog();
+                mc.getConsoleHandler().writeToConsole ("block done", MainController::CodeHandler::Normal, &source);
+                juce::ignoreUnused (ksh.getCurrentThread(), ksh.isClear(), ksh.voicesAreRunning());
+            }
+
+            result.allocations = counter.getCount();
+        });
     audio.join();
     ksh.endSuspension (ticket);
 

@@ -12,21 +12,24 @@ TEST (CodeHandler, MessagesFromAnyThreadReachTheMessageThreadInOrder)
 
     std::vector<std::tuple<int, EngineModule*, juce::String>> received;
     mc.getConsoleHandler().setMessageHandler ([&] (int level, EngineModule* m, const juce::String& text)
-    {
-        received.emplace_back (level, m, text);
-    });
+                                              { received.emplace_back (level, m, text); });
 
-    runOnOtherThread ([&]
-    {
-        mc.getConsoleHandler().writeToConsole ("Samplerate: 44100, Buffersize: 512", Console::Normal, &source);
-        mc.getConsoleHandler().writeToConsole (juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e")), Console::Error);
-    });
+    runOnOtherThread (
+        [&]
+        {
+            mc.getConsoleHandler().writeToConsole ("Samplerate: 44100, Buffersize: 512", Console::Normal, &source);
+            mc.getConsoleHandler().writeToConsole (juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"
+                                                                                         "e")),
+                                                   Console::Error);
+        });
 
     EXPECT_TRUE (runMessageLoopUntil ([&] { return received.size() == 2; }));
-    EXPECT_EQ (received[0], std::make_tuple (0, (EngineModule*) &source, juce::String ("Samplerate: 44100, Buffersize: 512")));
+    EXPECT_EQ (received[0],
+               std::make_tuple (0, (EngineModule*) &source, juce::String ("Samplerate: 44100, Buffersize: 512")));
     EXPECT_EQ (std::get<0> (received[1]), 1);
     EXPECT_EQ (std::get<1> (received[1]), nullptr);
-    EXPECT_EQ (std::get<2> (received[1]), juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e")));
+    EXPECT_EQ (std::get<2> (received[1]), juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"
+                                                                                "e")));
 }
 
 TEST (CodeHandler, LongMessagesAreCutAtACharacterBoundary)
@@ -56,17 +59,19 @@ TEST (CodeHandler, QueueIsBoundedAndReportsWhatItDropped)
     console.setMessageHandler ([&] (int, EngineModule*, const juce::String& t) { lines.add (t); });
 
     const int extra = 100;
-    runOnOtherThread ([&]
-    {
-        for (int i = 0; i < Console::queueCapacity + extra; ++i)
-            console.writeToConsole ("message");
-    });
+    runOnOtherThread (
+        [&]
+        {
+            for (int i = 0; i < Console::queueCapacity + extra; ++i)
+                console.writeToConsole ("message");
+        });
 
     EXPECT_EQ (console.getNumPendingMessages(), (size_t) Console::queueCapacity);
     console.drainMessages();
 
     EXPECT_EQ (lines.size(), Console::queueCapacity + 1);
-    EXPECT_EQ (lines[lines.size() - 1], juce::String (extra) + " console messages were dropped: the console queue was full");
+    EXPECT_EQ (lines[lines.size() - 1],
+               juce::String (extra) + " console messages were dropped: the console queue was full");
     EXPECT_EQ (console.getNumDroppedMessages(), extra);
     EXPECT_EQ (console.getNumPendingMessages(), 0u);
 }

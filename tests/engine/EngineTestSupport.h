@@ -29,10 +29,10 @@ public:
     void postDeferredUpdateOfParent() override { ++parentUpdates; }
     bool isOnAir() const noexcept override { return onAir; }
 
-    std::atomic<bool> waitingForDeletion { false };
-    std::atomic<bool> onAir { true };
-    std::atomic<int> deleteMessages { 0 };
-    std::atomic<int> parentUpdates { 0 };
+    std::atomic<bool> waitingForDeletion{ false };
+    std::atomic<bool> onAir{ true };
+    std::atomic<int> deleteMessages{ 0 };
+    std::atomic<int> parentUpdates{ 0 };
 };
 
 /** The root chain: voices can be switched on to hold the shutdown back. */
@@ -42,8 +42,8 @@ public:
     bool areVoicesActive() const override { return voicesActive.load(); }
     void resetAllVoices() override { ++resets; }
 
-    std::atomic<bool> voicesActive { false };
-    std::atomic<int> resets { 0 };
+    std::atomic<bool> voicesActive{ false };
+    std::atomic<int> resets{ 0 };
 };
 
 /** A headless main controller, as the frontend processor would be, with a stand-in chain. */
@@ -53,9 +53,7 @@ public:
     HeadlessMainController()
     {
         getConsoleHandler().setMessageHandler ([this] (int level, EngineModule*, const juce::String& text)
-        {
-            consoleLines.add (juce::String (level) + ":" + text);
-        });
+                                               { consoleLines.add (juce::String (level) + ":" + text); });
     }
 
     // As the frontend processor does: the worker threads stop before the module tree goes.
@@ -98,7 +96,12 @@ inline void runOnSampleLoadingThread (MainController& mc, const std::function<vo
     struct LambdaJob : public SampleThreadPool::Job
     {
         LambdaJob (std::function<void()> fn) : Job ("test job"), function (std::move (fn)) {}
-        JobStatus runJob() override { function(); done.signal(); return jobHasFinished; }
+        JobStatus runJob() override
+        {
+            function();
+            done.signal();
+            return jobHasFinished;
+        }
         std::function<void()> function;
         juce::WaitableEvent done;
     };
@@ -116,7 +119,7 @@ inline bool runMessageLoopUntil (const std::function<bool()>& condition, int tim
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-    while (! condition())
+    while (!condition())
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
@@ -180,7 +183,7 @@ public:
     {
         std::unique_lock<std::mutex> lock (mutex);
         freeRunning = false;
-        done.wait (lock, [this] { return ! insideFreeBlock; });
+        done.wait (lock, [this] { return !insideFreeBlock; });
     }
 
     juce::Thread::ThreadID getThreadId() const { return threadId.load(); }
@@ -248,7 +251,7 @@ private:
     bool insideFreeBlock = false;
     bool quit = false;
     std::vector<Block> finished;
-    std::atomic<juce::Thread::ThreadID> threadId { nullptr };
+    std::atomic<juce::Thread::ThreadID> threadId{ nullptr };
 };
 
 } // namespace vezu::test

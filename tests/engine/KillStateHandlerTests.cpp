@@ -235,7 +235,11 @@ TEST (KillStateHandler, KillVoicesAndCallRunsAtOnceWhileTheEngineIsInactive)
     HeadlessMainController mc;
     auto& ksh = mc.getKillStateHandler();
 
-    struct Case { const char* name; std::function<void (std::function<void()>)> runner; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (std::function<void()>)> runner;
+    };
     const Case cases[] = {
         { "message thread", [] (std::function<void()> f) { f(); } },
         { "other thread", [] (std::function<void()> f) { runOnOtherThread (f); } },
@@ -245,8 +249,18 @@ TEST (KillStateHandler, KillVoicesAndCallRunsAtOnceWhileTheEngineIsInactive)
     for (auto& c : cases)
     {
         bool ran = false, result = false;
-        c.runner ([&] { result = ksh.killVoicesAndCall (&mc.chain, [&] (Processor*) { ran = true; return SafeFunctionCall::OK; },
-                                                        KSH::SampleLoadingThread); });
+        c.runner (
+            [&]
+            {
+                result = ksh.killVoicesAndCall (
+                    &mc.chain,
+                    [&] (Processor*)
+                    {
+                        ran = true;
+                        return SafeFunctionCall::OK;
+                    },
+                    KSH::SampleLoadingThread);
+            });
         EXPECT_TRUE (ran) << c.name;
         EXPECT_TRUE (result) << c.name;
     }
@@ -256,7 +270,14 @@ TEST (KillStateHandler, KillVoicesAndCallRunsAtOnceWhileTheEngineIsInactive)
     audio.render (1);
     ksh.setStateLoadInProgress (true);
     bool ran = false;
-    EXPECT_TRUE (ksh.killVoicesAndCall (&mc.chain, [&] (Processor*) { ran = true; return SafeFunctionCall::OK; }, KSH::ScriptingThread));
+    EXPECT_TRUE (ksh.killVoicesAndCall (
+        &mc.chain,
+        [&] (Processor*)
+        {
+            ran = true;
+            return SafeFunctionCall::OK;
+        },
+        KSH::ScriptingThread));
     EXPECT_TRUE (ran);
     ksh.setStateLoadInProgress (false);
 }
@@ -269,13 +290,17 @@ TEST (KillStateHandler, DeferredCallsLandOnTheirTargetThreadOnceTheAudioIsSuspen
     audio.render (1);
     audio.startFreeRunning();
 
-    struct Case { KSH::TargetThread target; int expectedKind; };
+    struct Case
+    {
+        KSH::TargetThread target;
+        int expectedKind;
+    };
     const Case cases[] = { { KSH::SampleLoadingThread, KSH::SampleLoadingThread },
                            { KSH::ScriptingThread, KSH::ScriptingThread } };
 
     for (auto& c : cases)
     {
-        std::atomic<int> kind { -1 }, stateWhenRun { -1 };
+        std::atomic<int> kind{ -1 }, stateWhenRun{ -1 };
         EXPECT_FALSE (ksh.killVoicesAndCall (&mc.chain, recordThread (mc, kind, stateWhenRun), c.target));
         EXPECT_TRUE (runMessageLoopUntil ([&] { return kind.load() != -1; }));
         EXPECT_EQ (kind.load(), c.expectedKind);
@@ -287,7 +312,7 @@ TEST (KillStateHandler, DeferredCallsLandOnTheirTargetThreadOnceTheAudioIsSuspen
 
     for (auto target : { KSH::MessageThread, KSH::AudioThread })
     {
-        std::atomic<int> kind { -1 }, stateWhenRun { -1 };
+        std::atomic<int> kind{ -1 }, stateWhenRun{ -1 };
         EXPECT_FALSE (ksh.killVoicesAndCall (&mc.chain, recordThread (mc, kind, stateWhenRun), target));
         juce::Thread::sleep (50);
         EXPECT_EQ (kind.load(), -1);
@@ -304,10 +329,13 @@ TEST (KillStateHandler, CallOnItsOwnTargetThreadWaitsForTheFadeOut)
     audio.render (1);
     audio.startFreeRunning();
 
-    std::atomic<int> kind { -1 }, stateWhenRun { -1 };
+    std::atomic<int> kind{ -1 }, stateWhenRun{ -1 };
     bool result = false;
-    runOnSampleLoadingThread (mc, [&] { result = ksh.killVoicesAndCall (&mc.chain, recordThread (mc, kind, stateWhenRun),
-                                                                        KSH::SampleLoadingThread); });
+    runOnSampleLoadingThread (mc,
+                              [&] {
+                                  result = ksh.killVoicesAndCall (&mc.chain, recordThread (mc, kind, stateWhenRun),
+                                                                  KSH::SampleLoadingThread);
+                              });
     EXPECT_TRUE (result);
     EXPECT_EQ (kind.load(), KSH::SampleLoadingThread);
     EXPECT_EQ (stateWhenRun.load(), KSH::Suspended);
@@ -323,8 +351,18 @@ TEST (KillStateHandler, CallWhoseWaitTimesOutReportsFailureAndDoesNotRun)
     audio.render (1); // then the host stops calling
 
     bool ran = false, result = true;
-    runOnSampleLoadingThread (mc, [&] { result = ksh.killVoicesAndCall (&mc.chain, [&] (Processor*) { ran = true; return SafeFunctionCall::OK; },
-                                                                        KSH::SampleLoadingThread); });
+    runOnSampleLoadingThread (mc,
+                              [&]
+                              {
+                                  result = ksh.killVoicesAndCall (
+                                      &mc.chain,
+                                      [&] (Processor*)
+                                      {
+                                          ran = true;
+                                          return SafeFunctionCall::OK;
+                                      },
+                                      KSH::SampleLoadingThread);
+                              });
     EXPECT_FALSE (result);
     EXPECT_FALSE (ran);
     EXPECT_TRUE (ksh.isClear()); // its ticket ended
@@ -332,10 +370,15 @@ TEST (KillStateHandler, CallWhoseWaitTimesOutReportsFailureAndDoesNotRun)
 
 TEST (KillStateHandler, GuardHandlerNamesTheIllegalOperations)
 {
-    const std::pair<int, const char*> names[] = { { 7, "Processor insertion" }, { 8, "Processor destructor" },
-                                                  { 9, "ValueTree operation" }, { 10, "Sample creation" },
-                                                  { 11, "Sample deletion" }, { 12, "Iterator creation" },
-                                                  { 13, "Script compilation" }, { 14, "" }, { 0, "" } };
+    const std::pair<int, const char*> names[] = { { 7, "Processor insertion" },
+                                                  { 8, "Processor destructor" },
+                                                  { 9, "ValueTree operation" },
+                                                  { 10, "Sample creation" },
+                                                  { 11, "Sample deletion" },
+                                                  { 12, "Iterator creation" },
+                                                  { 13, "Script compilation" },
+                                                  { 14, "" },
+                                                  { 0, "" } };
 
     for (auto& [type, name] : names)
         EXPECT_EQ (KSH::getOperationName (type), juce::String (name)) << type;

@@ -7,7 +7,9 @@ using Status = Dispatchable::Status;
 
 namespace
 {
-struct Target : public Dispatchable {};
+struct Target : public Dispatchable
+{
+};
 } // namespace
 
 TEST (LockFreeDispatcher, MessageThreadJobsRunAtOnceOthersOnTheNextTick)
@@ -17,20 +19,28 @@ TEST (LockFreeDispatcher, MessageThreadJobsRunAtOnceOthersOnTheNextTick)
     Target target;
 
     bool ranAtOnce = false;
-    EXPECT_TRUE (dispatcher.dispatchJob (&target, [&] (Dispatchable*) { ranAtOnce = dispatcher.isCurrentlyDispatching(); return Status::OK; }));
+    EXPECT_TRUE (dispatcher.dispatchJob (&target,
+                                         [&] (Dispatchable*)
+                                         {
+                                             ranAtOnce = dispatcher.isCurrentlyDispatching();
+                                             return Status::OK;
+                                         }));
     EXPECT_TRUE (ranAtOnce);
     EXPECT_FALSE (dispatcher.isCurrentlyDispatching());
 
-    std::atomic<bool> ranOnMessageThread { false };
+    std::atomic<bool> ranOnMessageThread{ false };
     bool queuedResult = true;
-    runOnOtherThread ([&]
-    {
-        queuedResult = dispatcher.dispatchJob (&target, [&] (Dispatchable* d)
+    runOnOtherThread (
+        [&]
         {
-            ranOnMessageThread = MainController::isMessageThread() && d == &target;
-            return Status::OK;
+            queuedResult = dispatcher.dispatchJob (&target,
+                                                   [&] (Dispatchable* d)
+                                                   {
+                                                       ranOnMessageThread =
+                                                           MainController::isMessageThread() && d == &target;
+                                                       return Status::OK;
+                                                   });
         });
-    });
 
     EXPECT_FALSE (queuedResult);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ranOnMessageThread.load(); }));
@@ -43,7 +53,8 @@ TEST (LockFreeDispatcher, UnfinishedJobRunsOnceMore)
     Target target;
 
     int runs = 0;
-    EXPECT_FALSE (dispatcher.dispatchJob (&target, [&] (Dispatchable*) { return ++runs == 1 ? Status::needsMoreTime : Status::OK; }));
+    EXPECT_FALSE (dispatcher.dispatchJob (&target, [&] (Dispatchable*)
+                                          { return ++runs == 1 ? Status::needsMoreTime : Status::OK; }));
     EXPECT_EQ (runs, 1);
     dispatcher.drainQueue();
     EXPECT_EQ (runs, 2);
@@ -58,7 +69,16 @@ TEST (LockFreeDispatcher, JobsForDeletedTargetsAreDropped)
     auto target = std::make_unique<Target>();
 
     bool ran = false;
-    runOnOtherThread ([&] { dispatcher.dispatchJob (target.get(), [&] (Dispatchable*) { ran = true; return Status::OK; }); });
+    runOnOtherThread (
+        [&]
+        {
+            dispatcher.dispatchJob (target.get(),
+                                    [&] (Dispatchable*)
+                                    {
+                                        ran = true;
+                                        return Status::OK;
+                                    });
+        });
     target = nullptr;
 
     dispatcher.drainQueue();
@@ -79,7 +99,12 @@ TEST (LockFreeDispatcher, JobsWaitWhileTheAudioIsSuspended)
 
     Target target;
     bool ran = false;
-    EXPECT_FALSE (dispatcher.dispatchJob (&target, [&] (Dispatchable*) { ran = true; return Status::OK; }));
+    EXPECT_FALSE (dispatcher.dispatchJob (&target,
+                                          [&] (Dispatchable*)
+                                          {
+                                              ran = true;
+                                              return Status::OK;
+                                          }));
     dispatcher.drainQueue();
     EXPECT_FALSE (ran);
 
@@ -97,18 +122,34 @@ TEST (LockFreeDispatcher, AbortStopsTheDrainAndLaterJobsStayQueued)
     Target target;
     std::vector<int> order;
 
-    runOnOtherThread ([&]
-    {
-        dispatcher.dispatchJob (&target, [&] (Dispatchable*) { order.push_back (1); return Status::OK; });
-        dispatcher.dispatchJob (&target, [&] (Dispatchable*) -> Status { order.push_back (2); throw MainController::LockFreeDispatcher::AbortSignal(); });
-        dispatcher.dispatchJob (&target, [&] (Dispatchable*) { order.push_back (3); return Status::OK; });
-    });
+    runOnOtherThread (
+        [&]
+        {
+            dispatcher.dispatchJob (&target,
+                                    [&] (Dispatchable*)
+                                    {
+                                        order.push_back (1);
+                                        return Status::OK;
+                                    });
+            dispatcher.dispatchJob (&target,
+                                    [&] (Dispatchable*) -> Status
+                                    {
+                                        order.push_back (2);
+                                        throw MainController::LockFreeDispatcher::AbortSignal();
+                                    });
+            dispatcher.dispatchJob (&target,
+                                    [&] (Dispatchable*)
+                                    {
+                                        order.push_back (3);
+                                        return Status::OK;
+                                    });
+        });
 
     dispatcher.drainQueue();
-    EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (order, (std::vector<int>{ 1, 2 }));
 
     dispatcher.drainQueue();
-    EXPECT_EQ (order, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ (order, (std::vector<int>{ 1, 2, 3 }));
 }
 
 TEST (LockFreeDispatcher, FullQueueRefusesJobsLoudly)
@@ -119,14 +160,20 @@ TEST (LockFreeDispatcher, FullQueueRefusesJobsLoudly)
     int runs = 0;
     int accepted = 0;
 
-    runOnOtherThread ([&]
-    {
-        for (int i = 0; i < MainController::LockFreeDispatcher::queueCapacity + 10; ++i)
+    runOnOtherThread (
+        [&]
         {
-            dispatcher.dispatchJob (&target, [&] (Dispatchable*) { ++runs; return Status::OK; });
-            accepted = (int) dispatcher.getNumQueuedJobs();
-        }
-    });
+            for (int i = 0; i < MainController::LockFreeDispatcher::queueCapacity + 10; ++i)
+            {
+                dispatcher.dispatchJob (&target,
+                                        [&] (Dispatchable*)
+                                        {
+                                            ++runs;
+                                            return Status::OK;
+                                        });
+                accepted = (int) dispatcher.getNumQueuedJobs();
+            }
+        });
 
     EXPECT_EQ (accepted, MainController::LockFreeDispatcher::queueCapacity);
     EXPECT_TRUE (mc.drainConsole().contains ("1:The dispatcher queue is full: a job was refused"));

@@ -33,8 +33,9 @@ TEST (LockHelpers, LockNamesFollowTheLockOrder)
     for (int i = 0; i <= LockHelpers::numLockTypes; ++i)
         EXPECT_EQ (LockHelper::getLockName ((Type) i), juce::String (names[i]));
 
-    EXPECT_EQ (LockHelpers::BadLockException (Type::numLockTypes, LockHelpers::Reason::PossibleDeadlock).getErrorMessage(),
-               "Error at acquiring : PossibleDeadlock");
+    EXPECT_EQ (
+        LockHelpers::BadLockException (Type::numLockTypes, LockHelpers::Reason::PossibleDeadlock).getErrorMessage(),
+        "Error at acquiring : PossibleDeadlock");
 }
 
 TEST (LockHelpers, CheckedLockRefusesWrongOrdersWithTheExactTexts)
@@ -50,11 +51,17 @@ TEST (LockHelpers, CheckedLockRefusesWrongOrdersWithTheExactTexts)
     };
 
     const Case cases[] = {
-        { "message lock on the message thread", {}, Type::MessageLock, "Error at acquiring MessageLock: LockedBySameThread" },
+        { "message lock on the message thread",
+          {},
+          Type::MessageLock,
+          "Error at acquiring MessageLock: LockedBySameThread" },
         { "same kind twice", Type::ScriptLock, Type::ScriptLock, "Error at acquiring ScriptLock: LockedBySameThread" },
-        { "earlier kind while holding the audio lock", Type::AudioLock, Type::ScriptLock, "Error at acquiring ScriptLock: PossibleDeadlock" },
-        { "sample lock while iterating", Type::IteratorLock, Type::SampleLock, "Error at acquiring SampleLock: PossibleDeadlock" },
-        { "iterator lock while holding the sample lock", Type::SampleLock, Type::IteratorLock, "Error at acquiring IteratorLock: SampleLockWhileIterating" },
+        { "earlier kind while holding the audio lock", Type::AudioLock, Type::ScriptLock,
+          "Error at acquiring ScriptLock: PossibleDeadlock" },
+        { "sample lock while iterating", Type::IteratorLock, Type::SampleLock,
+          "Error at acquiring SampleLock: PossibleDeadlock" },
+        { "iterator lock while holding the sample lock", Type::SampleLock, Type::IteratorLock,
+          "Error at acquiring IteratorLock: SampleLockWhileIterating" },
         { "iterator lock while holding the audio lock", Type::AudioLock, Type::IteratorLock, "granted" },
         { "later kind in order", Type::ScriptLock, Type::AudioLock, "granted" },
     };
@@ -84,15 +91,16 @@ TEST (LockHelpers, MessageLockDependsOnTheCallingThread)
     // A worker that holds the message manager's lock counts as holding the message lock and may
     // take nothing else.
     juce::String messageLockResult, scriptLockResult;
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{ false };
 
-    std::thread worker ([&]
-    {
-        const juce::MessageManagerLock mml;
-        messageLockResult = checkedLockError (mc, Type::MessageLock);
-        scriptLockResult = checkedLockError (mc, Type::ScriptLock);
-        done = true;
-    });
+    std::thread worker (
+        [&]
+        {
+            const juce::MessageManagerLock mml;
+            messageLockResult = checkedLockError (mc, Type::MessageLock);
+            scriptLockResult = checkedLockError (mc, Type::ScriptLock);
+            done = true;
+        });
 
     EXPECT_TRUE (runMessageLoopUntil ([&] { return done.load(); }));
     worker.join();
@@ -166,31 +174,33 @@ TEST (LockHelpers, TwoThreadsOfTheSameKindExcludeEachOther)
 {
     HeadlessMainController mc;
     juce::WaitableEvent firstHolds;
-    std::atomic<bool> firstDone { false };
+    std::atomic<bool> firstDone{ false };
     bool secondSawFirstDone = false, secondHeld = false, secondRefused = true;
     juce::String otherThreadRequest;
 
     // All of these are "unknown" threads: the second must wait for the lock, not skip it.
-    std::thread first ([&]
-    {
-        LockHelper sl (&mc, Type::SampleLock);
-        firstHolds.signal();
-        juce::Thread::sleep (100);
-        firstDone = true;
-    });
+    std::thread first (
+        [&]
+        {
+            LockHelper sl (&mc, Type::SampleLock);
+            firstHolds.signal();
+            juce::Thread::sleep (100);
+            firstDone = true;
+        });
 
     firstHolds.wait();
 
     // Another thread's sample lock does not make this thread's script lock a possible deadlock.
     runOnOtherThread ([&] { otherThreadRequest = checkedLockError (mc, Type::ScriptLock); });
 
-    std::thread second ([&]
-    {
-        LockHelper sl (&mc, Type::SampleLock);
-        secondHeld = sl.holdsLock();
-        secondRefused = sl.wasRefused();
-        secondSawFirstDone = firstDone.load();
-    });
+    std::thread second (
+        [&]
+        {
+            LockHelper sl (&mc, Type::SampleLock);
+            secondHeld = sl.holdsLock();
+            secondRefused = sl.wasRefused();
+            secondSawFirstDone = firstDone.load();
+        });
 
     first.join();
     second.join();

@@ -23,8 +23,9 @@ TEST (MainController, ConstructsAndTearsDownRepeatedlyWithItsThreads)
         EXPECT_EQ (mc.getKillStateHandler().getState(), MainController::KillStateHandler::Running);
 
         // A deferred call in flight when the instance goes away is dropped and ends its ticket.
-        mc.getKillStateHandler().killVoicesAndCall (&mc.chain, [] (Processor*) { return SafeFunctionCall::OK; },
-                                                    MainController::KillStateHandler::SampleLoadingThread);
+        mc.getKillStateHandler().killVoicesAndCall (
+            &mc.chain, [] (Processor*) { return SafeFunctionCall::OK; },
+            MainController::KillStateHandler::SampleLoadingThread);
     }
 
     EXPECT_EQ (MainController::getCurrentInstance(), nullptr);
@@ -120,8 +121,14 @@ TEST (MainController, ShutdownCompletesWithoutStoppingTheHostsMessageLoop)
     // From here on everything runs synchronously.
     EXPECT_FALSE (mc.getKillStateHandler().voicesAreRunning());
     bool ran = false;
-    EXPECT_TRUE (mc.getKillStateHandler().killVoicesAndCall (&mc.chain, [&] (Processor*) { ran = true; return SafeFunctionCall::OK; },
-                                                             KSH::SampleLoadingThread));
+    EXPECT_TRUE (mc.getKillStateHandler().killVoicesAndCall (
+        &mc.chain,
+        [&] (Processor*)
+        {
+            ran = true;
+            return SafeFunctionCall::OK;
+        },
+        KSH::SampleLoadingThread));
     EXPECT_TRUE (ran);
 }
 
@@ -170,7 +177,12 @@ TEST (ProcessorChangeNotifier, RemovedModulesAreDeletedOnTheMessageThreadOrAtOnc
     auto* module = new RemovableModule (deleted);
 
     bool fromWorker = false;
-    runOnOtherThread ([&] { mc.deferModuleOperation (module, MainController::DeleteModule); fromWorker = deleted; });
+    runOnOtherThread (
+        [&]
+        {
+            mc.deferModuleOperation (module, MainController::DeleteModule);
+            fromWorker = deleted;
+        });
 
     EXPECT_FALSE (fromWorker);
     EXPECT_TRUE (module->isWaitingForDeletion());
@@ -264,24 +276,26 @@ TEST (ProcessorChangeNotifier, ModuleChangesRunOnTheLoadingThreadAndFinishOnTheM
 
     // Insertion: the function runs on the loading thread, the parent hears of it on the
     // message thread.
-    std::atomic<int> insertKind { -1 };
-    mc.getProcessorChangeNotifier().insertOnLoadingThread (module, [&] (Processor*)
-    {
-        insertKind = mc.getKillStateHandler().getCurrentThread();
-        return SafeFunctionCall::OK;
-    });
+    std::atomic<int> insertKind{ -1 };
+    mc.getProcessorChangeNotifier().insertOnLoadingThread (module,
+                                                           [&] (Processor*)
+                                                           {
+                                                               insertKind = mc.getKillStateHandler().getCurrentThread();
+                                                               return SafeFunctionCall::OK;
+                                                           });
 
     EXPECT_TRUE (runMessageLoopUntil ([&] { return module->parentUpdates.load() == 1; }));
     EXPECT_EQ (insertKind.load(), KSH::SampleLoadingThread);
 
     // Removal: detached on the loading thread while the audio is held, deleted on the message
     // thread after its delete message.
-    std::atomic<int> detachState { -1 };
-    EXPECT_FALSE (mc.getKillStateHandler().callOnLoadingThread (module, [&] (Processor*)
-    {
-        detachState = mc.getKillStateHandler().getState();
-        return SafeFunctionCall::OK;
-    }));
+    std::atomic<int> detachState{ -1 };
+    EXPECT_FALSE (mc.getKillStateHandler().callOnLoadingThread (module,
+                                                                [&] (Processor*)
+                                                                {
+                                                                    detachState = mc.getKillStateHandler().getState();
+                                                                    return SafeFunctionCall::OK;
+                                                                }));
 
     EXPECT_TRUE (runMessageLoopUntil ([&] { return deleted; }));
     EXPECT_EQ (detachState.load(), KSH::Suspended);

@@ -13,7 +13,9 @@ class StateModule : public Processor
 {
 public:
     StateModule (MainController* mc, const juce::String& id, juce::Identifier t = "StateModule")
-        : Processor (mc, id, 1), type (t) {}
+        : Processor (mc, id, 1), type (t)
+    {
+    }
 
     juce::Identifier getType() const override { return type; }
     juce::String getDescription() const override { return "state module"; }
@@ -89,8 +91,8 @@ ModuleStateManager::StoredModuleData::Ptr entryFor (MainController& mc, const ju
 {
     auto obj = new juce::DynamicObject();
     obj->setProperty ("ID", id);
-    obj->setProperty ("RemovedProperties", juce::Array<juce::var> { "Locked" });
-    obj->setProperty ("RemovedChildElements", juce::Array<juce::var> { "Keep" });
+    obj->setProperty ("RemovedProperties", juce::Array<juce::var>{ "Locked" });
+    obj->setProperty ("RemovedChildElements", juce::Array<juce::var>{ "Keep" });
     return new ModuleStateManager::StoredModuleData (juce::var (obj), &mc);
 }
 
@@ -140,8 +142,8 @@ TEST (ModuleStateManager, RestoreKeepsWhatPresetsMustNotCarryAndSkipsWhatDoesNot
 
     juce::ValueTree preset ("Modules");
     preset.appendChild (presetState ("Amp", "StateModule", 0.25), nullptr);
-    preset.appendChild (presetState ("Cab", "StateModule", 0.5), nullptr);   // not registered
-    preset.appendChild (presetState ("Gone", "StateModule", 0.5), nullptr);  // no such module
+    preset.appendChild (presetState ("Cab", "StateModule", 0.5), nullptr);  // not registered
+    preset.appendChild (presetState ("Gone", "StateModule", 0.5), nullptr); // no such module
     manager.restoreFromValueTree (preset);
 
     EXPECT_EQ (mc.leaf->gain, 0.25);

@@ -9,7 +9,10 @@ namespace
 {
 struct OverlayRecorder : public OverlayMessageBroadcaster::Listener
 {
-    void overlayMessageSent (int state, const juce::String& message) override { received.push_back ({ state, message }); }
+    void overlayMessageSent (int state, const juce::String& message) override
+    {
+        received.push_back ({ state, message });
+    }
     std::vector<std::pair<int, juce::String>> received;
 };
 } // namespace
@@ -20,11 +23,12 @@ TEST (OverlayMessageBroadcaster, DeliversOnlyTheLatestMessageOnTheMessageThread)
     OverlayRecorder recorder;
     mc.addOverlayListener (&recorder);
 
-    runOnOtherThread ([&]
-    {
-        mc.postOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound, "first");
-        mc.postOverlayMessage (OverlayMessageBroadcaster::CustomInformation, "second");
-    });
+    runOnOtherThread (
+        [&]
+        {
+            mc.postOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound, "first");
+            mc.postOverlayMessage (OverlayMessageBroadcaster::CustomInformation, "second");
+        });
 
     EXPECT_TRUE (recorder.received.empty());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -64,7 +68,7 @@ TEST (PluginBypassHandler, ReportsAHostThatStoppedCallingAndItsReturn)
     auto& bypass = mc.getPluginBypassHandler();
     BypassRecorder recorder;
     bypass.addListener (&recorder);
-    ASSERT_EQ (recorder.states, (std::vector<bool> { false }));
+    ASSERT_EQ (recorder.states, (std::vector<bool>{ false }));
 
     bypass.bumpWatchDog();
     bypass.checkBypassState();
@@ -79,7 +83,7 @@ TEST (PluginBypassHandler, ReportsAHostThatStoppedCallingAndItsReturn)
     bypass.bumpWatchDog();
     bypass.checkBypassState();
     EXPECT_FALSE (bypass.isBypassed());
-    EXPECT_EQ (recorder.states, (std::vector<bool> { false, true, false }));
+    EXPECT_EQ (recorder.states, (std::vector<bool>{ false, true, false }));
 
     bypass.removeListener (&recorder);
 }

@@ -19,8 +19,16 @@ TEST (SafeFunctionCall, RunsOnlyForALiveModuleAndNeverLetsAnExceptionEscape)
     };
 
     bool ran = false;
-    auto ok = [&] (Processor*) { ran = true; return SafeFunctionCall::OK; };
-    auto throwing = [&] (Processor*) -> SafeFunctionCall::Status { ran = true; throw std::runtime_error ("boom"); };
+    auto ok = [&] (Processor*)
+    {
+        ran = true;
+        return SafeFunctionCall::OK;
+    };
+    auto throwing = [&] (Processor*) -> SafeFunctionCall::Status
+    {
+        ran = true;
+        throw std::runtime_error ("boom");
+    };
 
     const Case cases[] = {
         { "live module", true, false, false, ok, SafeFunctionCall::OK, true },

@@ -37,14 +37,19 @@ TEST (SampleManager, QueuedFunctionsRunInOrderWithOneFadeOut)
     EXPECT_TRUE (sm.hasPendingFunction (&mc.chain));
     release.signal();
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { const std::lock_guard<std::mutex> lg (m); return order.size() == 2; }));
+    EXPECT_TRUE (runMessageLoopUntil (
+        [&]
+        {
+            const std::lock_guard<std::mutex> lg (m);
+            return order.size() == 2;
+        }));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return mc.getKillStateHandler().getState() == KSH::Running; }));
     audio.stopFreeRunning();
 
-    EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
-    EXPECT_EQ (states, (std::vector<int> { KSH::Suspended, KSH::Suspended }));
+    EXPECT_EQ (order, (std::vector<int>{ 1, 2 }));
+    EXPECT_EQ (states, (std::vector<int>{ KSH::Suspended, KSH::Suspended }));
     EXPECT_FALSE (sm.hasPendingFunction (&mc.chain));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! sm.isPreloading(); }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !sm.isPreloading(); }));
 }
 
 TEST (SampleManager, FunctionForADeletedModuleIsSkippedAndItsTicketEnds)
@@ -55,18 +60,28 @@ TEST (SampleManager, FunctionForADeletedModuleIsSkippedAndItsTicketEnds)
     audio.render (1);
 
     auto module = std::make_unique<StandInModule>();
-    std::atomic<bool> ran { false };
+    std::atomic<bool> ran{ false };
 
     // Hold the loading thread so that the module dies while its call is queued.
     juce::WaitableEvent gate;
-    sm.addDeferredFunction (&mc.chain, [&] (Processor*) { gate.wait (2000); return SafeFunctionCall::OK; });
-    sm.addDeferredFunction (module.get(), [&] (Processor*) { ran = true; return SafeFunctionCall::OK; });
+    sm.addDeferredFunction (&mc.chain,
+                            [&] (Processor*)
+                            {
+                                gate.wait (2000);
+                                return SafeFunctionCall::OK;
+                            });
+    sm.addDeferredFunction (module.get(),
+                            [&] (Processor*)
+                            {
+                                ran = true;
+                                return SafeFunctionCall::OK;
+                            });
     module = nullptr;
 
     audio.startFreeRunning();
     gate.signal();
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! sm.isPreloading() && mc.getKillStateHandler().isClear(); }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !sm.isPreloading() && mc.getKillStateHandler().isClear(); }));
     audio.stopFreeRunning();
     EXPECT_FALSE (ran.load());
 }
@@ -78,14 +93,15 @@ TEST (SampleManager, PreloadJobNeverRunsItsFunctionWhileVoicesStillRender)
     SimulatedAudioThread audio (mc);
     audio.render (1); // the host then stops calling: the audio never fades out
 
-    std::atomic<bool> ran { false };
-    std::atomic<int> stateWhenRun { -1 };
-    sm.addDeferredFunction (&mc.chain, [&] (Processor*)
-    {
-        stateWhenRun = mc.getKillStateHandler().getState();
-        ran = true;
-        return SafeFunctionCall::OK;
-    });
+    std::atomic<bool> ran{ false };
+    std::atomic<int> stateWhenRun{ -1 };
+    sm.addDeferredFunction (&mc.chain,
+                            [&] (Processor*)
+                            {
+                                stateWhenRun = mc.getKillStateHandler().getState();
+                                ran = true;
+                                return SafeFunctionCall::OK;
+                            });
 
     EXPECT_TRUE (runMessageLoopUntil ([&] { return sm.hasPostponedFunction(); }, 4000));
     EXPECT_FALSE (ran.load());
@@ -118,9 +134,14 @@ TEST (SampleManager, PreloadListenersHearTheStateOnceAndOnlyWhileRegistered)
     dead = nullptr;
 
     // Not yet running audio: the function runs at once on the loading thread.
-    std::atomic<bool> ran { false };
-    sm.addDeferredFunction (&mc.chain, [&] (Processor*) { ran = true; return SafeFunctionCall::OK; });
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ran.load() && ! sm.isPreloading(); }));
+    std::atomic<bool> ran{ false };
+    sm.addDeferredFunction (&mc.chain,
+                            [&] (Processor*)
+                            {
+                                ran = true;
+                                return SafeFunctionCall::OK;
+                            });
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ran.load() && !sm.isPreloading(); }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 
     ASSERT_FALSE (l.states.empty());

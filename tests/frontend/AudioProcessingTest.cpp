@@ -67,7 +67,8 @@ TEST_F (FrontendAudio, HostBlocksAreCutIntoChunksWithTheirMidiMovedToTheChunkSta
         {
             EXPECT_EQ (log.chunks[i].numSamples, c.chunks[i]);
             EXPECT_EQ (log.chunks[i].offset, c.offsets[i]);
-            EXPECT_EQ (std::vector<int> (log.chunks[i].midiPositions.begin(), log.chunks[i].midiPositions.end()), c.midiPositions[i]);
+            EXPECT_EQ (std::vector<int> (log.chunks[i].midiPositions.begin(), log.chunks[i].midiPositions.end()),
+                       c.midiPositions[i]);
         }
 
         EXPECT_EQ (processor->getChunkOffset(), 0);
@@ -103,14 +104,15 @@ TEST_F (FrontendAudio, MonoHostsGetTheLeftChannelOfTwoIdenticalOnesEvenBeyondThe
     ASSERT_EQ (processor->getStereoWorkBuffer().getNumSamples(), 256);
 
     std::vector<std::pair<float, float>> firstSamples;
-    processor->setChunkRenderer ([&] (juce::AudioSampleBuffer& b, const juce::MidiBuffer&)
-    {
-        ASSERT_EQ (b.getNumChannels(), 2);
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            ASSERT_EQ (b.getSample (0, i), b.getSample (1, i));
-        firstSamples.emplace_back (b.getSample (0, 0), b.getSample (1, 0));
-        b.applyGain (0.5f);
-    });
+    processor->setChunkRenderer (
+        [&] (juce::AudioSampleBuffer& b, const juce::MidiBuffer&)
+        {
+            ASSERT_EQ (b.getNumChannels(), 2);
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                ASSERT_EQ (b.getSample (0, i), b.getSample (1, i));
+            firstSamples.emplace_back (b.getSample (0, 0), b.getSample (1, 0));
+            b.applyGain (0.5f);
+        });
 
     for (const auto n : { 100, 256, 1000 })
     {
@@ -188,7 +190,7 @@ TEST_F (FrontendAudio, QueuedOutgoingMidiReachesTheHostInTheBlockItIsDueIn)
     }
 
     EXPECT_TRUE (received[0].empty());
-    EXPECT_EQ (received[1], (std::vector<std::pair<int, int>> { { 188, 64 } }));
+    EXPECT_EQ (received[1], (std::vector<std::pair<int, int>>{ { 188, 64 } }));
     EXPECT_TRUE (processor->getOutgoingEventBuffer().isEmpty());
 }
 
@@ -214,7 +216,11 @@ TEST (FrontendHostInterface, OffersOneProgramAndMonoOrStereoOnly)
     };
 
     using Set = juce::AudioChannelSet;
-    struct Case { Set in, out; bool supported; };
+    struct Case
+    {
+        Set in, out;
+        bool supported;
+    };
     const Case cases[] = {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },

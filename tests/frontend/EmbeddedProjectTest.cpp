@@ -17,8 +17,7 @@ namespace
 
 using namespace vezu;
 
-template <class Provider>
-juce::ValueTree unpack (int index)
+template <class Provider> juce::ValueTree unpack (int index)
 {
     auto stream = EmbeddedResourceTable::getProductTable().createStream (index);
     juce::MemoryBlock block;
@@ -30,9 +29,12 @@ juce::ValueTree unpack (int index)
     return tree;
 }
 
-const juce::StringArray effectIds { "CalibGain", "Input", "Parametriq EQ2 ", "Preamp", "UltraEqs", "Parametriq EQ1",
-                                    "PowerAmp", "OsFade", "CabRout", "ParaSeries", "CabRm0", "CabMic", "CabIr",
-                                    "Routing Matrix1", "Convolution Reverb1", "Boost", "Output", "Dynamics1" };
+const juce::StringArray effectIds{ "CalibGain",  "Input",           "Parametriq EQ2 ",
+                                   "Preamp",     "UltraEqs",        "Parametriq EQ1",
+                                   "PowerAmp",   "OsFade",          "CabRout",
+                                   "ParaSeries", "CabRm0",          "CabMic",
+                                   "CabIr",      "Routing Matrix1", "Convolution Reverb1",
+                                   "Boost",      "Output",          "Dynamics1" };
 
 } // namespace
 
@@ -90,7 +92,8 @@ TEST (EmbeddedProject, ExternalFilesHoldTheSixChildrenTheNetworksAndTheFontIds)
     for (const auto& c : tree)
         children.add (c.getType().toString());
 
-    EXPECT_EQ (children, juce::StringArray ({ "ExternalScripts", "CustomFonts", "MarkdownDocs", "Networks", "WebViewResources", "DefaultPreset" }));
+    EXPECT_EQ (children, juce::StringArray ({ "ExternalScripts", "CustomFonts", "MarkdownDocs", "Networks",
+                                              "WebViewResources", "DefaultPreset" }));
 
     const auto networks = tree.getChildWithName ("Networks");
     EXPECT_EQ (networks.getNumChildren(), 5);
@@ -142,7 +145,7 @@ TEST (FrontendStartUp, RestoresTheEmbeddedRootAndReportsEveryModuleItCannotBuild
     EXPECT_EQ (built + unbuiltEffects, 18);
     EXPECT_GT (built, 0);
 
-    if (! p->getUnbuiltModules().isEmpty())
+    if (!p->getUnbuiltModules().isEmpty())
     {
         EXPECT_EQ (p->getCurrentOverlayState(), OverlayMessageBroadcaster::CustomErrorMessage);
         EXPECT_TRUE (p->getOverlayTextMessage().contains ("could not be built"));
@@ -205,7 +208,8 @@ TEST (FrontendStartUp, DamagedBlocksGiveAWorkingProcessorAndAReport)
 
         EXPECT_EQ (p->getCurrentOverlayState(), OverlayMessageBroadcaster::CustomErrorMessage);
         EXPECT_TRUE (p->getOverlayTextMessage().contains (c.reported)) << p->getOverlayTextMessage();
-        EXPECT_TRUE (test::drainConsole (*p).joinIntoString ("\n").contains ("The embedded " + juce::String (c.reported)));
+        EXPECT_TRUE (
+            test::drainConsole (*p).joinIntoString ("\n").contains ("The embedded " + juce::String (c.reported)));
 
         if (c.index == EmbeddedResourceTable::ModuleTree)
         {
@@ -236,10 +240,10 @@ TEST (FrontendStartUp, NothingThrownDuringStartUpReachesTheHost)
     test::ScopedSettingsFolder settings;
 
     const std::function<std::unique_ptr<FrontendProcessor>()> failing[] = {
-        [] () -> std::unique_ptr<FrontendProcessor> { throw std::runtime_error ("bad block"); },
-        [] () -> std::unique_ptr<FrontendProcessor> { throw juce::String ("bad text"); },
-        [] () -> std::unique_ptr<FrontendProcessor> { throw 42; },
-        [] () -> std::unique_ptr<FrontendProcessor> { return nullptr; },
+        []() -> std::unique_ptr<FrontendProcessor> { throw std::runtime_error ("bad block"); },
+        []() -> std::unique_ptr<FrontendProcessor> { throw juce::String ("bad text"); },
+        []() -> std::unique_ptr<FrontendProcessor> { throw 42; },
+        []() -> std::unique_ptr<FrontendProcessor> { return nullptr; },
     };
 
     for (const auto& startUp : failing)

@@ -42,15 +42,16 @@ struct ChunkLog
 
     void attach (FrontendProcessor& p)
     {
-        p.setChunkRenderer ([this, &p] (juce::AudioSampleBuffer& b, const juce::MidiBuffer& m)
-        {
-            Chunk c { b.getNumSamples(), p.getChunkOffset(), {} };
+        p.setChunkRenderer (
+            [this, &p] (juce::AudioSampleBuffer& b, const juce::MidiBuffer& m)
+            {
+                Chunk c{ b.getNumSamples(), p.getChunkOffset(), {} };
 
-            for (const auto metadata : m)
-                c.midiPositions.add (metadata.samplePosition);
+                for (const auto metadata : m)
+                    c.midiPositions.add (metadata.samplePosition);
 
-            chunks.push_back (c);
-        });
+                chunks.push_back (c);
+            });
     }
 
     std::vector<Chunk> chunks;
@@ -60,9 +61,7 @@ inline juce::StringArray drainConsole (FrontendProcessor& p)
 {
     juce::StringArray lines;
     p.getConsoleHandler().setMessageHandler ([&lines] (int level, EngineModule*, const juce::String& text)
-    {
-        lines.add (juce::String (level) + ":" + text);
-    });
+                                             { lines.add (juce::String (level) + ":" + text); });
     p.getConsoleHandler().drainMessages();
     p.getConsoleHandler().setMessageHandler ({});
     return lines;

@@ -19,7 +19,8 @@ struct Values
 
 Values read (const GlobalSettingManager& s)
 {
-    return { s.getDiskMode(), s.getGlobalScaleFactor(), s.getMidiChannelSetting(), s.getVoiceAmountMultiplier(), s.isOpenGlEnabled() };
+    return { s.getDiskMode(), s.getGlobalScaleFactor(), s.getMidiChannelSetting(), s.getVoiceAmountMultiplier(),
+             s.isOpenGlEnabled() };
 }
 
 struct CountingListener : GlobalSettingManager::ScaleFactorListener
@@ -41,7 +42,9 @@ TEST (GlobalSettings, EachKeyIsReadWithItsDefaultAndAnUnreadableFileChangesNothi
 
     const Case cases[] = {
         { "no file", nullptr, { 0, 1.0, 1, 2, false } },
-        { "every key", R"(<GLOBAL_SETTINGS DISK_MODE="1" SCALE_FACTOR="1.25" MIDI_CHANNELS="6" VOICE_AMOUNT_MULTIPLIER="4" OPEN_GL="1"/>)", { 1, 1.25, 6, 4, true } },
+        { "every key",
+          R"(<GLOBAL_SETTINGS DISK_MODE="1" SCALE_FACTOR="1.25" MIDI_CHANNELS="6" VOICE_AMOUNT_MULTIPLIER="4" OPEN_GL="1"/>)",
+          { 1, 1.25, 6, 4, true } },
         { "scale factor only", R"(<GLOBAL_SETTINGS SCALE_FACTOR="0.75"/>)", { 0, 0.75, 1, 2, false } },
         { "not XML", "this is not a settings file", { 0, 1.0, 1, 2, false } },
     };
@@ -80,7 +83,8 @@ TEST (GlobalSettings, AreWrittenBackWhenTheInstanceGoesAndReadByTheNext)
     const auto xml = juce::parseXML (folder.folder.getChildFile ("GeneralSettings.xml"));
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("GLOBAL_SETTINGS"));
-    for (const auto* key : { "DISK_MODE", "SCALE_FACTOR", "VOICE_AMOUNT_MULTIPLIER", "MIDI_CHANNELS", "SAMPLES_FOUND", "OPEN_GL" })
+    for (const auto* key :
+         { "DISK_MODE", "SCALE_FACTOR", "VOICE_AMOUNT_MULTIPLIER", "MIDI_CHANNELS", "SAMPLES_FOUND", "OPEN_GL" })
         EXPECT_TRUE (xml->hasAttribute (key)) << key;
 
     AudioProcessorDriver next;

@@ -10,203 +10,205 @@ namespace
 
 const juce::File& bundle()
 {
-    static const juce::File file(ORVALLIS_VST3_PATH);
+    static const juce::File file (ORVALLIS_VST3_PATH);
     return file;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin(double sampleRate = 44100.0, int blockSize = 512,
-                                                      juce::PluginDescription* description = nullptr)
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 44100.0, int blockSize = 512,
+                                                       juce::PluginDescription* description = nullptr)
 {
     vezu::hosting::LoadedPlugin loaded;
-    const auto result = vezu::hosting::loadVst3(bundle(), sampleRate, blockSize, loaded);
-    EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
+    const auto result = vezu::hosting::loadVst3 (bundle(), sampleRate, blockSize, loaded);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     if (description != nullptr)
         *description = loaded.description;
-    return std::move(loaded.instance);
+    return std::move (loaded.instance);
 }
 
-void fillSine(juce::AudioBuffer<float>& buffer, double sampleRate, int startSample)
+void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, int startSample)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample(ch, i, 0.5f * static_cast<float>(std::sin(juce::MathConstants<double>::twoPi * 110.0 * (startSample + i) / sampleRate)));
+            buffer.setSample (ch, i,
+                              0.5f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 110.0 *
+                                                                   (startSample + i) / sampleRate)));
 }
 
-bool allFinite(const juce::AudioBuffer<float>& buffer)
+bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite(buffer.getSample(ch, i)))
+            if (!std::isfinite (buffer.getSample (ch, i)))
                 return false;
     return true;
 }
 
-juce::MemoryBlock stateOf(juce::AudioPluginInstance& plugin)
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock block;
-    plugin.getStateInformation(block);
+    plugin.getStateInformation (block);
     return block;
 }
 
 } // namespace
 
-TEST(HostedPlugin, DescribesItselfAsTheOrvallisDynamicsEffect)
+TEST (HostedPlugin, DescribesItselfAsTheOrvallisDynamicsEffect)
 {
     juce::PluginDescription description;
-    auto plugin = loadPlugin(44100.0, 512, &description);
-    ASSERT_NE(plugin, nullptr);
+    auto plugin = loadPlugin (44100.0, 512, &description);
+    ASSERT_NE (plugin, nullptr);
 
-    EXPECT_EQ(description.name, "Orvallis");
-    EXPECT_EQ(description.manufacturerName, "Quorvane");
-    EXPECT_EQ(description.pluginFormatName, "VST3");
-    EXPECT_EQ(description.category, "Fx|Dynamics");
-    EXPECT_FALSE(description.isInstrument);
-    EXPECT_EQ(description.version, "1.0.1");
+    EXPECT_EQ (description.name, "Orvallis");
+    EXPECT_EQ (description.manufacturerName, "Quorvane");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_EQ (description.category, "Fx|Dynamics");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.version, "1.0.1");
 
-    EXPECT_EQ(plugin->getName(), "Orvallis");
-    EXPECT_TRUE(plugin->acceptsMidi());
-    EXPECT_FALSE(plugin->producesMidi());
+    EXPECT_EQ (plugin->getName(), "Orvallis");
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
 
     // The VST3 wrapper lists programs only when there are several; the one program "Default" is
     // checked in process (FrontendHostInterface).
-    EXPECT_LE(plugin->getNumPrograms(), 1);
+    EXPECT_LE (plugin->getNumPrograms(), 1);
 }
 
-TEST(HostedPlugin, OffersMonoAndStereoOnly)
+TEST (HostedPlugin, OffersMonoAndStereoOnly)
 {
     auto plugin = loadPlugin();
-    ASSERT_NE(plugin, nullptr);
+    ASSERT_NE (plugin, nullptr);
 
-    ASSERT_EQ(plugin->getBusCount(true), 1);
-    ASSERT_EQ(plugin->getBusCount(false), 1);
-    EXPECT_EQ(plugin->getBus(true, 0)->getName(), "Input");
-    EXPECT_EQ(plugin->getBus(false, 0)->getName(), "Output");
+    ASSERT_EQ (plugin->getBusCount (true), 1);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
 
-    auto layoutOf = [](const juce::AudioChannelSet& set)
+    auto layoutOf = [] (const juce::AudioChannelSet& set)
     {
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add(set);
-        layout.outputBuses.add(set);
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
         return layout;
     };
 
-    EXPECT_TRUE(plugin->checkBusesLayoutSupported(layoutOf(juce::AudioChannelSet::stereo())));
-    EXPECT_TRUE(plugin->checkBusesLayoutSupported(layoutOf(juce::AudioChannelSet::mono())));
-    EXPECT_FALSE(plugin->checkBusesLayoutSupported(layoutOf(juce::AudioChannelSet::create5point1())));
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (juce::AudioChannelSet::stereo())));
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (juce::AudioChannelSet::mono())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutOf (juce::AudioChannelSet::create5point1())));
 
     juce::AudioProcessor::BusesLayout monoToStereo;
-    monoToStereo.inputBuses.add(juce::AudioChannelSet::mono());
-    monoToStereo.outputBuses.add(juce::AudioChannelSet::stereo());
-    EXPECT_FALSE(plugin->checkBusesLayoutSupported(monoToStereo));
+    monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
+    monoToStereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (monoToStereo));
 }
 
-TEST(HostedPlugin, TwentyInstancesComeAndGoInOneProcess)
+TEST (HostedPlugin, TwentyInstancesComeAndGoInOneProcess)
 {
     // Under AddressSanitizer the leak check at exit covers every instance made here.
     for (int i = 0; i < 20; ++i)
     {
-        SCOPED_TRACE(i);
-        auto plugin = loadPlugin(48000.0, 256);
-        ASSERT_NE(plugin, nullptr);
+        SCOPED_TRACE (i);
+        auto plugin = loadPlugin (48000.0, 256);
+        ASSERT_NE (plugin, nullptr);
 
-        plugin->prepareToPlay(48000.0, 256);
-        juce::AudioBuffer<float> buffer(2, 256);
+        plugin->prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
-        fillSine(buffer, 48000.0, 0);
-        plugin->processBlock(buffer, midi);
-        ASSERT_TRUE(allFinite(buffer));
+        fillSine (buffer, 48000.0, 0);
+        plugin->processBlock (buffer, midi);
+        ASSERT_TRUE (allFinite (buffer));
         plugin->releaseResources();
     }
 }
 
-TEST(HostedPlugin, ProcessesAudioAndMidiAtEveryRateAndBlockSize)
+TEST (HostedPlugin, ProcessesAudioAndMidiAtEveryRateAndBlockSize)
 {
     auto plugin = loadPlugin();
-    ASSERT_NE(plugin, nullptr);
+    ASSERT_NE (plugin, nullptr);
 
     for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
     {
         for (const auto blockSize : { 32, 64, 128, 256, 512, 1024, 2048 })
         {
-            SCOPED_TRACE(juce::String(sampleRate) + " Hz, " + juce::String(blockSize) + " samples");
+            SCOPED_TRACE (juce::String (sampleRate) + " Hz, " + juce::String (blockSize) + " samples");
 
-            plugin->setRateAndBufferSizeDetails(sampleRate, blockSize);
-            plugin->prepareToPlay(sampleRate, blockSize);
+            plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+            plugin->prepareToPlay (sampleRate, blockSize);
 
-            juce::AudioBuffer<float> buffer(2, blockSize);
+            juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             double energy = 0.0;
 
             // Half a second of audio with a note in the first block and its release later.
-            const auto numBlocks = juce::jmax(1, static_cast<int>(sampleRate * 0.5) / blockSize);
+            const auto numBlocks = juce::jmax (1, static_cast<int> (sampleRate * 0.5) / blockSize);
             for (int b = 0; b < numBlocks; ++b)
             {
-                fillSine(buffer, sampleRate, b * blockSize);
+                fillSine (buffer, sampleRate, b * blockSize);
                 midi.clear();
                 if (b == 0)
-                    midi.addEvent(juce::MidiMessage::noteOn(1, 40, 0.8f), 0);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 40, 0.8f), 0);
                 if (b == numBlocks / 2)
-                    midi.addEvent(juce::MidiMessage::noteOff(1, 40), blockSize - 1);
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 40), blockSize - 1);
 
-                plugin->processBlock(buffer, midi);
+                plugin->processBlock (buffer, midi);
 
-                ASSERT_EQ(buffer.getNumSamples(), blockSize);
-                ASSERT_TRUE(allFinite(buffer));
+                ASSERT_EQ (buffer.getNumSamples(), blockSize);
+                ASSERT_TRUE (allFinite (buffer));
                 for (int ch = 0; ch < 2; ++ch)
-                    energy += buffer.getRMSLevel(ch, 0, blockSize);
+                    energy += buffer.getRMSLevel (ch, 0, blockSize);
             }
 
-            EXPECT_GT(energy, 0.0) << "a sine in gave silence out";
+            EXPECT_GT (energy, 0.0) << "a sine in gave silence out";
             plugin->releaseResources();
         }
     }
 }
 
-TEST(HostedPlugin, StateRestoresIntoASecondInstance)
+TEST (HostedPlugin, StateRestoresIntoASecondInstance)
 {
     auto first = loadPlugin();
     auto second = loadPlugin();
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
 
-    const auto saved = stateOf(*first);
-    ASSERT_GT(saved.getSize(), 0u);
+    const auto saved = stateOf (*first);
+    ASSERT_GT (saved.getSize(), 0u);
 
-    second->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
-    EXPECT_EQ(stateOf(*second), saved);
+    second->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    EXPECT_EQ (stateOf (*second), saved);
 }
 
-TEST(HostedPlugin, SurvivesCorruptState)
+TEST (HostedPlugin, SurvivesCorruptState)
 {
     auto plugin = loadPlugin();
-    ASSERT_NE(plugin, nullptr);
+    ASSERT_NE (plugin, nullptr);
 
-    const auto before = stateOf(*plugin);
+    const auto before = stateOf (*plugin);
 
-    juce::Random random(42);
+    juce::Random random (42);
     for (const auto size : { 0, 1, 7, 64, 4096 })
     {
-        juce::MemoryBlock garbage(static_cast<size_t>(size));
-        random.fillBitsRandomly(garbage.getData(), garbage.getSize());
-        plugin->setStateInformation(garbage.getData(), size);
+        juce::MemoryBlock garbage (static_cast<size_t> (size));
+        random.fillBitsRandomly (garbage.getData(), garbage.getSize());
+        plugin->setStateInformation (garbage.getData(), size);
     }
 
     // A chunk that is not ours loses nothing: the plug-in keeps its state and still renders.
-    EXPECT_EQ(stateOf(*plugin), before);
+    EXPECT_EQ (stateOf (*plugin), before);
 
-    plugin->prepareToPlay(48000.0, 256);
-    juce::AudioBuffer<float> buffer(2, 256);
+    plugin->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
-    fillSine(buffer, 48000.0, 0);
-    plugin->processBlock(buffer, midi);
-    EXPECT_TRUE(allFinite(buffer));
+    fillSine (buffer, 48000.0, 0);
+    plugin->processBlock (buffer, midi);
+    EXPECT_TRUE (allFinite (buffer));
 }
 
-TEST(HostedPlugin, MissingBundleIsAClearError)
+TEST (HostedPlugin, MissingBundleIsAClearError)
 {
     vezu::hosting::LoadedPlugin loaded;
-    const auto result = vezu::hosting::loadVst3(juce::File("/nonexistent/Orvallis.vst3"), 44100.0, 512, loaded);
-    EXPECT_TRUE(result.failed());
-    EXPECT_TRUE(result.getErrorMessage().contains("not found"));
-    EXPECT_EQ(loaded.instance, nullptr);
+    const auto result = vezu::hosting::loadVst3 (juce::File ("/nonexistent/Orvallis.vst3"), 44100.0, 512, loaded);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("not found"));
+    EXPECT_EQ (loaded.instance, nullptr);
 }

@@ -9,13 +9,13 @@ namespace
 
 struct RenderFixture : ::testing::Test
 {
-    juce::TemporaryFile output { ".wav" };
-    juce::TemporaryFile input { ".wav" };
+    juce::TemporaryFile output{ ".wav" };
+    juce::TemporaryFile input{ ".wav" };
 
     vezu::render::Options options()
     {
         vezu::render::Options o;
-        o.plugin = juce::File(ORVALLIS_VST3_PATH);
+        o.plugin = juce::File (ORVALLIS_VST3_PATH);
         o.output = output.getFile();
         return o;
     }
@@ -23,91 +23,105 @@ struct RenderFixture : ::testing::Test
     std::unique_ptr<juce::AudioFormatReader> readOutput()
     {
         juce::WavAudioFormat wav;
-        return std::unique_ptr<juce::AudioFormatReader>(wav.createReaderFor(output.getFile().createInputStream().release(), true));
+        return std::unique_ptr<juce::AudioFormatReader> (
+            wav.createReaderFor (output.getFile().createInputStream().release(), true));
     }
 
-    void writeInput(int numChannels, double sampleRate, int numSamples)
+    void writeInput (int numChannels, double sampleRate, int numSamples)
     {
-        juce::AudioBuffer<float> buffer(numChannels, numSamples);
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < numSamples; ++i)
-                buffer.setSample(ch, i, 0.25f * std::sin(0.01f * static_cast<float>(i)));
+                buffer.setSample (ch, i, 0.25f * std::sin (0.01f * static_cast<float> (i)));
 
         juce::WavAudioFormat wav;
         input.getFile().deleteFile();
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(input.getFile().createOutputStream().release(),
-            sampleRate, static_cast<unsigned int>(numChannels), 24, juce::StringPairArray(), 0));
-        ASSERT_NE(writer, nullptr);
-        writer->writeFromAudioSampleBuffer(buffer, 0, numSamples);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (input.getFile().createOutputStream().release(), sampleRate,
+                                 static_cast<unsigned int> (numChannels), 24, juce::StringPairArray(), 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
     }
 };
 
 } // namespace
 
-TEST_F(RenderFixture, BuiltInTestSignalRendersToAReadableWav)
+TEST_F (RenderFixture, BuiltInTestSignalRendersToAReadableWav)
 {
-    const auto result = vezu::render::render(options(), {});
-    ASSERT_TRUE(result.wasOk()) << result.getErrorMessage();
+    const auto result = vezu::render::render (options(), {});
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
 
     auto reader = readOutput();
-    ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->numChannels, 2u);
-    EXPECT_EQ(reader->sampleRate, 44100.0);
-    EXPECT_GE(reader->lengthInSamples, static_cast<juce::int64>(8 * 44100));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_GE (reader->lengthInSamples, static_cast<juce::int64> (8 * 44100));
 }
 
-TEST_F(RenderFixture, MonoInputAtAnotherRateIsResampledAndKeptMono)
+TEST_F (RenderFixture, MonoInputAtAnotherRateIsResampledAndKeptMono)
 {
-    writeInput(1, 48000.0, 4800);
+    writeInput (1, 48000.0, 4800);
 
     auto o = options();
     o.input = input.getFile();
     o.sampleRate = 96000.0;
     o.blockSize = 100; // not a power of two, and the last block is short
 
-    const auto result = vezu::render::render(o, {});
-    ASSERT_TRUE(result.wasOk()) << result.getErrorMessage();
+    const auto result = vezu::render::render (o, {});
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
 
     auto reader = readOutput();
-    ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->numChannels, 1u);
-    EXPECT_EQ(reader->sampleRate, 96000.0);
-    EXPECT_NEAR(static_cast<double>(reader->lengthInSamples), 9600.0, 2.0);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_EQ (reader->sampleRate, 96000.0);
+    EXPECT_NEAR (static_cast<double> (reader->lengthInSamples), 9600.0, 2.0);
 }
 
-TEST_F(RenderFixture, ProgressReachesTheEnd)
+TEST_F (RenderFixture, ProgressReachesTheEnd)
 {
     double last = 0.0;
     int calls = 0;
-    const auto result = vezu::render::render(options(), [&](double f) { EXPECT_GE(f, last); last = f; ++calls; });
-    ASSERT_TRUE(result.wasOk());
-    EXPECT_GT(calls, 1);
-    EXPECT_DOUBLE_EQ(last, 1.0);
+    const auto result = vezu::render::render (options(),
+                                              [&] (double f)
+                                              {
+                                                  EXPECT_GE (f, last);
+                                                  last = f;
+                                                  ++calls;
+                                              });
+    ASSERT_TRUE (result.wasOk());
+    EXPECT_GT (calls, 1);
+    EXPECT_DOUBLE_EQ (last, 1.0);
 }
 
-TEST_F(RenderFixture, BadInputsAreClearErrors)
+TEST_F (RenderFixture, BadInputsAreClearErrors)
 {
-    struct Case { const char* what; std::function<void(vezu::render::Options&)> setup; const char* message; };
+    struct Case
+    {
+        const char* what;
+        std::function<void (vezu::render::Options&)> setup;
+        const char* message;
+    };
 
-    const juce::File notAudio = juce::File::createTempFile(".wav");
-    notAudio.replaceWithText("this is not audio");
+    const juce::File notAudio = juce::File::createTempFile (".wav");
+    notAudio.replaceWithText ("this is not audio");
 
     const Case cases[] = {
-        { "missing input", [](auto& o) { o.input = juce::File("/nonexistent/in.wav"); }, "file not found" },
-        { "unreadable input", [&](auto& o) { o.input = notAudio; }, "not a readable audio file" },
-        { "missing plug-in", [](auto& o) { o.plugin = juce::File("/nonexistent/Orvallis.vst3"); }, "not found" },
-        { "missing preset", [](auto& o) { o.preset = juce::File("/nonexistent/x.preset"); }, "cannot read preset" },
-        { "unwritable output", [](auto& o) { o.output = juce::File("/nonexistent/dir/out.wav"); }, "cannot write output" },
+        { "missing input", [] (auto& o) { o.input = juce::File ("/nonexistent/in.wav"); }, "file not found" },
+        { "unreadable input", [&] (auto& o) { o.input = notAudio; }, "not a readable audio file" },
+        { "missing plug-in", [] (auto& o) { o.plugin = juce::File ("/nonexistent/Orvallis.vst3"); }, "not found" },
+        { "missing preset", [] (auto& o) { o.preset = juce::File ("/nonexistent/x.preset"); }, "cannot read preset" },
+        { "unwritable output", [] (auto& o) { o.output = juce::File ("/nonexistent/dir/out.wav"); },
+          "cannot write output" },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE (c.what);
         auto o = options();
-        c.setup(o);
-        const auto result = vezu::render::render(o, {});
-        EXPECT_TRUE(result.failed());
-        EXPECT_TRUE(result.getErrorMessage().contains(c.message)) << result.getErrorMessage();
+        c.setup (o);
+        const auto result = vezu::render::render (o, {});
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (c.message)) << result.getErrorMessage();
     }
 
     notAudio.deleteFile();

@@ -135,13 +135,17 @@ struct CatalogueCase
 std::vector<CatalogueCase> catalogues()
 {
     return {
-        { "sound generators", [] { return std::make_unique<ModulatorSynthChainFactoryType> (8, nullptr); }, soundGenerators },
+        { "sound generators", [] { return std::make_unique<ModulatorSynthChainFactoryType> (8, nullptr); },
+          soundGenerators },
         { "envelopes", [] { return std::make_unique<EnvelopeModulatorFactoryType> (8, 0, nullptr); }, envelopes },
-        { "voice start", [] { return std::make_unique<VoiceStartModulatorFactoryType> (8, 0, nullptr); }, voiceStartModulators },
-        { "time variant", [] { return std::make_unique<TimeVariantModulatorFactoryType> (0, nullptr); }, timeVariantModulators },
+        { "voice start", [] { return std::make_unique<VoiceStartModulatorFactoryType> (8, 0, nullptr); },
+          voiceStartModulators },
+        { "time variant", [] { return std::make_unique<TimeVariantModulatorFactoryType> (0, nullptr); },
+          timeVariantModulators },
         { "modulator chain", [] { return std::make_unique<ModulatorChainFactoryType> (8, 0, nullptr); },
           join ({ &voiceStartModulators, &timeVariantModulators, &envelopes }) },
-        { "hardcoded scripts", [] { return std::make_unique<HardcodedScriptFactoryType> (nullptr); }, hardcodedScripts },
+        { "hardcoded scripts", [] { return std::make_unique<HardcodedScriptFactoryType> (nullptr); },
+          hardcodedScripts },
         { "midi processors", [] { return std::make_unique<MidiProcessorFactoryType> (nullptr); }, midiProcessors() },
         { "effects", [] { return std::make_unique<EffectProcessorChainFactoryType> (8, nullptr); }, effects },
     };
@@ -176,7 +180,12 @@ TEST (ModuleCatalogue, TypeStringsMatchExactlyIncludingSpacesAndCase)
     EnvelopeModulatorFactoryType env (1, 0, nullptr);
     TimeVariantModulatorFactoryType tv (0, nullptr);
 
-    struct Case { FactoryType* f; const char* type; int index; };
+    struct Case
+    {
+        FactoryType* f;
+        const char* type;
+        int index;
+    };
 
     const Case cases[] = {
         { &fx, "Hardcoded Master FX", 22 },
@@ -203,12 +212,13 @@ TEST (ModuleCatalogue, TypeStringsMatchExactlyIncludingSpacesAndCase)
 struct CreatorProbe
 {
     explicit CreatorProbe (const char* type)
-        : registration (juce::Identifier (type), [this] (const ProcessorCreationArgs& a) -> Processor*
-          {
-              ++calls;
-              last = a;
-              return nullptr;
-          })
+        : registration (juce::Identifier (type),
+                        [this] (const ProcessorCreationArgs& a) -> Processor*
+                        {
+                            ++calls;
+                            last = a;
+                            return nullptr;
+                        })
     {
     }
 
@@ -300,7 +310,8 @@ TEST (ModuleCatalogue, ConstrainersNarrowTheOfferButNeverTheCreation)
         auto names = allowedNames (f);
         EXPECT_EQ (names.size(), 10);
 
-        for (auto* refused : { "Container", "Global Modulator Container", "Synthesiser Group", "Macro Modulation Source" })
+        for (auto* refused :
+             { "Container", "Global Modulator Container", "Synthesiser Group", "Macro Modulation Source" })
             EXPECT_FALSE (names.contains (refused)) << refused;
 
         CreatorProbe probe ("SynthGroup");
@@ -321,7 +332,8 @@ TEST (ModuleCatalogue, ConstrainersNarrowTheOfferButNeverTheCreation)
         SCOPED_TRACE ("no MIDI input");
         NoMidiInputConstrainer c;
 
-        for (auto* refused : { "HarmonicFilter", "StereoFX", "PolyshapeFX", "SimpleEnvelope", "FlexAHDSR", "Constant", "EventDataModulator" })
+        for (auto* refused : { "HarmonicFilter", "StereoFX", "PolyshapeFX", "SimpleEnvelope", "FlexAHDSR", "Constant",
+                               "EventDataModulator" })
             EXPECT_FALSE (c.allowType (juce::Identifier (refused))) << refused;
 
         for (auto* allowed : { "SimpleGain", "PolyphonicFilter", "LFO", "MidiController" })
@@ -391,9 +403,9 @@ TEST (ModuleCatalogue, MenusSortByNameAndMapIdsBackToAllowedRows)
             EXPECT_EQ (f.getAllowedTypes()[i.id - 10].name, i.path);
         }
 
-        EXPECT_EQ (texts, juce::StringArray ({ "Global Time Variant Modulator", "HardcodedTimeVariantModulator", "LFO Modulator",
-                                               "Macro Control Modulator", "Midi Controller", "Pitch Wheel Modulator",
-                                               "Script Time Variant Modulator" }));
+        EXPECT_EQ (texts, juce::StringArray ({ "Global Time Variant Modulator", "HardcodedTimeVariantModulator",
+                                               "LFO Modulator", "Macro Control Modulator", "Midi Controller",
+                                               "Pitch Wheel Modulator", "Script Time Variant Modulator" }));
     }
 
     {
@@ -430,11 +442,18 @@ TEST (ModuleCatalogue, MenusSortByNameAndMapIdsBackToAllowedRows)
         auto items = flatten (m);
         ASSERT_EQ (items.size(), 12u);
 
-        const char* expected[] = { "Script Processor", "Transposer", "MIDI Player", "Choke Group Processor",
-                                   "Hardcoded Scripts/Arpeggiator", "Hardcoded Scripts/CC Swapper",
-                                   "Hardcoded Scripts/Legato with Retrigger", "Hardcoded Scripts/MIDI CC to Note Generator",
-                                   "Hardcoded Scripts/MIDI Channel Filter", "Hardcoded Scripts/MIDI Channel Setter",
-                                   "Hardcoded Scripts/MidiMuter", "Hardcoded Scripts/Release Trigger" };
+        const char* expected[] = { "Script Processor",
+                                   "Transposer",
+                                   "MIDI Player",
+                                   "Choke Group Processor",
+                                   "Hardcoded Scripts/Arpeggiator",
+                                   "Hardcoded Scripts/CC Swapper",
+                                   "Hardcoded Scripts/Legato with Retrigger",
+                                   "Hardcoded Scripts/MIDI CC to Note Generator",
+                                   "Hardcoded Scripts/MIDI Channel Filter",
+                                   "Hardcoded Scripts/MIDI Channel Setter",
+                                   "Hardcoded Scripts/MidiMuter",
+                                   "Hardcoded Scripts/Release Trigger" };
 
         for (size_t i = 0; i < items.size(); ++i)
         {

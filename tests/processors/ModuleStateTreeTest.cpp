@@ -14,8 +14,10 @@ namespace
 struct ModuleStateTreeTest : public ::testing::Test
 {
     ModuleStateTreeTest()
-        : gain ("SimpleGain", [this] (const ProcessorCreationArgs& a) { return new TestModule (a.mainController, "SimpleGain", a.id); }),
-          eq ("CurveEq", [this] (const ProcessorCreationArgs& a) { return new TestModule (a.mainController, "CurveEq", a.id); })
+        : gain ("SimpleGain", [this] (const ProcessorCreationArgs& a)
+                { return new TestModule (a.mainController, "SimpleGain", a.id); }),
+          eq ("CurveEq",
+              [this] (const ProcessorCreationArgs& a) { return new TestModule (a.mainController, "CurveEq", a.id); })
     {
     }
 
@@ -25,10 +27,7 @@ struct ModuleStateTreeTest : public ::testing::Test
         return e != nullptr ? juce::ValueTree::fromXml (*e) : juce::ValueTree();
     }
 
-    static juce::String toXml (const juce::ValueTree& v)
-    {
-        return v.toXmlString();
-    }
+    static juce::String toXml (const juce::ValueTree& v) { return v.toXmlString(); }
 
     TestMainController mc;
     ProcessorCreators::ScopedRegistration gain, eq;
@@ -106,7 +105,14 @@ TEST_F (ModuleStateTreeTest, RestoreRebuildsChildrenInOrderWithTheirStates)
     TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
     ASSERT_TRUE (ModuleStateTree::restore (chain, parse (smallTree)).wasOk());
 
-    struct Expected { const char* type; const char* id; bool bypassed; float gain; float mix; };
+    struct Expected
+    {
+        const char* type;
+        const char* id;
+        bool bypassed;
+        float gain;
+        float mix;
+    };
 
     const Expected expected[] = {
         { "SimpleGain", "Input Gain", false, 0.25f, 0.75f },
@@ -163,12 +169,17 @@ TEST_F (ModuleStateTreeTest, UnknownTypeIsReportedWhileItsSiblingsAreRestored)
     const Case cases[] = {
         { "listed type without a registered class",
           [] (juce::ValueTree e) { return e.setProperty ("Type", "Delay", nullptr); }, "Delay" },
-        { "type no catalogue lists",
-          [] (juce::ValueTree e) { return e.setProperty ("Type", "TapeEcho", nullptr); }, "TapeEcho" },
-        { "type in the wrong case",
-          [] (juce::ValueTree e) { return e.setProperty ("Type", "curveeq", nullptr); }, "curveeq" },
+        { "type no catalogue lists", [] (juce::ValueTree e) { return e.setProperty ("Type", "TapeEcho", nullptr); },
+          "TapeEcho" },
+        { "type in the wrong case", [] (juce::ValueTree e) { return e.setProperty ("Type", "curveeq", nullptr); },
+          "curveeq" },
         { "missing type",
-          [] (juce::ValueTree e) { e.removeProperty ("Type", nullptr); return e; }, "EQ1" },
+          [] (juce::ValueTree e)
+          {
+              e.removeProperty ("Type", nullptr);
+              return e;
+          },
+          "EQ1" },
         { "entry that is no module state",
           [] (juce::ValueTree e)
           {
@@ -214,12 +225,12 @@ TEST_F (ModuleStateTreeTest, UnknownTypeIsReportedWhileItsSiblingsAreRestored)
 TEST_F (ModuleStateTreeTest, UnknownTypesDeepInTheTreeReachTheCallerAndTheConsole)
 {
     juce::StringArray console;
-    mc.getConsoleHandler().setMessageHandler ([&console] (int, EngineModule*, const juce::String& text) { console.add (text); });
+    mc.getConsoleHandler().setMessageHandler ([&console] (int, EngineModule*, const juce::String& text)
+                                              { console.add (text); });
 
-    ProcessorCreators::ScopedRegistration inner ("SlotFX", [] (const ProcessorCreationArgs& a)
-    {
-        return new TestChain (a.mainController, ChainTypeRecords::effectChain, a.id);
-    });
+    ProcessorCreators::ScopedRegistration inner (
+        "SlotFX", [] (const ProcessorCreationArgs& a)
+        { return new TestChain (a.mainController, ChainTypeRecords::effectChain, a.id); });
 
     const auto input = parse (R"(<Processor Type="EffectChain" ID="FX" Bypassed="0">
   <EditorStates/>
@@ -334,27 +345,33 @@ TEST_F (ModuleStateTreeTest, BaseNameCountWalksTheTreeUpToTheModule)
     for (auto* id : { "Gain", "Gain1", "Gain2", "Delay3", "Gain-1" })
         root.getHandler()->add (new TestModule (&mc, "SimpleGain", id), nullptr);
 
-    struct Case { int childIndex; const char* base; int count; };
+    struct Case
+    {
+        int childIndex;
+        const char* base;
+        int count;
+    };
 
     const Case cases[] = {
-        { 2, "Gain", 3 },
-        { 1, "Gain", 2 },
-        { 0, "Gain", 1 },
-        { 4, "Gain", 4 },
-        { 4, "Delay", 1 },
-        { 4, "FX", 1 },
+        { 2, "Gain", 3 }, { 1, "Gain", 2 }, { 0, "Gain", 1 }, { 4, "Gain", 4 }, { 4, "Delay", 1 }, { 4, "FX", 1 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.childIndex) + " " + c.base);
-        EXPECT_EQ (ModuleStateTree::countModulesWithBaseName (root, root.getHandler()->getProcessor (c.childIndex), c.base), c.count);
+        EXPECT_EQ (
+            ModuleStateTree::countModulesWithBaseName (root, root.getHandler()->getProcessor (c.childIndex), c.base),
+            c.count);
     }
 
-    struct IdCase { const char* id; const char* base; };
+    struct IdCase
+    {
+        const char* id;
+        const char* base;
+    };
 
-    const IdCase ids[] = { { "Gain", "Gain" }, { "Gain12", "Gain" }, { "Gain0", "Gain" }, { "Gain-3", "Gain" },
-                           { "Mix0er", "Mix0er" }, { "", "" }, { "12", "" } };
+    const IdCase ids[] = { { "Gain", "Gain" },     { "Gain12", "Gain" }, { "Gain0", "Gain" }, { "Gain-3", "Gain" },
+                           { "Mix0er", "Mix0er" }, { "", "" },           { "12", "" } };
 
     for (const auto& c : ids)
         EXPECT_EQ (ModuleStateTree::getBaseId (c.id), juce::String (c.base)) << c.id;
@@ -368,10 +385,12 @@ namespace vezu::test
 namespace
 {
 
-struct FrontScript : public TestModule,
-                     public FrontInterfaceSource
+struct FrontScript : public TestModule, public FrontInterfaceSource
 {
-    FrontScript (MainController* mc, const juce::String& id, bool front) : TestModule (mc, "ScriptProcessor", id), isFront (front) {}
+    FrontScript (MainController* mc, const juce::String& id, bool front)
+        : TestModule (mc, "ScriptProcessor", id), isFront (front)
+    {
+    }
 
     bool isFrontInterface() const override { return isFront; }
 
@@ -433,12 +452,23 @@ TEST_F (ModuleStateTreeTest, MalformedTreesRestoreWhatTheyCanWithoutCrashing)
 
     const Case cases[] = {
         { "another tree type", R"(<Preset Bypassed="1"/>)", 0, true },
-        { "child list of another type", R"(<Processor Type="EffectChain" ID="FX"><Other><Processor Type="SimpleGain" ID="A"/></Other></Processor>)", 0, true },
-        { "entry without id or children", R"(<Processor ID="FX"><ChildProcessors><Processor Type="SimpleGain"/></ChildProcessors></Processor>)", 1, true },
-        { "empty type", R"(<Processor ID="FX"><ChildProcessors><Processor Type="" ID="A"/></ChildProcessors></Processor>)", 0, false },
-        { "type with spaces only", R"(<Processor ID="FX"><ChildProcessors><Processor Type="  " ID="A"/></ChildProcessors></Processor>)", 0, false },
-        { "bypass text that is no number", R"(<Processor ID="FX" Bypassed="maybe"><ChildProcessors/></Processor>)", 0, true },
-        { "only unknown entries", R"(<Processor ID="FX"><ChildProcessors><Processor Type="A" ID="1"/><Processor Type="B" ID="2"/><Nothing/></ChildProcessors></Processor>)", 0, false },
+        { "child list of another type",
+          R"(<Processor Type="EffectChain" ID="FX"><Other><Processor Type="SimpleGain" ID="A"/></Other></Processor>)",
+          0, true },
+        { "entry without id or children",
+          R"(<Processor ID="FX"><ChildProcessors><Processor Type="SimpleGain"/></ChildProcessors></Processor>)", 1,
+          true },
+        { "empty type",
+          R"(<Processor ID="FX"><ChildProcessors><Processor Type="" ID="A"/></ChildProcessors></Processor>)", 0,
+          false },
+        { "type with spaces only",
+          R"(<Processor ID="FX"><ChildProcessors><Processor Type="  " ID="A"/></ChildProcessors></Processor>)", 0,
+          false },
+        { "bypass text that is no number", R"(<Processor ID="FX" Bypassed="maybe"><ChildProcessors/></Processor>)", 0,
+          true },
+        { "only unknown entries",
+          R"(<Processor ID="FX"><ChildProcessors><Processor Type="A" ID="1"/><Processor Type="B" ID="2"/><Nothing/></ChildProcessors></Processor>)",
+          0, false },
     };
 
     for (const auto& c : cases)

@@ -67,13 +67,17 @@ TEST_F (ProcessorNotificationTest, AttributeChangesReachTheirSenderAndSlot)
     low.registerAt (&m, { 1 }, dispatch::sendNotificationSync);
     high.registerAt (&m, { 39 }, dispatch::sendNotificationSync);
 
-    struct Case { int index; juce::NotificationType n; int expectedLow; int expectedHigh; };
+    struct Case
+    {
+        int index;
+        juce::NotificationType n;
+        int expectedLow;
+        int expectedHigh;
+    };
 
     const Case cases[] = {
-        { 1, juce::sendNotificationSync, 1, 0 },
-        { 39, juce::sendNotification, 0, 1 },
-        { 1, juce::dontSendNotification, 0, 0 },
-        { 40, juce::sendNotificationSync, 0, 0 },
+        { 1, juce::sendNotificationSync, 1, 0 },  { 39, juce::sendNotification, 0, 1 },
+        { 1, juce::dontSendNotification, 0, 0 },  { 40, juce::sendNotificationSync, 0, 0 },
         { 71, juce::sendNotificationSync, 0, 0 },
     };
 
@@ -88,7 +92,7 @@ TEST_F (ProcessorNotificationTest, AttributeChangesReachTheirSenderAndSlot)
         EXPECT_EQ ((int) low.changes.size(), c.expectedLow);
         EXPECT_EQ ((int) high.changes.size(), c.expectedHigh);
 
-        if (! high.changes.empty())
+        if (!high.changes.empty())
         {
             EXPECT_EQ (high.changes[0].first, &m);
             EXPECT_EQ (high.changes[0].second, 39);

@@ -44,16 +44,15 @@ TEST_F (ProcessorTest, NewModuleStartsUnpreparedAndVisible)
 
 TEST_F (ProcessorTest, IdTextIsKeptButOnlyValidIdsBecomeIdentifiers)
 {
-    struct Case { const char* id; bool valid; };
+    struct Case
+    {
+        const char* id;
+        bool valid;
+    };
 
     const Case cases[] = {
-        { "Gain_1", true },
-        { "a-b:c#d@e$f%g", true },
-        { "Input Gain", false },
-        { "", false },
-        { "Gain.1", false },
-        { "Gain/2", false },
-        { "Gäin", false },
+        { "Gain_1", true },  { "a-b:c#d@e$f%g", true }, { "Input Gain", false }, { "", false },
+        { "Gain.1", false }, { "Gain/2", false },       { "Gäin", false },
     };
 
     TestModule m (&mc, "SimpleGain", "Start");
@@ -156,8 +155,18 @@ TEST_F (ProcessorTest, ConstrainerGoesToInternalModulatorChainsOnly)
 
 struct RecordingDeleteListener : public Processor::DeleteListener
 {
-    void processorDeleted (Processor* p) override { deleted.add (p); order.add (name); if (log != nullptr) log->add (name); }
-    void updateChildEditorList (bool force) override { if (force) ++updates; }
+    void processorDeleted (Processor* p) override
+    {
+        deleted.add (p);
+        order.add (name);
+        if (log != nullptr)
+            log->add (name);
+    }
+    void updateChildEditorList (bool force) override
+    {
+        if (force)
+            ++updates;
+    }
 
     juce::String name;
     juce::StringArray* log = nullptr;
@@ -205,7 +214,12 @@ TEST_F (ProcessorTest, DeferredUpdatesOfAModuleAndItsChildPostOneJob)
     leaf->addDeleteListener (&onLeaf);
 
     // Off the message thread's dispatch loop the job waits in the queue.
-    std::thread poster ([&] { root.postDeferredUpdate(); leaf->postDeferredUpdate(); });
+    std::thread poster (
+        [&]
+        {
+            root.postDeferredUpdate();
+            leaf->postDeferredUpdate();
+        });
     poster.join();
     EXPECT_EQ (mc.getLockFreeDispatcher().getNumQueuedJobs(), 1u);
 

@@ -85,8 +85,7 @@ private:
 };
 
 /** A chain that owns its children; its type and catalogue are given by the test. */
-class TestChain : public Processor,
-                  public Chain
+class TestChain : public Processor, public Chain
 {
 public:
     TestChain (MainController* mc, const ChainTypeRecord& r, const juce::String& id, int numInternalChains = 0)
@@ -102,10 +101,7 @@ public:
         factory = std::make_unique<EffectProcessorChainFactoryType> (1, this);
     }
 
-    ~TestChain() override
-    {
-        handler.clearAsync (this);
-    }
+    ~TestChain() override { handler.clearAsync (this); }
 
     juce::Identifier getType() const override { return record.getType(); }
     juce::String getName() const override { return record.getName(); }

@@ -75,7 +75,8 @@ TEST (Includes, AnErrorInAnIncludedScriptIsLocatedThereAndRecorded)
 TEST (Nesting, ModerateNestingParses)
 {
     ScriptFixture f;
-    EXPECT_EQ (f.parse (juce::String::repeatedString ("(", 100) + "x" + juce::String::repeatedString (")", 100)), "{x}");
+    EXPECT_EQ (f.parse (juce::String::repeatedString ("(", 100) + "x" + juce::String::repeatedString (")", 100)),
+               "{x}");
     EXPECT_FALSE (f.parse ("x = " + juce::String::repeatedString ("1 + ", 200) + "1").startsWith ("error"));
     EXPECT_EQ (f.parse (juce::String::repeatedString ("{", 60) + juce::String::repeatedString ("}", 60)).length(), 122);
 }
@@ -83,9 +84,7 @@ TEST (Nesting, ModerateNestingParses)
 TEST (Nesting, DeepNestingIsRefusedWithAnError)
 {
     const auto deep = [] (const char* open, const char* middle, const char* close)
-    {
-        return juce::String::repeatedString (open, 20000) + middle + juce::String::repeatedString (close, 20000);
-    };
+    { return juce::String::repeatedString (open, 20000) + middle + juce::String::repeatedString (close, 20000); };
 
     const juce::String cases[] = {
         deep ("(", "x", ")"),

@@ -9,7 +9,10 @@ namespace vezu::test
 
 namespace
 {
-RootObject::Statement* firstStatement (RootObject::BlockStatement& b) { return b.statements.getFirst(); }
+RootObject::Statement* firstStatement (RootObject::BlockStatement& b)
+{
+    return b.statements.getFirst();
+}
 } // namespace
 
 TEST (SyntaxTree, NodesGiveTheirDisplayTexts)

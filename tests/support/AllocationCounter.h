@@ -21,8 +21,8 @@ public:
     ScopedAllocationCounter() noexcept;
     ~ScopedAllocationCounter() noexcept;
 
-    ScopedAllocationCounter(const ScopedAllocationCounter&) = delete;
-    ScopedAllocationCounter& operator=(const ScopedAllocationCounter&) = delete;
+    ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
+    ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 
     // Allocations since construction on this thread (nested counters each see their own).
     int getCount() const noexcept;

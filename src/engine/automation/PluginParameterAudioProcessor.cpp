@@ -86,10 +86,8 @@ void PluginParameterAudioProcessor::createParameters (juce::AudioProcessorParame
     std::vector<std::unique_ptr<juce::AudioProcessorParameter>> parameters;
 
     if (sortFunction)
-        std::stable_sort (parameters.begin(), parameters.end(), [this] (const auto& a, const auto& b)
-        {
-            return sortFunction (a.get(), b.get()) < 0;
-        });
+        std::stable_sort (parameters.begin(), parameters.end(),
+                          [this] (const auto& a, const auto& b) { return sortFunction (a.get(), b.get()) < 0; });
 
     for (auto& p : parameters)
         group.addChild (std::move (p));

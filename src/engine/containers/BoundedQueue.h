@@ -16,8 +16,7 @@
 namespace vezu
 {
 
-template <typename T>
-class BoundedQueue
+template <typename T> class BoundedQueue
 {
 public:
     /** The capacity is rounded up to a power of two (at least 2). */
@@ -42,10 +41,7 @@ public:
     size_t capacity() const noexcept { return mask + 1; }
 
     /** Any thread. Returns false when the queue is full; the item is then left untouched. */
-    bool tryPush (T&& item) noexcept (std::is_nothrow_move_constructible_v<T>)
-    {
-        return emplace (std::move (item));
-    }
+    bool tryPush (T&& item) noexcept (std::is_nothrow_move_constructible_v<T>) { return emplace (std::move (item)); }
 
     bool tryPush (const T& item) { return emplace (item); }
 
@@ -101,14 +97,13 @@ public:
 private:
     struct Cell
     {
-        std::atomic<size_t> sequence { 0 };
+        std::atomic<size_t> sequence{ 0 };
         alignas (T) unsigned char storage[sizeof (T)];
 
         T* get() noexcept { return std::launder (reinterpret_cast<T*> (storage)); }
     };
 
-    template <typename Arg>
-    bool emplace (Arg&& item)
+    template <typename Arg> bool emplace (Arg&& item)
     {
         auto pos = enqueuePos.load (std::memory_order_relaxed);
 
@@ -140,8 +135,8 @@ private:
 
     std::unique_ptr<Cell[]> cells;
     size_t mask = 0;
-    alignas (64) std::atomic<size_t> enqueuePos { 0 };
-    alignas (64) std::atomic<size_t> dequeuePos { 0 };
+    alignas (64) std::atomic<size_t> enqueuePos{ 0 };
+    alignas (64) std::atomic<size_t> dequeuePos{ 0 };
 };
 
 } // namespace vezu

@@ -35,7 +35,7 @@ Expansion::Data::Data (const juce::File& rootFolder, const juce::ValueTree& info
     tags.referTo (v, "Tags", nullptr, "");
 
     for (auto* c : { &name, &version, &projectName, &projectVersion, &tags })
-        if (! v.hasProperty (c->getPropertyID()))
+        if (!v.hasProperty (c->getPropertyID()))
             v.setProperty (c->getPropertyID(), c->getDefault(), nullptr);
 }
 
@@ -108,7 +108,7 @@ juce::Result Expansion::writeInfoFile (const juce::File& infoFile, const juce::V
 
     juce::TemporaryFile temp (infoFile);
 
-    if (! temp.getFile().replaceWithText (text, false, false, "\n") || ! temp.overwriteTargetFileWithTemporary())
+    if (!temp.getFile().replaceWithText (text, false, false, "\n") || !temp.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("Can't write " + infoFile.getFullPathName());
 
     return juce::Result::ok();
@@ -160,7 +160,7 @@ void Expansion::createSubDirectory (int kind)
     const auto folder = root.getChildFile (getSubDirectoryName (kind));
     subDirectories.add ({ kind, false, folder });
 
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         folder.createDirectory();
 }
 

@@ -9,8 +9,7 @@
 namespace vezu
 {
 
-class Expansion : public FileHandlerBase,
-                  public ControlledObject
+class Expansion : public FileHandlerBase, public ControlledObject
 {
 public:
     /** The info of an expansion: a tree whose missing properties get their defaults. */

@@ -49,7 +49,8 @@ void ExpansionHandler::setExpansionType (const juce::String& typeName)
     if (typeName == "FilesOnly")
     {
         enabled = true;
-        creationFunction = [this] (const juce::File& folder) { return std::make_unique<Expansion> (getMainController(), folder); };
+        creationFunction = [this] (const juce::File& folder)
+        { return std::make_unique<Expansion> (getMainController(), folder); };
         return;
     }
 
@@ -64,11 +65,11 @@ juce::String ExpansionHandler::getExpansionTypeName() const
 
 juce::File ExpansionHandler::getExpansionFolder()
 {
-    if (! expansionFolder.isDirectory())
+    if (!expansionFolder.isDirectory())
     {
         auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Expansions");
 
-        if (! folder.isDirectory())
+        if (!folder.isDirectory())
             folder.createDirectory();
 
         // The link file is outside input: only one clean absolute path redirects.
@@ -102,13 +103,13 @@ Expansion* ExpansionHandler::getExpansionFromRootFile (const juce::File& folder)
 
 Expansion* ExpansionHandler::getExpansionForWildcardReference (const juce::String& reference) const
 {
-    if (! enabled || ! reference.startsWith ("{EXP::"))
+    if (!enabled || !reference.startsWith ("{EXP::"))
         return nullptr;
 
     // Greedy, as the expression ^\{EXP::(.*)\} is: the name runs to the last "}".
     const auto name = reference.substring (6).upToLastOccurrenceOf ("}", false, false);
 
-    if (name.isEmpty() || ! reference.substring (6).containsChar ('}'))
+    if (name.isEmpty() || !reference.substring (6).containsChar ('}'))
         return nullptr;
 
     for (auto* e : expansions)
@@ -131,7 +132,8 @@ FileHandlerBase* ExpansionHandler::getProjectFileHandler (MainController* mc)
     return mc->getFrontendHandler();
 }
 
-PoolEntryHandle<juce::Image> ExpansionHandler::loadImageFromReference (const PoolEntryReference& reference, PoolLoadMode mode)
+PoolEntryHandle<juce::Image> ExpansionHandler::loadImageFromReference (const PoolEntryReference& reference,
+                                                                       PoolLoadMode mode)
 {
     if (auto* handler = getFileHandler (reference.getReferenceString()))
         if (auto* images = handler->getPoolCollection()->getImagePool())
@@ -201,7 +203,7 @@ bool ExpansionHandler::createAvailableExpansions()
 
     for (const auto& sub : folder.findChildFiles (juce::File::findDirectories, false))
     {
-        if (! isExpansionFolder (sub) || getExpansionFromRootFile (sub) != nullptr)
+        if (!isExpansionFolder (sub) || getExpansionFromRootFile (sub) != nullptr)
             continue;
 
         bool known = false;
@@ -211,7 +213,7 @@ bool ExpansionHandler::createAvailableExpansions()
         if (known)
             continue;
 
-        if (auto* e = createExpansionForFile (sub); e != nullptr && ! uninitialisedExpansions.contains (e))
+        if (auto* e = createExpansionForFile (sub); e != nullptr && !uninitialisedExpansions.contains (e))
         {
             expansions.add (e);
             changed = true;
@@ -226,7 +228,7 @@ bool ExpansionHandler::createAvailableExpansions()
 
 juce::String ExpansionHandler::checkAllowedType (const juce::String& result, const Expansion& e) const
 {
-    if (result.isEmpty() && ! allowedTypes.contains (e.getExpansionType()))
+    if (result.isEmpty() && !allowedTypes.contains (e.getExpansionType()))
         return "Trying to load a FileBased expansion";
 
     return result;
@@ -234,7 +236,7 @@ juce::String ExpansionHandler::checkAllowedType (const juce::String& result, con
 
 Expansion* ExpansionHandler::createExpansionForFile (const juce::File& folder)
 {
-    if (! creationFunction)
+    if (!creationFunction)
         return nullptr;
 
     auto created = creationFunction (folder);
@@ -272,7 +274,7 @@ void ExpansionHandler::createNewExpansion (const juce::File& folder)
     folder.createDirectory();
     folder.getChildFile ("expansion_info.xml").create();
 
-    if (auto* e = createExpansionForFile (folder); e != nullptr && ! uninitialisedExpansions.contains (e))
+    if (auto* e = createExpansionForFile (folder); e != nullptr && !uninitialisedExpansions.contains (e))
     {
         expansions.add (e);
         requestNotification (2, juce::sendNotificationAsync);
@@ -286,14 +288,15 @@ bool ExpansionHandler::isExpansionFolder (const juce::File& folder)
 
 void ExpansionHandler::removeExpansion (Expansion* e)
 {
-    if (! expansions.contains (e))
+    if (!expansions.contains (e))
         return;
 
     expansions.removeObject (e, false);
     removedExpansions.add (e);
 
     if (currentExpansion.get() == e)
-        setCurrentExpansion (nullptr, MainController::isMessageThread() ? juce::sendNotificationSync : juce::sendNotificationAsync);
+        setCurrentExpansion (nullptr, MainController::isMessageThread() ? juce::sendNotificationSync
+                                                                        : juce::sendNotificationAsync);
 }
 
 bool ExpansionHandler::setAllowedExpansionTypes (const juce::Array<int>& types)
@@ -320,7 +323,7 @@ bool ExpansionHandler::checkAllowedExpansions()
         for (const auto& p : initialisationErrors)
             listed = listed || p.first.get() == e;
 
-        if (! listed)
+        if (!listed)
             initialisationErrors.add ({ e, r });
 
         uninitialisedExpansions.add (e);
@@ -421,11 +424,11 @@ void ExpansionHandler::notifyListeners (const juce::String& message, bool isCrit
 
 void ExpansionHandler::requestNotification (int kind, juce::NotificationType n)
 {
-    if (! notifier.enabledFlag)
+    if (!notifier.enabledFlag)
         return;
 
     auto pending = notifier.pending.load();
-    while (pending < kind && ! notifier.pending.compare_exchange_weak (pending, kind))
+    while (pending < kind && !notifier.pending.compare_exchange_weak (pending, kind))
     {
     }
 

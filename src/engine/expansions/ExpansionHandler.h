@@ -113,7 +113,7 @@ private:
 
         ExpansionHandler& handler;
         bool enabledFlag = true;
-        std::atomic<int> pending { 0 };
+        std::atomic<int> pending{ 0 };
     };
 
     juce::String checkAllowedType (const juce::String& result, const Expansion& e) const;
@@ -125,7 +125,7 @@ private:
     juce::Array<int> allowedTypes;
     bool enabled = true;
     CreationFunction creationFunction;
-    Notifier notifier { *this };
+    Notifier notifier{ *this };
 
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;

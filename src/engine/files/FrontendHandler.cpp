@@ -21,10 +21,14 @@ juce::File FrontendHandler::getSubDirectory (int kind) const
 {
     switch (kind)
     {
-        case AudioFiles: return getAudioFilesFolder();
-        case UserPresets: return getRootFolder().getChildFile ("User Presets");
-        case Samples: return getSampleLocation();
-        default: return {};
+    case AudioFiles:
+        return getAudioFilesFolder();
+    case UserPresets:
+        return getRootFolder().getChildFile ("User Presets");
+    case Samples:
+        return getSampleLocation();
+    default:
+        return {};
     }
 }
 
@@ -58,7 +62,7 @@ juce::File FrontendHandler::getAudioFilesFolder() const
 {
     auto folder = getRootFolder().getChildFile ("AudioFiles");
 
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         folder.createDirectory();
 
     return folder;
@@ -118,7 +122,7 @@ juce::File FrontendHandler::getAppDataDirectory()
 
     auto folder = base.getChildFile (juce::String ("Quorvane") + "/" + "Orvallis");
 
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         folder.createDirectory();
 
     return folder;
@@ -133,7 +137,7 @@ juce::File FrontendHandler::getVezuAppDataFolder()
 
     auto folder = base.getChildFile ("VEZU");
 
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         folder.createDirectory();
 
     return folder;
@@ -153,10 +157,10 @@ juce::File FrontendHandler::getSampleLocation() const
 {
     const auto target = readLinkTarget (getAppDataLinkFile());
 
-    if (! target)
+    if (!target)
         return {};
 
-    if (! target->isDirectory())
+    if (!target->isDirectory())
         target->createDirectory();
 
     return *target;
@@ -164,13 +168,14 @@ juce::File FrontendHandler::getSampleLocation() const
 
 juce::Result FrontendHandler::setSampleLocation (const juce::File& newLocation)
 {
-    if (! juce::File::isAbsolutePath (newLocation.getFullPathName()))
+    if (!juce::File::isAbsolutePath (newLocation.getFullPathName()))
         return juce::Result::fail ("The sample location must be an absolute path");
 
     return writeLinkFile (getRootFolder(), newLocation);
 }
 
-juce::String FrontendHandler::checkSampleReferences (const juce::ValueTree& sampleMap, const juce::File& sampleFolder, const juce::Array<juce::File>& files)
+juce::String FrontendHandler::checkSampleReferences (const juce::ValueTree& sampleMap, const juce::File& sampleFolder,
+                                                     const juce::Array<juce::File>& files)
 {
     for (const auto& sample : sampleMap)
     {
@@ -179,9 +184,10 @@ juce::String FrontendHandler::checkSampleReferences (const juce::ValueTree& samp
         if (name.isEmpty())
             continue;
 
-        auto relative = name.replace ("{PROJECT_FOLDER}", "").replace ("{SAMPLE_FOLDER}", "").replaceCharacter ('\\', '/');
+        auto relative =
+            name.replace ("{PROJECT_FOLDER}", "").replace ("{SAMPLE_FOLDER}", "").replaceCharacter ('\\', '/');
 
-        if (sampleFolder == juce::File() || ! files.contains (sampleFolder.getChildFile (relative)))
+        if (sampleFolder == juce::File() || !files.contains (sampleFolder.getChildFile (relative)))
             return relative;
     }
 
@@ -228,7 +234,8 @@ void FrontendHandler::checkAllSamplesFound()
     allSamplesFound.store (missing.isEmpty());
 
     if (missing.isNotEmpty())
-        getMainController()->postOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound, "The sample " + missing + " was not found.");
+        getMainController()->postOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound,
+                                                 "The sample " + missing + " was not found.");
 }
 
 } // namespace vezu

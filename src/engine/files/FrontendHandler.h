@@ -12,14 +12,13 @@
 namespace vezu
 {
 
-class FrontendHandler final : public FileHandlerBase,
-                              public ControlledObject,
-                              public PoolReferenceResolver
+class FrontendHandler final : public FileHandlerBase, public ControlledObject, public PoolReferenceResolver
 {
 public:
     /** Answers with the name of a missing sample of one sample map, or an empty text when the
         map's samples are all among the files (map, sample folder, files of the sample folder). */
-    using SampleReferenceChecker = std::function<juce::String (const juce::ValueTree&, const juce::File&, const juce::Array<juce::File>&)>;
+    using SampleReferenceChecker =
+        std::function<juce::String (const juce::ValueTree&, const juce::File&, const juce::Array<juce::File>&)>;
 
     explicit FrontendHandler (MainController* mc);
     ~FrontendHandler() override;
@@ -84,7 +83,8 @@ public:
     void setSampleReferenceChecker (SampleReferenceChecker f) { checker = std::move (f); }
 
     /** The default check: every "FileName" of the map's children below the sample folder. */
-    static juce::String checkSampleReferences (const juce::ValueTree& sampleMap, const juce::File& sampleFolder, const juce::Array<juce::File>& files);
+    static juce::String checkSampleReferences (const juce::ValueTree& sampleMap, const juce::File& sampleFolder,
+                                               const juce::Array<juce::File>& files);
 
     // Embedded project ----------------------------------------------------------------------------
 
@@ -97,7 +97,7 @@ public:
 private:
     juce::ValueTree networkData;
     juce::StringArray compiledNetworkIds;
-    std::atomic<bool> allSamplesFound { true };
+    std::atomic<bool> allSamplesFound{ true };
     SampleReferenceChecker checker;
 
     JUCE_DECLARE_NON_COPYABLE (FrontendHandler)

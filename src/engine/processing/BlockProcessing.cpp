@@ -14,7 +14,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #if JUCE_INTEL
- #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace vezu
@@ -139,8 +139,8 @@ void MainController::prepareToPlay (double sampleRate, int samplesPerBlock)
     }
 
     if (internalBlockSize.load() != previousBlockSize || processingSampleRate != previousRate)
-        writeToConsole ("New Buffer Specifications: Samplerate: " + juce::String (processingSampleRate)
-                            + ", Buffersize: " + juce::String (internalBlockSize.load()),
+        writeToConsole ("New Buffer Specifications: Samplerate: " + juce::String (processingSampleRate) +
+                            ", Buffersize: " + juce::String (internalBlockSize.load()),
                         CodeHandler::Normal, getMainSynthChainModule());
 }
 
@@ -221,7 +221,7 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     ksh.tick();
 
-    if (! ksh.applyStateToBuffer (buffer))
+    if (!ksh.applyStateToBuffer (buffer))
         return;
 
     const auto numSamples = buffer.getNumSamples();
@@ -231,7 +231,7 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     juce::ScopedTryLock sl (getAudioLockWithTrace());
 
-    if (! sl.isLocked())
+    if (!sl.isLocked())
     {
         cpuUsage.store (0.0f);
         buffer.clear();
@@ -276,12 +276,12 @@ void MainController::sendMidiOutput (juce::MidiBuffer& midi, int numSamples)
     auto& lock = getOutgoingMidiLock();
     const bool reading = lock.tryEnterRead();
 
-    if (! reading && ! lock.writeAccessIsLockedByCurrentThread())
+    if (!reading && !lock.writeAccessIsLockedByCurrentThread())
         return;
 
     auto& queue = getOutgoingEventBuffer();
 
-    if (! queue.isEmpty())
+    if (!queue.isEmpty())
     {
         VezuEventList due;
         queue.moveEventsBelow (due, numSamples);

@@ -7,8 +7,7 @@ namespace vezu
 using KSH = MainController::KillStateHandler;
 
 JavascriptThreadPool::JavascriptThreadPool (MainController* mc)
-    : juce::Thread ("Javascript Thread"),
-      ControlledObject (mc)
+    : juce::Thread ("Javascript Thread"), ControlledObject (mc)
 {
 }
 
@@ -27,7 +26,7 @@ void JavascriptThreadPool::addJob (Task t, EngineModule* module, const SafeFunct
     juce::ignoreUnused (t);
     auto* mc = getMainController();
 
-    PendingJob job { SafeFunctionCall (module, f), KSH::ScopedPendingCall() };
+    PendingJob job{ SafeFunctionCall (module, f), KSH::ScopedPendingCall() };
 
     if (mc->getKillStateHandler().getCurrentThread() == KSH::ScriptingThread)
     {
@@ -73,7 +72,7 @@ bool JavascriptThreadPool::runJob (PendingJob& job)
 {
     auto& ksh = getMainController()->getKillStateHandler();
 
-    if (ksh.voicesAreRunning() && ! ksh.waitForVoicesKilled())
+    if (ksh.voicesAreRunning() && !ksh.waitForVoicesKilled())
         return false;
 
     busy.store (true);
@@ -82,7 +81,8 @@ bool JavascriptThreadPool::runJob (PendingJob& job)
         LockHelper sl (getMainController(), LockHelpers::Type::ScriptLock);
 
         if (job.call.call() == SafeFunctionCall::cancelled)
-            getMainController()->writeToConsole ("A script job failed", MainController::CodeHandler::Error, job.call.getModule());
+            getMainController()->writeToConsole ("A script job failed", MainController::CodeHandler::Error,
+                                                 job.call.getModule());
     }
 
     busy.store (false);
@@ -91,7 +91,7 @@ bool JavascriptThreadPool::runJob (PendingJob& job)
 
 void JavascriptThreadPool::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         PendingJob job;
         bool hasJob = false;
@@ -99,7 +99,7 @@ void JavascriptThreadPool::run()
         {
             const juce::ScopedLock sl (queueLock);
 
-            if (! compilationQueue.empty())
+            if (!compilationQueue.empty())
             {
                 job = std::move (compilationQueue.front());
                 compilationQueue.pop_front();
@@ -107,16 +107,16 @@ void JavascriptThreadPool::run()
             }
         }
 
-        if (! hasJob)
+        if (!hasJob)
         {
             wakeUp.wait (500);
             continue;
         }
 
-        if (! runJob (job))
+        if (!runJob (job))
         {
             // The audio did not stop: keep the job (and its ticket) at the front and try again.
-            if (! timeoutReported.exchange (true))
+            if (!timeoutReported.exchange (true))
                 getMainController()->writeToConsole ("Script job postponed: the audio did not stop rendering",
                                                      MainController::CodeHandler::Error);
 

@@ -10,8 +10,7 @@
 namespace vezu
 {
 
-class JavascriptThreadPool : public juce::Thread,
-                             public ControlledObject
+class JavascriptThreadPool : public juce::Thread, public ControlledObject
 {
 public:
     enum class Task
@@ -58,9 +57,9 @@ private:
     mutable juce::CriticalSection queueLock;
     std::deque<PendingJob> compilationQueue;
     juce::WaitableEvent wakeUp;
-    std::atomic<bool> compiling { false };
-    std::atomic<bool> busy { false };
-    std::atomic<bool> timeoutReported { false };
+    std::atomic<bool> compiling{ false };
+    std::atomic<bool> busy{ false };
+    std::atomic<bool> timeoutReported{ false };
 };
 
 } // namespace vezu

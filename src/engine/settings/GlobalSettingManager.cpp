@@ -71,7 +71,7 @@ void GlobalSettingManager::writeGlobalSettingsFile() const
 {
     const auto folder = getSettingsDirectory();
 
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    if (!folder.isDirectory() && !folder.createDirectory().wasOk())
         return;
 
     juce::XmlElement xml ("GLOBAL_SETTINGS");
@@ -99,11 +99,12 @@ void GlobalSettingManager::setGlobalScaleFactor (double newScaleFactor, juce::No
 
     juce::WeakReference<GlobalSettingManager> safeThis (this);
 
-    juce::MessageManager::callAsync ([safeThis]()
-    {
-        if (safeThis != nullptr)
-            safeThis->sendScaleFactorChange();
-    });
+    juce::MessageManager::callAsync (
+        [safeThis]()
+        {
+            if (safeThis != nullptr)
+                safeThis->sendScaleFactorChange();
+        });
 }
 
 void GlobalSettingManager::sendScaleFactorChange()

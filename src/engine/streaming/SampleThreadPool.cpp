@@ -69,14 +69,14 @@ int SampleThreadPool::getNumPendingJobs() const
 
 void SampleThreadPool::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         Job* job = nullptr;
 
         {
             const juce::ScopedLock sl (queueLock);
 
-            if (! pendingJobs.isEmpty())
+            if (!pendingJobs.isEmpty())
             {
                 job = pendingJobs.removeAndReturn (0);
                 job->running.store (true);
@@ -92,7 +92,7 @@ void SampleThreadPool::run()
 
         auto status = job->runJob();
 
-        if (status == Job::jobNeedsRunningAgain && ! job->shouldExit() && ! threadShouldExit())
+        if (status == Job::jobNeedsRunningAgain && !job->shouldExit() && !threadShouldExit())
         {
             const juce::ScopedLock sl (queueLock);
             job->queued.store (true);

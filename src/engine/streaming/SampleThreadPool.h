@@ -36,9 +36,9 @@ public:
         friend class SampleThreadPool;
 
         const juce::String name;
-        std::atomic<bool> queued { false };
-        std::atomic<bool> running { false };
-        std::atomic<bool> shouldStop { false };
+        std::atomic<bool> queued{ false };
+        std::atomic<bool> running{ false };
+        std::atomic<bool> shouldStop{ false };
     };
 
     explicit SampleThreadPool (const juce::String& threadName = "Sample Loading Thread");

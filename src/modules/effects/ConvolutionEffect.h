@@ -21,8 +21,7 @@ namespace vezu
 
     Threads: applyEffect() on the audio thread; attributes from any non-audio thread; file and
     range changes from the message or loading thread (they rebuild at once). */
-class ConvolutionEffect : public MasterEffectProcessor,
-                          public ConvolutionEffectBase
+class ConvolutionEffect : public MasterEffectProcessor, public ConvolutionEffectBase
 {
 public:
     enum Parameters
@@ -42,14 +41,14 @@ public:
 
     /** Fills the samples and their rate for a reference; false when it cannot be resolved. */
     using ImpulseResponseLoader =
-        std::function<bool(const juce::String& reference, juce::AudioBuffer<float>& samples, double& sampleRate)>;
+        std::function<bool (const juce::String& reference, juce::AudioBuffer<float>& samples, double& sampleRate)>;
 
     /** A loader over an audio-file pool: references resolve through the pool's file handler
         (project folders, expansions, absolute paths), then as embedded pool data. The pool is
         held weakly; once it has gone every load fails. */
-    static ImpulseResponseLoader makePoolLoader(AudioSampleBufferPool& pool);
+    static ImpulseResponseLoader makePoolLoader (AudioSampleBufferPool& pool);
 
-    ConvolutionEffect(MainController* mc, const juce::String& id);
+    ConvolutionEffect (MainController* mc, const juce::String& id);
     ~ConvolutionEffect() override;
 
     static juce::Identifier getClassType() { return "Convolution"; }
@@ -58,10 +57,10 @@ public:
     juce::String getName() const override { return "Convolution Reverb"; }
     juce::String getDescription() const override { return "A convolution reverb effect."; }
 
-    float getAttribute(int index) const override;
-    float getDefaultValue(int index) const override;
+    float getAttribute (int index) const override;
+    float getDefaultValue (int index) const override;
 
-    void prepareToPlay(double sampleRate, int blockSize) override;
+    void prepareToPlay (double sampleRate, int blockSize) override;
 
     bool hasTail() const override { return true; }
     bool isSuspendedOnSilence() const override { return true; }
@@ -70,41 +69,41 @@ public:
     void voicesKilled() override { resetConvolution(); }
 
     /** Audio thread. */
-    void applyEffect(juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree(const juce::ValueTree& v) override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
 
     //==============================================================================
     // The impulse response. Message or loading thread; each change rebuilds at once.
 
-    void setImpulseResponseLoader(ImpulseResponseLoader newLoader);
+    void setImpulseResponseLoader (ImpulseResponseLoader newLoader);
 
     /** Resolves the reference through the loader; the range becomes the whole file. */
-    bool loadFile(const juce::String& reference);
+    bool loadFile (const juce::String& reference);
 
     /** Takes the samples as the response (the reference is kept for the state). */
-    void setImpulseResponse(const juce::AudioBuffer<float>& samples, double sampleRate,
-                            const juce::String& reference = {});
+    void setImpulseResponse (const juce::AudioBuffer<float>& samples, double sampleRate,
+                             const juce::String& reference = {});
 
     /** Clamped to the file; an empty range leaves an empty response. */
-    void setSampleRange(juce::Range<int> newRange);
-    void setLoopRange(juce::Range<int> newRange);
+    void setSampleRange (juce::Range<int> newRange);
+    void setLoopRange (juce::Range<int> newRange);
 
     juce::String getFileName() const;
     juce::Range<int> getSampleRange() const;
     juce::Range<int> getLoopRange() const;
 
 protected:
-    void applyAttribute(int index, float value) override;
+    void applyAttribute (int index, float value) override;
 
     /** Reload thread. */
-    void getImpulseResponse(juce::AudioBuffer<float>& destination, double& sampleRate) override;
+    void getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate) override;
 
 private:
-    void setContent(const juce::AudioBuffer<float>& samples, double sampleRate, const juce::String& reference);
+    void setContent (const juce::AudioBuffer<float>& samples, double sampleRate, const juce::String& reference);
     void contentChanged();
-    bool resolve(const juce::String& reference, juce::AudioBuffer<float>& samples, double& rate);
+    bool resolve (const juce::String& reference, juce::AudioBuffer<float>& samples, double& rate);
 
     mutable juce::CriticalSection dataLock;
     juce::AudioBuffer<float> fileSamples;
@@ -114,7 +113,7 @@ private:
     juce::Range<int> loopRange;
     ImpulseResponseLoader loader;
 
-    JUCE_DECLARE_NON_COPYABLE(ConvolutionEffect)
+    JUCE_DECLARE_NON_COPYABLE (ConvolutionEffect)
 };
 
 /** Registers "Convolution" in the module catalogue. */

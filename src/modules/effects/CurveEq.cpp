@@ -10,26 +10,25 @@ namespace vezu
 
 namespace
 {
-float gainToDecibels(double gain)
+float gainToDecibels (double gain)
 {
-    return gain > 0.0 ? juce::jmax(-100.0f, static_cast<float>(20.0 * std::log10(gain))) : -100.0f;
+    return gain > 0.0 ? juce::jmax (-100.0f, static_cast<float> (20.0 * std::log10 (gain))) : -100.0f;
 }
 
-double decibelsToGain(float dB)
+double decibelsToGain (float dB)
 {
-    return dB <= -100.0f ? 0.0 : std::pow(10.0, dB * 0.05);
+    return dB <= -100.0f ? 0.0 : std::pow (10.0, dB * 0.05);
 }
 
-juce::Identifier bandProperty(int index)
+juce::Identifier bandProperty (int index)
 {
-    return juce::Identifier("Band" + juce::String(index));
+    return juce::Identifier ("Band" + juce::String (index));
 }
 
 // The audio lock of the main controller, or nothing without one.
 struct OptionalAudioLock
 {
-    explicit OptionalAudioLock(MainController* mc)
-        : lock(mc != nullptr ? &mc->getAudioLockWithTrace() : nullptr)
+    explicit OptionalAudioLock (MainController* mc) : lock (mc != nullptr ? &mc->getAudioLockWithTrace() : nullptr)
     {
         if (lock != nullptr)
             lock->enter();
@@ -45,15 +44,15 @@ struct OptionalAudioLock
 };
 } // namespace
 
-CurveEq::CurveEq(MainController* mc, const juce::String& id) : MasterEffectProcessor(mc, id)
+CurveEq::CurveEq (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
 {
     // Not limited to a stereo pair: the first two connected channels, or one.
-    getMatrix().setNumAllowedConnections(-1);
+    getMatrix().setNumAllowedConnections (-1);
 
     completeModulationChains();
 
-    for (auto* name : {"Gain", "Freq", "Q", "Enabled", "Type", "BandOffset"})
-        parameterNames.add(juce::Identifier(name));
+    for (auto* name : { "Gain", "Freq", "Q", "Enabled", "Type", "BandOffset" })
+        parameterNames.add (juce::Identifier (name));
 }
 
 CurveEq::~CurveEq() = default;
@@ -62,19 +61,19 @@ std::unique_ptr<CurveEq::Band> CurveEq::makeBand() const
 {
     auto b = std::make_unique<Band>();
     auto& f = b->filter;
-    f.setNumChannels(2);
-    f.setQ(1.0);
-    f.setFrequency(1000.0);
-    f.setGain(1.0);
-    f.setSmoothingTime(smoothingTime);
-    f.setSampleRate(bandSampleRate);
+    f.setNumChannels (2);
+    f.setQ (1.0);
+    f.setFrequency (1000.0);
+    f.setGain (1.0);
+    f.setSmoothingTime (smoothingTime);
+    f.setSampleRate (bandSampleRate);
     return b;
 }
 
 int CurveEq::getNumFilterBands() const
 {
-    SimpleReadWriteLock::ScopedReadLock sl(bandLock);
-    return static_cast<int>(bands.size());
+    SimpleReadWriteLock::ScopedReadLock sl (bandLock);
+    return static_cast<int> (bands.size());
 }
 
 int CurveEq::getNumParameters() const
@@ -82,13 +81,13 @@ int CurveEq::getNumParameters() const
     return getNumFilterBands() * BandOffset;
 }
 
-float CurveEq::getAttribute(int index) const
+float CurveEq::getAttribute (int index) const
 {
     if (index < 0)
         return 0.0f;
 
-    SimpleReadWriteLock::ScopedReadLock sl(bandLock);
-    const auto bandIndex = static_cast<size_t>(index / BandOffset);
+    SimpleReadWriteLock::ScopedReadLock sl (bandLock);
+    const auto bandIndex = static_cast<size_t> (index / BandOffset);
 
     if (bandIndex >= bands.size())
         return 0.0f;
@@ -97,23 +96,29 @@ float CurveEq::getAttribute(int index) const
 
     switch (index % BandOffset)
     {
-    case Gain: return gainToDecibels(b.getTargetGain());
-    case Freq: return static_cast<float>(b.getTargetFrequency());
-    case Q: return static_cast<float>(b.getTargetQ());
-    case Enabled: return bands[bandIndex]->enabled.load() ? 1.0f : 0.0f;
-    case Type: return static_cast<float>(b.getMode());
-    default: return 0.0f;
+    case Gain:
+        return gainToDecibels (b.getTargetGain());
+    case Freq:
+        return static_cast<float> (b.getTargetFrequency());
+    case Q:
+        return static_cast<float> (b.getTargetQ());
+    case Enabled:
+        return bands[bandIndex]->enabled.load() ? 1.0f : 0.0f;
+    case Type:
+        return static_cast<float> (b.getMode());
+    default:
+        return 0.0f;
     }
 }
 
-void CurveEq::applyAttribute(int index, float value)
+void CurveEq::applyAttribute (int index, float value)
 {
     if (index < 0)
         return;
 
     {
-        SimpleReadWriteLock::ScopedReadLock sl(bandLock);
-        const auto bandIndex = static_cast<size_t>(index / BandOffset);
+        SimpleReadWriteLock::ScopedReadLock sl (bandLock);
+        const auto bandIndex = static_cast<size_t> (index / BandOffset);
 
         if (bandIndex >= bands.size())
             return;
@@ -122,41 +127,50 @@ void CurveEq::applyAttribute(int index, float value)
 
         switch (index % BandOffset)
         {
-        case Gain: b.setGain(decibelsToGain(value)); break;
-        case Freq: b.setFrequency(value); break;
-        case Q: b.setQ(value); break;
-        case Enabled: bands[bandIndex]->enabled.store(value >= 0.5f); break;
+        case Gain:
+            b.setGain (decibelsToGain (value));
+            break;
+        case Freq:
+            b.setFrequency (value);
+            break;
+        case Q:
+            b.setQ (value);
+            break;
+        case Enabled:
+            bands[bandIndex]->enabled.store (value >= 0.5f);
+            break;
         case Type:
         {
-            const int newType = static_cast<int>(value);
+            const int newType = static_cast<int> (value);
 
             if (newType != b.getMode())
             {
                 // The filter state belongs to the render: it clears it before the next piece.
-                b.setMode(newType);
-                bands[bandIndex]->resetPending.store(true);
+                b.setMode (newType);
+                bands[bandIndex]->resetPending.store (true);
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 
-    sendOtherChangeMessage(4, juce::sendNotificationAsync);
+    sendOtherChangeMessage (4, juce::sendNotificationAsync);
 }
 
-void CurveEq::prepareToPlay(double newSampleRate, int newBlockSize)
+void CurveEq::prepareToPlay (double newSampleRate, int newBlockSize)
 {
-    OptionalAudioLock audioLock(getMainController());
-    MasterEffectProcessor::prepareToPlay(newSampleRate, newBlockSize);
+    OptionalAudioLock audioLock (getMainController());
+    MasterEffectProcessor::prepareToPlay (newSampleRate, newBlockSize);
 
     if (newSampleRate > 0.0 && newSampleRate != bandSampleRate)
     {
         bandSampleRate = newSampleRate;
-        SimpleReadWriteLock::ScopedReadLock sl(bandLock);
+        SimpleReadWriteLock::ScopedReadLock sl (bandLock);
 
         for (auto& b : bands)
-            b->filter.setSampleRate(newSampleRate);
+            b->filter.setSampleRate (newSampleRate);
     }
 }
 
@@ -174,7 +188,7 @@ bool CurveEq::enterBandReadForAudio() const noexcept
     }
 }
 
-void CurveEq::applyEffect(juce::AudioSampleBuffer& b, int startSample, int numSamples)
+void CurveEq::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     const bool ownWrite = bandLock.writeAccessIsLockedByCurrentThread();
 
@@ -184,24 +198,24 @@ void CurveEq::applyEffect(juce::AudioSampleBuffer& b, int startSample, int numSa
 
         for (int done = 0; done < numSamples; done += pieceSize)
         {
-            FilterBlock piece(b, startSample + done, juce::jmin(pieceSize, numSamples - done));
+            FilterBlock piece (b, startSample + done, juce::jmin (pieceSize, numSamples - done));
 
             for (auto& band : bands)
             {
-                if (!band->enabled.load(std::memory_order_relaxed))
+                if (!band->enabled.load (std::memory_order_relaxed))
                     continue;
 
                 auto& f = band->filter;
 
-                const bool typeChanged = band->resetPending.exchange(false, std::memory_order_relaxed);
+                const bool typeChanged = band->resetPending.exchange (false, std::memory_order_relaxed);
 
                 // A new channel count clears the state as well.
                 if (f.getNumChannels() != numChannels)
-                    f.setNumChannels(numChannels);
+                    f.setNumChannels (numChannels);
                 else if (typeChanged)
                     f.reset();
 
-                f.process(piece);
+                f.process (piece);
             }
         }
 
@@ -209,116 +223,116 @@ void CurveEq::applyEffect(juce::AudioSampleBuffer& b, int startSample, int numSa
             bandLock.exitRead();
     }
 
-    spectrum.write(b, startSample, numSamples);
+    spectrum.write (b, startSample, numSamples);
 }
 
-void CurveEq::sendBandEvent(const juce::String& name, int index)
+void CurveEq::sendBandEvent (const juce::String& name, int index)
 {
-    const juce::ScopedLock sl(statsLock);
+    const juce::ScopedLock sl (statsLock);
 
     if (stats != nullptr)
-        stats->sendEvent(name, index);
+        stats->sendEvent (name, index);
 }
 
 void CurveEq::afterBandListChange()
 {
-    sendOtherChangeMessage(4, juce::sendNotificationAsync);
-    getDispatcher().setNumAttributes(getNumParameters());
+    sendOtherChangeMessage (4, juce::sendNotificationAsync);
+    getDispatcher().setNumAttributes (getNumParameters());
 }
 
-void CurveEq::addFilterBand(double frequency, double linearGain, int index)
+void CurveEq::addFilterBand (double frequency, double linearGain, int index)
 {
-    OptionalAudioLock audioLock(getMainController());
+    OptionalAudioLock audioLock (getMainController());
 
     auto b = makeBand();
-    b->filter.setMode(StaticBiquadSubType::peak);
-    b->filter.setGain(linearGain);
-    b->filter.setFrequency(frequency);
+    b->filter.setMode (StaticBiquadSubType::peak);
+    b->filter.setGain (linearGain);
+    b->filter.setFrequency (frequency);
 
     int eventIndex = index;
 
     {
-        SimpleReadWriteLock::ScopedWriteLock sl(bandLock);
+        SimpleReadWriteLock::ScopedWriteLock sl (bandLock);
 
-        if (index < 0 || index >= static_cast<int>(bands.size()))
+        if (index < 0 || index >= static_cast<int> (bands.size()))
         {
             if (index < 0)
-                eventIndex = static_cast<int>(bands.size());
+                eventIndex = static_cast<int> (bands.size());
 
-            bands.push_back(std::move(b));
+            bands.push_back (std::move (b));
         }
         else
         {
-            bands.insert(bands.begin() + index, std::move(b));
+            bands.insert (bands.begin() + index, std::move (b));
         }
     }
 
-    sendBandEvent("BandAdded", eventIndex);
+    sendBandEvent ("BandAdded", eventIndex);
     afterBandListChange();
 }
 
-void CurveEq::removeFilterBand(int index)
+void CurveEq::removeFilterBand (int index)
 {
-    OptionalAudioLock audioLock(getMainController());
+    OptionalAudioLock audioLock (getMainController());
     std::unique_ptr<Band> removed;
 
     {
-        SimpleReadWriteLock::ScopedWriteLock sl(bandLock);
+        SimpleReadWriteLock::ScopedWriteLock sl (bandLock);
 
         if (index == -1)
-            index = static_cast<int>(bands.size()) - 1;
+            index = static_cast<int> (bands.size()) - 1;
 
-        if (!juce::isPositiveAndBelow(index, static_cast<int>(bands.size())))
+        if (!juce::isPositiveAndBelow (index, static_cast<int> (bands.size())))
             return;
 
-        removed = std::move(bands[static_cast<size_t>(index)]);
-        bands.erase(bands.begin() + index);
+        removed = std::move (bands[static_cast<size_t> (index)]);
+        bands.erase (bands.begin() + index);
 
         if (bands.size() < bands.capacity() / 2)
             bands.shrink_to_fit();
     }
 
     removed.reset();
-    sendBandEvent("BandRemoved", index);
+    sendBandEvent ("BandRemoved", index);
     afterBandListChange();
 }
 
-void CurveEq::setFFTEnabled(bool shouldBeEnabled)
+void CurveEq::setFFTEnabled (bool shouldBeEnabled)
 {
-    spectrum.setActive(shouldBeEnabled);
+    spectrum.setActive (shouldBeEnabled);
 
-    const juce::ScopedLock sl(statsLock);
+    const juce::ScopedLock sl (statsLock);
 
     if (stats != nullptr)
-        stats->sendEvent("FFTEnabled", shouldBeEnabled);
+        stats->sendEvent ("FFTEnabled", shouldBeEnabled);
 }
 
-FilterDisplayCoefficients CurveEq::getDisplayCoefficients(int bandIndex) const
+FilterDisplayCoefficients CurveEq::getDisplayCoefficients (int bandIndex) const
 {
-    SimpleReadWriteLock::ScopedReadLock sl(bandLock);
+    SimpleReadWriteLock::ScopedReadLock sl (bandLock);
 
-    if (!juce::isPositiveAndBelow(bandIndex, static_cast<int>(bands.size())))
+    if (!juce::isPositiveAndBelow (bandIndex, static_cast<int> (bands.size())))
         return {};
 
-    return bands[static_cast<size_t>(bandIndex)]->filter.getDisplayCoefficients();
+    return bands[static_cast<size_t> (bandIndex)]->filter.getDisplayCoefficients();
 }
 
-juce::String CurveEq::getTypeName(int bandIndex) const
+juce::String CurveEq::getTypeName (int bandIndex) const
 {
-    SimpleReadWriteLock::ScopedReadLock sl(bandLock);
+    SimpleReadWriteLock::ScopedReadLock sl (bandLock);
 
-    if (!juce::isPositiveAndBelow(bandIndex, static_cast<int>(bands.size())))
+    if (!juce::isPositiveAndBelow (bandIndex, static_cast<int> (bands.size())))
         return {};
 
-    return StaticBiquadSubType::getModeNames()[bands[static_cast<size_t>(bandIndex)]->filter.getMode()];
+    return StaticBiquadSubType::getModeNames()[bands[static_cast<size_t> (bandIndex)]->filter.getMode()];
 }
 
 CurveEqFilterStats::Ptr CurveEq::createFilterStatistics()
 {
-    const juce::ScopedLock sl(statsLock);
+    const juce::ScopedLock sl (statsLock);
 
     if (stats == nullptr)
-        stats = new CurveEqFilterStats(*this);
+        stats = new CurveEqFilterStats (*this);
 
     return stats;
 }
@@ -328,48 +342,49 @@ juce::ValueTree CurveEq::exportAsValueTree() const
     auto v = MasterEffectProcessor::exportAsValueTree();
     const int numAttributes = getNumParameters();
 
-    v.setProperty("NumFilters", numAttributes / BandOffset, nullptr);
+    v.setProperty ("NumFilters", numAttributes / BandOffset, nullptr);
 
     for (int i = 0; i < numAttributes; ++i)
-        v.setProperty(bandProperty(i), static_cast<double>(getAttribute(i)), nullptr);
+        v.setProperty (bandProperty (i), static_cast<double> (getAttribute (i)), nullptr);
 
-    v.setProperty("FFTEnabled", isFFTEnabled(), nullptr);
+    v.setProperty ("FFTEnabled", isFFTEnabled(), nullptr);
     return v;
 }
 
-void CurveEq::restoreFromValueTree(const juce::ValueTree& v)
+void CurveEq::restoreFromValueTree (const juce::ValueTree& v)
 {
     {
-        OptionalAudioLock audioLock(getMainController());
+        OptionalAudioLock audioLock (getMainController());
 
-        MasterEffectProcessor::restoreFromValueTree(v);
+        MasterEffectProcessor::restoreFromValueTree (v);
 
-        const int numFilters = juce::jmax(0, static_cast<int>(v.getProperty("NumFilters", 0)));
+        const int numFilters = juce::jmax (0, static_cast<int> (v.getProperty ("NumFilters", 0)));
         std::vector<std::unique_ptr<Band>> newBands;
-        newBands.reserve(static_cast<size_t>(numFilters));
+        newBands.reserve (static_cast<size_t> (numFilters));
 
         for (int i = 0; i < numFilters; ++i)
-            newBands.push_back(makeBand());
+            newBands.push_back (makeBand());
 
         {
-            SimpleReadWriteLock::ScopedWriteLock sl(bandLock);
-            bands.swap(newBands);
+            SimpleReadWriteLock::ScopedWriteLock sl (bandLock);
+            bands.swap (newBands);
         }
 
         newBands.clear();
 
         for (int i = 0; i < numFilters * BandOffset; ++i)
-            setAttribute(i, static_cast<float>(v.getProperty(bandProperty(i), 0.0)), juce::dontSendNotification);
+            setAttribute (i, static_cast<float> (v.getProperty (bandProperty (i), 0.0)), juce::dontSendNotification);
     }
 
-    getDispatcher().setNumAttributes(getNumParameters());
-    setFFTEnabled(v.getProperty("FFTEnabled", false));
+    getDispatcher().setNumAttributes (getNumParameters());
+    setFFTEnabled (v.getProperty ("FFTEnabled", false));
 }
 
 void registerCurveEqType()
 {
-    ProcessorCreators::add(CurveEq::getClassType(), [](const ProcessorCreationArgs& a) -> Processor*
-                           { return new CurveEq(a.mainController, a.id); });
+    ProcessorCreators::add (CurveEq::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new CurveEq (a.mainController, a.id); });
 }
 
 namespace

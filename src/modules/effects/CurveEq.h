@@ -31,8 +31,8 @@ public:
     struct Band
     {
         Filter filter;
-        std::atomic<bool> enabled{true};
-        std::atomic<bool> resetPending{false}; // a new type clears the state on the audio thread
+        std::atomic<bool> enabled{ true };
+        std::atomic<bool> resetPending{ false }; // a new type clears the state on the audio thread
     };
 
     enum Parameters
@@ -48,7 +48,7 @@ public:
     static constexpr double smoothingTime = 0.28;
     static constexpr int pieceSize = 64;
 
-    CurveEq(MainController* mc, const juce::String& id);
+    CurveEq (MainController* mc, const juce::String& id);
     ~CurveEq() override;
 
     static juce::Identifier getClassType() { return "CurveEq"; }
@@ -57,38 +57,38 @@ public:
     juce::String getName() const override { return "Parametriq EQ"; }
     juce::String getDescription() const override { return "A parametric EQ with a variable amount of filter bands."; }
 
-    float getAttribute(int index) const override;
-    float getDefaultValue(int) const override { return 1.0f; }
+    float getAttribute (int index) const override;
+    float getDefaultValue (int) const override { return 1.0f; }
     int getNumParameters() const override;
 
-    void prepareToPlay(double sampleRate, int blockSize) override;
+    void prepareToPlay (double sampleRate, int blockSize) override;
 
     bool hasTail() const override { return false; }
     bool isSuspendedOnSilence() const override { return true; }
 
     /** Audio thread. */
-    void applyEffect(juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree(const juce::ValueTree& v) override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
 
     /** Message or loading thread. Inserts a peak band; an index of -1 or past the end appends. */
-    void addFilterBand(double frequency, double linearGain, int index = -1);
+    void addFilterBand (double frequency, double linearGain, int index = -1);
 
     /** Message or loading thread. An invalid index removes nothing and announces nothing. */
-    void removeFilterBand(int index);
+    void removeFilterBand (int index);
 
     /** Any non-audio thread. */
-    void setFFTEnabled(bool shouldBeEnabled);
+    void setFFTEnabled (bool shouldBeEnabled);
     bool isFFTEnabled() const noexcept { return spectrum.isActive(); }
 
     int getNumFilterBands() const;
 
     /** The band's target curve for drawing; an empty record for a bad index. */
-    FilterDisplayCoefficients getDisplayCoefficients(int bandIndex) const;
+    FilterDisplayCoefficients getDisplayCoefficients (int bandIndex) const;
 
     /** The band's type name, empty for a bad index. */
-    juce::String getTypeName(int bandIndex) const;
+    juce::String getTypeName (int bandIndex) const;
 
     SimpleReadWriteLock& getBandLock() const noexcept { return bandLock; }
     CurveEqSpectrumBuffer& getSpectrumBuffer() noexcept { return spectrum; }
@@ -97,12 +97,12 @@ public:
     CurveEqFilterStats::Ptr createFilterStatistics();
 
 protected:
-    void applyAttribute(int index, float value) override;
+    void applyAttribute (int index, float value) override;
 
 private:
     std::unique_ptr<Band> makeBand() const;
     bool enterBandReadForAudio() const noexcept;
-    void sendBandEvent(const juce::String& name, int index);
+    void sendBandEvent (const juce::String& name, int index);
     void afterBandListChange();
 
     mutable SimpleReadWriteLock bandLock;

@@ -5,7 +5,7 @@
 namespace vezu
 {
 
-CurveEqFilterStats::CurveEqFilterStats(CurveEq& owner) : eq(&owner) {}
+CurveEqFilterStats::CurveEqFilterStats (CurveEq& owner) : eq (&owner) {}
 
 CurveEqFilterStats::~CurveEqFilterStats()
 {
@@ -14,64 +14,64 @@ CurveEqFilterStats::~CurveEqFilterStats()
 
 namespace
 {
-CurveEq* asEq(const juce::WeakReference<Processor>& p)
+CurveEq* asEq (const juce::WeakReference<Processor>& p)
 {
-    return static_cast<CurveEq*>(p.get());
+    return static_cast<CurveEq*> (p.get());
 }
 } // namespace
 
 int CurveEqFilterStats::getNumFilterBands() const
 {
-    auto* e = asEq(eq);
+    auto* e = asEq (eq);
     return e != nullptr ? e->getNumFilterBands() : 0;
 }
 
-void CurveEqFilterStats::removeFilterBand(int index)
+void CurveEqFilterStats::removeFilterBand (int index)
 {
-    if (auto* e = asEq(eq))
-        e->removeFilterBand(index);
+    if (auto* e = asEq (eq))
+        e->removeFilterBand (index);
 }
 
-void CurveEqFilterStats::addFilterBand(int index, double frequency, double linearGain)
+void CurveEqFilterStats::addFilterBand (int index, double frequency, double linearGain)
 {
-    if (auto* e = asEq(eq))
-        e->addFilterBand(frequency, linearGain, index);
+    if (auto* e = asEq (eq))
+        e->addFilterBand (frequency, linearGain, index);
 }
 
-FilterDisplayCoefficients CurveEqFilterStats::getCoefficients(int index) const
+FilterDisplayCoefficients CurveEqFilterStats::getCoefficients (int index) const
 {
-    auto* e = asEq(eq);
-    return e != nullptr ? e->getDisplayCoefficients(index) : FilterDisplayCoefficients();
+    auto* e = asEq (eq);
+    return e != nullptr ? e->getDisplayCoefficients (index) : FilterDisplayCoefficients();
 }
 
 SimpleReadWriteLock* CurveEqFilterStats::getBandLock() const
 {
-    auto* e = asEq(eq);
+    auto* e = asEq (eq);
     return e != nullptr ? &e->getBandLock() : nullptr;
 }
 
-juce::String CurveEqFilterStats::getTypeName(int index) const
+juce::String CurveEqFilterStats::getTypeName (int index) const
 {
-    auto* e = asEq(eq);
-    return e != nullptr ? e->getTypeName(index) : juce::String();
+    auto* e = asEq (eq);
+    return e != nullptr ? e->getTypeName (index) : juce::String();
 }
 
 CurveEqSpectrumBuffer* CurveEqFilterStats::getFFTBuffer() const
 {
-    auto* e = asEq(eq);
+    auto* e = asEq (eq);
     return e != nullptr ? &e->getSpectrumBuffer() : nullptr;
 }
 
 juce::StringArray CurveEqFilterStats::getFilterModes()
 {
-    return {"Low Pass", "High Pass", "Low Shelf", "High Shelf", "Peak"};
+    return { "Low Pass", "High Pass", "Low Shelf", "High Shelf", "Peak" };
 }
 
-void CurveEqFilterStats::sendEvent(const juce::String& eventName, const juce::var& value)
+void CurveEqFilterStats::sendEvent (const juce::String& eventName, const juce::var& value)
 {
     {
-        const juce::ScopedLock sl(queueLock);
-        queue.add({eventName, value});
+        const juce::ScopedLock sl (queueLock);
+        queue.add ({ eventName, value });
     }
 
     triggerAsyncUpdate();
@@ -82,12 +82,12 @@ void CurveEqFilterStats::handleAsyncUpdate()
     juce::Array<std::pair<juce::String, juce::var>> events;
 
     {
-        const juce::ScopedLock sl(queueLock);
-        events.swapWith(queue);
+        const juce::ScopedLock sl (queueLock);
+        events.swapWith (queue);
     }
 
     for (const auto& e : events)
-        listeners.call([&e](Listener& l) { l.bandEvent(e.first, e.second); });
+        listeners.call ([&e] (Listener& l) { l.bandEvent (e.first, e.second); });
 }
 
 } // namespace vezu

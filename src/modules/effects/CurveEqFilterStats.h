@@ -19,8 +19,7 @@ class CurveEqSpectrumBuffer;
 
     Events ("BandAdded", "BandRemoved", "FFTEnabled") are queued from any non-audio thread and
     delivered to listeners on the message thread. */
-class CurveEqFilterStats : public juce::ReferenceCountedObject,
-                           private juce::AsyncUpdater
+class CurveEqFilterStats : public juce::ReferenceCountedObject, private juce::AsyncUpdater
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<CurveEqFilterStats>;
@@ -28,28 +27,28 @@ public:
     struct Listener
     {
         virtual ~Listener() = default;
-        virtual void bandEvent(const juce::String& eventName, const juce::var& value) = 0;
+        virtual void bandEvent (const juce::String& eventName, const juce::var& value) = 0;
     };
 
-    explicit CurveEqFilterStats(CurveEq& owner);
+    explicit CurveEqFilterStats (CurveEq& owner);
     ~CurveEqFilterStats() override;
 
     int getNumFilterBands() const;
-    void removeFilterBand(int index);
-    void addFilterBand(int index, double frequency, double linearGain);
-    FilterDisplayCoefficients getCoefficients(int index) const;
+    void removeFilterBand (int index);
+    void addFilterBand (int index, double frequency, double linearGain);
+    FilterDisplayCoefficients getCoefficients (int index) const;
     SimpleReadWriteLock* getBandLock() const;
-    juce::String getTypeName(int index) const;
+    juce::String getTypeName (int index) const;
     CurveEqSpectrumBuffer* getFFTBuffer() const;
-    static int getAttributeIndex(int band, int parameter) noexcept { return band * 5 + parameter; }
+    static int getAttributeIndex (int band, int parameter) noexcept { return band * 5 + parameter; }
     static juce::StringArray getFilterModes();
 
     /** Message thread. */
-    void addListener(Listener* l) { listeners.add(l); }
-    void removeListener(Listener* l) { listeners.remove(l); }
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
 
     /** Any non-audio thread: queues the event for the message thread. */
-    void sendEvent(const juce::String& eventName, const juce::var& value);
+    void sendEvent (const juce::String& eventName, const juce::var& value);
 
     /** Message thread: delivers what is queued now (tests and synchronous callers). */
     void flushEvents() { handleUpdateNowIfNeeded(); }

@@ -21,27 +21,27 @@ public:
     static constexpr int numChannels = 2;
     static constexpr int defaultLength = 8192;
 
-    explicit CurveEqSpectrumBuffer(int length = defaultLength);
+    explicit CurveEqSpectrumBuffer (int length = defaultLength);
 
-    void setActive(bool shouldBeActive) noexcept { active.store(shouldBeActive); }
+    void setActive (bool shouldBeActive) noexcept { active.store (shouldBeActive); }
     bool isActive() const noexcept { return active.load(); }
 
     /** Audio thread: appends the range of every channel of the source (a mono source fills
         both channels). Does nothing while inactive. */
-    void write(const juce::AudioBuffer<float>& source, int startSample, int numSamples) noexcept;
+    void write (const juce::AudioBuffer<float>& source, int startSample, int numSamples) noexcept;
 
     /** The last destination.getNumSamples() samples in order, oldest first. */
-    void copyLatest(juce::AudioBuffer<float>& destination) const;
+    void copyLatest (juce::AudioBuffer<float>& destination) const;
 
     int getLength() const noexcept { return buffer.getNumSamples(); }
     int getWriteIndex() const noexcept { return writeIndex.load(); }
 
 private:
     juce::AudioBuffer<float> buffer;
-    std::atomic<int> writeIndex{0};
-    std::atomic<bool> active{false};
+    std::atomic<int> writeIndex{ 0 };
+    std::atomic<bool> active{ false };
 
-    JUCE_DECLARE_NON_COPYABLE(CurveEqSpectrumBuffer)
+    JUCE_DECLARE_NON_COPYABLE (CurveEqSpectrumBuffer)
 };
 
 } // namespace vezu

@@ -6,13 +6,13 @@
 namespace vezu
 {
 
-DynamicsEffect::DynamicsEffect (MainController* mc, const juce::String& id)
-    : MasterEffectProcessor (mc, id)
+DynamicsEffect::DynamicsEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
 {
-    for (const char* name : { "GateEnabled", "GateThreshold", "GateAttack", "GateRelease", "GateReduction",
-                              "CompressorEnabled", "CompressorThreshold", "CompressorRatio", "CompressorAttack",
-                              "CompressorRelease", "CompressorReduction", "CompressorMakeup", "LimiterEnabled",
-                              "LimiterThreshold", "LimiterAttack", "LimiterRelease", "LimiterReduction", "LimiterMakeup" })
+    for (const char* name :
+         { "GateEnabled", "GateThreshold", "GateAttack", "GateRelease", "GateReduction", "CompressorEnabled",
+           "CompressorThreshold", "CompressorRatio", "CompressorAttack", "CompressorRelease", "CompressorReduction",
+           "CompressorMakeup", "LimiterEnabled", "LimiterThreshold", "LimiterAttack", "LimiterRelease",
+           "LimiterReduction", "LimiterMakeup" })
         parameterNames.add (name);
 
     completeModulationChains();
@@ -29,25 +29,44 @@ float DynamicsEffect::getAttribute (int index) const
 
     switch (index)
     {
-        case GateEnabled:         return onOff (core.isGateEnabled());
-        case GateThreshold:       return (float) core.getGate().getThreshold();
-        case GateAttack:          return (float) core.getGate().getAttack();
-        case GateRelease:         return (float) core.getGate().getRelease();
-        case GateReduction:       return core.getGateReduction();
-        case CompressorEnabled:   return onOff (core.isCompressorEnabled());
-        case CompressorThreshold: return (float) core.getCompressor().getThreshold();
-        case CompressorRatio:     return (float) core.getCompressor().getRatio();
-        case CompressorAttack:    return (float) core.getCompressor().getAttack();
-        case CompressorRelease:   return (float) core.getCompressor().getRelease();
-        case CompressorReduction: return core.getCompressorReduction();
-        case CompressorMakeup:    return onOff (core.isCompressorMakeupOn());
-        case LimiterEnabled:      return onOff (core.isLimiterEnabled());
-        case LimiterThreshold:    return (float) core.getLimiter().getThreshold();
-        case LimiterAttack:       return (float) core.getLimiter().getAttack();
-        case LimiterRelease:      return (float) core.getLimiter().getRelease();
-        case LimiterReduction:    return core.getLimiterReduction();
-        case LimiterMakeup:       return onOff (core.isLimiterMakeupOn());
-        default:                  return 0.0f;
+    case GateEnabled:
+        return onOff (core.isGateEnabled());
+    case GateThreshold:
+        return (float) core.getGate().getThreshold();
+    case GateAttack:
+        return (float) core.getGate().getAttack();
+    case GateRelease:
+        return (float) core.getGate().getRelease();
+    case GateReduction:
+        return core.getGateReduction();
+    case CompressorEnabled:
+        return onOff (core.isCompressorEnabled());
+    case CompressorThreshold:
+        return (float) core.getCompressor().getThreshold();
+    case CompressorRatio:
+        return (float) core.getCompressor().getRatio();
+    case CompressorAttack:
+        return (float) core.getCompressor().getAttack();
+    case CompressorRelease:
+        return (float) core.getCompressor().getRelease();
+    case CompressorReduction:
+        return core.getCompressorReduction();
+    case CompressorMakeup:
+        return onOff (core.isCompressorMakeupOn());
+    case LimiterEnabled:
+        return onOff (core.isLimiterEnabled());
+    case LimiterThreshold:
+        return (float) core.getLimiter().getThreshold();
+    case LimiterAttack:
+        return (float) core.getLimiter().getAttack();
+    case LimiterRelease:
+        return (float) core.getLimiter().getRelease();
+    case LimiterReduction:
+        return core.getLimiterReduction();
+    case LimiterMakeup:
+        return onOff (core.isLimiterMakeupOn());
+    default:
+        return 0.0f;
     }
 }
 
@@ -55,15 +74,20 @@ float DynamicsEffect::getDefaultValue (int index) const
 {
     switch (index)
     {
-        case GateThreshold:     return -100.0f;
-        case GateAttack:
-        case CompressorAttack:
-        case LimiterAttack:     return 10.0f;
-        case GateRelease:
-        case CompressorRelease:
-        case LimiterRelease:    return 40.0f;
-        case CompressorRatio:   return 1.0f;
-        default:                return 0.0f;
+    case GateThreshold:
+        return -100.0f;
+    case GateAttack:
+    case CompressorAttack:
+    case LimiterAttack:
+        return 10.0f;
+    case GateRelease:
+    case CompressorRelease:
+    case LimiterRelease:
+        return 40.0f;
+    case CompressorRatio:
+        return 1.0f;
+    default:
+        return 0.0f;
     }
 }
 
@@ -73,22 +97,53 @@ void DynamicsEffect::applyAttribute (int index, float value)
 
     switch (index)
     {
-        case GateEnabled:         core.setGateEnabled (on); break;
-        case GateThreshold:       core.setGateThreshold (value); break;
-        case GateAttack:          core.setGateAttack (value); break;
-        case GateRelease:         core.setGateRelease (value); break;
-        case CompressorEnabled:   core.setCompressorEnabled (on); break;
-        case CompressorThreshold: core.setCompressorThreshold (value); break;
-        case CompressorRatio:     core.setCompressorRatio (value); break; // below 1 compresses nothing
-        case CompressorAttack:    core.setCompressorAttack (value); break;
-        case CompressorRelease:   core.setCompressorRelease (value); break;
-        case CompressorMakeup:    core.setCompressorMakeup (on); break;
-        case LimiterEnabled:      core.setLimiterEnabled (on); break;
-        case LimiterThreshold:    core.setLimiterThreshold (value); break;
-        case LimiterAttack:       core.setLimiterAttack (value); break;
-        case LimiterRelease:      core.setLimiterRelease (value); break;
-        case LimiterMakeup:       core.setLimiterMakeup (on); break;
-        default:                  break; // the reduction values are read-only
+    case GateEnabled:
+        core.setGateEnabled (on);
+        break;
+    case GateThreshold:
+        core.setGateThreshold (value);
+        break;
+    case GateAttack:
+        core.setGateAttack (value);
+        break;
+    case GateRelease:
+        core.setGateRelease (value);
+        break;
+    case CompressorEnabled:
+        core.setCompressorEnabled (on);
+        break;
+    case CompressorThreshold:
+        core.setCompressorThreshold (value);
+        break;
+    case CompressorRatio:
+        core.setCompressorRatio (value);
+        break; // below 1 compresses nothing
+    case CompressorAttack:
+        core.setCompressorAttack (value);
+        break;
+    case CompressorRelease:
+        core.setCompressorRelease (value);
+        break;
+    case CompressorMakeup:
+        core.setCompressorMakeup (on);
+        break;
+    case LimiterEnabled:
+        core.setLimiterEnabled (on);
+        break;
+    case LimiterThreshold:
+        core.setLimiterThreshold (value);
+        break;
+    case LimiterAttack:
+        core.setLimiterAttack (value);
+        break;
+    case LimiterRelease:
+        core.setLimiterRelease (value);
+        break;
+    case LimiterMakeup:
+        core.setLimiterMakeup (on);
+        break;
+    default:
+        break; // the reduction values are read-only
     }
 }
 
@@ -111,10 +166,10 @@ void DynamicsEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, i
 const juce::Array<int>& DynamicsEffect::getStoredAttributes()
 {
     // The make-up switches come after the thresholds and the ratio they are computed from.
-    static const juce::Array<int> stored { GateEnabled, GateThreshold, GateAttack, GateRelease,
-                                           CompressorEnabled, CompressorThreshold, CompressorRatio, CompressorAttack,
-                                           CompressorRelease, LimiterEnabled, LimiterThreshold, LimiterAttack,
-                                           LimiterRelease, CompressorMakeup, LimiterMakeup };
+    static const juce::Array<int> stored{ GateEnabled,       GateThreshold,       GateAttack,       GateRelease,
+                                          CompressorEnabled, CompressorThreshold, CompressorRatio,  CompressorAttack,
+                                          CompressorRelease, LimiterEnabled,      LimiterThreshold, LimiterAttack,
+                                          LimiterRelease,    CompressorMakeup,    LimiterMakeup };
     return stored;
 }
 
@@ -133,7 +188,8 @@ void DynamicsEffect::restoreFromValueTree (const juce::ValueTree& v)
 
 namespace
 {
-const bool dynamicsEffectRegistered = (ProcessorCreators::add (DynamicsEffect::getClassType(), [] (const ProcessorCreationArgs& a) -> Processor*
+const bool dynamicsEffectRegistered = (ProcessorCreators::add (DynamicsEffect::getClassType(),
+                                                               [] (const ProcessorCreationArgs& a) -> Processor*
                                                                { return new DynamicsEffect (a.mainController, a.id); }),
                                        true);
 } // namespace

@@ -23,11 +23,11 @@ void EffectAttributeState::restoreAttributes (Processor& p, const juce::ValueTre
         // Text that is not a number, and values that are not finite, fall back as well.
         if (property.isInt() || property.isInt64() || property.isDouble() || property.isBool())
             value = (float) property;
-        else if (property.isString() && property.toString().trim().containsOnly ("0123456789.-+eE")
-                 && property.toString().trim().isNotEmpty())
+        else if (property.isString() && property.toString().trim().containsOnly ("0123456789.-+eE") &&
+                 property.toString().trim().isNotEmpty())
             value = (float) property.toString().getDoubleValue();
 
-        if (! std::isfinite (value))
+        if (!std::isfinite (value))
             value = p.getDefaultValue (i);
 
         p.setAttribute (i, value, juce::dontSendNotification);

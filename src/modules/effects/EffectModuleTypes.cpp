@@ -10,10 +10,10 @@ namespace vezu
 
 namespace
 {
-template <typename EffectType>
-void addCreator()
+template <typename EffectType> void addCreator()
 {
-    ProcessorCreators::add (EffectType::getClassType(), [] (const ProcessorCreationArgs& a) -> Processor*
+    ProcessorCreators::add (EffectType::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
                             { return new EffectType (a.mainController, a.id); });
 }
 } // namespace

@@ -8,8 +8,7 @@
 namespace vezu
 {
 
-GainEffect::GainEffect (MainController* mc, const juce::String& id)
-    : MasterEffectProcessor (mc, id)
+GainEffect::GainEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
 {
     // The pan chain adds its modulators' values; it is only read while it holds any.
     chains[GainChain] = std::make_unique<ModulatorChain> (mc, "Gain Modulation", 1, ModulatorChain::GainMode, this);
@@ -57,12 +56,18 @@ float GainEffect::getAttribute (int index) const
 {
     switch (index)
     {
-        case Gain:           return core.getGainDecibels();
-        case Delay:          return core.getDelayMilliseconds();
-        case Width:          return core.getWidthPercent();
-        case Balance:        return core.getBalance();
-        case InvertPolarity: return core.isPolarityInverted() ? 1.0f : 0.0f;
-        default:             return 1.0f;
+    case Gain:
+        return core.getGainDecibels();
+    case Delay:
+        return core.getDelayMilliseconds();
+    case Width:
+        return core.getWidthPercent();
+    case Balance:
+        return core.getBalance();
+    case InvertPolarity:
+        return core.isPolarityInverted() ? 1.0f : 0.0f;
+    default:
+        return 1.0f;
     }
 }
 
@@ -70,12 +75,15 @@ float GainEffect::getDefaultValue (int index) const
 {
     switch (index)
     {
-        case Gain:
-        case Delay:
-        case Balance:
-        case InvertPolarity: return 0.0f;
-        case Width:          return 100.0f;
-        default:             return 1.0f;
+    case Gain:
+    case Delay:
+    case Balance:
+    case InvertPolarity:
+        return 0.0f;
+    case Width:
+        return 100.0f;
+    default:
+        return 1.0f;
     }
 }
 
@@ -83,12 +91,23 @@ void GainEffect::applyAttribute (int index, float value)
 {
     switch (index)
     {
-        case Gain:           core.setGainDecibels (value); break;
-        case Delay:          core.setDelayMilliseconds (value); break;
-        case Width:          core.setWidthPercent (value); break;
-        case Balance:        core.setBalance (value); break;
-        case InvertPolarity: core.setInvertPolarity (value != 0.0f); break;
-        default:             break;
+    case Gain:
+        core.setGainDecibels (value);
+        break;
+    case Delay:
+        core.setDelayMilliseconds (value);
+        break;
+    case Width:
+        core.setWidthPercent (value);
+        break;
+    case Balance:
+        core.setBalance (value);
+        break;
+    case InvertPolarity:
+        core.setInvertPolarity (value != 0.0f);
+        break;
+    default:
+        break;
     }
 }
 
@@ -172,26 +191,27 @@ juce::String GainEffect::getChainValueText (int chainIndex, float v) const
 {
     switch (chainIndex)
     {
-        case GainChain:
-        {
-            const float product = v * core.getLinearGain();
-            const float db = product > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (product)) : -100.0f;
-            return juce::String (db, 1) + " dB";
-        }
-        case DelayChain:
-            return juce::String (juce::roundToInt (core.getDelayMilliseconds() * v)) + " ms";
-        case WidthChain:
-            return juce::String (juce::roundToInt (((core.getWidthPercent() / 100.0f - 1.0f) * v + 1.0f) * 100.0f)) + "%";
-        case BalanceChain:
-            return formatBalanceText (core.getBalance() * v);
-        default:
-            return {};
+    case GainChain:
+    {
+        const float product = v * core.getLinearGain();
+        const float db = product > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (product)) : -100.0f;
+        return juce::String (db, 1) + " dB";
+    }
+    case DelayChain:
+        return juce::String (juce::roundToInt (core.getDelayMilliseconds() * v)) + " ms";
+    case WidthChain:
+        return juce::String (juce::roundToInt (((core.getWidthPercent() / 100.0f - 1.0f) * v + 1.0f) * 100.0f)) + "%";
+    case BalanceChain:
+        return formatBalanceText (core.getBalance() * v);
+    default:
+        return {};
     }
 }
 
 namespace
 {
-const bool gainEffectRegistered = (ProcessorCreators::add (GainEffect::getClassType(), [] (const ProcessorCreationArgs& a) -> Processor*
+const bool gainEffectRegistered = (ProcessorCreators::add (GainEffect::getClassType(),
+                                                           [] (const ProcessorCreationArgs& a) -> Processor*
                                                            { return new GainEffect (a.mainController, a.id); }),
                                    true);
 } // namespace

@@ -5,8 +5,7 @@
 namespace vezu
 {
 
-RouteEffect::RouteEffect (MainController* mc, const juce::String& id)
-    : MasterEffectProcessor (mc, id)
+RouteEffect::RouteEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
 {
     getMatrix().setEditorFlag (1, false);
     completeModulationChains();
@@ -14,7 +13,8 @@ RouteEffect::RouteEffect (MainController* mc, const juce::String& id)
 
 juce::String RouteEffect::getDescription() const
 {
-    return "A signal chain tool that allows to duplicate and send the signal to other channels to build AUX signal paths.";
+    return "A signal chain tool that allows to duplicate and send the signal to other channels to build AUX signal "
+           "paths.";
 }
 
 void RouteEffect::storeMatrixPeaks (const juce::AudioSampleBuffer& b, bool isSource) noexcept
@@ -44,7 +44,7 @@ void RouteEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)
     {
         const int target = m.getSendForSourceChannel (source);
 
-        if (! juce::isPositiveAndBelow (target, numDestinations))
+        if (!juce::isPositiveAndBelow (target, numDestinations))
             continue;
 
         // A send to the own channel doubles it; the copy behind addFrom must not overlap.
@@ -62,7 +62,8 @@ void RouteEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)
 
 namespace
 {
-const bool routeEffectRegistered = (ProcessorCreators::add (RouteEffect::getClassType(), [] (const ProcessorCreationArgs& a) -> Processor*
+const bool routeEffectRegistered = (ProcessorCreators::add (RouteEffect::getClassType(),
+                                                            [] (const ProcessorCreationArgs& a) -> Processor*
                                                             { return new RouteEffect (a.mainController, a.id); }),
                                     true);
 } // namespace

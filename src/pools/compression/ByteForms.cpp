@@ -15,12 +15,12 @@ namespace
 class ValueTreeStreamCheck
 {
 public:
-    ValueTreeStreamCheck(const void* data, size_t size) : bytes(static_cast<const juce::uint8*>(data)), end(size) {}
+    ValueTreeStreamCheck (const void* data, size_t size) : bytes (static_cast<const juce::uint8*> (data)), end (size) {}
 
     bool isValidTree()
     {
         bool treeIsValid = false;
-        return checkTree(0, treeIsValid) && treeIsValid;
+        return checkTree (0, treeIsValid) && treeIsValid;
     }
 
 private:
@@ -28,7 +28,7 @@ private:
 
     size_t remaining() const noexcept { return end - position; }
 
-    bool skip(size_t numBytes)
+    bool skip (size_t numBytes)
     {
         if (numBytes > remaining())
             return false;
@@ -37,29 +37,29 @@ private:
         return true;
     }
 
-    bool readString(bool& isEmpty)
+    bool readString (bool& isEmpty)
     {
         if (remaining() == 0)
             return false;
 
         const auto* start = bytes + position;
-        const auto* terminator = static_cast<const juce::uint8*>(std::memchr(start, 0, remaining()));
+        const auto* terminator = static_cast<const juce::uint8*> (std::memchr (start, 0, remaining()));
 
         if (terminator == nullptr)
             return false;
 
         isEmpty = terminator == start;
-        position += size_t(terminator - start) + 1;
+        position += size_t (terminator - start) + 1;
         return true;
     }
 
-    bool readCompressedInt(int& value)
+    bool readCompressedInt (int& value)
     {
         if (remaining() < 1)
             return false;
 
         const auto sizeByte = bytes[position++];
-        const auto numBytes = int(sizeByte & 0x7f);
+        const auto numBytes = int (sizeByte & 0x7f);
 
         if (sizeByte == 0)
         {
@@ -67,28 +67,28 @@ private:
             return true;
         }
 
-        if (numBytes > 4 || remaining() < size_t(numBytes))
+        if (numBytes > 4 || remaining() < size_t (numBytes))
             return false;
 
         juce::uint32 magnitude = 0;
         for (int i = 0; i < numBytes; ++i)
-            magnitude |= juce::uint32(bytes[position + size_t(i)]) << (8 * i);
+            magnitude |= juce::uint32 (bytes[position + size_t (i)]) << (8 * i);
 
-        position += size_t(numBytes);
-        value = (sizeByte & 0x80) != 0 ? -int(magnitude) : int(magnitude);
+        position += size_t (numBytes);
+        value = (sizeByte & 0x80) != 0 ? -int (magnitude) : int (magnitude);
         return true;
     }
 
-    bool readCount(int& count)
+    bool readCount (int& count)
     {
         // Every counted item takes at least one byte, so a count beyond the rest is damage.
-        return readCompressedInt(count) && count >= 0 && size_t(count) <= remaining();
+        return readCompressedInt (count) && count >= 0 && size_t (count) <= remaining();
     }
 
-    bool checkVar(int depth)
+    bool checkVar (int depth)
     {
         int numBytes = 0;
-        if (! readCompressedInt(numBytes))
+        if (!readCompressedInt (numBytes))
             return false;
 
         if (numBytes <= 0)
@@ -99,66 +99,71 @@ private:
 
         switch (bytes[position++])
         {
-            case 1: return skip(4);
-            case 6: return skip(8);
-            case 2:
-            case 3: return true;
-            case 4: return skip(8);
-            case 7:
-            {
-                int count = 0;
-                if (! readCount(count))
+        case 1:
+            return skip (4);
+        case 6:
+            return skip (8);
+        case 2:
+        case 3:
+            return true;
+        case 4:
+            return skip (8);
+        case 7:
+        {
+            int count = 0;
+            if (!readCount (count))
+                return false;
+
+            for (int i = 0; i < count; ++i)
+                if (!checkVar (depth + 1))
                     return false;
 
-                for (int i = 0; i < count; ++i)
-                    if (! checkVar(depth + 1))
-                        return false;
-
-                return true;
-            }
-            default: return skip(size_t(numBytes - 1));
+            return true;
+        }
+        default:
+            return skip (size_t (numBytes - 1));
         }
     }
 
-    bool checkTree(int depth, bool& treeIsValid)
+    bool checkTree (int depth, bool& treeIsValid)
     {
         if (depth > maxDepth)
             return false;
 
         bool typeIsEmpty = true;
-        if (! readString(typeIsEmpty))
+        if (!readString (typeIsEmpty))
             return false;
 
-        treeIsValid = ! typeIsEmpty;
+        treeIsValid = !typeIsEmpty;
         if (typeIsEmpty)
             return true;
 
         int numProperties = 0;
-        if (! readCount(numProperties))
+        if (!readCount (numProperties))
             return false;
 
         for (int i = 0; i < numProperties; ++i)
         {
             bool nameIsEmpty = true;
-            if (! readString(nameIsEmpty))
+            if (!readString (nameIsEmpty))
                 return false;
 
             // The reader skips the value of a nameless property without reading it.
-            if (! nameIsEmpty && ! checkVar(depth + 1))
+            if (!nameIsEmpty && !checkVar (depth + 1))
                 return false;
         }
 
         int numChildren = 0;
-        if (! readCount(numChildren))
+        if (!readCount (numChildren))
             return false;
 
         for (int i = 0; i < numChildren; ++i)
         {
             bool childIsValid = false;
-            if (! checkTree(depth + 1, childIsValid))
+            if (!checkTree (depth + 1, childIsValid))
                 return false;
 
-            if (! childIsValid)
+            if (!childIsValid)
                 break;
         }
 
@@ -172,75 +177,75 @@ private:
 
 } // namespace
 
-bool readValueTreeFromMemoryBlock(const juce::MemoryBlock& block, juce::ValueTree& tree)
+bool readValueTreeFromMemoryBlock (const juce::MemoryBlock& block, juce::ValueTree& tree)
 {
-    if (! ValueTreeStreamCheck(block.getData(), block.getSize()).isValidTree())
+    if (!ValueTreeStreamCheck (block.getData(), block.getSize()).isValidTree())
     {
         tree = {};
         return false;
     }
 
-    tree = juce::ValueTree::readFromData(block.getData(), block.getSize());
+    tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
     return tree.isValid();
 }
 
 namespace detail
 {
 
-bool writeByteForm(const juce::ValueTree& input, juce::MemoryOutputStream& out)
+bool writeByteForm (const juce::ValueTree& input, juce::MemoryOutputStream& out)
 {
     // An invalid tree writes as an empty type name and no properties or children.
-    input.writeToStream(out);
+    input.writeToStream (out);
     return true;
 }
 
-bool writeByteForm(const juce::String& input, juce::MemoryOutputStream& out)
+bool writeByteForm (const juce::String& input, juce::MemoryOutputStream& out)
 {
-    return out.write(input.toRawUTF8(), input.getNumBytesAsUTF8() + 1);
+    return out.write (input.toRawUTF8(), input.getNumBytesAsUTF8() + 1);
 }
 
-bool writeByteForm(const juce::File& input, juce::MemoryOutputStream& out)
+bool writeByteForm (const juce::File& input, juce::MemoryOutputStream& out)
 {
     // A missing file is a failure: compressing it as empty bytes would hide the fault.
-    if (! input.existsAsFile())
+    if (!input.existsAsFile())
         return false;
 
-    juce::FileInputStream in(input);
+    juce::FileInputStream in (input);
     if (in.failedToOpen())
         return false;
 
     const auto expected = in.getTotalLength();
-    return out.writeFromInputStream(in, -1) == expected;
+    return out.writeFromInputStream (in, -1) == expected;
 }
 
-bool writeByteForm(const juce::MemoryBlock& input, juce::MemoryOutputStream& out)
+bool writeByteForm (const juce::MemoryBlock& input, juce::MemoryOutputStream& out)
 {
-    return out.write(input.getData(), input.getSize());
+    return out.write (input.getData(), input.getSize());
 }
 
-bool readByteForm(const juce::MemoryBlock& bytes, juce::ValueTree& output)
+bool readByteForm (const juce::MemoryBlock& bytes, juce::ValueTree& output)
 {
     juce::ValueTree tree;
-    if (! readValueTreeFromMemoryBlock(bytes, tree))
+    if (!readValueTreeFromMemoryBlock (bytes, tree))
         return false;
 
     output = tree;
     return true;
 }
 
-bool readByteForm(const juce::MemoryBlock& bytes, juce::String& output)
+bool readByteForm (const juce::MemoryBlock& bytes, juce::String& output)
 {
     if (bytes.isEmpty())
         return false;
 
-    const auto* data = static_cast<const char*>(bytes.getData());
-    const auto* terminator = static_cast<const char*>(std::memchr(data, 0, bytes.getSize()));
-    const auto length = terminator != nullptr ? size_t(terminator - data) : bytes.getSize();
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto* terminator = static_cast<const char*> (std::memchr (data, 0, bytes.getSize()));
+    const auto length = terminator != nullptr ? size_t (terminator - data) : bytes.getSize();
 
     if (length == 0)
         return false;
 
-    auto text = juce::String::fromUTF8(data, int(length));
+    auto text = juce::String::fromUTF8 (data, int (length));
     if (text.isEmpty())
         return false;
 
@@ -248,12 +253,13 @@ bool readByteForm(const juce::MemoryBlock& bytes, juce::String& output)
     return true;
 }
 
-bool readByteForm(const juce::MemoryBlock& bytes, const juce::File& output)
+bool readByteForm (const juce::MemoryBlock& bytes, const juce::File& output)
 {
-    return output.getParentDirectory().createDirectory().wasOk() && output.replaceWithData(bytes.getData(), bytes.getSize());
+    return output.getParentDirectory().createDirectory().wasOk() &&
+           output.replaceWithData (bytes.getData(), bytes.getSize());
 }
 
-bool readByteForm(const juce::MemoryBlock& bytes, juce::MemoryBlock& output)
+bool readByteForm (const juce::MemoryBlock& bytes, juce::MemoryBlock& output)
 {
     // Copying an empty block hands a null pointer to memcpy.
     if (bytes.isEmpty())

@@ -20,7 +20,7 @@ namespace vezu
 namespace
 {
 
-juce::MemoryBlock copyOf(const BuiltInDictionary& dictionary)
+juce::MemoryBlock copyOf (const BuiltInDictionary& dictionary)
 {
     return { dictionary.data, dictionary.size };
 }
@@ -47,9 +47,21 @@ BuiltInDictionary SampleMapDictionaryProvider::getDictionary() noexcept
     return { dictionarydata::sampleMap, dictionarydata::sampleMapSize, 0x1B16FB91 };
 }
 
-juce::MemoryBlock PresetDictionaryProvider::createDictionaryData() const { return copyOf(getDictionary()); }
-juce::MemoryBlock JavascriptDictionaryProvider::createDictionaryData() const { return copyOf(getDictionary()); }
-juce::MemoryBlock UserPresetDictionaryProvider::createDictionaryData() const { return copyOf(getDictionary()); }
-juce::MemoryBlock SampleMapDictionaryProvider::createDictionaryData() const { return copyOf(getDictionary()); }
+juce::MemoryBlock PresetDictionaryProvider::createDictionaryData() const
+{
+    return copyOf (getDictionary());
+}
+juce::MemoryBlock JavascriptDictionaryProvider::createDictionaryData() const
+{
+    return copyOf (getDictionary());
+}
+juce::MemoryBlock UserPresetDictionaryProvider::createDictionaryData() const
+{
+    return copyOf (getDictionary());
+}
+juce::MemoryBlock SampleMapDictionaryProvider::createDictionaryData() const
+{
+    return copyOf (getDictionary());
+}
 
 } // namespace vezu

@@ -14,30 +14,28 @@ namespace zstd
 namespace
 {
 
-const juce::String writingFailed("Writing to memory failed");
-const juce::String creationFailed("Creation from memory failed");
-const juce::String unknownContentSize("Can't resolve content size");
+const juce::String writingFailed ("Writing to memory failed");
+const juce::String creationFailed ("Creation from memory failed");
+const juce::String unknownContentSize ("Can't resolve content size");
 
-template <typename Input>
-bool writeInput(const Input& input, juce::MemoryOutputStream& out)
+template <typename Input> bool writeInput (const Input& input, juce::MemoryOutputStream& out)
 {
-    return detail::writeByteForm(input, out);
+    return detail::writeByteForm (input, out);
 }
 
-juce::MemoryBlock toBlock(const juce::MemoryOutputStream& out)
+juce::MemoryBlock toBlock (const juce::MemoryOutputStream& out)
 {
     return { out.getData(), out.getDataSize() };
 }
 
-juce::String errorText(size_t code)
+juce::String errorText (size_t code)
 {
-    return ZSTD_getErrorName(code);
+    return ZSTD_getErrorName (code);
 }
 
 } // namespace
 
-template <class DictionaryProvider>
-ZCompressor<DictionaryProvider>::ZCompressor()
+template <class DictionaryProvider> ZCompressor<DictionaryProvider>::ZCompressor()
 {
     const auto bytes = DictionaryProvider().createDictionaryData();
 
@@ -46,49 +44,49 @@ ZCompressor<DictionaryProvider>::ZCompressor()
 
     if (compressionContext == nullptr || decompressionContext == nullptr)
     {
-        ZSTD_freeCCtx(compressionContext);
-        ZSTD_freeDCtx(decompressionContext);
+        ZSTD_freeCCtx (compressionContext);
+        ZSTD_freeDCtx (decompressionContext);
         throw std::bad_alloc();
     }
 
-    if (! bytes.isEmpty())
+    if (!bytes.isEmpty())
     {
         using Dictionary = ZDictionary<juce::MemoryBlock>;
-        compressionDictionary = new Dictionary(bytes, Dictionary::Use::compression, compressionLevel);
-        decompressionDictionary = new Dictionary(bytes, Dictionary::Use::decompression, compressionLevel);
+        compressionDictionary = new Dictionary (bytes, Dictionary::Use::compression, compressionLevel);
+        decompressionDictionary = new Dictionary (bytes, Dictionary::Use::decompression, compressionLevel);
     }
 }
 
-template <class DictionaryProvider>
-ZCompressor<DictionaryProvider>::~ZCompressor()
+template <class DictionaryProvider> ZCompressor<DictionaryProvider>::~ZCompressor()
 {
-    ZSTD_freeCCtx(compressionContext);
-    ZSTD_freeDCtx(decompressionContext);
+    ZSTD_freeCCtx (compressionContext);
+    ZSTD_freeDCtx (decompressionContext);
 }
 
 template <class DictionaryProvider>
-juce::MemoryBlock ZCompressor<DictionaryProvider>::compressMemoryBlock(const juce::MemoryBlock& input)
+juce::MemoryBlock ZCompressor<DictionaryProvider>::compressMemoryBlock (const juce::MemoryBlock& input)
 {
     // Sized by the library's bound, so data that does not compress still fits.
-    const auto capacity = juce::jmax(workBuffer.getSize(), ZSTD_compressBound(input.getSize()), size_t(256));
-    workBuffer.ensureSize(capacity, true);
+    const auto capacity = juce::jmax (workBuffer.getSize(), ZSTD_compressBound (input.getSize()), size_t (256));
+    workBuffer.ensureSize (capacity, true);
 
-    const auto result = compressionDictionary != nullptr
-                            ? ZSTD_compress_usingCDict(compressionContext, workBuffer.getData(), capacity, input.getData(),
-                                                       input.getSize(), compressionDictionary->getCompressionDictionary())
-                            : ZSTD_compressCCtx(compressionContext, workBuffer.getData(), capacity, input.getData(),
-                                                input.getSize(), compressionLevel);
+    const auto result =
+        compressionDictionary != nullptr
+            ? ZSTD_compress_usingCDict (compressionContext, workBuffer.getData(), capacity, input.getData(),
+                                        input.getSize(), compressionDictionary->getCompressionDictionary())
+            : ZSTD_compressCCtx (compressionContext, workBuffer.getData(), capacity, input.getData(), input.getSize(),
+                                 compressionLevel);
 
-    if (ZSTD_isError(result))
-        throw errorText(result);
+    if (ZSTD_isError (result))
+        throw errorText (result);
 
     return { workBuffer.getData(), result };
 }
 
 template <class DictionaryProvider>
-juce::MemoryBlock ZCompressor<DictionaryProvider>::expandMemoryBlock(const juce::MemoryBlock& input)
+juce::MemoryBlock ZCompressor<DictionaryProvider>::expandMemoryBlock (const juce::MemoryBlock& input)
 {
-    const auto contentSize = ZSTD_getFrameContentSize(input.getData(), input.getSize());
+    const auto contentSize = ZSTD_getFrameContentSize (input.getData(), input.getSize());
 
     if (contentSize == ZSTD_CONTENTSIZE_ERROR || contentSize == ZSTD_CONTENTSIZE_UNKNOWN)
         throw unknownContentSize;
@@ -96,43 +94,44 @@ juce::MemoryBlock ZCompressor<DictionaryProvider>::expandMemoryBlock(const juce:
     // The header is untrusted: refuse a claimed size we would not allocate, and one that the
     // frame's blocks cannot hold, before the work buffer grows to it.
     if (contentSize > maxExpandedSize)
-        throw juce::String("Content size exceeds the limit of 256 MiB");
+        throw juce::String ("Content size exceeds the limit of 256 MiB");
 
-    const auto bound = ZSTD_decompressBound(input.getData(), input.getSize());
+    const auto bound = ZSTD_decompressBound (input.getData(), input.getSize());
     if (bound == ZSTD_CONTENTSIZE_ERROR || contentSize > bound)
-        throw errorText(size_t(-ZSTD_error_corruption_detected));
+        throw errorText (size_t (-ZSTD_error_corruption_detected));
 
-    const auto size = size_t(contentSize);
-    workBuffer.ensureSize(juce::jmax(size, size_t(1)), false);
+    const auto size = size_t (contentSize);
+    workBuffer.ensureSize (juce::jmax (size, size_t (1)), false);
 
-    const auto result = decompressionDictionary != nullptr
-                            ? ZSTD_decompress_usingDDict(decompressionContext, workBuffer.getData(), size, input.getData(),
-                                                         input.getSize(), decompressionDictionary->getDecompressionDictionary())
-                            : ZSTD_decompressDCtx(decompressionContext, workBuffer.getData(), size, input.getData(), input.getSize());
+    const auto result =
+        decompressionDictionary != nullptr
+            ? ZSTD_decompress_usingDDict (decompressionContext, workBuffer.getData(), size, input.getData(),
+                                          input.getSize(), decompressionDictionary->getDecompressionDictionary())
+            : ZSTD_decompressDCtx (decompressionContext, workBuffer.getData(), size, input.getData(), input.getSize());
 
-    if (ZSTD_isError(result))
-        throw errorText(result);
+    if (ZSTD_isError (result))
+        throw errorText (result);
 
     return { workBuffer.getData(), result };
 }
 
 template <class DictionaryProvider>
 template <typename Input, typename Output>
-juce::Result ZCompressor<DictionaryProvider>::compressInto(const Input& input, Output& output)
+juce::Result ZCompressor<DictionaryProvider>::compressInto (const Input& input, Output& output)
 {
-    juce::MemoryOutputStream bytes(256);
+    juce::MemoryOutputStream bytes (256);
 
-    if (! writeInput(input, bytes))
-        return juce::Result::fail(writingFailed);
+    if (!writeInput (input, bytes))
+        return juce::Result::fail (writingFailed);
 
     try
     {
-        const auto frame = compressMemoryBlock(toBlock(bytes));
+        const auto frame = compressMemoryBlock (toBlock (bytes));
 
         if constexpr (std::is_same_v<Output, const juce::File>)
         {
-            if (! detail::readByteForm(frame, output))
-                return juce::Result::fail(creationFailed);
+            if (!detail::readByteForm (frame, output))
+                return juce::Result::fail (creationFailed);
         }
         else
         {
@@ -141,7 +140,7 @@ juce::Result ZCompressor<DictionaryProvider>::compressInto(const Input& input, O
     }
     catch (const juce::String& error)
     {
-        return juce::Result::fail(error);
+        return juce::Result::fail (error);
     }
 
     return juce::Result::ok();
@@ -149,57 +148,55 @@ juce::Result ZCompressor<DictionaryProvider>::compressInto(const Input& input, O
 
 template <class DictionaryProvider>
 template <typename Input, typename Output>
-juce::Result ZCompressor<DictionaryProvider>::expandInto(const Input& input, Output& output)
+juce::Result ZCompressor<DictionaryProvider>::expandInto (const Input& input, Output& output)
 {
-    juce::MemoryOutputStream bytes(256);
+    juce::MemoryOutputStream bytes (256);
 
-    if (! writeInput(input, bytes))
-        return juce::Result::fail(writingFailed);
+    if (!writeInput (input, bytes))
+        return juce::Result::fail (writingFailed);
 
     try
     {
-        if (! detail::readByteForm(expandMemoryBlock(toBlock(bytes)), output))
-            return juce::Result::fail(creationFailed);
+        if (!detail::readByteForm (expandMemoryBlock (toBlock (bytes)), output))
+            return juce::Result::fail (creationFailed);
     }
     catch (const juce::String& error)
     {
-        return juce::Result::fail(error);
+        return juce::Result::fail (error);
     }
 
     return juce::Result::ok();
 }
 
 #define VEZU_COMPRESS(InputType, OutputType)                                                                           \
-    template <class P>                                                                                                 \
-    juce::Result ZCompressor<P>::compress(InputType input, OutputType output)                                          \
+    template <class P> juce::Result ZCompressor<P>::compress (InputType input, OutputType output)                      \
     {                                                                                                                  \
-        return compressInto(input, output);                                                                            \
+        return compressInto (input, output);                                                                           \
     }
 
 #define VEZU_EXPAND(InputType, OutputType)                                                                             \
-    template <class P>                                                                                                 \
-    juce::Result ZCompressor<P>::expand(InputType input, OutputType output)                                            \
+    template <class P> juce::Result ZCompressor<P>::expand (InputType input, OutputType output)                        \
     {                                                                                                                  \
-        return expandInto(input, output);                                                                              \
+        return expandInto (input, output);                                                                             \
     }
 
-VEZU_COMPRESS(const juce::ValueTree&, juce::MemoryBlock&)
-VEZU_COMPRESS(const juce::String&, juce::MemoryBlock&)
-VEZU_COMPRESS(const juce::File&, juce::MemoryBlock&)
-VEZU_COMPRESS(const juce::MemoryBlock&, juce::MemoryBlock&)
-VEZU_COMPRESS(const juce::ValueTree&, const juce::File&)
-VEZU_COMPRESS(const juce::String&, const juce::File&)
-VEZU_COMPRESS(const juce::File&, const juce::File&)
-VEZU_COMPRESS(const juce::MemoryBlock&, const juce::File&)
+VEZU_COMPRESS (const juce::ValueTree&, juce::MemoryBlock&)
+VEZU_COMPRESS (const juce::String&, juce::MemoryBlock&)
+VEZU_COMPRESS (const juce::File&, juce::MemoryBlock&)
+VEZU_COMPRESS (const juce::MemoryBlock&, juce::MemoryBlock&)
+VEZU_COMPRESS (const juce::ValueTree&, const juce::File&)
+VEZU_COMPRESS (const juce::String&, const juce::File&)
+VEZU_COMPRESS (const juce::File&, const juce::File&)
+VEZU_COMPRESS (const juce::MemoryBlock&, const juce::File&)
 
-VEZU_EXPAND(const juce::MemoryBlock&, juce::ValueTree&)
-VEZU_EXPAND(const juce::MemoryBlock&, juce::String&)
-VEZU_EXPAND(const juce::MemoryBlock&, const juce::File&)
-VEZU_EXPAND(const juce::MemoryBlock&, juce::MemoryBlock&)
-VEZU_EXPAND(const juce::File&, juce::ValueTree&)
-VEZU_EXPAND(const juce::File&, juce::String&)
-VEZU_EXPAND(const juce::File&, const juce::File&)
-VEZU_EXPAND(const juce::File&, juce::MemoryBlock&)
+VEZU_EXPAND (const juce::MemoryBlock&, juce::ValueTree&)
+VEZU_EXPAND (const juce::MemoryBlock&, juce::String&)
+VEZU_EXPAND (const juce::MemoryBlock&, const juce::File&)
+VEZU_EXPAND (const juce::MemoryBlock&, juce::MemoryBlock&)
+VEZU_EXPAND (const juce::File&, juce::ValueTree&)
+VEZU_EXPAND (const juce::File&, juce::String&)
+VEZU_EXPAND (const juce::File&, const juce::File&)
+VEZU_EXPAND (const juce::File&, juce::MemoryBlock&)
 
 #undef VEZU_COMPRESS
 #undef VEZU_EXPAND
@@ -214,63 +211,95 @@ template class ZCompressor<vezu::SampleMapDictionaryProvider>;
 namespace
 {
 
-template <typename Input, typename Output>
-juce::Result convertThroughBytes(const Input& input, Output& output)
+template <typename Input, typename Output> juce::Result convertThroughBytes (const Input& input, Output& output)
 {
-    juce::MemoryOutputStream bytes(256);
+    juce::MemoryOutputStream bytes (256);
 
-    if (! writeInput(input, bytes))
-        return juce::Result::fail(writingFailed);
+    if (!writeInput (input, bytes))
+        return juce::Result::fail (writingFailed);
 
-    if (! detail::readByteForm(toBlock(bytes), output))
-        return juce::Result::fail(creationFailed);
+    if (!detail::readByteForm (toBlock (bytes), output))
+        return juce::Result::fail (creationFailed);
 
     return juce::Result::ok();
 }
 
 } // namespace
 
-juce::Result convertData(const juce::ValueTree& input, juce::ValueTree& output)
+juce::Result convertData (const juce::ValueTree& input, juce::ValueTree& output)
 {
     output = input.createCopy();
     return juce::Result::ok();
 }
 
-juce::Result convertData(const juce::ValueTree&, juce::String&)
+juce::Result convertData (const juce::ValueTree&, juce::String&)
 {
-    return juce::Result::fail("Can't use String as target for Value");
+    return juce::Result::fail ("Can't use String as target for Value");
 }
 
-juce::Result convertData(const juce::String& input, juce::String& output)
+juce::Result convertData (const juce::String& input, juce::String& output)
 {
     output = input;
     return juce::Result::ok();
 }
 
-juce::Result convertData(const juce::MemoryBlock& input, juce::MemoryBlock& output)
+juce::Result convertData (const juce::MemoryBlock& input, juce::MemoryBlock& output)
 {
-    detail::readByteForm(input, output);
+    detail::readByteForm (input, output);
     return juce::Result::ok();
 }
 
-juce::Result convertData(const juce::File& input, const juce::File& output)
+juce::Result convertData (const juce::File& input, const juce::File& output)
 {
     if (input == output)
         return juce::Result::ok();
 
-    return convertThroughBytes(input, output);
+    return convertThroughBytes (input, output);
 }
 
-juce::Result convertData(const juce::ValueTree& input, juce::MemoryBlock& output) { return convertThroughBytes(input, output); }
-juce::Result convertData(const juce::ValueTree& input, const juce::File& output) { return convertThroughBytes(input, output); }
-juce::Result convertData(const juce::String& input, juce::ValueTree& output) { return convertThroughBytes(input, output); }
-juce::Result convertData(const juce::String& input, juce::MemoryBlock& output) { return convertThroughBytes(input, output); }
-juce::Result convertData(const juce::String& input, const juce::File& output) { return convertThroughBytes(input, output); }
-juce::Result convertData(const juce::MemoryBlock& input, juce::ValueTree& output) { return convertThroughBytes(input, output); }
-juce::Result convertData(const juce::MemoryBlock& input, juce::String& output) { return convertThroughBytes(input, output); }
-juce::Result convertData(const juce::MemoryBlock& input, const juce::File& output) { return convertThroughBytes(input, output); }
-juce::Result convertData(const juce::File& input, juce::ValueTree& output) { return convertThroughBytes(input, output); }
-juce::Result convertData(const juce::File& input, juce::String& output) { return convertThroughBytes(input, output); }
-juce::Result convertData(const juce::File& input, juce::MemoryBlock& output) { return convertThroughBytes(input, output); }
+juce::Result convertData (const juce::ValueTree& input, juce::MemoryBlock& output)
+{
+    return convertThroughBytes (input, output);
+}
+juce::Result convertData (const juce::ValueTree& input, const juce::File& output)
+{
+    return convertThroughBytes (input, output);
+}
+juce::Result convertData (const juce::String& input, juce::ValueTree& output)
+{
+    return convertThroughBytes (input, output);
+}
+juce::Result convertData (const juce::String& input, juce::MemoryBlock& output)
+{
+    return convertThroughBytes (input, output);
+}
+juce::Result convertData (const juce::String& input, const juce::File& output)
+{
+    return convertThroughBytes (input, output);
+}
+juce::Result convertData (const juce::MemoryBlock& input, juce::ValueTree& output)
+{
+    return convertThroughBytes (input, output);
+}
+juce::Result convertData (const juce::MemoryBlock& input, juce::String& output)
+{
+    return convertThroughBytes (input, output);
+}
+juce::Result convertData (const juce::MemoryBlock& input, const juce::File& output)
+{
+    return convertThroughBytes (input, output);
+}
+juce::Result convertData (const juce::File& input, juce::ValueTree& output)
+{
+    return convertThroughBytes (input, output);
+}
+juce::Result convertData (const juce::File& input, juce::String& output)
+{
+    return convertThroughBytes (input, output);
+}
+juce::Result convertData (const juce::File& input, juce::MemoryBlock& output)
+{
+    return convertThroughBytes (input, output);
+}
 
 } // namespace zstd

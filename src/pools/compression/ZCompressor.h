@@ -17,7 +17,7 @@ namespace zstd
 
 /** The largest unpacked size that expand accepts: a frame header claiming more is refused
     instead of allocating it. */
-constexpr size_t maxExpandedSize = size_t(256) << 20;
+constexpr size_t maxExpandedSize = size_t (256) << 20;
 
 /** Root of all compressors. */
 class ZCompressorBase
@@ -28,51 +28,60 @@ public:
 
 /** A compressor over one dictionary provider. It has mutable state (work buffer, contexts) and
     serves one operation at a time: any thread may use it, but only one thread at once. */
-template <class DictionaryProvider>
-class ZCompressor final : public ZCompressorBase
+template <class DictionaryProvider> class ZCompressor final : public ZCompressorBase
 {
 public:
     ZCompressor();
     ~ZCompressor() override;
 
-    juce::Result compress(const juce::ValueTree& input, juce::MemoryBlock& output);
-    juce::Result compress(const juce::String& input, juce::MemoryBlock& output);
-    juce::Result compress(const juce::File& input, juce::MemoryBlock& output);
-    juce::Result compress(const juce::MemoryBlock& input, juce::MemoryBlock& output);
-    juce::Result compress(const juce::ValueTree& input, const juce::File& output);
-    juce::Result compress(const juce::String& input, const juce::File& output);
-    juce::Result compress(const juce::File& input, const juce::File& output);
-    juce::Result compress(const juce::MemoryBlock& input, const juce::File& output);
+    juce::Result compress (const juce::ValueTree& input, juce::MemoryBlock& output);
+    juce::Result compress (const juce::String& input, juce::MemoryBlock& output);
+    juce::Result compress (const juce::File& input, juce::MemoryBlock& output);
+    juce::Result compress (const juce::MemoryBlock& input, juce::MemoryBlock& output);
+    juce::Result compress (const juce::ValueTree& input, const juce::File& output);
+    juce::Result compress (const juce::String& input, const juce::File& output);
+    juce::Result compress (const juce::File& input, const juce::File& output);
+    juce::Result compress (const juce::MemoryBlock& input, const juce::File& output);
 
-    juce::Result expand(const juce::MemoryBlock& input, juce::ValueTree& output);
-    juce::Result expand(const juce::MemoryBlock& input, juce::String& output);
-    juce::Result expand(const juce::MemoryBlock& input, const juce::File& output);
-    juce::Result expand(const juce::MemoryBlock& input, juce::MemoryBlock& output);
-    juce::Result expand(const juce::File& input, juce::ValueTree& output);
-    juce::Result expand(const juce::File& input, juce::String& output);
-    juce::Result expand(const juce::File& input, const juce::File& output);
-    juce::Result expand(const juce::File& input, juce::MemoryBlock& output);
+    juce::Result expand (const juce::MemoryBlock& input, juce::ValueTree& output);
+    juce::Result expand (const juce::MemoryBlock& input, juce::String& output);
+    juce::Result expand (const juce::MemoryBlock& input, const juce::File& output);
+    juce::Result expand (const juce::MemoryBlock& input, juce::MemoryBlock& output);
+    juce::Result expand (const juce::File& input, juce::ValueTree& output);
+    juce::Result expand (const juce::File& input, juce::String& output);
+    juce::Result expand (const juce::File& input, const juce::File& output);
+    juce::Result expand (const juce::File& input, juce::MemoryBlock& output);
 
-    juce::Result compressValueTree(const juce::ValueTree& input, juce::MemoryBlock& output) { return compress(input, output); }
-    juce::Result compressString(const juce::String& input, juce::MemoryBlock& output) { return compress(input, output); }
-    juce::Result expandToString(const juce::MemoryBlock& input, juce::String& output) { return expand(input, output); }
-    juce::Result expandValueTreeFromFile(const juce::File& input, juce::ValueTree& output) { return expand(input, output); }
+    juce::Result compressValueTree (const juce::ValueTree& input, juce::MemoryBlock& output)
+    {
+        return compress (input, output);
+    }
+    juce::Result compressString (const juce::String& input, juce::MemoryBlock& output)
+    {
+        return compress (input, output);
+    }
+    juce::Result expandToString (const juce::MemoryBlock& input, juce::String& output)
+    {
+        return expand (input, output);
+    }
+    juce::Result expandValueTreeFromFile (const juce::File& input, juce::ValueTree& output)
+    {
+        return expand (input, output);
+    }
 
     /** One frame of the bytes. Throws the failure text as a juce::String. */
-    juce::MemoryBlock compressMemoryBlock(const juce::MemoryBlock& input);
+    juce::MemoryBlock compressMemoryBlock (const juce::MemoryBlock& input);
 
     /** The unpacked bytes of one frame. Throws the failure text as a juce::String. */
-    juce::MemoryBlock expandMemoryBlock(const juce::MemoryBlock& input);
+    juce::MemoryBlock expandMemoryBlock (const juce::MemoryBlock& input);
 
     int getCompressionLevel() const noexcept { return compressionLevel; }
     bool hasDictionary() const noexcept { return compressionDictionary != nullptr; }
 
 private:
-    template <typename Input, typename Output>
-    juce::Result compressInto(const Input& input, Output& output);
+    template <typename Input, typename Output> juce::Result compressInto (const Input& input, Output& output);
 
-    template <typename Input, typename Output>
-    juce::Result expandInto(const Input& input, Output& output);
+    template <typename Input, typename Output> juce::Result expandInto (const Input& input, Output& output);
 
     int compressionLevel = 19;
     juce::MemoryBlock workBuffer;
@@ -81,30 +90,30 @@ private:
     ZDictionary<juce::MemoryBlock>::Ptr compressionDictionary;
     ZDictionary<juce::MemoryBlock>::Ptr decompressionDictionary;
 
-    JUCE_DECLARE_NON_COPYABLE(ZCompressor)
+    JUCE_DECLARE_NON_COPYABLE (ZCompressor)
 };
 
 /** Reads a value tree stream from the block into the tree; true when a valid tree resulted.
     The stream is checked before the tree is built, so counts and sizes taken from damaged
     bytes never drive an allocation or a loop beyond the block. */
-bool readValueTreeFromMemoryBlock(const juce::MemoryBlock& block, juce::ValueTree& tree);
+bool readValueTreeFromMemoryBlock (const juce::MemoryBlock& block, juce::ValueTree& tree);
 
 /** Converts between two data kinds through their byte forms, without compressing. */
-juce::Result convertData(const juce::ValueTree& input, juce::ValueTree& output);
-juce::Result convertData(const juce::ValueTree& input, juce::String& output);
-juce::Result convertData(const juce::ValueTree& input, juce::MemoryBlock& output);
-juce::Result convertData(const juce::ValueTree& input, const juce::File& output);
-juce::Result convertData(const juce::String& input, juce::ValueTree& output);
-juce::Result convertData(const juce::String& input, juce::String& output);
-juce::Result convertData(const juce::String& input, juce::MemoryBlock& output);
-juce::Result convertData(const juce::String& input, const juce::File& output);
-juce::Result convertData(const juce::MemoryBlock& input, juce::ValueTree& output);
-juce::Result convertData(const juce::MemoryBlock& input, juce::String& output);
-juce::Result convertData(const juce::MemoryBlock& input, juce::MemoryBlock& output);
-juce::Result convertData(const juce::MemoryBlock& input, const juce::File& output);
-juce::Result convertData(const juce::File& input, juce::ValueTree& output);
-juce::Result convertData(const juce::File& input, juce::String& output);
-juce::Result convertData(const juce::File& input, juce::MemoryBlock& output);
-juce::Result convertData(const juce::File& input, const juce::File& output);
+juce::Result convertData (const juce::ValueTree& input, juce::ValueTree& output);
+juce::Result convertData (const juce::ValueTree& input, juce::String& output);
+juce::Result convertData (const juce::ValueTree& input, juce::MemoryBlock& output);
+juce::Result convertData (const juce::ValueTree& input, const juce::File& output);
+juce::Result convertData (const juce::String& input, juce::ValueTree& output);
+juce::Result convertData (const juce::String& input, juce::String& output);
+juce::Result convertData (const juce::String& input, juce::MemoryBlock& output);
+juce::Result convertData (const juce::String& input, const juce::File& output);
+juce::Result convertData (const juce::MemoryBlock& input, juce::ValueTree& output);
+juce::Result convertData (const juce::MemoryBlock& input, juce::String& output);
+juce::Result convertData (const juce::MemoryBlock& input, juce::MemoryBlock& output);
+juce::Result convertData (const juce::MemoryBlock& input, const juce::File& output);
+juce::Result convertData (const juce::File& input, juce::ValueTree& output);
+juce::Result convertData (const juce::File& input, juce::String& output);
+juce::Result convertData (const juce::File& input, juce::MemoryBlock& output);
+juce::Result convertData (const juce::File& input, const juce::File& output);
 
 } // namespace zstd

@@ -12,8 +12,7 @@ namespace zstd
 {
 
 /** Hands out a copy of a built-in dictionary. */
-template <typename Unused = void>
-class DictionaryProviderBase
+template <typename Unused = void> class DictionaryProviderBase
 {
 public:
     virtual ~DictionaryProviderBase() = default;
@@ -23,8 +22,7 @@ public:
 };
 
 /** The provider of compressors that work without a dictionary. */
-template <typename Unused = void>
-class NoDictionaryProvider final : public DictionaryProviderBase<Unused>
+template <typename Unused = void> class NoDictionaryProvider final : public DictionaryProviderBase<Unused>
 {
 public:
     juce::MemoryBlock createDictionaryData() const override { return {}; }
@@ -32,11 +30,9 @@ public:
 
 /** One copy of dictionary bytes with either its digested compression or decompression form.
     Read-only after construction, so compressors on different threads may share one. */
-template <typename DataType>
-class ZDictionary;
+template <typename DataType> class ZDictionary;
 
-template <>
-class ZDictionary<juce::MemoryBlock> final : public juce::ReferenceCountedObject
+template <> class ZDictionary<juce::MemoryBlock> final : public juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ZDictionary>;
@@ -47,12 +43,12 @@ public:
         decompression
     };
 
-    ZDictionary(juce::MemoryBlock bytes, Use use, int compressionLevel) : data(std::move(bytes))
+    ZDictionary (juce::MemoryBlock bytes, Use use, int compressionLevel) : data (std::move (bytes))
     {
         if (use == Use::compression)
-            compressionDictionary = ZSTD_createCDict(data.getData(), data.getSize(), compressionLevel);
+            compressionDictionary = ZSTD_createCDict (data.getData(), data.getSize(), compressionLevel);
         else
-            decompressionDictionary = ZSTD_createDDict(data.getData(), data.getSize());
+            decompressionDictionary = ZSTD_createDDict (data.getData(), data.getSize());
 
         if (compressionDictionary == nullptr && decompressionDictionary == nullptr)
             throw std::bad_alloc();
@@ -60,8 +56,8 @@ public:
 
     ~ZDictionary() override
     {
-        ZSTD_freeCDict(compressionDictionary);
-        ZSTD_freeDDict(decompressionDictionary);
+        ZSTD_freeCDict (compressionDictionary);
+        ZSTD_freeDDict (decompressionDictionary);
     }
 
     const ZSTD_CDict* getCompressionDictionary() const noexcept { return compressionDictionary; }
@@ -73,7 +69,7 @@ private:
     ZSTD_CDict* compressionDictionary = nullptr;
     ZSTD_DDict* decompressionDictionary = nullptr;
 
-    JUCE_DECLARE_NON_COPYABLE(ZDictionary)
+    JUCE_DECLARE_NON_COPYABLE (ZDictionary)
 };
 
 } // namespace zstd

@@ -7,29 +7,29 @@ namespace zstd
 namespace
 {
 
-void throwIfError(size_t code)
+void throwIfError (size_t code)
 {
-    if (ZSTD_isError(code))
-        throw juce::String(ZSTD_getErrorName(code));
+    if (ZSTD_isError (code))
+        throw juce::String (ZSTD_getErrorName (code));
 }
 
 } // namespace
 
-ZstdOutputStream::ZstdOutputStream(std::unique_ptr<juce::OutputStream> wrapped, int compressionLevel)
-    : destination(std::move(wrapped)), context(ZSTD_createCCtx()), bufferSize(ZSTD_CStreamOutSize())
+ZstdOutputStream::ZstdOutputStream (std::unique_ptr<juce::OutputStream> wrapped, int compressionLevel)
+    : destination (std::move (wrapped)), context (ZSTD_createCCtx()), bufferSize (ZSTD_CStreamOutSize())
 {
     if (context == nullptr)
         throw std::bad_alloc();
 
-    buffer.malloc(bufferSize);
-    ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, compressionLevel);
+    buffer.malloc (bufferSize);
+    ZSTD_CCtx_setParameter (context, ZSTD_c_compressionLevel, compressionLevel);
 }
 
 ZstdOutputStream::~ZstdOutputStream()
 {
     try
     {
-        drive(nullptr, 0, ZSTD_e_end);
+        drive (nullptr, 0, ZSTD_e_end);
     }
     catch (const juce::String&)
     {
@@ -38,20 +38,20 @@ ZstdOutputStream::~ZstdOutputStream()
 
     destination->flush();
     destination.reset();
-    ZSTD_freeCCtx(context);
+    ZSTD_freeCCtx (context);
 }
 
-bool ZstdOutputStream::drive(const void* data, size_t numBytes, ZSTD_EndDirective mode)
+bool ZstdOutputStream::drive (const void* data, size_t numBytes, ZSTD_EndDirective mode)
 {
-    ZSTD_inBuffer in { data, numBytes, 0 };
+    ZSTD_inBuffer in{ data, numBytes, 0 };
 
     for (;;)
     {
-        ZSTD_outBuffer out { buffer.getData(), bufferSize, 0 };
-        const auto remaining = ZSTD_compressStream2(context, &out, &in, mode);
-        throwIfError(remaining);
+        ZSTD_outBuffer out{ buffer.getData(), bufferSize, 0 };
+        const auto remaining = ZSTD_compressStream2 (context, &out, &in, mode);
+        throwIfError (remaining);
 
-        if (out.pos > 0 && ! destination->write(buffer.getData(), out.pos))
+        if (out.pos > 0 && !destination->write (buffer.getData(), out.pos))
             return false;
 
         if (remaining == 0 && in.pos == in.size)
@@ -59,65 +59,65 @@ bool ZstdOutputStream::drive(const void* data, size_t numBytes, ZSTD_EndDirectiv
     }
 }
 
-bool ZstdOutputStream::write(const void* data, size_t numBytes)
+bool ZstdOutputStream::write (const void* data, size_t numBytes)
 {
-    return drive(data, numBytes, ZSTD_e_flush);
+    return drive (data, numBytes, ZSTD_e_flush);
 }
 
 void ZstdOutputStream::flush()
 {
-    drive(nullptr, 0, ZSTD_e_flush);
+    drive (nullptr, 0, ZSTD_e_flush);
     destination->flush();
 }
 
-ZstdInputStream::ZstdInputStream(std::unique_ptr<juce::InputStream> wrapped)
-    : source(std::move(wrapped)), context(ZSTD_createDCtx()), bufferSize(ZSTD_DStreamInSize())
+ZstdInputStream::ZstdInputStream (std::unique_ptr<juce::InputStream> wrapped)
+    : source (std::move (wrapped)), context (ZSTD_createDCtx()), bufferSize (ZSTD_DStreamInSize())
 {
     if (context == nullptr)
         throw std::bad_alloc();
 
-    buffer.malloc(bufferSize);
+    buffer.malloc (bufferSize);
 }
 
 ZstdInputStream::~ZstdInputStream()
 {
-    ZSTD_freeDCtx(context);
+    ZSTD_freeDCtx (context);
 }
 
 bool ZstdInputStream::isExhausted()
 {
-    return pending.pos == pending.size && ! frameOpen && source->isExhausted();
+    return pending.pos == pending.size && !frameOpen && source->isExhausted();
 }
 
-int ZstdInputStream::read(void* destBuffer, int maxBytesToRead)
+int ZstdInputStream::read (void* destBuffer, int maxBytesToRead)
 {
-    ZSTD_outBuffer out { destBuffer, size_t(juce::jmax(0, maxBytesToRead)), 0 };
+    ZSTD_outBuffer out{ destBuffer, size_t (juce::jmax (0, maxBytesToRead)), 0 };
 
     while (out.pos < out.size)
     {
         if (pending.pos == pending.size)
         {
-            const auto numRead = source->read(buffer.getData(), int(bufferSize));
+            const auto numRead = source->read (buffer.getData(), int (bufferSize));
             if (numRead <= 0)
             {
                 // Drain what the decoder still holds.
-                ZSTD_inBuffer empty { nullptr, 0, 0 };
+                ZSTD_inBuffer empty{ nullptr, 0, 0 };
                 const auto before = out.pos;
-                throwIfError(ZSTD_decompressStream(context, &out, &empty));
+                throwIfError (ZSTD_decompressStream (context, &out, &empty));
                 if (out.pos == before)
                     break;
                 continue;
             }
 
-            pending = { buffer.getData(), size_t(numRead), 0 };
+            pending = { buffer.getData(), size_t (numRead), 0 };
         }
 
-        const auto hint = ZSTD_decompressStream(context, &out, &pending);
-        throwIfError(hint);
+        const auto hint = ZSTD_decompressStream (context, &out, &pending);
+        throwIfError (hint);
         frameOpen = hint != 0;
     }
 
-    return int(out.pos);
+    return int (out.pos);
 }
 
 } // namespace zstd

@@ -12,18 +12,18 @@ namespace zstd
 class ZstdOutputStream final : public juce::OutputStream
 {
 public:
-    explicit ZstdOutputStream(std::unique_ptr<juce::OutputStream> destination, int compressionLevel = 19);
+    explicit ZstdOutputStream (std::unique_ptr<juce::OutputStream> destination, int compressionLevel = 19);
 
     /** Ends the frame, then flushes and deletes the wrapped stream. */
     ~ZstdOutputStream() override;
 
     void flush() override;
-    bool setPosition(juce::int64) override { return false; }
+    bool setPosition (juce::int64) override { return false; }
     juce::int64 getPosition() override { return destination->getPosition(); }
-    bool write(const void* data, size_t numBytes) override;
+    bool write (const void* data, size_t numBytes) override;
 
 private:
-    bool drive(const void* data, size_t numBytes, ZSTD_EndDirective mode);
+    bool drive (const void* data, size_t numBytes, ZSTD_EndDirective mode);
 
     std::unique_ptr<juce::OutputStream> destination;
     ZSTD_CCtx* context;
@@ -34,21 +34,21 @@ private:
 class ZstdInputStream final : public juce::InputStream
 {
 public:
-    explicit ZstdInputStream(std::unique_ptr<juce::InputStream> source);
+    explicit ZstdInputStream (std::unique_ptr<juce::InputStream> source);
     ~ZstdInputStream() override;
 
     juce::int64 getTotalLength() override { return source->getTotalLength(); }
     bool isExhausted() override;
-    int read(void* destBuffer, int maxBytesToRead) override;
+    int read (void* destBuffer, int maxBytesToRead) override;
     juce::int64 getPosition() override { return source->getPosition(); }
-    bool setPosition(juce::int64) override { return false; }
+    bool setPosition (juce::int64) override { return false; }
 
 private:
     std::unique_ptr<juce::InputStream> source;
     ZSTD_DCtx* context;
     juce::HeapBlock<char> buffer;
     size_t bufferSize;
-    ZSTD_inBuffer pending { nullptr, 0, 0 };
+    ZSTD_inBuffer pending{ nullptr, 0, 0 };
     bool frameOpen = false;
 };
 

@@ -10,11 +10,11 @@ namespace vezu
 namespace
 {
 
-const juce::String globalSampleFolderMarker("{GLOBAL_SAMPLE_FOLDER}");
+const juce::String globalSampleFolderMarker ("{GLOBAL_SAMPLE_FOLDER}");
 
-bool isEngineAbsolutePath(const juce::String& s)
+bool isEngineAbsolutePath (const juce::String& s)
 {
-    return ! s.startsWithChar('{') && (s.startsWithChar('/') || s.startsWithChar('\\') || s[1] == ':');
+    return !s.startsWithChar ('{') && (s.startsWithChar ('/') || s.startsWithChar ('\\') || s[1] == ':');
 }
 
 bool onMessageThreadOrLocked()
@@ -23,33 +23,36 @@ bool onMessageThreadOrLocked()
     return mm != nullptr && mm->currentThreadHasLockedMessageManager();
 }
 
-juce::Result writeWholeFile(const juce::File& f, const juce::String& text)
+juce::Result writeWholeFile (const juce::File& f, const juce::String& text)
 {
-    if (! f.getParentDirectory().createDirectory())
-        return juce::Result::fail("Can't create the folder " + f.getParentDirectory().getFullPathName());
+    if (!f.getParentDirectory().createDirectory())
+        return juce::Result::fail ("Can't create the folder " + f.getParentDirectory().getFullPathName());
 
     // Through a temporary file, so a reader never sees half a path.
-    juce::TemporaryFile temp(f);
+    juce::TemporaryFile temp (f);
 
-    if (! temp.getFile().replaceWithText(text, false, false, "\n"))
-        return juce::Result::fail("Can't write " + f.getFullPathName());
+    if (!temp.getFile().replaceWithText (text, false, false, "\n"))
+        return juce::Result::fail ("Can't write " + f.getFullPathName());
 
-    if (! temp.overwriteTargetFileWithTemporary())
-        return juce::Result::fail("Can't replace " + f.getFullPathName());
+    if (!temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Can't replace " + f.getFullPathName());
 
     return juce::Result::ok();
 }
 
 } // namespace
 
-FileHandlerBase::FileHandlerBase(bool createTextPool) : pools(std::make_unique<PoolCollection>(*this, createTextPool)) {}
+FileHandlerBase::FileHandlerBase (bool createTextPool)
+    : pools (std::make_unique<PoolCollection> (*this, createTextPool))
+{
+}
 
 FileHandlerBase::~FileHandlerBase()
 {
     pools.reset();
 }
 
-juce::File FileHandlerBase::getSubDirectory(int kind) const
+juce::File FileHandlerBase::getSubDirectory (int kind) const
 {
     for (const auto& d : subDirectories)
         if (d.kind == kind)
@@ -58,7 +61,7 @@ juce::File FileHandlerBase::getSubDirectory(int kind) const
     return {};
 }
 
-juce::ValueTree FileHandlerBase::getEmbeddedNetworkTree(const juce::String&)
+juce::ValueTree FileHandlerBase::getEmbeddedNetworkTree (const juce::String&)
 {
     return {};
 }
@@ -68,54 +71,54 @@ juce::Array<int> FileHandlerBase::getSubDirectoryIds() const
     juce::Array<int> ids;
 
     for (int i = 0; i < numSubDirectories; ++i)
-        ids.add(i);
+        ids.add (i);
 
     return ids;
 }
 
-void FileHandlerBase::writeToDebugLog(const juce::String& message)
+void FileHandlerBase::writeToDebugLog (const juce::String& message)
 {
-    DBG(message);
-    juce::ignoreUnused(message);
+    DBG (message);
+    juce::ignoreUnused (message);
 }
 
-juce::Array<juce::File> FileHandlerBase::getFileList(int kind) const
+juce::Array<juce::File> FileHandlerBase::getFileList (int kind) const
 {
-    const auto folder = getSubDirectory(kind);
+    const auto folder = getSubDirectory (kind);
 
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         return {};
 
-    auto files = folder.findChildFiles(juce::File::findFiles, true, getWildcardForFiles(kind));
+    auto files = folder.findChildFiles (juce::File::findFiles, true, getWildcardForFiles (kind));
 
     for (int i = files.size(); --i >= 0;)
-        if (files.getReference(i).getFileName().startsWithChar('.'))
-            files.remove(i);
+        if (files.getReference (i).getFileName().startsWithChar ('.'))
+            files.remove (i);
 
     return files;
 }
 
-juce::File FileHandlerBase::getFolderOrRedirect(int kind) const
+juce::File FileHandlerBase::getFolderOrRedirect (int kind) const
 {
-    const auto folder = getRootFolder().getChildFile(getSubDirectoryName(kind));
-    const auto link = getLinkFile(folder);
+    const auto folder = getRootFolder().getChildFile (getSubDirectoryName (kind));
+    const auto link = getLinkFile (folder);
 
     if (link.existsAsFile())
     {
         const auto content = link.loadFileAsString();
 
-        if (auto target = readLinkTarget(link))
+        if (auto target = readLinkTarget (link))
         {
-            if (! target->isDirectory() && onMessageThreadOrLocked() && askQuestion
-                && askQuestion("Missing Sample Folder",
-                               "The sample relocation folder does not exist. Press OK to choose a new location or Cancel to ignore this."))
+            if (!target->isDirectory() && onMessageThreadOrLocked() && askQuestion &&
+                askQuestion ("Missing Sample Folder", "The sample relocation folder does not exist. Press OK to choose "
+                                                      "a new location or Cancel to ignore this."))
             {
-                juce::FileChooser chooser("Redirect sample folder to the following location", getRootFolder());
+                juce::FileChooser chooser ("Redirect sample folder to the following location", getRootFolder());
 
                 if (chooser.browseForDirectory() && chooser.getResult().isDirectory())
                 {
                     const auto chosen = chooser.getResult();
-                    createLinkFile(getRootFolder().getChildFile(getSubDirectoryName(Samples)), chosen, askQuestion);
+                    createLinkFile (getRootFolder().getChildFile (getSubDirectoryName (Samples)), chosen, askQuestion);
                     return chosen;
                 }
             }
@@ -123,7 +126,7 @@ juce::File FileHandlerBase::getFolderOrRedirect(int kind) const
             return *target;
         }
 
-        if (content.contains(globalSampleFolderMarker))
+        if (content.contains (globalSampleFolderMarker))
             return getGlobalSampleFolder();
     }
 
@@ -133,8 +136,8 @@ juce::File FileHandlerBase::getFolderOrRedirect(int kind) const
     {
         const auto target = folder.getNativeLinkedTarget();
 
-        if (target.isNotEmpty() && juce::File::isAbsolutePath(target))
-            return juce::File(target);
+        if (target.isNotEmpty() && juce::File::isAbsolutePath (target))
+            return juce::File (target);
 
         return folder;
     }
@@ -145,101 +148,124 @@ juce::File FileHandlerBase::getFolderOrRedirect(int kind) const
     return {};
 }
 
-juce::String FileHandlerBase::getSubDirectoryName(int kind)
+juce::String FileHandlerBase::getSubDirectoryName (int kind)
 {
     switch (kind)
     {
-        case AudioFiles: return "AudioFiles/";
-        case Images: return "Images/";
-        case SampleMaps: return "SampleMaps/";
-        case MidiFiles: return "MidiFiles/";
-        case UserPresets: return "UserPresets/";
-        case Samples: return "Samples/";
-        case Scripts: return "Scripts/";
-        case Binaries: return "Binaries/";
-        case Presets: return "Presets/";
-        case XmlPresetBackups: return "XmlPresetBackups/";
-        case AdditionalSourceCode: return "AdditionalSourceCode/";
-        case Documentation: return "Documentation/";
-        case DspNetworks: return "DspNetworks";
-        default: return {};
+    case AudioFiles:
+        return "AudioFiles/";
+    case Images:
+        return "Images/";
+    case SampleMaps:
+        return "SampleMaps/";
+    case MidiFiles:
+        return "MidiFiles/";
+    case UserPresets:
+        return "UserPresets/";
+    case Samples:
+        return "Samples/";
+    case Scripts:
+        return "Scripts/";
+    case Binaries:
+        return "Binaries/";
+    case Presets:
+        return "Presets/";
+    case XmlPresetBackups:
+        return "XmlPresetBackups/";
+    case AdditionalSourceCode:
+        return "AdditionalSourceCode/";
+    case Documentation:
+        return "Documentation/";
+    case DspNetworks:
+        return "DspNetworks";
+    default:
+        return {};
     }
 }
 
-juce::String FileHandlerBase::getWildcardForFiles(int kind)
+juce::String FileHandlerBase::getWildcardForFiles (int kind)
 {
-    static const juce::String audio("*.wav;*.aif;*.aiff;*.zevu;*.flac;*.WAV;*.AIF;*.AIFF;*.ZEVU;*.FLAC");
+    static const juce::String audio ("*.wav;*.aif;*.aiff;*.zevu;*.flac;*.WAV;*.AIF;*.AIFF;*.ZEVU;*.FLAC");
 
     switch (kind)
     {
-        case AudioFiles:
-        case Samples: return audio;
-        case Images: return "*.jpg;*.png;*.PNG;*.JPG";
-        case SampleMaps:
-        case XmlPresetBackups:
-        case DspNetworks: return "*.xml";
-        case MidiFiles: return "*.mid;*.MID";
-        case UserPresets: return "*.preset";
-        case Scripts: return "*.js";
-        case Presets: return "*.hip";
-        default: return "*.*";
+    case AudioFiles:
+    case Samples:
+        return audio;
+    case Images:
+        return "*.jpg;*.png;*.PNG;*.JPG";
+    case SampleMaps:
+    case XmlPresetBackups:
+    case DspNetworks:
+        return "*.xml";
+    case MidiFiles:
+        return "*.mid;*.MID";
+    case UserPresets:
+        return "*.preset";
+    case Scripts:
+        return "*.js";
+    case Presets:
+        return "*.hip";
+    default:
+        return "*.*";
     }
 }
 
-juce::File FileHandlerBase::getLinkFile(const juce::File& folder)
+juce::File FileHandlerBase::getLinkFile (const juce::File& folder)
 {
-    return folder.getChildFile("LinkWindows");
+    return folder.getChildFile ("LinkWindows");
 }
 
-std::optional<juce::File> FileHandlerBase::readLinkTarget(const juce::File& linkFile)
+std::optional<juce::File> FileHandlerBase::readLinkTarget (const juce::File& linkFile)
 {
-    if (! linkFile.existsAsFile())
+    if (!linkFile.existsAsFile())
         return std::nullopt;
 
     // Hand-edited files may end with a line break; nothing else is forgiven.
     auto content = linkFile.loadFileAsString();
-    while (content.endsWithChar('\n') || content.endsWithChar('\r'))
-        content = content.dropLastCharacters(1);
+    while (content.endsWithChar ('\n') || content.endsWithChar ('\r'))
+        content = content.dropLastCharacters (1);
 
-    if (content.isEmpty() || ! isEngineAbsolutePath(content) || ! juce::File::isAbsolutePath(content))
+    if (content.isEmpty() || !isEngineAbsolutePath (content) || !juce::File::isAbsolutePath (content))
         return std::nullopt;
 
-    for (auto p = content.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = content.getCharPointer(); !p.isEmpty(); ++p)
         if (*p < 0x20)
             return std::nullopt;
 
     juce::StringArray parts;
-    parts.addTokens(content, "/\\", "");
+    parts.addTokens (content, "/\\", "");
 
-    if (parts.contains(".."))
+    if (parts.contains (".."))
         return std::nullopt;
 
-    return juce::File(content);
+    return juce::File (content);
 }
 
-juce::Result FileHandlerBase::writeLinkFile(const juce::File& folder, const juce::File& target)
+juce::Result FileHandlerBase::writeLinkFile (const juce::File& folder, const juce::File& target)
 {
-    return writeWholeFile(getLinkFile(folder), target.getFullPathName());
+    return writeWholeFile (getLinkFile (folder), target.getFullPathName());
 }
 
-juce::File FileHandlerBase::getLinkedFolder(const juce::File& folder)
+juce::File FileHandlerBase::getLinkedFolder (const juce::File& folder)
 {
-    if (auto target = readLinkTarget(getLinkFile(folder)))
+    if (auto target = readLinkTarget (getLinkFile (folder)))
         if (target->isDirectory())
             return *target;
 
     return folder;
 }
 
-juce::Result FileHandlerBase::createLinkFile(const juce::File& folder, const juce::File& target, const QuestionFunction& ask)
+juce::Result FileHandlerBase::createLinkFile (const juce::File& folder, const juce::File& target,
+                                              const QuestionFunction& ask)
 {
-    const auto link = getLinkFile(folder);
+    const auto link = getLinkFile (folder);
     const auto path = target.getFullPathName();
 
-    if (! link.existsAsFile())
+    if (!link.existsAsFile())
     {
         if (target.isDirectory())
-            return writeWholeFile(link, path);
+            return writeWholeFile (link, path);
 
         return juce::Result::ok();
     }
@@ -247,39 +273,41 @@ juce::Result FileHandlerBase::createLinkFile(const juce::File& folder, const juc
     if (link.loadFileAsString() == path)
         return juce::Result::ok();
 
-    if (! target.isDirectory())
+    if (!target.isDirectory())
     {
-        if (! link.deleteFile())
-            return juce::Result::fail("Can't delete " + link.getFullPathName());
+        if (!link.deleteFile())
+            return juce::Result::fail ("Can't delete " + link.getFullPathName());
 
         return juce::Result::ok();
     }
 
-    const juce::String title("Already there");
-    const juce::String message("Link redirect file exists. Do you want to replace it?");
+    const juce::String title ("Already there");
+    const juce::String message ("Link redirect file exists. Do you want to replace it?");
     bool replace = false;
 
     if (ask)
-        replace = ask(title, message);
+        replace = ask (title, message);
     else if (onMessageThreadOrLocked())
-        replace = juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, "OK", "Cancel");
+        replace =
+            juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message, "OK", "Cancel");
     else
-        return juce::Result::fail("The link file " + link.getFullPathName() + " names another folder; it was kept, as nobody could be asked");
+        return juce::Result::fail ("The link file " + link.getFullPathName() +
+                                   " names another folder; it was kept, as nobody could be asked");
 
-    if (! replace)
+    if (!replace)
         return juce::Result::ok();
 
-    return writeWholeFile(link, path);
+    return writeWholeFile (link, path);
 }
 
-juce::String FileHandlerBase::getFileNameFromReference(const juce::String& referenceText)
+juce::String FileHandlerBase::getFileNameFromReference (const juce::String& referenceText)
 {
-    if (referenceText.startsWithChar('\\') || referenceText[1] == ':')
+    if (referenceText.startsWithChar ('\\') || referenceText[1] == ':')
     {
         // A path of another system: its folder never exists here, so the name is measured
         // from the folder above it.
         juce::StringArray parts;
-        parts.addTokens(referenceText.replaceCharacter('\\', '/'), "/", "");
+        parts.addTokens (referenceText.replaceCharacter ('\\', '/'), "/", "");
         parts.removeEmptyStrings();
 
         if (parts.size() >= 2)
@@ -288,20 +316,20 @@ juce::String FileHandlerBase::getFileNameFromReference(const juce::String& refer
         return parts.isEmpty() ? juce::String() : parts[0];
     }
 
-    if (referenceText.startsWithChar('/'))
+    if (referenceText.startsWithChar ('/'))
     {
         juce::StringArray parts;
-        parts.addTokens(referenceText.replaceCharacter('\\', '/'), "/", "");
+        parts.addTokens (referenceText.replaceCharacter ('\\', '/'), "/", "");
         parts.removeEmptyStrings();
 
         if (parts.size() > 2)
             return parts[parts.size() - 2] + "/" + parts[parts.size() - 1];
 
-        return referenceText.replaceCharacter('\\', '/');
+        return referenceText.replaceCharacter ('\\', '/');
     }
 
-    if (referenceText.startsWithChar('{') && referenceText.containsChar('}'))
-        return referenceText.fromFirstOccurrenceOf("}", false, false);
+    if (referenceText.startsWithChar ('{') && referenceText.containsChar ('}'))
+        return referenceText.fromFirstOccurrenceOf ("}", false, false);
 
     return referenceText;
 }

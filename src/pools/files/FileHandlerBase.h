@@ -49,17 +49,17 @@ public:
     };
 
     /** Answers an OK/Cancel question (title, message): true for OK. */
-    using QuestionFunction = std::function<bool(const juce::String&, const juce::String&)>;
+    using QuestionFunction = std::function<bool (const juce::String&, const juce::String&)>;
 
     /** Creates the pool collection; the text pool only when asked for (expansions enabled). */
-    explicit FileHandlerBase(bool createTextPool);
+    explicit FileHandlerBase (bool createTextPool);
     virtual ~FileHandlerBase();
 
     /** The folder of the first sub-directory entry of the kind, or an empty path. */
-    virtual juce::File getSubDirectory(int kind) const;
+    virtual juce::File getSubDirectory (int kind) const;
 
     /** A DSP network tree by id; the base has none (an invalid tree). */
-    virtual juce::ValueTree getEmbeddedNetworkTree(const juce::String& networkId);
+    virtual juce::ValueTree getEmbeddedNetworkTree (const juce::String& networkId);
 
     virtual juce::File getRootFolder() const = 0;
 
@@ -73,7 +73,7 @@ public:
     virtual const PoolReferenceResolver* getReferenceResolver() const { return nullptr; }
 
     /** Any thread. Where the pools report a resource that was not found. */
-    virtual void writeToDebugLog(const juce::String& message);
+    virtual void writeToDebugLog (const juce::String& message);
 
     /** The plug-in's sample location that "{GLOBAL_SAMPLE_FOLDER}" stands for; none here. */
     virtual juce::File getGlobalSampleFolder() const { return {}; }
@@ -82,43 +82,44 @@ public:
 
     /** Every file below the kind's folder matching its wildcard, recursively, without hidden
         files (names beginning with "."). */
-    juce::Array<juce::File> getFileList(int kind) const;
+    juce::Array<juce::File> getFileList (int kind) const;
 
     /** The kind's folder below the root, following its link file or a symbolic link; an empty
         path when there is none. A missing redirect target is asked about (message thread only). */
-    juce::File getFolderOrRedirect(int kind) const;
+    juce::File getFolderOrRedirect (int kind) const;
 
     /** Replaces the question asked on the message thread; the default shows an alert window. */
-    void setQuestionFunction(QuestionFunction f) { askQuestion = std::move(f); }
+    void setQuestionFunction (QuestionFunction f) { askQuestion = std::move (f); }
 
     /** The folder name of a kind relative to the handler's root, e.g. "AudioFiles/"; empty for
         values outside the list. */
-    static juce::String getSubDirectoryName(int kind);
+    static juce::String getSubDirectoryName (int kind);
 
     /** The wildcard of the files of a kind; "*.*" for values outside the list. */
-    static juce::String getWildcardForFiles(int kind);
+    static juce::String getWildcardForFiles (int kind);
 
     /** The folder's child "LinkWindows". */
-    static juce::File getLinkFile(const juce::File& folder);
+    static juce::File getLinkFile (const juce::File& folder);
 
     /** The target of the folder's link file when it names an existing folder, else the folder. */
-    static juce::File getLinkedFolder(const juce::File& folder);
+    static juce::File getLinkedFolder (const juce::File& folder);
 
     /** The absolute path a link file names, or none when the file is missing or its content is
         not one clean absolute path. */
-    static std::optional<juce::File> readLinkTarget(const juce::File& linkFile);
+    static std::optional<juce::File> readLinkTarget (const juce::File& linkFile);
 
     /** Writes (through a temporary file) or removes the folder's link file so that it names the
         target. An existing different link is replaced only when the question is answered OK:
         by `ask` when given, else by an alert on the message thread; on any other thread without
         `ask` the old file is kept and the result says so. Fails when writing fails. */
-    static juce::Result createLinkFile(const juce::File& folder, const juce::File& target, const QuestionFunction& ask = {});
+    static juce::Result createLinkFile (const juce::File& folder, const juce::File& target,
+                                        const QuestionFunction& ask = {});
 
     /** Replaces the folder's link file with one naming the target, through a temporary file. */
-    static juce::Result writeLinkFile(const juce::File& folder, const juce::File& target);
+    static juce::Result writeLinkFile (const juce::File& folder, const juce::File& target);
 
     /** The short name under which a sampler sound shows a sample reference. */
-    static juce::String getFileNameFromReference(const juce::String& referenceText);
+    static juce::String getFileNameFromReference (const juce::String& referenceText);
 
 protected:
     juce::Array<SubDirectory> subDirectories;
@@ -127,7 +128,7 @@ protected:
 private:
     std::unique_ptr<PoolCollection> pools;
 
-    JUCE_DECLARE_NON_COPYABLE(FileHandlerBase)
+    JUCE_DECLARE_NON_COPYABLE (FileHandlerBase)
 };
 
 } // namespace vezu

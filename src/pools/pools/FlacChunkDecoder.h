@@ -14,6 +14,6 @@ namespace vezu
     claims more than maxSamples samples over all channels. Samples scale as the dependency's
     fixed-point reader scales them, so a buffer written through its FLAC writer comes back
     exactly. */
-bool decodeFlacChunk(const void* data, size_t size, juce::AudioBuffer<float>& buffer, juce::int64 maxSamples);
+bool decodeFlacChunk (const void* data, size_t size, juce::AudioBuffer<float>& buffer, juce::int64 maxSamples);
 
 } // namespace vezu

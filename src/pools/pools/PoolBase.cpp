@@ -16,10 +16,10 @@ void PoolBase::Notifier::handleAsyncUpdate()
     pool.deliver();
 }
 
-PoolBase::PoolBase() : dataProvider(std::make_unique<DataProvider>(this)) {}
+PoolBase::PoolBase() : dataProvider (std::make_unique<DataProvider> (this)) {}
 
-PoolBase::PoolBase(FileHandlerBase* owningHandler)
-    : fileHandler(owningHandler), dataProvider(std::make_unique<DataProvider>(this))
+PoolBase::PoolBase (FileHandlerBase* owningHandler)
+    : fileHandler (owningHandler), dataProvider (std::make_unique<DataProvider> (this))
 {
 }
 
@@ -30,35 +30,36 @@ PoolBase::~PoolBase()
     notifier.cancelPendingUpdate();
 }
 
-void PoolBase::setDataProvider(std::unique_ptr<DataProvider> newProvider)
+void PoolBase::setDataProvider (std::unique_ptr<DataProvider> newProvider)
 {
-    dataProvider = std::move(newProvider);
+    dataProvider = std::move (newProvider);
 }
 
-void PoolBase::addListener(Listener* l)
+void PoolBase::addListener (Listener* l)
 {
     if (l == nullptr)
         return;
 
-    const juce::ScopedLock sl(listenerLock);
+    const juce::ScopedLock sl (listenerLock);
 
     for (const auto& existing : listeners)
         if (existing.get() == l)
             return;
 
-    listeners.add(l);
+    listeners.add (l);
 }
 
-void PoolBase::removeListener(Listener* l)
+void PoolBase::removeListener (Listener* l)
 {
-    const juce::ScopedLock sl(listenerLock);
+    const juce::ScopedLock sl (listenerLock);
 
     for (int i = listeners.size(); --i >= 0;)
-        if (listeners.getReference(i).get() == l)
-            listeners.remove(i);
+        if (listeners.getReference (i).get() == l)
+            listeners.remove (i);
 }
 
-void PoolBase::notifyPoolChange(PoolEventType eventType, juce::NotificationType kind, const PoolEntryReference& reference)
+void PoolBase::notifyPoolChange (PoolEventType eventType, juce::NotificationType kind,
+                                 const PoolEntryReference& reference)
 {
     const bool async = kind == juce::sendNotificationAsync;
 
@@ -66,7 +67,7 @@ void PoolBase::notifyPoolChange(PoolEventType eventType, juce::NotificationType 
         return;
 
     {
-        const juce::SpinLock::ScopedLockType sl(eventLock);
+        const juce::SpinLock::ScopedLockType sl (eventLock);
         lastType = eventType;
         lastReference = reference;
     }
@@ -83,12 +84,12 @@ void PoolBase::deliver()
     PoolEntryReference r;
 
     {
-        const juce::SpinLock::ScopedLockType sl(eventLock);
+        const juce::SpinLock::ScopedLockType sl (eventLock);
         t = lastType;
         r = lastReference;
     }
 
-    const juce::ScopedLock sl(listenerLock);
+    const juce::ScopedLock sl (listenerLock);
 
     // The walk covers the list as it stood when the delivery began.
     const auto snapshot = listeners;
@@ -102,17 +103,26 @@ void PoolBase::deliver()
 
         switch (t)
         {
-            case EntryAdded: l->entryAdded(); break;
-            case EntryRemoved: l->entryRemoved(); break;
-            case EntryChanged: l->entryChanged(r); break;
-            case EntryReloaded: l->entryReloaded(r); break;
-            default: break;
+        case EntryAdded:
+            l->entryAdded();
+            break;
+        case EntryRemoved:
+            l->entryRemoved();
+            break;
+        case EntryChanged:
+            l->entryChanged (r);
+            break;
+        case EntryReloaded:
+            l->entryReloaded (r);
+            break;
+        default:
+            break;
         }
     }
 }
 
-ScopedPoolNotificationDelay::ScopedPoolNotificationDelay(PoolBase& p, PoolEventType t)
-    : pool(p), eventType(t), wasSkipping(p.skipNotifications.exchange(true))
+ScopedPoolNotificationDelay::ScopedPoolNotificationDelay (PoolBase& p, PoolEventType t)
+    : pool (p), eventType (t), wasSkipping (p.skipNotifications.exchange (true))
 {
 }
 
@@ -122,8 +132,8 @@ ScopedPoolNotificationDelay::~ScopedPoolNotificationDelay()
     if (wasSkipping)
         return;
 
-    pool.skipNotifications.store(false);
-    pool.notifyPoolChange(eventType, juce::sendNotificationAsync);
+    pool.skipNotifications.store (false);
+    pool.notifyPoolChange (eventType, juce::sendNotificationAsync);
 }
 
 } // namespace vezu

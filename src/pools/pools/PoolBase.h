@@ -41,18 +41,18 @@ public:
 
         virtual void entryAdded() {}
         virtual void entryRemoved() {}
-        virtual void entryChanged(const PoolEntryReference&) {}
-        virtual void entryReloaded(const PoolEntryReference&) {}
+        virtual void entryChanged (const PoolEntryReference&) {}
+        virtual void entryReloaded (const PoolEntryReference&) {}
 
     private:
-        JUCE_DECLARE_WEAK_REFERENCEABLE(Listener)
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     };
 
     /** Delivers the pool's last event to its listeners. */
     class Notifier : public juce::AsyncUpdater
     {
     public:
-        explicit Notifier(PoolBase& p) : pool(p) {}
+        explicit Notifier (PoolBase& p) : pool (p) {}
         ~Notifier() override { cancelPendingUpdate(); }
 
         void handleAsyncUpdate() override;
@@ -65,7 +65,7 @@ public:
     PoolBase();
 
     /** A pool of a file handler; the handler outlives the pool. */
-    explicit PoolBase(FileHandlerBase* owningHandler);
+    explicit PoolBase (FileHandlerBase* owningHandler);
     virtual ~PoolBase();
 
     /** Called when the owning instance shuts down; does nothing by default. */
@@ -74,18 +74,18 @@ public:
     virtual int getNumLoadedFiles() const = 0;
 
     /** The reference of the entry at the index; an invalid reference out of range. */
-    virtual PoolEntryReference getReference(int index) const = 0;
+    virtual PoolEntryReference getReference (int index) const = 0;
 
     virtual void clearData() = 0;
 
     /** The metadata of the entry (a dynamic object), or a void value. */
-    virtual juce::var getAdditionalData(const PoolEntryReference& reference) const = 0;
+    virtual juce::var getAdditionalData (const PoolEntryReference& reference) const = 0;
 
     /** Reference string, size in kB and use count of the entry at the index; empty out of range. */
-    virtual juce::StringArray getEntryDescription(int /*index*/) const { return {}; }
+    virtual juce::StringArray getEntryDescription (int /*index*/) const { return {}; }
 
     /** Writes the entry's bytes through the data provider's compressor. */
-    virtual void writeItemToOutput(juce::OutputStream& output, const PoolEntryReference& reference) = 0;
+    virtual void writeItemToOutput (juce::OutputStream& output, const PoolEntryReference& reference) = 0;
 
     /** The pool's folder name as an identifier, e.g. "AudioFiles/". */
     virtual juce::Identifier getTypeIdentifier() const = 0;
@@ -93,7 +93,7 @@ public:
     DataProvider* getDataProvider() const noexcept { return dataProvider.get(); }
 
     /** Replaces and deletes the previous provider. */
-    void setDataProvider(std::unique_ptr<DataProvider> newProvider);
+    void setDataProvider (std::unique_ptr<DataProvider> newProvider);
 
     /** The kind stamped on the references the data provider lists; 13 (none) unless a pool sets it. */
     int getSubDirectoryType() const noexcept { return type; }
@@ -101,19 +101,20 @@ public:
     FileHandlerBase* getFileHandler() const noexcept { return fileHandler; }
 
     /** Makes the pool use the process-wide entry cache of its element type. */
-    void setUseSharedCache(bool shouldUse) noexcept { useSharedCache.store(shouldUse); }
+    void setUseSharedCache (bool shouldUse) noexcept { useSharedCache.store (shouldUse); }
     bool isUsingSharedCache() const noexcept { return useSharedCache.load(); }
 
     /** Any thread. Adding a listener twice keeps one item. */
-    void addListener(Listener* l);
+    void addListener (Listener* l);
 
     /** Any thread. Removes every item of the listener; waits for a running delivery. */
-    void removeListener(Listener* l);
+    void removeListener (Listener* l);
 
     /** Any thread. An asynchronous kind triggers one coalesced delivery on the message thread
         (dropped while notifications are delayed); any other kind delivers at once on the
         calling thread. Never call it with a lock held that a listener might take. */
-    void notifyPoolChange(PoolEventType eventType, juce::NotificationType kind, const PoolEntryReference& reference = {});
+    void notifyPoolChange (PoolEventType eventType, juce::NotificationType kind,
+                           const PoolEntryReference& reference = {});
 
     /** The lock that serialises the use of the pool's entries and lists. Re-entrant. */
     juce::CriticalSection& getPoolLock() const noexcept { return poolLock; }
@@ -127,8 +128,8 @@ private:
     void deliver();
 
     FileHandlerBase* const fileHandler = nullptr;
-    std::atomic<bool> useSharedCache { false };
-    std::atomic<bool> skipNotifications { false };
+    std::atomic<bool> useSharedCache{ false };
+    std::atomic<bool> skipNotifications{ false };
 
     juce::SpinLock eventLock;
     PoolEventType lastType = EntryAdded;
@@ -139,9 +140,9 @@ private:
 
     mutable juce::CriticalSection poolLock;
     std::unique_ptr<DataProvider> dataProvider;
-    Notifier notifier { *this };
+    Notifier notifier{ *this };
 
-    JUCE_DECLARE_NON_COPYABLE(PoolBase)
+    JUCE_DECLARE_NON_COPYABLE (PoolBase)
 };
 
 /** While it lives, asynchronous notifications of the pool are dropped (synchronous ones still
@@ -149,7 +150,7 @@ private:
 class ScopedPoolNotificationDelay
 {
 public:
-    ScopedPoolNotificationDelay(PoolBase& p, PoolEventType t);
+    ScopedPoolNotificationDelay (PoolBase& p, PoolEventType t);
     ~ScopedPoolNotificationDelay();
 
 private:
@@ -157,7 +158,7 @@ private:
     const PoolEventType eventType;
     const bool wasSkipping;
 
-    JUCE_DECLARE_NON_COPYABLE(ScopedPoolNotificationDelay)
+    JUCE_DECLARE_NON_COPYABLE (ScopedPoolNotificationDelay)
 };
 
 } // namespace vezu

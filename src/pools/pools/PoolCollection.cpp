@@ -19,27 +19,27 @@ PoolCollection::SamplePoolFactory& samplePoolFactory()
 
 } // namespace
 
-PoolCollection::PoolCollection(FileHandlerBase& owner, bool createTextPool) : handler(owner)
+PoolCollection::PoolCollection (FileHandlerBase& owner, bool createTextPool) : handler (owner)
 {
     SamplePoolFactory makeSamplePool;
 
     {
-        const std::lock_guard<std::mutex> sl(factoryLock);
+        const std::lock_guard<std::mutex> sl (factoryLock);
         makeSamplePool = samplePoolFactory();
     }
 
-    pools[FileHandlerBase::AudioFiles] = std::make_unique<AudioSampleBufferPool>(&owner);
-    pools[FileHandlerBase::Images] = std::make_unique<ImagePool>(&owner);
-    pools[FileHandlerBase::SampleMaps] = std::make_unique<SampleMapPool>(&owner);
-    pools[FileHandlerBase::MidiFiles] = std::make_unique<MidiFilePool>(&owner);
+    pools[FileHandlerBase::AudioFiles] = std::make_unique<AudioSampleBufferPool> (&owner);
+    pools[FileHandlerBase::Images] = std::make_unique<ImagePool> (&owner);
+    pools[FileHandlerBase::SampleMaps] = std::make_unique<SampleMapPool> (&owner);
+    pools[FileHandlerBase::MidiFiles] = std::make_unique<MidiFilePool> (&owner);
 
     if (makeSamplePool)
-        pools[FileHandlerBase::Samples] = makeSamplePool(owner);
+        pools[FileHandlerBase::Samples] = makeSamplePool (owner);
 
     if (createTextPool)
-        pools[FileHandlerBase::AdditionalSourceCode] = std::make_unique<AdditionalDataReferencePool>(&owner);
+        pools[FileHandlerBase::AdditionalSourceCode] = std::make_unique<AdditionalDataReferencePool> (&owner);
 
-    pools[FileHandlerBase::Images]->setUseSharedCache(true);
+    pools[FileHandlerBase::Images]->setUseSharedCache (true);
 }
 
 PoolCollection::~PoolCollection()
@@ -50,18 +50,18 @@ PoolCollection::~PoolCollection()
     masterReference.clear();
 }
 
-PoolBase* PoolCollection::getPoolBase(int kind) const
+PoolBase* PoolCollection::getPoolBase (int kind) const
 {
-    if (juce::isPositiveAndBelow(kind, int(pools.size())))
-        return pools[size_t(kind)].get();
+    if (juce::isPositiveAndBelow (kind, int (pools.size())))
+        return pools[size_t (kind)].get();
 
     return nullptr;
 }
 
-void PoolCollection::setSamplePoolFactory(SamplePoolFactory f)
+void PoolCollection::setSamplePoolFactory (SamplePoolFactory f)
 {
-    const std::lock_guard<std::mutex> sl(factoryLock);
-    samplePoolFactory() = std::move(f);
+    const std::lock_guard<std::mutex> sl (factoryLock);
+    samplePoolFactory() = std::move (f);
 }
 
 } // namespace vezu

@@ -17,20 +17,19 @@ class PoolCollection
 public:
     /** Makes the pool of the samples slot (the sampler's sound pool), which lives above the
         pools; installed once by the sampler's code. Null: the slot stays empty. */
-    using SamplePoolFactory = std::function<std::unique_ptr<PoolBase>(FileHandlerBase&)>;
+    using SamplePoolFactory = std::function<std::unique_ptr<PoolBase> (FileHandlerBase&)>;
 
     /** Built by the file handler's constructor only. */
-    PoolCollection(FileHandlerBase& owner, bool createTextPool);
+    PoolCollection (FileHandlerBase& owner, bool createTextPool);
     ~PoolCollection();
 
     /** The pool of a sub-directory kind, or null. */
-    PoolBase* getPoolBase(int kind) const;
+    PoolBase* getPoolBase (int kind) const;
 
     /** The typed pool of an element type, or null where the collection has none. */
-    template <typename DataType>
-    SharedPoolBase<DataType>* getPool() const
+    template <typename DataType> SharedPoolBase<DataType>* getPool() const
     {
-        return dynamic_cast<SharedPoolBase<DataType>*>(getPoolBase(getPoolSubDirectoryKind<DataType>()));
+        return dynamic_cast<SharedPoolBase<DataType>*> (getPoolBase (getPoolSubDirectoryKind<DataType>()));
     }
 
     AudioSampleBufferPool* getAudioSampleBufferPool() const { return getPool<juce::AudioBuffer<float>>(); }
@@ -42,14 +41,14 @@ public:
     FileHandlerBase& getFileHandler() const noexcept { return handler; }
 
     /** Any thread, before the handlers are built. */
-    static void setSamplePoolFactory(SamplePoolFactory f);
+    static void setSamplePoolFactory (SamplePoolFactory f);
 
 private:
     FileHandlerBase& handler;
     std::array<std::unique_ptr<PoolBase>, FileHandlerBase::numSubDirectories> pools;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE(PoolCollection)
-    JUCE_DECLARE_NON_COPYABLE(PoolCollection)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PoolCollection)
+    JUCE_DECLARE_NON_COPYABLE (PoolCollection)
 };
 
 } // namespace vezu

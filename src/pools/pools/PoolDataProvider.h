@@ -30,52 +30,55 @@ public:
     public:
         virtual ~Compressor() = default;
 
-        virtual void write(juce::OutputStream& output, const SharedFileReference<juce::String>& text, const juce::File& source) const;
-        virtual void write(juce::OutputStream& output, const SharedFileReference<juce::MidiFile>& midi, const juce::File& source) const;
-        virtual void write(juce::OutputStream& output, const juce::AudioBuffer<float>& audio, const juce::File& source) const;
-        virtual void write(juce::OutputStream& output, const juce::Image& image, const juce::File& source) const;
-        virtual void write(juce::OutputStream& output, const juce::ValueTree& tree, const juce::File& source) const;
+        virtual void write (juce::OutputStream& output, const SharedFileReference<juce::String>& text,
+                            const juce::File& source) const;
+        virtual void write (juce::OutputStream& output, const SharedFileReference<juce::MidiFile>& midi,
+                            const juce::File& source) const;
+        virtual void write (juce::OutputStream& output, const juce::AudioBuffer<float>& audio,
+                            const juce::File& source) const;
+        virtual void write (juce::OutputStream& output, const juce::Image& image, const juce::File& source) const;
+        virtual void write (juce::OutputStream& output, const juce::ValueTree& tree, const juce::File& source) const;
 
-        virtual void read(std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::String>& text) const;
-        virtual void read(std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::MidiFile>& midi) const;
-        virtual void read(std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<float>& audio) const;
-        virtual void read(std::unique_ptr<juce::InputStream> input, juce::Image& image) const;
-        virtual void read(std::unique_ptr<juce::InputStream> input, juce::ValueTree& tree) const;
+        virtual void read (std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::String>& text) const;
+        virtual void read (std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::MidiFile>& midi) const;
+        virtual void read (std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<float>& audio) const;
+        virtual void read (std::unique_ptr<juce::InputStream> input, juce::Image& image) const;
+        virtual void read (std::unique_ptr<juce::InputStream> input, juce::ValueTree& tree) const;
     };
 
-    explicit DataProvider(PoolBase* owningPool);
+    explicit DataProvider (PoolBase* owningPool);
     virtual ~DataProvider();
 
     /** Reads a pool file and keeps the stream for the entries' chunks. A stream whose first
         eight bytes are zero holds no index and restores empty; an index that cannot be read is
         a failure and leaves the provider without entries. */
-    virtual juce::Result restorePool(std::unique_ptr<juce::InputStream> poolInput);
+    virtual juce::Result restorePool (std::unique_ptr<juce::InputStream> poolInput);
 
     /** A stream over a copy of the entry's chunk, or null when the index, the entry or its
         bytes are missing. */
-    virtual std::unique_ptr<juce::InputStream> createInputStream(const juce::String& referenceString);
+    virtual std::unique_ptr<juce::InputStream> createInputStream (const juce::String& referenceString);
 
     /** Writes every entry of the pool. Checks before each entry whether the calling thread was
         asked to stop ("Aborted"); sets the progress value (0 to 1) when one is given. A provider
         without a restored input takes the written index as its own; one that serves a restored
         pool file keeps serving it. */
-    virtual juce::Result writePool(std::unique_ptr<juce::OutputStream> output, double* progress = nullptr);
+    virtual juce::Result writePool (std::unique_ptr<juce::OutputStream> output, double* progress = nullptr);
 
     /** The entry's metadata with "ChunkStart" and "ChunkEnd", without "ID" and "HashCode"; a
         void value when the index has no such entry. */
-    juce::var getAdditionalData(const PoolEntryReference& reference) const;
+    juce::var getAdditionalData (const PoolEntryReference& reference) const;
 
     /** One embedded reference per index entry, in index order. */
     juce::Array<PoolEntryReference> getListOfAllEmbeddedReferences() const;
 
-    bool isEmbeddedReference(const PoolEntryReference& reference) const;
-    PoolEntryReference getEmbeddedReference(const PoolEntryReference& reference) const;
+    bool isEmbeddedReference (const PoolEntryReference& reference) const;
+    PoolEntryReference getEmbeddedReference (const PoolEntryReference& reference) const;
 
-    void setCompressor(std::unique_ptr<Compressor> newCompressor);
+    void setCompressor (std::unique_ptr<Compressor> newCompressor);
     const Compressor& getCompressor() const noexcept { return *compressor; }
 
 private:
-    juce::ValueTree findItem(const juce::String& referenceString) const;
+    juce::ValueTree findItem (const juce::String& referenceString) const;
 
     juce::CriticalSection lock;
     juce::ValueTree index;
@@ -86,7 +89,7 @@ private:
     juce::int64 totalLength = 0;
     std::unique_ptr<Compressor> compressor;
 
-    JUCE_DECLARE_NON_COPYABLE(DataProvider)
+    JUCE_DECLARE_NON_COPYABLE (DataProvider)
 };
 
 } // namespace vezu

@@ -16,12 +16,12 @@ namespace
 // FLAC stores silence in a few bytes per block, so a small chunk can claim a huge length:
 // cap what a chunk may decode to, relative to its size.
 constexpr juce::int64 maxSamplesPerChunkByte = 8192;
-constexpr juce::int64 maxDecodedSamples = juce::int64(1) << 28;
+constexpr juce::int64 maxDecodedSamples = juce::int64 (1) << 28;
 
-juce::MemoryBlock readAll(juce::InputStream& input)
+juce::MemoryBlock readAll (juce::InputStream& input)
 {
     juce::MemoryBlock bytes;
-    input.readIntoMemoryBlock(bytes);
+    input.readIntoMemoryBlock (bytes);
     return bytes;
 }
 
@@ -29,119 +29,122 @@ juce::MemoryBlock readAll(juce::InputStream& input)
 
 using Compressor = PoolBase::DataProvider::Compressor;
 
-void Compressor::write(juce::OutputStream& output, const SharedFileReference<juce::String>& text, const juce::File&) const
+void Compressor::write (juce::OutputStream& output, const SharedFileReference<juce::String>& text,
+                        const juce::File&) const
 {
     const auto& s = text.getData();
-    output.write(s.toRawUTF8(), s.getNumBytesAsUTF8() + 1);
+    output.write (s.toRawUTF8(), s.getNumBytesAsUTF8() + 1);
 }
 
-void Compressor::write(juce::OutputStream& output, const SharedFileReference<juce::MidiFile>& midi, const juce::File&) const
+void Compressor::write (juce::OutputStream& output, const SharedFileReference<juce::MidiFile>& midi,
+                        const juce::File&) const
 {
-    midi.getData().writeTo(output, 1);
+    midi.getData().writeTo (output, 1);
 }
 
-void Compressor::write(juce::OutputStream& output, const juce::AudioBuffer<float>& audio, const juce::File&) const
+void Compressor::write (juce::OutputStream& output, const juce::AudioBuffer<float>& audio, const juce::File&) const
 {
     // The stream's rate field is always 44100; the entry's real rate is its "SampleRate" metadata.
     juce::MemoryBlock encoded;
     {
         juce::FlacAudioFormat flac;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            flac.createWriterFor(new juce::MemoryOutputStream(encoded, false), 44100.0, (unsigned int) audio.getNumChannels(), 24, {}, 9));
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (
+            new juce::MemoryOutputStream (encoded, false), 44100.0, (unsigned int) audio.getNumChannels(), 24, {}, 9));
 
         if (writer == nullptr)
             return;
 
-        writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     }
 
-    output.write(encoded.getData(), encoded.getSize());
+    output.write (encoded.getData(), encoded.getSize());
 }
 
-void Compressor::write(juce::OutputStream& output, const juce::Image& image, const juce::File& source) const
+void Compressor::write (juce::OutputStream& output, const juce::Image& image, const juce::File& source) const
 {
     juce::MemoryOutputStream png;
-    juce::PNGImageFormat().writeImageToStream(image, png);
+    juce::PNGImageFormat().writeImageToStream (image, png);
 
-    if (source.existsAsFile() && source.getSize() < juce::int64(png.getDataSize())
-        && juce::ImageFileFormat::loadFrom(source).isValid())
+    if (source.existsAsFile() && source.getSize() < juce::int64 (png.getDataSize()) &&
+        juce::ImageFileFormat::loadFrom (source).isValid())
     {
         juce::MemoryBlock sourceBytes;
-        if (source.loadFileAsData(sourceBytes))
+        if (source.loadFileAsData (sourceBytes))
         {
-            output.write(sourceBytes.getData(), sourceBytes.getSize());
+            output.write (sourceBytes.getData(), sourceBytes.getSize());
             return;
         }
     }
 
-    output.write(png.getData(), png.getDataSize());
+    output.write (png.getData(), png.getDataSize());
 }
 
-void Compressor::write(juce::OutputStream& output, const juce::ValueTree& tree, const juce::File&) const
+void Compressor::write (juce::OutputStream& output, const juce::ValueTree& tree, const juce::File&) const
 {
     zstd::ZCompressor<SampleMapDictionaryProvider> sampleMapCompressor;
     juce::MemoryBlock frame;
 
-    if (sampleMapCompressor.compressValueTree(tree, frame).wasOk())
-        output.write(frame.getData(), frame.getSize());
+    if (sampleMapCompressor.compressValueTree (tree, frame).wasOk())
+        output.write (frame.getData(), frame.getSize());
 }
 
-void Compressor::read(std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::String>& text) const
+void Compressor::read (std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::String>& text) const
 {
     if (input == nullptr)
         return;
 
-    const auto bytes = readAll(*input);
-    const auto* data = static_cast<const char*>(bytes.getData());
-    const auto* terminator = static_cast<const char*>(bytes.isEmpty() ? nullptr : std::memchr(data, 0, bytes.getSize()));
-    const auto length = terminator != nullptr ? size_t(terminator - data) : bytes.getSize();
+    const auto bytes = readAll (*input);
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto* terminator =
+        static_cast<const char*> (bytes.isEmpty() ? nullptr : std::memchr (data, 0, bytes.getSize()));
+    const auto length = terminator != nullptr ? size_t (terminator - data) : bytes.getSize();
 
-    text.getData() = length > 0 ? juce::String::fromUTF8(data, int(length)) : juce::String();
+    text.getData() = length > 0 ? juce::String::fromUTF8 (data, int (length)) : juce::String();
 }
 
-void Compressor::read(std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::MidiFile>& midi) const
+void Compressor::read (std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::MidiFile>& midi) const
 {
     if (input == nullptr)
         return;
 
     juce::MidiFile decoded;
-    if (decoded.readFrom(*input))
+    if (decoded.readFrom (*input))
         midi.getData() = decoded;
 }
 
-void Compressor::read(std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<float>& audio) const
+void Compressor::read (std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<float>& audio) const
 {
     if (input == nullptr)
         return;
 
-    const auto chunk = readAll(*input);
-    const auto limit = juce::jmin(maxDecodedSamples, juce::int64(chunk.getSize()) * maxSamplesPerChunkByte);
-    decodeFlacChunk(chunk.getData(), chunk.getSize(), audio, limit);
+    const auto chunk = readAll (*input);
+    const auto limit = juce::jmin (maxDecodedSamples, juce::int64 (chunk.getSize()) * maxSamplesPerChunkByte);
+    decodeFlacChunk (chunk.getData(), chunk.getSize(), audio, limit);
 }
 
-void Compressor::read(std::unique_ptr<juce::InputStream> input, juce::Image& image) const
+void Compressor::read (std::unique_ptr<juce::InputStream> input, juce::Image& image) const
 {
     if (input == nullptr)
         return;
 
-    if (auto decoded = juce::ImageFileFormat::loadFrom(*input); decoded.isValid())
+    if (auto decoded = juce::ImageFileFormat::loadFrom (*input); decoded.isValid())
         image = decoded;
 }
 
-void Compressor::read(std::unique_ptr<juce::InputStream> input, juce::ValueTree& tree) const
+void Compressor::read (std::unique_ptr<juce::InputStream> input, juce::ValueTree& tree) const
 {
     if (input == nullptr)
         return;
 
-    const auto frame = readAll(*input);
+    const auto frame = readAll (*input);
 
     // One compressor for the life of the program: its dictionary is digested once.
     static juce::CriticalSection compressorLock;
     static zstd::ZCompressor<SampleMapDictionaryProvider> sampleMapCompressor;
 
-    const juce::ScopedLock sl(compressorLock);
+    const juce::ScopedLock sl (compressorLock);
     juce::ValueTree expanded;
-    if (sampleMapCompressor.expand(frame, expanded).wasOk())
+    if (sampleMapCompressor.expand (frame, expanded).wasOk())
         tree = expanded;
 }
 

@@ -18,12 +18,10 @@ namespace vezu
 {
 
 /** The pool table panel identifier of an item type; null for texts. Thread-safe. */
-template <typename ItemType>
-juce::Identifier getPoolPanelId();
+template <typename ItemType> juce::Identifier getPoolPanelId();
 
 /** The FileHandlerBase::SubDirectories kind of an item type. */
-template <typename ItemType>
-int getPoolSubDirectoryKind();
+template <typename ItemType> int getPoolSubDirectoryKind();
 
 template <> juce::Identifier getPoolPanelId<juce::AudioBuffer<float>>();
 template <> juce::Identifier getPoolPanelId<juce::Image>();
@@ -39,26 +37,29 @@ template <> int getPoolSubDirectoryKind<SharedFileReference<juce::String>>();
 
 /** Bytes of 32-bit samples or pixels, the number of samples of a sample map, a MIDI file's
     length in quarter notes times 4, or a text's characters. */
-juce::int64 getPoolItemSize(const juce::AudioBuffer<float>& audio);
-juce::int64 getPoolItemSize(const juce::Image& image);
-juce::int64 getPoolItemSize(const juce::ValueTree& sampleMap);
-juce::int64 getPoolItemSize(const SharedFileReference<juce::MidiFile>& midi);
-juce::int64 getPoolItemSize(const SharedFileReference<juce::String>& text);
+juce::int64 getPoolItemSize (const juce::AudioBuffer<float>& audio);
+juce::int64 getPoolItemSize (const juce::Image& image);
+juce::int64 getPoolItemSize (const juce::ValueTree& sampleMap);
+juce::int64 getPoolItemSize (const SharedFileReference<juce::MidiFile>& midi);
+juce::int64 getPoolItemSize (const SharedFileReference<juce::String>& text);
 
 /** Fill the metadata object (reusing one the var already holds, except for texts). */
-void fillPoolItemMetadata(juce::AudioFormatReader& reader, juce::var& metadata);
-void fillPoolItemMetadata(const juce::Image& image, juce::var& metadata);
-void fillPoolItemMetadata(const juce::ValueTree& sampleMap, juce::var& metadata);
-void fillPoolItemMetadata(const SharedFileReference<juce::MidiFile>& midi, juce::var& metadata);
-void fillPoolItemMetadata(const SharedFileReference<juce::String>& text, juce::var& metadata);
+void fillPoolItemMetadata (juce::AudioFormatReader& reader, juce::var& metadata);
+void fillPoolItemMetadata (const juce::Image& image, juce::var& metadata);
+void fillPoolItemMetadata (const juce::ValueTree& sampleMap, juce::var& metadata);
+void fillPoolItemMetadata (const SharedFileReference<juce::MidiFile>& midi, juce::var& metadata);
+void fillPoolItemMetadata (const SharedFileReference<juce::String>& text, juce::var& metadata);
 
 /** Decode the item from the stream (which the function owns), then fill its metadata. An audio
     stream that no registered format accepts leaves item and metadata unchanged. */
-void loadPoolItem(std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<float>& audio, juce::var& metadata,
-                  juce::AudioFormatManager& formats, juce::int64 hashCode);
-void loadPoolItem(std::unique_ptr<juce::InputStream> input, juce::Image& image, juce::var& metadata, juce::int64 hashCode);
-void loadPoolItem(std::unique_ptr<juce::InputStream> input, juce::ValueTree& sampleMap, juce::var& metadata);
-void loadPoolItem(std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::MidiFile>& midi, juce::var& metadata);
-void loadPoolItem(std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::String>& text, juce::var& metadata);
+void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<float>& audio, juce::var& metadata,
+                   juce::AudioFormatManager& formats, juce::int64 hashCode);
+void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::Image& image, juce::var& metadata,
+                   juce::int64 hashCode);
+void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::ValueTree& sampleMap, juce::var& metadata);
+void loadPoolItem (std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::MidiFile>& midi,
+                   juce::var& metadata);
+void loadPoolItem (std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::String>& text,
+                   juce::var& metadata);
 
 } // namespace vezu

@@ -8,8 +8,7 @@
 namespace vezu
 {
 
-template <typename DataType>
-class SharedFileReference
+template <typename DataType> class SharedFileReference
 {
 public:
     struct SharedObject : public juce::ReferenceCountedObject
@@ -20,13 +19,13 @@ public:
 
     using ObjectPtr = juce::ReferenceCountedObjectPtr<SharedObject>;
 
-    SharedFileReference() : object(new SharedObject()) {}
+    SharedFileReference() : object (new SharedObject()) {}
 
     DataType* getFile() const noexcept { return object != nullptr ? &object->data : nullptr; }
     DataType& getData() const noexcept { return object->data; }
 
     const juce::String& getId() const noexcept { return object->id; }
-    void setId(const juce::String& newId) { object->id = newId; }
+    void setId (const juce::String& newId) { object->id = newId; }
 
     SharedObject* getObject() const noexcept { return object.get(); }
 

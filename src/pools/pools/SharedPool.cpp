@@ -11,7 +11,7 @@ namespace vezu
 // Handles ---------------------------------------------------------------------------------------
 
 template <typename DataType>
-PoolEntryHandle<DataType>::PoolEntryHandle(Pool* p, Entry* entry, bool isStrong) : strong(isStrong), pool(p)
+PoolEntryHandle<DataType>::PoolEntryHandle (Pool* p, Entry* entry, bool isStrong) : strong (isStrong), pool (p)
 {
     if (isStrong)
         strongPtr = entry;
@@ -20,7 +20,7 @@ PoolEntryHandle<DataType>::PoolEntryHandle(Pool* p, Entry* entry, bool isStrong)
 }
 
 template <typename DataType>
-PoolEntryHandle<DataType>& PoolEntryHandle<DataType>::operator=(const PoolEntryHandle& other)
+PoolEntryHandle<DataType>& PoolEntryHandle<DataType>::operator= (const PoolEntryHandle& other)
 {
     if (this == &other)
         return *this;
@@ -35,8 +35,7 @@ PoolEntryHandle<DataType>& PoolEntryHandle<DataType>::operator=(const PoolEntryH
     return *this;
 }
 
-template <typename DataType>
-PoolEntryHandle<DataType>::~PoolEntryHandle()
+template <typename DataType> PoolEntryHandle<DataType>::~PoolEntryHandle()
 {
     weakPtr = nullptr;
 
@@ -47,14 +46,12 @@ PoolEntryHandle<DataType>::~PoolEntryHandle()
     pool = nullptr;
 }
 
-template <typename DataType>
-PoolEntry<DataType>* PoolEntryHandle<DataType>::get() const
+template <typename DataType> PoolEntry<DataType>* PoolEntryHandle<DataType>::get() const
 {
     return strong ? strongPtr.get() : weakPtr.get();
 }
 
-template <typename DataType>
-DataType* PoolEntryHandle<DataType>::getData() const
+template <typename DataType> DataType* PoolEntryHandle<DataType>::getData() const
 {
     if (auto* e = get())
         return &e->data;
@@ -62,8 +59,7 @@ DataType* PoolEntryHandle<DataType>::getData() const
     return nullptr;
 }
 
-template <typename DataType>
-PoolEntryReference PoolEntryHandle<DataType>::getReference() const
+template <typename DataType> PoolEntryReference PoolEntryHandle<DataType>::getReference() const
 {
     if (auto* e = get())
         return e->ref;
@@ -71,8 +67,7 @@ PoolEntryReference PoolEntryHandle<DataType>::getReference() const
     return {};
 }
 
-template <typename DataType>
-juce::var PoolEntryHandle<DataType>::getAdditionalData() const
+template <typename DataType> juce::var PoolEntryHandle<DataType>::getAdditionalData() const
 {
     if (auto* e = get())
         return e->additionalData;
@@ -80,8 +75,7 @@ juce::var PoolEntryHandle<DataType>::getAdditionalData() const
     return {};
 }
 
-template <typename DataType>
-juce::StringArray PoolEntryHandle<DataType>::getDescription() const
+template <typename DataType> juce::StringArray PoolEntryHandle<DataType>::getDescription() const
 {
     auto* e = get();
 
@@ -89,29 +83,28 @@ juce::StringArray PoolEntryHandle<DataType>::getDescription() const
         return {};
 
     juce::StringArray s;
-    s.add(e->ref.getReferenceString());
-    s.add(juce::String(float(getPoolItemSize(e->data)) / 1024.0f, 1) + " kB");
-    s.add(juce::String(e->getReferenceCount()));
+    s.add (e->ref.getReferenceString());
+    s.add (juce::String (float (getPoolItemSize (e->data)) / 1024.0f, 1) + " kB");
+    s.add (juce::String (e->getReferenceCount()));
     return s;
 }
 
-template <typename DataType>
-void PoolEntryHandle<DataType>::releaseIfUnused()
+template <typename DataType> void PoolEntryHandle<DataType>::releaseIfUnused()
 {
     auto* p = pool.get();
 
-    if (p == nullptr || get() == nullptr || ! getReference().isValid())
+    if (p == nullptr || get() == nullptr || !getReference().isValid())
         return;
 
-    p->releaseIfUnused(*this);
+    p->releaseIfUnused (*this);
 }
 
 // Entry cache -----------------------------------------------------------------------------------
 
 template <typename DataType>
-typename PoolEntry<DataType>::Ptr SharedPoolBase<DataType>::SharedEntryCache::find(juce::int64 hashCode) const
+typename PoolEntry<DataType>::Ptr SharedPoolBase<DataType>::SharedEntryCache::find (juce::int64 hashCode) const
 {
-    const juce::ScopedLock sl(lock);
+    const juce::ScopedLock sl (lock);
 
     for (auto* e : entries)
         if (e->ref.getHashCode() == hashCode)
@@ -120,33 +113,30 @@ typename PoolEntry<DataType>::Ptr SharedPoolBase<DataType>::SharedEntryCache::fi
     return nullptr;
 }
 
-template <typename DataType>
-void SharedPoolBase<DataType>::SharedEntryCache::addIfMissing(Entry* entry)
+template <typename DataType> void SharedPoolBase<DataType>::SharedEntryCache::addIfMissing (Entry* entry)
 {
-    const juce::ScopedLock sl(lock);
+    const juce::ScopedLock sl (lock);
 
     for (auto* e : entries)
         if (e->ref == entry->ref)
             return;
 
-    entries.add(entry);
+    entries.add (entry);
 }
 
-template <typename DataType>
-int SharedPoolBase<DataType>::SharedEntryCache::size() const
+template <typename DataType> int SharedPoolBase<DataType>::SharedEntryCache::size() const
 {
-    const juce::ScopedLock sl(lock);
+    const juce::ScopedLock sl (lock);
     return entries.size();
 }
 
 // Pool ------------------------------------------------------------------------------------------
 
-template <typename DataType>
-SharedPoolBase<DataType>::SharedPoolBase(FileHandlerBase* handler) : PoolBase(handler)
+template <typename DataType> SharedPoolBase<DataType>::SharedPoolBase (FileHandlerBase* handler) : PoolBase (handler)
 {
     // The weak-reference master is made here, not lazily on some loading thread.
-    juce::WeakReference<SharedPoolBase> self(this);
-    ignoreUnused(self);
+    juce::WeakReference<SharedPoolBase> self (this);
+    ignoreUnused (self);
 
     type = getPoolSubDirectoryKind<DataType>();
 
@@ -154,41 +144,37 @@ SharedPoolBase<DataType>::SharedPoolBase(FileHandlerBase* handler) : PoolBase(ha
         formats.registerBasicFormats();
 }
 
-template <typename DataType>
-SharedPoolBase<DataType>::~SharedPoolBase()
+template <typename DataType> SharedPoolBase<DataType>::~SharedPoolBase()
 {
     clearData();
     masterReference.clear();
     formats.clearFormats();
 }
 
-template <typename DataType>
-int SharedPoolBase<DataType>::getNumLoadedFiles() const
+template <typename DataType> int SharedPoolBase<DataType>::getNumLoadedFiles() const
 {
-    const juce::ScopedLock sl(getPoolLock());
+    const juce::ScopedLock sl (getPoolLock());
     return weakList.size();
 }
 
-template <typename DataType>
-PoolEntryReference SharedPoolBase<DataType>::getReference(int index) const
+template <typename DataType> PoolEntryReference SharedPoolBase<DataType>::getReference (int index) const
 {
-    const juce::ScopedLock sl(getPoolLock());
+    const juce::ScopedLock sl (getPoolLock());
 
-    if (juce::isPositiveAndBelow(index, weakList.size()))
-        return weakList.getReference(index).getReference();
+    if (juce::isPositiveAndBelow (index, weakList.size()))
+        return weakList.getReference (index).getReference();
 
     return {};
 }
 
-template <typename DataType>
-void SharedPoolBase<DataType>::clearData()
+template <typename DataType> void SharedPoolBase<DataType>::clearData()
 {
     {
-        const juce::ScopedLock sl(getPoolLock());
-        ScopedPoolNotificationDelay quiet(*this, EntryRemoved);
+        const juce::ScopedLock sl (getPoolLock());
+        ScopedPoolNotificationDelay quiet (*this, EntryRemoved);
 
         // Moved out first: the handles' releases look at the weak list while they go.
-        auto oldStrong = std::move(strongList);
+        auto oldStrong = std::move (strongList);
         strongList.clear();
         oldStrong.clear();
         weakList.clear();
@@ -196,146 +182,143 @@ void SharedPoolBase<DataType>::clearData()
 }
 
 template <typename DataType>
-juce::var SharedPoolBase<DataType>::getAdditionalData(const PoolEntryReference& reference) const
+juce::var SharedPoolBase<DataType>::getAdditionalData (const PoolEntryReference& reference) const
 {
-    const juce::ScopedLock sl(getPoolLock());
-    const auto index = indexOfReference(reference);
+    const juce::ScopedLock sl (getPoolLock());
+    const auto index = indexOfReference (reference);
 
     if (index >= 0)
-        return weakList.getReference(index).getAdditionalData();
+        return weakList.getReference (index).getAdditionalData();
+
+    return {};
+}
+
+template <typename DataType> juce::StringArray SharedPoolBase<DataType>::getEntryDescription (int index) const
+{
+    const juce::ScopedLock sl (getPoolLock());
+
+    if (juce::isPositiveAndBelow (index, weakList.size()))
+        return weakList.getReference (index).getDescription();
 
     return {};
 }
 
 template <typename DataType>
-juce::StringArray SharedPoolBase<DataType>::getEntryDescription(int index) const
+void SharedPoolBase<DataType>::writeItemToOutput (juce::OutputStream& output, const PoolEntryReference& reference)
 {
-    const juce::ScopedLock sl(getPoolLock());
-
-    if (juce::isPositiveAndBelow(index, weakList.size()))
-        return weakList.getReference(index).getDescription();
-
-    return {};
-}
-
-template <typename DataType>
-void SharedPoolBase<DataType>::writeItemToOutput(juce::OutputStream& output, const PoolEntryReference& reference)
-{
-    const juce::ScopedLock sl(getPoolLock());
-    const auto h = getWeakHandle(reference);
+    const juce::ScopedLock sl (getPoolLock());
+    const auto h = getWeakHandle (reference);
 
     if (auto* e = h.get())
     {
         const auto source = e->ref.isEmbeddedReference() ? juce::File() : e->ref.getFile();
-        getDataProvider()->getCompressor().write(output, e->data, source);
+        getDataProvider()->getCompressor().write (output, e->data, source);
     }
 }
 
-template <typename DataType>
-juce::Identifier SharedPoolBase<DataType>::getTypeIdentifier() const
+template <typename DataType> juce::Identifier SharedPoolBase<DataType>::getTypeIdentifier() const
 {
-    return FileHandlerBase::getSubDirectoryName(getPoolSubDirectoryKind<DataType>());
+    return FileHandlerBase::getSubDirectoryName (getPoolSubDirectoryKind<DataType>());
 }
 
-template <typename DataType>
-int SharedPoolBase<DataType>::indexOfReference(const PoolEntryReference& reference) const
+template <typename DataType> int SharedPoolBase<DataType>::indexOfReference (const PoolEntryReference& reference) const
 {
-    const juce::ScopedLock sl(getPoolLock());
+    const juce::ScopedLock sl (getPoolLock());
 
     for (int i = 0; i < weakList.size(); ++i)
-        if (auto* e = weakList.getReference(i).get(); e != nullptr && e->ref == reference)
+        if (auto* e = weakList.getReference (i).get(); e != nullptr && e->ref == reference)
             return i;
 
     return -1;
 }
 
 template <typename DataType>
-PoolEntryHandle<DataType> SharedPoolBase<DataType>::getWeakHandle(const PoolEntryReference& reference) const
+PoolEntryHandle<DataType> SharedPoolBase<DataType>::getWeakHandle (const PoolEntryReference& reference) const
 {
-    const juce::ScopedLock sl(getPoolLock());
-    const auto index = indexOfReference(reference);
+    const juce::ScopedLock sl (getPoolLock());
+    const auto index = indexOfReference (reference);
 
     if (index < 0)
         return {};
 
-    return Handle(const_cast<SharedPoolBase*>(this), weakList.getReference(index).get(), false);
+    return Handle (const_cast<SharedPoolBase*> (this), weakList.getReference (index).get(), false);
 }
 
 template <typename DataType>
-void SharedPoolBase<DataType>::readFromStream(std::unique_ptr<juce::InputStream> input, Entry& entry)
+void SharedPoolBase<DataType>::readFromStream (std::unique_ptr<juce::InputStream> input, Entry& entry)
 {
     if constexpr (std::is_same_v<DataType, juce::AudioBuffer<float>>)
-        loadPoolItem(std::move(input), entry.data, entry.additionalData, formats, entry.ref.getHashCode());
+        loadPoolItem (std::move (input), entry.data, entry.additionalData, formats, entry.ref.getHashCode());
     else if constexpr (std::is_same_v<DataType, juce::Image>)
-        loadPoolItem(std::move(input), entry.data, entry.additionalData, entry.ref.getHashCode());
+        loadPoolItem (std::move (input), entry.data, entry.additionalData, entry.ref.getHashCode());
     else
-        loadPoolItem(std::move(input), entry.data, entry.additionalData);
+        loadPoolItem (std::move (input), entry.data, entry.additionalData);
 }
 
-template <typename DataType>
-void SharedPoolBase<DataType>::log(const juce::String& message)
+template <typename DataType> void SharedPoolBase<DataType>::log (const juce::String& message)
 {
     if (auto* h = getFileHandler())
     {
-        h->writeToDebugLog(message);
+        h->writeToDebugLog (message);
         return;
     }
 
-    DBG(message);
-    juce::ignoreUnused(message);
+    DBG (message);
+    juce::ignoreUnused (message);
 }
 
 template <typename DataType>
-PoolEntryHandle<DataType> SharedPoolBase<DataType>::loadEntryFromReference(const PoolEntryReference& requested, PoolLoadMode mode)
+PoolEntryHandle<DataType> SharedPoolBase<DataType>::loadEntryFromReference (const PoolEntryReference& requested,
+                                                                            PoolLoadMode mode)
 {
     // A reload is told at once on this thread, after the pool lock is given back.
     typename Entry::Ptr reloaded;
     PoolEntryReference reloadedReference;
 
     {
-        const juce::ScopedLock sl(getPoolLock());
+        const juce::ScopedLock sl (getPoolLock());
         auto* provider = getDataProvider();
 
         auto reference = requested;
 
-        if (provider != nullptr && provider->isEmbeddedReference(reference))
-            reference = provider->getEmbeddedReference(reference);
+        if (provider != nullptr && provider->isEmbeddedReference (reference))
+            reference = provider->getEmbeddedReference (reference);
 
         if (isUsingSharedCache())
-            if (auto cached = cache->find(reference.getHashCode()))
-                return makeStrongHandle(cached.get());
+            if (auto cached = cache->find (reference.getHashCode()))
+                return makeStrongHandle (cached.get());
 
-        const bool searches = mode == LoadWeak || mode == LoadStrong || mode == ReloadWeak || mode == ReloadStrong || mode == FindOnly
-                              || mode == LoadWeakVariant || mode == LoadStrongVariant;
+        const bool searches = mode == LoadWeak || mode == LoadStrong || mode == ReloadWeak || mode == ReloadStrong ||
+                              mode == FindOnly || mode == LoadWeakVariant || mode == LoadStrongVariant;
 
         if (searches)
         {
-            const auto index = indexOfReference(reference);
+            const auto index = indexOfReference (reference);
 
             if (index >= 0)
             {
-                typename Entry::Ptr found = weakList.getReference(index).get();
+                typename Entry::Ptr found = weakList.getReference (index).get();
 
                 if (mode == ReloadWeak || mode == ReloadStrong)
                 {
                     auto input = found->ref.isEmbeddedReference() && provider != nullptr
-                                     ? provider->createInputStream(found->ref.getReferenceString())
+                                     ? provider->createInputStream (found->ref.getReferenceString())
                                      : reference.createInputStream();
 
                     if (input == nullptr)
                     {
-                        log(reference.getReferenceString() + " wasn't found.");
+                        log (reference.getReferenceString() + " wasn't found.");
                         return {};
                     }
 
-                    readFromStream(std::move(input), *found);
+                    readFromStream (std::move (input), *found);
                     reloaded = found;
                     reloadedReference = reference;
                 }
                 else
                 {
-                    notifyPoolChange(EntryChanged, juce::sendNotificationAsync, reference);
-                    return makeStrongHandle(found.get());
+                    notifyPoolChange (EntryChanged, juce::sendNotificationAsync, reference);
+                    return makeStrongHandle (found.get());
                 }
             }
             else if (mode == FindOnly)
@@ -346,30 +329,31 @@ PoolEntryHandle<DataType> SharedPoolBase<DataType>::loadEntryFromReference(const
 
         if (reloaded == nullptr)
         {
-            typename Entry::Ptr entry = new Entry(reference);
-            juce::WeakReference<Entry> makeMaster(entry.get());
-            ignoreUnused(makeMaster);
+            typename Entry::Ptr entry = new Entry (reference);
+            juce::WeakReference<Entry> makeMaster (entry.get());
+            ignoreUnused (makeMaster);
 
             if (reference.isEmbeddedReference())
             {
-                auto input = provider != nullptr ? provider->createInputStream(reference.getReferenceString()) : nullptr;
+                auto input =
+                    provider != nullptr ? provider->createInputStream (reference.getReferenceString()) : nullptr;
 
                 if (input == nullptr)
                     return {};
 
-                provider->getCompressor().read(std::move(input), entry->data);
-                entry->additionalData = provider->getAdditionalData(reference);
+                provider->getCompressor().read (std::move (input), entry->data);
+                entry->additionalData = provider->getAdditionalData (reference);
 
                 if (mode != Uncached)
                 {
                     if (isUsingSharedCache())
                     {
-                        cache->addIfMissing(entry.get());
+                        cache->addIfMissing (entry.get());
                     }
                     else
                     {
-                        weakList.add(Handle(this, entry.get(), false));
-                        strongList.add(makeStrongHandle(entry.get()));
+                        weakList.add (Handle (this, entry.get(), false));
+                        strongList.add (makeStrongHandle (entry.get()));
                     }
                 }
             }
@@ -380,43 +364,43 @@ PoolEntryHandle<DataType> SharedPoolBase<DataType>::loadEntryFromReference(const
                 if (input == nullptr)
                 {
                     const auto& refusal = reference.getErrorMessage();
-                    log(refusal.isNotEmpty() ? refusal : reference.getReferenceString() + " wasn't found.");
+                    log (refusal.isNotEmpty() ? refusal : reference.getReferenceString() + " wasn't found.");
                     return {};
                 }
 
-                readFromStream(std::move(input), *entry);
+                readFromStream (std::move (input), *entry);
 
                 if (isUsingSharedCache() && mode != LoadStrong)
                 {
-                    cache->addIfMissing(entry.get());
+                    cache->addIfMissing (entry.get());
                 }
                 else
                 {
-                    weakList.add(Handle(this, entry.get(), false));
+                    weakList.add (Handle (this, entry.get(), false));
 
-                    if (mode == LoadStrong || mode == ReloadStrong || mode == NewEntryStrong || mode == LoadStrongVariant)
-                        strongList.add(makeStrongHandle(entry.get()));
+                    if (mode == LoadStrong || mode == ReloadStrong || mode == NewEntryStrong ||
+                        mode == LoadStrongVariant)
+                        strongList.add (makeStrongHandle (entry.get()));
                 }
             }
 
-            notifyPoolChange(EntryAdded, juce::sendNotificationAsync, reference);
-            return makeStrongHandle(entry.get());
+            notifyPoolChange (EntryAdded, juce::sendNotificationAsync, reference);
+            return makeStrongHandle (entry.get());
         }
     }
 
-    notifyPoolChange(EntryReloaded, juce::sendNotificationSync, reloadedReference);
-    return makeStrongHandle(reloaded.get());
+    notifyPoolChange (EntryReloaded, juce::sendNotificationSync, reloadedReference);
+    return makeStrongHandle (reloaded.get());
 }
 
-template <typename DataType>
-void SharedPoolBase<DataType>::releaseIfUnused(Handle& handle)
+template <typename DataType> void SharedPoolBase<DataType>::releaseIfUnused (Handle& handle)
 {
-    const juce::ScopedLock sl(getPoolLock());
+    const juce::ScopedLock sl (getPoolLock());
     const auto reference = handle.getReference();
 
     for (int i = 0; i < weakList.size(); ++i)
     {
-        auto* e = weakList.getReference(i).get();
+        auto* e = weakList.getReference (i).get();
 
         if (e == nullptr || e->ref != reference)
             continue;
@@ -424,101 +408,98 @@ void SharedPoolBase<DataType>::releaseIfUnused(Handle& handle)
         handle.strongPtr = nullptr;
         handle.strong = false;
 
-        if (weakList.getReference(i).get() != nullptr)
+        if (weakList.getReference (i).get() != nullptr)
         {
-            notifyPoolChange(EntryChanged, juce::sendNotificationAsync, reference);
+            notifyPoolChange (EntryChanged, juce::sendNotificationAsync, reference);
         }
         else
         {
-            weakList.remove(i);
-            notifyPoolChange(EntryRemoved, juce::sendNotificationAsync, reference);
+            weakList.remove (i);
+            notifyPoolChange (EntryRemoved, juce::sendNotificationAsync, reference);
         }
 
         return;
     }
 }
 
-template <typename DataType>
-void SharedPoolBase<DataType>::loadAllFromSubDirectory()
+template <typename DataType> void SharedPoolBase<DataType>::loadAllFromSubDirectory()
 {
-    const juce::ScopedLock sl(getPoolLock());
+    const juce::ScopedLock sl (getPoolLock());
 
     {
-        auto oldStrong = std::move(strongList);
+        auto oldStrong = std::move (strongList);
         strongList.clear();
         oldStrong.clear();
         weakList.clear();
     }
 
-    ScopedPoolNotificationDelay delay(*this, EntryAdded);
+    ScopedPoolNotificationDelay delay (*this, EntryAdded);
 
     if (auto* handler = getFileHandler())
     {
-        const auto files = handler->getFileList(getPoolSubDirectoryKind<DataType>());
+        const auto files = handler->getFileList (getPoolSubDirectoryKind<DataType>());
         const auto usedCache = isUsingSharedCache();
-        setUseSharedCache(false);
+        setUseSharedCache (false);
 
         for (const auto& f : files)
         {
-            PoolEntryReference r(handler->getReferenceResolver(), f.getFullPathName(), getPoolSubDirectoryKind<DataType>());
-            loadEntryFromReference(r, LoadStrong);
+            PoolEntryReference r (handler->getReferenceResolver(), f.getFullPathName(),
+                                  getPoolSubDirectoryKind<DataType>());
+            loadEntryFromReference (r, LoadStrong);
         }
 
-        setUseSharedCache(usedCache);
+        setUseSharedCache (usedCache);
     }
 }
 
-template <typename DataType>
-void SharedPoolBase<DataType>::loadAllFromDataProvider()
+template <typename DataType> void SharedPoolBase<DataType>::loadAllFromDataProvider()
 {
-    const juce::ScopedLock sl(getPoolLock());
-    ScopedPoolNotificationDelay delay(*this, EntryAdded);
+    const juce::ScopedLock sl (getPoolLock());
+    ScopedPoolNotificationDelay delay (*this, EntryAdded);
 
     if (auto* provider = getDataProvider())
         for (const auto& r : provider->getListOfAllEmbeddedReferences())
-            loadEntryFromReference(r, LoadStrong);
+            loadEntryFromReference (r, LoadStrong);
 }
 
-template <typename DataType>
-juce::Array<PoolEntryReference> SharedPoolBase<DataType>::getAllReferences() const
+template <typename DataType> juce::Array<PoolEntryReference> SharedPoolBase<DataType>::getAllReferences() const
 {
-    const juce::ScopedLock sl(getPoolLock());
+    const juce::ScopedLock sl (getPoolLock());
     juce::Array<PoolEntryReference> result;
 
     for (int i = 0; i < weakList.size(); ++i)
-        result.add(getReference(i));
+        result.add (getReference (i));
 
     if (auto* provider = getDataProvider())
         for (const auto& r : provider->getListOfAllEmbeddedReferences())
-            if (! result.contains(r))
-                result.add(r);
+            if (!result.contains (r))
+                result.add (r);
 
     return result;
 }
 
-template <typename DataType>
-juce::StringArray SharedPoolBase<DataType>::getReferenceStrings() const
+template <typename DataType> juce::StringArray SharedPoolBase<DataType>::getReferenceStrings() const
 {
-    const juce::ScopedLock sl(getPoolLock());
+    const juce::ScopedLock sl (getPoolLock());
     juce::StringArray s;
 
     for (const auto& h : weakList)
-        s.add(h.getReference().getReferenceString());
+        s.add (h.getReference().getReferenceString());
 
     return s;
 }
 
-template <typename DataType>
-juce::String SharedPoolBase<DataType>::getSizeSummary() const
+template <typename DataType> juce::String SharedPoolBase<DataType>::getSizeSummary() const
 {
-    const juce::ScopedLock sl(getPoolLock());
+    const juce::ScopedLock sl (getPoolLock());
     juce::int64 bytes = 0;
 
     for (const auto& h : weakList)
         if (auto* e = h.get())
-            bytes += getPoolItemSize(e->data);
+            bytes += getPoolItemSize (e->data);
 
-    return "Size: " + juce::String(weakList.size()) + " (" + juce::String(double(bytes) / 1024.0 / 1024.0, 2) + " MB)";
+    return "Size: " + juce::String (weakList.size()) + " (" + juce::String (double (bytes) / 1024.0 / 1024.0, 2) +
+           " MB)";
 }
 
 template class PoolEntryHandle<juce::AudioBuffer<float>>;

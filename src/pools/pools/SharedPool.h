@@ -18,8 +18,7 @@
 namespace vezu
 {
 
-template <typename DataType>
-class SharedPoolBase;
+template <typename DataType> class SharedPoolBase;
 
 /** How `loadEntryFromReference` searches and keeps entries. */
 enum PoolLoadMode
@@ -37,34 +36,32 @@ enum PoolLoadMode
 };
 
 /** One loaded resource. */
-template <typename DataType>
-struct PoolEntry : public juce::ReferenceCountedObject
+template <typename DataType> struct PoolEntry : public juce::ReferenceCountedObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<PoolEntry>;
 
-    explicit PoolEntry(const PoolEntryReference& r) : ref(r) {}
+    explicit PoolEntry (const PoolEntryReference& r) : ref (r) {}
 
     PoolEntryReference ref;
     DataType data;
     juce::var additionalData;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE(PoolEntry)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PoolEntry)
 };
 
 /** What a pool hands out for one entry: strong (keeps the entry alive) or weak. A strong handle
     that goes away tells its pool, which drops a weakly kept entry nobody uses any more. Copy,
     assign and destroy handles of one pool on threads that do not race each other on one handle. */
-template <typename DataType>
-class PoolEntryHandle
+template <typename DataType> class PoolEntryHandle
 {
 public:
     using Entry = PoolEntry<DataType>;
     using Pool = SharedPoolBase<DataType>;
 
     PoolEntryHandle() = default;
-    PoolEntryHandle(Pool* pool, Entry* entry, bool isStrong);
-    PoolEntryHandle(const PoolEntryHandle& other) = default;
-    PoolEntryHandle& operator=(const PoolEntryHandle& other);
+    PoolEntryHandle (Pool* pool, Entry* entry, bool isStrong);
+    PoolEntryHandle (const PoolEntryHandle& other) = default;
+    PoolEntryHandle& operator= (const PoolEntryHandle& other);
     ~PoolEntryHandle();
 
     Entry* get() const;
@@ -92,33 +89,32 @@ private:
     juce::WeakReference<Entry> weakPtr;
 };
 
-template <typename DataType>
-class SharedPoolBase : public PoolBase
+template <typename DataType> class SharedPoolBase : public PoolBase
 {
 public:
     using Entry = PoolEntry<DataType>;
     using Handle = PoolEntryHandle<DataType>;
 
-    explicit SharedPoolBase(FileHandlerBase* handler);
+    explicit SharedPoolBase (FileHandlerBase* handler);
     ~SharedPoolBase() override;
 
     int getNumLoadedFiles() const override;
-    PoolEntryReference getReference(int index) const override;
+    PoolEntryReference getReference (int index) const override;
     void clearData() override;
-    juce::var getAdditionalData(const PoolEntryReference& reference) const override;
-    juce::StringArray getEntryDescription(int index) const override;
-    void writeItemToOutput(juce::OutputStream& output, const PoolEntryReference& reference) override;
+    juce::var getAdditionalData (const PoolEntryReference& reference) const override;
+    juce::StringArray getEntryDescription (int index) const override;
+    void writeItemToOutput (juce::OutputStream& output, const PoolEntryReference& reference) override;
     juce::Identifier getTypeIdentifier() const override;
 
     /** Any thread but the audio thread. Every handle returned is strong; a failed load returns
         an empty handle (a missing file is written to the handler's debug log). */
-    Handle loadEntryFromReference(const PoolEntryReference& reference, PoolLoadMode mode);
+    Handle loadEntryFromReference (const PoolEntryReference& reference, PoolLoadMode mode);
 
-    int indexOfReference(const PoolEntryReference& reference) const;
-    Handle getWeakHandle(const PoolEntryReference& reference) const;
+    int indexOfReference (const PoolEntryReference& reference) const;
+    Handle getWeakHandle (const PoolEntryReference& reference) const;
 
     /** Called by a strong handle that lets go of its entry. */
-    void releaseIfUnused(Handle& handle);
+    void releaseIfUnused (Handle& handle);
 
     /** Reloads every file of the pool's folder (strongly kept), one notification at the end. */
     void loadAllFromSubDirectory();
@@ -139,8 +135,8 @@ public:
     /** The process-wide entry cache of the element type (used by the image pool). Thread-safe. */
     struct SharedEntryCache
     {
-        typename Entry::Ptr find(juce::int64 hashCode) const;
-        void addIfMissing(Entry* entry);
+        typename Entry::Ptr find (juce::int64 hashCode) const;
+        void addIfMissing (Entry* entry);
         int size() const;
 
         juce::CriticalSection lock;
@@ -150,17 +146,17 @@ public:
     SharedEntryCache& getSharedCache() noexcept { return *cache; }
 
 private:
-    Handle makeStrongHandle(Entry* e) { return Handle(this, e, true); }
-    void readFromStream(std::unique_ptr<juce::InputStream> input, Entry& entry);
-    void log(const juce::String& message);
+    Handle makeStrongHandle (Entry* e) { return Handle (this, e, true); }
+    void readFromStream (std::unique_ptr<juce::InputStream> input, Entry& entry);
+    void log (const juce::String& message);
 
     juce::SharedResourcePointer<SharedEntryCache> cache;
     juce::Array<Handle> weakList;
     juce::Array<Handle> strongList;
     juce::AudioFormatManager formats;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE(SharedPoolBase)
-    JUCE_DECLARE_NON_COPYABLE(SharedPoolBase)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SharedPoolBase)
+    JUCE_DECLARE_NON_COPYABLE (SharedPoolBase)
 };
 
 using AudioSampleBufferPool = SharedPoolBase<juce::AudioBuffer<float>>;

@@ -9,60 +9,61 @@ namespace vezu
 namespace
 {
 
-const juce::String projectWildcard("{PROJECT_FOLDER}");
-const juce::String sampleWildcard("{SAMPLE_FOLDER}");
-const juce::String audioFilesWildcard("{AUDIO_FILES}");
-const juce::String expansionWildcard("{EXP::");
+const juce::String projectWildcard ("{PROJECT_FOLDER}");
+const juce::String sampleWildcard ("{SAMPLE_FOLDER}");
+const juce::String audioFilesWildcard ("{AUDIO_FILES}");
+const juce::String expansionWildcard ("{EXP::");
 
-bool isFullPath(const juce::String& s)
+bool isFullPath (const juce::String& s)
 {
-    if (s.startsWithChar('{'))
+    if (s.startsWithChar ('{'))
         return false;
 
-    return s.startsWithChar('\\') || s.startsWithChar('/') || s[1] == ':';
+    return s.startsWithChar ('\\') || s.startsWithChar ('/') || s[1] == ':';
 }
 
-juce::File fileAt(const juce::String& path)
+juce::File fileAt (const juce::String& path)
 {
-    return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File::createFileWithoutCheckingPath(path);
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File::createFileWithoutCheckingPath (path);
 }
 
-juce::String withForwardSlashes(const juce::String& s)
+juce::String withForwardSlashes (const juce::String& s)
 {
-    return s.replaceCharacter('\\', '/');
+    return s.replaceCharacter ('\\', '/');
 }
 
 // The name an expansion folder gives itself when no loaded expansion has it as its root.
-juce::String readExpansionName(const juce::File& expansionFolder)
+juce::String readExpansionName (const juce::File& expansionFolder)
 {
-    const auto info = expansionFolder.getChildFile("expansion_info.xml");
+    const auto info = expansionFolder.getChildFile ("expansion_info.xml");
 
-    if (! info.existsAsFile())
+    if (!info.existsAsFile())
         return {};
 
-    if (auto xml = juce::parseXML(info))
-        return xml->getStringAttribute("Name");
+    if (auto xml = juce::parseXML (info))
+        return xml->getStringAttribute ("Name");
 
     return {};
 }
 
 // A path below a wildcard folder must stay inside it: no absolute path, no home shortcut, no
 // drive letter and no ".." component (reference strings come from presets and scripts).
-bool leavesItsFolder(const juce::String& childPath)
+bool leavesItsFolder (const juce::String& childPath)
 {
-    if (childPath.startsWithChar('/') || childPath.startsWithChar('\\') || childPath.startsWithChar('~') || childPath[1] == ':')
+    if (childPath.startsWithChar ('/') || childPath.startsWithChar ('\\') || childPath.startsWithChar ('~') ||
+        childPath[1] == ':')
         return true;
 
     juce::StringArray parts;
-    parts.addTokens(childPath, "/\\", "");
-    return parts.contains("..");
+    parts.addTokens (childPath, "/\\", "");
+    return parts.contains ("..");
 }
 
 } // namespace
 
-bool PoolEntryReference::refuseIfOutside(const juce::String& s, const juce::String& childPath)
+bool PoolEntryReference::refuseIfOutside (const juce::String& s, const juce::String& childPath)
 {
-    if (! leavesItsFolder(childPath))
+    if (!leavesItsFolder (childPath))
         return false;
 
     mode = Invalid;
@@ -72,49 +73,51 @@ bool PoolEntryReference::refuseIfOutside(const juce::String& s, const juce::Stri
     return true;
 }
 
-PoolEntryReference::PoolEntryReference(const PoolReferenceResolver* resolver, const juce::String& referenceString, int fileType)
-    : type(fileType)
+PoolEntryReference::PoolEntryReference (const PoolReferenceResolver* resolver, const juce::String& referenceString,
+                                        int fileType)
+    : type (fileType)
 {
-    resolve(resolver, referenceString);
-    hashCode = hashOf(reference);
+    resolve (resolver, referenceString);
+    hashCode = hashOf (reference);
 }
 
-PoolEntryReference::PoolEntryReference(PoolBase* owningPool, const juce::String& referenceString, int fileType)
-    : reference(referenceString), mode(EmbeddedResource), hashCode(hashOf(referenceString)), pool(owningPool), type(fileType)
+PoolEntryReference::PoolEntryReference (PoolBase* owningPool, const juce::String& referenceString, int fileType)
+    : reference (referenceString), mode (EmbeddedResource), hashCode (hashOf (referenceString)), pool (owningPool),
+      type (fileType)
 {
 }
 
-PoolEntryReference::PoolEntryReference(const juce::var& objectForm)
+PoolEntryReference::PoolEntryReference (const juce::var& objectForm)
 {
     auto* object = objectForm.getDynamicObject();
 
     if (object == nullptr)
         return;
 
-    reference = object->getProperty("Reference").toString();
-    mode = Mode(juce::jlimit(int(Invalid), int(EmbeddedResource), int(object->getProperty("Mode"))));
-    type = int(object->getProperty("Type"));
+    reference = object->getProperty ("Reference").toString();
+    mode = Mode (juce::jlimit (int (Invalid), int (EmbeddedResource), int (object->getProperty ("Mode"))));
+    type = int (object->getProperty ("Type"));
 
-    const auto path = object->getProperty("File").toString();
+    const auto path = object->getProperty ("File").toString();
     if (path.isNotEmpty())
-        file = fileAt(path);
+        file = fileAt (path);
 
     // Recomputed, so the hash always belongs to the string.
-    hashCode = hashOf(reference);
+    hashCode = hashOf (reference);
 }
 
 juce::var PoolEntryReference::createObjectForm() const
 {
     auto object = new juce::DynamicObject();
-    object->setProperty("HashCode", hashCode);
-    object->setProperty("Mode", int(mode));
-    object->setProperty("Reference", reference);
-    object->setProperty("Type", type);
-    object->setProperty("File", file.getFullPathName());
-    return juce::var(object);
+    object->setProperty ("HashCode", hashCode);
+    object->setProperty ("Mode", int (mode));
+    object->setProperty ("Reference", reference);
+    object->setProperty ("Type", type);
+    object->setProperty ("File", file.getFullPathName());
+    return juce::var (object);
 }
 
-juce::int64 PoolEntryReference::hashOf(const juce::String& referenceString) noexcept
+juce::int64 PoolEntryReference::hashOf (const juce::String& referenceString) noexcept
 {
     return referenceString.hashCode64();
 }
@@ -123,9 +126,12 @@ bool PoolEntryReference::isValid() const
 {
     switch (mode)
     {
-        case Invalid: return false;
-        case AbsolutePath: return file.getFullPathName().isNotEmpty() && file.existsAsFile();
-        default: return true;
+    case Invalid:
+        return false;
+    case AbsolutePath:
+        return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+    default:
+        return true;
     }
 }
 
@@ -133,90 +139,92 @@ std::unique_ptr<juce::InputStream> PoolEntryReference::createInputStream() const
 {
     switch (mode)
     {
-        case AbsolutePath:
-        case ExpansionPath:
-        case ProjectPath:
-        {
-            auto stream = std::make_unique<juce::FileInputStream>(file);
-            if (stream->openedOk())
-                return stream;
+    case AbsolutePath:
+    case ExpansionPath:
+    case ProjectPath:
+    {
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+        if (stream->openedOk())
+            return stream;
 
-            return nullptr;
-        }
-        case EmbeddedResource:
-            if (pool != nullptr && pool->getDataProvider() != nullptr)
-                return pool->getDataProvider()->createInputStream(reference);
+        return nullptr;
+    }
+    case EmbeddedResource:
+        if (pool != nullptr && pool->getDataProvider() != nullptr)
+            return pool->getDataProvider()->createInputStream (reference);
 
-            return nullptr;
-        case Invalid:
-        default: return nullptr;
+        return nullptr;
+    case Invalid:
+    default:
+        return nullptr;
     }
 }
 
-void PoolEntryReference::resolve(const PoolReferenceResolver* resolver, const juce::String& s)
+void PoolEntryReference::resolve (const PoolReferenceResolver* resolver, const juce::String& s)
 {
     if (s.isEmpty())
         return;
 
-    if (type == FileHandlerBase::AudioFiles && s.startsWith(audioFilesWildcard))
+    if (type == FileHandlerBase::AudioFiles && s.startsWith (audioFilesWildcard))
     {
-        const auto childPath = s.fromFirstOccurrenceOf(audioFilesWildcard, false, false);
-        if (refuseIfOutside(s, childPath))
+        const auto childPath = s.fromFirstOccurrenceOf (audioFilesWildcard, false, false);
+        if (refuseIfOutside (s, childPath))
             return;
 
         mode = AbsolutePath;
         reference = s;
         if (resolver != nullptr)
-            file = resolver->getAudioFilesFolder().getChildFile(childPath);
+            file = resolver->getAudioFilesFolder().getChildFile (childPath);
         return;
     }
 
-    if (isFullPath(s))
+    if (isFullPath (s))
     {
-        resolveFullPath(resolver, s);
+        resolveFullPath (resolver, s);
         return;
     }
 
     if (resolver != nullptr)
     {
-        if (auto expansion = resolver->getExpansionForWildcardReference(s))
+        if (auto expansion = resolver->getExpansionForWildcardReference (s))
         {
-            const auto childPath = s.fromFirstOccurrenceOf("}", false, false);
-            if (refuseIfOutside(s, childPath))
+            const auto childPath = s.fromFirstOccurrenceOf ("}", false, false);
+            if (refuseIfOutside (s, childPath))
                 return;
 
             mode = ExpansionPath;
             reference = s;
-            file = resolver->getExpansionSubDirectory(*expansion, type).getChildFile(childPath);
+            file = resolver->getExpansionSubDirectory (*expansion, type).getChildFile (childPath);
             return;
         }
     }
 
-    auto projectSamples = [&] { return resolver != nullptr ? resolver->getProjectSubDirectory(FileHandlerBase::Samples) : juce::File(); };
+    auto projectSamples = [&]
+    { return resolver != nullptr ? resolver->getProjectSubDirectory (FileHandlerBase::Samples) : juce::File(); };
 
-    if (type == FileHandlerBase::AudioFiles && s.startsWith(sampleWildcard))
+    if (type == FileHandlerBase::AudioFiles && s.startsWith (sampleWildcard))
     {
-        const auto childPath = withForwardSlashes(s).replace(sampleWildcard, "");
-        if (refuseIfOutside(s, childPath))
+        const auto childPath = withForwardSlashes (s).replace (sampleWildcard, "");
+        if (refuseIfOutside (s, childPath))
             return;
 
         mode = ProjectPath;
         reference = s;
-        file = projectSamples().getChildFile(childPath);
+        file = projectSamples().getChildFile (childPath);
         return;
     }
 
-    if (s.startsWith(projectWildcard) || type == FileHandlerBase::SampleMaps)
+    if (s.startsWith (projectWildcard) || type == FileHandlerBase::SampleMaps)
     {
         if (type == FileHandlerBase::Samples)
         {
-            const auto childPath = withForwardSlashes(s).replace(projectWildcard, "");
-            if (refuseIfOutside(s, childPath))
+            const auto childPath = withForwardSlashes (s).replace (projectWildcard, "");
+            if (refuseIfOutside (s, childPath))
                 return;
 
             reference = s;
             mode = ProjectPath;
-            file = projectSamples().getChildFile(childPath);
+            file = projectSamples().getChildFile (childPath);
             return;
         }
 
@@ -226,9 +234,9 @@ void PoolEntryReference::resolve(const PoolReferenceResolver* resolver, const ju
     }
 }
 
-void PoolEntryReference::resolveFullPath(const PoolReferenceResolver* resolver, const juce::String& s)
+void PoolEntryReference::resolveFullPath (const PoolReferenceResolver* resolver, const juce::String& s)
 {
-    file = fileAt(s);
+    file = fileAt (s);
     reference = s;
     mode = AbsolutePath;
 
@@ -238,28 +246,28 @@ void PoolEntryReference::resolveFullPath(const PoolReferenceResolver* resolver, 
     // Asked only when expansions are on: finding the expansion folder creates it.
     const auto expansionRoot = resolver->areExpansionsEnabled() ? resolver->getExpansionFolder() : juce::File();
 
-    if (expansionRoot != juce::File() && file.isAChildOf(expansionRoot))
+    if (expansionRoot != juce::File() && file.isAChildOf (expansionRoot))
     {
-        const auto relative = withForwardSlashes(file.getRelativePathFrom(expansionRoot));
-        const auto folder = expansionRoot.getChildFile(relative.upToFirstOccurrenceOf("/", false, false));
-        const auto loaded = resolver->getExpansionFromRootFile(folder);
-        const auto name = loaded ? *loaded : readExpansionName(folder);
+        const auto relative = withForwardSlashes (file.getRelativePathFrom (expansionRoot));
+        const auto folder = expansionRoot.getChildFile (relative.upToFirstOccurrenceOf ("/", false, false));
+        const auto loaded = resolver->getExpansionFromRootFile (folder);
+        const auto name = loaded ? *loaded : readExpansionName (folder);
 
-        auto pathPart = relative.fromFirstOccurrenceOf(FileHandlerBase::getSubDirectoryName(type), false, false);
+        auto pathPart = relative.fromFirstOccurrenceOf (FileHandlerBase::getSubDirectoryName (type), false, false);
         if (type == FileHandlerBase::SampleMaps)
-            pathPart = pathPart.upToLastOccurrenceOf(".xml", false, false);
+            pathPart = pathPart.upToLastOccurrenceOf (".xml", false, false);
 
         mode = ExpansionPath;
         reference = expansionWildcard + name + "}" + pathPart;
         return;
     }
 
-    const auto samples = resolver->getProjectSubDirectory(FileHandlerBase::Samples);
+    const auto samples = resolver->getProjectSubDirectory (FileHandlerBase::Samples);
 
-    if (type == FileHandlerBase::AudioFiles && samples != juce::File() && file.isAChildOf(samples))
+    if (type == FileHandlerBase::AudioFiles && samples != juce::File() && file.isAChildOf (samples))
     {
         mode = ProjectPath;
-        reference = sampleWildcard + withForwardSlashes(file.getRelativePathFrom(samples));
+        reference = sampleWildcard + withForwardSlashes (file.getRelativePathFrom (samples));
     }
 }
 

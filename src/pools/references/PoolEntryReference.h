@@ -40,19 +40,19 @@ public:
     /** Builds and resolves a reference string of a FileHandlerBase::SubDirectories kind. The
         resolver may be null: then no folder and no expansion resolves. Never fails: strings that
         match no rule give an invalid reference. */
-    PoolEntryReference(const PoolReferenceResolver* resolver, const juce::String& referenceString, int type);
+    PoolEntryReference (const PoolReferenceResolver* resolver, const juce::String& referenceString, int type);
 
     /** Resolves without folders and expansions. */
-    PoolEntryReference(std::nullptr_t, const juce::String& referenceString, int type)
-        : PoolEntryReference(static_cast<const PoolReferenceResolver*>(nullptr), referenceString, type)
+    PoolEntryReference (std::nullptr_t, const juce::String& referenceString, int type)
+        : PoolEntryReference (static_cast<const PoolReferenceResolver*> (nullptr), referenceString, type)
     {
     }
 
     /** An embedded resource served by the data provider of the pool. */
-    PoolEntryReference(PoolBase* pool, const juce::String& referenceString, int type);
+    PoolEntryReference (PoolBase* pool, const juce::String& referenceString, int type);
 
     /** From the object form; a value without an object gives an invalid reference. */
-    explicit PoolEntryReference(const juce::var& objectForm);
+    explicit PoolEntryReference (const juce::var& objectForm);
 
     /** "HashCode", "Mode", "Reference", "Type", "File", in this order. */
     juce::var createObjectForm() const;
@@ -77,16 +77,16 @@ public:
     /** A new stream on the resource, or null when it cannot be opened. */
     std::unique_ptr<juce::InputStream> createInputStream() const;
 
-    bool operator==(const PoolEntryReference& other) const noexcept { return hashCode == other.hashCode; }
-    bool operator!=(const PoolEntryReference& other) const noexcept { return hashCode != other.hashCode; }
+    bool operator== (const PoolEntryReference& other) const noexcept { return hashCode == other.hashCode; }
+    bool operator!= (const PoolEntryReference& other) const noexcept { return hashCode != other.hashCode; }
 
     /** The hash of a reference string: h = h * 101 + code point, modulo 2^64, as signed. */
-    static juce::int64 hashOf(const juce::String& referenceString) noexcept;
+    static juce::int64 hashOf (const juce::String& referenceString) noexcept;
 
 private:
-    void resolve(const PoolReferenceResolver* resolver, const juce::String& s);
-    void resolveFullPath(const PoolReferenceResolver* resolver, const juce::String& s);
-    bool refuseIfOutside(const juce::String& s, const juce::String& childPath);
+    void resolve (const PoolReferenceResolver* resolver, const juce::String& s);
+    void resolveFullPath (const PoolReferenceResolver* resolver, const juce::String& s);
+    bool refuseIfOutside (const juce::String& s, const juce::String& childPath);
 
     juce::String reference;
     juce::File file;

@@ -17,7 +17,7 @@ public:
     virtual ~PoolReferenceResolver() = default;
 
     /** The project's folder of a FileHandlerBase::SubDirectories kind. */
-    virtual juce::File getProjectSubDirectory(int kind) const = 0;
+    virtual juce::File getProjectSubDirectory (int kind) const = 0;
 
     /** The settings folder's "AudioFiles" folder, created when missing. */
     virtual juce::File getAudioFilesFolder() const = 0;
@@ -29,13 +29,13 @@ public:
 
     /** The name of the loaded expansion that a "{EXP::name}" prefix of the reference names; none
         when no loaded expansion has that name or expansions are disabled. */
-    virtual std::optional<juce::String> getExpansionForWildcardReference(const juce::String& reference) const = 0;
+    virtual std::optional<juce::String> getExpansionForWildcardReference (const juce::String& reference) const = 0;
 
     /** The folder of a kind inside the loaded expansion of that name. */
-    virtual juce::File getExpansionSubDirectory(const juce::String& expansionName, int kind) const = 0;
+    virtual juce::File getExpansionSubDirectory (const juce::String& expansionName, int kind) const = 0;
 
     /** The name of the loaded expansion whose root folder is the given folder, or none. */
-    virtual std::optional<juce::String> getExpansionFromRootFile(const juce::File& expansionRoot) const = 0;
+    virtual std::optional<juce::String> getExpansionFromRootFile (const juce::File& expansionRoot) const = 0;
 };
 
 } // namespace vezu

@@ -37,12 +37,30 @@ void Chain::Handler::notify (ListenerArray& a, EventType t, Processor* p)
     }
 }
 
-void Chain::Handler::addListener (Listener* l) { addTo (listeners, l); }
-void Chain::Handler::removeListener (Listener* l) { removeFrom (listeners, l); }
-void Chain::Handler::addPostEventListener (Listener* l) { addTo (postEventListeners, l); }
-void Chain::Handler::removePostEventListener (Listener* l) { removeFrom (postEventListeners, l); }
-void Chain::Handler::notifyListeners (EventType t, Processor* p) { notify (listeners, t, p); }
-void Chain::Handler::notifyPostEventListeners (EventType t, Processor* p) { notify (postEventListeners, t, p); }
+void Chain::Handler::addListener (Listener* l)
+{
+    addTo (listeners, l);
+}
+void Chain::Handler::removeListener (Listener* l)
+{
+    removeFrom (listeners, l);
+}
+void Chain::Handler::addPostEventListener (Listener* l)
+{
+    addTo (postEventListeners, l);
+}
+void Chain::Handler::removePostEventListener (Listener* l)
+{
+    removeFrom (postEventListeners, l);
+}
+void Chain::Handler::notifyListeners (EventType t, Processor* p)
+{
+    notify (listeners, t, p);
+}
+void Chain::Handler::notifyPostEventListeners (EventType t, Processor* p)
+{
+    notify (postEventListeners, t, p);
+}
 
 void Chain::Handler::clearAsync (Processor* chainModule)
 {

@@ -24,15 +24,15 @@ struct ChainTypeRecord
 
 namespace ChainTypeRecords
 {
-inline constexpr ChainTypeRecord modulatorChain { "ModulatorChain", "Modulator Chain", "chain" };
-inline constexpr ChainTypeRecord midiProcessorChain { "MidiProcessorChain", "Midi Processor Chain", "chain" };
-inline constexpr ChainTypeRecord effectChain { "EffectChain", "FX Chain", "chain" };
-inline constexpr ChainTypeRecord synthChain { "SynthChain", "Container", "A container for other Sound generators." };
-inline constexpr ChainTypeRecord synthGroup {
+inline constexpr ChainTypeRecord modulatorChain{ "ModulatorChain", "Modulator Chain", "chain" };
+inline constexpr ChainTypeRecord midiProcessorChain{ "MidiProcessorChain", "Midi Processor Chain", "chain" };
+inline constexpr ChainTypeRecord effectChain{ "EffectChain", "FX Chain", "chain" };
+inline constexpr ChainTypeRecord synthChain{ "SynthChain", "Container", "A container for other Sound generators." };
+inline constexpr ChainTypeRecord synthGroup{
     "SynthGroup", "Synthesiser Group",
     "A container for other Sound generators that allows FM and other additional synthesis types."
 };
-inline constexpr ChainTypeRecord midiPlayer { "MidiPlayer", "MIDI Player", "A player for MIDI sequences." };
+inline constexpr ChainTypeRecord midiPlayer{ "MidiPlayer", "MIDI Player", "A player for MIDI sequences." };
 } // namespace ChainTypeRecords
 
 } // namespace vezu

@@ -26,10 +26,8 @@ const juce::Identifier& editorStateName (int index)
 // Construction ---------------------------------------------------------------------------------
 
 Processor::Processor (MainController* mc, const juce::String& newId, int voices)
-    : ControlledObject (mc),
-      dispatcher (mc->getProcessorHandler(), this, dispatch::HashedCharPtr (newId)),
-      numVoices (voices),
-      id (newId)
+    : ControlledObject (mc), dispatcher (mc->getProcessorHandler(), this, dispatch::HashedCharPtr (newId)),
+      numVoices (voices), id (newId)
 {
     for (auto& d : displayValues)
         d.store (0.0f);
@@ -56,8 +54,8 @@ Processor::~Processor()
 
 bool Processor::isValidId (const juce::String& text)
 {
-    return text.isNotEmpty()
-        && text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-:#@$%");
+    return text.isNotEmpty() &&
+           text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-:#@$%");
 }
 
 juce::String Processor::getId() const
@@ -92,7 +90,7 @@ void Processor::setAttribute (int index, float value, juce::NotificationType n)
 {
     applyAttribute (index, value);
 
-    if (suppressNotifications.load() || n == juce::dontSendNotification || ! juce::isPositiveAndBelow (index, 65536))
+    if (suppressNotifications.load() || n == juce::dontSendNotification || !juce::isPositiveAndBelow (index, 65536))
         return;
 
     dispatcher.sendAttributeChange ((juce::uint16) index, toDispatchType (n));
@@ -101,7 +99,7 @@ void Processor::setAttribute (int index, float value, juce::NotificationType n)
 juce::Identifier Processor::getIdentifierForParameterIndex (int index) const
 {
     return juce::isPositiveAndBelow (index, parameterNames.size()) ? parameterNames.getReference (index)
-                                                                  : juce::Identifier();
+                                                                   : juce::Identifier();
 }
 
 int Processor::getParameterIndexForIdentifier (const juce::Identifier& name) const
@@ -172,7 +170,7 @@ juce::var Processor::getEditorState (const juce::Identifier& state) const
 juce::Identifier Processor::getEditorStateForIndex (int index) const
 {
     return juce::isPositiveAndBelow (index, editorStateIdentifiers.size()) ? editorStateIdentifiers.getReference (index)
-                                                                          : juce::Identifier();
+                                                                           : juce::Identifier();
 }
 
 // Tree links -----------------------------------------------------------------------------------
@@ -303,7 +301,8 @@ void Processor::postDeferredUpdate()
         {
             p->deferredUpdatePending.store (false);
 
-            for (auto* a = p->getParentProcessor(); a != nullptr && a->deferredUpdatePending.load(); a = a->getParentProcessor())
+            for (auto* a = p->getParentProcessor(); a != nullptr && a->deferredUpdatePending.load();
+                 a = a->getParentProcessor())
                 a->deferredUpdatePending.store (false);
         }
 
@@ -321,7 +320,7 @@ void Processor::postDeferredUpdateOfParent()
 
 void Processor::sendOtherChangeMessage (int changeType, juce::NotificationType n)
 {
-    if (! juce::isPositiveAndBelow (changeType, 6))
+    if (!juce::isPositiveAndBelow (changeType, 6))
         return;
 
     if (auto* sender = dispatcher.getSlotSender (2))
@@ -377,7 +376,8 @@ Processor::AttributeListener::~AttributeListener()
     unregister();
 }
 
-void Processor::AttributeListener::registerAt (Processor* p, const juce::Array<juce::uint16>& indexes, dispatch::DispatchType n)
+void Processor::AttributeListener::registerAt (Processor* p, const juce::Array<juce::uint16>& indexes,
+                                               dispatch::DispatchType n)
 {
     unregister();
 
@@ -403,11 +403,11 @@ void Processor::AttributeListener::onAttribute (dispatch::library::Processor* so
 }
 
 Processor::OtherListener::OtherListener (Processor* p, int slot)
-    : processor (p),
-      listener (p->getDispatcher().getManager().getRootObject(), this,
-                [this] (dispatch::library::Processor* s) { onOther (s); })
+    : processor (p), listener (p->getDispatcher().getManager().getRootObject(), this,
+                               [this] (dispatch::library::Processor* s) { onOther (s); })
 {
-    listener.registerAt (p->getDispatcher(), (juce::uint8) juce::jlimit (0, 255, slot), dispatch::sendNotificationAsync);
+    listener.registerAt (p->getDispatcher(), (juce::uint8) juce::jlimit (0, 255, slot),
+                         dispatch::sendNotificationAsync);
 }
 
 Processor::OtherListener::~OtherListener()

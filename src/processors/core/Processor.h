@@ -25,10 +25,7 @@
 namespace vezu
 {
 
-class Processor : public ControlledObject,
-                  public EngineModule,
-                  public dispatch::SourceOwner,
-                  public RestorableObject
+class Processor : public ControlledObject, public EngineModule, public dispatch::SourceOwner, public RestorableObject
 {
 public:
     /** Told when a module goes away and, through the deferred update, when its children changed. */
@@ -163,10 +160,16 @@ public:
     /** The number of automatable attributes; script processors report their own count. */
     virtual int getNumAttributes() const { return getNumParameters(); }
 
-    virtual juce::String getParameterName (int index) const { return getIdentifierForParameterIndex (index).toString(); }
+    virtual juce::String getParameterName (int index) const
+    {
+        return getIdentifierForParameterIndex (index).toString();
+    }
 
     /** While set, setAttribute sends nothing. */
-    void setNotificationsSuppressed (bool shouldBeSuppressed) noexcept { suppressNotifications.store (shouldBeSuppressed); }
+    void setNotificationsSuppressed (bool shouldBeSuppressed) noexcept
+    {
+        suppressNotifications.store (shouldBeSuppressed);
+    }
     bool areNotificationsSuppressed() const noexcept { return suppressNotifications.load(); }
 
     // Children ---------------------------------------------------------------------------------
@@ -283,19 +286,19 @@ private:
     OldBroadcaster oldBroadcaster;
 
     std::atomic<float> displayValues[4];
-    std::atomic<bool> suppressNotifications { false };
-    std::atomic<bool> deferredUpdatePending { false };
+    std::atomic<bool> suppressNotifications{ false };
+    std::atomic<bool> deferredUpdatePending{ false };
 
     juce::CriticalSection deleteListenerLock;
     juce::Array<juce::WeakReference<DeleteListener>> deleteListeners;
 
-    std::atomic<bool> audioActive { false };
-    std::atomic<bool> pendingDeletion { false };
+    std::atomic<bool> audioActive{ false };
+    std::atomic<bool> pendingDeletion{ false };
     juce::WeakReference<Processor> parent;
     juce::NamedValueSet editorStateValues;
 
     const int numVoices;
-    std::atomic<bool> bypassed { false };
+    std::atomic<bool> bypassed{ false };
     double sampleRate = -1.0;
     int blockSize = -1;
 

@@ -9,8 +9,7 @@
 namespace vezu
 {
 
-template <class ProcessorType = Processor>
-class ProcessorIterator
+template <class ProcessorType = Processor> class ProcessorIterator
 {
 public:
     /** Any thread that may take the iterator lock. */

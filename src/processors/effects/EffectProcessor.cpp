@@ -50,8 +50,8 @@ bool EffectProcessor::isSilent (const juce::AudioSampleBuffer& b, int startSampl
 
     const int right = b.getNumChannels() > 1 ? 1 : 0;
 
-    return b.getMagnitude (0, startSample, numSamples) <= silenceThreshold
-        && b.getMagnitude (right, startSample, numSamples) <= silenceThreshold;
+    return b.getMagnitude (0, startSample, numSamples) <= silenceThreshold &&
+           b.getMagnitude (right, startSample, numSamples) <= silenceThreshold;
 }
 
 // MonophonicEffectProcessor -------------------------------------------------------------------
@@ -103,8 +103,7 @@ float MasterEffectProcessor::BypassGain::next() noexcept
     return current;
 }
 
-MasterEffectProcessor::MasterEffectProcessor (MainController* mc, const juce::String& id)
-    : EffectProcessor (mc, id, 1)
+MasterEffectProcessor::MasterEffectProcessor (MainController* mc, const juce::String& id) : EffectProcessor (mc, id, 1)
 {
     setOwnerModule (this);
     getMatrix().setNumAllowedConnections (2);
@@ -147,7 +146,7 @@ bool MasterEffectProcessor::isFadingOut() const
 
 void MasterEffectProcessor::updateSoftBypass()
 {
-    setSoftBypass (isBypassed(), ! isBypassed());
+    setSoftBypass (isBypassed(), !isBypassed());
 }
 
 void MasterEffectProcessor::setSoftBypass (bool shouldBeSoftBypassed, bool useFade)
@@ -159,7 +158,7 @@ void MasterEffectProcessor::setSoftBypass (bool shouldBeSoftBypassed, bool useFa
 
     const float target = shouldBeSoftBypassed ? 0.0f : 1.0f;
 
-    if (! useFade || fadeLength == 0)
+    if (!useFade || fadeLength == 0)
     {
         bypassGain.jumpTo (target);
         softBypassState.store (shouldBeSoftBypassed ? Bypassed : Active);
@@ -211,7 +210,7 @@ void MasterEffectProcessor::meterMatrix (const juce::AudioSampleBuffer& chainBuf
 {
     auto& m = getMatrix();
 
-    if (! m.isDisplayEnabled())
+    if (!m.isDisplayEnabled())
         return;
 
     m.setGainValuesFromBuffers (chainBuffer, nullptr, false);
@@ -231,14 +230,15 @@ void MasterEffectProcessor::renderMasterBlock (juce::AudioSampleBuffer& chainBuf
 
     const bool complete = getMatrix().getNumAllowedConnections() == 2 ? (left != -1 && right != -1) : left != -1;
 
-    if (! complete || ! usable (left) || (right != -1 && ! usable (right)))
+    if (!complete || !usable (left) || (right != -1 && !usable (right)))
         return;
 
     const int numSamples = chainBuffer.getNumSamples();
     const bool hasRight = right != -1;
     chainBuffer.setNotClear();
 
-    float* channels[2] = { chainBuffer.getWritePointer (left), hasRight ? chainBuffer.getWritePointer (right) : nullptr };
+    float* channels[2] = { chainBuffer.getWritePointer (left),
+                           hasRight ? chainBuffer.getWritePointer (right) : nullptr };
     juce::AudioSampleBuffer view (channels, hasRight ? 2 : 1, numSamples);
 
     if (softBypassState.load() == Fading)
@@ -246,7 +246,7 @@ void MasterEffectProcessor::renderMasterBlock (juce::AudioSampleBuffer& chainBuf
     else
         renderActive (view, numSamples);
 
-    if (! suspended)
+    if (!suspended)
         meterMatrix (chainBuffer);
 }
 
@@ -258,7 +258,7 @@ void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int num
     {
         const juce::SpinLock::ScopedTryLockType sl (bypassLock);
 
-        if (! sl.isLocked())
+        if (!sl.isLocked())
         {
             // The bypass is being changed right now: keep the current gain for this block.
             applyEffect (view, 0, numSamples);
@@ -269,19 +269,19 @@ void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int num
         suspended = false;
         start = juce::jmin (bypassGain.current, 1.0f);
         end = juce::jmax (bypassGain.next(), 0.0f);
-        finished = ! bypassGain.isSmoothing();
+        finished = !bypassGain.isSmoothing();
     }
 
     const int numViewChannels = view.getNumChannels();
-    const bool useDry = ! inSendContainer && dryBuffer != nullptr && dryBuffer->getNumChannels() >= numViewChannels
-                     && dryBuffer->getNumSamples() >= numSamples;
+    const bool useDry = !inSendContainer && dryBuffer != nullptr && dryBuffer->getNumChannels() >= numViewChannels &&
+                        dryBuffer->getNumSamples() >= numSamples;
 
     if (useDry)
         for (int c = 0; c < numViewChannels; ++c)
             dryBuffer->copyFromWithRamp (c, 0, view.getReadPointer (c), numSamples, 1.0f - start, 1.0f - end);
 
     applyEffect (view, 0, numSamples);
-    outputSounding = ! isSilent (view, 0, numSamples);
+    outputSounding = !isSilent (view, 0, numSamples);
 
     const bool effectCleared = view.hasBeenCleared();
 
@@ -317,7 +317,7 @@ void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int num
 void MasterEffectProcessor::renderActive (juce::AudioSampleBuffer& view, int numSamples)
 {
     auto* mc = getMainController();
-    const bool suspendable = isSuspendedOnSilence() && ! (mc != nullptr && mc->getSampleManager().isNonRealtime());
+    const bool suspendable = isSuspendedOnSilence() && !(mc != nullptr && mc->getSampleManager().isNonRealtime());
 
     if (suspendable && silentBlockCounter > silenceLimit && isSilent (view, 0, numSamples))
     {
@@ -344,12 +344,12 @@ void MasterEffectProcessor::renderActive (juce::AudioSampleBuffer& view, int num
 
     if (suspendable)
     {
-        outputSounding = ! silentOutput;
+        outputSounding = !silentOutput;
         silentBlockCounter = silentOutput ? silentBlockCounter + 1 : 0;
     }
     else
     {
-        outputSounding = hasTail() && ! silentOutput;
+        outputSounding = hasTail() && !silentOutput;
         silentBlockCounter = 0;
     }
 
@@ -389,11 +389,11 @@ void VoiceEffectProcessor::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
         done += n;
     }
 
-    if (! juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) || ! (hasTail() || isSuspendedOnSilence()))
+    if (!juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) || !(hasTail() || isSuspendedOnSilence()))
         return;
 
     const bool silent = isSilent (b, startSample, numSamples);
-    tailActive = ! silent;
+    tailActive = !silent;
 
     auto& s = voiceStates[(size_t) voiceIndex];
     s.numSilentBlocks = silent ? s.numSilentBlocks + 1 : 0;
@@ -422,12 +422,13 @@ void VoiceEffectProcessor::resetVoice (int voiceIndex)
 
 bool VoiceEffectProcessor::isVoiceSuspended (int voiceIndex) const noexcept
 {
-    return juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) && voiceStates[(size_t) voiceIndex].suspended != 0;
+    return juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) &&
+           voiceStates[(size_t) voiceIndex].suspended != 0;
 }
 
 bool VoiceEffectProcessor::isCurrentlySuspended() const
 {
-    if (! isSuspendedOnSilence())
+    if (!isSuspendedOnSilence())
         return false;
 
     for (const auto& s : voiceStates)

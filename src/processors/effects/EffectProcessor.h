@@ -34,7 +34,8 @@ public:
     const Processor* getChildProcessor (int) const override { return nullptr; }
     int getNumChildProcessors() const override { return 0; }
 
-    /** Stores the processing set-up (rate and block size), sets the silence limit (blocks in 500 ms) and the send-container flag. */
+    /** Stores the processing set-up (rate and block size), sets the silence limit (blocks in 500 ms) and the
+     * send-container flag. */
     void prepareToPlay (double sampleRate, int blockSize) override;
 
     /** The effect's voices were killed and its tail ran out: clear delay lines and the like. */
@@ -88,8 +89,7 @@ public:
     void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override;
 };
 
-class MasterEffectProcessor : public EffectProcessor,
-                              public RoutableProcessor
+class MasterEffectProcessor : public EffectProcessor, public RoutableProcessor
 {
 public:
     enum SoftBypassState
@@ -161,14 +161,19 @@ private:
         float current = 1.0f, target = 1.0f, step = 0.0f;
         int stepsLeft = 0;
 
-        void jumpTo (float v) noexcept { current = target = v; stepsLeft = 0; step = 0.0f; }
+        void jumpTo (float v) noexcept
+        {
+            current = target = v;
+            stepsLeft = 0;
+            step = 0.0f;
+        }
         void rampTo (float v, int numSteps) noexcept;
         float next() noexcept;
         bool isSmoothing() const noexcept { return stepsLeft > 0; }
     };
 
     mutable juce::SpinLock bypassLock;
-    std::atomic<int> softBypassState { Active };
+    std::atomic<int> softBypassState{ Active };
     BypassGain bypassGain;
     int fadeLength = 0;
     juce::AudioSampleBuffer* dryBuffer = nullptr;

@@ -8,8 +8,7 @@ namespace vezu
 {
 
 EffectProcessorChain::EffectProcessorChain (Processor* parent, const juce::String& id, int numVoices)
-    : Processor (parent->getMainController(), id, numVoices),
-      parentProcessor (parent),
+    : Processor (parent->getMainController(), id, numVoices), parentProcessor (parent),
       factoryType (std::make_unique<EffectProcessorChainFactoryType> (numVoices, parent))
 {
     setParentProcessor (parent);
@@ -55,11 +54,11 @@ void EffectProcessorChain::renderVoiceRange (juce::AudioSampleBuffer& buffer, in
 
     if (forceMono)
         for (auto* v : handler.voiceEffects)
-            if (! v->isBypassed())
+            if (!v->isBypassed())
                 v->preRenderRange (startSample, numSamples);
 
     for (auto* e : handler.allEffects)
-        if (! e->isBypassed())
+        if (!e->isBypassed())
             e->renderWholeBuffer (buffer, startSample, numSamples);
 }
 
@@ -97,7 +96,7 @@ void EffectProcessorChain::receiveEvent (const VezuEvent& e)
         return;
 
     for (auto* fx : handler.allEffects)
-        if (! fx->isBypassed())
+        if (!fx->isBypassed())
             fx->receiveEvent (e);
 }
 
@@ -109,14 +108,14 @@ void EffectProcessorChain::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
     const auto& list = customVoiceOrderActive ? handler.customVoiceOrder : handler.voiceEffects;
 
     for (auto* v : list)
-        if (! v->isBypassed())
+        if (!v->isBypassed())
             v->renderVoice (voiceIndex, b, startSample, numSamples);
 }
 
 void EffectProcessorChain::preVoiceRendering (int startSample, int numSamples)
 {
     for (auto* v : handler.voiceEffects)
-        if (! v->isBypassed())
+        if (!v->isBypassed())
             v->preRenderRange (startSample, numSamples);
 }
 
@@ -126,11 +125,11 @@ void EffectProcessorChain::startVoice (int voiceIndex, const VezuEvent& e)
         return;
 
     for (auto* v : handler.voiceEffects)
-        if (! v->isBypassed())
+        if (!v->isBypassed())
             v->startVoice (voiceIndex, e);
 
     for (auto* m : handler.monoEffects)
-        if (! m->isBypassed())
+        if (!m->isBypassed())
             m->startMonophonicVoice (e);
 
     for (auto* m : handler.masterEffects)
@@ -144,11 +143,11 @@ void EffectProcessorChain::stopVoice (int voiceIndex)
         return;
 
     for (auto* v : handler.voiceEffects)
-        if (! v->isBypassed())
+        if (!v->isBypassed())
             v->stopVoice (voiceIndex);
 
     for (auto* m : handler.monoEffects)
-        if (! m->isBypassed())
+        if (!m->isBypassed())
             m->stopMonophonicVoice();
 
     for (auto* m : handler.masterEffects)
@@ -162,11 +161,11 @@ void EffectProcessorChain::resetVoice (int voiceIndex)
         return;
 
     for (auto* v : handler.voiceEffects)
-        if (! v->isBypassed())
+        if (!v->isBypassed())
             v->resetVoice (voiceIndex);
 
     for (auto* m : handler.monoEffects)
-        if (! m->isBypassed())
+        if (!m->isBypassed())
             m->resetMonophonicVoice();
 
     for (auto* m : handler.masterEffects)
@@ -209,16 +208,16 @@ void EffectProcessorChain::startTail()
     bool anyTail = false;
 
     for (auto* m : handler.masterEffects)
-        anyTail = anyTail || (! m->isBypassed() && m->hasTail());
+        anyTail = anyTail || (!m->isBypassed() && m->hasTail());
 
-    if (! anyTail)
+    if (!anyTail)
         return;
 
     // The audio thread calls this under the audio lock it already holds for the block.
     LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
 
     for (auto* m : handler.masterEffects)
-        if (! m->isBypassed())
+        if (!m->isBypassed())
             m->setSoftBypass (true, true);
 
     tailCounter = tailLength;
@@ -227,7 +226,7 @@ void EffectProcessorChain::startTail()
 bool EffectProcessorChain::hasActiveVoiceTails() const
 {
     for (auto* v : handler.voiceEffects)
-        if (! v->isBypassed() && v->hasTail() && v->isTailActive())
+        if (!v->isBypassed() && v->hasTail() && v->isTailActive())
             return true;
 
     return false;
@@ -246,7 +245,7 @@ void EffectProcessorChain::setCustomMasterOrder (const juce::Array<MasterEffectP
             handler.customMasterOrder.add (m);
 
     for (auto* m : handler.masterEffects)
-        if (! handler.customMasterOrder.contains (m))
+        if (!handler.customMasterOrder.contains (m))
             m->setBypassed (true, juce::sendNotificationAsync);
 
     customMasterOrderActive = true;
@@ -263,7 +262,7 @@ void EffectProcessorChain::setCustomVoiceOrder (const juce::Array<VoiceEffectPro
             handler.customVoiceOrder.add (v);
 
     for (auto* v : handler.voiceEffects)
-        if (! handler.customVoiceOrder.contains (v))
+        if (!handler.customVoiceOrder.contains (v))
             v->setBypassed (true, juce::sendNotificationAsync);
 
     customVoiceOrderActive = true;
@@ -353,7 +352,7 @@ void EffectProcessorChain::EffectChainHandler::remove (Processor* p, bool delete
 
     auto* fx = dynamic_cast<EffectProcessor*> (p);
 
-    if (fx == nullptr || ! allEffects.contains (fx))
+    if (fx == nullptr || !allEffects.contains (fx))
         return;
 
     {

@@ -16,8 +16,7 @@
 namespace vezu
 {
 
-class EffectProcessorChain : public Processor,
-                             public Chain
+class EffectProcessorChain : public Processor, public Chain
 {
 public:
     /** A fallback for the tail before the chain is prepared. */
@@ -126,8 +125,8 @@ private:
     bool forceMono = false;
     juce::int64 tailCounter = -1;
     int tailLength = defaultTailLength;
-    juce::AudioSampleBuffer sharedBuffer { 2, 0 };
-    EffectChainHandler handler { *this };
+    juce::AudioSampleBuffer sharedBuffer{ 2, 0 };
+    EffectChainHandler handler{ *this };
     bool customMasterOrderActive = false;
     bool customVoiceOrderActive = false;
     std::unique_ptr<FactoryType> factoryType;

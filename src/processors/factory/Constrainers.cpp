@@ -25,7 +25,7 @@ SynthGroupConstrainer::SynthGroupConstrainer()
 
 bool SynthGroupConstrainer::allowType (const juce::Identifier& type)
 {
-    return ! contains (forbiddenModules, type);
+    return !contains (forbiddenModules, type);
 }
 
 bool SynthGroupFXConstrainer::allowType (const juce::Identifier& type)
@@ -50,7 +50,7 @@ NoMidiInputConstrainer::NoMidiInputConstrainer()
 
 bool NoMidiInputConstrainer::allowType (const juce::Identifier& type)
 {
-    return ! contains (forbiddenModules, type);
+    return !contains (forbiddenModules, type);
 }
 
 } // namespace vezu

@@ -21,10 +21,9 @@ int FactoryType::fillPopupMenu (juce::PopupMenu& m, int startId)
     for (int i = 0; i < rows.size(); ++i)
         rows.getReference (i).index = i;
 
-    std::stable_sort (rows.begin(), rows.end(), [] (const ProcessorEntry& a, const ProcessorEntry& b)
-    {
-        return a.name.compareNatural (b.name) < 0;
-    });
+    std::stable_sort (rows.begin(), rows.end(),
+                      [] (const ProcessorEntry& a, const ProcessorEntry& b)
+                      { return a.name.compareNatural (b.name) < 0; });
 
     for (const auto& r : rows)
         m.addItem (startId + r.index, r.name, true, false);
@@ -50,7 +49,7 @@ int FactoryType::getNumProcessors() const
 
 bool FactoryType::allowType (const juce::Identifier& type) const
 {
-    if (constrainer != nullptr && ! constrainer->allowType (type))
+    if (constrainer != nullptr && !constrainer->allowType (type))
         return false;
 
     for (const auto& e : getTypeNames())
@@ -82,7 +81,7 @@ void FactoryType::setConstrainer (Constrainer* c, bool ownConstrainer)
 Processor* FactoryType::createFromRow (const juce::Array<ProcessorEntry>& list, int typeIndex, const juce::String& id,
                                        int numVoices, int modulationMode) const
 {
-    if (! juce::isPositiveAndBelow (typeIndex, list.size()))
+    if (!juce::isPositiveAndBelow (typeIndex, list.size()))
         return nullptr;
 
     auto* o = owner.get();
@@ -97,7 +96,8 @@ Processor* FactoryType::createFromRow (const juce::Array<ProcessorEntry>& list, 
     return ProcessorCreators::create (list.getReference (typeIndex).type, args);
 }
 
-juce::Array<FactoryType::ProcessorEntry> FactoryType::makeList (std::initializer_list<std::pair<const char*, const char*>> rows)
+juce::Array<FactoryType::ProcessorEntry>
+FactoryType::makeList (std::initializer_list<std::pair<const char*, const char*>> rows)
 {
     juce::Array<ProcessorEntry> list;
 

@@ -4,22 +4,20 @@ namespace vezu
 {
 
 ModulatorSynthChainFactoryType::ModulatorSynthChainFactoryType (int v, Processor* o)
-    : FactoryType (o),
-      numVoices (v),
-      types (makeList ({ { "StreamingSampler", "Sampler" },
-                         { "SineSynth", "Sine Wave Generator" },
-                         { "SynthChain", "Container" },
-                         { "GlobalModulatorContainer", "Global Modulator Container" },
-                         { "WaveSynth", "Waveform Generator" },
-                         { "Noise", "Noise Generator" },
-                         { "WavetableSynth", "Wavetable Synthesiser" },
-                         { "AudioLooper", "Audio Loop Player" },
-                         { "SynthGroup", "Synthesiser Group" },
-                         { "ScriptSynth", "Radedodade Synthesiser" },
-                         { "MacroModulationSource", "Macro Modulation Source" },
-                         { "SendContainer", "Send Container" },
-                         { "SilentSynth", "Silent Synth" },
-                         { "HardcodedSynth", "Hardcoded Synthesiser" } }))
+    : FactoryType (o), numVoices (v), types (makeList ({ { "StreamingSampler", "Sampler" },
+                                                         { "SineSynth", "Sine Wave Generator" },
+                                                         { "SynthChain", "Container" },
+                                                         { "GlobalModulatorContainer", "Global Modulator Container" },
+                                                         { "WaveSynth", "Waveform Generator" },
+                                                         { "Noise", "Noise Generator" },
+                                                         { "WavetableSynth", "Wavetable Synthesiser" },
+                                                         { "AudioLooper", "Audio Loop Player" },
+                                                         { "SynthGroup", "Synthesiser Group" },
+                                                         { "ScriptSynth", "Radedodade Synthesiser" },
+                                                         { "MacroModulationSource", "Macro Modulation Source" },
+                                                         { "SendContainer", "Send Container" },
+                                                         { "SilentSynth", "Silent Synth" },
+                                                         { "HardcodedSynth", "Hardcoded Synthesiser" } }))
 {
 }
 
@@ -28,16 +26,14 @@ Processor* ModulatorSynthChainFactoryType::createProcessor (int typeIndex, const
     // A send container is a one-voice synth whatever the chain's voice count.
     static const juce::Identifier sendContainer ("SendContainer");
 
-    const bool isSendContainer = juce::isPositiveAndBelow (typeIndex, types.size())
-                              && types.getReference (typeIndex).type == sendContainer;
+    const bool isSendContainer =
+        juce::isPositiveAndBelow (typeIndex, types.size()) && types.getReference (typeIndex).type == sendContainer;
 
     return createFromRow (types, typeIndex, id, isSendContainer ? 1 : numVoices, 0);
 }
 
 EnvelopeModulatorFactoryType::EnvelopeModulatorFactoryType (int v, int m, Processor* o)
-    : FactoryType (o),
-      numVoices (v),
-      mode (m),
+    : FactoryType (o), numVoices (v), mode (m),
       types (makeList ({ { "SimpleEnvelope", "Simple Envelope" },
                          { "AHDSR", "AHDSR Envelope" },
                          { "TableEnvelope", "Table Envelope" },
@@ -58,9 +54,7 @@ Processor* EnvelopeModulatorFactoryType::createProcessor (int typeIndex, const j
 }
 
 VoiceStartModulatorFactoryType::VoiceStartModulatorFactoryType (int v, int m, Processor* o)
-    : FactoryType (o),
-      numVoices (v),
-      mode (m),
+    : FactoryType (o), numVoices (v), mode (m),
       types (makeList ({ { "Constant", "Constant" },
                          { "Velocity", "Velocity Modulator" },
                          { "KeyNumber", "Notenumber Modulator" },
@@ -79,8 +73,7 @@ Processor* VoiceStartModulatorFactoryType::createProcessor (int typeIndex, const
 }
 
 TimeVariantModulatorFactoryType::TimeVariantModulatorFactoryType (int m, Processor* o)
-    : FactoryType (o),
-      mode (m),
+    : FactoryType (o), mode (m),
       types (makeList ({ { "LFO", "LFO Modulator" },
                          { "MidiController", "Midi Controller" },
                          { "PitchWheel", "Pitch Wheel Modulator" },
@@ -98,10 +91,7 @@ Processor* TimeVariantModulatorFactoryType::createProcessor (int typeIndex, cons
 }
 
 ModulatorChainFactoryType::ModulatorChainFactoryType (int v, int m, Processor* o)
-    : FactoryType (o),
-      voiceStartFactory (v, m, o),
-      timeVariantFactory (m, o),
-      envelopeFactory (v, m, o)
+    : FactoryType (o), voiceStartFactory (v, m, o), timeVariantFactory (m, o), envelopeFactory (v, m, o)
 {
     types.addArray (voiceStartFactory.getAllowedTypes());
     types.addArray (timeVariantFactory.getAllowedTypes());
@@ -125,8 +115,8 @@ int ModulatorChainFactoryType::fillPopupMenu (juce::PopupMenu& m, int startId)
 
 Processor* ModulatorChainFactoryType::createProcessor (int typeIndex, const juce::String& id)
 {
-    const auto type = juce::isPositiveAndBelow (typeIndex, types.size()) ? types.getReference (typeIndex).type
-                                                                         : juce::Identifier();
+    const auto type =
+        juce::isPositiveAndBelow (typeIndex, types.size()) ? types.getReference (typeIndex).type : juce::Identifier();
 
     FactoryType* subFactories[] = { &voiceStartFactory, &timeVariantFactory, &envelopeFactory };
 
@@ -151,15 +141,14 @@ void ModulatorChainFactoryType::setConstrainer (Constrainer* c, bool ownConstrai
 }
 
 HardcodedScriptFactoryType::HardcodedScriptFactoryType (Processor* o)
-    : FactoryType (o),
-      types (makeList ({ { "LegatoWithRetrigger", "Legato with Retrigger" },
-                         { "CCSwapper", "CC Swapper" },
-                         { "ReleaseTrigger", "Release Trigger" },
-                         { "CC2Note", "MIDI CC to Note Generator" },
-                         { "ChannelFilter", "MIDI Channel Filter" },
-                         { "ChannelSetter", "MIDI Channel Setter" },
-                         { "MidiMuter", "MidiMuter" },
-                         { "Arpeggiator", "Arpeggiator" } }))
+    : FactoryType (o), types (makeList ({ { "LegatoWithRetrigger", "Legato with Retrigger" },
+                                          { "CCSwapper", "CC Swapper" },
+                                          { "ReleaseTrigger", "Release Trigger" },
+                                          { "CC2Note", "MIDI CC to Note Generator" },
+                                          { "ChannelFilter", "MIDI Channel Filter" },
+                                          { "ChannelSetter", "MIDI Channel Setter" },
+                                          { "MidiMuter", "MidiMuter" },
+                                          { "Arpeggiator", "Arpeggiator" } }))
 {
 }
 
@@ -170,12 +159,10 @@ Processor* HardcodedScriptFactoryType::createProcessor (int typeIndex, const juc
 }
 
 MidiProcessorFactoryType::MidiProcessorFactoryType (Processor* o)
-    : FactoryType (o),
-      hardcodedFactory (o),
-      types (makeList ({ { "ScriptProcessor", "Script Processor" },
-                         { "Transposer", "Transposer" },
-                         { "MidiPlayer", "MIDI Player" },
-                         { "ChokeGroupProcessor", "Choke Group Processor" } }))
+    : FactoryType (o), hardcodedFactory (o), types (makeList ({ { "ScriptProcessor", "Script Processor" },
+                                                                { "Transposer", "Transposer" },
+                                                                { "MidiPlayer", "MIDI Player" },
+                                                                { "ChokeGroupProcessor", "Choke Group Processor" } }))
 {
     types.addArray (hardcodedFactory.getAllowedTypes());
 }
@@ -204,34 +191,32 @@ Processor* MidiProcessorFactoryType::createProcessor (int typeIndex, const juce:
 }
 
 EffectProcessorChainFactoryType::EffectProcessorChainFactoryType (int v, Processor* o)
-    : FactoryType (o),
-      numVoices (v),
-      types (makeList ({ { "PolyphonicFilter", "Filter" },
-                         { "HarmonicFilter", "Harmonic Filter" },
-                         { "HarmonicFilterMono", "Harmonic Filter Monophonic" },
-                         { "CurveEq", "Parametriq EQ" },
-                         { "StereoFX", "Stereo FX" },
-                         { "SimpleReverb", "Simple Reverb" },
-                         { "SimpleGain", "Simple Gain" },
-                         { "Convolution", "Convolution Reverb" },
-                         { "Delay", "Delay" },
-                         { "Chorus", "Chorus" },
-                         { "PhaseFX", "Phase FX" },
-                         { "RouteFX", "Routing Matrix" },
-                         { "SendFX", "Send Effect" },
-                         { "Saturator", "Saturator" },
-                         { "ScriptFX", "Script FX" },
-                         { "PolyScriptFX", "Polyphonic Script FX" },
-                         { "SlotFX", "Effect Slot" },
-                         { "EmptyFX", "Empty" },
-                         { "Dynamics", "Dynamics" },
-                         { "Analyser", "Analyser" },
-                         { "ShapeFX", "Shape FX" },
-                         { "PolyshapeFX", "Polyshape FX" },
-                         { "Hardcoded Master FX", "HardcodedMasterFX" },
-                         { "HardcodedPolyphonicFX", "Hardcoded Polyphonic FX" },
-                         { "MidiMetronome", "MidiMetronome" },
-                         { "NoiseGrainPlayer", "Noise Grain Player" } }))
+    : FactoryType (o), numVoices (v), types (makeList ({ { "PolyphonicFilter", "Filter" },
+                                                         { "HarmonicFilter", "Harmonic Filter" },
+                                                         { "HarmonicFilterMono", "Harmonic Filter Monophonic" },
+                                                         { "CurveEq", "Parametriq EQ" },
+                                                         { "StereoFX", "Stereo FX" },
+                                                         { "SimpleReverb", "Simple Reverb" },
+                                                         { "SimpleGain", "Simple Gain" },
+                                                         { "Convolution", "Convolution Reverb" },
+                                                         { "Delay", "Delay" },
+                                                         { "Chorus", "Chorus" },
+                                                         { "PhaseFX", "Phase FX" },
+                                                         { "RouteFX", "Routing Matrix" },
+                                                         { "SendFX", "Send Effect" },
+                                                         { "Saturator", "Saturator" },
+                                                         { "ScriptFX", "Script FX" },
+                                                         { "PolyScriptFX", "Polyphonic Script FX" },
+                                                         { "SlotFX", "Effect Slot" },
+                                                         { "EmptyFX", "Empty" },
+                                                         { "Dynamics", "Dynamics" },
+                                                         { "Analyser", "Analyser" },
+                                                         { "ShapeFX", "Shape FX" },
+                                                         { "PolyshapeFX", "Polyshape FX" },
+                                                         { "Hardcoded Master FX", "HardcodedMasterFX" },
+                                                         { "HardcodedPolyphonicFX", "Hardcoded Polyphonic FX" },
+                                                         { "MidiMetronome", "MidiMetronome" },
+                                                         { "NoiseGrainPlayer", "Noise Grain Player" } }))
 {
 }
 

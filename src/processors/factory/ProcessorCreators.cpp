@@ -29,7 +29,7 @@ juce::String keyOf (const juce::Identifier& type)
 
 void ProcessorCreators::add (const juce::Identifier& type, ProcessorCreator creator)
 {
-    if (! type.isValid() || creator == nullptr)
+    if (!type.isValid() || creator == nullptr)
     {
         remove (type);
         return;
@@ -54,7 +54,7 @@ bool ProcessorCreators::contains (const juce::Identifier& type)
 
 ProcessorCreator ProcessorCreators::get (const juce::Identifier& type)
 {
-    if (! type.isValid())
+    if (!type.isValid())
         return {};
 
     auto& r = getRegistry();

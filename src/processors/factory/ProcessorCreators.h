@@ -29,7 +29,7 @@ struct ProcessorCreationArgs
     Processor* owner = nullptr;
 };
 
-using ProcessorCreator = std::function<Processor* (const ProcessorCreationArgs&)>;
+using ProcessorCreator = std::function<Processor*(const ProcessorCreationArgs&)>;
 
 struct ProcessorCreators
 {

@@ -19,7 +19,7 @@ juce::ValueTree MidiControllerAutomationHandler::exportAsValueTree() const
 
 void MidiControllerAutomationHandler::restoreFromValueTree (const juce::ValueTree& v)
 {
-    if (! v.hasType (typeId))
+    if (!v.hasType (typeId))
         return;
 
     assignments = juce::ValueTree (typeId);
@@ -38,7 +38,7 @@ juce::ValueTree MidiControllerAutomationHandler::MPEData::exportAsValueTree() co
 
 void MidiControllerAutomationHandler::MPEData::restoreFromValueTree (const juce::ValueTree& v)
 {
-    if (! v.hasType (typeId))
+    if (!v.hasType (typeId))
         return;
 
     setMpeMode ((bool) v.getProperty (enabledId, false));

@@ -33,7 +33,7 @@ public:
         void setMpeMode (bool shouldBeEnabled) noexcept { enabled.store (shouldBeEnabled); }
 
     private:
-        std::atomic<bool> enabled { false };
+        std::atomic<bool> enabled{ false };
     };
 
     /** A "MidiAutomation" tree with one "Controller" child per assignment. */
@@ -48,7 +48,7 @@ public:
 
 private:
     // The assignments as stored; their targets are resolved by the MIDI learn code.
-    juce::ValueTree assignments { typeId };
+    juce::ValueTree assignments{ typeId };
     MPEData mpeData;
 };
 

@@ -39,8 +39,7 @@ void sortEvents (VezuEventList& list)
 } // namespace
 
 MidiProcessorChain::MidiProcessorChain (MainController* mc, const juce::String& id, Processor* parent)
-    : MidiProcessor (mc, id),
-      factoryType (std::make_unique<MidiProcessorFactoryType> (parent)),
+    : MidiProcessor (mc, id), factoryType (std::make_unique<MidiProcessorFactoryType> (parent)),
       parentProcessor (parent)
 {
     setOwnerSynth (dynamic_cast<ModulatorSynth*> (parent));
@@ -97,7 +96,7 @@ void MidiProcessorChain::processEvent (VezuEvent& e)
             if (e.isTimerEvent() && e.getChannel() == p->getIndex())
                 e.setIgnored (true);
         }
-        else if (! e.isIgnored())
+        else if (!e.isIgnored())
         {
             p->processEvent (e);
         }
@@ -110,7 +109,7 @@ void MidiProcessorChain::releaseAttachedNotes (VezuEventList& buffer, AttachedNo
 
     while (auto* e = it.getNextEventPointer())
     {
-        if (! e->isNoteOff() || e->isIgnored())
+        if (!e->isNoteOff() || e->isIgnored())
             continue;
 
         for (int i = 0; i < table.numUsed; ++i)
@@ -182,7 +181,7 @@ void MidiProcessorChain::processEventBuffer (VezuEventList& buffer, int numSampl
     if (buffer.isEmpty() && futureEvents.isEmpty())
         return;
 
-    if (fixNoteOnAfterNoteOff.load() && ! futureEvents.isEmpty())
+    if (fixNoteOnAfterNoteOff.load() && !futureEvents.isEmpty())
         cancelNoteOnsWaitingFor (buffer);
 
     {
@@ -361,7 +360,7 @@ void MidiProcessorChain::MidiProcessorChainHandler::remove (Processor* p, bool d
 
     auto* mp = dynamic_cast<MidiProcessor*> (p);
 
-    if (mp == nullptr || ! chain.processors.contains (mp))
+    if (mp == nullptr || !chain.processors.contains (mp))
         return;
 
     {

@@ -17,8 +17,7 @@
 namespace vezu
 {
 
-class MidiProcessorChain : public MidiProcessor,
-                           public Chain
+class MidiProcessorChain : public MidiProcessor, public Chain
 {
 public:
     /** 256 entries of 15 attached event ids plus the main note's id (the key, slot 15). */
@@ -27,7 +26,7 @@ public:
         static constexpr int numEntries = 256;
         static constexpr int numAttached = 15;
 
-        std::array<std::array<juce::uint16, numAttached + 1>, numEntries> entries {};
+        std::array<std::array<juce::uint16, numAttached + 1>, numEntries> entries{};
         int numUsed = 0;
     };
 
@@ -109,12 +108,12 @@ private:
 
     std::unique_ptr<FactoryType> factoryType;
     Processor* const parentProcessor;
-    MidiProcessorChainHandler handler { *this };
+    MidiProcessorChainHandler handler{ *this };
     juce::Array<MidiProcessor*> processors;
     juce::Array<juce::WeakReference<MidiProcessor>> wholeBufferProcessors;
     VezuEventList futureEvents;
-    std::atomic<bool> fixNoteOnAfterNoteOff { false };
-    std::atomic<AttachedNoteTable*> attachedNotes { nullptr };
+    std::atomic<bool> fixNoteOnAfterNoteOff{ false };
+    std::atomic<AttachedNoteTable*> attachedNotes{ nullptr };
 
     // Kept alive when a switch could not take the audio lock; freed by the next switch.
     std::unique_ptr<AttachedNoteTable> retiredTable;

@@ -7,8 +7,7 @@ namespace vezu
 {
 
 ModulatorChain::ModulatorChain (MainController* mc, const juce::String& id, int numVoices, int m, Processor* parent)
-    : Processor (mc, id, numVoices),
-      mode (m),
+    : Processor (mc, id, numVoices), mode (m),
       factoryType (std::make_unique<ModulatorChainFactoryType> (numVoices, m, this))
 {
     if (parent != nullptr)
@@ -65,7 +64,7 @@ void ModulatorChain::ModulatorChainHandler::remove (Processor* p, bool deletePro
 {
     notifyListeners (ProcessorDeleted, p);
 
-    if (! modulators.contains (p))
+    if (!modulators.contains (p))
         return;
 
     {

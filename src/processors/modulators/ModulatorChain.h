@@ -12,8 +12,7 @@
 namespace vezu
 {
 
-class ModulatorChain : public Processor,
-                       public Chain
+class ModulatorChain : public Processor, public Chain
 {
 public:
     enum Mode
@@ -51,12 +50,16 @@ public:
 
     /** The explicit initial value when one is set, else 0 for the additive modes and 1. */
     float getInitialValue() const noexcept;
-    void setExplicitInitialValue (float v) noexcept { explicitInitialValue = v; hasExplicitInitialValue = true; }
+    void setExplicitInitialValue (float v) noexcept
+    {
+        explicitInitialValue = v;
+        hasExplicitInitialValue = true;
+    }
 
     void setScaleCentre (float c) noexcept { scaleCentre = c; }
     float getScaleCentre() const noexcept { return scaleCentre; }
 
-    bool hasActiveModulators() const noexcept { return ! isBypassed() && handler.getNumProcessors() > 0; }
+    bool hasActiveModulators() const noexcept { return !isBypassed() && handler.getNumProcessors() > 0; }
 
     /** The value of the chain while it holds nothing that varies. */
     float getConstantValue() const noexcept { return getInitialValue(); }
@@ -89,7 +92,7 @@ private:
     float explicitInitialValue = 1.0f;
     bool hasExplicitInitialValue = false;
     float scaleCentre = 0.0f;
-    ModulatorChainHandler handler { *this };
+    ModulatorChainHandler handler{ *this };
     std::unique_ptr<FactoryType> factoryType;
 
     JUCE_DECLARE_NON_COPYABLE (ModulatorChain)

@@ -92,7 +92,8 @@ void TimeModulation::addModulationPerSample (const float* m, float* t, float x, 
         t[i] += mapped (m[i]) * x;
 }
 
-void TimeModulation::addModulationPerSampleRamped (const float* m, float* t, float x, const float* r, int n) const noexcept
+void TimeModulation::addModulationPerSampleRamped (const float* m, float* t, float x, const float* r,
+                                                   int n) const noexcept
 {
     for (int i = 0; i < n; ++i)
         t[i] += mapped (m[i]) * x * r[i];
@@ -139,28 +140,38 @@ void TimeModulation::applyMode (int mode, float* m, float* t, float x, const flo
 {
     switch (mode)
     {
-        case 0:
-            if (ramp != nullptr) applyGainRamped (m, t, 1.0f, ramp, n);
-            else applyGain (m, t, x, n);
-            break;
-        case 1:
-            if (ramp != nullptr) applyPitchRamped (m, t, 1.0f, ramp, n);
-            else applyPitch (m, t, x, n);
-            break;
-        case 2:
-            if (ramp != nullptr) addModulationRamped (m, t, 1.0f, ramp, n);
-            else addModulation (m, t, x, n);
-            break;
-        case 3:
-            if (ramp != nullptr) applyCopyOrGainRamped (m, t, 1.0f, ramp, n);
-            else applyCopyOrGain (m, t, x, n);
-            break;
-        case 4:
-            if (ramp != nullptr) addModulationPerSampleRamped (m, t, 1.0f, ramp, n);
-            else addModulationPerSample (m, t, x, n);
-            break;
-        default:
-            break;
+    case 0:
+        if (ramp != nullptr)
+            applyGainRamped (m, t, 1.0f, ramp, n);
+        else
+            applyGain (m, t, x, n);
+        break;
+    case 1:
+        if (ramp != nullptr)
+            applyPitchRamped (m, t, 1.0f, ramp, n);
+        else
+            applyPitch (m, t, x, n);
+        break;
+    case 2:
+        if (ramp != nullptr)
+            addModulationRamped (m, t, 1.0f, ramp, n);
+        else
+            addModulation (m, t, x, n);
+        break;
+    case 3:
+        if (ramp != nullptr)
+            applyCopyOrGainRamped (m, t, 1.0f, ramp, n);
+        else
+            applyCopyOrGain (m, t, x, n);
+        break;
+    case 4:
+        if (ramp != nullptr)
+            addModulationPerSampleRamped (m, t, 1.0f, ramp, n);
+        else
+            addModulationPerSample (m, t, x, n);
+        break;
+    default:
+        break;
     }
 }
 

@@ -13,13 +13,25 @@ constexpr float silenceThreshold = 3.1622776e-5f; // 10^-4.5
 
 const juce::Identifier numSourceChannelsId ("NumSourceChannels");
 
-juce::Identifier channelId (int i) { return juce::Identifier ("Channel" + juce::String (i)); }
-juce::Identifier sendId (int i) { return juce::Identifier ("Send" + juce::String (i)); }
+juce::Identifier channelId (int i)
+{
+    return juce::Identifier ("Channel" + juce::String (i));
+}
+juce::Identifier sendId (int i)
+{
+    return juce::Identifier ("Send" + juce::String (i));
+}
 
-int limitCount (int n) noexcept { return n < 2 ? 1 : juce::jmin (n, RoutableProcessor::maxChannels); }
+int limitCount (int n) noexcept
+{
+    return n < 2 ? 1 : juce::jmin (n, RoutableProcessor::maxChannels);
+}
 
 /** Restored destinations: anything the channel arrays cannot hold means "not connected". */
-int sanitiseDestination (int d) noexcept { return juce::isPositiveAndBelow (d, RoutableProcessor::maxChannels) ? d : -1; }
+int sanitiseDestination (int d) noexcept
+{
+    return juce::isPositiveAndBelow (d, RoutableProcessor::maxChannels) ? d : -1;
+}
 } // namespace
 
 const juce::Identifier RoutableProcessor::MatrixData::typeId ("RoutingMatrix");
@@ -55,8 +67,8 @@ bool RoutableProcessor::MatrixData::isOwnerRootChain() const
         return false;
 
     auto* mc = module->getMainController();
-    return mc != nullptr && mc->getMainSynthChain() != nullptr
-        && static_cast<Processor*> (mc->getMainSynthChain()) == module;
+    return mc != nullptr && mc->getMainSynthChain() != nullptr &&
+           static_cast<Processor*> (mc->getMainSynthChain()) == module;
 }
 
 void RoutableProcessor::MatrixData::setNumSourceChannels (int n)
@@ -104,10 +116,10 @@ bool RoutableProcessor::MatrixData::addToList (int* list, int source, int destin
 {
     SimpleReadWriteLock::ScopedWriteLock sl (lock);
 
-    const bool destinationOk = juce::isPositiveAndBelow (destination, numDestinationChannels)
-                            || (allowRootException && (destination == 0 || destination == 1) && isOwnerRootChain());
+    const bool destinationOk = juce::isPositiveAndBelow (destination, numDestinationChannels) ||
+                               (allowRootException && (destination == 0 || destination == 1) && isOwnerRootChain());
 
-    if (! juce::isPositiveAndBelow (source, numSourceChannels) || ! destinationOk)
+    if (!juce::isPositiveAndBelow (source, numSourceChannels) || !destinationOk)
         return false;
 
     list[source] = destination;
@@ -127,7 +139,8 @@ bool RoutableProcessor::MatrixData::removeFromList (int* list, int source, int d
 {
     SimpleReadWriteLock::ScopedWriteLock sl (lock);
 
-    if (! juce::isPositiveAndBelow (source, numSourceChannels) || ! juce::isPositiveAndBelow (destination, numDestinationChannels))
+    if (!juce::isPositiveAndBelow (source, numSourceChannels) ||
+        !juce::isPositiveAndBelow (destination, numDestinationChannels))
         return false;
 
     list[source] = -1;
@@ -144,10 +157,22 @@ bool RoutableProcessor::MatrixData::removeFromList (int* list, int source, int d
     return true;
 }
 
-bool RoutableProcessor::MatrixData::addConnection (int s, int d) { return addToList (channelConnections, s, d, true); }
-bool RoutableProcessor::MatrixData::removeConnection (int s, int d) { return removeFromList (channelConnections, s, d); }
-bool RoutableProcessor::MatrixData::addSendConnection (int s, int d) { return addToList (sendConnections, s, d, false); }
-bool RoutableProcessor::MatrixData::removeSendConnection (int s, int d) { return removeFromList (sendConnections, s, d); }
+bool RoutableProcessor::MatrixData::addConnection (int s, int d)
+{
+    return addToList (channelConnections, s, d, true);
+}
+bool RoutableProcessor::MatrixData::removeConnection (int s, int d)
+{
+    return removeFromList (channelConnections, s, d);
+}
+bool RoutableProcessor::MatrixData::addSendConnection (int s, int d)
+{
+    return addToList (sendConnections, s, d, false);
+}
+bool RoutableProcessor::MatrixData::removeSendConnection (int s, int d)
+{
+    return removeFromList (sendConnections, s, d);
+}
 
 void RoutableProcessor::MatrixData::resetToDefault()
 {
@@ -184,19 +209,33 @@ void RoutableProcessor::MatrixData::applyPreset (int code)
     {
         switch (code)
         {
-            case 10000: addConnection (i, i); break;
-            case 10001: if (i < 2) addConnection (i, i); break;
-            case 10002: if (i == 2 || i == 3) addConnection (i, i); break;
-            case 10003: if (i == 4 || i == 5) addConnection (i, i); break;
-            case 10004: addConnection (i, i % 2); break;
-            default: break;
+        case 10000:
+            addConnection (i, i);
+            break;
+        case 10001:
+            if (i < 2)
+                addConnection (i, i);
+            break;
+        case 10002:
+            if (i == 2 || i == 3)
+                addConnection (i, i);
+            break;
+        case 10003:
+            if (i == 4 || i == 5)
+                addConnection (i, i);
+            break;
+        case 10004:
+            addConnection (i, i % 2);
+            break;
+        default:
+            break;
         }
     }
 }
 
 int RoutableProcessor::MatrixData::getConnectionForSourceChannel (int source) const noexcept
 {
-    if (! juce::isPositiveAndBelow (source, numSourceChannels))
+    if (!juce::isPositiveAndBelow (source, numSourceChannels))
         return -1;
 
     const int d = channelConnections[source];
@@ -205,7 +244,7 @@ int RoutableProcessor::MatrixData::getConnectionForSourceChannel (int source) co
 
 int RoutableProcessor::MatrixData::getSendForSourceChannel (int source) const noexcept
 {
-    if (! juce::isPositiveAndBelow (source, numSourceChannels))
+    if (!juce::isPositiveAndBelow (source, numSourceChannels))
         return -1;
 
     const int d = sendConnections[source];
@@ -282,7 +321,7 @@ void RoutableProcessor::MatrixData::setGainValues (const float* values, bool isS
 {
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
-    if (! sl.holdsLock() && ! lock.writeAccessIsLockedByCurrentThread())
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
         return;
 
     const int count = isSource ? numSourceChannels : numDestinationChannels;
@@ -309,10 +348,10 @@ void RoutableProcessor::MatrixData::setGainValues (const float* values, bool isS
 }
 
 void RoutableProcessor::MatrixData::setGainValuesFromBuffers (const juce::AudioSampleBuffer& source,
-                                                            const juce::AudioSampleBuffer* destination,
-                                                            bool useDestination) noexcept
+                                                              const juce::AudioSampleBuffer* destination,
+                                                              bool useDestination) noexcept
 {
-    if (! displayEnabled.load())
+    if (!displayEnabled.load())
         return;
 
     float values[maxChannels] = {};
@@ -320,7 +359,8 @@ void RoutableProcessor::MatrixData::setGainValuesFromBuffers (const juce::AudioS
     auto measure = [this, &values] (const juce::AudioSampleBuffer& b, int numSamples)
     {
         for (int i = 0; i < juce::jmin (b.getNumChannels(), (int) maxChannels); ++i)
-            values[i] = (displayCounters[i].load() > 0 && ! b.hasBeenCleared()) ? b.getMagnitude (i, 0, numSamples) : 0.0f;
+            values[i] =
+                (displayCounters[i].load() > 0 && !b.hasBeenCleared()) ? b.getMagnitude (i, 0, numSamples) : 0.0f;
     };
 
     const int numSamples = destination != nullptr ? juce::jmin (source.getNumSamples(), destination->getNumSamples())
@@ -342,7 +382,7 @@ float RoutableProcessor::MatrixData::getGainValue (int channel, bool isSource) c
 {
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
-    if (! sl.holdsLock() && ! lock.writeAccessIsLockedByCurrentThread())
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
         return 0.0f;
 
     if (channel < 0 || channel >= numSourceChannels || channel >= numDestinationChannels)
@@ -353,7 +393,7 @@ float RoutableProcessor::MatrixData::getGainValue (int channel, bool isSource) c
 
 void RoutableProcessor::MatrixData::increaseDisplayCounter (int channel, bool shouldIncrease) noexcept
 {
-    if (! juce::isPositiveAndBelow (channel, (int) maxChannels))
+    if (!juce::isPositiveAndBelow (channel, (int) maxChannels))
         return;
 
     auto& c = displayCounters[channel];
@@ -367,8 +407,14 @@ void RoutableProcessor::MatrixData::increaseDisplayCounter (int channel, bool sh
     displayEnabled.store (anyPositive);
 }
 
-void RoutableProcessor::MatrixData::setTargetProcessor (Processor* p) { targetProcessor = p; }
-Processor* RoutableProcessor::MatrixData::getTargetProcessor() const { return targetProcessor.get(); }
+void RoutableProcessor::MatrixData::setTargetProcessor (Processor* p)
+{
+    targetProcessor = p;
+}
+Processor* RoutableProcessor::MatrixData::getTargetProcessor() const
+{
+    return targetProcessor.get();
+}
 
 juce::ValueTree RoutableProcessor::MatrixData::exportAsValueTree() const
 {
@@ -386,7 +432,7 @@ juce::ValueTree RoutableProcessor::MatrixData::exportAsValueTree() const
 
 void RoutableProcessor::MatrixData::restoreFromValueTree (const juce::ValueTree& v)
 {
-    if (! v.hasType (typeId))
+    if (!v.hasType (typeId))
         return;
 
     clearAllConnections();

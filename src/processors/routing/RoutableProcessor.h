@@ -23,8 +23,7 @@ class RoutableProcessor
 public:
     static constexpr int maxChannels = 16;
 
-    class MatrixData : public RestorableObject,
-                       public SafeChangeBroadcaster
+    class MatrixData : public RestorableObject, public SafeChangeBroadcaster
     {
     public:
         MatrixData (RoutableProcessor* owner);
@@ -60,8 +59,8 @@ public:
 
         /** Audio thread: smoothed peak update; skipped when another thread writes. */
         void setGainValues (const float* values, bool isSource) noexcept;
-        void setGainValuesFromBuffers (const juce::AudioSampleBuffer& source, const juce::AudioSampleBuffer* destination,
-                                       bool useDestination) noexcept;
+        void setGainValuesFromBuffers (const juce::AudioSampleBuffer& source,
+                                       const juce::AudioSampleBuffer* destination, bool useDestination) noexcept;
 
         /** Message thread: 0 when another thread writes. */
         float getGainValue (int channel, bool isSource) const noexcept;
@@ -97,10 +96,10 @@ public:
         int numAllowedConnections = 2;
         int numSourceChannels = 2;
         int numDestinationChannels = 2;
-        std::atomic<bool> displayEnabled { false };
+        std::atomic<bool> displayEnabled{ false };
         float riseFactor = 1.0f;
         float fallFactor = 0.97f;
-        mutable SimpleReadWriteLock lock { true };
+        mutable SimpleReadWriteLock lock{ true };
         juce::WeakReference<Processor> targetProcessor;
         bool editorFlags[2] = { false, false };
         std::atomic<int> displayCounters[maxChannels];
@@ -137,8 +136,8 @@ private:
     friend class MatrixData;
 
     Processor* ownerModule = nullptr;
-    std::atomic<int> leftSourceChannel { -1 }, rightSourceChannel { -1 };
-    std::atomic<int> leftDestinationChannel { -1 }, rightDestinationChannel { -1 };
+    std::atomic<int> leftSourceChannel{ -1 }, rightSourceChannel{ -1 };
+    std::atomic<int> leftDestinationChannel{ -1 }, rightDestinationChannel{ -1 };
     MatrixData matrix;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RoutableProcessor)

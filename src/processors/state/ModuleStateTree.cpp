@@ -144,10 +144,10 @@ juce::Result ModuleStateTree::restoreChain (Chain& chain, const juce::ValueTree&
 
         const auto id = entry.getProperty (Ids::ID).toString();
 
-        if (! entry.hasType (Ids::Processor))
+        if (!entry.hasType (Ids::Processor))
         {
-            problems.add ("Skipped the child entry \"" + entry.getType().toString() + "\" of " + chainModule->getId()
-                          + ": it is no module state");
+            problems.add ("Skipped the child entry \"" + entry.getType().toString() + "\" of " + chainModule->getId() +
+                          ": it is no module state");
             continue;
         }
 
@@ -192,7 +192,7 @@ void ModuleStateTree::exportInterfaceData (Processor& rootChain, juce::ValueTree
         {
             auto* script = dynamic_cast<FrontInterfaceSource*> (midiChain->getChildProcessor (c));
 
-            if (script == nullptr || ! script->isFrontInterface())
+            if (script == nullptr || !script->isFrontInterface())
                 continue;
 
             auto state = script->exportInterfaceState();
@@ -223,7 +223,7 @@ juce::ValueTree ModuleStateTree::compressedTextToValueTree (const juce::String& 
 {
     juce::MemoryBlock mb;
 
-    if (! mb.fromBase64Encoding (text) || mb.isEmpty())
+    if (!mb.fromBase64Encoding (text) || mb.isEmpty())
         return {};
 
     juce::MemoryInputStream mis (mb, false);
@@ -235,7 +235,7 @@ juce::String ModuleStateTree::getBaseId (const juce::String& id)
 {
     const auto number = id.getTrailingIntValue();
 
-    if (number == 0 && ! id.endsWithChar ('0'))
+    if (number == 0 && !id.endsWithChar ('0'))
         return id;
 
     const auto numberText = juce::String (number);
@@ -244,7 +244,8 @@ juce::String ModuleStateTree::getBaseId (const juce::String& id)
     return position >= 0 ? id.substring (0, position) : id;
 }
 
-int ModuleStateTree::countModulesWithBaseName (const Processor& root, const Processor* module, const juce::String& baseName)
+int ModuleStateTree::countModulesWithBaseName (const Processor& root, const Processor* module,
+                                               const juce::String& baseName)
 {
     int count = 0;
     bool found = false;
@@ -260,7 +261,7 @@ int ModuleStateTree::countModulesWithBaseName (const Processor& root, const Proc
             return;
         }
 
-        for (int i = 0; i < p.getNumChildProcessors() && ! found; ++i)
+        for (int i = 0; i < p.getNumChildProcessors() && !found; ++i)
             if (auto* c = p.getChildProcessor (i))
                 visit (*c);
     };

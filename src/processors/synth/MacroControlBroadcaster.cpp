@@ -69,7 +69,7 @@ void MacroControlBroadcaster::loadMacrosFromValueTree (const juce::ValueTree& v,
 {
     const auto macros = v.getChildWithName (macroControlsId);
 
-    if (! macros.isValid())
+    if (!macros.isValid())
         return;
 
     for (int i = 0; i < juce::jmin (numMacros, macros.getNumChildren()); ++i)
@@ -77,7 +77,7 @@ void MacroControlBroadcaster::loadMacrosFromValueTree (const juce::ValueTree& v,
         const float previous = macroControls[i]->getCurrentValue();
         macroControls[i]->restoreFromValueTree (macros.getChild (i));
 
-        if (! loadMacroValues)
+        if (!loadMacroValues)
             macroControls[i]->setValue (previous);
     }
 }

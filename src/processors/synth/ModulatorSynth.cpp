@@ -16,7 +16,7 @@ juce::AudioSampleBuffer makeView (juce::AudioSampleBuffer& b, int numSamples)
 {
     juce::AudioSampleBuffer view (b.getArrayOfWritePointers(), b.getNumChannels(), numSamples);
 
-    if (! b.hasBeenCleared())
+    if (!b.hasBeenCleared())
         view.setNotClear();
 
     return view;
@@ -42,8 +42,8 @@ ModulatorSynth::ModulatorSynth (MainController* mc, const juce::String& id, int 
     for (auto* name : { "Gain", "Balance", "VoiceLimit", "KillFadeTime" })
         parameterNames.add (name);
 
-    for (auto* state : { "OverviewFolded", "MidiProcessorShown", "GainModulationShown", "PitchModulationShown",
-                         "EffectChainShown" })
+    for (auto* state :
+         { "OverviewFolded", "MidiProcessorShown", "GainModulationShown", "PitchModulationShown", "EffectChainShown" })
         editorStateIdentifiers.add (state);
 
     getDispatcher().setNumAttributes (parameterNames.size());
@@ -72,11 +72,16 @@ float ModulatorSynth::getAttribute (int index) const
 {
     switch (index)
     {
-        case Gain: return gain.load();
-        case Balance: return balance.load();
-        case VoiceLimit: return (float) voiceLimit;
-        case KillFadeTime: return killFadeTime.load();
-        default: return 0.0f;
+    case Gain:
+        return gain.load();
+    case Balance:
+        return balance.load();
+    case VoiceLimit:
+        return (float) voiceLimit;
+    case KillFadeTime:
+        return killFadeTime.load();
+    default:
+        return 0.0f;
     }
 }
 
@@ -84,11 +89,16 @@ float ModulatorSynth::getDefaultValue (int index) const
 {
     switch (index)
     {
-        case Gain: return 1.0f;
-        case Balance: return 0.0f;
-        case VoiceLimit: return 64.0f;
-        case KillFadeTime: return 20.0f;
-        default: return 0.0f;
+    case Gain:
+        return 1.0f;
+    case Balance:
+        return 0.0f;
+    case VoiceLimit:
+        return 64.0f;
+    case KillFadeTime:
+        return 20.0f;
+    default:
+        return 0.0f;
     }
 }
 
@@ -96,11 +106,20 @@ void ModulatorSynth::applyAttribute (int index, float value)
 {
     switch (index)
     {
-        case Gain: setGain (value); break;
-        case Balance: setBalance (value); break;
-        case VoiceLimit: setVoiceLimit ((int) value); break;
-        case KillFadeTime: setKillFadeTime (value); break;
-        default: break;
+    case Gain:
+        setGain (value);
+        break;
+    case Balance:
+        setBalance (value);
+        break;
+    case VoiceLimit:
+        setVoiceLimit ((int) value);
+        break;
+    case KillFadeTime:
+        setKillFadeTime (value);
+        break;
+    default:
+        break;
     }
 }
 
@@ -149,10 +168,17 @@ void ModulatorSynth::setVoiceLimit (int n)
 
     switch (voiceAmountMultiplier)
     {
-        case 2: f = 0.5f; break;
-        case 4: f = 0.25f; break;
-        case 8: f = 0.125f; break;
-        default: break;
+    case 2:
+        f = 0.5f;
+        break;
+    case 4:
+        f = 0.25f;
+        break;
+    case 8:
+        f = 0.125f;
+        break;
+    default:
+        break;
     }
 
     effectiveVoiceLimit = juce::jmax (8, (int) ((float) voiceLimit * f));
@@ -175,11 +201,16 @@ const Processor* ModulatorSynth::getChildProcessor (int index) const
 {
     switch (index)
     {
-        case MidiChainIndex: return midiProcessorChain.get();
-        case GainChainIndex: return gainChain.get();
-        case PitchChainIndex: return pitchChain.get();
-        case EffectChainIndex: return effectChain.get();
-        default: return nullptr;
+    case MidiChainIndex:
+        return midiProcessorChain.get();
+    case GainChainIndex:
+        return gainChain.get();
+    case PitchChainIndex:
+        return pitchChain.get();
+    case EffectChainIndex:
+        return effectChain.get();
+    default:
+        return nullptr;
     }
 }
 
@@ -303,12 +334,12 @@ void ModulatorSynth::addTimerEvents (int index, int numSamples)
     double t = nextTimerCallbacks[index].load();
     const double interval = timerIntervals[index].load();
 
-    if (! anyTimerStarted.load() || t == 0.0 || sr <= 0.0)
+    if (!anyTimerStarted.load() || t == 0.0 || sr <= 0.0)
         return;
 
     const bool due = t < u || (t >= u && t < juce::jmax (u, u + numSamples / sr));
 
-    if (! due)
+    if (!due)
         return;
 
     while (interval > 0.0)
@@ -339,7 +370,7 @@ void ModulatorSynth::prepareEvents (const VezuEventList& inputEvents, int numSam
     if (isMainSynthChain())
         addMidiClockEvents (numSamples);
 
-    if (! isInternalChainDisabled (MidiChainIndex))
+    if (!isInternalChainDisabled (MidiChainIndex))
         midiProcessorChain->processEventBuffer (eventBuffer, numSamples);
 
     numDueDelayedIds = 0;
@@ -382,7 +413,7 @@ void ModulatorSynth::renderSubBlock (int startSample, int numSamples)
 
     // The voices render here once the sound generators provide them.
 
-    if (! isInternalChainDisabled (EffectChainIndex))
+    if (!isInternalChainDisabled (EffectChainIndex))
         effectChain->renderVoiceRange (internalBuffer, startSample, numSamples);
 }
 
@@ -462,7 +493,8 @@ void ModulatorSynth::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, Vez
         const int d = getMatrix().getConnectionForSourceChannel (c);
 
         if (juce::isPositiveAndBelow (d, outputBuffer.getNumChannels()))
-            outputBuffer.addFrom (d, 0, view, c, 0, n, g * ((c % 2) == 0 ? leftBalanceGain.load() : rightBalanceGain.load()));
+            outputBuffer.addFrom (d, 0, view, c, 0, n,
+                                  g * ((c % 2) == 0 ? leftBalanceGain.load() : rightBalanceGain.load()));
     }
 
     getMatrix().setGainValuesFromBuffers (view, &outputBuffer, true);
@@ -470,7 +502,9 @@ void ModulatorSynth::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, Vez
     auto dv = getDisplayValues();
     const bool silent = view.hasBeenCleared() || view.getNumChannels() == 0;
     dv.outL = silent ? 0.0f : g * view.getMagnitude (0, 0, n) * leftBalanceGain.load();
-    dv.outR = silent ? 0.0f : g * view.getMagnitude (juce::jmin (1, view.getNumChannels() - 1), 0, n) * rightBalanceGain.load();
+    dv.outR = silent
+                  ? 0.0f
+                  : g * view.getMagnitude (juce::jmin (1, view.getNumChannels() - 1), 0, n) * rightBalanceGain.load();
     setDisplayValues (dv);
 }
 
@@ -480,7 +514,7 @@ void ModulatorSynth::handleEvent (const VezuEvent& e)
     const auto& ksh = mc->getKillStateHandler();
     const bool normal = ksh.getState() == MainController::KillStateHandler::Running || ksh.isCurrentlyExporting();
 
-    if (! normal)
+    if (!normal)
     {
         if (e.isAllNotesOff())
         {
@@ -495,24 +529,28 @@ void ModulatorSynth::handleEvent (const VezuEvent& e)
 
     switch (e.getType())
     {
-        case VezuEvent::Type::NoteOff: handleNoteOff (e); break;
-        case VezuEvent::Type::Controller:
-        {
-            const bool down = e.getValue() >= 64;
+    case VezuEvent::Type::NoteOff:
+        handleNoteOff (e);
+        break;
+    case VezuEvent::Type::Controller:
+    {
+        const bool down = e.getValue() >= 64;
 
-            if (e.getNumber() == 64)
-                handleSustainPedal (e.getChannel(), down);
-            else if (e.getNumber() == 66)
-                handleSostenutoPedal (e.getChannel(), down);
-            else if (e.getNumber() == 67)
-                handleSoftPedal (e.getChannel(), down);
+        if (e.getNumber() == 64)
+            handleSustainPedal (e.getChannel(), down);
+        else if (e.getNumber() == 66)
+            handleSostenutoPedal (e.getChannel(), down);
+        else if (e.getNumber() == 67)
+            handleSoftPedal (e.getChannel(), down);
 
-            break;
-        }
-        case VezuEvent::Type::AllNotesOff: allNotesOff (e.getChannel(), true); break;
-        default:
-            // Note-ons, volume and pitch fades act on voices, which the sound generators add.
-            break;
+        break;
+    }
+    case VezuEvent::Type::AllNotesOff:
+        allNotesOff (e.getChannel(), true);
+        break;
+    default:
+        // Note-ons, volume and pitch fades act on voices, which the sound generators add.
+        break;
     }
 }
 
@@ -545,14 +583,14 @@ void ModulatorSynth::killAllVoices()
 
 bool ModulatorSynth::isActive() const
 {
-    return ! bypassedForRendering.load() && (getNumActiveVoices() > 0 || effectChain->isTailing());
+    return !bypassedForRendering.load() && (getNumActiveVoices() > 0 || effectChain->isTailing());
 }
 
 // Timers ---------------------------------------------------------------------------------------
 
 void ModulatorSynth::startSynthTimer (int index, double intervalSeconds, int timestamp)
 {
-    if (! juce::isPositiveAndBelow (index, numTimers))
+    if (!juce::isPositiveAndBelow (index, numTimers))
         return;
 
     if (intervalSeconds < 0.004)
@@ -571,7 +609,7 @@ void ModulatorSynth::startSynthTimer (int index, double intervalSeconds, int tim
 
 void ModulatorSynth::stopSynthTimer (int index)
 {
-    if (! juce::isPositiveAndBelow (index, numTimers))
+    if (!juce::isPositiveAndBelow (index, numTimers))
         return;
 
     timerIntervals[index].store (0.0);
@@ -622,7 +660,8 @@ void ModulatorSynth::restoreFromValueTree (const juce::ValueTree& v)
     for (int i = 0; i < numModulatorSynthParameters; ++i)
         applyAttribute (i, (float) v.getProperty (getIdentifierForParameterIndex (i), false));
 
-    iconColour = juce::Colour::fromString (v.getProperty (iconColourId, juce::Colour (0xff414141).toString()).toString());
+    iconColour =
+        juce::Colour::fromString (v.getProperty (iconColourId, juce::Colour (0xff414141).toString()).toString());
 
     Processor::restoreFromValueTree (v);
 }

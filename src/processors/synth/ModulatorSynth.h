@@ -22,9 +22,7 @@
 namespace vezu
 {
 
-class ModulatorSynth : public juce::Synthesiser,
-                       public Processor,
-                       public RoutableProcessor
+class ModulatorSynth : public juce::Synthesiser, public Processor, public RoutableProcessor
 {
 public:
     enum SpecialParameters
@@ -99,7 +97,10 @@ public:
     ModulatorChain* getPitchChain() const noexcept { return pitchChain.get(); }
 
     void setInternalChainDisabled (int chainIndex, bool disabled) noexcept;
-    bool isInternalChainDisabled (int chainIndex) const noexcept { return (internalChainMask & (1 << chainIndex)) != 0; }
+    bool isInternalChainDisabled (int chainIndex) const noexcept
+    {
+        return (internalChainMask & (1 << chainIndex)) != 0;
+    }
 
     // Bypass and preparation --------------------------------------------------------------------
 
@@ -164,8 +165,8 @@ protected:
 
     bool isMainSynthChain() const;
 
-    juce::AudioSampleBuffer internalBuffer { 2, 0 };
-    juce::AudioSampleBuffer scratchBuffers[2] { { 1, 0 }, { 1, 0 } };
+    juce::AudioSampleBuffer internalBuffer{ 2, 0 };
+    juce::AudioSampleBuffer scratchBuffers[2]{ { 1, 0 }, { 1, 0 } };
 
     std::unique_ptr<MidiProcessorChain> midiProcessorChain;
     std::unique_ptr<ModulatorChain> gainChain;
@@ -180,27 +181,27 @@ private:
     void renderSubBlock (int startSample, int numSamples);
 
     int internalChainMask = 0;
-    std::atomic<bool> bypassedForRendering { false };
+    std::atomic<bool> bypassedForRendering{ false };
 
-    std::atomic<float> gain { 0.25f };
-    std::atomic<float> balance { 0.0f };
-    std::atomic<float> leftBalanceGain { 1.0f }, rightBalanceGain { 1.0f };
+    std::atomic<float> gain{ 0.25f };
+    std::atomic<float> balance{ 0.0f };
+    std::atomic<float> leftBalanceGain{ 1.0f }, rightBalanceGain{ 1.0f };
     int voiceLimit = 2;
     int effectiveVoiceLimit = 2;
     int voiceAmountMultiplier = 1;
-    std::atomic<float> killFadeTime { 20.0f };
-    std::atomic<float> killFadeFactor { 0.0f };
+    std::atomic<float> killFadeTime{ 20.0f };
+    std::atomic<float> killFadeFactor{ 0.0f };
 
-    std::array<PendingNoteOn, maxListSize> pendingNoteOns {};
+    std::array<PendingNoteOn, maxListSize> pendingNoteOns{};
     int numPendingNoteOns = 0;
-    std::array<juce::uint16, maxListSize> dueDelayedIds {};
+    std::array<juce::uint16, maxListSize> dueDelayedIds{};
     int numDueDelayedIds = 0;
 
     std::atomic<double> timerIntervals[numTimers];
     std::atomic<double> nextTimerCallbacks[numTimers];
-    std::atomic<bool> anyTimerStarted { false };
+    std::atomic<bool> anyTimerStarted{ false };
 
-    juce::Colour iconColour { 0xff414141 };
+    juce::Colour iconColour{ 0xff414141 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSynth)
 };

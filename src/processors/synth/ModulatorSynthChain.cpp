@@ -13,9 +13,7 @@ const juce::Identifier packageNameId ("packageName");
 } // namespace
 
 ModulatorSynthChain::ModulatorSynthChain (MainController* mc, const juce::String& id, int numVoices)
-    : ModulatorSynth (mc, id, numVoices),
-      MacroControlBroadcaster (mc),
-      numVoicesAtConstruction (numVoices),
+    : ModulatorSynth (mc, id, numVoices), MacroControlBroadcaster (mc), numVoicesAtConstruction (numVoices),
       factoryType (std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this))
 {
     for (auto& f : channelFilter)
@@ -93,12 +91,12 @@ void ModulatorSynthChain::renderNextBlock (juce::AudioSampleBuffer& buffer, Vezu
     if (isBypassedForRendering())
         return;
 
-    if (isMainSynthChain() && ! allChannelsEnabled.load())
+    if (isMainSynthChain() && !allChannelsEnabled.load())
     {
         VezuEventList::Iterator it (events);
 
         while (auto* e = it.getNextEventPointer())
-            if (! isMidiChannelEnabled (e->getChannel()))
+            if (!isMidiChannelEnabled (e->getChannel()))
                 e->setIgnored (true);
     }
 
@@ -112,11 +110,12 @@ void ModulatorSynthChain::renderNextBlock (juce::AudioSampleBuffer& buffer, Vezu
     prepareEvents (events, n);
 
     for (const auto& e : eventBuffer)
-        if (! e.isIgnored())
+        if (!e.isIgnored())
             effectChain->receiveEvent (e);
 }
 
-int ModulatorSynthChain::getClockOffset (double p, double bpm, double sr, int numSamples, int exponent, int* gridIndex) noexcept
+int ModulatorSynthChain::getClockOffset (double p, double bpm, double sr, int numSamples, int exponent,
+                                         int* gridIndex) noexcept
 {
     if (exponent == clockGridOff || sr <= 0.0)
         return -1;
@@ -218,14 +217,29 @@ void ModulatorSynthChain::setClockSpeed (int speed) noexcept
 {
     switch (speed)
     {
-        case 0: clockGridExponent = clockGridOff; break;
-        case 1: clockGridExponent = -2; break;
-        case 2: clockGridExponent = -1; break;
-        case 4: clockGridExponent = 0; break;
-        case 8: clockGridExponent = 1; break;
-        case 16: clockGridExponent = 2; break;
-        case 32: clockGridExponent = 3; break;
-        default: break;
+    case 0:
+        clockGridExponent = clockGridOff;
+        break;
+    case 1:
+        clockGridExponent = -2;
+        break;
+    case 2:
+        clockGridExponent = -1;
+        break;
+    case 4:
+        clockGridExponent = 0;
+        break;
+    case 8:
+        clockGridExponent = 1;
+        break;
+    case 16:
+        clockGridExponent = 2;
+        break;
+    case 32:
+        clockGridExponent = 3;
+        break;
+    default:
+        break;
     }
 }
 
@@ -240,7 +254,8 @@ juce::ValueTree ModulatorSynthChain::exportAsValueTree() const
         v.setProperty (packageNameId, packageName, nullptr);
         saveMacrosToValueTree (v);
         v.addChild (const_cast<ModulatorSynthChain*> (this)->automationHandler.exportAsValueTree(), -1, nullptr);
-        v.addChild (const_cast<ModulatorSynthChain*> (this)->automationHandler.getMPEData().exportAsValueTree(), -1, nullptr);
+        v.addChild (const_cast<ModulatorSynthChain*> (this)->automationHandler.getMPEData().exportAsValueTree(), -1,
+                    nullptr);
     }
 
     return v;
@@ -313,7 +328,7 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::remove (Processor* p, bool
 
     auto* synth = dynamic_cast<ModulatorSynth*> (p);
 
-    if (synth == nullptr || ! synths.contains (synth))
+    if (synth == nullptr || !synths.contains (synth))
         return;
 
     {
@@ -357,17 +372,24 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::clear()
 
 void registerAudioRoadModuleTypes()
 {
-    ProcessorCreators::add (ChainTypeRecords::synthChain.getType(), [] (const ProcessorCreationArgs& a) -> Processor*
+    ProcessorCreators::add (ChainTypeRecords::synthChain.getType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
                             { return new ModulatorSynthChain (a.mainController, a.id, a.numVoices); });
 
-    ProcessorCreators::add (ChainTypeRecords::effectChain.getType(), [] (const ProcessorCreationArgs& a) -> Processor*
-                            { return a.owner != nullptr ? new EffectProcessorChain (a.owner, a.id, a.numVoices) : nullptr; });
+    ProcessorCreators::add (ChainTypeRecords::effectChain.getType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor* {
+                                return a.owner != nullptr ? new EffectProcessorChain (a.owner, a.id, a.numVoices)
+                                                          : nullptr;
+                            });
 
-    ProcessorCreators::add (ChainTypeRecords::midiProcessorChain.getType(), [] (const ProcessorCreationArgs& a) -> Processor*
+    ProcessorCreators::add (ChainTypeRecords::midiProcessorChain.getType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
                             { return new MidiProcessorChain (a.mainController, a.id, a.owner); });
 
-    ProcessorCreators::add (ChainTypeRecords::modulatorChain.getType(), [] (const ProcessorCreationArgs& a) -> Processor*
-                            { return new ModulatorChain (a.mainController, a.id, a.numVoices, a.modulationMode, a.owner); });
+    ProcessorCreators::add (
+        ChainTypeRecords::modulatorChain.getType(),
+        [] (const ProcessorCreationArgs& a) -> Processor*
+        { return new ModulatorChain (a.mainController, a.id, a.numVoices, a.modulationMode, a.owner); });
 }
 
 namespace

@@ -20,9 +20,7 @@
 namespace vezu
 {
 
-class ModulatorSynthChain : public ModulatorSynth,
-                            public MacroControlBroadcaster,
-                            public Chain
+class ModulatorSynthChain : public ModulatorSynth, public MacroControlBroadcaster, public Chain
 {
 public:
     static constexpr int numMidiChannels = 16;
@@ -106,8 +104,8 @@ protected:
 
 private:
     std::atomic<bool> channelFilter[numMidiChannels];
-    std::atomic<bool> allChannelsEnabled { true };
-    ModulatorSynthChainHandler handler { *this };
+    std::atomic<bool> allChannelsEnabled{ true };
+    ModulatorSynthChainHandler handler{ *this };
     const int numVoicesAtConstruction;
     std::unique_ptr<FactoryType> factoryType;
     NoMidiInputConstrainer constrainer;

@@ -11,38 +11,39 @@ namespace vezu
 namespace
 {
 
-double tempoOrDefault(double t) noexcept
+double tempoOrDefault (double t) noexcept
 {
     return t == 0.0 ? 120.0 : t;
 }
 
 // Host positions are outside input: a NaN or huge value must not reach a float-to-int cast.
-int64_t truncated(double x) noexcept
+int64_t truncated (double x) noexcept
 {
-    if (!(std::abs(x) < 9.0e18))
+    if (!(std::abs (x) < 9.0e18))
         return 0;
 
-    return (int64_t)x;
+    return (int64_t) x;
 }
 
-int truncatedToInt(double x) noexcept
+int truncatedToInt (double x) noexcept
 {
-    return (int)juce::jlimit<int64_t>(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), truncated(x));
+    return (int) juce::jlimit<int64_t> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                        truncated (x));
 }
 
-uint16_t offsetInBlock(int64_t offset, int numSamples) noexcept
+uint16_t offsetInBlock (int64_t offset, int numSamples) noexcept
 {
-    return (uint16_t)juce::jlimit<int64_t>(0, juce::jlimit(0, 65535, numSamples - 1), offset);
+    return (uint16_t) juce::jlimit<int64_t> (0, juce::jlimit (0, 65535, numSamples - 1), offset);
 }
 
 } // namespace
 
-bool MasterClock::isInternalMode(SyncModes m) noexcept
+bool MasterClock::isInternalMode (SyncModes m) noexcept
 {
     return m == SyncModes::InternalOnly || m == SyncModes::PreferInternal || m == SyncModes::SyncInternal;
 }
 
-void MasterClock::setClockGrid(bool enabled, int newGridIndex) noexcept
+void MasterClock::setClockGrid (bool enabled, int newGridIndex) noexcept
 {
     gridEnabled = enabled;
     gridIndex = newGridIndex;
@@ -51,7 +52,7 @@ void MasterClock::setClockGrid(bool enabled, int newGridIndex) noexcept
         updateGridLength();
 }
 
-void MasterClock::setBpm(double newBpm) noexcept
+void MasterClock::setBpm (double newBpm) noexcept
 {
     bpm = newBpm;
 
@@ -59,7 +60,7 @@ void MasterClock::setBpm(double newBpm) noexcept
         updateGridLength();
 }
 
-void MasterClock::prepareToPlay(double newSampleRate, int newBlockSize) noexcept
+void MasterClock::prepareToPlay (double newSampleRate, int newBlockSize) noexcept
 {
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
@@ -74,14 +75,14 @@ void MasterClock::updateGridLength() noexcept
         return;
 
     // Never 0: the position lock of SyncInternal takes the remainder by it.
-    const auto length = TempoSyncer::getTempoInSamples(bpm, sampleRate, (int)gridIndex);
-    samplesPerGrid = length >= 1.0 ? truncatedToInt(std::min(length, (double)std::numeric_limits<int>::max())) : 1;
+    const auto length = TempoSyncer::getTempoInSamples (bpm, sampleRate, (int) gridIndex);
+    samplesPerGrid = length >= 1.0 ? truncatedToInt (std::min (length, (double) std::numeric_limits<int>::max())) : 1;
 }
 
 double MasterClock::getGridQuarters() const noexcept
 {
     // An index past the table (no grid set yet) counts as a quarter.
-    return TempoSyncer::getTempoFactor(gridIndex);
+    return TempoSyncer::getTempoFactor (gridIndex);
 }
 
 void MasterClock::reset() noexcept
@@ -108,10 +109,10 @@ bool MasterClock::isPlaying() const noexcept
 
 bool MasterClock::isInternalClockMode() const noexcept
 {
-    return isInternalMode(syncMode);
+    return isInternalMode (syncMode);
 }
 
-bool MasterClock::shouldCreateInternalInfo(const PositionInfo& hostInfo) const noexcept
+bool MasterClock::shouldCreateInternalInfo (const PositionInfo& hostInfo) const noexcept
 {
     switch (syncMode.load())
     {
@@ -126,7 +127,7 @@ bool MasterClock::shouldCreateInternalInfo(const PositionInfo& hostInfo) const n
     }
 }
 
-double MasterClock::getBpmToUse(double hostBpm, double internalBpm) const noexcept
+double MasterClock::getBpmToUse (double hostBpm, double internalBpm) const noexcept
 {
     if (hostBpm <= 0.0)
         return internalBpm > 0.0 ? internalBpm : 120.0;
@@ -140,7 +141,7 @@ double MasterClock::getBpmToUse(double hostBpm, double internalBpm) const noexce
     return internalBpm;
 }
 
-bool MasterClock::changeState(int timestamp, bool internal, bool startPlaying) noexcept
+bool MasterClock::changeState (int timestamp, bool internal, bool startPlaying) noexcept
 {
     const auto mode = syncMode.load();
 
@@ -157,7 +158,7 @@ bool MasterClock::changeState(int timestamp, bool internal, bool startPlaying) n
     if (current == target)
         return false;
 
-    if (isInternalMode(mode))
+    if (isInternalMode (mode))
     {
         if (!internal && current == State::InternalClockPlay)
             return false;
@@ -181,7 +182,7 @@ bool MasterClock::changeState(int timestamp, bool internal, bool startPlaying) n
     return true;
 }
 
-MasterClock::GridInfo MasterClock::processAndCheckGrid(int numSamples, const PositionInfo& info) noexcept
+MasterClock::GridInfo MasterClock::processAndCheckGrid (int numSamples, const PositionInfo& info) noexcept
 {
     GridInfo gi;
     const auto mode = syncMode.load();
@@ -195,7 +196,7 @@ MasterClock::GridInfo MasterClock::processAndCheckGrid(int numSamples, const Pos
     if (hostPlays != (state == State::ExternalClockPlay))
     {
         const bool keepNextState = (!hostPlays && state == State::Stopped) ||
-                                   (isInternalMode(mode) && state == State::InternalClockPlay) ||
+                                   (isInternalMode (mode) && state == State::InternalClockPlay) ||
                                    (mode == SyncModes::SyncInternal && !hostPlays);
 
         if (!keepNextState)
@@ -221,12 +222,12 @@ MasterClock::GridInfo MasterClock::processAndCheckGrid(int numSamples, const Pos
 
         if (state == State::ExternalClockPlay && gridEnabled)
         {
-            if (std::abs(std::fmod(info.ppqPosition, q)) <= gridTolerance)
+            if (std::abs (std::fmod (info.ppqPosition, q)) <= gridTolerance)
             {
                 gi.change = true;
                 gi.firstGridInPlayback = true;
                 gi.timestamp = 0;
-                gi.gridIndex = truncatedToInt(std::round(info.ppqPosition / q));
+                gi.gridIndex = truncatedToInt (std::round (info.ppqPosition / q));
                 waitingForFirstGrid = false;
             }
             else
@@ -236,11 +237,11 @@ MasterClock::GridInfo MasterClock::processAndCheckGrid(int numSamples, const Pos
         }
     }
 
-    const double samplesPerQuarter = 60.0 / tempoOrDefault(info.bpm) * sampleRate;
-    const auto newUptime = truncated(samplesPerQuarter * info.ppqPosition);
+    const double samplesPerQuarter = 60.0 / tempoOrDefault (info.bpm) * sampleRate;
+    const auto newUptime = truncated (samplesPerQuarter * info.ppqPosition);
     const int64_t previous = uptime;
 
-    if (hostPlays && (newUptime < previous || newUptime >= previous + 3 * (int64_t)blockSize))
+    if (hostPlays && (newUptime < previous || newUptime >= previous + 3 * (int64_t) blockSize))
         gi.resync = true;
 
     uptime = newUptime;
@@ -251,29 +252,29 @@ MasterClock::GridInfo MasterClock::processAndCheckGrid(int numSamples, const Pos
     const double ppq = info.ppqPosition;
     const double ppqEnd = ppq + numSamples / samplesPerQuarter;
     const double first = ppq / q, last = ppqEnd / q;
-    const auto g0 = truncated(first), g1 = truncated(last);
+    const auto g0 = truncated (first), g1 = truncated (last);
 
     if (g0 == g1 && ((first < 0.0) == (last < 0.0)))
         return gi;
 
     // The offset follows the host's tempo, the one its positions are counted in.
-    const auto offset = truncated((double)(float)((double)g1 * q - ppq) * samplesPerQuarter);
+    const auto offset = truncated ((double) (float) ((double) g1 * q - ppq) * samplesPerQuarter);
 
-    gi.timestamp = offsetInBlock(offset, numSamples);
+    gi.timestamp = offsetInBlock (offset, numSamples);
     gi.change = true;
-    gi.gridIndex = truncatedToInt((double)g1);
+    gi.gridIndex = truncatedToInt ((double) g1);
 
-    if (waitingForFirstGrid.exchange(false))
+    if (waitingForFirstGrid.exchange (false))
         gi.firstGridInPlayback = true;
 
     return gi;
 }
 
-MasterClock::GridInfo MasterClock::updateFromExternalPlayback(int numSamples, const PositionInfo& info) noexcept
+MasterClock::GridInfo MasterClock::updateFromExternalPlayback (int numSamples, const PositionInfo& info) noexcept
 {
     const auto mode = syncMode.load();
 
-    if (!(linkBpmToSyncMode && isInternalMode(mode)) && info.bpm != bpm && std::isfinite(info.bpm))
+    if (!(linkBpmToSyncMode && isInternalMode (mode)) && info.bpm != bpm && std::isfinite (info.bpm))
     {
         bpm = info.bpm;
 
@@ -290,9 +291,9 @@ MasterClock::GridInfo MasterClock::updateFromExternalPlayback(int numSamples, co
 
     if (mode == SyncModes::SyncInternal && info.isPlaying)
     {
-        const auto locked = truncated(60.0 / tempoOrDefault(info.bpm) * sampleRate * info.ppqPosition);
+        const auto locked = truncated (60.0 / tempoOrDefault (info.bpm) * sampleRate * info.ppqPosition);
         uptime = locked;
-        samplesToNextGrid = gridLength - (int)(((locked % gridLength) + gridLength) % gridLength);
+        samplesToNextGrid = gridLength - (int) (((locked % gridLength) + gridLength) % gridLength);
     }
 
     const State next = nextState;
@@ -308,7 +309,7 @@ MasterClock::GridInfo MasterClock::updateFromExternalPlayback(int numSamples, co
         {
             gi.change = true;
             gi.firstGridInPlayback = true;
-            gi.timestamp = offsetInBlock(pending, numSamples);
+            gi.timestamp = offsetInBlock (pending, numSamples);
             gi.gridIndex = 0;
             // Counted from the start of the next block, like every later step counts it.
             samplesToNextGrid = gridLength - (numSamples - pending);
@@ -331,8 +332,8 @@ MasterClock::GridInfo MasterClock::updateFromExternalPlayback(int numSamples, co
             ++gridCount;
             gi.change = true;
             gi.gridIndex = gridCount;
-            gi.timestamp = offsetInBlock(before, numSamples);
-            gi.firstGridInPlayback = waitingForFirstGrid.exchange(false);
+            gi.timestamp = offsetInBlock (before, numSamples);
+            gi.firstGridInPlayback = waitingForFirstGrid.exchange (false);
             samplesToNextGrid += gridLength;
 
             // A grid shorter than a block reports one tick per block; skip the lines it could
@@ -353,13 +354,13 @@ MasterClock::PositionInfo MasterClock::createInternalPlayHead() const noexcept
     p.timeSigDenominator = 4;
     p.timeInSamples = uptime;
 
-    const auto ms = truncated((double)uptime * 1000.0 / sampleRate);
-    p.ppqPosition = (double)ms / (double)TempoSyncer::getTempoInMilliSeconds(bpm, TempoSyncer::quarterIndex);
+    const auto ms = truncated ((double) uptime * 1000.0 / sampleRate);
+    p.ppqPosition = (double) ms / (double) TempoSyncer::getTempoInMilliSeconds (bpm, TempoSyncer::quarterIndex);
     p.isPlaying = state != State::Stopped;
     return p;
 }
 
-void MasterClock::checkHostStop(PositionInfo& target, const PositionInfo& hostInfo) noexcept
+void MasterClock::checkHostStop (PositionInfo& target, const PositionInfo& hostInfo) noexcept
 {
     if (hostWasPlaying && !hostInfo.isPlaying)
     {

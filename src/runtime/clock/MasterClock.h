@@ -52,18 +52,18 @@ public:
     static constexpr int noGrid = 19;
 
     // Setters: any thread.
-    void setSyncMode(SyncModes newMode) noexcept { syncMode = newMode; }
+    void setSyncMode (SyncModes newMode) noexcept { syncMode = newMode; }
     SyncModes getSyncMode() const noexcept { return syncMode; }
-    void setStopInternalClockOnExternalStop(bool shouldStop) noexcept { stopInternalClockOnExternalStop = shouldStop; }
-    void setLinkBpmToSyncMode(bool shouldLink) noexcept { linkBpmToSyncMode = shouldLink; }
+    void setStopInternalClockOnExternalStop (bool shouldStop) noexcept { stopInternalClockOnExternalStop = shouldStop; }
+    void setLinkBpmToSyncMode (bool shouldLink) noexcept { linkBpmToSyncMode = shouldLink; }
     /** The next grid tick is marked as the first one. */
     void setNextGridIsFirst() noexcept { waitingForFirstGrid = true; }
-    void setClockGrid(bool enabled, int newGridIndex) noexcept;
-    void setBpm(double newBpm) noexcept;
-    void setGridTolerance(double quarters) noexcept { gridTolerance = quarters; }
+    void setClockGrid (bool enabled, int newGridIndex) noexcept;
+    void setBpm (double newBpm) noexcept;
+    void setGridTolerance (double quarters) noexcept { gridTolerance = quarters; }
 
     /** Audio thread or while audio is suspended. */
-    void prepareToPlay(double newSampleRate, int newBlockSize) noexcept;
+    void prepareToPlay (double newSampleRate, int newBlockSize) noexcept;
 
     /** Back to the stopped, inactive state; tempo, sample rate, block size, grid length,
         tolerance and the two option flags stay. */
@@ -73,8 +73,8 @@ public:
     State getState() const noexcept { return state; }
     bool allowExternalSync() const noexcept { return syncMode != SyncModes::InternalOnly; }
     bool isInternalClockMode() const noexcept;
-    bool shouldCreateInternalInfo(const PositionInfo& hostInfo) const noexcept;
-    double getBpmToUse(double hostBpm, double internalBpm) const noexcept;
+    bool shouldCreateInternalInfo (const PositionInfo& hostInfo) const noexcept;
+    double getBpmToUse (double hostBpm, double internalBpm) const noexcept;
 
     double getBpm() const noexcept { return bpm; }
     bool isGridEnabled() const noexcept { return gridEnabled; }
@@ -82,44 +82,44 @@ public:
     int64_t getUptime() const noexcept { return uptime; }
 
     /** A start or stop request; applied by the next block step. False when refused. */
-    bool changeState(int timestamp, bool internal, bool startPlaying) noexcept;
+    bool changeState (int timestamp, bool internal, bool startPlaying) noexcept;
 
     /** Audio thread: the step that follows the host transport. */
-    GridInfo processAndCheckGrid(int numSamples, const PositionInfo& hostInfo) noexcept;
+    GridInfo processAndCheckGrid (int numSamples, const PositionInfo& hostInfo) noexcept;
 
     /** Audio thread: the step of the internal clock. */
-    GridInfo updateFromExternalPlayback(int numSamples, const PositionInfo& info) noexcept;
+    GridInfo updateFromExternalPlayback (int numSamples, const PositionInfo& info) noexcept;
 
     /** Audio thread: a position record made from the clock's own state. */
     PositionInfo createInternalPlayHead() const noexcept;
 
     /** Audio thread: a host that stopped stops the clock and the target position. */
-    void checkHostStop(PositionInfo& target, const PositionInfo& hostInfo) noexcept;
+    void checkHostStop (PositionInfo& target, const PositionInfo& hostInfo) noexcept;
 
 private:
     void updateGridLength() noexcept;
     double getGridQuarters() const noexcept;
-    static bool isInternalMode(SyncModes m) noexcept;
+    static bool isInternalMode (SyncModes m) noexcept;
 
-    std::atomic<double> gridTolerance{0.0};
-    std::atomic<bool> gridEnabled{false};
-    std::atomic<int> gridIndex{noGrid};
-    std::atomic<SyncModes> syncMode{SyncModes::Inactive};
-    std::atomic<int64_t> uptime{0};
+    std::atomic<double> gridTolerance{ 0.0 };
+    std::atomic<bool> gridEnabled{ false };
+    std::atomic<int> gridIndex{ noGrid };
+    std::atomic<SyncModes> syncMode{ SyncModes::Inactive };
+    std::atomic<int64_t> uptime{ 0 };
     int samplesToNextGrid = 0;
-    std::atomic<int> samplesPerGrid{1};
+    std::atomic<int> samplesPerGrid{ 1 };
     int gridCount = 0;
-    std::atomic<int> blockSize{512};
-    std::atomic<bool> internalClockShouldPlay{false};
-    std::atomic<bool> stopInternalClockOnExternalStop{false};
+    std::atomic<int> blockSize{ 512 };
+    std::atomic<bool> internalClockShouldPlay{ false };
+    std::atomic<bool> stopInternalClockOnExternalStop{ false };
     bool hostWasPlaying = false;
-    std::atomic<bool> linkBpmToSyncMode{false};
-    std::atomic<double> sampleRate{44100.0};
-    std::atomic<double> bpm{120.0};
-    std::atomic<int> pendingTimestamp{0};
-    std::atomic<State> state{State::Stopped};
-    std::atomic<State> nextState{State::Stopped};
-    std::atomic<bool> waitingForFirstGrid{false};
+    std::atomic<bool> linkBpmToSyncMode{ false };
+    std::atomic<double> sampleRate{ 44100.0 };
+    std::atomic<double> bpm{ 120.0 };
+    std::atomic<int> pendingTimestamp{ 0 };
+    std::atomic<State> state{ State::Stopped };
+    std::atomic<State> nextState{ State::Stopped };
+    std::atomic<bool> waitingForFirstGrid{ false };
 };
 
 } // namespace vezu

@@ -20,46 +20,46 @@ public:
     ~ComplexDataUIBase() override;
 
     /** Message thread. Only the first updater is taken. */
-    virtual void setGlobalUIUpdater(PooledUIUpdater* updater);
+    virtual void setGlobalUIUpdater (PooledUIUpdater* updater);
 
-    virtual bool fromBase64String(const juce::String& b64) = 0;
+    virtual bool fromBase64String (const juce::String& b64) = 0;
     virtual juce::String toBase64String() const = 0;
 
-    juce::UndoManager* getUndoManager(bool useUndoManager) const noexcept
+    juce::UndoManager* getUndoManager (bool useUndoManager) const noexcept
     {
         return useUndoManager ? undoManager : nullptr;
     }
-    void setUndoManager(juce::UndoManager* um) noexcept { undoManager = um; }
+    void setUndoManager (juce::UndoManager* um) noexcept { undoManager = um; }
 
     ComplexDataUIUpdaterBase& getUpdater() noexcept { return updater; }
     const ComplexDataUIUpdaterBase& getUpdater() const noexcept { return updater; }
 
     /** Audio thread: the play position for the displays, delivered on the next UI tick. */
-    void setDisplayPosition(float position);
+    void setDisplayPosition (float position);
 
     /** Any thread that may post with this notification type. */
-    void sendDisplayPositionMessage(float position, juce::NotificationType n, bool forceUpdate = false);
+    void sendDisplayPositionMessage (float position, juce::NotificationType n, bool forceUpdate = false);
 
     /** Told when the data object it follows is replaced by another. */
     class SourceListener
     {
     public:
         virtual ~SourceListener() = default;
-        virtual void sourceHasChanged(ComplexDataUIBase* oldSource, ComplexDataUIBase* newSource) = 0;
+        virtual void sourceHasChanged (ComplexDataUIBase* oldSource, ComplexDataUIBase* newSource) = 0;
 
     private:
-        JUCE_DECLARE_WEAK_REFERENCEABLE(SourceListener)
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SourceListener)
     };
 
     /** Embedded in script data wrappers and node data holders. Message or scripting thread. */
     class SourceTracker
     {
     public:
-        void addSourceListener(SourceListener* l);
-        void removeSourceListener(SourceListener* l);
+        void addSourceListener (SourceListener* l);
+        void removeSourceListener (SourceListener* l);
 
         /** Tells every live listener (old, new) and follows the new source; nothing when unchanged. */
-        void setNewSource(ComplexDataUIBase* newSource);
+        void setNewSource (ComplexDataUIBase* newSource);
 
         ComplexDataUIBase* getCurrentSource() const noexcept { return currentSource.get(); }
 
@@ -74,11 +74,11 @@ public:
     public:
         virtual ~EditorBase();
 
-        virtual void setComplexDataUIBase(ComplexDataUIBase* newData) = 0;
+        virtual void setComplexDataUIBase (ComplexDataUIBase* newData) = 0;
 
         /** Uses laf from now on (for the editor component and its children); with takeOwnership
             the editor deletes it when it is replaced or the editor goes. */
-        virtual void setSpecialLookAndFeel(juce::LookAndFeel* laf, bool takeOwnership);
+        virtual void setSpecialLookAndFeel (juce::LookAndFeel* laf, bool takeOwnership);
 
         juce::LookAndFeel* getSpecialLookAndFeel() const noexcept { return specialLookAndFeel; }
 
@@ -98,7 +98,7 @@ private:
     juce::UndoManager* undoManager = nullptr;
 
     // Declared last, so it is cleared before the updater goes.
-    JUCE_DECLARE_WEAK_REFERENCEABLE(ComplexDataUIBase)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ComplexDataUIBase)
 };
 
 } // namespace vezu

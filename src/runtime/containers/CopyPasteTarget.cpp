@@ -12,23 +12,23 @@ CopyPasteTarget::HandlerProvider& handlerProvider()
 }
 } // namespace
 
-const juce::Colour CopyPasteTarget::outlineColour = juce::Colour(0xFF90FFB1).withAlpha((juce::uint8)76);
+const juce::Colour CopyPasteTarget::outlineColour = juce::Colour (0xFF90FFB1).withAlpha ((juce::uint8) 76);
 
-void CopyPasteTarget::setHandlerProvider(HandlerProvider provider)
+void CopyPasteTarget::setHandlerProvider (HandlerProvider provider)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    handlerProvider() = std::move(provider);
+    handlerProvider() = std::move (provider);
 }
 
-void CopyPasteTarget::paintOutlineIfSelected(juce::Graphics& g)
+void CopyPasteTarget::paintOutlineIfSelected (juce::Graphics& g)
 {
     if (!selected)
         return;
 
-    if (auto* c = dynamic_cast<juce::Component*>(this))
+    if (auto* c = dynamic_cast<juce::Component*> (this))
     {
-        g.setColour(outlineColour);
-        g.drawRect(c->getLocalBounds().toFloat(), 1.0f);
+        g.setColour (outlineColour);
+        g.drawRect (c->getLocalBounds().toFloat(), 1.0f);
     }
 }
 
@@ -39,11 +39,11 @@ void CopyPasteTarget::grabCopyAndPasteFocus()
     if (!provider)
         return;
 
-    auto* c = dynamic_cast<juce::Component*>(this);
+    auto* c = dynamic_cast<juce::Component*> (this);
 
-    if (auto* handler = provider(c))
+    if (auto* handler = provider (c))
     {
-        handler->setCopyAndPasteFocus(this);
+        handler->setCopyAndPasteFocus (this);
         selected = true;
 
         if (c != nullptr)

@@ -16,7 +16,7 @@ public:
     struct Handler
     {
         virtual ~Handler() = default;
-        virtual void setCopyAndPasteFocus(CopyPasteTarget* newTarget) = 0;
+        virtual void setCopyAndPasteFocus (CopyPasteTarget* newTarget) = 0;
     };
 
     /** Finds the handler for a component; installed by the application, if at all. */
@@ -29,7 +29,7 @@ public:
     virtual void pasteAction() = 0;
 
     /** Draws a thin outline over the component while it is the copy-and-paste target. */
-    void paintOutlineIfSelected(juce::Graphics& g);
+    void paintOutlineIfSelected (juce::Graphics& g);
 
     /** Makes this target current with the handler of its component, if a provider is installed. */
     void grabCopyAndPasteFocus();
@@ -37,13 +37,13 @@ public:
     void dismissCopyAndPasteFocus() noexcept { selected = false; }
     bool isSelected() const noexcept { return selected; }
 
-    static void setHandlerProvider(HandlerProvider provider);
+    static void setHandlerProvider (HandlerProvider provider);
 
     static const juce::Colour outlineColour;
 
 private:
     bool selected = false;
-    JUCE_DECLARE_WEAK_REFERENCEABLE(CopyPasteTarget)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CopyPasteTarget)
 };
 
 } // namespace vezu

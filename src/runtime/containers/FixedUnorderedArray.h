@@ -11,31 +11,31 @@ namespace vezu
 template <class T, int Capacity = 32> class FixedUnorderedArray
 {
 public:
-    static_assert(std::is_trivially_copyable<T>::value, "values are moved around as plain data");
+    static_assert (std::is_trivially_copyable<T>::value, "values are moved around as plain data");
 
     /** False when full. */
-    bool insert(const T& v) noexcept
+    bool insert (const T& v) noexcept
     {
         if (count == Capacity)
             return false;
 
-        data[(size_t)count++] = v;
+        data[(size_t) count++] = v;
         return true;
     }
 
     /** Removes every copy of the value; false when it was not there. */
-    bool removeElement(const T& v) noexcept
+    bool removeElement (const T& v) noexcept
     {
         bool found = false;
 
         for (int i = 0; i < count;)
         {
-            if (data[(size_t)i] == v)
+            if (data[(size_t) i] == v)
             {
                 found = true;
                 --count;
-                data[(size_t)i] = data[(size_t)count];
-                data[(size_t)count] = T();
+                data[(size_t) i] = data[(size_t) count];
+                data[(size_t) count] = T();
                 // The value moved into slot i is looked at next.
             }
             else
@@ -47,10 +47,10 @@ public:
         return found;
     }
 
-    bool contains(const T& v) const noexcept
+    bool contains (const T& v) const noexcept
     {
         for (int i = 0; i < count; ++i)
-            if (data[(size_t)i] == v)
+            if (data[(size_t) i] == v)
                 return true;
 
         return false;
@@ -58,7 +58,7 @@ public:
 
     void clear() noexcept
     {
-        data.fill(T());
+        data.fill (T());
         count = 0;
     }
 
@@ -66,7 +66,7 @@ public:
     bool isEmpty() const noexcept { return count == 0; }
     bool isFull() const noexcept { return count == Capacity; }
 
-    const T& operator[](int index) const noexcept { return data[(size_t)index]; }
+    const T& operator[] (int index) const noexcept { return data[(size_t) index]; }
     const T* begin() const noexcept { return data.data(); }
     const T* end() const noexcept { return data.data() + count; }
 

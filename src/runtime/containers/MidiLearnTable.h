@@ -19,7 +19,7 @@ public:
         uint16_t controller = 0; ///< 0 ... 127
 
         /** Controllers equal, and channels equal or either of them "any". */
-        bool matches(const Key& other) const noexcept
+        bool matches (const Key& other) const noexcept
         {
             return controller == other.controller && (channel == other.channel || channel == -1 || other.channel == -1);
         }
@@ -28,27 +28,27 @@ public:
     static constexpr int numControllers = 128;
     static constexpr int anyChannelRow = 16;
 
-    MidiLearnTable() : vectors((size_t)(17 * numControllers)) {}
+    MidiLearnTable() : vectors ((size_t) (17 * numControllers)) {}
 
-    static bool isValid(const Key& k) noexcept
+    static bool isValid (const Key& k) noexcept
     {
         return k.channel >= -1 && k.channel < 16 && k.controller < numControllers;
     }
 
     /** The list of a key; any other key gives an empty list. */
-    const std::vector<Data>& getAutomationVector(const Key& k) const
+    const std::vector<Data>& getAutomationVector (const Key& k) const
     {
-        if (!isValid(k))
+        if (!isValid (k))
             return emptyVector();
 
-        return vectors[indexOf(k)];
+        return vectors[indexOf (k)];
     }
 
     /** The list of a key for changing it; null for a key outside the table, so nothing can be
         stored where it would never be found. */
-    std::vector<Data>* getAutomationVectorForWriting(const Key& k)
+    std::vector<Data>* getAutomationVectorForWriting (const Key& k)
     {
-        return isValid(k) ? &vectors[indexOf(k)] : nullptr;
+        return isValid (k) ? &vectors[indexOf (k)] : nullptr;
     }
 
     /** Walks the assignments: the any-channel row first, then channels 0 ... 15, controllers in
@@ -56,24 +56,25 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator(MidiLearnTable& t, bool anyChannelRowOnly = false) : table(t), anyRowOnly(anyChannelRowOnly)
+        explicit Iterator (MidiLearnTable& t, bool anyChannelRowOnly = false)
+            : table (t), anyRowOnly (anyChannelRowOnly)
         {
         }
 
         /** Running index of the first assignment at a position that matches the key; -1 if none. */
-        int getIndexOf(const Key& k) const
+        int getIndexOf (const Key& k) const
         {
             int running = 0, found = -1;
 
-            walk(
-                [&](const Key& position, std::vector<Data>& list)
+            walk (
+                [&] (const Key& position, std::vector<Data>& list)
                 {
-                    if (position.matches(k))
+                    if (position.matches (k))
                     {
                         found = running;
                         return false;
                     }
-                    running += (int)list.size();
+                    running += (int) list.size();
                     return true;
                 });
 
@@ -81,7 +82,7 @@ public:
         }
 
         /** Calls f for the assignment with that running index; false when there are fewer. */
-        bool callForIndex(int index, const std::function<bool(Data&)>& f) const
+        bool callForIndex (int index, const std::function<bool (Data&)>& f) const
         {
             if (index < 0 || !f)
                 return false;
@@ -89,32 +90,32 @@ public:
             int running = 0;
             Data* target = nullptr;
 
-            walk(
-                [&](const Key&, std::vector<Data>& list)
+            walk (
+                [&] (const Key&, std::vector<Data>& list)
                 {
-                    if (index < running + (int)list.size())
+                    if (index < running + (int) list.size())
                     {
-                        target = &list[(size_t)(index - running)];
+                        target = &list[(size_t) (index - running)];
                         return false;
                     }
-                    running += (int)list.size();
+                    running += (int) list.size();
                     return true;
                 });
 
-            return target != nullptr && f(*target);
+            return target != nullptr && f (*target);
         }
 
         /** Erases every assignment at a position that matches the key; returns how many. */
-        int removeMatching(const Key& k)
+        int removeMatching (const Key& k)
         {
             int removed = 0;
 
-            walk(
-                [&](const Key& position, std::vector<Data>& list)
+            walk (
+                [&] (const Key& position, std::vector<Data>& list)
                 {
-                    if (position.matches(k))
+                    if (position.matches (k))
                     {
-                        removed += (int)list.size();
+                        removed += (int) list.size();
                         list.clear();
                     }
                     return true;
@@ -124,17 +125,17 @@ public:
         }
 
     private:
-        template <class Fn> void walk(Fn&& fn) const
+        template <class Fn> void walk (Fn&& fn) const
         {
             const int lastChannel = anyRowOnly ? -1 : 15;
 
             for (int channel = -1; channel <= lastChannel; ++channel)
                 for (int cc = 0; cc < numControllers; ++cc)
                 {
-                    const Key position{(int8_t)channel, (uint16_t)cc};
-                    auto& list = table.vectors[indexOf(position)];
+                    const Key position{ (int8_t) channel, (uint16_t) cc };
+                    auto& list = table.vectors[indexOf (position)];
 
-                    if (!list.empty() && !fn(position, list))
+                    if (!list.empty() && !fn (position, list))
                         return;
                 }
         }
@@ -144,10 +145,10 @@ public:
     };
 
 private:
-    static size_t indexOf(const Key& k) noexcept
+    static size_t indexOf (const Key& k) noexcept
     {
         const int row = k.channel == -1 ? anyChannelRow : k.channel;
-        return (size_t)(row * numControllers + k.controller);
+        return (size_t) (row * numControllers + k.controller);
     }
 
     static const std::vector<Data>& emptyVector()

@@ -27,37 +27,37 @@ template <class T> class MultithreadedLockfreeQueue
 {
 public:
     using ReturnStatus = MultithreadedQueueHelpers::ReturnStatus;
-    using Function = std::function<ReturnStatus(T&)>;
+    using Function = std::function<ReturnStatus (T&)>;
 
-    explicit MultithreadedLockfreeQueue(int capacity) : queue((size_t)std::max(1, capacity)) {}
+    explicit MultithreadedLockfreeQueue (int capacity) : queue ((size_t) std::max (1, capacity)) {}
 
     /** Any thread. */
-    void push(T&& element)
+    void push (T&& element)
     {
-        used.store(true, std::memory_order_release);
-        queue.enqueue(std::move(element));
+        used.store (true, std::memory_order_release);
+        queue.enqueue (std::move (element));
     }
 
-    void push(const T& element)
+    void push (const T& element)
     {
-        used.store(true, std::memory_order_release);
-        queue.enqueue(element);
+        used.store (true, std::memory_order_release);
+        queue.enqueue (element);
     }
 
     /** One draining thread at a time. An empty function just empties the queue. */
-    void callForEachElement(const Function& f)
+    void callForEachElement (const Function& f)
     {
-        if (!used.load(std::memory_order_acquire))
+        if (!used.load (std::memory_order_acquire))
             return;
 
-        bool calling = (bool)f;
+        bool calling = (bool) f;
         T element;
 
-        while (queue.try_dequeue(element))
+        while (queue.try_dequeue (element))
         {
             if (calling)
             {
-                const auto status = f(element);
+                const auto status = f (element);
 
                 if (status == ReturnStatus::StopDraining)
                     return;
@@ -71,11 +71,11 @@ public:
     }
 
     size_t getApproximateSize() const noexcept { return queue.size_approx(); }
-    bool wasEverUsed() const noexcept { return used.load(std::memory_order_acquire); }
+    bool wasEverUsed() const noexcept { return used.load (std::memory_order_acquire); }
 
 private:
     moodycamel::ConcurrentQueue<T> queue;
-    std::atomic<bool> used{false};
+    std::atomic<bool> used{ false };
 };
 
 } // namespace vezu

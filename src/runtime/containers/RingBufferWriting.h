@@ -11,7 +11,7 @@ namespace vezu::ringbuffer
     A write longer than the buffer keeps the last length values and leaves writeIndex where
     the full write would have left it; nothing is written outside the channels. A write index
     outside the buffer is brought back into it first. */
-void writeRepeated(float* const* channels, int numChannels, int length, int& writeIndex, float value,
-                   int numSamples) noexcept;
+void writeRepeated (float* const* channels, int numChannels, int length, int& writeIndex, float value,
+                    int numSamples) noexcept;
 
 } // namespace vezu::ringbuffer

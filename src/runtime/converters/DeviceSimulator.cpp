@@ -8,7 +8,7 @@ namespace vezu
 namespace
 {
 
-std::atomic<int> currentDeviceType{DeviceSimulator::Desktop};
+std::atomic<int> currentDeviceType{ DeviceSimulator::Desktop };
 
 struct DeviceEntry
 {
@@ -17,13 +17,13 @@ struct DeviceEntry
 };
 
 constexpr DeviceEntry devices[DeviceSimulator::numDeviceTypes] = {
-    {"Desktop", 1024, 768}, {"iPad", 1024, 768},      {"iPadAUv3", 1024, 335},
-    {"iPhone", 568, 320},   {"iPhoneAUv3", 568, 172},
+    { "Desktop", 1024, 768 }, { "iPad", 1024, 768 },      { "iPadAUv3", 1024, 335 },
+    { "iPhone", 568, 320 },   { "iPhoneAUv3", 568, 172 },
 };
 
 } // namespace
 
-void DeviceSimulator::setDeviceType(int newType) noexcept
+void DeviceSimulator::setDeviceType (int newType) noexcept
 {
     currentDeviceType = newType;
 }
@@ -33,9 +33,9 @@ int DeviceSimulator::getDeviceType() noexcept
     return currentDeviceType;
 }
 
-juce::String DeviceSimulator::getDeviceName(int type)
+juce::String DeviceSimulator::getDeviceName (int type)
 {
-    return type >= 0 && type < numDeviceTypes ? juce::String(devices[type].name) : juce::String();
+    return type >= 0 && type < numDeviceTypes ? juce::String (devices[type].name) : juce::String();
 }
 
 juce::Rectangle<int> DeviceSimulator::getDefaultDisplaySize() noexcept
@@ -45,7 +45,7 @@ juce::Rectangle<int> DeviceSimulator::getDefaultDisplaySize() noexcept
     if (type < 0 || type >= numDeviceTypes)
         return {};
 
-    return {0, 0, devices[type].width, devices[type].height};
+    return { 0, 0, devices[type].width, devices[type].height };
 }
 
 } // namespace vezu

@@ -19,10 +19,10 @@ struct DeviceSimulator
         numDeviceTypes
     };
 
-    static void setDesktop() noexcept { setDeviceType(Desktop); }
-    static void setDeviceType(int newType) noexcept;
+    static void setDesktop() noexcept { setDeviceType (Desktop); }
+    static void setDeviceType (int newType) noexcept;
     static int getDeviceType() noexcept;
-    static juce::String getDeviceName(int type);
+    static juce::String getDeviceName (int type);
 
     /** At (0, 0) with the current type's size; empty for an unknown type. */
     static juce::Rectangle<int> getDefaultDisplaySize() noexcept;

@@ -5,10 +5,10 @@
 namespace vezu
 {
 
-void SemanticVersion::parse(const juce::String& text)
+void SemanticVersion::parse (const juce::String& text)
 {
-    const auto cleaned = text.removeCharacters("vV");
-    const auto parts = juce::StringArray::fromTokens(cleaned, ".", "");
+    const auto cleaned = text.removeCharacters ("vV");
+    const auto parts = juce::StringArray::fromTokens (cleaned, ".", "");
 
     if (parts.size() != 3)
     {
@@ -24,16 +24,16 @@ void SemanticVersion::parse(const juce::String& text)
 
 bool SemanticVersion::operator<(const SemanticVersion& other) const noexcept
 {
-    return std::tie(major, minor, patch) < std::tie(other.major, other.minor, other.patch);
+    return std::tie (major, minor, patch) < std::tie (other.major, other.minor, other.patch);
 }
 
-bool SemanticVersion::operator==(const SemanticVersion& other) const noexcept
+bool SemanticVersion::operator== (const SemanticVersion& other) const noexcept
 {
-    return valid == other.valid && std::tie(major, minor, patch) == std::tie(other.major, other.minor, other.patch);
+    return valid == other.valid && std::tie (major, minor, patch) == std::tie (other.major, other.minor, other.patch);
 }
 
-SemanticVersionChecker::SemanticVersionChecker(const juce::String& oldText, const juce::String& newText)
-    : oldVersion(oldText), newVersion(newText)
+SemanticVersionChecker::SemanticVersionChecker (const juce::String& oldText, const juce::String& newText)
+    : oldVersion (oldText), newVersion (newText)
 {
 }
 

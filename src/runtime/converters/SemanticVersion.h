@@ -9,14 +9,14 @@ namespace vezu
 struct SemanticVersion
 {
     SemanticVersion() = default;
-    explicit SemanticVersion(const juce::String& text) { parse(text); }
+    explicit SemanticVersion (const juce::String& text) { parse (text); }
 
     /** Drops every "v" and "V"; exactly three point-separated parts make it valid. An invalid
         text only clears valid and leaves the numbers as they were. */
-    void parse(const juce::String& text);
+    void parse (const juce::String& text);
 
     bool operator<(const SemanticVersion& other) const noexcept;
-    bool operator==(const SemanticVersion& other) const noexcept;
+    bool operator== (const SemanticVersion& other) const noexcept;
 
     bool valid = false;
     int major = 0;
@@ -26,7 +26,7 @@ struct SemanticVersion
 
 struct SemanticVersionChecker
 {
-    SemanticVersionChecker(const juce::String& oldVersion, const juce::String& newVersion);
+    SemanticVersionChecker (const juce::String& oldVersion, const juce::String& newVersion);
 
     /** True when the old version is below the new one. */
     bool isUpdate() const noexcept { return oldVersion < newVersion; }

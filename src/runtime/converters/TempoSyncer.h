@@ -19,21 +19,21 @@ struct TempoSyncer
     static void initTempoData() noexcept {}
 
     /** "Invalid" outside 0 ... 18. */
-    static juce::String getTempoName(int index);
+    static juce::String getTempoName (int index);
     /** The index of the exactly matching name, else 5. */
-    static int getTempoIndex(const juce::String& name);
+    static int getTempoIndex (const juce::String& name);
     static juce::StringArray getTempoNames();
 
     /** Length in quarter notes; 1 for an invalid index. */
-    static float getTempoFactor(int index) noexcept;
+    static float getTempoFactor (int index) noexcept;
 
-    static float getTempoInMilliSeconds(double bpm, int index) noexcept;
-    static double getTempoInSamples(double bpm, double sampleRate, int index) noexcept;
-    static double getTempoInSamples(double bpm, double sampleRate, float multiplier) noexcept;
-    static float getTempoInHertz(double bpm, int index) noexcept;
+    static float getTempoInMilliSeconds (double bpm, int index) noexcept;
+    static double getTempoInSamples (double bpm, double sampleRate, int index) noexcept;
+    static double getTempoInSamples (double bpm, double sampleRate, float multiplier) noexcept;
+    static float getTempoInHertz (double bpm, int index) noexcept;
 
     /** The index whose length is closest to the time; the lowest index wins a tie. */
-    static int getTempoIndexForTime(double bpm, double milliSeconds) noexcept;
+    static int getTempoIndexForTime (double bpm, double milliSeconds) noexcept;
 };
 
 } // namespace vezu

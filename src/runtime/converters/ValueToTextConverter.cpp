@@ -21,40 +21,40 @@ struct Mode
 };
 
 const Mode modes[] = {
-    {"Frequency", ValueToTextConverter::frequencyToText, ValueToTextConverter::textToFrequency, true},
-    {"Time", ValueToTextConverter::timeToText, ValueToTextConverter::textToTime, true},
-    {"TempoSync", ValueToTextConverter::tempoSyncToText, ValueToTextConverter::textToTempoSync, true},
-    {"Pan", ValueToTextConverter::panToText, ValueToTextConverter::textToPan, true},
-    {"NormalizedPercentage", ValueToTextConverter::normalizedPercentageToText,
-     ValueToTextConverter::textToNormalizedPercentage, true},
-    {"Decibel", ValueToTextConverter::decibelToText, ValueToTextConverter::textToDecibel, false},
-    {"Semitones", ValueToTextConverter::semitonesToText, ValueToTextConverter::textToSemitones, false},
+    { "Frequency", ValueToTextConverter::frequencyToText, ValueToTextConverter::textToFrequency, true },
+    { "Time", ValueToTextConverter::timeToText, ValueToTextConverter::textToTime, true },
+    { "TempoSync", ValueToTextConverter::tempoSyncToText, ValueToTextConverter::textToTempoSync, true },
+    { "Pan", ValueToTextConverter::panToText, ValueToTextConverter::textToPan, true },
+    { "NormalizedPercentage", ValueToTextConverter::normalizedPercentageToText,
+      ValueToTextConverter::textToNormalizedPercentage, true },
+    { "Decibel", ValueToTextConverter::decibelToText, ValueToTextConverter::textToDecibel, false },
+    { "Semitones", ValueToTextConverter::semitonesToText, ValueToTextConverter::textToSemitones, false },
 };
 
-const juce::Identifier valueConverterId("ValueConverter");
-const juce::Identifier itemsId("items");
-const juce::Identifier activeId("active");
-const juce::Identifier suffixId("suffix");
-const juce::Identifier functionId("function");
+const juce::Identifier valueConverterId ("ValueConverter");
+const juce::Identifier itemsId ("items");
+const juce::Identifier activeId ("active");
+const juce::Identifier suffixId ("suffix");
+const juce::Identifier functionId ("function");
 
 constexpr int compressionLevel = 19;
 
 // A stored converter is a handful of short properties; anything far larger is not one.
 constexpr unsigned long long maxStoredTreeSize = 1 << 20;
 
-juce::MemoryBlock compress(const juce::ValueTree& tree)
+juce::MemoryBlock compress (const juce::ValueTree& tree)
 {
     juce::MemoryOutputStream raw;
-    tree.writeToStream(raw);
+    tree.writeToStream (raw);
 
-    juce::MemoryBlock compressed(ZSTD_compressBound(raw.getDataSize()));
+    juce::MemoryBlock compressed (ZSTD_compressBound (raw.getDataSize()));
     const auto size =
-        ZSTD_compress(compressed.getData(), compressed.getSize(), raw.getData(), raw.getDataSize(), compressionLevel);
+        ZSTD_compress (compressed.getData(), compressed.getSize(), raw.getData(), raw.getDataSize(), compressionLevel);
 
-    if (ZSTD_isError(size))
+    if (ZSTD_isError (size))
         return {};
 
-    compressed.setSize(size);
+    compressed.setSize (size);
     return compressed;
 }
 
@@ -64,9 +64,9 @@ juce::MemoryBlock compress(const juce::ValueTree& tree)
 class TreeLayoutCheck
 {
 public:
-    TreeLayoutCheck(const void* d, size_t n) : data(static_cast<const uint8_t*>(d)), size(n) {}
+    TreeLayoutCheck (const void* d, size_t n) : data (static_cast<const uint8_t*> (d)), size (n) {}
 
-    bool isPlausible() { return tree(0) && pos == size; }
+    bool isPlausible() { return tree (0) && pos == size; }
 
 private:
     bool string()
@@ -77,7 +77,7 @@ private:
         return false;
     }
 
-    bool compressedInt(int& value)
+    bool compressedInt (int& value)
     {
         if (pos >= size)
             return false;
@@ -85,49 +85,49 @@ private:
         const uint8_t sizeByte = data[pos++];
         const int numBytes = sizeByte & 0x7F;
 
-        if (numBytes > 4 || size - pos < (size_t)numBytes)
+        if (numBytes > 4 || size - pos < (size_t) numBytes)
             return false;
 
         uint32_t v = 0;
         for (int i = 0; i < numBytes; ++i)
-            v |= (uint32_t)data[pos++] << (8 * i);
+            v |= (uint32_t) data[pos++] << (8 * i);
 
         if (v > 0x7FFFFFFFu)
             return false;
 
-        value = (sizeByte & 0x80) ? -(int)v : (int)v;
+        value = (sizeByte & 0x80) ? -(int) v : (int) v;
         return true;
     }
 
-    bool fits(int count) const { return count >= 0 && (size_t)count <= size - pos; }
+    bool fits (int count) const { return count >= 0 && (size_t) count <= size - pos; }
 
-    bool tree(int depth)
+    bool tree (int depth)
     {
         if (depth > 32 || !string())
             return false;
 
         int numProps = 0;
-        if (!compressedInt(numProps) || !fits(numProps))
+        if (!compressedInt (numProps) || !fits (numProps))
             return false;
 
         for (int i = 0; i < numProps; ++i)
         {
             int numBytes = 0;
-            if (!string() || !compressedInt(numBytes) || !fits(numBytes))
+            if (!string() || !compressedInt (numBytes) || !fits (numBytes))
                 return false;
 
             if (numBytes > 0 && data[pos] == 7) // array
                 return false;
 
-            pos += (size_t)numBytes;
+            pos += (size_t) numBytes;
         }
 
         int numChildren = 0;
-        if (!compressedInt(numChildren) || !fits(numChildren))
+        if (!compressedInt (numChildren) || !fits (numChildren))
             return false;
 
         for (int i = 0; i < numChildren; ++i)
-            if (!tree(depth + 1))
+            if (!tree (depth + 1))
                 return false;
 
         return true;
@@ -138,27 +138,27 @@ private:
     size_t pos = 0;
 };
 
-juce::ValueTree expand(const juce::MemoryBlock& compressed)
+juce::ValueTree expand (const juce::MemoryBlock& compressed)
 {
-    const auto contentSize = ZSTD_getFrameContentSize(compressed.getData(), compressed.getSize());
+    const auto contentSize = ZSTD_getFrameContentSize (compressed.getData(), compressed.getSize());
 
     if (contentSize == ZSTD_CONTENTSIZE_ERROR || contentSize == ZSTD_CONTENTSIZE_UNKNOWN || contentSize == 0 ||
         contentSize > maxStoredTreeSize)
         return {};
 
-    juce::MemoryBlock raw((size_t)contentSize);
-    const auto size = ZSTD_decompress(raw.getData(), raw.getSize(), compressed.getData(), compressed.getSize());
+    juce::MemoryBlock raw ((size_t) contentSize);
+    const auto size = ZSTD_decompress (raw.getData(), raw.getSize(), compressed.getData(), compressed.getSize());
 
-    if (ZSTD_isError(size) || size != contentSize)
+    if (ZSTD_isError (size) || size != contentSize)
         return {};
 
-    if (!TreeLayoutCheck(raw.getData(), raw.getSize()).isPlausible())
+    if (!TreeLayoutCheck (raw.getData(), raw.getSize()).isPlausible())
         return {};
 
-    return juce::ValueTree::readFromData(raw.getData(), raw.getSize());
+    return juce::ValueTree::readFromData (raw.getData(), raw.getSize());
 }
 
-juce::String sign(bool plus)
+juce::String sign (bool plus)
 {
     return plus ? "+" : "";
 }
@@ -171,18 +171,18 @@ const juce::StringArray& ValueToTextConverter::getModeNames()
     {
         juce::StringArray n;
         for (const auto& m : modes)
-            n.add(m.name);
+            n.add (m.name);
         return n;
     }();
 
     return names;
 }
 
-ValueToTextConverter::ValueToTextConverter(const juce::StringArray& items) : active(true), itemList(items) {}
+ValueToTextConverter::ValueToTextConverter (const juce::StringArray& items) : active (true), itemList (items) {}
 
-ValueToTextConverter::ValueToTextConverter(CustomConverter* custom) : active(true), customConverter(custom) {}
+ValueToTextConverter::ValueToTextConverter (CustomConverter* custom) : active (true), customConverter (custom) {}
 
-ValueToTextConverter ValueToTextConverter::createForMode(const juce::String& modeName)
+ValueToTextConverter ValueToTextConverter::createForMode (const juce::String& modeName)
 {
     ValueToTextConverter c;
 
@@ -211,24 +211,24 @@ juce::String ValueToTextConverter::getModeName() const
 
 juce::String ValueToTextConverter::toString() const
 {
-    juce::ValueTree tree(valueConverterId);
+    juce::ValueTree tree (valueConverterId);
 
     if (!itemList.isEmpty())
-        tree.setProperty(itemsId, itemList.joinIntoString("\n"), nullptr);
+        tree.setProperty (itemsId, itemList.joinIntoString ("\n"), nullptr);
 
-    tree.setProperty(activeId, active, nullptr);
+    tree.setProperty (activeId, active, nullptr);
 
     if (suffix.isNotEmpty())
-        tree.setProperty(suffixId, suffix, nullptr);
+        tree.setProperty (suffixId, suffix, nullptr);
 
     for (const auto& m : modes)
         if (m.stored && valueToText == m.toText)
-            tree.setProperty(functionId, juce::String(m.name), nullptr);
+            tree.setProperty (functionId, juce::String (m.name), nullptr);
 
-    return compress(tree).toBase64Encoding();
+    return compress (tree).toBase64Encoding();
 }
 
-ValueToTextConverter ValueToTextConverter::fromString(const juce::String& stored)
+ValueToTextConverter ValueToTextConverter::fromString (const juce::String& stored)
 {
     ValueToTextConverter c;
 
@@ -237,23 +237,23 @@ ValueToTextConverter ValueToTextConverter::fromString(const juce::String& stored
 
     juce::MemoryBlock compressed;
 
-    if (!compressed.fromBase64Encoding(stored) || compressed.getSize() == 0)
+    if (!compressed.fromBase64Encoding (stored) || compressed.getSize() == 0)
         return c;
 
-    const auto tree = expand(compressed);
+    const auto tree = expand (compressed);
 
     if (!tree.isValid())
         return c;
 
-    c.active = (bool)tree.getProperty(activeId, false);
+    c.active = (bool) tree.getProperty (activeId, false);
 
-    auto items = juce::StringArray::fromLines(tree.getProperty(itemsId).toString().trim());
-    items.removeEmptyStrings(true);
+    auto items = juce::StringArray::fromLines (tree.getProperty (itemsId).toString().trim());
+    items.removeEmptyStrings (true);
     c.itemList = items;
 
-    c.suffix = tree.getProperty(suffixId).toString();
+    c.suffix = tree.getProperty (suffixId).toString();
 
-    const auto function = tree.getProperty(functionId).toString();
+    const auto function = tree.getProperty (functionId).toString();
 
     for (const auto& m : modes)
     {
@@ -267,135 +267,135 @@ ValueToTextConverter ValueToTextConverter::fromString(const juce::String& stored
     return c;
 }
 
-juce::String ValueToTextConverter::getTextForValue(double v) const
+juce::String ValueToTextConverter::getTextForValue (double v) const
 {
     if (!active)
-        return juce::String(v);
+        return juce::String (v);
 
     if (auto* custom = customConverter.get())
-        return custom->getText(v);
+        return custom->getText (v);
 
     if (!itemList.isEmpty())
-        return itemList[juce::jlimit(0, itemList.size(), juce::roundToInt(v))];
+        return itemList[juce::jlimit (0, itemList.size(), juce::roundToInt (v))];
 
     if (valueToText != nullptr)
-        return valueToText(v);
+        return valueToText (v);
 
-    const int decimals = stepSize > 0.0 ? juce::jlimit(0, 4, juce::roundToInt(-std::log10(stepSize))) : 4;
+    const int decimals = stepSize > 0.0 ? juce::jlimit (0, 4, juce::roundToInt (-std::log10 (stepSize))) : 4;
 
     if (decimals == 0)
-        return juce::String(v) + suffix;
+        return juce::String (v) + suffix;
 
-    return juce::String(v, decimals) + suffix;
+    return juce::String (v, decimals) + suffix;
 }
 
-double ValueToTextConverter::getValueForText(const juce::String& text) const
+double ValueToTextConverter::getValueForText (const juce::String& text) const
 {
     if (active)
     {
         if (auto* custom = customConverter.get())
-            return custom->getValue(text);
+            return custom->getValue (text);
 
         if (!itemList.isEmpty())
-            return itemList.indexOf(text);
+            return itemList.indexOf (text);
 
         if (textToValue != nullptr)
-            return textToValue(text);
+            return textToValue (text);
     }
 
     return text.getDoubleValue();
 }
 
-juce::String ValueToTextConverter::frequencyToText(double v)
+juce::String ValueToTextConverter::frequencyToText (double v)
 {
     if (v < 30.0)
-        return juce::String(v, 1) + " Hz";
+        return juce::String (v, 1) + " Hz";
 
     if (v < 1000.0)
-        return juce::String(juce::roundToInt(v)) + " Hz";
+        return juce::String (juce::roundToInt (v)) + " Hz";
 
-    return juce::String(v / 1000.0, 1) + " kHz";
+    return juce::String (v / 1000.0, 1) + " kHz";
 }
 
-double ValueToTextConverter::textToFrequency(const juce::String& t)
+double ValueToTextConverter::textToFrequency (const juce::String& t)
 {
-    return t.getDoubleValue() * (t.containsChar('k') ? 1000.0 : 1.0);
+    return t.getDoubleValue() * (t.containsChar ('k') ? 1000.0 : 1.0);
 }
 
-juce::String ValueToTextConverter::timeToText(double v)
+juce::String ValueToTextConverter::timeToText (double v)
 {
     if (v > 1000.0)
-        return juce::String(v * 0.001, 1) + "s";
+        return juce::String (v * 0.001, 1) + "s";
 
-    return juce::String(juce::roundToInt(v)) + "ms";
+    return juce::String (juce::roundToInt (v)) + "ms";
 }
 
-double ValueToTextConverter::textToTime(const juce::String& t)
+double ValueToTextConverter::textToTime (const juce::String& t)
 {
-    return t.getDoubleValue() * ((t.containsChar('s') && !t.containsChar('m')) ? 1000.0 : 1.0);
+    return t.getDoubleValue() * ((t.containsChar ('s') && !t.containsChar ('m')) ? 1000.0 : 1.0);
 }
 
-juce::String ValueToTextConverter::tempoSyncToText(double v)
+juce::String ValueToTextConverter::tempoSyncToText (double v)
 {
-    return TempoSyncer::getTempoName(juce::roundToInt(v));
+    return TempoSyncer::getTempoName (juce::roundToInt (v));
 }
 
-double ValueToTextConverter::textToTempoSync(const juce::String& t)
+double ValueToTextConverter::textToTempoSync (const juce::String& t)
 {
-    return TempoSyncer::getTempoIndex(t);
+    return TempoSyncer::getTempoIndex (t);
 }
 
-juce::String ValueToTextConverter::panToText(double v)
+juce::String ValueToTextConverter::panToText (double v)
 {
     if (v == 0.0)
         return "C";
 
-    return juce::String(juce::roundToInt(std::abs(v))) + (v > 0.0 ? "R" : "L");
+    return juce::String (juce::roundToInt (std::abs (v))) + (v > 0.0 ? "R" : "L");
 }
 
-double ValueToTextConverter::textToPan(const juce::String& t)
+double ValueToTextConverter::textToPan (const juce::String& t)
 {
     if (t == "C")
         return 0.0;
 
     const double v = t.getDoubleValue();
-    return t.containsChar('L') ? -v : v;
+    return t.containsChar ('L') ? -v : v;
 }
 
-juce::String ValueToTextConverter::normalizedPercentageToText(double v)
+juce::String ValueToTextConverter::normalizedPercentageToText (double v)
 {
-    return juce::String(juce::roundToInt(v * 100.0)) + "%";
+    return juce::String (juce::roundToInt (v * 100.0)) + "%";
 }
 
-double ValueToTextConverter::textToNormalizedPercentage(const juce::String& t)
+double ValueToTextConverter::textToNormalizedPercentage (const juce::String& t)
 {
     return t.getDoubleValue() * 0.01;
 }
 
-juce::String ValueToTextConverter::decibelToText(double v)
+juce::String ValueToTextConverter::decibelToText (double v)
 {
     if (v <= -120.0)
         return "-INF dB";
 
-    const auto number = v < 18.0 ? juce::String(v, 1) : juce::String(juce::roundToInt(v));
-    return sign(v >= 0.0) + number + " dB";
+    const auto number = v < 18.0 ? juce::String (v, 1) : juce::String (juce::roundToInt (v));
+    return sign (v >= 0.0) + number + " dB";
 }
 
-double ValueToTextConverter::textToDecibel(const juce::String& t)
+double ValueToTextConverter::textToDecibel (const juce::String& t)
 {
     // The shown text "-INF dB" must read back like "-INF", not as minus infinity.
-    return t.trim().startsWith("-INF") ? -100.0 : t.getDoubleValue();
+    return t.trim().startsWith ("-INF") ? -100.0 : t.getDoubleValue();
 }
 
-juce::String ValueToTextConverter::semitonesToText(double v)
+juce::String ValueToTextConverter::semitonesToText (double v)
 {
-    const double magnitude = std::abs(v);
-    const bool whole = magnitude - std::floor(magnitude) < 0.001;
-    const auto number = whole ? juce::String(juce::roundToInt(v)) : juce::String(v, 2);
-    return sign(v > 0.0) + number + " st";
+    const double magnitude = std::abs (v);
+    const bool whole = magnitude - std::floor (magnitude) < 0.001;
+    const auto number = whole ? juce::String (juce::roundToInt (v)) : juce::String (v, 2);
+    return sign (v > 0.0) + number + " st";
 }
 
-double ValueToTextConverter::textToSemitones(const juce::String& t)
+double ValueToTextConverter::textToSemitones (const juce::String& t)
 {
     return t.getDoubleValue();
 }

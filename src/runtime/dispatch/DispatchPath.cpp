@@ -9,7 +9,7 @@ DispatchPath::DispatchPath() noexcept
         t = HashedCharPtr::wildcard();
 }
 
-DispatchPath::DispatchPath(const char* source)
+DispatchPath::DispatchPath (const char* source)
 {
     text << source;
 
@@ -17,16 +17,13 @@ DispatchPath::DispatchPath(const char* source)
     const auto len = text.length();
 
     if (len > 0 && s[0] == '.')
-        throw PathError("expected token");
+        throw PathError ("expected token");
 
     int numTokens = 0;
     size_t tokenStart = 0;
     size_t i = 0;
 
-    auto makeToken = [&](size_t start, size_t end)
-    {
-        tokens[numTokens++] = HashedCharPtr(s + start, end - start);
-    };
+    auto makeToken = [&] (size_t start, size_t end) { tokens[numTokens++] = HashedCharPtr (s + start, end - start); };
 
     while (i < len && numTokens < numElements)
     {
@@ -38,14 +35,14 @@ DispatchPath::DispatchPath(const char* source)
             tokens[numTokens++] = HashedCharPtr::wildcard();
 
             if (i + 1 < len && s[i + 1] != '.')
-                throw PathError("expected '.'");
+                throw PathError ("expected '.'");
 
             i += 2;
             tokenStart = i;
         }
         else if (c == '.')
         {
-            makeToken(tokenStart, i);
+            makeToken (tokenStart, i);
             ++i;
             tokenStart = i;
         }
@@ -56,7 +53,7 @@ DispatchPath::DispatchPath(const char* source)
     }
 
     if (numTokens < numElements && tokenStart < len)
-        makeToken(tokenStart, len);
+        makeToken (tokenStart, len);
 }
 
 int DispatchPath::getNumTokens() const noexcept

@@ -15,8 +15,8 @@ namespace vezu::dispatch
 class PathError : public std::runtime_error
 {
 public:
-    explicit PathError(const juce::String& message)
-        : std::runtime_error(message.toStdString()), result(juce::Result::fail(message))
+    explicit PathError (const juce::String& message)
+        : std::runtime_error (message.toStdString()), result (juce::Result::fail (message))
     {
     }
 
@@ -39,9 +39,9 @@ public:
     DispatchPath() noexcept;
 
     // Copies and parses the text; throws PathError ("expected token", "expected '.'").
-    explicit DispatchPath(const char* text);
+    explicit DispatchPath (const char* text);
 
-    const HashedCharPtr& operator[](int i) const noexcept { return tokens[i]; }
+    const HashedCharPtr& operator[] (int i) const noexcept { return tokens[i]; }
     int getNumTokens() const noexcept;
     bool isAllWildcard() const noexcept;
     const char* getText() const noexcept { return text.get(); }
@@ -50,7 +50,7 @@ private:
     HashedCharPtr tokens[numElements];
     SmallStringBuilder text;
 
-    JUCE_DECLARE_NON_COPYABLE(DispatchPath)
+    JUCE_DECLARE_NON_COPYABLE (DispatchPath)
 };
 
 } // namespace vezu::dispatch

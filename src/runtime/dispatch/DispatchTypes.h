@@ -14,11 +14,11 @@ namespace vezu::dispatch
 // other value its asynchronous queue.
 enum DispatchType : int
 {
-    dontSendNotification = 0,             // mark only; delivered on the next tick
-    sendNotification = 1,                 // mark, then deliver synchronously now
-    sendNotificationSync = 2,             // mark, then deliver synchronously now
-    sendNotificationAsync = 3,            // mark only; delivered on the next tick
-    sendNotificationAsyncHiPriority = 4   // next tick, before the asynchronous queue
+    dontSendNotification = 0,           // mark only; delivered on the next tick
+    sendNotification = 1,               // mark, then deliver synchronously now
+    sendNotificationSync = 2,           // mark, then deliver synchronously now
+    sendNotificationAsync = 3,          // mark only; delivered on the next tick
+    sendNotificationAsyncHiPriority = 4 // next tick, before the asynchronous queue
 };
 
 // States of the root, sources and listener queues.
@@ -33,11 +33,11 @@ enum State : int
 enum class EventType : uint8_t
 {
     Nothing = 0,
-    SlotChange = 6,   // what a sender emits when it flushes
-    SenderQueue = 8,  // any change on one sender's queue
-    SingleValue = 9,  // the one slot of a single-value source
-    SingleSlot = 10,  // one slot of one sender
-    SlotSet = 11      // a set of slots of one sender
+    SlotChange = 6,  // what a sender emits when it flushes
+    SenderQueue = 8, // any change on one sender's queue
+    SingleValue = 9, // the one slot of a single-value source
+    SingleSlot = 10, // one slot of one sender
+    SlotSet = 11     // a set of slots of one sender
 };
 
 // The queue index of a dispatch type within a slot sender.
@@ -49,22 +49,20 @@ enum QueueIndex : int
     numQueues = 3
 };
 
-inline constexpr QueueIndex getQueueIndex(DispatchType t) noexcept
+inline constexpr QueueIndex getQueueIndex (DispatchType t) noexcept
 {
-    return t == sendNotificationSync ? SyncQueue
-         : t == sendNotificationAsyncHiPriority ? HiPriorityQueue
-                                                 : AsyncQueue;
+    return t == sendNotificationSync ? SyncQueue : t == sendNotificationAsyncHiPriority ? HiPriorityQueue : AsyncQueue;
 }
 
-inline constexpr DispatchType getTypeOfQueue(int queueIndex) noexcept
+inline constexpr DispatchType getTypeOfQueue (int queueIndex) noexcept
 {
-    return queueIndex == SyncQueue ? sendNotificationSync
-         : queueIndex == HiPriorityQueue ? sendNotificationAsyncHiPriority
-                                          : sendNotificationAsync;
+    return queueIndex == SyncQueue         ? sendNotificationSync
+           : queueIndex == HiPriorityQueue ? sendNotificationAsyncHiPriority
+                                           : sendNotificationAsync;
 }
 
 // Script notification names map to 2, 3 and 4.
-DispatchType getDispatchTypeForScriptName(const juce::String& name) noexcept;
+DispatchType getDispatchTypeForScriptName (const juce::String& name) noexcept;
 
 struct IDs
 {

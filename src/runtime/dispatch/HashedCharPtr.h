@@ -27,18 +27,18 @@ public:
     HashedCharPtr() noexcept = default;
 
     // The texts are not copied: the caller keeps them alive as long as the name is used.
-    HashedCharPtr(const juce::Identifier& id) noexcept;
-    HashedCharPtr(const char* zeroTerminatedLiteral) noexcept;
-    HashedCharPtr(const char* text, size_t numBytes) noexcept;
-    HashedCharPtr(const juce::String& s) noexcept;
+    HashedCharPtr (const juce::Identifier& id) noexcept;
+    HashedCharPtr (const char* zeroTerminatedLiteral) noexcept;
+    HashedCharPtr (const char* text, size_t numBytes) noexcept;
+    HashedCharPtr (const juce::String& s) noexcept;
 
     static HashedCharPtr wildcard() noexcept;
 
     // h = h * 31 + c over the bytes taken as signed 8-bit values, with 32-bit wrap-around.
-    static int32_t hashOf(const char* text, size_t numBytes) noexcept;
+    static int32_t hashOf (const char* text, size_t numBytes) noexcept;
 
     // Fails if either name is empty, succeeds if either is the wildcard, else compares hashes.
-    bool matches(const HashedCharPtr& other) const noexcept;
+    bool matches (const HashedCharPtr& other) const noexcept;
 
     bool isEmpty() const noexcept { return origin == None; }
     bool isWildcard() const noexcept { return origin == Wildcard; }
@@ -50,7 +50,7 @@ public:
     juce::String toString() const;
 
 private:
-    void setFrom(const char* t, size_t n, Origin o) noexcept;
+    void setFrom (const char* t, size_t n, Origin o) noexcept;
 
     const char* text = nullptr;
     size_t numBytes = 0;
@@ -66,22 +66,22 @@ public:
 
     SmallStringBuilder() noexcept { inlineData[0] = 0; }
 
-    SmallStringBuilder& operator<<(const char* zeroTerminated);
-    SmallStringBuilder& operator<<(const HashedCharPtr& name);
-    SmallStringBuilder& operator<<(int number);
+    SmallStringBuilder& operator<< (const char* zeroTerminated);
+    SmallStringBuilder& operator<< (const HashedCharPtr& name);
+    SmallStringBuilder& operator<< (int number);
 
     const char* get() const noexcept { return heap != nullptr ? heap.get() : inlineData; }
     size_t length() const noexcept { return size; }
 
 private:
-    void append(const char* t, size_t n);
+    void append (const char* t, size_t n);
 
     char inlineData[inlineSize];
     juce::HeapBlock<char> heap;
     size_t size = 0;
     size_t allocated = inlineSize;
 
-    JUCE_DECLARE_NON_COPYABLE(SmallStringBuilder)
+    JUCE_DECLARE_NON_COPYABLE (SmallStringBuilder)
 };
 
 } // namespace vezu::dispatch

@@ -13,14 +13,13 @@
 namespace vezu::dispatch
 {
 
-class Listener : public Queueable,
-                 public signals::Observer
+class Listener : public Queueable, public signals::Observer
 {
 public:
     // The registration table has a fixed size; one entry per registration.
     static constexpr int maxRegistrations = 63;
 
-    Listener(RootObject& root, ListenerOwner* owner);
+    Listener (RootObject& root, ListenerOwner* owner);
 
     // Disconnects every connection. Destroy a listener on the thread that flushes its queues
     // (the message thread for asynchronous ones): a delivery already under way on another
@@ -28,22 +27,22 @@ public:
     // destructors so that no delivery reaches a half-destroyed object.
     ~Listener() override;
 
-    HashedCharPtr getDispatchId() const override { return HashedCharPtr("listener"); }
+    HashedCharPtr getDispatchId() const override { return HashedCharPtr ("listener"); }
 
     // The reaction, called on the thread that flushes the queue.
-    virtual void slotChanged(const ListenerQueue::EventData& e) = 0;
+    virtual void slotChanged (const ListenerQueue::EventData& e) = 0;
 
     // Any change on one sender's queue of the type (kind SenderQueue).
-    void addToSourceQueue(Source& s, uint8_t senderIndex, DispatchType t);
+    void addToSourceQueue (Source& s, uint8_t senderIndex, DispatchType t);
 
     // One slot of one sender (kind SingleSlot); a slot above 31 throws std::out_of_range.
-    void addToSingleSlot(Source& s, uint8_t senderIndex, uint8_t slot, DispatchType t);
+    void addToSingleSlot (Source& s, uint8_t senderIndex, uint8_t slot, DispatchType t);
 
     int getNumRegistrations() const noexcept { return numEntries; }
     ListenerOwner* getOwner() const noexcept { return owner; }
 
     // Called by a queue's signal: checks the entries registered at that queue.
-    void handleEvent(ListenerQueue::EventData& e, const ListenerQueue& from);
+    void handleEvent (ListenerQueue::EventData& e, const ListenerQueue& from);
 
 private:
     friend class ListenerQueue;
@@ -58,7 +57,7 @@ private:
     int numEntries = 0;
     ListenerOwner* owner;
 
-    JUCE_DECLARE_NON_COPYABLE(Listener)
+    JUCE_DECLARE_NON_COPYABLE (Listener)
 };
 
 } // namespace vezu::dispatch

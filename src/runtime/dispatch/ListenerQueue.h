@@ -35,9 +35,9 @@ public:
         Source* source = nullptr;
         EventType kind = EventType::Nothing;
         uint8_t senderIndex = 0;
-        uint8_t slotIndex = 0;  // SingleSlot only
+        uint8_t slotIndex = 0; // SingleSlot only
         DispatchType dispatchType = sendNotification;
-        SlotBitMap slots;       // SlotSet only
+        SlotBitMap slots; // SlotSet only
     };
 
     ListenerQueue() = default;
@@ -47,35 +47,35 @@ public:
     // queue). Runs while
     // the listener is set up, before changes are sent. Throws std::length_error when the
     // listener's table is full; nothing is stored then.
-    void addListener(Listener& l, const Registration& r);
+    void addListener (Listener& l, const Registration& r);
 
     // Drops the listener's table entries for this queue and disconnects it.
-    void removeListener(Listener& l);
+    void removeListener (Listener& l);
 
     void disconnectAll() { signal.disconnectAll(); }
 
     bool hasListeners() const { return signal.getNumSlots() > 0; }
     size_t getNumListeners() const { return signal.getNumSlots(); }
 
-    State getState() const noexcept { return static_cast<State>(state.load(std::memory_order_acquire)); }
+    State getState() const noexcept { return static_cast<State> (state.load (std::memory_order_acquire)); }
 
     // Suspended blocks the signal; any other state unblocks it.
-    void setState(State s) noexcept
+    void setState (State s) noexcept
     {
-        state.store(s, std::memory_order_release);
-        signal.setBlocked(s == Suspended);
+        state.store (s, std::memory_order_release);
+        signal.setBlocked (s == Suspended);
     }
 
     bool isBlocked() const noexcept { return signal.isBlocked(); }
 
     // Calls every connected listener on this thread.
-    void emit(EventData& e) const { signal.emit(e); }
+    void emit (EventData& e) const { signal.emit (e); }
 
 private:
     std::atomic<int> state{ Running };
     signals::Signal<EventData> signal;
 
-    JUCE_DECLARE_NON_COPYABLE(ListenerQueue)
+    JUCE_DECLARE_NON_COPYABLE (ListenerQueue)
 };
 
 } // namespace vezu::dispatch

@@ -4,61 +4,61 @@
 namespace vezu::dispatch
 {
 
-RootObject::RootObject(PooledUIUpdater* u) : updater(u)
+RootObject::RootObject (PooledUIUpdater* u) : updater (u)
 {
-    managers.ensureStorageAllocated(200);
+    managers.ensureStorageAllocated (200);
 }
 
 RootObject::~RootObject()
 {
-    setRootState(Shutdown);
-    const juce::ScopedWriteLock sl(managerLock);
+    setRootState (Shutdown);
+    const juce::ScopedWriteLock sl (managerLock);
     managers.clear();
 }
 
-void RootObject::addChild(Child* c)
+void RootObject::addChild (Child* c)
 {
-    if (auto* m = dynamic_cast<SourceManager*>(c))
+    if (auto* m = dynamic_cast<SourceManager*> (c))
     {
-        const juce::ScopedWriteLock sl(managerLock);
-        managers.addIfNotAlreadyThere(m);
+        const juce::ScopedWriteLock sl (managerLock);
+        managers.addIfNotAlreadyThere (m);
     }
 }
 
-void RootObject::removeChild(Child* c)
+void RootObject::removeChild (Child* c)
 {
-    if (auto* m = dynamic_cast<SourceManager*>(c))
+    if (auto* m = dynamic_cast<SourceManager*> (c))
     {
-        const juce::ScopedWriteLock sl(managerLock);
-        managers.removeAllInstancesOf(m);
+        const juce::ScopedWriteLock sl (managerLock);
+        managers.removeAllInstancesOf (m);
     }
 }
 
 int RootObject::getNumSourceManagers() const
 {
-    const juce::ScopedReadLock sl(managerLock);
+    const juce::ScopedReadLock sl (managerLock);
     return managers.size();
 }
 
-void RootObject::setState(const DispatchPath& path, State newState)
+void RootObject::setState (const DispatchPath& path, State newState)
 {
     if (newState == Shutdown)
-        setRootState(Shutdown);
+        setRootState (Shutdown);
 
-    const juce::ScopedReadLock sl(managerLock);
+    const juce::ScopedReadLock sl (managerLock);
 
     for (auto* m : managers)
-        m->setState(path, newState);
+        m->setState (path, newState);
 }
 
 //==============================================================================
-ScopedGlobalSuspender::ScopedGlobalSuspender(RootObject& r, const HashedCharPtr&)
-    : root(r), previousState(r.getState())
+ScopedGlobalSuspender::ScopedGlobalSuspender (RootObject& r, const HashedCharPtr&)
+    : root (r), previousState (r.getState())
 {
     if (previousState != Suspended)
     {
-        root.setState(DispatchPath(), Suspended);
-        root.setRootState(Suspended);
+        root.setState (DispatchPath(), Suspended);
+        root.setRootState (Suspended);
         changedState = true;
     }
 }
@@ -67,8 +67,8 @@ ScopedGlobalSuspender::~ScopedGlobalSuspender()
 {
     if (changedState)
     {
-        root.setState(DispatchPath(), previousState);
-        root.setRootState(previousState);
+        root.setState (DispatchPath(), previousState);
+        root.setRootState (previousState);
     }
 }
 

@@ -44,11 +44,11 @@ public:
     class Child
     {
     public:
-        explicit Child(RootObject& r) noexcept : root(r) {}
+        explicit Child (RootObject& r) noexcept : root (r) {}
         virtual ~Child() = default;
 
         virtual HashedCharPtr getDispatchId() const = 0;
-        virtual bool matchesPath(const DispatchPath&) const { return false; }
+        virtual bool matchesPath (const DispatchPath&) const { return false; }
 
         RootObject& getRootObject() const noexcept { return root; }
 
@@ -57,18 +57,18 @@ public:
     };
 
     // Message thread. The updater may be null: asynchronous changes are then never flushed.
-    explicit RootObject(PooledUIUpdater* updater);
+    explicit RootObject (PooledUIUpdater* updater);
     ~RootObject();
 
     // Lists or unlists a source manager; other children are ignored.
-    void addChild(Child* c);
-    void removeChild(Child* c);
+    void addChild (Child* c);
+    void removeChild (Child* c);
 
     // Gives every manager the state for the path; shutdown is remembered at once.
-    void setState(const DispatchPath& path, State newState);
+    void setState (const DispatchPath& path, State newState);
 
-    State getState() const noexcept { return static_cast<State>(state.load(std::memory_order_acquire)); }
-    void setRootState(State s) noexcept { state.store(s, std::memory_order_release); }
+    State getState() const noexcept { return static_cast<State> (state.load (std::memory_order_acquire)); }
+    void setRootState (State s) noexcept { state.store (s, std::memory_order_release); }
 
     PooledUIUpdater* getUpdater() const noexcept { return updater; }
     int getNumSourceManagers() const;
@@ -79,7 +79,7 @@ private:
     juce::Array<SourceManager*> managers;
     juce::ReadWriteLock managerLock;
 
-    JUCE_DECLARE_NON_COPYABLE(RootObject)
+    JUCE_DECLARE_NON_COPYABLE (RootObject)
 };
 
 class Queueable : public RootObject::Child
@@ -93,7 +93,7 @@ class Suspendable : public Queueable
 public:
     using Queueable::Queueable;
 
-    virtual void setState(const DispatchPath& path, State newState) = 0;
+    virtual void setState (const DispatchPath& path, State newState) = 0;
 
     // Asks the parent it belongs to; running when it has none.
     virtual State getState() const { return Running; }
@@ -105,7 +105,7 @@ public:
 class ScopedGlobalSuspender
 {
 public:
-    ScopedGlobalSuspender(RootObject& root, const HashedCharPtr& reason);
+    ScopedGlobalSuspender (RootObject& root, const HashedCharPtr& reason);
     ~ScopedGlobalSuspender();
 
 private:
@@ -113,7 +113,7 @@ private:
     State previousState;
     bool changedState = false;
 
-    JUCE_DECLARE_NON_COPYABLE(ScopedGlobalSuspender)
+    JUCE_DECLARE_NON_COPYABLE (ScopedGlobalSuspender)
 };
 
 } // namespace vezu::dispatch

@@ -30,7 +30,7 @@ public:
     virtual ~SignalBase() = default;
 
     // Removes every slot of the observer; the observer is not called back.
-    virtual void forgetObserver(Observer* o) = 0;
+    virtual void forgetObserver (Observer* o) = 0;
 };
 
 class Observer
@@ -45,71 +45,68 @@ public:
     size_t getNumConnectedSignals() const;
 
 private:
-    template <typename>
-    friend class Signal;
+    template <typename> friend class Signal;
 
-    void signalConnected(SignalBase* s);
-    void signalGone(SignalBase* s);
+    void signalConnected (SignalBase* s);
+    void signalGone (SignalBase* s);
 
     mutable std::mutex observerMutex;
     std::vector<SignalBase*> signals;
 
-    Observer(const Observer&) = delete;
-    Observer& operator=(const Observer&) = delete;
+    Observer (const Observer&) = delete;
+    Observer& operator= (const Observer&) = delete;
 };
 
-template <typename Arg>
-class Signal final : public SignalBase
+template <typename Arg> class Signal final : public SignalBase
 {
 public:
-    Signal() : slots(std::make_shared<const SlotList>()) {}
+    Signal() : slots (std::make_shared<const SlotList>()) {}
     ~Signal() override { disconnectAll(); }
 
     // Connects a member function of an observer; one call connects one slot.
-    template <typename ObserverType>
-    void connect(ObserverType* observer, void (ObserverType::*fn)(Arg&))
+    template <typename ObserverType> void connect (ObserverType* observer, void (ObserverType::*fn) (Arg&))
     {
-        connect(static_cast<Observer*>(observer), [observer, fn](Arg& a) { (observer->*fn)(a); });
+        connect (static_cast<Observer*> (observer), [observer, fn] (Arg& a) { (observer->*fn) (a); });
     }
 
     // Connects a function that belongs to the observer (it calls into it).
-    void connect(Observer* observer, std::function<void(Arg&)> fn)
+    void connect (Observer* observer, std::function<void (Arg&)> fn)
     {
         auto slot = std::make_shared<Slot>();
         slot->observer = observer;
-        slot->call = std::move(fn);
+        slot->call = std::move (fn);
 
         {
-            const std::lock_guard<std::mutex> sl(signalMutex);
-            auto newList = std::make_shared<SlotList>(*slots);
-            newList->push_back(std::move(slot));
-            slots = std::move(newList);
+            const std::lock_guard<std::mutex> sl (signalMutex);
+            auto newList = std::make_shared<SlotList> (*slots);
+            newList->push_back (std::move (slot));
+            slots = std::move (newList);
         }
 
-        observer->signalConnected(this);
+        observer->signalConnected (this);
     }
 
     // Removes every slot of the observer and tells it.
-    void disconnect(Observer* o)
+    void disconnect (Observer* o)
     {
-        forgetObserver(o);
-        o->signalGone(this);
+        forgetObserver (o);
+        o->signalGone (this);
     }
 
-    void forgetObserver(Observer* o) override
+    void forgetObserver (Observer* o) override
     {
-        const std::lock_guard<std::mutex> sl(signalMutex);
+        const std::lock_guard<std::mutex> sl (signalMutex);
         auto newList = std::make_shared<SlotList>();
 
         for (auto& s : *slots)
         {
             if (s->observer == o)
-                s->connected.store(false, std::memory_order_release);
+                s->connected.store (false, std::memory_order_release);
             else
-                newList->push_back(s);
+                newList->push_back (s);
         }
 
-        slots = std::move(newList);
+        slots = std::move (newList);
     }
 
     void disconnectAll()
@@ -117,8 +114,8 @@ public:
         std::shared_ptr<const SlotList> old;
 
         {
-            const std::lock_guard<std::mutex> sl(signalMutex);
-            old = std::move(slots);
+            const std::lock_guard<std::mutex> sl (signalMutex);
+            old = std::move (slots);
             slots = std::make_shared<const SlotList>();
         }
 
@@ -126,44 +123,44 @@ public:
 
         for (auto& s : *old)
         {
-            s->connected.store(false, std::memory_order_release);
+            s->connected.store (false, std::memory_order_release);
 
-            if (std::find(told.begin(), told.end(), s->observer) == told.end())
+            if (std::find (told.begin(), told.end(), s->observer) == told.end())
             {
-                told.push_back(s->observer);
-                s->observer->signalGone(this);
+                told.push_back (s->observer);
+                s->observer->signalGone (this);
             }
         }
     }
 
-    void emit(Arg& a) const
+    void emit (Arg& a) const
     {
         std::shared_ptr<const SlotList> snapshot;
 
         {
-            const std::lock_guard<std::mutex> sl(signalMutex);
+            const std::lock_guard<std::mutex> sl (signalMutex);
             snapshot = slots;
         }
 
         for (auto& s : *snapshot)
         {
-            if (blocked.load(std::memory_order_acquire))
+            if (blocked.load (std::memory_order_acquire))
                 return;
 
-            if (s->connected.load(std::memory_order_acquire))
-                s->call(a);
+            if (s->connected.load (std::memory_order_acquire))
+                s->call (a);
         }
     }
 
     size_t getNumSlots() const
     {
-        const std::lock_guard<std::mutex> sl(signalMutex);
+        const std::lock_guard<std::mutex> sl (signalMutex);
         return slots->size();
     }
 
-    bool isConnected(const Observer* o) const
+    bool isConnected (const Observer* o) const
     {
-        const std::lock_guard<std::mutex> sl(signalMutex);
+        const std::lock_guard<std::mutex> sl (signalMutex);
 
         for (auto& s : *slots)
             if (s->observer == o)
@@ -172,14 +169,14 @@ public:
         return false;
     }
 
-    void setBlocked(bool shouldBeBlocked) noexcept { blocked.store(shouldBeBlocked, std::memory_order_release); }
-    bool isBlocked() const noexcept { return blocked.load(std::memory_order_acquire); }
+    void setBlocked (bool shouldBeBlocked) noexcept { blocked.store (shouldBeBlocked, std::memory_order_release); }
+    bool isBlocked() const noexcept { return blocked.load (std::memory_order_acquire); }
 
 private:
     struct Slot
     {
         Observer* observer = nullptr;
-        std::function<void(Arg&)> call;
+        std::function<void (Arg&)> call;
         std::atomic<bool> connected{ true };
     };
 

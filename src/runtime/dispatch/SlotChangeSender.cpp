@@ -3,11 +3,11 @@
 namespace vezu::dispatch
 {
 
-SlotChangeSender::SlotChangeSender(Source* owner, uint8_t i, const HashedCharPtr& senderId) noexcept
-    : source(owner), index(i), id(senderId)
+SlotChangeSender::SlotChangeSender (Source* owner, uint8_t i, const HashedCharPtr& senderId) noexcept
+    : source (owner), index (i), id (senderId)
 {
     for (auto& p : pending)
-        p.store(0, std::memory_order_relaxed);
+        p.store (0, std::memory_order_relaxed);
 }
 
 SlotChangeSender::~SlotChangeSender()
@@ -18,23 +18,23 @@ SlotChangeSender::~SlotChangeSender()
 void SlotChangeSender::reset()
 {
     for (auto& p : pending)
-        p.store(0, std::memory_order_release);
+        p.store (0, std::memory_order_release);
 
     for (auto& q : queues)
         q.disconnectAll();
 }
 
-void SlotChangeSender::setNumSlots(int n) noexcept
+void SlotChangeSender::setNumSlots (int n) noexcept
 {
-    numSlots = juce::jlimit(numSlots, maxSlots, n);
+    numSlots = juce::jlimit (numSlots, maxSlots, n);
 }
 
-SlotBitMap SlotChangeSender::getPending(DispatchType t) const noexcept
+SlotBitMap SlotChangeSender::getPending (DispatchType t) const noexcept
 {
-    return SlotBitMap::fromMask(pending[getQueueIndex(t)].load(std::memory_order_acquire));
+    return SlotBitMap::fromMask (pending[getQueueIndex (t)].load (std::memory_order_acquire));
 }
 
-bool SlotChangeSender::sendChange(uint8_t slot, DispatchType type)
+bool SlotChangeSender::sendChange (uint8_t slot, DispatchType type)
 {
     if (slot >= numSlots)
         return false;
@@ -42,36 +42,36 @@ bool SlotChangeSender::sendChange(uint8_t slot, DispatchType type)
     const auto bit = 1u << slot;
 
     for (auto& p : pending)
-        p.fetch_or(bit, std::memory_order_acq_rel);
+        p.fetch_or (bit, std::memory_order_acq_rel);
 
     if (type == sendNotification || type == sendNotificationSync)
-        flush(sendNotificationSync);
+        flush (sendNotificationSync);
 
     return true;
 }
 
-bool SlotChangeSender::flush(DispatchType type)
+bool SlotChangeSender::flush (DispatchType type)
 {
     bool delivered = false;
 
     if (type == sendNotificationAsync)
     {
-        delivered |= flushOne(SyncQueue);
-        delivered |= flushOne(HiPriorityQueue);
+        delivered |= flushOne (SyncQueue);
+        delivered |= flushOne (HiPriorityQueue);
     }
     else if (type == sendNotificationAsyncHiPriority)
     {
-        delivered |= flushOne(SyncQueue);
+        delivered |= flushOne (SyncQueue);
     }
 
-    delivered |= flushOne(getQueueIndex(type));
+    delivered |= flushOne (getQueueIndex (type));
     return delivered;
 }
 
-bool SlotChangeSender::flushOne(QueueIndex qi)
+bool SlotChangeSender::flushOne (QueueIndex qi)
 {
     auto& p = pending[qi];
-    const auto snapshot = p.load(std::memory_order_acquire);
+    const auto snapshot = p.load (std::memory_order_acquire);
 
     if (snapshot == 0)
         return false;
@@ -86,17 +86,17 @@ bool SlotChangeSender::flushOne(QueueIndex qi)
         e.kind = EventType::SlotChange;
         e.senderIndex = index;
         e.slotIndex = 0;
-        e.changedSlots = SlotBitMap::fromMask(snapshot);
+        e.changedSlots = SlotBitMap::fromMask (snapshot);
 
         if (!q.isBlocked())
-            q.emit(e);
+            q.emit (e);
 
         delivered = true;
     }
 
     // Only what was delivered is cleared: a slot marked meanwhile waits for the next flush.
     if (q.getState() == Running)
-        p.fetch_and(~snapshot, std::memory_order_acq_rel);
+        p.fetch_and (~snapshot, std::memory_order_acq_rel);
 
     return delivered;
 }

@@ -16,7 +16,7 @@ class SlotChangeSender
 public:
     static constexpr int maxSlots = 32;
 
-    SlotChangeSender(Source* owner, uint8_t index, const HashedCharPtr& id) noexcept;
+    SlotChangeSender (Source* owner, uint8_t index, const HashedCharPtr& id) noexcept;
 
     // Clears the pending sets and disconnects every queue.
     ~SlotChangeSender();
@@ -24,30 +24,30 @@ public:
     // Any thread, the audio thread included (no lock, no allocation for asynchronous types).
     // Marks the slot for all three ways; synchronous types then flush the synchronous set on
     // the calling thread. False when the slot is not below the slot count.
-    bool sendChange(uint8_t slot, DispatchType type);
+    bool sendChange (uint8_t slot, DispatchType type);
 
     // Delivers the pending set of the type (asynchronous types first flush the faster ways);
     // true when an event was built for listeners.
-    bool flush(DispatchType type);
+    bool flush (DispatchType type);
 
     // Clears the pending sets and disconnects the queues.
     void reset();
 
     // Raises the slot count (never lowers it, at most 32). Before changes are sent.
-    void setNumSlots(int n) noexcept;
+    void setNumSlots (int n) noexcept;
     int getNumSlots() const noexcept { return numSlots; }
 
     uint8_t getIndex() const noexcept { return index; }
     const HashedCharPtr& getId() const noexcept { return id; }
     Source* getSource() const noexcept { return source; }
 
-    ListenerQueue& getQueue(DispatchType t) noexcept { return queues[getQueueIndex(t)]; }
-    ListenerQueue& getQueueAt(int queueIndex) noexcept { return queues[queueIndex]; }
+    ListenerQueue& getQueue (DispatchType t) noexcept { return queues[getQueueIndex (t)]; }
+    ListenerQueue& getQueueAt (int queueIndex) noexcept { return queues[queueIndex]; }
 
-    SlotBitMap getPending(DispatchType t) const noexcept;
+    SlotBitMap getPending (DispatchType t) const noexcept;
 
 private:
-    bool flushOne(QueueIndex q);
+    bool flushOne (QueueIndex q);
 
     Source* source;
     uint8_t index;
@@ -59,7 +59,7 @@ private:
     ListenerQueue queues[numQueues];
     int numSlots = 0;
 
-    JUCE_DECLARE_NON_COPYABLE(SlotChangeSender)
+    JUCE_DECLARE_NON_COPYABLE (SlotChangeSender)
 };
 
 } // namespace vezu::dispatch

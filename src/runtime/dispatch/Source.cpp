@@ -4,72 +4,72 @@
 namespace vezu::dispatch
 {
 
-SourceManager::SourceManager(RootObject& r, const HashedCharPtr& managerId)
-    : Suspendable(r), PooledUIUpdater::SimpleTimer(r.getUpdater(), true), id(managerId)
+SourceManager::SourceManager (RootObject& r, const HashedCharPtr& managerId)
+    : Suspendable (r), PooledUIUpdater::SimpleTimer (r.getUpdater(), true), id (managerId)
 {
-    root.addChild(this);
+    root.addChild (this);
 }
 
 SourceManager::~SourceManager()
 {
-    root.removeChild(this);
+    root.removeChild (this);
 
-    const juce::ScopedWriteLock sl(sourceLock);
+    const juce::ScopedWriteLock sl (sourceLock);
     sources.clear();
 }
 
-void SourceManager::addSource(Source* s)
+void SourceManager::addSource (Source* s)
 {
-    const juce::ScopedWriteLock sl(sourceLock);
-    sources.addIfNotAlreadyThere(s);
+    const juce::ScopedWriteLock sl (sourceLock);
+    sources.addIfNotAlreadyThere (s);
 }
 
-void SourceManager::removeSource(Source* s)
+void SourceManager::removeSource (Source* s)
 {
-    const juce::ScopedWriteLock sl(sourceLock);
-    sources.removeAllInstancesOf(s);
+    const juce::ScopedWriteLock sl (sourceLock);
+    sources.removeAllInstancesOf (s);
 }
 
 int SourceManager::getNumSources() const
 {
-    const juce::ScopedReadLock sl(sourceLock);
+    const juce::ScopedReadLock sl (sourceLock);
     return sources.size();
 }
 
-void SourceManager::setState(const DispatchPath& p, State newState)
+void SourceManager::setState (const DispatchPath& p, State newState)
 {
-    if (!matchesPath(p))
+    if (!matchesPath (p))
         return;
 
-    const juce::ScopedReadLock sl(sourceLock);
+    const juce::ScopedReadLock sl (sourceLock);
 
     for (auto* s : sources)
-        s->setState(p, newState);
+        s->setState (p, newState);
 }
 
-void SourceManager::flush(DispatchType t)
+void SourceManager::flush (DispatchType t)
 {
     if (getManagerState() != Running)
         return;
 
-    const juce::ScopedReadLock sl(sourceLock);
+    const juce::ScopedReadLock sl (sourceLock);
 
     for (int i = 0; i < sources.size() && getManagerState() == Running; ++i)
-        sources.getUnchecked(i)->flush(t);
+        sources.getUnchecked (i)->flush (t);
 }
 
 void SourceManager::timerCallback()
 {
-    flush(sendNotificationAsyncHiPriority);
-    flush(sendNotificationAsync);
+    flush (sendNotificationAsyncHiPriority);
+    flush (sendNotificationAsync);
 }
 
 //==============================================================================
-Source::Source(SourceManager& m, SourceOwner* o, const HashedCharPtr& sourceId)
-    : Suspendable(m.getRootObject()), manager(m), owner(o)
+Source::Source (SourceManager& m, SourceOwner* o, const HashedCharPtr& sourceId)
+    : Suspendable (m.getRootObject()), manager (m), owner (o)
 {
-    setDispatchId(sourceId);
-    manager.addSource(this);
+    setDispatchId (sourceId);
+    manager.addSource (this);
 }
 
 Source::~Source()
@@ -81,12 +81,12 @@ void Source::detachFromManager()
 {
     if (!detached)
     {
-        manager.removeSource(this);
+        manager.removeSource (this);
         detached = true;
     }
 }
 
-void Source::setDispatchId(const HashedCharPtr& newId)
+void Source::setDispatchId (const HashedCharPtr& newId)
 {
     idText = newId.toString();
 
@@ -95,20 +95,20 @@ void Source::setDispatchId(const HashedCharPtr& newId)
     else if (newId.isWildcard())
         id = HashedCharPtr::wildcard();
     else
-        id = HashedCharPtr(idText);
+        id = HashedCharPtr (idText);
 }
 
-bool Source::matchesPath(const DispatchPath& p) const
+bool Source::matchesPath (const DispatchPath& p) const
 {
-    return manager.matchesPath(p) && id.matches(p[DispatchPath::SourceId]);
+    return manager.matchesPath (p) && id.matches (p[DispatchPath::SourceId]);
 }
 
-void Source::setState(const DispatchPath& p, State newState)
+void Source::setState (const DispatchPath& p, State newState)
 {
-    if (!matchesPath(p))
+    if (!matchesPath (p))
         return;
 
-    state.exchange(newState, std::memory_order_acq_rel);
+    state.exchange (newState, std::memory_order_acq_rel);
 
     const auto& senderToken = p[DispatchPath::SenderId];
     const auto& slotToken = p[DispatchPath::Slot];
@@ -118,7 +118,7 @@ void Source::setState(const DispatchPath& p, State newState)
 
     for (uint8_t i = 0; i < getNumSlotSenders(); ++i)
     {
-        auto* sender = getSlotSender(i);
+        auto* sender = getSlotSender (i);
 
         if (sender == nullptr)
             continue;
@@ -137,56 +137,57 @@ void Source::setState(const DispatchPath& p, State newState)
             if (!slotToken.isWildcard())
                 continue;
 
-            auto& q = sender->getQueueAt(qi);
+            auto& q = sender->getQueueAt (qi);
 
             if (q.getState() != newState)
-                q.setState(newState);
+                q.setState (newState);
 
             // Changes made while suspended reach synchronous listeners at once on resume.
             if (newState == Running && qi == SyncQueue)
-                sender->flush(sendNotificationSync);
+                sender->flush (sendNotificationSync);
         }
     }
 }
 
-void Source::flush(DispatchType t)
+void Source::flush (DispatchType t)
 {
     if (getSourceState() != Running)
         return;
 
     for (uint8_t i = 0; i < getNumSlotSenders(); ++i)
-        if (auto* s = getSlotSender(i))
-            s->flush(t);
+        if (auto* s = getSlotSender (i))
+            s->flush (t);
 }
 
-void Source::forEachListenerQueue(DispatchType t, const std::function<void(uint8_t, DispatchType, ListenerQueue&)>& fn)
+void Source::forEachListenerQueue (DispatchType t,
+                                   const std::function<void (uint8_t, DispatchType, ListenerQueue&)>& fn)
 {
     for (uint8_t i = 0; i < getNumSlotSenders(); ++i)
     {
-        auto* s = getSlotSender(i);
+        auto* s = getSlotSender (i);
 
         if (s == nullptr)
             continue;
 
         if (t == sendNotification)
         {
-            fn(i, sendNotificationSync, s->getQueue(sendNotificationSync));
-            fn(i, sendNotificationAsync, s->getQueue(sendNotificationAsync));
-            fn(i, sendNotificationAsyncHiPriority, s->getQueue(sendNotificationAsyncHiPriority));
+            fn (i, sendNotificationSync, s->getQueue (sendNotificationSync));
+            fn (i, sendNotificationAsync, s->getQueue (sendNotificationAsync));
+            fn (i, sendNotificationAsyncHiPriority, s->getQueue (sendNotificationAsyncHiPriority));
         }
         else
         {
-            fn(i, t, s->getQueue(t));
+            fn (i, t, s->getQueue (t));
         }
     }
 }
 
-void Source::removeListener(Listener& l, DispatchType t)
+void Source::removeListener (Listener& l, DispatchType t)
 {
     if (l.getNumRegistrations() == 0)
         return;
 
-    forEachListenerQueue(t, [&l](uint8_t, DispatchType, ListenerQueue& q) { q.removeListener(l); });
+    forEachListenerQueue (t, [&l] (uint8_t, DispatchType, ListenerQueue& q) { q.removeListener (l); });
 }
 
 } // namespace vezu::dispatch

@@ -3,7 +3,7 @@
 namespace vezu
 {
 
-EventIdHandler::EventIdHandler() : artificialEvents(new VezuEvent[tableSize]()) {}
+EventIdHandler::EventIdHandler() : artificialEvents (new VezuEvent[tableSize]()) {}
 
 EventIdHandler::~EventIdHandler() = default;
 
@@ -22,7 +22,7 @@ uint16_t EventIdHandler::takeNextId() noexcept
     {
         const auto id = advance();
 
-        if (artificialEvents[(size_t)slotOf(id)].isEmpty())
+        if (artificialEvents[(size_t) slotOf (id)].isEmpty())
             return id;
     }
 
@@ -32,24 +32,24 @@ uint16_t EventIdHandler::takeNextId() noexcept
     return advance();
 }
 
-void EventIdHandler::assignArtificialId(VezuEvent& noteOn) noexcept
+void EventIdHandler::assignArtificialId (VezuEvent& noteOn) noexcept
 {
     const auto id = takeNextId();
-    noteOn.setEventId(id);
-    artificialEvents[(size_t)slotOf(id)] = noteOn;
-    lastArtificialNoteOn[(size_t)noteIndexOf(noteOn)] = id;
+    noteOn.setEventId (id);
+    artificialEvents[(size_t) slotOf (id)] = noteOn;
+    lastArtificialNoteOn[(size_t) noteIndexOf (noteOn)] = id;
 }
 
-void EventIdHandler::storeArtificialEvent(const VezuEvent& noteOn) noexcept
+void EventIdHandler::storeArtificialEvent (const VezuEvent& noteOn) noexcept
 {
     const auto id = noteOn.getEventId();
-    artificialEvents[(size_t)slotOf(id)] = noteOn;
-    lastArtificialNoteOn[(size_t)noteIndexOf(noteOn)] = id;
+    artificialEvents[(size_t) slotOf (id)] = noteOn;
+    lastArtificialNoteOn[(size_t) noteIndexOf (noteOn)] = id;
 }
 
-VezuEvent EventIdHandler::popArtificialEvent(uint16_t id) noexcept
+VezuEvent EventIdHandler::popArtificialEvent (uint16_t id) noexcept
 {
-    auto& slot = artificialEvents[(size_t)slotOf(id)];
+    auto& slot = artificialEvents[(size_t) slotOf (id)];
 
     if (slot.isEmpty() || slot.getEventId() != id)
         return {};
@@ -59,37 +59,37 @@ VezuEvent EventIdHandler::popArtificialEvent(uint16_t id) noexcept
     return e;
 }
 
-bool EventIdHandler::isArtificialEventActive(uint16_t id) const noexcept
+bool EventIdHandler::isArtificialEventActive (uint16_t id) const noexcept
 {
-    const auto& slot = artificialEvents[(size_t)slotOf(id)];
+    const auto& slot = artificialEvents[(size_t) slotOf (id)];
     return !slot.isEmpty() && slot.getEventId() == id;
 }
 
-uint16_t EventIdHandler::getEventIdForNoteOff(const VezuEvent& noteOff) const noexcept
+uint16_t EventIdHandler::getEventIdForNoteOff (const VezuEvent& noteOff) const noexcept
 {
     if (noteOff.getEventId() != 0)
         return noteOff.getEventId();
 
-    return lastArtificialNoteOn[(size_t)noteIndexOf(noteOff)];
+    return lastArtificialNoteOn[(size_t) noteIndexOf (noteOff)];
 }
 
-void EventIdHandler::addChokeListener(ChokeListener* l)
+void EventIdHandler::addChokeListener (ChokeListener* l)
 {
     for (const auto& existing : chokeListeners)
         if (existing.get() == l)
             return;
 
-    chokeListeners.add(l);
+    chokeListeners.add (l);
 }
 
-void EventIdHandler::removeChokeListener(ChokeListener* l)
+void EventIdHandler::removeChokeListener (ChokeListener* l)
 {
     for (int i = chokeListeners.size(); --i >= 0;)
-        if (chokeListeners.getReference(i).get() == l)
-            chokeListeners.remove(i);
+        if (chokeListeners.getReference (i).get() == l)
+            chokeListeners.remove (i);
 }
 
-void EventIdHandler::sendChokeMessage(ChokeListener* source, const VezuEvent&)
+void EventIdHandler::sendChokeMessage (ChokeListener* source, const VezuEvent&)
 {
     if (source == nullptr || source->getChokeGroup() == 0)
         return;

@@ -32,43 +32,43 @@ public:
         virtual void chokeMessageSent() = 0;
 
         int getChokeGroup() const noexcept { return chokeGroup; }
-        void setChokeGroup(int newGroup) noexcept { chokeGroup = newGroup; }
+        void setChokeGroup (int newGroup) noexcept { chokeGroup = newGroup; }
 
     private:
         int chokeGroup = 0;
-        JUCE_DECLARE_WEAK_REFERENCEABLE(ChokeListener)
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ChokeListener)
     };
 
     EventIdHandler();
     ~EventIdHandler();
 
     /** Gives the note-on the next free id and stores it under that id. */
-    void assignArtificialId(VezuEvent& noteOn) noexcept;
+    void assignArtificialId (VezuEvent& noteOn) noexcept;
 
     /** Stores a note-on that already carries its id. */
-    void storeArtificialEvent(const VezuEvent& noteOn) noexcept;
+    void storeArtificialEvent (const VezuEvent& noteOn) noexcept;
 
     /** Takes the note-on stored under this exact id out of the table; Empty when there is none. */
-    VezuEvent popArtificialEvent(uint16_t id) noexcept;
+    VezuEvent popArtificialEvent (uint16_t id) noexcept;
 
-    bool isArtificialEventActive(uint16_t id) const noexcept;
+    bool isArtificialEventActive (uint16_t id) const noexcept;
 
     /** The note-off's own id, else the id of the last artificial note-on on its channel and note. */
-    uint16_t getEventIdForNoteOff(const VezuEvent& noteOff) const noexcept;
+    uint16_t getEventIdForNoteOff (const VezuEvent& noteOff) const noexcept;
 
     /** How often a new note had to replace a live one because all 16384 slots were in use. */
     int getNumOverwrittenNotes() const noexcept { return numOverwrittenNotes; }
 
     /** Message thread, while audio is suspended. */
-    void addChokeListener(ChokeListener* l);
-    void removeChokeListener(ChokeListener* l);
+    void addChokeListener (ChokeListener* l);
+    void removeChokeListener (ChokeListener* l);
 
     /** Tells every other live listener of the source's group (none for group 0). */
-    void sendChokeMessage(ChokeListener* source, const VezuEvent& noteOn);
+    void sendChokeMessage (ChokeListener* source, const VezuEvent& noteOn);
 
 private:
-    static int slotOf(uint16_t id) noexcept { return id & slotMask; }
-    static int noteIndexOf(const VezuEvent& e) noexcept
+    static int slotOf (uint16_t id) noexcept { return id & slotMask; }
+    static int noteIndexOf (const VezuEvent& e) noexcept
     {
         return (e.getChannel() & 0x0F) * 128 + (e.getNumber() & 0x7F);
     }
@@ -81,7 +81,7 @@ private:
     uint16_t nextId = 1;
     int numOverwrittenNotes = 0;
 
-    JUCE_DECLARE_NON_COPYABLE(EventIdHandler)
+    JUCE_DECLARE_NON_COPYABLE (EventIdHandler)
 };
 
 } // namespace vezu

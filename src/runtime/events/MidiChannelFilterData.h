@@ -11,16 +11,16 @@ namespace vezu
 struct MidiChannelFilterData
 {
     /** channelIndex 0 ... 15 (MIDI channels 1 ... 16); anything else reads false and is not stored. */
-    bool isChannelEnabled(int channelIndex) const noexcept;
-    void setEnableMidiChannel(int channelIndex, bool shouldBeEnabled) noexcept;
+    bool isChannelEnabled (int channelIndex) const noexcept;
+    void setEnableMidiChannel (int channelIndex, bool shouldBeEnabled) noexcept;
 
     bool areAllChannelsEnabled() const noexcept { return allChannels; }
-    void setEnableAllChannels(bool shouldBeEnabled) noexcept { allChannels = shouldBeEnabled; }
+    void setEnableAllChannels (bool shouldBeEnabled) noexcept { allChannels = shouldBeEnabled; }
 
     int exportData() const noexcept;
 
     /** Reads the flags from the magnitude of the value. */
-    void restoreFromData(int data) noexcept;
+    void restoreFromData (int data) noexcept;
 
 private:
     std::array<bool, 16> channels{};

@@ -22,33 +22,33 @@ public:
 
     VezuEventList() noexcept;
 
-    VezuEventList(const VezuEventList&) = delete;
-    VezuEventList& operator=(const VezuEventList&) = delete;
+    VezuEventList (const VezuEventList&) = delete;
+    VezuEventList& operator= (const VezuEventList&) = delete;
 
     /** Inserts after every event with the same or an earlier timestamp; drops it when full. */
-    void addEvent(const VezuEvent& e) noexcept;
-    void addEvents(const VezuEventList& other) noexcept;
+    void addEvent (const VezuEvent& e) noexcept;
+    void addEvents (const VezuEventList& other) noexcept;
 
     /** Takes over other's events and count; the slots behind them are zeroed. */
-    void copyFrom(const VezuEventList& other) noexcept;
+    void copyFrom (const VezuEventList& other) noexcept;
 
     void clear() noexcept;
 
     /** A copy of the slot, or an Empty event for an index outside 0 ... capacity - 1. */
-    VezuEvent getEvent(int index) const noexcept;
+    VezuEvent getEvent (int index) const noexcept;
 
     int getNumUsed() const noexcept { return count; }
     bool isEmpty() const noexcept { return count == 0; }
     bool isFull() const noexcept { return count == capacity; }
 
     /** Moves the leading events whose timestamp is below limit into target. */
-    void moveEventsBelow(VezuEventList& target, int limit) noexcept;
+    void moveEventsBelow (VezuEventList& target, int limit) noexcept;
 
     /** Moves the trailing events whose timestamp is at or above limit into target. */
-    void moveEventsAbove(VezuEventList& target, int limit) noexcept;
+    void moveEventsAbove (VezuEventList& target, int limit) noexcept;
 
-    void subtractFromTimeStamps(int delta) noexcept;
-    void multiplyTimeStamps(int factor) noexcept;
+    void subtractFromTimeStamps (int delta) noexcept;
+    void multiplyTimeStamps (int factor) noexcept;
 
     /** Unstable: events with equal timestamps may change their relative order. */
     void sortTimeStamps() noexcept;
@@ -61,13 +61,13 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator(VezuEventList& l) noexcept : list(l) {}
+        explicit Iterator (VezuEventList& l) noexcept : list (l) {}
 
         /** Null when no event is left. */
-        VezuEvent* getNextEventPointer(bool skipIgnored = false) noexcept;
+        VezuEvent* getNextEventPointer (bool skipIgnored = false) noexcept;
 
         /** Skips ignored events; false when no event is left. */
-        bool getNextEvent(VezuEvent& out, int& samplePosition) noexcept;
+        bool getNextEvent (VezuEvent& out, int& samplePosition) noexcept;
 
     private:
         VezuEventList& list;

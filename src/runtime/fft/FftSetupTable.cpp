@@ -6,14 +6,14 @@
 namespace vezu
 {
 
-FftSetupTable::FftSetupTable(RealFft::Implementation implementation)
-    : inverseScratch(allocateAlignedFloats((1 << RealFft::maxOrder) + 2))
+FftSetupTable::FftSetupTable (RealFft::Implementation implementation)
+    : inverseScratch (allocateAlignedFloats ((1 << RealFft::maxOrder) + 2))
 {
     for (int order = 1; order <= RealFft::maxOrder; ++order)
-        transforms[static_cast<size_t>(order)] = RealFft::create(order, implementation);
+        transforms[static_cast<size_t> (order)] = RealFft::create (order, implementation);
 }
 
-int FftSetupTable::getOrder(int size) noexcept
+int FftSetupTable::getOrder (int size) noexcept
 {
     if (size <= 0 || (size & (size - 1)) != 0)
         return -1;
@@ -25,26 +25,26 @@ int FftSetupTable::getOrder(int size) noexcept
     return order < maxOrder ? order : -1;
 }
 
-RealFft* FftSetupTable::getTransform(int order) noexcept
+RealFft* FftSetupTable::getTransform (int order) noexcept
 {
     if (order < 1 || order >= maxOrder)
         return nullptr;
-    return transforms[static_cast<size_t>(order)].get();
+    return transforms[static_cast<size_t> (order)].get();
 }
 
-void FftSetupTable::forward(const float* input, float* output, int size) noexcept
+void FftSetupTable::forward (const float* input, float* output, int size) noexcept
 {
-    if (auto* fft = getTransform(getOrder(size)))
-        fft->forward(input, output);
+    if (auto* fft = getTransform (getOrder (size)))
+        fft->forward (input, output);
 }
 
-void FftSetupTable::inverse(const float* input, float* output, int size) noexcept
+void FftSetupTable::inverse (const float* input, float* output, int size) noexcept
 {
-    if (auto* fft = getTransform(getOrder(size)))
+    if (auto* fft = getTransform (getOrder (size)))
     {
         // RealFft's inverse uses its spectrum as scratch; callers here keep theirs.
-        std::memcpy(inverseScratch.get(), input, static_cast<size_t>(size + 2) * sizeof(float));
-        fft->inverse(inverseScratch.get(), output);
+        std::memcpy (inverseScratch.get(), input, static_cast<size_t> (size + 2) * sizeof (float));
+        fft->inverse (inverseScratch.get(), output);
     }
 }
 

@@ -17,20 +17,20 @@ namespace vezu
 class FftSetupTable
 {
 public:
-    explicit FftSetupTable(RealFft::Implementation implementation = RealFft::Implementation::fftw);
+    explicit FftSetupTable (RealFft::Implementation implementation = RealFft::Implementation::fftw);
 
     /** The order of a power-of-two size below 2^16, else -1 (size 1 gives 0). */
-    static int getOrder(int size) noexcept;
+    static int getOrder (int size) noexcept;
 
     /** input: size floats; output: size + 2 floats. Sizes of order 0 or -1 do nothing. */
-    void forward(const float* input, float* output, int size) noexcept;
+    void forward (const float* input, float* output, int size) noexcept;
 
     /** input: size + 2 floats, left untouched; output: size floats. Sizes of order 0 or -1 do
         nothing. Unscaled: inverse(forward(x)) is size * x. */
-    void inverse(const float* input, float* output, int size) noexcept;
+    void inverse (const float* input, float* output, int size) noexcept;
 
     /** The prepared transform of an order 1 ... 15, else null. */
-    RealFft* getTransform(int order) noexcept;
+    RealFft* getTransform (int order) noexcept;
 
     static constexpr int maxOrder = 16;
 

@@ -26,7 +26,7 @@ public:
     };
 
     /** Orders 1 ... 15. Returns null for any other order. Non-audio thread. */
-    static std::unique_ptr<RealFft> create(int order, Implementation implementation);
+    static std::unique_ptr<RealFft> create (int order, Implementation implementation);
 
     virtual ~RealFft() = default;
 
@@ -36,15 +36,15 @@ public:
     virtual Implementation getImplementation() const noexcept = 0;
 
     /** input: N floats (left untouched); spectrum: N + 2 floats. */
-    virtual void forward(const float* input, float* spectrum) noexcept = 0;
+    virtual void forward (const float* input, float* spectrum) noexcept = 0;
 
     /** spectrum: N + 2 floats, used as scratch and undefined afterwards; output: N floats. */
-    virtual void inverse(float* spectrum, float* output) noexcept = 0;
+    virtual void inverse (float* spectrum, float* output) noexcept = 0;
 
     static constexpr int maxOrder = 15;
 
 protected:
-    explicit RealFft(int fftOrder) noexcept : order(fftOrder), size(1 << fftOrder) {}
+    explicit RealFft (int fftOrder) noexcept : order (fftOrder), size (1 << fftOrder) {}
 
 private:
     const int order;
@@ -54,11 +54,11 @@ private:
 /** Zeroed float storage aligned for SIMD transforms; freed by the deleter. */
 struct AlignedFloatDeleter
 {
-    void operator()(float* p) const noexcept;
+    void operator() (float* p) const noexcept;
 };
 using AlignedFloats = std::unique_ptr<float[], AlignedFloatDeleter>;
 
 /** Allocates numFloats zeroed, aligned floats. Not for the audio thread. */
-AlignedFloats allocateAlignedFloats(int numFloats);
+AlignedFloats allocateAlignedFloats (int numFloats);
 
 } // namespace vezu

@@ -15,10 +15,10 @@ namespace vezu
 namespace
 {
 
-inline float cleaned(float x) noexcept
+inline float cleaned (float x) noexcept
 {
     uint32_t bits;
-    std::memcpy(&bits, &x, sizeof(bits));
+    std::memcpy (&bits, &x, sizeof (bits));
     const uint32_t exponent = bits & 0x7F800000u;
     // All-zero exponent: zero or subnormal. All-one exponent: infinity or NaN.
     return (exponent == 0 || exponent == 0x7F800000u) ? 0.0f : x;
@@ -26,16 +26,16 @@ inline float cleaned(float x) noexcept
 
 } // namespace
 
-float DenormalCleaner::cleanFloat(float& x) noexcept
+float DenormalCleaner::cleanFloat (float& x) noexcept
 {
-    x = cleaned(x);
+    x = cleaned (x);
     return x;
 }
 
-double DenormalCleaner::cleanDouble(double& x) noexcept
+double DenormalCleaner::cleanDouble (double& x) noexcept
 {
     uint64_t bits;
-    std::memcpy(&bits, &x, sizeof(bits));
+    std::memcpy (&bits, &x, sizeof (bits));
     const uint64_t exponent = bits & 0x7FF0000000000000ull;
 
     if (exponent == 0 || exponent == 0x7FF0000000000000ull)
@@ -44,19 +44,19 @@ double DenormalCleaner::cleanDouble(double& x) noexcept
     return x;
 }
 
-void DenormalCleaner::cleanArray(float* data, int numValues) noexcept
+void DenormalCleaner::cleanArray (float* data, int numValues) noexcept
 {
     int i = 0;
 
     for (; i + 8 <= numValues; i += 8)
         for (int j = 0; j < 8; ++j)
-            data[i + j] = cleaned(data[i + j]);
+            data[i + j] = cleaned (data[i + j]);
 
     for (; i < numValues; ++i)
-        data[i] = cleaned(data[i]);
+        data[i] = cleaned (data[i]);
 }
 
-bool SilenceDetection::isSilent(float x) noexcept
+bool SilenceDetection::isSilent (float x) noexcept
 {
     static const float bound = 0.001f;
     return x > -bound && x < bound;
@@ -71,17 +71,17 @@ uint32_t ScopedDenormalFlush::getControlWord() noexcept
 #endif
 }
 
-ScopedDenormalFlush::ScopedDenormalFlush() noexcept : previous(getControlWord())
+ScopedDenormalFlush::ScopedDenormalFlush() noexcept : previous (getControlWord())
 {
 #if VEZU_HAS_MXCSR
-    _mm_setcsr(previous | flushBits);
+    _mm_setcsr (previous | flushBits);
 #endif
 }
 
 ScopedDenormalFlush::~ScopedDenormalFlush() noexcept
 {
 #if VEZU_HAS_MXCSR
-    _mm_setcsr(previous);
+    _mm_setcsr (previous);
 #endif
 }
 

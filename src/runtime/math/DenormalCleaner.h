@@ -10,18 +10,18 @@ namespace vezu
 struct DenormalCleaner
 {
     /** A normal finite value stays; zero, subnormals, infinities and NaN become +0. */
-    static float cleanFloat(float& x) noexcept;
-    static double cleanDouble(double& x) noexcept;
+    static float cleanFloat (float& x) noexcept;
+    static double cleanDouble (double& x) noexcept;
 
     /** cleanFloat on every element, in place. */
-    static void cleanArray(float* data, int numValues) noexcept;
+    static void cleanArray (float* data, int numValues) noexcept;
 };
 
 struct SilenceDetection
 {
     /** Strictly inside (-0.001, 0.001). */
-    static bool isSilent(float x) noexcept;
-    static bool isNotSilent(float x) noexcept { return !isSilent(x); }
+    static bool isSilent (float x) noexcept;
+    static bool isNotSilent (float x) noexcept { return !isSilent (x); }
 };
 
 /** Sets the flush-to-zero and denormals-are-zero bits for its lifetime and restores the
@@ -34,8 +34,8 @@ public:
     ScopedDenormalFlush() noexcept;
     ~ScopedDenormalFlush() noexcept;
 
-    ScopedDenormalFlush(const ScopedDenormalFlush&) = delete;
-    ScopedDenormalFlush& operator=(const ScopedDenormalFlush&) = delete;
+    ScopedDenormalFlush (const ScopedDenormalFlush&) = delete;
+    ScopedDenormalFlush& operator= (const ScopedDenormalFlush&) = delete;
 
     /** The processor's current control word (0 where there is none). */
     static uint32_t getControlWord() noexcept;

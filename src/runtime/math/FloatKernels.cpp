@@ -18,19 +18,19 @@ namespace vezu
 namespace floatkernels::scalar
 {
 
-void log2Normalised(float* values, int count) noexcept
+void log2Normalised (float* values, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
-        values[i] = std::log2(values[i]) * 0.5f + 0.5f;
+        values[i] = std::log2 (values[i]) * 0.5f + 0.5f;
 }
 
-void exp2(float* values, int count) noexcept
+void exp2 (float* values, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
-        values[i] = std::exp2(values[i]);
+        values[i] = std::exp2 (values[i]);
 }
 
-void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew) noexcept
+void mapFrom0To1 (float* values, int count, FloatKernels::Range range, float skew) noexcept
 {
     const float start = range.first;
     const float width = range.second - range.first;
@@ -45,8 +45,8 @@ void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew
     for (int i = 0; i < count; ++i)
     {
         float x = values[i];
-        x = std::isnan(x) ? 0.0f : std::fmin(std::fmax(x, 0.0f), 1.0f);
-        values[i] = x == 0.0f ? start : start + width * std::exp(std::log(x) / skew);
+        x = std::isnan (x) ? 0.0f : std::fmin (std::fmax (x, 0.0f), 1.0f);
+        values[i] = x == 0.0f ? start : start + width * std::exp (std::log (x) / skew);
     }
 }
 
@@ -72,7 +72,7 @@ FloatKernels::Variant FloatKernels::getBestVariant() noexcept
 #endif
 }
 
-bool FloatKernels::isSupported(Variant v) noexcept
+bool FloatKernels::isSupported (Variant v) noexcept
 {
     switch (v)
     {
@@ -91,7 +91,7 @@ bool FloatKernels::isSupported(Variant v) noexcept
     }
 }
 
-int FloatKernels::getNumLanes(Variant v) noexcept
+int FloatKernels::getNumLanes (Variant v) noexcept
 {
     switch (v)
     {
@@ -110,55 +110,55 @@ int FloatKernels::getNumLanes(Variant v) noexcept
     switch (v)                                                                                                         \
     {                                                                                                                  \
     case Variant::Avx:                                                                                                 \
-        floatkernels::avx::fn(__VA_ARGS__);                                                                            \
+        floatkernels::avx::fn (__VA_ARGS__);                                                                           \
         break;                                                                                                         \
     case Variant::Sse41:                                                                                               \
-        floatkernels::sse41::fn(__VA_ARGS__);                                                                          \
+        floatkernels::sse41::fn (__VA_ARGS__);                                                                         \
         break;                                                                                                         \
     case Variant::Sse2:                                                                                                \
-        floatkernels::sse2::fn(__VA_ARGS__);                                                                           \
+        floatkernels::sse2::fn (__VA_ARGS__);                                                                          \
         break;                                                                                                         \
     default:                                                                                                           \
-        floatkernels::scalar::fn(__VA_ARGS__);                                                                         \
+        floatkernels::scalar::fn (__VA_ARGS__);                                                                        \
         break;                                                                                                         \
     }
 #else
-#define VEZU_CALL_VARIANT(v, fn, ...) floatkernels::scalar::fn(__VA_ARGS__);
+#define VEZU_CALL_VARIANT(v, fn, ...) floatkernels::scalar::fn (__VA_ARGS__);
 #endif
 
-void FloatKernels::log2Normalised(Variant v, float* values, int count) noexcept
+void FloatKernels::log2Normalised (Variant v, float* values, int count) noexcept
 {
     if (count > 0)
-        VEZU_CALL_VARIANT(v, log2Normalised, values, count)
+        VEZU_CALL_VARIANT (v, log2Normalised, values, count)
 }
 
-void FloatKernels::exp2(Variant v, float* values, int count) noexcept
+void FloatKernels::exp2 (Variant v, float* values, int count) noexcept
 {
     if (count > 0)
-        VEZU_CALL_VARIANT(v, exp2, values, count)
+        VEZU_CALL_VARIANT (v, exp2, values, count)
 }
 
-void FloatKernels::mapFrom0To1(Variant v, float* values, int count, Range range, float skew) noexcept
+void FloatKernels::mapFrom0To1 (Variant v, float* values, int count, Range range, float skew) noexcept
 {
     if (count > 0)
-        VEZU_CALL_VARIANT(v, mapFrom0To1, values, count, range, skew)
+        VEZU_CALL_VARIANT (v, mapFrom0To1, values, count, range, skew)
 }
 
 #undef VEZU_CALL_VARIANT
 
-void FloatKernels::log2Normalised(float* values, int count) noexcept
+void FloatKernels::log2Normalised (float* values, int count) noexcept
 {
-    log2Normalised(getBestVariant(), values, count);
+    log2Normalised (getBestVariant(), values, count);
 }
 
-void FloatKernels::exp2(float* values, int count) noexcept
+void FloatKernels::exp2 (float* values, int count) noexcept
 {
-    exp2(getBestVariant(), values, count);
+    exp2 (getBestVariant(), values, count);
 }
 
-void FloatKernels::mapFrom0To1(float* values, int count, Range range, float skew) noexcept
+void FloatKernels::mapFrom0To1 (float* values, int count, Range range, float skew) noexcept
 {
-    mapFrom0To1(getBestVariant(), values, count, range, skew);
+    mapFrom0To1 (getBestVariant(), values, count, range, skew);
 }
 
 } // namespace vezu

@@ -27,24 +27,24 @@ struct FloatKernels
     };
 
     /** x -> log2(x) * 0.5 + 0.5 */
-    static void log2Normalised(float* values, int count) noexcept;
+    static void log2Normalised (float* values, int count) noexcept;
 
     /** x -> 2^x */
-    static void exp2(float* values, int count) noexcept;
+    static void exp2 (float* values, int count) noexcept;
 
     /** With skew 1: x -> start + (end - start) * x, unclamped. Otherwise x is clamped to
         [0, 1] (NaN counts as 0) and mapped to start + (end - start) * x^(1 / skew). */
-    static void mapFrom0To1(float* values, int count, Range range, float skew) noexcept;
+    static void mapFrom0To1 (float* values, int count, Range range, float skew) noexcept;
 
     /** The best variant this processor supports; detected once, thread-safely. */
     static Variant getBestVariant() noexcept;
-    static bool isSupported(Variant v) noexcept;
-    static int getNumLanes(Variant v) noexcept;
+    static bool isSupported (Variant v) noexcept;
+    static int getNumLanes (Variant v) noexcept;
 
     /** The kernels of one given variant, for comparing variants. The variant must be supported. */
-    static void log2Normalised(Variant v, float* values, int count) noexcept;
-    static void exp2(Variant v, float* values, int count) noexcept;
-    static void mapFrom0To1(Variant v, float* values, int count, Range range, float skew) noexcept;
+    static void log2Normalised (Variant v, float* values, int count) noexcept;
+    static void exp2 (Variant v, float* values, int count) noexcept;
+    static void mapFrom0To1 (Variant v, float* values, int count, Range range, float skew) noexcept;
 };
 
 } // namespace vezu

@@ -9,66 +9,66 @@
 namespace vezu::floatkernels::simd
 {
 
-template <class Arch, class Op> inline void forEachBatch(float* values, int count, float padding, Op&& op) noexcept
+template <class Arch, class Op> inline void forEachBatch (float* values, int count, float padding, Op&& op) noexcept
 {
     using B = xsimd::batch<float, Arch>;
-    constexpr int lanes = (int)B::size;
+    constexpr int lanes = (int) B::size;
 
     const int numFull = count - count % lanes;
 
     for (int i = 0; i < numFull; i += lanes)
-        op(B::load_unaligned(values + i)).store_unaligned(values + i);
+        op (B::load_unaligned (values + i)).store_unaligned (values + i);
 
     if (const int rest = count - numFull; rest > 0)
     {
         // Same code for the tail, so an element's result never depends on where it sits.
-        alignas(64) float tail[lanes];
+        alignas (64) float tail[lanes];
 
         for (int i = 0; i < lanes; ++i)
             tail[i] = i < rest ? values[numFull + i] : padding;
 
-        op(B::load_aligned(tail)).store_aligned(tail);
+        op (B::load_aligned (tail)).store_aligned (tail);
 
         for (int i = 0; i < rest; ++i)
             values[numFull + i] = tail[i];
     }
 }
 
-template <class Arch> inline void log2Normalised(float* values, int count) noexcept
+template <class Arch> inline void log2Normalised (float* values, int count) noexcept
 {
     using B = xsimd::batch<float, Arch>;
-    const B half(0.5f);
-    forEachBatch<Arch>(values, count, 1.0f, [&](B x) { return xsimd::fma(xsimd::log2(x), half, half); });
+    const B half (0.5f);
+    forEachBatch<Arch> (values, count, 1.0f, [&] (B x) { return xsimd::fma (xsimd::log2 (x), half, half); });
 }
 
-template <class Arch> inline void exp2(float* values, int count) noexcept
+template <class Arch> inline void exp2 (float* values, int count) noexcept
 {
     using B = xsimd::batch<float, Arch>;
-    forEachBatch<Arch>(values, count, 0.0f, [](B x) { return xsimd::exp2(x); });
+    forEachBatch<Arch> (values, count, 0.0f, [] (B x) { return xsimd::exp2 (x); });
 }
 
-template <class Arch> inline void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew) noexcept
+template <class Arch> inline void mapFrom0To1 (float* values, int count, FloatKernels::Range range, float skew) noexcept
 {
     using B = xsimd::batch<float, Arch>;
-    const B start(range.first);
-    const B width(range.second - range.first);
+    const B start (range.first);
+    const B width (range.second - range.first);
 
     if (skew == 1.0f)
     {
-        forEachBatch<Arch>(values, count, 0.0f, [&](B x) { return xsimd::fma(width, x, start); });
+        forEachBatch<Arch> (values, count, 0.0f, [&] (B x) { return xsimd::fma (width, x, start); });
         return;
     }
 
-    const B zero(0.0f), one(1.0f), invSkew(1.0f / skew);
+    const B zero (0.0f), one (1.0f), invSkew (1.0f / skew);
 
-    forEachBatch<Arch>(values, count, 0.0f,
-                       [&](B x)
-                       {
-                           x = xsimd::select(x == x, x, zero); // NaN -> 0
-                           x = xsimd::min(xsimd::max(x, zero), one);
-                           const auto shaped = xsimd::exp(xsimd::log(x) * invSkew);
-                           return xsimd::select(x == zero, start, xsimd::fma(width, shaped, start));
-                       });
+    forEachBatch<Arch> (values, count, 0.0f,
+                        [&] (B x)
+                        {
+                            x = xsimd::select (x == x, x, zero); // NaN -> 0
+                            x = xsimd::min (xsimd::max (x, zero), one);
+                            const auto shaped = xsimd::exp (xsimd::log (x) * invSkew);
+                            return xsimd::select (x == zero, start, xsimd::fma (width, shaped, start));
+                        });
 }
 
 } // namespace vezu::floatkernels::simd
@@ -76,16 +76,16 @@ template <class Arch> inline void mapFrom0To1(float* values, int count, FloatKer
 #define VEZU_DEFINE_FLOAT_KERNEL_VARIANT(ns, Arch)                                                                     \
     namespace vezu::floatkernels::ns                                                                                   \
     {                                                                                                                  \
-    void log2Normalised(float* values, int count) noexcept                                                             \
+    void log2Normalised (float* values, int count) noexcept                                                            \
     {                                                                                                                  \
-        simd::log2Normalised<Arch>(values, count);                                                                     \
+        simd::log2Normalised<Arch> (values, count);                                                                    \
     }                                                                                                                  \
-    void exp2(float* values, int count) noexcept                                                                       \
+    void exp2 (float* values, int count) noexcept                                                                      \
     {                                                                                                                  \
-        simd::exp2<Arch>(values, count);                                                                               \
+        simd::exp2<Arch> (values, count);                                                                              \
     }                                                                                                                  \
-    void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew) noexcept                         \
+    void mapFrom0To1 (float* values, int count, FloatKernels::Range range, float skew) noexcept                        \
     {                                                                                                                  \
-        simd::mapFrom0To1<Arch>(values, count, range, skew);                                                           \
+        simd::mapFrom0To1<Arch> (values, count, range, skew);                                                          \
     }                                                                                                                  \
     }

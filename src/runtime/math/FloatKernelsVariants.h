@@ -9,15 +9,15 @@ namespace vezu::floatkernels
 #define VEZU_DECLARE_FLOAT_KERNEL_VARIANT(ns)                                                                          \
     namespace ns                                                                                                       \
     {                                                                                                                  \
-    void log2Normalised(float* values, int count) noexcept;                                                            \
-    void exp2(float* values, int count) noexcept;                                                                      \
-    void mapFrom0To1(float* values, int count, FloatKernels::Range range, float skew) noexcept;                        \
+    void log2Normalised (float* values, int count) noexcept;                                                           \
+    void exp2 (float* values, int count) noexcept;                                                                     \
+    void mapFrom0To1 (float* values, int count, FloatKernels::Range range, float skew) noexcept;                       \
     }
 
-VEZU_DECLARE_FLOAT_KERNEL_VARIANT(scalar)
-VEZU_DECLARE_FLOAT_KERNEL_VARIANT(sse2)
-VEZU_DECLARE_FLOAT_KERNEL_VARIANT(sse41)
-VEZU_DECLARE_FLOAT_KERNEL_VARIANT(avx)
+VEZU_DECLARE_FLOAT_KERNEL_VARIANT (scalar)
+VEZU_DECLARE_FLOAT_KERNEL_VARIANT (sse2)
+VEZU_DECLARE_FLOAT_KERNEL_VARIANT (sse41)
+VEZU_DECLARE_FLOAT_KERNEL_VARIANT (avx)
 
 #undef VEZU_DECLARE_FLOAT_KERNEL_VARIANT
 

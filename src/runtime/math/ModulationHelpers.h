@@ -23,7 +23,7 @@ struct ModulationHelpers
 {
     /** Audio thread. False (and the constant updated to values[start]) when the range varies by
         less than 0.001 and the stored constant lies within it; true when it must stay per-sample. */
-    static bool snapToConstantBlock(const float* values, int start, int count, float& constant) noexcept;
+    static bool snapToConstantBlock (const float* values, int start, int count, float& constant) noexcept;
 };
 
 } // namespace vezu

@@ -9,17 +9,17 @@ namespace vezu
 
 struct RegexHelpers
 {
-    static bool search(const juce::String& pattern, const juce::String& text);
+    static bool search (const juce::String& pattern, const juce::String& text);
 
     /** The whole first match, then each of its groups (a group that took no part is empty). */
-    static juce::StringArray getMatches(const juce::String& pattern, const juce::String& text);
+    static juce::StringArray getMatches (const juce::String& pattern, const juce::String& text);
 
     /** Group groupIndex of every match, left to right (0 is the whole match). */
-    static juce::StringArray getGroupOfAllMatches(const juce::String& pattern, const juce::String& text,
-                                                  int groupIndex);
+    static juce::StringArray getGroupOfAllMatches (const juce::String& pattern, const juce::String& text,
+                                                   int groupIndex);
 
     /** Character ranges of successive non-empty matches. */
-    static juce::Array<juce::Range<int>> getMatchRanges(const juce::String& pattern, const juce::String& text);
+    static juce::Array<juce::Range<int>> getMatchRanges (const juce::String& pattern, const juce::String& text);
 };
 
 } // namespace vezu

@@ -12,17 +12,17 @@ struct TextSimilarity
     static constexpr int maxLength = 128;
 
     /** Optimal string alignment distance (edits plus swaps of neighbours). Allocates nothing. */
-    static int editDistance(const juce::String& a, const juce::String& b) noexcept;
+    static int editDistance (const juce::String& a, const juce::String& b) noexcept;
 
-    static bool isSimilar(const juce::String& a, const juce::String& b, double threshold);
+    static bool isSimilar (const juce::String& a, const juce::String& b, double threshold);
 
     /** Indexes of the candidates that contain the cleaned query or come close enough to it. */
-    static juce::Array<int> findSimilarIndexes(const juce::String& query, const juce::StringArray& candidates,
-                                               double threshold);
+    static juce::Array<int> findSimilarIndexes (const juce::String& query, const juce::StringArray& candidates,
+                                                double threshold);
 
     /** The best-scoring similar candidate, or an empty text. */
-    static juce::String suggestClosest(const juce::String& query, const juce::StringArray& candidates,
-                                       double threshold);
+    static juce::String suggestClosest (const juce::String& query, const juce::StringArray& candidates,
+                                        double threshold);
 };
 
 } // namespace vezu

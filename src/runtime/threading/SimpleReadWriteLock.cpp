@@ -12,7 +12,7 @@
 namespace vezu
 {
 
-void SimpleReadWriteLock::pause(int times) noexcept
+void SimpleReadWriteLock::pause (int times) noexcept
 {
     for (int i = 0; i < times; ++i)
         VEZU_CPU_PAUSE();
@@ -29,11 +29,11 @@ void SimpleReadWriteLock::spinUntilLocked() noexcept
     {
         if (tryTakeSpinFlag())
             return;
-        pause(1);
+        pause (1);
     }
 
     while (!tryTakeSpinFlag())
-        pause(10);
+        pause (10);
 }
 
 bool SimpleReadWriteLock::enterRead() noexcept
@@ -42,8 +42,8 @@ bool SimpleReadWriteLock::enterRead() noexcept
         return false;
 
     spinUntilLocked();
-    numReaders.fetch_add(1, std::memory_order_acq_rel);
-    spinFlag.store(0, std::memory_order_release);
+    numReaders.fetch_add (1, std::memory_order_acq_rel);
+    spinFlag.store (0, std::memory_order_release);
     return true;
 }
 
@@ -55,38 +55,38 @@ bool SimpleReadWriteLock::tryEnterRead() noexcept
     if (!tryTakeSpinFlag())
         return false;
 
-    numReaders.fetch_add(1, std::memory_order_acq_rel);
-    spinFlag.store(0, std::memory_order_release);
+    numReaders.fetch_add (1, std::memory_order_acq_rel);
+    spinFlag.store (0, std::memory_order_release);
     return true;
 }
 
 void SimpleReadWriteLock::enterWrite() noexcept
 {
-    while (numReaders.load(std::memory_order_acquire) > 0)
-        pause(2);
+    while (numReaders.load (std::memory_order_acquire) > 0)
+        pause (2);
 
     spinUntilLocked();
 
     // New readers are kept out now; wait for the ones that slipped in before.
     for (int i = 0; i < 5; ++i)
-        if (numReaders.load(std::memory_order_acquire) == 0)
+        if (numReaders.load (std::memory_order_acquire) == 0)
             return;
 
     for (int i = 0; i < 10; ++i)
     {
-        if (numReaders.load(std::memory_order_acquire) == 0)
+        if (numReaders.load (std::memory_order_acquire) == 0)
             return;
-        pause(1);
+        pause (1);
     }
 
-    while (numReaders.load(std::memory_order_acquire) != 0)
-        pause(10);
+    while (numReaders.load (std::memory_order_acquire) != 0)
+        pause (10);
 }
 
 void SimpleReadWriteLock::exitWrite() noexcept
 {
-    writer.exchange(nullptr, std::memory_order_acq_rel);
-    spinFlag.store(0, std::memory_order_release);
+    writer.exchange (nullptr, std::memory_order_acq_rel);
+    spinFlag.store (0, std::memory_order_release);
 }
 
 void SimpleReadWriteLock::ScopedReadLock::release() noexcept
@@ -107,13 +107,13 @@ void SimpleReadWriteLock::ScopedTryReadLock::release() noexcept
     }
 }
 
-SimpleReadWriteLock::ScopedWriteLock::ScopedWriteLock(SimpleReadWriteLock& l) noexcept : lock(l)
+SimpleReadWriteLock::ScopedWriteLock::ScopedWriteLock (SimpleReadWriteLock& l) noexcept : lock (l)
 {
     if (!lock.enabled || lock.isWriterThread())
         return;
 
     lock.enterWrite();
-    lock.writer.store(juce::Thread::getCurrentThreadId(), std::memory_order_release);
+    lock.writer.store (juce::Thread::getCurrentThreadId(), std::memory_order_release);
     holds = true;
 }
 

@@ -18,7 +18,7 @@ namespace vezu
 class SimpleReadWriteLock
 {
 public:
-    explicit SimpleReadWriteLock(bool isEnabled = true) noexcept : enabled(isEnabled) {}
+    explicit SimpleReadWriteLock (bool isEnabled = true) noexcept : enabled (isEnabled) {}
 
     /** Any thread. False (nothing taken) when disabled or on the writer's thread. */
     bool enterRead() noexcept;
@@ -26,7 +26,7 @@ public:
     /** Any thread, the audio thread included: one attempt, never waits on the spin flag. */
     bool tryEnterRead() noexcept;
 
-    void exitRead() noexcept { numReaders.fetch_sub(1, std::memory_order_release); }
+    void exitRead() noexcept { numReaders.fetch_sub (1, std::memory_order_release); }
 
     /** Waits for the readers inside to leave; returns holding the spin flag. Prefer ScopedWriteLock. */
     void enterWrite() noexcept;
@@ -34,20 +34,20 @@ public:
 
     void spinUntilLocked() noexcept;
 
-    void setEnabled(bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
     bool isEnabled() const noexcept { return enabled; }
 
-    int getNumReaders() const noexcept { return numReaders.load(std::memory_order_acquire); }
-    bool writeAccessIsLocked() const noexcept { return writer.load(std::memory_order_acquire) != nullptr; }
+    int getNumReaders() const noexcept { return numReaders.load (std::memory_order_acquire); }
+    bool writeAccessIsLocked() const noexcept { return writer.load (std::memory_order_acquire) != nullptr; }
     bool writeAccessIsLockedByCurrentThread() const noexcept
     {
-        return writer.load(std::memory_order_acquire) == juce::Thread::getCurrentThreadId();
+        return writer.load (std::memory_order_acquire) == juce::Thread::getCurrentThreadId();
     }
 
     class ScopedReadLock
     {
     public:
-        explicit ScopedReadLock(SimpleReadWriteLock& l) noexcept : lock(l), holds(l.enterRead()) {}
+        explicit ScopedReadLock (SimpleReadWriteLock& l) noexcept : lock (l), holds (l.enterRead()) {}
         ~ScopedReadLock() { release(); }
 
         bool holdsLock() const noexcept { return holds; }
@@ -56,14 +56,14 @@ public:
     private:
         SimpleReadWriteLock& lock;
         bool holds;
-        JUCE_DECLARE_NON_COPYABLE(ScopedReadLock)
+        JUCE_DECLARE_NON_COPYABLE (ScopedReadLock)
     };
 
     /** Check holdsLock() and skip the work when it is false (unless on the writer's thread). */
     class ScopedTryReadLock
     {
     public:
-        explicit ScopedTryReadLock(SimpleReadWriteLock& l) noexcept : lock(l), holds(l.tryEnterRead()) {}
+        explicit ScopedTryReadLock (SimpleReadWriteLock& l) noexcept : lock (l), holds (l.tryEnterRead()) {}
         ~ScopedTryReadLock() { release(); }
 
         bool holdsLock() const noexcept { return holds; }
@@ -72,13 +72,13 @@ public:
     private:
         SimpleReadWriteLock& lock;
         bool holds;
-        JUCE_DECLARE_NON_COPYABLE(ScopedTryReadLock)
+        JUCE_DECLARE_NON_COPYABLE (ScopedTryReadLock)
     };
 
     class ScopedWriteLock
     {
     public:
-        explicit ScopedWriteLock(SimpleReadWriteLock& l) noexcept;
+        explicit ScopedWriteLock (SimpleReadWriteLock& l) noexcept;
         ~ScopedWriteLock() { release(); }
 
         bool holdsLock() const noexcept { return holds; }
@@ -87,20 +87,20 @@ public:
     private:
         SimpleReadWriteLock& lock;
         bool holds = false;
-        JUCE_DECLARE_NON_COPYABLE(ScopedWriteLock)
+        JUCE_DECLARE_NON_COPYABLE (ScopedWriteLock)
     };
 
 private:
-    static void pause(int times) noexcept;
-    bool tryTakeSpinFlag() noexcept { return spinFlag.exchange(1, std::memory_order_acquire) == 0; }
+    static void pause (int times) noexcept;
+    bool tryTakeSpinFlag() noexcept { return spinFlag.exchange (1, std::memory_order_acquire) == 0; }
     bool isWriterThread() const noexcept { return writeAccessIsLockedByCurrentThread(); }
 
-    std::atomic<int> spinFlag{0};
-    std::atomic<int> numReaders{0};
-    std::atomic<juce::Thread::ThreadID> writer{nullptr};
-    std::atomic<bool> enabled{true};
+    std::atomic<int> spinFlag{ 0 };
+    std::atomic<int> numReaders{ 0 };
+    std::atomic<juce::Thread::ThreadID> writer{ nullptr };
+    std::atomic<bool> enabled{ true };
 
-    JUCE_DECLARE_NON_COPYABLE(SimpleReadWriteLock)
+    JUCE_DECLARE_NON_COPYABLE (SimpleReadWriteLock)
 };
 
 } // namespace vezu

@@ -21,13 +21,13 @@ constexpr uint64_t kindShift = 2;
 constexpr uint64_t kindMask = 0x3 << kindShift;
 constexpr uint64_t valueShift = 4;
 
-int typeOf(uint64_t word) noexcept
+int typeOf (uint64_t word) noexcept
 {
-    return static_cast<int>(word & typeMask);
+    return static_cast<int> (word & typeMask);
 }
 
 // Numbers go into the 60 value bits: an int whole, a double without its 4 lowest mantissa bits.
-bool packNumber(const juce::var& v, uint64_t& bits) noexcept
+bool packNumber (const juce::var& v, uint64_t& bits) noexcept
 {
     if (v.isVoid() || v.isUndefined())
     {
@@ -35,9 +35,10 @@ bool packNumber(const juce::var& v, uint64_t& bits) noexcept
         return true;
     }
 
-    if (v.isInt() || v.isBool() || (v.isInt64() && juce::isPositiveAndBelow(static_cast<juce::int64>(v) + 0x80000000LL, 0x100000000LL)))
+    if (v.isInt() || v.isBool() ||
+        (v.isInt64() && juce::isPositiveAndBelow (static_cast<juce::int64> (v) + 0x80000000LL, 0x100000000LL)))
     {
-        bits = (IntValue << kindShift) | (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int>(v))) << 32);
+        bits = (IntValue << kindShift) | (static_cast<uint64_t> (static_cast<uint32_t> (static_cast<int> (v))) << 32);
         return true;
     }
 
@@ -45,8 +46,8 @@ bool packNumber(const juce::var& v, uint64_t& bits) noexcept
     {
         const double d = v;
         uint64_t raw;
-        std::memcpy(&raw, &d, sizeof(raw));
-        bits = (DoubleValue << kindShift) | (raw & ~uint64_t(0xf));
+        std::memcpy (&raw, &d, sizeof (raw));
+        bits = (DoubleValue << kindShift) | (raw & ~uint64_t (0xf));
         return true;
     }
 
@@ -58,15 +59,15 @@ bool packNumber(const juce::var& v, uint64_t& bits) noexcept
 class ComplexDataUIUpdaterBase::Updater final : public PooledUIUpdater::SimpleTimer
 {
 public:
-    Updater(ComplexDataUIUpdaterBase& o, PooledUIUpdater* u) : SimpleTimer(u, false), owner(o) {}
+    Updater (ComplexDataUIUpdaterBase& o, PooledUIUpdater* u) : SimpleTimer (u, false), owner (o) {}
 
     void timerCallback() override
     {
         const auto word = owner.takePending();
-        const auto t = static_cast<EventType>(typeOf(word));
+        const auto t = static_cast<EventType> (typeOf (word));
 
         if (t != EventType::Idle)
-            owner.dispatch(t, owner.valueOf(word), t);
+            owner.dispatch (t, owner.valueOf (word), t);
     }
 
 private:
@@ -81,13 +82,13 @@ ComplexDataUIUpdaterBase::~ComplexDataUIUpdaterBase()
     std::unique_ptr<Updater> retired;
 
     {
-        const juce::ScopedLock sl(listenerLock);
+        const juce::ScopedLock sl (listenerLock);
 
         for (auto& l : listeners)
             l = nullptr;
 
         numListeners = 0;
-        retired = std::move(updater);
+        retired = std::move (updater);
     }
 
     retired.reset();
@@ -95,78 +96,81 @@ ComplexDataUIUpdaterBase::~ComplexDataUIUpdaterBase()
 
 ComplexDataUIUpdaterBase::EventType ComplexDataUIUpdaterBase::getPendingType() const noexcept
 {
-    return static_cast<EventType>(typeOf(pending.load(std::memory_order_acquire)));
+    return static_cast<EventType> (typeOf (pending.load (std::memory_order_acquire)));
 }
 
 juce::var ComplexDataUIUpdaterBase::getLastValue() const
 {
-    return valueOf(pending.load(std::memory_order_acquire));
+    return valueOf (pending.load (std::memory_order_acquire));
 }
 
-juce::var ComplexDataUIUpdaterBase::valueOf(uint64_t word) const
+juce::var ComplexDataUIUpdaterBase::valueOf (uint64_t word) const
 {
     switch ((word & kindMask) >> kindShift)
     {
-        case IntValue: return static_cast<int>(static_cast<uint32_t>(word >> 32));
-        case DoubleValue:
-        {
-            const uint64_t raw = word & ~uint64_t(0xf);
-            double d;
-            std::memcpy(&d, &raw, sizeof(d));
-            return d;
-        }
-        case ObjectValue:
-        {
-            const juce::ScopedLock sl(objectLock);
-            return objectValue;
-        }
-        default: return {};
+    case IntValue:
+        return static_cast<int> (static_cast<uint32_t> (word >> 32));
+    case DoubleValue:
+    {
+        const uint64_t raw = word & ~uint64_t (0xf);
+        double d;
+        std::memcpy (&d, &raw, sizeof (d));
+        return d;
+    }
+    case ObjectValue:
+    {
+        const juce::ScopedLock sl (objectLock);
+        return objectValue;
+    }
+    default:
+        return {};
     }
 }
 
 uint64_t ComplexDataUIUpdaterBase::takePending() noexcept
 {
-    auto word = pending.load(std::memory_order_acquire);
+    auto word = pending.load (std::memory_order_acquire);
 
-    while (!pending.compare_exchange_weak(word, word & ~typeMask, std::memory_order_acq_rel))
+    while (!pending.compare_exchange_weak (word, word & ~typeMask, std::memory_order_acq_rel))
     {
     }
 
     return word;
 }
 
-void ComplexDataUIUpdaterBase::storeAsync(EventType t, const juce::var& value)
+void ComplexDataUIUpdaterBase::storeAsync (EventType t, const juce::var& value)
 {
     uint64_t valueBits = 0;
 
-    if (!packNumber(value, valueBits))
+    if (!packNumber (value, valueBits))
     {
-        const juce::ScopedLock sl(objectLock);
+        const juce::ScopedLock sl (objectLock);
         objectValue = value;
     }
 
-    const auto type = static_cast<uint64_t>(t);
-    auto word = pending.load(std::memory_order_acquire);
+    const auto type = static_cast<uint64_t> (t);
+    auto word = pending.load (std::memory_order_acquire);
 
     do
     {
         // A lower-ranking event is dropped while a higher one waits.
-        if (static_cast<int>(type) < typeOf(word))
+        if (static_cast<int> (type) < typeOf (word))
             return;
-    } while (!pending.compare_exchange_weak(word, type | valueBits, std::memory_order_acq_rel));
+    } while (!pending.compare_exchange_weak (word, type | valueBits, std::memory_order_acq_rel));
 }
 
-void ComplexDataUIUpdaterBase::postComplexDataEvent(EventType t, const juce::var& value, juce::NotificationType n, bool forceUpdate)
+void ComplexDataUIUpdaterBase::postComplexDataEvent (EventType t, const juce::var& value, juce::NotificationType n,
+                                                     bool forceUpdate)
 {
     if (n == juce::dontSendNotification)
         return;
 
     if (t == EventType::DisplayPosition)
-        lastDisplayPosition.store(static_cast<float>(static_cast<double>(value)), std::memory_order_release);
+        lastDisplayPosition.store (static_cast<float> (static_cast<double> (value)), std::memory_order_release);
 
     if (n != juce::sendNotificationSync)
     {
-        storeAsync(t, value);
+        storeAsync (t, value);
         return;
     }
 
@@ -174,44 +178,44 @@ void ComplexDataUIUpdaterBase::postComplexDataEvent(EventType t, const juce::var
     {
         // Duplicates and events outranked by a waiting one are skipped; the waiting event
         // stays queued for the tick instead of being lost.
-        const auto word = pending.load(std::memory_order_acquire);
+        const auto word = pending.load (std::memory_order_acquire);
 
-        if (static_cast<int>(t) < typeOf(word) || value == valueOf(word))
+        if (static_cast<int> (t) < typeOf (word) || value == valueOf (word))
             return;
     }
 
     const auto old = takePending();
-    dispatch(t, value, static_cast<EventType>(juce::jmax(static_cast<int>(t), typeOf(old))));
+    dispatch (t, value, static_cast<EventType> (juce::jmax (static_cast<int> (t), typeOf (old))));
 }
 
-void ComplexDataUIUpdaterBase::dispatch(EventType t, const juce::var& value, EventType pendingRank)
+void ComplexDataUIUpdaterBase::dispatch (EventType t, const juce::var& value, EventType pendingRank)
 {
-    const juce::ScopedLock sl(listenerLock);
+    const juce::ScopedLock sl (listenerLock);
 
     for (int i = 0; i < numListeners; ++i)
     {
-        if (auto* l = listeners[static_cast<size_t>(i)].get())
+        if (auto* l = listeners[static_cast<size_t> (i)].get())
         {
-            l->onComplexDataEvent(t, value);
+            l->onComplexDataEvent (t, value);
 
             // After a content change every listener also learns the current position.
             if (pendingRank != EventType::DisplayPosition)
-                l->onComplexDataEvent(EventType::DisplayPosition, static_cast<double>(getLastDisplayPosition()));
+                l->onComplexDataEvent (EventType::DisplayPosition, static_cast<double> (getLastDisplayPosition()));
         }
     }
 }
 
-void ComplexDataUIUpdaterBase::sendContentChangeMessage(juce::NotificationType n, int index)
+void ComplexDataUIUpdaterBase::sendContentChangeMessage (juce::NotificationType n, int index)
 {
-    postComplexDataEvent(EventType::ValueChange, index, n, true);
+    postComplexDataEvent (EventType::ValueChange, index, n, true);
 }
 
 void ComplexDataUIUpdaterBase::sendContentRedirectMessage()
 {
-    postComplexDataEvent(EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
+    postComplexDataEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
 }
 
-void ComplexDataUIUpdaterBase::setGlobalUIUpdater(PooledUIUpdater* u)
+void ComplexDataUIUpdaterBase::setGlobalUIUpdater (PooledUIUpdater* u)
 {
     if (globalUpdater != nullptr)
         return;
@@ -219,37 +223,37 @@ void ComplexDataUIUpdaterBase::setGlobalUIUpdater(PooledUIUpdater* u)
     UpdaterChange change;
 
     {
-        const juce::ScopedLock sl(listenerLock);
+        const juce::ScopedLock sl (listenerLock);
         globalUpdater = u;
         change = ensurePooledUpdater();
     }
 
-    apply(change);
+    apply (change);
 }
 
-void ComplexDataUIUpdaterBase::addEventListener(EventListener* l)
+void ComplexDataUIUpdaterBase::addEventListener (EventListener* l)
 {
     UpdaterChange change;
 
     {
-        const juce::ScopedLock sl(listenerLock);
-        addToTable(l);
+        const juce::ScopedLock sl (listenerLock);
+        addToTable (l);
         change = ensurePooledUpdater();
     }
 
-    apply(change);
+    apply (change);
 }
 
-void ComplexDataUIUpdaterBase::addToTable(EventListener* l)
+void ComplexDataUIUpdaterBase::addToTable (EventListener* l)
 {
     for (int i = 0; i < numListeners;)
     {
-        auto& entry = listeners[static_cast<size_t>(i)];
+        auto& entry = listeners[static_cast<size_t> (i)];
 
         if (entry == nullptr)
         {
-            entry = listeners[static_cast<size_t>(numListeners - 1)];
-            listeners[static_cast<size_t>(numListeners - 1)] = nullptr;
+            entry = listeners[static_cast<size_t> (numListeners - 1)];
+            listeners[static_cast<size_t> (numListeners - 1)] = nullptr;
             --numListeners;
         }
         else if (entry == l)
@@ -265,25 +269,25 @@ void ComplexDataUIUpdaterBase::addToTable(EventListener* l)
     if (numListeners >= maxListeners)
     {
         jassertfalse;
-        throw std::length_error("complex data object has no free listener slot");
+        throw std::length_error ("complex data object has no free listener slot");
     }
 
-    listeners[static_cast<size_t>(numListeners++)] = l;
+    listeners[static_cast<size_t> (numListeners++)] = l;
 }
 
-void ComplexDataUIUpdaterBase::removeEventListener(EventListener* l)
+void ComplexDataUIUpdaterBase::removeEventListener (EventListener* l)
 {
     UpdaterChange change;
 
     {
-        const juce::ScopedLock sl(listenerLock);
+        const juce::ScopedLock sl (listenerLock);
 
         for (int i = 0; i < numListeners;)
         {
-            if (listeners[static_cast<size_t>(i)] == l)
+            if (listeners[static_cast<size_t> (i)] == l)
             {
-                listeners[static_cast<size_t>(i)] = listeners[static_cast<size_t>(numListeners - 1)];
-                listeners[static_cast<size_t>(numListeners - 1)] = nullptr;
+                listeners[static_cast<size_t> (i)] = listeners[static_cast<size_t> (numListeners - 1)];
+                listeners[static_cast<size_t> (numListeners - 1)] = nullptr;
                 --numListeners;
             }
             else
@@ -295,18 +299,18 @@ void ComplexDataUIUpdaterBase::removeEventListener(EventListener* l)
         change = ensurePooledUpdater();
     }
 
-    apply(change);
+    apply (change);
 }
 
 int ComplexDataUIUpdaterBase::getNumEventListeners() const
 {
-    const juce::ScopedLock sl(listenerLock);
+    const juce::ScopedLock sl (listenerLock);
     return numListeners;
 }
 
 bool ComplexDataUIUpdaterBase::hasPooledUpdater() const
 {
-    const juce::ScopedLock sl(listenerLock);
+    const juce::ScopedLock sl (listenerLock);
     return updater != nullptr;
 }
 
@@ -316,20 +320,20 @@ ComplexDataUIUpdaterBase::UpdaterChange ComplexDataUIUpdaterBase::ensurePooledUp
 
     if (globalUpdater != nullptr && updater == nullptr && numListeners > 0)
     {
-        updater = std::make_unique<Updater>(*this, globalUpdater);
+        updater = std::make_unique<Updater> (*this, globalUpdater);
         change.toStart = updater.get();
     }
 
     if (numListeners == 0 || globalUpdater == nullptr)
     {
-        change.retired = std::move(updater);
+        change.retired = std::move (updater);
         change.toStart = nullptr;
     }
 
     return change;
 }
 
-void ComplexDataUIUpdaterBase::apply(UpdaterChange& change)
+void ComplexDataUIUpdaterBase::apply (UpdaterChange& change)
 {
     if (change.toStart != nullptr)
         change.toStart->start();

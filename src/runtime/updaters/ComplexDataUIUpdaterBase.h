@@ -26,9 +26,9 @@ public:
     enum class EventType : int
     {
         Idle = 0,
-        DisplayPosition,  // the value is the position
-        ValueChange,      // the value is the index of the changed element
-        ContentReplaced   // void, or an object describing the new content
+        DisplayPosition, // the value is the position
+        ValueChange,     // the value is the index of the changed element
+        ContentReplaced  // void, or an object describing the new content
     };
 
     static constexpr int maxListeners = 127;
@@ -39,10 +39,10 @@ public:
         virtual ~EventListener() = default;
 
         // Called on the posting thread (synchronous posts) or the message thread (the tick).
-        virtual void onComplexDataEvent(EventType t, juce::var value) = 0;
+        virtual void onComplexDataEvent (EventType t, juce::var value) = 0;
 
     private:
-        JUCE_DECLARE_WEAK_REFERENCEABLE(EventListener)
+        JUCE_DECLARE_WEAK_REFERENCEABLE (EventListener)
     };
 
     ComplexDataUIUpdaterBase();
@@ -50,27 +50,27 @@ public:
 
     // Any thread. Only juce::sendNotificationSync dispatches at once; the other sending kinds
     // store the event for the next tick. forceUpdate skips the duplicate checks.
-    void postComplexDataEvent(EventType t, const juce::var& value, juce::NotificationType n, bool forceUpdate = false);
+    void postComplexDataEvent (EventType t, const juce::var& value, juce::NotificationType n, bool forceUpdate = false);
 
     // A forced ValueChange with the index.
-    void sendContentChangeMessage(juce::NotificationType n, int index);
+    void sendContentChangeMessage (juce::NotificationType n, int index);
 
     // A forced synchronous ContentReplaced with a void value.
     void sendContentRedirectMessage();
 
     // Message thread; a second updater is ignored.
-    void setGlobalUIUpdater(PooledUIUpdater* updater);
+    void setGlobalUIUpdater (PooledUIUpdater* updater);
     PooledUIUpdater* getGlobalUIUpdater() const noexcept { return globalUpdater; }
 
     // Message thread. Throws std::length_error past maxListeners: such a listener would never
     // hear anything.
-    void addEventListener(EventListener* l);
-    void removeEventListener(EventListener* l);
+    void addEventListener (EventListener* l);
+    void removeEventListener (EventListener* l);
 
     int getNumEventListeners() const;
     bool hasPooledUpdater() const;
 
-    float getLastDisplayPosition() const noexcept { return lastDisplayPosition.load(std::memory_order_acquire); }
+    float getLastDisplayPosition() const noexcept { return lastDisplayPosition.load (std::memory_order_acquire); }
     EventType getPendingType() const noexcept;
     juce::var getLastValue() const;
 
@@ -87,14 +87,14 @@ private:
     };
 
     UpdaterChange ensurePooledUpdater();
-    static void apply(UpdaterChange& change);
-    void addToTable(EventListener* l);
-    void dispatch(EventType t, const juce::var& value, EventType pendingRank);
-    void storeAsync(EventType t, const juce::var& value);
+    static void apply (UpdaterChange& change);
+    void addToTable (EventListener* l);
+    void dispatch (EventType t, const juce::var& value, EventType pendingRank);
+    void storeAsync (EventType t, const juce::var& value);
 
     // Takes the pending event, leaving the stored value in place. Returns the old word.
     uint64_t takePending() noexcept;
-    juce::var valueOf(uint64_t word) const;
+    juce::var valueOf (uint64_t word) const;
 
     PooledUIUpdater* globalUpdater = nullptr;
     juce::CriticalSection listenerLock;
@@ -110,7 +110,7 @@ private:
     std::array<juce::WeakReference<EventListener>, maxListeners> listeners;
     int numListeners = 0;
 
-    JUCE_DECLARE_NON_COPYABLE(ComplexDataUIUpdaterBase)
+    JUCE_DECLARE_NON_COPYABLE (ComplexDataUIUpdaterBase)
 };
 
 } // namespace vezu

@@ -3,14 +3,14 @@
 namespace vezu
 {
 
-LockfreeAsyncUpdater::LockfreeAsyncUpdater() : timer(*this)
+LockfreeAsyncUpdater::LockfreeAsyncUpdater() : timer (*this)
 {
-    timer.startTimer(intervalMs);
+    timer.startTimer (intervalMs);
 }
 
 LockfreeAsyncUpdater::~LockfreeAsyncUpdater()
 {
-    timer.dirty.store(false, std::memory_order_release);
+    timer.dirty.store (false, std::memory_order_release);
     timer.stopTimer();
 }
 

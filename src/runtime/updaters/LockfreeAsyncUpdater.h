@@ -22,9 +22,9 @@ public:
     virtual ~LockfreeAsyncUpdater();
 
     // Any thread, the audio thread included.
-    void triggerAsyncUpdate() noexcept { timer.dirty.exchange(true, std::memory_order_acq_rel); }
-    void cancelPendingUpdate() noexcept { timer.dirty.exchange(false, std::memory_order_acq_rel); }
-    bool isUpdatePending() const noexcept { return timer.dirty.load(std::memory_order_acquire); }
+    void triggerAsyncUpdate() noexcept { timer.dirty.exchange (true, std::memory_order_acq_rel); }
+    void cancelPendingUpdate() noexcept { timer.dirty.exchange (false, std::memory_order_acq_rel); }
+    bool isUpdatePending() const noexcept { return timer.dirty.load (std::memory_order_acquire); }
 
     // Message thread.
     virtual void handleAsyncUpdate() = 0;
@@ -35,11 +35,11 @@ public:
 private:
     struct TimerPimpl final : SuspendableTimer
     {
-        explicit TimerPimpl(LockfreeAsyncUpdater& o) : owner(o) {}
+        explicit TimerPimpl (LockfreeAsyncUpdater& o) : owner (o) {}
 
         ~TimerPimpl() override
         {
-            dirty.store(false, std::memory_order_release);
+            dirty.store (false, std::memory_order_release);
             stopTimer();
         }
 
@@ -47,7 +47,7 @@ private:
         {
             bool expected = true;
 
-            if (dirty.compare_exchange_strong(expected, false, std::memory_order_acq_rel))
+            if (dirty.compare_exchange_strong (expected, false, std::memory_order_acq_rel))
                 owner.handleAsyncUpdate();
         }
 
@@ -57,7 +57,7 @@ private:
 
     TimerPimpl timer;
 
-    JUCE_DECLARE_NON_COPYABLE(LockfreeAsyncUpdater)
+    JUCE_DECLARE_NON_COPYABLE (LockfreeAsyncUpdater)
 };
 
 } // namespace vezu

@@ -21,15 +21,15 @@ struct PooledUIUpdater::Queue
 {
     // Blocks are handed out per producing thread, so a few spare blocks keep the promised
     // capacity when several threads post at once.
-    Queue() : entries(queueCapacity + 64 * QueueTraits::BLOCK_SIZE) {}
+    Queue() : entries (queueCapacity + 64 * QueueTraits::BLOCK_SIZE) {}
 
     moodycamel::ConcurrentQueue<BroadcasterRef, QueueTraits> entries;
 };
 
 //==============================================================================
-PooledUIUpdater::PooledUIUpdater() : queue(std::make_unique<Queue>())
+PooledUIUpdater::PooledUIUpdater() : queue (std::make_unique<Queue>())
 {
-    startTimer(tickIntervalMs);
+    startTimer (tickIntervalMs);
 }
 
 PooledUIUpdater::~PooledUIUpdater()
@@ -40,35 +40,35 @@ PooledUIUpdater::~PooledUIUpdater()
     timers.clear();
 }
 
-bool PooledUIUpdater::enqueue(const juce::WeakReference<Broadcaster>& b) noexcept
+bool PooledUIUpdater::enqueue (const juce::WeakReference<Broadcaster>& b) noexcept
 {
     // try_enqueue never allocates a block: a full queue refuses the entry.
-    return queue->entries.try_enqueue(b);
+    return queue->entries.try_enqueue (b);
 }
 
-void PooledUIUpdater::addTimer(SimpleTimer* t)
+void PooledUIUpdater::addTimer (SimpleTimer* t)
 {
-    const juce::ScopedLock sl(timers.getLock());
+    const juce::ScopedLock sl (timers.getLock());
 
     for (auto& existing : timers)
         if (existing == t)
             return;
 
-    timers.add(t);
+    timers.add (t);
 }
 
-void PooledUIUpdater::removeTimer(SimpleTimer* t)
+void PooledUIUpdater::removeTimer (SimpleTimer* t)
 {
-    const juce::ScopedLock sl(timers.getLock());
+    const juce::ScopedLock sl (timers.getLock());
 
     for (int i = timers.size(); --i >= 0;)
-        if (timers.getReference(i) == t)
-            timers.remove(i);
+        if (timers.getReference (i) == t)
+            timers.remove (i);
 }
 
 int PooledUIUpdater::getNumActiveTimers() const
 {
-    const juce::ScopedLock sl(timers.getLock());
+    const juce::ScopedLock sl (timers.getLock());
     int n = 0;
 
     for (auto& t : timers)
@@ -83,43 +83,43 @@ void PooledUIUpdater::timerCallback()
     {
         // Re-entrant: a callback may start or stop timers on this thread, so the size is
         // read again after every call.
-        const juce::ScopedLock sl(timers.getLock());
+        const juce::ScopedLock sl (timers.getLock());
 
         for (int i = 0; i < timers.size();)
         {
-            auto ref = timers.getReference(i);
+            auto ref = timers.getReference (i);
 
             if (auto* t = ref.get())
             {
                 t->timerCallback();
 
                 // A timer that stopped itself moved the next one to this index.
-                if (i < timers.size() && timers.getReference(i) == ref.get())
+                if (i < timers.size() && timers.getReference (i) == ref.get())
                     ++i;
             }
             else
             {
-                timers.remove(i);
+                timers.remove (i);
             }
         }
     }
 
     BroadcasterRef entry;
 
-    while (queue->entries.try_dequeue(entry))
+    while (queue->entries.try_dequeue (entry))
     {
         if (auto* b = entry.get())
         {
             // Cleared before the listeners run, so that a post from a listener queues again.
-            b->pending.store(false, std::memory_order_release);
+            b->pending.store (false, std::memory_order_release);
 
             // A listener may delete the broadcaster: the weak reference then reads as null.
             for (int i = 0; entry.get() != nullptr && i < b->pooledListeners.size(); ++i)
             {
-                auto l = b->pooledListeners.getReference(i);
+                auto l = b->pooledListeners.getReference (i);
 
                 if (auto* listener = l.get())
-                    listener->handlePooledMessage(b);
+                    listener->handlePooledMessage (b);
             }
         }
 
@@ -131,7 +131,7 @@ void PooledUIUpdater::timerCallback()
 PooledUIUpdater::Broadcaster::Broadcaster()
 {
     // Created here so that the first post, perhaps on the audio thread, does not allocate.
-    masterReference.getSharedPointer(this);
+    masterReference.getSharedPointer (this);
 }
 
 PooledUIUpdater::Broadcaster::~Broadcaster()
@@ -140,14 +140,14 @@ PooledUIUpdater::Broadcaster::~Broadcaster()
     updater = nullptr;
 }
 
-void PooledUIUpdater::Broadcaster::attachToUpdater(PooledUIUpdater* u)
+void PooledUIUpdater::Broadcaster::attachToUpdater (PooledUIUpdater* u)
 {
     updater = u;
 }
 
 bool PooledUIUpdater::Broadcaster::postUpdate()
 {
-    if (pending.load(std::memory_order_acquire))
+    if (pending.load (std::memory_order_acquire))
         return false;
 
     auto* u = updater.get();
@@ -155,38 +155,38 @@ bool PooledUIUpdater::Broadcaster::postUpdate()
     if (u == nullptr)
         return false;
 
-    if (pending.exchange(true, std::memory_order_acq_rel))
+    if (pending.exchange (true, std::memory_order_acq_rel))
         return false;
 
-    if (u->enqueue(BroadcasterRef(this)))
+    if (u->enqueue (BroadcasterRef (this)))
         return true;
 
     // Nothing was queued: a flag left set would block every later post for good.
-    pending.store(false, std::memory_order_release);
+    pending.store (false, std::memory_order_release);
     return false;
 }
 
-void PooledUIUpdater::Broadcaster::addPooledChangeListener(Listener* l)
+void PooledUIUpdater::Broadcaster::addPooledChangeListener (Listener* l)
 {
     for (auto& existing : pooledListeners)
         if (existing == l)
             return;
 
-    pooledListeners.add(l);
+    pooledListeners.add (l);
 }
 
-void PooledUIUpdater::Broadcaster::removePooledChangeListener(Listener* l)
+void PooledUIUpdater::Broadcaster::removePooledChangeListener (Listener* l)
 {
     for (int i = pooledListeners.size(); --i >= 0;)
-        if (pooledListeners.getReference(i) == l)
-            pooledListeners.remove(i);
+        if (pooledListeners.getReference (i) == l)
+            pooledListeners.remove (i);
 }
 
 //==============================================================================
-PooledUIUpdater::SimpleTimer::SimpleTimer(PooledUIUpdater* u, bool shouldStart) : updater(u)
+PooledUIUpdater::SimpleTimer::SimpleTimer (PooledUIUpdater* u, bool shouldStart) : updater (u)
 {
     // Created here so that a start posted from another thread can refer to this timer.
-    masterReference.getSharedPointer(this);
+    masterReference.getSharedPointer (this);
 
     if (u != nullptr && shouldStart)
         start();
@@ -198,37 +198,38 @@ PooledUIUpdater::SimpleTimer::~SimpleTimer()
     // weak reference is cleared and the next tick drops it.
     if (juce::MessageManager::existsAndIsLockedByCurrentThread())
         if (auto* u = updater.get())
-            u->removeTimer(this);
+            u->removeTimer (this);
 
     masterReference.clear();
 }
 
-void PooledUIUpdater::SimpleTimer::setTimerActive(bool shouldBeActive)
+void PooledUIUpdater::SimpleTimer::setTimerActive (bool shouldBeActive)
 {
     auto* u = updater.get();
 
-    if (u == nullptr || active.load(std::memory_order_acquire) == shouldBeActive)
+    if (u == nullptr || active.load (std::memory_order_acquire) == shouldBeActive)
         return;
 
     if (!juce::MessageManager::existsAndIsLockedByCurrentThread())
     {
-        juce::WeakReference<SimpleTimer> ref(this);
+        juce::WeakReference<SimpleTimer> ref (this);
 
-        juce::MessageManager::callAsync([ref, shouldBeActive]
-        {
-            if (auto* t = ref.get())
-                t->setTimerActive(shouldBeActive);
-        });
+        juce::MessageManager::callAsync (
+            [ref, shouldBeActive]
+            {
+                if (auto* t = ref.get())
+                    t->setTimerActive (shouldBeActive);
+            });
 
         return;
     }
 
-    active.store(shouldBeActive, std::memory_order_release);
+    active.store (shouldBeActive, std::memory_order_release);
 
     if (shouldBeActive)
-        u->addTimer(this);
+        u->addTimer (this);
     else
-        u->removeTimer(this);
+        u->removeTimer (this);
 }
 
 } // namespace vezu

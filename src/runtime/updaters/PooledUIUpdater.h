@@ -36,10 +36,10 @@ public:
         virtual ~Listener() = default;
 
         // Called on the message thread once per delivered update of a broadcaster.
-        virtual void handlePooledMessage(Broadcaster* b) = 0;
+        virtual void handlePooledMessage (Broadcaster* b) = 0;
 
     private:
-        JUCE_DECLARE_WEAK_REFERENCEABLE(Listener)
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     };
 
     class Broadcaster
@@ -49,7 +49,7 @@ public:
         virtual ~Broadcaster();
 
         // Message thread. Null detaches.
-        void attachToUpdater(PooledUIUpdater* updater);
+        void attachToUpdater (PooledUIUpdater* updater);
 
         // Any thread, the audio thread included: no lock, no allocation. Asks for one delivery
         // on the next tick; returns false when nothing was queued (already pending, no
@@ -57,10 +57,10 @@ public:
         bool postUpdate();
 
         // Message thread (or under the owning object's lock while no tick can run).
-        void addPooledChangeListener(Listener* l);
-        void removePooledChangeListener(Listener* l);
+        void addPooledChangeListener (Listener* l);
+        void removePooledChangeListener (Listener* l);
 
-        bool isPending() const noexcept { return pending.load(std::memory_order_acquire); }
+        bool isPending() const noexcept { return pending.load (std::memory_order_acquire); }
         int getNumPooledListeners() const noexcept { return pooledListeners.size(); }
 
     protected:
@@ -75,22 +75,22 @@ public:
         juce::Array<juce::WeakReference<Listener>> pooledListeners;
         juce::WeakReference<PooledUIUpdater> updater;
 
-        JUCE_DECLARE_WEAK_REFERENCEABLE(Broadcaster)
-        JUCE_DECLARE_NON_COPYABLE(Broadcaster)
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Broadcaster)
+        JUCE_DECLARE_NON_COPYABLE (Broadcaster)
     };
 
     class SimpleTimer
     {
     public:
-        explicit SimpleTimer(PooledUIUpdater* updater, bool shouldStart = true);
+        explicit SimpleTimer (PooledUIUpdater* updater, bool shouldStart = true);
         virtual ~SimpleTimer();
 
         // Any thread; off the message thread the change is posted to it and takes effect there.
-        void setTimerActive(bool shouldBeActive);
-        void start() { setTimerActive(true); }
-        void stop() { setTimerActive(false); }
+        void setTimerActive (bool shouldBeActive);
+        void start() { setTimerActive (true); }
+        void stop() { setTimerActive (false); }
 
-        bool isTimerRunning() const noexcept { return active.load(std::memory_order_acquire); }
+        bool isTimerRunning() const noexcept { return active.load (std::memory_order_acquire); }
         PooledUIUpdater* getUpdater() const noexcept { return updater.get(); }
 
         // Called on the message thread once per tick while active.
@@ -100,8 +100,8 @@ public:
         std::atomic<bool> active{ false };
         juce::WeakReference<PooledUIUpdater> updater;
 
-        JUCE_DECLARE_WEAK_REFERENCEABLE(SimpleTimer)
-        JUCE_DECLARE_NON_COPYABLE(SimpleTimer)
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SimpleTimer)
+        JUCE_DECLARE_NON_COPYABLE (SimpleTimer)
     };
 
     // Message thread. Throws std::bad_alloc when the queue cannot be built.
@@ -114,16 +114,16 @@ public:
     int getNumActiveTimers() const;
 
 private:
-    bool enqueue(const juce::WeakReference<Broadcaster>& b) noexcept;
-    void addTimer(SimpleTimer* t);
-    void removeTimer(SimpleTimer* t);
+    bool enqueue (const juce::WeakReference<Broadcaster>& b) noexcept;
+    void addTimer (SimpleTimer* t);
+    void removeTimer (SimpleTimer* t);
 
     struct Queue;
     std::unique_ptr<Queue> queue;
     juce::Array<juce::WeakReference<SimpleTimer>, juce::CriticalSection> timers;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE(PooledUIUpdater)
-    JUCE_DECLARE_NON_COPYABLE(PooledUIUpdater)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PooledUIUpdater)
+    JUCE_DECLARE_NON_COPYABLE (PooledUIUpdater)
 };
 
 } // namespace vezu

@@ -3,12 +3,12 @@
 namespace vezu
 {
 
-void SafeChangeListener::handlePooledMessage(PooledUIUpdater::Broadcaster* b)
+void SafeChangeListener::handlePooledMessage (PooledUIUpdater::Broadcaster* b)
 {
-    changeListenerCallback(dynamic_cast<SafeChangeBroadcaster*>(b));
+    changeListenerCallback (dynamic_cast<SafeChangeBroadcaster*> (b));
 }
 
-SafeChangeBroadcaster::SafeChangeBroadcaster(const juce::String& n) : name(n), asyncBroadcaster(*this) {}
+SafeChangeBroadcaster::SafeChangeBroadcaster (const juce::String& n) : name (n), asyncBroadcaster (*this) {}
 
 SafeChangeBroadcaster::~SafeChangeBroadcaster()
 {
@@ -17,13 +17,13 @@ SafeChangeBroadcaster::~SafeChangeBroadcaster()
     asyncBroadcaster.cancelPendingUpdate();
     masterReference.clear();
 
-    const juce::ScopedLock sl(listeners.getLock());
+    const juce::ScopedLock sl (listeners.getLock());
     listeners.clear();
 }
 
-void SafeChangeBroadcaster::addChangeListener(SafeChangeListener* l)
+void SafeChangeBroadcaster::addChangeListener (SafeChangeListener* l)
 {
-    const juce::ScopedLock sl(listeners.getLock());
+    const juce::ScopedLock sl (listeners.getLock());
 
     bool found = false;
 
@@ -31,34 +31,34 @@ void SafeChangeBroadcaster::addChangeListener(SafeChangeListener* l)
         found = found || existing == l;
 
     if (!found)
-        listeners.add(l);
+        listeners.add (l);
 
-    addPooledChangeListener(l);
+    addPooledChangeListener (l);
 }
 
-void SafeChangeBroadcaster::removeChangeListener(SafeChangeListener* l)
+void SafeChangeBroadcaster::removeChangeListener (SafeChangeListener* l)
 {
-    const juce::ScopedLock sl(listeners.getLock());
+    const juce::ScopedLock sl (listeners.getLock());
 
     for (int i = listeners.size(); --i >= 0;)
-        if (listeners.getReference(i) == l)
-            listeners.remove(i);
+        if (listeners.getReference (i) == l)
+            listeners.remove (i);
 
-    removePooledChangeListener(l);
+    removePooledChangeListener (l);
 }
 
 void SafeChangeBroadcaster::removeAllChangeListeners()
 {
     asyncBroadcaster.cancelPendingUpdate();
 
-    const juce::ScopedLock sl(listeners.getLock());
+    const juce::ScopedLock sl (listeners.getLock());
     listeners.clearQuick();
     listeners.minimiseStorageOverheads();
 }
 
 int SafeChangeBroadcaster::getNumChangeListeners() const
 {
-    const juce::ScopedLock sl(listeners.getLock());
+    const juce::ScopedLock sl (listeners.getLock());
     return listeners.size();
 }
 
@@ -76,23 +76,23 @@ void SafeChangeBroadcaster::sendChangeMessage()
     }
 
     // Held across the callbacks; re-entrant, so a listener may add or remove listeners.
-    const juce::ScopedLock sl(listeners.getLock());
+    const juce::ScopedLock sl (listeners.getLock());
 
     for (int i = 0; i < listeners.size();)
     {
-        auto ref = listeners.getReference(i);
+        auto ref = listeners.getReference (i);
 
         if (auto* l = ref.get())
         {
-            l->changeListenerCallback(this);
+            l->changeListenerCallback (this);
 
             // A listener that removed itself moved the next one to this index.
-            if (i < listeners.size() && listeners.getReference(i) == l)
+            if (i < listeners.size() && listeners.getReference (i) == l)
                 ++i;
         }
         else
         {
-            listeners.remove(i);
+            listeners.remove (i);
         }
     }
 }

@@ -17,24 +17,24 @@ public:
     ~SafeChangeListener() override = default;
 
     // Pooled deliveries arrive here; b is null when the broadcaster is no SafeChangeBroadcaster.
-    void handlePooledMessage(PooledUIUpdater::Broadcaster* b) override;
+    void handlePooledMessage (PooledUIUpdater::Broadcaster* b) override;
 
     // Message thread (or the thread that holds the message-manager lock when it sends).
-    virtual void changeListenerCallback(SafeChangeBroadcaster* b) = 0;
+    virtual void changeListenerCallback (SafeChangeBroadcaster* b) = 0;
 
 private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE(SafeChangeListener)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SafeChangeListener)
 };
 
 class SafeChangeBroadcaster : public PooledUIUpdater::Broadcaster
 {
 public:
-    explicit SafeChangeBroadcaster(const juce::String& name = {});
+    explicit SafeChangeBroadcaster (const juce::String& name = {});
     ~SafeChangeBroadcaster() override;
 
     // Any thread. Adds to both the direct and the pooled listener list, each once.
-    void addChangeListener(SafeChangeListener* l);
-    void removeChangeListener(SafeChangeListener* l);
+    void addChangeListener (SafeChangeListener* l);
+    void removeChangeListener (SafeChangeListener* l);
 
     // Any thread. Cancels a pending asynchronous delivery and empties the direct list.
     void removeAllChangeListeners();
@@ -52,7 +52,7 @@ public:
 private:
     struct AsyncBroadcaster final : juce::AsyncUpdater
     {
-        explicit AsyncBroadcaster(SafeChangeBroadcaster& b) : owner(b) {}
+        explicit AsyncBroadcaster (SafeChangeBroadcaster& b) : owner (b) {}
         void handleAsyncUpdate() override { owner.sendChangeMessage(); }
         SafeChangeBroadcaster& owner;
     };
@@ -61,7 +61,7 @@ private:
     AsyncBroadcaster asyncBroadcaster;
     juce::Array<juce::WeakReference<SafeChangeListener>, juce::CriticalSection> listeners;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE(SafeChangeBroadcaster)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SafeChangeBroadcaster)
 };
 
 } // namespace vezu

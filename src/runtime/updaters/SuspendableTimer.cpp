@@ -3,19 +3,19 @@
 namespace vezu
 {
 
-SuspendableTimer::SuspendableTimer() : internal(*this) {}
+SuspendableTimer::SuspendableTimer() : internal (*this) {}
 
 SuspendableTimer::~SuspendableTimer()
 {
     internal.stopTimer();
 }
 
-void SuspendableTimer::startTimer(int intervalMs)
+void SuspendableTimer::startTimer (int intervalMs)
 {
     lastInterval = intervalMs;
 
     if (!suspended)
-        internal.startTimer(juce::jmax(1, intervalMs));
+        internal.startTimer (juce::jmax (1, intervalMs));
 }
 
 void SuspendableTimer::stopTimer()
@@ -26,7 +26,7 @@ void SuspendableTimer::stopTimer()
         internal.stopTimer();
 }
 
-void SuspendableTimer::suspendTimer(bool shouldBeSuspended)
+void SuspendableTimer::suspendTimer (bool shouldBeSuspended)
 {
     if (suspended == shouldBeSuspended)
         return;
@@ -36,7 +36,7 @@ void SuspendableTimer::suspendTimer(bool shouldBeSuspended)
     if (suspended)
         internal.stopTimer();
     else if (lastInterval != -1)
-        internal.startTimer(juce::jmax(1, lastInterval));
+        internal.startTimer (juce::jmax (1, lastInterval));
 }
 
 } // namespace vezu

@@ -16,18 +16,18 @@ public:
     struct Manager
     {
         virtual ~Manager() = default;
-        virtual void suspendStateChanged(bool shouldBeSuspended) = 0;
+        virtual void suspendStateChanged (bool shouldBeSuspended) = 0;
     };
 
     SuspendableTimer();
     virtual ~SuspendableTimer();
 
     // All of these run on the message thread.
-    void startTimer(int intervalMs);
+    void startTimer (int intervalMs);
     void stopTimer();
 
     // Suspending keeps the last interval; resuming restarts with it unless the timer was stopped.
-    void suspendTimer(bool shouldBeSuspended);
+    void suspendTimer (bool shouldBeSuspended);
 
     bool isSuspended() const noexcept { return suspended; }
     bool isTimerRunning() const noexcept { return internal.isTimerRunning(); }
@@ -40,7 +40,7 @@ public:
 private:
     struct Internal final : juce::Timer
     {
-        explicit Internal(SuspendableTimer& t) : owner(t) {}
+        explicit Internal (SuspendableTimer& t) : owner (t) {}
         void timerCallback() override { owner.timerCallback(); }
         SuspendableTimer& owner;
     };
@@ -49,7 +49,7 @@ private:
     bool suspended = false;
     int lastInterval = -1;
 
-    JUCE_DECLARE_NON_COPYABLE(SuspendableTimer)
+    JUCE_DECLARE_NON_COPYABLE (SuspendableTimer)
 };
 
 } // namespace vezu

@@ -18,7 +18,7 @@ using ListenerRef = juce::WeakReference<UpdateDispatcher::Listener>;
 
 struct UpdateDispatcher::Queue
 {
-    Queue() : entries(queueCapacity + 64 * QueueTraits::BLOCK_SIZE), batch(queueCapacity) {}
+    Queue() : entries (queueCapacity + 64 * QueueTraits::BLOCK_SIZE), batch (queueCapacity) {}
 
     moodycamel::ConcurrentQueue<ListenerRef, QueueTraits> entries;
 
@@ -26,9 +26,9 @@ struct UpdateDispatcher::Queue
     std::vector<ListenerRef> batch;
 };
 
-UpdateDispatcher::UpdateDispatcher(MainController* mc) : queue(std::make_unique<Queue>()), mainController(mc)
+UpdateDispatcher::UpdateDispatcher (MainController* mc) : queue (std::make_unique<Queue>()), mainController (mc)
 {
-    startTimer(intervalMs);
+    startTimer (intervalMs);
 }
 
 UpdateDispatcher::~UpdateDispatcher()
@@ -38,41 +38,41 @@ UpdateDispatcher::~UpdateDispatcher()
     queue.reset();
 }
 
-void UpdateDispatcher::suspend(bool shouldBeSuspended)
+void UpdateDispatcher::suspend (bool shouldBeSuspended)
 {
     if (shouldBeSuspended)
         stopTimer();
     else
-        startTimer(intervalMs);
+        startTimer (intervalMs);
 }
 
-bool UpdateDispatcher::enqueue(Listener* l) noexcept
+bool UpdateDispatcher::enqueue (Listener* l) noexcept
 {
-    if (!queue->entries.try_enqueue(ListenerRef(l)))
+    if (!queue->entries.try_enqueue (ListenerRef (l)))
         return false;
 
-    nonEmpty.store(true, std::memory_order_release);
+    nonEmpty.store (true, std::memory_order_release);
     return true;
 }
 
 void UpdateDispatcher::timerCallback()
 {
-    if (!nonEmpty.exchange(false, std::memory_order_acq_rel))
+    if (!nonEmpty.exchange (false, std::memory_order_acq_rel))
         return;
 
     auto& batch = queue->batch;
-    const auto n = queue->entries.try_dequeue_bulk(batch.begin(), batch.size());
+    const auto n = queue->entries.try_dequeue_bulk (batch.begin(), batch.size());
 
     if (n == batch.size())
-        nonEmpty.store(true, std::memory_order_release); // more may wait behind a full batch
+        nonEmpty.store (true, std::memory_order_release); // more may wait behind a full batch
 
     for (size_t i = 0; i < n; ++i)
     {
         if (auto* l = batch[i].get())
         {
-            l->pending.store(false, std::memory_order_release);
+            l->pending.store (false, std::memory_order_release);
 
-            if (!l->cancelled.load(std::memory_order_acquire))
+            if (!l->cancelled.load (std::memory_order_acquire))
                 l->handleAsyncUpdate();
         }
 
@@ -81,10 +81,10 @@ void UpdateDispatcher::timerCallback()
 }
 
 //==============================================================================
-UpdateDispatcher::Listener::Listener(UpdateDispatcher* d) : dispatcher(d)
+UpdateDispatcher::Listener::Listener (UpdateDispatcher* d) : dispatcher (d)
 {
     // Created here so that a trigger from the audio thread does not allocate.
-    masterReference.getSharedPointer(this);
+    masterReference.getSharedPointer (this);
 }
 
 UpdateDispatcher::Listener::~Listener()
@@ -95,47 +95,47 @@ UpdateDispatcher::Listener::~Listener()
 
 void UpdateDispatcher::Listener::triggerAsyncUpdate()
 {
-    if (pending.load(std::memory_order_acquire))
+    if (pending.load (std::memory_order_acquire))
         return;
 
-    cancelled.store(false, std::memory_order_release);
+    cancelled.store (false, std::memory_order_release);
 
-    if (pending.exchange(true, std::memory_order_acq_rel))
+    if (pending.exchange (true, std::memory_order_acq_rel))
         return;
 
     auto* d = dispatcher.get();
 
     // Without a queued entry nothing would ever clear the flag.
-    if (d == nullptr || !d->enqueue(this))
-        pending.store(false, std::memory_order_release);
+    if (d == nullptr || !d->enqueue (this))
+        pending.store (false, std::memory_order_release);
 }
 
 void UpdateDispatcher::Listener::cancelPendingUpdate()
 {
-    if (pending.load(std::memory_order_acquire))
-        cancelled.store(true, std::memory_order_release);
+    if (pending.load (std::memory_order_acquire))
+        cancelled.store (true, std::memory_order_release);
 }
 
 //==============================================================================
-AsyncValueTreePropertyListener::AsyncValueTreePropertyListener(juce::ValueTree s, UpdateDispatcher* d)
-    : state(std::move(s)), dispatcher(d), handler(*this, d)
+AsyncValueTreePropertyListener::AsyncValueTreePropertyListener (juce::ValueTree s, UpdateDispatcher* d)
+    : state (std::move (s)), dispatcher (d), handler (*this, d)
 {
-    pendingChanges.ensureStorageAllocated(1024);
-    state.addListener(this);
+    pendingChanges.ensureStorageAllocated (1024);
+    state.addListener (this);
 }
 
 AsyncValueTreePropertyListener::~AsyncValueTreePropertyListener()
 {
-    state.removeListener(this);
+    state.removeListener (this);
 }
 
-void AsyncValueTreePropertyListener::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& id)
+void AsyncValueTreePropertyListener::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)
 {
     PendingChange change{ tree, id };
 
     {
-        const juce::ScopedLock sl(lock);
-        pendingChanges.addIfNotAlreadyThere(change);
+        const juce::ScopedLock sl (lock);
+        pendingChanges.addIfNotAlreadyThere (change);
     }
 
     handler.triggerAsyncUpdate();
@@ -148,28 +148,28 @@ void AsyncValueTreePropertyListener::handlePendingChanges()
         PendingChange next;
 
         {
-            const juce::ScopedLock sl(lock);
+            const juce::ScopedLock sl (lock);
 
             if (pendingChanges.isEmpty())
                 return;
 
-            next = pendingChanges.removeAndReturn(0);
+            next = pendingChanges.removeAndReturn (0);
         }
 
-        asyncValueTreePropertyChanged(next.tree, next.id);
+        asyncValueTreePropertyChanged (next.tree, next.id);
     }
 }
 
 int AsyncValueTreePropertyListener::getNumPendingChanges() const
 {
-    const juce::ScopedLock sl(lock);
+    const juce::ScopedLock sl (lock);
     return pendingChanges.size();
 }
 
 //==============================================================================
-DelayedFunctionCaller::DelayedFunctionCaller(std::function<void()> f, int delayMs) : function(std::move(f))
+DelayedFunctionCaller::DelayedFunctionCaller (std::function<void()> f, int delayMs) : function (std::move (f))
 {
-    startTimer(delayMs);
+    startTimer (delayMs);
 }
 
 void DelayedFunctionCaller::timerCallback()

@@ -27,7 +27,7 @@ public:
     class Listener
     {
     public:
-        explicit Listener(UpdateDispatcher* dispatcher);
+        explicit Listener (UpdateDispatcher* dispatcher);
         virtual ~Listener();
 
         // Any thread, the audio thread included. Nothing while an update is pending.
@@ -36,7 +36,7 @@ public:
         // Any thread. The queued entry stays and is skipped at the tick.
         void cancelPendingUpdate();
 
-        bool isUpdatePending() const noexcept { return pending.load(std::memory_order_acquire); }
+        bool isUpdatePending() const noexcept { return pending.load (std::memory_order_acquire); }
 
         // Message thread.
         virtual void handleAsyncUpdate() = 0;
@@ -48,30 +48,30 @@ public:
         std::atomic<bool> pending{ false };
         juce::WeakReference<UpdateDispatcher> dispatcher;
 
-        JUCE_DECLARE_WEAK_REFERENCEABLE(Listener)
-        JUCE_DECLARE_NON_COPYABLE(Listener)
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+        JUCE_DECLARE_NON_COPYABLE (Listener)
     };
 
     // Message thread. The main controller is only carried for the listeners' use.
-    explicit UpdateDispatcher(MainController* mc);
+    explicit UpdateDispatcher (MainController* mc);
     ~UpdateDispatcher() override;
 
     // Message thread. Suspended, requests wait in the queue.
-    void suspend(bool shouldBeSuspended);
+    void suspend (bool shouldBeSuspended);
 
     MainController* getMainController() const noexcept { return mainController; }
 
 private:
     void timerCallback() override;
-    bool enqueue(Listener* l) noexcept;
+    bool enqueue (Listener* l) noexcept;
 
     struct Queue;
     std::unique_ptr<Queue> queue;
     std::atomic<bool> nonEmpty{ false };
     MainController* mainController;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE(UpdateDispatcher)
-    JUCE_DECLARE_NON_COPYABLE(UpdateDispatcher)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (UpdateDispatcher)
+    JUCE_DECLARE_NON_COPYABLE (UpdateDispatcher)
 };
 
 // Watches a value tree and hands changed properties to its owner on the message thread, each
@@ -80,14 +80,14 @@ class AsyncValueTreePropertyListener : public juce::ValueTree::Listener
 {
 public:
     // Message thread.
-    AsyncValueTreePropertyListener(juce::ValueTree state, UpdateDispatcher* dispatcher);
+    AsyncValueTreePropertyListener (juce::ValueTree state, UpdateDispatcher* dispatcher);
     ~AsyncValueTreePropertyListener() override;
 
     // Any thread that changes the tree.
-    void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& id) final;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) final;
 
     // Message thread.
-    virtual void asyncValueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& id) = 0;
+    virtual void asyncValueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) = 0;
 
     // Message thread: hands over the pending changes oldest first, including ones added meanwhile.
     void handlePendingChanges();
@@ -100,12 +100,12 @@ private:
         juce::ValueTree tree;
         juce::Identifier id;
 
-        bool operator==(const PendingChange& other) const { return tree == other.tree && id == other.id; }
+        bool operator== (const PendingChange& other) const { return tree == other.tree && id == other.id; }
     };
 
     struct AsyncHandler final : UpdateDispatcher::Listener
     {
-        AsyncHandler(AsyncValueTreePropertyListener& o, UpdateDispatcher* d) : Listener(d), owner(o) {}
+        AsyncHandler (AsyncValueTreePropertyListener& o, UpdateDispatcher* d) : Listener (d), owner (o) {}
         void handleAsyncUpdate() override { owner.handlePendingChanges(); }
         AsyncValueTreePropertyListener& owner;
     };
@@ -122,7 +122,7 @@ private:
 class DelayedFunctionCaller final : private juce::Timer
 {
 public:
-    DelayedFunctionCaller(std::function<void()> f, int delayMs);
+    DelayedFunctionCaller (std::function<void()> f, int delayMs);
 
 private:
     void timerCallback() override;

@@ -32,11 +32,11 @@ int ApiClass::claimSlot (int numArguments, const juce::Identifier& name)
     return -1;
 }
 
-#define VEZU_API_ADD_FUNCTION(n)                                                   \
-    void ApiClass::addFunction##n (const juce::Identifier& name, Call##n f)        \
-    {                                                                              \
-        if (const auto slot = claimSlot (n, name); slot >= 0)                      \
-            functions##n[(size_t) slot] = f;                                       \
+#define VEZU_API_ADD_FUNCTION(n)                                                                                       \
+    void ApiClass::addFunction##n (const juce::Identifier& name, Call##n f)                                            \
+    {                                                                                                                  \
+        if (const auto slot = claimSlot (n, name); slot >= 0)                                                          \
+            functions##n[(size_t) slot] = f;                                                                           \
     }
 
 VEZU_API_ADD_FUNCTION (0)
@@ -53,7 +53,7 @@ bool ApiClass::findFunction (const juce::Identifier& name, int& slotIndex, int& 
     {
         for (int n = 0; n <= maxArguments; ++n)
         {
-            if (functionNames[(size_t) n][(size_t) slot] == name && ! name.isNull())
+            if (functionNames[(size_t) n][(size_t) slot] == name && !name.isNull())
             {
                 slotIndex = slot;
                 numArguments = n;
@@ -69,7 +69,7 @@ bool ApiClass::findFunction (const juce::Identifier& name, int& slotIndex, int& 
 
 juce::Identifier ApiClass::getFunctionName (int numArguments, int slotIndex) const noexcept
 {
-    if (! juce::isPositiveAndBelow (numArguments, maxArguments + 1) || ! juce::isPositiveAndBelow (slotIndex, numSlots))
+    if (!juce::isPositiveAndBelow (numArguments, maxArguments + 1) || !juce::isPositiveAndBelow (slotIndex, numSlots))
         return {};
 
     return functionNames[(size_t) numArguments][(size_t) slotIndex];
@@ -82,13 +82,32 @@ juce::var ApiClass::callFunction (int slotIndex, const juce::var* a, int numArgu
 
     switch (numArguments)
     {
-        case 0: if (functions0[s] != nullptr) return functions0[s] (this); break;
-        case 1: if (functions1[s] != nullptr) return functions1[s] (this, a[0]); break;
-        case 2: if (functions2[s] != nullptr) return functions2[s] (this, a[0], a[1]); break;
-        case 3: if (functions3[s] != nullptr) return functions3[s] (this, a[0], a[1], a[2]); break;
-        case 4: if (functions4[s] != nullptr) return functions4[s] (this, a[0], a[1], a[2], a[3]); break;
-        case 5: if (functions5[s] != nullptr) return functions5[s] (this, a[0], a[1], a[2], a[3], a[4]); break;
-        default: break;
+    case 0:
+        if (functions0[s] != nullptr)
+            return functions0[s](this);
+        break;
+    case 1:
+        if (functions1[s] != nullptr)
+            return functions1[s](this, a[0]);
+        break;
+    case 2:
+        if (functions2[s] != nullptr)
+            return functions2[s](this, a[0], a[1]);
+        break;
+    case 3:
+        if (functions3[s] != nullptr)
+            return functions3[s](this, a[0], a[1], a[2]);
+        break;
+    case 4:
+        if (functions4[s] != nullptr)
+            return functions4[s](this, a[0], a[1], a[2], a[3]);
+        break;
+    case 5:
+        if (functions5[s] != nullptr)
+            return functions5[s](this, a[0], a[1], a[2], a[3], a[4]);
+        break;
+    default:
+        break;
     }
 
     jassertfalse; // only slots that findFunction gave may be called
@@ -97,7 +116,8 @@ juce::var ApiClass::callFunction (int slotIndex, const juce::var* a, int numArgu
 
 juce::Identifier ApiClass::getConstantName (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, constants.size()) ? constants.getReference (index).name : juce::Identifier();
+    return juce::isPositiveAndBelow (index, constants.size()) ? constants.getReference (index).name
+                                                              : juce::Identifier();
 }
 
 int ApiClass::getConstantIndex (const juce::Identifier& name) const noexcept
@@ -111,7 +131,8 @@ int ApiClass::getConstantIndex (const juce::Identifier& name) const noexcept
 
 juce::var ApiClass::getConstantValue (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, constants.size()) ? constants.getReference (index).value : juce::var::undefined();
+    return juce::isPositiveAndBelow (index, constants.size()) ? constants.getReference (index).value
+                                                              : juce::var::undefined();
 }
 
 } // namespace vezu

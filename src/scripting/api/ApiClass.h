@@ -11,8 +11,7 @@
 namespace vezu
 {
 
-class ApiClass : public juce::ReferenceCountedObject,
-                 public DebugableObjectBase
+class ApiClass : public juce::ReferenceCountedObject, public DebugableObjectBase
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ApiClass>;
@@ -25,7 +24,8 @@ public:
     using Call2 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&);
     using Call3 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&, const juce::var&);
     using Call4 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&, const juce::var&, const juce::var&);
-    using Call5 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&, const juce::var&, const juce::var&, const juce::var&);
+    using Call5 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&, const juce::var&, const juce::var&,
+                                 const juce::var&);
 
     /** numConstants reserves room in the constant table. */
     explicit ApiClass (int numConstants);
@@ -74,12 +74,12 @@ private:
     int claimSlot (int numArguments, const juce::Identifier& name);
 
     std::array<std::array<juce::Identifier, numSlots>, maxArguments + 1> functionNames;
-    std::array<Call0, numSlots> functions0 {};
-    std::array<Call1, numSlots> functions1 {};
-    std::array<Call2, numSlots> functions2 {};
-    std::array<Call3, numSlots> functions3 {};
-    std::array<Call4, numSlots> functions4 {};
-    std::array<Call5, numSlots> functions5 {};
+    std::array<Call0, numSlots> functions0{};
+    std::array<Call1, numSlots> functions1{};
+    std::array<Call2, numSlots> functions2{};
+    std::array<Call3, numSlots> functions3{};
+    std::array<Call4, numSlots> functions4{};
+    std::array<Call5, numSlots> functions5{};
     juce::Array<Constant> constants;
 
     JUCE_DECLARE_NON_COPYABLE (ApiClass)

@@ -13,7 +13,10 @@ ConstScriptingObject::~ConstScriptingObject()
     masterReference.clear();
 }
 
-bool ConstScriptingObject::recordCallSite (const juce::Identifier&, const juce::String&, int) { return false; }
+bool ConstScriptingObject::recordCallSite (const juce::Identifier&, const juce::String&, int)
+{
+    return false;
+}
 
 juce::String ConstScriptingObject::getInstanceName() const
 {
@@ -22,7 +25,7 @@ juce::String ConstScriptingObject::getInstanceName() const
 
 bool ConstScriptingObject::checkValidObject() const
 {
-    return objectExists() && ! objectDeleted();
+    return objectExists() && !objectDeleted();
 }
 
 } // namespace vezu

@@ -23,8 +23,7 @@ private:
     JavascriptProcessor* processor;
 };
 
-class ConstScriptingObject : public ScriptingObject,
-                             public ApiClass
+class ConstScriptingObject : public ScriptingObject, public ApiClass
 {
 public:
     ConstScriptingObject (JavascriptProcessor* p, int numConstants);

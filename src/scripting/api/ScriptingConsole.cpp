@@ -5,12 +5,14 @@ namespace vezu
 
 ScriptingConsole::ScriptingConsole (Output o) : ApiClass (0), output (std::move (o))
 {
-    addFunction1 ("print", [] (ApiClass* c, const juce::var& value) -> juce::var {
-        if (auto& out = static_cast<ScriptingConsole*> (c)->output)
-            out (toPrintedText (value));
+    addFunction1 ("print",
+                  [] (ApiClass* c, const juce::var& value) -> juce::var
+                  {
+                      if (auto& out = static_cast<ScriptingConsole*> (c)->output)
+                          out (toPrintedText (value));
 
-        return juce::var::undefined();
-    });
+                      return juce::var::undefined();
+                  });
 }
 
 juce::Identifier ScriptingConsole::getObjectTypeName() const

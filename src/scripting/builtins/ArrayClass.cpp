@@ -78,37 +78,37 @@ juce::var visit (const Args& a, ScriptFunctionCaller& caller, Step step)
 
         switch (step)
         {
-            case Step::find:
-                if (passed)
-                    return element;
-                break;
-            case Step::findIndex:
-                if (passed)
-                    return i;
-                break;
-            case Step::some:
-                result = false;
-                if (passed)
-                    return true;
-                break;
-            case Step::every:
-                result = true;
-                if (! passed)
-                    return false;
-                break;
-            case Step::map:
-                if (! result.isArray())
-                    result = juce::Array<juce::var>();
-                result.append (r);
-                break;
-            case Step::filter:
-                if (! result.isArray())
-                    result = juce::Array<juce::var>();
-                if (passed)
-                    result.append (element);
-                break;
-            case Step::forEach:
-                break;
+        case Step::find:
+            if (passed)
+                return element;
+            break;
+        case Step::findIndex:
+            if (passed)
+                return i;
+            break;
+        case Step::some:
+            result = false;
+            if (passed)
+                return true;
+            break;
+        case Step::every:
+            result = true;
+            if (!passed)
+                return false;
+            break;
+        case Step::map:
+            if (!result.isArray())
+                result = juce::Array<juce::var>();
+            result.append (r);
+            break;
+        case Step::filter:
+            if (!result.isArray())
+                result = juce::Array<juce::var>();
+            if (passed)
+                result.append (element);
+            break;
+        case Step::forEach:
+            break;
         }
     }
 
@@ -193,9 +193,10 @@ juce::var pushIfNotAlreadyThere (const Args& a)
     for (int i = 0; i < a.numArguments; ++i)
     {
         const auto& value = a.arguments[i];
-        const auto present = std::any_of (list->begin(), list->end(), [&value] (const juce::var& e) { return value.equals (e); });
+        const auto present =
+            std::any_of (list->begin(), list->end(), [&value] (const juce::var& e) { return value.equals (e); });
 
-        if (! present)
+        if (!present)
             list->add (value);
     }
 
@@ -374,19 +375,40 @@ juce::Identifier ArrayClass::getClassName()
     return name;
 }
 
-juce::var ArrayClass::find (const Args& a, ScriptFunctionCaller& c) { return visit (a, c, Step::find); }
-juce::var ArrayClass::findIndex (const Args& a, ScriptFunctionCaller& c) { return visit (a, c, Step::findIndex); }
-juce::var ArrayClass::some (const Args& a, ScriptFunctionCaller& c) { return visit (a, c, Step::some); }
-juce::var ArrayClass::map (const Args& a, ScriptFunctionCaller& c) { return visit (a, c, Step::map); }
-juce::var ArrayClass::filter (const Args& a, ScriptFunctionCaller& c) { return visit (a, c, Step::filter); }
-juce::var ArrayClass::forEach (const Args& a, ScriptFunctionCaller& c) { return visit (a, c, Step::forEach); }
-juce::var ArrayClass::every (const Args& a, ScriptFunctionCaller& c) { return visit (a, c, Step::every); }
+juce::var ArrayClass::find (const Args& a, ScriptFunctionCaller& c)
+{
+    return visit (a, c, Step::find);
+}
+juce::var ArrayClass::findIndex (const Args& a, ScriptFunctionCaller& c)
+{
+    return visit (a, c, Step::findIndex);
+}
+juce::var ArrayClass::some (const Args& a, ScriptFunctionCaller& c)
+{
+    return visit (a, c, Step::some);
+}
+juce::var ArrayClass::map (const Args& a, ScriptFunctionCaller& c)
+{
+    return visit (a, c, Step::map);
+}
+juce::var ArrayClass::filter (const Args& a, ScriptFunctionCaller& c)
+{
+    return visit (a, c, Step::filter);
+}
+juce::var ArrayClass::forEach (const Args& a, ScriptFunctionCaller& c)
+{
+    return visit (a, c, Step::forEach);
+}
+juce::var ArrayClass::every (const Args& a, ScriptFunctionCaller& c)
+{
+    return visit (a, c, Step::every);
+}
 
 int ArrayClass::compareElements (const juce::var& a, const juce::var& b)
 {
     if (isNumeric (a) && isNumeric (b))
     {
-        if (! a.isDouble() && ! b.isDouble())
+        if (!a.isDouble() && !b.isDouble())
         {
             const auto x = (int) a, y = (int) b;
             return x > y ? 1 : (x < y ? -1 : 0);
@@ -426,15 +448,19 @@ juce::var ArrayClass::sort (const Args& a, ScriptFunctionCaller& caller)
         const auto callable = caller.getNumParameters (f) >= 0;
         juce::DynamicObject::Ptr scopeObject (new juce::DynamicObject());
 
-        boundedMergeSort (values, [&] (const juce::var& x, const juce::var& y)
-        {
-            if (! callable)
-                return false;
+        boundedMergeSort (values,
+                          [&] (const juce::var& x, const juce::var& y)
+                          {
+                              if (!callable)
+                                  return false;
 
-            const juce::var pair[2] = { x, y };
-            const auto r = caller.call (f, *scopeObject, {}, pair, 2);
-            return r.isVoid() || r.isBool() || r.isInt() || r.isInt64() || r.isDouble() || r.isString() ? r < juce::var (0) : false;
-        });
+                              const juce::var pair[2] = { x, y };
+                              const auto r = caller.call (f, *scopeObject, {}, pair, 2);
+                              return r.isVoid() || r.isBool() || r.isInt() || r.isInt64() || r.isDouble() ||
+                                             r.isString()
+                                         ? r < juce::var (0)
+                                         : false;
+                          });
     }
     else if (values.size() >= 2)
     {
@@ -448,8 +474,8 @@ juce::var ArrayClass::sort (const Args& a, ScriptFunctionCaller& caller)
 ArrayClass::FunctionTakingMethod ArrayClass::getFunctionTakingMethod (const juce::Identifier& name)
 {
     static const std::pair<const char*, FunctionTakingMethod> table[] = {
-        { "find", find }, { "findIndex", findIndex }, { "some", some }, { "map", map },
-        { "filter", filter }, { "forEach", forEach }, { "every", every }, { "sort", sort }
+        { "find", find },     { "findIndex", findIndex }, { "some", some },   { "map", map },
+        { "filter", filter }, { "forEach", forEach },     { "every", every }, { "sort", sort }
     };
 
     for (const auto& [methodName, method] : table)

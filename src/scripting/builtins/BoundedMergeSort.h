@@ -12,8 +12,7 @@ namespace vezu::builtins
 {
 
 /** Sorts values so that an element b moves before a only when comesBefore (b, a). */
-template <typename T, typename Less>
-void boundedMergeSort (std::vector<T>& values, Less&& comesBefore)
+template <typename T, typename Less> void boundedMergeSort (std::vector<T>& values, Less&& comesBefore)
 {
     const auto n = values.size();
 

@@ -4,10 +4,8 @@ namespace vezu::builtins
 {
 
 BuiltinClasses::BuiltinClasses (StringClass::FailureReporter reporter)
-    : objectClass (new ObjectClass()),
-      arrayClass (new ArrayClass()),
-      stringClass (new StringClass (std::move (reporter))),
-      mathClass (new MathClass()),
+    : objectClass (new ObjectClass()), arrayClass (new ArrayClass()),
+      stringClass (new StringClass (std::move (reporter))), mathClass (new MathClass()),
       integerClass (new IntegerClass())
 {
 }

@@ -38,12 +38,14 @@ juce::var IntegerClass::parseInt (const juce::var& value)
     {
         // Truncated toward zero; values beyond the int range are clamped rather than undefined.
         const auto x = (double) value;
-        return std::isnan (x) ? 0 : (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), x);
+        return std::isnan (x) ? 0
+                              : (int) juce::jlimit ((double) std::numeric_limits<int>::min(),
+                                                    (double) std::numeric_limits<int>::max(), x);
     }
 
     const auto text = value.toString().trim();
 
-    if (! text.startsWithChar ('0'))
+    if (!text.startsWithChar ('0'))
         return StringClass::getLeadingInt64 (text);
 
     if (text[1] == 'x')

@@ -34,7 +34,7 @@ std::vector<juce::juce_wchar> codePoints (const juce::String& s)
 {
     std::vector<juce::juce_wchar> result;
 
-    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+    for (auto p = s.getCharPointer(); !p.isEmpty();)
         result.push_back (p.getAndAdvance());
 
     return result;
@@ -62,7 +62,7 @@ juce::var charCodeAt (const Args& a)
 juce::var fromCharCode (const Args& a)
 {
     const auto code = intArg (a, 0);
-    const auto isCodePoint = code > 0 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
+    const auto isCodePoint = code > 0 && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff);
     return isCodePoint ? juce::String::charToString ((juce::juce_wchar) code) : juce::String();
 }
 
@@ -89,12 +89,19 @@ juce::var concat (const Args& a)
 
 StringClass::StringClass (FailureReporter reportFailure)
 {
-    setMethod ("substring", [] (const Args& a) -> juce::var { return substring (text (a), intArg (a, 0), intArg (a, 1)); });
+    setMethod ("substring",
+               [] (const Args& a) -> juce::var { return substring (text (a), intArg (a, 0), intArg (a, 1)); });
     setMethod ("indexOf", [] (const Args& a) -> juce::var { return text (a).indexOf (textArg (a, 0)); });
-    setMethod ("charAt", [] (const Args& a) -> juce::var { const auto i = intArg (a, 0); return substring (text (a), i, i + 1); });
+    setMethod ("charAt",
+               [] (const Args& a) -> juce::var
+               {
+                   const auto i = intArg (a, 0);
+                   return substring (text (a), i, i + 1);
+               });
     setMethod ("charCodeAt", charCodeAt);
     setMethod ("fromCharCode", fromCharCode);
-    setMethod ("replace", [] (const Args& a) -> juce::var { return text (a).replace (textArg (a, 0), textArg (a, 1)); });
+    setMethod ("replace",
+               [] (const Args& a) -> juce::var { return text (a).replace (textArg (a, 0), textArg (a, 1)); });
     setMethod ("split", [] (const Args& a) { return split (text (a), textArg (a, 0)); });
     setMethod ("splitCamelCase", [] (const Args& a) { return splitCamelCase (text (a)); });
     setMethod ("lastIndexOf", [] (const Args& a) -> juce::var { return text (a).lastIndexOf (textArg (a, 0)); });
@@ -107,36 +114,46 @@ StringClass::StringClass (FailureReporter reportFailure)
 
     // The methods may outlive this object (a script can keep a method value), so they hold
     // their own copy of the reporter.
-    setMethod ("encrypt", [reporter = reportFailure] (const Args& a) -> juce::var
-    {
-        juce::String encoded;
-        const auto r = StringEncryption::encrypt (text (a), textArg (a, 0), encoded);
+    setMethod ("encrypt",
+               [reporter = reportFailure] (const Args& a) -> juce::var
+               {
+                   juce::String encoded;
+                   const auto r = StringEncryption::encrypt (text (a), textArg (a, 0), encoded);
 
-        if (r.failed() && reporter)
-            reporter (r.getErrorMessage());
+                   if (r.failed() && reporter)
+                       reporter (r.getErrorMessage());
 
-        return encoded;
-    });
+                   return encoded;
+               });
 
-    setMethod ("decrypt", [reporter = reportFailure] (const Args& a) -> juce::var
-    {
-        juce::String decoded;
-        const auto r = StringEncryption::decrypt (text (a), textArg (a, 0), decoded);
+    setMethod ("decrypt",
+               [reporter = reportFailure] (const Args& a) -> juce::var
+               {
+                   juce::String decoded;
+                   const auto r = StringEncryption::decrypt (text (a), textArg (a, 0), decoded);
 
-        if (r.failed() && reporter)
-            reporter (r.getErrorMessage());
+                   if (r.failed() && reporter)
+                       reporter (r.getErrorMessage());
 
-        return decoded;
-    });
+                   return decoded;
+               });
 
     setMethod ("contains", [] (const Args& a) -> juce::var { return text (a).contains (textArg (a, 0)); });
     setMethod ("getTrailingIntValue", [] (const Args& a) -> juce::var { return getTrailingIntValue (text (a)); });
     setMethod ("getIntValue", [] (const Args& a) -> juce::var { return getLeadingInt64 (text (a)); });
     setMethod ("hash", [] (const Args& a) -> juce::var { return hash (text (a)); });
-    setMethod ("fromFirstOccurrenceOf", [] (const Args& a) -> juce::var { return text (a).fromFirstOccurrenceOf (textArg (a, 0), false, false); });
-    setMethod ("fromLastOccurrenceOf", [] (const Args& a) -> juce::var { return text (a).fromLastOccurrenceOf (textArg (a, 0), false, false); });
-    setMethod ("upToFirstOccurrenceOf", [] (const Args& a) -> juce::var { return text (a).upToFirstOccurrenceOf (textArg (a, 0), false, false); });
-    setMethod ("upToLastOccurrenceOf", [] (const Args& a) -> juce::var { return text (a).upToLastOccurrenceOf (textArg (a, 0), false, false); });
+    setMethod ("fromFirstOccurrenceOf",
+               [] (const Args& a) -> juce::var
+               { return text (a).fromFirstOccurrenceOf (textArg (a, 0), false, false); });
+    setMethod ("fromLastOccurrenceOf",
+               [] (const Args& a) -> juce::var
+               { return text (a).fromLastOccurrenceOf (textArg (a, 0), false, false); });
+    setMethod ("upToFirstOccurrenceOf",
+               [] (const Args& a) -> juce::var
+               { return text (a).upToFirstOccurrenceOf (textArg (a, 0), false, false); });
+    setMethod ("upToLastOccurrenceOf",
+               [] (const Args& a) -> juce::var
+               { return text (a).upToLastOccurrenceOf (textArg (a, 0), false, false); });
 }
 
 juce::Identifier StringClass::getClassName()
@@ -149,7 +166,7 @@ juce::int64 StringClass::hash (const juce::String& s) noexcept
 {
     juce::uint64 h = 0;
 
-    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+    for (auto p = s.getCharPointer(); !p.isEmpty();)
         h = h * 101 + (juce::uint64) p.getAndAdvance();
 
     return (juce::int64) h;
@@ -207,7 +224,7 @@ juce::var StringClass::split (const juce::String& s, const juce::String& separat
     if (separator.isNotEmpty())
         pieces.addTokens (s, juce::String::charToString (separator[0]), {});
     else
-        for (auto p = s.getCharPointer(); ! p.isEmpty();)
+        for (auto p = s.getCharPointer(); !p.isEmpty();)
             pieces.add (juce::String::charToString (p.getAndAdvance()));
 
     // No piece gives void, not an empty array.
@@ -215,7 +232,7 @@ juce::var StringClass::split (const juce::String& s, const juce::String& separat
 
     for (const auto& piece : pieces)
     {
-        if (! result.isArray())
+        if (!result.isArray())
             result = juce::Array<juce::var>();
 
         result.append (piece);

@@ -65,7 +65,7 @@ bool decodeBase64 (const juce::String& encoded, juce::MemoryBlock& out)
     const auto dot = encoded.indexOfChar ('.');
     const auto count = encoded.substring (0, dot);
 
-    if (dot <= 0 || dot > 9 || ! count.containsOnly ("0123456789"))
+    if (dot <= 0 || dot > 9 || !count.containsOnly ("0123456789"))
         return false;
 
     const auto numChars = (juce::int64) (encoded.length() - dot - 1);
@@ -146,18 +146,20 @@ juce::Result decrypt (const juce::String& encoded, const juce::String& key, juce
 
     juce::MemoryBlock in;
 
-    if (! decodeBase64 (encoded, in))
+    if (!decodeBase64 (encoded, in))
         return juce::Result::fail ("decrypt: the text is not an encrypted text");
 
     const auto size = in.getSize();
     const auto* bytes = static_cast<const juce::uint8*> (in.getData());
 
-    if (size < headerSize + blockSize + tagSize || (size - headerSize - tagSize) % blockSize != 0 || bytes[0] != formatVersion)
+    if (size < headerSize + blockSize + tagSize || (size - headerSize - tagSize) % blockSize != 0 ||
+        bytes[0] != formatVersion)
         return juce::Result::fail ("decrypt: the text is not an encrypted text");
 
     const auto signedSize = size - tagSize;
 
-    if (! equalInConstantTime (static_cast<const juce::uint8*> (hmac (cipherKey, bytes, signedSize).getData()), bytes + signedSize, tagSize))
+    if (!equalInConstantTime (static_cast<const juce::uint8*> (hmac (cipherKey, bytes, signedSize).getData()),
+                              bytes + signedSize, tagSize))
         return juce::Result::fail ("decrypt: wrong key or damaged text");
 
     const juce::BlowFish blowFish (cipherKey.getData(), (int) cipherKey.getSize());

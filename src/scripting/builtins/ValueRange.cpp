@@ -19,18 +19,23 @@ ValueRange ValueRange::fromFixedLayout (const FixedLayoutData& data)
         interval
     };
 
-    static const std::pair<juce::uint32, Layout> layouts[] = {
-        { 0x47F98D7Fu, Layout::skewIntervalInverted }, { 0xD35F0993u, Layout::skewIntervalInverted },
-        { 0xAB6A7484u, Layout::middleIntervalInverted },
-        { 0x7F7B7A55u, Layout::skew }, { 0xDDB21FBBu, Layout::skew },
-        { 0x578D4868u, Layout::middle },
-        { 0x5FF76414u, Layout::interval }, { 0xA2903FC5u, Layout::interval }, { 0xBCDEF417u, Layout::interval }
-    };
+    static const std::pair<juce::uint32, Layout> layouts[] = { { 0x47F98D7Fu, Layout::skewIntervalInverted },
+                                                               { 0xD35F0993u, Layout::skewIntervalInverted },
+                                                               { 0xAB6A7484u, Layout::middleIntervalInverted },
+                                                               { 0x7F7B7A55u, Layout::skew },
+                                                               { 0xDDB21FBBu, Layout::skew },
+                                                               { 0x578D4868u, Layout::middle },
+                                                               { 0x5FF76414u, Layout::interval },
+                                                               { 0xA2903FC5u, Layout::interval },
+                                                               { 0xBCDEF417u, Layout::interval } };
 
     const auto hash = data.getLayoutHash();
-    const auto* match = std::find_if (std::begin (layouts), std::end (layouts), [hash] (const auto& l) { return l.first == hash; });
-    const auto numFloats = match == std::end (layouts) ? 0
-                         : (match->second == Layout::skewIntervalInverted || match->second == Layout::middleIntervalInverted) ? 5 : 3;
+    const auto* match =
+        std::find_if (std::begin (layouts), std::end (layouts), [hash] (const auto& l) { return l.first == hash; });
+    const auto numFloats =
+        match == std::end (layouts)                                                                          ? 0
+        : (match->second == Layout::skewIntervalInverted || match->second == Layout::middleIntervalInverted) ? 5
+                                                                                                             : 3;
 
     if (numFloats == 0 || data.getLayoutDataSize() < sizeof (float) * (size_t) numFloats)
         throw juce::String ("unknown type layout ") + data.toJSONText();
@@ -44,19 +49,25 @@ ValueRange ValueRange::fromFixedLayout (const FixedLayoutData& data)
 
     switch (match->second)
     {
-        case Layout::skewIntervalInverted:
-            r.skew = f[2];
-            r.interval = f[3];
-            r.inverted = f[4] > 0.5f;
-            break;
-        case Layout::middleIntervalInverted:
-            r.skew = skewForMiddle (r.start, r.end, f[2]);
-            r.interval = f[3];
-            r.inverted = f[4] > 0.5f;
-            break;
-        case Layout::skew: r.skew = f[2]; break;
-        case Layout::middle: r.skew = skewForMiddle (r.start, r.end, f[2]); break;
-        case Layout::interval: r.interval = f[2]; break;
+    case Layout::skewIntervalInverted:
+        r.skew = f[2];
+        r.interval = f[3];
+        r.inverted = f[4] > 0.5f;
+        break;
+    case Layout::middleIntervalInverted:
+        r.skew = skewForMiddle (r.start, r.end, f[2]);
+        r.interval = f[3];
+        r.inverted = f[4] > 0.5f;
+        break;
+    case Layout::skew:
+        r.skew = f[2];
+        break;
+    case Layout::middle:
+        r.skew = skewForMiddle (r.start, r.end, f[2]);
+        break;
+    case Layout::interval:
+        r.interval = f[2];
+        break;
     }
 
     return r;
@@ -113,7 +124,7 @@ double ValueRange::convertFrom0to1 (double x) const noexcept
     if (inverted)
         x = 1.0 - x;
 
-    if (! (skew == 1.0))
+    if (!(skew == 1.0))
         return start + (end - start) * std::exp (std::log (x) / skew);
 
     const auto y = start + (end - start) * x;
@@ -124,7 +135,7 @@ double ValueRange::convertTo0to1 (double x) const noexcept
 {
     double c;
 
-    if (! (skew == 1.0))
+    if (!(skew == 1.0))
         c = std::pow ((x - start) / (end - start), skew);
     else if (interval != 0.0)
         c = (x - std::fmod (x, interval) - start) / (end - start);

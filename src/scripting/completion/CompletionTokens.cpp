@@ -53,10 +53,7 @@ juce::Array<juce::Range<int>> functionBodySelection (const juce::String& code)
 }
 } // namespace completion
 
-TokenWithDot::TokenWithDot (const juce::String& text, const juce::String& parent)
-    : Token (text), dotParent (parent)
-{
-}
+TokenWithDot::TokenWithDot (const juce::String& text, const juce::String& parent) : Token (text), dotParent (parent) {}
 
 bool TokenWithDot::matches (const juce::String& input, const juce::String& previousToken, int lineNumber) const
 {
@@ -79,15 +76,15 @@ juce::String TokenWithDot::getCodeToInsert (const juce::String& input) const
 
 IncludeFileToken::IncludeFileToken (const juce::File& folder, const juce::File& f)
     : Token ("include(\"" + f.getRelativePathFrom (folder).replaceCharacter ('\\', '/') + "\");"),
-      scriptsFolder (folder),
-      file (f)
+      scriptsFolder (folder), file (f)
 {
     markdownDescription = "`" + f.getFullPathName() + "`";
     priority = 100;
     c = juce::Colour (0xFFFF00FFu);
 }
 
-ObjectConstantToken::ObjectConstantToken (const juce::String& objectName, const juce::String& constantName, const juce::var& value)
+ObjectConstantToken::ObjectConstantToken (const juce::String& objectName, const juce::String& constantName,
+                                          const juce::var& value)
     : TokenWithDot (objectName + "." + constantName, objectName)
 {
     markdownDescription = "Constant value: `" + value.toString() + "`";
@@ -96,10 +93,12 @@ ObjectConstantToken::ObjectConstantToken (const juce::String& objectName, const 
 }
 
 LookAndFeelToken::LookAndFeelToken (const juce::String& objectName, const juce::String& functionName)
-    : TokenWithDot (objectName + ".registerFunction(\"" + functionName + "\", function(g, obj)\n{\n\t \n});", objectName),
+    : TokenWithDot (objectName + ".registerFunction(\"" + functionName + "\", function(g, obj)\n{\n\t \n});",
+                    objectName),
       link ("/glossary/custom_lookandfeel#" + completion::toUrlForm (functionName))
 {
-    markdownDescription = "Override the paint routine for `" + functionName + "`.  \n> Press F1 for additional information.";
+    markdownDescription =
+        "Override the paint routine for `" + functionName + "`.  \n> Press F1 for additional information.";
     priority = 0;
     c = juce::Colour (0xFFFFF5EEu);
 }

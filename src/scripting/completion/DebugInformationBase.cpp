@@ -36,18 +36,20 @@ DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
     const auto v = getValue();
     auto* o = v.getDynamicObject();
 
-    if (o == nullptr || ! juce::isPositiveAndBelow (index, o->getProperties().size()))
+    if (o == nullptr || !juce::isPositiveAndBelow (index, o->getProperties().size()))
         return nullptr;
 
     const auto property = o->getProperties().getName (index);
     auto f = valueFunction;
 
-    return new LambdaValueInformation ([f, property]
-    {
-        const auto parent = f();
-        auto* object = parent.getDynamicObject();
-        return object != nullptr ? object->getProperty (property) : juce::var();
-    }, name + "." + property.toString(), category);
+    return new LambdaValueInformation (
+        [f, property]
+        {
+            const auto parent = f();
+            auto* object = parent.getDynamicObject();
+            return object != nullptr ? object->getProperty (property) : juce::var();
+        },
+        name + "." + property.toString(), category);
 }
 
 } // namespace vezu

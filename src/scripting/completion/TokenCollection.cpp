@@ -3,10 +3,7 @@
 namespace mcl
 {
 
-TokenCollection::Token::Token (const juce::String& text)
-    : tokenContent (text)
-{
-}
+TokenCollection::Token::Token (const juce::String& text) : tokenContent (text) {}
 
 bool TokenCollection::Token::matchesInput (const juce::String& input, const juce::String& code)
 {
@@ -106,7 +103,8 @@ void TokenCollection::rebuild()
     for (auto* p : providers)
         p->addTokens (newTokens);
 
-    std::stable_sort (newTokens.begin(), newTokens.end(), [] (const Token* a, const Token* b) { return a->priority > b->priority; });
+    std::stable_sort (newTokens.begin(), newTokens.end(),
+                      [] (const Token* a, const Token* b) { return a->priority > b->priority; });
 
     {
         const juce::ScopedWriteLock sl (lock);

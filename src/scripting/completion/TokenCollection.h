@@ -41,7 +41,7 @@ public:
 
         juce::String markdownDescription;
         juce::String tokenContent;
-        juce::Colour c { defaultColour };
+        juce::Colour c{ defaultColour };
         int priority = 0;
         juce::Range<int> tokenRange;
     };
@@ -101,7 +101,7 @@ private:
     void tellListeners();
     mutable juce::ReadWriteLock lock;
     List tokens;
-    std::atomic<bool> tokensValid { false }, rebuildPending { false };
+    std::atomic<bool> tokensValid{ false }, rebuildPending{ false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TokenCollection)
 };

@@ -25,8 +25,7 @@ bool currentThreadShouldExit()
 } // namespace
 
 //==============================================================================
-TokenProvider::KeywordToken::KeywordToken (const juce::String& keyword)
-    : Token (keyword)
+TokenProvider::KeywordToken::KeywordToken (const juce::String& keyword) : Token (keyword)
 {
     markdownDescription = "ZidiDoredo keyword";
     priority = 50;
@@ -47,15 +46,15 @@ TokenProvider::ApiToken::ApiToken (const juce::String& className, const juce::Va
     c = juce::Colour (0xFF66AACCu);
 }
 
-juce::String TokenProvider::ApiToken::createInsertText (const juce::String& className, const juce::ValueTree& methodEntry)
+juce::String TokenProvider::ApiToken::createInsertText (const juce::String& className,
+                                                        const juce::ValueTree& methodEntry)
 {
     return className + "." + property (methodEntry, "name") + property (methodEntry, "arguments");
 }
 
 TokenProvider::ObjectMethodToken::ObjectMethodToken (const juce::ValueTree& entry, DebugInformationBase::Ptr object)
     : TokenWithDot (createMethodInsertText (entry, object->getTextForName()), object->getTextForName()),
-      link (createApiLink (entry.getParent().getType().toString(), property (entry, "name"))),
-      methodEntry (entry),
+      link (createApiLink (entry.getParent().getType().toString(), property (entry, "name"))), methodEntry (entry),
       objectEntry (std::move (object))
 {
     markdownDescription = withDocReference (property (entry, "description"), link);
@@ -74,10 +73,9 @@ juce::Array<juce::Range<int>> TokenProvider::ObjectMethodToken::getSelectionRang
 }
 
 TokenProvider::DebugInformationToken::DebugInformationToken (DebugInformationBase::Ptr e, const juce::ValueTree& tree,
-                                                              juce::Colour colour, DebugInformationBase::Ptr parent)
+                                                             juce::Colour colour, DebugInformationBase::Ptr parent)
     : TokenWithDot (e->getCodeToInsert(), parent != nullptr ? parent->getTextForName() : juce::String()),
-      entry (std::move (e)),
-      apiTree (tree)
+      entry (std::move (e)), apiTree (tree)
 {
     static const juce::String parentMarker ("%PARENT%");
 
@@ -107,10 +105,7 @@ TokenProvider::DebugInformationToken::DebugInformationToken (DebugInformationBas
 }
 
 //==============================================================================
-TokenProvider::TokenProvider (Source& s)
-    : source (&s)
-{
-}
+TokenProvider::TokenProvider (Source& s) : source (&s) {}
 
 TokenProvider::~TokenProvider()
 {
@@ -120,19 +115,20 @@ TokenProvider::~TokenProvider()
 
 const juce::StringArray& TokenProvider::getKeywords()
 {
-    static const juce::StringArray keywords {
-        "var", "if", "else", "do", "null", "while", "for", "break", "continue", "undefined", "function",
-        "return", "true", "false", "new", "typeof", "switch", "case", "default", "reg", "in", "inline",
-        "const", "global", "local", "include", "readLock", "writeLock", "extern", "namespace", "isDefined"
-    };
+    static const juce::StringArray keywords{ "var",      "if",      "else",     "do",        "null",     "while",
+                                             "for",      "break",   "continue", "undefined", "function", "return",
+                                             "true",     "false",   "new",      "typeof",    "switch",   "case",
+                                             "default",  "reg",     "in",       "inline",    "const",    "global",
+                                             "local",    "include", "readLock", "writeLock", "extern",   "namespace",
+                                             "isDefined" };
 
     return keywords;
 }
 
 const juce::StringArray& TokenProvider::getGlobalApiClassNames()
 {
-    static const juce::StringArray names { "Engine", "Console", "Content", "Colours", "Sampler", "Synth", "Math",
-                                           "Settings", "Server", "FileSystem", "Message", "Threads", "Date" };
+    static const juce::StringArray names{ "Engine",   "Console", "Content",    "Colours", "Sampler", "Synth", "Math",
+                                          "Settings", "Server",  "FileSystem", "Message", "Threads", "Date" };
     return names;
 }
 
@@ -174,7 +170,7 @@ juce::String TokenProvider::createMethodInsertText (const juce::ValueTree& metho
     const auto text = objectName + "." + name;
     auto arguments = property (methodEntry, "arguments");
 
-    if (! methodTakesFunction (methodEntry))
+    if (!methodTakesFunction (methodEntry))
         return text + arguments.replace ("var callback", "function()\n{\t \n}");
 
     static const std::pair<const char*, const char*> parameterTemplates[] = {
@@ -232,10 +228,10 @@ bool TokenProvider::addObjectTokens (mcl::TokenCollection::List& tokens, DebugIn
 
     const auto classEntry = apiTree.getChildWithName (typeName);
 
-    if (! classEntry.isValid())
+    if (!classEntry.isValid())
         return false;
 
-    if (! includeStringMethods && typeName == "String")
+    if (!includeStringMethods && typeName == "String")
         return false;
 
     for (const auto& method : classEntry)
@@ -256,10 +252,12 @@ bool TokenProvider::addObjectTokens (mcl::TokenCollection::List& tokens, DebugIn
             if (value.getDynamicObject() != nullptr)
             {
                 juce::ReferenceCountedObjectPtr<ApiClass> holder (api);
-                DebugInformationBase::Ptr constantEntry (new LambdaValueInformation ([holder, i] { return holder->getConstantValue (i); },
-                                                                                     entry->getTextForName() + "." + name));
-                tokens.add (new DebugInformationToken (constantEntry, apiTree, juce::Colour (mcl::TokenCollection::Token::defaultColour), entry));
-                addChildTokens (tokens, constantEntry, juce::Colour (mcl::TokenCollection::Token::defaultColour), apiTree, includeStringMethods);
+                DebugInformationBase::Ptr constantEntry (new LambdaValueInformation (
+                    [holder, i] { return holder->getConstantValue (i); }, entry->getTextForName() + "." + name));
+                tokens.add (new DebugInformationToken (
+                    constantEntry, apiTree, juce::Colour (mcl::TokenCollection::Token::defaultColour), entry));
+                addChildTokens (tokens, constantEntry, juce::Colour (mcl::TokenCollection::Token::defaultColour),
+                                apiTree, includeStringMethods);
             }
             else
             {
@@ -271,12 +269,13 @@ bool TokenProvider::addObjectTokens (mcl::TokenCollection::List& tokens, DebugIn
     return true;
 }
 
-void TokenProvider::addChildTokens (mcl::TokenCollection::List& tokens, DebugInformationBase::Ptr entry, juce::Colour colour,
-                                    const juce::ValueTree& apiTree, bool includeStringMethods) const
+void TokenProvider::addChildTokens (mcl::TokenCollection::List& tokens, DebugInformationBase::Ptr entry,
+                                    juce::Colour colour, const juce::ValueTree& apiTree,
+                                    bool includeStringMethods) const
 {
     juce::ignoreUnused (colour);
 
-    if (! entry->isAutocompleteable())
+    if (!entry->isAutocompleteable())
         return;
 
     auto* s = source.get();
@@ -293,7 +292,8 @@ void TokenProvider::addChildTokens (mcl::TokenCollection::List& tokens, DebugInf
 
         const auto isColour = entry->getTextForName() == "Colours";
         const auto childColour = isColour ? juce::Colour::fromString (child->getTextForValue())
-                                          : (s != nullptr ? s->getColourForType (child->getType()) : juce::Colour (mcl::TokenCollection::Token::defaultColour));
+                                          : (s != nullptr ? s->getColourForType (child->getType())
+                                                          : juce::Colour (mcl::TokenCollection::Token::defaultColour));
 
         auto* token = new DebugInformationToken (child, apiTree, childColour, entry);
 
@@ -302,7 +302,7 @@ void TokenProvider::addChildTokens (mcl::TokenCollection::List& tokens, DebugInf
 
         tokens.add (token);
 
-        if (! addObjectTokens (tokens, child, apiTree, includeStringMethods))
+        if (!addObjectTokens (tokens, child, apiTree, includeStringMethods))
             addChildTokens (tokens, child, childColour, apiTree, includeStringMethods);
     }
 }
@@ -329,7 +329,8 @@ void TokenProvider::addTokens (mcl::TokenCollection::List& tokens)
             const auto& file = entry.getFile();
             const auto directory = file.getParentDirectory().getFullPathName();
 
-            if (entry.isHidden() || watched.contains (file) || directory.contains ("ScriptProcessors") || directory.contains ("ConnectedScripts"))
+            if (entry.isHidden() || watched.contains (file) || directory.contains ("ScriptProcessors") ||
+                directory.contains ("ConnectedScripts"))
                 continue;
 
             tokens.add (new IncludeFileToken (folder, file));
@@ -352,7 +353,8 @@ void TokenProvider::addTokens (mcl::TokenCollection::List& tokens)
 
         for (const auto& templateEntry : classEntry)
         {
-            auto* t = new TemplateToken (variable + "." + property (templateEntry, "name") + property (templateEntry, "arguments"), variable);
+            auto* t = new TemplateToken (
+                variable + "." + property (templateEntry, "name") + property (templateEntry, "arguments"), variable);
             t->markdownDescription = property (templateEntry, "description");
             t->priority = variable == "g" ? 110 : 100;
             t->c = juce::Colour (0xFFAAAA66u);
@@ -364,7 +366,12 @@ void TokenProvider::addTokens (mcl::TokenCollection::List& tokens)
     {
         // 3. The interface content methods.
         juce::WeakReference<TokenProvider> weakThis (this);
-        s->setAbortCallback (this, [weakThis] { if (auto* p = weakThis.get()) p->abortCallback(); });
+        s->setAbortCallback (this,
+                             [weakThis]
+                             {
+                                 if (auto* p = weakThis.get())
+                                     p->abortCallback();
+                             });
 
         for (const auto& method : apiTree.getChildWithName ("Content"))
         {
@@ -409,7 +416,7 @@ void TokenProvider::addTokens (mcl::TokenCollection::List& tokens)
 
             addChildTokens (tokens, entry, s->getColourForType (entry->getType()), apiTree, true);
 
-            if (! s->hasEngine())
+            if (!s->hasEngine())
             {
                 tokens.clear();
                 return;

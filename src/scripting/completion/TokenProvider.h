@@ -112,7 +112,8 @@ public:
     // The helpers behind the object and member tokens.
     static bool methodTakesFunction (const juce::ValueTree& methodEntry);
     static juce::String createMethodInsertText (const juce::ValueTree& methodEntry, const juce::String& objectName);
-    bool addObjectTokens (mcl::TokenCollection::List& tokens, DebugInformationBase::Ptr entry, const juce::ValueTree& apiTree, bool includeStringMethods) const;
+    bool addObjectTokens (mcl::TokenCollection::List& tokens, DebugInformationBase::Ptr entry,
+                          const juce::ValueTree& apiTree, bool includeStringMethods) const;
     void addChildTokens (mcl::TokenCollection::List& tokens, DebugInformationBase::Ptr entry, juce::Colour colour,
                          const juce::ValueTree& apiTree, bool includeStringMethods) const;
 

@@ -16,14 +16,15 @@ bool ReferenceCheckState::isSameValue (const juce::var& a, const juce::var& b)
 
 bool ReferenceLink::operator== (const ReferenceLink& other) const
 {
-    return ReferenceCheckState::isSameValue (parent, other.parent) && ReferenceCheckState::isSameValue (child, other.child);
+    return ReferenceCheckState::isSameValue (parent, other.parent) &&
+           ReferenceCheckState::isSameValue (child, other.child);
 }
 
 bool ReferenceCheckState::needsReferenceCheck (const juce::var& value)
 {
     auto isObjectOrArray = [] (const juce::var& v) { return v.isObject() || v.isArray(); };
 
-    if (! isObjectOrArray (value))
+    if (!isObjectOrArray (value))
         return false;
 
     if (dynamic_cast<VezuJavascriptEngine::CyclicReferenceCheckBase*> (value.getObject()) != nullptr)
@@ -57,7 +58,7 @@ bool ReferenceCheckState::checkValue (const juce::var& value, const juce::Identi
     }
 
     if (auto* checked = dynamic_cast<VezuJavascriptEngine::CyclicReferenceCheckBase*> (value.getObject()))
-        if (! checked->collectReferences (*this, id))
+        if (!checked->collectReferences (*this, id))
             return false;
 
     if (auto* o = value.getDynamicObject())
@@ -66,13 +67,13 @@ bool ReferenceCheckState::checkValue (const juce::var& value, const juce::Identi
 
         for (const auto& p : properties)
         {
-            if (! needsReferenceCheck (p.value))
+            if (!needsReferenceCheck (p.value))
                 continue;
 
             const juce::Identifier childId (id.toString() + "." + p.name.toString());
             linkCounter = 0;
 
-            if (! recordReference (value, id, p.value, childId) || ! checkValue (p.value, childId))
+            if (!recordReference (value, id, p.value, childId) || !checkValue (p.value, childId))
                 return false;
         }
     }
@@ -82,13 +83,13 @@ bool ReferenceCheckState::checkValue (const juce::var& value, const juce::Identi
 
         for (int i = 0; i < elements.size(); ++i)
         {
-            if (! needsReferenceCheck (elements[i]))
+            if (!needsReferenceCheck (elements[i]))
                 continue;
 
             const juce::Identifier childId (id.toString() + "[" + juce::String (i) + "]");
             linkCounter = 0;
 
-            if (! recordReference (value, id, elements[i], childId) || ! checkValue (elements[i], childId))
+            if (!recordReference (value, id, elements[i], childId) || !checkValue (elements[i], childId))
                 return false;
         }
     }
@@ -97,8 +98,8 @@ bool ReferenceCheckState::checkValue (const juce::var& value, const juce::Identi
     return true;
 }
 
-bool ReferenceCheckState::recordReference (const juce::var& parent, const juce::Identifier& parentId, const juce::var& child,
-                                           const juce::Identifier& childId)
+bool ReferenceCheckState::recordReference (const juce::var& parent, const juce::Identifier& parentId,
+                                           const juce::var& child, const juce::Identifier& childId)
 {
     ++linkCounter;
     // Links added by this loop are not walked again: the loop sees the links it started with.
@@ -108,12 +109,12 @@ bool ReferenceCheckState::recordReference (const juce::var& parent, const juce::
     {
         const auto l = links.getReference (i);
 
-        if (! isSameValue (l.child, parent))
+        if (!isSameValue (l.child, parent))
             continue;
 
-        const ReferenceLink derived { l.parent, child, l.parentId, childId.toString() };
+        const ReferenceLink derived{ l.parent, child, l.parentId, childId.toString() };
 
-        if (! derived.isEmpty() && isSameValue (derived.child, derived.parent))
+        if (!derived.isEmpty() && isSameValue (derived.child, derived.parent))
         {
             links.clear();
             cycleText = derived.getDescription();
@@ -129,22 +130,24 @@ bool ReferenceCheckState::recordReference (const juce::var& parent, const juce::
 }
 
 //==============================================================================
-bool CyclicReferenceCheck::collectNamespace (RootObject::JavascriptNamespace& ns, ReferenceCheckState& state, const juce::Identifier& id)
+bool CyclicReferenceCheck::collectNamespace (RootObject::JavascriptNamespace& ns, ReferenceCheckState& state,
+                                             const juce::Identifier& id)
 {
     state.showStatus ("Checking namespace " + id.toString());
     const auto prefix = id.toString() + ".";
 
     for (const auto& c : ns.constObjects)
-        if (! state.checkValue (c.value, prefix + c.name.toString()) || state.shouldStop())
+        if (!state.checkValue (c.value, prefix + c.name.toString()) || state.shouldStop())
             return false;
 
     for (int i = 0; i < ns.registers.getNumUsedSlots(); ++i)
-        if (! state.checkValue (ns.registers.values[(size_t) i], prefix + ns.registers.names[(size_t) i].toString()) || state.shouldStop())
+        if (!state.checkValue (ns.registers.values[(size_t) i], prefix + ns.registers.names[(size_t) i].toString()) ||
+            state.shouldStop())
             return false;
 
     for (auto* f : ns.inlineFunctions)
         if (auto* checked = dynamic_cast<VezuJavascriptEngine::CyclicReferenceCheckBase*> (f))
-            if (! checked->collectReferences (state, f->name) || state.shouldStop())
+            if (!checked->collectReferences (state, f->name) || state.shouldStop())
                 return false;
 
     return true;
@@ -154,12 +157,14 @@ bool CyclicReferenceCheck::collectRoot (RootObject& root, ReferenceCheckState& s
 {
     auto& data = root.getSpecialData();
 
-    auto prepare = [] (const juce::var& v) {
+    auto prepare = [] (const juce::var& v)
+    {
         if (auto* checked = dynamic_cast<VezuJavascriptEngine::CyclicReferenceCheckBase*> (v.getObject()))
             checked->prepareReferenceCheck();
     };
 
-    auto prepareNamespace = [&prepare] (RootObject::JavascriptNamespace& ns) {
+    auto prepareNamespace = [&prepare] (RootObject::JavascriptNamespace& ns)
+    {
         for (const auto& c : ns.constObjects)
             prepare (c.value);
 
@@ -179,12 +184,12 @@ bool CyclicReferenceCheck::collectRoot (RootObject& root, ReferenceCheckState& s
     const auto properties = root.getProperties();
 
     for (const auto& p : properties)
-        if (! state.checkValue (p.value, p.name) || state.shouldStop())
+        if (!state.checkValue (p.value, p.name) || state.shouldStop())
             return false;
 
     state.showStatus ("Checking root namespace");
 
-    if (! collectNamespace (data, state, "rootNamespace") || state.shouldStop())
+    if (!collectNamespace (data, state, "rootNamespace") || state.shouldStop())
         return false;
 
     for (int i = 0; i < data.namespaces.size(); ++i)
@@ -192,7 +197,7 @@ bool CyclicReferenceCheck::collectRoot (RootObject& root, ReferenceCheckState& s
         state.progress = (double) i / (double) data.namespaces.size();
         auto ns = data.namespaces[i];
 
-        if (! collectNamespace (*ns, state, ns->id) || state.shouldStop())
+        if (!collectNamespace (*ns, state, ns->id) || state.shouldStop())
             return false;
     }
 

@@ -18,7 +18,10 @@ struct ReferenceLink
     juce::String parentId, childId;
 
     bool isEmpty() const { return parent.isVoid() && child.isVoid() && parentId.isEmpty() && childId.isEmpty(); }
-    juce::String getDescription() const { return isEmpty() ? juce::String() : "Reference: " + parentId + " -> " + childId; }
+    juce::String getDescription() const
+    {
+        return isEmpty() ? juce::String() : "Reference: " + parentId + " -> " + childId;
+    }
     bool operator== (const ReferenceLink& other) const;
 };
 
@@ -33,10 +36,15 @@ struct ReferenceCheckState
     bool checkValue (const juce::var& value, const juce::Identifier& id);
 
     /** False when the new link closes a cycle (cycleText then names it). */
-    bool recordReference (const juce::var& parent, const juce::Identifier& parentId, const juce::var& child, const juce::Identifier& childId);
+    bool recordReference (const juce::var& parent, const juce::Identifier& parentId, const juce::var& child,
+                          const juce::Identifier& childId);
 
     bool shouldStop() const { return stopRequested != nullptr && stopRequested(); }
-    void showStatus (const juce::String& text) const { if (statusText != nullptr) statusText (text); }
+    void showStatus (const juce::String& text) const
+    {
+        if (statusText != nullptr)
+            statusText (text);
+    }
 
     /** True for objects and arrays that hold objects or arrays, and for checked objects. */
     static bool needsReferenceCheck (const juce::var& value);
@@ -69,7 +77,8 @@ public:
 struct CyclicReferenceCheck
 {
     static bool collectRoot (VezuJavascriptEngine::RootObject& root, ReferenceCheckState& state);
-    static bool collectNamespace (VezuJavascriptEngine::RootObject::JavascriptNamespace& ns, ReferenceCheckState& state, const juce::Identifier& id);
+    static bool collectNamespace (VezuJavascriptEngine::RootObject::JavascriptNamespace& ns, ReferenceCheckState& state,
+                                  const juce::Identifier& id);
 };
 
 } // namespace vezu

@@ -49,7 +49,7 @@ juce::String RootObject::Error::toString() const
 
 juce::String RootObject::Error::getLocationString() const
 {
-    if (externalLocation.isNotEmpty() && ! externalLocation.contains ("()"))
+    if (externalLocation.isNotEmpty() && !externalLocation.contains ("()"))
         return externalLocation + " (" + juce::String (lineNumber) + ")";
 
     return "Line " + juce::String (lineNumber) + ", column " + juce::String (columnNumber);

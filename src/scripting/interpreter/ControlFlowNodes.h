@@ -43,7 +43,7 @@ struct VezuJavascriptEngine::RootObject::IfStatement : public Statement
 
 struct VezuJavascriptEngine::RootObject::CaseStatement : public Statement
 {
-    CaseStatement (const CodeLocation& l, bool isDefault) noexcept : Statement (l), isNotDefault (! isDefault) {}
+    CaseStatement (const CodeLocation& l, bool isDefault) noexcept : Statement (l), isNotDefault (!isDefault) {}
 
     Statement* getChildStatement (int i) override;
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
@@ -115,7 +115,10 @@ struct VezuJavascriptEngine::RootObject::ReturnStatement : public Statement
     ReturnStatement (const CodeLocation& l, Expression::Ptr v) noexcept : Statement (l), returnValue (std::move (v)) {}
 
     Statement* getChildStatement (int i) override { return i == 0 ? returnValue.get() : nullptr; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return Expression::replaceSlot (returnValue, newChild, oldChild); }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
+    {
+        return Expression::replaceSlot (returnValue, newChild, oldChild);
+    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     Expression::Ptr returnValue;
@@ -142,7 +145,10 @@ struct VezuJavascriptEngine::RootObject::VarStatement : public Expression
 
     juce::String getStatementText() const override;
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceSlot (initialiser, newChild, oldChild); }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
+    {
+        return replaceSlot (initialiser, newChild, oldChild);
+    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     juce::Identifier name;
@@ -151,14 +157,18 @@ struct VezuJavascriptEngine::RootObject::VarStatement : public Expression
 
 struct VezuJavascriptEngine::RootObject::ConstVarStatement : public Statement
 {
-    ConstVarStatement (const CodeLocation& l, JavascriptNamespace* ns_, const juce::Identifier& n, Expression::Ptr init) noexcept
+    ConstVarStatement (const CodeLocation& l, JavascriptNamespace* ns_, const juce::Identifier& n,
+                       Expression::Ptr init) noexcept
         : Statement (l), ns (ns_), name (n), initialiser (std::move (init))
     {
     }
 
     juce::String getStatementText() const override;
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return Expression::replaceSlot (initialiser, newChild, oldChild); }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
+    {
+        return Expression::replaceSlot (initialiser, newChild, oldChild);
+    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     juce::WeakReference<JavascriptNamespace> ns;
@@ -182,14 +192,18 @@ struct VezuJavascriptEngine::RootObject::GlobalVarStatement : public Statement
 
 struct VezuJavascriptEngine::RootObject::LocalVarStatement : public Expression
 {
-    LocalVarStatement (const CodeLocation& l, InlineFunction::Object* f, const juce::Identifier& n, Expression::Ptr init) noexcept
+    LocalVarStatement (const CodeLocation& l, InlineFunction::Object* f, const juce::Identifier& n,
+                       Expression::Ptr init) noexcept
         : Expression (l), parentFunction (f), name (n), initialiser (std::move (init))
     {
     }
 
     juce::String getStatementText() const override { return {}; }
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceSlot (initialiser, newChild, oldChild); }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
+    {
+        return replaceSlot (initialiser, newChild, oldChild);
+    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     InlineFunction::Object* parentFunction;
@@ -199,7 +213,8 @@ struct VezuJavascriptEngine::RootObject::LocalVarStatement : public Expression
 
 struct VezuJavascriptEngine::RootObject::CallbackLocalStatement : public Statement
 {
-    CallbackLocalStatement (const CodeLocation& l, Callback* c, const juce::Identifier& n, Expression::Ptr init) noexcept
+    CallbackLocalStatement (const CodeLocation& l, Callback* c, const juce::Identifier& n,
+                            Expression::Ptr init) noexcept
         : Statement (l), parentCallback (c), name (n), initialiser (std::move (init))
     {
     }

@@ -73,7 +73,7 @@ void RootObject::DeclarationPrepass::run (ScriptParser& builder, const juce::Str
             builder.loadIncludedScript (t.currentValue, false, includedText, referenceName);
 
             // A file that includes itself, directly or not, is walked once.
-            if (! visited.contains (referenceName))
+            if (!visited.contains (referenceName))
             {
                 visited.add (referenceName);
                 run (builder, includedText, referenceName, visited);

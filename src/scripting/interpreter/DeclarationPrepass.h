@@ -17,7 +17,8 @@ struct VezuJavascriptEngine::RootObject::DeclarationPrepass
     static void run (ScriptParser& builder, const juce::String& text, const juce::String& fileName);
 
 private:
-    static void run (ScriptParser& builder, const juce::String& text, const juce::String& fileName, juce::StringArray& visited);
+    static void run (ScriptParser& builder, const juce::String& text, const juce::String& fileName,
+                     juce::StringArray& visited);
 };
 
 } // namespace vezu

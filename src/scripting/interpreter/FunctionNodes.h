@@ -66,7 +66,10 @@ struct VezuJavascriptEngine::RootObject::ApiConstant : public Expression
 /** A parenthesised comma list, read by the parser (for example as arrow parameters). */
 struct VezuJavascriptEngine::RootObject::ExpressionList : public Expression
 {
-    ExpressionList (const CodeLocation& l, Expression::Ptr first) noexcept : Expression (l) { list.add (first.release()); }
+    ExpressionList (const CodeLocation& l, Expression::Ptr first) noexcept : Expression (l)
+    {
+        list.add (first.release());
+    }
 
     juce::var getResult (const Scope&) override { return {}; }
     bool isConstant() const override { return true; }
@@ -80,7 +83,10 @@ struct VezuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
     using Expression::Expression;
 
     Statement* getChildStatement (int i) override { return values[i]; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceInList (values, newChild, oldChild); }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
+    {
+        return replaceInList (values, newChild, oldChild);
+    }
     juce::var getResult (const Scope& scope) override;
 
     juce::OwnedArray<Expression> values;
@@ -91,7 +97,10 @@ struct VezuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
     using Expression::Expression;
 
     Statement* getChildStatement (int i) override { return initialisers[i]; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceInList (initialisers, newChild, oldChild); }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
+    {
+        return replaceInList (initialisers, newChild, oldChild);
+    }
     juce::var getResult (const Scope& scope) override;
 
     juce::Array<juce::Identifier> names;
@@ -114,7 +123,10 @@ struct VezuJavascriptEngine::RootObject::FunctionCall : public Expression
 {
     FunctionCall (const CodeLocation& l, Expression::Ptr f) noexcept : Expression (l), object (std::move (f)) {}
 
-    juce::String getStatementText() const override { return object != nullptr ? object->getStatementText() + "()" : juce::String(); }
+    juce::String getStatementText() const override
+    {
+        return object != nullptr ? object->getStatementText() + "()" : juce::String();
+    }
     Statement* getChildStatement (int i) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
 

@@ -9,8 +9,7 @@ namespace vezu
 {
 
 /** A function declared with "inline function": fixed parameters, no closure, its own locals. */
-struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject,
-                                                                   public LocalScopeCreator
+struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject, public LocalScopeCreator
 {
     using Ptr = juce::ReferenceCountedObjectPtr<Object>;
 
@@ -67,8 +66,7 @@ private:
 
 struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public Expression
 {
-    FunctionCall (const CodeLocation& l, Object* f_) noexcept
-        : Expression (l), f (f_), numArgs (f_->getNumParameters())
+    FunctionCall (const CodeLocation& l, Object* f_) noexcept : Expression (l), f (f_), numArgs (f_->getNumParameters())
     {
         parameterValues.insertMultiple (0, {}, numArgs);
     }
@@ -76,7 +74,10 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public E
     juce::String getStatementText() const override { return f->name.toString() + "()"; }
     Statement* getChildStatement (int i) override { return parameterExpressions[i]; }
     juce::var getResult (const Scope& scope) override;
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override { return replaceInList (parameterExpressions, newChild, oldChild); }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
+    {
+        return replaceInList (parameterExpressions, newChild, oldChild);
+    }
 
     Object::Ptr f;
     juce::OwnedArray<Expression> parameterExpressions;
@@ -88,7 +89,9 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public E
 
 struct VezuJavascriptEngine::RootObject::InlineFunction::ParameterReference : public Expression
 {
-    ParameterReference (const CodeLocation& l, Object* f_, int index_) noexcept : Expression (l), f (f_), index (index_) {}
+    ParameterReference (const CodeLocation& l, Object* f_, int index_) noexcept : Expression (l), f (f_), index (index_)
+    {
+    }
 
     juce::String getVariableName() const override { return f->parameters[index].name.toString(); }
     juce::var getResult (const Scope& scope) override;
@@ -99,7 +102,8 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::ParameterReference : pu
 
 struct VezuJavascriptEngine::RootObject::RegisterVarStatement : public Statement
 {
-    RegisterVarStatement (const CodeLocation& l, RegisterTable* table, const juce::Identifier& n, Expression::Ptr init) noexcept
+    RegisterVarStatement (const CodeLocation& l, RegisterTable* table, const juce::Identifier& n,
+                          Expression::Ptr init) noexcept
         : Statement (l), registers (table), name (n), initialiser (std::move (init))
     {
     }
@@ -183,7 +187,11 @@ struct VezuJavascriptEngine::RootObject::GlobalReference : public Expression
     juce::String getVariableName() const override { return id.toString(); }
     juce::String getStatementText() const override { return {}; }
     juce::var getResult (const Scope&) override { return globals != nullptr ? globals->getProperty (id) : juce::var(); }
-    void assign (const Scope&, const juce::var& newValue) override { if (globals != nullptr) globals->setProperty (id, newValue); }
+    void assign (const Scope&, const juce::var& newValue) override
+    {
+        if (globals != nullptr)
+            globals->setProperty (id, newValue);
+    }
 
     juce::DynamicObject::Ptr globals;
     juce::Identifier id;
@@ -213,7 +221,10 @@ struct VezuJavascriptEngine::RootObject::CallbackLocalReference : public Express
 
     juce::String getVariableName() const override { return name.toString(); }
     juce::var getResult (const Scope&) override { return parentCallback->localProperties[name]; }
-    void assign (const Scope&, const juce::var& newValue) override { parentCallback->localProperties.set (name, newValue); }
+    void assign (const Scope&, const juce::var& newValue) override
+    {
+        parentCallback->localProperties.set (name, newValue);
+    }
 
     Callback* parentCallback;
     juce::Identifier name;

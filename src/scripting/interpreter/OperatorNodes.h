@@ -9,14 +9,14 @@ namespace vezu
 
 // Each arithmetic, bitwise, shift or comparison operator overrides the evaluation steps
 // it gives meaning to; the others give void.
-#define VEZU_SCRIPT_BINARY_OPERATOR(Name, steps)                                                   \
-    struct VezuJavascriptEngine::RootObject::Name : public BinaryOperator                            \
-    {                                                                                                \
-        Name (const CodeLocation& l, Expression::Ptr& a, Expression::Ptr& b, TokenType op) noexcept \
-            : BinaryOperator (l, a, b, op)                                                           \
-        {                                                                                            \
-        }                                                                                            \
-        steps                                                                                        \
+#define VEZU_SCRIPT_BINARY_OPERATOR(Name, steps)                                                                       \
+    struct VezuJavascriptEngine::RootObject::Name : public BinaryOperator                                              \
+    {                                                                                                                  \
+        Name (const CodeLocation& l, Expression::Ptr& a, Expression::Ptr& b, TokenType op) noexcept                    \
+            : BinaryOperator (l, a, b, op)                                                                             \
+        {                                                                                                              \
+        }                                                                                                              \
+        steps                                                                                                          \
     };
 
 #define VEZU_DOUBLES juce::var evaluateDoubles (double a, double b) const override;
@@ -48,14 +48,14 @@ VEZU_SCRIPT_BINARY_OPERATOR (GreaterThanOrEqualOp, VEZU_DOUBLES VEZU_INTEGERS VE
 #undef VEZU_STRINGS
 
 // Strict equality and the short-circuit operators evaluate their operands themselves.
-#define VEZU_SCRIPT_OPERAND_OPERATOR(Name)                                                          \
-    struct VezuJavascriptEngine::RootObject::Name : public BinaryOperatorBase                        \
-    {                                                                                                \
-        Name (const CodeLocation& l, Expression::Ptr& a, Expression::Ptr& b, TokenType op) noexcept \
-            : BinaryOperatorBase (l, a, b, op)                                                       \
-        {                                                                                            \
-        }                                                                                            \
-        juce::var getResult (const Scope& scope) override;                                          \
+#define VEZU_SCRIPT_OPERAND_OPERATOR(Name)                                                                             \
+    struct VezuJavascriptEngine::RootObject::Name : public BinaryOperatorBase                                          \
+    {                                                                                                                  \
+        Name (const CodeLocation& l, Expression::Ptr& a, Expression::Ptr& b, TokenType op) noexcept                    \
+            : BinaryOperatorBase (l, a, b, op)                                                                         \
+        {                                                                                                              \
+        }                                                                                                              \
+        juce::var getResult (const Scope& scope) override;                                                             \
     };
 
 VEZU_SCRIPT_OPERAND_OPERATOR (TypeEqualsOp)

@@ -15,7 +15,8 @@ juce::var RootObject::Scope::findVariable (const juce::Identifier& name) const
     return juce::var::undefined();
 }
 
-juce::var* RootObject::Scope::findRootMember (const juce::Identifier& objectName, const juce::Identifier& memberName) const
+juce::var* RootObject::Scope::findRootMember (const juce::Identifier& objectName,
+                                              const juce::Identifier& memberName) const
 {
     if (root == nullptr)
         return nullptr;

@@ -24,9 +24,12 @@ struct VezuJavascriptEngine::RootObject::ScopedBlockStatement : public Statement
     bool enabled = true;
 };
 
-#define VEZU_SCOPED_STATEMENT_BASE(Name, debugOnly)                                               \
-    Name (const CodeLocation& l, Expression::Ptr cond) noexcept : ScopedBlockStatement (l, std::move (cond)) {} \
-    bool isDebugOnly() const override { return debugOnly; }
+#define VEZU_SCOPED_STATEMENT_BASE(Name, debugOnly)                                                                    \
+    Name (const CodeLocation& l, Expression::Ptr cond) noexcept : ScopedBlockStatement (l, std::move (cond)) {}        \
+    bool isDebugOnly() const override                                                                                  \
+    {                                                                                                                  \
+        return debugOnly;                                                                                              \
+    }
 
 struct VezuJavascriptEngine::RootObject::ScopedSetter : public ScopedBlockStatement
 {

@@ -11,7 +11,7 @@ namespace TT = TokenTypes;
 
 namespace
 {
-std::atomic<int> deviceType { 0 };
+std::atomic<int> deviceType{ 0 };
 } // namespace
 
 Parser::ScriptParser (const juce::String& programText, const juce::String& externalFile, IncludeContext::Ptr context)
@@ -19,7 +19,10 @@ Parser::ScriptParser (const juce::String& programText, const juce::String& exter
 {
 }
 
-void Parser::setDeviceType (int newType) noexcept { deviceType = newType; }
+void Parser::setDeviceType (int newType) noexcept
+{
+    deviceType = newType;
+}
 
 juce::String Parser::getDeviceName()
 {
@@ -71,7 +74,7 @@ std::unique_ptr<RootObject::BlockStatement> Parser::parseStatementSequence()
             s.release();
             std::unique_ptr<ScopedBlockStatement> owned (scoped);
 
-            if (! owned->isDebugOnly())
+            if (!owned->isDebugOnly())
                 block->scopedStatements.add (owned.release());
 
             continue;
@@ -119,32 +122,117 @@ Parser::StatementPtr Parser::parseStatement()
         return s;
     }
 
-    if (t == TT::include)       { advance(); return parseInclude(); }
-    if (t == TT::inline_)       { advance(); return parseInlineFunction (currentNamespace, nullptr); }
-    if (t == TT::openBrace)     return parseBracedBlock();
-    if (t == TT::const_)        { advance(); return parseConstDeclaration (currentNamespace); }
-    if (t == TT::var)           { advance(); return parseVarDeclaration(); }
-    if (t == TT::reg)           { advance(); return parseRegisterDeclaration (currentNamespace, nullptr); }
-    if (t == TT::global)        { advance(); return parseGlobalDeclaration(); }
-    if (t == TT::local)         { advance(); return parseLocalDeclaration(); }
-    if (t == TT::namespace_)    { advance(); return parseNamespace(); }
+    if (t == TT::include)
+    {
+        advance();
+        return parseInclude();
+    }
+    if (t == TT::inline_)
+    {
+        advance();
+        return parseInlineFunction (currentNamespace, nullptr);
+    }
+    if (t == TT::openBrace)
+        return parseBracedBlock();
+    if (t == TT::const_)
+    {
+        advance();
+        return parseConstDeclaration (currentNamespace);
+    }
+    if (t == TT::var)
+    {
+        advance();
+        return parseVarDeclaration();
+    }
+    if (t == TT::reg)
+    {
+        advance();
+        return parseRegisterDeclaration (currentNamespace, nullptr);
+    }
+    if (t == TT::global)
+    {
+        advance();
+        return parseGlobalDeclaration();
+    }
+    if (t == TT::local)
+    {
+        advance();
+        return parseLocalDeclaration();
+    }
+    if (t == TT::namespace_)
+    {
+        advance();
+        return parseNamespace();
+    }
 
     // Control-flow statements point at their keyword.
     const auto keywordLocation = location;
-    auto atKeyword = [&keywordLocation] (StatementPtr s) { s->location = keywordLocation; return s; };
+    auto atKeyword = [&keywordLocation] (StatementPtr s)
+    {
+        s->location = keywordLocation;
+        return s;
+    };
 
-    if (t == TT::if_)           { advance(); return atKeyword (parseIf()); }
-    if (t == TT::while_)        { advance(); return atKeyword (parseWhileOrDoLoop (false)); }
-    if (t == TT::do_)           { advance(); return atKeyword (parseWhileOrDoLoop (true)); }
-    if (t == TT::for_)          { advance(); return atKeyword (parseForLoop()); }
-    if (t == TT::return_)       { advance(); return atKeyword (parseReturn()); }
-    if (t == TT::switch_)       { advance(); return atKeyword (parseSwitch()); }
-    if (t == TT::break_)        { advance(); return atKeyword (make<BreakStatement>()); }
-    if (t == TT::continue_)     { advance(); return atKeyword (make<ContinueStatement>()); }
-    if (t == TT::function)      { advance(); return parseFunctionStatement(); }
-    if (t == TT::semicolon)     { advance(); return make<Statement>(); }
-    if (t == TT::plusplus)      { advance(); return parsePreIncrement(); }
-    if (t == TT::minusminus)    { advance(); return parsePreDecrement(); }
+    if (t == TT::if_)
+    {
+        advance();
+        return atKeyword (parseIf());
+    }
+    if (t == TT::while_)
+    {
+        advance();
+        return atKeyword (parseWhileOrDoLoop (false));
+    }
+    if (t == TT::do_)
+    {
+        advance();
+        return atKeyword (parseWhileOrDoLoop (true));
+    }
+    if (t == TT::for_)
+    {
+        advance();
+        return atKeyword (parseForLoop());
+    }
+    if (t == TT::return_)
+    {
+        advance();
+        return atKeyword (parseReturn());
+    }
+    if (t == TT::switch_)
+    {
+        advance();
+        return atKeyword (parseSwitch());
+    }
+    if (t == TT::break_)
+    {
+        advance();
+        return atKeyword (make<BreakStatement>());
+    }
+    if (t == TT::continue_)
+    {
+        advance();
+        return atKeyword (make<ContinueStatement>());
+    }
+    if (t == TT::function)
+    {
+        advance();
+        return parseFunctionStatement();
+    }
+    if (t == TT::semicolon)
+    {
+        advance();
+        return make<Statement>();
+    }
+    if (t == TT::plusplus)
+    {
+        advance();
+        return parsePreIncrement();
+    }
+    if (t == TT::minusminus)
+    {
+        advance();
+        return parsePreDecrement();
+    }
 
     if (t == TT::openParen || t == TT::openBracket)
         return parseExpressionStatement (parsePrimary (nullptr));
@@ -167,9 +255,9 @@ juce::var Parser::parseLiteralArgument()
 
 Parser::StatementPtr Parser::parseScopedStatement()
 {
-    static const juce::Identifier set ("set"), defer ("defer"), bypass ("bypass"), trace ("trace"),
-        profile ("profile"), call ("call"), count ("count"), dump ("dump"), noop ("noop"),
-        sample ("sample"), print ("print"), lock ("lock"), before ("before"), after ("after");
+    static const juce::Identifier set ("set"), defer ("defer"), bypass ("bypass"), trace ("trace"), profile ("profile"),
+        call ("call"), count ("count"), dump ("dump"), noop ("noop"), sample ("sample"), print ("print"), lock ("lock"),
+        before ("before"), after ("after");
 
     ExpPtr condition;
 
@@ -185,7 +273,11 @@ Parser::StatementPtr Parser::parseScopedStatement()
     const auto name = readIdentifier();
 
     // Each node takes the location of its name.
-    auto at = [&] (auto node) { node->location = nameLocation; return node; };
+    auto at = [&] (auto node)
+    {
+        node->location = nameLocation;
+        return node;
+    };
 
     auto parseTwo = [this] (ExpPtr& a, ExpPtr& b)
     {
@@ -390,7 +482,7 @@ Parser::StatementPtr Parser::parseSwitch()
         auto clause = make<CaseStatement> (isDefault);
         advance();
 
-        if (! isDefault)
+        if (!isDefault)
             clause->conditions.add (parseExpression().release());
 
         expect (TT::colon);
@@ -403,8 +495,8 @@ Parser::StatementPtr Parser::parseSwitch()
         {
             auto body = make<BlockStatement>();
 
-            while (currentType != TT::case_ && currentType != TT::default_ && currentType != TT::closeBrace
-                   && currentType != TT::eof)
+            while (currentType != TT::case_ && currentType != TT::default_ && currentType != TT::closeBrace &&
+                   currentType != TT::eof)
                 body->statements.add (parseStatement().release());
 
             clause->body = std::move (body);
@@ -412,13 +504,13 @@ Parser::StatementPtr Parser::parseSwitch()
 
         if (clause->body == nullptr)
         {
-            while (! clause->conditions.isEmpty())
+            while (!clause->conditions.isEmpty())
                 pendingConditions.add (clause->conditions.removeAndReturn (0));
 
             continue;
         }
 
-        while (! pendingConditions.isEmpty())
+        while (!pendingConditions.isEmpty())
             clause->conditions.add (pendingConditions.removeAndReturn (0));
 
         if (isDefault)
@@ -462,7 +554,8 @@ Parser::StatementPtr Parser::parseForLoop()
             {
                 checkStorage (VezuSpecialData::StorageKind::localVariable, n->name);
                 currentInlineFunction->localProperties.set (n->name, {});
-                initialiser = std::make_unique<LocalVarStatement> (a->location, currentInlineFunction, n->name, std::move (a->newValue));
+                initialiser = std::make_unique<LocalVarStatement> (a->location, currentInlineFunction, n->name,
+                                                                   std::move (a->newValue));
             }
         }
     }
@@ -470,7 +563,8 @@ Parser::StatementPtr Parser::parseForLoop()
     if (hasVar || currentType != TT::closeParen)
     {
         auto loop = make<LoopStatement> (false, false);
-        loop->initialiser = initialiser != nullptr ? std::move (initialiser) : StatementPtr (std::move (initialiserExpression));
+        loop->initialiser =
+            initialiser != nullptr ? std::move (initialiser) : StatementPtr (std::move (initialiserExpression));
         expectSemicolonUnlessAtEnd();
 
         if (accept (TT::semicolon))
@@ -535,7 +629,7 @@ Parser::StatementPtr Parser::parseWhileOrDoLoop (bool isDoLoop)
     loop->condition = parseExpression();
     expect (TT::closeParen);
 
-    if (! isDoLoop)
+    if (!isDoLoop)
         loop->body = parseStatement();
 
     return loop;
@@ -552,18 +646,20 @@ Parser::StatementPtr Parser::parseReturn()
 }
 
 //==============================================================================
-void Parser::loadIncludedScript (const juce::var& nameValue, bool allowDuplicates, juce::String& text, juce::String& referenceName)
+void Parser::loadIncludedScript (const juce::var& nameValue, bool allowDuplicates, juce::String& text,
+                                 juce::String& referenceName)
 {
     auto fileName = nameValue.toString().removeCharacters ("\"'");
     fileName = fileName.replace ("{DEVICE}", getDeviceName());
     referenceName = fileName;
     text = {};
 
-    const bool isAbsolute = fileName.startsWithChar ('\\') || fileName.startsWithChar ('/') || fileName.substring (1, 2) == ":";
+    const bool isAbsolute =
+        fileName.startsWithChar ('\\') || fileName.startsWithChar ('/') || fileName.substring (1, 2) == ":";
 
     if (isAbsolute)
     {
-        if (! allowDuplicates)
+        if (!allowDuplicates)
             for (auto* r : rootData->includedFiles)
                 if (r->filePath == fileName)
                     return;
@@ -574,7 +670,7 @@ void Parser::loadIncludedScript (const juce::var& nameValue, bool allowDuplicate
         return;
     }
 
-    if (! allowDuplicates)
+    if (!allowDuplicates)
         for (auto* r : rootData->includedFiles)
             if (r->referenceName == fileName)
                 return;
@@ -596,7 +692,8 @@ juce::String Parser::parseIncludeName()
     if (text.isEmpty())
         return {};
 
-    const bool isAbsolute = referenceName.startsWithChar ('\\') || referenceName.startsWithChar ('/') || referenceName.substring (1, 2) == ":";
+    const bool isAbsolute = referenceName.startsWithChar ('\\') || referenceName.startsWithChar ('/') ||
+                            referenceName.substring (1, 2) == ":";
     rootData->includedFiles.add (new IncludeRecord (isAbsolute ? referenceName : juce::String(), referenceName));
     return referenceName;
 }

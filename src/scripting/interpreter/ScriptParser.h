@@ -57,7 +57,8 @@ struct VezuJavascriptEngine::RootObject::ScriptParser : public ScriptTokenizer
 
     /** Resolves an include name. Fills text and referenceName; an already included file gives
         an empty text unless allowDuplicates is set. */
-    void loadIncludedScript (const juce::var& nameValue, bool allowDuplicates, juce::String& text, juce::String& referenceName);
+    void loadIncludedScript (const juce::var& nameValue, bool allowDuplicates, juce::String& text,
+                             juce::String& referenceName);
 
     VezuSpecialData* rootData = nullptr;
     JavascriptNamespace* currentNamespace = nullptr;
@@ -96,19 +97,16 @@ private:
         int count = 0;
     };
 
-    template <typename NodeType, typename... Args>
-    std::unique_ptr<NodeType> make (Args&&... args) { return std::make_unique<NodeType> (location, std::forward<Args> (args)...); }
+    template <typename NodeType, typename... Args> std::unique_ptr<NodeType> make (Args&&... args)
+    {
+        return std::make_unique<NodeType> (location, std::forward<Args> (args)...);
+    }
 
     ExpPtr makeEmptyExpression() { return make<Expression>(); }
 
-    template <typename OpType>
-    ExpPtr makeBinary (ExpPtr& a, ExpPtr b, TokenType op)
-    {
-        return make<OpType> (a, b, op);
-    }
+    template <typename OpType> ExpPtr makeBinary (ExpPtr& a, ExpPtr b, TokenType op) { return make<OpType> (a, b, op); }
 
-    template <typename OpType>
-    ExpPtr makeSelfAssignment (ExpPtr target, TokenType op, ExpPtr amount, bool isPost);
+    template <typename OpType> ExpPtr makeSelfAssignment (ExpPtr target, TokenType op, ExpPtr amount, bool isPost);
 
     // Statements.
     StatementPtr parseScopedStatement();
@@ -154,7 +152,8 @@ private:
     ExpPtr parseOptionalInitialiser();
     void checkStorage (VezuSpecialData::StorageKind kind, const juce::Identifier& name);
     ExpPtr parseInlineFunctionCall (InlineFunction::Object* f);
-    JavascriptNamespace* findNamespaceHolding (HeldKind kind, JavascriptNamespace* ns, const juce::Identifier& name) const;
+    JavascriptNamespace* findNamespaceHolding (HeldKind kind, JavascriptNamespace* ns,
+                                               const juce::Identifier& name) const;
 
     // API classes.
     ExpPtr parseApiReference();

@@ -95,13 +95,14 @@ Parser::StatementPtr Parser::parseRegisterDeclaration (JavascriptNamespace* ns, 
 
         ns->registers.store (name, {});
         ns->registerLocations.add ({ t.location.externalFile, t.location.position });
-        if (! name.isNull())
+        if (!name.isNull())
             ns->comments.set (name, t.docComment);
 
         t.docComment = {};
 
         if (ns->registers.getNumUsedSlots() != ns->registerLocations.size())
-            t.throwError ((ns->id.isNull() ? juce::String() : ns->id.toString() + ".") + name.toString() + ": error at definition");
+            t.throwError ((ns->id.isNull() ? juce::String() : ns->id.toString() + ".") + name.toString() +
+                          ": error at definition");
 
         return nullptr;
     }
@@ -120,7 +121,7 @@ Parser::StatementPtr Parser::parseGlobalDeclaration()
     const auto name = readIdentifier();
     auto s = std::make_unique<GlobalVarStatement> (nameLocation, name, parseOptionalInitialiser());
 
-    if (! rootData->globals->hasProperty (name))
+    if (!rootData->globals->hasProperty (name))
         rootData->globals->setProperty (name, juce::var::undefined());
 
     return applyListRule (std::move (s), true);
@@ -134,16 +135,18 @@ Parser::StatementPtr Parser::parseLocalDeclaration()
     if (currentInlineFunction != nullptr)
     {
         currentInlineFunction->localProperties.set (name, {});
-        auto s = std::make_unique<LocalVarStatement> (nameLocation, currentInlineFunction, name, parseOptionalInitialiser());
+        auto s =
+            std::make_unique<LocalVarStatement> (nameLocation, currentInlineFunction, name, parseOptionalInitialiser());
         return applyListRule (std::move (s), true);
     }
 
-    if (! currentCallbackName.isNull())
+    if (!currentCallbackName.isNull())
     {
         if (auto* callback = rootData->getCallback (currentCallbackName))
         {
             callback->localProperties.set (name, {});
-            auto s = std::make_unique<CallbackLocalStatement> (nameLocation, callback, name, parseOptionalInitialiser());
+            auto s =
+                std::make_unique<CallbackLocalStatement> (nameLocation, callback, name, parseOptionalInitialiser());
             return applyListRule (std::move (s), true);
         }
     }
@@ -190,7 +193,7 @@ Parser::StatementPtr Parser::parseCallbackDefinition()
 
     const juce::ScopedValueSetter<juce::Identifier> callbackSetter (currentCallbackName, callback->callbackName);
     auto body = parseBracedBlock();
-    callback->hasCode = ! body->statements.isEmpty();
+    callback->hasCode = !body->statements.isEmpty();
     callback->setBody (std::move (body));
     return make<Statement>();
 }
@@ -281,8 +284,9 @@ ExpPtr Parser::parseInlineFunctionCall (InlineFunction::Object* f)
     }
 
     if (call->parameterExpressions.size() != f->getNumParameters())
-        throwError ("Inline function call " + f->name.toString() + ": parameter amount mismatch: "
-                    + juce::String (call->parameterExpressions.size()) + " (Expected: " + juce::String (f->getNumParameters()) + ")");
+        throwError ("Inline function call " + f->name.toString() +
+                    ": parameter amount mismatch: " + juce::String (call->parameterExpressions.size()) +
+                    " (Expected: " + juce::String (f->getNumParameters()) + ")");
 
     expect (TT::closeParen);
     return call;
@@ -290,7 +294,8 @@ ExpPtr Parser::parseInlineFunctionCall (InlineFunction::Object* f)
 
 Parser::StatementPtr Parser::parseNamespace()
 {
-    static const juce::StringArray illegalNames { "Settings", "Engine", "Message", "Server", "FileSystem", "Synth", "Sampler", "Console" };
+    static const juce::StringArray illegalNames{ "Settings",   "Engine", "Message", "Server",
+                                                 "FileSystem", "Synth",  "Sampler", "Console" };
 
     const auto name = readIdentifier();
 
@@ -335,14 +340,14 @@ ExpPtr Parser::parseApiCall (ApiClass* apiClass, const juce::Identifier& memberN
     int slot = -1, expected = -1;
     const auto fullName = apiClass->getObjectTypeName().toString() + "." + memberName.toString();
 
-    if (! apiClass->findFunction (memberName, slot, expected))
+    if (!apiClass->findFunction (memberName, slot, expected))
         throwError ("Function / constant not found: " + fullName);
 
     auto call = make<ApiCall> (apiClass, expected, slot);
 
-    if (! accept (TT::openParen))
+    if (!accept (TT::openParen))
     {
-        ApiCall::DynamicCall dynamicCall { location, apiClass, slot, expected };
+        ApiCall::DynamicCall dynamicCall{ location, apiClass, slot, expected };
         return make<LiteralValue> (juce::var (juce::var::NativeFunction (dynamicCall)));
     }
 
@@ -360,8 +365,8 @@ ExpPtr Parser::parseApiCall (ApiClass* apiClass, const juce::Identifier& memberN
     }
 
     if (numArguments != expected)
-        throwError ("Call to " + fullName + "(): argument number mismatch : " + juce::String (numArguments)
-                    + " (Expected : " + juce::String (expected) + ")");
+        throwError ("Call to " + fullName + "(): argument number mismatch : " + juce::String (numArguments) +
+                    " (Expected : " + juce::String (expected) + ")");
 
     expect (TT::closeParen);
     return call;

@@ -18,15 +18,14 @@ juce::Identifier nameFromValue (const juce::var& v)
     static const juce::String allowed ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-:#@$%");
     const auto text = v.toString();
 
-    if (text.isEmpty() || ! text.containsOnly (allowed))
+    if (text.isEmpty() || !text.containsOnly (allowed))
         return {};
 
     return text;
 }
 } // namespace
 
-template <typename OpType>
-ExpPtr Parser::makeSelfAssignment (ExpPtr target, TokenType op, ExpPtr amount, bool isPost)
+template <typename OpType> ExpPtr Parser::makeSelfAssignment (ExpPtr target, TokenType op, ExpPtr amount, bool isPost)
 {
     auto* rawTarget = target.get();
     ExpPtr newValue = makeBinary<OpType> (target, std::move (amount), op);
@@ -103,7 +102,7 @@ ExpPtr Parser::parseExpression()
     }
 
     // Console calls cost nothing at run time: the whole expression is dropped.
-    if (startName == console && ! (rootData != nullptr && rootData->keepConsoleCalls))
+    if (startName == console && !(rootData != nullptr && rootData->keepConsoleCalls))
         return makeEmptyExpression();
 
     return lhs;
@@ -116,12 +115,33 @@ ExpPtr Parser::parseBitwiseAndLogical()
 
     for (;;)
     {
-        if (accept (TT::logicalAnd))      { auto b = parseComparison(); a = makeBinary<LogicalAndOp> (a, std::move (b), TT::logicalAnd); }
-        else if (accept (TT::logicalOr))  { auto b = parseComparison(); a = makeBinary<LogicalOrOp> (a, std::move (b), TT::logicalOr); }
-        else if (accept (TT::bitwiseAnd)) { auto b = parseComparison(); a = makeBinary<BitwiseAndOp> (a, std::move (b), TT::bitwiseAnd); }
-        else if (accept (TT::bitwiseOr))  { auto b = parseComparison(); a = makeBinary<BitwiseOrOp> (a, std::move (b), TT::bitwiseOr); }
-        else if (accept (TT::bitwiseXor)) { auto b = parseComparison(); a = makeBinary<BitwiseXorOp> (a, std::move (b), TT::bitwiseXor); }
-        else break;
+        if (accept (TT::logicalAnd))
+        {
+            auto b = parseComparison();
+            a = makeBinary<LogicalAndOp> (a, std::move (b), TT::logicalAnd);
+        }
+        else if (accept (TT::logicalOr))
+        {
+            auto b = parseComparison();
+            a = makeBinary<LogicalOrOp> (a, std::move (b), TT::logicalOr);
+        }
+        else if (accept (TT::bitwiseAnd))
+        {
+            auto b = parseComparison();
+            a = makeBinary<BitwiseAndOp> (a, std::move (b), TT::bitwiseAnd);
+        }
+        else if (accept (TT::bitwiseOr))
+        {
+            auto b = parseComparison();
+            a = makeBinary<BitwiseOrOp> (a, std::move (b), TT::bitwiseOr);
+        }
+        else if (accept (TT::bitwiseXor))
+        {
+            auto b = parseComparison();
+            a = makeBinary<BitwiseXorOp> (a, std::move (b), TT::bitwiseXor);
+        }
+        else
+            break;
 
         guard.addLevel(); // a long operator chain is a deep tree
     }
@@ -136,15 +156,48 @@ ExpPtr Parser::parseComparison()
 
     for (;;)
     {
-        if (accept (TT::equals))                  { auto b = parseShift(); a = makeBinary<EqualsOp> (a, std::move (b), TT::equals); }
-        else if (accept (TT::notEquals))          { auto b = parseShift(); a = makeBinary<NotEqualsOp> (a, std::move (b), TT::notEquals); }
-        else if (accept (TT::typeEquals))         { auto b = parseShift(); a = makeBinary<TypeEqualsOp> (a, std::move (b), TT::typeEquals); }
-        else if (accept (TT::typeNotEquals))      { auto b = parseShift(); a = makeBinary<TypeNotEqualsOp> (a, std::move (b), TT::typeNotEquals); }
-        else if (accept (TT::lessThan))           { auto b = parseShift(); a = makeBinary<LessThanOp> (a, std::move (b), TT::lessThan); }
-        else if (accept (TT::lessThanOrEqual))    { auto b = parseShift(); a = makeBinary<LessThanOrEqualOp> (a, std::move (b), TT::lessThanOrEqual); }
-        else if (accept (TT::greaterThan))        { auto b = parseShift(); a = makeBinary<GreaterThanOp> (a, std::move (b), TT::greaterThan); }
-        else if (accept (TT::greaterThanOrEqual)) { auto b = parseShift(); a = makeBinary<GreaterThanOrEqualOp> (a, std::move (b), TT::greaterThanOrEqual); }
-        else break;
+        if (accept (TT::equals))
+        {
+            auto b = parseShift();
+            a = makeBinary<EqualsOp> (a, std::move (b), TT::equals);
+        }
+        else if (accept (TT::notEquals))
+        {
+            auto b = parseShift();
+            a = makeBinary<NotEqualsOp> (a, std::move (b), TT::notEquals);
+        }
+        else if (accept (TT::typeEquals))
+        {
+            auto b = parseShift();
+            a = makeBinary<TypeEqualsOp> (a, std::move (b), TT::typeEquals);
+        }
+        else if (accept (TT::typeNotEquals))
+        {
+            auto b = parseShift();
+            a = makeBinary<TypeNotEqualsOp> (a, std::move (b), TT::typeNotEquals);
+        }
+        else if (accept (TT::lessThan))
+        {
+            auto b = parseShift();
+            a = makeBinary<LessThanOp> (a, std::move (b), TT::lessThan);
+        }
+        else if (accept (TT::lessThanOrEqual))
+        {
+            auto b = parseShift();
+            a = makeBinary<LessThanOrEqualOp> (a, std::move (b), TT::lessThanOrEqual);
+        }
+        else if (accept (TT::greaterThan))
+        {
+            auto b = parseShift();
+            a = makeBinary<GreaterThanOp> (a, std::move (b), TT::greaterThan);
+        }
+        else if (accept (TT::greaterThanOrEqual))
+        {
+            auto b = parseShift();
+            a = makeBinary<GreaterThanOrEqualOp> (a, std::move (b), TT::greaterThanOrEqual);
+        }
+        else
+            break;
 
         guard.addLevel();
     }
@@ -160,10 +213,23 @@ ExpPtr Parser::parseShift()
     // The right operand of a shift is a whole expression.
     for (;;)
     {
-        if (accept (TT::leftShift))               { auto b = parseExpression(); a = makeBinary<LeftShiftOp> (a, std::move (b), TT::leftShift); }
-        else if (accept (TT::rightShift))         { auto b = parseExpression(); a = makeBinary<RightShiftOp> (a, std::move (b), TT::rightShift); }
-        else if (accept (TT::rightShiftUnsigned)) { auto b = parseExpression(); a = makeBinary<RightShiftUnsignedOp> (a, std::move (b), TT::rightShiftUnsigned); }
-        else break;
+        if (accept (TT::leftShift))
+        {
+            auto b = parseExpression();
+            a = makeBinary<LeftShiftOp> (a, std::move (b), TT::leftShift);
+        }
+        else if (accept (TT::rightShift))
+        {
+            auto b = parseExpression();
+            a = makeBinary<RightShiftOp> (a, std::move (b), TT::rightShift);
+        }
+        else if (accept (TT::rightShiftUnsigned))
+        {
+            auto b = parseExpression();
+            a = makeBinary<RightShiftUnsignedOp> (a, std::move (b), TT::rightShiftUnsigned);
+        }
+        else
+            break;
 
         guard.addLevel();
     }
@@ -178,9 +244,18 @@ ExpPtr Parser::parseSum()
 
     for (;;)
     {
-        if (accept (TT::plus))       { auto b = parseProduct(); a = makeBinary<AdditionOp> (a, std::move (b), TT::plus); }
-        else if (accept (TT::minus)) { auto b = parseProduct(); a = makeBinary<SubtractionOp> (a, std::move (b), TT::minus); }
-        else break;
+        if (accept (TT::plus))
+        {
+            auto b = parseProduct();
+            a = makeBinary<AdditionOp> (a, std::move (b), TT::plus);
+        }
+        else if (accept (TT::minus))
+        {
+            auto b = parseProduct();
+            a = makeBinary<SubtractionOp> (a, std::move (b), TT::minus);
+        }
+        else
+            break;
 
         guard.addLevel();
     }
@@ -195,10 +270,23 @@ ExpPtr Parser::parseProduct()
 
     for (;;)
     {
-        if (accept (TT::times))       { auto b = parseUnary(); a = makeBinary<MultiplyOp> (a, std::move (b), TT::times); }
-        else if (accept (TT::divide)) { auto b = parseUnary(); a = makeBinary<DivideOp> (a, std::move (b), TT::divide); }
-        else if (accept (TT::modulo)) { auto b = parseUnary(); a = makeBinary<ModuloOp> (a, std::move (b), TT::modulo); }
-        else break;
+        if (accept (TT::times))
+        {
+            auto b = parseUnary();
+            a = makeBinary<MultiplyOp> (a, std::move (b), TT::times);
+        }
+        else if (accept (TT::divide))
+        {
+            auto b = parseUnary();
+            a = makeBinary<DivideOp> (a, std::move (b), TT::divide);
+        }
+        else if (accept (TT::modulo))
+        {
+            auto b = parseUnary();
+            a = makeBinary<ModuloOp> (a, std::move (b), TT::modulo);
+        }
+        else
+            break;
 
         guard.addLevel();
     }
@@ -224,9 +312,12 @@ ExpPtr Parser::parseUnary()
         return makeBinary<EqualsOp> (zero, std::move (operand), TT::equals);
     }
 
-    if (accept (TT::plusplus))   return parsePreIncrement();
-    if (accept (TT::minusminus)) return parsePreDecrement();
-    if (accept (TT::typeof_))    return parseTypeof();
+    if (accept (TT::plusplus))
+        return parsePreIncrement();
+    if (accept (TT::minusminus))
+        return parsePreDecrement();
+    if (accept (TT::typeof_))
+        return parseTypeof();
 
     return parsePrimary (nullptr);
 }
@@ -309,15 +400,19 @@ void Parser::parseCallArguments (juce::OwnedArray<Expression>& arguments)
 }
 
 //==============================================================================
-RootObject::JavascriptNamespace* Parser::findNamespaceHolding (HeldKind kind, JavascriptNamespace* ns, const juce::Identifier& name) const
+RootObject::JavascriptNamespace* Parser::findNamespaceHolding (HeldKind kind, JavascriptNamespace* ns,
+                                                               const juce::Identifier& name) const
 {
     auto holds = [&] (JavascriptNamespace* candidate)
     {
         switch (kind)
         {
-            case HeldKind::registerVariable: return candidate->registers.getSlotIndex (name) >= 0;
-            case HeldKind::constant:         return candidate->getConstIndex (name) >= 0;
-            case HeldKind::inlineFunction:   return candidate->getInlineFunction (name) != nullptr;
+        case HeldKind::registerVariable:
+            return candidate->registers.getSlotIndex (name) >= 0;
+        case HeldKind::constant:
+            return candidate->getConstIndex (name) >= 0;
+        case HeldKind::inlineFunction:
+            return candidate->getInlineFunction (name) != nullptr;
         }
 
         return false;
@@ -339,10 +434,14 @@ ExpPtr Parser::parsePrimary (JavascriptNamespace* ns)
     if (accept (TT::openParen))
         return parsePostfix (parseParenthesisedList());
 
-    if (accept (TT::true_))  return parsePostfix (make<LiteralValue> (1));
-    if (accept (TT::false_)) return parsePostfix (make<LiteralValue> (0));
-    if (accept (TT::null_))  return parsePostfix (make<LiteralValue> (juce::var()));
-    if (accept (TT::undefined)) return parsePostfix (makeEmptyExpression());
+    if (accept (TT::true_))
+        return parsePostfix (make<LiteralValue> (1));
+    if (accept (TT::false_))
+        return parsePostfix (make<LiteralValue> (0));
+    if (accept (TT::null_))
+        return parsePostfix (make<LiteralValue> (juce::var()));
+    if (accept (TT::undefined))
+        return parsePostfix (makeEmptyExpression());
 
     if (currentType == TT::literal)
     {
@@ -390,8 +489,8 @@ ExpPtr Parser::parsePrimaryName (JavascriptNamespace* explicitNamespace)
         name = juce::Identifier (currentValue.toString());
     }
 
-    JavascriptNamespace* searchFirst = explicitNamespace != nullptr ? explicitNamespace
-                                     : (currentNamespace != rootData ? currentNamespace : nullptr);
+    JavascriptNamespace* searchFirst =
+        explicitNamespace != nullptr ? explicitNamespace : (currentNamespace != rootData ? currentNamespace : nullptr);
 
     // 2. A for-in loop variable.
     for (const auto& entry : iteratorNames)
@@ -419,7 +518,7 @@ ExpPtr Parser::parsePrimaryName (JavascriptNamespace* explicitNamespace)
     }();
 
     // 3. Names of an enclosing inline function are out of reach in a nested function body.
-    const bool blockedByNestedFunction = enclosingInlineFunction != nullptr && ! isCaptured;
+    const bool blockedByNestedFunction = enclosingInlineFunction != nullptr && !isCaptured;
 
     if (blockedByNestedFunction)
     {
@@ -431,7 +530,7 @@ ExpPtr Parser::parsePrimaryName (JavascriptNamespace* explicitNamespace)
     }
 
     // 4. Parameters and locals of the inline function being parsed.
-    if (! blockedByNestedFunction && currentInlineFunction != nullptr)
+    if (!blockedByNestedFunction && currentInlineFunction != nullptr)
     {
         const auto index = currentInlineFunction->getParameterIndex (name);
 
@@ -499,7 +598,7 @@ ExpPtr Parser::parsePrimaryName (JavascriptNamespace* explicitNamespace)
     }
 
     // 12. A parameter or local of the callback being parsed.
-    if (! currentCallbackName.isNull())
+    if (!currentCallbackName.isNull())
     {
         if (auto* callback = rootData->getCallback (currentCallbackName))
         {
@@ -638,7 +737,8 @@ void Parser::parseFunctionDefinition (juce::var& value, juce::Identifier& name)
     parseFunctionSignatureAndBody (*f);
 
     const auto* text = location.program.toRawUTF8();
-    f->functionCode = juce::String (juce::CharPointer_UTF8 (text + sourceStart), juce::CharPointer_UTF8 (text + location.position));
+    f->functionCode =
+        juce::String (juce::CharPointer_UTF8 (text + sourceStart), juce::CharPointer_UTF8 (text + location.position));
 
     f->setFunctionName (name);
     f->commentDoc = docComment;
@@ -685,7 +785,8 @@ void Parser::parseFunctionSignatureAndBody (FunctionObject& f)
     expect (TT::closeParen);
 
     const juce::ScopedValueSetter<FunctionObject*> functionSetter (currentFunction, &f);
-    const juce::ScopedValueSetter<InlineFunction::Object*> enclosingSetter (enclosingInlineFunction, currentInlineFunction);
+    const juce::ScopedValueSetter<InlineFunction::Object*> enclosingSetter (enclosingInlineFunction,
+                                                                            currentInlineFunction);
     const juce::ScopedValueSetter<InlineFunction::Object*> inlineSetter (currentInlineFunction, nullptr);
 
     f.body = parseBracedBlock();
@@ -703,7 +804,7 @@ ExpPtr Parser::parseFunctionExpression()
 
     auto* f = dynamic_cast<FunctionObject*> (function.getObject());
 
-    if (f != nullptr && ! f->captureExpressions.isEmpty())
+    if (f != nullptr && !f->captureExpressions.isEmpty())
         return make<AnonymousFunctionWithCapture> (function);
 
     return make<LiteralValue> (function);

@@ -12,18 +12,23 @@ constexpr TokenType keywords[] = {
     VEZU_SCRIPT_KEYWORDS (VEZU_LIST_TOKEN)
 };
 
-constexpr TokenType operators[] = {
-    VEZU_SCRIPT_OPERATORS (VEZU_LIST_TOKEN)
+constexpr TokenType operators[] = { VEZU_SCRIPT_OPERATORS (VEZU_LIST_TOKEN)
 #undef VEZU_LIST_TOKEN
 };
 
-bool isAsciiDigit (char c) noexcept { return c >= '0' && c <= '9'; }
+bool isAsciiDigit (char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
 
 int hexDigitValue (char c) noexcept
 {
-    if (isAsciiDigit (c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (isAsciiDigit (c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -43,15 +48,36 @@ int findMalformedUtf8 (const char* text) noexcept
         int length = 1;
         unsigned char low = 0x80, high = 0xbf; // allowed range of the second byte
 
-        if (c < 0x80)           length = 1;
-        else if (c >= 0xc2 && c <= 0xdf) length = 2;
-        else if (c == 0xe0)     { length = 3; low = 0xa0; }
-        else if (c == 0xed)     { length = 3; high = 0x9f; }
-        else if (c >= 0xe1 && c <= 0xef) length = 3;
-        else if (c == 0xf0)     { length = 4; low = 0x90; }
-        else if (c == 0xf4)     { length = 4; high = 0x8f; }
-        else if (c >= 0xf1 && c <= 0xf3) length = 4;
-        else return (int) (p - start);
+        if (c < 0x80)
+            length = 1;
+        else if (c >= 0xc2 && c <= 0xdf)
+            length = 2;
+        else if (c == 0xe0)
+        {
+            length = 3;
+            low = 0xa0;
+        }
+        else if (c == 0xed)
+        {
+            length = 3;
+            high = 0x9f;
+        }
+        else if (c >= 0xe1 && c <= 0xef)
+            length = 3;
+        else if (c == 0xf0)
+        {
+            length = 4;
+            low = 0x90;
+        }
+        else if (c == 0xf4)
+        {
+            length = 4;
+            high = 0x8f;
+        }
+        else if (c >= 0xf1 && c <= 0xf3)
+            length = 4;
+        else
+            return (int) (p - start);
 
         if (length > 1)
         {
@@ -59,7 +85,7 @@ int findMalformedUtf8 (const char* text) noexcept
                 return (int) (p - start);
 
             for (int i = 2; i < length; ++i)
-                if (! isContinuation (p[i]))
+                if (!isContinuation (p[i]))
                     return (int) (p - start);
         }
 
@@ -69,8 +95,14 @@ int findMalformedUtf8 (const char* text) noexcept
     return -1;
 }
 
-bool isIdentifierStart (juce::juce_wchar c) noexcept { return c == '_' || juce::CharacterFunctions::isLetter (c); }
-bool isIdentifierBody (juce::juce_wchar c) noexcept { return c == '_' || juce::CharacterFunctions::isLetterOrDigit (c); }
+bool isIdentifierStart (juce::juce_wchar c) noexcept
+{
+    return c == '_' || juce::CharacterFunctions::isLetter (c);
+}
+bool isIdentifierBody (juce::juce_wchar c) noexcept
+{
+    return c == '_' || juce::CharacterFunctions::isLetterOrDigit (c);
+}
 } // namespace
 
 juce::String getTokenName (TokenType kind)
@@ -180,8 +212,9 @@ void RootObject::ScriptTokenizer::skipSpaceAndComments()
         {
             const char* commentStart = start + cursor;
             const char* end = std::strstr (commentStart, "*/");
-            const auto commentText = end != nullptr ? juce::String (juce::CharPointer_UTF8 (commentStart), juce::CharPointer_UTF8 (end))
-                                                    : juce::String (juce::CharPointer_UTF8 (commentStart));
+            const auto commentText =
+                end != nullptr ? juce::String (juce::CharPointer_UTF8 (commentStart), juce::CharPointer_UTF8 (end))
+                               : juce::String (juce::CharPointer_UTF8 (commentStart));
 
             const auto docStart = commentText.indexOf ("/**");
             docComment = docStart >= 0 ? commentText.substring (docStart + 3).trim() : juce::String();
@@ -189,7 +222,7 @@ void RootObject::ScriptTokenizer::skipSpaceAndComments()
 
         cursor += 2;
 
-        while (! (start[cursor] == '*' && start[cursor + 1] == '/'))
+        while (!(start[cursor] == '*' && start[cursor + 1] == '/'))
         {
             if (start[cursor] == 0)
                 throwError ("Unterminated '/*' comment");
@@ -231,7 +264,7 @@ TokenType RootObject::ScriptTokenizer::readToken()
 
     if (isAsciiDigit (*p))
     {
-        if (! (readHexNumber() || readFloatNumber() || readOctalNumber()))
+        if (!(readHexNumber() || readFloatNumber() || readOctalNumber()))
             readDecimalNumber();
 
         return TokenTypes::literal;
@@ -270,7 +303,7 @@ bool RootObject::ScriptTokenizer::readHexNumber()
 {
     const char* const start = location.program.toRawUTF8();
 
-    if (! (start[cursor] == '0' && (start[cursor + 1] == 'x' || start[cursor + 1] == 'X')))
+    if (!(start[cursor] == '0' && (start[cursor + 1] == 'x' || start[cursor + 1] == 'X')))
         return false;
 
     ++cursor; // the readers after a failure go on from the "x"
@@ -295,13 +328,21 @@ bool RootObject::ScriptTokenizer::readFloatNumber()
     int numDigits = 0;
     bool hasPoint = false;
 
-    while (isAsciiDigit (*p)) { ++p; ++numDigits; }
+    while (isAsciiDigit (*p))
+    {
+        ++p;
+        ++numDigits;
+    }
 
     if (*p == '.')
     {
         hasPoint = true;
         ++p;
-        while (isAsciiDigit (*p)) { ++p; ++numDigits; }
+        while (isAsciiDigit (*p))
+        {
+            ++p;
+            ++numDigits;
+        }
     }
 
     if (numDigits == 0)
@@ -314,13 +355,13 @@ bool RootObject::ScriptTokenizer::readFloatNumber()
         if (*p == '+' || *p == '-')
             ++p;
 
-        if (! isAsciiDigit (*p))
+        if (!isAsciiDigit (*p))
             return false;
 
         while (isAsciiDigit (*p))
             ++p;
     }
-    else if (! hasPoint)
+    else if (!hasPoint)
     {
         return false;
     }

@@ -5,7 +5,6 @@ namespace vezu
 
 using RootObject = VezuJavascriptEngine::RootObject;
 
-
 //==============================================================================
 void RootObject::RegisterTable::store (const juce::Identifier& name, const juce::var& value)
 {
@@ -36,7 +35,7 @@ int RootObject::RegisterTable::getNumUsedSlots() const noexcept
 {
     int n = 0;
 
-    while (n < numSlots && ! names[(size_t) n].isNull())
+    while (n < numSlots && !names[(size_t) n].isNull())
         ++n;
 
     return n;
@@ -52,7 +51,8 @@ RootObject::JavascriptNamespace::~JavascriptNamespace()
         f->body.reset();
 }
 
-RootObject::InlineFunction::Object* RootObject::JavascriptNamespace::getInlineFunction (const juce::Identifier& name) const
+RootObject::InlineFunction::Object*
+RootObject::JavascriptNamespace::getInlineFunction (const juce::Identifier& name) const
 {
     for (auto* f : inlineFunctions)
         if (f->name == name)
@@ -78,23 +78,30 @@ juce::String RootObject::VezuSpecialData::getStorageWord (StorageKind kind)
 {
     switch (kind)
     {
-        case StorageKind::undeclared:       return "undeclared";
-        case StorageKind::localVariable:    return "local variable";
-        case StorageKind::variable:         return "variable";
-        case StorageKind::registerVariable: return "register variable";
-        case StorageKind::constant:         return "const variable";
-        case StorageKind::globalVariable:   return "global variable";
+    case StorageKind::undeclared:
+        return "undeclared";
+    case StorageKind::localVariable:
+        return "local variable";
+    case StorageKind::variable:
+        return "variable";
+    case StorageKind::registerVariable:
+        return "register variable";
+    case StorageKind::constant:
+        return "const variable";
+    case StorageKind::globalVariable:
+        return "global variable";
     }
 
     return {};
 }
 
-juce::Result RootObject::VezuSpecialData::checkIfExistsInOtherStorage (StorageKind declared, const juce::Identifier& name) const
+juce::Result RootObject::VezuSpecialData::checkIfExistsInOtherStorage (StorageKind declared,
+                                                                       const juce::Identifier& name) const
 {
-    const auto checked = declared == StorageKind::variable || declared == StorageKind::registerVariable
-                      || declared == StorageKind::constant || declared == StorageKind::globalVariable;
+    const auto checked = declared == StorageKind::variable || declared == StorageKind::registerVariable ||
+                         declared == StorageKind::constant || declared == StorageKind::globalVariable;
 
-    if (! checked)
+    if (!checked)
         return juce::Result::ok();
 
     // Every storage is searched, not only the first that holds the name: the pre-pass has
@@ -109,7 +116,8 @@ juce::Result RootObject::VezuSpecialData::checkIfExistsInOtherStorage (StorageKi
 
     for (const auto& [kind, holdsName] : storages)
         if (holdsName && kind != declared)
-            return juce::Result::fail ("Identifier " + name.toString() + " is already defined as " + getStorageWord (kind));
+            return juce::Result::fail ("Identifier " + name.toString() + " is already defined as " +
+                                       getStorageWord (kind));
 
     return juce::Result::ok();
 }

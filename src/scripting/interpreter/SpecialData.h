@@ -63,8 +63,7 @@ struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
 
 /** A named script callback ("onInit", "onControl", ...) with a fixed parameter count. Its
     parameter values and locals are written only by the thread that runs it. */
-struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
-                                                    public LocalScopeCreator
+struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject, public LocalScopeCreator
 {
     using Ptr = juce::ReferenceCountedObjectPtr<Callback>;
     static constexpr int maxParameters = 4;
@@ -127,16 +126,12 @@ private:
 
 struct VezuJavascriptEngine::RootObject::IncludeRecord
 {
-    IncludeRecord (const juce::String& path, const juce::String& reference)
-        : filePath (path), referenceName (reference)
+    IncludeRecord (const juce::String& path, const juce::String& reference) : filePath (path), referenceName (reference)
     {
     }
 
     /** A file on disk: its path is both file path and reference name. */
-    explicit IncludeRecord (const juce::File& f)
-        : IncludeRecord (f.getFullPathName(), f.getFullPathName())
-    {
-    }
+    explicit IncludeRecord (const juce::File& f) : IncludeRecord (f.getFullPathName(), f.getFullPathName()) {}
 
     juce::String filePath;
     juce::String referenceName;

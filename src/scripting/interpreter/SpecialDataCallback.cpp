@@ -23,7 +23,7 @@ void RootObject::Callback::setBody (std::unique_ptr<BlockStatement> newBody)
 
 void RootObject::Callback::setStatements (std::unique_ptr<BlockStatement> newBody)
 {
-    hasCode = newBody != nullptr && ! newBody->statements.isEmpty();
+    hasCode = newBody != nullptr && !newBody->statements.isEmpty();
     body = std::move (newBody);
 }
 
@@ -55,7 +55,7 @@ void RootObject::Callback::setParameterValue (int index, const juce::var& value)
 juce::var* RootObject::Callback::getParameterValuePointer (const juce::Identifier& name)
 {
     for (int i = 0; i < maxParameters; ++i)
-        if (! name.isNull() && parameters[i] == name)
+        if (!name.isNull() && parameters[i] == name)
             return &parameterValues[i];
 
     return nullptr;
@@ -101,22 +101,28 @@ DebugInformationBase::Ptr RootObject::Callback::getChildElement (int index)
     const juce::WeakReference<Callback> weakThis (this);
 
     if (juce::isPositiveAndBelow (index, numArgs))
-        return new LambdaValueInformation ([weakThis, index]() -> juce::var {
-            return weakThis != nullptr ? weakThis->parameterValues[index] : juce::var();
-        }, "%PARENT%." + parameters[index].toString(), 5);
+        return new LambdaValueInformation (
+            [weakThis, index]() -> juce::var
+            { return weakThis != nullptr ? weakThis->parameterValues[index] : juce::var(); },
+            "%PARENT%." + parameters[index].toString(), 5);
 
     const auto localIndex = index - numArgs;
-    const auto name = juce::isPositiveAndBelow (localIndex, localProperties.size()) ? localProperties.getName (localIndex) : juce::Identifier();
+    const auto name = juce::isPositiveAndBelow (localIndex, localProperties.size())
+                          ? localProperties.getName (localIndex)
+                          : juce::Identifier();
 
-    return new LambdaValueInformation ([weakThis, name]() -> juce::var {
-        if (weakThis == nullptr || name.isNull())
+    return new LambdaValueInformation (
+        [weakThis, name]() -> juce::var
+        {
+            if (weakThis == nullptr || name.isNull())
+                return {};
+
+            if (auto* v = weakThis->localProperties.getVarPointer (name))
+                return *v;
+
             return {};
-
-        if (auto* v = weakThis->localProperties.getVarPointer (name))
-            return *v;
-
-        return {};
-    }, "%PARENT%." + name.toString(), 5);
+        },
+        "%PARENT%." + name.toString(), 5);
 }
 
 //==============================================================================

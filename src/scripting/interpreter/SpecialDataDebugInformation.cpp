@@ -13,7 +13,10 @@ namespace
 class NamedObjectInformation : public DebugInformationBase
 {
 public:
-    NamedObjectInformation (const juce::String& n, int t, DebugableObjectBase* o = nullptr) : name (n), type (t), object (o) {}
+    NamedObjectInformation (const juce::String& n, int t, DebugableObjectBase* o = nullptr)
+        : name (n), type (t), object (o)
+    {
+    }
 
     int getType() const override { return type; }
     juce::String getTextForName() const override { return name; }
@@ -30,11 +33,14 @@ using WeakNamespace = juce::WeakReference<RootObject::JavascriptNamespace>;
 
 const juce::Array<juce::Identifier>& RootObject::VezuSpecialData::getHiddenRootNames()
 {
-    static const juce::Array<juce::Identifier> names = [] {
+    static const juce::Array<juce::Identifier> names = []
+    {
         juce::Array<juce::Identifier> n;
 
-        for (auto* s : { "exec", "eval", "trace", "charToInt", "parseInt", "Rectangle", "parseFloat", "typeof", "Object", "Math",
-                         "Threads", "JSON", "Integer", "Content", "SynthParameters", "Engine", "Synth", "Sampler", "Globals", "include" })
+        for (auto* s :
+             { "exec",   "eval",    "trace",   "charToInt", "parseInt", "Rectangle", "parseFloat",      "typeof",
+               "Object", "Math",    "Threads", "JSON",      "Integer",  "Content",   "SynthParameters", "Engine",
+               "Synth",  "Sampler", "Globals", "include" })
             n.add (s);
 
         return n;
@@ -69,21 +75,27 @@ void RootObject::VezuSpecialData::rebuildDebugInformation()
     const WeakNamespace weakThis (this);
 
     for (int i = 0; i < constObjects.size(); ++i)
-        debugInformation.add (new LambdaValueInformation ([weakThis, i]() -> juce::var {
-            if (auto* ns = weakThis.get())
-                if (i < ns->constObjects.size())
-                    return *ns->constObjects.getVarPointerAt (i);
+        debugInformation.add (new LambdaValueInformation (
+            [weakThis, i]() -> juce::var
+            {
+                if (auto* ns = weakThis.get())
+                    if (i < ns->constObjects.size())
+                        return *ns->constObjects.getVarPointerAt (i);
 
-            return {};
-        }, constObjects.getName (i).toString(), 2));
+                return {};
+            },
+            constObjects.getName (i).toString(), 2));
 
     for (int i = 0; i < registers.getNumUsedSlots(); ++i)
-        debugInformation.add (new LambdaValueInformation ([weakThis, i]() -> juce::var {
-            if (auto* ns = weakThis.get())
-                return ns->registers.values[(size_t) i];
+        debugInformation.add (new LambdaValueInformation (
+            [weakThis, i]() -> juce::var
+            {
+                if (auto* ns = weakThis.get())
+                    return ns->registers.values[(size_t) i];
 
-            return {};
-        }, registers.names[(size_t) i].toString(), 0));
+                return {};
+            },
+            registers.names[(size_t) i].toString(), 0));
 
     for (auto* c : apiClasses)
         debugInformation.add (new NamedObjectInformation (c->getObjectTypeName().toString(), 6, c));
@@ -96,8 +108,8 @@ void RootObject::VezuSpecialData::rebuildDebugInformation()
         const juce::DynamicObject::Ptr globalObject (g);
 
         for (const auto& p : g->getProperties())
-            debugInformation.add (new LambdaValueInformation ([globalObject, name = p.name] { return globalObject->getProperty (name); },
-                                                              p.name.toString(), 4));
+            debugInformation.add (new LambdaValueInformation (
+                [globalObject, name = p.name] { return globalObject->getProperty (name); }, p.name.toString(), 4));
     }
 
     const juce::WeakReference<RootObject> weakRoot (dynamic_cast<RootObject*> (root));
@@ -107,12 +119,15 @@ void RootObject::VezuSpecialData::rebuildDebugInformation()
         if (getHiddenRootNames().contains (p.name))
             continue;
 
-        debugInformation.add (new LambdaValueInformation ([weakRoot, name = p.name]() -> juce::var {
-            if (auto* r = weakRoot.get())
-                return r->getProperty (name);
+        debugInformation.add (new LambdaValueInformation (
+            [weakRoot, name = p.name]() -> juce::var
+            {
+                if (auto* r = weakRoot.get())
+                    return r->getProperty (name);
 
-            return {};
-        }, p.name.toString(), p.value.isMethod() ? 1 : 7));
+                return {};
+            },
+            p.name.toString(), p.value.isMethod() ? 1 : 7));
     }
 
     for (auto* ns : namespaces)

@@ -8,9 +8,18 @@ using RootObject = VezuJavascriptEngine::RootObject;
 //==============================================================================
 RootObject::Statement::~Statement() = default;
 
-RootObject::Statement::ResultCode RootObject::Statement::perform (const Scope&, juce::var*) { return ok; }
-RootObject::Statement* RootObject::Statement::getChildStatement (int) { return nullptr; }
-bool RootObject::Statement::replaceChildStatement (Ptr&, Statement*) { return false; }
+RootObject::Statement::ResultCode RootObject::Statement::perform (const Scope&, juce::var*)
+{
+    return ok;
+}
+RootObject::Statement* RootObject::Statement::getChildStatement (int)
+{
+    return nullptr;
+}
+bool RootObject::Statement::replaceChildStatement (Ptr&, Statement*)
+{
+    return false;
+}
 
 RootObject::Statement::ResultCode RootObject::Expression::perform (const Scope& scope, juce::var*)
 {
@@ -18,7 +27,10 @@ RootObject::Statement::ResultCode RootObject::Expression::perform (const Scope& 
     return ok;
 }
 
-juce::var RootObject::Expression::getResult (const Scope&) { return juce::var::undefined(); }
+juce::var RootObject::Expression::getResult (const Scope&)
+{
+    return juce::var::undefined();
+}
 void RootObject::Expression::assign (const Scope&, const juce::var&) {}
 
 bool RootObject::Expression::replaceSlot (Ptr& slot, Statement::Ptr& newChild, Statement* oldChild)
@@ -37,7 +49,8 @@ bool RootObject::Expression::replaceSlot (Ptr& slot, Statement::Ptr& newChild, S
     return true;
 }
 
-bool RootObject::Expression::replaceInList (juce::OwnedArray<Expression>& list, Statement::Ptr& newChild, Statement* oldChild)
+bool RootObject::Expression::replaceInList (juce::OwnedArray<Expression>& list, Statement::Ptr& newChild,
+                                            Statement* oldChild)
 {
     const auto index = list.indexOf (dynamic_cast<Expression*> (oldChild));
     auto* asExpression = dynamic_cast<Expression*> (newChild.get());
@@ -63,7 +76,7 @@ bool RootObject::BinaryOperatorBase::replaceChildStatement (Statement::Ptr& newC
 //==============================================================================
 juce::String RootObject::ConstReference::getVariableName() const
 {
-    if (ns == nullptr || ! juce::isPositiveAndBelow (index, ns->constObjects.size()))
+    if (ns == nullptr || !juce::isPositiveAndBelow (index, ns->constObjects.size()))
         return {};
 
     return ns->constObjects.getName (index).toString();
@@ -122,7 +135,10 @@ juce::String RootObject::BlockStatement::getStatementText() const
     const auto line = location.getLineAndColumn().line;
 
     if (line == 1 && location.externalFile.isNotEmpty())
-        return juce::File::getCurrentWorkingDirectory().getChildFile (location.externalFile).getFullPathName().fromLastOccurrenceOf ("\\", false, false);
+        return juce::File::getCurrentWorkingDirectory()
+            .getChildFile (location.externalFile)
+            .getFullPathName()
+            .fromLastOccurrenceOf ("\\", false, false);
 
     return "{...} (Line " + juce::String (line) + ")";
 }
@@ -163,17 +179,22 @@ RootObject::Statement* RootObject::IfStatement::getChildStatement (int i)
 {
     switch (i)
     {
-        case 0: return condition.get();
-        case 1: return trueBranch.get();
-        case 2: return falseBranch.get();
-        default: return nullptr;
+    case 0:
+        return condition.get();
+    case 1:
+        return trueBranch.get();
+    case 2:
+        return falseBranch.get();
+    default:
+        return nullptr;
     }
 }
 
 namespace
 {
 // A statement slot takes any statement; the old one goes back through newChild.
-bool replaceStatementSlot (RootObject::Statement::Ptr& slot, RootObject::Statement::Ptr& newChild, RootObject::Statement* oldChild)
+bool replaceStatementSlot (RootObject::Statement::Ptr& slot, RootObject::Statement::Ptr& newChild,
+                           RootObject::Statement* oldChild)
 {
     if (oldChild == nullptr || slot.get() != oldChild || newChild == nullptr)
         return false;
@@ -185,9 +206,9 @@ bool replaceStatementSlot (RootObject::Statement::Ptr& slot, RootObject::Stateme
 
 bool RootObject::IfStatement::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
-    return Expression::replaceSlot (condition, newChild, oldChild)
-        || replaceStatementSlot (trueBranch, newChild, oldChild)
-        || replaceStatementSlot (falseBranch, newChild, oldChild);
+    return Expression::replaceSlot (condition, newChild, oldChild) ||
+           replaceStatementSlot (trueBranch, newChild, oldChild) ||
+           replaceStatementSlot (falseBranch, newChild, oldChild);
 }
 
 RootObject::Statement* RootObject::CaseStatement::getChildStatement (int i)
@@ -213,21 +234,25 @@ RootObject::Statement* RootObject::LoopStatement::getChildStatement (int i)
 
     switch (i)
     {
-        case 0: return initialiser.get();
-        case 1: return iterator.get();
-        case 2: return condition.get();
-        case 3: return body.get();
-        default: return nullptr;
+    case 0:
+        return initialiser.get();
+    case 1:
+        return iterator.get();
+    case 2:
+        return condition.get();
+    case 3:
+        return body.get();
+    default:
+        return nullptr;
     }
 }
 
 bool RootObject::LoopStatement::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
-    return replaceStatementSlot (body, newChild, oldChild)
-        || Expression::replaceSlot (condition, newChild, oldChild)
-        || Expression::replaceSlot (currentIterator, newChild, oldChild)
-        || replaceStatementSlot (initialiser, newChild, oldChild)
-        || replaceStatementSlot (iterator, newChild, oldChild);
+    return replaceStatementSlot (body, newChild, oldChild) || Expression::replaceSlot (condition, newChild, oldChild) ||
+           Expression::replaceSlot (currentIterator, newChild, oldChild) ||
+           replaceStatementSlot (initialiser, newChild, oldChild) ||
+           replaceStatementSlot (iterator, newChild, oldChild);
 }
 
 juce::String RootObject::VarStatement::getStatementText() const
@@ -239,7 +264,7 @@ juce::String RootObject::ConstVarStatement::getStatementText() const
 {
     const auto text = initialiser != nullptr ? initialiser->getStatementText() : juce::String();
 
-    if (! text.containsChar ('.'))
+    if (!text.containsChar ('.'))
         return name.toString();
 
     return name.toString() + text.fromFirstOccurrenceOf (".", false, false);
@@ -250,23 +275,27 @@ RootObject::Statement* RootObject::ConditionalOp::getChildStatement (int i)
 {
     switch (i)
     {
-        case 0: return condition.get();
-        case 1: return trueBranch.get();
-        case 2: return falseBranch.get();
-        default: return nullptr;
+    case 0:
+        return condition.get();
+    case 1:
+        return trueBranch.get();
+    case 2:
+        return falseBranch.get();
+    default:
+        return nullptr;
     }
 }
 
 bool RootObject::ConditionalOp::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
-    return replaceSlot (condition, newChild, oldChild)
-        || replaceSlot (trueBranch, newChild, oldChild)
-        || replaceSlot (falseBranch, newChild, oldChild);
+    return replaceSlot (condition, newChild, oldChild) || replaceSlot (trueBranch, newChild, oldChild) ||
+           replaceSlot (falseBranch, newChild, oldChild);
 }
 
 //==============================================================================
-RootObject::InlineFunction::Object::Object (const juce::Identifier& functionName, const juce::Array<Parameter>& parameterList,
-                                            const juce::String& fileName, int charPosition)
+RootObject::InlineFunction::Object::Object (const juce::Identifier& functionName,
+                                            const juce::Array<Parameter>& parameterList, const juce::String& fileName,
+                                            int charPosition)
     : name (functionName), parameters (parameterList), locationFile (fileName), locationCharPosition (charPosition)
 {
     static const char* const typeNames[] = { "", "int", "bool", "double", "String" };
@@ -274,7 +303,8 @@ RootObject::InlineFunction::Object::Object (const juce::Identifier& functionName
 
     for (const auto& p : parameters)
     {
-        const auto typeName = p.typeCode < (int) std::size (typeNames) ? juce::String (typeNames[p.typeCode]) : juce::String();
+        const auto typeName =
+            p.typeCode < (int) std::size (typeNames) ? juce::String (typeNames[p.typeCode]) : juce::String();
         texts.add ((p.typeCode != 0 ? typeName + " " : juce::String()) + p.name.toString());
     }
 

@@ -18,21 +18,28 @@ const juce::Identifier& onInitId()
 }
 
 // The evaluator provides these calls; until it does, such values are not called.
-template <typename F, typename = void>
-struct HasInvoke : std::false_type {};
+template <typename F, typename = void> struct HasInvoke : std::false_type
+{
+};
 
 template <typename F>
-struct HasInvoke<F, std::void_t<decltype (std::declval<F&>().invoke (std::declval<const RootObject::Scope&>(),
-                                                                       std::declval<const juce::var::NativeFunctionArgs&>()))>>
-    : std::true_type {};
+struct HasInvoke<F,
+                 std::void_t<decltype (std::declval<F&>().invoke (
+                     std::declval<const RootObject::Scope&>(), std::declval<const juce::var::NativeFunctionArgs&>()))>>
+    : std::true_type
+{
+};
 
-template <typename F, typename = void>
-struct HasCallWithArguments : std::false_type {};
+template <typename F, typename = void> struct HasCallWithArguments : std::false_type
+{
+};
 
 template <typename F>
-struct HasCallWithArguments<F, std::void_t<decltype (std::declval<F&>().callWithArguments (std::declval<const RootObject::Scope&>(),
-                                                                                             std::declval<const juce::var*>(), 0))>>
-    : std::true_type {};
+struct HasCallWithArguments<F, std::void_t<decltype (std::declval<F&>().callWithArguments (
+                                   std::declval<const RootObject::Scope&>(), std::declval<const juce::var*>(), 0))>>
+    : std::true_type
+{
+};
 
 template <typename F>
 juce::var invokeScriptFunction (F& f, const RootObject::Scope& scope, const juce::var::NativeFunctionArgs& args)
@@ -89,7 +96,10 @@ VezuJavascriptEngine::~VezuJavascriptEngine()
     masterReference.clear();
 }
 
-RootObject* VezuJavascriptEngine::getRootObject() const noexcept { return root.get(); }
+RootObject* VezuJavascriptEngine::getRootObject() const noexcept
+{
+    return root.get();
+}
 
 double VezuJavascriptEngine::getCompileTimeLimit (double compileTimeoutSetting) noexcept
 {
@@ -125,10 +135,19 @@ void VezuJavascriptEngine::registerNativeObject (const juce::Identifier& name, c
     root->setProperty (name, object);
 }
 
-void VezuJavascriptEngine::setCallStackEnabled (bool shouldBeEnabled) { root->enableCallStack = shouldBeEnabled; }
-void VezuJavascriptEngine::setKeepConsoleCalls (bool shouldKeep) { root->getSpecialData().keepConsoleCalls = shouldKeep; }
+void VezuJavascriptEngine::setCallStackEnabled (bool shouldBeEnabled)
+{
+    root->enableCallStack = shouldBeEnabled;
+}
+void VezuJavascriptEngine::setKeepConsoleCalls (bool shouldKeep)
+{
+    root->getSpecialData().keepConsoleCalls = shouldKeep;
+}
 
-void VezuJavascriptEngine::extendTimeout (int milliseconds) { root->extendDeadline (milliseconds); }
+void VezuJavascriptEngine::extendTimeout (int milliseconds)
+{
+    root->extendDeadline (milliseconds);
+}
 
 void VezuJavascriptEngine::abortEverything()
 {
@@ -139,8 +158,14 @@ void VezuJavascriptEngine::abortEverything()
         root->expireDeadline();
 }
 
-void VezuJavascriptEngine::rebuildDebugInformation() { root->getSpecialData().rebuildDebugInformation(); }
-int VezuJavascriptEngine::getNumDebugObjects() const { return root->getSpecialData().getNumDebugObjects(); }
+void VezuJavascriptEngine::rebuildDebugInformation()
+{
+    root->getSpecialData().rebuildDebugInformation();
+}
+int VezuJavascriptEngine::getNumDebugObjects() const
+{
+    return root->getSpecialData().getNumDebugObjects();
+}
 
 DebugInformationBase::Ptr VezuJavascriptEngine::getDebugInformation (int index) const
 {
@@ -185,7 +210,8 @@ juce::var VezuJavascriptEngine::runGuarded (const juce::Identifier& callbackName
                                             const std::function<void (Breakpoint&)>& prepareBreakpoint,
                                             bool bareErrorMessages)
 {
-    auto fail = [result] (const juce::String& text) {
+    auto fail = [result] (const juce::String& text)
+    {
         if (result != nullptr)
             *result = juce::Result::fail (text);
     };
@@ -216,7 +242,8 @@ juce::var VezuJavascriptEngine::runGuarded (const juce::Identifier& callbackName
     return {};
 }
 
-juce::Result VezuJavascriptEngine::execute (const juce::String& code, bool allowConstDeclarations, const juce::Identifier& callbackId)
+juce::Result VezuJavascriptEngine::execute (const juce::String& code, bool allowConstDeclarations,
+                                            const juce::Identifier& callbackId)
 {
     const auto name = callbackId.isNull() ? onInitId() : callbackId;
     auto result = juce::Result::ok();
@@ -224,7 +251,8 @@ juce::Result VezuJavascriptEngine::execute (const juce::String& code, bool allow
 
     runGuarded (
         name, &result,
-        [&] {
+        [&]
+        {
             const RootObject::ExecutionLimit limit (*root, maximumExecutionTime);
             root->execute (code, allowConstDeclarations);
             return juce::var();
@@ -248,7 +276,7 @@ juce::var VezuJavascriptEngine::executeCallback (int callbackIndex, juce::Result
 
     RootObject::Callback::Ptr callback (c);
 
-    if (! callback->isDefined())
+    if (!callback->isDefined())
     {
         callback->clearValues();
         return {};
@@ -256,11 +284,12 @@ juce::var VezuJavascriptEngine::executeCallback (int callbackIndex, juce::Result
 
     auto value = runGuarded (
         callback->getName(), result,
-        [&] {
+        [&]
+        {
             const RootObject::ExecutionLimit limit (*root, callbackTimeLimit);
             auto* previousCreator = root->getCurrentLocalScopeCreator();
             root->setCurrentLocalScopeCreator (callback.get());
-            const juce::ScopeGuard restoreCreator { [&] { root->setCurrentLocalScopeCreator (previousCreator); } };
+            const juce::ScopeGuard restoreCreator{ [&] { root->setCurrentLocalScopeCreator (previousCreator); } };
 
             auto v = callback->perform (*root);
 
@@ -269,7 +298,8 @@ juce::var VezuJavascriptEngine::executeCallback (int callbackIndex, juce::Result
 
             return v;
         },
-        [&] (Breakpoint& b) {
+        [&] (Breakpoint& b)
+        {
             if (b.localScope == nullptr)
                 b.localScope = callback->createDebugObject();
         });
@@ -278,7 +308,8 @@ juce::var VezuJavascriptEngine::executeCallback (int callbackIndex, juce::Result
     return value;
 }
 
-juce::var VezuJavascriptEngine::callExternalFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args, juce::Result* result)
+juce::var VezuJavascriptEngine::callExternalFunction (const juce::var& function,
+                                                      const juce::var::NativeFunctionArgs& args, juce::Result* result)
 {
     static const juce::Identifier functionId ("function");
 
@@ -287,7 +318,8 @@ juce::var VezuJavascriptEngine::callExternalFunction (const juce::var& function,
 
     return runGuarded (
         functionId, result,
-        [&]() -> juce::var {
+        [&]() -> juce::var
+        {
             const RootObject::ExecutionLimit limit (*root, callbackTimeLimit);
             const RootObject::Scope scope (nullptr, root, root.get());
 
@@ -300,16 +332,17 @@ juce::var VezuJavascriptEngine::callExternalFunction (const juce::var& function,
             if (auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject()))
             {
                 RootObject::InlineFunction::Object::Ptr keepAlive (f);
-                const auto hasThis = ! (args.thisObject.isVoid() || args.thisObject.isUndefined());
+                const auto hasThis = !(args.thisObject.isVoid() || args.thisObject.isUndefined());
                 const auto previous = root->getCurrentThisObject();
 
                 if (hasThis)
                     root->setCurrentThisObject (args.thisObject);
 
-                const juce::ScopeGuard restore { [&] {
-                    if (! (previous.isVoid() || previous.isUndefined()))
-                        root->setCurrentThisObject (previous);
-                } };
+                const juce::ScopeGuard restore{ [&]
+                                                {
+                                                    if (!(previous.isVoid() || previous.isUndefined()))
+                                                        root->setCurrentThisObject (previous);
+                                                } };
 
                 return callInline (*f, scope, args.arguments, args.numArguments);
             }
@@ -319,7 +352,8 @@ juce::var VezuJavascriptEngine::callExternalFunction (const juce::var& function,
         [] (Breakpoint&) {});
 }
 
-juce::var VezuJavascriptEngine::callInlineFunction (const juce::var& function, const juce::var* arguments, juce::Result* result)
+juce::var VezuJavascriptEngine::callInlineFunction (const juce::var& function, const juce::var* arguments,
+                                                    juce::Result* result)
 {
     auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject());
 
@@ -338,12 +372,14 @@ juce::var VezuJavascriptEngine::callInlineFunction (const juce::var& function, c
 
     return runGuarded (
         f->name, result,
-        [&] {
+        [&]
+        {
             const RootObject::ExecutionLimit limit (*root, callbackTimeLimit);
             const RootObject::Scope scope (nullptr, root, root.get());
             return callInline (*f, scope, arguments, f->getNumParameters());
         },
-        [&] (Breakpoint& b) {
+        [&] (Breakpoint& b)
+        {
             if (b.localScope == nullptr)
             {
                 b.localScope = new juce::DynamicObject();

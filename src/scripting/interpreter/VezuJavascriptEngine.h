@@ -74,7 +74,8 @@ public:
         empty callbackId stands for "onInit"; it names the piece in breakpoint texts. Fails
         with the error's bare message (the located text is getLastErrorText()), or with the
         breakpoint text. Runs under the compile limit. */
-    juce::Result execute (const juce::String& code, bool allowConstDeclarations = false, const juce::Identifier& callbackId = {});
+    juce::Result execute (const juce::String& code, bool allowConstDeclarations = false,
+                          const juce::Identifier& callbackId = {});
 
     /** The value of one expression, in the scope of the callback or inline function running
         on the calling thread, else the global scope. Errors reach the caller. */
@@ -86,10 +87,12 @@ public:
     juce::var executeCallback (int callbackIndex, juce::Result* result);
 
     /** Calls a script or inline function value from native code (timers, broadcasters, ...). */
-    juce::var callExternalFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args, juce::Result* result = nullptr);
+    juce::var callExternalFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
+                                    juce::Result* result = nullptr);
 
     /** Calls an inline function value with as many values as it declares (the caller provides them). */
-    juce::var callInlineFunction (const juce::var& function, const juce::var* arguments, juce::Result* result = nullptr);
+    juce::var callInlineFunction (const juce::var& function, const juce::var* arguments,
+                                  juce::Result* result = nullptr);
 
     //==============================================================================
     void registerApiClass (ApiClass* apiClass);
@@ -148,7 +151,8 @@ public:
     bool isCompiling = false;
 
 private:
-    juce::var runGuarded (const juce::Identifier& callbackName, juce::Result* result, const std::function<juce::var()>& body,
+    juce::var runGuarded (const juce::Identifier& callbackName, juce::Result* result,
+                          const std::function<juce::var()>& body,
                           const std::function<void (Breakpoint&)>& prepareBreakpoint, bool bareErrorMessages = false);
 
     double maximumExecutionTime = 15.0;
@@ -362,10 +366,11 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     VezuSpecialData& getSpecialData() noexcept { return *specialData; }
 
 private:
-    static constexpr std::chrono::steady_clock::rep noDeadline = std::numeric_limits<std::chrono::steady_clock::rep>::max();
+    static constexpr std::chrono::steady_clock::rep noDeadline =
+        std::numeric_limits<std::chrono::steady_clock::rep>::max();
 
     std::unique_ptr<VezuSpecialData> specialData;
-    std::atomic<std::chrono::steady_clock::rep> deadline { noDeadline };
+    std::atomic<std::chrono::steady_clock::rep> deadline{ noDeadline };
     juce::ThreadLocalValue<int> executionDepth;
     juce::ThreadLocalValue<juce::var> currentThisObject;
     juce::ThreadLocalValue<juce::WeakReference<LocalScopeCreator>> currentLocalScopeCreator;

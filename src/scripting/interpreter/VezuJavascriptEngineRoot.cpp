@@ -53,40 +53,46 @@ RootObject::~RootObject() = default;
 
 void RootObject::installGlobalFunctions()
 {
-    setMethod ("exec", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
-        if (auto* r = getRootFromThis (args))
-            r->execute (getArgument (args, 0).toString(), false);
+    setMethod ("exec",
+               [] (const juce::var::NativeFunctionArgs& args) -> juce::var
+               {
+                   if (auto* r = getRootFromThis (args))
+                       r->execute (getArgument (args, 0).toString(), false);
 
-        return juce::var::undefined();
-    });
+                   return juce::var::undefined();
+               });
 
-    setMethod ("eval", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
-        if (auto* r = getRootFromThis (args))
-            return r->evaluate (getArgument (args, 0).toString());
+    setMethod ("eval",
+               [] (const juce::var::NativeFunctionArgs& args) -> juce::var
+               {
+                   if (auto* r = getRootFromThis (args))
+                       return r->evaluate (getArgument (args, 0).toString());
 
-        return juce::var::undefined();
-    });
+                   return juce::var::undefined();
+               });
 
-    setMethod ("trace", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
-        return juce::JSON::toString (getArgument (args, 0), false, 15);
-    });
+    setMethod ("trace",
+               [] (const juce::var::NativeFunctionArgs& args) -> juce::var
+               { return juce::JSON::toString (getArgument (args, 0), false, 15); });
 
-    setMethod ("charToInt", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
-        const auto text = getArgument (args, 0).toString();
-        return (int) text[0];
-    });
+    setMethod ("charToInt",
+               [] (const juce::var::NativeFunctionArgs& args) -> juce::var
+               {
+                   const auto text = getArgument (args, 0).toString();
+                   return (int) text[0];
+               });
 
-    setMethod ("parseInt", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
-        return builtins::IntegerClass::parseInt (getArgument (args, 0));
-    });
+    setMethod ("parseInt",
+               [] (const juce::var::NativeFunctionArgs& args) -> juce::var
+               { return builtins::IntegerClass::parseInt (getArgument (args, 0)); });
 
-    setMethod ("parseFloat", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
-        return builtins::IntegerClass::parseFloat (getArgument (args, 0));
-    });
+    setMethod ("parseFloat",
+               [] (const juce::var::NativeFunctionArgs& args) -> juce::var
+               { return builtins::IntegerClass::parseFloat (getArgument (args, 0)); });
 
-    setMethod ("typeof", [] (const juce::var::NativeFunctionArgs& args) -> juce::var {
-        return getTypeName (args.numArguments > 0 ? args.arguments[0] : juce::var());
-    });
+    setMethod ("typeof",
+               [] (const juce::var::NativeFunctionArgs& args) -> juce::var
+               { return getTypeName (args.numArguments > 0 ? args.arguments[0] : juce::var()); });
 
     setProperty ("AsyncNotification", 912);
     setProperty ("AsyncHiPriorityNotification", 913);
@@ -164,8 +170,10 @@ RootObject::ExecutionLimit::ExecutionLimit (RootObject& r, double seconds)
 {
     if (outermost)
     {
-        const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (juce::jmax (0.0, seconds)));
-        root.deadline.store ((std::chrono::steady_clock::now() + limit).time_since_epoch().count(), std::memory_order_relaxed);
+        const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+            std::chrono::duration<double> (juce::jmax (0.0, seconds)));
+        root.deadline.store ((std::chrono::steady_clock::now() + limit).time_since_epoch().count(),
+                             std::memory_order_relaxed);
     }
 }
 
@@ -179,10 +187,12 @@ RootObject::ExecutionLimit::~ExecutionLimit()
 
 void RootObject::extendDeadline (int milliseconds) noexcept
 {
-    const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::milliseconds (milliseconds)).count();
+    const auto step =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::milliseconds (milliseconds))
+            .count();
     auto d = deadline.load (std::memory_order_relaxed);
 
-    while (d != noDeadline && ! deadline.compare_exchange_weak (d, d + step, std::memory_order_relaxed))
+    while (d != noDeadline && !deadline.compare_exchange_weak (d, d + step, std::memory_order_relaxed))
     {
     }
 }
@@ -193,7 +203,7 @@ juce::String RootObject::getErrorMessage (Error error, const juce::Identifier& c
     static const juce::Identifier onInit ("onInit");
     auto* callback = specialData->getCallback (callbackName);
 
-    if (! enableCallStack)
+    if (!enableCallStack)
     {
         juce::String prefix;
 
@@ -224,7 +234,7 @@ juce::String RootObject::getErrorMessage (Error error, const juce::Identifier& c
         current = Error::fromLocation (it->callLocation, {});
     }
 
-    if (! callbackSeen)
+    if (!callbackSeen)
         text << ":\t\t\t" << callbackName.toString() << "() - " << current.getLocationString() << "\t\n";
 
     callStack.clear();

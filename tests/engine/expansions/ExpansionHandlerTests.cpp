@@ -88,7 +88,8 @@ TEST (ExpansionHandler, FileBasedExpansionsAreFoundByTheirNames)
 
     EXPECT_EQ (handler.getExpansionForWildcardReference ("{EXP::My}Images/a.png"), my);
     ASSERT_NE (handler.getExpansionForWildcardReference ("{EXP::A}b}c.png"), nullptr);
-    EXPECT_EQ (handler.getExpansionForWildcardReference ("{EXP::A}b}c.png")->getName(), "A}b") << "the name runs to the last brace";
+    EXPECT_EQ (handler.getExpansionForWildcardReference ("{EXP::A}b}c.png")->getName(), "A}b")
+        << "the name runs to the last brace";
     EXPECT_EQ (handler.getExpansionForWildcardReference ("{PROJECT_FOLDER}a.png"), nullptr);
     EXPECT_EQ (handler.getFileHandler ("{EXP::My}x.wav"), my);
 
@@ -99,7 +100,8 @@ TEST (ExpansionHandler, FileBasedExpansionsAreFoundByTheirNames)
     // References into the pack resolve to its folders; paths out of it are refused.
     const auto image = my->createReferenceForFile ("knob.png", FileHandlerBase::Images);
     EXPECT_EQ (image.getReferenceString(), "{EXP::My}knob.png");
-    EXPECT_EQ (my->createReferenceForFile ("../../secret.png", FileHandlerBase::Images).getMode(), PoolEntryReference::Invalid);
+    EXPECT_EQ (my->createReferenceForFile ("../../secret.png", FileHandlerBase::Images).getMode(),
+               PoolEntryReference::Invalid);
 
     // A new pack must sit directly in the expansions folder; an existing one is left alone.
     handler.createNewExpansion (myPack);
@@ -163,7 +165,8 @@ TEST (ExpansionHandler, APacksSampleFolderMayStandForThePluginsSampleLocation)
     auto* drums = handler.getExpansion (0);
     EXPECT_EQ (drums->getSubDirectory (FileHandlerBase::Samples), samples);
     EXPECT_EQ (drums->getSubDirectory (FileHandlerBase::Images), pack.getChildFile ("Images"));
-    EXPECT_NE (drums->getPoolCollection()->getAdditionalDataPool(), nullptr) << "packs made while expansions are on have a text pool";
+    EXPECT_NE (drums->getPoolCollection()->getAdditionalDataPool(), nullptr)
+        << "packs made while expansions are on have a text pool";
 
     EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.created > 0; })) << "the new list is announced";
     handler.removeListener (&listener);
@@ -171,7 +174,8 @@ TEST (ExpansionHandler, APacksSampleFolderMayStandForThePluginsSampleLocation)
 
 TEST (ExpansionHandler, ComparesVersionsWithTheEngines)
 {
-    const std::pair<const char*, bool> cases[] = { { "4.1.0", false }, { "4.1.1", true }, { "4.2", true }, { "5", true }, { "4.0.9", false }, { "", false } };
+    const std::pair<const char*, bool> cases[] = { { "4.1.0", false }, { "4.1.1", true },  { "4.2", true },
+                                                   { "5", true },      { "4.0.9", false }, { "", false } };
 
     for (const auto& [version, newer] : cases)
         EXPECT_EQ (ExpansionHandler::isNewerThanEngine (version), newer) << version;

@@ -18,7 +18,8 @@ class ScopedTemporaryHome
 {
 public:
     ScopedTemporaryHome()
-        : home (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvallis-home", {}, false))
+        : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getNonexistentChildFile ("orvallis-home", {}, false))
     {
         home.createDirectory();
 

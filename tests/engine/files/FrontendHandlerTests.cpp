@@ -78,7 +78,10 @@ struct PackingPool final : public PoolBase
     PackingPool() { type = FileHandlerBase::AudioFiles; }
 
     int getNumLoadedFiles() const override { return ids.size(); }
-    PoolEntryReference getReference (int i) const override { return PoolEntryReference (const_cast<PackingPool*> (this), ids[i], type); }
+    PoolEntryReference getReference (int i) const override
+    {
+        return PoolEntryReference (const_cast<PackingPool*> (this), ids[i], type);
+    }
     void clearData() override {}
     juce::var getAdditionalData (const PoolEntryReference&) const override { return {}; }
     juce::Identifier getTypeIdentifier() const override { return "AudioFiles/"; }
@@ -102,16 +105,19 @@ TEST_F (FrontendFixture, ServesImpulseResponsesOfTheEmbeddedProjectByReference)
         juce::AudioBuffer<float> ir (2, 2048);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < ir.getNumSamples(); ++i)
-                ir.setSample (c, i, float (random.nextInt ({ -3000000, 3000000 })) / 8388608.0f * std::exp (-0.003f * float (i)));
+                ir.setSample (
+                    c, i, float (random.nextInt ({ -3000000, 3000000 })) / 8388608.0f * std::exp (-0.003f * float (i)));
         packer.ids.add (name);
         packer.audio.push_back (ir);
     }
 
     juce::MemoryBlock bytes;
-    ASSERT_TRUE (packer.getDataProvider()->writePool (std::make_unique<juce::MemoryOutputStream> (bytes, false)).wasOk());
+    ASSERT_TRUE (
+        packer.getDataProvider()->writePool (std::make_unique<juce::MemoryOutputStream> (bytes, false)).wasOk());
 
     auto* pool = handler.getPoolCollection()->getAudioSampleBufferPool();
-    ASSERT_TRUE (pool->getDataProvider()->restorePool (std::make_unique<juce::MemoryInputStream> (bytes, true)).wasOk());
+    ASSERT_TRUE (
+        pool->getDataProvider()->restorePool (std::make_unique<juce::MemoryInputStream> (bytes, true)).wasOk());
 
     const PoolEntryReference reference (&handler, "{PROJECT_FOLDER}Cab/4x12.wav", FileHandlerBase::AudioFiles);
     auto handle = pool->loadEntryFromReference (reference, LoadWeak);
@@ -121,7 +127,8 @@ TEST_F (FrontendFixture, ServesImpulseResponsesOfTheEmbeddedProjectByReference)
     float maxDifference = 0.0f;
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 2048; ++i)
-            maxDifference = std::max (maxDifference, std::abs (handle.getData()->getSample (c, i) - packer.audio[1].getSample (c, i)));
+            maxDifference = std::max (maxDifference,
+                                      std::abs (handle.getData()->getSample (c, i) - packer.audio[1].getSample (c, i)));
 
     EXPECT_LT (maxDifference, 1.0e-6f);
     EXPECT_FALSE (home.settingsFolder().getChildFile ("Expansions").exists()) << "resolving asked no folder on disk";
@@ -164,24 +171,30 @@ TEST_F (FrontendFixture, PassesTheSampleCheckOnlyWhenEverySampleMapIsComplete)
         {
             MapPacker() { type = FileHandlerBase::SampleMaps; }
             int getNumLoadedFiles() const override { return int (maps.size()); }
-            PoolEntryReference getReference (int i) const override { return PoolEntryReference (const_cast<MapPacker*> (this), "Map" + juce::String (i), type); }
+            PoolEntryReference getReference (int i) const override
+            {
+                return PoolEntryReference (const_cast<MapPacker*> (this), "Map" + juce::String (i), type);
+            }
             void clearData() override {}
             juce::var getAdditionalData (const PoolEntryReference&) const override { return {}; }
             juce::Identifier getTypeIdentifier() const override { return "SampleMaps/"; }
             void writeItemToOutput (juce::OutputStream& out, const PoolEntryReference& r) override
             {
-                getDataProvider()->getCompressor().write (out, maps[size_t (r.getReferenceString().getTrailingIntValue())], {});
+                getDataProvider()->getCompressor().write (
+                    out, maps[size_t (r.getReferenceString().getTrailingIntValue())], {});
             }
             std::vector<juce::ValueTree> maps;
         } packer;
 
         packer.maps = c.maps;
         juce::MemoryBlock bytes;
-        ASSERT_TRUE (packer.getDataProvider()->writePool (std::make_unique<juce::MemoryOutputStream> (bytes, false)).wasOk());
+        ASSERT_TRUE (
+            packer.getDataProvider()->writePool (std::make_unique<juce::MemoryOutputStream> (bytes, false)).wasOk());
 
         auto* maps = handler.getPoolCollection()->getSampleMapPool();
         maps->clearData();
-        ASSERT_TRUE (maps->getDataProvider()->restorePool (std::make_unique<juce::MemoryInputStream> (bytes, true)).wasOk());
+        ASSERT_TRUE (
+            maps->getDataProvider()->restorePool (std::make_unique<juce::MemoryInputStream> (bytes, true)).wasOk());
 
         handler.checkAllSamplesFound();
         EXPECT_EQ (handler.areAllSamplesFound(), c.missing.isEmpty()) << c.maps.size();

@@ -13,41 +13,41 @@ namespace vezu
 namespace
 {
 
-std::vector<float> randomSignal(int n, unsigned seed)
+std::vector<float> randomSignal (int n, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> x(static_cast<size_t>(n));
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> x (static_cast<size_t> (n));
     for (auto& v : x)
-        v = dist(rng);
+        v = dist (rng);
     return x;
 }
 
-std::vector<float> directConvolution(const std::vector<float>& x, const std::vector<float>& h)
+std::vector<float> directConvolution (const std::vector<float>& x, const std::vector<float>& h)
 {
-    std::vector<float> y(x.size(), 0.0f);
+    std::vector<float> y (x.size(), 0.0f);
     for (size_t n = 0; n < x.size(); ++n)
     {
         double sum = 0.0;
         for (size_t k = 0; k < h.size() && k <= n; ++k)
-            sum += static_cast<double>(h[k]) * x[n - k];
-        y[n] = static_cast<float>(sum);
+            sum += static_cast<double> (h[k]) * x[n - k];
+        y[n] = static_cast<float> (sum);
     }
     return y;
 }
 
 // Feeds the signal in calls of varying length, as hosts and block splitters do.
 template <class Convolver>
-std::vector<float> runInIrregularCalls(Convolver& c, const std::vector<float>& x, int maxCall)
+std::vector<float> runInIrregularCalls (Convolver& c, const std::vector<float>& x, int maxCall)
 {
-    std::vector<float> y(x.size());
-    const int pattern[] = {1, maxCall, 3, maxCall / 2 + 1, maxCall, 7};
+    std::vector<float> y (x.size());
+    const int pattern[] = { 1, maxCall, 3, maxCall / 2 + 1, maxCall, 7 };
     size_t pos = 0;
     for (int i = 0; pos < x.size(); ++i)
     {
-        const int n = std::min<int>(std::max(1, pattern[i % 6]), static_cast<int>(x.size() - pos));
-        c.process(x.data() + pos, y.data() + pos, n);
-        pos += static_cast<size_t>(n);
+        const int n = std::min<int> (std::max (1, pattern[i % 6]), static_cast<int> (x.size() - pos));
+        c.process (x.data() + pos, y.data() + pos, n);
+        pos += static_cast<size_t> (n);
     }
     return y;
 }
@@ -64,140 +64,139 @@ class TwoStageAgainstDirect : public ::testing::TestWithParam<ConvolutionCase>
 {
 };
 
-TEST_P(TwoStageAgainstDirect, OutputEqualsDirectConvolutionWithoutLatency)
+TEST_P (TwoStageAgainstDirect, OutputEqualsDirectConvolutionWithoutLatency)
 {
     const auto c = GetParam();
-    const auto h = randomSignal(c.impulseLength, 11);
-    const auto x = randomSignal(3000, 5);
+    const auto h = randomSignal (c.impulseLength, 11);
+    const auto x = randomSignal (3000, 5);
 
     TwoStageConvolver convolver;
-    ASSERT_TRUE(convolver.init(c.head, c.tail, h.data(), c.impulseLength, c.implementation));
-    EXPECT_EQ(convolver.hasBackgroundStage(), c.impulseLength > 2 * convolver.getTailBlockSize());
+    ASSERT_TRUE (convolver.init (c.head, c.tail, h.data(), c.impulseLength, c.implementation));
+    EXPECT_EQ (convolver.hasBackgroundStage(), c.impulseLength > 2 * convolver.getTailBlockSize());
 
-    const auto expected = directConvolution(x, h);
-    const auto actual = runInIrregularCalls(convolver, x, c.head);
+    const auto expected = directConvolution (x, h);
+    const auto actual = runInIrregularCalls (convolver, x, c.head);
     for (size_t i = 0; i < x.size(); ++i)
-        ASSERT_NEAR(actual[i], expected[i], 2e-4f * std::sqrt(static_cast<float>(c.impulseLength)))
+        ASSERT_NEAR (actual[i], expected[i], 2e-4f * std::sqrt (static_cast<float> (c.impulseLength)))
             << "sample " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Partitionings, TwoStageAgainstDirect,
-    ::testing::Values(ConvolutionCase{64, 64, 1, RealFft::Implementation::fftw},
-                      ConvolutionCase{64, 1024, 1024, RealFft::Implementation::fftw},
-                      ConvolutionCase{16, 64, 100, RealFft::Implementation::fftw},
-                      ConvolutionCase{16, 64, 128, RealFft::Implementation::portable},
-                      ConvolutionCase{16, 64, 129, RealFft::Implementation::fftw},
-                      ConvolutionCase{32, 128, 1000, RealFft::Implementation::fftw},
-                      ConvolutionCase{32, 128, 1000, RealFft::Implementation::portable},
-                      ConvolutionCase{30, 100, 777, RealFft::Implementation::fftw},
-                      ConvolutionCase{512, 512, 1500, RealFft::Implementation::portable}));
+INSTANTIATE_TEST_SUITE_P (Partitionings, TwoStageAgainstDirect,
+                          ::testing::Values (ConvolutionCase{ 64, 64, 1, RealFft::Implementation::fftw },
+                                             ConvolutionCase{ 64, 1024, 1024, RealFft::Implementation::fftw },
+                                             ConvolutionCase{ 16, 64, 100, RealFft::Implementation::fftw },
+                                             ConvolutionCase{ 16, 64, 128, RealFft::Implementation::portable },
+                                             ConvolutionCase{ 16, 64, 129, RealFft::Implementation::fftw },
+                                             ConvolutionCase{ 32, 128, 1000, RealFft::Implementation::fftw },
+                                             ConvolutionCase{ 32, 128, 1000, RealFft::Implementation::portable },
+                                             ConvolutionCase{ 30, 100, 777, RealFft::Implementation::fftw },
+                                             ConvolutionCase{ 512, 512, 1500, RealFft::Implementation::portable }));
 
-TEST(TwoStageConvolver, InPlaceProcessingAndClearingKeepTheResponse)
+TEST (TwoStageConvolver, InPlaceProcessingAndClearingKeepTheResponse)
 {
-    const auto h = randomSignal(600, 2);
-    const auto x = randomSignal(1200, 3);
+    const auto h = randomSignal (600, 2);
+    const auto x = randomSignal (1200, 3);
     TwoStageConvolver convolver;
-    convolver.init(32, 128, h.data(), 600, RealFft::Implementation::fftw);
+    convolver.init (32, 128, h.data(), 600, RealFft::Implementation::fftw);
 
     auto inPlace = x;
-    convolver.process(inPlace.data(), inPlace.data(), 1200);
-    const auto expected = directConvolution(x, h);
+    convolver.process (inPlace.data(), inPlace.data(), 1200);
+    const auto expected = directConvolution (x, h);
     for (size_t i = 0; i < x.size(); ++i)
-        ASSERT_NEAR(inPlace[i], expected[i], 1e-3f) << i;
+        ASSERT_NEAR (inPlace[i], expected[i], 1e-3f) << i;
 
     convolver.clearState();
-    std::vector<float> again(x.size());
-    convolver.process(x.data(), again.data(), 1200);
+    std::vector<float> again (x.size());
+    convolver.process (x.data(), again.data(), 1200);
     for (size_t i = 0; i < x.size(); ++i)
-        ASSERT_NEAR(again[i], expected[i], 1e-3f) << "after clearState, sample " << i;
+        ASSERT_NEAR (again[i], expected[i], 1e-3f) << "after clearState, sample " << i;
 
     convolver.clearAll();
-    convolver.process(x.data(), again.data(), 1200);
-    EXPECT_TRUE(std::all_of(again.begin(), again.end(), [](float v) { return v == 0.0f; }));
+    convolver.process (x.data(), again.data(), 1200);
+    EXPECT_TRUE (std::all_of (again.begin(), again.end(), [] (float v) { return v == 0.0f; }));
 }
 
-TEST(UniformConvolver, EmptyOrSilentResponsesOutputSilence)
+TEST (UniformConvolver, EmptyOrSilentResponsesOutputSilence)
 {
-    const std::vector<float> silent(300, 0.0f);
-    for (const float* ir : {static_cast<const float*>(nullptr), silent.data()})
+    const std::vector<float> silent (300, 0.0f);
+    for (const float* ir : { static_cast<const float*> (nullptr), silent.data() })
     {
         UniformConvolver c;
-        ASSERT_TRUE(c.init(64, ir, 300, RealFft::Implementation::fftw));
-        EXPECT_TRUE(c.isEmpty());
-        std::vector<float> out(100, 1.0f);
-        const auto x = randomSignal(100, 1);
-        c.process(x.data(), out.data(), 100);
-        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0f; }));
+        ASSERT_TRUE (c.init (64, ir, 300, RealFft::Implementation::fftw));
+        EXPECT_TRUE (c.isEmpty());
+        std::vector<float> out (100, 1.0f);
+        const auto x = randomSignal (100, 1);
+        c.process (x.data(), out.data(), 100);
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return v == 0.0f; }));
     }
 }
 
-TEST(MultithreadedConvolver, ABackgroundThreadGivesTheSameOutputAsComputingInPlace)
+TEST (MultithreadedConvolver, ABackgroundThreadGivesTheSameOutputAsComputingInPlace)
 {
-    const auto h = randomSignal(2000, 4);
-    const auto x = randomSignal(6400, 9);
+    const auto h = randomSignal (2000, 4);
+    const auto x = randomSignal (6400, 9);
 
     MultithreadedConvolver::BackgroundThread thread;
-    MultithreadedConvolver::Ptr inPlace(new MultithreadedConvolver());
-    MultithreadedConvolver::Ptr threaded(new MultithreadedConvolver());
-    inPlace->init(32, 256, h.data(), 2000, RealFft::Implementation::fftw);
-    threaded->init(32, 256, h.data(), 2000, RealFft::Implementation::fftw);
-    ASSERT_TRUE(threaded->hasBackgroundStage());
+    MultithreadedConvolver::Ptr inPlace (new MultithreadedConvolver());
+    MultithreadedConvolver::Ptr threaded (new MultithreadedConvolver());
+    inPlace->init (32, 256, h.data(), 2000, RealFft::Implementation::fftw);
+    threaded->init (32, 256, h.data(), 2000, RealFft::Implementation::fftw);
+    ASSERT_TRUE (threaded->hasBackgroundStage());
 
-    EXPECT_FALSE(thread.isThreadRunning());
-    threaded->attachBackgroundThread(&thread);
-    EXPECT_TRUE(thread.isThreadRunning());
-    EXPECT_EQ(thread.getNumUsers(), 1);
+    EXPECT_FALSE (thread.isThreadRunning());
+    threaded->attachBackgroundThread (&thread);
+    EXPECT_TRUE (thread.isThreadRunning());
+    EXPECT_EQ (thread.getNumUsers(), 1);
 
-    std::vector<float> a(x.size()), b(x.size());
+    std::vector<float> a (x.size()), b (x.size());
     for (size_t pos = 0; pos < x.size(); pos += 32)
     {
-        inPlace->process(x.data() + pos, a.data() + pos, 32);
-        threaded->process(x.data() + pos, b.data() + pos, 32);
+        inPlace->process (x.data() + pos, a.data() + pos, 32);
+        threaded->process (x.data() + pos, b.data() + pos, 32);
     }
-    EXPECT_EQ(a, b);
+    EXPECT_EQ (a, b);
 
-    threaded->attachBackgroundThread(nullptr);
-    EXPECT_EQ(thread.getNumUsers(), 0);
-    EXPECT_TRUE(thread.isThreadRunning()) << "detaching leaves the thread running";
+    threaded->attachBackgroundThread (nullptr);
+    EXPECT_EQ (thread.getNumUsers(), 0);
+    EXPECT_TRUE (thread.isThreadRunning()) << "detaching leaves the thread running";
 }
 
-TEST(MultithreadedConvolver, AConvolverDroppedWhileItsRequestWaitsIsDestroyedByTheThread)
+TEST (MultithreadedConvolver, AConvolverDroppedWhileItsRequestWaitsIsDestroyedByTheThread)
 {
     const int before = MultithreadedConvolver::getNumLiveInstances();
     {
         MultithreadedConvolver::BackgroundThread thread;
         {
-            const auto h = randomSignal(600, 4);
-            MultithreadedConvolver::Ptr c(new MultithreadedConvolver());
-            c->init(16, 64, h.data(), 600, RealFft::Implementation::fftw);
-            c->attachBackgroundThread(&thread);
-            const auto x = randomSignal(64, 1);
-            std::vector<float> y(64);
-            c->process(x.data(), y.data(), 64); // queues one tail step
-            EXPECT_TRUE(thread.addToReleaseList(nullptr));
+            const auto h = randomSignal (600, 4);
+            MultithreadedConvolver::Ptr c (new MultithreadedConvolver());
+            c->init (16, 64, h.data(), 600, RealFft::Implementation::fftw);
+            c->attachBackgroundThread (&thread);
+            const auto x = randomSignal (64, 1);
+            std::vector<float> y (64);
+            c->process (x.data(), y.data(), 64); // queues one tail step
+            EXPECT_TRUE (thread.addToReleaseList (nullptr));
         }
 
         for (int i = 0; i < 200 && MultithreadedConvolver::getNumLiveInstances() != before; ++i)
-            juce::Thread::sleep(5);
-        EXPECT_EQ(MultithreadedConvolver::getNumLiveInstances(), before);
+            juce::Thread::sleep (5);
+        EXPECT_EQ (MultithreadedConvolver::getNumLiveInstances(), before);
     }
-    EXPECT_EQ(MultithreadedConvolver::getNumLiveInstances(), before);
+    EXPECT_EQ (MultithreadedConvolver::getNumLiveInstances(), before);
 }
 
-TEST(MultithreadedConvolver, DestroyingTheThreadWithQueuedRequestsDropsThem)
+TEST (MultithreadedConvolver, DestroyingTheThreadWithQueuedRequestsDropsThem)
 {
     const int before = MultithreadedConvolver::getNumLiveInstances();
     {
-        MultithreadedConvolver::Ptr c(new MultithreadedConvolver());
+        MultithreadedConvolver::Ptr c (new MultithreadedConvolver());
         auto thread = std::make_unique<MultithreadedConvolver::BackgroundThread>();
         for (int i = 0; i < 10; ++i)
-            EXPECT_TRUE(thread->pushRequest(c.get()));
-        EXPECT_TRUE(thread->addToReleaseList(c));
+            EXPECT_TRUE (thread->pushRequest (c.get()));
+        EXPECT_TRUE (thread->addToReleaseList (c));
         thread.reset();
-        EXPECT_EQ(c->getReferenceCount(), 1);
+        EXPECT_EQ (c->getReferenceCount(), 1);
     }
-    EXPECT_EQ(MultithreadedConvolver::getNumLiveInstances(), before);
+    EXPECT_EQ (MultithreadedConvolver::getNumLiveInstances(), before);
 }
 
 } // namespace

@@ -15,7 +15,10 @@ namespace
 
 struct DynamicsEffectTest : public ::testing::Test
 {
-    void set (DynamicsEffect& fx, int index, float value) { fx.setAttribute (index, value, juce::dontSendNotification); }
+    void set (DynamicsEffect& fx, int index, float value)
+    {
+        fx.setAttribute (index, value, juce::dontSendNotification);
+    }
 
     /** Peak of channel 0 over the last of numBlocks blocks of a 1 kHz sine. */
     float renderSinePeak (DynamicsEffect& fx, float amplitude, int numBlocks)
@@ -46,12 +49,12 @@ TEST_F (DynamicsEffectTest, AttributesReadBackAsTheyWereSet)
     };
 
     const Case cases[] = {
-        { DynamicsEffect::GateEnabled, 0.6f, 1.0f },         { DynamicsEffect::GateEnabled, 0.5f, 0.0f },
-        { DynamicsEffect::GateThreshold, -60.0f, -60.0f },   { DynamicsEffect::GateRelease, 250.0f, 250.0f },
-        { DynamicsEffect::CompressorRatio, 4.0f, 4.0f },     { DynamicsEffect::CompressorThreshold, -20.0f, -20.0f },
-        { DynamicsEffect::CompressorAttack, 3.0f, 3.0f },    { DynamicsEffect::CompressorMakeup, 1.0f, 1.0f },
-        { DynamicsEffect::LimiterEnabled, 1.0f, 1.0f },      { DynamicsEffect::LimiterThreshold, -1.5f, -1.5f },
-        { DynamicsEffect::LimiterRelease, 10.0f, 10.0f },    { DynamicsEffect::LimiterMakeup, 0.2f, 0.0f },
+        { DynamicsEffect::GateEnabled, 0.6f, 1.0f },       { DynamicsEffect::GateEnabled, 0.5f, 0.0f },
+        { DynamicsEffect::GateThreshold, -60.0f, -60.0f }, { DynamicsEffect::GateRelease, 250.0f, 250.0f },
+        { DynamicsEffect::CompressorRatio, 4.0f, 4.0f },   { DynamicsEffect::CompressorThreshold, -20.0f, -20.0f },
+        { DynamicsEffect::CompressorAttack, 3.0f, 3.0f },  { DynamicsEffect::CompressorMakeup, 1.0f, 1.0f },
+        { DynamicsEffect::LimiterEnabled, 1.0f, 1.0f },    { DynamicsEffect::LimiterThreshold, -1.5f, -1.5f },
+        { DynamicsEffect::LimiterRelease, 10.0f, 10.0f },  { DynamicsEffect::LimiterMakeup, 0.2f, 0.0f },
         { DynamicsEffect::LimiterReduction, 0.5f, 0.0f }, // read-only
     };
 
@@ -129,8 +132,8 @@ TEST_F (DynamicsEffectTest, MissingPropertiesRestoreAsTheDefaultColumn)
 
     for (int i = 0; i < restored.getNumParameters(); ++i)
     {
-        if (i == DynamicsEffect::GateReduction || i == DynamicsEffect::CompressorReduction
-            || i == DynamicsEffect::LimiterReduction)
+        if (i == DynamicsEffect::GateReduction || i == DynamicsEffect::CompressorReduction ||
+            i == DynamicsEffect::LimiterReduction)
             continue;
 
         EXPECT_NEAR (restored.getAttribute (i), restored.getDefaultValue (i), 1.0e-5f)
@@ -143,14 +146,14 @@ TEST_F (DynamicsEffectTest, MissingPropertiesRestoreAsTheDefaultColumn)
 TEST_F (DynamicsEffectTest, StateRoundTripsTheFifteenSettings)
 {
     DynamicsEffect saved (&mc, "Dynamics1");
-    const std::array<std::pair<int, float>, 8> settings { { { DynamicsEffect::LimiterEnabled, 1.0f },
-                                                            { DynamicsEffect::LimiterThreshold, -1.5f },
-                                                            { DynamicsEffect::LimiterAttack, 1.0f },
-                                                            { DynamicsEffect::LimiterRelease, 10.0f },
-                                                            { DynamicsEffect::CompressorRatio, 3.0f },
-                                                            { DynamicsEffect::CompressorThreshold, -12.0f },
-                                                            { DynamicsEffect::CompressorMakeup, 1.0f },
-                                                            { DynamicsEffect::GateThreshold, -70.0f } } };
+    const std::array<std::pair<int, float>, 8> settings{ { { DynamicsEffect::LimiterEnabled, 1.0f },
+                                                           { DynamicsEffect::LimiterThreshold, -1.5f },
+                                                           { DynamicsEffect::LimiterAttack, 1.0f },
+                                                           { DynamicsEffect::LimiterRelease, 10.0f },
+                                                           { DynamicsEffect::CompressorRatio, 3.0f },
+                                                           { DynamicsEffect::CompressorThreshold, -12.0f },
+                                                           { DynamicsEffect::CompressorMakeup, 1.0f },
+                                                           { DynamicsEffect::GateThreshold, -70.0f } } };
 
     for (auto [index, value] : settings)
         set (saved, index, value);
@@ -189,7 +192,7 @@ TEST_F (DynamicsEffectTest, AOneChannelViewIsProcessedWithoutReachingForASecondC
 
     // A view from one channel pointer, as the master render builds it: its channel 1 is a
     // null pointer, so any reach for it crashes the test.
-    std::array<float, 512> left {};
+    std::array<float, 512> left{};
     float* channels[] = { left.data() };
     juce::AudioSampleBuffer view (channels, 1, 512);
 

@@ -56,8 +56,7 @@ struct EffectChainRenderTest : public ::testing::Test
         root.prepareToPlay (sampleRate, blockSize);
     }
 
-    template <typename EffectType>
-    EffectType* add (const juce::String& id)
+    template <typename EffectType> EffectType* add (const juce::String& id)
     {
         auto* fx = new EffectType (&mc, id);
         root.getEffectChain()->getHandler()->add (fx, nullptr);
@@ -84,8 +83,8 @@ struct EffectChainRenderTest : public ::testing::Test
     }
 
     EffectTestController mc;
-    ModulatorSynthChain& root { mc.root() };
-    juce::AudioSampleBuffer buffer { 4, blockSize };
+    ModulatorSynthChain& root{ mc.root() };
+    juce::AudioSampleBuffer buffer{ 4, blockSize };
     VezuEventList events;
     juce::int64 position = 0;
 

@@ -40,7 +40,8 @@ inline void fillSine (juce::AudioSampleBuffer& b, int channel, float amplitude, 
 {
     for (int i = 0; i < b.getNumSamples(); ++i)
         b.setSample (channel, i,
-                     amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) (offset + i) / sampleRate));
+                     amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency *
+                                                   (double) (offset + i) / sampleRate));
 }
 
 inline void fillConstant (juce::AudioSampleBuffer& b, int channel, float value)

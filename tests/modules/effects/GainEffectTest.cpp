@@ -27,11 +27,11 @@ TEST_F (GainEffectTest, AttributesReadBackInTheirOwnUnits)
     };
 
     const Case cases[] = {
-        { GainEffect::Gain, -6.0f, -6.0f },        { GainEffect::Gain, -100.0f, -100.0f },
-        { GainEffect::Gain, -140.0f, -100.0f },    { GainEffect::Delay, 12.5f, 12.5f },
-        { GainEffect::Width, 0.0f, 0.0f },         { GainEffect::Width, 150.0f, 150.0f },
-        { GainEffect::Balance, -40.0f, -40.0f },   { GainEffect::Balance, 250.0f, 250.0f },
-        { GainEffect::InvertPolarity, 0.5f, 1.0f }, { GainEffect::InvertPolarity, 0.0f, 0.0f },
+        { GainEffect::Gain, -6.0f, -6.0f },          { GainEffect::Gain, -100.0f, -100.0f },
+        { GainEffect::Gain, -140.0f, -100.0f },      { GainEffect::Delay, 12.5f, 12.5f },
+        { GainEffect::Width, 0.0f, 0.0f },           { GainEffect::Width, 150.0f, 150.0f },
+        { GainEffect::Balance, -40.0f, -40.0f },     { GainEffect::Balance, 250.0f, 250.0f },
+        { GainEffect::InvertPolarity, 0.5f, 1.0f },  { GainEffect::InvertPolarity, 0.0f, 0.0f },
         { GainEffect::InvertPolarity, -1.0f, 1.0f },
     };
 
@@ -88,7 +88,7 @@ TEST_F (GainEffectTest, MissingPropertiesRestoreAsTheModuleDefaultsSoTheStageSta
 TEST_F (GainEffectTest, StateRoundTripsThroughTheTree)
 {
     GainEffect saved (&mc, "CabRm0");
-    const std::array<float, 5> values { -12.0f, 3.0f, 80.0f, -25.0f, 1.0f };
+    const std::array<float, 5> values{ -12.0f, 3.0f, 80.0f, -25.0f, 1.0f };
 
     for (int i = 0; i < 5; ++i)
         saved.setAttribute (i, values[(size_t) i], juce::dontSendNotification);
@@ -131,10 +131,10 @@ TEST_F (GainEffectTest, ChainValueTextsFollowTheAttributes)
     };
 
     const Case cases[] = {
-        { GainEffect::GainChain, 1.0f, "-6.0 dB" },   { GainEffect::GainChain, 0.0f, "-100.0 dB" },
-        { GainEffect::DelayChain, 0.5f, "5 ms" },     { GainEffect::WidthChain, 1.0f, "50%" },
-        { GainEffect::WidthChain, 0.0f, "100%" },     { GainEffect::BalanceChain, 1.0f, "30 L" },
-        { GainEffect::BalanceChain, 0.0f, "C" },      { GainEffect::BalanceChain, -0.5f, "15 R" },
+        { GainEffect::GainChain, 1.0f, "-6.0 dB" }, { GainEffect::GainChain, 0.0f, "-100.0 dB" },
+        { GainEffect::DelayChain, 0.5f, "5 ms" },   { GainEffect::WidthChain, 1.0f, "50%" },
+        { GainEffect::WidthChain, 0.0f, "100%" },   { GainEffect::BalanceChain, 1.0f, "30 L" },
+        { GainEffect::BalanceChain, 0.0f, "C" },    { GainEffect::BalanceChain, -0.5f, "15 R" },
     };
 
     for (const auto& c : cases)
@@ -157,7 +157,7 @@ TEST_F (GainEffectTest, AOneChannelViewIsProcessedWithoutReachingForASecondChann
 
     // A view from one channel pointer, as the master render builds it: its channel 1 is a
     // null pointer, so any reach for it crashes the test.
-    std::array<float, 64> left {};
+    std::array<float, 64> left{};
     left.fill (0.5f);
     float* channels[] = { left.data() };
     juce::AudioSampleBuffer view (channels, 1, 64);

@@ -35,7 +35,7 @@ struct RouteEffectTest : public ::testing::Test
     }
 
     EffectTestController mc;
-    RouteEffect route { &mc, "CabRout" };
+    RouteEffect route{ &mc, "CabRout" };
 };
 
 TEST_F (RouteEffectTest, SendsAddIntoTheirTargetsInChannelOrder)

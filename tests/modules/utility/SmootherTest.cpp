@@ -9,70 +9,70 @@ namespace vezu
 namespace
 {
 
-TEST(Smoother, AtTheBlockRateAStepMovesByTheSameFractionEveryBlock)
+TEST (Smoother, AtTheBlockRateAStepMovesByTheSameFractionEveryBlock)
 {
     constexpr double sampleRate = 44100.0;
     constexpr int blockSize = 512;
 
     Smoother smoother;
-    smoother.setSampleRate(sampleRate / blockSize);
-    smoother.setSmoothingTime(1000.0);
+    smoother.setSampleRate (sampleRate / blockSize);
+    smoother.setSmoothingTime (1000.0);
 
-    const double e = std::exp(-2.0 * M_PI * blockSize / sampleRate);
-    ASSERT_NEAR(e, 0.93, 0.005);
+    const double e = std::exp (-2.0 * M_PI * blockSize / sampleRate);
+    ASSERT_NEAR (e, 0.93, 0.005);
 
     for (int block = 1; block <= 50; ++block)
-        EXPECT_NEAR(smoother.smooth(100.0f), 100.0 * (1.0 - std::pow(e, block)), 1e-3) << "block " << block;
+        EXPECT_NEAR (smoother.smooth (100.0f), 100.0 * (1.0 - std::pow (e, block)), 1e-3) << "block " << block;
 }
 
-TEST(Smoother, UnusableTimesPassTheValueThrough)
+TEST (Smoother, UnusableTimesPassTheValueThrough)
 {
-    for (double time : {0.0, -5.0, std::nan(""), static_cast<double>(INFINITY)})
+    for (double time : { 0.0, -5.0, std::nan (""), static_cast<double> (INFINITY) })
     {
         Smoother smoother;
-        smoother.setSampleRate(48000.0);
-        smoother.setSmoothingTime(time);
+        smoother.setSampleRate (48000.0);
+        smoother.setSmoothingTime (time);
 
-        EXPECT_FALSE(smoother.isActive()) << time;
-        EXPECT_EQ(smoother.smooth(7.0f), 7.0f) << time;
-        EXPECT_EQ(smoother.smooth(-3.0f), -3.0f) << time;
+        EXPECT_FALSE (smoother.isActive()) << time;
+        EXPECT_EQ (smoother.smooth (7.0f), 7.0f) << time;
+        EXPECT_EQ (smoother.smooth (-3.0f), -3.0f) << time;
     }
 }
 
-TEST(Smoother, TheRateCanArriveAfterTheTime)
+TEST (Smoother, TheRateCanArriveAfterTheTime)
 {
     Smoother early;
-    early.setSmoothingTime(10.0);
-    EXPECT_EQ(early.smooth(1.0f), 1.0f); // no rate yet: nothing to smooth with
+    early.setSmoothingTime (10.0);
+    EXPECT_EQ (early.smooth (1.0f), 1.0f); // no rate yet: nothing to smooth with
 
-    early.setSampleRate(1000.0);
-    early.resetToValue(0.0f);
+    early.setSampleRate (1000.0);
+    early.resetToValue (0.0f);
 
     Smoother late;
-    late.setSampleRate(1000.0);
-    late.setSmoothingTime(10.0);
+    late.setSampleRate (1000.0);
+    late.setSmoothingTime (10.0);
 
     for (int i = 0; i < 20; ++i)
-        EXPECT_FLOAT_EQ(early.smooth(1.0f), late.smooth(1.0f)) << i;
+        EXPECT_FLOAT_EQ (early.smooth (1.0f), late.smooth (1.0f)) << i;
 }
 
-TEST(Smoother, SwitchingOffAndOnResumesFromTheLastSmoothedValue)
+TEST (Smoother, SwitchingOffAndOnResumesFromTheLastSmoothedValue)
 {
     Smoother smoother;
-    smoother.setSampleRate(1000.0);
-    smoother.setSmoothingTime(50.0);
+    smoother.setSampleRate (1000.0);
+    smoother.setSmoothingTime (50.0);
 
     float last = 0.0f;
     for (int i = 0; i < 10; ++i)
-        last = smoother.smooth(1.0f);
+        last = smoother.smooth (1.0f);
 
-    smoother.setSmoothingTime(0.0);
-    EXPECT_EQ(smoother.smooth(-1.0f), -1.0f);
+    smoother.setSmoothingTime (0.0);
+    EXPECT_EQ (smoother.smooth (-1.0f), -1.0f);
 
-    smoother.setSmoothingTime(50.0);
-    const float resumed = smoother.smooth(1.0f);
-    EXPECT_GT(resumed, last);
-    EXPECT_LT(resumed, 1.0f);
+    smoother.setSmoothingTime (50.0);
+    const float resumed = smoother.smooth (1.0f);
+    EXPECT_GT (resumed, last);
+    EXPECT_LT (resumed, 1.0f);
 }
 
 } // namespace

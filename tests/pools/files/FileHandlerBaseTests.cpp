@@ -10,24 +10,24 @@ namespace
 using namespace vezu;
 using namespace vezu::test;
 
-TEST(FileHandlerBase, ListsKindsAndWildcards)
+TEST (FileHandlerBase, ListsKindsAndWildcards)
 {
-    TemporaryFolder temp("file-handler-kinds");
-    FolderHandler handler(temp.folder);
+    TemporaryFolder temp ("file-handler-kinds");
+    FolderHandler handler (temp.folder);
 
     const auto ids = handler.getSubDirectoryIds();
-    ASSERT_EQ(ids.size(), 13);
+    ASSERT_EQ (ids.size(), 13);
     for (int i = 0; i < 13; ++i)
-        EXPECT_EQ(ids[i], i);
+        EXPECT_EQ (ids[i], i);
 
     for (int kind : { 7, 10, 11, -1, 13, 99 })
-        EXPECT_EQ(FileHandlerBase::getWildcardForFiles(kind), "*.*") << kind;
+        EXPECT_EQ (FileHandlerBase::getWildcardForFiles (kind), "*.*") << kind;
 
-    EXPECT_EQ(FileHandlerBase::getSubDirectoryName(12), "DspNetworks");
-    EXPECT_EQ(FileHandlerBase::getSubDirectoryName(13), "");
+    EXPECT_EQ (FileHandlerBase::getSubDirectoryName (12), "DspNetworks");
+    EXPECT_EQ (FileHandlerBase::getSubDirectoryName (13), "");
 }
 
-TEST(FileHandlerBase, ShortNamesOfSampleReferences)
+TEST (FileHandlerBase, ShortNamesOfSampleReferences)
 {
     const std::pair<const char*, const char*> cases[] = {
         { "C:\\Samples\\Kick\\a.wav", "Kick/a.wav" },
@@ -41,14 +41,14 @@ TEST(FileHandlerBase, ShortNamesOfSampleReferences)
     };
 
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(FileHandlerBase::getFileNameFromReference(in), out) << in;
+        EXPECT_EQ (FileHandlerBase::getFileNameFromReference (in), out) << in;
 }
 
-TEST(LinkFile, ReadsOnlyOneCleanAbsolutePath)
+TEST (LinkFile, ReadsOnlyOneCleanAbsolutePath)
 {
-    TemporaryFolder temp("link-file-read");
-    const auto link = FileHandlerBase::getLinkFile(temp.folder);
-    const auto target = temp.folder.getChildFile("target");
+    TemporaryFolder temp ("link-file-read");
+    const auto link = FileHandlerBase::getLinkFile (temp.folder);
+    const auto target = temp.folder.getChildFile ("target");
     target.createDirectory();
 
     const std::pair<juce::String, bool> cases[] = {
@@ -64,100 +64,101 @@ TEST(LinkFile, ReadsOnlyOneCleanAbsolutePath)
 
     for (const auto& [content, accepted] : cases)
     {
-        link.replaceWithText(content);
-        const auto read = FileHandlerBase::readLinkTarget(link);
-        EXPECT_EQ(read.has_value(), accepted) << content;
-        EXPECT_EQ(FileHandlerBase::getLinkedFolder(temp.folder), accepted ? target : temp.folder) << content;
+        link.replaceWithText (content);
+        const auto read = FileHandlerBase::readLinkTarget (link);
+        EXPECT_EQ (read.has_value(), accepted) << content;
+        EXPECT_EQ (FileHandlerBase::getLinkedFolder (temp.folder), accepted ? target : temp.folder) << content;
     }
 
     // A target that does not exist: the folder itself.
-    link.replaceWithText(temp.folder.getChildFile("missing").getFullPathName());
-    EXPECT_EQ(FileHandlerBase::getLinkedFolder(temp.folder), temp.folder);
+    link.replaceWithText (temp.folder.getChildFile ("missing").getFullPathName());
+    EXPECT_EQ (FileHandlerBase::getLinkedFolder (temp.folder), temp.folder);
 }
 
-TEST(LinkFile, IsWrittenReplacedOrRemovedAndReportsFailures)
+TEST (LinkFile, IsWrittenReplacedOrRemovedAndReportsFailures)
 {
-    TemporaryFolder temp("link-file-write");
-    const auto folder = temp.folder.getChildFile("Settings");
-    const auto link = FileHandlerBase::getLinkFile(folder);
-    const auto a = temp.folder.getChildFile("A");
-    const auto b = temp.folder.getChildFile("B");
+    TemporaryFolder temp ("link-file-write");
+    const auto folder = temp.folder.getChildFile ("Settings");
+    const auto link = FileHandlerBase::getLinkFile (folder);
+    const auto a = temp.folder.getChildFile ("A");
+    const auto b = temp.folder.getChildFile ("B");
     a.createDirectory();
     b.createDirectory();
 
     // A target that is no folder and no link file: nothing is written.
-    EXPECT_TRUE(FileHandlerBase::createLinkFile(folder, temp.folder.getChildFile("none")).wasOk());
-    EXPECT_FALSE(link.exists());
+    EXPECT_TRUE (FileHandlerBase::createLinkFile (folder, temp.folder.getChildFile ("none")).wasOk());
+    EXPECT_FALSE (link.exists());
 
-    ASSERT_TRUE(FileHandlerBase::createLinkFile(folder, a).wasOk());
-    EXPECT_EQ(link.loadFileAsString(), a.getFullPathName()) << "the whole content is the path, no line break";
+    ASSERT_TRUE (FileHandlerBase::createLinkFile (folder, a).wasOk());
+    EXPECT_EQ (link.loadFileAsString(), a.getFullPathName()) << "the whole content is the path, no line break";
 
     int asked = 0;
-    auto answer = [&asked](bool yes)
+    auto answer = [&asked] (bool yes)
     {
-        return [&asked, yes](const juce::String& title, const juce::String& message)
+        return [&asked, yes] (const juce::String& title, const juce::String& message)
         {
             ++asked;
-            EXPECT_EQ(title, "Already there");
-            EXPECT_EQ(message, "Link redirect file exists. Do you want to replace it?");
+            EXPECT_EQ (title, "Already there");
+            EXPECT_EQ (message, "Link redirect file exists. Do you want to replace it?");
             return yes;
         };
     };
 
-    EXPECT_TRUE(FileHandlerBase::createLinkFile(folder, a, answer(true)).wasOk());
-    EXPECT_EQ(asked, 0) << "the same path asks nothing";
+    EXPECT_TRUE (FileHandlerBase::createLinkFile (folder, a, answer (true)).wasOk());
+    EXPECT_EQ (asked, 0) << "the same path asks nothing";
 
-    EXPECT_TRUE(FileHandlerBase::createLinkFile(folder, b, answer(false)).wasOk());
-    EXPECT_EQ(link.loadFileAsString(), a.getFullPathName());
-    EXPECT_TRUE(FileHandlerBase::createLinkFile(folder, b, answer(true)).wasOk());
-    EXPECT_EQ(link.loadFileAsString(), b.getFullPathName());
-    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE (FileHandlerBase::createLinkFile (folder, b, answer (false)).wasOk());
+    EXPECT_EQ (link.loadFileAsString(), a.getFullPathName());
+    EXPECT_TRUE (FileHandlerBase::createLinkFile (folder, b, answer (true)).wasOk());
+    EXPECT_EQ (link.loadFileAsString(), b.getFullPathName());
+    EXPECT_EQ (asked, 2);
 
     // Off the message thread nobody can be asked: the old link stays and the caller hears so.
     juce::Result offThread = juce::Result::ok();
-    std::thread([&] { offThread = FileHandlerBase::createLinkFile(folder, a); }).join();
-    EXPECT_TRUE(offThread.failed());
-    EXPECT_EQ(link.loadFileAsString(), b.getFullPathName());
+    std::thread ([&] { offThread = FileHandlerBase::createLinkFile (folder, a); }).join();
+    EXPECT_TRUE (offThread.failed());
+    EXPECT_EQ (link.loadFileAsString(), b.getFullPathName());
 
     // A target that is no folder removes an existing link.
-    EXPECT_TRUE(FileHandlerBase::createLinkFile(folder, temp.folder.getChildFile("none")).wasOk());
-    EXPECT_FALSE(link.exists());
+    EXPECT_TRUE (FileHandlerBase::createLinkFile (folder, temp.folder.getChildFile ("none")).wasOk());
+    EXPECT_FALSE (link.exists());
 
     // The folder that should hold the link is a file: the write fails, and says so.
-    const auto blocked = temp.folder.getChildFile("blocked");
-    blocked.replaceWithText("x");
-    EXPECT_TRUE(FileHandlerBase::createLinkFile(blocked, a).failed());
+    const auto blocked = temp.folder.getChildFile ("blocked");
+    blocked.replaceWithText ("x");
+    EXPECT_TRUE (FileHandlerBase::createLinkFile (blocked, a).failed());
 }
 
-TEST(FileHandlerBase, FollowsRedirectsOfSubDirectories)
+TEST (FileHandlerBase, FollowsRedirectsOfSubDirectories)
 {
-    TemporaryFolder temp("file-handler-redirect");
-    FolderHandler handler(temp.folder);
-    const auto elsewhere = temp.folder.getChildFile("elsewhere");
+    TemporaryFolder temp ("file-handler-redirect");
+    FolderHandler handler (temp.folder);
+    const auto elsewhere = temp.folder.getChildFile ("elsewhere");
     elsewhere.createDirectory();
 
-    EXPECT_EQ(handler.getFolderOrRedirect(FileHandlerBase::Images), juce::File()) << "no folder: an empty path";
+    EXPECT_EQ (handler.getFolderOrRedirect (FileHandlerBase::Images), juce::File()) << "no folder: an empty path";
 
-    const auto images = temp.folder.getChildFile("Images");
+    const auto images = temp.folder.getChildFile ("Images");
     images.createDirectory();
-    EXPECT_EQ(handler.getFolderOrRedirect(FileHandlerBase::Images), images);
+    EXPECT_EQ (handler.getFolderOrRedirect (FileHandlerBase::Images), images);
 
-    FileHandlerBase::getLinkFile(images).replaceWithText(elsewhere.getFullPathName());
-    EXPECT_EQ(handler.getFolderOrRedirect(FileHandlerBase::Images), elsewhere);
+    FileHandlerBase::getLinkFile (images).replaceWithText (elsewhere.getFullPathName());
+    EXPECT_EQ (handler.getFolderOrRedirect (FileHandlerBase::Images), elsewhere);
 
-    FileHandlerBase::getLinkFile(images).replaceWithText("../../outside");
-    EXPECT_EQ(handler.getFolderOrRedirect(FileHandlerBase::Images), images) << "a relative redirect is ignored";
+    FileHandlerBase::getLinkFile (images).replaceWithText ("../../outside");
+    EXPECT_EQ (handler.getFolderOrRedirect (FileHandlerBase::Images), images) << "a relative redirect is ignored";
 
     // A missing target, Cancel: the named folder is still the answer.
-    handler.setQuestionFunction([](const juce::String& title, const juce::String&) { return title != "Missing Sample Folder"; });
-    const auto missing = temp.folder.getChildFile("missing");
-    FileHandlerBase::getLinkFile(images).replaceWithText(missing.getFullPathName());
-    EXPECT_EQ(handler.getFolderOrRedirect(FileHandlerBase::Images), missing);
+    handler.setQuestionFunction ([] (const juce::String& title, const juce::String&)
+                                 { return title != "Missing Sample Folder"; });
+    const auto missing = temp.folder.getChildFile ("missing");
+    FileHandlerBase::getLinkFile (images).replaceWithText (missing.getFullPathName());
+    EXPECT_EQ (handler.getFolderOrRedirect (FileHandlerBase::Images), missing);
 
     // A symbolic link in place of the folder leads to its target.
-    const auto midi = temp.folder.getChildFile("MidiFiles");
-    ASSERT_TRUE(elsewhere.createSymbolicLink(midi, true));
-    EXPECT_EQ(handler.getFolderOrRedirect(FileHandlerBase::MidiFiles), elsewhere);
+    const auto midi = temp.folder.getChildFile ("MidiFiles");
+    ASSERT_TRUE (elsewhere.createSymbolicLink (midi, true));
+    EXPECT_EQ (handler.getFolderOrRedirect (FileHandlerBase::MidiFiles), elsewhere);
 }
 
 } // namespace

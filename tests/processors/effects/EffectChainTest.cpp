@@ -37,8 +37,8 @@ struct EffectChainTest : public ::testing::Test
     }
 
     RootController mc;
-    ModulatorSynthChain& root { mc.root() };
-    juce::AudioSampleBuffer buffer { 2, 512 };
+    ModulatorSynthChain& root{ mc.root() };
+    juce::AudioSampleBuffer buffer{ 2, 512 };
 };
 
 TEST_F (EffectChainTest, MasterEffectsRenderTheWholeBufferInListOrder)
@@ -252,8 +252,8 @@ TEST_F (EffectChainTest, CorruptRestoredChannelsNeverReachTheRenderer)
 
     // Both values count as "not connected"; a stereo pair without connections keeps the
     // channels it had, which are valid ones.
-    for (int d : { fx->getLeftDestinationChannel(), fx->getRightDestinationChannel(),
-                   fx->getLeftSourceChannel(), fx->getRightSourceChannel() })
+    for (int d : { fx->getLeftDestinationChannel(), fx->getRightDestinationChannel(), fx->getLeftSourceChannel(),
+                   fx->getRightSourceChannel() })
         EXPECT_TRUE (juce::isPositiveAndBelow (d, 2)) << d;
 
     fx->getMatrix().setNumDestinationChannels (16);

@@ -25,7 +25,7 @@ public:
         b.applyGain (start, n, 0.5f);
     }
 
-    std::array<std::pair<int, int>, 32> chunks {};
+    std::array<std::pair<int, int>, 32> chunks{};
     int numChunks = 0;
 
 protected:
@@ -56,7 +56,7 @@ struct VoiceAndMonoEffectTest : public ::testing::Test
     VoiceAndMonoEffectTest() { root.prepareToPlay (44100.0, 512); }
 
     RootController mc;
-    ModulatorSynthChain& root { mc.root() };
+    ModulatorSynthChain& root{ mc.root() };
 };
 
 TEST_F (VoiceAndMonoEffectTest, MonophonicEffectsRunInChunksOfSixtyFourAndStorePeaks)

@@ -17,14 +17,12 @@ struct MidiChainTest : public ::testing::Test
 
     MidiProcessorChain& chain() { return *root.getMidiProcessorChain(); }
 
-    template <typename T, typename... Args>
-    T* add (Args&&... args)
+    template <typename T, typename... Args> T* add (Args&&... args)
     {
         return addBefore<T> (nullptr, std::forward<Args> (args)...);
     }
 
-    template <typename T, typename... Args>
-    T* addBefore (Processor* sibling, Args&&... args)
+    template <typename T, typename... Args> T* addBefore (Processor* sibling, Args&&... args)
     {
         auto* p = new T (&mc, std::forward<Args> (args)...);
         p->setOwnerSynth (&root);
@@ -33,7 +31,7 @@ struct MidiChainTest : public ::testing::Test
     }
 
     RootController mc;
-    ModulatorSynthChain& root { mc.root() };
+    ModulatorSynthChain& root{ mc.root() };
     VezuEventList buffer;
 };
 
@@ -42,8 +40,8 @@ TEST_F (MidiChainTest, EventsLeavingTheBlockWaitAsFutureEvents)
     auto* player = add<InjectingMidiProcessor> ("Player");
     auto* recorder = add<RecordingMidiProcessor> ("Recorder");
 
-    player->inject (makeNote (true, 60, 512, 1));      // at the block end: stays, one earlier
-    player->inject (makeNote (true, 62, 512 + 5, 2));  // waits for the next block
+    player->inject (makeNote (true, 60, 512, 1));     // at the block end: stays, one earlier
+    player->inject (makeNote (true, 62, 512 + 5, 2)); // waits for the next block
 
     chain().processEventBuffer (buffer, 512);
 
@@ -181,21 +179,22 @@ TEST_F (MidiChainTest, TheAttachedNoteTableCanBeSwitchedWhileBlocksRun)
     chain().setAudioActiveRecursive (true);
     chain().setFixNoteOnAfterNoteOff (true);
 
-    std::atomic<bool> running { true };
+    std::atomic<bool> running{ true };
 
-    std::thread audio ([&]
-    {
-        VezuEventList events;
-
-        while (running.load())
+    std::thread audio (
+        [&]
         {
-            const juce::ScopedLock sl (mc.getAudioLockWithTrace());
-            chain().attachNote (1, 2);
-            events.clear();
-            events.addEvent (makeNote (false, 60, 0, 1));
-            chain().processEventBuffer (events, 512);
-        }
-    });
+            VezuEventList events;
+
+            while (running.load())
+            {
+                const juce::ScopedLock sl (mc.getAudioLockWithTrace());
+                chain().attachNote (1, 2);
+                events.clear();
+                events.addEvent (makeNote (false, 60, 0, 1));
+                chain().processEventBuffer (events, 512);
+            }
+        });
 
     for (int i = 0; i < 2000; ++i)
         chain().setFixNoteOnAfterNoteOff ((i % 2) == 0);

@@ -71,7 +71,8 @@ TEST (RoutingMatrix, ConnectionRulesRefuseOutOfRangeRequests)
         bool accepted;
     };
 
-    const Case cases[] = { { 0, 0, true }, { 1, 1, true }, { 2, 0, false }, { -1, 0, false }, { 0, 2, false }, { 0, -1, false } };
+    const Case cases[] = { { 0, 0, true },   { 1, 1, true },  { 2, 0, false },
+                           { -1, 0, false }, { 0, 2, false }, { 0, -1, false } };
 
     for (const auto& c : cases)
     {

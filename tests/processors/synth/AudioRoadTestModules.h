@@ -97,7 +97,7 @@ public:
         if (numSeen < (int) seen.size())
             seen[(size_t) numSeen++] = e;
 
-        if (delay > 0 && e.isNoteOn() && ! e.isArtificial())
+        if (delay > 0 && e.isNoteOn() && !e.isArtificial())
         {
             auto later = e;
             later.setTimeStamp (e.getTimeStamp() + delay);
@@ -107,7 +107,7 @@ public:
         }
     }
 
-    std::array<VezuEvent, 64> seen {};
+    std::array<VezuEvent, 64> seen{};
     int numSeen = 0;
     int delay;
 
@@ -140,7 +140,7 @@ public:
 
     void inject (const VezuEvent& e) { pending[(size_t) numPending++] = e; }
 
-    std::array<VezuEvent, 16> pending {};
+    std::array<VezuEvent, 16> pending{};
     int numPending = 0;
     int numPreprocessCalls = 0;
 

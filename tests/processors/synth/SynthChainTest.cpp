@@ -24,8 +24,7 @@ struct SynthChainTest : public ::testing::Test
         return fx;
     }
 
-    template <typename T, typename... Args>
-    T* addMidi (Args&&... args)
+    template <typename T, typename... Args> T* addMidi (Args&&... args)
     {
         auto* p = new T (&mc, std::forward<Args> (args)...);
         p->setOwnerSynth (&root);
@@ -40,8 +39,8 @@ struct SynthChainTest : public ::testing::Test
     }
 
     RootController mc;
-    ModulatorSynthChain& root { mc.root() };
-    juce::AudioSampleBuffer buffer { 2, 512 };
+    ModulatorSynthChain& root{ mc.root() };
+    juce::AudioSampleBuffer buffer{ 2, 512 };
     VezuEventList events;
 };
 
@@ -172,11 +171,11 @@ TEST (SynthChainClock, SongPositionEventsMarkTheGridPoints)
     };
 
     const Case cases[] = {
-        { 0.99, 120.0, 48000.0, 0, 240 },               // grid point 1.0 lies 240 samples in
-        { 0.99, 0.0, 48000.0, 0, 240 },                 // an unknown tempo counts as 120 BPM
-        { 0.5, 120.0, 48000.0, 0, -1 },                 // no grid point inside the block
+        { 0.99, 120.0, 48000.0, 0, 240 }, // grid point 1.0 lies 240 samples in
+        { 0.99, 0.0, 48000.0, 0, 240 },   // an unknown tempo counts as 120 BPM
+        { 0.5, 120.0, 48000.0, 0, -1 },   // no grid point inside the block
         { 0.99, 120.0, 48000.0, ModulatorSynthChain::clockGridOff, -1 },
-        { 0.49, 120.0, 48000.0, 1, 240 },               // eighth notes
+        { 0.49, 120.0, 48000.0, 1, 240 }, // eighth notes
     };
 
     for (const auto& c : cases)
@@ -205,7 +204,9 @@ TEST_F (SynthChainTest, SynthAttributesFollowTheirLaws)
         int multiplier, requested, limit, effective;
     };
 
-    const Case cases[] = { { 1, 0, 2, 2 }, { 1, 300, 256, 256 }, { 4, 64, 64, 16 }, { 4, 16, 16, 8 }, { 3, 64, 64, 64 } };
+    const Case cases[] = {
+        { 1, 0, 2, 2 }, { 1, 300, 256, 256 }, { 4, 64, 64, 16 }, { 4, 16, 16, 8 }, { 3, 64, 64, 64 }
+    };
 
     for (const auto& c : cases)
     {
@@ -257,7 +258,8 @@ TEST_F (SynthChainTest, TheRootStateTreeCarriesRoutingMacrosAutomationAndMpe)
     EXPECT_EQ (v.getProperty ("Type").toString(), "SynthChain");
     EXPECT_EQ (v.getProperty ("ID").toString(), "Master Chain");
 
-    const char* children[] = { "EditorStates", "ChildProcessors", "RoutingMatrix", "macro_controls", "MidiAutomation", "MPEData" };
+    const char* children[] = { "EditorStates",   "ChildProcessors", "RoutingMatrix",
+                               "macro_controls", "MidiAutomation",  "MPEData" };
 
     ASSERT_EQ (v.getNumChildren(), 6);
 
@@ -273,14 +275,20 @@ TEST_F (SynthChainTest, TheRootStateTreeCarriesRoutingMacrosAutomationAndMpe)
     const auto fxList = v.getChildWithName ("ChildProcessors");
     ASSERT_EQ (fxList.getNumChildren(), 4);
     EXPECT_EQ (fxList.getChild (3).getProperty ("ID").toString(), "FX");
-    EXPECT_EQ (fxList.getChild (3).getChildWithName ("ChildProcessors").getChild (0).getChildWithName ("RoutingMatrix").isValid(),
+    EXPECT_EQ (fxList.getChild (3)
+                   .getChildWithName ("ChildProcessors")
+                   .getChild (0)
+                   .getChildWithName ("RoutingMatrix")
+                   .isValid(),
                true);
 }
 
 TEST_F (SynthChainTest, RestoringTheRootTreeRebuildsTheEffectsAndResetsMissingMpe)
 {
-    ProcessorCreators::ScopedRegistration testFx ("SimpleGain", [] (const ProcessorCreationArgs& a) -> Processor*
-                                                  { return new LinearMasterEffect (a.mainController, a.id, 2.0f, 0.0f); });
+    ProcessorCreators::ScopedRegistration testFx (
+        "SimpleGain",
+        [] (const ProcessorCreationArgs& a) -> Processor*
+        { return new LinearMasterEffect (a.mainController, a.id, 2.0f, 0.0f); });
 
     auto* fx = new LinearMasterEffect (&mc, "Saved", 2.0f, 0.0f);
     root.getEffectChain()->getHandler()->add (fx, nullptr);
@@ -288,7 +296,8 @@ TEST_F (SynthChainTest, RestoringTheRootTreeRebuildsTheEffectsAndResetsMissingMp
     auto v = root.exportAsValueTree();
 
     // The test effect reports its own type; store it under a catalogue type.
-    auto fxEntry = v.getChildWithName ("ChildProcessors").getChild (3).getChildWithName ("ChildProcessors").getChild (0);
+    auto fxEntry =
+        v.getChildWithName ("ChildProcessors").getChild (3).getChildWithName ("ChildProcessors").getChild (0);
     fxEntry.setProperty ("Type", "SimpleGain", nullptr);
     v.setProperty ("packageName", "Orvallis", nullptr);
     v.setProperty ("VoiceLimit", 32, nullptr);

@@ -10,21 +10,21 @@ using Key = Table::Key;
 namespace
 {
 
-void add(Table& t, int channel, int cc, int value)
+void add (Table& t, int channel, int cc, int value)
 {
-    t.getAutomationVectorForWriting({(int8_t)channel, (uint16_t)cc})->push_back(value);
+    t.getAutomationVectorForWriting ({ (int8_t) channel, (uint16_t) cc })->push_back (value);
 }
 
-std::vector<int> all(Table& t, bool anyRowOnly = false)
+std::vector<int> all (Table& t, bool anyRowOnly = false)
 {
     std::vector<int> out;
-    Table::Iterator it(t, anyRowOnly);
-    for (int i = 0; it.callForIndex(i,
-                                    [&](int& v)
-                                    {
-                                        out.push_back(v);
-                                        return true;
-                                    });
+    Table::Iterator it (t, anyRowOnly);
+    for (int i = 0; it.callForIndex (i,
+                                     [&] (int& v)
+                                     {
+                                         out.push_back (v);
+                                         return true;
+                                     });
          ++i)
         ;
     return out;
@@ -32,80 +32,80 @@ std::vector<int> all(Table& t, bool anyRowOnly = false)
 
 } // namespace
 
-TEST(MidiLearnTable, KeysOutsideTheTableNameNothingWritable)
+TEST (MidiLearnTable, KeysOutsideTheTableNameNothingWritable)
 {
     Table t;
-    const Key invalid[] = {{16, 0}, {0, 128}, {-2, 1}, {-1, 500}};
+    const Key invalid[] = { { 16, 0 }, { 0, 128 }, { -2, 1 }, { -1, 500 } };
 
     for (const auto& k : invalid)
     {
-        EXPECT_TRUE(t.getAutomationVector(k).empty());
-        EXPECT_EQ(nullptr, t.getAutomationVectorForWriting(k));
+        EXPECT_TRUE (t.getAutomationVector (k).empty());
+        EXPECT_EQ (nullptr, t.getAutomationVectorForWriting (k));
     }
 
-    add(t, -1, 127, 1);
-    add(t, 15, 0, 2);
-    EXPECT_EQ(1u, t.getAutomationVector({-1, 127}).size());
-    EXPECT_EQ(2, t.getAutomationVector({15, 0})[0]);
+    add (t, -1, 127, 1);
+    add (t, 15, 0, 2);
+    EXPECT_EQ (1u, t.getAutomationVector ({ -1, 127 }).size());
+    EXPECT_EQ (2, t.getAutomationVector ({ 15, 0 })[0]);
 }
 
-TEST(MidiLearnTable, IteratesTheAnyChannelRowFirstThenEachChannel)
+TEST (MidiLearnTable, IteratesTheAnyChannelRowFirstThenEachChannel)
 {
     Table t;
-    add(t, 3, 10, 30);
-    add(t, 0, 10, 10);
-    add(t, -1, 64, 642);
-    add(t, -1, 1, 11);
-    add(t, -1, 64, 643);
-    add(t, 0, 5, 5);
+    add (t, 3, 10, 30);
+    add (t, 0, 10, 10);
+    add (t, -1, 64, 642);
+    add (t, -1, 1, 11);
+    add (t, -1, 64, 643);
+    add (t, 0, 5, 5);
 
-    EXPECT_EQ((std::vector<int>{11, 642, 643, 5, 10, 30}), all(t));
-    EXPECT_EQ((std::vector<int>{11, 642, 643}), all(t, true));
+    EXPECT_EQ ((std::vector<int>{ 11, 642, 643, 5, 10, 30 }), all (t));
+    EXPECT_EQ ((std::vector<int>{ 11, 642, 643 }), all (t, true));
 
-    Table::Iterator it(t);
-    EXPECT_FALSE(it.callForIndex(6,
-                                 [](int&)
-                                 {
-                                     ADD_FAILURE() << "called past the end";
-                                     return true;
-                                 }));
+    Table::Iterator it (t);
+    EXPECT_FALSE (it.callForIndex (6,
+                                   [] (int&)
+                                   {
+                                       ADD_FAILURE() << "called past the end";
+                                       return true;
+                                   }));
 }
 
-TEST(MidiLearnTable, KeysMatchAnyChannelInBothDirections)
+TEST (MidiLearnTable, KeysMatchAnyChannelInBothDirections)
 {
     Table t;
-    add(t, -1, 7, 1); // index 0
-    add(t, 2, 7, 2);  // index 1
-    add(t, 4, 7, 3);  // index 2
-    add(t, 4, 8, 4);  // index 3
+    add (t, -1, 7, 1); // index 0
+    add (t, 2, 7, 2);  // index 1
+    add (t, 4, 7, 3);  // index 2
+    add (t, 4, 8, 4);  // index 3
 
-    Table::Iterator it(t);
+    Table::Iterator it (t);
     const struct
     {
         Key key;
         int index;
-    } cases[] = {{{-1, 7}, 0}, {{4, 7}, 0}, {{4, 8}, 3}, {{-1, 8}, 3}, {{0, 9}, -1}};
+    } cases[] = { { { -1, 7 }, 0 }, { { 4, 7 }, 0 }, { { 4, 8 }, 3 }, { { -1, 8 }, 3 }, { { 0, 9 }, -1 } };
 
     for (const auto& c : cases)
-        EXPECT_EQ(c.index, it.getIndexOf(c.key)) << (int)c.key.channel << "/" << c.key.controller;
+        EXPECT_EQ (c.index, it.getIndexOf (c.key)) << (int) c.key.channel << "/" << c.key.controller;
 
-    Table::Iterator anyOnly(t, true);
-    EXPECT_EQ(-1, anyOnly.getIndexOf({4, 8}));
+    Table::Iterator anyOnly (t, true);
+    EXPECT_EQ (-1, anyOnly.getIndexOf ({ 4, 8 }));
 }
 
-TEST(MidiLearnTable, RemovesEveryMatchingAssignment)
+TEST (MidiLearnTable, RemovesEveryMatchingAssignment)
 {
     Table t;
-    add(t, -1, 7, 1);
-    add(t, 2, 7, 2);
-    add(t, 2, 7, 22);
-    add(t, 4, 7, 3);
-    add(t, 4, 8, 4);
+    add (t, -1, 7, 1);
+    add (t, 2, 7, 2);
+    add (t, 2, 7, 22);
+    add (t, 4, 7, 3);
+    add (t, 4, 8, 4);
 
-    Table::Iterator it(t);
-    EXPECT_EQ(3, it.removeMatching({2, 7})) << "its own channel and the any-channel row";
-    EXPECT_EQ((std::vector<int>{3, 4}), all(t));
-    EXPECT_EQ(2, it.removeMatching({-1, 7}) + it.removeMatching({-1, 8}));
-    EXPECT_TRUE(all(t).empty());
-    EXPECT_EQ(0, it.removeMatching({0, 0}));
+    Table::Iterator it (t);
+    EXPECT_EQ (3, it.removeMatching ({ 2, 7 })) << "its own channel and the any-channel row";
+    EXPECT_EQ ((std::vector<int>{ 3, 4 }), all (t));
+    EXPECT_EQ (2, it.removeMatching ({ -1, 7 }) + it.removeMatching ({ -1, 8 }));
+    EXPECT_TRUE (all (t).empty());
+    EXPECT_EQ (0, it.removeMatching ({ 0, 0 }));
 }

@@ -8,37 +8,39 @@ namespace vezu::dispatch::testing
 namespace
 {
 
-TEST(SingleValueSourceTest, ListenersReadTheCurrentValueOnTheirQueue)
+TEST (SingleValueSourceTest, ListenersReadTheCurrentValueOnTheirQueue)
 {
     PooledUIUpdater updater;
-    vezu::testing::TickCounter ticks(updater);
-    RootObject root(&updater);
-    library::CustomAutomationSourceManager automation(root);
-    EXPECT_TRUE(automation.matchesPath(DispatchPath("automation.*.*.*")));
-    EXPECT_EQ(root.getNumSourceManagers(), 1);
+    vezu::testing::TickCounter ticks (updater);
+    RootObject root (&updater);
+    library::CustomAutomationSourceManager automation (root);
+    EXPECT_TRUE (automation.matchesPath (DispatchPath ("automation.*.*.*")));
+    EXPECT_EQ (root.getNumSourceManagers(), 1);
 
     ModuleOwner owner;
-    SingleValueSource<float> slot(automation, &owner, HashedCharPtr("Volume"));
+    SingleValueSource<float> slot (automation, &owner, HashedCharPtr ("Volume"));
 
     std::vector<float> sync, async;
-    SingleValueSource<float>::Listener s(root, nullptr, [&](SingleValueSource<float>* src, float v)
-    {
-        EXPECT_EQ(src, &slot);
-        sync.push_back(v);
-    });
-    SingleValueSource<float>::Listener a(root, nullptr, [&](SingleValueSource<float>*, float v) { async.push_back(v); });
-    s.registerAt(slot, sendNotificationSync);
-    a.registerAt(slot, sendNotificationAsync);
+    SingleValueSource<float>::Listener s (root, nullptr,
+                                          [&] (SingleValueSource<float>* src, float v)
+                                          {
+                                              EXPECT_EQ (src, &slot);
+                                              sync.push_back (v);
+                                          });
+    SingleValueSource<float>::Listener a (root, nullptr,
+                                          [&] (SingleValueSource<float>*, float v) { async.push_back (v); });
+    s.registerAt (slot, sendNotificationSync);
+    a.registerAt (slot, sendNotificationAsync);
 
-    slot.setValue(0.5f, sendNotificationSync);
-    EXPECT_EQ(sync, std::vector<float>({ 0.5f }));
+    slot.setValue (0.5f, sendNotificationSync);
+    EXPECT_EQ (sync, std::vector<float> ({ 0.5f }));
 
-    slot.setValue(0.25f, sendNotificationAsync);
-    slot.setValue(0.75f, dontSendNotification);
-    EXPECT_EQ(slot.getValue(), 0.75f);
+    slot.setValue (0.25f, sendNotificationAsync);
+    slot.setValue (0.75f, dontSendNotification);
+    EXPECT_EQ (slot.getValue(), 0.75f);
 
-    ASSERT_TRUE(ticks.waitForTicks());
-    EXPECT_EQ(async, std::vector<float>({ 0.75f })) << "one event, the current value";
+    ASSERT_TRUE (ticks.waitForTicks());
+    EXPECT_EQ (async, std::vector<float> ({ 0.75f })) << "one event, the current value";
 }
 
 } // namespace

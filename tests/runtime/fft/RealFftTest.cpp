@@ -15,26 +15,26 @@ namespace vezu
 namespace
 {
 
-std::vector<float> randomSignal(int n, unsigned seed)
+std::vector<float> randomSignal (int n, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> x(static_cast<size_t>(n));
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> x (static_cast<size_t> (n));
     for (auto& v : x)
-        v = dist(rng);
+        v = dist (rng);
     return x;
 }
 
 // Reference DFT of a few bins, in double precision.
-void directBin(const std::vector<float>& x, int k, double& re, double& im)
+void directBin (const std::vector<float>& x, int k, double& re, double& im)
 {
-    const auto n = static_cast<double>(x.size());
+    const auto n = static_cast<double> (x.size());
     re = im = 0.0;
     for (size_t i = 0; i < x.size(); ++i)
     {
-        const double phase = -2.0 * M_PI * static_cast<double>(k) * static_cast<double>(i) / n;
-        re += x[i] * std::cos(phase);
-        im += x[i] * std::sin(phase);
+        const double phase = -2.0 * M_PI * static_cast<double> (k) * static_cast<double> (i) / n;
+        re += x[i] * std::cos (phase);
+        im += x[i] * std::sin (phase);
     }
 }
 
@@ -42,121 +42,123 @@ class RealFftOrders : public ::testing::TestWithParam<std::tuple<RealFft::Implem
 {
 };
 
-TEST_P(RealFftOrders, ForwardMatchesTheDftAndInverseReturnsTheSignalUnscaled)
+TEST_P (RealFftOrders, ForwardMatchesTheDftAndInverseReturnsTheSignalUnscaled)
 {
     const auto [implementation, order] = GetParam();
-    auto fft = RealFft::create(order, implementation);
-    ASSERT_NE(fft, nullptr);
+    auto fft = RealFft::create (order, implementation);
+    ASSERT_NE (fft, nullptr);
 
     const int n = 1 << order;
-    const auto x = randomSignal(n, static_cast<unsigned>(order));
-    auto spectrum = allocateAlignedFloats(n + 2);
-    fft->forward(x.data(), spectrum.get());
+    const auto x = randomSignal (n, static_cast<unsigned> (order));
+    auto spectrum = allocateAlignedFloats (n + 2);
+    fft->forward (x.data(), spectrum.get());
 
-    for (int k : {0, 1, n / 4, n / 2})
+    for (int k : { 0, 1, n / 4, n / 2 })
     {
         double re = 0, im = 0;
-        directBin(x, k, re, im);
+        directBin (x, k, re, im);
         const double tolerance = 1e-4 * n;
-        EXPECT_NEAR(spectrum[2 * k], re, tolerance) << "bin " << k;
-        EXPECT_NEAR(spectrum[2 * k + 1], im, tolerance) << "bin " << k;
+        EXPECT_NEAR (spectrum[2 * k], re, tolerance) << "bin " << k;
+        EXPECT_NEAR (spectrum[2 * k + 1], im, tolerance) << "bin " << k;
     }
 
-    auto back = allocateAlignedFloats(n);
-    fft->inverse(spectrum.get(), back.get());
+    auto back = allocateAlignedFloats (n);
+    fft->inverse (spectrum.get(), back.get());
     for (int i = 0; i < n; ++i)
-        ASSERT_NEAR(back[i], static_cast<float>(n) * x[static_cast<size_t>(i)], 1e-4f * n) << i;
+        ASSERT_NEAR (back[i], static_cast<float> (n) * x[static_cast<size_t> (i)], 1e-4f * n) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllOrders, RealFftOrders,
-                         ::testing::Combine(::testing::Values(RealFft::Implementation::fftw,
-                                                              RealFft::Implementation::portable),
-                                            ::testing::Values(1, 2, 3, 6, 10, 13, 15)));
+INSTANTIATE_TEST_SUITE_P (AllOrders, RealFftOrders,
+                          ::testing::Combine (::testing::Values (RealFft::Implementation::fftw,
+                                                                 RealFft::Implementation::portable),
+                                              ::testing::Values (1, 2, 3, 6, 10, 13, 15)));
 
-TEST(RealFft, OrdersOutsideOneToFifteenAreRefused)
+TEST (RealFft, OrdersOutsideOneToFifteenAreRefused)
 {
-    for (int order : {-1, 0, 16, 20})
+    for (int order : { -1, 0, 16, 20 })
     {
-        EXPECT_EQ(RealFft::create(order, RealFft::Implementation::fftw), nullptr) << order;
-        EXPECT_EQ(RealFft::create(order, RealFft::Implementation::portable), nullptr) << order;
+        EXPECT_EQ (RealFft::create (order, RealFft::Implementation::fftw), nullptr) << order;
+        EXPECT_EQ (RealFft::create (order, RealFft::Implementation::portable), nullptr) << order;
     }
 }
 
-TEST(RealFft, UnalignedBuffersGiveTheSameResultAsAlignedOnes)
+TEST (RealFft, UnalignedBuffersGiveTheSameResultAsAlignedOnes)
 {
-    auto fft = RealFft::create(9, RealFft::Implementation::fftw);
+    auto fft = RealFft::create (9, RealFft::Implementation::fftw);
     const int n = 512;
-    const auto x = randomSignal(n, 7);
+    const auto x = randomSignal (n, 7);
 
-    auto aligned = allocateAlignedFloats(n + 2);
-    fft->forward(x.data(), aligned.get());
+    auto aligned = allocateAlignedFloats (n + 2);
+    fft->forward (x.data(), aligned.get());
 
-    std::vector<float> storage(static_cast<size_t>(n + 4));
-    std::vector<float> input(static_cast<size_t>(n + 1));
-    std::copy(x.begin(), x.end(), input.begin() + 1);
+    std::vector<float> storage (static_cast<size_t> (n + 4));
+    std::vector<float> input (static_cast<size_t> (n + 1));
+    std::copy (x.begin(), x.end(), input.begin() + 1);
     float* unalignedSpectrum = storage.data() + 1;
-    fft->forward(input.data() + 1, unalignedSpectrum);
+    fft->forward (input.data() + 1, unalignedSpectrum);
 
     for (int i = 0; i < n + 2; ++i)
-        ASSERT_FLOAT_EQ(unalignedSpectrum[i], aligned[i]) << i;
+        ASSERT_FLOAT_EQ (unalignedSpectrum[i], aligned[i]) << i;
 
-    std::vector<float> out(static_cast<size_t>(n + 1));
-    fft->inverse(unalignedSpectrum, out.data() + 1);
+    std::vector<float> out (static_cast<size_t> (n + 1));
+    fft->inverse (unalignedSpectrum, out.data() + 1);
     for (int i = 0; i < n; ++i)
-        ASSERT_NEAR(out[static_cast<size_t>(i + 1)], n * x[static_cast<size_t>(i)], 1e-3f);
+        ASSERT_NEAR (out[static_cast<size_t> (i + 1)], n * x[static_cast<size_t> (i)], 1e-3f);
 }
 
-TEST(RealFft, PlansCanBeMadeFromSeveralThreadsAtOnce)
+TEST (RealFft, PlansCanBeMadeFromSeveralThreadsAtOnce)
 {
     std::vector<std::thread> threads;
-    std::atomic<int> failures{0};
+    std::atomic<int> failures{ 0 };
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&failures, t] {
-            for (int order = 1; order <= 12; ++order)
+        threads.emplace_back (
+            [&failures, t]
             {
-                auto fft = RealFft::create(order, RealFft::Implementation::fftw);
-                if (fft == nullptr || fft->getSize() != (1 << order))
-                    ++failures;
-            }
-            (void) t;
-        });
+                for (int order = 1; order <= 12; ++order)
+                {
+                    auto fft = RealFft::create (order, RealFft::Implementation::fftw);
+                    if (fft == nullptr || fft->getSize() != (1 << order))
+                        ++failures;
+                }
+                (void) t;
+            });
     for (auto& th : threads)
         th.join();
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ (failures.load(), 0);
 }
 
-TEST(FftSetupTable, OrderOfASize)
+TEST (FftSetupTable, OrderOfASize)
 {
-    const std::pair<int, int> cases[] = {{1024, 10}, {1000, -1}, {65536, -1}, {32768, 15},
-                                         {1, 0},     {2, 1},     {0, -1},     {-8, -1}};
+    const std::pair<int, int> cases[] = { { 1024, 10 }, { 1000, -1 }, { 65536, -1 }, { 32768, 15 },
+                                          { 1, 0 },     { 2, 1 },     { 0, -1 },     { -8, -1 } };
     for (const auto& [size, order] : cases)
-        EXPECT_EQ(FftSetupTable::getOrder(size), order) << size;
+        EXPECT_EQ (FftSetupTable::getOrder (size), order) << size;
 }
 
-TEST(FftSetupTable, TransformsEveryPreparedSizeAndIgnoresOthers)
+TEST (FftSetupTable, TransformsEveryPreparedSizeAndIgnoresOthers)
 {
     FftSetupTable table;
 
     for (int order = 1; order <= 15; ++order)
     {
         const int n = 1 << order;
-        const auto x = randomSignal(n, 3);
-        std::vector<float> spectrum(static_cast<size_t>(n + 2));
-        std::vector<float> back(static_cast<size_t>(n));
-        table.forward(x.data(), spectrum.data(), n);
+        const auto x = randomSignal (n, 3);
+        std::vector<float> spectrum (static_cast<size_t> (n + 2));
+        std::vector<float> back (static_cast<size_t> (n));
+        table.forward (x.data(), spectrum.data(), n);
         const auto kept = spectrum;
-        table.inverse(spectrum.data(), back.data(), n);
-        EXPECT_EQ(spectrum, kept) << "the table's inverse keeps its input";
-        EXPECT_NEAR(back[1], n * x[1], 1e-3f * n) << order;
+        table.inverse (spectrum.data(), back.data(), n);
+        EXPECT_EQ (spectrum, kept) << "the table's inverse keeps its input";
+        EXPECT_NEAR (back[1], n * x[1], 1e-3f * n) << order;
     }
 
-    float one[4] = {5.0f, 6.0f, 7.0f, 8.0f};
-    float out[4] = {1.0f, 2.0f, 3.0f, 4.0f};
-    table.forward(one, out, 1);
-    table.forward(one, out, 3);
-    table.inverse(one, out, 1);
-    EXPECT_EQ(out[0], 1.0f);
-    EXPECT_EQ(out[3], 4.0f);
+    float one[4] = { 5.0f, 6.0f, 7.0f, 8.0f };
+    float out[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
+    table.forward (one, out, 1);
+    table.forward (one, out, 3);
+    table.inverse (one, out, 1);
+    EXPECT_EQ (out[0], 1.0f);
+    EXPECT_EQ (out[3], 4.0f);
 }
 
 } // namespace

@@ -16,31 +16,31 @@ constexpr float qnan = std::numeric_limits<float>::quiet_NaN();
 constexpr float subnormal = std::numeric_limits<float>::denorm_min() * 1000.0f;
 } // namespace
 
-TEST(DenormalCleaner, ReplacesEverythingButNormalFiniteValuesWithZero)
+TEST (DenormalCleaner, ReplacesEverythingButNormalFiniteValuesWithZero)
 {
     const struct
     {
         float in, out;
     } cases[] = {
-        {infinity, 0.0f},       {-infinity, 0.0f},
-        {qnan, 0.0f},           {subnormal, 0.0f},
-        {-subnormal, 0.0f},     {-0.0f, 0.0f},
-        {24.0f, 24.0f},         {0.0052f, 0.0052f},
-        {-1.0e-37f, -1.0e-37f}, {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
+        { infinity, 0.0f },       { -infinity, 0.0f },
+        { qnan, 0.0f },           { subnormal, 0.0f },
+        { -subnormal, 0.0f },     { -0.0f, 0.0f },
+        { 24.0f, 24.0f },         { 0.0052f, 0.0052f },
+        { -1.0e-37f, -1.0e-37f }, { std::numeric_limits<float>::max(), std::numeric_limits<float>::max() },
     };
 
     for (const auto& c : cases)
     {
         float x = c.in;
-        EXPECT_EQ(c.out, DenormalCleaner::cleanFloat(x)) << c.in;
-        EXPECT_EQ(c.out, x);
-        EXPECT_FALSE(std::signbit(x) && x == 0.0f) << "zero is positive";
+        EXPECT_EQ (c.out, DenormalCleaner::cleanFloat (x)) << c.in;
+        EXPECT_EQ (c.out, x);
+        EXPECT_FALSE (std::signbit (x) && x == 0.0f) << "zero is positive";
 
         // Float subnormals are normal doubles: use the double ones.
-        double d = std::fpclassify(c.in) == FP_SUBNORMAL
-                       ? std::copysign(std::numeric_limits<double>::denorm_min() * 1000.0, (double)c.in)
-                       : (double)c.in;
-        EXPECT_EQ((double)c.out, DenormalCleaner::cleanDouble(d)) << c.in;
+        double d = std::fpclassify (c.in) == FP_SUBNORMAL
+                       ? std::copysign (std::numeric_limits<double>::denorm_min() * 1000.0, (double) c.in)
+                       : (double) c.in;
+        EXPECT_EQ ((double) c.out, DenormalCleaner::cleanDouble (d)) << c.in;
     }
 
     // Every length, including 0 and the tails after blocks of eight.
@@ -48,76 +48,76 @@ TEST(DenormalCleaner, ReplacesEverythingButNormalFiniteValuesWithZero)
     {
         std::vector<float> data;
         for (int i = 0; i < n; ++i)
-            data.push_back(i % 3 == 0 ? qnan : (i % 3 == 1 ? subnormal : (float)i));
+            data.push_back (i % 3 == 0 ? qnan : (i % 3 == 1 ? subnormal : (float) i));
 
-        DenormalCleaner::cleanArray(data.data(), n);
+        DenormalCleaner::cleanArray (data.data(), n);
 
         for (int i = 0; i < n; ++i)
-            EXPECT_EQ(i % 3 == 2 ? (float)i : 0.0f, data[(size_t)i]) << n << " " << i;
+            EXPECT_EQ (i % 3 == 2 ? (float) i : 0.0f, data[(size_t) i]) << n << " " << i;
     }
 }
 
-TEST(SilenceDetection, BoundsAreStrict)
+TEST (SilenceDetection, BoundsAreStrict)
 {
     const struct
     {
         float x;
         bool silent;
-    } cases[] = {{0.0009f, true},  {-0.0009f, true}, {0.0f, true}, {0.001f, false},
-                 {-0.001f, false}, {1.0f, false},    {qnan, false}};
+    } cases[] = { { 0.0009f, true },  { -0.0009f, true }, { 0.0f, true }, { 0.001f, false },
+                  { -0.001f, false }, { 1.0f, false },    { qnan, false } };
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ(c.silent, SilenceDetection::isSilent(c.x)) << c.x;
-        EXPECT_EQ(!c.silent, SilenceDetection::isNotSilent(c.x)) << c.x;
+        EXPECT_EQ (c.silent, SilenceDetection::isSilent (c.x)) << c.x;
+        EXPECT_EQ (!c.silent, SilenceDetection::isNotSilent (c.x)) << c.x;
     }
 }
 
 #if defined(__SSE__)
-TEST(ScopedDenormalFlush, SetsTheFlushBitsAndRestoresTheControlWord)
+TEST (ScopedDenormalFlush, SetsTheFlushBitsAndRestoresTheControlWord)
 {
     const auto before = ScopedDenormalFlush::getControlWord();
     {
         ScopedDenormalFlush flush;
-        EXPECT_EQ(ScopedDenormalFlush::flushBits,
-                  ScopedDenormalFlush::getControlWord() & ScopedDenormalFlush::flushBits);
+        EXPECT_EQ (ScopedDenormalFlush::flushBits,
+                   ScopedDenormalFlush::getControlWord() & ScopedDenormalFlush::flushBits);
 
         volatile float tiny = std::numeric_limits<float>::min();
         volatile float result = tiny * 0.5f;
-        EXPECT_EQ(0.0f, result) << "subnormal results are flushed";
+        EXPECT_EQ (0.0f, result) << "subnormal results are flushed";
     }
-    EXPECT_EQ(before, ScopedDenormalFlush::getControlWord());
+    EXPECT_EQ (before, ScopedDenormalFlush::getControlWord());
 }
 #endif
 
-TEST(MatrixModulationParameters, SanitizeKeepsEveryNumberInRange)
+TEST (MatrixModulationParameters, SanitizeKeepsEveryNumberInRange)
 {
     const struct
     {
         MatrixModulationParameters in;
         double valueNormalized, addValue, modMin, modMax;
     } cases[] = {
-        {{1.5, 0.8, 0.5, -0.2, 0.5, false, 0.0}, 1.0, 0.2, 0.0, 0.5},
-        {{-0.5, 0.3, -0.6, 0.7, 0.4, false, 0.0}, 0.0, -0.3, 0.7, 0.7},
-        {{0.5, 0.5, 0.1, 0.2, 3.0, false, 0.0}, 0.5, 0.1, 0.2, 1.0},
+        { { 1.5, 0.8, 0.5, -0.2, 0.5, false, 0.0 }, 1.0, 0.2, 0.0, 0.5 },
+        { { -0.5, 0.3, -0.6, 0.7, 0.4, false, 0.0 }, 0.0, -0.3, 0.7, 0.7 },
+        { { 0.5, 0.5, 0.1, 0.2, 3.0, false, 0.0 }, 0.5, 0.1, 0.2, 1.0 },
     };
 
     for (const auto& c : cases)
     {
         auto p = c.in;
         p.sanitize();
-        EXPECT_DOUBLE_EQ(c.valueNormalized, p.valueNormalized);
-        EXPECT_NEAR(c.addValue, p.addValue, 1e-12);
-        EXPECT_DOUBLE_EQ(c.modMin, p.modMinValue);
-        EXPECT_DOUBLE_EQ(c.modMax, p.modMaxValue);
-        EXPECT_DOUBLE_EQ(c.in.scaledValue, p.scaledValue);
+        EXPECT_DOUBLE_EQ (c.valueNormalized, p.valueNormalized);
+        EXPECT_NEAR (c.addValue, p.addValue, 1e-12);
+        EXPECT_DOUBLE_EQ (c.modMin, p.modMinValue);
+        EXPECT_DOUBLE_EQ (c.modMax, p.modMaxValue);
+        EXPECT_DOUBLE_EQ (c.in.scaledValue, p.scaledValue);
     }
 }
 
-TEST(ModulationHelpers, SnapsOnlyNearlyConstantBlocksThatHoldTheConstant)
+TEST (ModulationHelpers, SnapsOnlyNearlyConstantBlocksThatHoldTheConstant)
 {
-    const float flat[] = {0.5f, 0.5002f, 0.5004f, 0.5001f};
-    const float ramp[] = {0.0f, 0.1f, 0.2f, 0.3f};
+    const float flat[] = { 0.5f, 0.5002f, 0.5004f, 0.5001f };
+    const float ramp[] = { 0.0f, 0.1f, 0.2f, 0.3f };
 
     const struct
     {
@@ -128,18 +128,19 @@ TEST(ModulationHelpers, SnapsOnlyNearlyConstantBlocksThatHoldTheConstant)
         bool perSample;
         float constantAfter;
     } cases[] = {
-        {"flat block, constant inside", flat, 0, 4, 0.5003f, false, 0.5f},
-        {"constant equals the max", flat, 0, 4, 0.5004f, false, 0.5f},
-        {"constant outside the block", flat, 0, 4, 0.7f, true, 0.7f},
-        {"ramp", ramp, 0, 4, 0.1f, true, 0.1f},
-        {"one value of the ramp", ramp, 2, 1, 0.2f, false, 0.2f},
-        {"sub-range starts later", flat, 1, 3, 0.5003f, false, 0.5002f},
+        { "flat block, constant inside", flat, 0, 4, 0.5003f, false, 0.5f },
+        { "constant equals the max", flat, 0, 4, 0.5004f, false, 0.5f },
+        { "constant outside the block", flat, 0, 4, 0.7f, true, 0.7f },
+        { "ramp", ramp, 0, 4, 0.1f, true, 0.1f },
+        { "one value of the ramp", ramp, 2, 1, 0.2f, false, 0.2f },
+        { "sub-range starts later", flat, 1, 3, 0.5003f, false, 0.5002f },
     };
 
     for (const auto& c : cases)
     {
         float constant = c.constant;
-        EXPECT_EQ(c.perSample, ModulationHelpers::snapToConstantBlock(c.values, c.start, c.count, constant)) << c.name;
-        EXPECT_EQ(c.constantAfter, constant) << c.name;
+        EXPECT_EQ (c.perSample, ModulationHelpers::snapToConstantBlock (c.values, c.start, c.count, constant))
+            << c.name;
+        EXPECT_EQ (c.constantAfter, constant) << c.name;
     }
 }

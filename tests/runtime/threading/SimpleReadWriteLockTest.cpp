@@ -7,47 +7,47 @@
 
 using vezu::SimpleReadWriteLock;
 
-TEST(SimpleReadWriteLock, DisabledLockTakesNothing)
+TEST (SimpleReadWriteLock, DisabledLockTakesNothing)
 {
-    SimpleReadWriteLock lock(false);
-    EXPECT_FALSE(lock.enterRead());
-    EXPECT_FALSE(lock.tryEnterRead());
-    EXPECT_EQ(0, lock.getNumReaders());
+    SimpleReadWriteLock lock (false);
+    EXPECT_FALSE (lock.enterRead());
+    EXPECT_FALSE (lock.tryEnterRead());
+    EXPECT_EQ (0, lock.getNumReaders());
 
-    SimpleReadWriteLock::ScopedWriteLock sl(lock);
-    EXPECT_FALSE(sl.holdsLock());
-    EXPECT_FALSE(lock.writeAccessIsLocked());
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    EXPECT_FALSE (sl.holdsLock());
+    EXPECT_FALSE (lock.writeAccessIsLocked());
 }
 
-TEST(SimpleReadWriteLock, ReadsOnTheWritersThreadPassWithoutCountingIn)
+TEST (SimpleReadWriteLock, ReadsOnTheWritersThreadPassWithoutCountingIn)
 {
     SimpleReadWriteLock lock;
-    SimpleReadWriteLock::ScopedWriteLock outer(lock);
-    ASSERT_TRUE(outer.holdsLock());
+    SimpleReadWriteLock::ScopedWriteLock outer (lock);
+    ASSERT_TRUE (outer.holdsLock());
 
     {
-        SimpleReadWriteLock::ScopedReadLock rl(lock);
-        EXPECT_FALSE(rl.holdsLock());
-        EXPECT_EQ(0, lock.getNumReaders());
+        SimpleReadWriteLock::ScopedReadLock rl (lock);
+        EXPECT_FALSE (rl.holdsLock());
+        EXPECT_EQ (0, lock.getNumReaders());
     }
-    EXPECT_EQ(0, lock.getNumReaders()) << "releasing a holder that took nothing does not decrement";
+    EXPECT_EQ (0, lock.getNumReaders()) << "releasing a holder that took nothing does not decrement";
 
     {
-        SimpleReadWriteLock::ScopedWriteLock nested(lock);
-        EXPECT_FALSE(nested.holdsLock());
+        SimpleReadWriteLock::ScopedWriteLock nested (lock);
+        EXPECT_FALSE (nested.holdsLock());
     }
-    EXPECT_TRUE(lock.writeAccessIsLockedByCurrentThread()) << "the nested holder leaves the outer lock in place";
+    EXPECT_TRUE (lock.writeAccessIsLockedByCurrentThread()) << "the nested holder leaves the outer lock in place";
 }
 
-TEST(SimpleReadWriteLock, TryReadFailsAtOnceWhileAnotherThreadWrites)
+TEST (SimpleReadWriteLock, TryReadFailsAtOnceWhileAnotherThreadWrites)
 {
     SimpleReadWriteLock lock;
-    std::atomic<bool> writing{false}, done{false};
+    std::atomic<bool> writing{ false }, done{ false };
 
-    std::thread writer(
+    std::thread writer (
         [&]
         {
-            SimpleReadWriteLock::ScopedWriteLock sl(lock);
+            SimpleReadWriteLock::ScopedWriteLock sl (lock);
             writing = true;
             while (!done)
                 std::this_thread::yield();
@@ -57,84 +57,84 @@ TEST(SimpleReadWriteLock, TryReadFailsAtOnceWhileAnotherThreadWrites)
         std::this_thread::yield();
 
     {
-        SimpleReadWriteLock::ScopedTryReadLock rl(lock);
-        EXPECT_FALSE(rl.holdsLock());
+        SimpleReadWriteLock::ScopedTryReadLock rl (lock);
+        EXPECT_FALSE (rl.holdsLock());
     }
-    EXPECT_EQ(0, lock.getNumReaders());
-    EXPECT_TRUE(lock.writeAccessIsLocked());
-    EXPECT_FALSE(lock.writeAccessIsLockedByCurrentThread());
+    EXPECT_EQ (0, lock.getNumReaders());
+    EXPECT_TRUE (lock.writeAccessIsLocked());
+    EXPECT_FALSE (lock.writeAccessIsLockedByCurrentThread());
 
     done = true;
     writer.join();
-    EXPECT_FALSE(lock.writeAccessIsLocked());
+    EXPECT_FALSE (lock.writeAccessIsLocked());
 
-    SimpleReadWriteLock::ScopedTryReadLock rl(lock);
-    EXPECT_TRUE(rl.holdsLock());
+    SimpleReadWriteLock::ScopedTryReadLock rl (lock);
+    EXPECT_TRUE (rl.holdsLock());
 }
 
-TEST(SimpleReadWriteLock, ReadersShareAndAWriterWaitsForThem)
+TEST (SimpleReadWriteLock, ReadersShareAndAWriterWaitsForThem)
 {
     SimpleReadWriteLock lock;
-    std::atomic<int> inside{0};
-    std::atomic<bool> release{false}, writerEntered{false};
+    std::atomic<int> inside{ 0 };
+    std::atomic<bool> release{ false }, writerEntered{ false };
 
     auto reader = [&]
     {
-        SimpleReadWriteLock::ScopedReadLock rl(lock);
+        SimpleReadWriteLock::ScopedReadLock rl (lock);
         ++inside;
         while (!release)
             std::this_thread::yield();
     };
 
-    std::thread r1(reader), r2(reader);
+    std::thread r1 (reader), r2 (reader);
     while (inside < 2)
         std::this_thread::yield();
 
-    EXPECT_EQ(2, lock.getNumReaders());
+    EXPECT_EQ (2, lock.getNumReaders());
 
-    std::thread writer(
+    std::thread writer (
         [&]
         {
-            SimpleReadWriteLock::ScopedWriteLock sl(lock);
+            SimpleReadWriteLock::ScopedWriteLock sl (lock);
             writerEntered = true;
         });
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(writerEntered) << "the writer waits for the readers inside";
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_FALSE (writerEntered) << "the writer waits for the readers inside";
 
     release = true;
     r1.join();
     r2.join();
     writer.join();
-    EXPECT_TRUE(writerEntered);
-    EXPECT_EQ(0, lock.getNumReaders());
+    EXPECT_TRUE (writerEntered);
+    EXPECT_EQ (0, lock.getNumReaders());
 }
 
-TEST(SimpleReadWriteLock, WritersExcludeReaders)
+TEST (SimpleReadWriteLock, WritersExcludeReaders)
 {
     SimpleReadWriteLock lock;
     int a = 0, b = 0; // written together under the write lock
-    std::atomic<bool> stop{false};
-    std::atomic<int> torn{0}, reads{0};
+    std::atomic<bool> stop{ false };
+    std::atomic<int> torn{ 0 }, reads{ 0 };
 
-    std::thread writer(
+    std::thread writer (
         [&]
         {
             for (int i = 0; i < 20000; ++i)
             {
-                SimpleReadWriteLock::ScopedWriteLock sl(lock);
+                SimpleReadWriteLock::ScopedWriteLock sl (lock);
                 ++a;
                 ++b;
             }
             stop = true;
         });
 
-    std::thread reader(
+    std::thread reader (
         [&]
         {
             while (!stop)
             {
-                SimpleReadWriteLock::ScopedReadLock rl(lock);
+                SimpleReadWriteLock::ScopedReadLock rl (lock);
                 if (rl.holdsLock())
                 {
                     ++reads;
@@ -146,6 +146,6 @@ TEST(SimpleReadWriteLock, WritersExcludeReaders)
 
     writer.join();
     reader.join();
-    EXPECT_EQ(0, torn.load());
-    EXPECT_EQ(20000, a);
+    EXPECT_EQ (0, torn.load());
+    EXPECT_EQ (20000, a);
 }

@@ -21,17 +21,17 @@ struct Owner : dispatch::SourceOwner
 {
 };
 
-TEST(AudioThreadPosts, MarkingPostingAndTriggeringAllocateNothing)
+TEST (AudioThreadPosts, MarkingPostingAndTriggeringAllocateNothing)
 {
     PooledUIUpdater updater;
-    dispatch::RootObject root(&updater);
-    dispatch::library::ProcessorHandler handler(root);
+    dispatch::RootObject root (&updater);
+    dispatch::library::ProcessorHandler handler (root);
     Owner owner;
-    dispatch::library::Processor module(handler, &owner, dispatch::HashedCharPtr("Gain"));
-    module.setNumAttributes(40);
+    dispatch::library::Processor module (handler, &owner, dispatch::HashedCharPtr ("Gain"));
+    module.setNumAttributes (40);
 
     PooledUIUpdater::Broadcaster broadcaster;
-    broadcaster.attachToUpdater(&updater);
+    broadcaster.attachToUpdater (&updater);
 
     ComplexDataUIUpdaterBase data;
 
@@ -40,55 +40,56 @@ TEST(AudioThreadPosts, MarkingPostingAndTriggeringAllocateNothing)
         void handleAsyncUpdate() override {}
     } lockfree;
 
-    UpdateDispatcher dispatcher(nullptr);
+    UpdateDispatcher dispatcher (nullptr);
 
     struct Deferred final : UpdateDispatcher::Listener
     {
         using Listener::Listener;
         void handleAsyncUpdate() override {}
-    } deferred(&dispatcher);
+    } deferred (&dispatcher);
 
     std::atomic<int> allocations{ -1 };
     std::atomic<bool> warmedUp{ false }, go{ false };
 
-    std::thread audio([&]
-    {
-        // The first post of a thread registers it with each queue.
-        broadcaster.postUpdate();
-        deferred.triggerAsyncUpdate();
-        warmedUp = true;
-
-        while (!go.load())
-            std::this_thread::yield();
-
-        test::ScopedAllocationCounter counter;
-
-        for (int block = 0; block < 100; ++block)
+    std::thread audio (
+        [&]
         {
-            module.sendAttributeChange(static_cast<uint16_t>(block % 40), dispatch::sendNotificationAsync);
-            module.setBypassed(block % 2 == 0, dispatch::sendNotificationAsync);
+            // The first post of a thread registers it with each queue.
             broadcaster.postUpdate();
-            data.postComplexDataEvent(ComplexDataUIUpdaterBase::EventType::DisplayPosition, block / 100.0, juce::sendNotificationAsync);
-            data.postComplexDataEvent(ComplexDataUIUpdaterBase::EventType::ValueChange, block, juce::sendNotificationAsync);
-            lockfree.triggerAsyncUpdate();
             deferred.triggerAsyncUpdate();
-        }
+            warmedUp = true;
 
-        allocations = counter.getCount();
-    });
+            while (!go.load())
+                std::this_thread::yield();
+
+            test::ScopedAllocationCounter counter;
+
+            for (int block = 0; block < 100; ++block)
+            {
+                module.sendAttributeChange (static_cast<uint16_t> (block % 40), dispatch::sendNotificationAsync);
+                module.setBypassed (block % 2 == 0, dispatch::sendNotificationAsync);
+                broadcaster.postUpdate();
+                data.postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition, block / 100.0,
+                                           juce::sendNotificationAsync);
+                data.postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::ValueChange, block,
+                                           juce::sendNotificationAsync);
+                lockfree.triggerAsyncUpdate();
+                deferred.triggerAsyncUpdate();
+            }
+
+            allocations = counter.getCount();
+        });
 
     // Let the message thread take the warm-up posts, so that the measured ones queue again.
-    const bool drained = runLoopUntil([&]
-    {
-        return warmedUp.load() && !broadcaster.isPending() && !deferred.isUpdatePending();
-    });
+    const bool drained =
+        runLoopUntil ([&] { return warmedUp.load() && !broadcaster.isPending() && !deferred.isUpdatePending(); });
 
     go = true;
     audio.join();
 
-    ASSERT_TRUE(drained);
-    EXPECT_TRUE(broadcaster.isPending()) << "the measured loop did queue";
-    EXPECT_EQ(allocations, 0);
+    ASSERT_TRUE (drained);
+    EXPECT_TRUE (broadcaster.isPending()) << "the measured loop did queue";
+    EXPECT_EQ (allocations, 0);
 }
 
 } // namespace

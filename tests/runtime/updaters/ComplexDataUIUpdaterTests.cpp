@@ -19,7 +19,7 @@ using Type = Data::EventType;
 
 struct Recorder final : Data::EventListener
 {
-    void onComplexDataEvent(Type t, juce::var v) override { events.push_back({ t, v }); }
+    void onComplexDataEvent (Type t, juce::var v) override { events.push_back ({ t, v }); }
 
     std::vector<std::pair<Type, juce::var>> events;
 };
@@ -34,179 +34,183 @@ protected:
 
     void SetUp() override
     {
-        data.setGlobalUIUpdater(&updater);
-        data.addEventListener(&listener);
+        data.setGlobalUIUpdater (&updater);
+        data.addEventListener (&listener);
     }
 };
 
-TEST_F(ComplexData, AsyncPostsDeliverTheHighestTypeThenTheLatestPosition)
+TEST_F (ComplexData, AsyncPostsDeliverTheHighestTypeThenTheLatestPosition)
 {
-    data.postComplexDataEvent(Type::DisplayPosition, 0.25, juce::sendNotificationAsync);
-    data.postComplexDataEvent(Type::ValueChange, 7, juce::sendNotificationAsync);
-    data.postComplexDataEvent(Type::DisplayPosition, 0.5, juce::sendNotification);
-    EXPECT_TRUE(listener.events.empty());
-    EXPECT_EQ(data.getPendingType(), Type::ValueChange);
+    data.postComplexDataEvent (Type::DisplayPosition, 0.25, juce::sendNotificationAsync);
+    data.postComplexDataEvent (Type::ValueChange, 7, juce::sendNotificationAsync);
+    data.postComplexDataEvent (Type::DisplayPosition, 0.5, juce::sendNotification);
+    EXPECT_TRUE (listener.events.empty());
+    EXPECT_EQ (data.getPendingType(), Type::ValueChange);
 
-    ASSERT_TRUE(ticks.waitForTicks());
-    ASSERT_EQ(listener.events.size(), 2u);
-    EXPECT_EQ(listener.events[0].first, Type::ValueChange);
-    EXPECT_EQ(int(listener.events[0].second), 7);
-    EXPECT_EQ(listener.events[1].first, Type::DisplayPosition);
-    EXPECT_DOUBLE_EQ(double(listener.events[1].second), 0.5);
-    EXPECT_EQ(data.getPendingType(), Type::Idle);
+    ASSERT_TRUE (ticks.waitForTicks());
+    ASSERT_EQ (listener.events.size(), 2u);
+    EXPECT_EQ (listener.events[0].first, Type::ValueChange);
+    EXPECT_EQ (int (listener.events[0].second), 7);
+    EXPECT_EQ (listener.events[1].first, Type::DisplayPosition);
+    EXPECT_DOUBLE_EQ (double (listener.events[1].second), 0.5);
+    EXPECT_EQ (data.getPendingType(), Type::Idle);
 
-    ASSERT_TRUE(ticks.waitForTicks());
-    EXPECT_EQ(listener.events.size(), 2u);
+    ASSERT_TRUE (ticks.waitForTicks());
+    EXPECT_EQ (listener.events.size(), 2u);
 }
 
-TEST_F(ComplexData, ValuesOfEveryKindSurviveTheHandOver)
+TEST_F (ComplexData, ValuesOfEveryKindSurviveTheHandOver)
 {
-    auto object = juce::var(new juce::DynamicObject());
-    const juce::var values[] = { juce::var(), 42, -3, 1.0 / 3.0, juce::var(juce::int64(1) << 40), "file.wav", object };
+    auto object = juce::var (new juce::DynamicObject());
+    const juce::var values[] = {
+        juce::var(), 42, -3, 1.0 / 3.0, juce::var (juce::int64 (1) << 40), "file.wav", object
+    };
 
     for (const auto& v : values)
     {
         listener.events.clear();
-        data.postComplexDataEvent(Type::ContentReplaced, v, juce::sendNotificationAsync);
-        ASSERT_TRUE(ticks.waitForTicks());
-        ASSERT_FALSE(listener.events.empty());
+        data.postComplexDataEvent (Type::ContentReplaced, v, juce::sendNotificationAsync);
+        ASSERT_TRUE (ticks.waitForTicks());
+        ASSERT_FALSE (listener.events.empty());
 
         const auto& got = listener.events[0].second;
 
         if (v.isDouble())
-            EXPECT_NEAR(double(got), double(v), 1e-12);
+            EXPECT_NEAR (double (got), double (v), 1e-12);
         else
-            EXPECT_TRUE(got == v) << v.toString();
+            EXPECT_TRUE (got == v) << v.toString();
     }
 }
 
-TEST_F(ComplexData, SynchronousDuplicatesAreSkippedUnlessForced)
+TEST_F (ComplexData, SynchronousDuplicatesAreSkippedUnlessForced)
 {
-    data.postComplexDataEvent(Type::ValueChange, 3, juce::sendNotificationAsync);
-    ASSERT_TRUE(ticks.waitForTicks());
+    data.postComplexDataEvent (Type::ValueChange, 3, juce::sendNotificationAsync);
+    ASSERT_TRUE (ticks.waitForTicks());
     listener.events.clear();
 
-    data.postComplexDataEvent(Type::ValueChange, 3, juce::sendNotificationSync);
-    EXPECT_TRUE(listener.events.empty()) << "equals the last value";
-    EXPECT_EQ(data.getPendingType(), Type::Idle);
+    data.postComplexDataEvent (Type::ValueChange, 3, juce::sendNotificationSync);
+    EXPECT_TRUE (listener.events.empty()) << "equals the last value";
+    EXPECT_EQ (data.getPendingType(), Type::Idle);
 
-    data.sendContentChangeMessage(juce::sendNotificationSync, 3);
-    ASSERT_EQ(listener.events.size(), 2u) << "forced, followed by the position";
-    EXPECT_EQ(listener.events[1].first, Type::DisplayPosition);
+    data.sendContentChangeMessage (juce::sendNotificationSync, 3);
+    ASSERT_EQ (listener.events.size(), 2u) << "forced, followed by the position";
+    EXPECT_EQ (listener.events[1].first, Type::DisplayPosition);
 }
 
-TEST_F(ComplexData, AForcedPostReachesEveryoneAndClearsWhatWaits)
+TEST_F (ComplexData, AForcedPostReachesEveryoneAndClearsWhatWaits)
 {
     Recorder second;
-    data.addEventListener(&second);
+    data.addEventListener (&second);
 
-    data.postComplexDataEvent(Type::ContentReplaced, {}, juce::sendNotificationAsync);
-    data.postComplexDataEvent(Type::ValueChange, 1, juce::sendNotificationSync, true);
+    data.postComplexDataEvent (Type::ContentReplaced, {}, juce::sendNotificationAsync);
+    data.postComplexDataEvent (Type::ValueChange, 1, juce::sendNotificationSync, true);
 
-    EXPECT_EQ(listener.events.size(), 2u);
-    EXPECT_EQ(second.events.size(), 2u);
-    EXPECT_EQ(data.getPendingType(), Type::Idle);
+    EXPECT_EQ (listener.events.size(), 2u);
+    EXPECT_EQ (second.events.size(), 2u);
+    EXPECT_EQ (data.getPendingType(), Type::Idle);
 
-    ASSERT_TRUE(ticks.waitForTicks());
-    EXPECT_EQ(listener.events.size(), 2u);
+    ASSERT_TRUE (ticks.waitForTicks());
+    EXPECT_EQ (listener.events.size(), 2u);
 }
 
-TEST_F(ComplexData, AnOutrankedSynchronousPostDoesNotLoseTheWaitingEvent)
+TEST_F (ComplexData, AnOutrankedSynchronousPostDoesNotLoseTheWaitingEvent)
 {
-    data.postComplexDataEvent(Type::ContentReplaced, "new.wav", juce::sendNotificationAsync);
-    data.postComplexDataEvent(Type::DisplayPosition, 0.1, juce::sendNotificationSync);
-    EXPECT_TRUE(listener.events.empty());
+    data.postComplexDataEvent (Type::ContentReplaced, "new.wav", juce::sendNotificationAsync);
+    data.postComplexDataEvent (Type::DisplayPosition, 0.1, juce::sendNotificationSync);
+    EXPECT_TRUE (listener.events.empty());
 
-    ASSERT_TRUE(ticks.waitForTicks());
-    ASSERT_FALSE(listener.events.empty());
-    EXPECT_EQ(listener.events[0].first, Type::ContentReplaced);
-    EXPECT_EQ(listener.events[0].second.toString(), "new.wav");
+    ASSERT_TRUE (ticks.waitForTicks());
+    ASSERT_FALSE (listener.events.empty());
+    EXPECT_EQ (listener.events[0].first, Type::ContentReplaced);
+    EXPECT_EQ (listener.events[0].second.toString(), "new.wav");
 }
 
-TEST_F(ComplexData, ThePooledUpdaterLivesWhileListenersAndAnUpdaterExist)
+TEST_F (ComplexData, ThePooledUpdaterLivesWhileListenersAndAnUpdaterExist)
 {
     Data other;
     Recorder r;
-    other.addEventListener(&r);
-    EXPECT_FALSE(other.hasPooledUpdater()) << "no global updater yet";
+    other.addEventListener (&r);
+    EXPECT_FALSE (other.hasPooledUpdater()) << "no global updater yet";
 
-    other.postComplexDataEvent(Type::ValueChange, 2, juce::sendNotificationAsync);
-    other.setGlobalUIUpdater(&updater);
-    EXPECT_TRUE(other.hasPooledUpdater());
-    ASSERT_TRUE(ticks.waitForTicks());
-    EXPECT_EQ(r.events.size(), 2u) << "what waited is delivered once the updater arrives";
+    other.postComplexDataEvent (Type::ValueChange, 2, juce::sendNotificationAsync);
+    other.setGlobalUIUpdater (&updater);
+    EXPECT_TRUE (other.hasPooledUpdater());
+    ASSERT_TRUE (ticks.waitForTicks());
+    EXPECT_EQ (r.events.size(), 2u) << "what waited is delivered once the updater arrives";
 
-    other.addEventListener(&r);
-    EXPECT_EQ(other.getNumEventListeners(), 1);
+    other.addEventListener (&r);
+    EXPECT_EQ (other.getNumEventListeners(), 1);
 
-    other.removeEventListener(&r);
-    EXPECT_FALSE(other.hasPooledUpdater());
-    EXPECT_EQ(other.getNumEventListeners(), 0);
+    other.removeEventListener (&r);
+    EXPECT_FALSE (other.hasPooledUpdater());
+    EXPECT_EQ (other.getNumEventListeners(), 0);
 }
 
-TEST_F(ComplexData, DeadListenersAreSkippedAndPurgedAndTheTableIsBounded)
+TEST_F (ComplexData, DeadListenersAreSkippedAndPurgedAndTheTableIsBounded)
 {
     auto doomed = std::make_unique<Recorder>();
-    data.addEventListener(doomed.get());
+    data.addEventListener (doomed.get());
     doomed.reset();
 
-    data.postComplexDataEvent(Type::ValueChange, 9, juce::sendNotificationSync);
-    EXPECT_EQ(listener.events.size(), 2u);
-    EXPECT_EQ(data.getNumEventListeners(), 2);
+    data.postComplexDataEvent (Type::ValueChange, 9, juce::sendNotificationSync);
+    EXPECT_EQ (listener.events.size(), 2u);
+    EXPECT_EQ (data.getNumEventListeners(), 2);
 
     std::vector<std::unique_ptr<Recorder>> many;
 
     for (int i = 0; i < Data::maxListeners - 1; ++i)
     {
-        many.push_back(std::make_unique<Recorder>());
-        data.addEventListener(many.back().get());
+        many.push_back (std::make_unique<Recorder>());
+        data.addEventListener (many.back().get());
     }
 
-    EXPECT_EQ(data.getNumEventListeners(), Data::maxListeners) << "the dead entry was purged";
+    EXPECT_EQ (data.getNumEventListeners(), Data::maxListeners) << "the dead entry was purged";
 
     Recorder oneTooMany;
-    EXPECT_THROW(data.addEventListener(&oneTooMany), std::length_error);
-    EXPECT_EQ(data.getNumEventListeners(), Data::maxListeners);
+    EXPECT_THROW (data.addEventListener (&oneTooMany), std::length_error);
+    EXPECT_EQ (data.getNumEventListeners(), Data::maxListeners);
 
-    data.postComplexDataEvent(Type::ValueChange, 10, juce::sendNotificationSync);
-    EXPECT_EQ(many.back()->events.size(), 2u);
+    data.postComplexDataEvent (Type::ValueChange, 10, juce::sendNotificationSync);
+    EXPECT_EQ (many.back()->events.size(), 2u);
 }
 
-TEST_F(ComplexData, PositionsFromTheAudioThreadAndChangesFromAWorkerDoNotRace)
+TEST_F (ComplexData, PositionsFromTheAudioThreadAndChangesFromAWorkerDoNotRace)
 {
     std::atomic<bool> stop{ false };
 
-    std::thread audio([&]
-    {
-        for (int block = 0; !stop.load(); ++block)
-            data.postComplexDataEvent(Type::DisplayPosition, (block % 1000) / 1000.0, juce::sendNotificationAsync);
-
-        data.postComplexDataEvent(Type::DisplayPosition, 0.75, juce::sendNotificationAsync);
-    });
-
-    std::thread worker([&]
-    {
-        for (int i = 0; !stop.load(); ++i)
+    std::thread audio (
+        [&]
         {
-            data.postComplexDataEvent(Type::ValueChange, i % 16, juce::sendNotificationAsync);
+            for (int block = 0; !stop.load(); ++block)
+                data.postComplexDataEvent (Type::DisplayPosition, (block % 1000) / 1000.0, juce::sendNotificationAsync);
 
-            if (i % 64 == 0)
-                data.postComplexDataEvent(Type::ContentReplaced, juce::String(i), juce::sendNotificationAsync);
+            data.postComplexDataEvent (Type::DisplayPosition, 0.75, juce::sendNotificationAsync);
+        });
 
-            std::this_thread::yield();
-        }
-    });
+    std::thread worker (
+        [&]
+        {
+            for (int i = 0; !stop.load(); ++i)
+            {
+                data.postComplexDataEvent (Type::ValueChange, i % 16, juce::sendNotificationAsync);
 
-    ASSERT_TRUE(ticks.waitForTicks(5));
+                if (i % 64 == 0)
+                    data.postComplexDataEvent (Type::ContentReplaced, juce::String (i), juce::sendNotificationAsync);
+
+                std::this_thread::yield();
+            }
+        });
+
+    ASSERT_TRUE (ticks.waitForTicks (5));
     stop = true;
     audio.join();
     worker.join();
 
-    ASSERT_TRUE(ticks.waitForTicks());
-    ASSERT_FALSE(listener.events.empty());
-    EXPECT_EQ(listener.events.back().first, Type::DisplayPosition);
-    EXPECT_FLOAT_EQ(float(double(listener.events.back().second)), 0.75f);
-    EXPECT_EQ(data.getPendingType(), Type::Idle);
+    ASSERT_TRUE (ticks.waitForTicks());
+    ASSERT_FALSE (listener.events.empty());
+    EXPECT_EQ (listener.events.back().first, Type::DisplayPosition);
+    EXPECT_FLOAT_EQ (float (double (listener.events.back().second)), 0.75f);
+    EXPECT_EQ (data.getPendingType(), Type::Idle);
 }
 
 } // namespace

@@ -13,22 +13,22 @@
 namespace vezu::testing
 {
 
-inline void runMessageLoop(int ms)
+inline void runMessageLoop (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
 // Runs the loop in short steps until the condition holds; false after the timeout.
-inline bool runLoopUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+inline bool runLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 
     while (!condition())
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
 
-        runMessageLoop(2);
+        runMessageLoop (2);
     }
 
     return true;
@@ -39,15 +39,15 @@ inline bool runLoopUntil(const std::function<bool()>& condition, int timeoutMs =
 class TickCounter final : public PooledUIUpdater::SimpleTimer
 {
 public:
-    explicit TickCounter(PooledUIUpdater& u) : SimpleTimer(&u) {}
+    explicit TickCounter (PooledUIUpdater& u) : SimpleTimer (&u) {}
 
     void timerCallback() override { ++ticks; }
 
     // Runs the message loop until n more ticks have completed.
-    bool waitForTicks(int n = 1)
+    bool waitForTicks (int n = 1)
     {
         const int target = ticks.load() + n;
-        return runLoopUntil([&] { return ticks.load() >= target; });
+        return runLoopUntil ([&] { return ticks.load() >= target; });
     }
 
     std::atomic<int> ticks{ 0 };

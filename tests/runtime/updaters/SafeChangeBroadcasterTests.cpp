@@ -16,7 +16,7 @@ namespace
 
 struct Counting final : SafeChangeListener
 {
-    void changeListenerCallback(SafeChangeBroadcaster* b) override
+    void changeListenerCallback (SafeChangeBroadcaster* b) override
     {
         ++calls;
         last = b;
@@ -32,127 +32,129 @@ struct Counting final : SafeChangeListener
     std::function<void()> onCall;
 };
 
-TEST(SafeChangeBroadcasterTest, OnTheMessageThreadListenersAreCalledAtOnce)
+TEST (SafeChangeBroadcasterTest, OnTheMessageThreadListenersAreCalledAtOnce)
 {
-    SafeChangeBroadcaster b("settings");
-    EXPECT_EQ(b.getName(), "settings");
+    SafeChangeBroadcaster b ("settings");
+    EXPECT_EQ (b.getName(), "settings");
     b.sendChangeMessage(); // no listeners: returns at once
 
     Counting l;
-    b.addChangeListener(&l);
+    b.addChangeListener (&l);
     b.sendChangeMessage();
-    EXPECT_EQ(l.calls, 1);
-    EXPECT_EQ(l.last, &b);
+    EXPECT_EQ (l.calls, 1);
+    EXPECT_EQ (l.last, &b);
 }
 
-TEST(SafeChangeBroadcasterTest, ManySendsFromABackgroundThreadGiveOneCallPerListener)
+TEST (SafeChangeBroadcasterTest, ManySendsFromABackgroundThreadGiveOneCallPerListener)
 {
     SafeChangeBroadcaster b;
     Counting l1, l2;
-    b.addChangeListener(&l1);
-    b.addChangeListener(&l2);
+    b.addChangeListener (&l1);
+    b.addChangeListener (&l2);
 
-    std::thread worker([&]
-    {
-        for (int i = 0; i < 10; ++i)
-            b.sendChangeMessage();
-    });
+    std::thread worker (
+        [&]
+        {
+            for (int i = 0; i < 10; ++i)
+                b.sendChangeMessage();
+        });
     worker.join();
 
-    EXPECT_EQ(l1.calls, 0);
-    ASSERT_TRUE(runLoopUntil([&] { return l1.calls > 0; }));
-    runMessageLoop(50);
-    EXPECT_EQ(l1.calls, 1);
-    EXPECT_EQ(l2.calls, 1);
-    EXPECT_TRUE(l1.onMessageThread);
+    EXPECT_EQ (l1.calls, 0);
+    ASSERT_TRUE (runLoopUntil ([&] { return l1.calls > 0; }));
+    runMessageLoop (50);
+    EXPECT_EQ (l1.calls, 1);
+    EXPECT_EQ (l2.calls, 1);
+    EXPECT_TRUE (l1.onMessageThread);
 
     b.sendAsyncChangeMessage();
-    EXPECT_EQ(l1.calls, 1) << "always through the message";
-    ASSERT_TRUE(runLoopUntil([&] { return l1.calls == 2; }));
+    EXPECT_EQ (l1.calls, 1) << "always through the message";
+    ASSERT_TRUE (runLoopUntil ([&] { return l1.calls == 2; }));
 }
 
-TEST(SafeChangeBroadcasterTest, AListenerDestroyedBeforeTheDeliveryIsSkippedAndDropped)
+TEST (SafeChangeBroadcasterTest, AListenerDestroyedBeforeTheDeliveryIsSkippedAndDropped)
 {
     SafeChangeBroadcaster b;
     Counting survivor;
     auto doomed = std::make_unique<Counting>();
-    b.addChangeListener(doomed.get());
-    b.addChangeListener(&survivor);
+    b.addChangeListener (doomed.get());
+    b.addChangeListener (&survivor);
 
     b.sendAsyncChangeMessage();
     doomed.reset();
 
-    ASSERT_TRUE(runLoopUntil([&] { return survivor.calls == 1; }));
-    EXPECT_EQ(b.getNumChangeListeners(), 1);
+    ASSERT_TRUE (runLoopUntil ([&] { return survivor.calls == 1; }));
+    EXPECT_EQ (b.getNumChangeListeners(), 1);
 }
 
-TEST(SafeChangeBroadcasterTest, AListenerRemovingItselfDoesNotHideTheNextOne)
+TEST (SafeChangeBroadcasterTest, AListenerRemovingItselfDoesNotHideTheNextOne)
 {
     SafeChangeBroadcaster b;
     Counting self, next;
-    self.onCall = [&] { b.removeChangeListener(&self); };
-    b.addChangeListener(&self);
-    b.addChangeListener(&next);
+    self.onCall = [&] { b.removeChangeListener (&self); };
+    b.addChangeListener (&self);
+    b.addChangeListener (&next);
 
     b.sendChangeMessage();
-    EXPECT_EQ(self.calls, 1);
-    EXPECT_EQ(next.calls, 1);
+    EXPECT_EQ (self.calls, 1);
+    EXPECT_EQ (next.calls, 1);
 
     b.sendChangeMessage();
-    EXPECT_EQ(self.calls, 1);
-    EXPECT_EQ(next.calls, 2);
+    EXPECT_EQ (self.calls, 1);
+    EXPECT_EQ (next.calls, 2);
 }
 
-TEST(SafeChangeBroadcasterTest, ListenersAreListedOnceInBothListsAndPooledUpdatesReachThem)
+TEST (SafeChangeBroadcasterTest, ListenersAreListedOnceInBothListsAndPooledUpdatesReachThem)
 {
     PooledUIUpdater updater;
-    TickCounter ticks(updater);
+    TickCounter ticks (updater);
     SafeChangeBroadcaster b;
-    b.attachToUpdater(&updater);
+    b.attachToUpdater (&updater);
     Counting l;
 
-    b.addChangeListener(&l);
-    b.addChangeListener(&l);
-    EXPECT_EQ(b.getNumChangeListeners(), 1);
-    EXPECT_EQ(b.getNumPooledListeners(), 1);
+    b.addChangeListener (&l);
+    b.addChangeListener (&l);
+    EXPECT_EQ (b.getNumChangeListeners(), 1);
+    EXPECT_EQ (b.getNumPooledListeners(), 1);
 
-    std::thread audio([&] { b.postUpdate(); });
+    std::thread audio ([&] { b.postUpdate(); });
     audio.join();
-    ASSERT_TRUE(ticks.waitForTicks());
-    EXPECT_EQ(l.calls, 1);
-    EXPECT_EQ(l.last, &b);
+    ASSERT_TRUE (ticks.waitForTicks());
+    EXPECT_EQ (l.calls, 1);
+    EXPECT_EQ (l.last, &b);
 
-    b.removeChangeListener(&l);
-    EXPECT_EQ(b.getNumChangeListeners(), 0);
-    EXPECT_EQ(b.getNumPooledListeners(), 0);
+    b.removeChangeListener (&l);
+    EXPECT_EQ (b.getNumChangeListeners(), 0);
+    EXPECT_EQ (b.getNumPooledListeners(), 0);
 
-    b.addChangeListener(&l);
+    b.addChangeListener (&l);
     b.removeAllChangeListeners();
-    EXPECT_EQ(b.getNumChangeListeners(), 0);
-    EXPECT_EQ(b.getNumPooledListeners(), 1) << "the pooled list is left alone";
+    EXPECT_EQ (b.getNumChangeListeners(), 0);
+    EXPECT_EQ (b.getNumPooledListeners(), 1) << "the pooled list is left alone";
 }
 
-TEST(SafeChangeBroadcasterTest, NothingArrivesAfterTheBroadcasterIsDeleted)
+TEST (SafeChangeBroadcasterTest, NothingArrivesAfterTheBroadcasterIsDeleted)
 {
     PooledUIUpdater updater;
-    TickCounter ticks(updater);
+    TickCounter ticks (updater);
     Counting l;
 
     {
         SafeChangeBroadcaster b;
-        b.attachToUpdater(&updater);
-        b.addChangeListener(&l);
+        b.attachToUpdater (&updater);
+        b.addChangeListener (&l);
 
-        std::thread worker([&]
-        {
-            b.sendChangeMessage();
-            b.postUpdate();
-        });
+        std::thread worker (
+            [&]
+            {
+                b.sendChangeMessage();
+                b.postUpdate();
+            });
         worker.join();
     }
 
-    ASSERT_TRUE(ticks.waitForTicks(2));
-    EXPECT_EQ(l.calls, 0);
+    ASSERT_TRUE (ticks.waitForTicks (2));
+    EXPECT_EQ (l.calls, 0);
 }
 
 struct CountingUpdater final : LockfreeAsyncUpdater
@@ -161,26 +163,27 @@ struct CountingUpdater final : LockfreeAsyncUpdater
     std::atomic<int> calls{ 0 };
 };
 
-TEST(LockfreeAsyncUpdaterTest, ManyTriggersFromTheAudioThreadGiveOneCallback)
+TEST (LockfreeAsyncUpdaterTest, ManyTriggersFromTheAudioThreadGiveOneCallback)
 {
     CountingUpdater u;
-    u.getTimer().suspendTimer(true); // hold the tick so that all triggers land before it
+    u.getTimer().suspendTimer (true); // hold the tick so that all triggers land before it
 
-    std::thread audio([&]
-    {
-        for (int i = 0; i < 1000; ++i)
-            u.triggerAsyncUpdate();
-    });
+    std::thread audio (
+        [&]
+        {
+            for (int i = 0; i < 1000; ++i)
+                u.triggerAsyncUpdate();
+        });
     audio.join();
 
-    EXPECT_TRUE(u.isUpdatePending());
-    u.getTimer().suspendTimer(false);
-    ASSERT_TRUE(runLoopUntil([&] { return u.calls.load() == 1; }));
-    runMessageLoop(100);
-    EXPECT_EQ(u.calls.load(), 1);
+    EXPECT_TRUE (u.isUpdatePending());
+    u.getTimer().suspendTimer (false);
+    ASSERT_TRUE (runLoopUntil ([&] { return u.calls.load() == 1; }));
+    runMessageLoop (100);
+    EXPECT_EQ (u.calls.load(), 1);
 }
 
-TEST(LockfreeAsyncUpdaterTest, CancelledOrDestroyedTriggersGiveNoCallback)
+TEST (LockfreeAsyncUpdaterTest, CancelledOrDestroyedTriggersGiveNoCallback)
 {
     CountingUpdater u;
     u.triggerAsyncUpdate();
@@ -190,11 +193,11 @@ TEST(LockfreeAsyncUpdaterTest, CancelledOrDestroyedTriggersGiveNoCallback)
     doomed->triggerAsyncUpdate();
     doomed.reset();
 
-    runMessageLoop(100);
-    EXPECT_EQ(u.calls.load(), 0);
+    runMessageLoop (100);
+    EXPECT_EQ (u.calls.load(), 0);
 }
 
-TEST(LockfreeAsyncUpdaterTest, ATriggerDuringTheCallbackGivesOneMoreLater)
+TEST (LockfreeAsyncUpdaterTest, ATriggerDuringTheCallbackGivesOneMoreLater)
 {
     struct Retriggering final : LockfreeAsyncUpdater
     {
@@ -208,9 +211,9 @@ TEST(LockfreeAsyncUpdaterTest, ATriggerDuringTheCallbackGivesOneMoreLater)
     } u;
 
     u.triggerAsyncUpdate();
-    ASSERT_TRUE(runLoopUntil([&] { return u.calls == 2; }));
-    runMessageLoop(100);
-    EXPECT_EQ(u.calls, 2);
+    ASSERT_TRUE (runLoopUntil ([&] { return u.calls == 2; }));
+    runMessageLoop (100);
+    EXPECT_EQ (u.calls, 2);
 }
 
 } // namespace

@@ -37,7 +37,11 @@ TEST (ArrayClass, MethodsGiveTheirResultsAndChangeTheListInPlace)
         { array ({ 1, 2 }), "pop", {}, "int 2", "[int 1]" },
         { array ({}), "shift", {}, "void", "[]" },
         { array ({ 1, 2 }), "shift", {}, "int 1", "[int 2]" },
-        { array ({ 1, 2 }), "concat", { array ({ 3 }), 4, array ({ 5, 6 }) }, "void", "[int 1, int 2, int 3, int 5, int 6]" },
+        { array ({ 1, 2 }),
+          "concat",
+          { array ({ 3 }), 4, array ({ 5, 6 }) },
+          "void",
+          "[int 1, int 2, int 3, int 5, int 6]" },
         { array ({ 1, "1" }), "indexOf", { "1" }, "int 0", "[int 1, string '1']" },
         { array ({ 1, "1" }), "indexOf", { "1", 0, 1 }, "int 1", "[int 1, string '1']" },
         { array ({ 1, 2, 3 }), "indexOf", { 1, 1 }, "int -1", "[int 1, int 2, int 3]" },
@@ -56,8 +60,16 @@ TEST (ArrayClass, MethodsGiveTheirResultsAndChangeTheListInPlace)
         { array ({ 1, 2 }), "clear", {}, "void", "[]" },
         { array ({ 1 }), "reserve", { 100 }, "void", "[int 1]" },
         { array ({ 1 }), "reserve", { std::numeric_limits<int>::max() }, "void", "[int 1]" },
-        { array ({ "b10", "B2", "a1" }), "sortNatural", {}, "[string 'a1', string 'B2', string 'b10']", "[string 'a1', string 'B2', string 'b10']" },
-        { array ({ "file10", "file9", "File1" }), "sortNatural", {}, "[string 'File1', string 'file9', string 'file10']", "[string 'File1', string 'file9', string 'file10']" },
+        { array ({ "b10", "B2", "a1" }),
+          "sortNatural",
+          {},
+          "[string 'a1', string 'B2', string 'b10']",
+          "[string 'a1', string 'B2', string 'b10']" },
+        { array ({ "file10", "file9", "File1" }),
+          "sortNatural",
+          {},
+          "[string 'File1', string 'file9', string 'file10']",
+          "[string 'File1', string 'file9', string 'file10']" },
         { array ({}), "isArray", { array ({ 1 }) }, "bool true", "[]" },
         { array ({ 1 }), "isArray", { 5 }, "bool false", "[int 1]" },
     };
@@ -76,10 +88,22 @@ TEST (ArrayClass, MethodsGiveTheirResultsAndChangeTheListInPlace)
 TEST (ArrayClass, MethodsOnAValueThatIsNoArrayChangeNothing)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "contains", "bool false" }, { "remove", "void" }, { "removeElement", "void" }, { "join", "string ''" },
-        { "push", "void" }, { "pushIfNotAlreadyThere", "void" }, { "pop", "void" }, { "shift", "void" },
-        { "sortNatural", "string 'abc'" }, { "insert", "void" }, { "concat", "void" }, { "indexOf", "int -1" },
-        { "isArray", "bool false" }, { "reverse", "void" }, { "reserve", "void" }, { "clear", "void" },
+        { "contains", "bool false" },
+        { "remove", "void" },
+        { "removeElement", "void" },
+        { "join", "string ''" },
+        { "push", "void" },
+        { "pushIfNotAlreadyThere", "void" },
+        { "pop", "void" },
+        { "shift", "void" },
+        { "sortNatural", "string 'abc'" },
+        { "insert", "void" },
+        { "concat", "void" },
+        { "indexOf", "int -1" },
+        { "isArray", "bool false" },
+        { "reverse", "void" },
+        { "reserve", "void" },
+        { "clear", "void" },
     };
 
     ArrayClass arrays;
@@ -102,7 +126,8 @@ TEST (ArrayClass, ConcatWithItselfDoublesTheArray)
 
 TEST (ArrayClass, VisitorMethodsGiveTheirResults)
 {
-    const auto above = [] (int limit) { return makeFunction (1, [limit] (const juce::var* a, int) -> juce::var { return (int) a[0] > limit; }); };
+    const auto above = [] (int limit)
+    { return makeFunction (1, [limit] (const juce::var* a, int) -> juce::var { return (int) a[0] > limit; }); };
     const auto identity = makeFunction (1, [] (const juce::var* a, int) { return a[0]; });
     const auto twice = makeFunction (1, [] (const juce::var* a, int) -> juce::var { return (int) a[0] * 2; });
     const auto undefinedThenFive = array ({ juce::var::undefined(), 5 });
@@ -153,8 +178,8 @@ TEST (ArrayClass, VisitorsRefuseWhatCannotBeCalled)
 {
     const juce::var notFunctions[] = { 5, "f", obj(), array ({ 1 }), juce::var() };
 
-    for (auto method : { ArrayClass::find, ArrayClass::findIndex, ArrayClass::some, ArrayClass::map,
-                         ArrayClass::filter, ArrayClass::forEach, ArrayClass::every })
+    for (auto method : { ArrayClass::find, ArrayClass::findIndex, ArrayClass::some, ArrayClass::map, ArrayClass::filter,
+                         ArrayClass::forEach, ArrayClass::every })
     {
         for (const auto& f : notFunctions)
         {
@@ -179,7 +204,12 @@ TEST (ArrayClass, VisitorCallsShareOneScopeObjectAndPassTheParameterCount)
     TestCaller caller;
     juce::Array<juce::var> seenArrays;
     const auto list = array ({ 10, 20 });
-    const auto f = makeFunction (5, [&] (const juce::var* a, int) { seenArrays.add (a[2]); return juce::var(); });
+    const auto f = makeFunction (5,
+                                 [&] (const juce::var* a, int)
+                                 {
+                                     seenArrays.add (a[2]);
+                                     return juce::var();
+                                 });
     const juce::var thisForFunction ("self");
     const juce::var arguments[] = { f, thisForFunction };
 
@@ -204,12 +234,13 @@ TEST (ArrayClass, AVisitorThatShortensTheArrayIsNotCalledForTheMissingTail)
     auto list = array ({ 1, 2, 3, 4 });
     juce::Array<int> visited;
 
-    const auto f = makeFunction (1, [&] (const juce::var* a, int)
-    {
-        visited.add ((int) a[0]);
-        list.getArray()->removeLast (2);
-        return juce::var();
-    });
+    const auto f = makeFunction (1,
+                                 [&] (const juce::var* a, int)
+                                 {
+                                     visited.add ((int) a[0]);
+                                     list.getArray()->removeLast (2);
+                                     return juce::var();
+                                 });
 
     const juce::var arguments[] = { f };
     ArrayClass::forEach (juce::var::NativeFunctionArgs (list, arguments, 1), caller);
@@ -220,24 +251,29 @@ TEST (ArrayClass, NativeMethodsAreVisitedWithOneValue)
 {
     TestCaller caller;
     juce::Array<int> counts;
-    const juce::var native (juce::var::NativeFunction ([&] (const juce::var::NativeFunctionArgs& a) -> juce::var
-    {
-        counts.add (a.numArguments);
-        return (int) a.arguments[0] + 1;
-    }));
+    const juce::var native (juce::var::NativeFunction (
+        [&] (const juce::var::NativeFunctionArgs& a) -> juce::var
+        {
+            counts.add (a.numArguments);
+            return (int) a.arguments[0] + 1;
+        }));
 
     const juce::var arguments[] = { native };
-    EXPECT_EQ (describe (ArrayClass::map (juce::var::NativeFunctionArgs (array ({ 1, 2 }), arguments, 1), caller)), "[int 2, int 3]");
+    EXPECT_EQ (describe (ArrayClass::map (juce::var::NativeFunctionArgs (array ({ 1, 2 }), arguments, 1), caller)),
+               "[int 2, int 3]");
     EXPECT_EQ (counts, juce::Array<int> ({ 1, 1 }));
     EXPECT_TRUE (caller.scopeObjects.isEmpty());
 }
 
 TEST (ArrayClass, SortOrders)
 {
-    const auto descending = makeFunction (2, [] (const juce::var* a, int) -> juce::var { return (int) a[1] - (int) a[0]; });
+    const auto descending =
+        makeFunction (2, [] (const juce::var* a, int) -> juce::var { return (int) a[1] - (int) a[0]; });
     const auto nothing = makeFunction (2, [] (const juce::var*, int) { return juce::var(); });
-    const auto byTens = makeFunction (2, [] (const juce::var* a, int) -> juce::var { return (int) a[0] / 10 - (int) a[1] / 10; });
-    const auto asText = makeFunction (2, [] (const juce::var* a, int) -> juce::var { return (int) a[0] < (int) a[1] ? "-1" : "1"; });
+    const auto byTens =
+        makeFunction (2, [] (const juce::var* a, int) -> juce::var { return (int) a[0] / 10 - (int) a[1] / 10; });
+    const auto asText =
+        makeFunction (2, [] (const juce::var* a, int) -> juce::var { return (int) a[0] < (int) a[1] ? "-1" : "1"; });
     const auto asObject = makeFunction (2, [] (const juce::var*, int) -> juce::var { return array ({ -1 }); });
     const juce::var nan (std::numeric_limits<double>::quiet_NaN());
 
@@ -283,8 +319,10 @@ TEST (ArrayClass, SortComparisonsShareOneScopeObject)
     ArrayClass::sort (juce::var::NativeFunctionArgs (array ({ 4, 3, 2, 1 }), arguments, 1), caller);
 
     ASSERT_FALSE (caller.scopeObjects.isEmpty());
-    EXPECT_TRUE (std::all_of (caller.scopeObjects.begin(), caller.scopeObjects.end(), [&] (auto* s) { return s == caller.scopeObjects[0]; }));
-    EXPECT_TRUE (std::all_of (caller.argumentCounts.begin(), caller.argumentCounts.end(), [] (int n) { return n == 2; }));
+    EXPECT_TRUE (std::all_of (caller.scopeObjects.begin(), caller.scopeObjects.end(),
+                              [&] (auto* s) { return s == caller.scopeObjects[0]; }));
+    EXPECT_TRUE (
+        std::all_of (caller.argumentCounts.begin(), caller.argumentCounts.end(), [] (int n) { return n == 2; }));
     EXPECT_TRUE (caller.thisObjects[0].isVoid());
 }
 
@@ -329,13 +367,14 @@ TEST (ArrayClass, AComparisonThatIsNoOrderStaysInsideTheArray)
 TEST (ArrayClass, ErrorsOfTheCalledFunctionPassThroughAndLoseNoElement)
 {
     TestCaller caller;
-    const auto throwing = makeFunction (2, [] (const juce::var* a, int) -> juce::var
-    {
-        if ((int) a[0] == 2 || (int) a[1] == 2)
-            throw juce::String ("boom");
+    const auto throwing = makeFunction (2,
+                                        [] (const juce::var* a, int) -> juce::var
+                                        {
+                                            if ((int) a[0] == 2 || (int) a[1] == 2)
+                                                throw juce::String ("boom");
 
-        return 0;
-    });
+                                            return 0;
+                                        });
 
     const juce::var arguments[] = { throwing };
     const auto list = array ({ 3, 2, 1 });

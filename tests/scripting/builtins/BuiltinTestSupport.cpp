@@ -5,15 +5,24 @@ namespace vezu::test
 
 juce::String describe (const juce::var& v)
 {
-    if (v.isUndefined()) return "undefined";
-    if (v.isVoid()) return "void";
-    if (v.isBool()) return juce::String ("bool ") + ((bool) v ? "true" : "false");
-    if (v.isInt()) return "int " + v.toString();
-    if (v.isInt64()) return "int64 " + v.toString();
-    if (v.isDouble() && std::isnan ((double) v)) return "double nan";
-    if (v.isDouble()) return "double " + juce::String ((double) v, 6, false).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-    if (v.isString()) return "string '" + v.toString() + "'";
-    if (v.isMethod()) return "method";
+    if (v.isUndefined())
+        return "undefined";
+    if (v.isVoid())
+        return "void";
+    if (v.isBool())
+        return juce::String ("bool ") + ((bool) v ? "true" : "false");
+    if (v.isInt())
+        return "int " + v.toString();
+    if (v.isInt64())
+        return "int64 " + v.toString();
+    if (v.isDouble() && std::isnan ((double) v))
+        return "double nan";
+    if (v.isDouble())
+        return "double " + juce::String ((double) v, 6, false).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    if (v.isString())
+        return "string '" + v.toString() + "'";
+    if (v.isMethod())
+        return "method";
 
     if (auto* a = v.getArray())
     {
@@ -33,7 +42,7 @@ juce::var callMethod (juce::DynamicObject& classObject, const juce::String& name
 {
     const auto method = classObject.getProperty (name);
 
-    if (! method.isMethod())
+    if (!method.isMethod())
     {
         ADD_FAILURE() << "no method " << name;
         return {};
@@ -46,7 +55,7 @@ juce::var callApi (ApiClass& api, const juce::String& name, const juce::Array<ju
 {
     int slot = -1, numArguments = -1;
 
-    if (! api.findFunction (name, slot, numArguments))
+    if (!api.findFunction (name, slot, numArguments))
     {
         ADD_FAILURE() << "no API method " << name;
         return {};

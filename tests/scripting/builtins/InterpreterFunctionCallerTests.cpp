@@ -10,7 +10,8 @@ namespace
 {
 struct CountingCaller : public builtins::InterpreterFunctionCaller
 {
-    juce::var call (const juce::var&, juce::DynamicObject&, const juce::var&, const juce::var*, int numArguments) override
+    juce::var call (const juce::var&, juce::DynamicObject&, const juce::var&, const juce::var*,
+                    int numArguments) override
     {
         counts.add (numArguments);
         return true;
@@ -28,8 +29,9 @@ TEST (InterpreterFunctionCaller, ScriptAndInlineFunctionsAreCalledWithTheirParam
     function->parameters.add ("element");
     function->parameters.add ("index");
 
-    const juce::Array<RootObject::InlineFunction::Object::Parameter> parameters { { 0, "x" } };
-    RootObject::InlineFunction::Object::Ptr inlineFunction (new RootObject::InlineFunction::Object ("check", parameters, {}, 0));
+    const juce::Array<RootObject::InlineFunction::Object::Parameter> parameters{ { 0, "x" } };
+    RootObject::InlineFunction::Object::Ptr inlineFunction (
+        new RootObject::InlineFunction::Object ("check", parameters, {}, 0));
 
     CountingCaller caller;
     EXPECT_EQ (caller.getNumParameters (juce::var (function.get())), 2);
@@ -40,7 +42,9 @@ TEST (InterpreterFunctionCaller, ScriptAndInlineFunctionsAreCalledWithTheirParam
     for (const auto& f : { juce::var (function.get()), juce::var (inlineFunction.get()) })
     {
         const juce::var arguments[] = { f };
-        EXPECT_EQ (describe (builtins::ArrayClass::every (juce::var::NativeFunctionArgs (array ({ 1, 2 }), arguments, 1), caller)), "bool true");
+        EXPECT_EQ (describe (builtins::ArrayClass::every (
+                       juce::var::NativeFunctionArgs (array ({ 1, 2 }), arguments, 1), caller)),
+                   "bool true");
     }
 
     EXPECT_EQ (caller.counts, juce::Array<int> ({ 2, 2, 1, 1 }));

@@ -18,8 +18,7 @@ juce::var objectWith (std::initializer_list<std::pair<const char*, juce::var>> p
     return o;
 }
 
-struct FixedLayout : public juce::ReferenceCountedObject,
-                     public builtins::FixedLayoutData
+struct FixedLayout : public juce::ReferenceCountedObject, public builtins::FixedLayoutData
 {
     FixedLayout (juce::uint32 h, std::vector<float> d) : hash (h), data (std::move (d)) {}
 
@@ -104,7 +103,9 @@ TEST (MathClass, MethodsGiveTheirResultsWithTheirValueKinds)
         { "sanitize", { -2.5 }, "double -2.5" },
         { "to0To1", { 50, objectWith ({ { "min", 0 }, { "max", 100 } }) }, "double 0.5" },
         { "from0To1", { 0.5, objectWith ({ { "min", 0 }, { "max", 100 }, { "middlePosition", 10 } }) }, "double 10" },
-        { "from0To1", { 0.25, objectWith ({ { "MinValue", 0 }, { "MaxValue", 1 }, { "Inverted", true } }) }, "double 0.75" },
+        { "from0To1",
+          { 0.25, objectWith ({ { "MinValue", 0 }, { "MaxValue", 1 }, { "Inverted", true } }) },
+          "double 0.75" },
         { "from0To1", { 0.5, objectWith ({ { "MinValue", 0 }, { "MaxValue", 10 }, { "StepSize", 3 } }) }, "double 3" },
         { "to0To1", { 3, objectWith ({ { "Start", 0 }, { "End", 10 }, { "StepSize", 2 } }) }, "double 0.2" },
         { "to0To1", { 25, objectWith ({ { "Start", 0 }, { "End", 100 }, { "Skew", 0.5 } }) }, "double 0.5" },
@@ -153,9 +154,9 @@ TEST (MathClass, ConstantsAndConstantFoldableMethods)
 {
     MathClass math;
     const std::pair<const char*, double> constants[] = {
-        { "PI", 3.141592653589793 }, { "E", 2.718281828459045 }, { "SQRT2", 1.4142135623730951 },
-        { "SQRT1_2", 0.7071067811865476 }, { "LN2", 0.6931471805599453 }, { "LN10", 2.302585092994046 },
-        { "LOG2E", 1.4426950408889634 }, { "LOG10E", 0.4342944819032518 },
+        { "PI", 3.141592653589793 },       { "E", 2.718281828459045 },       { "SQRT2", 1.4142135623730951 },
+        { "SQRT1_2", 0.7071067811865476 }, { "LN2", 0.6931471805599453 },    { "LN10", 2.302585092994046 },
+        { "LOG2E", 1.4426950408889634 },   { "LOG10E", 0.4342944819032518 },
     };
 
     ASSERT_EQ (math.getNumConstants(), 8);
@@ -185,12 +186,12 @@ TEST (MathClass, FixedLayoutObjectsGiveTheirRanges)
 
     const Case cases[] = {
         { 0x47F98D7Fu, { 0.0f, 10.0f, 1.0f, 0.0f, 0.0f }, 5.0, 0.5 },
-        { 0xD35F0993u, { 0.0f, 10.0f, 1.0f, 0.0f, 1.0f }, 2.0, 0.8 },   // inverted
+        { 0xD35F0993u, { 0.0f, 10.0f, 1.0f, 0.0f, 1.0f }, 2.0, 0.8 },    // inverted
         { 0xAB6A7484u, { 0.0f, 100.0f, 10.0f, 0.0f, 0.0f }, 10.0, 0.5 }, // middle position
         { 0x7F7B7A55u, { 0.0f, 100.0f, 0.5f }, 25.0, 0.5 },
         { 0xDDB21FBBu, { 0.0f, 4.0f, 1.0f }, 1.0, 0.25 },
         { 0x578D4868u, { 0.0f, 100.0f, 10.0f }, 10.0, 0.5 },
-        { 0x5FF76414u, { 0.0f, 10.0f, 2.0f }, 3.0, 0.2 },                // interval
+        { 0x5FF76414u, { 0.0f, 10.0f, 2.0f }, 3.0, 0.2 }, // interval
         { 0xA2903FC5u, { 0.0f, 10.0f, 0.0f }, 3.0, 0.3 },
         { 0xBCDEF417u, { 10.0f, 20.0f, 0.0f }, 15.0, 0.5 },
     };
@@ -200,10 +201,12 @@ TEST (MathClass, FixedLayoutObjectsGiveTheirRanges)
     for (const auto& c : cases)
     {
         const juce::var range (new FixedLayout (c.hash, c.data));
-        EXPECT_NEAR ((double) callApi (math, "to0To1", { c.value, range }), c.expectedTo0To1, 1e-6) << std::hex << c.hash;
+        EXPECT_NEAR ((double) callApi (math, "to0To1", { c.value, range }), c.expectedTo0To1, 1e-6)
+            << std::hex << c.hash;
     }
 
-    for (const auto& unknown : { new FixedLayout (0x12345678u, { 0.0f, 1.0f, 1.0f }), new FixedLayout (0x47F98D7Fu, { 0.0f }) })
+    for (const auto& unknown :
+         { new FixedLayout (0x12345678u, { 0.0f, 1.0f, 1.0f }), new FixedLayout (0x47F98D7Fu, { 0.0f }) })
     {
         const juce::var range (unknown);
 

@@ -6,22 +6,10 @@ namespace vezu::test
 TEST (IntegerClass, ParsesNumbersOutOfText)
 {
     const std::pair<juce::var, const char*> parseIntCases[] = {
-        { 3.9, "int 3" },
-        { -3.9, "int -3" },
-        { 1e12, "int 2147483647" },
-        { "  42  ", "int64 42" },
-        { "12abc", "int64 12" },
-        { "abc", "int64 0" },
-        { "-15", "int64 -15" },
-        { "0x1F", "int64 31" },
-        { "0X1F", "int64 1" },
-        { "017", "int64 15" },
-        { "08", "int64 0" },
-        { "0", "int64 0" },
-        { "", "int64 0" },
-        { true, "int64 1" },
-        { 7, "int64 7" },
-        { juce::var(), "int64 0" },
+        { 3.9, "int 3" },        { -3.9, "int -3" },    { 1e12, "int 2147483647" }, { "  42  ", "int64 42" },
+        { "12abc", "int64 12" }, { "abc", "int64 0" },  { "-15", "int64 -15" },     { "0x1F", "int64 31" },
+        { "0X1F", "int64 1" },   { "017", "int64 15" }, { "08", "int64 0" },        { "0", "int64 0" },
+        { "", "int64 0" },       { true, "int64 1" },   { 7, "int64 7" },           { juce::var(), "int64 0" },
     };
 
     for (const auto& [value, expected] : parseIntCases)

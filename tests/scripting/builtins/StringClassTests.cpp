@@ -22,7 +22,11 @@ TEST (StringClass, MethodsGiveTheirResults)
         { "abcd", "substring", { -5, 2 }, "string 'ab'" },
         { "abcd", "substring", { 2, 100 }, "string 'cd'" },
         { "abcd", "substring", { 3, 1 }, "string ''" },
-        { juce::String (juce::CharPointer_UTF8 ("\xc3\xa4""bc")), "substring", { 1, 2 }, "string 'b'" },
+        { juce::String (juce::CharPointer_UTF8 ("\xc3\xa4"
+                                                "bc")),
+          "substring",
+          { 1, 2 },
+          "string 'b'" },
         { "abc", "charAt", { 1 }, "string 'b'" },
         { "abc", "charAt", { 10 }, "string ''" },
         { "abc", "charAt", { -1 }, "string ''" },
@@ -120,8 +124,13 @@ TEST (StringClass, EncryptedTextDecryptsWithItsKeyOnly)
     juce::StringArray reports;
     StringClass strings ([&] (const juce::String& m) { reports.add (m); });
 
-    const juce::String texts[] = { "", "a", "exactly8", "seven77", "some longer text with spaces, and more than a few blocks",
-                                   juce::String (juce::CharPointer_UTF8 ("gr\xc3\xbc\xc3\x9f""e \xe2\x82\xac")) };
+    const juce::String texts[] = { "",
+                                   "a",
+                                   "exactly8",
+                                   "seven77",
+                                   "some longer text with spaces, and more than a few blocks",
+                                   juce::String (juce::CharPointer_UTF8 ("gr\xc3\xbc\xc3\x9f"
+                                                                         "e \xe2\x82\xac")) };
 
     for (const auto& text : texts)
     {
@@ -158,16 +167,16 @@ TEST (StringClass, AWrongKeyOrDamagedTextFailsAndIsReported)
         { encrypted, "wrong" },
         { encrypted, "righ" },
         { encrypted, "" },
-        { flipped (0), "right" },                    // version
-        { flipped (3), "right" },                    // IV
-        { flipped (12), "right" },                   // ciphertext
-        { flipped (bytes.getSize() - 1), "right" },  // tag
+        { flipped (0), "right" },                   // version
+        { flipped (3), "right" },                   // IV
+        { flipped (12), "right" },                  // ciphertext
+        { flipped (bytes.getSize() - 1), "right" }, // tag
         { truncated.toBase64Encoding(), "right" },
         { "not encrypted at all", "right" },
         { "", "right" },
         { "-1.abc", "right" },
-        { "2000000000.", "right" },                  // a byte count that no text backs is never allocated
-        { "16.Ot5EIwyrpgRXG0u8z", "right" },         // a well-formed text of the wrong length
+        { "2000000000.", "right" },          // a byte count that no text backs is never allocated
+        { "16.Ot5EIwyrpgRXG0u8z", "right" }, // a well-formed text of the wrong length
     };
 
     for (const auto& [text, key] : failures)
@@ -188,7 +197,8 @@ TEST (StringClass, MethodValuesStayUsableAfterTheClassObjectIsGone)
     juce::var decrypt;
 
     {
-        juce::ReferenceCountedObjectPtr<StringClass> strings (new StringClass ([&] (const juce::String& m) { reports.add (m); }));
+        juce::ReferenceCountedObjectPtr<StringClass> strings (
+            new StringClass ([&] (const juce::String& m) { reports.add (m); }));
         decrypt = strings->getProperty ("decrypt");
     }
 

@@ -12,8 +12,8 @@ namespace vezu::test
 {
 
 /** A method entry inside its class entry of an API documentation tree. */
-inline juce::ValueTree methodEntry (const juce::String& className, const juce::String& name, const juce::String& arguments,
-                                    const juce::String& description = {})
+inline juce::ValueTree methodEntry (const juce::String& className, const juce::String& name,
+                                    const juce::String& arguments, const juce::String& description = {})
 {
     juce::ValueTree classEntry (className);
     juce::ValueTree entry ("method");
@@ -26,7 +26,8 @@ inline juce::ValueTree methodEntry (const juce::String& className, const juce::S
 
 /** A class entry with one method. A child does not keep its parent alive, so tests that read
     the class of a method keep this tree. */
-inline juce::ValueTree classEntry (const juce::String& className, const juce::String& name, const juce::String& arguments)
+inline juce::ValueTree classEntry (const juce::String& className, const juce::String& name,
+                                   const juce::String& arguments)
 {
     juce::ValueTree c (className);
     c.appendChild (methodEntry (className, name, arguments), nullptr);
@@ -45,7 +46,7 @@ struct TestEntry : public DebugInformationBase
     juce::String getDescription() const override { return description; }
     int getNumChildElements() const override { return children.size(); }
     Ptr getChildElement (int i) override { return children[i]; }
-    bool isAutocompleteable() const override { return ! children.isEmpty(); }
+    bool isAutocompleteable() const override { return !children.isEmpty(); }
     DebugableObjectBase* getObject() override { return apiObject != nullptr ? apiObject.get() : object.get(); }
 
     juce::String name, typeText, dataType, value, description;
@@ -74,12 +75,15 @@ struct TestSource : public completion::TokenProvider::Source
     }
 
     void setAbortCallback (const void*, std::function<void()> callback) override { abort = std::move (callback); }
-    juce::Colour getColourForType (int type) const override { return juce::Colour ((juce::uint32) (0xFF000000 + type)); }
+    juce::Colour getColourForType (int type) const override
+    {
+        return juce::Colour ((juce::uint32) (0xFF000000 + type));
+    }
 
     juce::CriticalSection lock;
     juce::File scriptsFolder;
     juce::Array<juce::File> watched;
-    juce::ValueTree apiTree { "Api" };
+    juce::ValueTree apiTree{ "Api" };
     bool apiRebuilding = false, engine = false;
     juce::ReferenceCountedArray<DebugInformationBase> entries;
     std::function<void (int)> onDebugInformation;

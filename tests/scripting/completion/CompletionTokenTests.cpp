@@ -17,8 +17,8 @@ TEST (CompletionTokens, TokensMatchTheInputAsTheirKindSays)
         { keyword.get(), "fu", "", true },
         { keyword.get(), "", "", true },
         { keyword.get(), "FUN", "", true },
-        { keyword.get(), "nct", "", true },   // three characters match anywhere
-        { keyword.get(), "nc", "", false },   // two only at the start
+        { keyword.get(), "nct", "", true }, // three characters match anywhere
+        { keyword.get(), "nc", "", false }, // two only at the start
         { keyword.get(), "fu", "Engine.", false },
         { dotted.get(), "ge", "Engine.", true },
         { dotted.get(), "getSAMPLE", "Engine.", true },
@@ -74,7 +74,9 @@ TEST (CompletionTokens, MethodInsertTextsCarryFunctionTemplates)
     };
 
     for (const auto& [name, arguments, expected] : cases)
-        EXPECT_EQ (TokenProvider::createMethodInsertText (methodEntry ("Timer", name, arguments), "t"), juce::String (expected)) << name;
+        EXPECT_EQ (TokenProvider::createMethodInsertText (methodEntry ("Timer", name, arguments), "t"),
+                   juce::String (expected))
+            << name;
 
     EXPECT_TRUE (TokenProvider::methodTakesFunction (methodEntry ("A", "filter", "(var f)")));
     EXPECT_FALSE (TokenProvider::methodTakesFunction (methodEntry ("A", "findIndex", "(var f)")));
@@ -123,12 +125,14 @@ TEST (CompletionTokens, DocumentationLinksUseTheUrlFormOfTheirParts)
 
     const TokenProvider::ApiToken api ("Engine", methodEntry ("Engine", "getSampleRate", "()", "Gives the rate."));
     EXPECT_EQ (api.getLink(), "scripting/scripting-api/engine#getsamplerate/");
-    EXPECT_EQ (api.markdownDescription, juce::String ("Gives the rate.  \n[Doc Reference](") + completion::documentationBaseAddress
-                                            + "scripting/scripting-api/engine#getsamplerate/)");
+    EXPECT_EQ (api.markdownDescription, juce::String ("Gives the rate.  \n[Doc Reference](") +
+                                            completion::documentationBaseAddress +
+                                            "scripting/scripting-api/engine#getsamplerate/)");
 
     const auto scriptTimerClass = classEntry ("ScriptTimer", "start", "()");
     const TokenProvider::ObjectMethodToken objectMethod (scriptTimerClass.getChild (0), new TestEntry ("t"));
-    EXPECT_EQ (objectMethod.getLink(), "scripting/scripting-api/scripttimer#start/") << "the class part is the entry's class";
+    EXPECT_EQ (objectMethod.getLink(), "scripting/scripting-api/scripttimer#start/")
+        << "the class part is the entry's class";
     EXPECT_EQ (objectMethod.dotParent, "t");
 }
 
@@ -151,7 +155,8 @@ TEST (CompletionTokens, DebugInformationTokensNameTheirParentAndDescribeTheirTyp
     engine->dataType = "Engine";
     const TokenProvider::DebugInformationToken global (engine, {}, juce::Colours::blue);
     EXPECT_EQ (global.dotParent, "");
-    EXPECT_EQ (global.markdownDescription, juce::String (" [Doc Reference](") + completion::documentationBaseAddress + "/scripting/scripting-api/engine)");
+    EXPECT_EQ (global.markdownDescription, juce::String (" [Doc Reference](") + completion::documentationBaseAddress +
+                                               "/scripting/scripting-api/engine)");
 }
 
 TEST (CompletionTokens, IncludeFilesUseTheirPathInsideTheScriptsFolder)

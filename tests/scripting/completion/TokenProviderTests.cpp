@@ -14,8 +14,7 @@ struct TypedObject : public DebugableObjectBase
     juce::Identifier name;
 };
 
-struct LookAndFeelObject : public TypedObject,
-                           public LookAndFeelFunctionNames
+struct LookAndFeelObject : public TypedObject, public LookAndFeelFunctionNames
 {
     LookAndFeelObject() : TypedObject ("ScriptLookAndFeel") {}
     juce::StringArray getAllFunctionNames() const override { return { "drawToggleButton", "drawComboBox" }; }
@@ -58,7 +57,7 @@ struct ScriptFolder
     juce::File scripts() const { return folder.getChildFile ("Scripts"); }
 
     juce::TemporaryFile temp;
-    juce::File folder { temp.getFile() };
+    juce::File folder{ temp.getFile() };
 
     ~ScriptFolder() { folder.deleteRecursively(); }
 };
@@ -121,10 +120,12 @@ TEST (TokenProvider, OffersTheEngineNamesWithTheirMembersAndFiltersInternalEntri
     red->value = "0xFFFF0000";
     colours->children.add (red);
 
-    for (auto* e : { (DebugInformationBase*) timer, (DebugInformationBase*) engine, (DebugInformationBase*) laf, (DebugInformationBase*) colours,
-                     (DebugInformationBase*) new TestEntry ("counter"), (DebugInformationBase*) new TestEntry ("%PARENT%.arg"),
-                     (DebugInformationBase*) new TestEntry ("list[0]"), (DebugInformationBase*) new TestEntry ("onInit.args"),
-                     (DebugInformationBase*) new TestEntry ("onInit.locals") })
+    for (auto* e :
+         { (DebugInformationBase*) timer, (DebugInformationBase*) engine, (DebugInformationBase*) laf,
+           (DebugInformationBase*) colours, (DebugInformationBase*) new TestEntry ("counter"),
+           (DebugInformationBase*) new TestEntry ("%PARENT%.arg"), (DebugInformationBase*) new TestEntry ("list[0]"),
+           (DebugInformationBase*) new TestEntry ("onInit.args"),
+           (DebugInformationBase*) new TestEntry ("onInit.locals") })
         source.entries.add (e);
 
     TokenProvider provider (source);
@@ -133,10 +134,20 @@ TEST (TokenProvider, OffersTheEngineNamesWithTheirMembersAndFiltersInternalEntri
 
     const char* offered[] = {
         "Content.addKnob(String name, int x, int y)",
-        "t", "t.setTimerCallback(function()\n{\n\t \n});", "t.INTERVAL", "t.Modes", "t.Modes.Fast",
-        "Engine", "Engine.getSampleRate()",
-        "laf", "laf.registerFunction(\"drawToggleButton\", function(g, obj)\n{\n\t \n});",
-        "Colours", "Colours.red", "counter", "var", "isDefined",
+        "t",
+        "t.setTimerCallback(function()\n{\n\t \n});",
+        "t.INTERVAL",
+        "t.Modes",
+        "t.Modes.Fast",
+        "Engine",
+        "Engine.getSampleRate()",
+        "laf",
+        "laf.registerFunction(\"drawToggleButton\", function(g, obj)\n{\n\t \n});",
+        "Colours",
+        "Colours.red",
+        "counter",
+        "var",
+        "isDefined",
     };
 
     for (auto* text : offered)
@@ -172,7 +183,11 @@ TEST (TokenProvider, StopsEarlyWhenTheModuleAsksOrItsEngineGoes)
     source.apiRebuilding = false;
 
     // The engine going away while the names are read empties the list.
-    source.onDebugInformation = [&] (int index) { if (index == 1) source.engine = false; };
+    source.onDebugInformation = [&] (int index)
+    {
+        if (index == 1)
+            source.engine = false;
+    };
     EXPECT_TRUE (collect (provider).isEmpty());
     source.onDebugInformation = nullptr;
     source.engine = true;

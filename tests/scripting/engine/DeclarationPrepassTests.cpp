@@ -37,7 +37,8 @@ juce::String prepass (const juce::String& code, Includes* includes = nullptr)
     }
 
     juce::StringArray found;
-    auto describe = [&found] (R::JavascriptNamespace& ns, const juce::String& nsName) {
+    auto describe = [&found] (R::JavascriptNamespace& ns, const juce::String& nsName)
+    {
         for (const auto& c : ns.constObjects)
             found.add (nsName + ":" + c.name.toString() + "=" + c.value.toString());
 

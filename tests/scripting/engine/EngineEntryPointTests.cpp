@@ -71,10 +71,12 @@ TEST_F (EngineFixture, ErrorsReachingACallbackBecomeItsLocatedTexts)
     };
 
     const Case cases[] = {
-        { "located error", [] { throw R::Error::fromLocation (locationIn (program, line4Column9), "M"); }, "onControl() - Line 4, column 9: M " },
+        { "located error", [] { throw R::Error::fromLocation (locationIn (program, line4Column9), "M"); },
+          "onControl() - Line 4, column 9: M " },
         { "text", [] { throw juce::String ("plain text"); }, "plain text" },
         { "empty text", [] { throw juce::String(); }, "Unknown Error" },
-        { "included file", [] { throw R::Error::fromLocation (locationIn (program, line4Column9, "Lib.js"), "M"); }, "Lib.js (4): M " },
+        { "included file", [] { throw R::Error::fromLocation (locationIn (program, line4Column9, "Lib.js"), "M"); },
+          "Lib.js (4): M " },
     };
 
     for (const auto& c : cases)
@@ -130,13 +132,15 @@ TEST_F (EngineFixture, BreakpointsNameTheirNumberAndLeaveTheCallbackLocalsInTheR
     engine.addBreakpointListener (&listener);
     callback (1).localProperties.set ("counter", 3);
 
-    setBody (1, [] (const R::Scope&) {
-        Engine::Breakpoint b;
-        b.lineNumber = 2;
-        b.columnNumber = 3;
-        b.index = 0;
-        throw b;
-    });
+    setBody (1,
+             [] (const R::Scope&)
+             {
+                 Engine::Breakpoint b;
+                 b.lineNumber = 2;
+                 b.columnNumber = 3;
+                 b.index = 0;
+                 throw b;
+             });
 
     auto result = juce::Result::ok();
     engine.executeCallback (1, &result);
@@ -183,10 +187,12 @@ TEST_F (EngineFixture, CallbacksSeeTheirArgumentsAndTheirReturnValue)
     callback (2).parameters[1] = "value";
 
     juce::var seenNumber, seenValue;
-    setBody (2, [&] (const R::Scope&) {
-        seenNumber = *callback (2).getParameterValuePointer ("number");
-        seenValue = *callback (2).getParameterValuePointer ("value");
-    });
+    setBody (2,
+             [&] (const R::Scope&)
+             {
+                 seenNumber = *callback (2).getParameterValuePointer ("number");
+                 seenValue = *callback (2).getParameterValuePointer ("value");
+             });
 
     engine.setCallbackParameter (2, 0, 4);
     engine.setCallbackParameter (2, 1, "text");
@@ -206,9 +212,8 @@ TEST_F (EngineFixture, EvaluateSeesTheLocalsOfTheCallbackRunningOnItsThread)
     callback (2).localProperties.set ("local", 8);
 
     juce::DynamicObject::Ptr scope;
-    setBody (2, [&] (const R::Scope&) {
-        scope = engine.getRootObject()->getCurrentLocalScopeCreator()->createScope();
-    });
+    setBody (2,
+             [&] (const R::Scope&) { scope = engine.getRootObject()->getCurrentLocalScopeCreator()->createScope(); });
 
     engine.setCallbackParameter (2, 0, 4);
     engine.executeCallback (2, nullptr);
@@ -223,10 +228,12 @@ TEST_F (EngineFixture, ARunawayCallbackEndsWithALocatedTimeoutNearItsLimit)
 {
     engine.setCallbackTimeLimit (0.3);
 
-    setBody (2, [&] (const R::Scope& scope) {
-        for (;;)
-            scope.root->checkTimeout (locationIn (program, line4Column9));
-    });
+    setBody (2,
+             [&] (const R::Scope& scope)
+             {
+                 for (;;)
+                     scope.root->checkTimeout (locationIn (program, line4Column9));
+             });
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     auto result = juce::Result::ok();

@@ -20,13 +20,15 @@ public:
     {
         addFunction1 ("fail", [] (ApiClass*, const juce::var& message) -> juce::var { throw message.toString(); });
         addFunction1 ("twice", [] (ApiClass*, const juce::var& x) -> juce::var { return (int) x * 2; });
-        addFunction0 ("stop", [] (ApiClass*) -> juce::var {
-            Engine::Breakpoint b;
-            b.lineNumber = 2;
-            b.columnNumber = 3;
-            b.index = 1;
-            throw b;
-        });
+        addFunction0 ("stop",
+                      [] (ApiClass*) -> juce::var
+                      {
+                          Engine::Breakpoint b;
+                          b.lineNumber = 2;
+                          b.columnNumber = 3;
+                          b.index = 1;
+                          throw b;
+                      });
     }
 
     juce::Identifier getObjectTypeName() const override { return "Test"; }
@@ -44,7 +46,7 @@ struct ScriptEngine : public ::testing::Test
 
     juce::var rootValue (const char* name) { return engine.getRootObject()->getProperty (name); }
 
-    juce::DynamicObject::Ptr globals { new juce::DynamicObject() };
+    juce::DynamicObject::Ptr globals{ new juce::DynamicObject() };
     Engine engine;
 };
 
@@ -60,7 +62,7 @@ TEST_F (ScriptEngine, CallbacksRunWithTheirArgumentsAndGiveTheirReturnValue)
                                           true);
     ASSERT_TRUE (compiled.wasOk()) << compiled.getErrorMessage();
 
-    for (const auto& [a, b] : { std::pair { 1, 2 }, { 5, 6 } })
+    for (const auto& [a, b] : { std::pair{ 1, 2 }, { 5, 6 } })
     {
         engine.setCallbackParameter (1, 0, a);
         engine.setCallbackParameter (1, 1, b);
@@ -96,18 +98,20 @@ TEST_F (ScriptEngine, NativeMethodErrorsAreLocatedInCallbacksAndBareInInitialisa
 TEST_F (ScriptEngine, BreakpointsInCodePiecesNameThePiece)
 {
     EXPECT_EQ (engine.execute ("Test.stop();").getErrorMessage(), "Line 2, column 3: Breakpoint 2 was hit ");
-    EXPECT_EQ (engine.execute ("Test.stop();", false, "onControl").getErrorMessage(), "onControl() - Line 2, column 3: Breakpoint 2 was hit ");
+    EXPECT_EQ (engine.execute ("Test.stop();", false, "onControl").getErrorMessage(),
+               "onControl() - Line 2, column 3: Breakpoint 2 was hit ");
 }
 
 TEST_F (ScriptEngine, EngineStaysUsableAfterAFailedCallback)
 {
-    ASSERT_TRUE (engine.execute ("var count = 0;\n"
-                                 "function onControl(a, b)\n"
-                                 "{\n"
-                                 "    count += 1;\n"
-                                 "    if (a == 1) Test.fail(\"bad\");\n"
-                                 "}\n",
-                                 true)
+    ASSERT_TRUE (engine
+                     .execute ("var count = 0;\n"
+                               "function onControl(a, b)\n"
+                               "{\n"
+                               "    count += 1;\n"
+                               "    if (a == 1) Test.fail(\"bad\");\n"
+                               "}\n",
+                               true)
                      .wasOk());
 
     auto result = juce::Result::ok();
@@ -123,10 +127,11 @@ TEST_F (ScriptEngine, EngineStaysUsableAfterAFailedCallback)
 
 TEST_F (ScriptEngine, NativeCodeCallsScriptFunctionsWithItsThisObject)
 {
-    ASSERT_TRUE (engine.execute ("var f = function(a) { return a + this.offset; };\n"
-                                 "inline function g(a) { return a * 3; }\n"
-                                 "var h = g;\n",
-                                 true)
+    ASSERT_TRUE (engine
+                     .execute ("var f = function(a) { return a + this.offset; };\n"
+                               "inline function g(a) { return a * 3; }\n"
+                               "var h = g;\n",
+                               true)
                      .wasOk());
 
     juce::DynamicObject::Ptr thisObject (new juce::DynamicObject());
@@ -134,10 +139,13 @@ TEST_F (ScriptEngine, NativeCodeCallsScriptFunctionsWithItsThisObject)
     const juce::var five (5);
     auto result = juce::Result::fail ("before");
 
-    EXPECT_EQ ((int) engine.callExternalFunction (rootValue ("f"), juce::var::NativeFunctionArgs (thisObject.get(), &five, 1), &result), 105);
+    EXPECT_EQ ((int) engine.callExternalFunction (rootValue ("f"),
+                                                  juce::var::NativeFunctionArgs (thisObject.get(), &five, 1), &result),
+               105);
     EXPECT_TRUE (result.wasOk());
 
-    EXPECT_EQ ((int) engine.callExternalFunction (rootValue ("h"), juce::var::NativeFunctionArgs ({}, &five, 1), &result), 15);
+    EXPECT_EQ (
+        (int) engine.callExternalFunction (rootValue ("h"), juce::var::NativeFunctionArgs ({}, &five, 1), &result), 15);
     EXPECT_EQ ((int) engine.callInlineFunction (rootValue ("h"), &five, &result), 15);
     EXPECT_TRUE (result.wasOk());
 }
@@ -155,7 +163,8 @@ TEST_F (ScriptEngine, ErrorsInFunctionsCalledFromNativeCodeNameTheFunction)
     ASSERT_TRUE (engine.execute ("var f = function()\n{\n    Test.fail(\"M\");\n};\n", true).wasOk());
 
     auto result = juce::Result::ok();
-    EXPECT_TRUE (engine.callExternalFunction (rootValue ("f"), juce::var::NativeFunctionArgs ({}, nullptr, 0), &result).isVoid());
+    EXPECT_TRUE (engine.callExternalFunction (rootValue ("f"), juce::var::NativeFunctionArgs ({}, nullptr, 0), &result)
+                     .isVoid());
     EXPECT_EQ (result.getErrorMessage(), "Line 3, column 14: M ");
 }
 
@@ -190,8 +199,10 @@ TEST_F (ScriptEngine, AnEndlessLoopEndsWithALocatedTimeoutWithinASecondOfTheLimi
 
     const Case cases[] = {
         { "init", "var i = 0;\nwhile(true){}\n", 2.0, "Line 2, column 1: Execution timeout " },
-        { "callback", "function onControl(a, b)\n{\n    while(true){}\n}\n", 1.0, "onControl() - Line 3, column 5: Execution timeout " },
-        { "native calls in a loop", "function onControl(a, b)\n{\n    while (true) { Test.twice(1); }\n}\n", 1.0, "onControl() - Line 3, column 5: Execution timeout " },
+        { "callback", "function onControl(a, b)\n{\n    while(true){}\n}\n", 1.0,
+          "onControl() - Line 3, column 5: Execution timeout " },
+        { "native calls in a loop", "function onControl(a, b)\n{\n    while (true) { Test.twice(1); }\n}\n", 1.0,
+          "onControl() - Line 3, column 5: Execution timeout " },
     };
 
     for (const auto& c : cases)
@@ -234,8 +245,9 @@ juce::String listDebugInformation (const VezuJavascriptEngine& engine)
     {
         auto info = engine.getDebugInformation (i);
         const auto value = info->getTextForValue();
-        const auto showValue = value.isNotEmpty() && ! value.startsWith ("Object"); // no addresses
-        entries.add (juce::String (info->getType()) + ":" + info->getTextForName() + (showValue ? "=" + value : juce::String()));
+        const auto showValue = value.isNotEmpty() && !value.startsWith ("Object"); // no addresses
+        entries.add (juce::String (info->getType()) + ":" + info->getTextForName() +
+                     (showValue ? "=" + value : juce::String()));
     }
 
     return entries.joinIntoString (" ");
@@ -249,22 +261,24 @@ TEST (EngineDebugInformation, ListsTheStorageKindsInTheirOrderAndHidesGlobalFunc
     engine.registerCallbackName ("onNoteOn", 0, 0.0);
     engine.registerCallbackName ("onControl", 2, 0.0);
 
-    ASSERT_TRUE (engine.execute ("const var k = 1;\n"
-                                 "reg r = 2;\n"
-                                 "global g = 3;\n"
-                                 "var v = 4;\n"
-                                 "var Engine = 5;\n"
-                                 "namespace N { const var inner = 1; }\n"
-                                 "inline function f(a) { return a; }\n"
-                                 "function onNoteOn() { v = 1; }\n"
-                                 "function onControl(a, b) {}\n",
-                                 true)
+    ASSERT_TRUE (engine
+                     .execute ("const var k = 1;\n"
+                               "reg r = 2;\n"
+                               "global g = 3;\n"
+                               "var v = 4;\n"
+                               "var Engine = 5;\n"
+                               "namespace N { const var inner = 1; }\n"
+                               "inline function f(a) { return a; }\n"
+                               "function onNoteOn() { v = 1; }\n"
+                               "function onControl(a, b) {}\n",
+                               true)
                      .wasOk());
 
     engine.rebuildDebugInformation();
-    EXPECT_EQ (listDebugInformation (engine),
-               "2:k=1 0:r=2 6:Math 4:g=3 7:AsyncNotification=912 7:AsyncHiPriorityNotification=913 7:SyncNotification=911 "
-               "7:Array 7:String 7:v=4 8:N 3:InlineFunction 5:onNoteOn");
+    EXPECT_EQ (
+        listDebugInformation (engine),
+        "2:k=1 0:r=2 6:Math 4:g=3 7:AsyncNotification=912 7:AsyncHiPriorityNotification=913 7:SyncNotification=911 "
+        "7:Array 7:String 7:v=4 8:N 3:InlineFunction 5:onNoteOn");
 
     // Entries read current values.
     engine.execute ("v = 40;");
@@ -289,7 +303,8 @@ TEST (EngineHover, ShowsValuesThatDifferFromTheirToken)
 
 TEST (CallbackDebugEntries, ListParametersThenLocalsAndReadVoidPastThem)
 {
-    VezuJavascriptEngine::RootObject::Callback::Ptr callback (new VezuJavascriptEngine::RootObject::Callback ("onControl", 2, 10.0));
+    VezuJavascriptEngine::RootObject::Callback::Ptr callback (
+        new VezuJavascriptEngine::RootObject::Callback ("onControl", 2, 10.0));
     callback->parameters[0] = "number";
     callback->parameters[1] = "value";
     callback->setParameterValue (1, 0.5);

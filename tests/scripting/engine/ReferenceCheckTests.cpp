@@ -9,7 +9,10 @@ namespace vezu::test
 {
 namespace
 {
-juce::var makeObject() { return juce::var (new juce::DynamicObject()); }
+juce::var makeObject()
+{
+    return juce::var (new juce::DynamicObject());
+}
 
 TEST (ReferenceCheck, FindsObjectsAndArraysThatReachThemselves)
 {
@@ -21,10 +24,26 @@ TEST (ReferenceCheck, FindsObjectsAndArraysThatReachThemselves)
     };
 
     const Case cases[] = {
-        { "object holding itself", [] { auto o = makeObject(); o.getDynamicObject()->setProperty ("self", o); return o; }, true },
-        { "array holding itself", [] { juce::var a (juce::Array<juce::var> {}); a.append (a); a.append (1); return a; }, true },
+        { "object holding itself",
+          []
+          {
+              auto o = makeObject();
+              o.getDynamicObject()->setProperty ("self", o);
+              return o;
+          },
+          true },
+        { "array holding itself",
+          []
+          {
+              juce::var a (juce::Array<juce::var>{});
+              a.append (a);
+              a.append (1);
+              return a;
+          },
+          true },
         { "two objects referring to each other",
-          [] {
+          []
+          {
               auto a = makeObject(), b = makeObject();
               a.getDynamicObject()->setProperty ("b", b);
               b.getDynamicObject()->setProperty ("a", a);
@@ -32,7 +51,8 @@ TEST (ReferenceCheck, FindsObjectsAndArraysThatReachThemselves)
           },
           true },
         { "one object held twice",
-          [] {
+          []
+          {
               auto shared = makeObject();
               shared.getDynamicObject()->setProperty ("inner", makeObject());
               auto o = makeObject();
@@ -51,7 +71,7 @@ TEST (ReferenceCheck, FindsObjectsAndArraysThatReachThemselves)
         ReferenceCheckState state;
         const auto ok = state.checkValue (value, "v");
 
-        EXPECT_EQ (ok, ! c.cycle);
+        EXPECT_EQ (ok, !c.cycle);
         EXPECT_EQ (state.cycleText.startsWith ("Reference: v"), c.cycle) << state.cycleText;
         EXPECT_FALSE (state.overflow);
 
@@ -71,7 +91,7 @@ TEST (ReferenceCheck, FindsObjectsAndArraysThatReachThemselves)
 
 TEST (ReferenceCheck, WalksTwoHundredLevelsAndRefusesTheNext)
 {
-    for (const auto& [levels, expectOk] : { std::pair { 200, true }, { 201, false } })
+    for (const auto& [levels, expectOk] : { std::pair{ 200, true }, { 201, false } })
     {
         auto top = makeObject();
         auto current = top;
@@ -87,7 +107,7 @@ TEST (ReferenceCheck, WalksTwoHundredLevelsAndRefusesTheNext)
 
         ReferenceCheckState state;
         EXPECT_EQ (state.checkValue (top, "top"), expectOk) << levels;
-        EXPECT_EQ (state.overflow, ! expectOk);
+        EXPECT_EQ (state.overflow, !expectOk);
         EXPECT_TRUE (state.cycleText.isEmpty());
     }
 }

@@ -37,7 +37,7 @@ TEST (RootObject, TypeofNamesTheKindOfEachValue)
         { 1.5, "number" },
         { (juce::int64) 1 << 40, "number" },
         { "text", "string" },
-        { juce::Array<juce::var> { 1, 2 }, "object" },
+        { juce::Array<juce::var>{ 1, 2 }, "object" },
         { object.get(), "object" },
         { juce::var::undefined(), "undefined" },
         { juce::var(), "void" },
@@ -72,7 +72,8 @@ TEST (RootObject, GlobalFunctionsAndNotificationConstantsExistFromTheStart)
     for (auto* name : { "exec", "eval", "trace", "charToInt", "parseInt", "parseFloat", "typeof" })
         EXPECT_TRUE (root.hasMethod (name)) << name;
 
-    for (const auto& [name, value] : { std::pair { "SyncNotification", 911 }, { "AsyncNotification", 912 }, { "AsyncHiPriorityNotification", 913 } })
+    for (const auto& [name, value] :
+         { std::pair{ "SyncNotification", 911 }, { "AsyncNotification", 912 }, { "AsyncHiPriorityNotification", 913 } })
     {
         EXPECT_TRUE (root.getProperty (name).isInt()) << name;
         EXPECT_EQ ((int) root.getProperty (name), value) << name;
@@ -162,7 +163,8 @@ TEST (ScriptingConsole, PrintWritesOneTextPerCall)
     juce::DynamicObject::Ptr object (new juce::DynamicObject());
     object->setProperty ("a", 1);
 
-    for (const auto& v : { juce::var ("text"), juce::var (3), juce::var (2.5), juce::var (object.get()), juce::var::undefined() })
+    for (const auto& v :
+         { juce::var ("text"), juce::var (3), juce::var (2.5), juce::var (object.get()), juce::var::undefined() })
         EXPECT_TRUE (console->callFunction (slot, &v, 1).isUndefined());
 
     ASSERT_EQ (printed.size(), 5);
@@ -177,7 +179,9 @@ TEST (ConstScriptingObject, IsValidOnlyWhenItsTargetExistsAndIsNotDeleted)
 {
     struct Wrapper : public ConstScriptingObject
     {
-        Wrapper (bool exists_, bool deleted_) : ConstScriptingObject (nullptr, 0), exists (exists_), deleted (deleted_) {}
+        Wrapper (bool exists_, bool deleted_) : ConstScriptingObject (nullptr, 0), exists (exists_), deleted (deleted_)
+        {
+        }
         juce::Identifier getObjectTypeName() const override { return "Wrapper"; }
         bool objectExists() const override { return exists; }
         bool objectDeleted() const override { return deleted; }

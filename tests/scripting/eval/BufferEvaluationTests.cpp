@@ -48,7 +48,8 @@ const BufferCase bufferCases[] = {
     { "buffer plus buffer", 512, 1.0f, 512, 2.0f, "var r = a + b;", "buffer", 3.0f, 2.0f },
     { "buffer minus buffer", 512, 1.0f, 512, 2.0f, "var r = a - b;", "buffer", -1.0f, 2.0f },
     { "buffer times buffer", 512, 3.0f, 512, 2.0f, "var r = a * b;", "buffer", 6.0f, 2.0f },
-    { "a longer second buffer is used up to the first's size", 256, 1.0f, 512, 2.0f, "a += b; var r = a;", "buffer", 3.0f, 2.0f },
+    { "a longer second buffer is used up to the first's size", 256, 1.0f, 512, 2.0f, "a += b; var r = a;", "buffer",
+      3.0f, 2.0f },
     { "plus a scalar", 8, 1.0f, 8, 0.0f, "var r = a + 0.5;", "buffer", 1.5f, 0.0f },
     { "minus a scalar", 8, 1.0f, 8, 0.0f, "var r = a - 0.25;", "buffer", 0.75f, 0.0f },
     { "times zero silences", 8, 1.0f, 8, 0.0f, "var r = a * 0;", "buffer", 0.0f, 0.0f },
@@ -59,11 +60,16 @@ const BufferCase bufferCases[] = {
     { "copy with >>", 8, 0.25f, 16, 0.0f, "var r = a >> b;", "buffer", 0.25f, 0.25f },
     { "copy with <<", 8, 0.0f, 8, 0.75f, "var r = a << b;", "buffer", 0.75f, 0.75f },
     { "a number on the left gives void", 8, 1.0f, 8, 2.0f, "var r = 1 + b;", "void", 1.0f, 2.0f },
-    { "second buffer too small for +", 512, 1.0f, 256, 2.0f, "var r = a + b;", "error: second buffer too small: 512", 1.0f, 2.0f },
-    { "second buffer too small for -", 512, 1.0f, 256, 2.0f, "var r = a - b;", "error: second buffer too small: 512", 1.0f, 2.0f },
-    { "second buffer too small for *", 512, 1.0f, 256, 2.0f, "var r = a * b;", "error: second buffer too small: 256", 1.0f, 2.0f },
-    { "copy into a shorter buffer", 8, 1.0f, 4, 2.0f, "var r = a >> b;", "error: destination buffer too small: 8", 1.0f, 2.0f },
-    { "copy from a longer buffer", 4, 1.0f, 8, 2.0f, "var r = a << b;", "error: second buffer too small: 4", 1.0f, 2.0f },
+    { "second buffer too small for +", 512, 1.0f, 256, 2.0f, "var r = a + b;", "error: second buffer too small: 512",
+      1.0f, 2.0f },
+    { "second buffer too small for -", 512, 1.0f, 256, 2.0f, "var r = a - b;", "error: second buffer too small: 512",
+      1.0f, 2.0f },
+    { "second buffer too small for *", 512, 1.0f, 256, 2.0f, "var r = a * b;", "error: second buffer too small: 256",
+      1.0f, 2.0f },
+    { "copy into a shorter buffer", 8, 1.0f, 4, 2.0f, "var r = a >> b;", "error: destination buffer too small: 8", 1.0f,
+      2.0f },
+    { "copy from a longer buffer", 4, 1.0f, 8, 2.0f, "var r = a << b;", "error: second buffer too small: 4", 1.0f,
+      2.0f },
 };
 
 INSTANTIATE_TEST_SUITE_P (Evaluation, BufferOperations, ::testing::ValuesIn (bufferCases));
@@ -110,17 +116,18 @@ TEST (BufferEvaluation, OperationsWaitForTheLockAnotherThreadHolds)
 {
     EvalFixture f;
     auto& a = f.addBuffer ("a", 64, 1.0f);
-    std::atomic<bool> holding { false }, released { false };
+    std::atomic<bool> holding{ false }, released{ false };
 
-    std::thread other ([&]
-                       {
-                           const juce::SpinLock::ScopedLockType sl (a.lock);
-                           holding = true;
-                           juce::Thread::sleep (100);
-                           released = true;
-                       });
+    std::thread other (
+        [&]
+        {
+            const juce::SpinLock::ScopedLockType sl (a.lock);
+            holding = true;
+            juce::Thread::sleep (100);
+            released = true;
+        });
 
-    while (! holding)
+    while (!holding)
         std::this_thread::yield();
 
     f.run ("a += 1;");

@@ -18,13 +18,15 @@ TEST (EngineEvaluation, ProgramsRunAndTheirErrorsBecomeFailedResults)
 
     const auto failed = engine.execute ("var a = 1;\nnotDeclared = 2;");
     EXPECT_TRUE (failed.failed());
-    EXPECT_TRUE (failed.getErrorMessage().contains ("Assignment to undeclared variable notDeclared")) << failed.getErrorMessage();
+    EXPECT_TRUE (failed.getErrorMessage().contains ("Assignment to undeclared variable notDeclared"))
+        << failed.getErrorMessage();
 }
 
 TEST (EngineEvaluation, NativeCallersHandTheirThisObjectToScriptAndInlineFunctions)
 {
     VezuJavascriptEngine engine;
-    const auto defined = engine.execute ("function f(a) { return this.v + a; } inline function g() { return this; }", true);
+    const auto defined =
+        engine.execute ("function f(a) { return this.v + a; } inline function g() { return this; }", true);
     ASSERT_TRUE (defined.wasOk()) << defined.getErrorMessage();
 
     juce::DynamicObject::Ptr object (new juce::DynamicObject());
@@ -40,8 +42,7 @@ TEST (EngineEvaluation, NativeCallersHandTheirThisObjectToScriptAndInlineFunctio
 
     const juce::var g (engine.getRootObject()->getSpecialData().getInlineFunction ("g"));
     ASSERT_NE (g.getObject(), nullptr);
-    const auto self = engine.callExternalFunction (g,
-                                                   juce::var::NativeFunctionArgs (thisObject, nullptr, 0), &result);
+    const auto self = engine.callExternalFunction (g, juce::var::NativeFunctionArgs (thisObject, nullptr, 0), &result);
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_EQ (self.getObject(), object.get());
 }
@@ -50,11 +51,12 @@ TEST (EngineEvaluation, EvaluateInsideAnInlineFunctionSeesItsParametersAndLocals
     VezuJavascriptEngine engine;
     auto root = engine.getRootObject();
     juce::var seen;
-    root->setProperty ("peek", juce::var::NativeFunction ([&root, &seen] (const juce::var::NativeFunctionArgs&)
-                                                          {
-                                                              seen = root->evaluate ("a + x");
-                                                              return juce::var();
-                                                          }));
+    root->setProperty ("peek", juce::var::NativeFunction (
+                                   [&root, &seen] (const juce::var::NativeFunctionArgs&)
+                                   {
+                                       seen = root->evaluate ("a + x");
+                                       return juce::var();
+                                   }));
 
     const auto ran = engine.execute ("inline function f(a) { local x = 10; peek(); return a; } var r = f(5);", true);
     EXPECT_TRUE (ran.wasOk()) << ran.getErrorMessage();

@@ -108,7 +108,8 @@ TEST (OperatorEvaluation, ShortCircuitOperatorsSkipTheRightOperand)
     EXPECT_EQ (f.run ("var n = 0; function bump() { n = n + 1; return true; }"
                       "var a = false && bump(); var b = true || bump(); var r = n;"),
                "int64 0");
-    EXPECT_EQ (f.run ("var n = 0; function bump() { n = n + 1; return true; } var a = true && bump(); var r = n;"), "int64 1");
+    EXPECT_EQ (f.run ("var n = 0; function bump() { n = n + 1; return true; } var a = true && bump(); var r = n;"),
+               "int64 1");
 }
 
 } // namespace

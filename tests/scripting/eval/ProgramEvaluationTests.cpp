@@ -34,7 +34,8 @@ const ProgramCase programCases[] = {
     { "post-increment gives the old value", "var i = 0; var j = i++; var r = [j, i];", "array [int64 0, int64 1]" },
     { "pre-increment gives the new value", "var i = 0; var j = ++i; var r = [j, i];", "array [int64 1, int64 1]" },
     { "post-decrement", "var i = 5; var j = i--; var r = [j, i];", "array [int64 5, int64 4]" },
-    { "compound assignment yields the stored value", "var i = 1; var k = (i += 2); var r = [k, i];", "array [int64 3, int64 3]" },
+    { "compound assignment yields the stored value", "var i = 1; var k = (i += 2); var r = [k, i];",
+      "array [int64 3, int64 3]" },
     { "compound operators", "var a = 10; a -= 3; a *= 2; a /= 7; a %= 3; var r = a;", "int 2" },
     { "shift and bit compounds", "var a = 1; a <<= 4; a |= 3; a &= 18; a ^= 1; a >>= 1; var r = a;", "int 9" },
     // Subscripts and members.
@@ -48,8 +49,9 @@ const ProgramCase programCases[] = {
     { "strings cannot be indexed", "var s = \"abc\"; var r = s[0];", "undefined" },
     { "object subscript and dot read one property", "var o = {}; o[\"k\"] = 3; var r = [o.k, o[\"k\"]];",
       "array [int64 3, int64 3]" },
-    { "computed keys are not cached", "var o = {\"a\": 1, \"b\": 2}; var r = []; var keys = [\"a\", \"b\"];"
-                                      "for (k in keys) r[r.length] = o[k];",
+    { "computed keys are not cached",
+      "var o = {\"a\": 1, \"b\": 2}; var r = []; var keys = [\"a\", \"b\"];"
+      "for (k in keys) r[r.length] = o[k];",
       "array [int64 1, int64 2]" },
     { "dot write sets a property", "var o = {}; o.x = 4; o.x += 1; var r = o.x;", "int64 5" },
     // Functions.
@@ -57,13 +59,16 @@ const ProgramCase programCases[] = {
     { "surplus arguments are dropped", "function f(a) { return a; } var r = f(1, 2, 3);", "int64 1" },
     { "a function without return gives void", "function f() { } var r = f();", "void" },
     { "recursion", "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } var r = fib(10);", "int64 55" },
-    { "method call binds this", "var o = {\"v\": 3, \"get\": function() { return this.v; }}; var r = o.get();", "int64 3" },
-    { "prototype methods are found", "var p = {\"get\": function() { return 7; }}; var o = {\"prototype\": p}; var r = o.get();",
-      "int64 7" },
+    { "method call binds this", "var o = {\"v\": 3, \"get\": function() { return this.v; }}; var r = o.get();",
+      "int64 3" },
+    { "prototype methods are found",
+      "var p = {\"get\": function() { return 7; }}; var o = {\"prototype\": p}; var r = o.get();", "int64 7" },
     { "own properties win over the prototype's",
-      "var p = {\"get\": function() { return 7; }}; var o = {\"prototype\": p, \"get\": function() { return 8; }}; var r = o.get();",
+      "var p = {\"get\": function() { return 7; }}; var o = {\"prototype\": p, \"get\": function() { return 8; }}; var "
+      "r = o.get();",
       "int64 8" },
-    { "functions see the caller's names", "var base = 10; function f(x) { return base + x; } var r = f(1);", "int64 11" },
+    { "functions see the caller's names", "var base = 10; function f(x) { return base + x; } var r = f(1);",
+      "int64 11" },
     { "var inside a function stays local", "var v = 1; function f() { var v = 2; return v; } var r = [f(), v];",
       "array [int64 2, int64 1]" },
     { "captures copy values at each evaluation",
@@ -71,12 +76,13 @@ const ProgramCase programCases[] = {
       "array [int64 2, int64 2]" },
     { "arrow functions", "var add = (a, b) => a + b; var r = add(2, 3);", "int64 5" },
     // Methods of the built-in classes.
-    { "array visitor methods call script functions", "var a = [3, 1, 2]; a.sort(); var r = a.map(function(x) { return x * 2; });",
+    { "array visitor methods call script functions",
+      "var a = [3, 1, 2]; a.sort(); var r = a.map(function(x) { return x * 2; });",
       "array [int64 2, int64 4, int64 6]" },
     { "sort with a comparison function", "var a = [1, 3, 2]; a.sort(function(x, y) { return y - x; }); var r = a;",
       "array [int64 3, int64 2, int64 1]" },
-    { "array visitors take inline functions", "inline function even(x) { return x % 2 == 0; } var r = [1, 2, 3, 4].filter(even);",
-      "array [int64 2, int64 4]" },
+    { "array visitors take inline functions",
+      "inline function even(x) { return x % 2 == 0; } var r = [1, 2, 3, 4].filter(even);", "array [int64 2, int64 4]" },
     { "array methods of the class object", "var a = [1]; a.push(2); var r = a;", "array [int64 1, int64 2]" },
     { "string methods of the class object", "var r = \"a,b\".split(\",\");", "array [string a, string b]" },
     // Control flow.
@@ -85,20 +91,29 @@ const ProgramCase programCases[] = {
     { "while with break", "var r = 0; while (true) { r++; if (r == 4) break; }", "int64 4" },
     { "for loop continue", "var r = 0; for (var i = 0; i < 5; i++) { if (i % 2 == 0) continue; r += i; }", "int64 4" },
     { "do loop runs once with a false condition", "var r = 0; do { r++; } while (false);", "int64 1" },
-    { "return from inside a loop", "function f() { for (var i = 0; i < 10; i++) if (i == 3) return i; return -1; } var r = f();",
-      "int64 3" },
-    { "switch picks the case", "var r = 0; switch (2) { case 1: r = 1; break; case 2: r = 2; break; default: r = 9; }", "int64 2" },
-    { "switch falls into default without break", "var r = []; switch (1) { case 1: r[r.length] = 1; case 2: r[r.length] = 2; default: r[r.length] = 3; }",
+    { "return from inside a loop",
+      "function f() { for (var i = 0; i < 10; i++) if (i == 3) return i; return -1; } var r = f();", "int64 3" },
+    { "switch picks the case", "var r = 0; switch (2) { case 1: r = 1; break; case 2: r = 2; break; default: r = 9; }",
+      "int64 2" },
+    { "switch falls into default without break",
+      "var r = []; switch (1) { case 1: r[r.length] = 1; case 2: r[r.length] = 2; default: r[r.length] = 3; }",
       "array [int64 1, int64 3]" },
-    { "return inside default", "function f() { switch (5) { case 1: return 1; default: return 2; } return 3; } var r = f();", "int64 2" },
-    { "for-in over an array", "var r = []; for (x in [3, 4, 5]) r[r.length] = x;", "array [int64 3, int64 4, int64 5]" },
-    { "for-in over an object gives names", "var r = []; for (k in {\"a\": 1, \"b\": 2}) r[r.length] = k;", "array [string a, string b]" },
+    { "return inside default",
+      "function f() { switch (5) { case 1: return 1; default: return 2; } return 3; } var r = f();", "int64 2" },
+    { "for-in over an array", "var r = []; for (x in [3, 4, 5]) r[r.length] = x;",
+      "array [int64 3, int64 4, int64 5]" },
+    { "for-in over an object gives names", "var r = []; for (k in {\"a\": 1, \"b\": 2}) r[r.length] = k;",
+      "array [string a, string b]" },
     { "for-in over a string runs no pass", "var r = 0; for (x in \"abc\") r++;", "int64 0" },
-    { "for-in appended elements add no pass", "var a = [1, 2]; var r = 0; for (x in a) { a[a.length] = 0; r++; }", "int64 2" },
-    { "assigning the loop variable writes the element", "var r = [1, 2]; for (x in r) x = x * 10;", "array [int64 10, int64 20]" },
-    { "nested for-in writes the outer element", "var r = [1, 2]; for (x in r) { for (y in [0]) { x = 5; } }", "array [int64 5, int64 5]" },
+    { "for-in appended elements add no pass", "var a = [1, 2]; var r = 0; for (x in a) { a[a.length] = 0; r++; }",
+      "int64 2" },
+    { "assigning the loop variable writes the element", "var r = [1, 2]; for (x in r) x = x * 10;",
+      "array [int64 10, int64 20]" },
+    { "nested for-in writes the outer element", "var r = [1, 2]; for (x in r) { for (y in [0]) { x = 5; } }",
+      "array [int64 5, int64 5]" },
     { "assignments to a captured name stay in the call",
-      "var v = 1; var f = function [v] () { v = v + 1; return v; }; var r = [f(), f(), v];", "array [int64 2, int64 2, int64 1]" },
+      "var v = 1; var f = function [v] () { v = v + 1; return v; }; var r = [f(), f(), v];",
+      "array [int64 2, int64 2, int64 1]" },
     // Declarations and storages.
     { "var without initialiser is undefined", "var r; ", "undefined" },
     { "var twice overwrites", "var r = 1; var r = 2;", "int64 2" },
@@ -109,14 +124,17 @@ const ProgramCase programCases[] = {
     { "inline function call", "inline function add(a, b) { return a + b; } var r = add(2, 3);", "int64 5" },
     { "inline function without return gives void", "inline function f(a) { a; } var r = f(1);", "void" },
     { "inline locals start void on each call",
-      "inline function g(n) { if (n == 0) { local x = 5; return x; } return x; } var first = g(0); var r = [first, g(1)];",
+      "inline function g(n) { if (n == 0) { local x = 5; return x; } return x; } var first = g(0); var r = [first, "
+      "g(1)];",
       "array [int64 5, void]" },
     { "inline parameters ignore assignment", "inline function f(a) { a = 7; return a; } var r = f(1);", "int64 1" },
     { "inline recursion keeps the outer parameters",
-      "inline function f(n) { if (n > 0) { local inner = f(n - 1); return n + inner; } return 0; } var r = f(3);", "int64 6" },
+      "inline function f(n) { if (n > 0) { local inner = f(n - 1); return n + inner; } return 0; } var r = f(3);",
+      "int64 6" },
     { "inline recursion through two call sites",
       "inline function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); } var r = fib(10);", "int64 55" },
-    { "inline function as a value", "inline function twice(a) { return a * 2; } var h = twice; var r = h(4);", "int64 8" },
+    { "inline function as a value", "inline function twice(a) { return a * 2; } var h = twice; var r = h(4);",
+      "int64 8" },
     { "api call", "var r = Math.max(2, 3);", "double 5" },
     { "api constant", "var r = Math.NUM;", "int 7" },
     { "api method used as a value", "var h = Math.max; var r = h(1, 2);", "double 3" },
@@ -125,10 +143,12 @@ const ProgramCase programCases[] = {
       "array [int64 2, int64 1]" },
     { "set restores after return", "var v = 1; function f() { .set(v, 2); return v; } var got = f(); var r = [got, v];",
       "array [int64 2, int64 1]" },
-    { "call runs before and after", "var log = []; function note(x) { log[log.length] = x; }"
-                                    "function f() { .call(note, \"edge\"); log[log.length] = \"body\"; } f(); var r = log;",
+    { "call runs before and after",
+      "var log = []; function note(x) { log[log.length] = x; }"
+      "function f() { .call(note, \"edge\"); log[log.length] = \"body\"; } f(); var r = log;",
       "array [string edge, string body, string edge]" },
-    { "a false condition skips set-up and clean-up", "var v = 1; var inside = 0; { .if(false): set(v, 2); inside = v; } var r = [inside, v];",
+    { "a false condition skips set-up and clean-up",
+      "var v = 1; var inside = 0; { .if(false): set(v, 2); inside = v; } var r = [inside, v];",
       "array [int64 1, int64 1]" },
 };
 
@@ -150,35 +170,45 @@ TEST_P (ProgramErrors, AreLocated)
 {
     EvalFixture f;
     f.root->setProperty ("api", new TestApiClass ("Engine"));
-    f.root->setProperty ("fail", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) -> juce::var { throw juce::String ("refused"); }));
-    f.root->setProperty ("shrink", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs& a)
-                                                              {
-                                                                  a.arguments[0].getArray()->removeLast();
-                                                                  return juce::var();
-                                                              }));
+    f.root->setProperty ("fail", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) -> juce::var
+                                                            { throw juce::String ("refused"); }));
+    f.root->setProperty ("shrink", juce::var::NativeFunction (
+                                       [] (const juce::var::NativeFunctionArgs& a)
+                                       {
+                                           a.arguments[0].getArray()->removeLast();
+                                           return juce::var();
+                                       }));
     f.addBuffer ("b", 4, 0.5f);
     const auto& c = GetParam();
     EXPECT_EQ (f.run (c.code), c.expected) << c.name;
 }
 
 const ErrorCase errorCases[] = {
-    { "assignment to an undeclared name", "var a = 1;\nundeclaredName = 5;", "error: Line 2, column 1: Assignment to undeclared variable undeclaredName" },
-    { "undeclared name inside a function", "function f() { missing = 1; } f();", "error: Line 1, column 16: Assignment to undeclared variable missing" },
+    { "assignment to an undeclared name", "var a = 1;\nundeclaredName = 5;",
+      "error: Line 2, column 1: Assignment to undeclared variable undeclaredName" },
+    { "undeclared name inside a function", "function f() { missing = 1; } f();",
+      "error: Line 1, column 16: Assignment to undeclared variable missing" },
     { "call of a number", "var a = 5;\nvar r = a();", "error: Line 2, column 10: function not found" },
     { "call of a name nothing defines", "nothing(1);", "error: Line 1, column 8: function not found" },
     { "method an object lacks", "var o = {};\n  o.run();", "error: Line 2, column 8: function not found" },
     { "method an api object lacks", "var r = api.nothing();", "error: Line 1, column 20: function not found" },
-    { "api method with the wrong argument count", "var r = api.max(1);", "error: Line 1, column 16: argument amount mismatch: 1 (Expected: 2)" },
+    { "api method with the wrong argument count", "var r = api.max(1);",
+      "error: Line 1, column 16: argument amount mismatch: 1 (Expected: 2)" },
     { "native method that throws", "var r = fail();", "error: Line 1, column 13: refused" },
-    { "runaway recursion", "function f(n) { return f(n + 1); }\nf(0);", "error: Line 1, column 17: Maximum call depth exceeded: 1000 nested calls" },
+    { "runaway recursion", "function f(n) { return f(n + 1); }\nf(0);",
+      "error: Line 1, column 17: Maximum call depth exceeded: 1000 nested calls" },
     { "runaway inline recursion", "inline function g(n) { return g(n + 1); }\ng(0);",
       "error: Line 1, column 31: Maximum call depth exceeded: 1000 nested calls" },
-    { "deep recursion below the limit", "function d(n) { return n == 0 ? 0 : 1 + d(n - 1); } var r = d(900);", "int64 900" },
-    { "api method used as a value with a wrong count", "var h = Math.abs;\nvar r = h(1, 2);", "error: Line 1, column 17: Expected num arguments: 1" },
+    { "deep recursion below the limit", "function d(n) { return n == 0 ? 0 : 1 + d(n - 1); } var r = d(900);",
+      "int64 900" },
+    { "api method used as a value with a wrong count", "var h = Math.abs;\nvar r = h(1, 2);",
+      "error: Line 1, column 17: Expected num arguments: 1" },
     { "for-in variable past a shrunk array", "var a = [1, 2, 3];\nvar r = 0; for (x in a) { shrink(a); r = x; }",
       "error: Line 2, column 43: Loop iterator index invalid. Do not change the array in a for...in loop" },
-    { "buffer read past the end", "var r = b[4];", "error: Buffer (size: 4), Max: 0.500, RMS: 0.500 Error: Invalid sample index: 4" },
-    { "buffer write before the start", "b[-1] = 1.0;", "error: Buffer (size: 4), Max: 0.500, RMS: 0.500 Error: Invalid sample index: -1" },
+    { "buffer read past the end", "var r = b[4];",
+      "error: Buffer (size: 4), Max: 0.500, RMS: 0.500 Error: Invalid sample index: 4" },
+    { "buffer write before the start", "b[-1] = 1.0;",
+      "error: Buffer (size: 4), Max: 0.500, RMS: 0.500 Error: Invalid sample index: -1" },
     { "bypass of something that is no broadcaster", "function f() {\n  .bypass(5, true);\n  return 1; }\nvar r = f();",
       "error: Line 2, column 4: expression is not a broadcaster" },
 };
@@ -196,7 +226,8 @@ TEST (FunctionValues, WriteAsJsonWithTheirSourceText)
 TEST (ControlFlowFaults, RecursionDoesNotDisturbAnEnclosingForInLoop)
 {
     EvalFixture f;
-    EXPECT_EQ (f.run ("var r = \"\"; function visit(depth) { for (x in [1, 2, 3]) { r += x; if (depth > 0 && x == 2) visit(depth - 1); } }"
+    EXPECT_EQ (f.run ("var r = \"\"; function visit(depth) { for (x in [1, 2, 3]) { r += x; if (depth > 0 && x == 2) "
+                      "visit(depth - 1); } }"
                       "visit(1);"),
                "string 121233");
 }
@@ -204,7 +235,8 @@ TEST (ControlFlowFaults, RecursionDoesNotDisturbAnEnclosingForInLoop)
 TEST (ControlFlowFaults, ContinueInsideASwitchCaseContinuesTheLoop)
 {
     EvalFixture f;
-    EXPECT_EQ (f.run ("var r = 0; for (var i = 0; i < 5; i++) { switch (i) { case 1: case 3: continue; default: break; } r += 10; }"),
+    EXPECT_EQ (f.run ("var r = 0; for (var i = 0; i < 5; i++) { switch (i) { case 1: case 3: continue; default: break; "
+                      "} r += 10; }"),
                "int64 30");
     EXPECT_EQ (f.run ("var r = 0; for (x in [0, 1, 2]) { switch (x) { default: continue; } r += 1; }"), "int64 0");
 }

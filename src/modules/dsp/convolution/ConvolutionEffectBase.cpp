@@ -11,35 +11,33 @@ namespace vezu
 namespace
 {
 
-float decibelsToGain(float dB) noexcept
+float decibelsToGain (float dB) noexcept
 {
-    return dB > -100.0f ? std::pow(10.0f, dB * 0.05f) : 0.0f;
+    return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f;
 }
 
-RealFft::Implementation implementationForType(int type) noexcept
+RealFft::Implementation implementationForType (int type) noexcept
 {
-    return type >= 0 && type <= 2 ? RealFft::Implementation::fftw
-                                  : RealFft::Implementation::portable;
+    return type >= 0 && type <= 2 ? RealFft::Implementation::fftw : RealFft::Implementation::portable;
 }
 
 // Denormal and non-finite input would poison the convolvers' history.
-void cleanInput(float* const* channels, int numChannels, int numSamples) noexcept
+void cleanInput (float* const* channels, int numChannels, int numSamples) noexcept
 {
     for (int ch = 0; ch < numChannels; ++ch)
         for (int i = 0; i < numSamples; ++i)
         {
             const float x = channels[ch][i];
-            if (x != 0.0f && !std::isnormal(x))
+            if (x != 0.0f && !std::isnormal (x))
                 channels[ch][i] = 0.0f;
         }
 }
 
 } // namespace
 
-void ConvolutionEffectBase::SmoothedGain::apply(float* const* channels, int numChannels,
-                                                int numSamples) noexcept
+void ConvolutionEffectBase::SmoothedGain::apply (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    const float t = target.load(std::memory_order_relaxed);
+    const float t = target.load (std::memory_order_relaxed);
     constexpr float keep = 0.99f;
     constexpr float take = 1.0f - 0.99f;
 
@@ -58,9 +56,9 @@ ConvolutionEffectBase::ConvolutionEffectBase()
     dryGain.target = 0.0f;
     dryGain.reset();
 
-    wetBuffer.setSize(2, 0);
-    fadeBuffer.setSize(2, 0);
-    inputCopy.setSize(2, 0);
+    wetBuffer.setSize (2, 0);
+    fadeBuffer.setSize (2, 0);
+    inputCopy.setSize (2, 0);
 
     convolverL = createConvolver();
     convolverR = createConvolver();
@@ -84,13 +82,13 @@ void ConvolutionEffectBase::stopReloads()
 {
     reloadsStopped = true;
     cancelPendingUpdate();
-    const std::lock_guard<std::mutex> wait(reloadMutex);
+    const std::lock_guard<std::mutex> wait (reloadMutex);
 }
 
 MultithreadedConvolver::Ptr ConvolutionEffectBase::createConvolver()
 {
-    MultithreadedConvolver::Ptr c(new MultithreadedConvolver());
-    c->attachBackgroundThread(getThreadToAttach());
+    MultithreadedConvolver::Ptr c (new MultithreadedConvolver());
+    c->attachBackgroundThread (getThreadToAttach());
     return c;
 }
 
@@ -101,60 +99,60 @@ MultithreadedConvolver::BackgroundThread* ConvolutionEffectBase::getAttachedThre
 
 //==============================================================================
 
-void ConvolutionEffectBase::setDryGainDecibels(float dB) noexcept
+void ConvolutionEffectBase::setDryGainDecibels (float dB) noexcept
 {
-    const float g = decibelsToGain(dB);
+    const float g = decibelsToGain (dB);
     dryGainValue = g;
     dryGain.target = g;
 }
 
-void ConvolutionEffectBase::setWetGainDecibels(float dB) noexcept
+void ConvolutionEffectBase::setWetGainDecibels (float dB) noexcept
 {
-    const float g = decibelsToGain(dB);
+    const float g = decibelsToGain (dB);
     wetGainValue = g;
     wetGain.target = g;
 }
 
-bool ConvolutionEffectBase::setDampingDecibels(float dB) noexcept
+bool ConvolutionEffectBase::setDampingDecibels (float dB) noexcept
 {
-    const float g = decibelsToGain(dB);
-    return damping.exchange(g) != g;
+    const float g = decibelsToGain (dB);
+    return damping.exchange (g) != g;
 }
 
-bool ConvolutionEffectBase::setHiCut(double hz) noexcept
+bool ConvolutionEffectBase::setHiCut (double hz) noexcept
 {
-    return hiCut.exchange(hz) != hz;
+    return hiCut.exchange (hz) != hz;
 }
 
-void ConvolutionEffectBase::setPredelay(float milliseconds) noexcept
+void ConvolutionEffectBase::setPredelay (float milliseconds) noexcept
 {
     predelayMs = milliseconds;
-    predelayL.setDelayTimeSeconds(milliseconds / 1000.0);
-    predelayR.setDelayTimeSeconds(milliseconds / 1000.0);
+    predelayL.setDelayTimeSeconds (milliseconds / 1000.0);
+    predelayR.setDelayTimeSeconds (milliseconds / 1000.0);
 }
 
-bool ConvolutionEffectBase::setFftType(int newType) noexcept
+bool ConvolutionEffectBase::setFftType (int newType) noexcept
 {
-    return fftType.exchange(newType) != newType;
+    return fftType.exchange (newType) != newType;
 }
 
-void ConvolutionEffectBase::setProcessInput(bool shouldProcess) noexcept
+void ConvolutionEffectBase::setProcessInput (bool shouldProcess) noexcept
 {
     processInput = shouldProcess;
     requestedEnabled = shouldProcess;
     switchPending = true;
 }
 
-void ConvolutionEffectBase::setUseBackgroundThread(bool shouldUse)
+void ConvolutionEffectBase::setUseBackgroundThread (bool shouldUse)
 {
-    const std::lock_guard<std::mutex> sl(reloadMutex);
+    const std::lock_guard<std::mutex> sl (reloadMutex);
     useBackgroundThread = shouldUse;
     publishAttachment();
 }
 
-void ConvolutionEffectBase::nonRealtimeModeChanged(bool isNonRealtime)
+void ConvolutionEffectBase::nonRealtimeModeChanged (bool isNonRealtime)
 {
-    const std::lock_guard<std::mutex> sl(reloadMutex);
+    const std::lock_guard<std::mutex> sl (reloadMutex);
     nonRealtime = isNonRealtime;
     publishAttachment();
 }
@@ -179,33 +177,33 @@ void ConvolutionEffectBase::publishAttachment()
 void ConvolutionEffectBase::applyThreadAttachment() noexcept
 {
     // Fading convolvers keep theirs until they are gone.
-    auto* target = attachedThread.load(std::memory_order_relaxed);
-    for (auto* c : {convolverL.get(), convolverR.get()})
+    auto* target = attachedThread.load (std::memory_order_relaxed);
+    for (auto* c : { convolverL.get(), convolverR.get() })
         if (c != nullptr && c->getBackgroundThread() != target)
-            c->setBackgroundThread(target);
+            c->setBackgroundThread (target);
 }
 
 //==============================================================================
 
-void ConvolutionEffectBase::prepareConvolution(double newSampleRate, int newBlockSize)
+void ConvolutionEffectBase::prepareConvolution (double newSampleRate, int newBlockSize)
 {
     {
         // A reload posted earlier may be running on the message thread right now.
-        const std::lock_guard<std::mutex> sl(reloadMutex);
-        prepareState(newSampleRate, newBlockSize);
+        const std::lock_guard<std::mutex> sl (reloadMutex);
+        prepareState (newSampleRate, newBlockSize);
     }
 
     if (prepared)
-        triggerReload(juce::sendNotificationSync);
+        triggerReload (juce::sendNotificationSync);
 }
 
-void ConvolutionEffectBase::prepareState(double newSampleRate, int newBlockSize)
+void ConvolutionEffectBase::prepareState (double newSampleRate, int newBlockSize)
 {
     if (wetBuffer.getNumSamples() < newBlockSize)
     {
-        wetBuffer.setSize(2, newBlockSize);
-        fadeBuffer.setSize(2, newBlockSize);
-        inputCopy.setSize(2, newBlockSize);
+        wetBuffer.setSize (2, newBlockSize);
+        fadeBuffer.setSize (2, newBlockSize);
+        inputCopy.setSize (2, newBlockSize);
         wetBuffer.clear();
         fadeBuffer.clear();
         inputCopy.clear();
@@ -215,12 +213,12 @@ void ConvolutionEffectBase::prepareState(double newSampleRate, int newBlockSize)
 
     if (newSampleRate != sampleRate)
     {
-        crossfadeStep = static_cast<float>(1.0 / (newSampleRate * 0.02));
+        crossfadeStep = static_cast<float> (1.0 / (newSampleRate * 0.02));
         sampleRate = newSampleRate;
-        predelayL.setSampleRate(newSampleRate);
-        predelayR.setSampleRate(newSampleRate);
+        predelayL.setSampleRate (newSampleRate);
+        predelayR.setSampleRate (newSampleRate);
         // The delay in samples follows the new rate.
-        setPredelay(predelayMs.load());
+        setPredelay (predelayMs.load());
     }
 
     prepared = newSampleRate > 0.0;
@@ -248,13 +246,12 @@ void ConvolutionEffectBase::resetConvolution() noexcept
         convolverR->clearState();
 }
 
-void ConvolutionEffectBase::triggerReload(juce::NotificationType notification)
+void ConvolutionEffectBase::triggerReload (juce::NotificationType notification)
 {
     if (!prepared || reloadsStopped.load() || notification == juce::dontSendNotification)
         return;
 
-    if (notification == juce::sendNotificationSync
-        || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    if (notification == juce::sendNotificationSync || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
     {
         cancelPendingUpdate();
         reloadImpulseResponse();
@@ -271,7 +268,7 @@ void ConvolutionEffectBase::handleAsyncUpdate()
 
 void ConvolutionEffectBase::reloadImpulseResponse()
 {
-    const std::lock_guard<std::mutex> serialise(reloadMutex);
+    const std::lock_guard<std::mutex> serialise (reloadMutex);
     if (reloadsStopped.load())
         return;
 
@@ -281,7 +278,7 @@ void ConvolutionEffectBase::reloadImpulseResponse()
 
     juce::AudioBuffer<float> data;
     double dataRate = 0.0;
-    getImpulseResponse(data, dataRate);
+    getImpulseResponse (data, dataRate);
 
     MultithreadedConvolver::Ptr newL = createConvolver();
     MultithreadedConvolver::Ptr newR = createConvolver();
@@ -291,42 +288,42 @@ void ConvolutionEffectBase::reloadImpulseResponse()
     if (data.getNumChannels() > 0 && data.getNumSamples() > 0)
     {
         juce::AudioBuffer<float> shaped;
-        impulse::resample(data, dataRate, sampleRate, shaped);
-        impulse::applyDamping(shaped, damping.load());
-        impulse::applyHiCut(shaped, hiCut.load(), sampleRate);
+        impulse::resample (data, dataRate, sampleRate, shaped);
+        impulse::applyDamping (shaped, damping.load());
+        impulse::applyHiCut (shaped, hiCut.load(), sampleRate);
 
         n = shaped.getNumSamples();
-        const auto sizes = impulse::computeBlockSizes(blockSize, n);
-        impulse::cleanSamples(shaped);
+        const auto sizes = impulse::computeBlockSizes (blockSize, n);
+        impulse::cleanSamples (shaped);
 
-        const auto implementation = implementationForType(fftType.load());
+        const auto implementation = implementationForType (fftType.load());
 
         // Built and warmed up unattached: only the audio thread may queue tail steps.
-        newL->attachBackgroundThread(nullptr);
-        newR->attachBackgroundThread(nullptr);
-        newL->init(sizes.head, sizes.tail, shaped.getReadPointer(0), n, implementation);
-        newR->init(sizes.head, sizes.tail, shaped.getReadPointer(1), n, implementation);
+        newL->attachBackgroundThread (nullptr);
+        newR->attachBackgroundThread (nullptr);
+        newL->init (sizes.head, sizes.tail, shaped.getReadPointer (0), n, implementation);
+        newR->init (sizes.head, sizes.tail, shaped.getReadPointer (1), n, implementation);
 
-        const int warmUp = std::min(n, 2048);
-        for (auto* c : {newL.get(), newR.get()})
+        const int warmUp = std::min (n, 2048);
+        for (auto* c : { newL.get(), newR.get() })
         {
             shaped.clear();
-            c->process(shaped.getReadPointer(0), shaped.getWritePointer(1), warmUp);
+            c->process (shaped.getReadPointer (0), shaped.getWritePointer (1), warmUp);
             c->clearState();
         }
 
         auto* thread = getThreadToAttach();
-        newL->attachBackgroundThread(thread);
-        newR->attachBackgroundThread(thread);
+        newL->attachBackgroundThread (thread);
+        newR->attachBackgroundThread (thread);
     }
 
     MultithreadedConvolver::Ptr neverHeardL, neverHeardR;
     {
-        const juce::SpinLock::ScopedLockType sl(mailboxLock);
-        neverHeardL = std::move(pendingL);
-        neverHeardR = std::move(pendingR);
-        pendingL = std::move(newL);
-        pendingR = std::move(newR);
+        const juce::SpinLock::ScopedLockType sl (mailboxLock);
+        neverHeardL = std::move (pendingL);
+        neverHeardR = std::move (pendingR);
+        pendingL = std::move (newL);
+        pendingR = std::move (newR);
         pendingAvailable = true;
     }
     impulseLength = n;
@@ -341,7 +338,7 @@ void ConvolutionEffectBase::releaseFading() noexcept
     if (fadingL == nullptr && fadingR == nullptr)
         return;
 
-    if (backgroundThread.addToReleaseList(fadingL, fadingR))
+    if (backgroundThread.addToReleaseList (fadingL, fadingR))
     {
         fadingL = nullptr;
         fadingR = nullptr;
@@ -354,22 +351,22 @@ void ConvolutionEffectBase::installPending() noexcept
     if (!pendingAvailable.load() || fadingL != nullptr || fadingR != nullptr)
         return;
 
-    const juce::SpinLock::ScopedTryLockType sl(mailboxLock);
+    const juce::SpinLock::ScopedTryLockType sl (mailboxLock);
     if (!sl.isLocked() || pendingL == nullptr)
         return;
 
     // Moves only: no reference reaches zero here.
-    fadingL = std::move(convolverL);
-    fadingR = std::move(convolverR);
-    convolverL = std::move(pendingL);
-    convolverR = std::move(pendingR);
+    fadingL = std::move (convolverL);
+    fadingR = std::move (convolverR);
+    convolverL = std::move (pendingL);
+    convolverR = std::move (pendingR);
     pendingAvailable = false;
     crossfadeValue = 0.0f;
 }
 
 void ConvolutionEffectBase::applySwitchRequest() noexcept
 {
-    if (!switchPending.exchange(false))
+    if (!switchPending.exchange (false))
         return;
 
     const bool on = requestedEnabled.load();
@@ -383,39 +380,37 @@ void ConvolutionEffectBase::applySwitchRequest() noexcept
     rampCounter = 0;
 }
 
-void ConvolutionEffectBase::runConvolvers(float* const* in, int numChannels,
-                                          int numSamples) noexcept
+void ConvolutionEffectBase::runConvolvers (float* const* in, int numChannels, int numSamples) noexcept
 {
-    convolverL->process(in[0], wetBuffer.getWritePointer(0), numSamples);
+    convolverL->process (in[0], wetBuffer.getWritePointer (0), numSamples);
     if (numChannels > 1)
-        convolverR->process(in[1], wetBuffer.getWritePointer(1), numSamples);
+        convolverR->process (in[1], wetBuffer.getWritePointer (1), numSamples);
 }
 
-void ConvolutionEffectBase::processCrossfade(float* const* in, int numChannels,
-                                             int numSamples) noexcept
+void ConvolutionEffectBase::processCrossfade (float* const* in, int numChannels, int numSamples) noexcept
 {
     // Complementary linear gains: the input into the new pair rises as the old pair's output
     // falls, so reloading a similar response keeps the level (squared gains dip by 6 dB).
-    float* copies[2] = {inputCopy.getWritePointer(0), inputCopy.getWritePointer(1)};
+    float* copies[2] = { inputCopy.getWritePointer (0), inputCopy.getWritePointer (1) };
 
     for (int ch = 0; ch < numChannels; ++ch)
         for (int k = 0; k < numSamples; ++k)
         {
-            const float g = juce::jlimit(0.0f, 1.0f, crossfadeValue + static_cast<float>(k) * crossfadeStep);
+            const float g = juce::jlimit (0.0f, 1.0f, crossfadeValue + static_cast<float> (k) * crossfadeStep);
             copies[ch][k] = in[ch][k] * g;
         }
 
-    runConvolvers(copies, numChannels, numSamples);
+    runConvolvers (copies, numChannels, numSamples);
 
-    fadingL->process(in[0], fadeBuffer.getWritePointer(0), numSamples);
+    fadingL->process (in[0], fadeBuffer.getWritePointer (0), numSamples);
     if (numChannels > 1 && fadingR != nullptr)
-        fadingR->process(in[1], fadeBuffer.getWritePointer(1), numSamples);
+        fadingR->process (in[1], fadeBuffer.getWritePointer (1), numSamples);
 
     for (int k = 0; k < numSamples; ++k)
     {
-        const float fade = 1.0f - juce::jlimit(0.0f, 1.0f, crossfadeValue);
+        const float fade = 1.0f - juce::jlimit (0.0f, 1.0f, crossfadeValue);
         for (int ch = 0; ch < numChannels; ++ch)
-            wetBuffer.getWritePointer(ch)[k] += fade * fadeBuffer.getReadPointer(ch)[k];
+            wetBuffer.getWritePointer (ch)[k] += fade * fadeBuffer.getReadPointer (ch)[k];
         crossfadeValue += crossfadeStep;
     }
 
@@ -423,29 +418,27 @@ void ConvolutionEffectBase::processCrossfade(float* const* in, int numChannels,
         releaseFading();
 }
 
-void ConvolutionEffectBase::processConvolution(float* const* channels, int numChannels,
-                                               int numSamples) noexcept
+void ConvolutionEffectBase::processConvolution (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    const int numUsed = std::min(numChannels, 2);
+    const int numUsed = std::min (numChannels, 2);
     if (numUsed <= 0 || numSamples <= 0)
         return;
 
     // Blocks longer than prepared are cut to fit the work buffers.
-    const int chunk = std::max(1, std::min(blockSize, wetBuffer.getNumSamples()));
+    const int chunk = std::max (1, std::min (blockSize, wetBuffer.getNumSamples()));
     if (blockSize <= 0 || wetBuffer.getNumSamples() == 0)
         return;
 
     for (int done = 0; done < numSamples; done += chunk)
     {
-        float* piece[2] = {channels[0] + done, numUsed > 1 ? channels[1] + done : nullptr};
-        processChunk(piece, numUsed, std::min(chunk, numSamples - done));
+        float* piece[2] = { channels[0] + done, numUsed > 1 ? channels[1] + done : nullptr };
+        processChunk (piece, numUsed, std::min (chunk, numSamples - done));
     }
 }
 
-void ConvolutionEffectBase::processChunk(float* const* channels, int numChannels,
-                                         int numSamples) noexcept
+void ConvolutionEffectBase::processChunk (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    cleanInput(channels, numChannels, numSamples);
+    cleanInput (channels, numChannels, numSamples);
     applySwitchRequest();
     installPending();
     applyThreadAttachment();
@@ -455,55 +448,55 @@ void ConvolutionEffectBase::processChunk(float* const* channels, int numChannels
         if (resetPending)
         {
             releaseFading();
-            float* copies[2] = {inputCopy.getWritePointer(0), inputCopy.getWritePointer(1)};
-            const float step = 1.0f / static_cast<float>(numSamples);
+            float* copies[2] = { inputCopy.getWritePointer (0), inputCopy.getWritePointer (1) };
+            const float step = 1.0f / static_cast<float> (numSamples);
             for (int ch = 0; ch < numChannels; ++ch)
                 for (int i = 0; i < numSamples; ++i)
-                    copies[ch][i] = channels[ch][i] * static_cast<float>(i) * step;
+                    copies[ch][i] = channels[ch][i] * static_cast<float> (i) * step;
 
             wetBuffer.clear();
             convolverL->clearState();
             if (numChannels > 1)
                 convolverR->clearState();
-            runConvolvers(copies, numChannels, numSamples);
+            runConvolvers (copies, numChannels, numSamples);
             resetPending = false;
         }
         else if (fadingL == nullptr)
         {
-            runConvolvers(channels, numChannels, numSamples);
+            runConvolvers (channels, numChannels, numSamples);
         }
         else
         {
-            processCrossfade(channels, numChannels, numSamples);
+            processCrossfade (channels, numChannels, numSamples);
         }
 
-        dryGain.apply(channels, numChannels, numSamples);
+        dryGain.apply (channels, numChannels, numSamples);
 
-        float* wet[2] = {wetBuffer.getWritePointer(0), wetBuffer.getWritePointer(1)};
+        float* wet[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
 
         if (!rampActive)
         {
-            if (predelayMs.load(std::memory_order_relaxed) != 0.0f)
+            if (predelayMs.load (std::memory_order_relaxed) != 0.0f)
             {
-                predelayL.processBlock(wet[0], numSamples);
+                predelayL.processBlock (wet[0], numSamples);
                 if (numChannels > 1)
-                    predelayR.processBlock(wet[1], numSamples);
+                    predelayR.processBlock (wet[1], numSamples);
             }
 
-            wetGain.apply(wet, numChannels, numSamples);
+            wetGain.apply (wet, numChannels, numSamples);
 
             for (int ch = 0; ch < numChannels; ++ch)
-                juce::FloatVectorOperations::addWithMultiply(channels[ch], wet[ch], 0.5f, numSamples);
+                juce::FloatVectorOperations::addWithMultiply (channels[ch], wet[ch], 0.5f, numSamples);
         }
         else
         {
-            const int rampLength = std::max(1, static_cast<int>(std::floor(sampleRate)) * 60 / 1000);
-            const float wetValue = wetGainValue.load(std::memory_order_relaxed);
+            const int rampLength = std::max (1, static_cast<int> (std::floor (sampleRate)) * 60 / 1000);
+            const float wetValue = wetGainValue.load (std::memory_order_relaxed);
 
             for (int i = 0; i < numSamples; ++i)
             {
-                const float t = juce::jlimit(0.0f, 1.0f, static_cast<float>(rampCounter)
-                                                             / static_cast<float>(rampLength));
+                const float t =
+                    juce::jlimit (0.0f, 1.0f, static_cast<float> (rampCounter) / static_cast<float> (rampLength));
                 const float g = rampUp ? t * t : 1.0f - t * t;
                 for (int ch = 0; ch < numChannels; ++ch)
                     channels[ch][i] += wetValue * 0.5f * g * wet[ch][i];
@@ -516,7 +509,7 @@ void ConvolutionEffectBase::processChunk(float* const* channels, int numChannels
     }
     else
     {
-        dryGain.apply(channels, numChannels, numSamples);
+        dryGain.apply (channels, numChannels, numSamples);
     }
 }
 

@@ -38,23 +38,23 @@ public:
 
     /** Reload thread: copies the owner's impulse response (its current range, under the data's
         own read lock) and its sample rate. An empty buffer fades the wet path to silence. */
-    virtual void getImpulseResponse(juce::AudioBuffer<float>& destination, double& sampleRate) = 0;
+    virtual void getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate) = 0;
 
     /** Non-audio thread. Grows the work buffers, sets the rate-dependent state and reloads at
         once when the sample rate is above 0. */
-    void prepareConvolution(double newSampleRate, int newBlockSize);
+    void prepareConvolution (double newSampleRate, int newBlockSize);
 
     /** Audio thread (or prepare). Gains jump to their targets, buffers, predelay and
         convolver state cleared; the responses stay. */
     void resetConvolution() noexcept;
 
     /** Audio thread, in place, 1 or 2 channels (more are left untouched). Allocation-free. */
-    void processConvolution(float* const* channels, int numChannels, int numSamples) noexcept;
+    void processConvolution (float* const* channels, int numChannels, int numSamples) noexcept;
 
     /** Non-audio thread. sendNotificationSync: cancel a pending asynchronous reload, reload
         now. sendNotification / sendNotificationAsync: one reload on the message thread (now
         when no message manager exists). dontSendNotification: nothing. Ignored until prepared. */
-    void triggerReload(juce::NotificationType notification);
+    void triggerReload (juce::NotificationType notification);
 
     /** The reload itself; runs on the calling thread. */
     void reloadImpulseResponse();
@@ -63,34 +63,34 @@ public:
     // Settings of the owners. Non-audio threads.
 
     /** -100 dB and below is silence. */
-    void setDryGainDecibels(float dB) noexcept;
-    void setWetGainDecibels(float dB) noexcept;
+    void setDryGainDecibels (float dB) noexcept;
+    void setWetGainDecibels (float dB) noexcept;
 
     /** Linear level the damping curve decays towards; returns true when it changed (the
         caller then requests an asynchronous reload). */
-    bool setDampingDecibels(float dB) noexcept;
+    bool setDampingDecibels (float dB) noexcept;
 
     /** Returns true when it changed (the caller then requests an asynchronous reload). */
-    bool setHiCut(double hz) noexcept;
+    bool setHiCut (double hz) noexcept;
 
     /** Milliseconds; the predelay lines hold at most 4095 samples. */
-    void setPredelay(float milliseconds) noexcept;
+    void setPredelay (float milliseconds) noexcept;
 
     /** 0 ... 2: the optimised FFT, anything else the portable one. Takes effect at the next
         reload; returns true when it changed. */
-    bool setFftType(int newType) noexcept;
+    bool setFftType (int newType) noexcept;
 
     /** Stored for the owner only. */
-    void setLatency(int samples) noexcept { latency = samples; }
+    void setLatency (int samples) noexcept { latency = samples; }
 
     /** Switches processing with a 60 ms fade; switching on clears the convolvers first. */
-    void setProcessInput(bool shouldProcess) noexcept;
+    void setProcessInput (bool shouldProcess) noexcept;
 
     /** Tails on the background thread when on and not rendering offline. */
-    void setUseBackgroundThread(bool shouldUse);
+    void setUseBackgroundThread (bool shouldUse);
 
     /** Offline rendering computes tails in place. */
-    void nonRealtimeModeChanged(bool isNonRealtime);
+    void nonRealtimeModeChanged (bool isNonRealtime);
 
     float getDryGain() const noexcept { return dryGainValue.load(); }
     float getWetGain() const noexcept { return wetGainValue.load(); }
@@ -130,33 +130,33 @@ protected:
 private:
     struct SmoothedGain
     {
-        std::atomic<float> target{1.0f};
+        std::atomic<float> target{ 1.0f };
         float current = 1.0f;
 
-        void apply(float* const* channels, int numChannels, int numSamples) noexcept;
+        void apply (float* const* channels, int numChannels, int numSamples) noexcept;
         void reset() noexcept { current = target.load(); }
     };
 
     void handleAsyncUpdate() override;
-    void prepareState(double newSampleRate, int newBlockSize);
+    void prepareState (double newSampleRate, int newBlockSize);
     void applySwitchRequest() noexcept;
     void applyThreadAttachment() noexcept;
     void installPending() noexcept;
     void publishAttachment();
     MultithreadedConvolver::BackgroundThread* getThreadToAttach() noexcept;
     void releaseFading() noexcept;
-    void runConvolvers(float* const* in, int numChannels, int numSamples) noexcept;
-    void processCrossfade(float* const* in, int numChannels, int numSamples) noexcept;
-    void processChunk(float* const* channels, int numChannels, int numSamples) noexcept;
+    void runConvolvers (float* const* in, int numChannels, int numSamples) noexcept;
+    void processCrossfade (float* const* in, int numChannels, int numSamples) noexcept;
+    void processChunk (float* const* channels, int numChannels, int numSamples) noexcept;
 
     MultithreadedConvolver::BackgroundThread backgroundThread;
     std::mutex reloadMutex; // serialises reloads, prepare and attachment (non-audio threads)
-    std::atomic<bool> reloadsStopped{false};
+    std::atomic<bool> reloadsStopped{ false };
 
     bool useBackgroundThread = false;
     bool nonRealtime = false;
-    std::atomic<bool> processInput{true};
-    std::atomic<int> fftType{5};
+    std::atomic<bool> processInput{ true };
+    std::atomic<int> fftType{ 5 };
 
     SmoothedGain wetGain;
     SmoothedGain dryGain;
@@ -169,8 +169,8 @@ private:
     float crossfadeStep = 0.001f;
 
     // Written by setProcessInput() from another thread, taken up by the next block.
-    std::atomic<bool> switchPending{false};
-    std::atomic<bool> requestedEnabled{true};
+    std::atomic<bool> switchPending{ false };
+    std::atomic<bool> requestedEnabled{ true };
 
     bool resetPending = false;
     bool rampActive = false;
@@ -178,14 +178,14 @@ private:
     bool processingEnabled = true;
     int rampCounter = 0;
 
-    CrossfadeDelayLine predelayL{predelayCapacity};
-    CrossfadeDelayLine predelayR{predelayCapacity};
+    CrossfadeDelayLine predelayL{ predelayCapacity };
+    CrossfadeDelayLine predelayR{ predelayCapacity };
 
-    std::atomic<float> dryGainValue{0.0f};
-    std::atomic<float> wetGainValue{1.0f};
+    std::atomic<float> dryGainValue{ 0.0f };
+    std::atomic<float> wetGainValue{ 1.0f };
     int latency = 0;
-    std::atomic<float> damping{1.0f};
-    std::atomic<float> predelayMs{0.0f};
+    std::atomic<float> damping{ 1.0f };
+    std::atomic<float> predelayMs{ 0.0f };
 
     // Owned by the audio thread once audio runs.
     MultithreadedConvolver::Ptr convolverL, convolverR;
@@ -194,16 +194,16 @@ private:
     // The mailbox: written by the reload, emptied by the audio thread.
     juce::SpinLock mailboxLock;
     MultithreadedConvolver::Ptr pendingL, pendingR;
-    std::atomic<bool> pendingAvailable{false};
+    std::atomic<bool> pendingAvailable{ false };
 
-    std::atomic<double> hiCut{20000.0};
+    std::atomic<double> hiCut{ 20000.0 };
     double sampleRate = 0.0;
     int blockSize = 0;
-    std::atomic<bool> prepared{false};
-    std::atomic<int> impulseLength{0};
-    std::atomic<MultithreadedConvolver::BackgroundThread*> attachedThread{nullptr};
+    std::atomic<bool> prepared{ false };
+    std::atomic<int> impulseLength{ 0 };
+    std::atomic<MultithreadedConvolver::BackgroundThread*> attachedThread{ nullptr };
 
-    JUCE_DECLARE_NON_COPYABLE(ConvolutionEffectBase)
+    JUCE_DECLARE_NON_COPYABLE (ConvolutionEffectBase)
 };
 
 } // namespace vezu

@@ -12,18 +12,18 @@ constexpr int maxLength = 1 << 22;
 /** Two channels at the target rate: left from channel 0, right from channel 1 (or 0 for a mono
     source). Length round(length * targetRate / sourceRate), at most maxLength; a ratio that is
     not positive counts as 1. Other rates go through a five-point Lagrange interpolator. */
-void resample(const juce::AudioBuffer<float>& source, double sourceRate, double targetRate,
-              juce::AudioBuffer<float>& destination);
+void resample (const juce::AudioBuffer<float>& source, double sourceRate, double targetRate,
+               juce::AudioBuffer<float>& destination);
 
 /** Sample i of n times exp(-4 i / n) (1 - damping) + damping; damping 1 leaves it untouched. */
-void applyDamping(juce::AudioBuffer<float>& buffer, float damping);
+void applyDamping (juce::AudioBuffer<float>& buffer, float damping);
 
 /** Two one-pole low-passes in series whose cutoff falls from 20 kHz towards hiCut along the
     response (time constant n / 8). A hiCut of exactly 20000 filters nothing. */
-void applyHiCut(juce::AudioBuffer<float>& buffer, double hiCut, double sampleRate);
+void applyHiCut (juce::AudioBuffer<float>& buffer, double hiCut, double sampleRate);
 
 /** Zero, denormal, infinite and NaN samples become 0; magnitudes below about 3.7e-9 as well. */
-void cleanSamples(juce::AudioBuffer<float>& buffer);
+void cleanSamples (juce::AudioBuffer<float>& buffer);
 
 struct BlockSizes
 {
@@ -33,6 +33,6 @@ struct BlockSizes
 
 /** Head: the block size rounded up to a power of two. Tail: a power of two covering the rest
     of the response, at least the head, at most 8192. */
-BlockSizes computeBlockSizes(int blockSize, int impulseLength);
+BlockSizes computeBlockSizes (int blockSize, int impulseLength);
 
 } // namespace vezu::impulse

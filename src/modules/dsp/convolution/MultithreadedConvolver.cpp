@@ -7,7 +7,7 @@
 namespace vezu
 {
 
-std::atomic<int> MultithreadedConvolver::liveInstances{0};
+std::atomic<int> MultithreadedConvolver::liveInstances{ 0 };
 
 MultithreadedConvolver::MultithreadedConvolver()
 {
@@ -21,14 +21,14 @@ MultithreadedConvolver::~MultithreadedConvolver()
     --liveInstances;
 }
 
-void MultithreadedConvolver::attachBackgroundThread(BackgroundThread* newThread)
+void MultithreadedConvolver::attachBackgroundThread (BackgroundThread* newThread)
 {
-    setBackgroundThread(newThread);
+    setBackgroundThread (newThread);
     if (newThread != nullptr)
         newThread->ensureRunning();
 }
 
-void MultithreadedConvolver::setBackgroundThread(BackgroundThread* newThread) noexcept
+void MultithreadedConvolver::setBackgroundThread (BackgroundThread* newThread) noexcept
 {
     auto* old = thread.load();
     if (old == newThread)
@@ -39,16 +39,16 @@ void MultithreadedConvolver::setBackgroundThread(BackgroundThread* newThread) no
     if (newThread != nullptr)
         ++newThread->numUsers;
 
-    thread.store(newThread);
+    thread.store (newThread);
 }
 
 void MultithreadedConvolver::startBackgroundProcessing()
 {
-    busy.exchange(true);
+    busy.exchange (true);
 
     if (auto* t = thread.load())
     {
-        if (t->pushRequest(this))
+        if (t->pushRequest (this))
         {
             t->wakeUp();
             return;
@@ -57,7 +57,7 @@ void MultithreadedConvolver::startBackgroundProcessing()
 
     // No thread, or a full queue: compute here rather than stall the handshake.
     doBackgroundProcessing();
-    busy.exchange(false);
+    busy.exchange (false);
 }
 
 void MultithreadedConvolver::waitForBackgroundProcessing()
@@ -69,58 +69,57 @@ void MultithreadedConvolver::waitForBackgroundProcessing()
 
 //==============================================================================
 
-MultithreadedConvolver::BackgroundThread::BackgroundThread()
-    : juce::Thread("Convolution Background Thread")
+MultithreadedConvolver::BackgroundThread::BackgroundThread() : juce::Thread ("Convolution Background Thread")
 {
-    releaseList.reserve(releaseCapacity);
-    sem_init(&wakeUpSignal, 0, 0);
+    releaseList.reserve (releaseCapacity);
+    sem_init (&wakeUpSignal, 0, 0);
 }
 
 MultithreadedConvolver::BackgroundThread::~BackgroundThread()
 {
     {
-        const juce::SpinLock::ScopedLockType sl(releaseLock);
+        const juce::SpinLock::ScopedLockType sl (releaseLock);
         releaseList.clear();
     }
 
     signalThreadShouldExit();
     wakeUp();
-    stopThread(1000);
+    stopThread (1000);
 
     // Requests never computed: drop them. Their convolvers are not processed any more.
-    const auto scope = fifo.read(fifo.getNumReady());
+    const auto scope = fifo.read (fifo.getNumReady());
     for (int i = 0; i < scope.blockSize1; ++i)
-        requests[static_cast<size_t>(scope.startIndex1 + i)] = nullptr;
+        requests[static_cast<size_t> (scope.startIndex1 + i)] = nullptr;
     for (int i = 0; i < scope.blockSize2; ++i)
-        requests[static_cast<size_t>(scope.startIndex2 + i)] = nullptr;
+        requests[static_cast<size_t> (scope.startIndex2 + i)] = nullptr;
 
     {
-        const juce::SpinLock::ScopedLockType sl(releaseLock);
+        const juce::SpinLock::ScopedLockType sl (releaseLock);
         releaseList.clear();
     }
 
-    sem_destroy(&wakeUpSignal);
+    sem_destroy (&wakeUpSignal);
 }
 
 void MultithreadedConvolver::BackgroundThread::wakeUp() noexcept
 {
     // The framework's thread event signals through a mutex; a semaphore post does not.
-    sem_post(&wakeUpSignal);
+    sem_post (&wakeUpSignal);
 }
 
-void MultithreadedConvolver::BackgroundThread::sleepUntilWoken(int milliseconds) noexcept
+void MultithreadedConvolver::BackgroundThread::sleepUntilWoken (int milliseconds) noexcept
 {
     timespec until{};
-    clock_gettime(CLOCK_REALTIME, &until);
+    clock_gettime (CLOCK_REALTIME, &until);
     until.tv_sec += milliseconds / 1000;
-    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    until.tv_nsec += static_cast<long> (milliseconds % 1000) * 1000000L;
     if (until.tv_nsec >= 1000000000L)
     {
         until.tv_sec += 1;
         until.tv_nsec -= 1000000000L;
     }
 
-    while (sem_timedwait(&wakeUpSignal, &until) != 0 && errno == EINTR)
+    while (sem_timedwait (&wakeUpSignal, &until) != 0 && errno == EINTR)
     {
     }
 }
@@ -128,36 +127,36 @@ void MultithreadedConvolver::BackgroundThread::sleepUntilWoken(int milliseconds)
 void MultithreadedConvolver::BackgroundThread::ensureRunning()
 {
     if (!isThreadRunning())
-        startThread(juce::Thread::Priority::highest); // the top of the old 0 ... 10 scale
+        startThread (juce::Thread::Priority::highest); // the top of the old 0 ... 10 scale
 }
 
-bool MultithreadedConvolver::BackgroundThread::pushRequest(MultithreadedConvolver* convolver) noexcept
+bool MultithreadedConvolver::BackgroundThread::pushRequest (MultithreadedConvolver* convolver) noexcept
 {
-    const auto scope = fifo.write(1);
+    const auto scope = fifo.write (1);
     if (scope.blockSize1 + scope.blockSize2 == 0)
         return false;
 
     const int index = scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2;
-    requests[static_cast<size_t>(index)] = convolver;
+    requests[static_cast<size_t> (index)] = convolver;
     return true;
 }
 
-bool MultithreadedConvolver::BackgroundThread::addToReleaseList(Ptr convolver) noexcept
+bool MultithreadedConvolver::BackgroundThread::addToReleaseList (Ptr convolver) noexcept
 {
-    const juce::SpinLock::ScopedLockType sl(releaseLock);
+    const juce::SpinLock::ScopedLockType sl (releaseLock);
     if (releaseList.size() >= releaseList.capacity())
         return false;
-    releaseList.push_back(std::move(convolver));
+    releaseList.push_back (std::move (convolver));
     return true;
 }
 
-bool MultithreadedConvolver::BackgroundThread::addToReleaseList(Ptr first, Ptr second) noexcept
+bool MultithreadedConvolver::BackgroundThread::addToReleaseList (Ptr first, Ptr second) noexcept
 {
-    const juce::SpinLock::ScopedLockType sl(releaseLock);
+    const juce::SpinLock::ScopedLockType sl (releaseLock);
     if (releaseList.size() + 2 > releaseList.capacity())
         return false;
-    releaseList.push_back(std::move(first));
-    releaseList.push_back(std::move(second));
+    releaseList.push_back (std::move (first));
+    releaseList.push_back (std::move (second));
     return true;
 }
 
@@ -167,7 +166,7 @@ void MultithreadedConvolver::BackgroundThread::waitUntilIdle() const
     while (isDraining())
     {
         if (current != nullptr)
-            current->wait(10);
+            current->wait (10);
         else
             juce::Thread::yield();
     }
@@ -177,12 +176,12 @@ void MultithreadedConvolver::BackgroundThread::run()
 {
     while (!threadShouldExit())
     {
-        draining.store(true);
+        draining.store (true);
         drainQueue();
-        draining.store(false);
+        draining.store (false);
 
         releasePending();
-        sleepUntilWoken(500);
+        sleepUntilWoken (500);
     }
 }
 
@@ -192,9 +191,9 @@ void MultithreadedConvolver::BackgroundThread::drainQueue()
     {
         Ptr convolver;
         {
-            const auto scope = fifo.read(1);
+            const auto scope = fifo.read (1);
             const int index = scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2;
-            convolver = std::move(requests[static_cast<size_t>(index)]);
+            convolver = std::move (requests[static_cast<size_t> (index)]);
         }
 
         if (convolver == nullptr)
@@ -204,7 +203,7 @@ void MultithreadedConvolver::BackgroundThread::drainQueue()
             return;
 
         convolver->doBackgroundProcessing();
-        convolver->busy.exchange(false);
+        convolver->busy.exchange (false);
         // Dropping the reference here destroys a convolver the engine has let go of.
     }
 }
@@ -212,17 +211,17 @@ void MultithreadedConvolver::BackgroundThread::drainQueue()
 void MultithreadedConvolver::BackgroundThread::releasePending()
 {
     {
-        const juce::SpinLock::ScopedLockType sl(releaseLock);
+        const juce::SpinLock::ScopedLockType sl (releaseLock);
         if (releaseList.empty())
             return;
     }
 
     // Reserved before locking, so the member gets fresh storage without allocating under the lock.
     std::vector<Ptr> local;
-    local.reserve(static_cast<size_t>(releaseCapacity));
+    local.reserve (static_cast<size_t> (releaseCapacity));
     {
-        const juce::SpinLock::ScopedLockType sl(releaseLock);
-        local.swap(releaseList);
+        const juce::SpinLock::ScopedLockType sl (releaseLock);
+        local.swap (releaseList);
     }
 
     while (!local.empty())

@@ -32,14 +32,14 @@ public:
         void ensureRunning();
 
         /** Audio thread (through the start hook): queues a tail step, allocation-free. */
-        bool pushRequest(MultithreadedConvolver* convolver) noexcept;
+        bool pushRequest (MultithreadedConvolver* convolver) noexcept;
 
         /** Any thread, allocation-free. Returns false when the list is full (the caller then
             keeps its reference and tries again later). A null pointer is accepted. */
-        bool addToReleaseList(Ptr convolver) noexcept;
+        bool addToReleaseList (Ptr convolver) noexcept;
 
         /** Both or neither, so a pair never comes apart. */
-        bool addToReleaseList(Ptr first, Ptr second) noexcept;
+        bool addToReleaseList (Ptr first, Ptr second) noexcept;
 
         /** True while a drain pass runs: a reload waits for it to end before it swaps. */
         bool isDraining() const noexcept { return draining.load(); }
@@ -61,20 +61,20 @@ public:
 
         /** Any thread, the audio thread included: a semaphore post takes no lock. */
         void wakeUp() noexcept;
-        void sleepUntilWoken(int milliseconds) noexcept;
+        void sleepUntilWoken (int milliseconds) noexcept;
 
         sem_t wakeUpSignal;
 
-        std::atomic<bool> draining{false};
-        std::atomic<int> numUsers{0};
+        std::atomic<bool> draining{ false };
+        std::atomic<int> numUsers{ 0 };
 
-        juce::AbstractFifo fifo{queueCapacity};
+        juce::AbstractFifo fifo{ queueCapacity };
         std::array<Ptr, queueCapacity> requests;
 
         juce::SpinLock releaseLock;
         std::vector<Ptr> releaseList; // capacity reserved once; the audio thread never grows it
 
-        JUCE_DECLARE_NON_COPYABLE(BackgroundThread)
+        JUCE_DECLARE_NON_COPYABLE (BackgroundThread)
     };
 
     MultithreadedConvolver();
@@ -83,11 +83,11 @@ public:
     /** Hands the background tail to a thread, or computes it in place with null. The thread's
         user count follows; an attached thread is started when it does not run. Non-audio
         thread, under the engine's lock. */
-    void attachBackgroundThread(BackgroundThread* newThread);
+    void attachBackgroundThread (BackgroundThread* newThread);
 
     /** The same without starting the thread: allocation- and lock-free, for the audio thread
         (the caller has made sure the thread runs). */
-    void setBackgroundThread(BackgroundThread* newThread) noexcept;
+    void setBackgroundThread (BackgroundThread* newThread) noexcept;
 
     BackgroundThread* getBackgroundThread() const noexcept { return thread.load(); }
     bool isTailPending() const noexcept { return busy.load(); }
@@ -100,12 +100,12 @@ protected:
     void waitForBackgroundProcessing() override;
 
 private:
-    std::atomic<bool> busy{false};
-    std::atomic<BackgroundThread*> thread{nullptr};
+    std::atomic<bool> busy{ false };
+    std::atomic<BackgroundThread*> thread{ nullptr };
 
     static std::atomic<int> liveInstances;
 
-    JUCE_DECLARE_NON_COPYABLE(MultithreadedConvolver)
+    JUCE_DECLARE_NON_COPYABLE (MultithreadedConvolver)
 };
 
 } // namespace vezu

@@ -9,7 +9,7 @@ namespace vezu
 namespace
 {
 
-int nextPowerOfTwo(int n) noexcept
+int nextPowerOfTwo (int n) noexcept
 {
     int p = 1;
     while (p < n)
@@ -17,50 +17,50 @@ int nextPowerOfTwo(int n) noexcept
     return p;
 }
 
-void copyFloats(float* dest, const float* src, int n) noexcept
+void copyFloats (float* dest, const float* src, int n) noexcept
 {
-    std::memcpy(dest, src, static_cast<size_t>(n) * sizeof(float));
+    std::memcpy (dest, src, static_cast<size_t> (n) * sizeof (float));
 }
 
 } // namespace
 
-bool TwoStageConvolver::init(int headBlockSize, int tailBlockSize, const float* impulse,
-                             int impulseLength, RealFft::Implementation implementation)
+bool TwoStageConvolver::init (int headBlockSize, int tailBlockSize, const float* impulse, int impulseLength,
+                              RealFft::Implementation implementation)
 {
     clearAll();
     implementationInUse = implementation;
 
-    int length = impulse != nullptr ? std::max(impulseLength, 0) : 0;
+    int length = impulse != nullptr ? std::max (impulseLength, 0) : 0;
     while (length > 0 && impulse[length - 1] == 0.0f)
         --length;
 
     if (length == 0)
         return true;
 
-    const int h = std::clamp(nextPowerOfTwo(std::max(headBlockSize, 2)), 2, 1 << 14);
-    const int t = std::clamp(nextPowerOfTwo(std::max(tailBlockSize, h)), h, 1 << 14);
+    const int h = std::clamp (nextPowerOfTwo (std::max (headBlockSize, 2)), 2, 1 << 14);
+    const int t = std::clamp (nextPowerOfTwo (std::max (tailBlockSize, h)), h, 1 << 14);
 
     // With equal blocks the first tail costs a transform pair of its own for what one more
     // head partition does cheaper, so the head takes it over.
-    const int headLength = std::min(length, h == t ? 2 * t : t);
-    bool ok = head.init(h, impulse, headLength, implementation);
+    const int headLength = std::min (length, h == t ? 2 * t : t);
+    bool ok = head.init (h, impulse, headLength, implementation);
 
     if (ok && length > headLength)
     {
-        tailInput = allocateAlignedFloats(t);
+        tailInput = allocateAlignedFloats (t);
         if (headLength < 2 * t)
         {
-            ok = firstTail.init(t, impulse + t, std::min(length - t, t), implementation);
-            firstTailOutput = allocateAlignedFloats(t);
+            ok = firstTail.init (t, impulse + t, std::min (length - t, t), implementation);
+            firstTailOutput = allocateAlignedFloats (t);
         }
     }
 
     if (ok && length > 2 * t)
     {
-        ok = backgroundTail.init(t, impulse + 2 * t, length - 2 * t, implementation);
-        backgroundInput = allocateAlignedFloats(t);
-        backgroundOutput[0] = allocateAlignedFloats(t);
-        backgroundOutput[1] = allocateAlignedFloats(t);
+        ok = backgroundTail.init (t, impulse + 2 * t, length - 2 * t, implementation);
+        backgroundInput = allocateAlignedFloats (t);
+        backgroundOutput[0] = allocateAlignedFloats (t);
+        backgroundOutput[1] = allocateAlignedFloats (t);
     }
 
     if (!ok)
@@ -101,18 +101,17 @@ void TwoStageConvolver::clearState() noexcept
     tailFill = 0;
     readBuffer = 0;
 
-    for (auto* buffer : {&tailInput, &firstTailOutput, &backgroundInput, &backgroundOutput[0],
-                         &backgroundOutput[1]})
+    for (auto* buffer : { &tailInput, &firstTailOutput, &backgroundInput, &backgroundOutput[0], &backgroundOutput[1] })
         if (*buffer != nullptr)
-            std::memset(buffer->get(), 0, static_cast<size_t>(tailBlock) * sizeof(float));
+            std::memset (buffer->get(), 0, static_cast<size_t> (tailBlock) * sizeof (float));
 }
 
-void TwoStageConvolver::process(const float* input, float* output, int numSamples) noexcept
+void TwoStageConvolver::process (const float* input, float* output, int numSamples) noexcept
 {
     if (head.isEmpty())
     {
         if (numSamples > 0)
-            std::memset(output, 0, static_cast<size_t>(numSamples) * sizeof(float));
+            std::memset (output, 0, static_cast<size_t> (numSamples) * sizeof (float));
         return;
     }
 
@@ -121,7 +120,7 @@ void TwoStageConvolver::process(const float* input, float* output, int numSample
 
     if (!first && !background)
     {
-        head.process(input, output, numSamples);
+        head.process (input, output, numSamples);
         return;
     }
 
@@ -129,13 +128,13 @@ void TwoStageConvolver::process(const float* input, float* output, int numSample
 
     while (done < numSamples)
     {
-        const int n = std::min(numSamples - done, tailBlock - tailFill);
+        const int n = std::min (numSamples - done, tailBlock - tailFill);
         const float* in = input + done;
         float* out = output + done;
 
         // Gather before the head writes: input and output may be the same memory.
-        copyFloats(tailInput.get() + tailFill, in, n);
-        head.process(in, out, n);
+        copyFloats (tailInput.get() + tailFill, in, n);
+        head.process (in, out, n);
 
         if (first)
         {
@@ -157,13 +156,13 @@ void TwoStageConvolver::process(const float* input, float* output, int numSample
         if (tailFill == tailBlock)
         {
             if (first)
-                firstTail.process(tailInput.get(), firstTailOutput.get(), tailBlock);
+                firstTail.process (tailInput.get(), firstTailOutput.get(), tailBlock);
 
             if (background)
             {
                 waitForBackgroundProcessing();
                 readBuffer = 1 - readBuffer;
-                copyFloats(backgroundInput.get(), tailInput.get(), tailBlock);
+                copyFloats (backgroundInput.get(), tailInput.get(), tailBlock);
                 startBackgroundProcessing();
             }
 
@@ -178,8 +177,7 @@ void TwoStageConvolver::doBackgroundProcessing() noexcept
         return;
 
     // Written into the buffer that is not being played; the swap happens after the wait hook.
-    backgroundTail.process(backgroundInput.get(), backgroundOutput[1 - readBuffer].get(),
-                           tailBlock);
+    backgroundTail.process (backgroundInput.get(), backgroundOutput[1 - readBuffer].get(), tailBlock);
 }
 
 } // namespace vezu

@@ -28,8 +28,8 @@ public:
 
     /** Head and tail blocks are rounded up to powers of two; the tail block is at least the
         head block. Returns false when an FFT could not be made (the convolver is then empty). */
-    bool init(int headBlockSize, int tailBlockSize, const float* impulse, int impulseLength,
-              RealFft::Implementation implementation);
+    bool init (int headBlockSize, int tailBlockSize, const float* impulse, int impulseLength,
+               RealFft::Implementation implementation);
 
     /** Output silence from now on. */
     void clearAll();
@@ -38,7 +38,7 @@ public:
     void clearState() noexcept;
 
     /** output receives the convolution of input (in place is allowed). Any length. */
-    void process(const float* input, float* output, int numSamples) noexcept;
+    void process (const float* input, float* output, int numSamples) noexcept;
 
     /** Computes the background tail of the last gathered tail block. */
     void doBackgroundProcessing() noexcept;
@@ -66,9 +66,9 @@ private:
     int tailFill = 0;
     int readBuffer = 0;
 
-    AlignedFloats tailInput;          // the tail block being gathered
-    AlignedFloats firstTailOutput;    // played during the current tail block
-    AlignedFloats backgroundInput;    // the block the background step works on
+    AlignedFloats tailInput;           // the tail block being gathered
+    AlignedFloats firstTailOutput;     // played during the current tail block
+    AlignedFloats backgroundInput;     // the block the background step works on
     AlignedFloats backgroundOutput[2]; // one is played while the other is computed
 };
 

@@ -9,15 +9,14 @@ namespace vezu
 namespace
 {
 
-void clearFloats(float* p, int n) noexcept
+void clearFloats (float* p, int n) noexcept
 {
     if (p != nullptr && n > 0)
-        std::memset(p, 0, static_cast<size_t>(n) * sizeof(float));
+        std::memset (p, 0, static_cast<size_t> (n) * sizeof (float));
 }
 
 // acc += a * b over interleaved complex bins.
-void multiplyAdd(float* __restrict acc, const float* __restrict a, const float* __restrict b,
-                 int numFloats) noexcept
+void multiplyAdd (float* __restrict acc, const float* __restrict a, const float* __restrict b, int numFloats) noexcept
 {
     for (int i = 0; i < numFloats; i += 2)
     {
@@ -27,7 +26,7 @@ void multiplyAdd(float* __restrict acc, const float* __restrict a, const float* 
     }
 }
 
-int nextPowerOfTwo(int n) noexcept
+int nextPowerOfTwo (int n) noexcept
 {
     int p = 1;
     while (p < n)
@@ -37,13 +36,13 @@ int nextPowerOfTwo(int n) noexcept
 
 } // namespace
 
-bool UniformConvolver::init(int newBlockSize, const float* impulse, int impulseLength,
-                            RealFft::Implementation implementation)
+bool UniformConvolver::init (int newBlockSize, const float* impulse, int impulseLength,
+                             RealFft::Implementation implementation)
 {
     clearAll();
 
-    const int b = std::clamp(nextPowerOfTwo(std::max(newBlockSize, 2)), 2, 1 << 14);
-    int length = impulse != nullptr ? std::max(impulseLength, 0) : 0;
+    const int b = std::clamp (nextPowerOfTwo (std::max (newBlockSize, 2)), 2, 1 << 14);
+    int length = impulse != nullptr ? std::max (impulseLength, 0) : 0;
 
     // Trailing silence costs partitions without changing the result.
     while (length > 0 && impulse[length - 1] == 0.0f)
@@ -56,7 +55,7 @@ bool UniformConvolver::init(int newBlockSize, const float* impulse, int impulseL
     while ((1 << order) < 2 * b)
         ++order;
 
-    fft = RealFft::create(order, implementation);
+    fft = RealFft::create (order, implementation);
     if (fft == nullptr)
         return false;
 
@@ -64,23 +63,23 @@ bool UniformConvolver::init(int newBlockSize, const float* impulse, int impulseL
     spectrumFloats = fft->getNumSpectrumFloats();
     const int partitions = (length + b - 1) / b;
 
-    partitionSpectra = allocateAlignedFloats(partitions * spectrumFloats);
-    segmentSpectra = allocateAlignedFloats(partitions * spectrumFloats);
-    inputBlock = allocateAlignedFloats(2 * b);
-    currentSpectrum = allocateAlignedFloats(spectrumFloats);
-    history = allocateAlignedFloats(spectrumFloats);
-    sum = allocateAlignedFloats(spectrumFloats);
-    timeOutput = allocateAlignedFloats(2 * b);
-    overlap = allocateAlignedFloats(b);
+    partitionSpectra = allocateAlignedFloats (partitions * spectrumFloats);
+    segmentSpectra = allocateAlignedFloats (partitions * spectrumFloats);
+    inputBlock = allocateAlignedFloats (2 * b);
+    currentSpectrum = allocateAlignedFloats (spectrumFloats);
+    history = allocateAlignedFloats (spectrumFloats);
+    sum = allocateAlignedFloats (spectrumFloats);
+    timeOutput = allocateAlignedFloats (2 * b);
+    overlap = allocateAlignedFloats (b);
 
-    const float scale = 1.0f / static_cast<float>(2 * b);
+    const float scale = 1.0f / static_cast<float> (2 * b);
     for (int p = 0; p < partitions; ++p)
     {
-        clearFloats(inputBlock.get(), 2 * b);
-        const int n = std::min(b, length - p * b);
+        clearFloats (inputBlock.get(), 2 * b);
+        const int n = std::min (b, length - p * b);
         for (int i = 0; i < n; ++i)
             inputBlock[i] = impulse[p * b + i] * scale;
-        fft->forward(inputBlock.get(), partitionSpectra.get() + p * spectrumFloats);
+        fft->forward (inputBlock.get(), partitionSpectra.get() + p * spectrumFloats);
     }
 
     numPartitions = partitions;
@@ -113,37 +112,37 @@ void UniformConvolver::clearState() noexcept
 
     fill = 0;
     newestSegment = 0;
-    clearFloats(segmentSpectra.get(), numPartitions * spectrumFloats);
-    clearFloats(inputBlock.get(), 2 * blockSize);
-    clearFloats(history.get(), spectrumFloats);
-    clearFloats(overlap.get(), blockSize);
+    clearFloats (segmentSpectra.get(), numPartitions * spectrumFloats);
+    clearFloats (inputBlock.get(), 2 * blockSize);
+    clearFloats (history.get(), spectrumFloats);
+    clearFloats (overlap.get(), blockSize);
 }
 
-void UniformConvolver::process(const float* input, float* output, int numSamples) noexcept
+void UniformConvolver::process (const float* input, float* output, int numSamples) noexcept
 {
     if (numPartitions == 0)
     {
-        clearFloats(output, numSamples);
+        clearFloats (output, numSamples);
         return;
     }
 
     int done = 0;
     while (done < numSamples)
     {
-        const int n = std::min(numSamples - done, blockSize - fill);
-        processPiece(input + done, output + done, n);
+        const int n = std::min (numSamples - done, blockSize - fill);
+        processPiece (input + done, output + done, n);
         done += n;
     }
 }
 
-void UniformConvolver::processPiece(const float* input, float* output, int numSamples) noexcept
+void UniformConvolver::processPiece (const float* input, float* output, int numSamples) noexcept
 {
-    std::memcpy(inputBlock.get() + fill, input, static_cast<size_t>(numSamples) * sizeof(float));
-    fft->forward(inputBlock.get(), currentSpectrum.get());
+    std::memcpy (inputBlock.get() + fill, input, static_cast<size_t> (numSamples) * sizeof (float));
+    fft->forward (inputBlock.get(), currentSpectrum.get());
 
-    std::memcpy(sum.get(), history.get(), static_cast<size_t>(spectrumFloats) * sizeof(float));
-    multiplyAdd(sum.get(), currentSpectrum.get(), partitionSpectra.get(), spectrumFloats);
-    fft->inverse(sum.get(), timeOutput.get());
+    std::memcpy (sum.get(), history.get(), static_cast<size_t> (spectrumFloats) * sizeof (float));
+    multiplyAdd (sum.get(), currentSpectrum.get(), partitionSpectra.get(), spectrumFloats);
+    fft->inverse (sum.get(), timeOutput.get());
 
     for (int i = 0; i < numSamples; ++i)
         output[i] = timeOutput[fill + i] + overlap[fill + i];
@@ -155,25 +154,23 @@ void UniformConvolver::processPiece(const float* input, float* output, int numSa
 
 void UniformConvolver::finishBlock() noexcept
 {
-    const auto spectrumBytes = static_cast<size_t>(spectrumFloats) * sizeof(float);
+    const auto spectrumBytes = static_cast<size_t> (spectrumFloats) * sizeof (float);
 
     // The finished block joins the history; its second half overlaps the next block.
     newestSegment = (newestSegment + 1) % numPartitions;
-    std::memcpy(segmentSpectra.get() + newestSegment * spectrumFloats, currentSpectrum.get(),
-                spectrumBytes);
-    std::memcpy(overlap.get(), timeOutput.get() + blockSize,
-                static_cast<size_t>(blockSize) * sizeof(float));
+    std::memcpy (segmentSpectra.get() + newestSegment * spectrumFloats, currentSpectrum.get(), spectrumBytes);
+    std::memcpy (overlap.get(), timeOutput.get() + blockSize, static_cast<size_t> (blockSize) * sizeof (float));
 
     // Everything but the next block's own product can be summed now, once per block.
-    clearFloats(history.get(), spectrumFloats);
+    clearFloats (history.get(), spectrumFloats);
     for (int k = 1; k < numPartitions; ++k)
     {
         const int segment = (newestSegment - (k - 1) + numPartitions) % numPartitions;
-        multiplyAdd(history.get(), segmentSpectra.get() + segment * spectrumFloats,
-                    partitionSpectra.get() + k * spectrumFloats, spectrumFloats);
+        multiplyAdd (history.get(), segmentSpectra.get() + segment * spectrumFloats,
+                     partitionSpectra.get() + k * spectrumFloats, spectrumFloats);
     }
 
-    clearFloats(inputBlock.get(), blockSize);
+    clearFloats (inputBlock.get(), blockSize);
     fill = 0;
 }
 

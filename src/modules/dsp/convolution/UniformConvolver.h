@@ -22,8 +22,7 @@ public:
 
     /** blockSize is rounded up to a power of two (at least 2, at most 2^14). An empty
         response makes process() output silence. Returns false when the FFT is unavailable. */
-    bool init(int blockSize, const float* impulse, int impulseLength,
-              RealFft::Implementation implementation);
+    bool init (int blockSize, const float* impulse, int impulseLength, RealFft::Implementation implementation);
 
     /** Drops the response and all state: process() then outputs silence. Non-audio thread. */
     void clearAll();
@@ -32,14 +31,14 @@ public:
     void clearState() noexcept;
 
     /** Writes the convolution of the input into output; in place is allowed. */
-    void process(const float* input, float* output, int numSamples) noexcept;
+    void process (const float* input, float* output, int numSamples) noexcept;
 
     int getBlockSize() const noexcept { return blockSize; }
     int getNumPartitions() const noexcept { return numPartitions; }
     bool isEmpty() const noexcept { return numPartitions == 0; }
 
 private:
-    void processPiece(const float* input, float* output, int numSamples) noexcept;
+    void processPiece (const float* input, float* output, int numSamples) noexcept;
     void finishBlock() noexcept;
 
     int blockSize = 0;
@@ -53,10 +52,10 @@ private:
     AlignedFloats segmentSpectra;   // ring of the last numPartitions input block spectra
     AlignedFloats inputBlock;       // 2B: the block being gathered, zero-padded
     AlignedFloats currentSpectrum;
-    AlignedFloats history;          // sum of older segments times later partitions
+    AlignedFloats history; // sum of older segments times later partitions
     AlignedFloats sum;
-    AlignedFloats timeOutput;       // 2B
-    AlignedFloats overlap;          // B
+    AlignedFloats timeOutput; // 2B
+    AlignedFloats overlap;    // B
 };
 
 } // namespace vezu

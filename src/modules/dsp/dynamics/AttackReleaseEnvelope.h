@@ -12,21 +12,21 @@ class AttackReleaseEnvelope
 public:
     /** exp(ln 0.01 / samples) for the time in samples; 0 (follow at once) for a time of zero,
         below zero or not a number, so that no setting can make the envelope diverge. */
-    static double coefficientFor(double milliseconds, double sampleRate) noexcept;
+    static double coefficientFor (double milliseconds, double sampleRate) noexcept;
 
-    void setCoefficients(double attackMs, double releaseMs, double sampleRate) noexcept
+    void setCoefficients (double attackMs, double releaseMs, double sampleRate) noexcept
     {
-        attackCoefficient = coefficientFor(attackMs, sampleRate);
-        releaseCoefficient = coefficientFor(releaseMs, sampleRate);
+        attackCoefficient = coefficientFor (attackMs, sampleRate);
+        releaseCoefficient = coefficientFor (releaseMs, sampleRate);
     }
 
-    double process(double input) noexcept
+    double process (double input) noexcept
     {
         state = (state - input) * (input > state ? attackCoefficient : releaseCoefficient) + input;
         return state;
     }
 
-    void reset(double value) noexcept { state = value; }
+    void reset (double value) noexcept { state = value; }
     double getState() const noexcept { return state; }
 
     double getAttackCoefficient() const noexcept { return attackCoefficient; }

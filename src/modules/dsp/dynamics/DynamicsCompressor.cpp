@@ -5,7 +5,7 @@ namespace vezu
 
 void DynamicsCompressor::reset() noexcept
 {
-    envelope.reset(dcOffset);
+    envelope.reset (dcOffset);
     gain = 1.0;
 }
 
@@ -14,9 +14,9 @@ void DynamicsCompressor::beginBlock() noexcept
     if (!takeChanges())
         return;
 
-    thresholdDb = usableDecibels(getThreshold());
-    slopeMinusOne = 1.0 / usableRatio(getRatio()) - 1.0;
-    envelope.setCoefficients(getAttack(), getRelease(), sampleRate);
+    thresholdDb = usableDecibels (getThreshold());
+    slopeMinusOne = 1.0 / usableRatio (getRatio()) - 1.0;
+    envelope.setCoefficients (getAttack(), getRelease(), sampleRate);
 }
 
 } // namespace vezu

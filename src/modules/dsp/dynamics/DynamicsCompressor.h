@@ -21,20 +21,20 @@ namespace vezu
 class DynamicsCompressor final : public KeyedDynamicsStage<DynamicsCompressor>
 {
 public:
-    DynamicsCompressor() noexcept : KeyedDynamicsStage(0.0, 10.0, 100.0) {}
+    DynamicsCompressor() noexcept : KeyedDynamicsStage (0.0, 10.0, 100.0) {}
 
     /** Any thread. */
-    void setRatio(double newRatio) noexcept { store(ratio, newRatio); }
-    double getRatio() const noexcept { return ratio.load(std::memory_order_relaxed); }
+    void setRatio (double newRatio) noexcept { store (ratio, newRatio); }
+    double getRatio() const noexcept { return ratio.load (std::memory_order_relaxed); }
 
     /** The ratio that the gain computer uses for a ratio as set: at least 1. */
-    static double usableRatio(double ratioAsSet) noexcept { return ratioAsSet >= 1.0 ? ratioAsSet : 1.0; }
+    static double usableRatio (double ratioAsSet) noexcept { return ratioAsSet >= 1.0 ? ratioAsSet : 1.0; }
 
     /** The gain in dB that brings a signal at 0 dBFS back to 0 dBFS after compression with
         this threshold and ratio: -(1 - 1 / ratio) * threshold. */
-    static double makeupGainDecibels(double thresholdDb, double ratioAsSet) noexcept
+    static double makeupGainDecibels (double thresholdDb, double ratioAsSet) noexcept
     {
-        return -(1.0 - 1.0 / usableRatio(ratioAsSet)) * usableDecibels(thresholdDb);
+        return -(1.0 - 1.0 / usableRatio (ratioAsSet)) * usableDecibels (thresholdDb);
     }
 
     /** Prepare: no reduction. */
@@ -44,7 +44,7 @@ public:
     void beginBlock() noexcept;
 
     /** Audio thread: the linear gain for a key magnitude. */
-    double computeGain(double keyMagnitude) noexcept
+    double computeGain (double keyMagnitude) noexcept
     {
         // Natural logarithm and exponent: the same curve as log10 and pow at half the cost.
         constexpr double decibelsPerNeper = 8.685889638065036;   // 20 / ln 10
@@ -52,11 +52,11 @@ public:
 
         // The floor comes first so that a key that is not a number reads as the floor and
         // cannot settle in the envelope for good.
-        const double key = std::min(keyMagnitude, maxKey);
-        const double keyDb = std::max(-100.0, decibelsPerNeper * std::log(key + dcOffset));
-        const double over = std::max(0.0, keyDb - thresholdDb) + dcOffset;
-        const double reductionDb = (envelope.process(over) - dcOffset) * slopeMinusOne;
-        gain = reductionDb > -100.0 ? std::exp(reductionDb * nepersPerDecibel) : 0.0;
+        const double key = std::min (keyMagnitude, maxKey);
+        const double keyDb = std::max (-100.0, decibelsPerNeper * std::log (key + dcOffset));
+        const double over = std::max (0.0, keyDb - thresholdDb) + dcOffset;
+        const double reductionDb = (envelope.process (over) - dcOffset) * slopeMinusOne;
+        gain = reductionDb > -100.0 ? std::exp (reductionDb * nepersPerDecibel) : 0.0;
         return gain;
     }
 
@@ -64,7 +64,7 @@ public:
     double getGain() const noexcept { return gain; }
 
 private:
-    std::atomic<double> ratio{1.0};
+    std::atomic<double> ratio{ 1.0 };
     double thresholdDb = 0.0;
     double slopeMinusOne = 0.0;
     double gain = 1.0;

@@ -13,18 +13,18 @@ constexpr double reductionDecay = 0.9999;
 /** Runs a stage over the block and returns the display reduction value carried on from
     the one given. */
 template <typename Stage>
-float runStage(Stage& stage, float* left, float* right, int numSamples, float reduction) noexcept
+float runStage (Stage& stage, float* left, float* right, int numSamples, float reduction) noexcept
 {
     double held = reduction;
-    auto track = [&held](double g) noexcept { held = g > held ? g : held * reductionDecay; };
+    auto track = [&held] (double g) noexcept { held = g > held ? g : held * reductionDecay; };
 
     if (right == nullptr)
     {
         for (int i = 0; i < numSamples; ++i)
         {
             double m = left[i];
-            track(stage.processFrame(m));
-            left[i] = static_cast<float>(m);
+            track (stage.processFrame (m));
+            left[i] = static_cast<float> (m);
         }
     }
     else
@@ -33,92 +33,92 @@ float runStage(Stage& stage, float* left, float* right, int numSamples, float re
         {
             double l = left[i];
             double r = right[i];
-            track(stage.processFrame(l, r));
-            left[i] = static_cast<float>(l);
-            right[i] = static_cast<float>(r);
+            track (stage.processFrame (l, r));
+            left[i] = static_cast<float> (l);
+            right[i] = static_cast<float> (r);
         }
     }
 
-    return static_cast<float>(held);
+    return static_cast<float> (held);
 }
 
-float makeupGainFor(bool on, double decibels) noexcept
+float makeupGainFor (bool on, double decibels) noexcept
 {
-    return on ? juce::Decibels::decibelsToGain(static_cast<float>(decibels), -100.0f) : 1.0f;
+    return on ? juce::Decibels::decibelsToGain (static_cast<float> (decibels), -100.0f) : 1.0f;
 }
 
-void applyGain(float* left, float* right, int numSamples, float gain) noexcept
+void applyGain (float* left, float* right, int numSamples, float gain) noexcept
 {
-    juce::FloatVectorOperations::multiply(left, gain, numSamples);
+    juce::FloatVectorOperations::multiply (left, gain, numSamples);
     if (right != nullptr)
-        juce::FloatVectorOperations::multiply(right, gain, numSamples);
+        juce::FloatVectorOperations::multiply (right, gain, numSamples);
 }
 
 } // namespace
 
-void DynamicsCore::prepare(double sampleRate)
+void DynamicsCore::prepare (double sampleRate)
 {
     gate.reset();
     compressor.reset();
     limiter.reset();
 
-    gate.setSampleRate(sampleRate);
-    compressor.setSampleRate(sampleRate);
-    limiter.setSampleRate(sampleRate);
+    gate.setSampleRate (sampleRate);
+    compressor.setSampleRate (sampleRate);
+    limiter.setSampleRate (sampleRate);
 }
 
-void DynamicsCore::setCompressorThreshold(double decibels) noexcept
+void DynamicsCore::setCompressorThreshold (double decibels) noexcept
 {
-    compressor.setThreshold(decibels);
+    compressor.setThreshold (decibels);
     updateCompressorMakeup();
 }
 
-void DynamicsCore::setCompressorRatio(double ratio) noexcept
+void DynamicsCore::setCompressorRatio (double ratio) noexcept
 {
-    compressor.setRatio(ratio);
+    compressor.setRatio (ratio);
     updateCompressorMakeup();
 }
 
-void DynamicsCore::setCompressorMakeup(bool shouldBeOn) noexcept
+void DynamicsCore::setCompressorMakeup (bool shouldBeOn) noexcept
 {
-    compressorMakeup.store(shouldBeOn);
+    compressorMakeup.store (shouldBeOn);
     updateCompressorMakeup();
 }
 
-void DynamicsCore::setLimiterEnabled(bool shouldBeOn) noexcept
+void DynamicsCore::setLimiterEnabled (bool shouldBeOn) noexcept
 {
     // The new state is stored before the switch is flagged, so a block that sees the flag
     // also sees the state it fades to.
-    if (limiterEnabled.exchange(shouldBeOn) != shouldBeOn)
-        limiterSwitched.store(true);
+    if (limiterEnabled.exchange (shouldBeOn) != shouldBeOn)
+        limiterSwitched.store (true);
 }
 
-void DynamicsCore::setLimiterThreshold(double decibels) noexcept
+void DynamicsCore::setLimiterThreshold (double decibels) noexcept
 {
-    limiter.setThreshold(decibels);
+    limiter.setThreshold (decibels);
     updateLimiterMakeup();
 }
 
-void DynamicsCore::setLimiterMakeup(bool shouldBeOn) noexcept
+void DynamicsCore::setLimiterMakeup (bool shouldBeOn) noexcept
 {
-    limiterMakeup.store(shouldBeOn);
+    limiterMakeup.store (shouldBeOn);
     updateLimiterMakeup();
 }
 
 void DynamicsCore::updateCompressorMakeup() noexcept
 {
-    compressorMakeupGain.store(
-        makeupGainFor(compressorMakeup.load(),
-                      DynamicsCompressor::makeupGainDecibels(compressor.getThreshold(), compressor.getRatio())));
+    compressorMakeupGain.store (
+        makeupGainFor (compressorMakeup.load(),
+                       DynamicsCompressor::makeupGainDecibels (compressor.getThreshold(), compressor.getRatio())));
 }
 
 void DynamicsCore::updateLimiterMakeup() noexcept
 {
-    limiterMakeupGain.store(
-        makeupGainFor(limiterMakeup.load(), -DynamicsStage::usableDecibels(limiter.getThreshold())));
+    limiterMakeupGain.store (
+        makeupGainFor (limiterMakeup.load(), -DynamicsStage::usableDecibels (limiter.getThreshold())));
 }
 
-void DynamicsCore::process(float* left, float* right, int numSamples) noexcept
+void DynamicsCore::process (float* left, float* right, int numSamples) noexcept
 {
     if (right == left)
         right = nullptr;
@@ -126,37 +126,37 @@ void DynamicsCore::process(float* left, float* right, int numSamples) noexcept
     if (gateEnabled.load())
     {
         gate.beginBlock();
-        gateReduction.store(runStage(gate, left, right, numSamples, gateReduction.load(std::memory_order_relaxed)),
-                            std::memory_order_relaxed);
+        gateReduction.store (runStage (gate, left, right, numSamples, gateReduction.load (std::memory_order_relaxed)),
+                             std::memory_order_relaxed);
     }
 
     if (compressorEnabled.load())
     {
         compressor.beginBlock();
-        compressorReduction.store(
-            runStage(compressor, left, right, numSamples, compressorReduction.load(std::memory_order_relaxed)),
+        compressorReduction.store (
+            runStage (compressor, left, right, numSamples, compressorReduction.load (std::memory_order_relaxed)),
             std::memory_order_relaxed);
 
         if (compressorMakeup.load())
-            applyGain(left, right, numSamples, compressorMakeupGain.load());
+            applyGain (left, right, numSamples, compressorMakeupGain.load());
     }
 
-    processLimiter(left, right, numSamples);
+    processLimiter (left, right, numSamples);
 }
 
-void DynamicsCore::process(juce::AudioBuffer<float>& view, int startSample, int numSamples) noexcept
+void DynamicsCore::process (juce::AudioBuffer<float>& view, int startSample, int numSamples) noexcept
 {
     if (view.getNumChannels() < 1 || numSamples <= 0)
         return;
 
-    float* left = view.getWritePointer(0, startSample);
-    float* right = view.getNumChannels() > 1 ? view.getWritePointer(1, startSample) : nullptr;
-    process(left, right, numSamples);
+    float* left = view.getWritePointer (0, startSample);
+    float* right = view.getNumChannels() > 1 ? view.getWritePointer (1, startSample) : nullptr;
+    process (left, right, numSamples);
 }
 
-void DynamicsCore::processLimiter(float* left, float* right, int numSamples) noexcept
+void DynamicsCore::processLimiter (float* left, float* right, int numSamples) noexcept
 {
-    const bool switched = limiterSwitched.load() && limiterSwitched.exchange(false);
+    const bool switched = limiterSwitched.load() && limiterSwitched.exchange (false);
     const bool on = limiterEnabled.load();
 
     if (!on && !switched)
@@ -169,20 +169,20 @@ void DynamicsCore::processLimiter(float* left, float* right, int numSamples) noe
         limiter.reset();
 
     const float makeup = limiterMakeup.load() ? limiterMakeupGain.load() : 1.0f;
-    float reduction = limiterReduction.load(std::memory_order_relaxed);
+    float reduction = limiterReduction.load (std::memory_order_relaxed);
 
     if (!switched)
     {
-        reduction = runStage(limiter, left, right, numSamples, reduction);
+        reduction = runStage (limiter, left, right, numSamples, reduction);
         if (makeup != 1.0f)
-            applyGain(left, right, numSamples, makeup);
+            applyGain (left, right, numSamples, makeup);
     }
     else
     {
         // Fade from dry to limited when switched on, back to dry when switched off. The dry
         // frame is taken before the limiter overwrites it, so no scratch block is needed.
         const double wetStart = on ? 0.0 : 1.0;
-        const double step = (1.0 - 2.0 * wetStart) / juce::jmax(1, numSamples);
+        const double step = (1.0 - 2.0 * wetStart) / juce::jmax (1, numSamples);
         double held = reduction;
 
         for (int i = 0; i < numSamples; ++i)
@@ -194,18 +194,18 @@ void DynamicsCore::processLimiter(float* left, float* right, int numSamples) noe
             const double dryL = l;
             const double dryR = r;
 
-            const double g = right != nullptr ? limiter.processFrame(l, r) : limiter.processFrame(l);
+            const double g = right != nullptr ? limiter.processFrame (l, r) : limiter.processFrame (l);
             held = g > held ? g : held * reductionDecay;
 
-            left[i] = static_cast<float>(l * makeup * wet + dryL * dry);
+            left[i] = static_cast<float> (l * makeup * wet + dryL * dry);
             if (right != nullptr)
-                right[i] = static_cast<float>(r * makeup * wet + dryR * dry);
+                right[i] = static_cast<float> (r * makeup * wet + dryR * dry);
         }
 
-        reduction = static_cast<float>(held);
+        reduction = static_cast<float> (held);
     }
 
-    limiterReduction.store(reduction, std::memory_order_relaxed);
+    limiterReduction.store (reduction, std::memory_order_relaxed);
 }
 
 } // namespace vezu

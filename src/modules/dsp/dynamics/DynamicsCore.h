@@ -28,36 +28,36 @@ class DynamicsCore
 {
 public:
     /** Prepare: resets the three stages, then gives them the sample rate. */
-    void prepare(double sampleRate);
+    void prepare (double sampleRate);
 
     /** Audio thread: in place over one channel (right == nullptr, or the same pointer as
         left) or two. A one-channel block is keyed on its own magnitude. */
-    void process(float* left, float* right, int numSamples) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept;
 
     /** Audio thread: a range of a view whose channel 0 is left and channel 1, when the view
         has one, right. Channel 1 of a one-channel view is never touched. */
-    void process(juce::AudioBuffer<float>& view, int startSample, int numSamples) noexcept;
+    void process (juce::AudioBuffer<float>& view, int startSample, int numSamples) noexcept;
 
-    void setGateEnabled(bool shouldBeOn) noexcept { gateEnabled.store(shouldBeOn); }
-    void setGateThreshold(double decibels) noexcept { gate.setThreshold(decibels); }
-    void setGateAttack(double milliseconds) noexcept { gate.setAttack(milliseconds); }
-    void setGateRelease(double milliseconds) noexcept { gate.setRelease(milliseconds); }
+    void setGateEnabled (bool shouldBeOn) noexcept { gateEnabled.store (shouldBeOn); }
+    void setGateThreshold (double decibels) noexcept { gate.setThreshold (decibels); }
+    void setGateAttack (double milliseconds) noexcept { gate.setAttack (milliseconds); }
+    void setGateRelease (double milliseconds) noexcept { gate.setRelease (milliseconds); }
 
-    void setCompressorEnabled(bool shouldBeOn) noexcept { compressorEnabled.store(shouldBeOn); }
-    void setCompressorThreshold(double decibels) noexcept;
+    void setCompressorEnabled (bool shouldBeOn) noexcept { compressorEnabled.store (shouldBeOn); }
+    void setCompressorThreshold (double decibels) noexcept;
     /** An x:1 ratio; below 1 (0 among them) compresses nothing, see DynamicsCompressor. */
-    void setCompressorRatio(double ratio) noexcept;
-    void setCompressorAttack(double milliseconds) noexcept { compressor.setAttack(milliseconds); }
-    void setCompressorRelease(double milliseconds) noexcept { compressor.setRelease(milliseconds); }
-    void setCompressorMakeup(bool shouldBeOn) noexcept;
+    void setCompressorRatio (double ratio) noexcept;
+    void setCompressorAttack (double milliseconds) noexcept { compressor.setAttack (milliseconds); }
+    void setCompressorRelease (double milliseconds) noexcept { compressor.setRelease (milliseconds); }
+    void setCompressorMakeup (bool shouldBeOn) noexcept;
 
     /** Switching the limiter cross-fades between the dry and the limited signal over the next
         processed block. */
-    void setLimiterEnabled(bool shouldBeOn) noexcept;
-    void setLimiterThreshold(double decibels) noexcept;
-    void setLimiterAttack(double milliseconds) noexcept { limiter.setAttack(milliseconds); }
-    void setLimiterRelease(double milliseconds) noexcept { limiter.setRelease(milliseconds); }
-    void setLimiterMakeup(bool shouldBeOn) noexcept;
+    void setLimiterEnabled (bool shouldBeOn) noexcept;
+    void setLimiterThreshold (double decibels) noexcept;
+    void setLimiterAttack (double milliseconds) noexcept { limiter.setAttack (milliseconds); }
+    void setLimiterRelease (double milliseconds) noexcept { limiter.setRelease (milliseconds); }
+    void setLimiterMakeup (bool shouldBeOn) noexcept;
 
     bool isGateEnabled() const noexcept { return gateEnabled.load(); }
     bool isCompressorEnabled() const noexcept { return compressorEnabled.load(); }
@@ -69,9 +69,9 @@ public:
     const DynamicsCompressor& getCompressor() const noexcept { return compressor; }
     const DynamicsLimiter& getLimiter() const noexcept { return limiter; }
 
-    float getGateReduction() const noexcept { return gateReduction.load(std::memory_order_relaxed); }
-    float getCompressorReduction() const noexcept { return compressorReduction.load(std::memory_order_relaxed); }
-    float getLimiterReduction() const noexcept { return limiterReduction.load(std::memory_order_relaxed); }
+    float getGateReduction() const noexcept { return gateReduction.load (std::memory_order_relaxed); }
+    float getCompressorReduction() const noexcept { return compressorReduction.load (std::memory_order_relaxed); }
+    float getLimiterReduction() const noexcept { return limiterReduction.load (std::memory_order_relaxed); }
 
     /** Linear make-up gains; 1 while their switch is off. */
     float getCompressorMakeupGain() const noexcept { return compressorMakeupGain.load(); }
@@ -80,25 +80,25 @@ public:
 private:
     void updateCompressorMakeup() noexcept;
     void updateLimiterMakeup() noexcept;
-    void processLimiter(float* left, float* right, int numSamples) noexcept;
+    void processLimiter (float* left, float* right, int numSamples) noexcept;
 
     DynamicsGate gate;
     DynamicsCompressor compressor;
     DynamicsLimiter limiter;
 
-    std::atomic<bool> gateEnabled{false};
-    std::atomic<bool> compressorEnabled{false};
-    std::atomic<bool> limiterEnabled{false};
-    std::atomic<bool> limiterSwitched{false};
-    std::atomic<bool> compressorMakeup{false};
-    std::atomic<bool> limiterMakeup{false};
+    std::atomic<bool> gateEnabled{ false };
+    std::atomic<bool> compressorEnabled{ false };
+    std::atomic<bool> limiterEnabled{ false };
+    std::atomic<bool> limiterSwitched{ false };
+    std::atomic<bool> compressorMakeup{ false };
+    std::atomic<bool> limiterMakeup{ false };
 
-    std::atomic<float> gateReduction{0.0f};
-    std::atomic<float> compressorReduction{0.0f};
-    std::atomic<float> limiterReduction{0.0f};
+    std::atomic<float> gateReduction{ 0.0f };
+    std::atomic<float> compressorReduction{ 0.0f };
+    std::atomic<float> limiterReduction{ 0.0f };
 
-    std::atomic<float> compressorMakeupGain{1.0f};
-    std::atomic<float> limiterMakeupGain{1.0f};
+    std::atomic<float> compressorMakeupGain{ 1.0f };
+    std::atomic<float> limiterMakeupGain{ 1.0f };
 };
 
 } // namespace vezu

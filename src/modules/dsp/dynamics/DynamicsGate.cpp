@@ -5,7 +5,7 @@ namespace vezu
 
 void DynamicsGate::reset() noexcept
 {
-    envelope.reset(dcOffset);
+    envelope.reset (dcOffset);
     gain = 0.0;
 }
 
@@ -14,8 +14,8 @@ void DynamicsGate::beginBlock() noexcept
     if (!takeChanges())
         return;
 
-    thresholdGain = std::pow(10.0, usableDecibels(getThreshold()) * 0.05);
-    envelope.setCoefficients(getAttack(), getRelease(), sampleRate);
+    thresholdGain = std::pow (10.0, usableDecibels (getThreshold()) * 0.05);
+    envelope.setCoefficients (getAttack(), getRelease(), sampleRate);
 }
 
 } // namespace vezu

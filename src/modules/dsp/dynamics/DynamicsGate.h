@@ -15,7 +15,7 @@ namespace vezu
 class DynamicsGate final : public KeyedDynamicsStage<DynamicsGate>
 {
 public:
-    DynamicsGate() noexcept : KeyedDynamicsStage(0.0, 1.0, 100.0) {}
+    DynamicsGate() noexcept : KeyedDynamicsStage (0.0, 1.0, 100.0) {}
 
     /** Prepare: closes the gate. */
     void reset() noexcept;
@@ -24,10 +24,10 @@ public:
     void beginBlock() noexcept;
 
     /** Audio thread: the gain (0 ... 1) for a key magnitude. */
-    double computeGain(double keyMagnitude) noexcept
+    double computeGain (double keyMagnitude) noexcept
     {
         const double target = (keyMagnitude > thresholdGain ? 1.0 : 0.0) + dcOffset;
-        gain = envelope.process(target) - dcOffset;
+        gain = envelope.process (target) - dcOffset;
         return gain;
     }
 

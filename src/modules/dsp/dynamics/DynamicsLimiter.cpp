@@ -7,21 +7,21 @@
 namespace vezu
 {
 
-DynamicsLimiter::DynamicsLimiter() : DynamicsStage(0.0, 1.0, 10.0)
+DynamicsLimiter::DynamicsLimiter() : DynamicsStage (0.0, 1.0, 10.0)
 {
-    setSampleRate(44100.0);
+    setSampleRate (44100.0);
 }
 
-void DynamicsLimiter::setSampleRate(double newSampleRate)
+void DynamicsLimiter::setSampleRate (double newSampleRate)
 {
     if (newSampleRate > 0.0)
         sampleRate = newSampleRate;
 
-    const int longest = static_cast<int>(std::ceil(sampleRate * maxLookaheadMs * 0.001));
-    const auto size = static_cast<std::size_t>(juce::nextPowerOfTwo(longest + 1));
-    leftDelay.assign(size, 0.0);
-    rightDelay.assign(size, 0.0);
-    mask = static_cast<int>(size) - 1;
+    const int longest = static_cast<int> (std::ceil (sampleRate * maxLookaheadMs * 0.001));
+    const auto size = static_cast<std::size_t> (juce::nextPowerOfTwo (longest + 1));
+    leftDelay.assign (size, 0.0);
+    rightDelay.assign (size, 0.0);
+    mask = static_cast<int> (size) - 1;
 
     reset();
     markChanged();
@@ -29,14 +29,14 @@ void DynamicsLimiter::setSampleRate(double newSampleRate)
 
 void DynamicsLimiter::reset() noexcept
 {
-    std::fill(leftDelay.begin(), leftDelay.end(), 0.0);
-    std::fill(rightDelay.begin(), rightDelay.end(), 0.0);
+    std::fill (leftDelay.begin(), leftDelay.end(), 0.0);
+    std::fill (rightDelay.begin(), rightDelay.end(), 0.0);
     writeIndex = 0;
     holdCounter = 0;
     heldPeak = 0.0;
     // The envelope rests at the threshold, so it starts from the settings as they are now.
-    thresholdGain = std::pow(10.0, usableDecibels(getThreshold()) * 0.05);
-    envelope.reset(thresholdGain);
+    thresholdGain = std::pow (10.0, usableDecibels (getThreshold()) * 0.05);
+    envelope.reset (thresholdGain);
     gain = 1.0;
 }
 
@@ -45,18 +45,18 @@ void DynamicsLimiter::beginBlock() noexcept
     if (!takeChanges())
         return;
 
-    thresholdGain = std::pow(10.0, usableDecibels(getThreshold()) * 0.05);
-    envelope.setCoefficients(getAttack(), getRelease(), sampleRate);
+    thresholdGain = std::pow (10.0, usableDecibels (getThreshold()) * 0.05);
+    envelope.setCoefficients (getAttack(), getRelease(), sampleRate);
 
     const double lookahead = getAttack() * sampleRate * 0.001;
-    const double longest = juce::jmin(static_cast<double>(mask), sampleRate * maxLookaheadMs * 0.001);
-    holdLength = lookahead > 0.0 ? juce::roundToInt(juce::jmin(lookahead, longest)) : 0;
+    const double longest = juce::jmin (static_cast<double> (mask), sampleRate * maxLookaheadMs * 0.001);
+    holdLength = lookahead > 0.0 ? juce::roundToInt (juce::jmin (lookahead, longest)) : 0;
 }
 
-void DynamicsLimiter::process(float* left, float* right, int numSamples) noexcept
+void DynamicsLimiter::process (float* left, float* right, int numSamples) noexcept
 {
     beginBlock();
-    processStageBlock(*this, left, right, numSamples);
+    processStageBlock (*this, left, right, numSamples);
 }
 
 } // namespace vezu

@@ -33,7 +33,7 @@ public:
     DynamicsLimiter();
 
     /** Prepare: allocates the look-ahead memory for this rate and clears it. */
-    void setSampleRate(double newSampleRate);
+    void setSampleRate (double newSampleRate);
 
     /** Prepare, or the audio thread between blocks: clears the look-ahead memory, the hold
         and the envelope, so that no old signal comes out. */
@@ -42,37 +42,37 @@ public:
     /** Audio thread: takes up changed settings. */
     void beginBlock() noexcept;
 
-    double processFrame(double& left, double& right) noexcept
+    double processFrame (double& left, double& right) noexcept
     {
-        const double g = nextEnvelope(std::max(std::abs(left), std::abs(right)));
-        const auto delayedIndex = static_cast<std::size_t>((writeIndex - holdLength) & mask);
-        leftDelay[static_cast<std::size_t>(writeIndex)] = left;
-        rightDelay[static_cast<std::size_t>(writeIndex)] = right;
+        const double g = nextEnvelope (std::max (std::abs (left), std::abs (right)));
+        const auto delayedIndex = static_cast<std::size_t> ((writeIndex - holdLength) & mask);
+        leftDelay[static_cast<std::size_t> (writeIndex)] = left;
+        rightDelay[static_cast<std::size_t> (writeIndex)] = right;
         writeIndex = (writeIndex + 1) & mask;
 
         const double dl = leftDelay[delayedIndex];
         const double dr = rightDelay[delayedIndex];
-        gain = thresholdGain / std::max(g, std::max(std::abs(dl), std::abs(dr)));
+        gain = thresholdGain / std::max (g, std::max (std::abs (dl), std::abs (dr)));
         left = dl * gain;
         right = dr * gain;
         return gain;
     }
 
-    double processFrame(double& mono) noexcept
+    double processFrame (double& mono) noexcept
     {
-        const double g = nextEnvelope(std::abs(mono));
-        const auto delayedIndex = static_cast<std::size_t>((writeIndex - holdLength) & mask);
-        leftDelay[static_cast<std::size_t>(writeIndex)] = mono;
+        const double g = nextEnvelope (std::abs (mono));
+        const auto delayedIndex = static_cast<std::size_t> ((writeIndex - holdLength) & mask);
+        leftDelay[static_cast<std::size_t> (writeIndex)] = mono;
         writeIndex = (writeIndex + 1) & mask;
 
         const double d = leftDelay[delayedIndex];
-        gain = thresholdGain / std::max(g, std::abs(d));
+        gain = thresholdGain / std::max (g, std::abs (d));
         mono = d * gain;
         return gain;
     }
 
     /** Audio thread: a block of one channel (right == nullptr, or the same as left) or two. */
-    void process(float* left, float* right, int numSamples) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept;
 
     /** Audio thread: the gain of the last frame (1 = no reduction). */
     double getGain() const noexcept { return gain; }
@@ -82,9 +82,9 @@ public:
 
 private:
     /** Steps the hold and the envelope with a new key; the envelope never reads below the threshold. */
-    double nextEnvelope(double key) noexcept
+    double nextEnvelope (double key) noexcept
     {
-        key = std::min(std::max(thresholdGain, key), maxKey); // in this order a NaN key gives the threshold
+        key = std::min (std::max (thresholdGain, key), maxKey); // in this order a NaN key gives the threshold
 
         if (key > heldPeak || holdCounter <= 0)
         {
@@ -96,7 +96,7 @@ private:
             --holdCounter;
         }
 
-        return std::max(envelope.process(heldPeak), thresholdGain);
+        return std::max (envelope.process (heldPeak), thresholdGain);
     }
 
     std::vector<double> leftDelay;

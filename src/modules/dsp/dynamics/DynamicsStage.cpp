@@ -7,12 +7,12 @@
 namespace vezu
 {
 
-double DynamicsStage::usableDecibels(double decibels) noexcept
+double DynamicsStage::usableDecibels (double decibels) noexcept
 {
-    if (std::isnan(decibels))
+    if (std::isnan (decibels))
         return 0.0;
 
-    return juce::jlimit(-200.0, 200.0, decibels);
+    return juce::jlimit (-200.0, 200.0, decibels);
 }
 
 } // namespace vezu

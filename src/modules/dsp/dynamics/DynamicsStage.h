@@ -33,37 +33,37 @@ public:
         stay in an envelope for good. */
     static constexpr double maxKey = 1.0e10;
 
-    void setThreshold(double decibels) noexcept { store(threshold, decibels); }
-    void setAttack(double milliseconds) noexcept { store(attack, milliseconds); }
-    void setRelease(double milliseconds) noexcept { store(release, milliseconds); }
+    void setThreshold (double decibels) noexcept { store (threshold, decibels); }
+    void setAttack (double milliseconds) noexcept { store (attack, milliseconds); }
+    void setRelease (double milliseconds) noexcept { store (release, milliseconds); }
 
-    double getThreshold() const noexcept { return threshold.load(std::memory_order_relaxed); }
-    double getAttack() const noexcept { return attack.load(std::memory_order_relaxed); }
-    double getRelease() const noexcept { return release.load(std::memory_order_relaxed); }
+    double getThreshold() const noexcept { return threshold.load (std::memory_order_relaxed); }
+    double getAttack() const noexcept { return attack.load (std::memory_order_relaxed); }
+    double getRelease() const noexcept { return release.load (std::memory_order_relaxed); }
     double getSampleRate() const noexcept { return sampleRate; }
 
     /** A threshold as the detectors use it: not a number counts as 0 dB, and the value is
         held within +-200 dB so that its linear gain stays finite and above zero. */
-    static double usableDecibels(double decibels) noexcept;
+    static double usableDecibels (double decibels) noexcept;
 
 protected:
-    DynamicsStage(double thresholdDb, double attackMs, double releaseMs) noexcept
-        : threshold(thresholdDb), attack(attackMs), release(releaseMs)
+    DynamicsStage (double thresholdDb, double attackMs, double releaseMs) noexcept
+        : threshold (thresholdDb), attack (attackMs), release (releaseMs)
     {
     }
 
-    void store(std::atomic<double>& field, double value) noexcept
+    void store (std::atomic<double>& field, double value) noexcept
     {
-        field.store(value, std::memory_order_relaxed);
-        changed.store(true, std::memory_order_release);
+        field.store (value, std::memory_order_relaxed);
+        changed.store (true, std::memory_order_release);
     }
 
-    void markChanged() noexcept { changed.store(true, std::memory_order_release); }
+    void markChanged() noexcept { changed.store (true, std::memory_order_release); }
 
     /** Audio thread: true once after any setting changed. */
     bool takeChanges() noexcept
     {
-        return changed.load(std::memory_order_relaxed) && changed.exchange(false, std::memory_order_acquire);
+        return changed.load (std::memory_order_relaxed) && changed.exchange (false, std::memory_order_acquire);
     }
 
     std::atomic<double> threshold;
@@ -73,17 +73,16 @@ protected:
     AttackReleaseEnvelope envelope;
 
 private:
-    std::atomic<bool> changed{true};
+    std::atomic<bool> changed{ true };
 };
 
 /** A stage whose gain depends only on the key magnitude, the larger of a frame's samples (the
     gate and the compressor). Derived provides beginBlock() and computeGain(key). */
-template <typename Derived>
-class KeyedDynamicsStage : public DynamicsStage
+template <typename Derived> class KeyedDynamicsStage : public DynamicsStage
 {
 public:
     /** Prepare. */
-    void setSampleRate(double newSampleRate) noexcept
+    void setSampleRate (double newSampleRate) noexcept
     {
         if (newSampleRate > 0.0)
             sampleRate = newSampleRate;
@@ -91,33 +90,33 @@ public:
     }
 
     /** Audio thread: keyed on the larger magnitude of the two samples. */
-    double processFrame(double& left, double& right) noexcept
+    double processFrame (double& left, double& right) noexcept
     {
-        const double g = self().computeGain(std::max(std::abs(left), std::abs(right)));
+        const double g = self().computeGain (std::max (std::abs (left), std::abs (right)));
         left *= g;
         right *= g;
         return g;
     }
 
-    double processFrame(double& mono) noexcept
+    double processFrame (double& mono) noexcept
     {
-        const double g = self().computeGain(std::abs(mono));
+        const double g = self().computeGain (std::abs (mono));
         mono *= g;
         return g;
     }
 
     /** Audio thread: a block of one channel (right == nullptr, or the same as left) or two. */
-    void process(float* left, float* right, int numSamples) noexcept
+    void process (float* left, float* right, int numSamples) noexcept
     {
         self().beginBlock();
-        processStageBlock(self(), left, right, numSamples);
+        processStageBlock (self(), left, right, numSamples);
     }
 
 protected:
     using DynamicsStage::DynamicsStage;
 
 private:
-    Derived& self() noexcept { return static_cast<Derived&>(*this); }
+    Derived& self() noexcept { return static_cast<Derived&> (*this); }
 };
 
 } // namespace vezu

@@ -8,8 +8,8 @@ namespace vezu
 
 struct FilterBlock
 {
-    FilterBlock(juce::AudioBuffer<float>& b, int start, int num) noexcept
-        : buffer(b), startSample(start), numSamples(num)
+    FilterBlock (juce::AudioBuffer<float>& b, int start, int num) noexcept
+        : buffer (b), startSample (start), numSamples (num)
     {
     }
 
@@ -29,7 +29,7 @@ struct FilterDisplayCoefficients
 {
     juce::IIRCoefficients coefficients;
     int numStages = 1;
-    double (*magnitudeFunction)(double normalisedFrequency, const float* coefficients) = nullptr;
+    double (*magnitudeFunction) (double normalisedFrequency, const float* coefficients) = nullptr;
 };
 
 /** The display curve kinds a filter type maps its modes onto. */
@@ -47,7 +47,7 @@ enum class FilterDisplayKind
 };
 
 /** The display record of a biquad curve kind (message thread). */
-FilterDisplayCoefficients makeDisplayCoefficients(FilterDisplayKind kind, double sampleRate,
-                                                  double frequency, double q, double gain);
+FilterDisplayCoefficients makeDisplayCoefficients (FilterDisplayKind kind, double sampleRate, double frequency,
+                                                   double q, double gain);
 
 } // namespace vezu

@@ -20,8 +20,7 @@ namespace vezu
     next coefficient update). process(), processFrame(), reset(), setNumChannels(),
     setSampleRate() and setSmoothingTime() must not overlap; that is the owner's job. Nothing
     allocates after construction. */
-template <class SubType>
-class MultiChannelFilter
+template <class SubType> class MultiChannelFilter
 {
 public:
     static constexpr double minFrequency = 20.0;
@@ -35,32 +34,32 @@ public:
     MultiChannelFilter();
 
     /** Stores the rate, snaps the glides, clears the channel state, marks coefficients dirty. */
-    void setSampleRate(double newSampleRate);
+    void setSampleRate (double newSampleRate);
 
     /** Seconds of a glide; re-initialises like setSampleRate() when a rate is known. */
-    void setSmoothingTime(double seconds);
+    void setSmoothingTime (double seconds);
 
-    void setNumChannels(int newNumChannels);
+    void setNumChannels (int newNumChannels);
 
-    void setFrequency(double hz);
-    void setQ(double newQ);
-    void setGain(double linearGain);
+    void setFrequency (double hz);
+    void setQ (double newQ);
+    void setGain (double linearGain);
 
     /** An index equal to the last one does nothing. */
-    void setMode(int newMode);
+    void setMode (int newMode);
 
     /** Glides stop at their targets; channel state cleared. */
     void reset();
 
     /** One glide step and, when a value changed or the filter is dirty, new coefficients. */
     void updateCoefficients();
-    void updateCoefficients(const FilterBlock& block);
+    void updateCoefficients (const FilterBlock& block);
 
     /** Filters the block's range in place; one glide step per call. */
-    void process(FilterBlock& block);
+    void process (FilterBlock& block);
 
     /** One sample per channel; coefficients are updated every 64 frames. */
-    void processFrame(float* data, int numChannelsInFrame);
+    void processFrame (float* data, int numChannelsInFrame);
 
     /** The targets drawn as the sub-type's display curve (message thread). */
     FilterDisplayCoefficients getDisplayCoefficients() const;
@@ -87,8 +86,8 @@ private:
     using Smoother = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
 
     void reinitialise();
-    void setTarget(Smoother& smoother, double value);
-    void applyValues(double f, double g, double newQ);
+    void setTarget (Smoother& smoother, double value);
+    void applyValues (double f, double g, double newQ);
 
     SubType filter;
     bool dirty = false;
@@ -97,9 +96,9 @@ private:
     double sampleRate = 44100.0;
     int rampLength = 0;
 
-    Smoother frequencySmoother{1000.0};
-    Smoother qSmoother{1.0};
-    Smoother gainSmoother{1.0};
+    Smoother frequencySmoother{ 1000.0 };
+    Smoother qSmoother{ 1.0 };
+    Smoother gainSmoother{ 1.0 };
 
     double frequency = 1000.0, gain = 1.0, q = 1.0;
     double targetFrequency = 1000.0, targetQ = 1.0, targetGain = 1.0;

@@ -9,10 +9,10 @@ namespace vezu
 namespace
 {
 
-double onePoleMagnitude(double w, const float* c)
+double onePoleMagnitude (double w, const float* c)
 {
     const float c0 = c[0];
-    const double r = c0 / std::sqrt(static_cast<double>(c0 * c0) + w * w);
+    const double r = c0 / std::sqrt (static_cast<double> (c0 * c0) + w * w);
     return c[1] == 1.0f ? 1.0 - r : r;
 }
 
@@ -20,56 +20,53 @@ double onePoleMagnitude(double w, const float* c)
 
 const juce::StringArray& SimpleOnePoleSubType::getModeNames()
 {
-    static const juce::StringArray names{"LP", "HP"};
+    static const juce::StringArray names{ "LP", "HP" };
     return names;
 }
 
-FilterDisplayCoefficients SimpleOnePoleSubType::makeDisplayCoefficients(int mode, double sampleRate,
-                                                                        double frequency, double,
-                                                                        double)
+FilterDisplayCoefficients SimpleOnePoleSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
+                                                                         double, double)
 {
     FilterDisplayCoefficients record;
-    std::fill(std::begin(record.coefficients.coefficients), std::end(record.coefficients.coefficients),
-              0.0f);
-    record.coefficients.coefficients[0] = static_cast<float>(frequency / sampleRate);
-    record.coefficients.coefficients[1] = static_cast<float>(mode);
+    std::fill (std::begin (record.coefficients.coefficients), std::end (record.coefficients.coefficients), 0.0f);
+    record.coefficients.coefficients[0] = static_cast<float> (frequency / sampleRate);
+    record.coefficients.coefficients[1] = static_cast<float> (mode);
     record.magnitudeFunction = onePoleMagnitude;
     return record;
 }
 
-void SimpleOnePoleSubType::reset(int numChannelsToClear) noexcept
+void SimpleOnePoleSubType::reset (int numChannelsToClear) noexcept
 {
-    const int n = std::clamp(numChannelsToClear, 0, maxChannels);
-    std::fill(lastOutput.begin(), lastOutput.begin() + n, 0.0f);
+    const int n = std::clamp (numChannelsToClear, 0, maxChannels);
+    std::fill (lastOutput.begin(), lastOutput.begin() + n, 0.0f);
 }
 
-void SimpleOnePoleSubType::setCoefficients(double sampleRate, double frequency, double, double) noexcept
+void SimpleOnePoleSubType::setCoefficients (double sampleRate, double frequency, double, double) noexcept
 {
     if (sampleRate <= 0.0)
         return;
 
-    const double c = std::exp((1.0 / sampleRate) * (frequency * -6.283185307179586));
-    inputCoefficient = static_cast<float>(1.0 - c);
-    feedbackCoefficient = static_cast<float>(-c);
+    const double c = std::exp ((1.0 / sampleRate) * (frequency * -6.283185307179586));
+    inputCoefficient = static_cast<float> (1.0 - c);
+    feedbackCoefficient = static_cast<float> (-c);
 }
 
-void SimpleOnePoleSubType::processSamples(juce::AudioBuffer<float>& buffer, int startSample,
-                                          int numSamples) noexcept
+void SimpleOnePoleSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
-    const int n = std::min(buffer.getNumChannels(), maxChannels);
+    const int n = std::min (buffer.getNumChannels(), maxChannels);
     for (int c = 0; c < n; ++c)
     {
-        float* d = buffer.getWritePointer(c, startSample);
+        float* d = buffer.getWritePointer (c, startSample);
         for (int i = 0; i < numSamples; ++i)
-            d[i] = processSample(c, d[i]);
+            d[i] = processSample (c, d[i]);
     }
 }
 
-void SimpleOnePoleSubType::processFrame(float* data, int numChannelsInFrame) noexcept
+void SimpleOnePoleSubType::processFrame (float* data, int numChannelsInFrame) noexcept
 {
-    const int n = std::min(numChannelsInFrame, maxChannels);
+    const int n = std::min (numChannelsInFrame, maxChannels);
     for (int c = 0; c < n; ++c)
-        data[c] = processSample(c, data[c]);
+        data[c] = processSample (c, data[c]);
 }
 
 } // namespace vezu

@@ -18,23 +18,22 @@ public:
     static constexpr int maxChannels = 16;
 
     static const juce::StringArray& getModeNames();
-    static FilterDisplayCoefficients makeDisplayCoefficients(int mode, double sampleRate,
-                                                             double frequency, double q,
-                                                             double gain);
+    static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
+                                                              double gain);
 
-    void setMode(int newMode) noexcept { mode = newMode; }
-    void reset(int numChannelsToClear) noexcept;
-    void setCoefficients(double sampleRate, double frequency, double q, double gain) noexcept;
-    void processSamples(juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    void processFrame(float* data, int numChannelsInFrame) noexcept;
+    void setMode (int newMode) noexcept { mode = newMode; }
+    void reset (int numChannelsToClear) noexcept;
+    void setCoefficients (double sampleRate, double frequency, double q, double gain) noexcept;
+    void processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void processFrame (float* data, int numChannelsInFrame) noexcept;
 
     float getInputCoefficient() const noexcept { return inputCoefficient; }
     float getFeedbackCoefficient() const noexcept { return feedbackCoefficient; }
 
 private:
-    float processSample(int channel, float x) noexcept
+    float processSample (int channel, float x) noexcept
     {
-        auto& y = lastOutput[static_cast<size_t>(channel)];
+        auto& y = lastOutput[static_cast<size_t> (channel)];
         y = inputCoefficient * x - feedbackCoefficient * y;
         if (mode == 0)
             return y;

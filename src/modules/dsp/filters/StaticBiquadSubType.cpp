@@ -8,78 +8,86 @@ namespace vezu
 
 const juce::StringArray& StaticBiquadSubType::getModeNames()
 {
-    static const juce::StringArray names{"LowPass",    "High Pass", "Low Shelf",
-                                         "High Shelf", "Peak",      "Reso Low"};
+    static const juce::StringArray names{ "LowPass", "High Pass", "Low Shelf", "High Shelf", "Peak", "Reso Low" };
     return names;
 }
 
-FilterDisplayCoefficients StaticBiquadSubType::makeDisplayCoefficients(int mode, double sampleRate,
-                                                                       double frequency, double q,
-                                                                       double gain)
+FilterDisplayCoefficients StaticBiquadSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
+                                                                        double q, double gain)
 {
     static constexpr FilterDisplayKind kinds[numModes] = {
-        FilterDisplayKind::butterworthLowPass, FilterDisplayKind::highPass,
-        FilterDisplayKind::lowShelf,           FilterDisplayKind::highShelf,
-        FilterDisplayKind::peak,               FilterDisplayKind::lowPass};
+        FilterDisplayKind::butterworthLowPass, FilterDisplayKind::highPass, FilterDisplayKind::lowShelf,
+        FilterDisplayKind::highShelf,          FilterDisplayKind::peak,     FilterDisplayKind::lowPass
+    };
 
-    const auto kind = mode >= 0 && mode < numModes ? kinds[mode]
-                                                   : FilterDisplayKind::butterworthLowPass;
-    return vezu::makeDisplayCoefficients(kind, sampleRate, frequency, q, gain);
+    const auto kind = mode >= 0 && mode < numModes ? kinds[mode] : FilterDisplayKind::butterworthLowPass;
+    return vezu::makeDisplayCoefficients (kind, sampleRate, frequency, q, gain);
 }
 
-bool StaticBiquadSubType::makeCoefficients(int mode, double sampleRate, double frequency, double q,
-                                           double gain, juce::IIRCoefficients& result)
+bool StaticBiquadSubType::makeCoefficients (int mode, double sampleRate, double frequency, double q, double gain,
+                                            juce::IIRCoefficients& result)
 {
-    const auto g = static_cast<float>(gain);
+    const auto g = static_cast<float> (gain);
 
     switch (mode)
     {
-        case lowPass: result = juce::IIRCoefficients::makeLowPass(sampleRate, frequency); return true;
-        case highPass: result = juce::IIRCoefficients::makeHighPass(sampleRate, frequency); return true;
-        case lowShelf: result = juce::IIRCoefficients::makeLowShelf(sampleRate, frequency, q, g); return true;
-        case highShelf: result = juce::IIRCoefficients::makeHighShelf(sampleRate, frequency, q, g); return true;
-        case peak: result = juce::IIRCoefficients::makePeakFilter(sampleRate, frequency, q, g); return true;
-        case resoLow: result = juce::IIRCoefficients::makeLowPass(sampleRate, frequency, q); return true;
-        default: return false;
+    case lowPass:
+        result = juce::IIRCoefficients::makeLowPass (sampleRate, frequency);
+        return true;
+    case highPass:
+        result = juce::IIRCoefficients::makeHighPass (sampleRate, frequency);
+        return true;
+    case lowShelf:
+        result = juce::IIRCoefficients::makeLowShelf (sampleRate, frequency, q, g);
+        return true;
+    case highShelf:
+        result = juce::IIRCoefficients::makeHighShelf (sampleRate, frequency, q, g);
+        return true;
+    case peak:
+        result = juce::IIRCoefficients::makePeakFilter (sampleRate, frequency, q, g);
+        return true;
+    case resoLow:
+        result = juce::IIRCoefficients::makeLowPass (sampleRate, frequency, q);
+        return true;
+    default:
+        return false;
     }
 }
 
-void StaticBiquadSubType::setMode(int newMode)
+void StaticBiquadSubType::setMode (int newMode)
 {
     mode = newMode;
-    reset(numChannels);
+    reset (numChannels);
 }
 
-void StaticBiquadSubType::reset(int newNumChannels)
+void StaticBiquadSubType::reset (int newNumChannels)
 {
-    numChannels = std::clamp(newNumChannels, 0, maxChannels);
+    numChannels = std::clamp (newNumChannels, 0, maxChannels);
     for (int c = 0; c < numChannels; ++c)
-        filters[static_cast<size_t>(c)].reset();
+        filters[static_cast<size_t> (c)].reset();
 }
 
-void StaticBiquadSubType::setCoefficients(double sampleRate, double frequency, double q, double gain)
+void StaticBiquadSubType::setCoefficients (double sampleRate, double frequency, double q, double gain)
 {
-    if (!makeCoefficients(mode, sampleRate, frequency, q, gain, coefficients))
+    if (!makeCoefficients (mode, sampleRate, frequency, q, gain, coefficients))
         return;
 
     for (int c = 0; c < numChannels; ++c)
-        filters[static_cast<size_t>(c)].setCoefficients(coefficients);
+        filters[static_cast<size_t> (c)].setCoefficients (coefficients);
 }
 
-void StaticBiquadSubType::processSamples(juce::AudioBuffer<float>& buffer, int startSample,
-                                         int numSamples)
+void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    const int n = std::min(buffer.getNumChannels(), maxChannels);
+    const int n = std::min (buffer.getNumChannels(), maxChannels);
     for (int c = 0; c < n; ++c)
-        filters[static_cast<size_t>(c)].processSamples(buffer.getWritePointer(c, startSample),
-                                                       numSamples);
+        filters[static_cast<size_t> (c)].processSamples (buffer.getWritePointer (c, startSample), numSamples);
 }
 
-void StaticBiquadSubType::processFrame(float* data, int numChannelsInFrame) noexcept
+void StaticBiquadSubType::processFrame (float* data, int numChannelsInFrame) noexcept
 {
-    const int n = std::min(numChannelsInFrame, maxChannels);
+    const int n = std::min (numChannelsInFrame, maxChannels);
     for (int c = 0; c < n; ++c)
-        data[c] = filters[static_cast<size_t>(c)].processSingleSampleRaw(data[c]);
+        data[c] = filters[static_cast<size_t> (c)].processSingleSampleRaw (data[c]);
 }
 
 } // namespace vezu

@@ -33,19 +33,18 @@ public:
     static constexpr int maxChannels = 16;
 
     static const juce::StringArray& getModeNames();
-    static FilterDisplayCoefficients makeDisplayCoefficients(int mode, double sampleRate,
-                                                             double frequency, double q,
-                                                             double gain);
+    static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
+                                                              double gain);
 
     /** The biquad of a mode; false for modes outside the list. */
-    static bool makeCoefficients(int mode, double sampleRate, double frequency, double q,
-                                 double gain, juce::IIRCoefficients& result);
+    static bool makeCoefficients (int mode, double sampleRate, double frequency, double q, double gain,
+                                  juce::IIRCoefficients& result);
 
-    void setMode(int newMode);
-    void reset(int newNumChannels);
-    void setCoefficients(double sampleRate, double frequency, double q, double gain);
-    void processSamples(juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    void processFrame(float* data, int numChannelsInFrame) noexcept;
+    void setMode (int newMode);
+    void reset (int newNumChannels);
+    void setCoefficients (double sampleRate, double frequency, double q, double gain);
+    void processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void processFrame (float* data, int numChannelsInFrame) noexcept;
 
     const juce::IIRCoefficients& getCoefficients() const noexcept { return coefficients; }
     int getMode() const noexcept { return mode; }

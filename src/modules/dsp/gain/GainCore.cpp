@@ -8,128 +8,128 @@ namespace vezu
 namespace
 {
 
-float peakOf(const float* samples, int numSamples) noexcept
+float peakOf (const float* samples, int numSamples) noexcept
 {
-    const auto range = juce::FloatVectorOperations::findMinAndMax(samples, numSamples);
-    return juce::jmax(std::abs(range.getStart()), std::abs(range.getEnd()));
+    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+    return juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
 }
 
 } // namespace
 
 GainCore::GainCore()
 {
-    leftGain.setCurrentAndTargetValue(1.0f);
-    rightGain.setCurrentAndTargetValue(1.0f);
+    leftGain.setCurrentAndTargetValue (1.0f);
+    rightGain.setCurrentAndTargetValue (1.0f);
 }
 
-void GainCore::setGainDecibels(float decibels) noexcept
+void GainCore::setGainDecibels (float decibels) noexcept
 {
-    linearGain.store(juce::Decibels::decibelsToGain(decibels, -100.0f), std::memory_order_relaxed);
+    linearGain.store (juce::Decibels::decibelsToGain (decibels, -100.0f), std::memory_order_relaxed);
 }
 
 float GainCore::getGainDecibels() const noexcept
 {
-    return juce::Decibels::gainToDecibels(getLinearGain(), -100.0f);
+    return juce::Decibels::gainToDecibels (getLinearGain(), -100.0f);
 }
 
-void GainCore::setWidthPercent(float percent) noexcept
+void GainCore::setWidthPercent (float percent) noexcept
 {
-    widthFactor.store(std::isfinite(percent) ? percent * 0.01f : 1.0f, std::memory_order_relaxed);
+    widthFactor.store (std::isfinite (percent) ? percent * 0.01f : 1.0f, std::memory_order_relaxed);
 }
 
-void GainCore::setBalance(float balance) noexcept
+void GainCore::setBalance (float balance) noexcept
 {
-    balanceValue.store(std::isfinite(balance) ? balance : 0.0f, std::memory_order_relaxed);
+    balanceValue.store (std::isfinite (balance) ? balance : 0.0f, std::memory_order_relaxed);
 }
 
-void GainCore::prepare(double sampleRate, int blockSize)
+void GainCore::prepare (double sampleRate, int blockSize)
 {
     if (sampleRate <= 0.0)
         return;
 
-    for (auto* line : {&leftDelay, &rightDelay})
+    for (auto* line : { &leftDelay, &rightDelay })
     {
-        line->setSampleRate(sampleRate);
-        line->setFadeLength(blockSize);
+        line->setSampleRate (sampleRate);
+        line->setFadeLength (blockSize);
     }
 
     // The delay in samples depends on the rate: hand the lines their time again.
     appliedDelayMs = -1.0;
 
-    balanceSmoother.setSampleRate(sampleRate / juce::jmax(1, blockSize));
-    balanceSmoother.setSmoothingTime(1000.0);
+    balanceSmoother.setSampleRate (sampleRate / juce::jmax (1, blockSize));
+    balanceSmoother.setSmoothingTime (1000.0);
 
-    for (auto* smoother : {&leftGain, &rightGain})
+    for (auto* smoother : { &leftGain, &rightGain })
     {
-        smoother->reset(sampleRate, 0.05);
-        smoother->setCurrentAndTargetValue(getLinearGain());
+        smoother->reset (sampleRate, 0.05);
+        smoother->setCurrentAndTargetValue (getLinearGain());
     }
 }
 
-std::pair<float, float> GainCore::balanceGains(float balance) noexcept
+std::pair<float, float> GainCore::balanceGains (float balance) noexcept
 {
     if (balance == 0.0f)
-        return {1.0f, 1.0f};
+        return { 1.0f, 1.0f };
 
     // sin((1 - p) pi/4) is cos((p + 1) pi/4), written so that both ends come out exact.
-    const double p = juce::jlimit(-1.0, 1.0, static_cast<double>(balance) * 0.01);
+    const double p = juce::jlimit (-1.0, 1.0, static_cast<double> (balance) * 0.01);
     const double quarterPi = juce::MathConstants<double>::pi * 0.25;
-    return {static_cast<float>(std::sin((1.0 - p) * quarterPi) * juce::MathConstants<double>::sqrt2),
-            static_cast<float>(std::sin((1.0 + p) * quarterPi) * juce::MathConstants<double>::sqrt2)};
+    return { static_cast<float> (std::sin ((1.0 - p) * quarterPi) * juce::MathConstants<double>::sqrt2),
+             static_cast<float> (std::sin ((1.0 + p) * quarterPi) * juce::MathConstants<double>::sqrt2) };
 }
 
-void GainCore::updateDelayLines(float modulation) noexcept
+void GainCore::updateDelayLines (float modulation) noexcept
 {
-    const double wanted = static_cast<double>(getDelayMilliseconds()) * modulation;
+    const double wanted = static_cast<double> (getDelayMilliseconds()) * modulation;
 
     // Compared against what the lines were last given, so that a modulation returning to 1
     // brings back the plain delay time.
     if (wanted != appliedDelayMs)
     {
-        leftDelay.setDelayTimeSeconds(wanted * 0.001);
-        rightDelay.setDelayTimeSeconds(wanted * 0.001);
+        leftDelay.setDelayTimeSeconds (wanted * 0.001);
+        rightDelay.setDelayTimeSeconds (wanted * 0.001);
         appliedDelayMs = wanted;
     }
 }
 
-GainCore::Peaks GainCore::process(juce::AudioBuffer<float>& view, int startSample, int numSamples,
-                                  const Modulation& modulation) noexcept
+GainCore::Peaks GainCore::process (juce::AudioBuffer<float>& view, int startSample, int numSamples,
+                                   const Modulation& modulation) noexcept
 {
     const bool wasClear = view.hasBeenCleared();
-    const bool stereo = view.getNumChannels() > 1 && view.getReadPointer(0) != view.getReadPointer(1);
-    float* left = view.getNumChannels() > 0 ? view.getWritePointer(0, startSample) : nullptr;
-    float* right = stereo ? view.getWritePointer(1, startSample) : nullptr;
+    const bool stereo = view.getNumChannels() > 1 && view.getReadPointer (0) != view.getReadPointer (1);
+    float* left = view.getNumChannels() > 0 ? view.getWritePointer (0, startSample) : nullptr;
+    float* right = stereo ? view.getWritePointer (1, startSample) : nullptr;
 
     if (left == nullptr || numSamples <= 0)
         return {};
 
     if (isPolarityInverted() && !wasClear)
     {
-        juce::FloatVectorOperations::negate(left, left, numSamples);
+        juce::FloatVectorOperations::negate (left, left, numSamples);
         if (right != nullptr)
-            juce::FloatVectorOperations::negate(right, right, numSamples);
+            juce::FloatVectorOperations::negate (right, right, numSamples);
     }
 
     const float gainTarget = modulation.gain * getLinearGain();
-    leftGain.setTargetValue(gainTarget);
-    rightGain.setTargetValue(gainTarget);
+    leftGain.setTargetValue (gainTarget);
+    rightGain.setTargetValue (gainTarget);
 
-    updateDelayLines(modulation.delay);
+    updateDelayLines (modulation.delay);
 
     if (getDelayMilliseconds() != 0.0f)
     {
-        leftDelay.processBlock(left, numSamples);
+        leftDelay.processBlock (left, numSamples);
         if (right != nullptr)
-            rightDelay.processBlock(right, numSamples);
+            rightDelay.processBlock (right, numSamples);
     }
 
-    leftGain.applyGain(left, numSamples);
+    leftGain.applyGain (left, numSamples);
     if (right != nullptr)
-        rightGain.applyGain(right, numSamples);
+        rightGain.applyGain (right, numSamples);
     else
-        rightGain.skip(numSamples); // stays in step for when the view is a pair again
+        rightGain.skip (numSamples); // stays in step for when the view is a pair again
 
-    const float width = widthFactor.load(std::memory_order_relaxed);
+    const float width = widthFactor.load (std::memory_order_relaxed);
     if (right != nullptr && width != 1.0f)
     {
         const float w = modulation.width != 1.0f ? (width - 1.0f) * modulation.width + 1.0f : width;
@@ -144,18 +144,18 @@ GainCore::Peaks GainCore::process(juce::AudioBuffer<float>& view, int startSampl
         }
     }
 
-    const float balance = balanceSmoother.smooth(getBalance()) * modulation.balance;
-    const auto [leftBalance, rightBalance] = balanceGains(balance);
+    const float balance = balanceSmoother.smooth (getBalance()) * modulation.balance;
+    const auto [leftBalance, rightBalance] = balanceGains (balance);
     if (leftBalance != rightBalance)
     {
-        juce::FloatVectorOperations::multiply(left, leftBalance, numSamples);
+        juce::FloatVectorOperations::multiply (left, leftBalance, numSamples);
         if (right != nullptr)
-            juce::FloatVectorOperations::multiply(right, rightBalance, numSamples);
+            juce::FloatVectorOperations::multiply (right, rightBalance, numSamples);
     }
 
     Peaks peaks;
-    peaks.left = peakOf(left, numSamples);
-    peaks.right = right != nullptr ? peakOf(right, numSamples) : peaks.left;
+    peaks.left = peakOf (left, numSamples);
+    peaks.right = right != nullptr ? peakOf (right, numSamples) : peaks.left;
     return peaks;
 }
 

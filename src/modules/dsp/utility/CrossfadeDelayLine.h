@@ -23,30 +23,30 @@ class CrossfadeDelayLine
 {
 public:
     /** Capacity in samples, rounded up to a power of two (at least 2). */
-    explicit CrossfadeDelayLine(int capacity);
+    explicit CrossfadeDelayLine (int capacity);
 
-    int getCapacity() const noexcept { return static_cast<int>(buffer.size()); }
+    int getCapacity() const noexcept { return static_cast<int> (buffer.size()); }
     int getMaxDelaySamples() const noexcept { return mask; }
 
     /** Prepare. 44100 until set; used to convert seconds. */
-    void setSampleRate(double newSampleRate) noexcept;
-    double getSampleRate() const noexcept { return sampleRate.load(std::memory_order_relaxed); }
+    void setSampleRate (double newSampleRate) noexcept;
+    double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
 
     /** Prepare. Samples per cross-fade; 1024 until set, 0 makes delay changes jump. */
-    void setFadeLength(int numSamples) noexcept;
+    void setFadeLength (int numSamples) noexcept;
     int getFadeLength() const noexcept { return fadeLength; }
 
     /** Any thread. Rounded to whole samples at the current sample rate. */
-    void setDelayTimeSeconds(double seconds) noexcept;
+    void setDelayTimeSeconds (double seconds) noexcept;
 
     /** Any thread. Clamped to 0 ... capacity - 1. */
-    void setDelayTimeSamples(int numSamples) noexcept;
+    void setDelayTimeSamples (int numSamples) noexcept;
 
     /** Audio thread: in place. */
-    void processBlock(float* samples, int numSamples) noexcept;
+    void processBlock (float* samples, int numSamples) noexcept;
 
     /** Audio thread. */
-    float processSample(float input) noexcept;
+    float processSample (float input) noexcept;
 
     /** Audio thread or prepare: silences the stored signal, keeps the delay. */
     void clear() noexcept;
@@ -60,28 +60,28 @@ private:
 
     void takeRequest() noexcept
     {
-        if (requestedDelay.load(std::memory_order_relaxed) != noRequest)
-            applyDelay(requestedDelay.exchange(noRequest, std::memory_order_acquire));
+        if (requestedDelay.load (std::memory_order_relaxed) != noRequest)
+            applyDelay (requestedDelay.exchange (noRequest, std::memory_order_acquire));
     }
 
-    void applyDelay(int newDelay) noexcept;
-    void startFade(int newDelay) noexcept;
+    void applyDelay (int newDelay) noexcept;
+    void startFade (int newDelay) noexcept;
 
-    float next(float input) noexcept
+    float next (float input) noexcept
     {
-        buffer[static_cast<std::size_t>(writeIndex)] = input;
-        float output = buffer[static_cast<std::size_t>(readIndex)];
+        buffer[static_cast<std::size_t> (writeIndex)] = input;
+        float output = buffer[static_cast<std::size_t> (readIndex)];
 
         if (fadeCounter >= 0)
         {
-            const float k = static_cast<float>(fadeCounter) / static_cast<float>(fadeLength);
-            output = (1.0f - k) * buffer[static_cast<std::size_t>(oldReadIndex)] + k * output;
+            const float k = static_cast<float> (fadeCounter) / static_cast<float> (fadeLength);
+            output = (1.0f - k) * buffer[static_cast<std::size_t> (oldReadIndex)] + k * output;
 
             if (++fadeCounter >= fadeLength)
             {
                 fadeCounter = -1;
                 if (queuedDelay != noRequest)
-                    startFade(queuedDelay);
+                    startFade (queuedDelay);
             }
         }
 
@@ -94,8 +94,8 @@ private:
     std::vector<float> buffer;
     int mask = 0;
 
-    std::atomic<double> sampleRate{44100.0};
-    std::atomic<int> requestedDelay{noRequest};
+    std::atomic<double> sampleRate{ 44100.0 };
+    std::atomic<int> requestedDelay{ noRequest };
 
     int fadeLength = 1024;
     int delay = 0;

@@ -7,38 +7,38 @@
 namespace vezu
 {
 
-void Smoother::setSampleRate(double newSampleRate) noexcept
+void Smoother::setSampleRate (double newSampleRate) noexcept
 {
-    sampleRate.store(newSampleRate, std::memory_order_relaxed);
+    sampleRate.store (newSampleRate, std::memory_order_relaxed);
     updateCoefficient();
 }
 
-void Smoother::setSmoothingTime(double milliseconds) noexcept
+void Smoother::setSmoothingTime (double milliseconds) noexcept
 {
-    smoothingTime.store(milliseconds, std::memory_order_relaxed);
+    smoothingTime.store (milliseconds, std::memory_order_relaxed);
     updateCoefficient();
 }
 
 void Smoother::updateCoefficient() noexcept
 {
-    const double time = smoothingTime.load(std::memory_order_relaxed);
-    const bool usable = std::isfinite(time) && time > 0.0;
-    active.store(usable, std::memory_order_relaxed);
+    const double time = smoothingTime.load (std::memory_order_relaxed);
+    const bool usable = std::isfinite (time) && time > 0.0;
+    active.store (usable, std::memory_order_relaxed);
 
-    const double rate = sampleRate.load(std::memory_order_relaxed);
+    const double rate = sampleRate.load (std::memory_order_relaxed);
     if (usable && rate > 0.0)
-        feedback.store(std::exp(-juce::MathConstants<double>::twoPi * 1000.0 / (time * rate)),
-                       std::memory_order_relaxed);
+        feedback.store (std::exp (-juce::MathConstants<double>::twoPi * 1000.0 / (time * rate)),
+                        std::memory_order_relaxed);
 }
 
-float Smoother::smooth(float value) noexcept
+float Smoother::smooth (float value) noexcept
 {
-    if (!active.load(std::memory_order_relaxed))
+    if (!active.load (std::memory_order_relaxed))
         return value;
 
-    const double e = feedback.load(std::memory_order_relaxed);
-    lastValue = (1.0 - e) * static_cast<double>(value) + e * lastValue;
-    return static_cast<float>(lastValue);
+    const double e = feedback.load (std::memory_order_relaxed);
+    lastValue = (1.0 - e) * static_cast<double> (value) + e * lastValue;
+    return static_cast<float> (lastValue);
 }
 
 } // namespace vezu

@@ -18,28 +18,28 @@ class Smoother
 {
 public:
     /** Any thread. The rate at which smooth() is called. */
-    void setSampleRate(double newSampleRate) noexcept;
+    void setSampleRate (double newSampleRate) noexcept;
 
     /** Any thread. Milliseconds; the filter's time constant is this time over 2 pi. 0 switches
         smoothing off; so does a negative or non-finite time, which would make it diverge. */
-    void setSmoothingTime(double milliseconds) noexcept;
+    void setSmoothingTime (double milliseconds) noexcept;
 
-    double getSmoothingTime() const noexcept { return smoothingTime.load(std::memory_order_relaxed); }
-    bool isActive() const noexcept { return active.load(std::memory_order_relaxed); }
+    double getSmoothingTime() const noexcept { return smoothingTime.load (std::memory_order_relaxed); }
+    bool isActive() const noexcept { return active.load (std::memory_order_relaxed); }
 
     /** Audio thread. Returns the next smoothed value; passes the value through while off. */
-    float smooth(float value) noexcept;
+    float smooth (float value) noexcept;
 
     /** Audio thread (or while not processing). The next smooth() starts from this value. */
-    void resetToValue(float value) noexcept { lastValue = value; }
+    void resetToValue (float value) noexcept { lastValue = value; }
 
 private:
     void updateCoefficient() noexcept;
 
-    std::atomic<double> sampleRate{0.0};
-    std::atomic<double> smoothingTime{0.0};
-    std::atomic<double> feedback{0.0}; // e; the input weight is 1 - e
-    std::atomic<bool> active{false};
+    std::atomic<double> sampleRate{ 0.0 };
+    std::atomic<double> smoothingTime{ 0.0 };
+    std::atomic<double> feedback{ 0.0 }; // e; the input weight is 1 - e
+    std::atomic<bool> active{ false };
     double lastValue = 0.0;
 };
 

@@ -6,16 +6,14 @@
 namespace vezu::dispatch::library
 {
 
-Processor::Processor(ProcessorHandler& handler, SourceOwner* owner, const HashedCharPtr& id)
-    : Source(handler, owner, id),
-      nameAndColour(this, NameAndColour, IDs::namecolour),
-      bypassSender(this, Bypassed, IDs::bypassed),
-      otherChange(this, OtherChange, IDs::other),
-      attributes(this, Attributes, IDs::attribute)
+Processor::Processor (ProcessorHandler& handler, SourceOwner* owner, const HashedCharPtr& id)
+    : Source (handler, owner, id), nameAndColour (this, NameAndColour, IDs::namecolour),
+      bypassSender (this, Bypassed, IDs::bypassed), otherChange (this, OtherChange, IDs::other),
+      attributes (this, Attributes, IDs::attribute)
 {
-    nameAndColour.setNumSlots(2);
-    bypassSender.setNumSlots(1);
-    otherChange.setNumSlots(numOtherSlots);
+    nameAndColour.setNumSlots (2);
+    bypassSender.setNumSlots (1);
+    otherChange.setNumSlots (numOtherSlots);
 }
 
 Processor::~Processor()
@@ -35,22 +33,27 @@ Processor::~Processor()
 
 uint8_t Processor::getNumSlotSenders() const
 {
-    return static_cast<uint8_t>(numFixedSenders + extraAttributes.size());
+    return static_cast<uint8_t> (numFixedSenders + extraAttributes.size());
 }
 
-SlotChangeSender* Processor::getSlotSender(uint8_t index)
+SlotChangeSender* Processor::getSlotSender (uint8_t index)
 {
     switch (index)
     {
-        case NameAndColour: return &nameAndColour;
-        case Bypassed: return &bypassSender;
-        case OtherChange: return &otherChange;
-        case Attributes: return &attributes;
-        default: return extraAttributes[static_cast<int>(index) - numFixedSenders];
+    case NameAndColour:
+        return &nameAndColour;
+    case Bypassed:
+        return &bypassSender;
+    case OtherChange:
+        return &otherChange;
+    case Attributes:
+        return &attributes;
+    default:
+        return extraAttributes[static_cast<int> (index) - numFixedSenders];
     }
 }
 
-SlotChangeSender* Processor::getAttributeSender(uint16_t attributeIndex) noexcept
+SlotChangeSender* Processor::getAttributeSender (uint16_t attributeIndex) noexcept
 {
     const int block = attributeIndex >> 5;
 
@@ -60,22 +63,22 @@ SlotChangeSender* Processor::getAttributeSender(uint16_t attributeIndex) noexcep
     return extraAttributes[block - 1];
 }
 
-void Processor::setNumAttributes(int n)
+void Processor::setNumAttributes (int n)
 {
     if (n <= 31)
     {
-        attributes.setNumSlots(n);
+        attributes.setNumSlots (n);
         return;
     }
 
-    attributes.setNumSlots(SlotChangeSender::maxSlots);
+    attributes.setNumSlots (SlotChangeSender::maxSlots);
 
     const int numExtra = (n - 1) / SlotChangeSender::maxSlots;
 
     while (extraAttributes.size() < numExtra)
     {
-        const auto index = static_cast<uint8_t>(numFixedSenders + extraAttributes.size());
-        extraAttributes.add(new SlotChangeSender(this, index, IDs::attribute));
+        const auto index = static_cast<uint8_t> (numFixedSenders + extraAttributes.size());
+        extraAttributes.add (new SlotChangeSender (this, index, IDs::attribute));
     }
 
     for (int k = 0; k < extraAttributes.size(); ++k)
@@ -83,44 +86,44 @@ void Processor::setNumAttributes(int n)
         const bool isLast = k == extraAttributes.size() - 1;
         const int block = k + 1;
         const int slots = isLast ? n - SlotChangeSender::maxSlots * block : SlotChangeSender::maxSlots;
-        extraAttributes.getUnchecked(k)->setNumSlots(slots);
+        extraAttributes.getUnchecked (k)->setNumSlots (slots);
     }
 }
 
-void Processor::setBypassed(bool shouldBeBypassed, DispatchType t)
+void Processor::setBypassed (bool shouldBeBypassed, DispatchType t)
 {
-    if (bypassed.exchange(shouldBeBypassed, std::memory_order_acq_rel) == shouldBeBypassed)
+    if (bypassed.exchange (shouldBeBypassed, std::memory_order_acq_rel) == shouldBeBypassed)
         return;
 
-    bypassSender.sendChange(0, t);
+    bypassSender.sendChange (0, t);
 }
 
-void Processor::setId(const HashedCharPtr& newId)
+void Processor::setId (const HashedCharPtr& newId)
 {
-    setDispatchId(newId);
-    nameAndColour.sendChange(0, sendNotificationSync);
+    setDispatchId (newId);
+    nameAndColour.sendChange (0, sendNotificationSync);
 }
 
 void Processor::sendColourChange()
 {
-    nameAndColour.sendChange(1, sendNotificationAsync);
+    nameAndColour.sendChange (1, sendNotificationAsync);
 }
 
-void Processor::sendAttributeChange(uint16_t attributeIndex, DispatchType t)
+void Processor::sendAttributeChange (uint16_t attributeIndex, DispatchType t)
 {
     if (t == dontSendNotification)
         return;
 
-    if (auto* s = getAttributeSender(attributeIndex))
-        s->sendChange(static_cast<uint8_t>(attributeIndex & 31), t);
+    if (auto* s = getAttributeSender (attributeIndex))
+        s->sendChange (static_cast<uint8_t> (attributeIndex & 31), t);
 }
 
-void Processor::addAttributeListener(Listener& l, const uint16_t* indexes, int count, DispatchType t)
+void Processor::addAttributeListener (Listener& l, const uint16_t* indexes, int count, DispatchType t)
 {
     if (indexes == nullptr || count <= 0)
         return;
 
-    auto registerGroup = [&](SlotChangeSender& sender, const SlotBitMap& slots, int numDistinct, uint8_t firstSlot)
+    auto registerGroup = [&] (SlotChangeSender& sender, const SlotBitMap& slots, int numDistinct, uint8_t firstSlot)
     {
         ListenerQueue::Registration r;
         r.source = this;
@@ -138,11 +141,11 @@ void Processor::addAttributeListener(Listener& l, const uint16_t* indexes, int c
             r.slots = slots;
         }
 
-        sender.getQueue(t).addListener(l, r);
+        sender.getQueue (t).addListener (l, r);
     };
 
-    std::vector<uint16_t> sorted(indexes, indexes + count);
-    std::sort(sorted.begin(), sorted.end());
+    std::vector<uint16_t> sorted (indexes, indexes + count);
+    std::sort (sorted.begin(), sorted.end());
 
     SlotChangeSender* current = nullptr;
     SlotBitMap slots;
@@ -151,7 +154,7 @@ void Processor::addAttributeListener(Listener& l, const uint16_t* indexes, int c
 
     for (auto index : sorted)
     {
-        auto* sender = getAttributeSender(index);
+        auto* sender = getAttributeSender (index);
 
         if (sender == nullptr)
             continue;
@@ -159,40 +162,40 @@ void Processor::addAttributeListener(Listener& l, const uint16_t* indexes, int c
         if (sender != current)
         {
             if (current != nullptr)
-                registerGroup(*current, slots, numDistinct, firstSlot);
+                registerGroup (*current, slots, numDistinct, firstSlot);
 
             current = sender;
             slots.clear();
             numDistinct = 0;
-            firstSlot = static_cast<uint8_t>(index & 31);
+            firstSlot = static_cast<uint8_t> (index & 31);
         }
 
-        const auto slot = static_cast<int>(index & 31);
+        const auto slot = static_cast<int> (index & 31);
 
-        if (!slots.isSet(slot))
+        if (!slots.isSet (slot))
         {
-            slots.setBit(slot);
+            slots.setBit (slot);
             ++numDistinct;
         }
     }
 
     if (current != nullptr)
-        registerGroup(*current, slots, numDistinct, firstSlot);
+        registerGroup (*current, slots, numDistinct, firstSlot);
 }
 
-void Processor::addBypassListener(Listener& l, DispatchType t)
+void Processor::addBypassListener (Listener& l, DispatchType t)
 {
-    l.addToSourceQueue(*this, Bypassed, t);
+    l.addToSourceQueue (*this, Bypassed, t);
 }
 
-void Processor::removeAttributeListener(Listener& l)
+void Processor::removeAttributeListener (Listener& l)
 {
-    removeListener(l, sendNotification);
+    removeListener (l, sendNotification);
 }
 
-void Processor::removeBypassListener(Listener& l)
+void Processor::removeBypassListener (Listener& l)
 {
-    removeListener(l, sendNotification);
+    removeListener (l, sendNotification);
 }
 
 } // namespace vezu::dispatch::library

@@ -31,42 +31,42 @@ public:
     static constexpr int numOtherSlots = 5;
 
     // Message thread, while the module is built. The id text is copied.
-    Processor(ProcessorHandler& handler, SourceOwner* owner, const HashedCharPtr& id);
+    Processor (ProcessorHandler& handler, SourceOwner* owner, const HashedCharPtr& id);
     ~Processor() override;
 
     uint8_t getNumSlotSenders() const override;
-    SlotChangeSender* getSlotSender(uint8_t index) override;
+    SlotChangeSender* getSlotSender (uint8_t index) override;
 
     // Sizes the attribute senders; called by the module's constructor before listeners
     // register. Never shrinks.
-    void setNumAttributes(int numAttributes);
+    void setNumAttributes (int numAttributes);
 
-    bool isBypassed() const noexcept { return bypassed.load(std::memory_order_acquire); }
+    bool isBypassed() const noexcept { return bypassed.load (std::memory_order_acquire); }
 
     // Any thread. Sends for every type when the value changes, also for dontSendNotification,
     // which then reaches listeners on the next tick.
-    void setBypassed(bool shouldBeBypassed, DispatchType t);
+    void setBypassed (bool shouldBeBypassed, DispatchType t);
 
     // Replaces the id and tells synchronous listeners of sender 0 at once.
-    void setId(const HashedCharPtr& newId);
+    void setId (const HashedCharPtr& newId);
 
     // Any thread; asynchronous.
     void sendColourChange();
 
     // Any thread. Nothing for dontSendNotification or an attribute without a sender.
-    void sendAttributeChange(uint16_t attributeIndex, DispatchType t);
+    void sendAttributeChange (uint16_t attributeIndex, DispatchType t);
 
     // One registration per sender touched: one index as a single slot, several in the same
     // block of 32 as one slot set.
-    void addAttributeListener(Listener& l, const uint16_t* indexes, int count, DispatchType t);
-    void addBypassListener(Listener& l, DispatchType t);
+    void addAttributeListener (Listener& l, const uint16_t* indexes, int count, DispatchType t);
+    void addBypassListener (Listener& l, DispatchType t);
 
     // Remove the listener from every queue of this source.
-    void removeAttributeListener(Listener& l);
-    void removeBypassListener(Listener& l);
+    void removeAttributeListener (Listener& l);
+    void removeBypassListener (Listener& l);
 
     // The sender of an attribute, or null.
-    SlotChangeSender* getAttributeSender(uint16_t attributeIndex) noexcept;
+    SlotChangeSender* getAttributeSender (uint16_t attributeIndex) noexcept;
 
 private:
     std::atomic<bool> bypassed{ false };

@@ -16,24 +16,23 @@ namespace vezu::dispatch::library
 
 class Processor;
 
-class ProcessorHandler : public SourceManager,
-                         public ListenerOwner
+class ProcessorHandler : public SourceManager, public ListenerOwner
 {
 public:
-    explicit ProcessorHandler(RootObject& root);
+    explicit ProcessorHandler (RootObject& root);
 
     // Calls the function with the module's source and the attribute index, once per changed
     // attribute it registered for.
     class AttributeListener final : public Listener
     {
     public:
-        using Function = std::function<void(Processor*, uint16_t)>;
+        using Function = std::function<void (Processor*, uint16_t)>;
 
-        AttributeListener(RootObject& root, ListenerOwner* owner, const Function& f = {});
+        AttributeListener (RootObject& root, ListenerOwner* owner, const Function& f = {});
         ~AttributeListener() override;
 
-        void slotChanged(const ListenerQueue::EventData& e) override;
-        void setFunction(const Function& f) { fn = f; }
+        void slotChanged (const ListenerQueue::EventData& e) override;
+        void setFunction (const Function& f) { fn = f; }
 
     private:
         Function fn;
@@ -43,13 +42,13 @@ public:
     class BypassListener final : public Listener
     {
     public:
-        using Function = std::function<void(Processor*, bool)>;
+        using Function = std::function<void (Processor*, bool)>;
 
-        BypassListener(RootObject& root, ListenerOwner* owner, const Function& f = {});
+        BypassListener (RootObject& root, ListenerOwner* owner, const Function& f = {});
         ~BypassListener() override;
 
-        void slotChanged(const ListenerQueue::EventData& e) override;
-        void setFunction(const Function& f) { fn = f; }
+        void slotChanged (const ListenerQueue::EventData& e) override;
+        void setFunction (const Function& f) { fn = f; }
 
     private:
         Function fn;
@@ -59,17 +58,17 @@ public:
     class OtherChangeListener final : public Listener
     {
     public:
-        using Function = std::function<void(Processor*)>;
+        using Function = std::function<void (Processor*)>;
 
-        OtherChangeListener(RootObject& root, ListenerOwner* owner, const Function& f = {});
+        OtherChangeListener (RootObject& root, ListenerOwner* owner, const Function& f = {});
         ~OtherChangeListener() override;
 
-        void slotChanged(const ListenerQueue::EventData& e) override;
-        void setFunction(const Function& f) { fn = f; }
+        void slotChanged (const ListenerQueue::EventData& e) override;
+        void setFunction (const Function& f) { fn = f; }
 
         // Registers at the module's "other" sender: slot 0 waits for any change of it, any
         // other slot for that slot only.
-        void registerAt(Processor& p, uint8_t slot, DispatchType t);
+        void registerAt (Processor& p, uint8_t slot, DispatchType t);
 
         int getWaitedSlot() const noexcept { return waitedSlot; }
 

@@ -40,7 +40,7 @@ void RootObject::BlockStatement::cleanUpScopedStatements (const Scope& scope)
     {
         auto* s = scopedStatements.getUnchecked (i);
 
-        if (! s->enabled)
+        if (!s->enabled)
             continue;
 
         try
@@ -115,7 +115,7 @@ ResultCode RootObject::SwitchStatement::perform (const Scope& scope, juce::var* 
 
     for (auto* c : cases)
     {
-        if (! c->matches (scope, value))
+        if (!c->matches (scope, value))
             continue;
 
         const auto r = c->perform (scope, returnedValue);
@@ -151,7 +151,7 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
     {
         checkDeadline (scope, location, pass);
 
-        if (! isDoLoop && ! (bool) condition->getResult (scope))
+        if (!isDoLoop && !(bool) condition->getResult (scope))
             break;
 
         const auto r = body->perform (scope, returnedValue);
@@ -165,7 +165,7 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
         iterator->perform (scope, nullptr);
 
         // A pass that ended with continue tests the condition like any other.
-        if (isDoLoop && ! (bool) condition->getResult (scope))
+        if (isDoLoop && !(bool) condition->getResult (scope))
             break;
     }
 
@@ -225,7 +225,8 @@ juce::var RootObject::LoopStatement::IteratorName::getResult (const Scope&)
     if (auto* array = run.object.getArray())
     {
         if (run.index >= array->size())
-            throw Error::fromLocation (location, "Loop iterator index invalid. Do not change the array in a for...in loop");
+            throw Error::fromLocation (location,
+                                       "Loop iterator index invalid. Do not change the array in a for...in loop");
 
         return array->getReference (run.index);
     }
@@ -239,7 +240,8 @@ juce::var RootObject::LoopStatement::IteratorName::getResult (const Scope&)
     if (auto* object = run.object.getDynamicObject())
     {
         const auto& properties = object->getProperties();
-        return juce::isPositiveAndBelow (run.index, properties.size()) ? properties.getName (run.index).toString() : juce::String();
+        return juce::isPositiveAndBelow (run.index, properties.size()) ? properties.getName (run.index).toString()
+                                                                       : juce::String();
     }
 
     return {};

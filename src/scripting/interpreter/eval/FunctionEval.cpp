@@ -24,18 +24,19 @@ const juce::Identifier& prototypeId()
     return id;
 }
 
-void bindParameters (RootObject::FunctionObject& f, juce::DynamicObject& scopeObject, const juce::var::NativeFunctionArgs& args)
+void bindParameters (RootObject::FunctionObject& f, juce::DynamicObject& scopeObject,
+                     const juce::var::NativeFunctionArgs& args)
 {
     for (int i = 0; i < f.parameters.size(); ++i)
-        scopeObject.setProperty (f.parameters.getReference (i), i < args.numArguments ? args.arguments[i] : juce::var::undefined());
+        scopeObject.setProperty (f.parameters.getReference (i),
+                                 i < args.numArguments ? args.arguments[i] : juce::var::undefined());
 
     for (const auto& captured : f.capturedValues)
         scopeObject.setProperty (captured.name, captured.value);
 }
 
 // Runs a native method; a text it throws becomes a located error.
-template <typename Function>
-juce::var callNative (const RootObject::CodeLocation& location, Function&& f)
+template <typename Function> juce::var callNative (const RootObject::CodeLocation& location, Function&& f)
 {
     try
     {
@@ -67,7 +68,8 @@ juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const ju
     return result;
 }
 
-juce::var RootObject::FunctionObject::invokeWithScopeObject (const Scope& callerScope, const juce::var::NativeFunctionArgs& args,
+juce::var RootObject::FunctionObject::invokeWithScopeObject (const Scope& callerScope,
+                                                             const juce::var::NativeFunctionArgs& args,
                                                              juce::DynamicObject& scopeObject)
 {
     bindParameters (*this, scopeObject, args);
@@ -140,11 +142,11 @@ juce::var RootObject::Scope::findFunctionCall (const juce::var& thisValue, const
     };
 
     if (thisValue.isString())
-        if (auto f = findInClass ("String"); ! f.isVoid())
+        if (auto f = findInClass ("String"); !f.isVoid())
             return f;
 
     if (thisValue.isArray())
-        if (auto f = findInClass ("Array"); ! f.isVoid())
+        if (auto f = findInClass ("Array"); !f.isVoid())
             return f;
 
     return findInClass ("Object");
@@ -164,8 +166,9 @@ struct ArgumentBuffer
                     const RootObject::CodeLocation& location)
     {
         if (arguments.size() > size)
-            throw RootObject::Error::fromLocation (location, "argument amount mismatch: " + juce::String (arguments.size())
-                                                                 + " (Expected: at most " + juce::String (size) + ")");
+            throw RootObject::Error::fromLocation (location,
+                                                   "argument amount mismatch: " + juce::String (arguments.size()) +
+                                                       " (Expected: at most " + juce::String (size) + ")");
 
         for (int i = 0; i < arguments.size(); ++i)
             values[i] = arguments.getUnchecked (i)->getResult (scope);
@@ -182,18 +185,20 @@ juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::Funct
 {
     int slot = -1, numArgs = -1;
 
-    if (! api.findFunction (name, slot, numArgs))
+    if (!api.findFunction (name, slot, numArgs))
         throw RootObject::Error::fromLocation (call.location, "function not found");
 
     if (call.arguments.size() != numArgs)
-        throw RootObject::Error::fromLocation (call.location, "argument amount mismatch: " + juce::String (call.arguments.size())
-                                                                   + " (Expected: " + juce::String (numArgs) + ")");
+        throw RootObject::Error::fromLocation (call.location,
+                                               "argument amount mismatch: " + juce::String (call.arguments.size()) +
+                                                   " (Expected: " + juce::String (numArgs) + ")");
 
     ArgumentBuffer buffer (scope, call.arguments, call.location);
     return callNative (call.location, [&] { return api.callFunction (slot, buffer.values, numArgs); });
 }
 
-juce::var callInline (const RootObject::Scope& scope, const RootObject::FunctionCall& call, RootObject::InlineFunction::Object& f)
+juce::var callInline (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
+                      RootObject::InlineFunction::Object& f)
 {
     ArgumentBuffer buffer (scope, call.arguments, call.location);
     return f.callWithArguments (scope, buffer.values, buffer.count);
@@ -203,10 +208,12 @@ juce::var callInline (const RootObject::Scope& scope, const RootObject::Function
 class EvaluatedArguments
 {
 public:
-    EvaluatedArguments (const RootObject::Scope& scope, const juce::OwnedArray<RootObject::Expression>& arguments, int count)
+    EvaluatedArguments (const RootObject::Scope& scope, const juce::OwnedArray<RootObject::Expression>& arguments,
+                        int count)
     {
         for (; numConstructed < count; ++numConstructed)
-            new (storage + numConstructed * sizeof (juce::var)) juce::var (arguments.getUnchecked (numConstructed)->getResult (scope));
+            new (storage + numConstructed * sizeof (juce::var))
+                juce::var (arguments.getUnchecked (numConstructed)->getResult (scope));
     }
 
     ~EvaluatedArguments()
@@ -227,8 +234,9 @@ private:
 
 // Calls a function value that is no API method or inline function: a native function, a
 // script function or a method of the this-object.
-juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject::FunctionCall& call, const juce::var& function,
-                               const juce::var& thisValue, const juce::Identifier& memberName)
+juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
+                               const juce::var& function, const juce::var& thisValue,
+                               const juce::Identifier& memberName)
 {
     const auto numArgs = juce::jmin (call.arguments.size(), (int) RootObject::FunctionCall::maxFunctionArguments);
     const EvaluatedArguments evaluated (scope, call.arguments, numArgs);
@@ -244,7 +252,7 @@ juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject:
     if (auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject()))
         return f->callWithArguments (scope, values, numArgs);
 
-    if (! memberName.isNull())
+    if (!memberName.isNull())
         if (auto* o = thisValue.getDynamicObject(); o != nullptr && o->hasMethod (memberName))
             return callNative (call.location, [&] { return o->invokeMethod (memberName, args); });
 
@@ -274,8 +282,8 @@ private:
 };
 
 // The array methods that take a script function go straight to the built-in Array class.
-juce::var callArrayVisitor (const RootObject::Scope& scope, const RootObject::FunctionCall& call, const juce::var& array,
-                            const juce::Identifier& name, bool& handled)
+juce::var callArrayVisitor (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
+                            const juce::var& array, const juce::Identifier& name, bool& handled)
 {
     auto* method = builtins::ArrayClass::getFunctionTakingMethod (name);
     handled = method != nullptr;
@@ -317,7 +325,8 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                 return result;
         }
 
-        return invokeFunctionValue (scope, *this, scope.findFunctionCall (thisValue, dot->child), thisValue, dot->child);
+        return invokeFunctionValue (scope, *this, scope.findFunctionCall (thisValue, dot->child), thisValue,
+                                    dot->child);
     }
 
     const auto function = object->getResult (scope);

@@ -22,7 +22,7 @@ InlineObject::ThreadState& InlineObject::getThreadState()
     // A thread's first call takes the declared local names, so later stores replace in place.
     if (state.locals.size() < localProperties.size())
         for (int i = 0; i < localProperties.size(); ++i)
-            if (! state.locals.contains (localProperties.getName (i)))
+            if (!state.locals.contains (localProperties.getName (i)))
                 state.locals.set (localProperties.getName (i), {});
 
     return state;
@@ -45,7 +45,8 @@ juce::DynamicObject::Ptr InlineObject::createScope()
         scope->setProperty (state.locals.getName (i), *state.locals.getVarPointerAt (i));
 
     for (int i = 0; i < parameters.size(); ++i)
-        scope->setProperty (parameters.getReference (i).name, state.parameterValues != nullptr ? state.parameterValues[i] : juce::var());
+        scope->setProperty (parameters.getReference (i).name,
+                            state.parameterValues != nullptr ? state.parameterValues[i] : juce::var());
 
     return scope;
 }
@@ -131,7 +132,8 @@ juce::var RootObject::InlineFunction::FunctionCall::getResult (const Scope& scop
     std::array<juce::var, maxStackValues> newValues, savedValues;
     std::vector<juce::var> heapNew, heapSaved;
     auto* fresh = numArgs <= maxStackValues ? newValues.data() : (heapNew.resize ((size_t) numArgs), heapNew.data());
-    auto* saved = numArgs <= maxStackValues ? savedValues.data() : (heapSaved.resize ((size_t) numArgs), heapSaved.data());
+    auto* saved =
+        numArgs <= maxStackValues ? savedValues.data() : (heapSaved.resize ((size_t) numArgs), heapSaved.data());
 
     for (int i = 0; i < numArgs; ++i)
         fresh[i] = parameterExpressions.getUnchecked (i)->getResult (scope);
@@ -159,7 +161,7 @@ juce::var RootObject::InlineFunction::FunctionCall::getResult (const Scope& scop
 
         if (state.currentCall == this)
         {
-            if (! reentered)
+            if (!reentered)
                 f->resetLocals();
 
             state.currentCall = previousCall;
@@ -240,7 +242,7 @@ juce::var RootObject::ApiCall::getResult (const Scope& scope)
 juce::var RootObject::IsDefinedTest::getResult (const Scope& scope)
 {
     const auto v = test->getResult (scope);
-    return ! (v.isUndefined() || v.isVoid());
+    return !(v.isUndefined() || v.isVoid());
 }
 
 } // namespace vezu

@@ -70,7 +70,7 @@ void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& n
 //==============================================================================
 juce::var RootObject::ConstReference::getResult (const Scope&)
 {
-    if (ns == nullptr || ! juce::isPositiveAndBelow (index, ns->constObjects.size()))
+    if (ns == nullptr || !juce::isPositiveAndBelow (index, ns->constObjects.size()))
         return {};
 
     return *ns->constObjects.getVarPointerAt (index);
@@ -78,11 +78,11 @@ juce::var RootObject::ConstReference::getResult (const Scope&)
 
 bool RootObject::ConstReference::isConstant() const
 {
-    if (ns == nullptr || ! juce::isPositiveAndBelow (index, ns->constObjects.size()))
+    if (ns == nullptr || !juce::isPositiveAndBelow (index, ns->constObjects.size()))
         return false;
 
     const auto& v = *ns->constObjects.getVarPointerAt (index);
-    return ! v.isArray() && ! v.isObject();
+    return !v.isArray() && !v.isObject();
 }
 
 //==============================================================================
@@ -108,7 +108,7 @@ juce::var RootObject::ArraySubscript::getResult (const Scope& scope)
     {
         const bool constantKey = index->isConstant();
 
-        if (constantKey && ! cachedKey.isNull())
+        if (constantKey && !cachedKey.isNull())
             return dynamicObject->getProperty (cachedKey);
 
         const juce::Identifier key (index->getResult (scope).toString());
@@ -158,7 +158,7 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
     {
         const bool constantKey = index->isConstant();
 
-        if (constantKey && ! cachedKey.isNull())
+        if (constantKey && !cachedKey.isNull())
         {
             dynamicObject->setProperty (cachedKey, newValue);
             return;
@@ -219,7 +219,7 @@ void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newVa
 
 bool RootObject::DotOperator::isConstant() const
 {
-    if (! parent->isConstant())
+    if (!parent->isConstant())
         return false;
 
     const Scope empty (nullptr, nullptr, nullptr);

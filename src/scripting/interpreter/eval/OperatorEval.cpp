@@ -56,20 +56,32 @@ double divide (double a, double b) noexcept
     return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
 }
 
-juce::int64 wrapAdd (juce::int64 a, juce::int64 b) noexcept { return (juce::int64) ((juce::uint64) a + (juce::uint64) b); }
-juce::int64 wrapSub (juce::int64 a, juce::int64 b) noexcept { return (juce::int64) ((juce::uint64) a - (juce::uint64) b); }
-juce::int64 wrapMul (juce::int64 a, juce::int64 b) noexcept { return (juce::int64) ((juce::uint64) a * (juce::uint64) b); }
+juce::int64 wrapAdd (juce::int64 a, juce::int64 b) noexcept
+{
+    return (juce::int64) ((juce::uint64) a + (juce::uint64) b);
+}
+juce::int64 wrapSub (juce::int64 a, juce::int64 b) noexcept
+{
+    return (juce::int64) ((juce::uint64) a - (juce::uint64) b);
+}
+juce::int64 wrapMul (juce::int64 a, juce::int64 b) noexcept
+{
+    return (juce::int64) ((juce::uint64) a * (juce::uint64) b);
+}
 
 // Round half to even into the 32-bit range; values that have no integer become 0.
 int roundToInt32 (double x) noexcept
 {
-    if (! std::isfinite (x))
+    if (!std::isfinite (x))
         return 0;
 
     return (int) juce::jlimit (-2147483648.0, 2147483647.0, std::nearbyint (x));
 }
 
-juce::uint32 low32 (juce::int64 x) noexcept { return (juce::uint32) (juce::uint64) x; }
+juce::uint32 low32 (juce::int64 x) noexcept
+{
+    return (juce::uint32) (juce::uint64) x;
+}
 
 // Both buffers locked for one operation, each once and always in address order.
 struct BufferLocks
@@ -116,16 +128,23 @@ juce::var applyBufferArithmetic (const juce::var& a, const juce::var& b, BufferO
     if (src != nullptr)
     {
         if (src->size() < n)
-            throw juce::String ("second buffer too small: " + juce::String (op == BufferOp::multiply ? src->size() : n));
+            throw juce::String ("second buffer too small: " +
+                                juce::String (op == BufferOp::multiply ? src->size() : n));
 
         auto* d = dst->getWritePointer();
         const auto* s = src->getReadPointer();
 
         switch (op)
         {
-            case BufferOp::add: juce::FloatVectorOperations::add (d, s, n); break;
-            case BufferOp::subtract: juce::FloatVectorOperations::subtract (d, s, n); break;
-            case BufferOp::multiply: juce::FloatVectorOperations::multiply (d, s, n); break;
+        case BufferOp::add:
+            juce::FloatVectorOperations::add (d, s, n);
+            break;
+        case BufferOp::subtract:
+            juce::FloatVectorOperations::subtract (d, s, n);
+            break;
+        case BufferOp::multiply:
+            juce::FloatVectorOperations::multiply (d, s, n);
+            break;
         }
 
         dst->isClear = false;
@@ -137,19 +156,25 @@ juce::var applyBufferArithmetic (const juce::var& a, const juce::var& b, BufferO
 
     switch (op)
     {
-        case BufferOp::add: juce::FloatVectorOperations::add (d, x, n); dst->isClear = false; break;
-        case BufferOp::subtract: juce::FloatVectorOperations::add (d, -x, n); dst->isClear = false; break;
-        case BufferOp::multiply:
-            if (x == 1.0f || dst->isClear)
-                break;
-
-            if (x == 0.0f)
-                juce::FloatVectorOperations::clear (d, n);
-            else
-                juce::FloatVectorOperations::multiply (d, x, n);
-
-            dst->isClear = false;
+    case BufferOp::add:
+        juce::FloatVectorOperations::add (d, x, n);
+        dst->isClear = false;
+        break;
+    case BufferOp::subtract:
+        juce::FloatVectorOperations::add (d, -x, n);
+        dst->isClear = false;
+        break;
+    case BufferOp::multiply:
+        if (x == 1.0f || dst->isClear)
             break;
+
+        if (x == 0.0f)
+            juce::FloatVectorOperations::clear (d, n);
+        else
+            juce::FloatVectorOperations::multiply (d, x, n);
+
+        dst->isClear = false;
+        break;
     }
 
     return a;
@@ -170,13 +195,14 @@ bool holdsFunctionObject (const juce::var& v) noexcept
 
 bool strictEquals (const juce::var& a, const juce::var& b)
 {
-    const bool sameType = (a.isVoid() && b.isVoid()) || (a.isUndefined() && b.isUndefined()) || (a.isInt() && b.isInt())
-                       || (a.isInt64() && b.isInt64()) || (a.isBool() && b.isBool()) || (a.isDouble() && b.isDouble())
-                       || (a.isString() && b.isString()) || (a.isArray() && b.isArray())
-                       || (a.isObject() && ! a.isArray() && b.isObject() && ! b.isArray()) || (a.isMethod() && b.isMethod())
-                       || (a.isBinaryData() && b.isBinaryData());
+    const bool sameType = (a.isVoid() && b.isVoid()) || (a.isUndefined() && b.isUndefined()) ||
+                          (a.isInt() && b.isInt()) || (a.isInt64() && b.isInt64()) || (a.isBool() && b.isBool()) ||
+                          (a.isDouble() && b.isDouble()) || (a.isString() && b.isString()) ||
+                          (a.isArray() && b.isArray()) ||
+                          (a.isObject() && !a.isArray() && b.isObject() && !b.isArray()) ||
+                          (a.isMethod() && b.isMethod()) || (a.isBinaryData() && b.isBinaryData());
 
-    if (! sameType || holdsFunctionObject (a) != holdsFunctionObject (b))
+    if (!sameType || holdsFunctionObject (a) != holdsFunctionObject (b))
         return false;
 
     if ((a.isVoid() || a.isUndefined()))
@@ -217,24 +243,62 @@ juce::var RootObject::BinaryOperator::getResult (const Scope& scope)
 
 #define VEZU_DOUBLES(Name) juce::var RootObject::Name::evaluateDoubles (double a, double b) const
 #define VEZU_INTEGERS(Name) juce::var RootObject::Name::evaluateIntegers (juce::int64 a, juce::int64 b) const
-#define VEZU_OBJECTS(Name) juce::var RootObject::Name::evaluateArrayOrObject (const juce::var& a, const juce::var& b) const
-#define VEZU_STRINGS(Name) juce::var RootObject::Name::evaluateStrings (const juce::String& a, const juce::String& b) const
+#define VEZU_OBJECTS(Name)                                                                                             \
+    juce::var RootObject::Name::evaluateArrayOrObject (const juce::var& a, const juce::var& b) const
+#define VEZU_STRINGS(Name)                                                                                             \
+    juce::var RootObject::Name::evaluateStrings (const juce::String& a, const juce::String& b) const
 
-VEZU_DOUBLES (AdditionOp) { return a + b; }
-VEZU_INTEGERS (AdditionOp) { return wrapAdd (a, b); }
-VEZU_OBJECTS (AdditionOp) { return applyBufferArithmetic (a, b, BufferOp::add); }
-VEZU_STRINGS (AdditionOp) { return a + b; }
+VEZU_DOUBLES (AdditionOp)
+{
+    return a + b;
+}
+VEZU_INTEGERS (AdditionOp)
+{
+    return wrapAdd (a, b);
+}
+VEZU_OBJECTS (AdditionOp)
+{
+    return applyBufferArithmetic (a, b, BufferOp::add);
+}
+VEZU_STRINGS (AdditionOp)
+{
+    return a + b;
+}
 
-VEZU_DOUBLES (SubtractionOp) { return a - b; }
-VEZU_INTEGERS (SubtractionOp) { return wrapSub (a, b); }
-VEZU_OBJECTS (SubtractionOp) { return applyBufferArithmetic (a, b, BufferOp::subtract); }
+VEZU_DOUBLES (SubtractionOp)
+{
+    return a - b;
+}
+VEZU_INTEGERS (SubtractionOp)
+{
+    return wrapSub (a, b);
+}
+VEZU_OBJECTS (SubtractionOp)
+{
+    return applyBufferArithmetic (a, b, BufferOp::subtract);
+}
 
-VEZU_DOUBLES (MultiplyOp) { return a * b; }
-VEZU_INTEGERS (MultiplyOp) { return wrapMul (a, b); }
-VEZU_OBJECTS (MultiplyOp) { return applyBufferArithmetic (a, b, BufferOp::multiply); }
+VEZU_DOUBLES (MultiplyOp)
+{
+    return a * b;
+}
+VEZU_INTEGERS (MultiplyOp)
+{
+    return wrapMul (a, b);
+}
+VEZU_OBJECTS (MultiplyOp)
+{
+    return applyBufferArithmetic (a, b, BufferOp::multiply);
+}
 
-VEZU_DOUBLES (DivideOp) { return divide (a, b); }
-VEZU_INTEGERS (DivideOp) { return divide ((double) a, (double) b); }
+VEZU_DOUBLES (DivideOp)
+{
+    return divide (a, b);
+}
+VEZU_INTEGERS (DivideOp)
+{
+    return divide ((double) a, (double) b);
+}
 
 VEZU_DOUBLES (ModuloOp)
 {
@@ -261,13 +325,31 @@ VEZU_INTEGERS (ModuloOp)
     return a % b;
 }
 
-VEZU_INTEGERS (BitwiseAndOp) { return a & b; }
-VEZU_INTEGERS (BitwiseOrOp) { return a | b; }
-VEZU_INTEGERS (BitwiseXorOp) { return a ^ b; }
+VEZU_INTEGERS (BitwiseAndOp)
+{
+    return a & b;
+}
+VEZU_INTEGERS (BitwiseOrOp)
+{
+    return a | b;
+}
+VEZU_INTEGERS (BitwiseXorOp)
+{
+    return a ^ b;
+}
 
-VEZU_INTEGERS (LeftShiftOp) { return (int) (low32 (a) << (low32 (b) & 31u)); }
-VEZU_INTEGERS (RightShiftOp) { return ((int) low32 (a)) >> (int) (low32 (b) & 31u); }
-VEZU_INTEGERS (RightShiftUnsignedOp) { return (int) (low32 (a) >> (low32 (b) & 31u)); }
+VEZU_INTEGERS (LeftShiftOp)
+{
+    return (int) (low32 (a) << (low32 (b) & 31u));
+}
+VEZU_INTEGERS (RightShiftOp)
+{
+    return ((int) low32 (a)) >> (int) (low32 (b) & 31u);
+}
+VEZU_INTEGERS (RightShiftUnsignedOp)
+{
+    return (int) (low32 (a) >> (low32 (b) & 31u));
+}
 
 VEZU_OBJECTS (LeftShiftOp)
 {
@@ -332,31 +414,91 @@ VEZU_OBJECTS (RightShiftOp)
     return a;
 }
 
-VEZU_DOUBLES (EqualsOp) { return a == b; }
-VEZU_INTEGERS (EqualsOp) { return a == b; }
-VEZU_OBJECTS (EqualsOp) { return a.equals (b); }
-VEZU_STRINGS (EqualsOp) { return a == b; }
+VEZU_DOUBLES (EqualsOp)
+{
+    return a == b;
+}
+VEZU_INTEGERS (EqualsOp)
+{
+    return a == b;
+}
+VEZU_OBJECTS (EqualsOp)
+{
+    return a.equals (b);
+}
+VEZU_STRINGS (EqualsOp)
+{
+    return a == b;
+}
 
-VEZU_DOUBLES (NotEqualsOp) { return a != b; }
-VEZU_INTEGERS (NotEqualsOp) { return a != b; }
-VEZU_OBJECTS (NotEqualsOp) { return ! a.equals (b); }
-VEZU_STRINGS (NotEqualsOp) { return a != b; }
+VEZU_DOUBLES (NotEqualsOp)
+{
+    return a != b;
+}
+VEZU_INTEGERS (NotEqualsOp)
+{
+    return a != b;
+}
+VEZU_OBJECTS (NotEqualsOp)
+{
+    return !a.equals (b);
+}
+VEZU_STRINGS (NotEqualsOp)
+{
+    return a != b;
+}
 
-VEZU_DOUBLES (LessThanOp) { return a < b; }
-VEZU_INTEGERS (LessThanOp) { return a < b; }
-VEZU_STRINGS (LessThanOp) { return a.compare (b) < 0; }
+VEZU_DOUBLES (LessThanOp)
+{
+    return a < b;
+}
+VEZU_INTEGERS (LessThanOp)
+{
+    return a < b;
+}
+VEZU_STRINGS (LessThanOp)
+{
+    return a.compare (b) < 0;
+}
 
-VEZU_DOUBLES (LessThanOrEqualOp) { return a <= b; }
-VEZU_INTEGERS (LessThanOrEqualOp) { return a <= b; }
-VEZU_STRINGS (LessThanOrEqualOp) { return a.compare (b) <= 0; }
+VEZU_DOUBLES (LessThanOrEqualOp)
+{
+    return a <= b;
+}
+VEZU_INTEGERS (LessThanOrEqualOp)
+{
+    return a <= b;
+}
+VEZU_STRINGS (LessThanOrEqualOp)
+{
+    return a.compare (b) <= 0;
+}
 
-VEZU_DOUBLES (GreaterThanOp) { return a > b; }
-VEZU_INTEGERS (GreaterThanOp) { return a > b; }
-VEZU_STRINGS (GreaterThanOp) { return a.compare (b) > 0; }
+VEZU_DOUBLES (GreaterThanOp)
+{
+    return a > b;
+}
+VEZU_INTEGERS (GreaterThanOp)
+{
+    return a > b;
+}
+VEZU_STRINGS (GreaterThanOp)
+{
+    return a.compare (b) > 0;
+}
 
-VEZU_DOUBLES (GreaterThanOrEqualOp) { return a >= b; }
-VEZU_INTEGERS (GreaterThanOrEqualOp) { return a >= b; }
-VEZU_STRINGS (GreaterThanOrEqualOp) { return a.compare (b) >= 0; }
+VEZU_DOUBLES (GreaterThanOrEqualOp)
+{
+    return a >= b;
+}
+VEZU_INTEGERS (GreaterThanOrEqualOp)
+{
+    return a >= b;
+}
+VEZU_STRINGS (GreaterThanOrEqualOp)
+{
+    return a.compare (b) >= 0;
+}
 
 #undef VEZU_DOUBLES
 #undef VEZU_INTEGERS
@@ -375,7 +517,7 @@ juce::var RootObject::TypeNotEqualsOp::getResult (const Scope& scope)
 {
     const auto b = rhs->getResult (scope);
     const auto a = lhs->getResult (scope);
-    return ! strictEquals (a, b);
+    return !strictEquals (a, b);
 }
 
 juce::var RootObject::LogicalAndOp::getResult (const Scope& scope)

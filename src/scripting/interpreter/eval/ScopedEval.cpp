@@ -29,8 +29,8 @@ namespace
 {
 bool isCallable (const juce::var& v)
 {
-    return v.isMethod() || dynamic_cast<RootObject::FunctionObject*> (v.getObject()) != nullptr
-        || dynamic_cast<RootObject::InlineFunction::Object*> (v.getObject()) != nullptr;
+    return v.isMethod() || dynamic_cast<RootObject::FunctionObject*> (v.getObject()) != nullptr ||
+           dynamic_cast<RootObject::InlineFunction::Object*> (v.getObject()) != nullptr;
 }
 } // namespace
 
@@ -59,7 +59,7 @@ RootObject::Statement::ResultCode RootObject::ScopedCall::perform (const Scope& 
 {
     callable = function->getResult (scope);
 
-    if (! isCallable (callable))
+    if (!isCallable (callable))
         callable = juce::var();
     else
         callWithArguments (scope);
@@ -69,7 +69,7 @@ RootObject::Statement::ResultCode RootObject::ScopedCall::perform (const Scope& 
 
 void RootObject::ScopedCall::cleanUp (const Scope& scope)
 {
-    if (! callable.isVoid())
+    if (!callable.isVoid())
         callWithArguments (scope);
 
     callable = juce::var();

@@ -16,7 +16,7 @@ juce::String VariantBuffer::getDebugDescription() const
 {
     juce::String s ("Buffer (size: " + juce::String (size()) + ")");
 
-    if (! samples.empty())
+    if (!samples.empty())
     {
         float maxValue = 0.0f;
         double sumOfSquares = 0.0;
@@ -27,7 +27,8 @@ juce::String VariantBuffer::getDebugDescription() const
             sumOfSquares += (double) x * x;
         }
 
-        s << ", Max: " << juce::String (maxValue, 3) << ", RMS: " << juce::String (std::sqrt (sumOfSquares / (double) samples.size()), 3);
+        s << ", Max: " << juce::String (maxValue, 3)
+          << ", RMS: " << juce::String (std::sqrt (sumOfSquares / (double) samples.size()), 3);
     }
 
     return s;
@@ -35,7 +36,7 @@ juce::String VariantBuffer::getDebugDescription() const
 
 float& VariantBuffer::getSampleRef (int index)
 {
-    if (! juce::isPositiveAndBelow (index, size()))
+    if (!juce::isPositiveAndBelow (index, size()))
         throw juce::String (getDebugDescription() + " Error: Invalid sample index: " + juce::String (index));
 
     return samples[(size_t) index];
@@ -43,7 +44,7 @@ float& VariantBuffer::getSampleRef (int index)
 
 juce::var VariantBuffer::getSampleAsVar (int index) const
 {
-    if (! juce::isPositiveAndBelow (index, size()))
+    if (!juce::isPositiveAndBelow (index, size()))
         throw juce::String (getDebugDescription() + " Error: Invalid get sample index: " + juce::String (index));
 
     return (double) samples[(size_t) index];
@@ -51,7 +52,7 @@ juce::var VariantBuffer::getSampleAsVar (int index) const
 
 void VariantBuffer::setSample (int index, float value)
 {
-    if (! juce::isPositiveAndBelow (index, size()))
+    if (!juce::isPositiveAndBelow (index, size()))
         throw juce::String (getDebugDescription() + " Error: Invalid set sample index: " + juce::String (index));
 
     samples[(size_t) index] = sanitize (value);
