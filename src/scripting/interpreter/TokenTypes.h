@@ -46,7 +46,7 @@ using TokenType = const char*;
     X (dot, ".")                  \
     X (comma, ",")                \
     X (openParen, "(")            \
-    X (closeParen, ")             \
+    X (closeParen, ")")           \
     X (openBrace, "{")            \
     X (closeBrace, "}")           \
     X (openBracket, "[")          \
