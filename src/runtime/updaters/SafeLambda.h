@@ -1,0 +1,95 @@
+// Functions bound weakly to an owner object: once the owner is deleted they are never called.
+// The broadcaster's listeners and one-shot message-thread jobs both use them.
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace vezu
+{
+
+/** An entry of a LambdaBroadcaster's list. The owner type is erased so one list holds all. */
+template <typename R, typename... Args> class SafeLambdaBase
+{
+public:
+    virtual ~SafeLambdaBase() = default;
+
+    virtual R call (Args... args) = 0;
+
+    /** Whether the owner is still alive (false for an entry built without one). */
+    virtual bool isValid() const = 0;
+
+    /** Whether the owner (null once it died) is the given object. */
+    virtual bool matches (const void* owner) const = 0;
+};
+
+/** T carries a juce::WeakReference master (JUCE_DECLARE_WEAK_REFERENCEABLE). The entry holds a
+    share of it and never owns the owner. */
+template <class T, typename R, typename... Args> class SafeLambda final : public SafeLambdaBase<R, Args...>
+{
+public:
+    SafeLambda (T* o, std::function<R (T&, Args...)> f) : owner (o), function (std::move (f)) {}
+
+    /** Calls the function with the owner when it is alive; an empty function with a live owner
+        throws std::bad_function_call. */
+    R call (Args... args) override
+    {
+        if (auto* o = owner.get())
+            return function (*o, args...);
+
+        if constexpr (!std::is_void_v<R>)
+            return R();
+    }
+
+    bool isValid() const override { return owner.get() != nullptr; }
+
+    bool matches (const void* o) const override { return static_cast<const void*> (owner.get()) == o; }
+
+private:
+    juce::WeakReference<T> owner;
+    std::function<R (T&, Args...)> function;
+};
+
+/** One-shot jobs for the message thread that run only if their object still exists then. */
+namespace SafeAsyncCall
+{
+
+template <class T> struct SafeAsyncCaller
+{
+    SafeAsyncCaller (T& o, std::function<void (T&)> f) : owner (&o), function (std::move (f)) {}
+
+    void operator()() const
+    {
+        if (auto* o = owner.get())
+            function (*o);
+    }
+
+    juce::WeakReference<T> owner;
+    std::function<void (T&)> function;
+};
+
+/** Any thread: posts the job to the message thread. */
+template <class T> void call (T& owner, std::function<void (T&)> f)
+{
+    juce::MessageManager::callAsync (SafeAsyncCaller<T> (owner, std::move (f)));
+}
+
+/** Any thread: runs at once on the message thread, otherwise posts like call(). */
+template <class T> void callOnMessageThread (T& owner, std::function<void (T&)> f)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        f (owner);
+    else
+        call (owner, std::move (f));
+}
+
+/** Message thread: runs the job after the delay, if the owner still exists. */
+template <class T> void callWithDelay (T& owner, std::function<void (T&)> f, int milliseconds)
+{
+    juce::Timer::callAfterDelay (milliseconds, SafeAsyncCaller<T> (owner, std::move (f)));
+}
+
+} // namespace SafeAsyncCall
+
+} // namespace vezu
