@@ -26,6 +26,11 @@ public:
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
+
+    /** Hosts reset on transport jumps and bounces (from the VST3 wrapper's setProcessing, with
+        no audio running): every effect forgets the audio heard so far, so the next block of
+        silence is silent. The voices are stopped. Allocation-free. */
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;

@@ -1,5 +1,6 @@
 // What a careless host or a damaged project hands the built plug-in, through JUCE's VST3 hosting
-// and the patched VST3 wrapper: damaged state trailers and blocks larger than prepared.
+// and the patched VST3 wrapper: damaged state trailers, blocks larger than prepared, and resets
+// in the middle of a signal.
 
 #include "hosting/PluginLoader.h"
 #include "hosting/StateChunk.h"
@@ -113,4 +114,39 @@ TEST (HostileHost, BlockFarLargerThanPreparedIsProcessedInPreparedPieces)
 
     reference->releaseResources();
     oversized->releaseResources();
+}
+
+TEST (HostileHost, SilenceAfterAResetOrReprepareIsSilent)
+{
+    constexpr int blockSize = 512;
+    auto plugin = loadPlugin (48000.0, blockSize);
+    ASSERT_NE (plugin, nullptr);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> silence (2, blockSize);
+
+    const auto driveThenSilence = [&] (const char* what, const std::function<void()>& interrupt)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_GT (peakOf (render (*plugin, 48000 / 2, blockSize)), 0.01f);
+
+        interrupt();
+
+        for (int block = 0; block < 4; ++block)
+        {
+            silence.clear();
+            plugin->processBlock (silence, midi);
+            ASSERT_EQ (peakOf (silence), 0.0f) << "block " << block << " after the interruption";
+        }
+    };
+
+    plugin->prepareToPlay (48000.0, blockSize);
+    driveThenSilence ("reset", [&] { plugin->reset(); });
+    driveThenSilence ("release and prepare",
+                      [&]
+                      {
+                          plugin->releaseResources();
+                          plugin->prepareToPlay (48000.0, blockSize);
+                      });
+    plugin->releaseResources();
 }

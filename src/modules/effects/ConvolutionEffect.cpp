@@ -193,6 +193,15 @@ void ConvolutionEffect::prepareToPlay (double newSampleRate, int newBlockSize)
 {
     MasterEffectProcessor::prepareToPlay (newSampleRate, newBlockSize);
     prepareConvolution (newSampleRate, newBlockSize);
+
+    // The pair playing until now fades into the new one at the next block: it must fade from
+    // silence, not from the audio heard before.
+    resetConvolution();
+}
+
+void ConvolutionEffect::clearAudioState() noexcept
+{
+    resetConvolution();
 }
 
 void ConvolutionEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)

@@ -69,6 +69,7 @@ public:
     void voicesKilled() override { resetConvolution(); }
 
     /** Audio thread. */
+    void clearAudioState() noexcept override;
     void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     juce::ValueTree exportAsValueTree() const override;

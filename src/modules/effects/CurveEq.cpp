@@ -172,6 +172,23 @@ void CurveEq::prepareToPlay (double newSampleRate, int newBlockSize)
         for (auto& b : bands)
             b->filter.setSampleRate (newSampleRate);
     }
+
+    clearAudioState();
+}
+
+void CurveEq::clearAudioState() noexcept
+{
+    // A restore that holds the write lock rebuilds the bands, with fresh filters, anyway.
+    const bool ownWrite = bandLock.writeAccessIsLockedByCurrentThread();
+
+    if (ownWrite || enterBandReadForAudio())
+    {
+        for (auto& band : bands)
+            band->filter.reset();
+
+        if (!ownWrite)
+            bandLock.exitRead();
+    }
 }
 
 bool CurveEq::enterBandReadForAudio() const noexcept

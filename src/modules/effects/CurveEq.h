@@ -67,6 +67,7 @@ public:
     bool isSuspendedOnSilence() const override { return true; }
 
     /** Audio thread. */
+    void clearAudioState() noexcept override;
     void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     juce::ValueTree exportAsValueTree() const override;

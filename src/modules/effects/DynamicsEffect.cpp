@@ -155,6 +155,11 @@ void DynamicsEffect::prepareToPlay (double sampleRate, int blockSize)
         core.prepare (sampleRate);
 }
 
+void DynamicsEffect::clearAudioState() noexcept
+{
+    core.reset();
+}
+
 void DynamicsEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
     b.setNotClear();

@@ -135,6 +135,13 @@ void GainEffect::prepareToPlay (double sampleRate, int blockSize)
 
     if (sampleRate > 0.0 && blockSize > 0)
         core.prepare (sampleRate, blockSize);
+
+    clearAudioState();
+}
+
+void GainEffect::clearAudioState() noexcept
+{
+    core.clearState();
 }
 
 float GainEffect::chainValue (int index) const noexcept

@@ -66,6 +66,7 @@ public:
     bool hasTail() const override { return false; }
 
     /** Audio thread. */
+    void clearAudioState() noexcept override;
     void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     /** The module tree and matrix, then "Gain" (dB), "Delay", "Width" (%), "Balance" and

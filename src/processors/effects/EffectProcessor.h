@@ -123,6 +123,11 @@ public:
     virtual void stopMonophonicVoice() {}
     virtual void resetMonophonicVoice() {}
 
+    /** Audio thread (or prepare, or a host reset while no audio runs): forgets the audio heard
+        so far (filter memories, delay lines, envelopes, convolution history and tails), so that
+        silence in gives silence out from the next block. Settings stay. Allocation-free. */
+    virtual void clearAudioState() noexcept {}
+
     /** Audio thread: renders the effect in place over a range of a one- or two-channel view. */
     virtual void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) = 0;
 

@@ -56,11 +56,16 @@ void applyGain (float* left, float* right, int numSamples, float gain) noexcept
 
 } // namespace
 
-void DynamicsCore::prepare (double sampleRate)
+void DynamicsCore::reset() noexcept
 {
     gate.reset();
     compressor.reset();
     limiter.reset();
+}
+
+void DynamicsCore::prepare (double sampleRate)
+{
+    reset();
 
     gate.setSampleRate (sampleRate);
     compressor.setSampleRate (sampleRate);

@@ -30,6 +30,9 @@ public:
     /** Prepare: resets the three stages, then gives them the sample rate. */
     void prepare (double sampleRate);
 
+    /** Audio thread or prepare: the three stages' envelopes start again from 0. */
+    void reset() noexcept;
+
     /** Audio thread: in place over one channel (right == nullptr, or the same pointer as
         left) or two. A one-channel block is keyed on its own magnitude. */
     void process (float* left, float* right, int numSamples) noexcept;

@@ -66,6 +66,16 @@ void GainCore::prepare (double sampleRate, int blockSize)
     }
 }
 
+void GainCore::clearState() noexcept
+{
+    leftDelay.clear();
+    rightDelay.clear();
+    balanceSmoother.resetToValue (getBalance());
+
+    for (auto* smoother : { &leftGain, &rightGain })
+        smoother->setCurrentAndTargetValue (smoother->getTargetValue());
+}
+
 std::pair<float, float> GainCore::balanceGains (float balance) noexcept
 {
     if (balance == 0.0f)

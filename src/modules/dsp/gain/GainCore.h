@@ -70,6 +70,10 @@ public:
         over 1000 ms, the gain ramps over 50 ms and jumps to its current value. */
     void prepare (double sampleRate, int blockSize);
 
+    /** Audio thread or prepare: empties the delay lines; the gain and balance smoothers jump
+        to their current values. */
+    void clearState() noexcept;
+
     /** Audio thread: in place over a range of the view. Channel 0 is left, channel 1 right;
         a view with one channel (or whose two channels share their samples) is processed as
         its left channel alone and channel 1 is never touched. Returns the peak magnitudes
