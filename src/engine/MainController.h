@@ -10,6 +10,8 @@
 #include "engine/ControlledObject.h"
 #include "engine/LockHelpers.h"
 #include "engine/OverlayMessageBroadcaster.h"
+#include "engine/RuntimeTargets.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 
 #include "runtime/dispatch/RootObject.h"
 #include "runtime/events/VezuEventList.h"
@@ -38,7 +40,7 @@ namespace dispatch::library
 class ProcessorHandler;
 }
 
-class MainController : public OverlayMessageBroadcaster, private juce::Timer
+class MainController : public GlobalScriptCompileBroadcaster, public OverlayMessageBroadcaster, private juce::Timer
 {
 public:
     class KillStateHandler;
@@ -163,6 +165,11 @@ public:
     void setIsLoadingFullTree (bool b) noexcept { fullTreeLoad.store (b); }
     bool isLoadingFullTree() const noexcept { return fullTreeLoad.load(); }
 
+    /** Set while the main chain restores itself from a tree; module code defers work that needs
+        the complete tree while it is set. */
+    void setIsRestoringModules (bool b) noexcept { restoringModules.store (b); }
+    bool isRestoringModules() const noexcept { return restoringModules.load(); }
+
     void setChanged (bool b = true) noexcept { changed.store (b); }
     bool hasChanged() const noexcept { return changed.load(); }
 
@@ -221,6 +228,50 @@ public:
     /** The global settings whose tempo override the block processing reads. */
     void setGlobalSettings (GlobalSettingManager* s) noexcept { globalSettings = s; }
 
+    // Settings and script services -------------------------------------------------------------
+
+    /** A global setting: the settings data's value, or the built-in default while there is no
+        settings data; "Yes" and "No" read as booleans. */
+    juce::var getSettingValue (const juce::Identifier& id) const;
+
+    bool readCallstackSetting() const;
+
+    /** "CompileTimeout" in seconds, at least 2. */
+    double readCompileTimeoutSetting() const;
+
+    /** "CodeFontSize", at least 14. */
+    float readCodeFontSizeSetting() const;
+
+    /** The embedded include scripts: "Script" children with "FileName" and "Content". */
+    void setExternalScriptData (const juce::ValueTree& tree) { externalScriptData = tree; }
+    const juce::ValueTree& getExternalScriptData() const noexcept { return externalScriptData; }
+
+    /** The content of the embedded include script of that name ("{DEVICE}" stands for
+        "Desktop"; backslashes in stored names match forward slashes); empty when none. */
+    juce::String getEmbeddedScriptContent (const juce::String& fileName) const;
+
+    /** Writes every file-based script record's document to its file; records whose file is gone
+        are dropped. Message thread. */
+    void saveExternalScriptFiles();
+
+    /** Clears "Globals", saves the script files, then reloads (when kept in a file) and compiles
+        every script module. Message thread. */
+    void reloadAllScripts();
+
+    /** Applies "EnableCallstack" to every script module. */
+    void updateCallstackSetting();
+
+    /** Modules of the tree that are script modules, depth first. */
+    juce::Array<juce::WeakReference<Processor>> collectScriptModules();
+
+    // Runtime targets ------------------------------------------------------------------------------
+
+    /** Offers every registered source's targets to the callback; nothing while shutting down. */
+    void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect);
+
+    void addRuntimeTargetSource (RuntimeTargetSource* s);
+    void removeRuntimeTargetSource (RuntimeTargetSource* s);
+
 protected:
     /** Stores what the host passed to its prepare call; the block processing calls it. */
     void setHostProcessingSpec (double sampleRate, int blockSize) noexcept;
@@ -258,6 +309,7 @@ private:
 
     std::atomic<bool> shuttingDown{ false };
     std::atomic<bool> fullTreeLoad{ false };
+    std::atomic<bool> restoringModules{ false };
     std::atomic<bool> changed{ false };
     std::atomic<double> hostSampleRate{ 0.0 };
     std::atomic<int> hostBlockSize{ 0 };
@@ -278,6 +330,9 @@ private:
     juce::AudioSampleBuffer renderBuffer;
     ChunkRenderer chunkRenderer;
     GlobalSettingManager* globalSettings = nullptr;
+
+    juce::ValueTree externalScriptData;
+    juce::Array<juce::WeakReference<RuntimeTargetSource>> runtimeTargetSources;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
     JUCE_DECLARE_NON_COPYABLE (MainController)

@@ -87,6 +87,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     {
         networks = externalFiles->getChildWithName ("Networks");
         externalScripts = externalFiles->getChildWithName ("ExternalScripts");
+        setExternalScriptData (externalScripts);
         customFonts = externalFiles->getChildWithName ("CustomFonts");
 
         if (auto docs = externalFiles->getChildWithName ("MarkdownDocs"); docs.isValid())
@@ -199,7 +200,9 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
     if (moduleTree.isValid())
     {
         // The restore writes every entry it could not build to the console itself.
+        setIsRestoringModules (true);
         const auto result = ModuleStateTree::restore (*rootChain, moduleTree);
+        setIsRestoringModules (false);
 
         if (result.failed())
             unbuiltModules = juce::StringArray::fromLines (result.getErrorMessage());
@@ -211,6 +214,10 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
             postOverlayMessage (CustomErrorMessage, juce::String (unbuiltModules.size()) +
                                                         " modules of the project could not be built: " +
                                                         unbuiltModules.joinIntoString (", "));
+
+        // Before the first audio block the compilations run at once on this thread.
+        LockHelper scriptLock (this, LockHelpers::Type::ScriptLock);
+        rootChain->compileAllScripts();
     }
 
     try

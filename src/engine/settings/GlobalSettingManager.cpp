@@ -39,6 +39,12 @@ void GlobalSettingManager::setSettingsDirectoryForTesting (const juce::File& fol
     settingsDirectoryOverride() = folder;
 }
 
+void GlobalSettingManager::initialiseSettingsData (MainController* mc)
+{
+    mainController = mc;
+    settingsData = std::make_unique<VezuSettings::Data> (mc);
+}
+
 void GlobalSettingManager::readGlobalSettingsFile (bool checkSamples)
 {
     const auto file = getSettingsDirectory().getChildFile ("GeneralSettings.xml");

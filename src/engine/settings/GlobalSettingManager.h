@@ -3,7 +3,11 @@
 // are read from "GeneralSettings.xml" while an instance comes up and written back when it goes.
 #pragma once
 
+#include "engine/settings/VezuSettings.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
 
 namespace juce
 {
@@ -50,8 +54,13 @@ public:
     /** Writes the values as "GeneralSettings.xml". */
     void writeGlobalSettingsFile() const;
 
-    /** Tells the settings which main controller they drive (disk mode, channel filter). */
-    void initialiseSettingsData (MainController* mc) { mainController = mc; }
+    /** Tells the settings which main controller they drive (disk mode, channel filter) and
+        creates its settings data, replacing earlier data. */
+    void initialiseSettingsData (MainController* mc);
+
+    /** Null until initialiseSettingsData. */
+    VezuSettings::Data* getSettingsData() noexcept { return settingsData.get(); }
+    const VezuSettings::Data* getSettingsData() const noexcept { return settingsData.get(); }
 
     void setGlobalScaleFactor (double newScaleFactor, juce::NotificationType n = juce::sendNotificationAsync);
     double getGlobalScaleFactor() const noexcept { return (double) (float) scaleFactor; }
@@ -81,6 +90,7 @@ private:
     int midiChannelSetting = 1;
     bool useOpenGL = false;
     bool samplesFound = true;
+    std::unique_ptr<VezuSettings::Data> settingsData;
     MainController* mainController = nullptr;
     double scaleFactor = 1.0;
     juce::Array<juce::WeakReference<ScaleFactorListener>> scaleFactorListeners;

@@ -122,6 +122,12 @@ void Processor::setBypassed (bool shouldBeBypassed, juce::NotificationType n)
     dispatcher.setBypassed (shouldBeBypassed, toDispatchType (n));
 }
 
+void Processor::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)
+{
+    if (auto* mc = getMainController())
+        mc->connectRuntimeTargets (callback, connect);
+}
+
 void Processor::prepareToPlay (double newSampleRate, int newBlockSize)
 {
     sampleRate = newSampleRate;

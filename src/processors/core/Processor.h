@@ -13,6 +13,7 @@
 
 #include "engine/ControlledObject.h"
 #include "engine/EngineModule.h"
+#include "engine/RuntimeTargets.h"
 #include "processors/core/ProcessorDocumentation.h"
 #include "processors/core/RestorableObject.h"
 #include "processors/factory/FactoryType.h"
@@ -189,6 +190,11 @@ public:
     bool isBypassed() const noexcept { return bypassed.load(); }
 
     virtual void prepareToPlay (double newSampleRate, int newBlockSize);
+
+    /** Offers the runtime targets this module can reach to the callback; by default those of the
+        main controller. */
+    virtual void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect);
+
     double getSampleRate() const noexcept { return sampleRate; }
     int getLargestBlockSize() const noexcept { return blockSize; }
     int getVoiceAmount() const noexcept { return numVoices; }

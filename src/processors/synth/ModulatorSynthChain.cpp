@@ -1,6 +1,8 @@
 #include "processors/synth/ModulatorSynthChain.h"
 
 #include "engine/MainController.h"
+#include "engine/scripting/CompilableScript.h"
+#include "processors/core/ProcessorIterator.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
 
@@ -82,6 +84,52 @@ void ModulatorSynthChain::numSourceChannelsChanged()
         s->getMatrix().setNumDestinationChannels (n);
 
     ModulatorSynth::numSourceChannelsChanged();
+}
+
+void ModulatorSynthChain::compileAllScripts()
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr || !mc->isCompileAllScriptsEnabled())
+        return;
+
+    for (const auto& w : mc->collectScriptModules())
+    {
+        auto* script = dynamic_cast<CompilableScript*> (w.get());
+
+        if (script == nullptr)
+            continue;
+
+        script->prepareForFullRecompile();
+        script->compileScriptAgain();
+
+        // The compilation may have removed the module.
+        if (auto* still = dynamic_cast<CompilableScript*> (w.get()))
+            still->fullRecompileFinished();
+    }
+
+    juce::Array<juce::WeakReference<Processor>> holders;
+
+    {
+        // The iterator takes the iterator lock while it collects; it is released before the
+        // connections are rebuilt.
+        ProcessorIterator<Processor> it (this);
+
+        while (auto* p = it.getNextProcessor())
+            if (dynamic_cast<RuntimeTargetHolder*> (p) != nullptr)
+                holders.add (p);
+    }
+
+    for (const auto& w : holders)
+    {
+        if (auto* h = dynamic_cast<RuntimeTargetHolder*> (w.get()))
+        {
+            h->disconnectAllRuntimeTargets (w.get());
+
+            if (auto* still = dynamic_cast<RuntimeTargetHolder*> (w.get()))
+                still->connectToRuntimeTargets (w.get());
+        }
+    }
 }
 
 // Rendering ------------------------------------------------------------------------------------

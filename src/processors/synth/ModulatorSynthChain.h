@@ -77,6 +77,11 @@ public:
     /** The MIDI learn and MPE state that the root chain's tree carries. */
     MidiControllerAutomationHandler& getMidiAutomationHandler() noexcept { return automationHandler; }
 
+    /** After a whole tree was restored: compiles every script module of the tree again (parents
+        first) and then rebuilds every runtime-target connection. Nothing while the main
+        controller's switch for it is off. The thread that restored the tree. */
+    void compileAllScripts();
+
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 

@@ -1,0 +1,157 @@
+// The main controller's services for script modules: settings lookups, the embedded include
+// scripts, saving and reloading script files, and the runtime-target sources.
+
+#include "engine/MainController.h"
+
+#include "engine/settings/GlobalSettingManager.h"
+#include "processors/core/ProcessorIterator.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/converters/DeviceSimulator.h"
+
+namespace vezu
+{
+
+juce::var MainController::getSettingValue (const juce::Identifier& id) const
+{
+    if (globalSettings != nullptr)
+        if (const auto* data = globalSettings->getSettingsData())
+            return data->getSettingValue (id);
+
+    return VezuSettings::Data::convertYesNo (VezuSettings::Data::getDefaultValue (id));
+}
+
+bool MainController::readCallstackSetting() const
+{
+    return (bool) getSettingValue (VezuSettings::Ids::EnableCallstack);
+}
+
+double MainController::readCompileTimeoutSetting() const
+{
+    return juce::jmax (2.0, (double) getSettingValue (VezuSettings::Ids::CompileTimeout));
+}
+
+float MainController::readCodeFontSizeSetting() const
+{
+    return juce::jmax (14.0f, (float) getSettingValue (VezuSettings::Ids::CodeFontSize));
+}
+
+juce::String MainController::getEmbeddedScriptContent (const juce::String& fileName) const
+{
+    const auto name = fileName.replace ("{DEVICE}", DeviceSimulator::getDeviceName (DeviceSimulator::getDeviceType()));
+
+    for (const auto& child : externalScriptData)
+    {
+        if (!child.hasType ("Script"))
+            continue;
+
+        if (child["FileName"].toString().replaceCharacter ('\\', '/') == name)
+            return child["Content"].toString();
+    }
+
+    return {};
+}
+
+void MainController::saveExternalScriptFiles()
+{
+    for (int i = 0; i < getNumExternalScriptFiles();)
+    {
+        auto record = getExternalScriptFile (i);
+        const auto f = record->getFile();
+
+        if (f.getFullPathName().isEmpty() || !f.existsAsFile())
+        {
+            removeExternalScriptFile (i);
+            continue;
+        }
+
+        if (record->getResourceType() != ExternalScriptFile::ResourceType::EmbeddedInSnippet)
+        {
+            auto& doc = record->getFileDocument();
+            const auto text = doc.getAllContent().replace ("\r\n", "\n");
+
+            // A failed write keeps the document unsaved, so the edit is not lost.
+            if (f.replaceWithText (text, false, false, "\n"))
+            {
+                record->setLastModificationTime (f.getLastModificationTime().toMilliseconds());
+                doc.setSavePoint();
+            }
+        }
+
+        ++i;
+    }
+}
+
+juce::Array<juce::WeakReference<Processor>> MainController::collectScriptModules()
+{
+    juce::Array<juce::WeakReference<Processor>> scripts;
+    ProcessorIterator<Processor> it (getMainSynthChain());
+
+    while (auto* p = it.getNextProcessor())
+        if (dynamic_cast<CompilableScript*> (p) != nullptr)
+            scripts.add (p);
+
+    return scripts;
+}
+
+void MainController::reloadAllScripts()
+{
+    const auto scripts = collectScriptModules();
+
+    if (auto* globals = getGlobalVariableObject())
+    {
+        auto& properties = globals->getProperties();
+
+        for (int i = 0; i < properties.size(); ++i)
+            if (auto* v = properties.getVarPointerAt (i))
+                *v = juce::var::undefined();
+    }
+
+    saveExternalScriptFiles();
+
+    for (const auto& w : scripts)
+    {
+        auto* script = dynamic_cast<CompilableScript*> (w.get());
+
+        if (script == nullptr)
+            continue;
+
+        if (script->refersToExternalFile())
+            script->reloadFromExternalFile();
+
+        script->compileScriptAgain();
+    }
+}
+
+void MainController::updateCallstackSetting()
+{
+    const auto enabled = readCallstackSetting();
+
+    for (const auto& w : collectScriptModules())
+        if (auto* script = dynamic_cast<CompilableScript*> (w.get()))
+            script->setCallStackEnabled (enabled);
+}
+
+void MainController::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)
+{
+    if (isBeingShutDown() || !callback)
+        return;
+
+    const auto sources = runtimeTargetSources;
+
+    for (const auto& w : sources)
+        if (auto* s = w.get())
+            s->offerRuntimeTargets (callback, connect);
+}
+
+void MainController::addRuntimeTargetSource (RuntimeTargetSource* s)
+{
+    if (s != nullptr && !runtimeTargetSources.contains (s))
+        runtimeTargetSources.add (s);
+}
+
+void MainController::removeRuntimeTargetSource (RuntimeTargetSource* s)
+{
+    runtimeTargetSources.removeAllInstancesOf (s);
+}
+
+} // namespace vezu

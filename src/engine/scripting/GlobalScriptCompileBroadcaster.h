@@ -1,0 +1,103 @@
+// What the script modules of one instance share through the main controller (its first base):
+// the external script files, the compile listeners with the compile notification, the shared
+// "Globals" object, the pending object released at a reset and the switches of the full
+// recompilation.
+#pragma once
+
+#include "engine/scripting/CompilableScript.h"
+#include "engine/scripting/ExternalScriptFile.h"
+
+namespace vezu
+{
+
+/** Told after a script module has been compiled. Message or scripting thread. */
+class GlobalScriptCompileListener
+{
+public:
+    virtual ~GlobalScriptCompileListener() { masterReference.clear(); }
+    virtual void onScriptCompiled (CompilableScript* script) = 0;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalScriptCompileListener)
+};
+
+/** The lists and registries change only on the message thread or the scripting thread; none of
+    these operations takes a lock. */
+class GlobalScriptCompileBroadcaster
+{
+public:
+    GlobalScriptCompileBroadcaster();
+    virtual ~GlobalScriptCompileBroadcaster();
+
+    // External script files ---------------------------------------------------------------------
+
+    int getNumExternalScriptFiles() const noexcept { return externalScriptFiles.size(); }
+
+    /** None when the index is out of range. */
+    ExternalScriptFile::Ptr getExternalScriptFile (int index) const;
+
+    /** The record of the file (files compared as the platform compares paths); without one, a
+        new record is kept and returned when createIfMissing is set, else none. */
+    ExternalScriptFile::Ptr getExternalScriptFile (const juce::File& f, bool createIfMissing = true);
+    ExternalScriptFile::Ptr findOrAddExternalScriptFile (const juce::File& f)
+    {
+        return getExternalScriptFile (f, true);
+    }
+
+    /** Ignored when out of range. */
+    void removeExternalScriptFile (int index);
+    void clearExternalScriptFiles();
+
+    // Compile listeners ------------------------------------------------------------------------
+
+    /** Appends to the first list (or the second) unless that list holds the listener already. */
+    void addScriptCompileListener (GlobalScriptCompileListener* l, bool firstList = true);
+
+    /** Removes the listener from both lists. */
+    void removeScriptCompileListener (GlobalScriptCompileListener* l);
+
+    /** The interface hook first (for the front interface script), then, while sending is on,
+        every listener of the first list and then of the second; dead entries are dropped. */
+    void notifyScriptCompiled (CompilableScript* script);
+
+    void setShouldSendCompileMessages (bool b) noexcept { sendCompileMessages = b; }
+    bool shouldSendCompileMessages() const noexcept { return sendCompileMessages; }
+
+    /** Off: compiling every script of a restored tree does nothing. On by default. */
+    void setEnableCompileAllScripts (bool b) noexcept { compileAllScriptsEnabled = b; }
+    bool isCompileAllScriptsEnabled() const noexcept { return compileAllScriptsEnabled; }
+
+    // Shared objects ---------------------------------------------------------------------------
+
+    /** The object scripts reach as "Globals". */
+    juce::DynamicObject* getGlobalVariableObject() noexcept { return globalVariableObject.get(); }
+
+    /** An object the next reset releases; no change when it is the same object. */
+    void setPendingObject (juce::ReferenceCountedObject* o);
+    juce::ReferenceCountedObject* getPendingObject() const noexcept { return pendingObject.get(); }
+
+    void setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* laf) { currentScriptLookAndFeel = laf; }
+    juce::ReferenceCountedObject* getCurrentScriptLookAndFeel() const noexcept
+    {
+        return currentScriptLookAndFeel.get();
+    }
+
+protected:
+    /** Called before the listeners when the front interface script has been compiled. */
+    virtual void interfaceScriptCompiled() {}
+
+private:
+    using ListenerList = juce::Array<juce::WeakReference<GlobalScriptCompileListener>>;
+
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> currentScriptLookAndFeel;
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> pendingObject;
+    bool sendCompileMessages = true;
+    bool compileAllScriptsEnabled = true;
+    juce::DynamicObject::Ptr globalVariableObject;
+    juce::ReferenceCountedArray<ExternalScriptFile> externalScriptFiles;
+    ListenerList compileListeners[2];
+
+    JUCE_DECLARE_NON_COPYABLE (GlobalScriptCompileBroadcaster)
+};
+
+} // namespace vezu

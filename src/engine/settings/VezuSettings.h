@@ -1,0 +1,50 @@
+// The editable settings of the engine as a tree of groups, each holding one child per key with
+// a "value" property, and the built-in defaults that a lookup falls back to.
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace vezu
+{
+
+class MainController;
+
+namespace VezuSettings
+{
+
+namespace Ids
+{
+const juce::Identifier value ("value");
+const juce::Identifier SettingRoot ("SettingRoot");
+const juce::Identifier EnableCallstack ("EnableCallstack");
+const juce::Identifier CompileTimeout ("CompileTimeout");
+const juce::Identifier CodeFontSize ("CodeFontSize");
+const juce::Identifier EnableAutosave ("EnableAutosave");
+const juce::Identifier AutosaveInterval ("AutosaveInterval");
+} // namespace Ids
+
+class Data
+{
+public:
+    explicit Data (MainController* mc);
+
+    /** The first group's child named by the id gives its "value" (void when it has none); without
+        one, the built-in default. "Yes" and "No" read as true and false. Message thread. */
+    juce::var getSettingValue (const juce::Identifier& id) const;
+
+    /** The default of a key (void for keys without one). */
+    static juce::var getDefaultValue (const juce::Identifier& id);
+
+    /** "Yes" and "No" as booleans, anything else unchanged. */
+    static juce::var convertYesNo (const juce::var& v);
+
+    juce::ValueTree& getSettingsTree() noexcept { return root; }
+    MainController* getMainController() const noexcept { return mainController; }
+
+private:
+    juce::ValueTree root{ Ids::SettingRoot };
+    MainController* mainController;
+};
+
+} // namespace VezuSettings
+} // namespace vezu
