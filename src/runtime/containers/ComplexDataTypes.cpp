@@ -1,0 +1,254 @@
+#include "runtime/containers/ComplexDataTypes.h"
+
+#include "runtime/containers/RingBufferWriting.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+namespace
+{
+using EventType = ComplexDataUIUpdaterBase::EventType;
+
+// Decodes base-64 into floats; false when the text is no base-64, holds a partial value, more
+// than maxValues or a value that is not finite. Outside input: nothing is trusted.
+bool decodeFloats (const juce::String& b64, juce::Array<float>& result, int maxValues)
+{
+    juce::MemoryBlock mb;
+
+    if (!mb.fromBase64Encoding (b64) || mb.getSize() % sizeof (float) != 0 ||
+        mb.getSize() / sizeof (float) > static_cast<size_t> (maxValues))
+        return false;
+
+    result.clearQuick();
+    const auto* data = static_cast<const float*> (mb.getData());
+
+    for (size_t i = 0; i < mb.getSize() / sizeof (float); ++i)
+    {
+        if (!std::isfinite (data[i]))
+            return false;
+
+        result.add (data[i]);
+    }
+
+    return true;
+}
+
+juce::String encodeFloats (const float* data, int num)
+{
+    return juce::MemoryBlock (data, sizeof (float) * static_cast<size_t> (juce::jmax (0, num))).toBase64Encoding();
+}
+} // namespace
+
+//==============================================================================
+juce::String Table::getDefaultTextValue (float normalisedValue)
+{
+    return juce::String (juce::roundToInt (normalisedValue * 100.0f)) + "%";
+}
+
+//==============================================================================
+SampleLookupTable::SampleLookupTable()
+{
+    points.add ({ 0.0f, 0.0f, 0.5f });
+    points.add ({ 1.0f, 1.0f, 0.5f });
+}
+
+bool SampleLookupTable::setPoints (juce::Array<Point> newPoints, juce::NotificationType n)
+{
+    if (newPoints.size() < 2)
+        return false;
+
+    for (auto& p : newPoints)
+    {
+        p.x = juce::jlimit (0.0f, 1.0f, p.x);
+        p.y = juce::jlimit (0.0f, 1.0f, p.y);
+        p.curve = juce::jlimit (0.0f, 1.0f, p.curve);
+    }
+
+    std::stable_sort (newPoints.begin(), newPoints.end(), [] (const Point& a, const Point& b) { return a.x < b.x; });
+
+    {
+        const juce::ScopedLock sl (lock);
+        points.swapWith (newPoints);
+    }
+
+    getUpdater().postComplexDataEvent (EventType::ContentReplaced, {}, n, true);
+    return true;
+}
+
+juce::Array<SampleLookupTable::Point> SampleLookupTable::getPoints() const
+{
+    const juce::ScopedLock sl (lock);
+    return points;
+}
+
+bool SampleLookupTable::fromBase64String (const juce::String& b64)
+{
+    juce::Array<float> values;
+
+    if (!decodeFloats (b64, values, 3 * 4096) || values.size() % 3 != 0)
+        return false;
+
+    juce::Array<Point> newPoints;
+
+    for (int i = 0; i < values.size(); i += 3)
+        newPoints.add ({ values[i], values[i + 1], values[i + 2] });
+
+    return setPoints (std::move (newPoints), juce::sendNotificationAsync);
+}
+
+juce::String SampleLookupTable::toBase64String() const
+{
+    juce::Array<float> values;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (const auto& p : points)
+            values.addArray ({ p.x, p.y, p.curve });
+    }
+
+    return encodeFloats (values.begin(), values.size());
+}
+
+float SampleLookupTable::getInterpolatedValue (float x) const
+{
+    const juce::ScopedLock sl (lock);
+    x = juce::jlimit (0.0f, 1.0f, x);
+
+    for (int i = 1; i < points.size(); ++i)
+    {
+        const auto& a = points.getReference (i - 1);
+        const auto& b = points.getReference (i);
+
+        if (x <= b.x)
+        {
+            const float w = b.x - a.x;
+            return w > 0.0f ? juce::jmap (x, a.x, b.x, a.y, b.y) : b.y;
+        }
+    }
+
+    return points.getLast().y;
+}
+
+//==============================================================================
+SliderPackData::SliderPackData()
+{
+    values.insertMultiple (0, 1.0f, 16);
+}
+
+bool SliderPackData::fromBase64String (const juce::String& b64)
+{
+    juce::Array<float> newValues;
+
+    if (!decodeFloats (b64, newValues, maxNumSliders) || newValues.isEmpty())
+        return false;
+
+    for (auto& v : newValues)
+        v = range.clipValue (v);
+
+    {
+        const juce::ScopedLock sl (lock);
+        values.swapWith (newValues);
+    }
+
+    getUpdater().postComplexDataEvent (EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+    return true;
+}
+
+juce::String SliderPackData::toBase64String() const
+{
+    const juce::ScopedLock sl (lock);
+    return encodeFloats (values.begin(), values.size());
+}
+
+int SliderPackData::getNumSliders() const
+{
+    const juce::ScopedLock sl (lock);
+    return values.size();
+}
+
+void SliderPackData::setNumSliders (int n)
+{
+    n = juce::jlimit (1, maxNumSliders, n);
+
+    {
+        const juce::ScopedLock sl (lock);
+        values.resize (n);
+    }
+
+    getUpdater().postComplexDataEvent (EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+}
+
+float SliderPackData::getValue (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return values[index];
+}
+
+void SliderPackData::setValue (int index, float value, juce::NotificationType n)
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (!juce::isPositiveAndBelow (index, values.size()))
+            return;
+
+        values.set (index, range.clipValue (value));
+    }
+
+    getUpdater().sendContentChangeMessage (n, index);
+}
+
+//==============================================================================
+void FilterDataObject::setCoefficients (const juce::Array<juce::IIRCoefficients>& c)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        coefficients = c;
+    }
+
+    getUpdater().postComplexDataEvent (EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+}
+
+juce::Array<juce::IIRCoefficients> FilterDataObject::getCoefficients() const
+{
+    const juce::ScopedLock sl (lock);
+    return coefficients;
+}
+
+//==============================================================================
+SimpleRingBuffer::SimpleRingBuffer() : buffer (1, defaultSize)
+{
+    buffer.clear();
+}
+
+void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples)
+{
+    juce::AudioBuffer<float> resized (juce::jlimit (1, 2, numChannels), juce::jlimit (128, 65536, numSamples));
+    resized.clear();
+
+    const juce::SpinLock::ScopedLockType sl (resizeLock);
+    std::swap (buffer, resized);
+    writeIndex = 0;
+}
+
+void SimpleRingBuffer::write (float value, int numSamples) noexcept
+{
+    const juce::SpinLock::ScopedTryLockType sl (resizeLock);
+
+    if (sl.isLocked())
+        ringbuffer::writeRepeated (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
+                                   writeIndex, value, numSamples);
+}
+
+juce::AudioBuffer<float> SimpleRingBuffer::copyBuffer() const
+{
+    juce::AudioBuffer<float> copy;
+    const juce::SpinLock::ScopedLockType sl (resizeLock);
+    copy.makeCopyOf (buffer);
+    return copy;
+}
+
+} // namespace vezu

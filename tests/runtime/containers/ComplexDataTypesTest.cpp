@@ -1,0 +1,127 @@
+// The complex data objects: their text forms, bad text from outside, and the audio file's
+// sample and loop ranges.
+
+#include "runtime/containers/ComplexDataTypes.h"
+#include "runtime/containers/MultiChannelAudioBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vezu
+{
+namespace
+{
+
+juce::String floatsToBase64 (std::initializer_list<float> values)
+{
+    juce::Array<float> a (values);
+    return juce::MemoryBlock (a.begin(), sizeof (float) * static_cast<size_t> (a.size())).toBase64Encoding();
+}
+
+TEST (ComplexDataTypes, TextFormsRoundTripAndBadTextChangesNothing)
+{
+    SliderPackData pack;
+    pack.setNumSliders (3);
+    pack.setValue (1, 0.25f);
+    pack.setValue (7, 0.5f); // outside: ignored
+
+    SliderPackData packCopy;
+    ASSERT_TRUE (packCopy.fromBase64String (pack.toBase64String()));
+    EXPECT_EQ (packCopy.getNumSliders(), 3);
+    EXPECT_EQ (packCopy.getValue (1), 0.25f);
+
+    SampleLookupTable table;
+    juce::Array<SampleLookupTable::Point> points;
+    points.add ({ 1.0f, 0.0f, 0.5f });
+    points.add ({ 0.0f, 1.0f, 0.5f });
+    points.add ({ 0.5f, 0.2f, 0.5f });
+    ASSERT_TRUE (table.setPoints (points));
+    SampleLookupTable tableCopy;
+    ASSERT_TRUE (tableCopy.fromBase64String (table.toBase64String()));
+    EXPECT_FLOAT_EQ (tableCopy.getInterpolatedValue (0.25f), 0.6f);
+    EXPECT_FLOAT_EQ (tableCopy.getInterpolatedValue (0.75f), 0.1f);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const juce::String bad[] = { "not base64 !!", floatsToBase64 ({ 0.5f, nan }),
+                                 juce::MemoryBlock ("abc", 3).toBase64Encoding(), floatsToBase64 ({ 0.0f, 0.0f }) };
+
+    for (const auto& text : bad)
+    {
+        SCOPED_TRACE (text);
+        EXPECT_FALSE (tableCopy.fromBase64String (text));
+        EXPECT_EQ (tableCopy.toBase64String(), table.toBase64String());
+    }
+
+    for (const auto& text : { bad[0], bad[1], bad[2], juce::String() })
+    {
+        EXPECT_FALSE (packCopy.fromBase64String (text));
+        EXPECT_EQ (packCopy.getNumSliders(), 3);
+    }
+
+    // More values than a pack may hold is refused, not allocated.
+    juce::Array<float> many;
+    many.insertMultiple (0, 0.5f, SliderPackData::maxNumSliders + 1);
+    EXPECT_FALSE (packCopy.fromBase64String (
+        juce::MemoryBlock (many.begin(), sizeof (float) * static_cast<size_t> (many.size())).toBase64Encoding()));
+    EXPECT_EQ (Table::getDefaultTextValue (0.126f), "13%");
+}
+
+TEST (ComplexDataTypes, AudioFileRangesStayInsideTheLoadedData)
+{
+    MultiChannelAudioBuffer file;
+    juce::AudioBuffer<float> samples (2, 1000);
+    samples.clear();
+    file.setLoadedData (samples, 44100.0, "{PROJECT_FOLDER}a.wav");
+
+    EXPECT_EQ (file.toBase64String(), "{PROJECT_FOLDER}a.wav");
+    EXPECT_EQ (file.getCurrentRange(), juce::Range<int> (0, 1000));
+    EXPECT_EQ (file.getLoopRange(), juce::Range<int> (0, 1000));
+
+    struct Case
+    {
+        juce::Range<int> range, loop, expectedRange, expectedLoop;
+    };
+
+    const Case cases[] = {
+        { { 100, 500 }, { 50, 800 }, { 100, 500 }, { 100, 500 } },
+        { { -20, 5000 }, { 10, 20 }, { 0, 1000 }, { 10, 20 } },
+        { { 1500, 2000 }, { 0, 10 }, { 1000, 1000 }, { 1000, 1000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        file.setRange (c.range);
+        file.setLoopRange (c.loop);
+        EXPECT_EQ (file.getCurrentRange(), c.expectedRange);
+        EXPECT_EQ (file.getLoopRange(), c.expectedLoop);
+    }
+
+    juce::AudioBuffer<float> copy;
+    double rate = 0.0;
+    file.setRange ({ 10, 30 });
+    file.copyCurrentRange (copy, rate);
+    EXPECT_EQ (copy.getNumSamples(), 20);
+    EXPECT_EQ (rate, 44100.0);
+
+    // Without a provider a reference cannot load: no samples, the text stays.
+    EXPECT_FALSE (file.fromBase64String ("{PROJECT_FOLDER}b.wav"));
+    EXPECT_EQ (file.getTotalRange().getLength(), 0);
+    EXPECT_EQ (file.toBase64String(), "{PROJECT_FOLDER}b.wav");
+    EXPECT_TRUE (file.fromBase64String (""));
+}
+
+TEST (ComplexDataTypes, RingBufferWritesWrapAndResizeClamps)
+{
+    SimpleRingBuffer rb;
+    rb.setRingBufferSize (4, 10);
+    EXPECT_EQ (rb.getNumChannels(), 2);
+    EXPECT_EQ (rb.getNumSamples(), 128);
+
+    rb.write (0.5f, 130);
+    const auto copy = rb.copyBuffer();
+    EXPECT_EQ (copy.getSample (1, 1), 0.5f);
+}
+
+} // namespace
+} // namespace vezu
