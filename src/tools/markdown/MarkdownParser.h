@@ -1,0 +1,285 @@
+// The markdown document: its text, the parsed element list, the style, and the prioritised
+// image providers and link resolvers it consults while it is shown. The parse routine reads the
+// text through a small cursor; block steps add at most one element each, the inline step fills
+// the attributed text of the block being built.
+
+#pragma once
+
+#include "tools/markdown/MarkdownHeader.h"
+#include "tools/markdown/MarkdownLink.h"
+#include "tools/markdown/MarkdownStyleData.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace vezu
+{
+
+// Whatever owns the documentation a document belongs to: links are made relative to its root.
+class MarkdownDatabaseHolder
+{
+public:
+    virtual ~MarkdownDatabaseHolder() = default;
+    virtual juce::File getDatabaseRootDirectory() const = 0;
+};
+
+class MarkdownParser
+{
+public:
+    using StringWidthFunction = std::function<float (const juce::Font&, const juce::String&)>;
+
+    struct HyperLink
+    {
+        bool valid = false;
+        juce::Rectangle<float> area;
+        MarkdownLink url;
+        juce::String tooltip;
+        juce::String displayString;
+        juce::Range<int> textRange;
+    };
+
+    struct ParsedCell
+    {
+        juce::AttributedString content;
+        MarkdownLink imageLink;
+        juce::Array<HyperLink> cellLinks;
+    };
+
+    using ParsedRow = juce::Array<ParsedCell>;
+
+    // Language codes of fenced code blocks.
+    enum Language
+    {
+        noLanguage = 0,
+        cpp,
+        javascript,
+        javascriptEditable,
+        javascriptSnippetEditable,
+        floatingTile,
+        xml,
+        snippet,
+        scriptContent,
+        css
+    };
+
+    class Element
+    {
+    public:
+        Element (MarkdownParser& parent, int lineNumber);
+        virtual ~Element() = default;
+
+        virtual void draw (juce::Graphics& g, juce::Rectangle<float> area) = 0;
+        virtual float getHeightForWidth (float width) = 0;
+        virtual float getTopMargin() const = 0;
+        virtual juce::Component* createComponent (int maxWidth);
+        virtual juce::String getTextQuery() const { return {}; }
+        virtual void searchInContent (const juce::String& searchText);
+        virtual void addImageLinks (juce::Array<MarkdownLink>& links);
+        virtual juce::String getTextToCopy() const = 0;
+        virtual juce::String generateHtml() const { return {}; }
+
+        float getHeightForWidthCached (float width, bool forceUpdate = false);
+        void drawHighlight (juce::Graphics& g, juce::Rectangle<float> area);
+
+        // Character ranges of every non-overlapping occurrence; line feeds are not counted
+        // unless asked, so the positions match the glyphs of a text layout.
+        static juce::Array<juce::Range<int>> findSearchRanges (const juce::String& text,
+                                                               const juce::String& searchString, bool countLineFeeds);
+
+        void searchInAttributedString (const juce::AttributedString& s, const juce::String& searchString);
+
+        const juce::Array<HyperLink>& getHyperLinks() const noexcept { return hyperLinks; }
+        int getLineNumber() const noexcept { return lineNumber; }
+        MarkdownParser& getParent() noexcept { return parent; }
+
+        juce::Array<HyperLink> hyperLinks;
+        bool selected = false;
+        juce::Array<juce::Rectangle<float>> searchResults;
+        StringWidthFunction stringWidthFunction;
+
+    protected:
+        MarkdownParser& parent;
+        float lastWidth = -1.0f;
+        float lastHeight = 0.0f;
+        int lineNumber = 0;
+    };
+
+    class TextBlock;
+    class Headline;
+    class BulletPointList;
+    class EnumerationList;
+    class Comment;
+    class HorizontalRuler;
+    class ActionButton;
+    class ImageElement;
+    class CodeBlock;
+    class MarkdownTable;
+    class ContentFooter;
+
+    class ImageProvider
+    {
+    public:
+        explicit ImageProvider (MarkdownParser* p) : parent (p) {}
+        virtual int getPriority() const { return 0; }
+        virtual ~ImageProvider() = default;
+
+        // The base answers every request of a non-zero width with an "Empty" placeholder.
+        virtual juce::Image getImage (const MarkdownLink& link, float width);
+        virtual ImageProvider* clone (MarkdownParser* newParent) const { return new ImageProvider (newParent); }
+        virtual juce::Identifier getId() const;
+
+    protected:
+        MarkdownParser* parent = nullptr;
+    };
+
+    class LinkResolver
+    {
+    public:
+        virtual ~LinkResolver() = default;
+
+        // The markdown text behind a link, empty when this resolver does not know it.
+        virtual juce::String resolveURL (const MarkdownLink& link) = 0;
+        virtual LinkResolver* clone (MarkdownParser* newParent) const = 0;
+        virtual juce::Identifier getId() const = 0;
+        virtual void crawlFinished() {}
+        virtual MarkdownLink getFinalLink (const MarkdownLink& link) { return link; }
+        virtual juce::String getTextQuery() const { return {}; }
+        virtual int getPriority() const = 0;
+        virtual bool linkWasClicked (const MarkdownLink&) { return false; }
+    };
+
+    // Opens web links in the browser and follows anchors within the page.
+    class DefaultLinkResolver : public LinkResolver
+    {
+    public:
+        explicit DefaultLinkResolver (MarkdownParser* p) : parent (p) {}
+
+        juce::String resolveURL (const MarkdownLink&) override { return {}; }
+        LinkResolver* clone (MarkdownParser* newParent) const override { return new DefaultLinkResolver (newParent); }
+        juce::Identifier getId() const override;
+        int getPriority() const override { return 0; }
+        bool linkWasClicked (const MarkdownLink& link) override;
+
+    private:
+        MarkdownParser* parent = nullptr;
+    };
+
+    // The read position over a copy of the text; every line feed moved past is counted.
+    struct MarkdownTextIterator
+    {
+        explicit MarkdownTextIterator (const juce::String& t = {});
+
+        juce::juce_wchar peek() const;
+        bool next (juce::juce_wchar& c);
+        bool advance();
+        bool advance (int numCharacters);
+        bool advance (const juce::String& s) { return advance (s.length()); }
+        void skipWhitespace();
+        bool advanceIfNextIs (juce::juce_wchar c);
+        juce::String readLine();
+        juce::String peekString (int numCharacters = -1) const;
+
+        // Moves past the current character; throws the located error text when it is not the
+        // expected one. Returns false at the end of the text.
+        bool match (juce::juce_wchar expected);
+
+        bool isAtEnd() const { return position.isEmpty(); }
+
+        juce::String text;
+        juce::String::CharPointerType position;
+        int lineNumber = 0;
+    };
+
+    MarkdownParser (const juce::String& markdownText, StringWidthFunction widthFunction = {});
+    virtual ~MarkdownParser();
+
+    virtual void parse();
+    virtual void jumpToCurrentAnchor() {}
+    virtual bool gotoLink (const MarkdownLink& link);
+
+    void setNewText (const juce::String& newText);
+    void setStyleData (const MarkdownStyleData& newStyle);
+    const MarkdownStyleData& getStyleData() const noexcept { return styleData; }
+
+    juce::String getCurrentText() const { return markdownCode; }
+    MarkdownLink getLastLink() const { return currentLink; }
+    MarkdownHeader getHeader() const { return header; }
+    juce::Result getParseResult() const { return currentParseResult; }
+
+    void setImageProvider (ImageProvider* newProvider);
+    void setLinkResolver (LinkResolver* newResolver);
+    void clearResolvers();
+
+    juce::Image getImage (const MarkdownLink& link, float width);
+    juce::String resolveLink (const MarkdownLink& link);
+    juce::Array<MarkdownLink> getImageLinks() const;
+
+    void setDatabaseHolder (MarkdownDatabaseHolder* holder) { databaseHolder = holder; }
+    void setCreateFooter (bool shouldCreate) { createFooter = shouldCreate; }
+    bool hasLinks() const noexcept { return containsLinks; }
+
+    int getNumElements() const noexcept { return elements.size(); }
+    Element* getElement (int index) const { return elements[index]; }
+
+    const juce::OwnedArray<ImageProvider>& getImageProviders() const noexcept { return imageProviders; }
+    const juce::OwnedArray<LinkResolver>& getLinkResolvers() const noexcept { return linkResolvers; }
+    const StringWidthFunction& getStringWidthFunction() const noexcept { return stringWidthFunction; }
+
+protected:
+    juce::OwnedArray<Element> elements;
+
+private:
+    friend class MarkdownParserSteps;
+
+    // Block steps
+    void parseHeader();
+    void parseBlock();
+    bool parseHorizontalRuler();
+    void parseTextBlock();
+    void parseHeadline();
+    void parseBulletList();
+    void parseEnumeration();
+    void parseComment();
+    Element* parseImage();
+    bool isImageLink() const;
+    void parseButton();
+    void parseCodeBlock();
+    void parseTable();
+    ParsedRow parseTableRow();
+    bool parseTableCell (ParsedCell& cell, bool isHeader);
+    void skipCellSeparator (bool firstCell);
+
+    // Inline steps
+    void parseInline();
+    void parseLink();
+
+    void resetCurrentBlock();
+    void resetForNewBlock();
+    void addCharacter (juce::juce_wchar c);
+    void skipTagAndBlank();
+    juce::Font getStyleFont (float height) const;
+
+    juce::String markdownCode;
+    MarkdownHeader header;
+    MarkdownLink currentLink;
+    bool containsLinks = false;
+    bool createFooter = false;
+    MarkdownDatabaseHolder* databaseHolder = nullptr;
+
+    bool isBold = false, isItalic = false, isCode = false;
+    juce::Colour currentColour;
+    juce::Font currentFont;
+    MarkdownStyleData styleData;
+    StringWidthFunction stringWidthFunction;
+    MarkdownTextIterator iterator;
+    juce::Result currentParseResult;
+    juce::OwnedArray<ImageProvider> imageProviders;
+    juce::AttributedString currentlyParsedBlock;
+    juce::Array<HyperLink> currentLinks;
+    juce::OwnedArray<LinkResolver> linkResolvers;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MarkdownParser)
+};
+
+} // namespace vezu

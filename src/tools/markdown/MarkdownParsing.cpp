@@ -1,0 +1,737 @@
+// The parse routine: front matter, the block grammar, inline runs and tables.
+
+#include "tools/markdown/MarkdownElements.h"
+#include "tools/markdown/MarkdownParser.h"
+
+namespace vezu
+{
+
+namespace
+{
+const juce::Colour linkTextColour (0xff90ffb1);
+
+bool isDigit (juce::juce_wchar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Characters that end a paragraph or an enumeration item when a line starts with them.
+bool startsNewBlock (juce::juce_wchar c)
+{
+    return c == '\n' || c == '!' || c == '#' || c == '-' || c == '>' || c == '|' || isDigit (c);
+}
+
+bool isLineEnd (juce::juce_wchar c)
+{
+    return c == 0 || c == '\n' || c == '\r';
+}
+} // namespace
+
+juce::Font MarkdownParser::getStyleFont (float height) const
+{
+    return styleData.font.withHeight (height);
+}
+
+void MarkdownParser::resetCurrentBlock()
+{
+    currentlyParsedBlock = juce::AttributedString();
+    currentlyParsedBlock.setJustification (juce::Justification::topLeft);
+    currentlyParsedBlock.setWordWrap (juce::AttributedString::byWord);
+    currentlyParsedBlock.setLineSpacing (8.0f);
+    currentLinks.clear();
+}
+
+void MarkdownParser::resetForNewBlock()
+{
+    currentFont = getStyleFont (styleData.fontSize);
+    currentColour = styleData.textColour;
+    resetCurrentBlock();
+}
+
+void MarkdownParser::addCharacter (juce::juce_wchar c)
+{
+    currentlyParsedBlock.append (juce::String::charToString (c), currentFont, currentColour);
+}
+
+void MarkdownParser::skipTagAndBlank()
+{
+    if (iterator.isAtEnd())
+        return;
+
+    iterator.advance();
+    iterator.advanceIfNextIs (' ');
+}
+
+bool MarkdownParser::isImageLink() const
+{
+    return iterator.peekString (2) == "![";
+}
+
+//==============================================================================
+void MarkdownParser::parse()
+{
+    containsLinks = false;
+
+    try
+    {
+        if (iterator.peekString (3) == "---")
+            parseHeader();
+
+        while (!iterator.isAtEnd())
+            parseBlock();
+
+        if (createFooter && (elements.isEmpty() || dynamic_cast<ContentFooter*> (elements.getLast()) == nullptr))
+            elements.add (new ContentFooter (*this, iterator.lineNumber, header));
+
+        currentParseResult = juce::Result::ok();
+    }
+    catch (const juce::String& error)
+    {
+        currentParseResult = juce::Result::fail (error);
+    }
+}
+
+void MarkdownParser::parseBlock()
+{
+    const auto c = iterator.peek();
+
+    switch (c)
+    {
+    case '*':
+    case '-':
+    case '_':
+        if (parseHorizontalRuler())
+            return;
+
+        if (c == '-')
+            parseBulletList();
+        else
+            parseTextBlock();
+
+        return;
+    case '\n':
+        iterator.match ('\n');
+        return;
+    case '!':
+        if (isImageLink())
+            elements.add (parseImage());
+        else
+            parseTextBlock();
+        return;
+    case '#':
+        parseHeadline();
+        return;
+    case '$':
+        parseButton();
+        return;
+    case '>':
+        parseComment();
+        return;
+    case '`':
+        if (iterator.peekString (3) == "```")
+            parseCodeBlock();
+        else
+            parseTextBlock();
+        return;
+    case '|':
+        parseTable();
+        return;
+    default:
+        if (c >= '1' && c <= '9')
+            parseEnumeration();
+        else
+            parseTextBlock();
+        return;
+    }
+}
+
+bool MarkdownParser::parseHorizontalRuler()
+{
+    const auto start = iterator.peekString (3);
+
+    if (start != "---" && start != "___" && start != "***")
+        return false;
+
+    iterator.readLine();
+    elements.add (new HorizontalRuler (*this, iterator.lineNumber));
+    return true;
+}
+
+void MarkdownParser::parseTextBlock()
+{
+    resetForNewBlock();
+    currentColour = styleData.textColour.withAlpha ((juce::uint8) 0xcc);
+    const int line = iterator.lineNumber;
+
+    do
+    {
+        parseInline();
+    } while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()));
+
+    elements.add (new TextBlock (*this, line, currentlyParsedBlock));
+}
+
+void MarkdownParser::parseHeadline()
+{
+    resetCurrentBlock();
+    const int line = iterator.lineNumber;
+    currentColour = linkTextColour;
+
+    int level = 0;
+
+    while (iterator.advanceIfNextIs ('#'))
+        ++level;
+
+    level = juce::jlimit (1, 4, level);
+    currentFont =
+        styleData.getBoldFont().withHeight (styleData.fontSize * styleData.headlineFontSizeFactors[(size_t) level - 1]);
+    iterator.skipWhitespace();
+
+    juce::String iconLinkText;
+
+    if (iterator.peek() == '!')
+    {
+        iterator.match ('!');
+        iterator.match ('[');
+
+        juce::juce_wchar c = 0;
+
+        while (iterator.next (c) && c != ']')
+        {
+        }
+
+        iterator.match ('(');
+
+        while (iterator.next (c) && c != ')')
+            iconLinkText << juce::String::charToString (c);
+    }
+
+    parseInline();
+    isBold = false;
+
+    const bool first = elements.isEmpty();
+    elements.add (new Headline (*this, line, level, iconLinkText, currentlyParsedBlock, first));
+}
+
+void MarkdownParser::parseBulletList()
+{
+    const int line = iterator.lineNumber;
+    juce::Array<juce::AttributedString> items;
+    juce::Array<juce::Array<HyperLink>> itemLinks;
+
+    while (iterator.peek() == '-')
+    {
+        skipTagAndBlank();
+        resetCurrentBlock();
+        resetForNewBlock();
+        parseInline();
+        itemLinks.add (currentLinks);
+        items.add (currentlyParsedBlock);
+    }
+
+    elements.add (new BulletPointList (*this, line, items, itemLinks));
+    currentFont = getStyleFont (styleData.fontSize);
+}
+
+void MarkdownParser::parseEnumeration()
+{
+    const int line = iterator.lineNumber;
+    juce::Array<juce::AttributedString> items;
+    juce::Array<juce::Array<HyperLink>> itemLinks;
+
+    auto finishList = [&]
+    {
+        elements.add (new EnumerationList (*this, line, items, itemLinks));
+        currentFont = getStyleFont (styleData.fontSize);
+    };
+
+    for (;;)
+    {
+        if (!isDigit (iterator.peek()))
+        {
+            finishList();
+            return;
+        }
+
+        const auto itemStart = iterator;
+
+        while (isDigit (iterator.peek()))
+            skipTagAndBlank();
+
+        if (iterator.peek() != '.')
+        {
+            if (!items.isEmpty())
+                finishList();
+
+            iterator = itemStart;
+            parseTextBlock();
+            return;
+        }
+
+        skipTagAndBlank();
+        resetCurrentBlock();
+        resetForNewBlock();
+
+        while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()))
+            parseInline();
+
+        itemLinks.add (currentLinks);
+        items.add (currentlyParsedBlock);
+    }
+}
+
+void MarkdownParser::parseComment()
+{
+    resetForNewBlock();
+    skipTagAndBlank();
+    const int line = iterator.lineNumber;
+    parseInline();
+    elements.add (new Comment (*this, line, currentlyParsedBlock));
+}
+
+MarkdownParser::Element* MarkdownParser::parseImage()
+{
+    iterator.match ('!');
+    iterator.match ('[');
+
+    const auto rest = iterator.peekString();
+    const auto name = rest.upToFirstOccurrenceOf ("]", false, false);
+    iterator.advance (name);
+    iterator.match (']');
+    iterator.match ('(');
+
+    const auto linkText = iterator.peekString().upToFirstOccurrenceOf (")", false, false);
+    iterator.advance (linkText);
+    iterator.match (')');
+
+    return new ImageElement (*this, iterator.lineNumber, name, linkText);
+}
+
+void MarkdownParser::parseButton()
+{
+    iterator.match ('$');
+    iterator.match ('[');
+
+    juce::String text, link;
+    juce::juce_wchar c = 0;
+
+    while (iterator.next (c))
+    {
+        if (c == ']')
+        {
+            iterator.match ('(');
+
+            while (iterator.next (c) && c != ')')
+                link << juce::String::charToString (c);
+
+            break;
+        }
+
+        text << juce::String::charToString (c);
+    }
+
+    elements.add (new ActionButton (*this, iterator.lineNumber, text, link));
+}
+
+void MarkdownParser::parseCodeBlock()
+{
+    const int line = iterator.lineNumber;
+
+    for (int i = 0; i < 3; ++i)
+        iterator.match ('`');
+
+    juce::String buffer;
+    int run = 0;
+    juce::juce_wchar c = 0;
+
+    for (;;)
+    {
+        if (!iterator.next (c))
+            throw juce::String ("end tag ``` missing");
+
+        buffer << juce::String::charToString (c);
+        run = (c == '`') ? run + 1 : 0;
+
+        if (run == 3)
+            break;
+    }
+
+    auto code = buffer.upToLastOccurrenceOf ("```", false, false);
+
+    static const std::pair<const char*, int> languages[] = {
+        { "cpp", cpp },
+        { "javascript", javascript },
+        { "!javascript", javascriptEditable },
+        { "!!javascript", javascriptSnippetEditable },
+        { "floating-tile", floatingTile },
+        { "css", css },
+        { "xml", xml },
+        { "snippet", snippet },
+        { "scriptcontent", scriptContent },
+    };
+
+    int language = noLanguage;
+
+    for (const auto& l : languages)
+    {
+        if (code.startsWith (l.first))
+        {
+            language = l.second;
+            code = code.substring ((int) strlen (l.first));
+            break;
+        }
+    }
+
+    elements.add (new CodeBlock (*this, line, code.trim(), language));
+}
+
+//==============================================================================
+// Cells are written "| a | b |". The first cell skips its bar and one blank; a later cell's
+// bar was consumed by the inline step, so only a blank is skipped (a cell written without
+// one keeps its first character).
+void MarkdownParser::skipCellSeparator (bool firstCell)
+{
+    if (firstCell)
+        skipTagAndBlank();
+    else
+        iterator.advanceIfNextIs (' ');
+}
+
+bool MarkdownParser::parseTableCell (ParsedCell& cell, bool isHeader)
+{
+    if (isImageLink())
+    {
+        std::unique_ptr<Element> img (parseImage());
+
+        if (auto* ie = dynamic_cast<ImageElement*> (img.get()))
+            cell.imageLink = ie->getImageLink();
+    }
+    else
+    {
+        parseInline();
+
+        if (isHeader)
+        {
+            const auto length = currentlyParsedBlock.getText().length();
+            currentlyParsedBlock.setFont (juce::Range<int> (0, length), styleData.getBoldFont());
+        }
+        else
+        {
+            cell.cellLinks = currentLinks;
+        }
+
+        cell.content = currentlyParsedBlock;
+    }
+
+    return cell.imageLink.getType() != MarkdownLink::invalid || cell.content.getText().isNotEmpty();
+}
+
+void MarkdownParser::parseTable()
+{
+    const int startLine = iterator.lineNumber;
+    ParsedRow headerRow;
+    bool firstCell = true;
+
+    while (!isLineEnd (iterator.peek()))
+    {
+        skipCellSeparator (firstCell);
+
+        if (firstCell && (iterator.peek() == '-' || iterator.peek() == '='))
+            break;
+
+        firstCell = false;
+        resetForNewBlock();
+        resetCurrentBlock();
+
+        ParsedCell cell;
+
+        if (parseTableCell (cell, true))
+            headerRow.add (cell);
+    }
+
+    if (!iterator.advance())
+        throw juce::String ("Table lines needed");
+
+    juce::Array<int> widths;
+
+    while (!isLineEnd (iterator.peek()))
+    {
+        resetCurrentBlock();
+        parseInline();
+
+        const auto blockText = currentlyParsedBlock.getText();
+        const auto s = blockText.trim();
+        int value = 0;
+
+        if (!s.contains (":"))
+        {
+            if (!s.containsOnly ("-=_ "))
+                throw juce::String ("Table lines illegal text: " + blockText);
+
+            value = s.length();
+        }
+        else
+        {
+            value = 100000 + blockText.fromFirstOccurrenceOf (":", false, false).trimStart().getIntValue();
+        }
+
+        if (value != 0)
+            widths.add (value);
+    }
+
+    if (!iterator.advance())
+        throw juce::String ("No table rows defined");
+
+    juce::Array<ParsedRow> body;
+
+    while (iterator.peek() == '|')
+        body.add (parseTableRow());
+
+    elements.add (new MarkdownTable (*this, startLine, headerRow, widths, body));
+}
+
+MarkdownParser::ParsedRow MarkdownParser::parseTableRow()
+{
+    ParsedRow row;
+    bool firstCell = true;
+
+    for (;;)
+    {
+        if (isLineEnd (iterator.peek()))
+        {
+            iterator.advance();
+            return row;
+        }
+
+        skipCellSeparator (firstCell);
+        firstCell = false;
+        resetCurrentBlock();
+        resetForNewBlock();
+
+        ParsedCell cell;
+
+        if (parseTableCell (cell, false))
+            row.add (cell);
+    }
+}
+
+//==============================================================================
+void MarkdownParser::parseHeader()
+{
+    iterator.advance (3);
+    iterator.match ('\n');
+
+    juce::StringArray lines;
+
+    for (;;)
+    {
+        if (iterator.peekString (3) == "---")
+            break;
+
+        const auto line = iterator.readLine().trim();
+
+        if (line.isEmpty())
+            break;
+
+        lines.add (line);
+    }
+
+    header = {};
+
+    for (const auto& line : lines)
+    {
+        if (line.contains (":") && !line.startsWith ("-"))
+        {
+            MarkdownHeader::Item item;
+            item.key = line.upToFirstOccurrenceOf (":", false, false).trim();
+            const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
+
+            if (value.isNotEmpty())
+                item.values.add (value);
+
+            header.items.add (item);
+            continue;
+        }
+
+        const auto value = line.contains ("-") ? line.fromFirstOccurrenceOf ("-", false, false).trim() : juce::String();
+
+        if (value.isEmpty())
+            throw juce::String ("Error at YAML Header parsing: no value");
+
+        if (header.items.isEmpty())
+            throw juce::String ("Error at YAML Header parsing: no item for list");
+
+        header.items.getReference (header.items.size() - 1).values.add (value);
+    }
+
+    iterator.match ('-');
+    iterator.match ('-');
+    iterator.match ('-');
+    iterator.match ('\n');
+
+    const auto title = header.getKeywords()[0];
+
+    if (title.isNotEmpty())
+    {
+        juce::AttributedString content;
+        content.setJustification (juce::Justification::topLeft);
+        content.setWordWrap (juce::AttributedString::byWord);
+        content.setLineSpacing (0.0f);
+        content.append (title, styleData.getBoldFont().withHeight (1.5f * styleData.fontSize + 21.0f),
+                        styleData.headlineColour);
+
+        elements.add (new Headline (*this, iterator.lineNumber, 1, header.getKeyValue ("icon"), content, true));
+    }
+}
+
+//==============================================================================
+void MarkdownParser::parseInline()
+{
+    juce::juce_wchar c = 0;
+    iterator.next (c);
+
+    for (;;)
+    {
+        if (c == 0 || c == '\n' || c == '\r')
+            return;
+
+        switch (c)
+        {
+        case ' ':
+            if (iterator.peek() == ' ')
+            {
+                iterator.advance();
+                addCharacter ('\n');
+            }
+            else
+            {
+                addCharacter (' ');
+            }
+            break;
+        case '*':
+            if (isCode)
+            {
+                addCharacter (c);
+            }
+            else if (iterator.advanceIfNextIs ('*'))
+            {
+                isBold = !isBold;
+                const auto h = currentFont.getHeight();
+                currentFont = isBold ? styleData.getBoldFont().withHeight (h) : getStyleFont (h);
+            }
+            else
+            {
+                isItalic = !isItalic;
+                currentFont = isItalic ? currentFont.italicised() : currentFont.withStyle (juce::Font::plain);
+            }
+            break;
+        case '`':
+        {
+            isCode = !isCode;
+            const auto h = currentFont.getHeight();
+            const bool wasBold = currentFont.getTypefaceStyle().contains ("Bold");
+            const bool wasItalic = currentFont.isItalic();
+            const bool wasUnderlined = currentFont.isUnderlined();
+
+            currentFont = isCode ? MarkdownFonts::getCode() : getStyleFont (styleData.fontSize);
+            currentColour = isCode ? styleData.textColour : styleData.textColour.withAlpha ((juce::uint8) 0xcc);
+
+            int flags = juce::Font::plain;
+
+            if (wasBold)
+                flags |= juce::Font::bold;
+            if (wasItalic)
+                flags |= juce::Font::italic;
+            if (wasUnderlined)
+                flags |= juce::Font::underlined;
+
+            currentFont = currentFont.withHeight (h).withStyle (flags);
+            break;
+        }
+        case '|':
+            if (!isCode)
+                return;
+
+            addCharacter (c);
+            break;
+        case '[':
+            if (isCode)
+                addCharacter (c);
+            else
+                parseLink();
+            break;
+        default:
+            addCharacter (c);
+            break;
+        }
+
+        if (!iterator.next (c))
+            return;
+    }
+}
+
+void MarkdownParser::parseLink()
+{
+    juce::String linkText, target;
+    bool codeInLink = false, complete = false;
+    juce::juce_wchar c = 0;
+
+    while (iterator.next (c))
+    {
+        if (c == '`')
+        {
+            codeInLink = true;
+            continue;
+        }
+
+        if (c == ']')
+        {
+            if (iterator.advanceIfNextIs ('('))
+            {
+                while (iterator.next (c))
+                {
+                    if (c == ')')
+                    {
+                        complete = true;
+                        break;
+                    }
+
+                    target << juce::String::charToString (c);
+                }
+            }
+
+            break;
+        }
+
+        linkText << juce::String::charToString (c);
+    }
+
+    if (linkText.toLowerCase().startsWith ("button: "))
+        linkText = linkText.substring (8);
+
+    if (!complete)
+    {
+        currentlyParsedBlock.append ("[" + linkText + "]");
+        return;
+    }
+
+    const int start = currentlyParsedBlock.getText().length();
+
+    currentFont = codeInLink ? MarkdownFonts::getCode (styleData.fontSize) : getStyleFont (styleData.fontSize);
+    currentFont.setUnderline (true);
+    currentlyParsedBlock.append (linkText, currentFont, linkTextColour);
+
+    currentFont.setUnderline (false);
+    currentFont = isCode ? MarkdownFonts::getCode (styleData.fontSize) : getStyleFont (styleData.fontSize);
+
+    HyperLink l;
+    l.valid = true;
+    l.url =
+        MarkdownLink (databaseHolder != nullptr ? databaseHolder->getDatabaseRootDirectory() : juce::File(), target);
+    l.displayString = linkText;
+    l.textRange = { start, start + linkText.length() };
+    currentLinks.add (l);
+    containsLinks = true;
+}
+
+} // namespace vezu
