@@ -389,21 +389,30 @@ bool KSH::waitForVoicesKilled (int* timeoutMs)
     return true;
 }
 
-bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Function& f, TargetThread target)
+bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Function& f, TargetThread target,
+                             CallOutcome* outcome)
 {
-    if (!isEngineActive())
+    auto report = [outcome] (CallOutcome o)
+    {
+        if (outcome != nullptr)
+            *outcome = o;
+
+        return o == CallOutcome::Ran;
+    };
+
+    auto runNow = [&]
     {
         f (module != nullptr ? module->getProcessor() : nullptr);
-        return true;
-    }
+        return report (CallOutcome::Ran);
+    };
+
+    if (!isEngineActive())
+        return runNow();
 
     const auto current = getCurrentThread();
 
     if (!voicesAreRunning() && current == target)
-    {
-        f (module != nullptr ? module->getProcessor() : nullptr);
-        return true;
-    }
+        return runNow();
 
     if ((current == SampleLoadingThread || current == ScriptingThread) && current == target)
     {
@@ -412,24 +421,21 @@ bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Funct
             ScopedPendingCall ticket (mc);
 
             if (!waitForVoicesKilled())
-                return false; // the audio did not stop: the function did not run
-
-            f (module != nullptr ? module->getProcessor() : nullptr);
-            return true;
+                return report (CallOutcome::TimedOut);
         }
 
-        f (module != nullptr ? module->getProcessor() : nullptr);
-        return true;
+        return runNow();
     }
 
     switch (target)
     {
     case SampleLoadingThread:
         mc->getSampleManager().addDeferredFunction (module, f);
-        break;
+        return report (CallOutcome::Deferred);
     case ScriptingThread:
-        mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::Compilation, module, f);
-        break;
+        mc->getJavascriptThreadPool().enqueue (
+            JavascriptThreadPool::Task (JavascriptThreadPool::Task::Compilation, module, f));
+        return report (CallOutcome::Deferred);
     case MessageThread:
     case AudioThread:
     case UnknownThread:
@@ -437,7 +443,7 @@ bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Funct
         break;
     }
 
-    return false;
+    return report (CallOutcome::Dropped);
 }
 
 bool KSH::callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Function& f)
@@ -525,7 +531,7 @@ void KSH::completeShutdown()
 {
     LockHelper lock (mc, LockHelpers::Type::AudioLock);
 
-    mc->getJavascriptThreadPool().setCompiling (false);
+    mc->getJavascriptThreadPool().disableSleeping();
 
     if (auto* root = mc->getMainSynthChainModule())
         root->resetAllVoices();

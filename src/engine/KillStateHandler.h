@@ -137,10 +137,21 @@ public:
         stores the time waited into *timeoutMs. */
     bool waitForVoicesKilled (int* timeoutMs = nullptr);
 
+    /** What became of a killVoicesAndCall request. */
+    enum class CallOutcome
+    {
+        Ran = 0,      // f ran on the calling thread
+        Deferred = 1, // queued for the target thread
+        Dropped = 2,  // no such target thread
+        TimedOut = 3  // the caller is the target thread, and the audio did not stop: f did not run
+    };
+
     /** Runs f for the module at once when it can, else queues it for the target thread once the
         audio is suspended. Returns true when f ran on the calling thread; false when it was
-        deferred, dropped, or its wait for the audio timed out (f did not run). Any thread. */
-    bool killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Function& f, TargetThread target);
+        deferred, dropped, or its wait for the audio timed out (f did not run; the outcome says
+        which). Any thread. */
+    bool killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Function& f, TargetThread target,
+                            CallOutcome* outcome = nullptr);
 
     /** Removes a module: f detaches it on the sample-loading thread, then the module is handed to
         the processor change notifier, which deletes it on the message thread. */

@@ -5,128 +5,624 @@ namespace vezu
 {
 
 using KSH = MainController::KillStateHandler;
+using Pool = JavascriptThreadPool;
 
-JavascriptThreadPool::JavascriptThreadPool (MainController* mc)
-    : juce::Thread ("Javascript Thread"), ControlledObject (mc)
+// Deferred repaint targets --------------------------------------------------------------------
+
+DeferredRepaintTarget::DeferredRepaintTarget()
+{
+    // Made now, so that a repaint requested on the audio thread does not allocate the master.
+    juce::WeakReference<DeferredRepaintTarget> warmUp (this);
+    juce::ignoreUnused (warmUp);
+}
+
+DeferredRepaintTarget::~DeferredRepaintTarget()
+{
+    masterReference.clear();
+}
+
+// Task ----------------------------------------------------------------------------------------
+
+Pool::Task::Task (Type t, ScriptJobTarget* jobTarget, Function f)
+    : type (t), target (jobTarget), hadTarget (jobTarget != nullptr), function (std::move (f))
 {
 }
 
-JavascriptThreadPool::~JavascriptThreadPool()
+Pool::Task::Task (Type t, EngineModule* m, const SafeFunctionCall::Function& f)
+    : type (t), module (m), moduleTarget (dynamic_cast<ScriptJobTarget*> (m)), hadModule (m != nullptr)
 {
-    // The main controller has stopped the thread already (cancelAllJobs); it may be half torn
-    // down here, so no lock guard is taken.
-    signalThreadShouldExit();
-    wakeUp.signal();
-    stopThread (1000);
-    compilationQueue.clear();
-}
-
-void JavascriptThreadPool::addJob (Task t, EngineModule* module, const SafeFunctionCall::Function& f)
-{
-    juce::ignoreUnused (t);
-    auto* mc = getMainController();
-
-    PendingJob job{ SafeFunctionCall (module, f), KSH::ScopedPendingCall() };
-
-    if (mc->getKillStateHandler().getCurrentThread() == KSH::ScriptingThread)
+    if (f)
     {
-        runJob (job);
-        return;
-    }
+        function = [m, f] (JavascriptProcessor*)
+        {
+            const auto status = f (m->getProcessor());
 
-    job.ticket = KSH::ScopedPendingCall (mc);
+            if (status == SafeFunctionCall::OK)
+                return juce::Result::ok();
 
-    {
-        const juce::ScopedLock sl (queueLock);
-        compilationQueue.push_back (std::move (job));
-    }
-
-    wakeUp.signal();
-}
-
-void JavascriptThreadPool::cancelAllJobs()
-{
-    {
-        LockHelper sl (getMainController(), LockHelpers::Type::ScriptLock);
-        signalThreadShouldExit();
-        wakeUp.signal();
-    }
-
-    stopThread (1000);
-
-    std::deque<PendingJob> dropped;
-
-    {
-        const juce::ScopedLock sl (queueLock);
-        dropped.swap (compilationQueue);
+            return juce::Result::fail ("The module task was not carried out");
+        };
     }
 }
 
-int JavascriptThreadPool::getNumPendingJobs() const
+bool Pool::Task::isTargetGone() const noexcept
 {
-    const juce::ScopedLock sl (queueLock);
-    return (int) compilationQueue.size();
-}
-
-bool JavascriptThreadPool::runJob (PendingJob& job)
-{
-    auto& ksh = getMainController()->getKillStateHandler();
-
-    if (ksh.voicesAreRunning() && !ksh.waitForVoicesKilled())
-        return false;
-
-    busy.store (true);
-
+    if (hadTarget)
     {
-        LockHelper sl (getMainController(), LockHelpers::Type::ScriptLock);
-
-        if (job.call.call() == SafeFunctionCall::cancelled)
-            getMainController()->writeToConsole ("A script job failed", MainController::CodeHandler::Error,
-                                                 job.call.getModule());
+        auto* t = target.get();
+        return t == nullptr || t->isDetachedFromScriptJobs();
     }
 
-    busy.store (false);
+    if (hadModule)
+    {
+        auto* m = static_cast<EngineModule*> (module.get());
+        return m == nullptr || m->isWaitingForDeletion() ||
+               (moduleTarget != nullptr && moduleTarget->isDetachedFromScriptJobs());
+    }
+
     return true;
 }
 
-void JavascriptThreadPool::run()
+ScriptJobTarget* Pool::Task::getTarget() const noexcept
+{
+    if (isTargetGone())
+        return nullptr;
+
+    return hadTarget ? target.get() : moduleTarget;
+}
+
+JavascriptProcessor* Pool::Task::getProcessor() const noexcept
+{
+    auto* t = getTarget();
+    return t != nullptr ? t->getJavascriptProcessor() : nullptr;
+}
+
+EngineModule* Pool::Task::getConsoleSource() const noexcept
+{
+    if (isTargetGone())
+        return nullptr;
+
+    if (hadModule)
+        return static_cast<EngineModule*> (module.get());
+
+    return target.get()->getScriptModule();
+}
+
+// Construction ----------------------------------------------------------------------------------
+
+Pool::JavascriptThreadPool (MainController* mc) : juce::Thread ("Javascript Thread"), ControlledObject (mc) {}
+
+Pool::~JavascriptThreadPool()
+{
+    // The main controller has stopped the thread already (stopAndCancelAll) and may be half torn
+    // down here, so no lock guard is taken.
+    stopped.store (true);
+    signalThreadShouldExit();
+    notify();
+
+    while (isThreadRunning())
+    {
+        {
+            const juce::ScopedLock sl (runningTargetLock);
+
+            if (auto* t = runningTarget.get())
+                t->abortRunningScript();
+        }
+
+        waitForThreadToExit (50);
+    }
+
+    postponedCompilation = Suspended();
+    compilationQueue.clear();
+    highPriorityQueue.clear();
+    lowPriorityQueue.clear();
+    deferredPaintQueue.clear();
+    masterReference.clear();
+}
+
+// Adding jobs -------------------------------------------------------------------------------------
+
+void Pool::addJob (Task::Type type, ScriptJobTarget* target, const Function& f)
+{
+    if (type != Task::Compilation && refuseCallbacks.load())
+        return;
+
+    Task task (type, target, f);
+    auto* mc = getMainController();
+    auto& ksh = mc->getKillStateHandler();
+
+    switch (ksh.getCurrentThread())
+    {
+    case KSH::MessageThread:
+        if (ksh.isAudioRunning())
+            enqueue (std::move (task));
+        else
+            runNow (task);
+        break;
+
+    case KSH::SampleLoadingThread:
+        if (type == Task::LowPriorityCallback)
+        {
+            enqueue (std::move (task));
+        }
+        else
+        {
+            const auto r = runNow (task);
+
+            if (r.failed())
+                mc->writeToConsole (r.getErrorMessage(), MainController::CodeHandler::Error, task.getConsoleSource());
+        }
+        break;
+
+    case KSH::ScriptingThread:
+        if (type == getCurrentJobType())
+            runNow (task);
+        else if (type == Task::LowPriorityCallback)
+            enqueue (std::move (task));
+        else
+            runNow (task);
+        break;
+
+    case KSH::AudioThread:
+    case KSH::UnknownThread:
+    case KSH::Free:
+        enqueue (std::move (task));
+        break;
+    }
+}
+
+void Pool::addJob (Task::Type type, EngineModule* module, const SafeFunctionCall::Function& f)
+{
+    enqueue (Task (type, module, f));
+}
+
+bool Pool::enqueue (Task&& task)
+{
+    if (stopped.load())
+        return false;
+
+    auto* mc = getMainController();
+    const bool fromAudioThread = mc->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
+
+    Suspended element;
+    element.task = std::move (task);
+    bool pushed = false;
+
+    switch (element.task.getType())
+    {
+    case Task::Compilation:
+        // The ticket makes the audio fade out and stay suspended until the element goes. The
+        // audio thread cannot take one; the pass takes it for such a job.
+        if (!fromAudioThread)
+            element.ticket = KSH::ScopedPendingCall (mc);
+
+        pushed = compilationQueue.push (std::move (element), fromAudioThread);
+        break;
+    case Task::HighPriorityCallback:
+        pushed = highPriorityQueue.push (std::move (element), fromAudioThread);
+        break;
+    case Task::LowPriorityCallback:
+        pushed = lowPriorityQueue.push (std::move (element), fromAudioThread);
+        break;
+    case Task::Reserved:
+    case Task::DeferredPaint:
+    case Task::Empty:
+        return false;
+    }
+
+    notify();
+    return pushed;
+}
+
+bool Pool::addDeferredPaint (DeferredRepaintTarget* target)
+{
+    if (target == nullptr || stopped.load())
+        return false;
+
+    const bool fromAudioThread = getMainController()->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
+
+    return deferredPaintQueue.push (juce::WeakReference<DeferredRepaintTarget> (target), fromAudioThread);
+}
+
+juce::Result Pool::runNow (Task& task)
+{
+    return execute (task);
+}
+
+// Executing ---------------------------------------------------------------------------------------
+
+bool Pool::enterScriptLockUnlessStopping()
+{
+    // The stop may hold the "ScriptLock" while it waits for this thread: poll, so that the
+    // thread can leave instead of waiting for a lock that is never released.
+    while (!scriptLock.tryEnter())
+    {
+        if (isStopping())
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+juce::Result Pool::execute (Task& task)
+{
+    if (task.isTargetGone())
+        return juce::Result::fail ("Processor deleted");
+
+    if (isStopping())
+        return juce::Result::fail ("Aborted");
+
+    if (!task.isValid())
+    {
+        if (auto* t = task.getTarget())
+            t->reportScriptJobError ("invalid function");
+
+        return juce::Result::fail ("invalid function");
+    }
+
+    const bool onPoolThread = juce::Thread::getCurrentThread() == this;
+
+    if (onPoolThread && !enterScriptLockUnlessStopping())
+        return juce::Result::fail ("Aborted");
+
+    auto result = juce::Result::ok();
+
+    {
+        LockHelper sl (getMainController(), LockHelpers::Type::ScriptLock);
+
+        // The processor may have gone while this thread waited for the lock.
+        if (task.isTargetGone())
+        {
+            result = juce::Result::fail ("Processor deleted");
+        }
+        else
+        {
+            auto* target = task.getTarget();
+            const auto previousType = currentJobType.exchange (task.getType());
+            juce::WeakReference<ScriptJobTarget> previousTarget;
+
+            {
+                const juce::ScopedLock rl (runningTargetLock);
+                previousTarget = runningTarget;
+                runningTarget = target;
+            }
+
+            try
+            {
+                result = task.function (task.getProcessor());
+            }
+            catch (const juce::String& message)
+            {
+                result = juce::Result::fail (message);
+            }
+            catch (const std::exception& e)
+            {
+                result = juce::Result::fail (e.what());
+            }
+
+            if (result.failed() && target != nullptr && !task.isTargetGone())
+                target->reportScriptJobError (result.getErrorMessage());
+
+            {
+                const juce::ScopedLock rl (runningTargetLock);
+                runningTarget = previousTarget;
+            }
+
+            currentJobType.store (previousType);
+        }
+    }
+
+    if (onPoolThread)
+        scriptLock.exit();
+
+    return result;
+}
+
+// Passes ------------------------------------------------------------------------------------------
+
+juce::Result Pool::runCompilations()
+{
+    sleepingAllowed.store (true);
+
+    auto* mc = getMainController();
+    auto& ksh = mc->getKillStateHandler();
+    auto result = juce::Result::ok();
+    Suspended element;
+
+    for (;;)
+    {
+        if (hasPostponedCompilation)
+        {
+            element = std::move (postponedCompilation);
+            hasPostponedCompilation = false;
+        }
+        else if (!compilationQueue.pop (element))
+        {
+            break;
+        }
+
+        // Callbacks queued before a compilation are meant for the old engine.
+        lowPriorityQueue.clear();
+        highPriorityQueue.clear();
+
+        // A thread sleeping at a breakpoint on the audio thread holds the audio itself.
+        if (ksh.isAudioRunning() && ksh.getCurrentThread() != KSH::AudioThread)
+        {
+            if (element.ticket.getTicket() == 0)
+                element.ticket = KSH::ScopedPendingCall (mc);
+
+            int waited = audioWaitTimeoutMs;
+
+            if (!ksh.waitForVoicesKilled (&waited))
+            {
+                // Never compile while the audio renders: keep the job (and its ticket) for the
+                // next pass.
+                if (!postponeReported.exchange (true))
+                    mc->writeToConsole ("Script compilation postponed: the audio did not stop rendering",
+                                        MainController::CodeHandler::Error, element.task.getConsoleSource());
+
+                postponedCompilation = std::move (element);
+                hasPostponedCompilation = true;
+                return result;
+            }
+
+            if (auto* t = element.task.getTarget())
+                t->extendCompileTimeout (waited);
+        }
+
+        postponeReported.store (false);
+
+        {
+            SimpleReadWriteLock::ScopedWriteLock wl (compileLock);
+            result = element.task.isValid() ? execute (element.task) : juce::Result::fail ("Invalid function call");
+        }
+    }
+
+    // Ends the suspension of the last compilation.
+    element = Suspended();
+    return result;
+}
+
+juce::Result Pool::runCallbackQueue (ScriptJobQueue<Suspended>& queue)
+{
+    // A failing job is reported to its own processor (execute does that); it neither stops the
+    // others' jobs nor discards them.
+    auto result = juce::Result::ok();
+    Suspended element;
+
+    while (!isStopping() && queue.pop (element))
+    {
+        const auto r = element.task.isValid() ? execute (element.task) : juce::Result::fail ("Invalid function call");
+
+        if (r.failed() && result.wasOk())
+            result = r;
+    }
+
+    element = Suspended();
+    return result;
+}
+
+void Pool::runDeferredPaints (bool clearOnly)
+{
+    juce::WeakReference<DeferredRepaintTarget> ref;
+
+    while (deferredPaintQueue.pop (ref))
+    {
+        if (auto* t = ref.get(); t != nullptr && !clearOnly && !isStopping())
+            t->repaintDeferred();
+
+        ref = nullptr;
+    }
+}
+
+juce::Result Pool::processQueues (Task::Type type)
+{
+    switch (type)
+    {
+    case Task::Compilation:
+        return runCompilations();
+
+    case Task::Reserved:
+        return processQueues (Task::Compilation);
+
+    case Task::HighPriorityCallback:
+    {
+        auto result = processQueues (Task::Reserved);
+        const auto r = runCallbackQueue (highPriorityQueue);
+        return result.failed() ? result : r;
+    }
+
+    case Task::LowPriorityCallback:
+    {
+        auto result = processQueues (Task::HighPriorityCallback);
+        const auto r = runCallbackQueue (lowPriorityQueue);
+        runDeferredPaints (false);
+        return result.failed() ? result : r;
+    }
+
+    case Task::DeferredPaint:
+    case Task::Empty:
+        break;
+    }
+
+    return juce::Result::ok();
+}
+
+void Pool::run()
 {
     while (!threadShouldExit())
     {
-        PendingJob job;
-        bool hasJob = false;
-
-        {
-            const juce::ScopedLock sl (queueLock);
-
-            if (!compilationQueue.empty())
-            {
-                job = std::move (compilationQueue.front());
-                compilationQueue.pop_front();
-                hasJob = true;
-            }
-        }
-
-        if (!hasJob)
-        {
-            wakeUp.wait (500);
-            continue;
-        }
-
-        if (!runJob (job))
-        {
-            // The audio did not stop: keep the job (and its ticket) at the front and try again.
-            if (!timeoutReported.exchange (true))
-                getMainController()->writeToConsole ("Script job postponed: the audio did not stop rendering",
-                                                     MainController::CodeHandler::Error);
-
-            const juce::ScopedLock sl (queueLock);
-            compilationQueue.push_front (std::move (job));
-            continue;
-        }
-
-        timeoutReported.store (false);
+        processQueues (Task::LowPriorityCallback);
+        wait (idleWaitMs);
     }
+}
+
+// Stop ----------------------------------------------------------------------------------------------
+
+void Pool::stopAndCancelAll()
+{
+    stopped.store (true);
+    signalThreadShouldExit();
+    notify();
+
+    // Abort what runs and wait; killing a thread that holds locks would leave them held for good.
+    const auto start = juce::Time::getMillisecondCounter();
+    bool reported = false;
+
+    while (isThreadRunning())
+    {
+        {
+            const juce::ScopedLock sl (runningTargetLock);
+
+            if (auto* t = runningTarget.get())
+                t->abortRunningScript();
+        }
+
+        if (waitForThreadToExit (50))
+            break;
+
+        if (!reported && juce::Time::getMillisecondCounter() - start > (juce::uint32) audioWaitTimeoutMs)
+        {
+            reported = true;
+            getMainController()->writeToConsole ("The scripting thread is still finishing a job",
+                                                 MainController::CodeHandler::Error);
+        }
+    }
+
+    LockHelper sl (getMainController(), LockHelpers::Type::ScriptLock);
+
+    postponedCompilation = Suspended();
+    hasPostponedCompilation = false;
+    compilationQueue.clear();
+    lowPriorityQueue.clear();
+    highPriorityQueue.clear();
+    deferredPaintQueue.clear();
+}
+
+// Queries -------------------------------------------------------------------------------------------
+
+int Pool::getNumPendingJobs() const
+{
+    return (int) (compilationQueue.getApproximateSize() + highPriorityQueue.getApproximateSize() +
+                  lowPriorityQueue.getApproximateSize()) +
+           (hasPostponedCompilation ? 1 : 0);
+}
+
+int Pool::getNumRefusedAudioThreadPushes (Task::Type type) const noexcept
+{
+    switch (type)
+    {
+    case Task::Compilation:
+        return compilationQueue.getNumRefusedPushes();
+    case Task::HighPriorityCallback:
+        return highPriorityQueue.getNumRefusedPushes();
+    case Task::LowPriorityCallback:
+        return lowPriorityQueue.getNumRefusedPushes();
+    case Task::DeferredPaint:
+        return deferredPaintQueue.getNumRefusedPushes();
+    case Task::Reserved:
+    case Task::Empty:
+        break;
+    }
+
+    return 0;
+}
+
+// Sleep listeners -------------------------------------------------------------------------------------
+
+void Pool::addSleepListener (JavascriptSleepListener* l)
+{
+    const juce::ScopedLock sl (sleepListenerLock);
+    sleepListeners.addIfNotAlreadyThere (l);
+}
+
+void Pool::removeSleepListener (JavascriptSleepListener* l)
+{
+    const juce::ScopedLock sl (sleepListenerLock);
+
+    for (int i = sleepListeners.size(); --i >= 0;)
+        if (sleepListeners.getReference (i).get() == l)
+            sleepListeners.remove (i);
+}
+
+// Breakpoint sleeper ---------------------------------------------------------------------------------
+
+Pool::BreakpointSleeper::BreakpointSleeper (JavascriptThreadPool& p, const juce::Identifier& breakpointId, int line)
+    : id (breakpointId), lineNumber (line), pool (p), previousRefuseState (p.refuseCallbacks.load())
+{
+    if (!pool.sleepingAllowed.load())
+        return;
+
+    notifySleepListeners (true);
+
+    pool.refuseCallbacks.store (true);
+    pool.wakeUp.store (false);
+
+    auto& ksh = pool.getMainController()->getKillStateHandler();
+    auto* thread = juce::Thread::getCurrentThread();
+    const bool onAudioThread = thread == nullptr && ksh.getCurrentThread() == KSH::AudioThread;
+
+    auto shouldStop = [&]
+    {
+        if (thread != nullptr)
+            return thread->threadShouldExit();
+
+        if (onAudioThread)
+            return (int) ksh.getState() > (int) KSH::Suspended;
+
+        return true;
+    };
+
+    while (pool.sleepingAllowed.load() && !pool.wakeUp.load())
+    {
+        if (shouldStop())
+            break;
+
+        pool.processQueues (Task::Reserved);
+        juce::Thread::sleep (sleeperPollMs);
+    }
+
+    notifySleepListeners (false);
+}
+
+Pool::BreakpointSleeper::~BreakpointSleeper()
+{
+    pool.refuseCallbacks.store (previousRefuseState);
+    pool.lowPriorityQueue.clear();
+    pool.highPriorityQueue.clear();
+    notifySleepListeners (false);
+}
+
+void Pool::BreakpointSleeper::notifySleepListeners (bool isSleeping)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
+    juce::WeakReference<JavascriptThreadPool> ref (&pool);
+    const auto breakpointId = id;
+    const auto line = lineNumber;
+
+    juce::MessageManager::callAsync (
+        [ref, breakpointId, line, isSleeping]
+        {
+            auto* p = ref.get();
+
+            if (p == nullptr)
+                return;
+
+            juce::Array<juce::WeakReference<JavascriptSleepListener>> listeners;
+
+            {
+                const juce::ScopedLock sl (p->sleepListenerLock);
+                listeners = p->sleepListeners;
+            }
+
+            for (auto& l : listeners)
+                if (auto* listener = l.get())
+                    listener->sleepStateChanged (breakpointId, line, isSleeping);
+        });
 }
 
 } // namespace vezu
