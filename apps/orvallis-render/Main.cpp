@@ -76,7 +76,8 @@ int main (int argc, char** argv)
             options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (arg == "--sample-rate")
         {
-            if (!parseNumber (next(), number) || number < 8000.0 || number > 384000.0)
+            if (!parseNumber (next(), number) || number < vezu::render::limits::minSampleRate ||
+                number > vezu::render::limits::maxSampleRate)
             {
                 std::cerr << "orvallis-render: --sample-rate needs a rate between 8000 and 384000\n";
                 return 2;
@@ -120,7 +121,8 @@ int main (int argc, char** argv)
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         if (std::unique_ptr<juce::AudioFormatReader> reader{ formats.createReaderFor (options.input) })
-            inputSeconds = static_cast<double> (reader->lengthInSamples) / reader->sampleRate;
+            if (reader->sampleRate > 0.0)
+                inputSeconds = static_cast<double> (reader->lengthInSamples) / reader->sampleRate;
     }
     ProgressBar bar (isatty (STDERR_FILENO) && inputSeconds > 30.0);
 

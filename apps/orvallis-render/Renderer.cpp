@@ -1,6 +1,11 @@
 #include "orvallis-render/Renderer.h"
 
 #include "hosting/PluginLoader.h"
+#include "hosting/StateChunk.h"
+#include "pools/compression/ZCompressor.h"
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace vezu::render
 {
@@ -44,23 +49,47 @@ namespace
 
 juce::Result readInput (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate)
 {
+    const auto name = "input '" + file.getFullPathName() + "'";
+
     if (!file.existsAsFile())
-        return juce::Result::fail ("cannot open input '" + file.getFullPathName() + "': file not found");
+        return juce::Result::fail ("cannot open " + name + ": file not found");
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr)
-        return juce::Result::fail ("cannot read input '" + file.getFullPathName() + "': not a readable audio file");
+        return juce::Result::fail ("cannot read " + name + ": not a readable audio file");
 
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() || reader->numChannels == 0)
-        return juce::Result::fail ("cannot read input '" + file.getFullPathName() +
-                                   "': unsupported length or channel count");
+    // Header fields are claims: check them before they size anything. A channel count read
+    // as signed 16 bits turns 32768 and more into a negative (or huge unsigned) number.
+    const auto numChannels = (juce::int64) (int) reader->numChannels;
+    if (numChannels < 1 || numChannels > limits::maxInputChannels)
+        return juce::Result::fail (name + " claims " +
+                                   juce::String (numChannels < 0 ? numChannels & 0xffff : numChannels) +
+                                   " channels; 1 to " + juce::String (limits::maxInputChannels) + " are supported");
 
-    buffer.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    if (!(reader->sampleRate >= limits::minSampleRate && reader->sampleRate <= limits::maxSampleRate))
+        return juce::Result::fail (name + " claims a sample rate of " + juce::String (reader->sampleRate) + " Hz; " +
+                                   juce::String (limits::minSampleRate) + " to " +
+                                   juce::String (limits::maxSampleRate) + " Hz are supported");
+
+    const auto length = reader->lengthInSamples;
+    if (length < 1 || length > std::numeric_limits<int>::max() ||
+        (double) length > limits::maxInputSeconds * reader->sampleRate)
+        return juce::Result::fail (name + " claims " + juce::String (length) + " samples; at most " +
+                                   juce::String (limits::maxInputSeconds / 3600.0) + " hours are rendered");
+
+    // Uncompressed data cannot be longer than the file that holds it.
+    const auto isUncompressed = reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file";
+    const auto bytesPerFrame = numChannels * juce::jmax (1, (int) reader->bitsPerSample / 8);
+    if (isUncompressed && length > file.getSize() / bytesPerFrame)
+        return juce::Result::fail (name + " claims " + juce::String (length) + " samples, more than its " +
+                                   juce::String (file.getSize()) + " bytes can hold: the file is truncated or damaged");
+
+    buffer.setSize ((int) numChannels, (int) length);
     if (!reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
-        return juce::Result::fail ("cannot read input '" + file.getFullPathName() + "': read error");
+        return juce::Result::fail ("cannot read " + name + ": read error");
 
     sampleRate = reader->sampleRate;
     return juce::Result::ok();
@@ -84,31 +113,233 @@ juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& in, double fr
     return out;
 }
 
-juce::Result applyPreset (juce::AudioPluginInstance& plugin, const juce::File& presetFile)
+// The preset forms: the state JUCE's VST3 hosting saves (binary XML with base-64 chunks), the
+// plug-in's own state tree ("ControlData", as a value-tree stream or as XML). All of them are
+// checked before any parser sees them, then applied the way a host restores the plug-in: as the
+// component chunk of its VST3 state, read back afterwards to see that it was taken.
+const juce::Identifier stateType ("ControlData");
+
+// Counts element nesting without parsing; false beyond the limit (the XML parser recurses
+// once per level).
+bool xmlDepthFits (const juce::String& text, int maxDepth)
 {
-    juce::MemoryBlock data;
-    if (!presetFile.loadFileAsData (data))
-        return juce::Result::fail ("cannot read preset '" + presetFile.getFullPathName() + "'");
-
-    // XML presets are handed over as a value tree stream, the form of the plug-in's state.
-    if (auto xml = juce::parseXML (data.toString()))
+    int depth = 0;
+    juce::juce_wchar previous = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); previous = *p, ++p)
     {
-        auto tree = juce::ValueTree::fromXml (*xml);
-        if (!tree.isValid())
-            return juce::Result::fail ("preset '" + presetFile.getFullPathName() + "' is not a valid state");
+        if (*p == '>' && previous == '/')
+            --depth; // <element/>
 
-        juce::MemoryOutputStream out;
-        tree.writeToStream (out);
-        data = out.getMemoryBlock();
+        if (*p != '<')
+            continue;
+
+        const auto next = p[1];
+        if (next == '/')
+            --depth;
+        else if (next != '?' && next != '!' && ++depth > maxDepth)
+            return false;
     }
+    return true;
+}
 
-    plugin.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+// JUCE's base-64 form is "<size>.<characters>": the size drives the allocation, so it must be a
+// plain non-negative number that the characters can actually hold.
+juce::Result checkBase64Chunk (const juce::String& text, const juce::String& what)
+{
+    const auto trimmed = text.trim();
+    const auto dot = trimmed.indexOfChar ('.');
+    const auto sizeText = trimmed.substring (0, dot);
+
+    if (dot <= 0 || dot > 10 || !sizeText.containsOnly ("0123456789"))
+        return juce::Result::fail (what + " has no valid size field");
+
+    const auto claimed = sizeText.getLargeIntValue();
+    const auto available = (juce::int64) (trimmed.length() - dot - 1) * 6 / 8 + 1;
+
+    if (claimed > limits::maxPresetBytes || claimed > available)
+        return juce::Result::fail (what + " claims " + sizeText + " bytes but holds at most " +
+                                   juce::String (available));
+
     return juce::Result::ok();
 }
+
+juce::Result treeFromChunk (const juce::MemoryBlock& chunk, juce::ValueTree& tree, const juce::String& what)
+{
+    if (!zstd::readValueTreeFromMemoryBlock (chunk, tree) || !tree.isValid())
+        return juce::Result::fail (what + " is not a value tree");
+    return juce::Result::ok();
+}
+
+juce::Result readPresetTree (const juce::File& file, juce::ValueTree& tree)
+{
+    const auto name = "preset '" + file.getFullPathName() + "'";
+
+    if (!file.existsAsFile())
+        return juce::Result::fail ("cannot read " + name + ": file not found");
+    if (file.getSize() == 0)
+        return juce::Result::fail (name + " is empty");
+    if (file.getSize() > limits::maxPresetBytes)
+        return juce::Result::fail (name + " is larger than " + juce::String (limits::maxPresetBytes >> 20) + " MB");
+
+    juce::MemoryBlock data;
+    if (!file.loadFileAsData (data))
+        return juce::Result::fail ("cannot read " + name);
+
+    // JUCE's binary XML: a magic number, the text's length, the text.
+    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+    juce::String xmlText;
+
+    if (data.getSize() >= 8 && juce::ByteOrder::littleEndianInt (data.getData()) == binaryXmlMagic)
+    {
+        const auto textLength = (juce::int64) juce::ByteOrder::littleEndianInt (data.begin() + 4);
+        if (textLength <= 0 || textLength > (juce::int64) data.getSize() - 8)
+            return juce::Result::fail (name + " is a binary XML state whose length field does not fit the file");
+        xmlText = juce::String::fromUTF8 (data.begin() + 8, (int) textLength);
+    }
+    else if (juce::CharPointer_UTF8::isValidString (data.begin(), (int) data.getSize()) &&
+             data.toString().trimStart().startsWithChar ('<'))
+    {
+        xmlText = data.toString();
+    }
+    else
+    {
+        if (auto r = treeFromChunk (data, tree, name); r.failed())
+            return juce::Result::fail (name + " is neither a saved state, XML nor a value tree");
+        return juce::Result::ok();
+    }
+
+    if (!xmlDepthFits (xmlText, limits::maxXmlDepth))
+        return juce::Result::fail (name + " nests elements deeper than " + juce::String (limits::maxXmlDepth) +
+                                   " levels");
+
+    juce::XmlDocument document (xmlText);
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr)
+        return juce::Result::fail (name + " is not valid XML: " + document.getLastParseError());
+
+    if (xml->hasTagName ("VST3PluginState"))
+    {
+        for (auto* chunk : xml->getChildIterator())
+            if (auto r = checkBase64Chunk (chunk->getAllSubText(), name + ", " + chunk->getTagName()); r.failed())
+                return r;
+
+        auto* component = xml->getChildByName ("IComponent");
+        juce::MemoryBlock chunk;
+        if (component == nullptr || !chunk.fromBase64Encoding (component->getAllSubText()))
+            return juce::Result::fail (name + " holds no plug-in state (IComponent)");
+
+        return treeFromChunk (chunk, tree, name + ", IComponent");
+    }
+
+    tree = juce::ValueTree::fromXml (*xml);
+    if (!tree.isValid())
+        return juce::Result::fail (name + " is not a value tree in XML form");
+    return juce::Result::ok();
+}
+
+juce::Result applyPreset (juce::AudioPluginInstance& plugin, const juce::File& presetFile)
+{
+    const auto name = "preset '" + presetFile.getFullPathName() + "'";
+    juce::ValueTree tree;
+
+    if (auto r = readPresetTree (presetFile, tree); r.failed())
+        return r;
+
+    if (tree.hasType ("Preset"))
+        return juce::Result::fail (name + " is a user preset: the plug-in cannot load user presets yet, only its "
+                                          "saved state (ControlData)");
+    if (!tree.hasType (stateType))
+        return juce::Result::fail (name + " is a \"" + tree.getType().toString() +
+                                   "\" tree, not the plug-in's state (ControlData)");
+
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    hostState = hosting::withComponentState (hostState, stream.getMemoryBlock());
+    plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    // The plug-in ignores a state it cannot read: what it saves now shows whether it took this one.
+    juce::MemoryBlock after;
+    plugin.getStateInformation (after);
+    juce::ValueTree taken;
+    zstd::readValueTreeFromMemoryBlock (hosting::componentStateOf (after), taken);
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto property = tree.getPropertyName (i);
+        if (property != juce::Identifier ("Version") && taken[property] != tree[property])
+            return juce::Result::fail ("the plug-in did not take " + name + " (" + property.toString() + ")");
+    }
+
+    return juce::Result::ok();
+}
+
+// Where the WAV goes: a symbolic link is written through to its target; a directory, a FIFO or
+// a device is refused rather than replaced.
+juce::Result resolveOutput (const juce::File& requested, juce::File& target)
+{
+    target = requested;
+    for (int hops = 0; target.isSymbolicLink() && hops < 16; ++hops)
+        target = target.getLinkedTarget();
+
+    const auto name = "output '" + requested.getFullPathName() + "'";
+
+    if (target.isDirectory())
+        return juce::Result::fail (name + " is a directory");
+
+    struct stat info
+    {
+    };
+    if (::lstat (target.getFullPathName().toRawUTF8(), &info) == 0 && !S_ISREG (info.st_mode))
+        return juce::Result::fail (name + " exists and is not a regular file");
+
+    if (!target.getParentDirectory().isDirectory())
+        return juce::Result::fail ("cannot write " + name + ": folder " +
+                                   target.getParentDirectory().getFullPathName() + " does not exist");
+
+    return juce::Result::ok();
+}
+
+juce::Result renderInto (const Options& options, const juce::File& destination, const ProgressCallback& progress);
 
 } // namespace
 
 juce::Result render (const Options& options, const ProgressCallback& progress)
+{
+    // The output is checked, and a file beside it created, before anything is rendered; the
+    // WAV goes into that file and replaces the output only when complete.
+    juce::File target;
+    if (auto r = resolveOutput (options.output, target); r.failed())
+        return r;
+
+    const auto temporary =
+        target.getSiblingFile ("." + target.getFileName() + ".partial-" +
+                               juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    if (!temporary.create())
+        return juce::Result::fail ("cannot write output '" + options.output.getFullPathName() + "': folder " +
+                                   target.getParentDirectory().getFullPathName() + " is not writable");
+
+    const auto result = renderInto (options, temporary, progress);
+    if (result.failed())
+    {
+        temporary.deleteFile();
+        return result;
+    }
+
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        temporary.deleteFile();
+        return juce::Result::fail ("cannot replace output '" + options.output.getFullPathName() + "'");
+    }
+
+    return juce::Result::ok();
+}
+
+namespace
+{
+juce::Result renderInto (const Options& options, const juce::File& destination, const ProgressCallback& progress)
 {
     juce::AudioBuffer<float> input;
     double inputRate = 44100.0;
@@ -176,9 +407,8 @@ juce::Result render (const Options& options, const ProgressCallback& progress)
 
     processor.releaseResources();
 
-    options.output.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (options.output.createOutputStream());
-    if (stream == nullptr)
+    std::unique_ptr<juce::FileOutputStream> stream (destination.createOutputStream());
+    if (stream == nullptr || !stream->setPosition (0) || stream->truncate().failed())
         return juce::Result::fail ("cannot write output '" + options.output.getFullPathName() + "'");
 
     juce::WavAudioFormat wav;
@@ -191,7 +421,11 @@ juce::Result render (const Options& options, const ProgressCallback& progress)
     if (!writer->writeFromAudioSampleBuffer (output, 0, output.getNumSamples()))
         return juce::Result::fail ("write error on '" + options.output.getFullPathName() + "'");
 
+    writer.reset(); // flushes and closes the file
+
     return juce::Result::ok();
 }
+
+} // namespace
 
 } // namespace vezu::render

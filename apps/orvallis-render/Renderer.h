@@ -10,6 +10,17 @@
 namespace vezu::render
 {
 
+// What the tool accepts; anything beyond is refused with a message before it sizes anything.
+namespace limits
+{
+constexpr double minSampleRate = 8000.0;
+constexpr double maxSampleRate = 384000.0;
+constexpr int maxInputChannels = 64;
+constexpr double maxInputSeconds = 4.0 * 3600.0;
+constexpr juce::int64 maxPresetBytes = 16 << 20;
+constexpr int maxXmlDepth = 256;
+} // namespace limits
+
 struct Options
 {
     juce::File input; // empty: the built-in test signal
@@ -25,7 +36,10 @@ using ProgressCallback = std::function<void (double fraction)>;
 // A few seconds of bass-like material: a decaying plucked tone over a slow sine sweep, stereo.
 juce::AudioBuffer<float> makeTestSignal (double sampleRate, double seconds);
 
-// Message thread. Renders the whole input through the plug-in and writes a 24-bit WAV file.
+// Message thread. Renders the whole input through the plug-in and writes a 24-bit WAV file:
+// into a new file beside the output, which then replaces it. A symbolic link is written through;
+// a directory or another non-regular file is refused, as is a folder that cannot be written,
+// before the render starts.
 juce::Result render (const Options& options, const ProgressCallback& progress);
 
 } // namespace vezu::render
