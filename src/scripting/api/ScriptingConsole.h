@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "scripting/api/ApiClass.h"
+#include "runtime/scripting/ApiClass.h"
 
 #include <functional>
 

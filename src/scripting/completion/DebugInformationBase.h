@@ -4,7 +4,7 @@
 
 #pragma once
 
-#include "scripting/api/DebugableObjectBase.h"
+#include "runtime/scripting/DebugableObjectBase.h"
 
 namespace vezu
 {

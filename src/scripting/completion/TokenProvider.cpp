@@ -1,6 +1,6 @@
 #include "scripting/completion/TokenProvider.h"
 
-#include "scripting/api/ApiClass.h"
+#include "runtime/scripting/ApiClass.h"
 
 namespace vezu::completion
 {

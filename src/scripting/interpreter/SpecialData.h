@@ -4,7 +4,7 @@
 #pragma once
 
 #include "scripting/interpreter/CodeLocation.h"
-#include "scripting/api/ApiClass.h"
+#include "runtime/scripting/ApiClass.h"
 #include "scripting/completion/DebugInformationBase.h"
 
 namespace vezu

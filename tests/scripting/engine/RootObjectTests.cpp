@@ -2,7 +2,7 @@
 // the Console output text and the script object base.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
-#include "scripting/api/ConstScriptingObject.h"
+#include "runtime/scripting/ConstScriptingObject.h"
 #include "scripting/api/ScriptingConsole.h"
 
 #include <gtest/gtest.h>

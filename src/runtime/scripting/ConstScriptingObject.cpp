@@ -1,4 +1,4 @@
-#include "scripting/api/ConstScriptingObject.h"
+#include "runtime/scripting/ConstScriptingObject.h"
 
 namespace vezu
 {

@@ -1,4 +1,4 @@
-#include "scripting/api/ApiClass.h"
+#include "runtime/scripting/ApiClass.h"
 
 namespace vezu
 {

@@ -1,0 +1,57 @@
+// An identifier with its namespaces, such as the node type "container::chain".
+
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace radedodade
+{
+
+struct NamespacedIdentifier
+{
+    NamespacedIdentifier() = default;
+    explicit NamespacedIdentifier (const juce::Identifier& i) : id (i) {}
+
+    /** Splits a text at "::": the last part is the identifier, the others its namespaces. */
+    static NamespacedIdentifier fromString (const juce::String& s)
+    {
+        auto parts = juce::StringArray::fromTokens (s.replace ("::", ":"), ":", "");
+        parts.removeEmptyStrings();
+
+        NamespacedIdentifier result;
+
+        for (int i = 0; i < parts.size(); ++i)
+        {
+            if (i == parts.size() - 1)
+                result.id = juce::Identifier (parts[i]);
+            else
+                result.namespaces.add (juce::Identifier (parts[i]));
+        }
+
+        return result;
+    }
+
+    bool isValid() const noexcept { return id.isValid(); }
+
+    juce::String toString() const
+    {
+        juce::String s;
+
+        for (const auto& n : namespaces)
+            s << n.toString() << "::";
+
+        return s + id.toString();
+    }
+
+    bool operator== (const NamespacedIdentifier& other) const noexcept
+    {
+        return id == other.id && namespaces == other.namespaces;
+    }
+
+    bool operator!= (const NamespacedIdentifier& other) const noexcept { return !(*this == other); }
+
+    juce::Array<juce::Identifier> namespaces;
+    juce::Identifier id;
+};
+
+} // namespace radedodade

@@ -1,0 +1,182 @@
+#include "radedodade/core/NetworkErrorHandler.h"
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/NodeBase.h"
+#include "radedodade/core/PropertyIds.h"
+
+namespace radedodade
+{
+
+struct NetworkErrorHandler::Entry
+{
+    juce::WeakReference<NodeBase> node;
+    Error error;
+    juce::String customText;
+};
+
+NetworkErrorHandler::NetworkErrorHandler (DspNetwork* n) : network (n) {}
+
+NetworkErrorHandler::~NetworkErrorHandler() = default;
+
+void NetworkErrorHandler::notify (NodeBase* node, const Error& e)
+{
+    if (errorBroadcaster.getNumListeners() > 0)
+        errorBroadcaster.sendMessage (juce::sendNotificationAsync, node, e);
+}
+
+void NetworkErrorHandler::updateCount() noexcept
+{
+    numErrors.store (entries.size(), std::memory_order_relaxed);
+}
+
+void NetworkErrorHandler::addError (NodeBase* node, Error error, const juce::String& customText)
+{
+    for (auto* e : entries)
+    {
+        if (e->node.get() == node)
+        {
+            if (e->error == error && e->customText == customText)
+                return;
+
+            // The stored error changed: an editor that still shows the old one must hear of it.
+            e->error = error;
+            e->customText = customText;
+            currentError = error;
+            currentNode = node;
+            notify (node, error);
+            return;
+        }
+    }
+
+    entries.add (new Entry{ node, error, customText });
+    updateCount();
+    currentError = error;
+    currentNode = node;
+    notify (node, error);
+}
+
+void NetworkErrorHandler::removeError (NodeBase* node, int code)
+{
+    bool removed = false;
+
+    for (int i = 0; i < entries.size();)
+    {
+        auto* e = entries.getUnchecked (i);
+        const auto c = e->error.code;
+        const bool codeMatches = c == code || (code == Error::AllClearable && c != Error::IllegalMode &&
+                                               c != Error::IllegalBypassConnection);
+
+        if (e->node == nullptr || (codeMatches && (node == nullptr || e->node.get() == node)))
+        {
+            entries.remove (i);
+            removed = true;
+            continue;
+        }
+
+        ++i;
+    }
+
+    if (!removed)
+        return;
+
+    updateCount();
+
+    if (auto* last = entries.getLast())
+    {
+        currentError = last->error;
+        currentNode = last->node.get();
+    }
+    else
+    {
+        currentError = {};
+        currentNode = nullptr;
+    }
+
+    notify (currentNode, currentError);
+}
+
+Error NetworkErrorHandler::getErrorForNode (NodeBase* node) const
+{
+    for (auto* e : entries)
+        if (e->node.get() == node)
+            return e->error;
+
+    return {};
+}
+
+juce::String NetworkErrorHandler::getErrorMessageForNode (NodeBase* node) const
+{
+    for (auto* e : entries)
+    {
+        if (node != nullptr && e->node.get() != node)
+            continue;
+
+        if (e->node == nullptr || e->error.code == Error::OK)
+            return {};
+
+        return e->node->getCurrentId() + " - " +
+               (e->customText.isNotEmpty() ? e->customText : Error::getErrorMessage (e->error));
+    }
+
+    return {};
+}
+
+bool NetworkErrorHandler::isFixable (int code) noexcept
+{
+    return code == Error::NoMatchingParent || code == Error::CompilationRequired || code == Error::CompilationForbidden;
+}
+
+bool NetworkErrorHandler::fixError (NodeBase*, int code)
+{
+    if (code == Error::CompilationRequired || code == Error::CompilationForbidden)
+    {
+        if (network != nullptr)
+            network->getValueTree().setProperty (PropertyIds::AllowCompilation, code == Error::CompilationRequired,
+                                                 network->getUndoManager());
+        return true;
+    }
+
+    return code == Error::NoMatchingParent;
+}
+
+void NetworkErrorHandler::fixErrors (NodeBase* node)
+{
+    for (int i = 0; i < entries.size();)
+    {
+        auto* e = entries.getUnchecked (i);
+
+        if (e->node.get() == node && fixError (node, e->error.code))
+        {
+            // The same position holds the next entry afterwards.
+            removeError (node, e->error.code);
+            continue;
+        }
+
+        ++i;
+    }
+
+    if (network != nullptr)
+        network->prepareAgain();
+}
+
+void NetworkErrorHandler::checkMidiContext (NodeBase* node)
+{
+    auto* n = node->getRootNetwork();
+    bool hasContext = n != nullptr && n->isPolyphonic();
+
+    for (auto* p = node->getParentNode(); p != nullptr; p = p->getParentNode())
+    {
+        const auto path = p->getValueTree()[PropertyIds::FactoryPath].toString();
+
+        if (path.contains ("no_midi"))
+            Error::throwError (Error::NoMatchingParent);
+
+        if (path.contains ("midichain"))
+            hasContext = true;
+    }
+
+    if (!hasContext)
+        Error::throwError (Error::NoMatchingParent);
+}
+
+} // namespace radedodade

@@ -1,0 +1,75 @@
+// The error list of one network: at most one error per node, with a free text each. A network
+// with entries processes nothing; the graph editor shows them and can fix some with one click.
+
+#pragma once
+
+#include "radedodade/core/NetworkError.h"
+#include "runtime/updaters/LambdaBroadcaster.h"
+
+namespace radedodade
+{
+
+class DspNetwork;
+class NodeBase;
+
+class NetworkErrorHandler
+{
+public:
+    /** network may be null (then fixing changes no network). */
+    explicit NetworkErrorHandler (DspNetwork* network = nullptr);
+    ~NetworkErrorHandler();
+
+    /** Stores the error for the node, or replaces the node's entry. Listeners hear of every
+        change of a stored error; re-adding the same error and text tells nobody. */
+    void addError (NodeBase* node, Error error, const juce::String& customText = {});
+
+    /** Removes the entries of the node (all nodes when null) with that code; AllClearable
+        matches every code except IllegalMode and IllegalBypassConnection. Entries whose node
+        is gone are dropped too. */
+    void removeError (NodeBase* node, int code = Error::AllClearable);
+
+    /** "<id> - <text>" for the first entry of the node (the first entry at all when null): the
+        entry's own custom text, else the code's message; empty when there is none. */
+    juce::String getErrorMessageForNode (NodeBase* node) const;
+
+    /** The stored error of the node; a zero record when it has none. */
+    Error getErrorForNode (NodeBase* node) const;
+
+    static bool isFixable (int code) noexcept;
+
+    /** Fixes what one click can: the compile flag for CompilationRequired / CompilationForbidden;
+        NoMatchingParent changes nothing. True when the code was one of those. */
+    bool fixError (NodeBase* node, int code);
+
+    /** Fixes the node's fixable errors, then prepares the network again. */
+    void fixErrors (NodeBase* node);
+
+    /** Throws NoMatchingParent unless the node has a MIDI context: a polyphonic network, or a
+        "midichain" container above it with no "no_midi" container anywhere above it. */
+    static void checkMidiContext (NodeBase* node);
+
+    /** The audio entry processes nothing while this is not zero. Any thread. */
+    int getNumErrors() const noexcept { return numErrors.load (std::memory_order_relaxed); }
+
+    Error getCurrentError() const noexcept { return currentError; }
+    NodeBase* getCurrentNode() const noexcept { return currentNode; }
+
+    /** Tells the graph editor and node components (node, error), on the message thread. */
+    vezu::LambdaBroadcaster<NodeBase*, Error> errorBroadcaster;
+
+private:
+    struct Entry;
+
+    void updateCount() noexcept;
+    void notify (NodeBase* node, const Error& e);
+
+    DspNetwork* network;
+    Error currentError;
+    NodeBase* currentNode = nullptr;
+    juce::OwnedArray<Entry> entries;
+    std::atomic<int> numErrors{ 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (NetworkErrorHandler)
+};
+
+} // namespace radedodade

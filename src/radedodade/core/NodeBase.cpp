@@ -1,0 +1,469 @@
+#include "radedodade/core/NodeBase.h"
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/PropertyIds.h"
+#include "radedodade/ui/HelpManager.h"
+
+namespace radedodade
+{
+
+namespace
+{
+
+constexpr int numConstantSlots = 8;
+
+} // namespace
+
+NodeBase::Holder::~Holder()
+{
+    root = nullptr;
+    nodes.clear();
+    masterReference.clear();
+}
+
+NodeBase::NodeBase (DspNetwork* network, juce::ValueTree d)
+    : ConstScriptingObject (network != nullptr ? network->getScriptProcessor() : nullptr, numConstantSlots), data (d),
+      parent (network)
+{
+    auto* um = getUndoManager();
+
+    if (!data.hasProperty (PropertyIds::Bypassed))
+        data.setProperty (PropertyIds::Bypassed, false, um);
+
+    if (!data.hasProperty (PropertyIds::Name))
+        data.setProperty (PropertyIds::Name, data[PropertyIds::ID], um);
+
+    currentId = data[PropertyIds::ID].toString();
+    helpManager = std::make_unique<HelpManager> (*this, data);
+
+    // Reports the stored value at once; only the base's setBypassed is in effect here, so the
+    // first prepare applies the state again for the node kind.
+    bypassListener.setCallback (data, { PropertyIds::Bypassed }, vezu::valuetree::AsyncMode::Synchronously,
+                                [this] (const juce::Identifier&, const juce::var& v) { setBypassed ((bool) v); });
+
+    setDefaultValue (PropertyIds::NodeColour, 0);
+    setDefaultValue (PropertyIds::Comment, juce::String());
+
+    int numConstants = 0;
+
+    for (auto p : getPropertyTree())
+    {
+        const auto id = p[PropertyIds::ID].toString();
+
+        // The constant table has room for a fixed number; the rest are dropped.
+        if (id.isEmpty() || numConstants == numConstantSlots)
+            continue;
+
+        addConstant (id, id);
+        ++numConstants;
+    }
+}
+
+NodeBase::~NodeBase()
+{
+    parameters.clear();
+    masterReference.clear();
+    parentNode = nullptr;
+    helpManager = nullptr;
+    bypassListener.clear();
+}
+
+//==============================================================================
+void NodeBase::prepare (PrepareSpecs specs)
+{
+    if (lastSpecs.numChannels == 0)
+        setBypassed (bypassed);
+
+    lastSpecs = specs;
+    processingTime = 0.0;
+
+    auto* network = getRootNetwork();
+
+    // Marks this thread as the one setting values while they are sent, and puts the previous
+    // marker back also when a target throws.
+    struct ScopedParameterThread
+    {
+        explicit ScopedParameterThread (DspNetwork* n)
+            : network (n), previous (n != nullptr ? n->getParameterThread() : nullptr)
+        {
+            if (network != nullptr)
+                network->setParameterThread (juce::Thread::getCurrentThreadId());
+        }
+
+        ~ScopedParameterThread()
+        {
+            if (network != nullptr)
+                network->setParameterThread (previous);
+        }
+
+        DspNetwork* network;
+        juce::Thread::ThreadID previous;
+    };
+
+    for (auto* p : parameters)
+    {
+        // Automated parameters are left to the sources connected to them.
+        if (p->isAutomated())
+            continue;
+
+        const ScopedParameterThread spt (network);
+        p->sendValueToTarget();
+    }
+}
+
+void NodeBase::processMonoFrame (MonoFrame& d)
+{
+    FrameDataDyn f{ d.data(), 1 };
+    processFrame (f);
+}
+
+void NodeBase::processStereoFrame (StereoFrame& d)
+{
+    FrameDataDyn f{ d.data(), 2 };
+    processFrame (f);
+}
+
+bool NodeBase::forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f)
+{
+    return f (this);
+}
+
+juce::Rectangle<int> NodeBase::getPositionInCanvas (juce::Point<int> topLeft) const
+{
+    return juce::Rectangle<int> (108, 28).withPosition (topLeft).translated (10, 10);
+}
+
+juce::var NodeBase::addModulationConnection (juce::var, Parameter*)
+{
+    return {};
+}
+
+void NodeBase::setBypassed (bool shouldBeBypassed)
+{
+    bypassed = shouldBeBypassed;
+}
+
+void NodeBase::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) const
+{
+    writeJSON (out, vezu::valuetree::Helpers::toJSON (data), indentLevel, allOnOneLine, maximumDecimalPlaces);
+}
+
+//==============================================================================
+juce::String NodeBase::getId() const
+{
+    return data[PropertyIds::ID].toString();
+}
+
+juce::String NodeBase::getName() const
+{
+    const auto name = data[PropertyIds::Name].toString();
+    return name.isNotEmpty() ? name : getId();
+}
+
+DspNetwork* NodeBase::getRootNetwork() const
+{
+    return dynamic_cast<DspNetwork*> (parent.get());
+}
+
+juce::UndoManager* NodeBase::getUndoManager (bool returnIfPending) const
+{
+    if (auto* n = getRootNetwork())
+        return n->getUndoManager (returnIfPending);
+
+    return nullptr;
+}
+
+NamespacedIdentifier NodeBase::getPath() const
+{
+    return NamespacedIdentifier::fromString (data[PropertyIds::FactoryPath].toString().replace (".", "::"));
+}
+
+NodeBase* NodeBase::findParentThroughTree() const
+{
+    const auto grandParent = data.getParent().getParent();
+
+    if (!grandParent.isValid() || grandParent.getType() != PropertyIds::Node)
+        return nullptr;
+
+    auto* network = getRootNetwork();
+
+    if (network == nullptr)
+        return nullptr;
+
+    for (auto* n : network->getCurrentHolder()->nodes)
+        if (n->getValueTree() == grandParent)
+            return n;
+
+    // Building the missing parent needs the network's node builder, which creates nodes from
+    // their trees; until that exists a node whose parent was never built has none.
+    return nullptr;
+}
+
+NodeBase* NodeBase::getParentNode() const
+{
+    if (auto* p = parentNode.get())
+        return p;
+
+    return findParentThroughTree();
+}
+
+void NodeBase::setParentNode (juce::WeakReference<NodeBase> newParent)
+{
+    if (newParent == nullptr)
+    {
+        if (auto* network = getRootNetwork())
+        {
+            auto& handler = network->getExceptionHandler();
+
+            // forEach visits this node and, for a container, every node below it.
+            forEach (
+                [&handler] (juce::WeakReference<NodeBase> n)
+                {
+                    handler.removeError (n.get(), Error::AllClearable);
+                    return false;
+                });
+        }
+    }
+
+    parentNode = newParent;
+}
+
+//==============================================================================
+juce::ValueTree NodeBase::getPropertyTree()
+{
+    return data.getOrCreateChildWithName (PropertyIds::Properties, getUndoManager());
+}
+
+juce::ValueTree NodeBase::getParameterTree()
+{
+    return data.getOrCreateChildWithName (PropertyIds::Parameters, getUndoManager());
+}
+
+juce::var NodeBase::getNodeProperty (const juce::Identifier& id)
+{
+    const auto child = getPropertyTree().getChildWithProperty (PropertyIds::ID, id.toString());
+    return child.isValid() ? child[PropertyIds::Value] : juce::var();
+}
+
+juce::Value NodeBase::getNodePropertyAsValue (const juce::Identifier& id)
+{
+    auto child = getPropertyTree().getChildWithProperty (PropertyIds::ID, id.toString());
+
+    if (!child.isValid())
+        return {};
+
+    return child.getPropertyAsValue (PropertyIds::Value, getUndoManager(), true);
+}
+
+bool NodeBase::hasNodeProperty (const juce::Identifier& id) const
+{
+    const auto properties = data.getChildWithName (PropertyIds::Properties);
+    return properties.isValid() && properties.getChildWithProperty (PropertyIds::ID, id.toString()).isValid();
+}
+
+void NodeBase::setNodeProperty (const juce::Identifier& id, const juce::var& value)
+{
+    auto child = getPropertyTree().getChildWithProperty (PropertyIds::ID, id.toString());
+
+    if (child.isValid())
+        child.setProperty (PropertyIds::Value, value, getUndoManager());
+}
+
+void NodeBase::setValueTreeProperty (const juce::Identifier& id, const juce::var& value)
+{
+    data.setProperty (id, value, getUndoManager());
+}
+
+void NodeBase::setDefaultValue (const juce::Identifier& id, const juce::var& value)
+{
+    if (!data.hasProperty (id))
+        data.setProperty (id, value, nullptr);
+}
+
+//==============================================================================
+void NodeBase::addParameter (Parameter* p)
+{
+    const auto positionOf = [] (const Parameter* x)
+    {
+        const auto tree = x->getTreeData();
+        return tree.getParent().indexOf (tree);
+    };
+
+    const auto position = positionOf (p);
+
+    // The first entry placed after p: equal positions keep the order they were added in.
+    int lo = 0, hi = parameters.size();
+
+    while (lo < hi)
+    {
+        const auto mid = (lo + hi) / 2;
+
+        if (positionOf (parameters.getUnchecked (mid).get()) <= position)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+
+    parameters.insert (lo, p);
+}
+
+void NodeBase::removeParameter (int index)
+{
+    if (juce::isPositiveAndBelow (index, parameters.size()))
+        parameters.remove (index);
+}
+
+Parameter* NodeBase::getParameterFromName (const juce::String& id) const
+{
+    for (auto* p : parameters)
+        if (p->getId() == id)
+            return p;
+
+    return nullptr;
+}
+
+Parameter* NodeBase::getParameterFromIndex (int index) const
+{
+    return parameters[index].get();
+}
+
+//==============================================================================
+NodeBase::ScopedMoveGuard::ScopedMoveGuard (NodeBase& n)
+    : node (n), wasMoved (n.beingMoved), wasReparented (n.beingReparented)
+{
+    node.beingMoved = true;
+    node.beingReparented = true;
+}
+
+NodeBase::ScopedMoveGuard::~ScopedMoveGuard()
+{
+    node.beingMoved = wasMoved;
+    node.beingReparented = wasReparented;
+}
+
+bool NodeBase::isBeingReparentedRecursive() const
+{
+    for (auto* p = getParentNode(); p != nullptr;)
+    {
+        if (p->beingReparented)
+            return true;
+
+        if (auto* explicitParent = p->parentNode.get())
+            p = explicitParent;
+        else
+            p = p->findParentThroughTree();
+    }
+
+    return beingReparented;
+}
+
+juce::String NodeBase::getDynamicBypassSource (bool searchAgain)
+{
+    if (!searchAgain)
+        return dynamicBypassSource;
+
+    dynamicBypassSource = {};
+
+    auto* network = getRootNetwork();
+
+    if (network == nullptr)
+        return {};
+
+    const auto id = getId();
+
+    vezu::valuetree::Helpers::forEach (
+        network->getValueTree(),
+        [&] (juce::ValueTree& t)
+        {
+            if (t.getType() != PropertyIds::Connection || t[PropertyIds::NodeId].toString() != id ||
+                t[PropertyIds::ParameterId].toString() != PropertyIds::Bypassed.toString())
+                return false;
+
+            juce::ValueTree switchTarget, parameterTree;
+
+            for (auto p = t.getParent(); p.isValid(); p = p.getParent())
+            {
+                if (p.getType() == PropertyIds::SwitchTarget && !switchTarget.isValid())
+                    switchTarget = p;
+                else if (p.getType() == PropertyIds::Parameter && !parameterTree.isValid())
+                    parameterTree = p;
+                else if (p.getType() == PropertyIds::Node)
+                {
+                    dynamicBypassSource = p[PropertyIds::ID].toString();
+
+                    if (parameterTree.isValid())
+                        dynamicBypassSource << "." << parameterTree[PropertyIds::ID].toString();
+                    else if (switchTarget.isValid() && switchTarget.getParent().getType() == PropertyIds::SwitchTargets)
+                        dynamicBypassSource << "[" << switchTarget.getParent().indexOf (switchTarget) << "]";
+
+                    break;
+                }
+            }
+
+            return true;
+        });
+
+    return dynamicBypassSource;
+}
+
+bool NodeBase::hasNoFoldedAncestor() const
+{
+    for (auto* n = this; n != nullptr; n = n->getParentNode())
+        if ((bool) n->data[PropertyIds::Folded])
+            return false;
+
+    return true;
+}
+
+bool NodeBase::isConnectedToNetwork (bool checkRecursively) const
+{
+    if (!checkRecursively)
+        return data.getParent().isValid();
+
+    for (auto p = data.getParent(); p.isValid(); p = p.getParent())
+        if (p.getType() == PropertyIds::Network)
+            return true;
+
+    return false;
+}
+
+int NodeBase::getIndexInParent() const
+{
+    return data.getParent().indexOf (data);
+}
+
+void NodeBase::checkNetworkSampleRate (double sampleRate) const
+{
+    if (auto* network = getRootNetwork())
+    {
+        const auto original = network->getOriginalSampleRate();
+
+        if (original != sampleRate)
+            Error::throwError (Error::SampleRateMismatch, (int) original, (int) sampleRate);
+    }
+}
+
+//==============================================================================
+NodeBase::DynamicBypassParameter::DynamicBypassParameter (NodeBase* n, juce::Range<double> r)
+    : node (n), enabledRange (r), previousSource (n != nullptr ? n->dynamicBypassSource : juce::String())
+{
+}
+
+NodeBase::DynamicBypassParameter::~DynamicBypassParameter()
+{
+    if (auto* n = node.get())
+        n->dynamicBypassSource = previousSource;
+}
+
+void NodeBase::DynamicBypassParameter::call (double value)
+{
+    setLastValue (value);
+
+    // The end of the range counts as enabled.
+    bypassed = !(enabledRange.contains (value) || value == enabledRange.getEnd());
+
+    if (auto* n = node.get())
+        n->setBypassed (bypassed);
+}
+
+} // namespace radedodade

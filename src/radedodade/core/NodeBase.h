@@ -1,0 +1,237 @@
+// The base of every node of a DSP network.
+//
+// A node is bound to its "Node" tree in the network description: the tree is the state, the
+// node follows it. The base keeps the node's parameters (sorted by their tree position), the
+// bypass state that processing code reads, the link to the container that holds it, and the
+// processing interface the audio thread drives through the containers. It is also the script
+// object scripts call node methods on.
+
+#pragma once
+
+#include "radedodade/core/DynamicParameter.h"
+#include "radedodade/core/NamespacedIdentifier.h"
+#include "radedodade/core/NetworkError.h"
+#include "radedodade/core/Parameter.h"
+#include "radedodade/core/ProcessingTypes.h"
+#include "runtime/scripting/ConstScriptingObject.h"
+#include "runtime/text/JSONConvertible.h"
+#include "runtime/valuetree/ValueTreeListeners.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <memory>
+
+namespace radedodade
+{
+
+class DspNetwork;
+class HelpManager;
+
+class NodeBase : public vezu::ConstScriptingObject, public vezu::JSONConvertible
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<NodeBase>;
+    using List = juce::ReferenceCountedArray<NodeBase>;
+
+    /** Owns the nodes of one network or one preview. */
+    struct Holder
+    {
+        virtual ~Holder();
+
+        Ptr root;
+        List nodes;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
+    };
+
+    class DynamicBypassParameter;
+
+    /** The network may be null: then there is no script owner, no undo and no error list. */
+    NodeBase (DspNetwork* network, juce::ValueTree data);
+    ~NodeBase() override;
+
+    //==============================================================================
+    // Processing: prepare runs under the network's write lock; the rest on the audio thread.
+
+    virtual void process (ProcessDataDyn& data) = 0;
+
+    /** Applies the stored bypass on first use, stores the specs and resends the values of the
+        parameters that no connection drives. Node kinds that override it call it. */
+    virtual void prepare (PrepareSpecs specs);
+
+    virtual void processFrame (FrameDataDyn& data) = 0;
+    virtual void processMonoFrame (MonoFrame& data);
+    virtual void processStereoFrame (StereoFrame& data);
+    virtual bool isProcessingVezuEvent() const { return false; }
+    virtual void handleVezuEvent (vezu::VezuEvent&) {}
+    virtual void reset() = 0;
+
+    /** Calls f with this node; containers go on with their children and stop at the first true. */
+    virtual bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f);
+
+    //==============================================================================
+    virtual juce::String getNodeDescription() const { return {}; }
+    virtual juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const;
+    virtual juce::var addModulationConnection (juce::var source, Parameter* target);
+    virtual void setSampleDelay (int numSamples) { sampleDelay = numSamples; }
+
+    /** Stores the flag; kinds that react (ramps, wrapped objects) override it and store it too.
+        Called on the thread that changes "Bypassed", or on the audio thread by a bypass target. */
+    virtual void setBypassed (bool shouldBeBypassed);
+
+    virtual bool isPolyphonic() const { return false; }
+    virtual juce::Rectangle<int> getExtraComponentBounds() const { return {}; }
+    virtual int getNumChannelsToProcess() const { return lastSpecs.numChannels; }
+
+    /** Serial containers laid out left to right answer true: the help of their children then
+        goes below each child instead of beside it. */
+    virtual bool laysOutChildrenHorizontally() const { return false; }
+
+    //==============================================================================
+    juce::Identifier getObjectTypeName() const override { return "Node"; }
+
+    /** The node's tree as a JSON object. */
+    void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
+                      int maximumDecimalPlaces) const override;
+
+    //==============================================================================
+    juce::ValueTree getValueTree() const { return data; }
+    juce::String getId() const;
+
+    /** The id the node had when it was built; the error list names the node by it. */
+    juce::String getCurrentId() const { return currentId; }
+
+    /** "Name", or the id while "Name" is empty. */
+    juce::String getName() const;
+
+    DspNetwork* getRootNetwork() const;
+    juce::UndoManager* getUndoManager (bool returnIfPending = false) const;
+
+    /** "FactoryPath" split at its points: namespaces, then the node name. */
+    NamespacedIdentifier getPath() const;
+
+    /** The container that holds the node: the explicit link, else the node whose tree sits
+        above this node's "Nodes" tree, searched in the network's node list. */
+    NodeBase* getParentNode() const;
+
+    /** Containers set it when they take the node in and clear it when they let it go; clearing
+        removes the errors of this node and every node below it from the network's list. */
+    void setParentNode (juce::WeakReference<NodeBase> newParent);
+
+    juce::ValueTree getPropertyTree();
+    juce::ValueTree getParameterTree();
+
+    /** The "Value" of the node property with that id; undefined without one. */
+    juce::var getNodeProperty (const juce::Identifier& id);
+    juce::Value getNodePropertyAsValue (const juce::Identifier& id);
+    bool hasNodeProperty (const juce::Identifier& id) const;
+    void setNodeProperty (const juce::Identifier& id, const juce::var& value);
+
+    /** Sets a property of the node's tree with the undo manager. */
+    void setValueTreeProperty (const juce::Identifier& id, const juce::var& value);
+
+    /** Sets the property without undo, only when the tree lacks it. */
+    void setDefaultValue (const juce::Identifier& id, const juce::var& value);
+
+    //==============================================================================
+    /** Inserts the parameter by the position of its tree among its siblings (-1 when detached);
+        equal positions keep the order they were added in. */
+    void addParameter (Parameter* p);
+    void removeParameter (int index);
+    Parameter* getParameterFromName (const juce::String& id) const;
+    Parameter* getParameterFromIndex (int index) const;
+    int getNumParameters() const { return parameters.size(); }
+
+    //==============================================================================
+    bool isBypassed() const noexcept { return bypassed; }
+
+    /** Moving guards: set while a script moves this node to another container, so listeners
+        that see its tree leave and come back treat it as a move. */
+    struct ScopedMoveGuard
+    {
+        explicit ScopedMoveGuard (NodeBase& n);
+        ~ScopedMoveGuard();
+
+        NodeBase& node;
+        const bool wasMoved, wasReparented;
+    };
+
+    bool isBeingMoved() const noexcept { return beingMoved; }
+    bool isBeingReparentedRecursive() const;
+
+    /** The source of the connection that drives this node's bypass, as "node", "node.parameter"
+        or "node[index]"; searchAgain looks it up in the network's tree. */
+    juce::String getDynamicBypassSource (bool searchAgain);
+
+    bool hasNoFoldedAncestor() const;
+    bool isConnectedToNetwork (bool checkRecursively) const;
+    int getIndexInParent() const;
+
+    const PrepareSpecs& getLastSpecs() const noexcept { return lastSpecs; }
+
+    /** Throws SampleRateMismatch when the rate differs from the one the network was prepared with. */
+    void checkNetworkSampleRate (double sampleRate) const;
+
+    //==============================================================================
+    // Editor geometry (message thread).
+
+    juce::String getProcessingTimeText() const;
+    juce::Rectangle<int> getBoundsToDisplay (juce::Rectangle<int> r) const;
+    juce::Rectangle<int> getBoundsWithoutHelp (juce::Rectangle<int> r) const;
+    juce::Colour getColour() const;
+    HelpManager& getHelpManager() const { return *helpManager; }
+
+    /** The colour a "NodeColour" value stands for: an integer is ARGB, a text starting with
+        "0x" hexadecimal, any other text decimal; everything else transparent black. */
+    static juce::Colour getColourFromVar (const juce::var& value);
+
+protected:
+    juce::ValueTree data;
+    PrepareSpecs lastSpecs;
+    std::array<std::array<float, 16>, 2> signalLevels{};
+    int sampleDelay = 0;
+    double processingTime = 0.0;
+
+private:
+    bool isBelowHorizontalSerial() const;
+    juce::Point<int> getHelpMargins() const;
+    NodeBase* findParentThroughTree() const;
+
+    bool beingMoved = false;
+    juce::String dynamicBypassSource;
+    vezu::valuetree::PropertyListener bypassListener;
+    bool bypassed = false;
+    juce::WeakReference<Holder> parent;
+    bool beingReparented = false;
+    juce::String currentId;
+    std::unique_ptr<HelpManager> helpManager;
+    Parameter::List parameters;
+    juce::WeakReference<NodeBase> parentNode;
+
+    friend class DynamicBypassParameter;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (NodeBase)
+};
+
+/** Lets a modulation or parameter connection switch a node's bypass without touching its tree:
+    values from 0.5 up to and including 1.0 keep the node active, every other value bypasses it. */
+class NodeBase::DynamicBypassParameter : public parameter::dynamic_base
+{
+public:
+    DynamicBypassParameter (NodeBase* node, juce::Range<double> enabledRange);
+    ~DynamicBypassParameter() override;
+
+    /** Any thread, the audio thread included. */
+    void call (double value) override;
+
+    bool isBypassed() const noexcept { return bypassed; }
+
+private:
+    bool bypassed = false;
+    juce::WeakReference<NodeBase> node;
+    juce::Range<double> enabledRange;
+    juce::String previousSource;
+};
+
+} // namespace radedodade

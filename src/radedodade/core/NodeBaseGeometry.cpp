@@ -1,0 +1,129 @@
+// The sizes and colour the graph editor shows a node with.
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/NodeBase.h"
+#include "radedodade/core/PropertyIds.h"
+#include "radedodade/ui/HelpManager.h"
+
+namespace radedodade
+{
+
+namespace
+{
+
+constexpr int foldedHeight = 24;
+constexpr int minimumWidth = 128;
+constexpr int minimumHeightWithError = 150;
+
+} // namespace
+
+juce::String NodeBase::getProcessingTimeText() const
+{
+    if (lastSpecs.sampleRate <= 0.0 || lastSpecs.blockSize <= 0)
+        return {};
+
+    const auto blockSeconds = lastSpecs.blockSize / lastSpecs.sampleRate;
+    return " - " + juce::String (processingTime / 1000.0 / blockSeconds * 100.0, 1) + "%";
+}
+
+juce::Point<int> NodeBase::getHelpMargins() const
+{
+    const auto w = helpManager->getHelpWidth();
+    const auto h = helpManager->getHelpHeight();
+
+    if (helpManager->isCollapsed())
+    {
+        const auto m = (w != 0.0f || h != 0.0f) ? 30 : 0;
+        return { m, m };
+    }
+
+    if (h > 0.0f)
+        return { juce::roundToInt (w + 30.0f), juce::roundToInt (h + 20.0f) };
+
+    return {};
+}
+
+bool NodeBase::isBelowHorizontalSerial() const
+{
+    auto* p = getParentNode();
+    return p != nullptr && p->laysOutChildrenHorizontally();
+}
+
+juce::Rectangle<int> NodeBase::getBoundsToDisplay (juce::Rectangle<int> r) const
+{
+    const auto font = juce::Font (14.0f);
+    const auto minWidth = juce::jmax (minimumWidth, (int) (font.getStringWidthFloat (getName()) + 96.0f));
+
+    if ((bool) data[PropertyIds::Folded])
+        r = r.withSize (minWidth, foldedHeight);
+
+    r.setWidth (juce::jmax (r.getWidth(), minWidth));
+
+    const auto margins = getHelpMargins();
+
+    if (margins.x > 0 && margins.y > 0)
+    {
+        if (isBelowHorizontalSerial())
+        {
+            r.setWidth (juce::jmax (r.getWidth(), margins.x));
+            r.setHeight (r.getHeight() + margins.y);
+        }
+        else
+        {
+            r.setWidth (r.getWidth() + margins.x);
+            r.setHeight (juce::jmax (r.getHeight(), margins.y));
+        }
+    }
+
+    if (auto* network = getRootNetwork())
+    {
+        auto& handler = network->getExceptionHandler();
+
+        if (handler.getErrorForNode (const_cast<NodeBase*> (this)).code != Error::OK)
+            r.setHeight (juce::jmax (r.getHeight(), minimumHeightWithError));
+    }
+
+    return r;
+}
+
+juce::Rectangle<int> NodeBase::getBoundsWithoutHelp (juce::Rectangle<int> r) const
+{
+    const auto margins = getHelpMargins();
+
+    if (isBelowHorizontalSerial())
+        r.setHeight (r.getHeight() - juce::jmin (r.getHeight(), margins.y));
+    else
+        r.setWidth (r.getWidth() - juce::jmin (r.getWidth(), margins.x));
+
+    if ((bool) data[PropertyIds::Folded])
+        r.setHeight (foldedHeight);
+
+    return r;
+}
+
+juce::Colour NodeBase::getColourFromVar (const juce::var& value)
+{
+    if (value.isInt() || value.isInt64())
+        return juce::Colour ((juce::uint32) (juce::int64) value);
+
+    if (value.isString())
+    {
+        const auto s = value.toString();
+
+        if (s.startsWith ("0x"))
+            return juce::Colour ((juce::uint32) s.substring (2).getHexValue64());
+
+        return juce::Colour ((juce::uint32) s.getLargeIntValue());
+    }
+
+    return juce::Colour (0u);
+}
+
+juce::Colour NodeBase::getColour() const
+{
+    // The root node's own colour (its module's) and the containers' shared colour come with
+    // the network's host module and the container base.
+    return getColourFromVar (data[PropertyIds::NodeColour]);
+}
+
+} // namespace radedodade

@@ -1,0 +1,107 @@
+#include "runtime/text/JSONConvertible.h"
+
+namespace vezu
+{
+
+namespace
+{
+
+constexpr int indentSize = 2;
+
+void writeSpaces (juce::OutputStream& out, int numSpaces)
+{
+    out.writeRepeatedByte (' ', (size_t) juce::jmax (0, numSpaces));
+}
+
+void writeSeparator (juce::OutputStream& out, bool isLast, bool allOnOneLine)
+{
+    if (!isLast)
+        out << (allOnOneLine ? ", " : ",") << (allOnOneLine ? "" : juce::newLine.getDefault());
+    else if (!allOnOneLine)
+        out << juce::newLine;
+}
+
+} // namespace
+
+void JSONConvertible::writeJSON (juce::OutputStream& out, const juce::var& value, int indentLevel, bool allOnOneLine,
+                                 int maximumDecimalPlaces)
+{
+    if (auto* array = value.getArray())
+    {
+        out << '[';
+
+        if (!array->isEmpty() && !allOnOneLine)
+            out << juce::newLine;
+
+        for (int i = 0; i < array->size(); ++i)
+        {
+            if (!allOnOneLine)
+                writeSpaces (out, indentLevel + indentSize);
+
+            writeJSON (out, array->getReference (i), indentLevel + indentSize, allOnOneLine, maximumDecimalPlaces);
+            writeSeparator (out, i == array->size() - 1, allOnOneLine);
+        }
+
+        if (!array->isEmpty() && !allOnOneLine)
+            writeSpaces (out, indentLevel);
+
+        out << ']';
+        return;
+    }
+
+    if (auto* object = value.getObject())
+    {
+        if (auto* convertible = dynamic_cast<const JSONConvertible*> (object))
+        {
+            convertible->writeAsJSON (out, indentLevel, allOnOneLine, maximumDecimalPlaces);
+            return;
+        }
+
+        auto* dynamicObject = value.getDynamicObject();
+
+        if (dynamicObject == nullptr)
+        {
+            out << "null";
+            return;
+        }
+
+        const auto& properties = dynamicObject->getProperties();
+        out << '{';
+
+        if (!allOnOneLine)
+            out << juce::newLine;
+
+        for (int i = 0; i < properties.size(); ++i)
+        {
+            if (!allOnOneLine)
+                writeSpaces (out, indentLevel + indentSize);
+
+            out << juce::JSON::toString (properties.getName (i).toString()) << ": ";
+            writeJSON (out, properties.getValueAt (i), indentLevel + indentSize, allOnOneLine, maximumDecimalPlaces);
+            writeSeparator (out, i == properties.size() - 1, allOnOneLine);
+        }
+
+        if (!allOnOneLine)
+            writeSpaces (out, indentLevel);
+
+        out << '}';
+        return;
+    }
+
+    if (value.isMethod() || value.isBinaryData())
+    {
+        out << "null";
+        return;
+    }
+
+    out << juce::JSON::toString (value, true, maximumDecimalPlaces);
+}
+
+juce::String JSONConvertible::toJSONString (const juce::var& value, bool allOnOneLine, int maximumDecimalPlaces)
+{
+    juce::MemoryOutputStream out;
+    writeJSON (out, value, 0, allOnOneLine, maximumDecimalPlaces);
+    return out.toString();
+}
+
+} // namespace vezu

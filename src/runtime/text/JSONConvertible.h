@@ -1,0 +1,28 @@
+// Native objects that scripts hold as values write themselves as JSON through this interface:
+// JUCE's JSON writer only knows dynamic objects and asserts on every other object.
+
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vezu
+{
+
+class JSONConvertible
+{
+public:
+    virtual ~JSONConvertible() = default;
+
+    /** Writes this object; the arguments are those of juce::DynamicObject::writeAsJSON. */
+    virtual void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
+                              int maximumDecimalPlaces) const = 0;
+
+    /** Writes any value as JSON. Convertible objects write themselves wherever they sit (inside
+        arrays and dynamic objects too); other non-dynamic objects write null. */
+    static void writeJSON (juce::OutputStream& out, const juce::var& value, int indentLevel, bool allOnOneLine,
+                           int maximumDecimalPlaces);
+
+    static juce::String toJSONString (const juce::var& value, bool allOnOneLine = true, int maximumDecimalPlaces = 15);
+};
+
+} // namespace vezu

@@ -1,0 +1,199 @@
+#include "runtime/text/JSONConvertible.h"
+#include "runtime/valuetree/ValueTreeListeners.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::valuetree
+{
+namespace
+{
+
+const juce::Identifier a ("a"), b ("b"), other ("other");
+
+void runMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+TEST (PropertyListener, SynchronousListenerReportsCurrentValuesThenOwnChangesOnly)
+{
+    juce::ValueTree tree ("T"), child ("C");
+    tree.appendChild (child, nullptr);
+    tree.setProperty (a, 1, nullptr);
+
+    std::vector<std::pair<juce::String, juce::var>> calls;
+    PropertyListener l;
+    l.setCallback (tree, { a, b }, AsyncMode::Synchronously,
+                   [&] (const juce::Identifier& id, const juce::var& v) {
+                       calls.push_back ({ id.toString(), v });
+                   });
+
+    ASSERT_EQ (calls.size(), 2u);
+    EXPECT_EQ (calls[0].second, juce::var (1));
+    EXPECT_TRUE (calls[1].second.isVoid());
+
+    tree.setProperty (b, 2, nullptr);
+    tree.setProperty (other, 3, nullptr);
+    child.setProperty (a, 4, nullptr);
+
+    ASSERT_EQ (calls.size(), 3u);
+    EXPECT_EQ (calls[2].first, "b");
+    EXPECT_EQ (calls[2].second, juce::var (2));
+}
+
+TEST (PropertyListener, AsynchronousReportsArriveOnTheMessageThreadInListOrder)
+{
+    juce::ValueTree tree ("T");
+    juce::StringArray calls;
+    PropertyListener l;
+    l.setCallback (tree, { a, b }, AsyncMode::Asynchronously,
+                   [&] (const juce::Identifier& id, const juce::var&) { calls.add (id.toString()); });
+
+    EXPECT_TRUE (calls.isEmpty());
+    runMessages();
+    EXPECT_EQ (calls.joinIntoString (","), "a,b");
+
+    tree.setProperty (b, 1, nullptr);
+    tree.setProperty (a, 1, nullptr);
+    runMessages();
+    EXPECT_EQ (calls.joinIntoString (","), "a,b,a,b");
+}
+
+TEST (PropertyListener, CoalescingModeCallsOnceWithTheMarkerId)
+{
+    juce::ValueTree tree ("T");
+    juce::StringArray calls;
+    PropertyListener l;
+    l.setCallback (tree, { a, b }, AsyncMode::Coallescated,
+                   [&] (const juce::Identifier& id, const juce::var&) { calls.add (id.toString()); });
+    runMessages();
+    tree.setProperty (a, 1, nullptr);
+    tree.setProperty (b, 1, nullptr);
+    runMessages();
+    EXPECT_EQ (calls.joinIntoString (","), "Coallescated,Coallescated");
+}
+
+TEST (PropertyListener, APendingReportIsDroppedWithTheListener)
+{
+    juce::ValueTree tree ("T");
+    int calls = 0;
+
+    {
+        PropertyListener l;
+        l.setCallback (tree, { a }, AsyncMode::Asynchronously,
+                       [&] (const juce::Identifier&, const juce::var&) { ++calls; });
+    }
+
+    runMessages();
+    EXPECT_EQ (calls, 0);
+}
+
+TEST (ChildListener, ReportsExistingChildrenThenAdditionsAndRemovals)
+{
+    juce::ValueTree tree ("T"), first ("A"), second ("B");
+    tree.appendChild (first, nullptr);
+
+    juce::StringArray calls;
+    ChildListener l;
+    l.setCallback (tree, AsyncMode::Synchronously,
+                   [&] (juce::ValueTree c, bool added) { calls.add (c.getType().toString() + (added ? "+" : "-")); });
+
+    tree.appendChild (second, nullptr);
+    second.appendChild (juce::ValueTree ("Grandchild"), nullptr);
+    tree.removeChild (first, nullptr);
+
+    EXPECT_EQ (calls.joinIntoString (","), "A+,B+,A-");
+}
+
+TEST (RemoveListener, FiresWhenTheTreeLeavesItsParentOnly)
+{
+    juce::ValueTree root ("R"), tree ("T"), below ("B");
+    root.appendChild (tree, nullptr);
+    tree.appendChild (below, nullptr);
+
+    int calls = 0;
+    RemoveListener l;
+    l.setCallback (tree, [&] (juce::ValueTree t) { calls += t == tree ? 1 : 100; });
+
+    tree.removeChild (below, nullptr);
+    EXPECT_EQ (calls, 0);
+
+    root.removeChild (tree, nullptr);
+    EXPECT_EQ (calls, 1);
+}
+
+TEST (ValueTreeHelpers, ForEachStopsAtTheFirstTrue)
+{
+    juce::ValueTree root ("R"), x ("X"), y ("Y");
+    root.appendChild (x, nullptr);
+    x.appendChild (y, nullptr);
+    root.appendChild (juce::ValueTree ("Z"), nullptr);
+
+    juce::StringArray visited;
+    const auto found = Helpers::forEach (root,
+                                         [&] (juce::ValueTree& t)
+                                         {
+                                             visited.add (t.getType().toString());
+                                             return t.getType().toString() == "Y";
+                                         });
+
+    EXPECT_TRUE (found);
+    EXPECT_EQ (visited.joinIntoString (","), "R,X,Y");
+}
+
+TEST (ValueTreeHelpers, ToJSONGroupsChildrenOfOneType)
+{
+    juce::ValueTree list ("List");
+    list.setProperty ("ID", "l", nullptr);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::ValueTree item ("Item");
+        item.setProperty ("Value", i, nullptr);
+        list.appendChild (item, nullptr);
+    }
+
+    list.appendChild (juce::ValueTree ("Item"), nullptr);
+
+    const auto json = Helpers::toJSON (list);
+    EXPECT_EQ (json["ID"].toString(), "l");
+    EXPECT_EQ (json["ChildId"].toString(), "Item");
+    ASSERT_EQ (json["Children"].size(), 2);
+    EXPECT_EQ (json["Children"][1]["Value"], juce::var (1));
+
+    juce::ValueTree mixed ("Mixed"), p ("Parameters"), q ("Properties");
+    p.setProperty ("x", 1, nullptr);
+    mixed.appendChild (p, nullptr);
+    mixed.appendChild (q, nullptr);
+
+    const auto mixedJson = Helpers::toJSON (mixed);
+    EXPECT_EQ (mixedJson["Parameters"]["x"], juce::var (1));
+    EXPECT_FALSE (mixedJson.hasProperty ("Properties"));
+    EXPECT_FALSE (mixedJson.hasProperty ("Children"));
+}
+
+struct Point final : public juce::ReferenceCountedObject, public JSONConvertible
+{
+    void writeAsJSON (juce::OutputStream& out, int, bool, int) const override { out << "[1, 2]"; }
+};
+
+TEST (JSONConvertible, ConvertibleObjectsWriteThemselvesWhereverTheySit)
+{
+    auto* object = new juce::DynamicObject();
+    const juce::var holder (object);
+    object->setProperty ("p", juce::var (new Point()));
+    object->setProperty ("list", juce::Array<juce::var>{ juce::var (new Point()), "x", 1.5 });
+    object->setProperty (
+        "f", juce::var (juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) { return juce::var(); })));
+
+    const auto text = JSONConvertible::toJSONString (holder);
+    EXPECT_EQ (text, "{\"p\": [1, 2], \"list\": [[1, 2], \"x\", 1.5], \"f\": null}");
+
+    const auto multiLine = JSONConvertible::toJSONString (holder, false);
+    const auto parsed = juce::JSON::parse (multiLine);
+    EXPECT_EQ (parsed["list"][1].toString(), "x");
+    EXPECT_TRUE (multiLine.contains ("\n"));
+}
+
+} // namespace
+} // namespace vezu::valuetree
