@@ -88,6 +88,10 @@ public:
         goes below each child instead of beside it. */
     virtual bool laysOutChildrenHorizontally() const { return false; }
 
+    /** The colour of the node's container kind; containers answer with the editor's shared
+        container colour, other nodes with transparent black (then "NodeColour" is used). */
+    virtual juce::Colour getContainerColour() const { return {}; }
+
     //==============================================================================
     juce::Identifier getObjectTypeName() const override { return "Node"; }
 
@@ -219,7 +223,7 @@ private:
 class NodeBase::DynamicBypassParameter : public parameter::dynamic_base
 {
 public:
-    DynamicBypassParameter (NodeBase* node, juce::Range<double> enabledRange);
+    explicit DynamicBypassParameter (NodeBase* node, juce::Range<double> enabledRange = { 0.5, 1.0 });
     ~DynamicBypassParameter() override;
 
     /** Any thread, the audio thread included. */

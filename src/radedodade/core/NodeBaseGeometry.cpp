@@ -121,8 +121,10 @@ juce::Colour NodeBase::getColourFromVar (const juce::var& value)
 
 juce::Colour NodeBase::getColour() const
 {
-    // The root node's own colour (its module's) and the containers' shared colour come with
-    // the network's host module and the container base.
+    // The root node's colour is its host module's, which the network does not reach yet.
+    if (const auto c = getContainerColour(); c.getAlpha() != 0)
+        return c;
+
     return getColourFromVar (data[PropertyIds::NodeColour]);
 }
 

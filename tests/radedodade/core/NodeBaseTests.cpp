@@ -470,6 +470,24 @@ TEST (NodeBaseColour, IntegersAndHexTextGiveTheSameColourAndFloatsNone)
     EXPECT_EQ (NodeBase::getColourFromVar ((double) argb), juce::Colour (0u));
 }
 
+TEST (NodeBaseColour, ContainersShowTheirKindsColourWhenItIsNotTransparent)
+{
+    struct Coloured : public TestContainer
+    {
+        using TestContainer::TestContainer;
+        juce::Colour getContainerColour() const override { return colour; }
+        juce::Colour colour;
+    };
+
+    auto tree = makeNodeTree ("c", "container.chain");
+    tree.setProperty (PropertyIds::NodeColour, (juce::int64) 0xFF00FF00, nullptr);
+    Coloured c (nullptr, tree);
+
+    EXPECT_EQ (c.getColour(), juce::Colour (0xFF00FF00));
+    c.colour = juce::Colour (0xFF123456);
+    EXPECT_EQ (c.getColour(), juce::Colour (0xFF123456));
+}
+
 TEST (NodeBase, WritesItsTreeAsJSON)
 {
     NodeBase::Ptr node = new TestNode (nullptr, makeNodeTree ("n", "core.gain"));
