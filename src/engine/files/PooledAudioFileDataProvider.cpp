@@ -38,15 +38,25 @@ MultiChannelAudioBuffer::SampleReference::Ptr PooledAudioFileDataProvider::loadF
     if (pool == nullptr)
         return nullptr;
 
+    return loadFromPool (*pool, handler->getReferenceResolver(), reference);
+}
+
+MultiChannelAudioBuffer::SampleReference::Ptr
+PooledAudioFileDataProvider::loadFromPool (AudioSampleBufferPool& pool, const PoolReferenceResolver* resolver,
+                                           const juce::String& reference)
+{
+    if (reference.isEmpty())
+        return nullptr;
+
     // Files of the folders first, then the embedded pool data.
     for (const auto& ref :
-         { PoolEntryReference (handler->getReferenceResolver(), reference, FileHandlerBase::AudioFiles),
-           PoolEntryReference (static_cast<PoolBase*> (pool), reference, FileHandlerBase::AudioFiles) })
+         { PoolEntryReference (resolver, reference, FileHandlerBase::AudioFiles),
+           PoolEntryReference (static_cast<PoolBase*> (&pool), reference, FileHandlerBase::AudioFiles) })
     {
         if (!ref.isValid())
             continue;
 
-        auto handle = pool->loadEntryFromReference (ref, LoadWeak);
+        auto handle = pool.loadEntryFromReference (ref, LoadWeak);
 
         if (auto* data = handle.getData())
         {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "engine/ControlledObject.h"
+#include "pools/pools/SharedPool.h"
 #include "runtime/containers/MultiChannelAudioBuffer.h"
 
 namespace vezu
 {
 
 class FileHandlerBase;
+class PoolReferenceResolver;
 
 /** Message or loading thread. The handler of the last load is remembered for the root folder. */
 class PooledAudioFileDataProvider : public MultiChannelAudioBuffer::DataProvider, public ControlledObject
@@ -26,6 +28,11 @@ public:
     /** The folder set by the user when it exists, else the audio-file folder of the last
         handler (or of the current expansion, else the project). */
     juce::File getRootDirectory();
+
+    /** Loads through one pool: the folders of the resolver first (may be null), then the
+        pool's embedded data. Null when neither has the reference. */
+    static MultiChannelAudioBuffer::SampleReference::Ptr
+    loadFromPool (AudioSampleBufferPool& pool, const PoolReferenceResolver* resolver, const juce::String& reference);
     void setRootDirectory (const juce::File& f) { rootDirectory = f; }
 
 private:

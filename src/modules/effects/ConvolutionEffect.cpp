@@ -1,5 +1,6 @@
 #include "modules/effects/ConvolutionEffect.h"
 
+#include "engine/files/PooledAudioFileDataProvider.h"
 #include "pools/files/FileHandlerBase.h"
 #include "processors/factory/ProcessorCreators.h"
 
@@ -38,35 +39,27 @@ ConvolutionEffect::ImpulseResponseLoader ConvolutionEffect::makePoolLoader (Audi
     {
         auto* p = weakPool.get();
 
-        if (p == nullptr || reference.isEmpty())
+        if (p == nullptr)
             return false;
 
         auto* handler = p->getFileHandler();
-        const PoolReferenceResolver* resolver = handler != nullptr ? handler->getReferenceResolver() : nullptr;
+        auto loaded = PooledAudioFileDataProvider::loadFromPool (
+            *p, handler != nullptr ? handler->getReferenceResolver() : nullptr, reference);
 
-        for (const auto& ref :
-             { PoolEntryReference (resolver, reference, FileHandlerBase::AudioFiles),
-               PoolEntryReference (static_cast<PoolBase*> (p), reference, FileHandlerBase::AudioFiles) })
-        {
-            if (!ref.isValid())
-                continue;
+        if (loaded == nullptr)
+            return false;
 
-            auto handle = p->loadEntryFromReference (ref, LoadStrong);
-
-            if (auto* data = handle.getData())
-            {
-                samples.makeCopyOf (*data);
-                rate = static_cast<double> (handle.getAdditionalData().getProperty ("SampleRate", 0.0));
-                return samples.getNumSamples() > 0 && rate > 0.0;
-            }
-        }
-
-        return false;
+        samples = std::move (loaded->buffer);
+        rate = loaded->sampleRate;
+        return samples.getNumSamples() > 0 && rate > 0.0;
     };
 }
 
-ConvolutionEffect::ConvolutionEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
+ConvolutionEffect::ConvolutionEffect (MainController* mc, const juce::String& id)
+    : MasterEffectProcessor (mc, id), AudioSampleProcessor (mc)
 {
+    getBuffer().getUpdater().addEventListener (this);
+
     completeModulationChains();
 
     for (auto* name : { "DryGain", "WetGain", "Latency", "ImpulseLength", "ProcessInput", "UseBackgroundThread",
@@ -84,6 +77,7 @@ ConvolutionEffect::~ConvolutionEffect()
 {
     // No reload may reach getImpulseResponse() of a half-destroyed module.
     stopReloads();
+    getBuffer().getUpdater().removeEventListener (this);
 }
 
 float ConvolutionEffect::getDefaultValue (int index) const
@@ -235,110 +229,63 @@ void ConvolutionEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample
 
 void ConvolutionEffect::getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate)
 {
-    const juce::ScopedLock sl (dataLock);
+    getBuffer().copyCurrentRange (destination, sampleRate);
+}
 
-    const int numSamples = sampleRange.getLength();
-    const int numChannels = fileSamples.getNumChannels();
-    sampleRate = fileSampleRate;
+// Turns an owner's loader into the audio file's data provider.
+class ConvolutionEffect::LoaderProvider : public MultiChannelAudioBuffer::DataProvider
+{
+public:
+    explicit LoaderProvider (ImpulseResponseLoader l) : loader (std::move (l)) {}
 
-    if (numSamples <= 0 || numChannels == 0)
+    MultiChannelAudioBuffer::SampleReference::Ptr loadFile (const juce::String& reference) override
     {
-        destination.setSize (0, 0);
-        return;
+        MultiChannelAudioBuffer::SampleReference::Ptr s (new MultiChannelAudioBuffer::SampleReference());
+        s->reference = reference;
+        s->r = reference.isNotEmpty() && loader != nullptr && loader (reference, s->buffer, s->sampleRate) &&
+               s->sampleRate > 0.0 && s->buffer.getNumSamples() > 0;
+
+        if (!s->r)
+            s->errorMessage = "Can't load " + reference;
+
+        return s;
     }
 
-    destination.setSize (numChannels, numSamples);
-
-    for (int c = 0; c < numChannels; ++c)
-        destination.copyFrom (c, 0, fileSamples, c, sampleRange.getStart(), numSamples);
-}
+private:
+    ImpulseResponseLoader loader;
+};
 
 void ConvolutionEffect::setImpulseResponseLoader (ImpulseResponseLoader newLoader)
 {
-    const juce::ScopedLock sl (dataLock);
-    loader = std::move (newLoader);
-}
-
-bool ConvolutionEffect::resolve (const juce::String& reference, juce::AudioBuffer<float>& samples, double& rate)
-{
-    ImpulseResponseLoader l;
-
-    {
-        const juce::ScopedLock sl (dataLock);
-        l = loader;
-    }
-
-    // The loader runs outside the data lock: it may read files.
-    return reference.isNotEmpty() && l != nullptr && l (reference, samples, rate) && rate > 0.0;
+    getBuffer().setProvider (new LoaderProvider (std::move (newLoader)));
 }
 
 bool ConvolutionEffect::loadFile (const juce::String& reference)
 {
-    juce::AudioBuffer<float> samples;
-    double rate = 0.0;
-    const bool ok = resolve (reference, samples, rate);
-
-    if (!ok)
-        samples.setSize (0, 0);
-
-    setContent (samples, ok ? rate : 0.0, reference);
-    return ok;
+    return getBuffer().loadFromReference (reference) && reference.isNotEmpty();
 }
 
 void ConvolutionEffect::setImpulseResponse (const juce::AudioBuffer<float>& samples, double sampleRate,
                                             const juce::String& reference)
 {
-    setContent (samples, sampleRate, reference);
-}
-
-void ConvolutionEffect::setContent (const juce::AudioBuffer<float>& samples, double sampleRate,
-                                    const juce::String& reference)
-{
-    {
-        const juce::ScopedLock sl (dataLock);
-        fileSamples.makeCopyOf (samples);
-        fileSampleRate = sampleRate;
-        fileName = reference;
-        sampleRange = { 0, samples.getNumSamples() };
-        loopRange = sampleRange;
-    }
-
-    contentChanged();
+    getBuffer().setLoadedData (samples, sampleRate, reference);
 }
 
 void ConvolutionEffect::setSampleRange (juce::Range<int> newRange)
 {
-    {
-        const juce::ScopedLock sl (dataLock);
-        sampleRange = juce::Range<int> (0, fileSamples.getNumSamples()).getIntersectionWith (newRange);
-        loopRange = sampleRange.getIntersectionWith (loopRange);
-    }
-
-    contentChanged();
+    getBuffer().setRange (newRange);
 }
 
 void ConvolutionEffect::setLoopRange (juce::Range<int> newRange)
 {
-    const juce::ScopedLock sl (dataLock);
-    loopRange = sampleRange.getIntersectionWith (newRange);
+    getBuffer().setLoopRange (newRange);
 }
 
-juce::String ConvolutionEffect::getFileName() const
+void ConvolutionEffect::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var)
 {
-    const juce::ScopedLock sl (dataLock);
-    return fileName;
-}
-
-juce::Range<int> ConvolutionEffect::getSampleRange() const
-{
-    const juce::ScopedLock sl (dataLock);
-    return sampleRange;
-}
-
-juce::Range<int> ConvolutionEffect::getLoopRange() const
-{
-    const juce::ScopedLock sl (dataLock);
-    return loopRange;
+    // Loads and range changes post synchronously; the loop range does not shape the response.
+    if (t == ComplexDataUIUpdaterBase::EventType::ContentReplaced && !restoring)
+        contentChanged();
 }
 
 void ConvolutionEffect::contentChanged()
@@ -355,12 +302,7 @@ juce::ValueTree ConvolutionEffect::exportAsValueTree() const
     for (int i = 0; i < numParameters; ++i)
         v.setProperty (parameterNames[i], static_cast<double> (getAttribute (i)), nullptr);
 
-    const juce::ScopedLock sl (dataLock);
-    v.setProperty ("FileName", fileName, nullptr);
-    v.setProperty ("min", sampleRange.getStart(), nullptr);
-    v.setProperty ("max", sampleRange.getEnd(), nullptr);
-    v.setProperty ("loopStart", loopRange.getStart(), nullptr);
-    v.setProperty ("loopEnd", loopRange.getEnd(), nullptr);
+    saveToValueTree (v);
     return v;
 }
 
@@ -384,27 +326,9 @@ void ConvolutionEffect::restoreFromValueTree (const juce::ValueTree& v)
     setAttribute (FFTType, static_cast<float> (v.getProperty ("FFTType", 0)), juce::dontSendNotification);
 
     // The file and its ranges go in together, so the response is rebuilt once.
-    const auto reference = v.getProperty ("FileName", juce::String()).toString();
-    juce::AudioBuffer<float> samples;
-    double rate = 0.0;
-
-    if (!resolve (reference, samples, rate))
     {
-        samples.setSize (0, 0);
-        rate = 0.0;
-    }
-
-    {
-        const juce::ScopedLock sl (dataLock);
-        fileSamples = std::move (samples);
-        fileSampleRate = rate;
-        fileName = reference;
-
-        const juce::Range<int> whole (0, fileSamples.getNumSamples());
-        sampleRange = whole.getIntersectionWith (
-            { static_cast<int> (v.getProperty ("min", 0)), static_cast<int> (v.getProperty ("max", whole.getEnd())) });
-        loopRange = sampleRange.getIntersectionWith ({ static_cast<int> (v.getProperty ("loopStart", 0)),
-                                                       static_cast<int> (v.getProperty ("loopEnd", whole.getEnd())) });
+        const juce::ScopedValueSetter<bool> svs (restoring, true);
+        AudioSampleProcessor::restoreFromValueTree (v);
     }
 
     contentChanged();

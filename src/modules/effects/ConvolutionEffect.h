@@ -4,6 +4,7 @@
 
 #include "modules/dsp/convolution/ConvolutionEffectBase.h"
 #include "pools/pools/SharedPool.h"
+#include "processors/data/AudioSampleProcessor.h"
 #include "processors/effects/EffectProcessor.h"
 
 #include <functional>
@@ -11,17 +12,21 @@
 namespace vezu
 {
 
-/** The impulse response is the module's own copy of an audio file and a sample range; the
-    engine copies the range under the module's data lock whenever it rebuilds.
+/** The impulse response is the sample range of the module's audio file (its complex data
+    object, shared with editors and scripts); the engine copies the range whenever it rebuilds,
+    and every change of the file or its range rebuilds.
 
-    Files are resolved through a loader the owner of the audio pool installs
-    (setImpulseResponseLoader): it turns a reference such as "{PROJECT_FOLDER}Amp/TUBE.wav"
-    into samples and their rate. Without a loader, or when it fails, the response is empty and
-    the wet path is silent.
+    Files load through the audio file's data provider: the audio-file pool of the main
+    controller, or a loader the owner installs (setImpulseResponseLoader) that turns a
+    reference such as "{PROJECT_FOLDER}Amp/TUBE.wav" into samples and their rate. When the
+    load fails, the response is empty and the wet path is silent.
 
     Threads: applyEffect() on the audio thread; attributes from any non-audio thread; file and
     range changes from the message or loading thread (they rebuild at once). */
-class ConvolutionEffect : public MasterEffectProcessor, public ConvolutionEffectBase
+class ConvolutionEffect : public MasterEffectProcessor,
+                          public ConvolutionEffectBase,
+                          public AudioSampleProcessor,
+                          private ComplexDataUIUpdaterBase::EventListener
 {
 public:
     enum Parameters
@@ -91,9 +96,8 @@ public:
     void setSampleRange (juce::Range<int> newRange);
     void setLoopRange (juce::Range<int> newRange);
 
-    juce::String getFileName() const;
-    juce::Range<int> getSampleRange() const;
-    juce::Range<int> getLoopRange() const;
+    juce::Range<int> getSampleRange() const { return getBuffer().getCurrentRange(); }
+    juce::Range<int> getLoopRange() const { return getBuffer().getLoopRange(); }
 
 protected:
     void applyAttribute (int index, float value) override;
@@ -102,17 +106,13 @@ protected:
     void getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate) override;
 
 private:
-    void setContent (const juce::AudioBuffer<float>& samples, double sampleRate, const juce::String& reference);
-    void contentChanged();
-    bool resolve (const juce::String& reference, juce::AudioBuffer<float>& samples, double& rate);
+    class LoaderProvider;
 
-    mutable juce::CriticalSection dataLock;
-    juce::AudioBuffer<float> fileSamples;
-    double fileSampleRate = 0.0;
-    juce::String fileName;
-    juce::Range<int> sampleRange;
-    juce::Range<int> loopRange;
-    ImpulseResponseLoader loader;
+    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var value) override;
+    void contentChanged();
+
+    // While a state is restored the file and its ranges change together: one rebuild at the end.
+    bool restoring = false;
 
     JUCE_DECLARE_NON_COPYABLE (ConvolutionEffect)
 };

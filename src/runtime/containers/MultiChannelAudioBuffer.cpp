@@ -1,5 +1,7 @@
 #include "runtime/containers/MultiChannelAudioBuffer.h"
 
+#include <limits>
+
 namespace vezu
 {
 
@@ -91,9 +93,12 @@ void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
 {
     {
         const juce::ScopedLock sl (dataLock);
-        const juce::Range<int> whole (0, samples.getNumSamples());
-        const int start = whole.clipValue (newRange.getStart());
-        range = { start, juce::jlimit (start, whole.getEnd(), newRange.getEnd()) };
+
+        // Without samples (a file whose pool is not reachable yet) the range is kept as asked,
+        // so that saving the state gives back what was restored; it is clamped once data loads.
+        const int length = samples.getNumSamples() > 0 ? samples.getNumSamples() : std::numeric_limits<int>::max();
+        const int start = juce::jlimit (0, length, newRange.getStart());
+        range = { start, juce::jlimit (start, length, newRange.getEnd()) };
         loopRange = range.getIntersectionWith (loopRange);
     }
 
@@ -145,17 +150,18 @@ void MultiChannelAudioBuffer::copyCurrentRange (juce::AudioBuffer<float>& destin
 {
     const juce::ScopedLock sl (dataLock);
     rate = sampleRate;
+    const auto r = range.getIntersectionWith ({ 0, samples.getNumSamples() });
 
-    if (range.isEmpty() || samples.getNumChannels() == 0)
+    if (r.isEmpty() || samples.getNumChannels() == 0)
     {
         destination.setSize (0, 0);
         return;
     }
 
-    destination.setSize (samples.getNumChannels(), range.getLength());
+    destination.setSize (samples.getNumChannels(), r.getLength());
 
     for (int c = 0; c < samples.getNumChannels(); ++c)
-        destination.copyFrom (c, 0, samples, c, range.getStart(), range.getLength());
+        destination.copyFrom (c, 0, samples, c, r.getStart(), r.getLength());
 }
 
 void MultiChannelAudioBuffer::contentChanged()

@@ -61,7 +61,8 @@ public:
     /** Takes the samples as loaded data, bypassing the provider. */
     void setLoadedData (const juce::AudioBuffer<float>& samples, double sampleRate, const juce::String& reference);
 
-    /** Clamped to the loaded length; the loop range is clipped into it. */
+    /** Clamped to the loaded length (kept as asked while nothing is loaded); the loop range is
+        clipped into it. */
     void setRange (juce::Range<int> newRange);
 
     /** Clipped to the sample range. */
