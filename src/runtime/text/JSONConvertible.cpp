@@ -65,6 +65,13 @@ void JSONConvertible::writeJSON (juce::OutputStream& out, const juce::var& value
             return;
         }
 
+        // Subclasses (script functions, for example) have their own form.
+        if (typeid (*dynamicObject) != typeid (juce::DynamicObject))
+        {
+            dynamicObject->writeAsJSON (out, indentLevel, allOnOneLine, maximumDecimalPlaces);
+            return;
+        }
+
         const auto& properties = dynamicObject->getProperties();
         out << '{';
 
@@ -90,7 +97,8 @@ void JSONConvertible::writeJSON (juce::OutputStream& out, const juce::var& value
 
     if (value.isMethod() || value.isBinaryData())
     {
-        out << "null";
+        // What JUCE's writer gives them, without its assertion.
+        out << value.toString();
         return;
     }
 

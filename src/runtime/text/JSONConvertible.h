@@ -17,8 +17,9 @@ public:
     virtual void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
                               int maximumDecimalPlaces) const = 0;
 
-    /** Writes any value as JSON. Convertible objects write themselves wherever they sit (inside
-        arrays and dynamic objects too); other non-dynamic objects write null. */
+    /** Writes any value as JSON, in the layout of juce::JSON. Convertible objects write themselves
+        wherever they sit (inside arrays and dynamic objects too); other objects that are not
+        dynamic objects write null. */
     static void writeJSON (juce::OutputStream& out, const juce::var& value, int indentLevel, bool allOnOneLine,
                            int maximumDecimalPlaces);
 

@@ -172,6 +172,10 @@ TEST (ValueTreeHelpers, ToJSONGroupsChildrenOfOneType)
     EXPECT_FALSE (mixedJson.hasProperty ("Children"));
 }
 
+struct Opaque final : public juce::ReferenceCountedObject
+{
+};
+
 struct Point final : public juce::ReferenceCountedObject, public JSONConvertible
 {
     void writeAsJSON (juce::OutputStream& out, int, bool, int) const override { out << "[1, 2]"; }
@@ -183,16 +187,35 @@ TEST (JSONConvertible, ConvertibleObjectsWriteThemselvesWhereverTheySit)
     const juce::var holder (object);
     object->setProperty ("p", juce::var (new Point()));
     object->setProperty ("list", juce::Array<juce::var>{ juce::var (new Point()), "x", 1.5 });
-    object->setProperty (
-        "f", juce::var (juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) { return juce::var(); })));
+    object->setProperty ("o", juce::var (new Opaque()));
 
     const auto text = JSONConvertible::toJSONString (holder);
-    EXPECT_EQ (text, "{\"p\": [1, 2], \"list\": [[1, 2], \"x\", 1.5], \"f\": null}");
+    EXPECT_EQ (text, "{\"p\": [1, 2], \"list\": [[1, 2], \"x\", 1.5], \"o\": null}");
 
     const auto multiLine = JSONConvertible::toJSONString (holder, false);
     const auto parsed = juce::JSON::parse (multiLine);
     EXPECT_EQ (parsed["list"][1].toString(), "x");
     EXPECT_TRUE (multiLine.contains ("\n"));
+}
+
+TEST (JSONConvertible, PlainValuesLookAsJUCEWritesThem)
+{
+    struct Subclass : public juce::DynamicObject
+    {
+        void writeAsJSON (juce::OutputStream& out, int, bool, int) override { out << "custom"; }
+    };
+
+    auto* inner = new juce::DynamicObject();
+    inner->setProperty ("s", "a\"b");
+    inner->setProperty ("e", juce::var (new juce::DynamicObject()));
+    inner->setProperty ("sub", juce::var (new Subclass()));
+    const juce::var value (juce::Array<juce::var>{ juce::var (inner), juce::var(), true, 3, juce::Array<juce::var>() });
+
+    for (const bool oneLine : { true, false })
+    {
+        auto expected = juce::JSON::toString (value, oneLine, 15);
+        EXPECT_EQ (JSONConvertible::toJSONString (value, oneLine), expected);
+    }
 }
 
 } // namespace
