@@ -71,6 +71,10 @@ MainController::MainController()
         r.instances.add (this);
     }
 
+    // Listener lists are read on the audio thread; room for the usual few is made here.
+    tempoListeners.ensureStorageAllocated (8);
+    pulseListeners.ensureStorageAllocated (8);
+
     startTimer (500);
 
     javascriptThreadPool->startThread (juce::Thread::Priority::high);

@@ -11,8 +11,10 @@
 #include "engine/LockHelpers.h"
 #include "engine/OverlayMessageBroadcaster.h"
 #include "engine/RuntimeTargets.h"
+#include "engine/TempoListener.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 
+#include "runtime/clock/MasterClock.h"
 #include "runtime/dispatch/RootObject.h"
 #include "runtime/events/VezuEventList.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
@@ -225,6 +227,45 @@ public:
         the first prepare. Message thread or the prepare thread, under the audio lock. */
     void resizeRenderBuffer (int numChannels);
 
+    // Transport, tempo and preview listeners (engine/processing/Transport.cpp) ------------------
+
+    /** The host's play head; none by default (the frontend processor gives the host's). Audio
+        thread. */
+    virtual juce::AudioPlayHead* getHostPlayHead() { return nullptr; }
+
+    MasterClock& getMasterClock() noexcept { return masterClock; }
+
+    /** The transport position of the last block (audio thread; a copy elsewhere may tear). */
+    const MasterClock::PositionInfo& getLastPosition() const noexcept { return lastPosition; }
+
+    /** Under the audio lock. Adding calls tempoChanged, signatureChanged and transportChanged on
+        the listener at once, on the calling thread, outside the lock. */
+    void addTempoListener (TempoListener* l);
+    void removeTempoListener (TempoListener* l);
+    void addPulseListener (TempoListener* l);
+    void removePulseListener (TempoListener* l);
+
+    /** Audio thread, once per block: tells the listeners what changed against the last block. */
+    void sendTransportToListeners (const MasterClock::PositionInfo& info, const MasterClock::GridInfo& grid);
+
+    /** Message thread. Adding tells the listener the current preview state at once. */
+    void addBufferPreviewListener (BufferPreviewListener* l);
+    void removeBufferPreviewListener (BufferPreviewListener* l);
+
+    /** Installs a copy of the buffer as the preview (at once for up to 400000 samples or on the
+        sample-loading thread, else as a job there with voices killed) and tells the preview
+        listeners. */
+    void setBufferToPreview (const juce::AudioSampleBuffer& buffer, double sampleRate,
+                             std::function<void (int)> callback = {});
+
+    /** Starts the fade-out of a running preview; listeners hear of the stop when it ends. */
+    void stopBufferPreview();
+
+    /** The preview position in samples, -1 while none runs. */
+    int getPreviewPosition() const noexcept { return (int) previewPosition.load(); }
+    bool isPreviewFading() const noexcept { return previewFading; }
+    const juce::AudioSampleBuffer& getPreviewBuffer() const noexcept { return previewBuffer; }
+
     /** The global settings whose tempo override the block processing reads. */
     void setGlobalSettings (GlobalSettingManager* s) noexcept { globalSettings = s; }
 
@@ -279,6 +320,11 @@ protected:
 private:
     friend class ScopedSoftBypassDisabler;
 
+    /** Audio thread, under the audio lock: position, clock, listeners and tempo of one block. */
+    void updateTransport (int numSamples);
+    void installPreview (const juce::AudioSampleBuffer& buffer, double sampleRate, std::function<void (int)> callback);
+    void sendPreviewState (bool isPlaying);
+
     void timerCallback() override;
 
     std::atomic<bool> softBypassEnabled{ true };
@@ -330,6 +376,17 @@ private:
     juce::AudioSampleBuffer renderBuffer;
     ChunkRenderer chunkRenderer;
     GlobalSettingManager* globalSettings = nullptr;
+
+    MasterClock masterClock;
+    MasterClock::PositionInfo lastPosition;
+    juce::Array<juce::WeakReference<TempoListener>> tempoListeners, pulseListeners;
+    juce::Array<juce::WeakReference<BufferPreviewListener>> previewListeners;
+    juce::AudioSampleBuffer previewBuffer;
+    std::atomic<double> previewPosition{ -1.0 };
+    double previewRateRatio = 1.0;
+    float previewGain = 1.0f;
+    bool previewFading = false;
+    std::function<void (int)> previewCallback;
 
     juce::ValueTree externalScriptData;
     juce::Array<juce::WeakReference<RuntimeTargetSource>> runtimeTargetSources;

@@ -51,6 +51,7 @@ public:
     ModulatorSynthChain* getMainSynthChain() override { return rootChain.get(); }
     const ModulatorSynthChain* getMainSynthChain() const override { return rootChain.get(); }
     EngineModule* getMainSynthChainModule() override;
+    juce::AudioPlayHead* getHostPlayHead() override { return getPlayHead(); }
 
     /** The root of the module tree, "Master Chain". */
     ModulatorSynthChain& getRootChain() noexcept { return *rootChain; }

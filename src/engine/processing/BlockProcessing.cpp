@@ -138,6 +138,8 @@ void MainController::prepareToPlay (double sampleRate, int samplesPerBlock)
         chain->setAudioActiveRecursive (true);
     }
 
+    masterClock.prepareToPlay (processingSampleRate, internalBlockSize.load());
+
     if (internalBlockSize.load() != previousBlockSize || processingSampleRate != previousRate)
         writeToConsole ("New Buffer Specifications: Samplerate: " + juce::String (processingSampleRate) +
                             ", Buffersize: " + juce::String (internalBlockSize.load()),
@@ -247,6 +249,7 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     // The engine receives no MIDI from the host.
     eventBuffer.clear();
+    updateTransport (numSamples);
 
     if (chunkRenderer)
         chunkRenderer (buffer, midi);

@@ -139,8 +139,7 @@ void ExternalScriptFile::setRuntimeErrors (const juce::String& errorText)
         }
     }
 
-    if (runtimeErrorListener)
-        runtimeErrorListener (&runtimeErrors);
+    runtimeErrorBroadcaster.sendMessage (juce::sendNotificationSync, &runtimeErrors);
 }
 
 } // namespace vezu

@@ -3,9 +3,9 @@
 // runtime errors last reported for it.
 #pragma once
 
-#include <juce_gui_extra/juce_gui_extra.h>
+#include "runtime/updaters/LambdaBroadcaster.h"
 
-#include <functional>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 namespace vezu
 {
@@ -61,20 +61,18 @@ public:
     void setLastModificationTime (juce::int64 t) noexcept { modificationTime = t; }
 
     /** Replaces the runtime errors with one record per line of the text (LF, CRLF and a lone CR
-        each end a line; the text after the last break is a line too) and tells the listener.
-        The calling thread; not for the audio thread. */
+        each end a line; the text after the last break is a line too) and sends the list to the
+        listeners of runtimeErrorBroadcaster at once. The calling thread; not the audio thread. */
     void setRuntimeErrors (const juce::String& errorText);
     const RuntimeErrorList& getRuntimeErrors() const noexcept { return runtimeErrors; }
-
-    /** Called on the thread that calls setRuntimeErrors, with the live list. */
-    using RuntimeErrorListener = std::function<void (const RuntimeErrorList*)>;
-    void setRuntimeErrorListener (RuntimeErrorListener l) { runtimeErrorListener = std::move (l); }
 
     void setCompileError (juce::String error) { compileError = std::move (error); }
     juce::String getCompileError() const { return compileError; }
 
+    /** Carries a pointer to the live list, not a copy. */
+    LambdaBroadcaster<const RuntimeErrorList*> runtimeErrorBroadcaster;
+
 private:
-    RuntimeErrorListener runtimeErrorListener;
     RuntimeErrorList runtimeErrors;
     juce::String compileError;
     const juce::File file;

@@ -55,12 +55,19 @@ TEST (ExternalScriptFile, RuntimeErrorsAreRebuiltPerLineAndHandedToTheListener)
     record.setRuntimeErrors ("A(1): error: x"); // no listener yet: still stored
     EXPECT_EQ (record.getRuntimeErrors().size(), 1);
 
-    record.setRuntimeErrorListener (
-        [&] (const ExternalScriptFile::RuntimeErrorList* l)
+    struct Owner
+    {
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    } owner;
+
+    record.runtimeErrorBroadcaster.addListener (
+        &owner,
+        [&] (Owner&, const ExternalScriptFile::RuntimeErrorList* l)
         {
             ++calls;
             seen = l;
-        });
+        },
+        false);
 
     // LF, CRLF and a lone CR each end one line; a trailing break gives one more, empty line.
     const juce::String text = "A(1): error: one\r\nB(2): warning: two\rC(3): error: three\n";
