@@ -31,72 +31,101 @@ void NetworkErrorHandler::updateCount() noexcept
 
 void NetworkErrorHandler::addError (NodeBase* node, Error error, const juce::String& customText)
 {
-    for (auto* e : entries)
     {
-        if (e->node.get() == node)
+        const juce::ScopedLock sl (lock);
+        Entry* entry = nullptr;
+
+        for (auto* e : entries)
+            if (e->node.get() == node)
+                entry = e;
+
+        if (entry != nullptr)
         {
-            if (e->error == error && e->customText == customText)
+            if (entry->error == error && entry->customText == customText)
                 return;
 
             // The stored error changed: an editor that still shows the old one must hear of it.
-            e->error = error;
-            e->customText = customText;
-            currentError = error;
-            currentNode = node;
-            notify (node, error);
-            return;
+            entry->error = error;
+            entry->customText = customText;
         }
+        else
+        {
+            entries.add (new Entry{ node, error, customText });
+            updateCount();
+        }
+
+        currentError = error;
+        currentNode = node;
     }
 
-    entries.add (new Entry{ node, error, customText });
-    updateCount();
-    currentError = error;
-    currentNode = node;
     notify (node, error);
 }
 
 void NetworkErrorHandler::removeError (NodeBase* node, int code)
 {
-    bool removed = false;
+    NodeBase* nodeToTell = nullptr;
+    Error errorToTell;
 
-    for (int i = 0; i < entries.size();)
     {
-        auto* e = entries.getUnchecked (i);
-        const auto c = e->error.code;
-        const bool codeMatches = c == code || (code == Error::AllClearable && c != Error::IllegalMode &&
-                                               c != Error::IllegalBypassConnection);
+        const juce::ScopedLock sl (lock);
+        bool removed = false;
 
-        if (e->node == nullptr || (codeMatches && (node == nullptr || e->node.get() == node)))
+        for (int i = 0; i < entries.size();)
         {
-            entries.remove (i);
-            removed = true;
-            continue;
+            auto* e = entries.getUnchecked (i);
+            const auto c = e->error.code;
+            const bool codeMatches = c == code || (code == Error::AllClearable && c != Error::IllegalMode &&
+                                                   c != Error::IllegalBypassConnection);
+
+            if (e->node == nullptr || (codeMatches && (node == nullptr || e->node.get() == node)))
+            {
+                entries.remove (i);
+                removed = true;
+                continue;
+            }
+
+            ++i;
         }
 
-        ++i;
+        if (!removed)
+            return;
+
+        updateCount();
+
+        if (auto* last = entries.getLast())
+        {
+            currentError = last->error;
+            currentNode = last->node.get();
+        }
+        else
+        {
+            currentError = {};
+            currentNode = nullptr;
+        }
+
+        nodeToTell = currentNode;
+        errorToTell = currentError;
     }
 
-    if (!removed)
-        return;
+    notify (nodeToTell, errorToTell);
+}
 
-    updateCount();
+Error NetworkErrorHandler::getCurrentError() const
+{
+    const juce::ScopedLock sl (lock);
+    return currentError;
+}
 
-    if (auto* last = entries.getLast())
-    {
-        currentError = last->error;
-        currentNode = last->node.get();
-    }
-    else
-    {
-        currentError = {};
-        currentNode = nullptr;
-    }
-
-    notify (currentNode, currentError);
+NodeBase* NetworkErrorHandler::getCurrentNode() const
+{
+    const juce::ScopedLock sl (lock);
+    return currentNode;
 }
 
 Error NetworkErrorHandler::getErrorForNode (NodeBase* node) const
 {
+    const juce::ScopedLock sl (lock);
+
     for (auto* e : entries)
         if (e->node.get() == node)
             return e->error;
@@ -106,6 +135,8 @@ Error NetworkErrorHandler::getErrorForNode (NodeBase* node) const
 
 juce::String NetworkErrorHandler::getErrorMessageForNode (NodeBase* node) const
 {
+    const juce::ScopedLock sl (lock);
+
     for (auto* e : entries)
     {
         if (node != nullptr && e->node.get() != node)
@@ -141,19 +172,20 @@ bool NetworkErrorHandler::fixError (NodeBase*, int code)
 
 void NetworkErrorHandler::fixErrors (NodeBase* node)
 {
-    for (int i = 0; i < entries.size();)
+    juce::Array<int> codes;
+
     {
-        auto* e = entries.getUnchecked (i);
+        const juce::ScopedLock sl (lock);
 
-        if (e->node.get() == node && fixError (node, e->error.code))
-        {
-            // The same position holds the next entry afterwards.
-            removeError (node, e->error.code);
-            continue;
-        }
-
-        ++i;
+        for (auto* e : entries)
+            if (e->node.get() == node)
+                codes.add (e->error.code);
     }
+
+    // Fixing changes the network's tree, whose listeners may reach back in: no lock held here.
+    for (auto code : codes)
+        if (fixError (node, code))
+            removeError (node, code);
 
     if (network != nullptr)
         network->prepareAgain();

@@ -12,6 +12,7 @@ namespace radedodade
 class DspNetwork;
 class NodeBase;
 
+/** Message or scripting thread, except getNumErrors. */
 class NetworkErrorHandler
 {
 public:
@@ -51,8 +52,8 @@ public:
     /** The audio entry processes nothing while this is not zero. Any thread. */
     int getNumErrors() const noexcept { return numErrors.load (std::memory_order_relaxed); }
 
-    Error getCurrentError() const noexcept { return currentError; }
-    NodeBase* getCurrentNode() const noexcept { return currentNode; }
+    Error getCurrentError() const;
+    NodeBase* getCurrentNode() const;
 
     /** Tells the graph editor and node components (node, error), on the message thread. */
     vezu::LambdaBroadcaster<NodeBase*, Error> errorBroadcaster;
@@ -64,6 +65,10 @@ private:
     void notify (NodeBase* node, const Error& e);
 
     DspNetwork* network;
+
+    // Preparation may run on the scripting thread while an editor reads the list on the message
+    // thread. The audio thread never takes it: it reads only the count.
+    juce::CriticalSection lock;
     Error currentError;
     NodeBase* currentNode = nullptr;
     juce::OwnedArray<Entry> entries;

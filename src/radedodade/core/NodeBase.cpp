@@ -72,7 +72,7 @@ NodeBase::~NodeBase()
 void NodeBase::prepare (PrepareSpecs specs)
 {
     if (lastSpecs.numChannels == 0)
-        setBypassed (bypassed);
+        setBypassed (isBypassed());
 
     lastSpecs = specs;
     processingTime = 0.0;
@@ -140,7 +140,7 @@ juce::var NodeBase::addModulationConnection (juce::var, Parameter*)
 
 void NodeBase::setBypassed (bool shouldBeBypassed)
 {
-    bypassed = shouldBeBypassed;
+    bypassed.store (shouldBeBypassed, std::memory_order_relaxed);
 }
 
 void NodeBase::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) const

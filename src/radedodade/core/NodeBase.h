@@ -19,6 +19,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -148,7 +149,8 @@ public:
     int getNumParameters() const { return parameters.size(); }
 
     //==============================================================================
-    bool isBypassed() const noexcept { return bypassed; }
+    /** Any thread; processing code reads it once per block, frame or event. */
+    bool isBypassed() const noexcept { return bypassed.load (std::memory_order_relaxed); }
 
     /** Moving guards: set while a script moves this node to another container, so listeners
         that see its tree leave and come back treat it as a move. */
@@ -205,7 +207,9 @@ private:
     bool beingMoved = false;
     juce::String dynamicBypassSource;
     vezu::valuetree::PropertyListener bypassListener;
-    bool bypassed = false;
+
+    // Written by tree changes and, on the audio thread, by a bypass target; read by processing.
+    std::atomic<bool> bypassed{ false };
     juce::WeakReference<Holder> parent;
     bool beingReparented = false;
     juce::String currentId;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace radedodade
 {
 namespace
@@ -175,6 +178,37 @@ TEST_F (ErrorHandlerTest, EntriesOfDeletedNodesGoAtTheNextRemoval)
     handler.removeError (b.get(), Error::ChannelMismatch);
     EXPECT_EQ (handler.getNumErrors(), 1);
     EXPECT_EQ (handler.getCurrentNode(), b.get());
+}
+
+TEST_F (ErrorHandlerTest, AnEditorMayReadTheListWhileAnotherThreadPreparesNodes)
+{
+    std::atomic<bool> done{ false };
+
+    std::thread preparing (
+        [&]
+        {
+            for (int i = 0; i < 2000; ++i)
+            {
+                handler.addError (a.get(), { Error::ChannelMismatch, 2, i });
+                handler.addError (b.get(), { Error::BlockSizeMismatch, 512, i });
+                handler.removeError (a.get());
+            }
+
+            done = true;
+        });
+
+    int reads = 0;
+
+    while (!done)
+    {
+        const auto text = handler.getErrorMessageForNode (nullptr);
+        EXPECT_TRUE (text.isEmpty() || text.startsWith ("a - ") || text.startsWith ("b - "));
+        ++reads;
+    }
+
+    preparing.join();
+    EXPECT_GT (reads, 0);
+    EXPECT_EQ (handler.getNumErrors(), 1);
 }
 
 TEST_F (ErrorHandlerTest, OnlyParentAndCompileErrorsAreFixable)
