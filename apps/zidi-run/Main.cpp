@@ -3,6 +3,7 @@
 // output and errors in the engine's located format to standard error.
 
 #include "scripting/interpreter/ScriptParser.h"
+#include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/ScriptingConsole.h"
 
 #include <iostream>
@@ -114,6 +115,7 @@ int main (int argc, char* argv[])
     engine.registerApiClass (
         new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }));
     engine.registerGlobalStorage (new juce::DynamicObject());
+    engine.registerNativeObject ("Buffer", new vezu::VariantBuffer::Factory());
 
     if (callbackName.isNotEmpty())
         engine.registerCallbackName (callbackName, countCallbackParameters (code, callbackName), 0.0);

@@ -3,6 +3,8 @@
 #include "pools/compression/ByteForms.h"
 #include "pools/compression/ZCompressor.h"
 
+#include "runtime/containers/VariantBuffer.h"
+
 namespace zstd
 {
 namespace
@@ -175,6 +177,128 @@ private:
     size_t position = 0;
 };
 
+// Value streams carry the engine's own object types behind this marker (JUCE's markers run
+// from 1 to 9, and JUCE's reader skips an unknown one, so such a value reads there as void).
+constexpr juce::uint8 customTypeMarker = 100;
+
+// Builds the tree from a stream that ValueTreeStreamCheck accepted, the way JUCE's reader does,
+// and also reads the custom value types (a sample buffer under tag 3), inside arrays too.
+class ValueTreeStreamBuilder
+{
+public:
+    ValueTreeStreamBuilder (const void* data, size_t size) : in (data, size, false) {}
+
+    juce::ValueTree readTree()
+    {
+        const auto type = in.readString();
+
+        if (type.isEmpty())
+            return {};
+
+        juce::ValueTree v (type);
+        const auto numProperties = in.readCompressedInt();
+
+        for (int i = 0; i < numProperties; ++i)
+        {
+            const auto name = in.readString();
+
+            if (name.isNotEmpty())
+                v.setProperty (name, readVar(), nullptr);
+        }
+
+        const auto numChildren = in.readCompressedInt();
+
+        for (int i = 0; i < numChildren; ++i)
+        {
+            auto child = readTree();
+
+            if (!child.isValid())
+                break;
+
+            v.appendChild (child, nullptr);
+        }
+
+        return v;
+    }
+
+private:
+    juce::var readVar()
+    {
+        const auto start = in.getPosition();
+        const auto numBytes = in.readCompressedInt();
+
+        if (numBytes <= 0)
+            return {};
+
+        const auto bodyStart = in.getPosition();
+        const auto marker = (juce::uint8) in.readByte();
+        juce::var result;
+
+        if (marker == customTypeMarker)
+        {
+            if ((juce::uint8) in.readByte() == vezu::VariantBuffer::binaryTag)
+            {
+                juce::MemoryInputStream body (
+                    static_cast<const char*> (in.getData()) + in.getPosition(),
+                    (size_t) juce::jmax ((juce::int64) 0, bodyStart + numBytes - in.getPosition()), false);
+
+                if (auto b = vezu::VariantBuffer::readBinaryForm (body))
+                    result = b.get();
+            }
+        }
+        else if (marker == 7)
+        {
+            juce::Array<juce::var> elements;
+            const auto count = in.readCompressedInt();
+
+            for (int i = 0; i < count; ++i)
+                elements.add (readVar());
+
+            result = elements;
+        }
+        else
+        {
+            juce::MemoryInputStream whole (static_cast<const char*> (in.getData()) + start,
+                                           (size_t) (bodyStart + numBytes - start), false);
+            result = juce::var::readFromStream (whole);
+        }
+
+        in.setPosition (bodyStart + numBytes);
+        return result;
+    }
+
+    juce::MemoryInputStream in;
+};
+
+void writeVar (const juce::var& value, juce::OutputStream& out)
+{
+    if (auto* buffer = vezu::VariantBuffer::fromVar (value))
+    {
+        juce::MemoryOutputStream body;
+        body.writeByte ((char) customTypeMarker);
+        buffer->writeBinaryForm (body);
+        out.writeCompressedInt ((int) body.getDataSize());
+        out << body.getMemoryBlock();
+        return;
+    }
+
+    if (auto* elements = value.getArray())
+    {
+        juce::MemoryOutputStream body;
+        body.writeByte (7);
+        body.writeCompressedInt (elements->size());
+
+        for (const auto& e : *elements)
+            writeVar (e, body);
+
+        out.writeCompressedInt ((int) body.getDataSize());
+        out << body.getMemoryBlock();
+        return;
+    }
+
+    value.writeToStream (out);
+}
+
 } // namespace
 
 bool readValueTreeFromMemoryBlock (const juce::MemoryBlock& block, juce::ValueTree& tree)
@@ -185,8 +309,34 @@ bool readValueTreeFromMemoryBlock (const juce::MemoryBlock& block, juce::ValueTr
         return false;
     }
 
-    tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+    tree = ValueTreeStreamBuilder (block.getData(), block.getSize()).readTree();
     return tree.isValid();
+}
+
+void writeValueTreeToStream (const juce::ValueTree& tree, juce::OutputStream& out)
+{
+    if (!tree.isValid())
+    {
+        out.writeString ({});
+        out.writeCompressedInt (0);
+        out.writeCompressedInt (0);
+        return;
+    }
+
+    out.writeString (tree.getType().toString());
+    out.writeCompressedInt (tree.getNumProperties());
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        out.writeString (name.toString());
+        writeVar (tree[name], out);
+    }
+
+    out.writeCompressedInt (tree.getNumChildren());
+
+    for (const auto& child : tree)
+        writeValueTreeToStream (child, out);
 }
 
 namespace detail
@@ -195,7 +345,7 @@ namespace detail
 bool writeByteForm (const juce::ValueTree& input, juce::MemoryOutputStream& out)
 {
     // An invalid tree writes as an empty type name and no properties or children.
-    input.writeToStream (out);
+    writeValueTreeToStream (input, out);
     return true;
 }
 

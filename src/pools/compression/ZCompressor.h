@@ -98,6 +98,10 @@ private:
     bytes never drive an allocation or a loop beyond the block. */
 bool readValueTreeFromMemoryBlock (const juce::MemoryBlock& block, juce::ValueTree& tree);
 
+/** Writes the tree in JUCE's value tree stream form, with the engine's own value types (sample
+    buffers) in a form the reader above restores; JUCE's own reader reads them as void. */
+void writeValueTreeToStream (const juce::ValueTree& tree, juce::OutputStream& out);
+
 /** Converts between two data kinds through their byte forms, without compressing. */
 juce::Result convertData (const juce::ValueTree& input, juce::ValueTree& output);
 juce::Result convertData (const juce::ValueTree& input, juce::String& output);

@@ -1,6 +1,8 @@
 #include "runtime/updaters/ComplexDataUIUpdaterBase.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace vezu
@@ -138,12 +140,32 @@ uint64_t ComplexDataUIUpdaterBase::takePending() noexcept
     return word;
 }
 
-void ComplexDataUIUpdaterBase::storeAsync (EventType t, const juce::var& value)
+// A changed element's index must arrive exact: an integral number travels as an int, any other
+// number behind the lock, never with its low mantissa bits dropped.
+static juce::var exactIndex (const juce::var& value)
 {
+    if (value.isDouble())
+    {
+        const double d = value;
+
+        if (d == std::floor (d) && d >= (double) std::numeric_limits<int>::min() &&
+            d <= (double) std::numeric_limits<int>::max())
+            return (int) d;
+    }
+
+    return value;
+}
+
+void ComplexDataUIUpdaterBase::storeAsync (EventType t, const juce::var& postedValue)
+{
+    const auto value = t == EventType::ValueChange ? exactIndex (postedValue) : postedValue;
     uint64_t valueBits = 0;
 
-    if (!packNumber (value, valueBits))
+    const bool packed = !(t == EventType::ValueChange && value.isDouble()) && packNumber (value, valueBits);
+
+    if (!packed)
     {
+        valueBits = ObjectValue << kindShift;
         const juce::ScopedLock sl (objectLock);
         objectValue = value;
     }

@@ -82,6 +82,20 @@ TEST_F (ComplexData, ValuesOfEveryKindSurviveTheHandOver)
     }
 }
 
+TEST_F (ComplexData, AChangedIndexArrivesExactWhateverItsNumberKind)
+{
+    const juce::var indexes[] = { 123456789, 123456789.0, -1.0, 2.5, 1.0 + 1e-12 };
+
+    for (const auto& v : indexes)
+    {
+        listener.events.clear();
+        data.postComplexDataEvent (Type::ValueChange, v, juce::sendNotificationAsync);
+        ASSERT_TRUE (ticks.waitForTicks());
+        ASSERT_FALSE (listener.events.empty());
+        EXPECT_EQ (double (listener.events[0].second), double (v)) << v.toString();
+    }
+}
+
 TEST_F (ComplexData, SynchronousDuplicatesAreSkippedUnlessForced)
 {
     data.postComplexDataEvent (Type::ValueChange, 3, juce::sendNotificationAsync);

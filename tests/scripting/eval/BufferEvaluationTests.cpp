@@ -35,8 +35,8 @@ TEST_P (BufferOperations, ChangeTheBuffersInPlace)
     const auto& c = GetParam();
     auto& a = f.addBuffer ("a", c.sizeA, c.valueA);
     auto& b = f.addBuffer ("b", c.sizeB, c.valueB);
-    a.isClear = false;
-    b.isClear = false;
+    a.getWritePointer();
+    b.getWritePointer();
 
     EXPECT_EQ (f.run (c.code), c.expected) << c.name;
     EXPECT_FLOAT_EQ (a.getReadPointer()[0], c.expectedA0) << c.name;
@@ -88,11 +88,11 @@ TEST (BufferEvaluation, TimesOnAClearedBufferWritesNothing)
 {
     EvalFixture f;
     auto& a = f.addBuffer ("a", 4, 0.0f);
-    EXPECT_TRUE (a.isClear);
+    EXPECT_TRUE (a.isMarkedClear());
     f.run ("a * 2;");
-    EXPECT_TRUE (a.isClear);
+    EXPECT_TRUE (a.isMarkedClear());
     f.run ("a + 1;");
-    EXPECT_FALSE (a.isClear);
+    EXPECT_FALSE (a.isMarkedClear());
 }
 
 TEST (BufferEvaluation, SampleWritesDropValuesThatAreNoNormalFloats)

@@ -92,8 +92,9 @@ VariantBuffer& EvalFixture::addBuffer (const juce::Identifier& name, int numSamp
 {
     VariantBuffer::Ptr b (new VariantBuffer (numSamples));
 
-    for (int i = 0; i < numSamples; ++i)
-        b->getWritePointer()[i] = value;
+    // A buffer filled with zeros stays marked clear, as a new one is.
+    if (value != 0.0f)
+        b->fillUnsanitised (value);
 
     root->setProperty (name, b.get());
     return *b;

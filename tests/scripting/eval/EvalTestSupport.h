@@ -3,7 +3,7 @@
 #pragma once
 
 #include "scripting/builtins/BuiltinClasses.h"
-#include "scripting/interpreter/eval/VariantBuffer.h"
+#include "runtime/containers/VariantBuffer.h"
 #include "scripting/support/ScriptTestSupport.h"
 
 namespace vezu::test

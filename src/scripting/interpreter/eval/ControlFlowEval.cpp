@@ -1,7 +1,7 @@
 // Evaluation of blocks, branches, loops and declarations.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
-#include "scripting/interpreter/eval/VariantBuffer.h"
+#include "runtime/containers/VariantBuffer.h"
 
 namespace vezu
 {

@@ -1,7 +1,7 @@
 // Evaluation of names, constants, subscripts, member access and the assignment nodes.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
-#include "scripting/interpreter/eval/VariantBuffer.h"
+#include "runtime/containers/VariantBuffer.h"
 
 namespace vezu
 {
@@ -150,7 +150,6 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
         const auto x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) newValue));
         const juce::SpinLock::ScopedLockType sl (buffer->lock);
         buffer->getSampleRef (i) = x;
-        buffer->isClear = false;
         return;
     }
 

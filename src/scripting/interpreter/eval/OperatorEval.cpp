@@ -2,7 +2,7 @@
 // rules, strict equality, short-circuiting and the in-place buffer arithmetic.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
-#include "scripting/interpreter/eval/VariantBuffer.h"
+#include "runtime/containers/VariantBuffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -147,33 +147,29 @@ juce::var applyBufferArithmetic (const juce::var& a, const juce::var& b, BufferO
             break;
         }
 
-        dst->isClear = false;
         return a;
     }
 
     const auto x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) b));
-    auto* d = dst->getWritePointer();
 
+    // Taking the write pointer marks the buffer written, so a skipped multiply must not take it.
     switch (op)
     {
     case BufferOp::add:
-        juce::FloatVectorOperations::add (d, x, n);
-        dst->isClear = false;
+        juce::FloatVectorOperations::add (dst->getWritePointer(), x, n);
         break;
     case BufferOp::subtract:
-        juce::FloatVectorOperations::add (d, -x, n);
-        dst->isClear = false;
+        juce::FloatVectorOperations::add (dst->getWritePointer(), -x, n);
         break;
     case BufferOp::multiply:
-        if (x == 1.0f || dst->isClear)
+        if (x == 1.0f || dst->isMarkedClear())
             break;
 
         if (x == 0.0f)
-            juce::FloatVectorOperations::clear (d, n);
+            juce::FloatVectorOperations::clear (dst->getWritePointer(), n);
         else
-            juce::FloatVectorOperations::multiply (d, x, n);
+            juce::FloatVectorOperations::multiply (dst->getWritePointer(), x, n);
 
-        dst->isClear = false;
         break;
     }
 
@@ -363,7 +359,6 @@ VEZU_OBJECTS (LeftShiftOp)
         const auto x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) b));
         const BufferLocks locks (*dst, nullptr);
         juce::FloatVectorOperations::fill (dst->getWritePointer(), x, dst->size());
-        dst->isClear = false;
     }
     else if (auto* src = VariantBuffer::fromVar (b))
     {
@@ -377,7 +372,6 @@ VEZU_OBJECTS (LeftShiftOp)
             juce::FloatVectorOperations::copy (dst->getWritePointer(), src->getReadPointer(), src->size());
 
         cleanSamples (*dst);
-        dst->isClear = false;
     }
 
     return a;
@@ -395,7 +389,6 @@ VEZU_OBJECTS (RightShiftOp)
         const auto x = VariantBuffer::narrow ((double) a);
         const BufferLocks locks (*dst, nullptr);
         juce::FloatVectorOperations::fill (dst->getWritePointer(), x, dst->size());
-        dst->isClear = false;
     }
     else if (auto* src = VariantBuffer::fromVar (a))
     {
@@ -408,7 +401,6 @@ VEZU_OBJECTS (RightShiftOp)
             juce::FloatVectorOperations::copy (dst->getWritePointer(), src->getReadPointer(), src->size());
 
         cleanSamples (*dst);
-        dst->isClear = false;
     }
 
     return a;

@@ -1,0 +1,75 @@
+// Sample buffers inside value trees survive the engine's own stream writer and checked reader.
+
+#include "pools/compression/ZCompressor.h"
+#include "runtime/containers/VariantBuffer.h"
+
+#include <gtest/gtest.h>
+
+using vezu::VariantBuffer;
+
+TEST (CustomValueStream, BuffersRoundTripInPropertiesAndArrays)
+{
+    for (int size : { 0, 1, 300 })
+    {
+        VariantBuffer::Ptr buffer (new VariantBuffer (size));
+        for (int i = 0; i < size; ++i)
+            buffer->setSample (i, 0.5f - (float) i / 300.0f);
+
+        juce::ValueTree tree ("Root");
+        tree.setProperty ("buffer", buffer.get(), nullptr);
+        tree.setProperty ("list", juce::Array<juce::var> ({ 1, buffer.get(), "text" }), nullptr);
+        tree.appendChild (juce::ValueTree ("Child").setProperty ("x", 2.5, nullptr), nullptr);
+
+        juce::MemoryOutputStream out;
+        zstd::writeValueTreeToStream (tree, out);
+
+        juce::ValueTree read;
+        ASSERT_TRUE (zstd::readValueTreeFromMemoryBlock (out.getMemoryBlock(), read)) << size;
+
+        auto check = [&] (const juce::var& v)
+        {
+            auto* b = VariantBuffer::fromVar (v);
+            ASSERT_NE (b, nullptr);
+            ASSERT_EQ (b->size(), size);
+            for (int i = 0; i < size; ++i)
+                EXPECT_EQ (b->getReadPointer()[i], buffer->getReadPointer()[i]);
+        };
+
+        check (read["buffer"]);
+        ASSERT_EQ (read["list"].size(), 3);
+        check (read["list"][1]);
+        EXPECT_EQ (read["list"][2].toString(), "text");
+        EXPECT_EQ ((double) read.getChild (0)["x"], 2.5);
+
+        // JUCE's own reader sees the same tree with the buffers as void.
+        auto plain = juce::ValueTree::readFromData (out.getData(), out.getDataSize());
+        EXPECT_TRUE (plain["buffer"].isVoid());
+        EXPECT_EQ ((double) plain.getChild (0)["x"], 2.5);
+    }
+}
+
+TEST (CustomValueStream, ADamagedBufferCountReadsAsVoid)
+{
+    juce::ValueTree tree ("Root");
+    tree.setProperty ("buffer", new VariantBuffer (4), nullptr);
+
+    juce::MemoryOutputStream out;
+    zstd::writeValueTreeToStream (tree, out);
+    auto bytes = out.getMemoryBlock();
+
+    // The count (one size byte, then the value) follows the marker and the tag: claim far more
+    // samples than follow.
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    for (size_t i = 0; i + 3 < bytes.getSize(); ++i)
+    {
+        if (data[i] == 100 && data[i + 1] == VariantBuffer::binaryTag)
+        {
+            data[i + 3] = 0xff;
+            break;
+        }
+    }
+
+    juce::ValueTree read;
+    ASSERT_TRUE (zstd::readValueTreeFromMemoryBlock (bytes, read));
+    EXPECT_TRUE (read["buffer"].isVoid());
+}

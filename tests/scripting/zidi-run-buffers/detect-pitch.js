@@ -1,0 +1,2 @@
+var b = Buffer.create(64);
+b.detectPitch();

@@ -1,0 +1,2 @@
+var b = Buffer.create(8);
+b.resample(2, "cubic");
