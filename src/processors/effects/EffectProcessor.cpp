@@ -3,6 +3,13 @@
 #include "engine/MainController.h"
 #include "engine/SampleManager.h"
 
+#include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VEZU_SILENCE_SSE2 1
+#endif
+
 namespace vezu
 {
 
@@ -43,15 +50,61 @@ void EffectProcessor::completeModulationChains()
     chainsCompleted = true;
 }
 
+namespace
+{
+// Whether any of the first n samples of a (and b) is louder than the threshold. Every sample is
+// looked at, the last ones after the whole vectors included; NaN counts as loud.
+bool anyAbove (const float* a, const float* b, int n, float threshold) noexcept
+{
+    int i = 0;
+
+#if VEZU_SILENCE_SSE2
+    const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 limit = _mm_set1_ps (threshold);
+
+    // Thirty-two samples per check: silent blocks (the common case) run without branching.
+    // "Not less or equal" is true for NaN, which a max of the two channels would drop.
+    for (; i + 32 <= n; i += 32)
+    {
+        __m128 loudA = _mm_setzero_ps(), loudB = _mm_setzero_ps();
+
+        for (int k = 0; k < 32; k += 4)
+        {
+            loudA = _mm_or_ps (loudA, _mm_cmpnle_ps (_mm_and_ps (_mm_loadu_ps (a + i + k), signMask), limit));
+            loudB = _mm_or_ps (loudB, _mm_cmpnle_ps (_mm_and_ps (_mm_loadu_ps (b + i + k), signMask), limit));
+        }
+
+        if (_mm_movemask_ps (_mm_or_ps (loudA, loudB)) != 0)
+            return true;
+    }
+#endif
+
+    for (; i < n; ++i)
+        if (!(std::abs (a[i]) <= threshold) || !(std::abs (b[i]) <= threshold))
+            return true;
+
+    return false;
+}
+} // namespace
+
 bool EffectProcessor::isSilent (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept
 {
-    if (b.getNumChannels() == 0 || numSamples <= 0)
+    const int numChannels = b.getNumChannels();
+
+    if (numChannels == 0 || numSamples <= 0)
         return true;
 
-    const int right = b.getNumChannels() > 1 ? 1 : 0;
+    // Channels in pairs; an odd last channel is tested with itself.
+    for (int c = 0; c < numChannels; c += 2)
+    {
+        const float* l = b.getReadPointer (c, startSample);
+        const float* r = b.getReadPointer (juce::jmin (c + 1, numChannels - 1), startSample);
 
-    return b.getMagnitude (0, startSample, numSamples) <= silenceThreshold &&
-           b.getMagnitude (right, startSample, numSamples) <= silenceThreshold;
+        if (anyAbove (l, r, numSamples, silenceThreshold))
+            return false;
+    }
+
+    return true;
 }
 
 // MonophonicEffectProcessor -------------------------------------------------------------------

@@ -59,7 +59,8 @@ public:
     bool isTailActive() const noexcept { return tailActive; }
     bool isInSendContainer() const noexcept { return inSendContainer; }
 
-    /** Whether the first two channels (the first one twice for a mono buffer) stay silent. */
+    /** Audio thread: whether every sample of every channel of the range is at most the silence
+        threshold in magnitude (NaN is not silent). The one silence test of the engine. */
     static bool isSilent (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept;
 
 protected:
