@@ -1,0 +1,99 @@
+#include "scripting/api/ApiProviderBase.h"
+
+namespace vezu
+{
+
+void ApiProviderBase::getTypeBadge (int, juce::Colour& colour, char& letter) const
+{
+    colour = juce::Colour (0xffffffff);
+    letter = 'U';
+}
+
+// Components ----------------------------------------------------------------------------------
+
+ApiProviderBase::ApiComponentBase::ApiComponentBase (Holder* h) : holder (h)
+{
+    if (auto* hd = holder.get())
+        hd->registeredComponents.addIfNotAlreadyThere (this);
+}
+
+ApiProviderBase::ApiComponentBase::~ApiComponentBase()
+{
+    if (auto* hd = holder.get())
+    {
+        for (int i = hd->registeredComponents.size(); --i >= 0;)
+            if (hd->registeredComponents.getReference (i).get() == this)
+                hd->registeredComponents.remove (i);
+    }
+
+    masterReference.clear();
+    holder = nullptr;
+}
+
+ApiProviderBase* ApiProviderBase::ApiComponentBase::getProvider()
+{
+    auto* h = holder.get();
+    return h != nullptr ? h->getProvider() : nullptr;
+}
+
+// Holder --------------------------------------------------------------------------------------
+
+ApiProviderBase::Holder::Holder() = default;
+
+ApiProviderBase::Holder::~Holder()
+{
+    masterReference.clear();
+    repaintUpdater.cancelPendingUpdate();
+}
+
+void ApiProviderBase::Holder::notifyComponentsRebuilt()
+{
+    auto components = registeredComponents;
+
+    for (auto& c : components)
+        if (auto* component = c.get())
+            component->providerWasRebuilt();
+}
+
+void ApiProviderBase::Holder::notifyComponentsCleared()
+{
+    auto components = registeredComponents;
+
+    for (auto& c : components)
+        if (auto* component = c.get())
+            component->providerWasCleared();
+}
+
+ApiProviderBase::Holder::ScopedDebugWriteLock::ScopedDebugWriteLock (Holder& h)
+    : holder (h), previous (h.debugWriteLockHeld.exchange (true))
+{
+    holder.debugLock.enterWrite();
+}
+
+ApiProviderBase::Holder::ScopedDebugWriteLock::~ScopedDebugWriteLock()
+{
+    holder.debugLock.exitWrite();
+    holder.debugWriteLockHeld.store (previous);
+}
+
+void ApiProviderBase::Holder::addRepaintTarget (juce::Component* c)
+{
+    if (c != nullptr)
+        repaintUpdater.repaintTargets.add (c);
+}
+
+void ApiProviderBase::Holder::removeRepaintTarget (juce::Component* c)
+{
+    for (int i = repaintUpdater.repaintTargets.size(); --i >= 0;)
+        if (repaintUpdater.repaintTargets.getReference (i).getComponent() == c)
+            repaintUpdater.repaintTargets.remove (i);
+}
+
+void ApiProviderBase::Holder::RepaintUpdater::handleAsyncUpdate()
+{
+    for (auto& t : repaintTargets)
+        if (auto* c = t.getComponent())
+            c->repaint (0, 0, c->getWidth(), c->getHeight());
+}
+
+} // namespace vezu

@@ -1,0 +1,83 @@
+#include "scripting/processor/FileChangeListener.h"
+#include "engine/MainController.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vezu
+{
+
+FileChangeListener::FileChangeListener (MainController* mc) : fileListenerMainController (mc) {}
+
+FileChangeListener::~FileChangeListener()
+{
+    closeFilePopups();
+    masterReference.clear();
+}
+
+ExternalScriptFile::Ptr FileChangeListener::watchFile (const juce::File& f)
+{
+    auto record = fileListenerMainController->getExternalScriptFile (f, true);
+
+    if (record == nullptr)
+        return nullptr;
+
+    for (auto& w : watchedFiles)
+        if (w.file == record)
+            return record;
+
+    watchedFiles.add ({ record, {} });
+    return record;
+}
+
+void FileChangeListener::clearWatchedFiles()
+{
+    watchedFiles.clear();
+}
+
+juce::String FileChangeListener::getWatchedFilePath (int index) const
+{
+    if (juce::isPositiveAndBelow (index, watchedFiles.size()))
+        return watchedFiles.getReference (index).file->getFile().getFullPathName();
+
+    return {};
+}
+
+juce::CodeDocument& FileChangeListener::getWatchedDocument (int index)
+{
+    if (juce::isPositiveAndBelow (index, watchedFiles.size()))
+        return watchedFiles.getReference (index).file->getFileDocument();
+
+    return emptyDocument;
+}
+
+void FileChangeListener::setWatchedFileResult (const juce::String& path, const juce::String& resultText)
+{
+    for (auto& w : watchedFiles)
+    {
+        if (w.file->getFile().getFullPathName() == path)
+        {
+            w.result = resultText;
+            w.file->setCompileError (resultText);
+        }
+    }
+}
+
+juce::String FileChangeListener::getWatchedFileResult (const juce::String& path) const
+{
+    for (auto& w : watchedFiles)
+        if (w.file->getFile().getFullPathName() == path)
+            return w.result;
+
+    return {};
+}
+
+void FileChangeListener::closeFilePopups()
+{
+    for (auto& p : filePopups)
+        if (auto* window = dynamic_cast<juce::DocumentWindow*> (p.getComponent()))
+            window->closeButtonPressed();
+
+    filePopups.clear();
+}
+
+} // namespace vezu

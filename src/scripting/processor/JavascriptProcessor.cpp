@@ -1,0 +1,368 @@
+#include "scripting/processor/JavascriptProcessor.h"
+
+#include "engine/CodeHandler.h"
+#include "engine/KillStateHandler.h"
+#include "engine/LockFreeDispatcher.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "processors/core/Processor.h"
+#include "runtime/dispatch/RootObject.h"
+#include "scripting/interpreter/SpecialData.h"
+
+namespace vezu
+{
+
+using KSH = MainController::KillStateHandler;
+
+JavascriptProcessor::JavascriptProcessor (MainController* mc)
+    : FileChangeListener (mc), ProcessorWithDynamicExternalData (mc), scriptMainController (mc),
+      callstackEnabled (mc->readCallstackSetting())
+{
+    juce::ValueTree properties ("ContentProperties");
+    properties.setProperty ("DeviceType", "Desktop", nullptr);
+    interfaceData.addChild (properties, -1, nullptr);
+
+    scriptEngine = std::make_unique<VezuJavascriptEngine>();
+}
+
+JavascriptProcessor::~JavascriptProcessor()
+{
+    detachFromScriptJobs();
+
+    {
+        // A job for this processor that already runs finishes before anything goes.
+        LockHelper sl (scriptMainController, LockHelpers::Type::ScriptLock);
+    }
+
+    closeFilePopups();
+
+    std::unique_ptr<VezuJavascriptEngine> old;
+
+    {
+        const juce::ScopedLock el (engineLock);
+        old = std::move (scriptEngine);
+    }
+
+    old = nullptr;
+    masterReference.clear();
+}
+
+void JavascriptProcessor::fileChanged()
+{
+    compileScript();
+}
+
+EngineModule* JavascriptProcessor::getScriptModule() noexcept
+{
+    return dynamic_cast<EngineModule*> (this);
+}
+
+double JavascriptProcessor::getBlockLengthMs() const
+{
+    if (auto* p = dynamic_cast<const Processor*> (this))
+        if (p->getSampleRate() > 0.0)
+            return (double) p->getLargestBlockSize() / p->getSampleRate() * 1000.0;
+
+    return 0.0;
+}
+
+int JavascriptProcessor::getCodeFontSize() const
+{
+    return juce::jmax (14, (int) scriptMainController->readCodeFontSizeSetting());
+}
+
+// The compile road ------------------------------------------------------------------------------
+
+void JavascriptProcessor::compileScript (const ResultFunction& f)
+{
+    auto* mc = scriptMainController;
+
+    clearCallableObjects();
+    callableObjectBroadcaster.sendMessage (juce::sendNotificationAsync, true);
+
+    const auto resultFunction = f;
+    mc->getJavascriptThreadPool().disableSleeping();
+
+    juce::WeakReference<ScriptJobTarget> self (this);
+
+    auto job = [self, resultFunction] (Processor*)
+    {
+        if (auto* target = self.get())
+        {
+            auto* jp = target->getJavascriptProcessor();
+            const auto r = jp->compileInternal();
+            jp->postResult (r, resultFunction);
+        }
+
+        return SafeFunctionCall::OK;
+    };
+
+    auto* module = getScriptModule();
+    jassert (module != nullptr); // a script processor is a module of the tree
+
+    KSH::CallOutcome outcome = KSH::CallOutcome::Ran;
+    mc->getKillStateHandler().killVoicesAndCall (module, job, KSH::ScriptingThread, &outcome);
+
+    if (outcome == KSH::CallOutcome::TimedOut)
+    {
+        // The scripting thread asked while the voices kept running: nothing compiled, but the
+        // caller hears of it.
+        const auto message = juce::String ("Compilation refused: the audio did not stop");
+        mc->writeToConsole (message, MainController::CodeHandler::Error, module);
+        postResult (SnippetResult (juce::Result::fail (message), -1), resultFunction);
+    }
+}
+
+void JavascriptProcessor::postResult (const SnippetResult& r, const ResultFunction& f)
+{
+    juce::WeakReference<ScriptJobTarget> self (this);
+    const bool compiled = r.callbackIndex >= 0;
+
+    scriptMainController->getLockFreeDispatcher().dispatchJob (
+        getScriptModule(),
+        [self, r, f, compiled] (Dispatchable*)
+        {
+            if (auto* target = self.get())
+            {
+                if (compiled)
+                    target->getJavascriptProcessor()->applyCompileResult (r);
+
+                if (f)
+                    f (r);
+            }
+
+            return Dispatchable::Status::OK;
+        });
+}
+
+JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
+{
+    auto* mc = scriptMainController;
+    const dispatch::ScopedGlobalSuspender suspender (mc->getRootDispatcher(), "compile script");
+
+    const bool saveValues = lastCompileWasOk.load() && hasInterfaceContent() && !interfaceValuesPending;
+
+    if (saveValues)
+        saveInterfaceValues();
+
+    {
+        const ScopedDebugWriteLock dl (*this);
+
+        if (scriptEngine != nullptr)
+            scriptEngine->getRootObject()->getSpecialData().clearDebugInformation();
+    }
+
+    rebuildEngine();
+
+    auto* engine = scriptEngine.get();
+    engine->isCompiling = true;
+
+    const auto numSnippets = getNumSnippets();
+
+    for (int i = 0; i < numSnippets; ++i)
+    {
+        auto* snippet = getSnippet (i);
+        snippet->updateActiveState();
+
+        if (!snippet->isSnippetActive())
+            continue;
+
+        const auto name = snippet->getCallbackName();
+        const auto text = snippet->getSnippetText();
+
+        if (text.isEmpty())
+            continue;
+
+        lastResult = engine->execute (text, name.toString() == "onInit", name);
+
+        if (lastResult.failed())
+        {
+            engine->isCompiling = false;
+
+            for (int j = i; j < numSnippets; ++j)
+                getSnippet (j)->updateActiveState();
+
+            lastCompileWasOk.store (false);
+            engine->rebuildDebugInformation();
+            return { lastResult, i };
+        }
+    }
+
+    {
+        const ScopedDebugWriteLock dl (*this);
+        engine->rebuildDebugInformation();
+    }
+
+    // A control that throws is reported and the others are still restored.
+    lastRestoreErrors.clear();
+
+    for (int i = 0; i < getNumRestorableControls(); ++i)
+    {
+        try
+        {
+            restoreControl (i);
+        }
+        catch (const juce::String& message)
+        {
+            lastRestoreErrors.add (message);
+            mc->writeToConsole (message, MainController::CodeHandler::Error, getScriptModule());
+        }
+    }
+
+    interfaceValuesPending = false;
+    engine->isCompiling = false;
+    lastCompileWasOk.store (true);
+
+    if (auto* p = dynamic_cast<Processor*> (this))
+        p->getDispatcher().setNumAttributes (p->getNumParameters());
+
+    postCompileCallback();
+    return { juce::Result::ok(), numSnippets };
+}
+
+void JavascriptProcessor::rebuildEngine()
+{
+    auto* mc = scriptMainController;
+
+    clearWatchedFiles();
+    notifyComponentsCleared();
+    locationBroadcaster.sendMessage (juce::sendNotificationAsync, juce::Identifier(), -1);
+
+    auto fresh = std::make_unique<VezuJavascriptEngine>();
+    std::unique_ptr<VezuJavascriptEngine> old;
+
+    {
+        const juce::ScopedLock el (engineLock);
+        old = std::move (scriptEngine);
+        scriptEngine = std::move (fresh);
+    }
+
+    old = nullptr;
+
+    auto* engine = scriptEngine.get();
+    engine->addBreakpointListener (this);
+    engine->setCallStackEnabled (callstackEnabled);
+    engine->setMaximumExecutionTime (mc->readCompileTimeoutSetting());
+
+    registerApiClasses();
+
+    if (auto* globals = mc->getGlobalVariableObject())
+    {
+        engine->registerNativeObject ("Globals", globals);
+        engine->registerGlobalStorage (globals);
+    }
+
+    const auto blockLength = getBlockLengthMs();
+
+    for (int i = 0; i < getNumSnippets(); ++i)
+    {
+        auto* s = getSnippet (i);
+        engine->registerCallbackName (s->getCallbackName(), s->getNumArgs(), blockLength);
+    }
+}
+
+void JavascriptProcessor::applyCompileResult (const SnippetResult& r)
+{
+    auto* mc = scriptMainController;
+
+    clearWatchedFiles();
+
+    if (scriptEngine != nullptr)
+    {
+        for (auto* include : scriptEngine->getRootObject()->getSpecialData().includedFiles)
+        {
+            if (!juce::File::isAbsolutePath (include->filePath))
+                continue;
+
+            const juce::File f (include->filePath);
+            watchFile (f);
+            setWatchedFileResult (f.getFullPathName(), include->result.getErrorMessage());
+        }
+    }
+
+    const auto message = r.result.getErrorMessage();
+
+    if (r.result.failed() && !message.startsWith ("Line"))
+    {
+        const auto fileName = message.upToFirstOccurrenceOf ("-", false, false).trim();
+
+        for (int i = 0; i < getNumWatchedFiles(); ++i)
+        {
+            const auto path = getWatchedFilePath (i);
+
+            if (path.fromLastOccurrenceOf ("/", false, false) == fileName ||
+                path.fromLastOccurrenceOf ("\\", false, false) == fileName)
+                setWatchedFileResult (path, message);
+        }
+    }
+
+    mc->notifyScriptCompiled (this);
+    notifyComponentsRebuilt();
+}
+
+// Breakpoints, teardown ---------------------------------------------------------------------------
+
+void JavascriptProcessor::onBreakpointHit (int index)
+{
+    hitBreakpoint = index;
+
+    for (int i = breakpointListeners.size(); --i >= 0;)
+    {
+        if (auto* l = breakpointListeners.getReference (i).get())
+            l->onBreakpointHit (index);
+        else
+            breakpointListeners.remove (i);
+    }
+
+    if (index != -1)
+        triggerRepaint();
+}
+
+void JavascriptProcessor::releaseScriptResources()
+{
+    detachFromScriptJobs();
+
+    {
+        LockHelper sl (scriptMainController, LockHelpers::Type::ScriptLock);
+    }
+
+    std::unique_ptr<VezuJavascriptEngine> old;
+
+    {
+        const juce::ScopedLock el (engineLock);
+        old = std::move (scriptEngine);
+    }
+}
+
+void JavascriptProcessor::closeScriptWindows()
+{
+    for (auto& w : scriptWindows)
+        if (auto* window = dynamic_cast<juce::DocumentWindow*> (w.getComponent()))
+            window->closeButtonPressed();
+
+    scriptWindows.clear();
+}
+
+// The scripting thread's part ---------------------------------------------------------------------
+
+void JavascriptProcessor::reportScriptJobError (const juce::String& message)
+{
+    errorBroadcaster.sendMessage (juce::sendNotificationAsync, message);
+}
+
+void JavascriptProcessor::extendCompileTimeout (int milliseconds)
+{
+    const juce::ScopedLock el (engineLock);
+
+    if (scriptEngine != nullptr)
+        scriptEngine->extendTimeout (milliseconds);
+}
+
+void JavascriptProcessor::abortRunningScript()
+{
+    const juce::ScopedLock el (engineLock);
+
+    if (scriptEngine != nullptr)
+        scriptEngine->abortEverything();
+}
+
+} // namespace vezu

@@ -1,0 +1,225 @@
+// The joined script text and its split, external and compressed scripts, and includes.
+#include "scripting/processor/JavascriptProcessor.h"
+
+#include "engine/MainController.h"
+#include "processors/core/Processor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <regex>
+
+namespace vezu
+{
+
+bool JavascriptProcessor::splitScriptIntoCallbacks (const juce::String& joinedText)
+{
+    const auto num = getNumSnippets();
+
+    // Every part is found first: a missing header changes nothing.
+    juce::StringArray parts;
+
+    for (int i = 0; i < num; ++i)
+        parts.add ({});
+    auto remaining = joinedText;
+
+    for (int i = num - 1; i >= 1; --i)
+    {
+        const auto header = "function " + getSnippet (i)->getCallbackName().toString() + "(";
+
+        if (!joinedText.contains (header))
+        {
+            if (MainController::isMessageThread())
+                showInvalidScriptAlert ("Invalid script",
+                                        "The script you are trying to load is not a valid VEZU script file.\nThe "
+                                        "callback " +
+                                            header + " is not defined.");
+
+            return false;
+        }
+
+        const auto start = remaining.lastIndexOf (header);
+
+        if (start < 0)
+        {
+            // The header occurs only inside text already given to later callbacks.
+            parts.set (i, remaining);
+            continue;
+        }
+
+        parts.set (i, remaining.substring (start));
+        remaining = remaining.substring (0, start);
+    }
+
+    if (num > 0)
+        parts.set (0, remaining);
+
+    for (int i = 0; i < num; ++i)
+        getSnippet (i)->replaceContent (parts[i]);
+
+    return true;
+}
+
+void JavascriptProcessor::joinCallbacks (juce::String& output, const juce::String& separator) const
+{
+    for (int i = 0; i < getNumSnippets(); ++i)
+        output << getSnippet (i)->getSnippetText() << separator;
+}
+
+juce::String JavascriptProcessor::getJoinedScript() const
+{
+    juce::String s;
+    joinCallbacks (s, {});
+    return s;
+}
+
+void JavascriptProcessor::showInvalidScriptAlert (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message);
+}
+
+// External and compressed scripts ----------------------------------------------------------------
+
+void JavascriptProcessor::loadExternalScript (const juce::String& reference, bool compileAfterwards)
+{
+    if (reference.isEmpty())
+        return;
+
+    connectedFileReference = reference;
+    const auto text = scriptMainController->getEmbeddedScriptContent (reference);
+
+    if (reference.endsWith (".cjs"))
+        loadCompressedScript (text);
+    else
+        splitScriptIntoCallbacks (text);
+
+    if (compileAfterwards)
+        compileScript();
+
+    if (auto* p = dynamic_cast<Processor*> (this))
+        p->sendOtherChangeMessage (4, juce::sendNotificationAsync);
+}
+
+void JavascriptProcessor::reloadExternalScript()
+{
+    if (connectedFileReference.isNotEmpty())
+        loadExternalScript (connectedFileReference, true);
+}
+
+juce::String JavascriptProcessor::compressScript (const juce::String& joinedText)
+{
+    juce::MemoryOutputStream compressed;
+
+    {
+        juce::GZIPCompressorOutputStream zipper (compressed, 9);
+        zipper.writeString (joinedText);
+        zipper.flush();
+    }
+
+    return compressed.getMemoryBlock().toBase64Encoding();
+}
+
+juce::String JavascriptProcessor::decompressScript (const juce::String& content)
+{
+    juce::MemoryBlock mb;
+
+    if (content.isEmpty() || !mb.fromBase64Encoding (content))
+        return {};
+
+    juce::MemoryInputStream input (mb, false);
+    juce::GZIPDecompressorInputStream unzipper (&input, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    return unzipper.readEntireStreamAsString();
+}
+
+bool JavascriptProcessor::loadCompressedScript (const juce::String& content)
+{
+    return splitScriptIntoCallbacks (decompressScript (content));
+}
+
+// Includes ----------------------------------------------------------------------------------------
+
+juce::File JavascriptProcessor::getScriptsFolder() const
+{
+    return {};
+}
+
+juce::File JavascriptProcessor::getGlobalScriptFolder() const
+{
+    const auto path = scriptMainController->getSettingValue ("GlobalScriptPath").toString();
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+juce::String JavascriptProcessor::buildFullScript() const
+{
+    juce::String s;
+    joinCallbacks (s, "\n");
+    juce::StringArray included;
+    return expandIncludes (s, included, this);
+}
+
+juce::String JavascriptProcessor::expandIncludes (const juce::String& text, juce::StringArray& includedPaths,
+                                                  const JavascriptProcessor* processor)
+{
+    static const juce::String globalPrefix ("{GLOBAL_SCRIPT_FOLDER}");
+    const std::regex statement (R"re(include\("(?:\{GLOBAL_SCRIPT_FOLDER\})?([/\w\s]+\.\w+)"\);)re");
+
+    const auto source = text.toStdString();
+    juce::StringArray statements, replacements;
+
+    for (auto it = std::sregex_iterator (source.begin(), source.end(), statement); it != std::sregex_iterator(); ++it)
+    {
+        const juce::String whole ((*it)[0].str());
+        const juce::String name ((*it)[1].str());
+        const bool global = whole.contains (globalPrefix);
+
+        juce::File f;
+
+        if (global)
+        {
+            if (processor != nullptr && processor->getGlobalScriptFolder() != juce::File())
+                f = processor->getGlobalScriptFolder().getChildFile (name);
+        }
+        else if (juce::File::isAbsolutePath (name))
+        {
+            f = juce::File (name);
+        }
+        else if (processor != nullptr && processor->getScriptsFolder() != juce::File())
+        {
+            f = processor->getScriptsFolder().getChildFile (name);
+        }
+
+        const auto path = f.getFullPathName();
+        juce::String replacement;
+
+        if (!includedPaths.contains (path))
+        {
+            includedPaths.add (path);
+            const auto content = processor != nullptr ? processor->loadIncludeFile (f) : f.loadFileAsString();
+            const auto id = (global ? globalPrefix : juce::String()) + name;
+            replacement = "\n//{BEGIN}" + id + "\n" + expandIncludes (content, includedPaths, processor) + "\n//{END}" +
+                          id + "\n";
+        }
+
+        statements.add (whole);
+        replacements.add (replacement);
+    }
+
+    auto result = text;
+    int searchStart = 0;
+
+    // Each match replaces the next occurrence of its statement: a second include of a file
+    // already inserted is removed, not given the text again.
+    for (int i = 0; i < statements.size(); ++i)
+    {
+        const auto index = result.indexOf (searchStart, statements[i]);
+
+        if (index < 0)
+            continue;
+
+        result = result.replaceSection (index, statements[i].length(), replacements[i]);
+        searchStart = index + replacements[i].length();
+    }
+
+    return result;
+}
+
+} // namespace vezu

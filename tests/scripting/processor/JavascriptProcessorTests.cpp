@@ -1,0 +1,301 @@
+#include "ScriptTestModule.h"
+
+#include "engine/settings/GlobalSettingManager.h"
+#include "engine/settings/VezuSettings.h"
+
+namespace vezu::test
+{
+
+using KSH = MainController::KillStateHandler;
+using SnippetResult = JavascriptProcessor::SnippetResult;
+
+namespace
+{
+/** Collects the compile results that reach the message thread. */
+struct Results
+{
+    JavascriptProcessor::ResultFunction function()
+    {
+        return [this] (const SnippetResult& r) { results.push_back ({ r.result, r.callbackIndex }); };
+    }
+
+    bool waitFor (size_t n)
+    {
+        return runMessageLoopUntil ([&] { return results.size() >= n; });
+    }
+
+    std::vector<std::pair<juce::Result, int>> results;
+};
+
+/** Renders blocks on the simulated audio thread, one request after the other, until stopped. */
+struct BlockRecorder
+{
+    explicit BlockRecorder (SimulatedAudioThread& a) : audio (a)
+    {
+        driver = std::thread (
+            [this]
+            {
+                while (!stop.load())
+                {
+                    auto b = audio.render (1);
+                    const std::lock_guard<std::mutex> lg (lock);
+                    blocks.insert (blocks.end(), b.begin(), b.end());
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                }
+            });
+    }
+
+    ~BlockRecorder()
+    {
+        stop = true;
+        driver.join();
+    }
+
+    std::vector<SimulatedAudioThread::Block> take()
+    {
+        const std::lock_guard<std::mutex> lg (lock);
+        return blocks;
+    }
+
+    SimulatedAudioThread& audio;
+    std::thread driver;
+    std::atomic<bool> stop{ false };
+    std::mutex lock;
+    std::vector<SimulatedAudioThread::Block> blocks;
+};
+} // namespace
+
+TEST (JavascriptProcessor, CompilesAtOnceBeforeTheFirstBlock)
+{
+    HeadlessMainController mc;
+    ScriptTestModule module (&mc);
+    module.setText (0, "var x = 1;");
+    Results results;
+
+    module.compileScript (results.function());
+
+    // Before the first block everything happens on the calling thread, result included.
+    ASSERT_EQ (results.results.size(), 1u);
+    EXPECT_TRUE (results.results[0].first.wasOk());
+    EXPECT_EQ (results.results[0].second, 2);
+    EXPECT_EQ (module.compiledOnThread.load(), KSH::MessageThread);
+    EXPECT_TRUE (module.wasLastCompileOk());
+    EXPECT_EQ (module.apiRegistrations.load(), 1);
+    EXPECT_EQ ((int) module.getScriptEngine()->evaluate ("x"), 1);
+}
+
+TEST (JavascriptProcessor, CompilesOnTheScriptingThreadWithTheAudioFadedOutAndBack)
+{
+    HeadlessMainController mc;
+    ScriptTestModule module (&mc);
+    module.setText (0, "var x = 2;");
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    Results results;
+
+    {
+        BlockRecorder recorder (audio);
+        juce::Thread::sleep (20);
+        module.compileScript (results.function());
+
+        ASSERT_TRUE (results.waitFor (1));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return mc.getKillStateHandler().getState() == KSH::Running; }));
+        juce::Thread::sleep (20);
+
+        auto blocks = recorder.take();
+
+        // A block faded from 1 to 0, silent blocks while compiling, a block faded back in.
+        auto find = [&] (int state, size_t from)
+        {
+            for (size_t i = from; i < blocks.size(); ++i)
+                if (blocks[i].stateAfter == state)
+                    return i;
+
+            return blocks.size();
+        };
+
+        const auto out = find (KSH::FadingOut, 0);
+        const auto silent = find (KSH::Suspended, out);
+        const auto in = find (KSH::FadingIn, silent);
+        ASSERT_LT (in, blocks.size());
+        EXPECT_FLOAT_EQ (blocks[out].samples.front(), 1.0f);
+        EXPECT_NEAR (blocks[out].samples.back(), 0.0f, 0.02f);
+        EXPECT_FALSE (blocks[silent].rendered);
+        EXPECT_NEAR (blocks[in].samples.front(), 0.0f, 0.02f);
+        EXPECT_NEAR (blocks[in].samples.back(), 1.0f, 0.02f);
+    }
+
+    EXPECT_TRUE (results.results[0].first.wasOk());
+    EXPECT_EQ (results.results[0].second, 2);
+    EXPECT_EQ (module.compiledOnThread.load(), KSH::ScriptingThread);
+    EXPECT_EQ (module.stateWhileCompiling.load(), KSH::Suspended);
+    EXPECT_EQ ((int) module.getScriptEngine()->evaluate ("x"), 2);
+}
+
+TEST (JavascriptProcessor, AFailingCallbackGivesItsIndexAndSuccessTheCallbackCount)
+{
+    HeadlessMainController mc;
+
+    struct Case
+    {
+        const char* name;
+        juce::String onInit, onNoteOn;
+        bool ok;
+        int index;
+    };
+
+    const Case cases[] = {
+        { "all inactive", "", "", true, 2 },
+        { "both fine", "var a = 1;", "function onNoteOn()\n{\n\ta = 2;\n}\n", true, 2 },
+        { "onInit fails", "var a = ;", "function onNoteOn()\n{\n\ta = 2;\n}\n", false, 0 },
+        { "onNoteOn fails", "var a = 1;", "function onNoteOn()\n{\n\ta = ;\n}\n", false, 1 },
+    };
+
+    for (auto& c : cases)
+    {
+        ScriptTestModule module (&mc);
+        module.setText (0, c.onInit);
+
+        if (c.onNoteOn.isNotEmpty())
+            module.setText (1, c.onNoteOn);
+
+        Results results;
+        module.compileScript (results.function());
+        ASSERT_EQ (results.results.size(), 1u) << c.name;
+        EXPECT_EQ (results.results[0].first.wasOk(), c.ok) << c.name;
+        EXPECT_EQ (results.results[0].second, c.index) << c.name;
+        EXPECT_EQ (module.wasLastCompileOk(), c.ok) << c.name;
+        EXPECT_EQ (module.postCompileCalls.load(), c.ok ? 1 : 0) << c.name;
+    }
+}
+
+TEST (JavascriptProcessor, CompileTimeoutSettingGivesTheEngineLimitWithItsFloor)
+{
+    HeadlessMainController mc;
+    const auto folder = juce::File::createTempFile ("settings");
+    GlobalSettingManager::setSettingsDirectoryForTesting (folder);
+    auto settings = std::make_unique<GlobalSettingManager>();
+    settings->initialiseSettingsData (&mc);
+    mc.setGlobalSettings (settings.get());
+
+    for (auto [setting, expected] : { std::pair (1.0, 2.0), std::pair (10.0, 10.0) })
+    {
+        auto group = settings->getSettingsData()->getSettingsTree().getChild (0);
+        group.getOrCreateChildWithName (VezuSettings::Ids::CompileTimeout, nullptr)
+            .setProperty (VezuSettings::Ids::value, setting, nullptr);
+
+        ScriptTestModule module (&mc);
+        module.compileScript();
+        EXPECT_DOUBLE_EQ (module.getScriptEngine()->getMaximumExecutionTime(), expected) << setting;
+    }
+
+    mc.setGlobalSettings (nullptr);
+    settings.reset();
+    GlobalSettingManager::setSettingsDirectoryForTesting ({});
+    folder.deleteRecursively();
+}
+
+TEST (JavascriptProcessor, ARequestOnTheScriptingThreadWhileVoicesKeepRunningReportsAFailure)
+{
+    HeadlessMainController mc;
+    ScriptTestModule module (&mc);
+    module.setText (0, "var x = 3;");
+    module.compileScript();
+
+    // One block starts the engine; no further block comes, so the voices never stop.
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    Results results;
+    auto* engineBefore = module.getScriptEngine();
+
+    runOnOtherThread (
+        [&]
+        {
+            mc.getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, &module,
+                                                 [&] (JavascriptProcessor* p)
+                                                 {
+                                                     p->compileScript (results.function());
+                                                     return juce::Result::ok();
+                                                 });
+        });
+
+    ASSERT_TRUE (results.waitFor (1));
+    EXPECT_TRUE (results.results[0].first.failed());
+    EXPECT_EQ (results.results[0].second, -1);
+    EXPECT_EQ (module.getScriptEngine(), engineBefore);
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains ("Compilation refused"));
+}
+
+TEST (JavascriptProcessor, AControlThatThrowsWhileValuesAreRestoredIsReportedAndTheOthersAreRestored)
+{
+    HeadlessMainController mc;
+    ScriptTestModule module (&mc);
+    module.controls = { "", "bad value", "" };
+
+    module.compileScript();
+    EXPECT_EQ (module.restored, juce::Array<int> ({ 0, 2 }));
+    EXPECT_EQ (module.getLastRestoreErrors(), juce::StringArray ({ "bad value" }));
+    EXPECT_TRUE (module.wasLastCompileOk());
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains ("bad value"));
+
+    // The second compilation saves the values first; after a failed one it does not.
+    module.compileScript();
+    EXPECT_EQ (module.saves.load(), 1);
+    module.setText (0, "var = ;");
+    module.compileScript();
+    module.setText (0, "var ok = 1;");
+    module.compileScript();
+    EXPECT_EQ (module.saves.load(), 2);
+}
+
+TEST (JavascriptProcessor, JobsForADeletedProcessorAndAfterTheStopFailWithTheirTexts)
+{
+    HeadlessMainController mc;
+    auto& pool = mc.getJavascriptThreadPool();
+    bool ran = false;
+    auto job = [&] (JavascriptProcessor*)
+    {
+        ran = true;
+        return juce::Result::ok();
+    };
+
+    auto module = std::make_unique<ScriptTestModule> (&mc);
+    JavascriptThreadPool::Task orphan (JavascriptThreadPool::Task::HighPriorityCallback, module.get(), job);
+    module = nullptr;
+    EXPECT_EQ (pool.runNow (orphan).getErrorMessage(), "Processor deleted");
+
+    ScriptTestModule alive (&mc);
+
+    pool.stopAndCancelAll();
+    JavascriptThreadPool::Task late (JavascriptThreadPool::Task::HighPriorityCallback, &alive, job);
+    EXPECT_EQ (pool.runNow (late).getErrorMessage(), "Aborted");
+    EXPECT_FALSE (ran);
+}
+
+TEST (JavascriptProcessor, AFailingJobsTextReachesItsProcessorsErrorBroadcaster)
+{
+    struct Errors
+    {
+        juce::StringArray texts;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Errors)
+    } errors;
+
+    HeadlessMainController mc;
+    ScriptTestModule module (&mc);
+    module.errorBroadcaster.addListener (
+        &errors, [] (Errors& e, juce::String m) { e.texts.add (m); }, false);
+
+    runOnOtherThread (
+        [&]
+        {
+            mc.getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, &module,
+                                                 [] (JavascriptProcessor*) { return juce::Result::fail ("boom"); });
+        });
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return errors.texts.contains ("boom"); }));
+    module.errorBroadcaster.removeListener (&errors);
+}
+
+} // namespace vezu::test

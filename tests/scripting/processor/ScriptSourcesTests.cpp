@@ -1,0 +1,165 @@
+#include "ScriptTestModule.h"
+
+namespace vezu::test
+{
+
+using Snippet = JavascriptProcessor::SnippetDocument;
+
+TEST (ScriptSources, CallbackDocumentsStartFromTheirTemplateAndBecomeActiveWithAStatement)
+{
+    Snippet onInit ("onInit");
+    EXPECT_EQ (onInit.getEmptyText(), " ");
+
+    Snippet onControl ("onControl", "number value");
+    EXPECT_EQ (onControl.getNumArgs(), 2);
+    EXPECT_EQ (onControl.getEmptyText(), "function onControl(number, value)\n{\n\t\n}\n ");
+    EXPECT_EQ (onControl.getAllContent(), onControl.getEmptyText());
+    EXPECT_FALSE (onControl.getUndoManager().canUndo());
+
+    struct Case
+    {
+        juce::String text;
+        bool active;
+    };
+
+    const Case cases[] = {
+        { "function onControl(number, value)\n{\n\t\n}\n ", false },
+        { "function onControl(number, value){}", false },
+        { " \t\r\n", false },
+        { "", false },
+        { "function onControl(number, value)\n{\n\tConsole.print(1);\n}\n", true },
+    };
+
+    for (auto& c : cases)
+    {
+        onControl.replaceContent (c.text);
+        onControl.updateActiveState();
+        EXPECT_EQ (onControl.isSnippetActive(), c.active) << c.text;
+        EXPECT_EQ (onControl.getSnippetText(), c.active ? c.text : onControl.getEmptyText()) << c.text;
+    }
+}
+
+TEST (ScriptSources, PendingTextCountsAtOnceAndReplacesTheDocumentOnTheMessageThread)
+{
+    Snippet s ("onInit");
+    runOnOtherThread ([&] { s.setPendingText ("var pending = 1;"); });
+    s.updateActiveState();
+    EXPECT_EQ (s.getSnippetText(), "var pending = 1;");
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return s.getAllContent() == "var pending = 1;"; }));
+    EXPECT_FALSE (s.getUndoManager().canUndo());
+}
+
+TEST (ScriptSources, SplitGivesEachCallbackItsPartAndJoiningGivesTheTextBack)
+{
+    HeadlessMainController mc;
+    ScriptTestModule module (&mc);
+
+    // A statement and a space before the function go to onInit.
+    const juce::String text = "var x = 1; function onNoteOn()\n{\n\tx = 2;\n}\n";
+    ASSERT_TRUE (module.splitScriptIntoCallbacks (text));
+    EXPECT_EQ (module.snippets[0]->getAllContent(), "var x = 1; ");
+    EXPECT_EQ (module.snippets[1]->getAllContent(), "function onNoteOn()\n{\n\tx = 2;\n}\n");
+
+    for (auto* s : module.snippets)
+        s->updateActiveState();
+
+    EXPECT_EQ (module.getJoinedScript(), text);
+
+    // The last occurrence of a header starts its callback.
+    const juce::String twice = "function onNoteOn(){}\nfunction onNoteOn(){ x = 3; }";
+    ASSERT_TRUE (module.splitScriptIntoCallbacks (twice));
+    EXPECT_EQ (module.snippets[1]->getAllContent(), "function onNoteOn(){ x = 3; }");
+    EXPECT_EQ (module.snippets[0]->getAllContent(), "function onNoteOn(){}\n");
+}
+
+TEST (ScriptSources, AFailedSplitChangesNoCallback)
+{
+    HeadlessMainController mc;
+    ScriptTestModule module (&mc, { { "onInit", "" }, { "onNoteOn", "" }, { "onControl", "number value" } });
+    module.setText (0, "var old = 0;");
+    module.setText (1, "function onNoteOn(){ old = 1; }");
+    module.setText (2, "function onControl(number, value){ old = 2; }");
+
+    // onControl is there, onNoteOn is missing: nothing may change, onControl included.
+    EXPECT_FALSE (module.splitScriptIntoCallbacks ("var fresh = 0;\nfunction onControl(number, value){}"));
+    EXPECT_EQ (module.snippets[0]->getAllContent(), "var old = 0;");
+    EXPECT_EQ (module.snippets[1]->getAllContent(), "function onNoteOn(){ old = 1; }");
+    EXPECT_EQ (module.snippets[2]->getAllContent(), "function onControl(number, value){ old = 2; }");
+
+    ASSERT_EQ (module.alerts.size(), 1);
+    EXPECT_EQ (module.alerts[0], "Invalid script: The script you are trying to load is not a valid VEZU script "
+                                 "file.\nThe callback function onNoteOn( is not defined.");
+
+    // Away from the message thread the refusal is silent.
+    runOnOtherThread ([&] { EXPECT_FALSE (module.splitScriptIntoCallbacks ("nothing")); });
+    EXPECT_EQ (module.alerts.size(), 1);
+}
+
+TEST (ScriptSources, ExternalAndCompressedScriptsLoadFromTheEmbeddedCollection)
+{
+    HeadlessMainController mc;
+    ScriptTestModule module (&mc);
+
+    const juce::String joined = "var y = 5;function onNoteOn()\n{\n\ty = 6;\n}\n";
+    const auto compressed = JavascriptProcessor::compressScript (joined);
+    EXPECT_EQ (JavascriptProcessor::decompressScript (compressed), joined);
+    EXPECT_TRUE (compressed.upToFirstOccurrenceOf (".", false, false).containsOnly ("0123456789"));
+
+    juce::ValueTree scripts ("ExternalScripts");
+
+    for (auto [name, content] : { std::pair<juce::String, juce::String> ("Desktop/main.js", joined),
+                                  std::pair<juce::String, juce::String> ("packed.cjs", compressed) })
+    {
+        juce::ValueTree s ("Script");
+        s.setProperty ("FileName", name, nullptr);
+        s.setProperty ("Content", content, nullptr);
+        scripts.appendChild (s, nullptr);
+    }
+
+    mc.setExternalScriptData (scripts);
+
+    module.loadExternalScript ("{DEVICE}/main.js", true);
+    EXPECT_EQ (module.getConnectedFileReference(), "{DEVICE}/main.js");
+    EXPECT_EQ (module.snippets[0]->getAllContent(), "var y = 5;");
+    EXPECT_EQ ((int) module.getScriptEngine()->evaluate ("y"), 5);
+
+    module.setText (0, "");
+    module.loadExternalScript ("packed.cjs", false);
+    EXPECT_EQ (module.snippets[0]->getAllContent(), "var y = 5;");
+
+    // A reference the collection does not hold gives an empty text, which the split refuses.
+    module.loadExternalScript ("missing.js", false);
+    EXPECT_EQ (module.snippets[0]->getAllContent(), "var y = 5;");
+    EXPECT_EQ (module.alerts.size(), 1);
+}
+
+TEST (ScriptSources, IncludesExpandBetweenMarkersAndTheSameFileOnlyOnce)
+{
+    const auto folder = juce::File::createTempFile ("includes");
+    folder.createDirectory();
+    folder.getChildFile ("inner.js").replaceWithText ("var inner = 1;", false, false, "\n");
+    folder.getChildFile ("lib.js").replaceWithText ("include(\"inner.js\");\nvar lib = 2;", false, false, "\n");
+
+    struct IncludingModule : public ScriptTestModule
+    {
+        using ScriptTestModule::ScriptTestModule;
+        juce::File getScriptsFolder() const override { return folder; }
+        juce::File folder;
+    };
+
+    HeadlessMainController mc;
+    IncludingModule module (&mc);
+    module.folder = folder;
+    module.setText (0, "include(\"lib.js\");\ninclude(\"lib.js\");\nvar main = 0;");
+    module.snippets[0]->updateActiveState();
+
+    const auto full = module.buildFullScript();
+    EXPECT_EQ (full.upToFirstOccurrenceOf ("function onNoteOn", false, false),
+               "\n//{BEGIN}lib.js\n\n//{BEGIN}inner.js\nvar inner = 1;\n//{END}inner.js\n\nvar lib = 2;\n//{END}lib.js"
+               "\n\n\nvar main = 0;\n");
+
+    folder.deleteRecursively();
+}
+
+} // namespace vezu::test
