@@ -90,23 +90,26 @@ void addFromOtherThread (Pool& pool, Type type, ScriptJobTarget* target, const P
     runOnOtherThread ([&] { pool.addJob (type, target, f); });
 }
 
-/** Adds a job of the type and tells where it ran. */
+/** Adds a job of the type and tells where it ran: on the calling thread (at once), or later on
+    the pool thread (queued). */
 Ran probe (Pool& pool, FakeTarget& target, Type type, const std::function<void (const std::function<void()>&)>& caller)
 {
     std::atomic<int> where{ (int) Ran::Nowhere };
-    std::atomic<bool> inside{ false };
+    std::atomic<juce::Thread::ThreadID> callerThread{ nullptr };
+    std::atomic<bool> returned{ false };
 
     caller (
         [&]
         {
-            inside = true;
+            callerThread = juce::Thread::getCurrentThreadId();
             pool.addJob (type, &target,
                          [&] (JavascriptProcessor*)
                          {
-                             where = (int) (inside.load() ? Ran::AtOnce : Ran::Queued);
+                             const bool sameThread = juce::Thread::getCurrentThreadId() == callerThread.load();
+                             where = (int) (sameThread && !returned.load() ? Ran::AtOnce : Ran::Queued);
                              return juce::Result::ok();
                          });
-            inside = false;
+            returned = true;
         });
 
     runMessageLoopUntil ([&] { return where.load() != (int) Ran::Nowhere; }, 2000);
