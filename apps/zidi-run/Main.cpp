@@ -6,7 +6,10 @@
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/ScriptingConsole.h"
 
+#include <climits>
+#include <cstdlib>
 #include <iostream>
+#include <set>
 
 namespace
 {
@@ -16,22 +19,48 @@ using Parser = Engine::RootObject::ScriptParser;
 void printUsage()
 {
     std::cerr << "usage: zidi-run FILE [--callback NAME [--arg VALUE]...] [--compile-timeout SECONDS] "
-                 "[--callback-timeout SECONDS]\n"
-                 "Runs FILE as initialisation code, then the callback NAME with the given arguments (JSON values).\n";
+                 "[--callback-timeout SECONDS] [--include-anywhere]\n"
+                 "Runs FILE as initialisation code, then the callback NAME with the given arguments (JSON values).\n"
+                 "Included files are read from FILE's folder and below unless --include-anywhere is given.\n";
 }
 
-/** Included scripts are looked up beside the file that runs. */
+/** Included scripts are looked up beside the file that runs, and must stay in its folder (links
+    resolved) unless anywhere is set. */
 struct FolderIncludes : public Parser::IncludeContext
 {
-    explicit FolderIncludes (const juce::File& f) : folder (f) {}
+    FolderIncludes (const juce::File& f, bool allowAnywhere) : folder (resolved (f)), anywhere (allowAnywhere) {}
+
+    static juce::File resolved (const juce::File& file)
+    {
+        char buffer[PATH_MAX];
+        return ::realpath (file.getFullPathName().toRawUTF8(), buffer) != nullptr ? juce::File (buffer) : file;
+    }
+
+    bool mayReadFile (const juce::File& file) override
+    {
+        if (anywhere)
+            return true;
+
+        const auto target = resolved (file);
+        return target == folder || target.isAChildOf (folder);
+    }
 
     juce::String getEmbeddedScriptText (const juce::String& name) override
     {
         const auto file = folder.getChildFile (name);
-        return file.existsAsFile() ? file.loadFileAsString() : juce::String();
+
+        if (!mayReadFile (file))
+            throw juce::String ("Cannot include " + name + ": outside the script's folder (see --include-anywhere)");
+
+        juce::String text;
+        if (const auto r = Parser::readIncludeFile (file, text); r.failed())
+            throw r.getErrorMessage();
+
+        return text;
     }
 
     juce::File folder;
+    bool anywhere;
 };
 
 /** The parameter count of "function NAME(a, b)" in the text; 0 when there is none. */
@@ -60,6 +89,45 @@ juce::var parseArgument (const juce::String& text)
     return value.isVoid() && text.trim() != "null" ? juce::var (text) : value;
 }
 
+/** Objects and arrays of a script that refer to themselves keep each other alive past the
+    engine: at the end of a run the values the root variables reach are emptied. */
+struct ReferenceCutter
+{
+    explicit ReferenceCutter (Engine& e) : engine (e) {}
+
+    ~ReferenceCutter()
+    {
+        if (auto* root = engine.getRootObject())
+            for (const auto& p : root->getProperties())
+                cut (p.value);
+    }
+
+    void cut (const juce::var& v)
+    {
+        if (auto* a = v.getArray())
+        {
+            if (!seen.insert (a).second)
+                return;
+            const auto elements = *a;
+            a->clear();
+            for (const auto& e : elements)
+                cut (e);
+        }
+        else if (auto* o = v.getDynamicObject())
+        {
+            if (!seen.insert (o).second)
+                return;
+            const auto properties = o->getProperties();
+            o->clear();
+            for (const auto& p : properties)
+                cut (p.value);
+        }
+    }
+
+    Engine& engine;
+    std::set<const void*> seen;
+};
+
 int fail (const juce::String& text)
 {
     std::cerr << text << "\n";
@@ -77,6 +145,7 @@ int main (int argc, char* argv[])
     juce::String fileName, callbackName;
     juce::Array<juce::var> callbackArguments;
     double compileTimeout = 5.0, callbackTimeout = 5.0;
+    bool includeAnywhere = false;
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -91,6 +160,8 @@ int main (int argc, char* argv[])
             compileTimeout = args[++i].getDoubleValue();
         else if (a == "--callback-timeout" && hasValue)
             callbackTimeout = args[++i].getDoubleValue();
+        else if (a == "--include-anywhere")
+            includeAnywhere = true;
         else if (fileName.isEmpty() && !a.startsWith ("--"))
             fileName = a;
         else
@@ -105,17 +176,20 @@ int main (int argc, char* argv[])
     if (!file.existsAsFile())
         return fail ("zidi-run: cannot read " + file.getFullPathName());
 
-    const auto code = file.loadFileAsString();
+    juce::String code;
+    if (const auto r = Parser::readIncludeFile (file, code); r.failed())
+        return fail ("zidi-run: " + r.getErrorMessage());
 
     Engine engine;
     engine.setKeepConsoleCalls (true);
     engine.setMaximumExecutionTime (Engine::getCompileTimeLimit (compileTimeout));
     engine.setCallbackTimeLimit (callbackTimeout);
-    engine.getRootObject()->includeContext = new FolderIncludes (file.getParentDirectory());
+    engine.getRootObject()->includeContext = new FolderIncludes (file.getParentDirectory(), includeAnywhere);
     engine.registerApiClass (
         new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }));
     engine.registerGlobalStorage (new juce::DynamicObject());
     engine.registerNativeObject ("Buffer", new vezu::VariantBuffer::Factory());
+    const ReferenceCutter cutter (engine);
 
     if (callbackName.isNotEmpty())
         engine.registerCallbackName (callbackName, countCallbackParameters (code, callbackName), 0.0);

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P (
         TokenCase{ "a\n  0178", "error: Line 2, column 3: Decimal digit in octal constant" },
         TokenCase{ "/* abc", "error: Line 1, column 1: Unterminated '/*' comment" },
         TokenCase{ "x\n  /* abc", "error: Line 2, column 3: Unterminated '/*' comment" },
-        TokenCase{ "'abc", "error: Line 1, column 1: 1:5: error: Unexpected EOF in string constant" }));
+        TokenCase{ "'abc", "error: Line 1, column 5: Unexpected EOF in string constant" }));
 
 TEST (Tokenizer, RefusesMalformedUtf8BeforeReadingAnything)
 {

@@ -1,4 +1,5 @@
 #include "scripting/api/ScriptingConsole.h"
+#include "scripting/engine/ReferenceCheck.h"
 
 namespace vezu
 {
@@ -24,7 +25,12 @@ juce::Identifier ScriptingConsole::getObjectTypeName() const
 juce::String ScriptingConsole::toPrintedText (const juce::var& value)
 {
     if (value.isObject() || value.isArray())
+    {
+        if (const auto reason = ReferenceCheckState::findUnwritableReference (value, "value"); reason.isNotEmpty())
+            throw juce::String ("Console.print: the value cannot be printed (" + reason + ")");
+
         return juce::JSON::toString (value, true, 15);
+    }
 
     if (value.isUndefined())
         return "undefined";

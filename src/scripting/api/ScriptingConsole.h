@@ -20,7 +20,9 @@ public:
 
     juce::Identifier getObjectTypeName() const override;
 
-    /** The text print writes for a value: strings as they are, objects and arrays as JSON. */
+    /** The text print writes for a value: strings as they are, objects and arrays as JSON.
+        Throws the reason as a text (a located error in a script) for a value that refers to
+        itself or is too large or deep to write. */
     static juce::String toPrintedText (const juce::var& value);
 
 private:

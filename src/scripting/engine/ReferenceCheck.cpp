@@ -14,6 +14,99 @@ bool ReferenceCheckState::isSameValue (const juce::var& a, const juce::var& b)
     return a == b;
 }
 
+namespace
+{
+struct WrittenValueWalk
+{
+    // Where each object on the current path was reached from; names are only spelled out for
+    // the message.
+    struct Step
+    {
+        const void* identity;
+        juce::Identifier property;
+        int index;
+    };
+
+    juce::String rootName;
+    std::vector<Step> path;
+    int visits = 0;
+    juce::String reason;
+
+    static const void* identityOf (const juce::var& v)
+    {
+        if (auto* a = v.getArray())
+            return a;
+        return v.getDynamicObject();
+    }
+
+    juce::String nameOf (size_t numSteps, const juce::Identifier& property, int index) const
+    {
+        auto name = rootName;
+        const auto append = [&name] (const juce::Identifier& p, int i)
+        { name << (p.isValid() ? "." + p.toString() : "[" + juce::String (i) + "]"); };
+
+        for (size_t i = 1; i < std::min (numSteps, path.size()); ++i)
+            append (path[i].property, path[i].index);
+        if (numSteps == path.size() + 1)
+            append (property, index);
+        return name;
+    }
+
+    bool walk (const juce::var& value, const juce::Identifier& property, int index)
+    {
+        const auto* id = identityOf (value);
+        if (id == nullptr)
+            return true;
+
+        if (++visits > ReferenceCheckState::maxWrittenValues)
+        {
+            reason = "more than " + juce::String (ReferenceCheckState::maxWrittenValues) + " values to write";
+            return false;
+        }
+
+        const auto it = std::find_if (path.begin(), path.end(), [id] (const Step& s) { return s.identity == id; });
+        if (it != path.end())
+        {
+            reason = "Reference: " + nameOf (path.size() + 1, property, index) + " -> " +
+                     nameOf ((size_t) (it - path.begin()) + 1, {}, 0);
+            return false;
+        }
+
+        if ((int) path.size() >= ReferenceCheckState::maxDepth)
+        {
+            reason = "nested deeper than " + juce::String (ReferenceCheckState::maxDepth) + " levels";
+            return false;
+        }
+
+        path.push_back ({ id, property, index });
+
+        bool ok = true;
+        if (auto* a = value.getArray())
+        {
+            for (int i = 0; ok && i < a->size(); ++i)
+                ok = walk (a->getReference (i), {}, i);
+        }
+        else if (auto* o = value.getDynamicObject())
+        {
+            for (const auto& p : o->getProperties())
+                if (!(ok = walk (p.value, p.name, 0)))
+                    break;
+        }
+
+        path.pop_back();
+        return ok;
+    }
+};
+} // namespace
+
+juce::String ReferenceCheckState::findUnwritableReference (const juce::var& value, const juce::String& name)
+{
+    WrittenValueWalk walk;
+    walk.rootName = name;
+    walk.walk (value, {}, 0);
+    return walk.reason;
+}
+
 bool ReferenceLink::operator== (const ReferenceLink& other) const
 {
     return ReferenceCheckState::isSameValue (parent, other.parent) &&

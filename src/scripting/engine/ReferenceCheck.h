@@ -52,6 +52,16 @@ struct ReferenceCheckState
     /** Same object for arrays, else var equality. */
     static bool isSameValue (const juce::var& a, const juce::var& b);
 
+    /** Values printed or written as JSON are walked with this first, since a cycle would make
+        the writer recurse until the stack or the memory runs out. Gives the reason a value
+        cannot be written: a chain that leads back to an object on its own path ("Reference:
+        obj.self -> obj"), nesting beyond maxDepth, or more than maxWrittenValues values
+        (shared objects count each time they appear). Empty when it can be written. Linear in
+        what the writer would visit. */
+    static juce::String findUnwritableReference (const juce::var& value, const juce::String& name);
+
+    static constexpr int maxWrittenValues = 1000000;
+
     double progress = 0.0;
     std::function<bool()> stopRequested;
     std::function<void (const juce::String&)> statusText;

@@ -70,7 +70,7 @@ void RootObject::DeclarationPrepass::run (ScriptParser& builder, const juce::Str
             t.expect (TT::openParen);
 
             juce::String includedText, referenceName;
-            builder.loadIncludedScript (t.currentValue, false, includedText, referenceName);
+            builder.loadIncludedScript (t.currentValue, false, includedText, referenceName, &t);
 
             // A file that includes itself, directly or not, is walked once.
             if (!visited.contains (referenceName))

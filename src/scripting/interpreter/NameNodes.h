@@ -50,6 +50,10 @@ struct VezuJavascriptEngine::RootObject::ArraySubscript : public Expression
     {
     }
 
+    /** a[i] = x grows an array to at most this many elements (push and insert are not
+        limited); an index beyond it is a located error. */
+    static constexpr int maxArraySizeByAssignment = 1 << 20;
+
     Statement* getChildStatement (int i) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
     juce::var getResult (const Scope& scope) override;

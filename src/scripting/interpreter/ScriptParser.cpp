@@ -2,6 +2,8 @@
 
 #include "scripting/interpreter/ScriptParser.h"
 
+#include <sys/stat.h>
+
 namespace vezu
 {
 
@@ -647,8 +649,10 @@ Parser::StatementPtr Parser::parseReturn()
 
 //==============================================================================
 void Parser::loadIncludedScript (const juce::var& nameValue, bool allowDuplicates, juce::String& text,
-                                 juce::String& referenceName)
+                                 juce::String& referenceName, const ScriptTokenizer* errorLocation)
 {
+    const auto& at = errorLocation != nullptr ? *errorLocation : static_cast<const ScriptTokenizer&> (*this);
+
     auto fileName = nameValue.toString().removeCharacters ("\"'");
     fileName = fileName.replace ("{DEVICE}", getDeviceName());
     referenceName = fileName;
@@ -665,7 +669,15 @@ void Parser::loadIncludedScript (const juce::var& nameValue, bool allowDuplicate
                     return;
 
         if (juce::File::isAbsolutePath (fileName))
-            text = juce::File (fileName).loadFileAsString();
+        {
+            const juce::File file (fileName);
+
+            if (includeContext != nullptr && !includeContext->mayReadFile (file))
+                at.throwError ("Cannot include " + fileName + ": outside the folders scripts may include from");
+
+            if (const auto r = readIncludeFile (file, text); r.failed())
+                at.throwError (r.getErrorMessage());
+        }
 
         return;
     }
@@ -676,7 +688,49 @@ void Parser::loadIncludedScript (const juce::var& nameValue, bool allowDuplicate
                 return;
 
     if (includeContext != nullptr)
-        text = includeContext->getEmbeddedScriptText (fileName);
+    {
+        try
+        {
+            text = includeContext->getEmbeddedScriptText (fileName);
+        }
+        catch (const juce::String& refusal)
+        {
+            at.throwError (refusal);
+        }
+    }
+}
+
+juce::Result Parser::readIncludeFile (const juce::File& file, juce::String& text)
+{
+    text = {};
+    struct stat info
+    {
+    };
+
+    // stat follows links: what counts is the file that would be read.
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return juce::Result::ok();
+
+    if (!S_ISREG (info.st_mode))
+        return juce::Result::fail ("Cannot include " + file.getFullPathName() + ": not a regular file");
+
+    if ((juce::int64) info.st_size > maxIncludeFileBytes)
+        return juce::Result::fail ("Cannot include " + file.getFullPathName() + ": larger than " +
+                                   juce::String (maxIncludeFileBytes >> 20) + " MB");
+
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+        return juce::Result::fail ("Cannot include " + file.getFullPathName() + ": " +
+                                   in.getStatus().getErrorMessage());
+
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maxIncludeFileBytes + 1);
+    if ((juce::int64) data.getSize() > maxIncludeFileBytes)
+        return juce::Result::fail ("Cannot include " + file.getFullPathName() + ": larger than " +
+                                   juce::String (maxIncludeFileBytes >> 20) + " MB");
+
+    text = data.toString();
+    return juce::Result::ok();
 }
 
 juce::String Parser::parseIncludeName()

@@ -20,9 +20,21 @@ struct VezuJavascriptEngine::RootObject::ScriptParser : public ScriptTokenizer
     {
         using Ptr = juce::ReferenceCountedObjectPtr<IncludeContext>;
 
-        /** The embedded script of that name, empty when there is none. */
+        /** The embedded script of that name, empty when there is none. May throw a text
+            (a refusal), which becomes a located error at the include. */
         virtual juce::String getEmbeddedScriptText (const juce::String& name) = 0;
+
+        /** Whether an include given as an absolute path may be read. */
+        virtual bool mayReadFile (const juce::File&) { return true; }
     };
+
+    /** Included files larger than this are refused. */
+    static constexpr juce::int64 maxIncludeFileBytes = 8 << 20;
+
+    /** Reads a script file to include: a missing file gives an empty text; anything but a
+        regular file (a device, a FIFO, a folder) or a file above maxIncludeFileBytes fails
+        with the reason, so that "/dev/zero" is never read. */
+    static juce::Result readIncludeFile (const juce::File& file, juce::String& text);
 
     /** Recursion is refused past this depth, so hostile text cannot overflow the stack. */
     static constexpr int maxNestingDepth = 256;
@@ -56,9 +68,10 @@ struct VezuJavascriptEngine::RootObject::ScriptParser : public ScriptTokenizer
     StatementPtr parseInlineFunction (JavascriptNamespace* ns, ScriptTokenizer* prepass);
 
     /** Resolves an include name. Fills text and referenceName; an already included file gives
-        an empty text unless allowDuplicates is set. */
+        an empty text unless allowDuplicates is set. A refused file is a located error at
+        errorLocation's token (this parser's when null). */
     void loadIncludedScript (const juce::var& nameValue, bool allowDuplicates, juce::String& text,
-                             juce::String& referenceName);
+                             juce::String& referenceName, const ScriptTokenizer* errorLocation = nullptr);
 
     VezuSpecialData* rootData = nullptr;
     JavascriptNamespace* currentNamespace = nullptr;

@@ -173,6 +173,32 @@ void RootObject::ScriptTokenizer::throwError (const juce::String& message) const
     throw Error::fromLocation (location, message);
 }
 
+void RootObject::ScriptTokenizer::throwLiteralError (juce::String::CharPointerType literal,
+                                                     const juce::String& message) const
+{
+    // The string parser prefixes "line:column: error: ", counted from the opening quote: one
+    // location, in the script, is given instead.
+    const auto prefixEnd = message.indexOf (": error: ");
+    const auto prefix = message.substring (0, prefixEnd);
+
+    if (prefixEnd <= 0 || !prefix.containsOnly ("0123456789:"))
+        throwError (message);
+
+    const auto line = prefix.upToFirstOccurrenceOf (":", false, false).getIntValue();
+    const auto column = prefix.fromFirstOccurrenceOf (":", false, false).getIntValue();
+
+    auto q = literal;
+    for (int l = 1; l < line && !q.isEmpty(); ++q)
+        if (*q == '\n')
+            ++l;
+    for (int c = 1; c < column && !q.isEmpty(); ++c)
+        ++q;
+
+    auto errorLocation = location;
+    errorLocation.position += (int) (q.getAddress() - literal.getAddress());
+    throw Error::fromLocation (errorLocation, message.substring (prefixEnd + 9).trim());
+}
+
 bool RootObject::ScriptTokenizer::matchesAtCursor (const char* text) const noexcept
 {
     const auto* p = getCursor();
@@ -277,7 +303,7 @@ TokenType RootObject::ScriptTokenizer::readToken()
         const auto r = juce::JSON::parseQuotedString (t, result);
 
         if (r.failed())
-            throwError (r.getErrorMessage());
+            throwLiteralError (juce::String::CharPointerType (p), r.getErrorMessage());
 
         currentValue = result;
         cursor = (int) (t.getAddress() - start);

@@ -37,6 +37,9 @@ struct VezuJavascriptEngine::RootObject::ScriptTokenizer
     /** Raises a located error at the current location. */
     [[noreturn]] void throwError (const juce::String& message) const;
 
+    /** A string literal's parse error, whose own location counts from the literal's start. */
+    [[noreturn]] void throwLiteralError (juce::String::CharPointerType literal, const juce::String& message) const;
+
     /** Byte offset of the current token from the start of the program text. */
     int getCharacterOffset() const noexcept { return location.position; }
 

@@ -3,6 +3,7 @@
 
 #include "scripting/interpreter/DeclarationPrepass.h"
 #include "scripting/builtins/ObjectClass.h"
+#include "scripting/engine/ReferenceCheck.h"
 
 namespace vezu
 {
@@ -73,7 +74,15 @@ void RootObject::installGlobalFunctions()
 
     setMethod ("trace",
                [] (const juce::var::NativeFunctionArgs& args) -> juce::var
-               { return juce::JSON::toString (getArgument (args, 0), false, 15); });
+               {
+                   const auto value = getArgument (args, 0);
+
+                   if (const auto reason = ReferenceCheckState::findUnwritableReference (value, "value");
+                       reason.isNotEmpty())
+                       throw juce::String ("the value cannot be written as JSON (" + reason + ")");
+
+                   return juce::JSON::toString (value, false, 15);
+               });
 
     setMethod ("charToInt",
                [] (const juce::var::NativeFunctionArgs& args) -> juce::var

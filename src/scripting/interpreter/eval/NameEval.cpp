@@ -128,13 +128,25 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
 
     if (auto* array = value.getArray())
     {
-        const auto i = (int) index->getResult (scope);
+        const auto position = (double) index->getResult (scope);
+
+        // An assignment past the end fills the gap one element at a time: a far index would
+        // allocate gigabytes before any time limit is checked.
+        if (position > (double) array->size() && position >= (double) maxArraySizeByAssignment)
+            throw Error::fromLocation (
+                location, "Array index " +
+                              (position < 1.0e18 ? juce::String ((juce::int64) position) : juce::String (position)) +
+                              " is beyond the " + juce::String (maxArraySizeByAssignment) +
+                              " elements an assignment may grow an array to");
+
+        if (!(position >= 0.0))
+            return;
+
+        const auto i = (int) position;
+        array->ensureStorageAllocated (i + 1);
 
         while (array->size() < i)
             array->add (juce::var::undefined());
-
-        if (i < 0)
-            return;
 
         if (i < array->size())
             array->set (i, newValue);

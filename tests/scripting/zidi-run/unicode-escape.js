@@ -1,0 +1,2 @@
+var ok = "\u0041";
+var broken = "\u12";
