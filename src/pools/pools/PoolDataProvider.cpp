@@ -52,7 +52,7 @@ juce::Result PoolBase::DataProvider::restorePool (std::unique_ptr<juce::InputStr
 
     input = std::move (poolInput);
     index = {};
-    hashCodes.clearQuick();
+    clearLookup();
     payloadOffset = -1;
     totalLength = 0;
 
@@ -88,8 +88,11 @@ juce::Result PoolBase::DataProvider::restorePool (std::unique_ptr<juce::InputStr
 
     index = restored;
 
-    for (const auto& item : index)
-        hashCodes.add (juce::int64 (item[hashCodeProperty]));
+    for (int i = 0; i < index.getNumChildren(); ++i)
+    {
+        const auto item = index.getChild (i);
+        addToLookup (item[idProperty].toString(), juce::int64 (item[hashCodeProperty]), i);
+    }
 
     payloadOffset = input->getPosition();
     totalLength = input->getTotalLength();
@@ -101,11 +104,20 @@ juce::ValueTree PoolBase::DataProvider::findItem (const juce::String& referenceS
     if (!index.isValid())
         return {};
 
-    for (const auto& item : index)
-        if (item[idProperty].toString() == referenceString)
-            return item;
+    const auto found = itemPositions.find (referenceString);
+    return found != itemPositions.end() ? index.getChild (found->second) : juce::ValueTree();
+}
 
-    return {};
+void PoolBase::DataProvider::clearLookup()
+{
+    hashCodes.clear();
+    itemPositions.clear();
+}
+
+void PoolBase::DataProvider::addToLookup (const juce::String& referenceString, juce::int64 hashCode, int position)
+{
+    hashCodes.insert (hashCode);
+    itemPositions.emplace (referenceString, position);
 }
 
 std::unique_ptr<juce::InputStream> PoolBase::DataProvider::createInputStream (const juce::String& referenceString)
@@ -154,7 +166,7 @@ juce::Result PoolBase::DataProvider::writePool (std::unique_ptr<juce::OutputStre
     if (recordIndex)
     {
         index = written;
-        hashCodes.clearQuick();
+        clearLookup();
     }
 
     const auto numEntries = pool->getNumLoadedFiles();
@@ -186,7 +198,7 @@ juce::Result PoolBase::DataProvider::writePool (std::unique_ptr<juce::OutputStre
 
         written.appendChild (item, nullptr);
         if (recordIndex)
-            hashCodes.add (reference.getHashCode());
+            addToLookup (reference.getReferenceString(), reference.getHashCode(), written.getNumChildren() - 1);
     }
 
     if (juce::Thread::currentThreadShouldExit())
@@ -243,7 +255,7 @@ juce::Array<PoolEntryReference> PoolBase::DataProvider::getListOfAllEmbeddedRefe
 bool PoolBase::DataProvider::isEmbeddedReference (const PoolEntryReference& reference) const
 {
     const juce::ScopedLock sl (lock);
-    return reference.getMode() == PoolEntryReference::EmbeddedResource || hashCodes.contains (reference.getHashCode());
+    return reference.getMode() == PoolEntryReference::EmbeddedResource || hashCodes.count (reference.getHashCode()) > 0;
 }
 
 PoolEntryReference PoolBase::DataProvider::getEmbeddedReference (const PoolEntryReference& reference) const

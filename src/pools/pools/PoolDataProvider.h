@@ -14,6 +14,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <unordered_map>
+#include <unordered_set>
+
 namespace vezu
 {
 
@@ -78,14 +81,19 @@ public:
     const Compressor& getCompressor() const noexcept { return *compressor; }
 
 private:
+    // Lookups go through maps built once per index, so that listing or loading every entry of
+    // a large pool is linear, not quadratic.
     juce::ValueTree findItem (const juce::String& referenceString) const;
+    void clearLookup();
+    void addToLookup (const juce::String& referenceString, juce::int64 hashCode, int position);
 
     juce::CriticalSection lock;
     juce::ValueTree index;
     juce::int64 payloadOffset = -1;
     PoolBase* pool;
     std::unique_ptr<juce::InputStream> input;
-    juce::Array<juce::int64> hashCodes;
+    std::unordered_set<juce::int64> hashCodes;
+    std::unordered_map<juce::String, int> itemPositions; // the first item of each reference
     juce::int64 totalLength = 0;
     std::unique_ptr<Compressor> compressor;
 
