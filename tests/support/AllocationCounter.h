@@ -1,12 +1,16 @@
-// Counts heap allocations made by the calling thread while a counter is alive, so that tests
-// can prove that an audio path does not allocate:
+// Counts heap allocations and frees made by the calling thread while a counter is alive, so that
+// tests can prove that an audio path neither allocates nor frees:
 //
 //     vezu::test::ScopedAllocationCounter allocations;
-//     processor.processBlock(buffer, midi);
-//     EXPECT_EQ(allocations.getCount(), 0u);
+//     processor.processBlock (buffer, midi);
+//     EXPECT_EQ (allocations.getCount(), 0);
+//     EXPECT_EQ (allocations.getFreeCount(), 0);
 //
-// Works through a replacement of the global operator new in the test binaries; allocations on
-// other threads are not counted.
+// The test binaries define the C allocator themselves (malloc, calloc, realloc, reallocarray,
+// aligned_alloc, posix_memalign, memalign, valloc, pvalloc, free) and forward to the C library,
+// so calls from JUCE's HeapBlock (behind AudioBuffer, Array, MidiBuffer, MemoryBlock), from
+// shared libraries and from operator new are all seen. Sanitizer builds keep the sanitizer's
+// allocator and count through its allocation hooks instead. Other threads are not counted.
 
 #pragma once
 
@@ -24,11 +28,15 @@ public:
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 
-    // Allocations since construction on this thread (nested counters each see their own).
+    // Allocations (a realloc counts as one) since construction on this thread; nested counters
+    // each see their own.
     int getCount() const noexcept;
 
+    // Frees of non-null pointers (and reallocs to size 0) since construction on this thread.
+    int getFreeCount() const noexcept;
+
 private:
-    int startCount;
+    int startCount, startFrees;
 };
 
 } // namespace vezu::test
