@@ -13,6 +13,7 @@
 #include "engine/RuntimeTargets.h"
 #include "engine/TempoListener.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "engine/processing/LockMissFader.h"
 
 #include "runtime/clock/MasterClock.h"
 #include "runtime/dispatch/RootObject.h"
@@ -218,6 +219,9 @@ public:
     double getProcessingSampleRate() const noexcept { return processingSampleRate; }
     float getCpuUsage() const noexcept { return cpuUsage.load(); }
 
+    /** Blocks that found the audio lock held and played a fade instead of rendering. Any thread. */
+    int getNumBlocksWithoutAudioLock() const noexcept { return lockMissFader.getNumMissedBlocks(); }
+
     /** Called per rendered chunk with the chunk and its MIDI (the root chain's render while no
         synth chain renders here). Set before audio starts. */
     using ChunkRenderer = std::function<void (juce::AudioSampleBuffer&, const juce::MidiBuffer&)>;
@@ -374,6 +378,7 @@ private:
     VezuEventList eventBuffer;
     juce::MidiBuffer chunkMidi;
     juce::AudioSampleBuffer renderBuffer;
+    LockMissFader lockMissFader;
     ChunkRenderer chunkRenderer;
     GlobalSettingManager* globalSettings = nullptr;
 

@@ -224,7 +224,10 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
     ksh.tick();
 
     if (!ksh.applyStateToBuffer (buffer))
+    {
+        lockMissFader.blockSilenced();
         return;
+    }
 
     const auto numSamples = buffer.getNumSamples();
     lastBlockSize = numSamples;
@@ -235,8 +238,9 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     if (!sl.isLocked())
     {
+        // An edit holds the lock: no render, but no click either.
         cpuUsage.store (0.0f);
-        buffer.clear();
+        lockMissFader.blockMissed (buffer);
         midi.clear();
 
         if (processingSampleRate > 0.0 && hostRate > 0.0)
@@ -255,6 +259,8 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
         chunkRenderer (buffer, midi);
     else if (auto* chain = getMainSynthChain())
         renderThroughMatrix (*chain, buffer, renderBuffer, eventBuffer);
+
+    lockMissFader.blockRendered (buffer);
 
     if (hostRate > 0.0 && numSamples > 0)
     {
