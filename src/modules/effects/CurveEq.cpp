@@ -193,16 +193,20 @@ void CurveEq::clearAudioState() noexcept
 
 bool CurveEq::enterBandReadForAudio() const noexcept
 {
-    // Readers hold the spin flag only for a counter update, so a failed attempt is retried;
-    // a writer (a restore, which also holds the audio lock) makes the block skip the bands.
-    for (;;)
+    // Readers hold the spin flag only for a counter update, so a failed attempt is retried a few
+    // times. A writer holds the flag while it waits for the readers to leave, which may take as
+    // long as a band display takes to read: the block then skips the bands rather than spin.
+    for (int attempt = 0; attempt < maxBandReadAttempts; ++attempt)
     {
         if (bandLock.tryEnterRead())
             return true;
 
         if (bandLock.writeAccessIsLocked() || !bandLock.isEnabled())
-            return false;
+            break;
     }
+
+    skippedBlocks.fetch_add (1, std::memory_order_relaxed);
+    return false;
 }
 
 void CurveEq::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)

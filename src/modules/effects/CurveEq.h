@@ -97,6 +97,12 @@ public:
     /** Made on first use and kept; any non-audio thread. */
     CurveEqFilterStats::Ptr createFilterStatistics();
 
+    /** Blocks that left the bands out because a writer held the band lock. Any thread. */
+    int getNumSkippedBlocks() const noexcept { return skippedBlocks.load (std::memory_order_relaxed); }
+
+    /** Tries of the band lock's read side per block before the block skips the bands. */
+    static constexpr int maxBandReadAttempts = 16;
+
 protected:
     void applyAttribute (int index, float value) override;
 
@@ -107,6 +113,7 @@ private:
     void afterBandListChange();
 
     mutable SimpleReadWriteLock bandLock;
+    mutable std::atomic<int> skippedBlocks{ 0 };
     std::vector<std::unique_ptr<Band>> bands;
     double bandSampleRate = 44100.0;
 

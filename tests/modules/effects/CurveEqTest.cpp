@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <complex>
+#include <thread>
 
 namespace vezu::test
 {
@@ -440,6 +441,56 @@ TEST_F (CurveEqTest, RenderingAllocatesNothing)
     eq->applyEffect (mono, 0, 512);
     eq->applyEffect (stereo, 17, 300);
     EXPECT_EQ (allocations.getCount(), 0);
+}
+
+TEST_F (CurveEqTest, ABlockWhileAWriterHoldsTheBandsSkipsThemAndCountsIt)
+{
+    auto eq = restored (eq1Xml);
+    eq->setAttribute (0, 9.0f, juce::dontSendNotification);
+
+    // A restore holds the write side on another thread.
+    juce::WaitableEvent writerIn, releaseWriter;
+    std::thread writer (
+        [&]
+        {
+            SimpleReadWriteLock::ScopedWriteLock sl (eq->getBandLock());
+            writerIn.signal();
+            releaseWriter.wait();
+        });
+    writerIn.wait();
+
+    juce::AudioBuffer<float> b (2, 256);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+            b.setSample (c, i, std::sin (i * 0.1f));
+    const juce::AudioBuffer<float> input (b);
+
+    std::atomic<bool> done{ false };
+    std::thread audio (
+        [&]
+        {
+            eq->applyEffect (b, 0, 256);
+            done = true;
+        });
+
+    for (int i = 0; i < 2000 && !done; ++i)
+        juce::Thread::sleep (1);
+
+    const bool returnedWhileTheWriterHeld = done;
+    releaseWriter.signal();
+    writer.join();
+    audio.join();
+
+    EXPECT_TRUE (returnedWhileTheWriterHeld);
+    EXPECT_EQ (eq->getNumSkippedBlocks(), 1);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (b.getSample (c, i), input.getSample (c, i));
+
+    // With the lock free again the bands are back.
+    eq->applyEffect (b, 0, 256);
+    EXPECT_EQ (eq->getNumSkippedBlocks(), 1);
+    EXPECT_GT (std::abs (b.getSample (0, 200) - input.getSample (0, 200)), 1.0e-3f);
 }
 
 } // namespace
