@@ -13,6 +13,7 @@
 #include "pools/pools/PoolDataProvider.h"
 #include "pools/pools/SharedPool.h"
 #include "processors/core/ProcessorIterator.h"
+#include "processors/effects/EffectProcessor.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "pools/compression/ZCompressor.h"
@@ -111,11 +112,15 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     // The interface timers of an instance whose editor never opens pause shortly after it starts.
     suspender.suspended = true;
     suspender.startTimer (500);
+
+    updateHostReports();
+    hostReporter.startTimer (reportIntervalMs);
 }
 
 FrontendProcessor::~FrontendProcessor()
 {
     suspender.stopTimer();
+    hostReporter.stopTimer();
     setChunkRenderer ({});
     notifyShutdown();
     getKillStateHandler().setShutdownState();
@@ -231,6 +236,42 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
 
     if (getSampleRate() > 0.0)
         rootChain->prepareToPlay (getSampleRate(), getBlockSize());
+}
+
+void FrontendProcessor::updateHostReports()
+{
+    auto isActive = [] (const Processor* p)
+    {
+        for (; p != nullptr; p = p->getParentProcessor())
+            if (p->isBypassed())
+                return false;
+
+        return true;
+    };
+
+    int latency = 0;
+    double tail = 0.0;
+
+    {
+        ProcessorIterator<EffectProcessor> it (rootChain.get());
+
+        while (auto* fx = it.getNextProcessor())
+        {
+            if (isActive (fx))
+            {
+                latency += fx->getLatencySamples();
+                tail += fx->getTailLengthSeconds();
+            }
+        }
+    }
+
+    tailSeconds.store (tail);
+
+    if (latency != lastChainLatency)
+    {
+        lastChainLatency = latency;
+        setLatencySamples (latency);
+    }
 }
 
 void FrontendProcessor::editorOpened()

@@ -36,7 +36,8 @@ public:
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
 
-    double getTailLengthSeconds() const override { return 0.0; }
+    /** The tails of the active effects in series, as the last report found them. Any thread. */
+    double getTailLengthSeconds() const override { return tailSeconds.load(); }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
 
@@ -80,6 +81,12 @@ public:
     /** Applies the requested suspend state to the modules' timers and the UI updater. Message thread. */
     void updateSuspendState();
 
+    /** Message thread (every reportIntervalMs, and after the module tree is built): measures the
+        active chain's tail and latency. A changed latency is passed to the host, whose delay
+        compensation follows it; a latency a script set stays until the chain's own changes. */
+    void updateHostReports();
+    static constexpr int reportIntervalMs = 100;
+
     /** The work buffer of mono hosts (two channels; grows at prepare). */
     const juce::AudioBuffer<float>& getStereoWorkBuffer() const noexcept { return stereoWorkBuffer; }
 
@@ -105,6 +112,18 @@ private:
     };
 
     SuspendUpdater suspender{ *this };
+
+    struct HostReporter final : public juce::Timer
+    {
+        explicit HostReporter (FrontendProcessor& p) : owner (p) {}
+        ~HostReporter() override { stopTimer(); }
+        void timerCallback() override { owner.updateHostReports(); }
+        FrontendProcessor& owner;
+    };
+
+    HostReporter hostReporter{ *this };
+    std::atomic<double> tailSeconds{ 0.0 };
+    int lastChainLatency = 0;
     int openEditorCount = 0;
     juce::AudioBuffer<float> stereoWorkBuffer;
     juce::MidiBuffer pieceMidi;

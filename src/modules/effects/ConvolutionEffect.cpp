@@ -183,6 +183,17 @@ void ConvolutionEffect::applyAttribute (int index, float value)
     }
 }
 
+double ConvolutionEffect::getTailLengthSeconds() const
+{
+    const auto rate = ConvolutionEffectBase::getSampleRate();
+    const auto length = getImpulseLength();
+
+    if (rate <= 0.0 || length <= 0)
+        return 0.0;
+
+    return length / rate + juce::jmax (0.0f, getPredelay()) * 0.001;
+}
+
 void ConvolutionEffect::prepareToPlay (double newSampleRate, int newBlockSize)
 {
     MasterEffectProcessor::prepareToPlay (newSampleRate, newBlockSize);

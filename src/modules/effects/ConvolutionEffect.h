@@ -68,6 +68,9 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
 
     bool hasTail() const override { return true; }
+
+    /** The loaded response after resampling, plus the predelay; 0 while none is loaded. */
+    double getTailLengthSeconds() const override;
     bool isSuspendedOnSilence() const override { return true; }
 
     /** Audio thread: clears the engine's buffers once the tail has run out. */

@@ -155,6 +155,17 @@ void DynamicsEffect::prepareToPlay (double sampleRate, int blockSize)
         core.prepare (sampleRate);
 }
 
+int DynamicsEffect::getLatencySamples() const
+{
+    const auto rate = getSampleRate();
+
+    if (!core.isLimiterEnabled() || rate <= 0.0)
+        return 0;
+
+    const auto attackMs = juce::jlimit (0.0, DynamicsLimiter::maxLookaheadMs, core.getLimiter().getAttack());
+    return juce::roundToInt (attackMs * rate * 0.001);
+}
+
 void DynamicsEffect::clearAudioState() noexcept
 {
     core.reset();

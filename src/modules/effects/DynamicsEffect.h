@@ -57,6 +57,9 @@ public:
 
     bool hasTail() const override { return false; }
 
+    /** The limiter's look-ahead while it is on: its attack time, within its longest look-ahead. */
+    int getLatencySamples() const override;
+
     /** Audio thread. */
     void clearAudioState() noexcept override;
     void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;

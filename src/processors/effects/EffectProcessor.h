@@ -42,6 +42,13 @@ public:
     virtual void voicesKilled() {}
 
     virtual bool hasTail() const = 0;
+
+    /** Samples the output lags the input by (a look-ahead, say); the host compensates for the
+        chain's sum. Message thread. */
+    virtual int getLatencySamples() const { return 0; }
+
+    /** Seconds the output goes on after the input stops (a reverb's decay). Message thread. */
+    virtual double getTailLengthSeconds() const { return 0.0; }
     virtual bool isSuspendedOnSilence() const { return false; }
     virtual bool isCurrentlySuspended() const { return false; }
 
