@@ -44,7 +44,8 @@ TEST (FrontendHostReports, TheTailIsThatOfTheActiveConvolutions)
     const auto convolutions = all<ConvolutionEffect> (*processor);
     ASSERT_EQ (convolutions.size(), 2u);
 
-    // The responses load in the background.
+    // The tail is known from the loaded files at once; the convolvers, which take the responses
+    // up in the background at the processing rate, confirm it.
     for (int i = 0; i < 200; ++i)
     {
         if (convolutions[0]->getImpulseLength() > 0 && convolutions[1]->getImpulseLength() > 0)
@@ -61,14 +62,14 @@ TEST (FrontendHostReports, TheTailIsThatOfTheActiveConvolutions)
 
     processor->updateHostReports();
     EXPECT_GT (processor->getTailLengthSeconds(), 0.05);
-    EXPECT_NEAR (processor->getTailLengthSeconds(), expected, 1.0e-9);
+    EXPECT_NEAR (processor->getTailLengthSeconds(), expected, 2.0e-3);
 
     // A bypassed room leaves only the cabinet's response.
     auto* room = convolutions[0]->getId() == "CabIr" ? convolutions[1] : convolutions[0];
     auto* cabinet = room == convolutions[0] ? convolutions[1] : convolutions[0];
     room->setBypassed (true, juce::dontSendNotification);
     processor->updateHostReports();
-    EXPECT_NEAR (processor->getTailLengthSeconds(), cabinet->getImpulseLength() / 48000.0, 1.0e-9);
+    EXPECT_NEAR (processor->getTailLengthSeconds(), cabinet->getImpulseLength() / 48000.0, 1.0e-3);
 
     cabinet->setBypassed (true, juce::dontSendNotification);
     processor->updateHostReports();

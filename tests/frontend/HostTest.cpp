@@ -1,7 +1,12 @@
 // The built Orvallis.vst3 bundle, loaded and driven through JUCE's own VST3 hosting: the
 // path every host takes, so every end-to-end behaviour is checked here.
 
+#include "FrontendTestSupport.h"
 #include "hosting/PluginLoader.h"
+#include "hosting/StateChunk.h"
+
+#include "modules/effects/ConvolutionEffect.h"
+#include "processors/core/ProcessorIterator.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +53,65 @@ juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
     juce::MemoryBlock block;
     plugin.getStateInformation (block);
     return block;
+}
+
+/** The same chain built in this process, with its impulse responses loaded: the response the
+    hosted plug-in must give. */
+std::unique_ptr<vezu::FrontendProcessor> referenceProcessor (double sampleRate, int blockSize)
+{
+    auto p = vezu::test::createProductProcessor();
+    p->prepareToPlay (sampleRate, blockSize);
+
+    vezu::ProcessorIterator<vezu::ConvolutionEffect> it (&p->getRootChain());
+    while (auto* c = it.getNextProcessor())
+        for (int i = 0; i < 300 && c->getImpulseLength() == 0; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    p->updateHostReports();
+    return p;
+}
+
+/** Waits until the hosted plug-in reports the tail (its responses loaded) the reference reports. */
+bool waitForTail (juce::AudioPluginInstance& plugin, double tail)
+{
+    for (int i = 0; i < 300; ++i)
+    {
+        if (std::abs (plugin.getTailLengthSeconds() - tail) < 1.0e-3)
+            return true;
+        juce::Thread::sleep (10);
+    }
+    return false;
+}
+
+/** Renders the same sine with a note through both, block by block; the largest difference. */
+float largestDifference (juce::AudioProcessor& a, juce::AudioProcessor& b, double sampleRate, int blockSize,
+                         int numBlocks)
+{
+    juce::AudioBuffer<float> ba (2, blockSize), bb (2, blockSize);
+    juce::MidiBuffer ma, mb;
+    float largest = 0.0f;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        fillSine (ba, sampleRate, block * blockSize);
+        fillSine (bb, sampleRate, block * blockSize);
+        ma.clear();
+        mb.clear();
+        if (block == 1)
+        {
+            ma.addEvent (juce::MidiMessage::noteOn (1, 40, 0.8f), 3);
+            mb.addEvent (juce::MidiMessage::noteOn (1, 40, 0.8f), 3);
+        }
+
+        a.processBlock (ba, ma);
+        b.processBlock (bb, mb);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                largest = juce::jmax (largest, std::abs (ba.getSample (ch, i) - bb.getSample (ch, i)));
+    }
+
+    return largest;
 }
 
 } // namespace
@@ -164,6 +228,62 @@ TEST (HostedPlugin, ProcessesAudioAndMidiAtEveryRateAndBlockSize)
     }
 }
 
+TEST (HostedPlugin, RendersTheResponseOfTheChainBuiltInProcess)
+{
+    vezu::test::ScopedSettingsFolder settings;
+
+    for (const auto& [sampleRate, blockSize] : { std::pair{ 48000.0, 512 }, std::pair{ 44100.0, 64 } })
+    {
+        SCOPED_TRACE (juce::String (sampleRate) + " Hz, " + juce::String (blockSize) + " samples");
+
+        auto reference = referenceProcessor (sampleRate, blockSize);
+        ASSERT_GT (reference->getTailLengthSeconds(), 0.05);
+
+        auto plugin = loadPlugin (sampleRate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (sampleRate, blockSize);
+        ASSERT_TRUE (waitForTail (*plugin, reference->getTailLengthSeconds()));
+
+        // The chain changes the signal (a pass-through would be far off) and the host hears
+        // exactly what the chain renders.
+        juce::AudioBuffer<float> dry (2, blockSize);
+        fillSine (dry, sampleRate, 0);
+        juce::AudioBuffer<float> wet (dry);
+        juce::MidiBuffer midi;
+        auto probe = referenceProcessor (sampleRate, blockSize);
+        for (int i = 0; i < 4; ++i)
+        {
+            fillSine (wet, sampleRate, i * blockSize);
+            probe->processBlock (wet, midi);
+        }
+        fillSine (dry, sampleRate, 3 * blockSize);
+        float change = 0.0f;
+        for (int i = 0; i < blockSize; ++i)
+            change = juce::jmax (change, std::abs (wet.getSample (0, i) - dry.getSample (0, i)));
+        EXPECT_GT (change, 0.05f);
+
+        EXPECT_LT (largestDifference (*plugin, *reference, sampleRate, blockSize, 40), 1.0e-4f);
+        plugin->releaseResources();
+    }
+}
+
+TEST (HostedPlugin, TheHostSeesTheTailAndTheLatency)
+{
+    auto plugin = loadPlugin (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    // The room's response is longer than a tenth of a second; the limiter looks 1 ms ahead.
+    for (int i = 0; i < 300 && plugin->getTailLengthSeconds() == 0.0; ++i)
+        juce::Thread::sleep (10);
+    EXPECT_GT (plugin->getTailLengthSeconds(), 0.1);
+
+    // The host takes the change up on its own message thread.
+    for (int i = 0; i < 300 && plugin->getLatencySamples() != 48; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (plugin->getLatencySamples(), 48);
+}
+
 TEST (HostedPlugin, StateRestoresIntoASecondInstance)
 {
     auto first = loadPlugin();
@@ -171,11 +291,33 @@ TEST (HostedPlugin, StateRestoresIntoASecondInstance)
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
 
+    // A restore that did nothing would leave the second instance's own state: change a value
+    // in the first one's chunk first.
+    const auto defaults = stateOf (*second);
+    auto chunk = juce::ValueTree::readFromData (vezu::hosting::componentStateOf (defaults).getData(),
+                                                vezu::hosting::componentStateOf (defaults).getSize());
+    ASSERT_TRUE (chunk.hasType ("ControlData"));
+    ASSERT_EQ ((int) chunk.getProperty ("Program", 0), 0);
+    chunk.setProperty ("Program", 3, nullptr);
+    juce::MemoryOutputStream changedChunk;
+    chunk.writeToStream (changedChunk);
+    const auto changed = vezu::hosting::withComponentState (defaults, changedChunk.getMemoryBlock());
+    first->setStateInformation (changed.getData(), static_cast<int> (changed.getSize()));
+
     const auto saved = stateOf (*first);
-    ASSERT_GT (saved.getSize(), 0u);
+    ASSERT_NE (saved, defaults) << "the first instance ignored the changed chunk";
 
     second->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     EXPECT_EQ (stateOf (*second), saved);
+
+    // Both instances render alike from the restored state.
+    for (auto* p : { first.get(), second.get() })
+    {
+        p->prepareToPlay (44100.0, 512);
+        for (int i = 0; i < 300 && p->getTailLengthSeconds() == 0.0; ++i)
+            juce::Thread::sleep (10);
+    }
+    EXPECT_LT (largestDifference (*first, *second, 44100.0, 512, 20), 1.0e-4f);
 }
 
 TEST (HostedPlugin, SurvivesCorruptState)

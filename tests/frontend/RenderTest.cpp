@@ -1,5 +1,6 @@
 // Offline rendering through the hosted plug-in, as orvallis-render does it.
 
+#include "FrontendTestSupport.h"
 #include "orvallis-render/Renderer.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,15 @@ TEST_F (RenderFixture, MonoInputAtAnotherRateIsResampledAndKeptMono)
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->numChannels, 1u);
     EXPECT_EQ (reader->sampleRate, 96000.0);
-    EXPECT_NEAR (static_cast<double> (reader->lengthInSamples), 9600.0, 2.0);
+
+    // The input and then the chain's tail, as the plug-in reports it.
+    double tail = 0.0;
+    {
+        vezu::test::ScopedSettingsFolder settings;
+        tail = vezu::test::createProductProcessor()->getTailLengthSeconds();
+    }
+    EXPECT_GT (tail, 0.0);
+    EXPECT_NEAR (static_cast<double> (reader->lengthInSamples), 9600.0 + std::floor (tail * 96000.0), 2.0);
 }
 
 TEST_F (RenderFixture, ProgressReachesTheEnd)

@@ -185,13 +185,13 @@ void ConvolutionEffect::applyAttribute (int index, float value)
 
 double ConvolutionEffect::getTailLengthSeconds() const
 {
-    const auto rate = ConvolutionEffectBase::getSampleRate();
-    const auto length = getImpulseLength();
+    // From the loaded file rather than the convolvers, which take it up in the background.
+    const juce::ScopedLock sl (dataLock);
 
-    if (rate <= 0.0 || length <= 0)
+    if (fileSampleRate <= 0.0 || sampleRange.isEmpty() || fileSamples.getNumChannels() == 0)
         return 0.0;
 
-    return length / rate + juce::jmax (0.0f, getPredelay()) * 0.001;
+    return sampleRange.getLength() / fileSampleRate + juce::jmax (0.0f, getPredelay()) * 0.001;
 }
 
 void ConvolutionEffect::prepareToPlay (double newSampleRate, int newBlockSize)

@@ -69,7 +69,7 @@ public:
 
     bool hasTail() const override { return true; }
 
-    /** The loaded response after resampling, plus the predelay; 0 while none is loaded. */
+    /** The loaded response's length in seconds, plus the predelay; 0 while none is loaded. */
     double getTailLengthSeconds() const override;
     bool isSuspendedOnSilence() const override { return true; }
 
