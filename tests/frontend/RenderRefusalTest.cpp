@@ -2,6 +2,7 @@
 // with its exit code and a message naming the fault, and the existing output stays as it was.
 // The accepted preset forms are applied.
 
+#include "FrontendTestSupport.h"
 #include "hosting/PluginLoader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -275,7 +276,14 @@ TEST_F (RenderRefusals, SymbolicLinkOutputIsWrittenThroughToItsTarget)
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (target.createInputStream().release(), true));
     ASSERT_NE (reader, nullptr) << "the link's target holds the render";
-    EXPECT_EQ (reader->lengthInSamples, 2400);
+
+    // The input's 2400 frames and then the chain's tail, as the plug-in reports it.
+    double tail = 0.0;
+    {
+        vezu::test::ScopedSettingsFolder settings;
+        tail = vezu::test::createProductProcessor()->getTailLengthSeconds();
+    }
+    EXPECT_EQ (reader->lengthInSamples, 2400 + (juce::int64) (tail * 48000.0));
 }
 
 TEST_F (RenderRefusals, SavedStateAndControlDataPresetsAreApplied)

@@ -186,12 +186,14 @@ void ConvolutionEffect::applyAttribute (int index, float value)
 double ConvolutionEffect::getTailLengthSeconds() const
 {
     // From the loaded file rather than the convolvers, which take it up in the background.
-    const juce::ScopedLock sl (dataLock);
+    const auto& file = getBuffer();
+    const auto rate = file.getSampleRate();
+    const auto range = file.getCurrentRange().getIntersectionWith (file.getTotalRange());
 
-    if (fileSampleRate <= 0.0 || sampleRange.isEmpty() || fileSamples.getNumChannels() == 0)
+    if (rate <= 0.0 || range.isEmpty())
         return 0.0;
 
-    return sampleRange.getLength() / fileSampleRate + juce::jmax (0.0f, getPredelay()) * 0.001;
+    return range.getLength() / rate + juce::jmax (0.0f, getPredelay()) * 0.001;
 }
 
 void ConvolutionEffect::prepareToPlay (double newSampleRate, int newBlockSize)
