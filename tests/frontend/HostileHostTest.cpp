@@ -150,3 +150,24 @@ TEST (HostileHost, SilenceAfterAResetOrReprepareIsSilent)
                       });
     plugin->releaseResources();
 }
+
+TEST (HostileHost, HostSeesTheBypassAndOneParameterPerMidiController)
+{
+    auto plugin = loadPlugin (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    // VST3 delivers MIDI controllers to a plug-in only as parameter changes: JUCE's wrapper
+    // declares 16 channels x (128 controllers, aftertouch, pitch bend) of them.
+    int controllers = 0;
+    juce::StringArray others;
+    for (auto* p : plugin->getParameters())
+    {
+        if (p->getName (64).startsWith ("MIDI CC "))
+            ++controllers;
+        else
+            others.add (p->getName (64));
+    }
+
+    EXPECT_EQ (controllers, 2080);
+    EXPECT_EQ (others.size(), 1) << "the wrapper's bypass only: " << others.joinIntoString (", ");
+}
