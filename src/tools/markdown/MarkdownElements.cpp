@@ -50,13 +50,6 @@ juce::String attributedStringToHtml (const juce::AttributedString& s, int& linkC
 
 namespace
 {
-juce::TextLayout layOut (const juce::AttributedString& s, float width)
-{
-    juce::TextLayout l;
-    l.createLayout (s, juce::jmax (1.0f, width));
-    return l;
-}
-
 juce::String toHtml (const juce::AttributedString& s)
 {
     int counter = 0;
@@ -66,14 +59,23 @@ juce::String toHtml (const juce::AttributedString& s)
 
 //==============================================================================
 MarkdownParser::TextBlock::TextBlock (MarkdownParser& p, int line, const juce::AttributedString& c)
-    : Element (p, line), content (c)
+    : Element (p, line), content (c), layout (c, 0.0f, p.stringWidthFunction, false)
 {
 }
 
 float MarkdownParser::TextBlock::getHeightForWidth (float width)
 {
-    layout = layOut (content, width);
-    return layout.getHeight() + 2.0f * inset;
+    if (width == cachedWidth)
+        return cachedHeight;
+
+    layout = MarkdownTextLayout (content, width, parent.stringWidthFunction, false);
+    layout.addYOffset (getTopMargin());
+    layout.styleData = parent.styleData;
+    layout.updateHyperlinkAreas (hyperLinks, getTopMargin());
+
+    cachedWidth = width;
+    cachedHeight = layout.getHeight() + 2.0f * inset;
+    return cachedHeight;
 }
 
 void MarkdownParser::TextBlock::draw (juce::Graphics& g, juce::Rectangle<float> area)
@@ -81,7 +83,7 @@ void MarkdownParser::TextBlock::draw (juce::Graphics& g, juce::Rectangle<float> 
     area.removeFromTop (juce::jmin (inset, area.getHeight()));
     area.removeFromBottom (juce::jmin (inset, area.getHeight()));
     drawHighlight (g, area);
-    layout.draw (g, area);
+    layout.draw (g, area.getTopLeft());
 }
 
 juce::String MarkdownParser::TextBlock::generateHtml() const
@@ -92,7 +94,8 @@ juce::String MarkdownParser::TextBlock::generateHtml() const
 //==============================================================================
 MarkdownParser::Headline::Headline (MarkdownParser& p, int line, int lvl, const juce::String& iconLinkText,
                                     const juce::AttributedString& c, bool first)
-    : Element (p, line), content (c), level (lvl), isFirst (first), iconLink (juce::File(), iconLinkText)
+    : Element (p, line), content (c), layout (c, 0.0f, p.stringWidthFunction, false), level (lvl), isFirst (first),
+      iconLink (juce::File(), iconLinkText)
 {
     anchorURL = "#" + content.getText().toLowerCase().replace (" ", "-");
 
@@ -115,7 +118,35 @@ MarkdownParser::Headline::Headline (MarkdownParser& p, int line, int lvl, const 
 
 float MarkdownParser::Headline::getHeightForWidth (float width)
 {
-    layout = layOut (content, width);
+    const auto& style = parent.styleData;
+
+    layout = MarkdownTextLayout (content, width, parent.stringWidthFunction, false);
+    layout.styleData = style;
+    layout.addYOffset (style.headlineFontSizeFactors[(size_t) level - 1] * style.fontSize);
+    layout.styleData.textColour = style.headlineColour;
+    layout.styleData.codeColour = style.headlineColour;
+    layout.styleData.linkColour = style.headlineColour;
+    layout.styleData.codeBgColour = juce::Colours::white.withAlpha ((juce::uint8) 0x1a);
+    layout.styleData.linkBgColour = juce::Colours::white.withAlpha ((juce::uint8) 0x1a);
+
+    if (iconLink.getType() != MarkdownLink::invalid)
+    {
+        // The icon is drawn in the headline's colour: the providers read the parent's style.
+        const auto previousColour = parent.styleData.textColour;
+        parent.styleData.textColour = style.headlineColour;
+        iconImage = {};
+
+        for (auto* provider : parent.imageProviders)
+        {
+            iconImage = provider->getImage (iconLink, layout.getHeight());
+
+            if (iconImage.isValid())
+                break;
+        }
+
+        parent.styleData.textColour = previousColour;
+    }
+
     return layout.getHeight() + bottomGap;
 }
 
@@ -123,15 +154,34 @@ void MarkdownParser::Headline::draw (juce::Graphics& g, juce::Rectangle<float> a
 {
     anchorY = area.getY() - 15.0f;
     area.removeFromBottom (juce::jmin (bottomGap, area.getHeight()));
+
+    float ruleOffset = 0.0f;
+
+    if (iconImage.isValid())
+    {
+        const auto s = juce::jmin (area.getWidth(), (float) iconImage.getHeight());
+
+        if (!g.getClipBounds().isEmpty())
+            g.drawImageAt (iconImage, juce::roundToInt (area.getX()) + 5, (int) area.getY());
+
+        area.removeFromLeft (s + juce::jmin (area.getWidth() - s, 5.0f));
+        ruleOffset = 15.0f;
+    }
+
     drawHighlight (g, area);
 
     if (level <= 3)
     {
-        g.setColour (juce::Colour (0xff808080).withAlpha ((juce::uint8) 0x33));
-        g.fillRect (area.getX(), std::floor (area.getBottom()), area.getWidth(), 1.0f);
+        const auto left = area.getX() + ruleOffset;
+
+        if (area.getRight() > left)
+        {
+            g.setColour (juce::Colour (0xff808080).withAlpha ((juce::uint8) 0x33));
+            g.fillRect (left, (float) (int) (area.getY() + area.getHeight()), area.getRight() - left, 1.0f);
+        }
     }
 
-    layout.draw (g, area);
+    layout.draw (g, area.getTopLeft());
 }
 
 void MarkdownParser::Headline::addImageLinks (juce::Array<MarkdownLink>& links)
@@ -161,6 +211,7 @@ MarkdownParser::BulletPointList::BulletPointList (MarkdownParser& p, int line,
     {
         Row r;
         r.content = items[i];
+        r.layout = MarkdownTextLayout (items[i], 0.0f, p.stringWidthFunction, false);
 
         if (i < itemLinks.size())
             r.rowLinks = itemLinks[i];
@@ -172,40 +223,80 @@ MarkdownParser::BulletPointList::BulletPointList (MarkdownParser& p, int line,
 
 float MarkdownParser::BulletPointList::getHeightForWidth (float width)
 {
+    if (width == cachedWidth)
+        return cachedHeight;
+
+    cachedWidth = width;
+    hyperLinks.clear();
+
     const auto indent = parent.styleData.fontSize * 1.2f;
     float h = 0.0f;
 
     for (auto& r : rows)
     {
-        r.layout = layOut (r.content, width - indent);
-        h += rowGap + r.layout.getHeight();
+        r.layout = MarkdownTextLayout (r.content, width - indent, parent.stringWidthFunction, false);
+        r.layout.addXOffset (indent);
+        r.layout.styleData = parent.styleData;
+        h += rowGap;
+        r.layout.updateHyperlinkAreas (r.rowLinks, getTopMargin() + h + inset);
+        h += r.layout.getHeight();
+        hyperLinks.addArray (r.rowLinks);
     }
 
-    return h + 2.0f * inset;
+    cachedHeight = h + 2.0f * inset;
+    return cachedHeight;
+}
+
+void MarkdownParser::BulletPointList::drawRowMarker (juce::Graphics& g, int, juce::Rectangle<float> rowArea,
+                                                     juce::Rectangle<float> area)
+{
+    const auto font = parent.getStyleFont (parent.styleData.fontSize);
+    g.setFont (font);
+    g.setColour (parent.styleData.textColour);
+    g.drawText (
+        juce::String::fromUTF8 (" \xe2\x80\xa2 "),
+        juce::Rectangle<float> (area.getX(), rowArea.getY() - font.getHeight(), area.getWidth(), rowArea.getHeight()),
+        juce::Justification::topLeft, true);
 }
 
 void MarkdownParser::BulletPointList::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
     drawHighlight (g, area);
     area.removeFromTop (juce::jmin (inset, area.getHeight()));
-    const auto indent = parent.styleData.fontSize * 1.2f;
 
-    for (auto& r : rows)
+    for (int i = 0; i < rows.size(); ++i)
     {
+        auto& r = rows.getReference (i);
         area.removeFromTop (juce::jmin (rowGap, area.getHeight()));
-        auto rowArea = area.removeFromTop (juce::jmin (r.layout.getHeight(), area.getHeight()));
-        r.layout.draw (g, rowArea.withTrimmedLeft (indent));
+        const auto rowArea = area.removeFromTop (juce::jmin (r.layout.getHeight(), area.getHeight()));
+
+        drawRowMarker (g, i, rowArea, area);
+        r.layout.draw (g, rowArea.getTopLeft());
     }
 }
 
 void MarkdownParser::BulletPointList::searchInContent (const juce::String& s)
 {
-    searchResults.clear();
+    juce::RectangleList<float> all;
+    const auto indent = parent.styleData.fontSize * 1.2f;
+    float rowTop = inset;
 
     for (const auto& r : rows)
     {
+        rowTop += rowGap;
         searchInAttributedString (r.content, s);
+
+        for (auto hit : searchResults)
+            all.add (hit.translated (indent, rowTop));
+
+        rowTop += r.layout.getHeight();
     }
+
+    all.consolidate();
+    searchResults.clearQuick();
+
+    for (auto rect : all)
+        searchResults.add (rect);
 }
 
 juce::String MarkdownParser::BulletPointList::getTextToCopy() const
@@ -228,6 +319,19 @@ juce::String MarkdownParser::BulletPointList::generateHtml() const
     return HtmlHelpers::wrapInTag (inner, getListTag());
 }
 
+void MarkdownParser::EnumerationList::drawRowMarker (juce::Graphics& g, int rowIndex, juce::Rectangle<float> rowArea,
+                                                     juce::Rectangle<float> area)
+{
+    const auto font = parent.styleData.getBoldFont();
+    const auto colour = parent.styleData.textColour;
+    g.setFont (font);
+    g.setColour (colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() * 0.8f))));
+    g.drawText (juce::String (rowIndex + 1) + ".",
+                juce::Rectangle<float> (area.getX() + 5.0f, rowArea.getY() + 3.0f - font.getHeight(), area.getWidth(),
+                                        rowArea.getHeight()),
+                juce::Justification::topLeft, true);
+}
+
 juce::String MarkdownParser::EnumerationList::getTextToCopy() const
 {
     juce::String s;
@@ -241,7 +345,7 @@ juce::String MarkdownParser::EnumerationList::getTextToCopy() const
 
 //==============================================================================
 MarkdownParser::Comment::Comment (MarkdownParser& p, int line, const juce::AttributedString& c)
-    : Element (p, line), content (c)
+    : Element (p, line), layout (c, 0.0f, p.stringWidthFunction, false), content (c)
 {
 }
 
@@ -258,20 +362,32 @@ float MarkdownParser::Comment::getTopMargin() const
 float MarkdownParser::Comment::getHeightForWidth (float width)
 {
     const auto m = scaledMargin();
-    layout = layOut (content, width - 3.0f * m);
-    return layout.getHeight() + 3.0f * m;
+    const auto innerWidth = width - 2.0f * m;
+
+    if (innerWidth == cachedWidth)
+        return cachedHeight;
+
+    cachedWidth = innerWidth;
+    layout = MarkdownTextLayout (content, innerWidth - m, parent.stringWidthFunction, false);
+    layout.addYOffset (getTopMargin() + m);
+    layout.addXOffset (m);
+    layout.styleData = parent.styleData;
+    layout.updateHyperlinkAreas (hyperLinks, getTopMargin());
+
+    cachedHeight = layout.getHeight() + 3.0f * m;
+    return cachedHeight;
 }
 
 void MarkdownParser::Comment::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto m = scaledMargin();
-    area.removeFromBottom (juce::jmin (area.getHeight(), 2.0f * m));
+    area.setHeight (area.getHeight() - juce::jmin (area.getHeight(), 2.0f * m));
     drawHighlight (g, area);
 
     g.setColour (juce::Colour (0xff808080).withAlpha ((juce::uint8) 0x33));
     g.fillRect (area);
     g.fillRect (area.withWidth (juce::jmax (0.0f, parent.styleData.fontSize / 17.0f * 3.0f)));
-    layout.draw (g, area.reduced (m));
+    layout.draw (g, area.getTopLeft());
 }
 
 void MarkdownParser::Comment::searchInContent (const juce::String& s)
@@ -295,7 +411,7 @@ void MarkdownParser::HorizontalRuler::draw (juce::Graphics& g, juce::Rectangle<f
         return;
 
     g.setColour (parent.styleData.tableLineColour);
-    g.fillRect (area.getX(), std::floor (area.getY() + 1.0f), area.getWidth(), 1.0f);
+    g.fillRect (area.getX(), (float) (int) (area.getY() + 1.0f), area.getWidth(), 1.0f);
 }
 
 //==============================================================================
@@ -321,8 +437,10 @@ juce::Component* MarkdownParser::ActionButton::createComponent (int maxWidth)
     {
         button = std::make_unique<juce::TextButton> (text);
         button->addListener (this);
-        button->setLookAndFeel (&buttonLookAndFeel);
     }
+
+    if (&button->getLookAndFeel() != &buttonLookAndFeel)
+        button->setLookAndFeel (&buttonLookAndFeel);
 
     button->setBounds (button->getX(), button->getY(), juce::jmin (maxWidth, 200),
                        (int) getHeightForWidth ((float) maxWidth));

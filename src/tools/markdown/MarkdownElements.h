@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/markdown/MarkdownParser.h"
+#include "tools/markdown/MarkdownTextLayout.h"
 
 namespace vezu
 {
@@ -31,8 +32,10 @@ public:
 
 private:
     juce::AttributedString content;
-    juce::TextLayout layout;
+    MarkdownTextLayout layout;
     float inset = 5.0f;
+    float cachedWidth = -1.0f;
+    float cachedHeight = -1.0f;
 };
 
 class MarkdownParser::Headline : public Element
@@ -55,13 +58,16 @@ public:
     const MarkdownLink& getIconLink() const noexcept { return iconLink; }
     float getBottomGap() const noexcept { return bottomGap; }
 
+    // Set by the renderer's layout: the document position above the top margin.
+    float yPosition = 0.0f;
+
 private:
     float topMargin = 0.0f;
     float bottomGap = 10.0f;
     float anchorY = 0.0f;
     juce::String anchorURL;
     juce::AttributedString content;
-    juce::TextLayout layout;
+    MarkdownTextLayout layout;
     int level = 1;
     bool isFirst = false;
     MarkdownLink iconLink;
@@ -85,16 +91,21 @@ public:
     struct Row
     {
         juce::AttributedString content;
-        juce::TextLayout layout;
+        MarkdownTextLayout layout;
         juce::Array<HyperLink> rowLinks;
     };
 
     const juce::Array<Row>& getRows() const noexcept { return rows; }
 
 protected:
+    virtual void drawRowMarker (juce::Graphics& g, int rowIndex, juce::Rectangle<float> rowArea,
+                                juce::Rectangle<float> area);
+
     float inset = 8.0f;
     float rowGap = 10.0f;
     juce::Array<Row> rows;
+    float cachedWidth = -1.0f;
+    float cachedHeight = -1.0f;
 };
 
 class MarkdownParser::EnumerationList : public BulletPointList
@@ -104,6 +115,10 @@ public:
 
     juce::String getTextToCopy() const override;
     juce::String getListTag() const override { return "ol"; }
+
+protected:
+    void drawRowMarker (juce::Graphics& g, int rowIndex, juce::Rectangle<float> rowArea,
+                        juce::Rectangle<float> area) override;
 };
 
 class MarkdownParser::Comment : public Element
@@ -124,7 +139,9 @@ private:
     float scaledMargin() const;
 
     float margin = 12.0f;
-    juce::TextLayout layout;
+    float cachedWidth = -1.0f;
+    float cachedHeight = -1.0f;
+    MarkdownTextLayout layout;
     juce::AttributedString content;
 };
 

@@ -91,6 +91,8 @@ public:
 
         const juce::Array<HyperLink>& getHyperLinks() const noexcept { return hyperLinks; }
         int getLineNumber() const noexcept { return lineNumber; }
+        float getLastHeight() const noexcept { return lastHeight; }
+        float getLastWidth() const noexcept { return lastWidth; }
         MarkdownParser& getParent() noexcept { return parent; }
 
         juce::Array<HyperLink> hyperLinks;
@@ -150,6 +152,12 @@ public:
     };
 
     // Opens web links in the browser and follows anchors within the page.
+    class FileBasedImageProvider;
+    class URLImageProvider;
+    class GlobalPathProvider;
+    class FileLinkResolver;
+    class FolderTocCreator;
+
     class DefaultLinkResolver : public LinkResolver
     {
     public:

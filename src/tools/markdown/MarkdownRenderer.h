@@ -1,0 +1,123 @@
+// A markdown document that can be shown: elements stacked for a width with cached heights,
+// painted within the clip, child components placed in a target, link hit tests and clicks,
+// back and forward history, anchors and scroll requests, selection, search and the mapping
+// between source lines and positions.
+
+#pragma once
+
+#include "tools/markdown/MarkdownElements.h"
+
+namespace vezu
+{
+
+// A viewport that tells weakly held listeners where it scrolled to.
+class ViewportWithScrollCallback : public juce::Viewport
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void scrolled (juce::Rectangle<int> visibleArea) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
+    void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override;
+
+private:
+    juce::Array<juce::WeakReference<Listener>> listeners;
+};
+
+class MarkdownRenderer : public MarkdownParser, public ViewportWithScrollCallback::Listener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void markdownWasParsed (const juce::Result& r) = 0;
+        virtual void scrollToAnchor (float) {}
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    // Shared between renderers; a renderer only keeps a weak reference to it.
+    class LayoutCache
+    {
+    public:
+        virtual ~LayoutCache() = default;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (LayoutCache)
+    };
+
+    MarkdownRenderer (const juce::String& text, StringWidthFunction widthFunction = {}, LayoutCache* cache = nullptr);
+    ~MarkdownRenderer() override;
+
+    void parse() override;
+    void jumpToCurrentAnchor() override;
+    bool gotoLink (const MarkdownLink& link) override;
+
+    void scrolled (juce::Rectangle<int> visibleArea) override { lastScrollPosition = (float) visibleArea.getY(); }
+
+    float getHeightForWidth (float width, bool forceUpdate = false);
+    void draw (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectangle<int> clip = {});
+
+    void setTargetComponent (juce::Component* c);
+    void updateCreatedComponents();
+    void setComponentOffset (int x, int y) { componentOffset = { x, y }; }
+    void setComponentWidth (int w) { componentWidth = w; }
+
+    HyperLink getHyperLinkAt (const juce::MouseEvent& e, juce::Rectangle<float> area);
+    HyperLink getHyperLinkAt (juce::Point<int> position, juce::Rectangle<float> area);
+    MarkdownLink getLinkForMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area);
+    bool navigateFromMouseDown (const juce::MouseEvent& e, juce::Rectangle<float> area, const juce::File& root);
+    bool navigateFromPosition (juce::Point<int> position, juce::Rectangle<float> area, const juce::File& root);
+    bool navigateFromXButtons (const juce::MouseEvent& e);
+    bool navigate (bool back);
+    bool canNavigate (bool back) const;
+
+    void updateSelection (juce::Rectangle<float> area);
+    juce::String getSelectedText() const;
+    juce::RectangleList<float> searchInContent (const juce::String& searchString);
+
+    juce::String getAnchorForY (int y) const;
+    float getYForLineNumber (int lineNumber) const;
+    int getLineNumberForY (float y) const;
+
+    void requestScrollTo (float y);
+    void updateHeight();
+
+    void addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }
+    void removeListener (Listener* l) { listeners.removeAllInstancesOf (l); }
+
+    void setSuppressScrollRequests (bool shouldSuppress) { suppressScrollRequests = shouldSuppress; }
+    float getLastScrollPosition() const noexcept { return lastScrollPosition; }
+
+private:
+    struct NavigationAction;
+
+    float elementHeight (Element& e, float width, bool force = false);
+    void sendParsed();
+
+    bool suppressScrollRequests = false;
+    float lastScrollPosition = 0.0f;
+    juce::UndoManager undoManager{ 30000, 30 };
+    juce::WeakReference<LayoutCache> layoutCache;
+    juce::Component::SafePointer<juce::Component> targetComponent;
+    juce::Array<juce::WeakReference<Listener>> listeners;
+    bool firstDraw = true;
+    float lastHeight = -1.0f;
+    juce::Point<int> componentOffset;
+    int componentWidth = 0;
+    float lastWidth = -1.0f;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MarkdownRenderer)
+};
+
+} // namespace vezu

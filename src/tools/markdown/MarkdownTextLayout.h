@@ -1,0 +1,52 @@
+// One styled paragraph laid out for a width: wrapped glyphs kept apart by kind (ordinary text,
+// inline code, links) so each draws in its own colour, the boxes behind code and links, and the
+// area of every link for hit tests. Baselines start at y = 0; owners move the layout.
+
+#pragma once
+
+#include "tools/markdown/MarkdownParser.h"
+
+namespace vezu
+{
+
+class MarkdownTextLayout
+{
+public:
+    struct HyperlinkArea
+    {
+        juce::Rectangle<float> area;
+        juce::Range<int> range;
+    };
+
+    MarkdownTextLayout() : MarkdownTextLayout ({}, 0.0f, {}, false) {}
+
+    MarkdownTextLayout (const juce::AttributedString& text, float maxWidth,
+                        MarkdownParser::StringWidthFunction widthFunction, bool singleArrangement);
+
+    float getHeight() const;
+
+    void addXOffset (float x);
+    void addYOffset (float y);
+
+    void draw (juce::Graphics& g, juce::Point<float> topLeft = {}) const;
+
+    void updateHyperlinkAreas (juce::Array<MarkdownParser::HyperLink>& links, float yOffset) const;
+
+    MarkdownStyleData styleData;
+
+    const juce::GlyphArrangement& getNormalText() const noexcept { return normalText; }
+    const juce::GlyphArrangement& getCodeText() const noexcept { return codeText; }
+    const juce::Array<juce::GlyphArrangement>& getLinkTexts() const noexcept { return linkTexts; }
+    const juce::RectangleList<float>& getCodeBackgrounds() const noexcept { return codeBackgrounds; }
+    const juce::RectangleList<float>& getLinkBackgrounds() const noexcept { return linkBackgrounds; }
+    const juce::Array<HyperlinkArea>& getHyperlinkAreas() const noexcept { return hyperlinkAreas; }
+
+private:
+    MarkdownParser::StringWidthFunction stringWidthFunction;
+    juce::GlyphArrangement normalText, codeText;
+    juce::Array<juce::GlyphArrangement> linkTexts;
+    juce::RectangleList<float> codeBackgrounds, linkBackgrounds;
+    juce::Array<HyperlinkArea> hyperlinkAreas;
+};
+
+} // namespace vezu

@@ -1,0 +1,330 @@
+// Layout of markdown documents: the text layout's wrapping and boxes, the renderer's heights,
+// hit tests, history, anchors and line mapping, and the image providers and link resolvers.
+// Line breaks use a width function of the test's own (10 pixels a character).
+
+#include "tools/markdown/MarkdownProviders.h"
+#include "tools/markdown/MarkdownRenderer.h"
+
+#include <gtest/gtest.h>
+
+using namespace vezu;
+using P = MarkdownParser;
+
+namespace
+{
+float tenPerCharacter (const juce::Font&, const juce::String& s)
+{
+    return 10.0f * (float) s.length();
+}
+
+juce::AttributedString run (const juce::String& text, juce::Font font = MarkdownFonts::getRegular (18.0f))
+{
+    juce::AttributedString s;
+    s.append (text, font, juce::Colours::white);
+    return s;
+}
+
+struct TempFolder
+{
+    TempFolder() { root.createDirectory(); }
+    ~TempFolder() { root.deleteRecursively(); }
+    juce::File root = juce::File::createTempFile ("markdown-layout");
+};
+} // namespace
+
+TEST (MarkdownTextLayout, WrapsAtWordsAndLineFeeds)
+{
+    struct Case
+    {
+        const char* text;
+        float width;
+        int lines;
+    };
+
+    const Case cases[] = {
+        { "abc def", 500.0f, 1 }, { "abc def", 45.0f, 2 }, { "abcdefghijklmnop", 45.0f, 1 },
+        { "a\nb", 500.0f, 2 },    { "a\n\nb", 500.0f, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        MarkdownTextLayout l (run (c.text), c.width, tenPerCharacter, false);
+        const auto lineHeight = 1.5f * 18.0f;
+        EXPECT_FLOAT_EQ (l.getHeight(), (float) (c.lines - 1) * lineHeight + 18.0f) << c.text << " at " << c.width;
+    }
+
+    MarkdownTextLayout empty (run ("text"), 0.0f, tenPerCharacter, false);
+    EXPECT_EQ (empty.getHeight(), 0.0f);
+
+    // A line feed is never drawn.
+    MarkdownTextLayout feeds (run ("a\n\nb"), 500.0f, tenPerCharacter, true);
+    EXPECT_EQ (feeds.getNormalText().getNumGlyphs(), 2);
+}
+
+TEST (MarkdownTextLayout, KeepsCodeAndLinksApartWithTheirBoxes)
+{
+    juce::AttributedString s;
+    s.append ("plain ", MarkdownFonts::getRegular (18.0f), juce::Colours::white);
+    s.append ("code", MarkdownFonts::getCode (18.0f), juce::Colours::white);
+    auto linkFont = MarkdownFonts::getRegular (18.0f);
+    linkFont.setUnderline (true);
+    s.append ("link", linkFont, juce::Colours::white);
+
+    MarkdownTextLayout l (s, 500.0f, tenPerCharacter, false);
+    EXPECT_EQ (l.getCodeText().getNumGlyphs(), 4);
+    EXPECT_EQ (l.getLinkTexts().size(), 1);
+    EXPECT_EQ (l.getLinkTexts()[0].getNumGlyphs(), 4);
+    EXPECT_FALSE (l.getCodeBackgrounds().isEmpty());
+    ASSERT_EQ (l.getHyperlinkAreas().size(), 1);
+    EXPECT_EQ (l.getHyperlinkAreas()[0].range, juce::Range<int> (10, 14));
+
+    // The code box reaches 2 px past its glyphs on both sides; runs are 2 px apart.
+    auto& code = const_cast<juce::GlyphArrangement&> (l.getCodeText());
+    EXPECT_FLOAT_EQ (l.getCodeBackgrounds().getBounds().getX(), code.getGlyph (0).getLeft() - 2.0f);
+
+    MarkdownTextLayout single (s, 500.0f, tenPerCharacter, true);
+    EXPECT_EQ (single.getNormalText().getNumGlyphs(), 14);
+    EXPECT_EQ (single.getLinkTexts()[0].getNumGlyphs(), 0);
+    EXPECT_EQ (single.getHyperlinkAreas().size(), 1);
+}
+
+TEST (MarkdownRenderer, CachesHeightsAndStacksElements)
+{
+    MarkdownRenderer r ("", tenPerCharacter);
+    r.setNewText ("# Title\n\nsome text here\n\n---\n\n- a\n- b");
+
+    const auto h = r.getHeightForWidth (400.0f);
+    EXPECT_GT (h, 0.0f);
+    EXPECT_EQ (r.getHeightForWidth (0.0f), h);
+    EXPECT_EQ (r.getHeightForWidth (400.0f), h);
+
+    // The list: 8 + (10 + row) + (10 + row) + 8.
+    auto* list = dynamic_cast<P::BulletPointList*> (r.getElement (r.getNumElements() - 1));
+    ASSERT_NE (list, nullptr);
+    const auto rowHeight = 18.0f;
+    EXPECT_FLOAT_EQ (list->getLastHeight(), 8.0f + 2.0f * (10.0f + rowHeight) + 8.0f);
+
+    // Drawing into a shorter area leaves the later elements with nothing.
+    juce::Image img (juce::Image::ARGB, 400, 50, true);
+    juce::Graphics g (img);
+    r.draw (g, { 0.0f, 0.0f, 400.0f, 50.0f });
+}
+
+TEST (MarkdownRenderer, HitTestsPickTheSmallerOfOverlappingLinks)
+{
+    MarkdownRenderer r ("", tenPerCharacter);
+    r.setNewText ("see [first](one) and [second](two)");
+    r.getHeightForWidth (400.0f);
+
+    auto* block = r.getElement (0);
+    ASSERT_EQ (block->hyperLinks.size(), 2);
+
+    // Overlap them: the second, smaller one wins inside it.
+    block->hyperLinks.getReference (0).area = { 0.0f, 0.0f, 200.0f, 40.0f };
+    block->hyperLinks.getReference (1).area = { 10.0f, 5.0f, 20.0f, 10.0f };
+
+    const juce::Rectangle<float> area (20.0f, 0.0f, 400.0f, 200.0f);
+    EXPECT_EQ (r.getHyperLinkAt ({ 35, 8 }, area).displayString, "second");
+    EXPECT_EQ (r.getHyperLinkAt ({ 25, 20 }, area).displayString, "first"); // element x 5
+    EXPECT_FALSE (r.getHyperLinkAt ({ 5, 20 }, area).valid);                // left of the area
+
+    MarkdownRenderer noLinks ("", tenPerCharacter);
+    noLinks.setNewText ("plain");
+    noLinks.getHeightForWidth (400.0f);
+    EXPECT_FALSE (noLinks.getHyperLinkAt ({ 1, 1 }, area).valid);
+}
+
+TEST (MarkdownRenderer, GoesBackToThePreviousPageAndItsScrollPosition)
+{
+    struct Pages : P::LinkResolver
+    {
+        juce::String resolveURL (const MarkdownLink& l) override
+        {
+            const auto url = l.toString (MarkdownLink::UrlWithoutAnchor);
+            return url == "/one" ? "# One\ntext" : url == "/two" ? "# Two\ntext" : "";
+        }
+        LinkResolver* clone (P*) const override { return new Pages(); }
+        juce::Identifier getId() const override { return "Pages"; }
+        int getPriority() const override { return 2; }
+    };
+
+    MarkdownRenderer r ("", tenPerCharacter);
+    r.setLinkResolver (new Pages());
+    EXPECT_FALSE (r.canNavigate (true));
+
+    r.gotoLink (MarkdownLink::createWithoutRoot ("one"));
+    r.getHeightForWidth (300.0f);
+    r.scrolled ({ 0, 120, 300, 100 });
+    r.gotoLink (MarkdownLink::createWithoutRoot ("two"));
+    EXPECT_EQ (r.getElement (0)->getTextToCopy(), "Two");
+
+    ASSERT_TRUE (r.canNavigate (true));
+    ASSERT_TRUE (r.navigate (true));
+    EXPECT_EQ (r.getElement (0)->getTextToCopy(), "One");
+    EXPECT_EQ (r.getLastScrollPosition(), 120.0f);
+
+    ASSERT_TRUE (r.navigate (false));
+    EXPECT_EQ (r.getElement (0)->getTextToCopy(), "Two");
+
+    r.setSuppressScrollRequests (true);
+    r.requestScrollTo (500.0f);
+    EXPECT_EQ (r.getLastScrollPosition(), 120.0f);
+}
+
+TEST (MarkdownRenderer, MapsAnchorsAndSourceLines)
+{
+    MarkdownRenderer r ("", tenPerCharacter);
+    r.setNewText ("# First\ntext\n\n# Second\nmore text\n");
+    r.getHeightForWidth (300.0f);
+
+    EXPECT_EQ (r.getAnchorForY (1), "");
+
+    auto* second = dynamic_cast<P::Headline*> (r.getElement (2));
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (r.getAnchorForY ((int) second->yPosition + 40), "#second");
+
+    EXPECT_EQ (r.getYForLineNumber (0), 0.0f);
+    EXPECT_FLOAT_EQ (r.getYForLineNumber (3), second->yPosition);
+    EXPECT_EQ (r.getLineNumberForY (second->yPosition + 1.0f), 3);
+}
+
+TEST (MarkdownProviders, AreAskedIconsFirstAndThePlaceholderLast)
+{
+    struct Square : PathFactory
+    {
+        juce::String getId() const override { return "Squares"; }
+        juce::Path createPath (const juce::String& name) const override
+        {
+            juce::Path p;
+            if (name == "square")
+                p.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
+            return p;
+        }
+    };
+
+    TempFolder t;
+    P p ("");
+    p.setImageProvider (new P::FileBasedImageProvider (&p, t.root));
+    p.setImageProvider (new P::URLImageProvider (&p, t.root.getChildFile ("cache")));
+    p.setImageProvider (new P::GlobalPathProvider (&p));
+
+    juce::StringArray order;
+    for (auto* ip : p.getImageProviders())
+        order.add (ip->getId().toString());
+
+    EXPECT_EQ (order, juce::StringArray ({ "GlobalPathProvider", "URLImageProvider", "FileBasedImageProvider",
+                                           "EmptyImageProvider" }));
+
+    auto* icons = dynamic_cast<P::GlobalPathProvider*> (p.getImageProviders()[0]);
+    icons->getFactories().add (new Square());
+    EXPECT_EQ (p.getImage (MarkdownLink::createWithoutRoot ("/images/icon_square:64px"), 600.0f).getWidth(), 64);
+
+    // An unknown icon falls through to the placeholder at the full width.
+    EXPECT_EQ (p.getImage (MarkdownLink::createWithoutRoot ("/images/icon_unknown"), 300.0f).getHeight(), 40);
+
+    P other ("");
+    other.setLinkResolver (new P::FileLinkResolver (t.root));
+    other.setLinkResolver (new P::FileLinkResolver (t.root));
+    EXPECT_EQ (other.getLinkResolvers().size(), 2); // the default and one file resolver
+}
+
+TEST (MarkdownProviders, FitPicturesToTheirWidthAndSizeLimit)
+{
+    struct Case
+    {
+        int w, h;
+        float width;
+        int expectedW, expectedH;
+    };
+
+    for (const auto& c :
+         { Case{ 100, 50, 600.0f, 100, 50 }, Case{ 1200, 600, 600.0f, 600, 300 }, Case{ 100, 50, 0.0f, 0, 0 } })
+    {
+        const auto fitted = MarkdownImages::fitToWidth (juce::Image (juce::Image::ARGB, c.w, c.h, true), c.width);
+        EXPECT_EQ (fitted.isValid() ? fitted.getWidth() : 0, c.expectedW);
+        EXPECT_EQ (fitted.isValid() ? fitted.getHeight() : 0, c.expectedH);
+    }
+
+    struct Limit
+    {
+        const char* link;
+        float expected;
+    };
+
+    for (const auto& l :
+         { Limit{ "pic.png:50%", 300.0f }, Limit{ "pic.png:200px", 200.0f }, Limit{ "pic.png:900px", 600.0f },
+           Limit{ "pic.png:wide", 0.0f }, Limit{ "pic.png", 600.0f } })
+        EXPECT_FLOAT_EQ (MarkdownImages::applySizeLimit (MarkdownLink::createWithoutRoot (l.link), 600.0f), l.expected)
+            << l.link;
+}
+
+TEST (MarkdownProviders, ReadPicturesAndPagesFromFolders)
+{
+    TempFolder t;
+    juce::Image picture (juce::Image::RGB, 40, 20, true);
+    juce::PNGImageFormat png;
+    {
+        juce::FileOutputStream out (t.root.getChildFile ("pic.png"));
+        png.writeImageToStream (picture, out);
+    }
+
+    P::FileBasedImageProvider files (nullptr, t.root);
+    EXPECT_EQ (files.getImage (MarkdownLink (t.root, "pic.png"), 600.0f).getWidth(), 40);
+    EXPECT_FALSE (files.getImage (MarkdownLink (t.root, "missing.png"), 600.0f).isValid());
+
+    t.root.getChildFile ("page.md").replaceWithText ("# Page\r\nbody");
+    P::FileLinkResolver pages (t.root);
+    EXPECT_EQ (pages.resolveURL (MarkdownLink (t.root, "page")), "# Page\nbody");
+
+    auto folder = t.root.getChildFile ("guide");
+    folder.createDirectory();
+    folder.getChildFile ("b.md").replaceWithText ("b");
+    folder.getChildFile ("a.md").replaceWithText ("a");
+    folder.getChildFile ("readme.txt").replaceWithText ("skipped");
+
+    P::FolderTocCreator toc (t.root);
+    EXPECT_EQ (toc.resolveURL (MarkdownLink (t.root, "guide")),
+               "## Content of Guide  \n[A](/guide/a)  \n[B](/guide/b)  \n");
+
+    // A folder with its own page shows that page instead.
+    folder.getChildFile ("Readme.md").replaceWithText ("Own page");
+    EXPECT_EQ (toc.resolveURL (MarkdownLink (t.root, "guide")), "Own page");
+}
+
+TEST (MarkdownProviders, WebPicturesStayInTheirCacheFolder)
+{
+    TempFolder t;
+    const auto cache = t.root.getChildFile ("cache");
+    P::URLImageProvider web (nullptr, cache);
+
+    EXPECT_EQ (web.getCacheFile (MarkdownLink::createWithoutRoot ("https://host/../../escape.png")), juce::File());
+    EXPECT_TRUE (web.getCacheFile (MarkdownLink::createWithoutRoot ("https://host/a/b.png")).isAChildOf (cache));
+
+    // Nothing listens on port 1: the download fails at once and leaves no empty file behind.
+    const auto link = MarkdownLink::createWithoutRoot ("http://127.0.0.1:1/pic.png");
+    const auto file = web.getCacheFile (link);
+    EXPECT_FALSE (web.getImage (link, 100.0f).isValid());
+    EXPECT_FALSE (file.existsAsFile());
+}
+
+TEST (MarkdownRenderer, PlacesElementComponentsInItsTarget)
+{
+    MarkdownRenderer r ("", tenPerCharacter);
+    r.setNewText ("Text first\n\n$[Go](page)");
+    r.getHeightForWidth (500.0f);
+
+    juce::Component target;
+    target.setSize (500, 400);
+    r.setTargetComponent (&target);
+    r.updateCreatedComponents();
+
+    ASSERT_EQ (target.getNumChildComponents(), 1);
+    auto* button = target.getChildComponent (0);
+    EXPECT_EQ (button->getWidth(), 200);
+    EXPECT_GT (button->getY(), 0);
+
+    EXPECT_EQ (r.getElement (1)->createComponent (120)->getWidth(), 120);
+
+    r.setTargetComponent (nullptr);
+    EXPECT_EQ (target.getNumChildComponents(), 0);
+}
