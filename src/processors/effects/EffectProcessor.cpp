@@ -4,8 +4,10 @@
 #include "engine/SampleManager.h"
 
 #include <cmath>
+#include <cstdint>
 
 #if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
 #include <emmintrin.h>
 #define VEZU_SILENCE_SSE2 1
 #endif
@@ -52,35 +54,70 @@ void EffectProcessor::completeModulationChains()
 
 namespace
 {
-// Whether any of the first n samples of a (and b) is louder than the threshold. Every sample is
-// looked at, the last ones after the whole vectors included; NaN counts as loud.
-bool anyAbove (const float* a, const float* b, int n, float threshold) noexcept
+bool loudSample (float x, float y, float threshold) noexcept
+{
+    // Written so that NaN counts as loud.
+    return !(std::abs (x) <= threshold) || !(std::abs (y) <= threshold);
+}
+
+// Whether the pair a, b (b may equal a) of n samples is loud. The samples before the first
+// 16-byte-aligned one of a are tested one by one, then groups of four: a group is loud when the
+// sum of its four magnitudes (per sample the larger of the two channels) exceeds the threshold.
+// The last samples after the whole groups are tested one by one: a block loud only there is loud.
+bool isLoud (const float* a, const float* b, int n, float threshold) noexcept
 {
     int i = 0;
 
+    for (; i < n && (reinterpret_cast<std::uintptr_t> (a + i) & 15u) != 0; ++i)
+        if (loudSample (a[i], b[i], threshold))
+            return true;
+
 #if VEZU_SILENCE_SSE2
-    const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128i signMask = _mm_set1_epi32 (0x7fffffff);
     const __m128 limit = _mm_set1_ps (threshold);
 
-    // Thirty-two samples per check: silent blocks (the common case) run without branching.
-    // "Not less or equal" is true for NaN, which a max of the two channels would drop.
-    for (; i + 32 <= n; i += 32)
+    // Four groups per step. The larger magnitude is taken on the integer bits, where NaN
+    // compares above every number and so survives into the sum.
+    auto larger = [signMask] (const float* x, const float* y)
     {
-        __m128 loudA = _mm_setzero_ps(), loudB = _mm_setzero_ps();
+        const __m128i ax = _mm_and_si128 (_mm_castps_si128 (_mm_load_ps (x)), signMask);
+        const __m128i ay = _mm_and_si128 (_mm_castps_si128 (_mm_loadu_ps (y)), signMask);
+        const __m128i gt = _mm_cmpgt_epi32 (ax, ay);
+        return _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (gt, ax), _mm_andnot_si128 (gt, ay)));
+    };
 
-        for (int k = 0; k < 32; k += 4)
-        {
-            loudA = _mm_or_ps (loudA, _mm_cmpnle_ps (_mm_and_ps (_mm_loadu_ps (a + i + k), signMask), limit));
-            loudB = _mm_or_ps (loudB, _mm_cmpnle_ps (_mm_and_ps (_mm_loadu_ps (b + i + k), signMask), limit));
-        }
+    for (; i + 16 <= n; i += 16)
+    {
+        __m128 m0 = larger (a + i, b + i);
+        __m128 m1 = larger (a + i + 4, b + i + 4);
+        __m128 m2 = larger (a + i + 8, b + i + 8);
+        __m128 m3 = larger (a + i + 12, b + i + 12);
+        _MM_TRANSPOSE4_PS (m0, m1, m2, m3);
+        const __m128 sums = _mm_add_ps (_mm_add_ps (m0, m1), _mm_add_ps (m2, m3));
 
-        if (_mm_movemask_ps (_mm_or_ps (loudA, loudB)) != 0)
+        if (_mm_movemask_ps (_mm_cmpnle_ps (sums, limit)) != 0)
             return true;
     }
 #endif
 
+    for (; i + 4 <= n; i += 4)
+    {
+        float sum = 0.0f;
+
+        for (int k = i; k < i + 4; ++k)
+        {
+            if (std::isnan (a[k]) || std::isnan (b[k]))
+                return true;
+
+            sum += juce::jmax (std::abs (a[k]), std::abs (b[k]));
+        }
+
+        if (!(sum <= threshold))
+            return true;
+    }
+
     for (; i < n; ++i)
-        if (!(std::abs (a[i]) <= threshold) || !(std::abs (b[i]) <= threshold))
+        if (loudSample (a[i], b[i], threshold))
             return true;
 
     return false;
@@ -100,7 +137,7 @@ bool EffectProcessor::isSilent (const juce::AudioSampleBuffer& b, int startSampl
         const float* l = b.getReadPointer (c, startSample);
         const float* r = b.getReadPointer (juce::jmin (c + 1, numChannels - 1), startSample);
 
-        if (anyAbove (l, r, numSamples, silenceThreshold))
+        if (isLoud (l, r, numSamples, silenceThreshold))
             return false;
     }
 

@@ -66,8 +66,11 @@ public:
     bool isTailActive() const noexcept { return tailActive; }
     bool isInSendContainer() const noexcept { return inSendContainer; }
 
-    /** Audio thread: whether every sample of every channel of the range is at most the silence
-        threshold in magnitude (NaN is not silent). The one silence test of the engine. */
+    /** Audio thread: whether the range is silent, the one silence test of the engine. Channels go
+        in pairs (an odd last one alone); per sample the larger magnitude of a pair counts. Samples
+        before the first 16-byte-aligned one and after the last whole group of four are tested
+        one by one against the threshold, the rest in groups of four whose sum must stay at or
+        below it. NaN and infinity are never silent. */
     static bool isSilent (const juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept;
 
 protected:

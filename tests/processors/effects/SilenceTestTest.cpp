@@ -58,6 +58,20 @@ TEST (SilenceTest, ALoudSampleAnywhereMakesTheBlockSound)
     }
 }
 
+TEST (SilenceTest, GroupsOfFourCountTheirSum)
+{
+    // Each sample is below the threshold, but four of them together are not.
+    juce::AudioBuffer<float> quiet (2, 512);
+    quiet.clear();
+    juce::FloatVectorOperations::fill (quiet.getWritePointer (1), 1.0e-5f, 512);
+    EXPECT_FALSE (EffectProcessor::isSilent (quiet, 0, 512));
+
+    // Alone in its group it is silent.
+    quiet.clear();
+    quiet.setSample (0, 100, 3.0e-5f);
+    EXPECT_TRUE (EffectProcessor::isSilent (quiet, 0, 512));
+}
+
 TEST (SilenceTest, OnlyTheGivenRangeIsTested)
 {
     juce::AudioBuffer<float> b (2, 64);
