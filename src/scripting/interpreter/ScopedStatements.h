@@ -5,6 +5,8 @@
 
 #include "scripting/interpreter/SyntaxTree.h"
 
+#include <juce_events/juce_events.h>
+
 namespace vezu
 {
 
@@ -43,7 +45,12 @@ struct VezuJavascriptEngine::RootObject::ScopedSetter : public ScopedBlockStatem
 struct VezuJavascriptEngine::RootObject::ScopedSuspender : public ScopedBlockStatement
 {
     VEZU_SCOPED_STATEMENT_BASE (ScopedSuspender, false)
+
+    /** Suspends every dispatch source of the owner's main controller for the block. */
+    ResultCode perform (const Scope& scope, juce::var*) override;
+    void cleanUp (const Scope& scope) override;
     juce::String key;
+    MainController* mainController = nullptr;
 };
 
 struct VezuJavascriptEngine::RootObject::ScopedBypasser : public ScopedBlockStatement
@@ -113,8 +120,15 @@ struct VezuJavascriptEngine::RootObject::ScopedPrinter : public ScopedBlockState
 struct VezuJavascriptEngine::RootObject::ScopedLocker : public ScopedBlockStatement
 {
     VEZU_SCOPED_STATEMENT_BASE (ScopedLocker, false)
+    /** Takes the owner's main-controller lock of the kind for the block, unless the calling
+        thread holds it already or the lock order refuses it (the block then runs unlocked). */
+    ResultCode perform (const Scope& scope, juce::var*) override;
+    void cleanUp (const Scope& scope) override;
+
     int lockType = 0; // fixed when the statement is parsed
     bool holdsLock = false;
+    MainController* mainController = nullptr;
+    std::unique_ptr<juce::MessageManagerLock> messageLock;
 };
 
 struct VezuJavascriptEngine::RootObject::ScopedBefore : public ScopedBlockStatement

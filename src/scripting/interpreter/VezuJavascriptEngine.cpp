@@ -144,6 +144,12 @@ void VezuJavascriptEngine::setKeepConsoleCalls (bool shouldKeep)
     root->getSpecialData().keepConsoleCalls = shouldKeep;
 }
 
+void VezuJavascriptEngine::setOwner (JavascriptProcessor* processor, MainController* mainController)
+{
+    root->ownerProcessor = processor;
+    root->ownerMainController = mainController;
+}
+
 void VezuJavascriptEngine::extendTimeout (int milliseconds)
 {
     root->extendDeadline (milliseconds);

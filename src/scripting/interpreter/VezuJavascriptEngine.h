@@ -23,6 +23,8 @@ namespace vezu
 {
 
 class ApiClass;
+class JavascriptProcessor;
+class MainController;
 
 namespace builtins
 {
@@ -101,6 +103,10 @@ public:
     void registerGlobalStorage (juce::DynamicObject* globalObject);
     void registerNativeObject (const juce::Identifier& name, const juce::var& object);
     void setCallStackEnabled (bool shouldBeEnabled);
+
+    /** Links the engine to the script processor that owns it: lock and defer statements reach
+        the main controller's locks and dispatch through it. Unlinked, they do nothing. */
+    void setOwner (JavascriptProcessor* processor, MainController* mainController);
 
     /** Console calls are dropped at parse time unless kept (the command-line runner keeps them). */
     void setKeepConsoleCalls (bool shouldKeep);
@@ -357,6 +363,10 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     juce::SpinLock callStackLock;
     bool enableCallStack = false;
     bool enableCycleCheck = false;
+
+    /** The script processor that owns the engine and its main controller (null when unlinked). */
+    JavascriptProcessor* ownerProcessor = nullptr;
+    MainController* ownerMainController = nullptr;
 
     /** Where included embedded scripts come from; set by the engine's owner. */
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> includeContext;

@@ -239,6 +239,7 @@ void JavascriptProcessor::rebuildEngine()
     old = nullptr;
 
     auto* engine = scriptEngine.get();
+    engine->setOwner (this, mc);
     engine->addBreakpointListener (this);
     engine->setCallStackEnabled (callstackEnabled);
     engine->setMaximumExecutionTime (mc->readCompileTimeoutSetting());

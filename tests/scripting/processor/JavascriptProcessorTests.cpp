@@ -274,6 +274,40 @@ TEST (JavascriptProcessor, JobsForADeletedProcessorAndAfterTheStopFailWithTheirT
     EXPECT_FALSE (ran);
 }
 
+TEST (JavascriptProcessor, LockStatementsTakeTheMainControllersLocksOnceTheEngineIsLinked)
+{
+    HeadlessMainController mc;
+    ScriptTestModule module (&mc);
+    juce::Array<bool> heldInside;
+
+    // Whether another thread finds the audio lock taken while the script calls this.
+    module.onRegister = [&] (VezuJavascriptEngine& engine)
+    {
+        engine.registerNativeObject ("probeAudioLock", juce::var (juce::var::NativeFunction (
+                                                           [&] (const juce::var::NativeFunctionArgs&)
+                                                           {
+                                                               bool taken = false;
+                                                               runOnOtherThread (
+                                                                   [&]
+                                                                   {
+                                                                       auto& lock = mc.getAudioLockWithTrace();
+                                                                       taken = !lock.tryEnter();
+
+                                                                       if (!taken)
+                                                                           lock.exit();
+                                                                   });
+                                                               heldInside.add (taken);
+                                                               return juce::var();
+                                                           })));
+    };
+
+    module.setText (0, "{ .lock(4); probeAudioLock(); }\nprobeAudioLock();");
+    module.compileScript();
+
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+    EXPECT_EQ (heldInside, juce::Array<bool> ({ true, false }));
+}
+
 TEST (JavascriptProcessor, AFailingJobsTextReachesItsProcessorsErrorBroadcaster)
 {
     struct Errors

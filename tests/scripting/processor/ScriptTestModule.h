@@ -34,7 +34,15 @@ public:
     int getNumChildProcessors() const override { return 0; }
 
     // JavascriptProcessor
-    void registerApiClasses() override { ++apiRegistrations; }
+    void registerApiClasses() override
+    {
+        ++apiRegistrations;
+
+        if (onRegister)
+            onRegister (*getScriptEngine());
+    }
+
+    std::function<void (VezuJavascriptEngine&)> onRegister;
     SnippetDocument* getSnippet (int i) override { return snippets[i]; }
     const SnippetDocument* getSnippet (int i) const override { return snippets[i]; }
     int getNumSnippets() const override { return snippets.size(); }

@@ -2,6 +2,10 @@
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 
+#include "engine/KillStateHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "runtime/dispatch/RootObject.h"
+
 namespace vezu
 {
 
@@ -73,6 +77,89 @@ void RootObject::ScopedCall::cleanUp (const Scope& scope)
         callWithArguments (scope);
 
     callable = juce::var();
+}
+
+RootObject::Statement::ResultCode RootObject::ScopedLocker::perform (const Scope& scope, juce::var*)
+{
+    holdsLock = false;
+    mainController = scope.root != nullptr ? scope.root->ownerMainController : nullptr;
+
+    if (mainController == nullptr || !juce::isPositiveAndBelow (lockType, LockHelpers::numLockTypes))
+        return ok;
+
+    const auto kind = (LockHelpers::Type) lockType;
+
+    if (mainController->isLockHeldByThisThread (kind))
+        return ok;
+
+    if (kind == LockHelpers::Type::MessageLock)
+    {
+        auto* thread = juce::Thread::getCurrentThread();
+
+        for (;;)
+        {
+            messageLock = std::make_unique<juce::MessageManagerLock> (thread);
+
+            if (messageLock->lockWasGained())
+                break;
+
+            messageLock = nullptr;
+
+            // A thread asked to exit gives up and runs the block unlocked.
+            if (thread == nullptr || thread->threadShouldExit())
+                return ok;
+        }
+    }
+    else
+    {
+        try
+        {
+            mainController->getCheckedLock (kind).enter();
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+            return ok;
+        }
+    }
+
+    holdsLock = true;
+    return ok;
+}
+
+void RootObject::ScopedLocker::cleanUp (const Scope&)
+{
+    if (!holdsLock || mainController == nullptr)
+        return;
+
+    holdsLock = false;
+    const auto kind = (LockHelpers::Type) lockType;
+
+    if (kind == LockHelpers::Type::MessageLock)
+    {
+        messageLock = nullptr;
+        return;
+    }
+
+    mainController->getLockForKind (kind).exit();
+
+    if (kind == LockHelpers::Type::ScriptLock)
+        mainController->getJavascriptThreadPool().notify();
+}
+
+RootObject::Statement::ResultCode RootObject::ScopedSuspender::perform (const Scope& scope, juce::var*)
+{
+    mainController = scope.root != nullptr ? scope.root->ownerMainController : nullptr;
+
+    if (mainController != nullptr)
+        mainController->getRootDispatcher().setState (dispatch::DispatchPath(), dispatch::Suspended);
+
+    return ok;
+}
+
+void RootObject::ScopedSuspender::cleanUp (const Scope&)
+{
+    if (mainController != nullptr)
+        mainController->getRootDispatcher().setState (dispatch::DispatchPath(), dispatch::Running);
 }
 
 } // namespace vezu
