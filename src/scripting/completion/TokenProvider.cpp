@@ -1,5 +1,6 @@
 #include "scripting/completion/TokenProvider.h"
 
+#include "engine/MainController.h"
 #include "runtime/scripting/ApiClass.h"
 
 namespace vezu::completion
@@ -105,12 +106,27 @@ TokenProvider::DebugInformationToken::DebugInformationToken (DebugInformationBas
 }
 
 //==============================================================================
-TokenProvider::TokenProvider (Source& s) : source (&s) {}
+TokenProvider::TokenProvider (Source& s, MainController* mc)
+    : scriptLock (s.getScriptLock()), source (&s), mainController (mc)
+{
+    if (mc != nullptr)
+        mc->addScriptCompileListener (this);
+}
 
 TokenProvider::~TokenProvider()
 {
+    if (auto* mc = mainController.get())
+        mc->removeScriptCompileListener (this);
+
+    const juce::ScopedLock sl (scriptLock);
+
     if (auto* s = source.get())
         s->setAbortCallback (this, nullptr);
+}
+
+void TokenProvider::onScriptCompiled (CompilableScript* script)
+{
+    scriptWasCompiled (dynamic_cast<Source*> (script));
 }
 
 const juce::StringArray& TokenProvider::getKeywords()
@@ -143,14 +159,28 @@ bool TokenProvider::shouldAbortTokenRebuild (juce::Thread* thread) const
     if (thread != nullptr && thread->threadShouldExit())
         return true;
 
+    // A compilation holds the lock: stop now, its notification starts a fresh rebuild.
+    const juce::ScopedTryLock sl (scriptLock);
+
+    if (!sl.isLocked())
+        return true;
+
     auto* s = source.get();
     return s == nullptr || s->isApiRebuilding();
 }
 
 bool TokenProvider::shouldStop() const
 {
+    if (currentThreadShouldExit())
+        return true;
+
+    const juce::ScopedTryLock sl (scriptLock);
+
+    if (!sl.isLocked())
+        return true;
+
     auto* s = source.get();
-    return currentThreadShouldExit() || s == nullptr || s->shouldStopTokenRebuild();
+    return s == nullptr || s->shouldStopTokenRebuild();
 }
 
 bool TokenProvider::methodTakesFunction (const juce::ValueTree& methodEntry)
@@ -309,12 +339,12 @@ void TokenProvider::addChildTokens (mcl::TokenCollection::List& tokens, DebugInf
 
 void TokenProvider::addTokens (mcl::TokenCollection::List& tokens)
 {
+    const juce::ScopedLock sl (scriptLock);
     auto* s = source.get();
 
     if (s == nullptr)
         return;
 
-    const juce::ScopedLock sl (s->getScriptLock());
     auto* thread = juce::Thread::getCurrentThread();
 
     // 1. Script files that an include statement could name.

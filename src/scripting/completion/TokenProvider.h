@@ -7,13 +7,19 @@
 
 #pragma once
 
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "scripting/completion/CompletionTokens.h"
 #include "scripting/completion/DebugInformationBase.h"
+
+namespace vezu
+{
+class MainController;
+}
 
 namespace vezu::completion
 {
 
-class TokenProvider : public mcl::TokenCollection::Provider
+class TokenProvider : public mcl::TokenCollection::Provider, public GlobalScriptCompileListener
 {
 public:
     /** What the provider needs of the script module it serves. */
@@ -50,6 +56,11 @@ public:
 
         /** Set while the module asks running rebuilds to stop. */
         virtual bool shouldStopTokenRebuild() const { return false; }
+
+    protected:
+        /** The module's teardown calls this under the "ScriptLock" before anything goes, so a
+            rebuild that holds the lock either sees the module whole or not at all. */
+        void detachFromTokenProviders() noexcept { masterReference.clear(); }
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Source)
@@ -93,12 +104,16 @@ public:
         juce::ValueTree apiTree;
     };
 
-    explicit TokenProvider (Source& source);
+    /** With a main controller the provider hears of every compilation it reports. The source's
+        "ScriptLock" must outlive the provider (it is the main controller's). */
+    explicit TokenProvider (Source& source, MainController* mainController = nullptr);
     ~TokenProvider() override;
 
     /** Called on the thread that reports compilations: only the provider's own module makes
         the collection rebuild. */
     void scriptWasCompiled (Source* compiled);
+
+    void onScriptCompiled (CompilableScript* script) override;
 
     /** Any thread: true when the thread should exit, the module is gone or its API rebuilds. */
     bool shouldAbortTokenRebuild (juce::Thread* thread) const override;
@@ -126,7 +141,11 @@ public:
 private:
     bool shouldStop() const;
 
+    // The module is read on the rebuild thread only under its "ScriptLock", which its teardown
+    // takes too: the weak reference alone could turn stale between the check and the use.
+    juce::CriticalSection& scriptLock;
     juce::WeakReference<Source> source;
+    juce::WeakReference<MainController> mainController;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TokenProvider)
 };

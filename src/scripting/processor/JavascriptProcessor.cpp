@@ -29,8 +29,9 @@ JavascriptProcessor::~JavascriptProcessor()
     detachFromScriptJobs();
 
     {
-        // A job for this processor that already runs finishes before anything goes.
+        // A job or a completion rebuild that reads this processor finishes before anything goes.
         LockHelper sl (scriptMainController, LockHelpers::Type::ScriptLock);
+        detachFromTokenProviders();
     }
 
     closeFilePopups();
@@ -137,6 +138,9 @@ void JavascriptProcessor::postResult (const SnippetResult& r, const ResultFuncti
 JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
 {
     auto* mc = scriptMainController;
+
+    // Held already by a job of the scripting thread; taken here when the compilation runs at once.
+    LockHelper scriptLock (mc, LockHelpers::Type::ScriptLock);
     const dispatch::ScopedGlobalSuspender suspender (mc->getRootDispatcher(), "compile script");
 
     const bool saveValues = lastCompileWasOk.load() && hasInterfaceContent() && !interfaceValuesPending;
@@ -240,6 +244,7 @@ void JavascriptProcessor::rebuildEngine()
 
     auto* engine = scriptEngine.get();
     engine->setOwner (this, mc);
+    engine->onAbort = [this] (bool) { callAbortCallbacks(); };
     engine->addBreakpointListener (this);
     engine->setCallStackEnabled (callstackEnabled);
     engine->setMaximumExecutionTime (mc->readCompileTimeoutSetting());
@@ -324,6 +329,7 @@ void JavascriptProcessor::releaseScriptResources()
 
     {
         LockHelper sl (scriptMainController, LockHelpers::Type::ScriptLock);
+        detachFromTokenProviders();
     }
 
     std::unique_ptr<VezuJavascriptEngine> old;
@@ -341,6 +347,81 @@ void JavascriptProcessor::closeScriptWindows()
             window->closeButtonPressed();
 
     scriptWindows.clear();
+}
+
+// Code completion's part ---------------------------------------------------------------------------
+
+juce::CriticalSection& JavascriptProcessor::getScriptLock()
+{
+    return scriptMainController->getJavascriptThreadPool().getScriptLock();
+}
+
+juce::Array<juce::File> JavascriptProcessor::getWatchedScriptFiles() const
+{
+    juce::Array<juce::File> files;
+
+    for (int i = 0; i < getNumWatchedFiles(); ++i)
+        files.add (juce::File (getWatchedFilePath (i)));
+
+    return files;
+}
+
+int JavascriptProcessor::getNumDebugObjects() const
+{
+    return scriptEngine != nullptr ? scriptEngine->getNumDebugObjects() : 0;
+}
+
+DebugInformationBase::Ptr JavascriptProcessor::getDebugInformation (int index) const
+{
+    return scriptEngine != nullptr ? scriptEngine->getDebugInformation (index) : nullptr;
+}
+
+void JavascriptProcessor::setAbortCallback (const void* owner, std::function<void()> callback)
+{
+    const juce::ScopedLock sl (abortCallbackLock);
+    abortCallbacks.erase (
+        std::remove_if (abortCallbacks.begin(), abortCallbacks.end(), [owner] (auto& e) { return e.first == owner; }),
+        abortCallbacks.end());
+
+    if (callback)
+        abortCallbacks.emplace_back (owner, std::move (callback));
+}
+
+void JavascriptProcessor::callAbortCallbacks()
+{
+    decltype (abortCallbacks) copy;
+
+    {
+        const juce::ScopedLock sl (abortCallbackLock);
+        copy = abortCallbacks;
+    }
+
+    for (auto& e : copy)
+        e.second();
+}
+
+juce::Colour JavascriptProcessor::getColourForType (int type) const
+{
+    switch (type)
+    {
+    case 0:
+        return juce::Colours::red;
+    case 2:
+        return juce::Colours::yellow;
+    case 3:
+        return juce::Colours::blue;
+    case 4:
+        return juce::Colours::green;
+    case 5:
+    case 7:
+        return juce::Colours::purple;
+    case 6:
+        return juce::Colours::orange;
+    case 8:
+        return juce::Colours::pink;
+    default:
+        return juce::Colours::cyan;
+    }
 }
 
 // The scripting thread's part ---------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "processors/data/ProcessorWithExternalData.h"
 #include "scripting/api/ApiProviderBase.h"
 #include "scripting/api/CallableObjectManager.h"
+#include "scripting/completion/TokenProvider.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 #include "scripting/processor/FileChangeListener.h"
 
@@ -27,7 +28,8 @@ class JavascriptProcessor : public FileChangeListener,
                             public ProcessorWithDynamicExternalData,
                             public ApiProviderBase::Holder,
                             public WeakCallbackHolder::CallableObjectManager,
-                            public CompilableScript
+                            public CompilableScript,
+                            public completion::TokenProvider::Source
 {
 public:
     class SnippetDocument;
@@ -115,7 +117,7 @@ public:
                                         const JavascriptProcessor* processor);
 
     /** The folders that includes resolve against. */
-    virtual juce::File getScriptsFolder() const;
+    juce::File getScriptsFolder() const override;
     virtual juce::File getGlobalScriptFolder() const;
 
     /** Reads an include file (empty when it cannot be read). */
@@ -182,12 +184,25 @@ public:
 
     MainController* getScriptMainController() const noexcept { return scriptMainController; }
 
+    // What code completion reads (its rebuild thread, under the "ScriptLock") ---------------------
+
+    juce::CriticalSection& getScriptLock() override;
+    juce::Array<juce::File> getWatchedScriptFiles() const override;
+    juce::ValueTree getApiTree() const override { return {}; }
+    bool isApiRebuilding() const override { return false; }
+    bool hasEngine() const override { return scriptEngine != nullptr; }
+    int getNumDebugObjects() const override;
+    DebugInformationBase::Ptr getDebugInformation (int index) const override;
+    void setAbortCallback (const void* owner, std::function<void()> callback) override;
+    juce::Colour getColourForType (int type) const override;
+
 protected:
     /** The length of one audio block of the module, in milliseconds (for the callbacks). */
     virtual double getBlockLengthMs() const;
 
 private:
     void postResult (const SnippetResult& r, const ResultFunction& f);
+    void callAbortCallbacks();
 
     MainController* const scriptMainController;
 
@@ -207,6 +222,8 @@ private:
     juce::Array<juce::WeakReference<VezuJavascriptEngine::Breakpoint::Listener>> breakpointListeners;
     int hitBreakpoint = -1;
     juce::Array<juce::Component::SafePointer<juce::Component>> scriptWindows;
+    juce::CriticalSection abortCallbackLock;
+    std::vector<std::pair<const void*, std::function<void()>>> abortCallbacks;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptProcessor)
     JUCE_DECLARE_NON_COPYABLE (JavascriptProcessor)

@@ -308,6 +308,38 @@ TEST (JavascriptProcessor, LockStatementsTakeTheMainControllersLocksOnceTheEngin
     EXPECT_EQ (heldInside, juce::Array<bool> ({ true, false }));
 }
 
+TEST (JavascriptProcessor, CompletionRebuildsWhenItsOwnModuleCompilesAndForgetsADeletedOne)
+{
+    HeadlessMainController mc;
+    auto own = std::make_unique<ScriptTestModule> (&mc);
+    ScriptTestModule other (&mc);
+
+    completion::TokenProvider provider (*own, &mc);
+    mcl::TokenCollection collection;
+    collection.addTokenProvider (&provider);
+
+    other.compileScript();
+    EXPECT_FALSE (collection.isRebuildPending());
+    own->setText (0, "var completeMe = 1;");
+    own->compileScript();
+    EXPECT_TRUE (collection.isRebuildPending());
+
+    collection.rebuild();
+    EXPECT_TRUE (collection.hasValidTokens());
+    bool found = false;
+
+    for (auto* t : collection.getTokens())
+        found = found || t->tokenContent == "completeMe";
+
+    EXPECT_TRUE (found);
+
+    // The module goes: a later rebuild finds nothing and reads no freed memory.
+    own = nullptr;
+    collection.rebuild();
+    EXPECT_TRUE (provider.shouldAbortTokenRebuild (nullptr));
+    collection.removeTokenProvider (&provider);
+}
+
 TEST (JavascriptProcessor, AFailingJobsTextReachesItsProcessorsErrorBroadcaster)
 {
     struct Errors
