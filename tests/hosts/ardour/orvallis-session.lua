@@ -2,7 +2,7 @@
 --   create DIR NAME RATE TRACK...     TRACK is name:inputs:strict ("bass:1:1"); saves and closes
 --   export DIR NAME RATE PLUGIN PRESET-UUID FOLDER START END TRACK...
 --       loads the session (with the regions the driver wrote into it), adds PLUGIN to every
---       listed track, then exports the master bus once per track with only that track soloed, into FOLDER/TRACK/.
+--       listed track ("-": none, the control run), then exports the master bus once per track with only that track soloed, into FOLDER/TRACK/.
 -- Every line the driver reads starts with "orvallis:". Any failure ends with a non-zero exit.
 
 local function say (...)
@@ -76,6 +76,18 @@ local function add_plugin (route, plugin_name)
     plugin = nil
 end
 
+-- A new processor reconfigures the route and the butler refills the playback buffers behind it;
+-- an export started meanwhile reads from buffers that are being replaced. Let it all finish.
+local function settle ()
+    Session:goto_start (false)
+    for _ = 1, 3 do
+        if not ARDOUR.LuaAPI.wait_for_process_callback (32, 5000) then
+            fail ("the engine stopped processing")
+        end
+        ARDOUR.LuaAPI.usleep (1000000)
+    end
+end
+
 local function export (dir, name, rate, plugin_name, preset, folder, first, last, tracks)
     start_engine (rate)
     if not load_session (dir, name) then
@@ -91,10 +103,14 @@ local function export (dir, name, rate, plugin_name, preset, folder, first, last
         local playlist = route:to_track ():playlist ()
         say ("regions", track_name, tostring (playlist:region_list ():size ()))
         playlist = nil
-        add_plugin (route, plugin_name)
+        if plugin_name ~= "-" then
+            add_plugin (route, plugin_name)
+        end
         routes[track_name] = route
         route = nil
     end
+
+    settle ()
 
     for _, track_name in ipairs (tracks) do
         for other, route in pairs (routes) do
