@@ -1,6 +1,9 @@
 #include "processors/core/ProcessorHelpers.h"
 
+#include "pools/compression/ValueTreeFileHelpers.h"
+#include "processors/chains/Chain.h"
 #include "processors/core/ProcessorIterator.h"
+#include "processors/synth/ModulatorSynthChain.h"
 
 namespace vezu
 {
@@ -32,6 +35,86 @@ Processor* ProcessorHelpers::findParentProcessor (Processor* root, const Process
                 return p;
 
     return nullptr;
+}
+
+int ProcessorHelpers::getParameterIndexForId (const Processor* module, const juce::Identifier& id)
+{
+    static const juce::Identifier intensity ("Intensity"), bypass ("Bypass"), enabled ("Enabled");
+
+    if (id == intensity)
+        return intensityIndex;
+
+    if (id == bypass)
+        return bypassIndex;
+
+    if (id == enabled)
+        return enabledIndex;
+
+    if (module == nullptr)
+        return -1;
+
+    for (int i = 0; i < module->getNumAttributes(); ++i)
+        if (module->getIdentifierForParameterIndex (i) == id)
+            return i;
+
+    return -1;
+}
+
+juce::StringArray ProcessorHelpers::getListOfConnectableModuleIds (const Processor* module)
+{
+    juce::StringArray ids{ " " };
+    auto* mc = module != nullptr ? const_cast<Processor*> (module)->getMainController() : nullptr;
+
+    if (mc == nullptr)
+        return ids;
+
+    ProcessorIterator<Processor> it (mc->getMainSynthChain());
+
+    while (auto* p = it.getNextProcessor())
+    {
+        const bool internalChain = dynamic_cast<Chain*> (p) != nullptr && dynamic_cast<ModulatorSynth*> (p) == nullptr;
+
+        if (p != module && !internalChain)
+            ids.add (p->getId());
+    }
+
+    return ids;
+}
+
+juce::StringArray ProcessorHelpers::getIdsOfModulesWithData (Processor* root, diza::ExternalData::DataType t)
+{
+    juce::StringArray ids;
+    ProcessorIterator<Processor> it (root);
+
+    while (auto* p = it.getNextProcessor())
+        if (auto* h = dynamic_cast<diza::ExternalDataHolder*> (p); h != nullptr && h->getNumDataObjects (t) > 0)
+            ids.add (p->getId());
+
+    return ids;
+}
+
+juce::String ProcessorHelpers::getBase64State (const Processor& module)
+{
+    return ValueTreeFileHelpers::toBase64Text (module.exportAsValueTree());
+}
+
+juce::Result ProcessorHelpers::restoreFromBase64 (Processor& module, const juce::String& text)
+{
+    const auto v = ValueTreeFileHelpers::fromBase64Text (text);
+
+    if (!v.isValid())
+        return juce::Result::fail ("The text is no module state");
+
+    // A state exported from a module of another id restores here; the module keeps its id.
+    const auto ownId = module.getId();
+    const auto storedId = v.getProperty ("ID").toString();
+
+    if (storedId.isNotEmpty())
+        module.setId (storedId);
+
+    module.restoreFromValueTree (v);
+    module.setId (ownId);
+    return juce::Result::ok();
 }
 
 } // namespace vezu

@@ -1,5 +1,9 @@
-// Searches over the module tree.
+// Searches over the module tree, option lists of module ids, parameter ids and a module's
+// state as text.
 #pragma once
+
+#include "processors/core/ProcessorIterator.h"
+#include "runtime/containers/ExternalDataHolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,6 +21,40 @@ struct ProcessorHelpers
         linked, the first module of the tree below the root that lists it as a child. Null for
         the root itself. */
     static Processor* findParentProcessor (Processor* root, const Processor* module);
+
+    /** Weak references to every module of the type below the root (root first, depth first).
+        The iterator lock is held only while they are collected. */
+    template <class T> static juce::Array<juce::WeakReference<Processor>> collectProcessorsOfType (Processor* root)
+    {
+        juce::Array<juce::WeakReference<Processor>> result;
+        ProcessorIterator<T> it (root);
+
+        while (auto* p = it.getNextProcessor())
+            result.add (static_cast<Processor*> (p));
+
+        return result;
+    }
+
+    /** Pseudo-parameters that are no attributes. */
+    static constexpr int intensityIndex = -2, bypassIndex = -3, enabledIndex = -4;
+
+    /** The attribute index of the id; the pseudo-parameters "Intensity", "Bypass", "Enabled" give
+        their fixed indexes (for a null module too); -1 when the module has no such attribute. */
+    static int getParameterIndexForId (const Processor* module, const juce::Identifier& id);
+
+    /** " " (no module), then the ids of the whole tree of the module's instance, leaving out the
+        module itself and the internal chains (sound generators stay). */
+    static juce::StringArray getListOfConnectableModuleIds (const Processor* module);
+
+    /** The ids of the modules below the root that hold at least one object of the kind. */
+    static juce::StringArray getIdsOfModulesWithData (Processor* root, diza::ExternalData::DataType t);
+
+    /** The module's state as compressed base-64 text. */
+    static juce::String getBase64State (const Processor& module);
+
+    /** Restores the state text into the module, which keeps its own id. Outside input: text that
+        is no such state changes nothing and gives an error. */
+    static juce::Result restoreFromBase64 (Processor& module, const juce::String& text);
 };
 
 } // namespace vezu

@@ -3,6 +3,7 @@
 #include "engine/MainController.h"
 #include "processors/chains/Chain.h"
 #include "processors/chains/ChainTypeRecords.h"
+#include "pools/compression/ValueTreeFileHelpers.h"
 #include "processors/core/Processor.h"
 
 namespace vezu
@@ -208,27 +209,12 @@ void ModuleStateTree::exportInterfaceData (Processor& rootChain, juce::ValueTree
 
 juce::String ModuleStateTree::valueTreeToCompressedText (const juce::ValueTree& v)
 {
-    juce::MemoryOutputStream mos;
-
-    {
-        juce::GZIPCompressorOutputStream zipper (mos, 9, 15);
-        v.writeToStream (zipper);
-        zipper.flush();
-    }
-
-    return mos.getMemoryBlock().toBase64Encoding();
+    return ValueTreeFileHelpers::toBase64Text (v);
 }
 
 juce::ValueTree ModuleStateTree::compressedTextToValueTree (const juce::String& text)
 {
-    juce::MemoryBlock mb;
-
-    if (!mb.fromBase64Encoding (text) || mb.isEmpty())
-        return {};
-
-    juce::MemoryInputStream mis (mb, false);
-    juce::GZIPDecompressorInputStream unzipper (&mis, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    return juce::ValueTree::readFromStream (unzipper);
+    return ValueTreeFileHelpers::fromBase64Text (text);
 }
 
 juce::String ModuleStateTree::getBaseId (const juce::String& id)

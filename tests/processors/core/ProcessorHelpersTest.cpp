@@ -1,0 +1,115 @@
+// Lookups over the module tree: parameter ids, option lists of module ids, modules holding
+// complex data, searches by type, and a module's state as text from outside.
+
+#include "../synth/AudioRoadTestModules.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/data/ProcessorWithExternalData.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+
+class TableEffect final : public LinearMasterEffect, public LookupTableProcessor
+{
+public:
+    TableEffect (MainController* mc, const juce::String& id) : LinearMasterEffect (mc, id), LookupTableProcessor (mc, 1)
+    {
+        parameterNames.add ("Gain");
+        parameterNames.add ("Mix");
+        getDispatcher().setNumAttributes (2);
+    }
+
+    juce::ValueTree exportAsValueTree() const override
+    {
+        auto v = LinearMasterEffect::exportAsValueTree();
+        v.setProperty ("Marker", marker, nullptr);
+        return v;
+    }
+
+    void restoreFromValueTree (const juce::ValueTree& v) override
+    {
+        LinearMasterEffect::restoreFromValueTree (v);
+        marker = v.getProperty ("Marker", 0);
+    }
+
+    int marker = 0;
+};
+
+struct ProcessorHelpersTest : public ::testing::Test
+{
+    ProcessorHelpersTest()
+    {
+        root().getEffectChain()->getHandler()->add (plain = new LinearMasterEffect (&mc, "Plain"), nullptr);
+        root().getEffectChain()->getHandler()->add (table = new TableEffect (&mc, "Table"), nullptr);
+    }
+
+    ModulatorSynthChain& root() { return mc.root(); }
+
+    RootController mc;
+    LinearMasterEffect* plain = nullptr;
+    TableEffect* table = nullptr;
+};
+
+TEST_F (ProcessorHelpersTest, ParameterIdsGiveAttributeIndexesOrFixedPseudoIndexes)
+{
+    const std::tuple<const Processor*, const char*, int> cases[] = {
+        { nullptr, "Bypass", -3 }, { nullptr, "Intensity", -2 }, { nullptr, "Enabled", -4 },
+        { nullptr, "Gain", -1 },   { table, "Gain", 0 },         { table, "Mix", 1 },
+        { table, "Nope", -1 },     { plain, "Gain", -1 },        { table, "Bypass", -3 },
+    };
+
+    for (auto [module, id, expected] : cases)
+        EXPECT_EQ (ProcessorHelpers::getParameterIndexForId (module, id), expected) << id;
+}
+
+TEST_F (ProcessorHelpersTest, ListsLeaveOutTheAskingModuleAndInternalChains)
+{
+    const auto connectable = ProcessorHelpers::getListOfConnectableModuleIds (plain);
+    EXPECT_EQ (connectable[0], " ");
+    EXPECT_TRUE (connectable.contains ("Master Chain"));
+    EXPECT_TRUE (connectable.contains ("Table"));
+    EXPECT_FALSE (connectable.contains ("Plain"));
+    EXPECT_FALSE (connectable.contains (root().getEffectChain()->getId()));
+
+    EXPECT_EQ (ProcessorHelpers::getIdsOfModulesWithData (&root(), diza::ExternalData::DataType::Table),
+               juce::StringArray ("Table"));
+    EXPECT_TRUE (
+        ProcessorHelpers::getIdsOfModulesWithData (&root(), diza::ExternalData::DataType::AudioFile).isEmpty());
+
+    EXPECT_EQ (ProcessorHelpers::findProcessorById (&root(), "Table"), table);
+    EXPECT_EQ (ProcessorHelpers::findProcessorById (&root(), "table"), nullptr); // ids are case-sensitive
+
+    const auto tables = ProcessorHelpers::collectProcessorsOfType<TableEffect> (&root());
+    ASSERT_EQ (tables.size(), 1);
+    EXPECT_EQ (tables[0].get(), table);
+    EXPECT_TRUE (ProcessorHelpers::collectProcessorsOfType<ModulatorSynthChain> (plain).isEmpty());
+}
+
+TEST_F (ProcessorHelpersTest, StateTextRestoresIntoAModuleThatKeepsItsId)
+{
+    TableEffect other (&mc, "Other");
+    other.marker = 42;
+    const auto text = ProcessorHelpers::getBase64State (other);
+
+    EXPECT_TRUE (ProcessorHelpers::restoreFromBase64 (*table, text).wasOk());
+    EXPECT_EQ (table->marker, 42);
+    EXPECT_EQ (table->getId(), "Table");
+
+    // Text from outside that is no state changes nothing.
+    juce::MemoryBlock garbage ("\x78\x9c garbage", 10);
+    const juce::String bad[] = { "", "not base64 at all!", garbage.toBase64Encoding(), text.substring (0, 12) };
+
+    for (const auto& b : bad)
+    {
+        table->marker = 7;
+        EXPECT_TRUE (ProcessorHelpers::restoreFromBase64 (*table, b).failed()) << b;
+        EXPECT_EQ (table->marker, 7);
+        EXPECT_EQ (table->getId(), "Table");
+    }
+}
+
+} // namespace
+} // namespace vezu::test
