@@ -362,6 +362,11 @@ void FrontendProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 {
     if (buffer.getNumChannels() != 1)
     {
+        // Mono in, stereo out: the second channel holds no input yet; the chain hears the mono
+        // input on both.
+        if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() == 2)
+            buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+
         processHostBlockSplit (buffer, midi);
         return;
     }

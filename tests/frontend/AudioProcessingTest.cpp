@@ -224,7 +224,7 @@ TEST (FrontendHostInterface, OffersOneProgramAndMonoOrStereoOnly)
     const Case cases[] = {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
+        { Set::mono(), Set::stereo(), true },
         { Set::stereo(), Set::mono(), false },
         { Set::create5point1(), Set::create5point1(), false },
         { Set::disabled(), Set::disabled(), false },
