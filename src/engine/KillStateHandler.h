@@ -10,6 +10,8 @@
 // The audio thread never waits here: it only try-reads the ticket list and scans fixed arrays.
 #pragma once
 
+#include <utility>
+
 #include "engine/MainController.h"
 #include "engine/SafeFunctionCall.h"
 
@@ -62,6 +64,13 @@ public:
 
         /** Ends the ticket now. */
         void release();
+
+        /** Exchanges the tickets (and their main controllers) of the two holders. */
+        void swap (ScopedPendingCall& other) noexcept
+        {
+            std::swap (mc, other.mc);
+            std::swap (ticket, other.ticket);
+        }
 
         juce::uint16 getTicket() const noexcept { return ticket; }
 

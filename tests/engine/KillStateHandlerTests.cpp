@@ -412,6 +412,12 @@ TEST (KillStateHandler, PendingCallEndsItsTicketEvenIfAHostRestoreStartedMeanwhi
         EXPECT_EQ (call.getTicket(), 0);
         EXPECT_FALSE (ksh.isClear());
 
+        // Swapping hands the ticket over; only its holder ends it.
+        const auto ticket = moved.getTicket();
+        call.swap (moved);
+        EXPECT_EQ (call.getTicket(), ticket);
+        EXPECT_EQ (moved.getTicket(), 0);
+
         ksh.setStateLoadInProgress (true);
     }
 

@@ -6,43 +6,6 @@
 namespace vezu
 {
 
-void BypassDelayLine::setSampleRate (double newSampleRate)
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    sampleRate = newSampleRate;
-}
-
-void BypassDelayLine::setFadeTimeSamples (int numSamples)
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    fadeLength = juce::jmax (0, numSamples);
-}
-
-void BypassDelayLine::setDelayTimeSamples (int numSamples)
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    pendingDelay = juce::jlimit (0, bufferSize - 1, numSamples);
-
-    if (fadeLength == 0)
-    {
-        delay = pendingDelay;
-        readIndex = (writeIndex - delay + bufferSize) % bufferSize;
-    }
-}
-
-void BypassDelayLine::processBlock (float* data, int numSamples)
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        buffer[(size_t) writeIndex] = data[i];
-        data[i] = buffer[(size_t) readIndex];
-        writeIndex = (writeIndex + 1) % bufferSize;
-        readIndex = (readIndex + 1) % bufferSize;
-    }
-}
-
 PluginParameterAudioProcessor::PluginParameterAudioProcessor (const juce::String& name)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)

@@ -3,6 +3,8 @@
 // dry signal aligned with the reported latency while the host bypasses the plug-in.
 #pragma once
 
+#include "runtime/math/CrossfadeDelayLine.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -12,33 +14,21 @@ namespace vezu
 
 class MainController;
 
-/** A ring buffer of 32768 samples that delays one channel by a fixed number of samples. */
-class BypassDelayLine
+/** Keeps a bypassed plug-in's output as late as its processed output: one per channel. A delay
+    change cross-fades over the fade length (0 jumps at the next sample); a change during a fade
+    starts the next fade when that one ends. */
+class BypassDelayLine : public CrossfadeDelayLine
 {
 public:
     static constexpr int bufferSize = 32768;
 
+    BypassDelayLine() : CrossfadeDelayLine (bufferSize) {}
+
     /** The host's prepare thread, while no audio runs for this line. */
-    void setSampleRate (double newSampleRate);
-    void setFadeTimeSamples (int numSamples);
+    void setFadeTimeSamples (int numSamples) noexcept { setFadeLength (numSamples); }
 
-    /** At most bufferSize - 1; with a fade length of 0 the delay applies at once. */
-    void setDelayTimeSamples (int numSamples);
-
-    int getDelayTimeSamples() const noexcept { return delay; }
-
-    /** Audio thread: each sample leaves delayed by the set delay. */
-    void processBlock (float* data, int numSamples);
-
-private:
-    juce::SpinLock lock;
-    std::vector<float> buffer = std::vector<float> ((size_t) bufferSize, 0.0f);
-    double sampleRate = 44100.0;
-    int delay = 0;
-    int pendingDelay = 0;
-    int readIndex = 0;
-    int writeIndex = 0;
-    int fadeLength = 1024;
+    /** Any thread; at most bufferSize - 1. */
+    int getDelayTimeSamples() const noexcept { return getDelaySamples(); }
 };
 
 class PluginParameterAudioProcessor : public juce::AudioProcessor

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "modules/dsp/convolution/MultithreadedConvolver.h"
-#include "modules/dsp/utility/CrossfadeDelayLine.h"
+#include "runtime/math/CrossfadeDelayLine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>

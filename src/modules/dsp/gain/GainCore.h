@@ -7,7 +7,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "modules/dsp/utility/CrossfadeDelayLine.h"
+#include "runtime/math/CrossfadeDelayLine.h"
 #include "modules/dsp/utility/Smoother.h"
 
 namespace vezu

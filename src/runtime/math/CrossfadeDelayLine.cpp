@@ -1,4 +1,4 @@
-#include "modules/dsp/utility/CrossfadeDelayLine.h"
+#include "runtime/math/CrossfadeDelayLine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "modules/dsp/utility/CrossfadeDelayLine.h"
+#include "runtime/math/CrossfadeDelayLine.h"
 
 namespace vezu
 {
