@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <type_traits>
 
 namespace vezu
@@ -45,6 +46,26 @@ public:
         }
 
         return found;
+    }
+
+    /** Removes the element at the index (the last one moves into its place); false when the
+        index is not in use. */
+    bool removeIndex (int index) noexcept
+    {
+        if (index < 0 || index >= count)
+            return false;
+
+        --count;
+        data[(size_t) index] = data[(size_t) count];
+        data[(size_t) count] = T();
+        return true;
+    }
+
+    /** Resets the used elements to their empty value and keeps the count. */
+    void clearUsedSlots() noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            data[(size_t) i] = T();
     }
 
     bool contains (const T& v) const noexcept
