@@ -25,6 +25,8 @@ public:
         CombinedMode = 5
     };
 
+    class ExtraModulatorRuntimeTargetSource;
+
     ModulatorChain (MainController* mc, const juce::String& id, int numVoices, int mode, Processor* parent);
     ~ModulatorChain() override;
 

@@ -1,18 +1,185 @@
 #include "radedodade/core/DspNetwork.h"
 
+#include "engine/MainController.h"
+
 namespace radedodade
 {
 
-DspNetwork::DspNetwork (juce::ValueTree d, vezu::JavascriptProcessor* p, bool isPoly)
-    : data (d), processor (p), polyphonic (isPoly), errorHandler (this)
+namespace
 {
+const juce::Identifier versionId ("Version");
+constexpr int numConstantSlots = 2;
+constexpr int undoTransactionMilliseconds = 1500;
+
+vezu::MainController* getMainControllerOf (DspNetwork::Holder* h)
+{
+    return h != nullptr ? h->getHolderMainController() : nullptr;
+}
+} // namespace
+
+//==============================================================================
+// Watches the whole description synchronously: node lists (order, errors of removed nodes),
+// the root's parameter list, "Connections" lists and "ExternalModulation" (modulation record).
+class DspNetwork::DescriptionListener : private juce::ValueTree::Listener
+{
+public:
+    explicit DescriptionListener (DspNetwork& n) : network (n) { network.data.addListener (this); }
+    ~DescriptionListener() override { network.data.removeListener (this); }
+
+private:
+    bool isRootParameterList (const juce::ValueTree& t) const
+    {
+        return network.root != nullptr && t == network.root->getValueTree().getChildWithName (PropertyIds::Parameters);
+    }
+
+    bool isRootConnectionList (const juce::ValueTree& t) const
+    {
+        return t.getType() == PropertyIds::Connections && isRootParameterList (t.getParent().getParent());
+    }
+
+    void childChanged (juce::ValueTree& parent, juce::ValueTree& child, bool wasAdded)
+    {
+        if (parent.getType() == PropertyIds::Nodes)
+        {
+            if (!wasAdded)
+                if (auto* n = network.getNodeForValueTree (child, true))
+                    network.errorHandler.removeError (n, Error::AllClearable);
+
+            network.sortNodeList();
+        }
+        else if (isRootParameterList (parent))
+        {
+            if (auto* h = network.getParentHolder(); h != nullptr && h->getActiveNetwork() == &network)
+                h->updateAttributeCount();
+
+            network.refreshModulation();
+        }
+        else if (isRootConnectionList (parent) && child.getType() == PropertyIds::Connection)
+        {
+            network.refreshModulation();
+        }
+    }
+
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override
+    {
+        childChanged (parent, child, true);
+    }
+
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int) override
+    {
+        childChanged (parent, child, false);
+    }
+
+    void valueTreeChildOrderChanged (juce::ValueTree& parent, int, int) override
+    {
+        if (parent.getType() == PropertyIds::Nodes)
+            network.sortNodeList();
+    }
+
+    void valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& id) override
+    {
+        if (id == PropertyIds::ExternalModulation)
+            network.refreshModulation();
+        else if (id == PropertyIds::ModulationBlockSize && t == network.data)
+            network.updateModulationBlockSize();
+    }
+
+    DspNetwork& network;
+};
+
+//==============================================================================
+DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
+    : ConstScriptingObject (parent != nullptr ? parent->getHolderScriptProcessor() : nullptr, numConstantSlots),
+      ControlledObject (getMainControllerOf (parent)), data (d), polyphonic (isPoly), errorHandler (this),
+      polyHandler (isPoly)
+{
+    parentHolder = parent;
+
+    if (auto* mc = getMainController())
+    {
+        mc->addTempoListener (&tempoSyncer);
+        tempoSyncerRegistered = true;
+    }
+
+    polyHandler.tempoSyncer = &tempoSyncer;
+
+    const auto setDefault = [this] (const juce::Identifier& id, const juce::var& v)
+    {
+        if (!data.hasProperty (id))
+            data.setProperty (id, v, nullptr);
+    };
+
+    setDefault (PropertyIds::AllowCompilation, false);
+    setDefault (PropertyIds::AllowPolyphonic, polyphonic);
+    setDefault (PropertyIds::CompileChannelAmount, 2);
+    setDefault (PropertyIds::ModulationBlockSize, 0);
+    setDefault (PropertyIds::HasTail, true);
+    setDefault (PropertyIds::SuspendOnSilence, false);
+
+    hasTailValue.referTo (data, PropertyIds::HasTail, getUndoManager(), true);
+    suspendOnSilenceValue.referTo (data, PropertyIds::SuspendOnSilence, getUndoManager(), false);
+
+    setDefault (versionId, "0.0.0");
+
+    ownedFactories = NodeFactory::createFactories (this, parent != nullptr);
+
+    for (auto& f : ownedFactories)
+        factoryList.add (f.get());
+
+    networkId = data[PropertyIds::ID].toString();
+
+    const auto rootTree = data.getChild (0);
+
+    if (rootTree.isValid())
+        root = buildNodeFromTree (true, rootTree, true);
+
+    // A bare description (a context for nodes made by hand) asks for nothing; a root that cannot
+    // be built keeps the network silent through its error.
+    if (rootTree.isValid() && root == nullptr)
+    {
+        // Nothing can run without a root: the error keeps the network silent.
+        const auto path = rootTree[PropertyIds::FactoryPath].toString();
+        reportBuildError ("Error at node `" + networkId + "`:  \n> Can't create node with factory path `" + path + "`");
+    }
+    else if (root != nullptr)
+    {
+        sortNodeList();
+        rootIdListener.setCallback (root->getValueTree(), { PropertyIds::ID },
+                                    vezu::valuetree::AsyncMode::Asynchronously,
+                                    [this] (const juce::Identifier&, const juce::var& v) { checkRootId (v); });
+    }
+
+    descriptionListener = std::make_unique<DescriptionListener> (*this);
+
+    runPostInitFunctions();
+    refreshModulation();
 }
 
 DspNetwork::~DspNetwork()
 {
+    modulationDestroyed = true;
+    modulationRecord.reset();
+    descriptionListener = nullptr;
+    rootIdListener.clear();
+
+    stopTimer();
+
     // Nodes reach back into the network while they go; release them before its members.
     root = nullptr;
     nodes.clear();
+    factoryList.clear();
+
+    if (tempoSyncerRegistered)
+        if (auto* mc = getMainController())
+            mc->removeTempoListener (&tempoSyncer);
+
+    masterReference.clear();
+    currentHolder = nullptr;
+}
+
+DspNetwork::Holder* DspNetwork::getParentHolder() const
+{
+    return parentHolder.get();
 }
 
 juce::UndoManager* DspNetwork::getUndoManager (bool returnIfPending)
@@ -26,6 +193,21 @@ juce::UndoManager* DspNetwork::getUndoManager (bool returnIfPending)
     return &undoManager;
 }
 
+void DspNetwork::setEnableUndoManager (bool shouldBeEnabled)
+{
+    undoEnabled = shouldBeEnabled;
+
+    if (undoEnabled)
+        startTimer (undoTransactionMilliseconds);
+    else
+        stopTimer();
+}
+
+void DspNetwork::timerCallback()
+{
+    undoManager.beginNewTransaction();
+}
+
 NodeBase::Holder* DspNetwork::getCurrentHolder() noexcept
 {
     if (auto* h = currentHolder.get())
@@ -34,28 +216,87 @@ NodeBase::Holder* DspNetwork::getCurrentHolder() noexcept
     return this;
 }
 
-void DspNetwork::prepareToPlay (PrepareSpecs specs)
+void DspNetwork::runPostInitFunctions()
 {
-    currentSpecs = specs;
-
-    if (root == nullptr)
-        return;
-
-    try
+    for (int i = 0; i < postInitFunctions.size();)
     {
-        root->prepare (specs);
-        errorHandler.removeError (root.get(), Error::AllClearable);
-    }
-    catch (const Error& e)
-    {
-        errorHandler.addError (root.get(), e);
+        auto f = postInitFunctions.getReference (i);
+
+        if (f())
+            postInitFunctions.remove (i);
+        else
+            ++i;
     }
 }
 
-void DspNetwork::prepareAgain()
+void DspNetwork::checkRootId (const juce::var& rootId)
 {
-    if (currentSpecs.sampleRate > 0.0)
-        prepareToPlay (currentSpecs);
+    if (root == nullptr)
+        return;
+
+    if (rootId.toString() != networkId)
+    {
+        errorHandler.addError (root.get(), Error{ Error::ValueMismatch, 0, 0 },
+                               "ID mismatch between DSP network file and root container.  \n> Rename the root "
+                               "container back to `" +
+                                   networkId + "` in order to clear this error.");
+    }
+    else
+    {
+        errorHandler.removeError (root.get(), Error::ValueMismatch);
+    }
+}
+
+void DspNetwork::reportBuildError (const juce::String& text)
+{
+    // Shown where a script author looks, and kept so the network stays silent; no window opens.
+    errorHandler.addNetworkError (Error{ Error::InitialisationError, 0, 0 }, text);
+
+    if (auto* mc = getMainController())
+        mc->writeToConsole (networkId + ": " + text, 1);
+}
+
+//==============================================================================
+juce::Identifier DspNetwork::NetworkParameterHandler::getParameterId (int index) const
+{
+    if (auto* r = network.getRootNode())
+        if (auto* p = r->getParameterFromIndex (index))
+            return juce::Identifier (p->getId());
+
+    return {};
+}
+
+int DspNetwork::NetworkParameterHandler::getParameterIndexForId (const juce::Identifier& id) const
+{
+    if (auto* r = network.getRootNode())
+        for (int i = 0; i < r->getNumParameters(); ++i)
+            if (r->getParameterFromIndex (i)->getId() == id.toString())
+                return i;
+
+    return -1;
+}
+
+int DspNetwork::NetworkParameterHandler::getNumParameters() const
+{
+    auto* r = network.getRootNode();
+    return r != nullptr ? r->getNumParameters() : 0;
+}
+
+void DspNetwork::NetworkParameterHandler::setParameter (int index, float newValue)
+{
+    if (auto* r = network.getRootNode())
+        if (auto* p = r->getParameterFromIndex (index))
+            if (auto target = p->getDynamicParameter())
+                target->call ((double) newValue);
+}
+
+float DspNetwork::NetworkParameterHandler::getParameter (int index) const
+{
+    if (auto* r = network.getRootNode())
+        if (auto* p = r->getParameterFromIndex (index))
+            return (float) p->getValue();
+
+    return 0.0f;
 }
 
 } // namespace radedodade

@@ -1,72 +1,261 @@
-// The network a node belongs to: its description tree, its node list, its error list and the
-// settings that nodes read. This holds what the node base needs; the building of nodes from
-// the description and the audio entry sit on top of it.
+// One DSP node network: its description tree, the nodes built from it, its error list, the
+// settings nodes read, and its audio entry.
+//
+// The description is the state: the network writes its defaults into it, builds the root node
+// from its first child (children before parents) through the node factories of every
+// registered family, and keeps its node list in tree order while the tree changes. A network
+// belongs to a host module (a DspNetwork::Holder) whose one read-write lock separates the
+// audio thread from preparation: the audio thread only tries the lock and skips the block when
+// it cannot have it, or when the network is uninitialised or holds an error.
 
 #pragma once
 
+#include "engine/ControlledObject.h"
+#include "processors/modulators/ExtraModulatorRuntimeTargetSource.h"
+#include "radedodade/core/ModulationProperties.h"
 #include "radedodade/core/NetworkErrorHandler.h"
 #include "radedodade/core/NodeBase.h"
+#include "radedodade/core/NodeFactory.h"
+#include "radedodade/core/PolyHandler.h"
+#include "runtime/scripting/ConstScriptingObject.h"
+#include "runtime/scripting/ScriptParameterHandler.h"
+#include "runtime/valuetree/ValueTreeListeners.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
 namespace vezu
 {
 class JavascriptProcessor;
-}
+class MainController;
+} // namespace vezu
 
 namespace radedodade
 {
 
-class DspNetwork : public NodeBase::Holder
+class DspNetwork : public vezu::ConstScriptingObject,
+                   private juce::Timer,
+                   public vezu::ControlledObject,
+                   public NodeBase::Holder
 {
 public:
-    DspNetwork (juce::ValueTree data, vezu::JavascriptProcessor* processor = nullptr, bool polyphonic = false);
+    class Holder;
+    class NetworkParameterHandler;
+
+    using Ptr = juce::ReferenceCountedObjectPtr<DspNetwork>;
+
+    /** Root parameters as host parameters: count, id, and value by index. */
+    class NetworkParameterHandler : public vezu::ScriptParameterHandler
+    {
+    public:
+        explicit NetworkParameterHandler (DspNetwork& n) : network (n) {}
+
+        juce::Identifier getParameterId (int index) const override;
+        int getParameterIndexForId (const juce::Identifier& id) const override;
+        int getNumParameters() const override;
+
+        /** Any thread: the value goes to the parameter's target, the tree is not written. */
+        void setParameter (int index, float newValue) override;
+        float getParameter (int index) const override;
+
+    private:
+        DspNetwork& network;
+    };
+
+    /** Sets the holder new nodes are collected in for its lifetime (the network itself counts as
+        none); the previous one comes back afterwards. */
+    struct ScopedCreationTarget
+    {
+        ScopedCreationTarget (DspNetwork& n, NodeBase::Holder* target);
+        ~ScopedCreationTarget();
+
+        DspNetwork& network;
+        juce::WeakReference<NodeBase::Holder> previous;
+    };
+
+    /** An id change, as collected by cloneValueTreeWithNewIds. */
+    struct IdChange
+    {
+        juce::String oldId, newId;
+    };
+
+    /** parent may be null (tests, previews): then there is no script owner and the network uses
+        a lock of its own. Message or scripting thread. */
+    DspNetwork (juce::ValueTree data, Holder* parent = nullptr, bool polyphonic = false);
     ~DspNetwork() override;
 
-    juce::ValueTree getValueTree() const { return data; }
-    vezu::JavascriptProcessor* getScriptProcessor() const noexcept { return processor; }
-    bool isPolyphonic() const noexcept { return polyphonic; }
+    juce::Identifier getObjectTypeName() const override { return "DspNetwork"; }
 
+    //==============================================================================
+    juce::ValueTree getValueTree() const { return data; }
+    juce::String getId() const { return data[PropertyIds::ID].toString(); }
+    bool isPolyphonic() const noexcept { return polyphonic; }
+    PolyHandler* getPolyHandler() noexcept { return &polyHandler; }
+    const PrepareSpecs& getCurrentSpecs() const noexcept { return currentSpecs; }
+    double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
+    double getOriginalSampleRate() const noexcept { return preparedSampleRate; }
+    bool isInitialised() const noexcept { return initialised.load (std::memory_order_acquire); }
+    NetworkErrorHandler& getErrorHandler() noexcept { return errorHandler; }
     NetworkErrorHandler& getExceptionHandler() noexcept { return errorHandler; }
+    Holder* getParentHolder() const;
+    NodeBase* getRootNode() const noexcept { return root.get(); }
+    NetworkParameterHandler& getParameterHandler() noexcept { return parameterHandler; }
+    diza::Types::DllBoundaryTempoSyncer& getTempoSyncer() noexcept { return tempoSyncer; }
+
+    /** The factories in the order they are asked for a node. */
+    const juce::Array<juce::WeakReference<NodeFactory>>& getFactoryList() const noexcept { return factoryList; }
 
     /** Null while undo is disabled (networks are built so), and while an undo or redo runs
         unless returnIfPending. */
     juce::UndoManager* getUndoManager (bool returnIfPending = false);
-    void setUndoEnabled (bool shouldBeEnabled) noexcept { undoEnabled = shouldBeEnabled; }
+    void setEnableUndoManager (bool shouldBeEnabled);
+    void setUndoEnabled (bool shouldBeEnabled) { setEnableUndoManager (shouldBeEnabled); }
+
+    bool isForwardingControlsToParameters() const noexcept { return forwardControls; }
+    void setForwardControlsToParameters (bool shouldForward) noexcept { forwardControls = shouldForward; }
+
+    bool hasTail() const { return hasTailValue.get(); }
+    bool isSuspendedOnSilence() const { return suspendOnSilenceValue.get(); }
 
     /** The holder nodes are being created for (a preview, for example) while it lives, else
         this network. */
     NodeBase::Holder* getCurrentHolder() noexcept;
     void setCurrentHolder (NodeBase::Holder* h) noexcept { currentHolder = h; }
 
-    NodeBase* getRootNode() const noexcept { return root.get(); }
-
-    /** Prepares the root node with the specs; the error it throws goes to the error list. Runs
-        under the holder's write lock. */
-    void prepareToPlay (PrepareSpecs specs);
-
-    /** Prepares again with the specs of the last preparation; nothing before the first one. */
-    void prepareAgain();
-
-    /** The sample rate of the last preparation (0 before it). */
-    double getOriginalSampleRate() const noexcept { return currentSpecs.sampleRate; }
-
     /** The thread that is setting parameter values now, so per-voice data addresses every voice. */
     juce::Thread::ThreadID getParameterThread() const noexcept { return parameterThread; }
     void setParameterThread (juce::Thread::ThreadID t) noexcept { parameterThread = t; }
 
+    //==============================================================================
+    // Post-initialisation: work that waits until something else exists.
+
+    void addPostInitFunction (std::function<bool()> f) { postInitFunctions.add (std::move (f)); }
+
+    /** Runs the queue from the front; functions that answer true leave it. */
+    void runPostInitFunctions();
+    int getNumPendingPostInitFunctions() const noexcept { return postInitFunctions.size(); }
+
+    //==============================================================================
+    // Node creation and lookup (message or scripting thread; no network lock).
+
+    /** The node for the tree: the existing one with its id unless forceCreation, else a new one
+        built children first. Null when no factory knows the tree's "FactoryPath"; then the
+        console and the error list say so. */
+    NodeBase* buildNodeFromTree (bool createPolyphonic, juce::ValueTree tree, bool forceCreation);
+
+    /** The node for a node object, a node id or the network id; void when there is none. */
+    juce::var get (juce::var key);
+    NodeBase* getNodeWithId (const juce::String& id);
+
+    /** The node whose tree is this very tree (not an equal copy). Builds one only when
+        createIfMissing and a creation target is active. */
+    NodeBase* getNodeForValueTree (const juce::ValueTree& tree, bool createIfMissing = false);
+
+    /** wanted when no node uses it, else wanted with the next free number at its end. */
+    juce::String getNonExistentId (const juce::String& wanted, juce::StringArray& usedIds);
+
+    bool isInSignalPath (NodeBase* node) const;
+    bool deleteIfUnused (const juce::String& id);
+    void clear (bool removeNodesFromSignalChain, bool removeDetachedNodes);
+
+    /** A deep copy whose nodes that clash with this network's get fresh ids. */
+    juce::ValueTree cloneValueTreeWithNewIds (const juce::ValueTree& tree, juce::Array<IdChange>& changes,
+                                              bool renameReferences);
+    static void updateIdsInValueTree (juce::ValueTree tree, const juce::String& oldId, const juce::String& newId);
+
+    //==============================================================================
+    // Audio entry.
+
+    /** Prepares the root node; an initialised network is prepared under the holder's write lock.
+        Whatever preparation throws becomes an error of the root node. */
+    void prepareToPlay (double sampleRate, double blockSize);
+
+    /** Prepares again with the specs of the last preparation; nothing before the first one. */
+    void prepareAgain();
+
+    /** Audio thread. Processes only an initialised network without errors, and only when the
+        holder's lock can be had at once (or this thread is its writer); else the block stays. */
+    void process (ProcessDataDyn& data) noexcept;
+
+    /** Resets the root node under the write lock. */
+    void reset();
+
+    /** Stores the channel count and prepares again when it changed. */
+    void setNumChannels (int numChannels);
+
+    /** Audio thread: the event goes to the root node. */
+    void handleVezuEvent (vezu::VezuEvent& e);
+
+    vezu::SimpleReadWriteLock& getNetworkLock();
+
+    //==============================================================================
+    // External modulation of root parameters by the holder's extra modulation chains.
+
+    const modulation::ParameterProperties& getModulationProperties() const noexcept { return modulationRecord; }
+
+    /** Audio thread: sets the root parameter a modulation slot drives from a 0 ... 1 value, in the
+        parameter's range. Nothing for a slot without a parameter. */
+    void setModulatedParameter (int slot, float normalisedValue) noexcept;
+
+    /** The block size nodes get for a host block size: at most the modulation block size while
+        a modulated root parameter is connected. */
+    int getModulatedBlockSize (int hostBlockSize) const noexcept;
+
 private:
+    class DescriptionListener;
+    struct ExternalModulation;
+
+    void timerCallback() override;
+    void checkRootId (const juce::var& rootId);
+    void sortNodeList();
+    void reportBuildError (const juce::String& text);
+    /** Runs f; whatever it throws becomes an error of the node. True when nothing was thrown. */
+    bool catchPrepareErrors (NodeBase* node, const std::function<void()>& f);
+
+    void refreshModulation();
+    void updateModulationBlockSize();
+    void reprepareForModulation();
+    vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource::ParameterInitData getParameterInitData (int index);
+
     juce::ValueTree data;
-    vezu::JavascriptProcessor* processor;
     bool polyphonic;
-    bool undoEnabled = false;
-    juce::UndoManager undoManager;
-    NetworkErrorHandler errorHandler;
-    juce::WeakReference<NodeBase::Holder> currentHolder;
+    NetworkParameterHandler parameterHandler{ *this };
+    juce::String networkId;
+    vezu::valuetree::PropertyListener rootIdListener;
+    juce::Array<std::function<bool()>> postInitFunctions;
     PrepareSpecs currentSpecs;
+    double preparedSampleRate = 0.0;
+    int hostBlockSize = 0;
+    NetworkErrorHandler errorHandler;
+    bool undoEnabled = false;
+    bool forwardControls = true;
+    juce::UndoManager undoManager{ 30000, 30 };
+    juce::CachedValue<bool> hasTailValue, suspendOnSilenceValue;
+    diza::Types::DllBoundaryTempoSyncer tempoSyncer;
+    bool tempoSyncerRegistered = false;
+    PolyHandler polyHandler;
+    std::atomic<bool> initialised{ false };
+    std::vector<std::unique_ptr<NodeFactory>> ownedFactories;
+    juce::Array<juce::WeakReference<NodeFactory>> factoryList;
+    juce::WeakReference<Holder> parentHolder;
+
+    // Networks without a holder (tests, previews) guard themselves.
+    vezu::SimpleReadWriteLock ownLock{ true };
+
+    juce::WeakReference<NodeBase::Holder> currentHolder;
     juce::Thread::ThreadID parameterThread = nullptr;
 
+    modulation::ParameterProperties modulationRecord;
+    std::array<juce::NormalisableRange<double>, modulation::ParameterProperties::numSlots> modulationRanges;
+    bool modulationDestroyed = false;
+    std::unique_ptr<DescriptionListener> descriptionListener;
+
+    friend class Holder;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetwork)
     JUCE_DECLARE_NON_COPYABLE (DspNetwork)
 };
 
 } // namespace radedodade
+
+#include "radedodade/core/DspNetworkHolder.h"

@@ -26,7 +26,26 @@ void NetworkErrorHandler::notify (NodeBase* node, const Error& e)
 
 void NetworkErrorHandler::updateCount() noexcept
 {
-    numErrors.store (entries.size(), std::memory_order_relaxed);
+    numErrors.store (entries.size() + networkErrors.size(), std::memory_order_relaxed);
+}
+
+void NetworkErrorHandler::addNetworkError (Error error, const juce::String& text)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        networkErrors.add (text);
+        updateCount();
+        currentError = error;
+        currentNode = nullptr;
+    }
+
+    notify (nullptr, error);
+}
+
+juce::StringArray NetworkErrorHandler::getNetworkErrors() const
+{
+    const juce::ScopedLock sl (lock);
+    return networkErrors;
 }
 
 void NetworkErrorHandler::addError (NodeBase* node, Error error, const juce::String& customText)

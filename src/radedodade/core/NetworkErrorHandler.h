@@ -33,6 +33,13 @@ public:
         entry's own custom text, else the code's message; empty when there is none. */
     juce::String getErrorMessageForNode (NodeBase* node) const;
 
+    /** An error of the network itself, with no node to hold it (a node no factory could build).
+        It stays for the network's life and keeps the network silent like any other entry. */
+    void addNetworkError (Error error, const juce::String& text);
+
+    /** The texts of the network's own errors, in the order they came. */
+    juce::StringArray getNetworkErrors() const;
+
     /** The stored error of the node; a zero record when it has none. */
     Error getErrorForNode (NodeBase* node) const;
 
@@ -72,6 +79,7 @@ private:
     Error currentError;
     NodeBase* currentNode = nullptr;
     juce::OwnedArray<Entry> entries;
+    juce::StringArray networkErrors;
     std::atomic<int> numErrors{ 0 };
 
     JUCE_DECLARE_NON_COPYABLE (NetworkErrorHandler)

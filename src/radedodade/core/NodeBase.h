@@ -77,6 +77,10 @@ public:
     virtual juce::var addModulationConnection (juce::var source, Parameter* target);
     virtual void setSampleDelay (int numSamples) { sampleDelay = numSamples; }
 
+    /** Nodes that use runtime targets (global cables, modulators) connect or drop them here;
+        the holder calls it for every node of its active network. */
+    virtual void connectToRuntimeTarget (bool /*shouldConnect*/) {}
+
     /** Stores the flag; kinds that react (ramps, wrapped objects) override it and store it too.
         Called on the thread that changes "Bypassed", or on the audio thread by a bypass target. */
     virtual void setBypassed (bool shouldBeBypassed);

@@ -1,0 +1,239 @@
+// The audio entry of a network (prepare, process, reset, channels) and the external modulation
+// of its root parameters by the holder's extra modulation chains.
+
+#include "radedodade/core/DspNetwork.h"
+
+#include <optional>
+
+namespace radedodade
+{
+
+namespace
+{
+using WriteLock = vezu::SimpleReadWriteLock::ScopedWriteLock;
+}
+
+vezu::SimpleReadWriteLock& DspNetwork::getNetworkLock()
+{
+    if (auto* h = parentHolder.get())
+        return h->getNetworkLock();
+
+    return ownLock;
+}
+
+bool DspNetwork::catchPrepareErrors (NodeBase* node, const std::function<void()>& f)
+{
+    // Nothing a node throws may reach the host: every kind becomes an error of the node.
+    try
+    {
+        f();
+        return true;
+    }
+    catch (const Error& e)
+    {
+        errorHandler.addError (node, e);
+    }
+    catch (const juce::String& s)
+    {
+        errorHandler.addError (node, Error{ Error::InitialisationError, 0, 0 }, s);
+    }
+    catch (const std::exception& e)
+    {
+        errorHandler.addError (node, Error{ Error::InitialisationError, 0, 0 }, juce::String (e.what()));
+    }
+    catch (...)
+    {
+        errorHandler.addError (node, Error{ Error::InitialisationError, 0, 0 }, "Unknown error while preparing");
+    }
+
+    return false;
+}
+
+void DspNetwork::prepareToPlay (double sampleRate, double blockSize)
+{
+    runPostInitFunctions();
+
+    if (!(sampleRate > 0.0))
+        return;
+
+    std::optional<WriteLock> sl;
+
+    if (isInitialised())
+        sl.emplace (getNetworkLock());
+
+    hostBlockSize = (int) blockSize;
+    currentSpecs.blockSize = getModulatedBlockSize (hostBlockSize);
+    currentSpecs.sampleRate = sampleRate;
+    preparedSampleRate = sampleRate;
+
+    if (currentSpecs.numChannels == 0)
+        return;
+
+    if (root != nullptr)
+    {
+        currentSpecs.voiceIndex = &polyHandler;
+
+        const bool ok = catchPrepareErrors (root.get(),
+                                            [this]
+                                            {
+                                                root->prepare (currentSpecs);
+                                                runPostInitFunctions();
+                                                root->reset();
+                                            });
+
+        if (!ok)
+            return;
+
+        errorHandler.removeError (root.get(), Error::AllClearable);
+
+        // A successful prepare clears the root's errors; a renamed root stays in error.
+        checkRootId (root->getValueTree()[PropertyIds::ID]);
+    }
+
+    initialised.store (true, std::memory_order_release);
+}
+
+void DspNetwork::prepareAgain()
+{
+    if (preparedSampleRate > 0.0)
+        prepareToPlay (preparedSampleRate, hostBlockSize);
+}
+
+void DspNetwork::process (ProcessDataDyn& d) noexcept
+{
+    if (!isInitialised() || root == nullptr)
+        return;
+
+    auto& lock = getNetworkLock();
+    vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
+        return;
+
+    if (errorHandler.getNumErrors() == 0)
+        root->process (d);
+}
+
+void DspNetwork::reset()
+{
+    WriteLock sl (getNetworkLock());
+
+    if (root != nullptr)
+        root->reset();
+}
+
+void DspNetwork::setNumChannels (int numChannels)
+{
+    if (numChannels == currentSpecs.numChannels)
+        return;
+
+    currentSpecs.numChannels = numChannels;
+    prepareToPlay (currentSpecs.sampleRate, hostBlockSize);
+}
+
+void DspNetwork::handleVezuEvent (vezu::VezuEvent& e)
+{
+    if (root != nullptr)
+        root->handleVezuEvent (e);
+}
+
+//==============================================================================
+int DspNetwork::getModulatedBlockSize (int requested) const noexcept
+{
+    return modulationRecord.getBlockSize (requested);
+}
+
+void DspNetwork::refreshModulation()
+{
+    if (modulationDestroyed)
+        return;
+
+    const bool wasActive = modulationRecord.isActive();
+
+    std::optional<WriteLock> sl;
+
+    if (isInitialised())
+        sl.emplace (getNetworkLock());
+
+    modulationRecord.buildFromNetworkTree (data);
+
+    for (int slot = 0; slot < modulation::ParameterProperties::numSlots; ++slot)
+    {
+        const auto index = modulationRecord.getParameterIndex (slot);
+        modulationRanges[(size_t) slot] =
+            index != -1 ? getParameterInitData (index).range : juce::NormalisableRange<double>();
+    }
+
+    if (wasActive != modulationRecord.isActive())
+        reprepareForModulation();
+
+    if (auto* h = getParentHolder())
+        if (auto* source = h->getExtraModulatorSource())
+            source->onModulationPropertiesChanged (modulationRecord,
+                                                   [this] (int i) { return getParameterInitData (i); });
+}
+
+void DspNetwork::updateModulationBlockSize()
+{
+    if (modulationDestroyed)
+        return;
+
+    {
+        std::optional<WriteLock> sl;
+
+        if (isInitialised())
+            sl.emplace (getNetworkLock());
+
+        modulationRecord.buildFromNetworkTree (data);
+    }
+
+    reprepareForModulation();
+}
+
+void DspNetwork::reprepareForModulation()
+{
+    if (modulationDestroyed || currentSpecs.numChannels <= 0 || !(currentSpecs.sampleRate > 0.0) ||
+        currentSpecs.blockSize <= 0)
+        return;
+
+    prepareToPlay (currentSpecs.sampleRate, hostBlockSize);
+}
+
+vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource::ParameterInitData DspNetwork::getParameterInitData (int index)
+{
+    vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource::ParameterInitData d;
+
+    juce::ValueTree p;
+
+    if (root != nullptr)
+        p = root->getValueTree().getChildWithName (PropertyIds::Parameters).getChild (index);
+
+    const double start = p.getProperty (PropertyIds::MinValue, 0.0);
+    const double end = p.getProperty (PropertyIds::MaxValue, 1.0);
+
+    if (end > start)
+    {
+        d.range = juce::NormalisableRange<double> (start, end, (double) p.getProperty (PropertyIds::StepSize, 0.0),
+                                                   (double) p.getProperty (PropertyIds::SkewFactor, 1.0));
+    }
+
+    d.inverted = (bool) p.getProperty (PropertyIds::Inverted, false);
+    d.value = (double) p.getProperty (PropertyIds::Value, d.range.start);
+    d.converter = [] (double v) { return juce::String (v, 2); };
+    return d;
+}
+
+void DspNetwork::setModulatedParameter (int slot, float normalisedValue) noexcept
+{
+    const auto index = modulationRecord.getParameterIndex (slot);
+
+    if (index == -1 || root == nullptr)
+        return;
+
+    if (auto* p = root->getParameterFromIndex (index))
+        if (auto* target = p->getDynamicParameter().get())
+            target->call (
+                modulationRanges[(size_t) slot].convertFrom0to1 (juce::jlimit (0.0, 1.0, (double) normalisedValue)));
+}
+
+} // namespace radedodade

@@ -1,0 +1,60 @@
+// Which of the first 16 root parameters of a network an external modulation chain of the host
+// module drives, how, and whether each has connections; a fixed-size record that the audio
+// thread may read.
+
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <cstdint>
+
+namespace radedodade::modulation
+{
+
+struct ParameterProperties
+{
+    static constexpr int numSlots = 16;
+
+    /** The stored mode is the position of the "ExternalModulation" text in this list. */
+    static juce::StringArray getModeNames() { return { "Disabled", "Combined", "Gain", "Offset", "Pan" }; }
+
+    ParameterProperties() { reset(); }
+
+    /** Clears the registrations; the modulation block size stays. */
+    void reset() noexcept;
+
+    void registerParameter (int parameterIndex, int mode) noexcept;
+    void setConnected (int parameterIndex, bool isConnected) noexcept;
+
+    int getSlot (int parameterIndex) const noexcept;
+    int getParameterIndex (int slot) const noexcept;
+    bool isUsedSlot (int slot) const noexcept;
+
+    /** The modulation block size while it is set, smaller and some modulated parameter is
+        connected; else the requested size. */
+    int getBlockSize (int requestedBlockSize) const noexcept;
+
+    /** Active: some registered parameter has connections. */
+    bool isActive() const noexcept { return anyConnected; }
+
+    void writeToStream (juce::OutputStream& out) const;
+
+    /** A stream that does not start with the marker changes nothing (the byte is consumed). */
+    void readFromStream (juce::InputStream& in);
+
+    /** Rebuilds the record from a "Network" description. */
+    void buildFromNetworkTree (const juce::ValueTree& network);
+
+    bool operator== (const ParameterProperties& other) const noexcept;
+
+    std::array<uint8_t, numSlots> modes{};
+    std::array<int8_t, numSlots> slotOfParameter{};
+    std::array<int8_t, numSlots> parameterOfSlot{};
+    std::array<uint8_t, numSlots> connected{};
+    bool anyConnected = false;
+    int8_t numRegistered = 0;
+    int modulationBlockSize = 0;
+};
+
+} // namespace radedodade::modulation

@@ -1,0 +1,175 @@
+#include "radedodade/core/NetworkBlock.h"
+
+namespace radedodade
+{
+
+//==============================================================================
+void VoiceDataStack::startVoice (DspNetwork& network, PolyHandler& handler, int voiceIndex, vezu::VezuEvent& noteOn)
+{
+    voices[(size_t) numVoices] = { voiceIndex, noteOn };
+    numVoices = juce::jmin (numVoices + 1, maxVoices);
+
+    {
+        PolyHandler::ScopedVoiceSetter svs (handler, voiceIndex);
+        auto* resetter = handler.voiceResetter.get();
+        const int previous = resetter != nullptr ? resetter->voiceIndexToStart : -1;
+
+        if (resetter != nullptr)
+            resetter->voiceIndexToStart = voiceIndex;
+
+        network.reset();
+
+        if (resetter != nullptr)
+            resetter->voiceIndexToStart = previous;
+
+        network.handleVezuEvent (noteOn);
+    }
+}
+
+void VoiceDataStack::handleVezuEvent (DspNetwork& network, PolyHandler& handler, vezu::VezuEvent& e)
+{
+    const auto inVoice = [&] (const VoiceData& v, vezu::VezuEvent& ev)
+    {
+        PolyHandler::ScopedVoiceSetter svs (handler, v.voiceIndex);
+        network.handleVezuEvent (ev);
+    };
+
+    if (e.isNoteOn())
+        return;
+
+    if (e.isNoteOff())
+    {
+        for (int i = 0; i < numVoices; ++i)
+            if (voices[(size_t) i].noteOn.getEventId() == e.getEventId())
+                inVoice (voices[(size_t) i], e);
+
+        return;
+    }
+
+    if (e.isAllNotesOff())
+    {
+        for (int i = 0; i < numVoices; ++i)
+        {
+            auto off = voices[(size_t) i].noteOn;
+            off.setType (vezu::VezuEvent::Type::NoteOff);
+            off.setVelocity (0);
+            inVoice (voices[(size_t) i], off);
+        }
+
+        return;
+    }
+
+    if (e.isController() || e.isPitchBend() || e.isAftertouch())
+    {
+        if (numVoices == 0)
+        {
+            network.handleVezuEvent (e);
+            return;
+        }
+
+        for (int i = 0; i < numVoices; ++i)
+            if (voices[(size_t) i].noteOn.getChannel() == e.getChannel())
+                inVoice (voices[(size_t) i], e);
+
+        return;
+    }
+
+    for (int i = 0; i < numVoices; ++i)
+        inVoice (voices[(size_t) i], e);
+}
+
+void VoiceDataStack::removeVoice (int voiceIndex) noexcept
+{
+    for (int i = 0; i < numVoices;)
+    {
+        if (voices[(size_t) i].voiceIndex == voiceIndex)
+        {
+            for (int j = i; j < numVoices - 1; ++j)
+                voices[(size_t) j] = voices[(size_t) j + 1];
+
+            --numVoices;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+//==============================================================================
+NetworkBlock::NetworkBlock (DspNetwork& n, vezu::VezuEvent* e, int ne, float* const* channels, int nc, int start,
+                            int ns) noexcept
+    : events (e), numSamples (ns), numEvents (e != nullptr ? ne : 0), numChannels (juce::jmin (nc, maxChannels)),
+      network (n), table (n.getModulationProperties()), startSample (start)
+{
+    for (int i = 0; i < numChannels; ++i)
+        channelPointers[(size_t) i] = channels[i] + startSample;
+}
+
+void NetworkBlock::applyModulation (const vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* modulation,
+                                    int samplePosition) noexcept
+{
+    if (modulation == nullptr || !table.isActive())
+        return;
+
+    const int numSlots = juce::jmin ((int) table.numRegistered, modulation->getNumExtraModulationChains());
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (table.connected[(size_t) slot] != 0 && table.parameterOfSlot[(size_t) slot] != -1)
+            network.setModulatedParameter (slot, modulation->getExtraModulationValue (slot, samplePosition));
+}
+
+void NetworkBlock::process (const vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* modulation) noexcept
+{
+    const int chunk = table.modulationBlockSize;
+
+    if (!(table.isActive() && chunk != 0 && numSamples > chunk))
+    {
+        applyModulation (modulation, startSample);
+
+        ProcessDataDyn d{ channelPointers.data(), events, numSamples, numEvents, numChannels };
+        network.process (d);
+        return;
+    }
+
+    auto chunkChannels = channelPointers;
+    int remaining = numSamples;
+    int offset = 0;
+    int firstEvent = 0;
+
+    while (remaining > 0)
+    {
+        const int d = juce::jmin (chunk, remaining);
+
+        // Events are time-ordered: this chunk's run starts where the last one ended.
+        while (firstEvent < numEvents && events[firstEvent].getTimeStamp() < offset)
+            ++firstEvent;
+
+        int endEvent = firstEvent;
+
+        while (endEvent < numEvents && events[endEvent].getTimeStamp() < offset + d)
+            ++endEvent;
+
+        for (int i = firstEvent; i < endEvent; ++i)
+            events[i].addToTimeStamp (-offset);
+
+        applyModulation (modulation, startSample + offset);
+
+        ProcessDataDyn data{ chunkChannels.data(), firstEvent < endEvent ? events + firstEvent : nullptr, d,
+                             endEvent - firstEvent, numChannels };
+        network.process (data);
+
+        for (int i = firstEvent; i < endEvent; ++i)
+            events[i].addToTimeStamp (offset);
+
+        firstEvent = endEvent;
+
+        for (int c = 0; c < numChannels; ++c)
+            chunkChannels[(size_t) c] += d;
+
+        remaining -= d;
+        offset += d;
+    }
+}
+
+} // namespace radedodade

@@ -1,0 +1,240 @@
+// The network object: defaults, the factory list, the root, the root-id check, the post-init
+// queue, errors while building and preparing, and the parameter handler.
+
+#include "support/radedodade/TestNodes.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade::testing
+{
+namespace
+{
+
+struct DspNetworkTest : public ::testing::Test
+{
+    ScopedTestFactories factories;
+};
+
+TEST_F (DspNetworkTest, AnIdOnlyNetworkGainsTheDefaultsAndKeepsValuesItHas)
+{
+    for (bool poly : { false, true })
+    {
+        juce::ValueTree t (PropertyIds::Network);
+        t.setProperty (PropertyIds::ID, "net", nullptr);
+        DspNetwork n (t, nullptr, poly);
+
+        EXPECT_EQ (t[PropertyIds::AllowCompilation], juce::var (false));
+        EXPECT_EQ (t[PropertyIds::AllowPolyphonic], juce::var (poly));
+        EXPECT_EQ (t[PropertyIds::CompileChannelAmount], juce::var (2));
+        EXPECT_EQ (t[PropertyIds::ModulationBlockSize], juce::var (0));
+        EXPECT_EQ (t[PropertyIds::HasTail], juce::var (true));
+        EXPECT_EQ (t[PropertyIds::SuspendOnSilence], juce::var (false));
+        EXPECT_EQ (t["Version"], juce::var ("0.0.0"));
+    }
+
+    auto t = makeNetwork ("net");
+    t.setProperty (PropertyIds::CompileChannelAmount, 4, nullptr);
+    t.setProperty (PropertyIds::HasTail, false, nullptr);
+    t.setProperty ("Version", "1.2.3", nullptr);
+    DspNetwork n (t);
+
+    EXPECT_EQ (t[PropertyIds::CompileChannelAmount], juce::var (4));
+    EXPECT_FALSE (n.hasTail());
+    EXPECT_EQ (t["Version"], juce::var ("1.2.3"));
+    EXPECT_EQ (n.getUndoManager (true), nullptr);
+}
+
+TEST_F (DspNetworkTest, FactoriesComeInFamilyOrderAndProjectOnlyWithAHolder)
+{
+    NodeFactory::registerFamily ("project",
+                                 [] (DspNetwork* n) { return std::make_unique<TestFactory> (n, "project"); });
+    NodeFactory::registerFamily ("math", [] (DspNetwork* n) { return std::make_unique<TestFactory> (n, "math"); });
+
+    const auto ids = [] (DspNetwork& n)
+    {
+        juce::StringArray s;
+        for (auto& f : n.getFactoryList())
+            s.add (f->getId().toString());
+        return s.joinIntoString (",");
+    };
+
+    DspNetwork alone (makeNetwork ("a"));
+    EXPECT_EQ (ids (alone), "container,core,math");
+
+    TestHolder holder;
+    EXPECT_EQ (ids (*holder.getOrCreate ("b")), "container,core,math,project");
+
+    NodeFactory::unregisterFamily ("project");
+    NodeFactory::unregisterFamily ("math");
+}
+
+TEST_F (DspNetworkTest, TheRootIsBuiltChildrenFirstAndTheNodeListKeepsTreeOrder)
+{
+    auto inner = makeNode ("inner", "container.chain");
+    inner.getOrCreateChildWithName (PropertyIds::Nodes, nullptr).appendChild (makeNode ("g2", "core.gain"), nullptr);
+    DspNetwork n (makeNetwork ("net", { makeNode ("g1", "core.gain"), inner, makeNode ("g3", "core.gain") }));
+
+    auto* root = dynamic_cast<StandInChain*> (n.getRootNode());
+    ASSERT_NE (root, nullptr);
+    ASSERT_EQ (root->children.size(), 3);
+    EXPECT_EQ (dynamic_cast<StandInChain*> (root->children[1].get())->children.size(), 1);
+
+    juce::StringArray order;
+    for (auto* node : n.nodes)
+        order.add (node->getId());
+    EXPECT_EQ (order.joinIntoString (","), "net,g1,inner,g2,g3");
+    EXPECT_EQ (n.getErrorHandler().getNumErrors(), 0);
+
+    // Moving a node's tree re-sorts the list.
+    auto rootNodes = n.getValueTree().getChild (0).getChildWithName (PropertyIds::Nodes);
+    rootNodes.moveChild (2, 0, nullptr);
+    order.clear();
+    for (auto* node : n.nodes)
+        order.add (node->getId());
+    EXPECT_EQ (order.joinIntoString (","), "net,g3,g1,inner,g2");
+}
+
+TEST_F (DspNetworkTest, UnknownNodesAndRootsGoToTheErrorListAndTheNetworkPassesAudioUntouched)
+{
+    {
+        DspNetwork n (makeNetwork ("net", { makeNode ("g", "core.gain"), makeNode ("x", "core.unknown") }));
+
+        ASSERT_NE (n.getRootNode(), nullptr);
+        EXPECT_EQ (dynamic_cast<StandInChain*> (n.getRootNode())->children.size(), 1);
+        ASSERT_EQ (n.getErrorHandler().getNetworkErrors().size(), 1);
+        EXPECT_EQ (n.getErrorHandler().getNetworkErrors()[0],
+                   "Error at node `x`:  \n> Can't create node with factory path `core.unknown`");
+    }
+
+    juce::ValueTree t (PropertyIds::Network);
+    t.setProperty (PropertyIds::ID, "net", nullptr);
+    t.appendChild (makeNode ("net", "container.nothing"), nullptr);
+    DspNetwork n (t);
+
+    EXPECT_EQ (n.getRootNode(), nullptr);
+    EXPECT_GT (n.getErrorHandler().getNumErrors(), 0);
+
+    n.setNumChannels (2);
+    n.prepareToPlay (48000.0, 64);
+
+    juce::AudioBuffer<float> b (2, 64);
+    b.clear();
+    b.setSample (0, 3, 0.5f);
+    ProcessDataDyn d{ const_cast<float**> (b.getArrayOfWritePointers()), nullptr, 64, 0, 2 };
+    n.process (d);
+    EXPECT_EQ (b.getSample (0, 3), 0.5f);
+}
+
+TEST_F (DspNetworkTest, WhateverPrepareThrowsBecomesAnErrorOfTheRoot)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "error", Error::ChannelMismatch },
+        { "string", Error::InitialisationError },
+        { "std", Error::InitialisationError },
+        { "int", Error::InitialisationError },
+    };
+
+    for (auto& [kind, code] : cases)
+    {
+        auto thrower = makeNode ("t", "core.thrower");
+        thrower.setProperty ("Throw", kind, nullptr);
+        DspNetwork n (makeNetwork ("net", { thrower }));
+
+        n.setNumChannels (2);
+        EXPECT_NO_THROW (n.prepareToPlay (44100.0, 512));
+
+        EXPECT_EQ (n.getErrorHandler().getErrorForNode (n.getRootNode()).code, code) << kind;
+        EXPECT_FALSE (n.isInitialised()) << kind;
+    }
+}
+
+TEST_F (DspNetworkTest, RenamingTheRootAwayFromTheNetworkIdIsAnErrorUntilItComesBack)
+{
+    DspNetwork n (makeNetwork ("net"));
+    auto rootTree = n.getRootNode()->getValueTree();
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); };
+
+    settle();
+    EXPECT_EQ (n.getErrorHandler().getNumErrors(), 0);
+
+    rootTree.setProperty (PropertyIds::ID, "other", nullptr);
+    settle();
+    EXPECT_EQ (n.getErrorHandler().getErrorForNode (n.getRootNode()).code, Error::ValueMismatch);
+    EXPECT_TRUE (n.getErrorHandler().getErrorMessageForNode (n.getRootNode()).contains ("`net` in order to clear"));
+
+    // A successful prepare clears the root's errors, but not this one.
+    n.setNumChannels (2);
+    n.prepareToPlay (44100.0, 256);
+    EXPECT_EQ (n.getErrorHandler().getErrorForNode (n.getRootNode()).code, Error::ValueMismatch);
+
+    rootTree.setProperty (PropertyIds::ID, "net", nullptr);
+    settle();
+    EXPECT_EQ (n.getErrorHandler().getNumErrors(), 0);
+}
+
+TEST_F (DspNetworkTest, PostInitFunctionsStayQueuedUntilTheyAnswerTrue)
+{
+    DspNetwork n (makeNetwork ("net"));
+    int calls = 0;
+    bool ready = false;
+
+    n.addPostInitFunction (
+        [&]
+        {
+            ++calls;
+            return true;
+        });
+    n.addPostInitFunction (
+        [&]
+        {
+            ++calls;
+            return ready;
+        });
+    n.addPostInitFunction (
+        [&]
+        {
+            ++calls;
+            return true;
+        });
+
+    n.runPostInitFunctions();
+    EXPECT_EQ (calls, 3);
+    EXPECT_EQ (n.getNumPendingPostInitFunctions(), 1);
+
+    ready = true;
+    n.prepareToPlay (44100.0, 64); // runs the queue even without channels
+    EXPECT_EQ (calls, 4);
+    EXPECT_EQ (n.getNumPendingPostInitFunctions(), 0);
+}
+
+TEST_F (DspNetworkTest, TheParameterHandlerShowsTheRootParameters)
+{
+    auto t = makeNetwork ("net");
+    auto params = t.getChild (0).getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+
+    for (auto id : { "Cutoff", "Resonance" })
+    {
+        juce::ValueTree p (PropertyIds::Parameter);
+        p.setProperty (PropertyIds::ID, id, nullptr);
+        p.setProperty (PropertyIds::Value, 0.25, nullptr);
+        params.appendChild (p, nullptr);
+    }
+
+    DspNetwork n (t);
+    auto& h = n.getParameterHandler();
+
+    EXPECT_EQ (h.getNumParameters(), 2);
+    EXPECT_EQ (h.getParameterIndexForId ("Resonance"), 1);
+    EXPECT_EQ (h.getParameterIndexForId ("Drive"), -1);
+    EXPECT_EQ (h.getParameterId (0), juce::Identifier ("Cutoff"));
+    EXPECT_FLOAT_EQ (h.getParameter (1), 0.25f);
+
+    h.setParameter (1, 0.75f);
+    EXPECT_FLOAT_EQ (h.getParameter (1), 0.75f);
+
+    h.setParameter (2, 0.5f);
+    EXPECT_EQ (h.getParameter (2), 0.0f);
+}
+
+} // namespace
+} // namespace radedodade::testing

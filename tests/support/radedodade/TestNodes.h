@@ -1,0 +1,274 @@
+// Stand-in node families for network tests and benchmarks: a "container.chain" that runs its
+// children in order, a "core.gain" with one "Gain" parameter, a "core.recorder" that remembers
+// the blocks and events it got, and a "core.thrower" whose prepare throws what its "Throw"
+// property names. ScopedTestFactories registers both families for its lifetime.
+
+#pragma once
+
+#include "radedodade/core/DspNetwork.h"
+#include "runtime/events/VezuEvent.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace radedodade::testing
+{
+
+/** Parameters of a stand-in node: each "Parameter" tree gets a target that calls f with obj. */
+inline void addTreeParameters (NodeBase& node, juce::ValueTree data, void* obj = nullptr,
+                               parameter::dynamic_base::Function f = nullptr)
+{
+    for (auto p : data.getChildWithName (PropertyIds::Parameters))
+    {
+        auto* param = new Parameter (&node, p);
+        param->setDynamicParameter (new parameter::dynamic_base (obj, f));
+        node.addParameter (param);
+    }
+}
+
+struct StandInChain : public NodeBase
+{
+    StandInChain (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d)
+    {
+        // Children are built first: they are in the network's node list already.
+        for (auto c : d.getChildWithName (PropertyIds::Nodes))
+        {
+            if (auto* child = n->getNodeForValueTree (c))
+            {
+                child->setParentNode (this);
+                children.add (child);
+            }
+        }
+
+        addTreeParameters (*this, d);
+    }
+
+    void prepare (PrepareSpecs specs) override
+    {
+        NodeBase::prepare (specs);
+
+        for (auto* c : children)
+            c->prepare (specs);
+    }
+
+    void process (ProcessDataDyn& d) override
+    {
+        for (auto* c : children)
+            if (!c->isBypassed())
+                c->process (d);
+    }
+
+    void processFrame (FrameDataDyn& f) override
+    {
+        for (auto* c : children)
+            if (!c->isBypassed())
+                c->processFrame (f);
+    }
+
+    void reset() override
+    {
+        for (auto* c : children)
+            c->reset();
+    }
+
+    void handleVezuEvent (vezu::VezuEvent& e) override
+    {
+        for (auto* c : children)
+            c->handleVezuEvent (e);
+    }
+
+    bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f) override
+    {
+        if (f (this))
+            return true;
+
+        for (auto* c : children)
+            if (c->forEach (f))
+                return true;
+
+        return false;
+    }
+
+    NodeBase::List children;
+};
+
+struct StandInGain : public NodeBase
+{
+    StandInGain (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d)
+    {
+        auto params = d.getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+
+        if (!params.getChildWithProperty (PropertyIds::ID, "Gain").isValid())
+        {
+            juce::ValueTree p (PropertyIds::Parameter);
+            p.setProperty (PropertyIds::ID, "Gain", nullptr);
+            p.setProperty (PropertyIds::Value, 1.0, nullptr);
+            params.appendChild (p, nullptr);
+        }
+
+        addTreeParameters (*this, d, this,
+                           [] (void* obj, double v) { static_cast<StandInGain*> (obj)->gain = (float) v; });
+    }
+
+    void process (ProcessDataDyn& d) override
+    {
+        for (int c = 0; c < d.numChannels; ++c)
+            juce::FloatVectorOperations::multiply (d.channels[c], gain, d.numSamples);
+    }
+
+    void processFrame (FrameDataDyn& f) override
+    {
+        for (auto& s : f)
+            s *= gain;
+    }
+
+    void reset() override {}
+
+    float gain = 1.0f;
+};
+
+struct Recorder : public NodeBase
+{
+    Recorder (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d) {}
+
+    void process (ProcessDataDyn& d) override
+    {
+        blockSizes.push_back (d.numSamples);
+
+        for (int i = 0; i < d.numEvents; ++i)
+            events.push_back ({ (int) blockSizes.size() - 1, d.events[i].getTimeStamp() });
+    }
+
+    void processFrame (FrameDataDyn&) override {}
+    void reset() override { ++numResets; }
+    void handleVezuEvent (vezu::VezuEvent& e) override
+    {
+        handled.push_back ({ e, getRootNetwork()->getPolyHandler()->getVoiceIndex() });
+    }
+
+    struct EventInBlock
+    {
+        int block, timestamp;
+    };
+
+    struct HandledEvent
+    {
+        vezu::VezuEvent event;
+        int voice;
+    };
+
+    std::vector<int> blockSizes;
+    std::vector<EventInBlock> events;
+    std::vector<HandledEvent> handled;
+    int numResets = 0;
+};
+
+struct Thrower : public NodeBase
+{
+    Thrower (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d) {}
+
+    void prepare (PrepareSpecs specs) override
+    {
+        NodeBase::prepare (specs);
+        const auto kind = data.getProperty ("Throw").toString();
+
+        if (kind == "error")
+            Error::throwError (Error::ChannelMismatch, 2, 1);
+        if (kind == "string")
+            throw juce::String ("string thrown");
+        if (kind == "std")
+            throw std::runtime_error ("std thrown");
+        if (kind == "int")
+            throw 42;
+    }
+
+    void process (ProcessDataDyn&) override {}
+    void processFrame (FrameDataDyn&) override {}
+    void reset() override {}
+};
+
+struct TestFactory : public NodeFactory
+{
+    TestFactory (DspNetwork* n, const juce::Identifier& familyId) : NodeFactory (n), id (familyId)
+    {
+        if (id == juce::Identifier ("container"))
+        {
+            Items::add (monoNodes,
+                        { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new StandInChain (net, d); },
+                          "chain" });
+        }
+        else
+        {
+            Items::add (
+                monoNodes,
+                { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new StandInGain (net, d); }, "gain" });
+            Items::add (
+                monoNodes,
+                { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new Recorder (net, d); }, "recorder" });
+            Items::add (
+                monoNodes,
+                { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new Thrower (net, d); }, "thrower" });
+
+            // Only the recorder has a polyphonic variant: it answers with this flag set.
+            Items::add (polyNodes, { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase*
+                                     {
+                                         d.setProperty ("CreatedPolyphonic", true, nullptr);
+                                         return new Recorder (net, d);
+                                     },
+                                     "recorder" });
+        }
+    }
+
+    juce::Identifier getId() const override { return id; }
+
+    juce::Identifier id;
+};
+
+/** Registers the "container" and "core" stand-ins for its lifetime. */
+struct ScopedTestFactories
+{
+    ScopedTestFactories()
+    {
+        for (auto id : { "container", "core" })
+            NodeFactory::registerFamily (id, [id] (DspNetwork* n) { return std::make_unique<TestFactory> (n, id); });
+    }
+
+    ~ScopedTestFactories()
+    {
+        NodeFactory::unregisterFamily ("container");
+        NodeFactory::unregisterFamily ("core");
+    }
+};
+
+inline juce::ValueTree makeNode (const juce::String& id, const juce::String& path)
+{
+    juce::ValueTree t (PropertyIds::Node);
+    t.setProperty (PropertyIds::ID, id, nullptr);
+    t.setProperty (PropertyIds::FactoryPath, path, nullptr);
+    return t;
+}
+
+/** A "Network" with a chain root of that id holding the given child nodes. */
+inline juce::ValueTree makeNetwork (const juce::String& id, juce::Array<juce::ValueTree> children = {})
+{
+    juce::ValueTree n (PropertyIds::Network);
+    n.setProperty (PropertyIds::ID, id, nullptr);
+    auto rootNode = makeNode (id, "container.chain");
+    auto list = rootNode.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (auto& c : children)
+        list.appendChild (c, nullptr);
+
+    n.appendChild (rootNode, nullptr);
+    return n;
+}
+
+/** A holder that is no module: a lock, networks and an optional polyphonic answer. */
+struct TestHolder : public DspNetwork::Holder
+{
+    explicit TestHolder (bool poly = false) : polyphonic (poly) {}
+    bool isPolyphonic() const override { return polyphonic; }
+    bool polyphonic;
+};
+
+} // namespace radedodade::testing
