@@ -1,4 +1,5 @@
 #include "engine/MainController.h"
+#include "engine/AutoSaver.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
@@ -64,6 +65,8 @@ MainController::MainController()
     // The project's handler comes first: the expansion handler falls back to it.
     frontendHandler = std::make_unique<FrontendHandler> (this);
     expansionHandler = std::make_unique<ExpansionHandler> (this);
+    autoSaver = std::make_unique<AutoSaver> (this);
+    initialiseDefaultFont();
 
     {
         auto& r = getInstanceRegistry();
@@ -99,6 +102,7 @@ MainController::~MainController()
 
     stopTimer();
 
+    autoSaver = nullptr;
     expansionHandler = nullptr;
     frontendHandler = nullptr;
 

@@ -12,6 +12,7 @@
 #include "engine/OverlayMessageBroadcaster.h"
 #include "engine/RuntimeTargets.h"
 #include "engine/TempoListener.h"
+#include "engine/fonts/CustomFontWidthTable.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/processing/LockMissFader.h"
 
@@ -37,6 +38,7 @@ class FrontendHandler;
 class ExpansionHandler;
 
 class GlobalSettingManager;
+class AutoSaver;
 
 namespace dispatch::library
 {
@@ -121,6 +123,8 @@ public:
     JavascriptThreadPool& getJavascriptThreadPool() noexcept { return *javascriptThreadPool; }
     ModuleStateManager& getModuleStateManager() noexcept { return *moduleStateManager; }
     const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
+
+    AutoSaver& getAutoSaver() noexcept { return *autoSaver; }
 
     juce::UndoManager* getControlUndoManager() noexcept { return &controlUndoManager; }
 
@@ -309,6 +313,37 @@ public:
     /** Modules of the tree that are script modules, depth first. */
     juce::Array<juce::WeakReference<Processor>> collectScriptModules();
 
+    // Fonts (engine/MainControllerFonts.cpp) ---------------------------------------------------
+
+    /** Takes the "CustomFonts" tree: each child with a "Data" block becomes a typeface with its
+        "FontId" and its width table, in tree order; children without data are skipped. Message
+        thread. */
+    void loadCustomFonts (const juce::ValueTree& tree);
+    const juce::ValueTree& getCustomFontData() const noexcept { return customFontData; }
+    int getNumCustomFonts() const noexcept { return customFonts.size(); }
+
+    /** "Default" gives the global font as it is; a custom font id gives that typeface; else the
+        name without " Bold" and " Italic" names a custom font or a system font, made bold and
+        italic as the description said. */
+    juce::Font getFontFromString (const juce::String& description, float height) const;
+
+    /** A description gives the global font at height 14; an empty one the default typeface at 13. */
+    void changeGlobalFont (const juce::String& description);
+    const juce::Font& getGlobalFont() const noexcept { return globalFont; }
+
+    /** The width of the text in the custom font of that name (or typeface name), else in the
+        default font (the engine's Lato Regular). */
+    float measureTextWidth (const juce::String& fontName, const juce::String& text, float height, float kerning) const;
+
+    /** The one text-width function of the width tables (see CustomFontWidthTable). */
+    static float getStringWidthFromWidthTable (const CustomFontWidthTable& table, const juce::String& text,
+                                               float height, float kerning);
+
+    juce::Typeface::Ptr findCustomTypeface (const juce::String& name) const;
+
+    /** Appends each custom font's name the list does not hold yet. */
+    void fillCustomFontNames (juce::StringArray& names) const;
+
     // Runtime targets ------------------------------------------------------------------------------
 
     /** Offers every registered source's targets to the callback; nothing while shutting down. */
@@ -326,6 +361,7 @@ private:
 
     /** Audio thread, under the audio lock: position, clock, listeners and tempo of one block. */
     void updateTransport (int numSamples);
+    void initialiseDefaultFont();
     void installPreview (const juce::AudioSampleBuffer& buffer, double sampleRate, std::function<void (int)> callback);
     void sendPreviewState (bool isPlaying);
 
@@ -353,6 +389,7 @@ private:
     std::unique_ptr<PluginBypassHandler> bypassHandler;
     std::unique_ptr<FrontendHandler> frontendHandler;
     std::unique_ptr<ExpansionHandler> expansionHandler;
+    std::unique_ptr<AutoSaver> autoSaver;
 
     SimpleReadWriteLock outgoingMidiLock;
     std::unique_ptr<VezuEventList> outgoingEventBuffer{ std::make_unique<VezuEventList>() };
@@ -394,6 +431,10 @@ private:
     std::function<void (int)> previewCallback;
 
     juce::ValueTree externalScriptData;
+    juce::ValueTree customFontData;
+    juce::OwnedArray<CustomFontWidthTable> customFonts;
+    std::unique_ptr<CustomFontWidthTable> defaultFontTable;
+    juce::Font globalFont{ 13.0f };
     juce::Array<juce::WeakReference<RuntimeTargetSource>> runtimeTargetSources;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)

@@ -90,6 +90,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
         externalScripts = externalFiles->getChildWithName ("ExternalScripts");
         setExternalScriptData (externalScripts);
         customFonts = externalFiles->getChildWithName ("CustomFonts");
+        loadCustomFonts (customFonts);
 
         if (auto docs = externalFiles->getChildWithName ("MarkdownDocs"); docs.isValid())
             markdownDocs = docs;

@@ -2,6 +2,7 @@
 
 #include "modules/effects/EffectAttributeState.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "runtime/math/BalanceHelpers.h"
 
 #include <cmath>
 
@@ -186,12 +187,7 @@ GainEffect::ValueTextFunction GainEffect::getChainValueTextFunction (int chainIn
 
 juce::String GainEffect::formatBalanceText (float balance)
 {
-    const int amount = juce::roundToInt (balance);
-
-    if (amount == 0)
-        return "C";
-
-    return juce::String (std::abs (amount)) + (amount < 0 ? " L" : " R");
+    return BalanceHelpers::getBalanceText (juce::roundToInt (balance));
 }
 
 juce::String GainEffect::getChainValueText (int chainIndex, float v) const

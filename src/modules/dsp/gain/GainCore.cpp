@@ -1,5 +1,7 @@
 #include "modules/dsp/gain/GainCore.h"
 
+#include "runtime/math/BalanceHelpers.h"
+
 #include <cmath>
 
 namespace vezu
@@ -78,14 +80,7 @@ void GainCore::clearState() noexcept
 
 std::pair<float, float> GainCore::balanceGains (float balance) noexcept
 {
-    if (balance == 0.0f)
-        return { 1.0f, 1.0f };
-
-    // sin((1 - p) pi/4) is cos((p + 1) pi/4), written so that both ends come out exact.
-    const double p = juce::jlimit (-1.0, 1.0, static_cast<double> (balance) * 0.01);
-    const double quarterPi = juce::MathConstants<double>::pi * 0.25;
-    return { static_cast<float> (std::sin ((1.0 - p) * quarterPi) * juce::MathConstants<double>::sqrt2),
-             static_cast<float> (std::sin ((1.0 + p) * quarterPi) * juce::MathConstants<double>::sqrt2) };
+    return { BalanceHelpers::getGainForBalance (balance, true), BalanceHelpers::getGainForBalance (balance, false) };
 }
 
 void GainCore::updateDelayLines (float modulation) noexcept
