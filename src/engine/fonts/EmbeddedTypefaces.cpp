@@ -27,17 +27,81 @@ VEZU_EMBED_FONT (mono_bold, "JetBrainsMono-Bold.ttf")
 namespace vezu::EmbeddedTypefaces
 {
 
-#define VEZU_TYPEFACE_GETTER(function, name)                                                                           \
-    juce::Typeface::Ptr function()                                                                                     \
-    {                                                                                                                  \
-        static const juce::Typeface::Ptr t = juce::Typeface::createSystemTypefaceFor (                                 \
-            vezu_font_##name, (size_t) (vezu_font_##name##_end - vezu_font_##name));                                   \
-        return t;                                                                                                      \
+namespace
+{
+
+struct Faces
+{
+    juce::Typeface::Ptr uiRegular, uiBold, monoRegular, monoBold;
+};
+
+juce::Typeface::Ptr make (const unsigned char* start, const unsigned char* end)
+{
+    return juce::Typeface::createSystemTypefaceFor (start, (size_t) (end - start));
+}
+
+juce::CriticalSection& getLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
+Faces& getStorage()
+{
+    static Faces faces;
+    return faces;
+}
+
+/** Releases the typefaces when JUCE shuts down, before its font library goes: a typeface
+    released after that (at static destruction) would touch freed memory. Created after the
+    typefaces, so it is deleted before the font caches they created. */
+struct Releaser final : public juce::DeletedAtShutdown
+{
+    ~Releaser() override
+    {
+        const juce::ScopedLock sl (getLock());
+        getStorage() = {};
+    }
+};
+
+/** A copy, made (again, after a shutdown of JUCE) when needed. */
+Faces getFaces()
+{
+    const juce::ScopedLock sl (getLock());
+    auto& faces = getStorage();
+
+    if (faces.uiRegular == nullptr)
+    {
+        faces = { make (vezu_font_ui_regular, vezu_font_ui_regular_end),
+                  make (vezu_font_ui_bold, vezu_font_ui_bold_end),
+                  make (vezu_font_mono_regular, vezu_font_mono_regular_end),
+                  make (vezu_font_mono_bold, vezu_font_mono_bold_end) };
+        new Releaser();
     }
 
-VEZU_TYPEFACE_GETTER (getUIRegular, ui_regular)
-VEZU_TYPEFACE_GETTER (getUIBold, ui_bold)
-VEZU_TYPEFACE_GETTER (getMonoRegular, mono_regular)
-VEZU_TYPEFACE_GETTER (getMonoBold, mono_bold)
+    return faces;
+}
+
+} // namespace
+
+juce::Typeface::Ptr getUIRegular()
+{
+    return getFaces().uiRegular;
+}
+
+juce::Typeface::Ptr getUIBold()
+{
+    return getFaces().uiBold;
+}
+
+juce::Typeface::Ptr getMonoRegular()
+{
+    return getFaces().monoRegular;
+}
+
+juce::Typeface::Ptr getMonoBold()
+{
+    return getFaces().monoBold;
+}
 
 } // namespace vezu::EmbeddedTypefaces
