@@ -89,7 +89,7 @@ TEST_F (NetworkHolderTest, ProcessSkipsBlocksWhileAnotherThreadHoldsTheWriteLock
     auto* n = holder.getOrCreate ("net");
     n->buildNodeFromTree (false, makeNode ("g", "core.gain"), true);
     auto* gain = dynamic_cast<StandInGain*> (n->getNodeWithId ("g"));
-    auto rootNodes = n->getRootNode()->getValueTree().getChildWithName (PropertyIds::Nodes);
+    auto rootNodes = n->getRootNode()->getValueTree().getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
     rootNodes.appendChild (gain->getValueTree(), nullptr);
     dynamic_cast<StandInChain*> (n->getRootNode())->children.add (gain);
     gain->getParameterFromIndex (0)->getTreeData().setProperty (PropertyIds::Value, 2.0, nullptr);

@@ -1,0 +1,105 @@
+// External modulation of root parameters: the host's source is told of every change of the
+// record, and hosted blocks drive the modulated parameters from its chains.
+
+#include "radedodade/core/NetworkBlock.h"
+#include "support/radedodade/TestNodes.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade::testing
+{
+namespace
+{
+
+using Source = vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource;
+
+struct TestSource : public Source
+{
+    void onModulationPropertiesChanged (const modulation::ParameterProperties& r, const InitDataFunction& f) override
+    {
+        ++numCalls;
+        record = r;
+        firstInit = r.numRegistered > 0 ? f (r.getParameterIndex (0)) : ParameterInitData();
+    }
+
+    int getNumExtraModulationChains() const noexcept override { return 2; }
+    float getExtraModulationValue (int chain, int) const noexcept override { return chain == 0 ? 0.5f : 1.0f; }
+
+    int numCalls = 0;
+    modulation::ParameterProperties record;
+    ParameterInitData firstInit;
+};
+
+struct SourceHolder : public TestHolder
+{
+    Source* getExtraModulatorSource() override { return &source; }
+    TestSource source;
+};
+
+struct ExternalModulationTest : public ::testing::Test
+{
+    ExternalModulationTest()
+    {
+        auto* n = holder.getOrCreate ("net");
+        auto params = n->getRootNode()->getValueTree().getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+
+        juce::ValueTree p (PropertyIds::Parameter);
+        p.setProperty (PropertyIds::ID, "Freq", nullptr);
+        p.setProperty (PropertyIds::MinValue, 20.0, nullptr);
+        p.setProperty (PropertyIds::MaxValue, 220.0, nullptr);
+        p.setProperty (PropertyIds::Value, 50.0, nullptr);
+        params.appendChild (p, nullptr);
+        parameterTree = p;
+    }
+
+    ScopedTestFactories factories;
+    SourceHolder holder;
+    juce::ValueTree parameterTree;
+};
+
+TEST_F (ExternalModulationTest, TheSourceHearsOfEveryModeChangeAtOnce)
+{
+    const auto before = holder.source.numCalls;
+    parameterTree.setProperty (PropertyIds::ExternalModulation, "Gain", nullptr);
+
+    EXPECT_GT (holder.source.numCalls, before);
+    EXPECT_EQ (holder.source.record.getSlot (0), 0);
+    EXPECT_EQ (holder.source.record.modes[0], 2);
+    EXPECT_EQ (holder.source.firstInit.value, 50.0);
+    EXPECT_EQ (holder.source.firstInit.range.start, 20.0);
+    EXPECT_EQ (holder.source.firstInit.range.end, 220.0);
+
+    parameterTree.setProperty (PropertyIds::ExternalModulation, "Disabled", nullptr);
+    EXPECT_EQ (holder.source.record.getSlot (0), -1);
+}
+
+TEST_F (ExternalModulationTest, HostedBlocksSetModulatedParametersInTheirRange)
+{
+    auto* n = holder.getActiveNetwork();
+
+    // The root's parameter objects follow its tree in the real container; the stand-in builds
+    // them once, so this network is rebuilt from the changed description.
+    parameterTree.setProperty (PropertyIds::ExternalModulation, "Combined", nullptr);
+    parameterTree.getOrCreateChildWithName (PropertyIds::Connections, nullptr)
+        .appendChild (juce::ValueTree (PropertyIds::Connection), nullptr);
+
+    juce::ValueTree state ("Processor");
+    holder.saveNetworks (state);
+    holder.restoreNetworks (state);
+    n = holder.getActiveNetwork();
+
+    n->setNumChannels (1);
+    n->prepareToPlay (48000.0, 64);
+    ASSERT_TRUE (n->getModulationProperties().isActive());
+    ASSERT_DOUBLE_EQ (n->getRootNode()->getParameterFromIndex (0)->getValue(), 50.0);
+
+    juce::AudioBuffer<float> b (1, 64);
+    NetworkBlock block (*n, nullptr, 0, b.getArrayOfWritePointers(), 1, 0, 64);
+    block.process (&holder.source);
+
+    // Chain 0 sits at 0.5: the middle of 20 ... 220.
+    EXPECT_DOUBLE_EQ (n->getRootNode()->getParameterFromIndex (0)->getValue(), 120.0);
+}
+
+} // namespace
+} // namespace radedodade::testing
