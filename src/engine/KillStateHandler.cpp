@@ -1,4 +1,6 @@
 #include "engine/KillStateHandler.h"
+
+#include "runtime/threading/AudioThreadMark.h"
 #include "engine/CodeHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/ProcessorChangeHandler.h"
@@ -166,6 +168,7 @@ void KSH::registerAudioThread() noexcept
     if (MainController::isMessageThread())
         return;
 
+    AudioThreadMark::setCurrentThreadIsAudio (true);
     addAudioThread (juce::Thread::getCurrentThreadId());
 }
 
@@ -174,6 +177,7 @@ void KSH::unregisterAudioThread() noexcept
     if (MainController::isMessageThread())
         return;
 
+    AudioThreadMark::setCurrentThreadIsAudio (false);
     removeAudioThread (juce::Thread::getCurrentThreadId());
 }
 

@@ -69,6 +69,70 @@ public:
         return expand (input, output);
     }
 
+    // The named forms of the family; each is one of the overloads above.
+    juce::Result expandValueTree (const juce::MemoryBlock& input, juce::ValueTree& output)
+    {
+        return expand (input, output);
+    }
+    juce::Result compressFile (const juce::File& input, juce::MemoryBlock& output) { return compress (input, output); }
+    juce::Result expandToFile (const juce::MemoryBlock& input, const juce::File& output)
+    {
+        return expand (input, output);
+    }
+    juce::Result compressValueTreeToFile (const juce::ValueTree& input, const juce::File& output)
+    {
+        return compress (input, output);
+    }
+    juce::Result compressStringToFile (const juce::String& input, const juce::File& output)
+    {
+        return compress (input, output);
+    }
+    juce::Result expandStringFromFile (const juce::File& input, juce::String& output) { return expand (input, output); }
+    juce::Result compressFileToFile (const juce::File& input, const juce::File& output)
+    {
+        return compress (input, output);
+    }
+    juce::Result expandFileToFile (const juce::File& input, const juce::File& output) { return expand (input, output); }
+    juce::Result compressMemoryBlockToBlock (const juce::MemoryBlock& input, juce::MemoryBlock& output)
+    {
+        return compress (input, output);
+    }
+
+    /** Replaces the block by its compressed form; on failure the block stays as it was. */
+    juce::Result compressInPlace (juce::MemoryBlock& block)
+    {
+        juce::MemoryBlock result;
+        const auto r = compress (block, result);
+
+        if (r.wasOk())
+            block.swapWith (result);
+
+        return r;
+    }
+
+    /** Replaces the block by its expanded form; on failure the block stays as it was. */
+    juce::Result expandInPlace (juce::MemoryBlock& block)
+    {
+        juce::MemoryBlock result;
+        const auto r = expand (block, result);
+
+        if (r.wasOk())
+            block.swapWith (result);
+
+        return r;
+    }
+
+    /** Compressed tree bytes carried in a text (its UTF-8 bytes and a closing zero). */
+    juce::Result expandStringToValueTree (const juce::String& input, juce::ValueTree& output)
+    {
+        juce::MemoryOutputStream bytes (256);
+
+        if (!bytes.write (input.toRawUTF8(), input.getNumBytesAsUTF8() + 1))
+            return juce::Result::fail ("Writing to memory failed");
+
+        return expand (bytes.getMemoryBlock(), output);
+    }
+
     /** One frame of the bytes. Throws the failure text as a juce::String. */
     juce::MemoryBlock compressMemoryBlock (const juce::MemoryBlock& input);
 

@@ -5,7 +5,8 @@
 // mutex and calls the slots outside it, in connection order, skipping slots that were
 // disconnected meanwhile and everything while the signal is blocked. Connecting and
 // disconnecting replace the snapshot, so they never disturb an emission in progress.
-// Emission allocates nothing; connecting allocates.
+// Emission allocates nothing; connecting allocates. A synchronous send therefore holds the
+// mutex for the moment it takes the snapshot: audio code sends asynchronously.
 //
 // A signal and an observer connected to it must not be destroyed at the same time on two
 // threads; everything else may run concurrently.

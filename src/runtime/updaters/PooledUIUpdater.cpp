@@ -1,5 +1,7 @@
 #include "runtime/updaters/PooledUIUpdater.h"
 
+#include "runtime/threading/AudioThreadMark.h"
+
 #include <concurrentqueue/concurrentqueue.h>
 
 namespace vezu
@@ -212,6 +214,8 @@ void PooledUIUpdater::SimpleTimer::setTimerActive (bool shouldBeActive)
 
     if (!juce::MessageManager::existsAndIsLockedByCurrentThread())
     {
+        // Posting allocates a message: never from a thread that renders audio.
+        jassert (!AudioThreadMark::isCurrentThreadAudio());
         juce::WeakReference<SimpleTimer> ref (this);
 
         juce::MessageManager::callAsync (

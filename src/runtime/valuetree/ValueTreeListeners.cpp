@@ -3,235 +3,580 @@
 namespace vezu::valuetree
 {
 
-static const juce::Identifier coallescatedId ("Coallescated");
+const juce::Identifier coalescedId ("Coallescated");
+
+Base::~Base()
+{
+    const juce::ScopedLock sl (lock);
+    cancelPendingUpdate();
+}
+
+void Base::stopListening()
+{
+    cancelPendingUpdate();
+}
 
 //==============================================================================
 PropertyListener::~PropertyListener()
 {
-    clear();
-}
-
-void PropertyListener::clear()
-{
     cancelPendingUpdate();
     tree.removeListener (this);
-    tree = {};
-    ids.clear();
-    callback = {};
-    mode = AsyncMode::Unregistered;
+}
 
-    const juce::ScopedLock sl (pendingLock);
-    pending.clear();
+bool PropertyListener::watches (const juce::Identifier& id) const
+{
+    return ids.isEmpty() || ids.contains (id);
 }
 
 void PropertyListener::setCallback (juce::ValueTree newTree, const juce::Array<juce::Identifier>& newIds,
-                                    AsyncMode newMode, Callback f)
+                                    DeliveryMode newMode, Callback f)
 {
-    clear();
-
+    tree.removeListener (this);
     tree = newTree;
-    ids = newIds;
-    mode = newMode;
-    callback = std::move (f);
     tree.addListener (this);
-
+    ids = newIds;
+    callback = std::move (f);
+    mode = newMode;
     sendMessageForAllProperties();
 }
 
 void PropertyListener::sendMessageForAllProperties()
 {
-    for (const auto& id : ids)
-        report (id);
+    switch (mode)
+    {
+    case DeliveryMode::Synchronous:
+        if (!callback)
+            return;
+
+        if (!ids.isEmpty())
+        {
+            for (const auto& id : ids)
+                callback (id, tree[id]);
+        }
+        else
+        {
+            for (int i = 0; i < tree.getNumProperties(); ++i)
+            {
+                const auto id = tree.getPropertyName (i);
+                callback (id, tree[id]);
+            }
+        }
+        return;
+
+    case DeliveryMode::Asynchronous:
+    {
+        const juce::ScopedLock sl (lock);
+        pending.clearQuick();
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto id = tree.getPropertyName (i);
+
+            if (watches (id))
+                pending.add (id);
+        }
+
+        triggerAsyncUpdate();
+        return;
+    }
+
+    case DeliveryMode::Coalesced:
+    {
+        const juce::ScopedLock sl (lock);
+        pending.clearQuick();
+        pending.add (coalescedId);
+        triggerAsyncUpdate();
+        return;
+    }
+
+    case DeliveryMode::None:
+        return;
+    }
 }
 
 void PropertyListener::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& id)
 {
-    // Listeners of a tree hear the changes of every tree below it too.
-    if (changed == tree && ids.contains (id))
-        report (id);
-}
-
-void PropertyListener::report (const juce::Identifier& id)
-{
-    if (!callback)
+    if (changed != tree || !watches (id))
         return;
+
+    const auto newValue = tree[id];
+
+    if (tree.hasProperty (id) && lastValue == newValue)
+        return;
+
+    lastValue = newValue;
 
     switch (mode)
     {
-    case AsyncMode::Synchronously:
-        callback (id, tree[id]);
+    case DeliveryMode::Synchronous:
+        if (callback)
+            callback (id, tree[id]);
         break;
-    case AsyncMode::Asynchronously:
-    case AsyncMode::Coallescated:
+    case DeliveryMode::Asynchronous:
+    case DeliveryMode::Coalesced:
     {
-        const juce::ScopedLock sl (pendingLock);
-        pending.addIfNotAlreadyThere (id);
+        const juce::ScopedLock sl (lock);
+        pending.addIfNotAlreadyThere (mode == DeliveryMode::Coalesced ? coalescedId : id);
         triggerAsyncUpdate();
         break;
     }
-    case AsyncMode::Unregistered:
+    case DeliveryMode::None:
         break;
     }
 }
 
 void PropertyListener::handleAsyncUpdate()
 {
-    juce::Array<juce::Identifier> toSend;
+    const juce::ScopedLock sl (lock);
+    juce::Array<juce::Identifier> delivering;
+    delivering.swapWith (pending);
 
-    {
-        const juce::ScopedLock sl (pendingLock);
-        toSend.swapWith (pending);
-    }
-
-    if (!callback || toSend.isEmpty())
-        return;
-
-    if (mode == AsyncMode::Coallescated)
-    {
-        callback (coallescatedId, {});
-        return;
-    }
-
-    // In the order of the watched list, with the values the tree holds now.
-    for (const auto& id : ids)
-        if (toSend.contains (id))
+    for (const auto& id : delivering)
+        if (callback)
             callback (id, tree[id]);
+}
+
+void PropertyListener::stopListening()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        pending.clear();
+    }
+
+    cancelPendingUpdate();
+    tree.removeListener (this);
+    lastValue = juce::var();
+    callback = {};
+}
+
+void AnyPropertyListener::setCallback (juce::ValueTree newTree, Callback f)
+{
+    tree.removeListener (this);
+    tree = newTree;
+    tree.addListener (this);
+    ids.clear();
+    callback = std::move (f);
+    mode = DeliveryMode::Synchronous;
+}
+
+void AnyPropertyListener::stopListening()
+{
+    cancelPendingUpdate();
+    tree.removeListener (this);
+
+    const juce::ScopedLock sl (lock);
+    pending.clear();
+    callback = {};
+}
+
+//==============================================================================
+RecursivePropertyListener::~RecursivePropertyListener()
+{
+    cancelPendingUpdate();
+    root.removeListener (this);
+}
+
+void RecursivePropertyListener::setCallback (juce::ValueTree newRoot, const juce::Array<juce::Identifier>& newIds,
+                                             DeliveryMode newMode, Callback f)
+{
+    root.removeListener (this);
+    root = newRoot;
+    root.addListener (this);
+    ids = newIds;
+    callback = std::move (f);
+    mode = newMode;
+}
+
+void RecursivePropertyListener::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& id)
+{
+    if (ids.isEmpty() || !ids.contains (id))
+        return;
+
+    if (mode == DeliveryMode::Synchronous)
+    {
+        if (callback)
+            callback (changed, id);
+    }
+    else if (mode == DeliveryMode::Asynchronous)
+    {
+        const juce::ScopedLock sl (lock);
+        pending.emplace_back (changed, id);
+        triggerAsyncUpdate();
+    }
+}
+
+void RecursivePropertyListener::handleAsyncUpdate()
+{
+    const juce::ScopedLock sl (lock);
+    std::vector<std::pair<juce::ValueTree, juce::Identifier>> delivering;
+    delivering.swap (pending);
+
+    for (auto& p : delivering)
+        if (callback)
+            callback (p.first, p.second);
+}
+
+void RecursivePropertyListener::stopListening()
+{
+    cancelPendingUpdate();
+    root.removeListener (this);
+
+    const juce::ScopedLock sl (lock);
+    pending.clear();
 }
 
 //==============================================================================
 ChildListener::~ChildListener()
 {
-    clear();
-}
-
-void ChildListener::clear()
-{
     cancelPendingUpdate();
     parent.removeListener (this);
-    parent = {};
-    callback = {};
-    mode = AsyncMode::Unregistered;
-
-    const juce::ScopedLock sl (pendingLock);
-    pending.clear();
 }
 
-void ChildListener::setCallback (juce::ValueTree parentTree, AsyncMode newMode, Callback f)
+void ChildListener::setCallback (juce::ValueTree parentTree, DeliveryMode newMode, Callback f)
 {
-    clear();
-
-    parent = parentTree;
+    parent.removeListener (this);
     mode = newMode;
-    callback = std::move (f);
+    parent = parentTree;
     parent.addListener (this);
-
-    for (auto child : parent)
-        report (child, true);
+    callback = std::move (f);
+    sendAddMessageForAllChildren();
 }
 
-void ChildListener::valueTreeChildAdded (juce::ValueTree& p, juce::ValueTree& child)
+void ChildListener::sendAddMessageForAllChildren()
 {
-    if (p == parent)
-        report (child, true);
-}
-
-void ChildListener::valueTreeChildRemoved (juce::ValueTree& p, juce::ValueTree& child, int)
-{
-    if (p == parent)
-        report (child, false);
-}
-
-void ChildListener::report (juce::ValueTree child, bool wasAdded)
-{
-    if (!callback)
-        return;
-
-    if (mode == AsyncMode::Synchronously)
+    switch (mode)
     {
-        callback (child, wasAdded);
+    case DeliveryMode::Synchronous:
+    {
+        if (!callback)
+            return;
+
+        IterationProtector protector (parent);
+
+        for (auto child : parent)
+            callback (child, true);
+
         return;
     }
+    case DeliveryMode::Asynchronous:
+    {
+        const juce::ScopedLock sl (lock);
+        pending.clear();
 
-    if (mode == AsyncMode::Unregistered)
+        for (auto child : parent)
+            pending.emplace_back (child, true);
+
+        triggerAsyncUpdate();
+        return;
+    }
+    case DeliveryMode::Coalesced:
+    {
+        const juce::ScopedLock sl (lock);
+        pending.clear();
+        pending.emplace_back (parent, true);
+        triggerAsyncUpdate();
+        return;
+    }
+    case DeliveryMode::None:
+        return;
+    }
+}
+
+void ChildListener::valueTreeChildAdded (juce::ValueTree& changedParent, juce::ValueTree& child)
+{
+    if (!callback || (changedParent != parent && !acceptAnyParent))
         return;
 
-    const juce::ScopedLock sl (pendingLock);
-    pending.emplace_back (child, wasAdded);
-    triggerAsyncUpdate();
+    switch (mode)
+    {
+    case DeliveryMode::Synchronous:
+        lastParent = changedParent;
+        callback (child, true);
+        break;
+    case DeliveryMode::Asynchronous:
+    case DeliveryMode::Coalesced:
+    {
+        const juce::ScopedLock sl (lock);
+        pending.emplace_back (mode == DeliveryMode::Coalesced ? parent : child, true);
+        triggerAsyncUpdate();
+        break;
+    }
+    case DeliveryMode::None:
+        break;
+    }
+}
+
+void ChildListener::valueTreeChildRemoved (juce::ValueTree& changedParent, juce::ValueTree& child, int index)
+{
+    if (!callback || (changedParent != parent && !acceptAnyParent))
+        return;
+
+    switch (mode)
+    {
+    case DeliveryMode::Synchronous:
+        lastRemovedIndex = index;
+        lastParent = changedParent;
+        callback (child, false);
+        break;
+    case DeliveryMode::Asynchronous:
+    case DeliveryMode::Coalesced:
+    {
+        const juce::ScopedLock sl (lock);
+        pending.emplace_back (child, false);
+        triggerAsyncUpdate();
+        break;
+    }
+    case DeliveryMode::None:
+        break;
+    }
 }
 
 void ChildListener::handleAsyncUpdate()
 {
-    std::vector<std::pair<juce::ValueTree, bool>> toSend;
+    const juce::ScopedLock sl (lock);
+    std::vector<std::pair<juce::ValueTree, bool>> delivering;
+    delivering.swap (pending);
 
+    for (auto& record : delivering)
     {
-        const juce::ScopedLock sl (pendingLock);
-        toSend.swap (pending);
+        if (!callback)
+            break;
+
+        if (record.first == parent)
+        {
+            for (auto child : parent)
+                callback (child, record.second);
+        }
+        else
+        {
+            callback (record.first, record.second);
+        }
+    }
+}
+
+void ChildListener::stopListening()
+{
+    cancelPendingUpdate();
+    parent.removeListener (this);
+
+    const juce::ScopedLock sl (lock);
+    pending.clear();
+    callback = {};
+}
+
+void RecursiveTypedChildListener::valueTreeChildAdded (juce::ValueTree& changedParent, juce::ValueTree& child)
+{
+    if (parentTypes.contains (changedParent.getType()))
+        ChildListener::valueTreeChildAdded (changedParent, child);
+}
+
+void RecursiveTypedChildListener::valueTreeChildRemoved (juce::ValueTree& changedParent, juce::ValueTree& child, int)
+{
+    if (parentTypes.contains (changedParent.getType()))
+        ChildListener::valueTreeChildRemoved (changedParent, child, 0);
+}
+
+void RecursiveTypedChildListener::sendAddMessageForAllChildren()
+{
+    if (mode != DeliveryMode::Synchronous)
+    {
+        ChildListener::sendAddMessageForAllChildren();
+        return;
     }
 
-    for (auto& [child, added] : toSend)
-        if (callback)
-            callback (child, added);
+    if (!callback)
+        return;
+
+    Helpers::forEach (parent, Helpers::VisitOrder::ParentFirst,
+                      [this] (juce::ValueTree& t)
+                      {
+                          lastParent = t.getParent();
+                          lastRemovedIndex = -1;
+
+                          if (parentTypes.contains (t.getType()))
+                              callback (t, true);
+
+                          return false;
+                      });
 }
 
 //==============================================================================
+struct RemoveListener::Registration
+{
+    juce::WeakReference<RemoveListener> listener;
+    juce::ValueTree treeToWatch;
+    Callback callback;
+};
+
 RemoveListener::~RemoveListener()
 {
-    clear();
+    cancelPendingUpdate();
+    listenedTree.removeListener (this);
+    masterReference.clear();
 }
 
 void RemoveListener::clear()
 {
-    cancelPendingUpdate();
-    tree.removeListener (this);
-    tree = {};
+    listenedTree.removeListener (this);
+    listenedTree = {};
+    watchedTree = {};
     callback = {};
-    mode = AsyncMode::Unregistered;
+    mode = DeliveryMode::None;
 }
 
-void RemoveListener::setCallback (juce::ValueTree newTree, Callback f, AsyncMode newMode)
+void RemoveListener::setCallback (juce::ValueTree treeToWatch, Callback f, DeliveryMode)
 {
-    clear();
-    tree = newTree;
+    if (listenedTree.isValid())
+        listenedTree.removeListener (this);
+    else
+        listenedTree = treeToWatch.getParent();
+
+    if (listenedTree.isValid())
+    {
+        apply (treeToWatch, std::move (f));
+        return;
+    }
+
+    // Not in a hierarchy yet: registered on the message thread, if the listener still lives.
+    auto registration = std::make_shared<Registration>();
+    registration->listener = this;
+    registration->treeToWatch = treeToWatch;
+    registration->callback = std::move (f);
+
+    juce::MessageManager::callAsync (
+        [registration]
+        {
+            if (auto* l = registration->listener.get())
+                l->apply (registration->treeToWatch, registration->callback);
+        });
+}
+
+void RemoveListener::apply (const juce::ValueTree& treeToWatch, Callback f)
+{
+    recursive = true;
+    mode = DeliveryMode::Synchronous;
+    watchedTree = treeToWatch;
+    listenedTree.removeListener (this);
+    listenedTree = watchedTree.getRoot();
+    listenedTree.addListener (this);
     callback = std::move (f);
-    mode = newMode;
-    tree.addListener (this);
 }
 
-void RemoveListener::valueTreeParentChanged (juce::ValueTree& changed)
+void RemoveListener::valueTreeChildRemoved (juce::ValueTree& parentTree, juce::ValueTree& child, int)
 {
-    // Trees below ours report their parent changes to us as well.
-    if (changed != tree || tree.getParent().isValid() || !callback)
+    if (!callback || parentTree == listenedTree)
         return;
 
-    if (mode == AsyncMode::Synchronously)
-        callback (tree);
-    else if (mode != AsyncMode::Unregistered)
+    // The removed child must be the watched tree or one of its ancestors.
+    if (!Helpers::isSelfOrDescendantOf (watchedTree, child))
+        return;
+
+    // The parent it left must lie strictly below the listened root.
+    if (!Helpers::isSelfOrDescendantOf (parentTree, listenedTree) || parentTree == listenedTree)
+        return;
+
+    callback (child);
+}
+
+//==============================================================================
+ParentListener::~ParentListener()
+{
+    cancelPendingUpdate();
+    tree.removeListener (this);
+}
+
+void ParentListener::setCallback (juce::ValueTree newTree, DeliveryMode newMode, std::function<void()> f)
+{
+    tree.removeListener (this);
+    tree = newTree;
+    tree.addListener (this);
+    mode = newMode;
+    callback = std::move (f);
+}
+
+void ParentListener::valueTreeParentChanged (juce::ValueTree& changed)
+{
+    if (changed != tree || !callback)
+        return;
+
+    if (mode == DeliveryMode::Synchronous)
+        callback();
+    else if (mode != DeliveryMode::None)
         triggerAsyncUpdate();
 }
 
-void RemoveListener::handleAsyncUpdate()
+void ParentListener::handleAsyncUpdate()
 {
-    if (callback && !tree.getParent().isValid())
-        callback (tree);
+    if (callback)
+        callback();
+}
+
+IterationProtector::IterationProtector (juce::ValueTree t) : protectedTree (t)
+{
+    protectedTree.addListener (this);
+}
+
+IterationProtector::~IterationProtector()
+{
+    protectedTree.removeListener (this);
 }
 
 //==============================================================================
 namespace Helpers
 {
 
-bool forEach (const juce::ValueTree& tree, const std::function<bool (juce::ValueTree&)>& f)
+bool forEach (const juce::ValueTree& tree, VisitOrder order, const std::function<bool (juce::ValueTree&)>& f)
 {
-    auto t = tree;
+    const auto o = (int) order;
+    auto self = tree;
 
-    if (f (t))
+    if (o <= 1 && f (self))
         return true;
 
-    for (auto child : tree)
-        if (forEach (child, f))
-            return true;
+    const bool reverse = o == 1 || o == 3 || o == 5;
+    const bool recurse = o <= 3;
+
+    auto visitChild = [&] (juce::ValueTree child)
+    {
+        if (recurse)
+            return forEach (child, order, f);
+
+        return f (child);
+    };
+
+    if (reverse)
+    {
+        // Read anew at every index: callbacks may remove children on the way back.
+        for (int i = tree.getNumChildren() - 1; i >= 0; --i)
+            if (visitChild (tree.getChild (i)))
+                return true;
+    }
+    else
+    {
+        juce::Array<juce::ValueTree> children;
+
+        for (auto child : tree)
+            children.add (child);
+
+        for (auto& child : children)
+            if (visitChild (child))
+                return true;
+    }
+
+    if ((o == 2 || o == 3) && f (self))
+        return true;
 
     return false;
+}
+
+bool forEach (const juce::ValueTree& tree, const std::function<bool (juce::ValueTree&)>& f)
+{
+    return forEach (tree, VisitOrder::ParentFirst, f);
+}
+
+static bool isEmptyTree (const juce::ValueTree& t)
+{
+    return t.getNumProperties() == 0 && t.getNumChildren() == 0;
 }
 
 juce::var toJSON (const juce::ValueTree& tree)
@@ -248,31 +593,104 @@ juce::var toJSON (const juce::ValueTree& tree)
     if (tree.getNumChildren() == 0)
         return result;
 
-    bool oneType = true;
+    bool uniform = true;
 
     for (auto child : tree)
-        oneType &= child.getType() == tree.getChild (0).getType();
+        uniform &= child.getType() == tree.getChild (0).getType();
 
     juce::Array<juce::var> children;
 
     for (auto child : tree)
     {
-        if (child.getNumProperties() == 0 && child.getNumChildren() == 0)
-            continue;
-
-        if (oneType)
-            children.add (toJSON (child));
+        // An empty child of a uniform list stays in the list, so reading gives it back as a
+        // child rather than as an object-valued property no tree form can store.
+        if (uniform)
+            children.add (isEmptyTree (child) ? juce::var (new juce::DynamicObject()) : toJSON (child));
         else
-            object->setProperty (child.getType(), toJSON (child));
+            object->setProperty (child.getType(),
+                                 isEmptyTree (child) ? juce::var (new juce::DynamicObject()) : toJSON (child));
     }
 
-    if (oneType)
+    if (uniform)
     {
         object->setProperty ("ChildId", tree.getChild (0).getType().toString());
         object->setProperty ("Children", children);
     }
 
     return result;
+}
+
+juce::ValueTree fromJSON (const juce::var& jsonIn, const juce::Identifier& type, bool unwrap)
+{
+    juce::var json = jsonIn;
+
+    if (unwrap)
+    {
+        auto* d = json.getDynamicObject();
+        json = (d != nullptr && d->hasProperty (type)) ? d->getProperty (type) : juce::var();
+    }
+
+    juce::ValueTree tree (type);
+    auto* object = json.getDynamicObject();
+
+    if (object == nullptr)
+        return tree;
+
+    static const juce::Identifier childIdKey ("ChildId"), childrenKey ("Children");
+
+    if (object->hasProperty (childIdKey))
+    {
+        const juce::Identifier childType (object->getProperty (childIdKey).toString().isNotEmpty()
+                                              ? object->getProperty (childIdKey).toString()
+                                              : juce::String ("Child"));
+
+        for (auto& p : object->getProperties())
+            if (p.name != childIdKey && p.name != childrenKey)
+                tree.setProperty (p.name, p.value, nullptr);
+
+        if (auto* children = object->getProperty (childrenKey).getArray())
+            for (const auto& c : *children)
+                tree.appendChild (fromJSON (c, childType, false), nullptr);
+
+        return tree;
+    }
+
+    for (auto& p : object->getProperties())
+    {
+        if (p.value.isObject() || p.value.isArray())
+            tree.appendChild (fromJSON (p.value, p.name, false), nullptr);
+        else
+            tree.setProperty (p.name, p.value, nullptr);
+    }
+
+    return tree;
+}
+
+bool matchesSelfOrAncestor (const juce::ValueTree& tree, const std::function<bool (const juce::ValueTree&)>& f)
+{
+    for (auto t = tree; t.isValid(); t = t.getParent())
+        if (f (t))
+            return true;
+
+    return false;
+}
+
+bool isSelfOrDescendantOf (const juce::ValueTree& tree, const juce::ValueTree& other)
+{
+    for (auto t = tree; t.isValid(); t = t.getParent())
+        if (t == other)
+            return true;
+
+    return false;
+}
+
+juce::ValueTree findParentWithType (const juce::ValueTree& tree, const juce::Identifier& type)
+{
+    for (auto p = tree.getParent(); p.isValid(); p = p.getParent())
+        if (p.hasType (type))
+            return p;
+
+    return {};
 }
 
 } // namespace Helpers

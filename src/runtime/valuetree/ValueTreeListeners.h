@@ -1,8 +1,12 @@
-// Small value-tree listeners that call one function: for chosen properties of one tree, for
-// the children of one tree, and for a tree leaving its parent.
+// Small value-tree listeners that call one function: for chosen or any properties of one tree,
+// for chosen properties anywhere below a tree, for the children of a tree (or of trees of given
+// types at any depth), for a tree being cut out of its hierarchy and for a parent change; and
+// the tree walks, JSON forms and ancestor queries.
 //
 // Synchronous listeners run on the thread that changes the tree, inside the change.
-// Asynchronous ones queue the change and deliver it later on the message thread.
+// Asynchronous ones queue the change under their lock and deliver it later on the message
+// thread, from a list taken out first, so a callback that changes the tree queues for the next
+// delivery. Coalesced ones queue a marker and report that something changed.
 
 #pragma once
 
@@ -14,17 +18,47 @@
 namespace vezu::valuetree
 {
 
-enum class AsyncMode
+enum class DeliveryMode : int
 {
-    Unregistered = 0,
-    Synchronously = 1,
-    Asynchronously = 2,
-    /** Changes are collected and the callback runs once, with the id "Coallescated". */
-    Coallescated = 3
+    None = 0,
+    Synchronous = 1,
+    Asynchronous = 2,
+    Coalesced = 3,
+
+    // Earlier names of the same modes.
+    Unregistered = None,
+    Synchronously = Synchronous,
+    Asynchronously = Asynchronous,
+    Coallescated = Coalesced
 };
 
-/** Watches a list of properties of one tree (never those of its children). */
-class PropertyListener : private juce::ValueTree::Listener, private juce::AsyncUpdater
+using AsyncMode = DeliveryMode;
+
+/** The marker id a coalesced property listener reports. */
+extern const juce::Identifier coalescedId;
+
+class Base : public juce::ValueTree::Listener, public juce::AsyncUpdater
+{
+public:
+    Base() = default;
+    ~Base() override;
+
+    /** Cancels a pending delivery; listeners that hold registrations also drop them. */
+    virtual void stopListening();
+
+    DeliveryMode getMode() const noexcept { return mode; }
+
+protected:
+    DeliveryMode mode = DeliveryMode::None;
+    juce::CriticalSection lock;
+
+    JUCE_DECLARE_NON_COPYABLE (Base)
+};
+
+/** Watches a list of properties of one tree (an empty list: every property), never those of
+    its children. One last value serves the whole listener: a change to the value last seen is
+    dropped. */
+class PropertyListener : public Base
 {
 public:
     using Callback = std::function<void (const juce::Identifier&, const juce::var&)>;
@@ -32,34 +66,58 @@ public:
     PropertyListener() = default;
     ~PropertyListener() override;
 
-    /** Re-points the listener and reports every listed id once with its current value (a
-        missing property as a void value). Message or scripting thread. */
-    void setCallback (juce::ValueTree tree, const juce::Array<juce::Identifier>& ids, AsyncMode mode, Callback f);
+    /** Re-points the listener, then reports the current values (sendMessageForAllProperties). */
+    void setCallback (juce::ValueTree tree, const juce::Array<juce::Identifier>& ids, DeliveryMode mode, Callback f);
 
-    /** Reports every watched property with its current value, as a change would. */
     void sendMessageForAllProperties();
+    void stopListening() override;
 
-    /** Stops listening and drops the callback. */
-    void clear();
+    /** Earlier name of stopListening. */
+    void clear() { stopListening(); }
+
+protected:
+    void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& id) override;
+    void handleAsyncUpdate() override;
+    bool watches (const juce::Identifier& id) const;
+
+    Callback callback;
+    juce::ValueTree tree;
+    juce::Array<juce::Identifier> ids;
+    juce::Array<juce::Identifier> pending;
+    juce::var lastValue;
+};
+
+/** Every property of one tree, synchronously; no initial report. */
+class AnyPropertyListener : public PropertyListener
+{
+public:
+    void setCallback (juce::ValueTree tree, Callback f);
+    void stopListening() override;
+};
+
+/** Chosen properties of a tree and every tree below it (an empty list reports nothing). */
+class RecursivePropertyListener : public Base
+{
+public:
+    using Callback = std::function<void (juce::ValueTree, const juce::Identifier&)>;
+
+    ~RecursivePropertyListener() override;
+
+    void setCallback (juce::ValueTree root, const juce::Array<juce::Identifier>& ids, DeliveryMode mode, Callback f);
+    void stopListening() override;
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& id) override;
     void handleAsyncUpdate() override;
-    void report (const juce::Identifier& id);
 
-    juce::ValueTree tree;
-    juce::Array<juce::Identifier> ids;
-    AsyncMode mode = AsyncMode::Unregistered;
+    juce::ValueTree root;
     Callback callback;
-
-    juce::CriticalSection pendingLock;
-    juce::Array<juce::Identifier> pending;
-
-    JUCE_DECLARE_NON_COPYABLE (PropertyListener)
+    juce::Array<juce::Identifier> ids;
+    std::vector<std::pair<juce::ValueTree, juce::Identifier>> pending;
 };
 
-/** Watches children being added to and removed from one tree. */
-class ChildListener : private juce::ValueTree::Listener, private juce::AsyncUpdater
+/** Children added to and removed from one tree. */
+class ChildListener : public Base
 {
 public:
     using Callback = std::function<void (juce::ValueTree child, bool wasAdded)>;
@@ -67,29 +125,50 @@ public:
     ChildListener() = default;
     ~ChildListener() override;
 
-    /** Re-points the listener and reports every existing child as added. */
-    void setCallback (juce::ValueTree parentTree, AsyncMode mode, Callback f);
+    /** Re-points the listener, then reports the current children as added. */
+    void setCallback (juce::ValueTree parentTree, DeliveryMode mode, Callback f);
 
-    void clear();
+    virtual void sendAddMessageForAllChildren();
+    void stopListening() override;
+    void clear() { stopListening(); }
+
+    juce::ValueTree getLastParent() const { return lastParent; }
+    int getLastRemovedIndex() const noexcept { return lastRemovedIndex; }
+
+protected:
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void handleAsyncUpdate() override;
+
+    bool acceptAnyParent = false;
+    std::vector<std::pair<juce::ValueTree, bool>> pending;
+    juce::ValueTree parent;
+    Callback callback;
+    juce::ValueTree lastParent;
+    int lastRemovedIndex = 0;
+};
+
+/** Children added to or removed from trees of given types anywhere below a tree. */
+class RecursiveTypedChildListener : public ChildListener
+{
+public:
+    RecursiveTypedChildListener() { acceptAnyParent = true; }
+
+    /** Replaces the parent types by this one. */
+    void setTypeToWatch (const juce::Identifier& type) { parentTypes = { type }; }
+
+    void sendAddMessageForAllChildren() override;
 
 private:
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
-    void handleAsyncUpdate() override;
-    void report (juce::ValueTree child, bool wasAdded);
 
-    juce::ValueTree parent;
-    AsyncMode mode = AsyncMode::Unregistered;
-    Callback callback;
-
-    juce::CriticalSection pendingLock;
-    std::vector<std::pair<juce::ValueTree, bool>> pending;
-
-    JUCE_DECLARE_NON_COPYABLE (ChildListener)
+    juce::Array<juce::Identifier> parentTypes;
 };
 
-/** Calls a function with the tree when the tree is taken out of its parent. */
-class RemoveListener : private juce::ValueTree::Listener, private juce::AsyncUpdater
+/** Reports that a tree was cut out of its hierarchy: the tree itself or an ancestor removed from
+    a parent strictly below the hierarchy's root. Always synchronous. */
+class RemoveListener : public Base
 {
 public:
     using Callback = std::function<void (juce::ValueTree removed)>;
@@ -97,32 +176,87 @@ public:
     RemoveListener() = default;
     ~RemoveListener() override;
 
-    void setCallback (juce::ValueTree tree, Callback f, AsyncMode mode = AsyncMode::Synchronously);
+    /** A tree without a parent is registered later, on the message thread. The mode is kept for
+        earlier callers; the listener always reports synchronously. */
+    void setCallback (juce::ValueTree treeToWatch, Callback f, DeliveryMode ignored = DeliveryMode::Synchronous);
 
     void clear();
+
+private:
+    struct Registration;
+
+    void apply (const juce::ValueTree& treeToWatch, Callback f);
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void handleAsyncUpdate() override {}
+
+    bool recursive = true;
+    Callback callback;
+    juce::ValueTree listenedTree;
+    juce::ValueTree watchedTree;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (RemoveListener)
+};
+
+/** Calls a function when a tree's parent changes; its user registers it and sets its mode. */
+class ParentListener : public Base
+{
+public:
+    ~ParentListener() override;
+
+    void setCallback (juce::ValueTree tree, DeliveryMode mode, std::function<void()> f);
 
 private:
     void valueTreeParentChanged (juce::ValueTree& changed) override;
     void handleAsyncUpdate() override;
 
     juce::ValueTree tree;
-    AsyncMode mode = AsyncMode::Unregistered;
-    Callback callback;
+    std::function<void()> callback;
+};
 
-    JUCE_DECLARE_NON_COPYABLE (RemoveListener)
+/** Registered on a tree while it lives: marks code that walks the tree's children. */
+class IterationProtector : public Base
+{
+public:
+    explicit IterationProtector (juce::ValueTree t);
+    ~IterationProtector() override;
+
+private:
+    void handleAsyncUpdate() override {}
+
+    juce::ValueTree protectedTree;
 };
 
 namespace Helpers
 {
 
-/** Visits the tree and every tree below it, parents first; stops (and returns true) as soon as
-    the function returns true. */
+enum class VisitOrder : int
+{
+    ParentFirst = 0,
+    ParentFirstReverse,
+    ParentLast,
+    ParentLastReverse,
+    DirectChildren,
+    DirectChildrenReverse
+};
+
+/** Walks the tree in the order; stops (and returns true) as soon as the function returns true. */
+bool forEach (const juce::ValueTree& tree, VisitOrder order, const std::function<bool (juce::ValueTree&)>& f);
+
+/** The same, parents first. */
 bool forEach (const juce::ValueTree& tree, const std::function<bool (juce::ValueTree&)>& f);
 
 /** An object holding the tree's properties as members. Children that all share one type go
-    into "Children" (their type in "ChildId"); otherwise each child is stored under its type.
-    Children without properties and children are left out. */
+    into "Children" (their type in "ChildId"), empty ones as empty objects; otherwise each child
+    is stored under its type (the last of a type wins). */
 juce::var toJSON (const juce::ValueTree& tree);
+
+/** A tree of the type read from an object of that form; with unwrap the object's member named
+    by the type is read. */
+juce::ValueTree fromJSON (const juce::var& json, const juce::Identifier& type, bool unwrap = false);
+
+bool matchesSelfOrAncestor (const juce::ValueTree& tree, const std::function<bool (const juce::ValueTree&)>& f);
+bool isSelfOrDescendantOf (const juce::ValueTree& tree, const juce::ValueTree& other);
+juce::ValueTree findParentWithType (const juce::ValueTree& tree, const juce::Identifier& type);
 
 } // namespace Helpers
 

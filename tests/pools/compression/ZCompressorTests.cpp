@@ -456,3 +456,27 @@ TEST (ZstdStreams, WhatIsWrittenCompressedReadsBackExpanded)
 }
 
 } // namespace
+
+TEST (ZCompressor, InPlaceFormsReplaceTheBlockOnlyOnSuccess)
+{
+    zstd::ZCompressor<NoDictionary> compressor;
+    const juce::MemoryBlock original ("some bytes to pack", 18);
+
+    auto block = original;
+    ASSERT_TRUE (compressor.compressInPlace (block).wasOk());
+    EXPECT_NE (block, original);
+    ASSERT_TRUE (compressor.expandInPlace (block).wasOk());
+    EXPECT_EQ (block, original);
+
+    juce::MemoryBlock empty;
+    EXPECT_EQ (compressor.expandInPlace (empty).getErrorMessage(), "Can't resolve content size");
+    EXPECT_TRUE (empty.isEmpty());
+
+    auto notAFrame = original;
+    EXPECT_TRUE (compressor.expandInPlace (notAFrame).failed());
+    EXPECT_EQ (notAFrame, original);
+
+    juce::ValueTree tree;
+    EXPECT_TRUE (compressor.expandStringToValueTree ("no compressed tree", tree).failed());
+    EXPECT_FALSE (tree.isValid());
+}

@@ -44,19 +44,23 @@ TEST (PropertyListener, SynchronousListenerReportsCurrentValuesThenOwnChangesOnl
 TEST (PropertyListener, AsynchronousReportsArriveOnTheMessageThreadInListOrder)
 {
     juce::ValueTree tree ("T");
+    tree.setProperty (b, 0, nullptr);
+    tree.setProperty (other, 0, nullptr);
     juce::StringArray calls;
     PropertyListener l;
     l.setCallback (tree, { a, b }, AsyncMode::Asynchronously,
                    [&] (const juce::Identifier& id, const juce::var&) { calls.add (id.toString()); });
 
+    // The initial report holds only the listed ids the tree has.
     EXPECT_TRUE (calls.isEmpty());
     runMessages();
-    EXPECT_EQ (calls.joinIntoString (","), "a,b");
+    EXPECT_EQ (calls.joinIntoString (","), "b");
 
     tree.setProperty (b, 1, nullptr);
-    tree.setProperty (a, 1, nullptr);
+    tree.setProperty (a, 2, nullptr);
+    tree.setProperty (b, 3, nullptr);
     runMessages();
-    EXPECT_EQ (calls.joinIntoString (","), "a,b,a,b");
+    EXPECT_EQ (calls.joinIntoString (","), "b,b,a");
 }
 
 TEST (PropertyListener, CoalescingModeCallsOnceWithTheMarkerId)
@@ -105,21 +109,54 @@ TEST (ChildListener, ReportsExistingChildrenThenAdditionsAndRemovals)
     EXPECT_EQ (calls.joinIntoString (","), "A+,B+,A-");
 }
 
-TEST (RemoveListener, FiresWhenTheTreeLeavesItsParentOnly)
+TEST (RemoveListener, FiresWhenTheTreeOrAnAncestorIsCutBelowTheRoot)
 {
-    juce::ValueTree root ("R"), tree ("T"), below ("B");
-    root.appendChild (tree, nullptr);
-    tree.appendChild (below, nullptr);
+    struct Chain
+    {
+        Chain()
+        {
+            root.appendChild (a, nullptr);
+            a.appendChild (b, nullptr);
+            b.appendChild (w, nullptr);
+            w.appendChild (below, nullptr);
+        }
 
-    int calls = 0;
-    RemoveListener l;
-    l.setCallback (tree, [&] (juce::ValueTree t) { calls += t == tree ? 1 : 100; });
+        juce::ValueTree root{ "Root" }, a{ "A" }, b{ "B" }, w{ "W" }, below{ "Below" };
+    };
 
-    tree.removeChild (below, nullptr);
-    EXPECT_EQ (calls, 0);
+    struct Case
+    {
+        const char* removedFrom;
+        const char* reported;
+    };
 
-    root.removeChild (tree, nullptr);
-    EXPECT_EQ (calls, 1);
+    for (const auto& c : { Case{ "B", "W" }, Case{ "A", "B" }, Case{ "Root", "" }, Case{ "W", "" } })
+    {
+        Chain chain;
+        juce::String reported;
+        RemoveListener l;
+        l.setCallback (chain.w, [&] (juce::ValueTree t) { reported = t.getType().toString(); });
+
+        const juce::String from (c.removedFrom);
+        auto& parent = from == "B" ? chain.b : from == "A" ? chain.a : from == "Root" ? chain.root : chain.w;
+        parent.removeChild (0, nullptr);
+        EXPECT_EQ (reported, juce::String (c.reported)) << c.removedFrom;
+    }
+}
+
+TEST (RemoveListener, AListenerDestroyedBeforeItsDeferredRegistrationDoesNothing)
+{
+    juce::ValueTree lonely ("W");
+
+    {
+        RemoveListener l;
+        l.setCallback (lonely, [] (juce::ValueTree) { FAIL(); });
+    }
+
+    runMessages();
+    juce::ValueTree parent ("P");
+    parent.appendChild (lonely, nullptr);
+    parent.removeChild (lonely, nullptr);
 }
 
 TEST (ValueTreeHelpers, ForEachStopsAtTheFirstTrue)
@@ -158,8 +195,9 @@ TEST (ValueTreeHelpers, ToJSONGroupsChildrenOfOneType)
     const auto json = Helpers::toJSON (list);
     EXPECT_EQ (json["ID"].toString(), "l");
     EXPECT_EQ (json["ChildId"].toString(), "Item");
-    ASSERT_EQ (json["Children"].size(), 2);
+    ASSERT_EQ (json["Children"].size(), 3);
     EXPECT_EQ (json["Children"][1]["Value"], juce::var (1));
+    EXPECT_EQ (json["Children"][2].getDynamicObject()->getProperties().size(), 0);
 
     juce::ValueTree mixed ("Mixed"), p ("Parameters"), q ("Properties");
     p.setProperty ("x", 1, nullptr);
@@ -168,7 +206,7 @@ TEST (ValueTreeHelpers, ToJSONGroupsChildrenOfOneType)
 
     const auto mixedJson = Helpers::toJSON (mixed);
     EXPECT_EQ (mixedJson["Parameters"]["x"], juce::var (1));
-    EXPECT_FALSE (mixedJson.hasProperty ("Properties"));
+    EXPECT_TRUE (mixedJson["Properties"].isObject());
     EXPECT_FALSE (mixedJson.hasProperty ("Children"));
 }
 
