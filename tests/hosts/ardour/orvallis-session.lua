@@ -1,5 +1,6 @@
 -- Headless Ardour side of the host test, run by ardour7-lua from run-ardour-test.
 --   create DIR NAME RATE TRACK...     TRACK is name:inputs:strict ("bass:1:1"); saves and closes
+--   resave DIR NAME RATE              loads and saves: Ardour rewrites the regions in full
 --   export DIR NAME RATE PLUGIN PRESET-UUID FOLDER START END TRACK...
 --       loads the session (with the regions the driver wrote into it), adds PLUGIN to every
 --       listed track ("-": none, the control run), then exports the master bus once per track with only that track soloed, into FOLDER/TRACK/.
@@ -56,7 +57,26 @@ local function create (dir, name, rate, tracks)
         list = nil
     end
 
-    Session:save_state ("", false, false, false, false, false)
+    -- Ardour connects new tracks on a thread of its own: a session saved before that plays
+    -- into nothing. Wait until every track feeds the master bus.
+    for _ = 1, 100 do
+        local all = true
+        for _, spec in ipairs (tracks) do
+            local output = Session:route_by_name ((split_track (spec))):output ()
+            for i = 0, 1 do
+                if not output:nth (i):connected_to ("Master/audio_in " .. tostring (i + 1)) then
+                    all = false
+                end
+            end
+            output = nil
+        end
+        if all then
+            Session:save_state ("", false, false, false, false, false)
+            return
+        end
+        ARDOUR.LuaAPI.usleep (100000)
+    end
+    fail ("the tracks were not connected to the master bus")
 end
 
 local function add_plugin (route, plugin_name)
@@ -76,15 +96,16 @@ local function add_plugin (route, plugin_name)
     plugin = nil
 end
 
--- A new processor reconfigures the route and the butler refills the playback buffers behind it;
--- an export started meanwhile reads from buffers that are being replaced. Let it all finish.
+-- Ardour finishes much of its work a few cycles late: a new processor reconfigures the route and
+-- the butler refills the playback buffers behind it, a solo change reaches the mix on the audio
+-- thread, and an export's graph is still read by the last freewheel cycle after run_export()
+-- returns. Work started meanwhile reads from or frees buffers in use. Let each step finish.
 local function settle ()
-    Session:goto_start (false)
     for _ = 1, 3 do
         if not ARDOUR.LuaAPI.wait_for_process_callback (32, 5000) then
             fail ("the engine stopped processing")
         end
-        ARDOUR.LuaAPI.usleep (1000000)
+        ARDOUR.LuaAPI.usleep (300000)
     end
 end
 
@@ -113,8 +134,11 @@ local function export (dir, name, rate, plugin_name, preset, folder, first, last
     settle ()
 
     for _, track_name in ipairs (tracks) do
-        for other, route in pairs (routes) do
-            route:solo_control ():set_value (other == track_name and 1 or 0, PBD.GroupControlDisposition.NoGroup)
+        if #tracks > 1 then
+            for other, route in pairs (routes) do
+                route:solo_control ():set_value (other == track_name and 1 or 0, PBD.GroupControlDisposition.NoGroup)
+            end
+            settle ()
         end
 
         local job = Session:simple_export ()
@@ -131,6 +155,7 @@ local function export (dir, name, rate, plugin_name, preset, folder, first, last
             fail ("export of " .. track_name .. " failed")
         end
         say ("exported", track_name)
+        settle ()
         job = nil
         collectgarbage ()
     end
@@ -142,7 +167,15 @@ local function export (dir, name, rate, plugin_name, preset, folder, first, last
 end
 
 local command = arg[1]
-if command == "create" then
+if command == "resave" then
+    -- Ardour writes the regions the driver placed in its own full form (fades, envelope).
+    start_engine (tonumber (arg[4]))
+    if not load_session (arg[2], arg[3]) then
+        fail ("could not load the session in " .. arg[2])
+    end
+    settle ()
+    Session:save_state ("", false, false, false, false, false)
+elseif command == "create" then
     create (arg[2], arg[3], tonumber (arg[4]), { table.unpack (arg, 5) })
 elseif command == "export" then
     export (arg[2], arg[3], tonumber (arg[4]), arg[5], arg[6], arg[7], tonumber (arg[8]), tonumber (arg[9]),
