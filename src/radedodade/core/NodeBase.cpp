@@ -194,8 +194,10 @@ NodeBase* NodeBase::findParentThroughTree() const
         if (n->getValueTree() == grandParent)
             return n;
 
-    // Building the missing parent needs the network's node builder, which creates nodes from
-    // their trees; until that exists a node whose parent was never built has none.
+    // Inside a creation target (a preview being built) the parent may not exist yet.
+    if (network->getCurrentHolder() != network)
+        return network->buildNodeFromTree (network->isPolyphonic(), grandParent, true);
+
     return nullptr;
 }
 

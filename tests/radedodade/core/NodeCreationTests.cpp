@@ -99,6 +99,23 @@ TEST_F (NodeCreationTest, CreationTargetCollectsNodesAndKeepsTheirIds)
     EXPECT_EQ (network.getCurrentHolder(), &network);
 }
 
+TEST_F (NodeCreationTest, InsideACreationTargetAMissingParentIsBuiltFromItsTree)
+{
+    NodeBase::Holder preview;
+    auto outer = makeNode ("outer", "container.chain");
+    auto leafTree = makeNode ("leaf", "core.gain");
+    outer.getOrCreateChildWithName (PropertyIds::Nodes, nullptr).appendChild (leafTree, nullptr);
+
+    DspNetwork::ScopedCreationTarget sct (network, &preview);
+    auto* leaf = network.buildNodeFromTree (false, leafTree, true);
+    ASSERT_NE (leaf, nullptr);
+
+    auto* parent = leaf->getParentNode();
+    ASSERT_NE (parent, nullptr);
+    EXPECT_EQ (parent->getValueTree(), outer);
+    EXPECT_TRUE (preview.nodes.contains (parent));
+}
+
 TEST_F (NodeCreationTest, ClonesGetFreshIdsAndRenamedReferences)
 {
     auto copy = makeNode ("gain", "core.gain");
