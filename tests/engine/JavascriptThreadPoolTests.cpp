@@ -96,7 +96,7 @@ Ran probe (Pool& pool, FakeTarget& target, Type type, const std::function<void (
 {
     std::atomic<int> where{ (int) Ran::Nowhere };
     std::atomic<juce::Thread::ThreadID> callerThread{ nullptr };
-    std::atomic<bool> returned{ false };
+    std::atomic<bool> returned{ false }, callerDone{ false };
 
     caller (
         [&]
@@ -110,9 +110,11 @@ Ran probe (Pool& pool, FakeTarget& target, Type type, const std::function<void (
                              return juce::Result::ok();
                          });
             returned = true;
+            callerDone = true;
         });
 
-    runMessageLoopUntil ([&] { return where.load() != (int) Ran::Nowhere; }, 2000);
+    // The caller may run on the pool thread: nothing here may go before it is done.
+    runMessageLoopUntil ([&] { return where.load() != (int) Ran::Nowhere && callerDone.load(); }, 2000);
     return (Ran) where.load();
 }
 } // namespace
@@ -137,8 +139,8 @@ TEST (JavascriptThreadPool, EachCallingThreadAndJobTypeFollowsItsRule)
 
     for (auto& c : cases)
     {
-        HeadlessMainController mc;
         FakeTarget target;
+        HeadlessMainController mc;
         auto& pool = mc.getJavascriptThreadPool();
         std::unique_ptr<SimulatedAudioThread> audio;
 
@@ -181,8 +183,8 @@ TEST (JavascriptThreadPool, OnTheScriptingThreadAJobOfTheRunningKindNestsAndLowP
                            { Type::HighPriorityCallback, Ran::AtOnce, Ran::AtOnce, Ran::Queued },
                            { Type::LowPriorityCallback, Ran::AtOnce, Ran::AtOnce, Ran::AtOnce } };
 
-    HeadlessMainController mc;
     FakeTarget target;
+    HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
 
     for (auto& c : cases)
@@ -214,8 +216,8 @@ TEST (JavascriptThreadPool, OnTheScriptingThreadAJobOfTheRunningKindNestsAndLowP
 
 TEST (JavascriptThreadPool, CompilationWhileAudioRunsFadesTheAudioOutAndBackIn)
 {
-    HeadlessMainController mc;
     FakeTarget target;
+    HeadlessMainController mc;
     SimulatedAudioThread audio (mc);
     audio.render (1);
     audio.startFreeRunning();
@@ -246,6 +248,7 @@ TEST (JavascriptThreadPool, CompilationWhileAudioRunsFadesTheAudioOutAndBackIn)
 
 TEST (JavascriptThreadPool, FailuresNameTheirCauseAndOnlyTheFunctionsReachTheProcessor)
 {
+    FakeTarget alive;
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
     auto target = std::make_unique<FakeTarget>();
@@ -274,7 +277,6 @@ TEST (JavascriptThreadPool, FailuresNameTheirCauseAndOnlyTheFunctionsReachThePro
     EXPECT_EQ (pool.runNow (orphan).getErrorMessage(), "Processor deleted");
     EXPECT_FALSE (ran);
 
-    FakeTarget alive;
     pool.stopAndCancelAll();
     Pool::Task late (Type::HighPriorityCallback, &alive,
                      [&] (JavascriptProcessor*)
@@ -289,9 +291,9 @@ TEST (JavascriptThreadPool, FailuresNameTheirCauseAndOnlyTheFunctionsReachThePro
 
 TEST (JavascriptThreadPool, OneFailingCallbackIsReportedToItsProcessorAndTheOthersStillRun)
 {
+    FakeTarget a, b;
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
-    FakeTarget a, b;
     std::atomic<int> runs{ 0 };
     juce::WaitableEvent release;
 
@@ -327,9 +329,9 @@ TEST (JavascriptThreadPool, OneFailingCallbackIsReportedToItsProcessorAndTheOthe
 
 TEST (JavascriptThreadPool, CallbacksQueuedBeforeACompilationAreDiscardedAndCompilationsRunInOrder)
 {
+    FakeTarget target;
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
-    FakeTarget target;
     juce::WaitableEvent release;
     juce::StringArray order;
     std::atomic<bool> done{ false };
@@ -369,9 +371,9 @@ TEST (JavascriptThreadPool, CallbacksQueuedBeforeACompilationAreDiscardedAndComp
 
 TEST (JavascriptThreadPool, AudioThreadPushesUseFixedRoomAndAreRefusedAndCountedWhenFull)
 {
+    FakeTarget target;
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
-    FakeTarget target;
     juce::WaitableEvent release;
 
     // Keep the pool busy so that nothing is drained while the room fills.
@@ -407,9 +409,9 @@ TEST (JavascriptThreadPool, AudioThreadPushesUseFixedRoomAndAreRefusedAndCounted
 
 TEST (JavascriptThreadPool, StopAbortsTheRunningScriptWaitsAndDiscardsTheQueue)
 {
+    FakeTarget target;
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
-    FakeTarget target;
     std::atomic<bool> started{ false }, queuedRan{ false }, runningFinished{ false };
 
     // A script that runs until it is aborted, well past the 1000 ms a kill would allow.
@@ -452,9 +454,9 @@ TEST (JavascriptThreadPool, StopAbortsTheRunningScriptWaitsAndDiscardsTheQueue)
 
 TEST (JavascriptThreadPool, StopWhileTheCallerHoldsTheScriptLockDoesNotDeadlock)
 {
+    FakeTarget target;
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
-    FakeTarget target;
     std::atomic<bool> ran{ false };
 
     LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
@@ -480,9 +482,9 @@ TEST (JavascriptThreadPool, StopWhileTheCallerHoldsTheScriptLockDoesNotDeadlock)
 
 TEST (JavascriptThreadPool, BreakpointSleeperRefusesCallbacksServesCompilationsAndEndsOnACompileRequest)
 {
+    FakeTarget target;
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
-    FakeTarget target;
 
     struct Listener : public JavascriptSleepListener
     {

@@ -3,7 +3,11 @@
 namespace vezu
 {
 
-GlobalScriptCompileBroadcaster::GlobalScriptCompileBroadcaster() : globalVariableObject (new juce::DynamicObject()) {}
+GlobalScriptCompileBroadcaster::GlobalScriptCompileBroadcaster()
+    : globalVariableObject (new juce::DynamicObject()),
+      editBroadcaster (std::make_unique<ScriptComponentEditBroadcaster>())
+{
+}
 
 GlobalScriptCompileBroadcaster::~GlobalScriptCompileBroadcaster()
 {

@@ -6,6 +6,7 @@
 
 #include "engine/scripting/CompilableScript.h"
 #include "engine/scripting/ExternalScriptFile.h"
+#include "engine/scripting/ScriptComponentEditBroadcaster.h"
 
 namespace vezu
 {
@@ -69,6 +70,9 @@ public:
 
     // Shared objects ---------------------------------------------------------------------------
 
+    /** The selection of interface components for editing; every compilation clears it. */
+    ScriptComponentEditBroadcaster* getScriptComponentEditBroadcaster() noexcept { return editBroadcaster.get(); }
+
     /** The object scripts reach as "Globals". */
     juce::DynamicObject* getGlobalVariableObject() noexcept { return globalVariableObject.get(); }
 
@@ -94,6 +98,7 @@ private:
     bool sendCompileMessages = true;
     bool compileAllScriptsEnabled = true;
     juce::DynamicObject::Ptr globalVariableObject;
+    std::unique_ptr<ScriptComponentEditBroadcaster> editBroadcaster;
     juce::ReferenceCountedArray<ExternalScriptFile> externalScriptFiles;
     ListenerList compileListeners[2];
 

@@ -270,6 +270,9 @@ void JavascriptProcessor::applyCompileResult (const SnippetResult& r)
 {
     auto* mc = scriptMainController;
 
+    if (auto* edits = mc->getScriptComponentEditBroadcaster())
+        edits->clearSelection (true);
+
     clearWatchedFiles();
 
     if (scriptEngine != nullptr)
@@ -325,6 +328,10 @@ void JavascriptProcessor::onBreakpointHit (int index)
 
 void JavascriptProcessor::releaseScriptResources()
 {
+    if (MainController::isMessageThread())
+        if (auto* edits = scriptMainController->getScriptComponentEditBroadcaster())
+            edits->clearSelection (true);
+
     detachFromScriptJobs();
 
     {

@@ -58,7 +58,13 @@ struct TestEntry : public DebugInformationBase
 
 struct TestSource : public completion::TokenProvider::Source
 {
-    juce::CriticalSection& getScriptLock() override { return lock; }
+    // The main controller's lock outlives the modules; so does this one.
+    juce::CriticalSection& getScriptLock() override
+    {
+        static juce::CriticalSection lock;
+        return lock;
+    }
+
     juce::File getScriptsFolder() const override { return scriptsFolder; }
     juce::Array<juce::File> getWatchedScriptFiles() const override { return watched; }
     juce::ValueTree getApiTree() const override { return apiTree; }
@@ -80,7 +86,6 @@ struct TestSource : public completion::TokenProvider::Source
         return juce::Colour ((juce::uint32) (0xFF000000 + type));
     }
 
-    juce::CriticalSection lock;
     juce::File scriptsFolder;
     juce::Array<juce::File> watched;
     juce::ValueTree apiTree{ "Api" };
