@@ -44,6 +44,153 @@ juce::AudioBuffer<float> makeTestSignal (double sampleRate, double seconds)
     return buffer;
 }
 
+juce::Result checkWavHeader (juce::InputStream& in, const juce::String& name)
+{
+    const auto total = in.getTotalLength();
+    char riff[4] = {}, wave[4] = {};
+
+    if (!in.setPosition (0) || in.read (riff, 4) != 4 || (in.readInt(), in.read (wave, 4) != 4) ||
+        std::memcmp (wave, "WAVE", 4) != 0)
+        return juce::Result::ok();
+
+    const bool isRiff = std::memcmp (riff, "RIFF", 4) == 0;
+    if (!isRiff && std::memcmp (riff, "RF64", 4) != 0)
+        return juce::Result::ok();
+
+    bool formatSeen = false;
+
+    for (int chunks = 0; chunks < 1024 && !in.isExhausted(); ++chunks)
+    {
+        char id[4] = {};
+        if (in.read (id, 4) != 4)
+            break;
+
+        const auto size = (juce::int64) (juce::uint32) in.readInt();
+        const auto start = in.getPosition();
+
+        if (std::memcmp (id, "fmt ", 4) == 0)
+        {
+            if (size < 16)
+                return juce::Result::fail (name + " has a format chunk of " + juce::String (size) + " bytes");
+
+            in.readShort(); // format tag
+            const auto channels = (int) (juce::uint16) in.readShort();
+            const auto rate = (double) (juce::uint32) in.readInt();
+            in.readInt();   // bytes per second
+            in.readShort(); // block align
+            const auto bits = (int) (juce::uint16) in.readShort();
+
+            if (channels < 1 || channels > limits::maxInputChannels)
+                return juce::Result::fail (name + " claims " + juce::String (channels) + " channels; 1 to " +
+                                           juce::String (limits::maxInputChannels) + " are supported");
+
+            if (rate < limits::minSampleRate || rate > limits::maxSampleRate)
+                return juce::Result::fail (name + " claims a sample rate of " + juce::String (rate) + " Hz; " +
+                                           juce::String (limits::minSampleRate) + " to " +
+                                           juce::String (limits::maxSampleRate) + " Hz are supported");
+
+            if (bits < 8 || bits > 64 || bits % 8 != 0)
+                return juce::Result::fail (name + " claims " + juce::String (bits) + " bits per sample");
+
+            formatSeen = true;
+        }
+        else if (std::memcmp (id, "data", 4) == 0)
+        {
+            if (!formatSeen)
+                return juce::Result::fail (name + " has audio data before its format chunk");
+
+            // RF64 keeps the real size in its ds64 chunk; the reader's length is checked later.
+            if (!isRiff)
+                return juce::Result::ok();
+
+            if (size > total - start)
+                return juce::Result::fail (name + " claims " + juce::String (size) + " bytes of audio but holds " +
+                                           juce::String (total - start) + ": the file is truncated or damaged");
+
+            // The reader goes on past the data: so does the check (a later format chunk counts).
+        }
+
+        if (isRiff && size > total - start)
+        {
+            const auto chunkName = juce::String (id, 4).retainCharacters (
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ");
+            return juce::Result::fail (name + " has a \"" + chunkName + "\" chunk of " + juce::String (size) +
+                                       " bytes, beyond its end: the file is truncated or damaged");
+        }
+
+        // JUCE's reader loops for ever over a list entry whose length wraps around.
+        if (std::memcmp (id, "LIST", 4) == 0 && size >= 4)
+        {
+            const auto listEnd = start + size;
+            for (auto entry = start + 4; entry + 8 <= listEnd;)
+            {
+                in.setPosition (entry + 4);
+                const auto length = (juce::int64) (juce::uint32) in.readInt();
+                const auto next = entry + 8 + length + (length & 1);
+
+                if (length == 0xffffffff || next > listEnd + 1)
+                    return juce::Result::fail (name + " has a damaged \"LIST\" chunk");
+
+                entry = next;
+            }
+        }
+
+        if (!in.setPosition (start + size + (size & 1)))
+            break;
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result checkInputClaims (const juce::AudioFormatReader& reader, juce::int64 fileSize, const juce::String& name)
+{
+    // Header fields are claims: check them before they size anything. A channel count read
+    // as signed 16 bits turns 32768 and more into a negative (or huge unsigned) number.
+    const auto numChannels = (juce::int64) (int) reader.numChannels;
+    if (numChannels < 1 || numChannels > limits::maxInputChannels)
+        return juce::Result::fail (name + " claims " +
+                                   juce::String (numChannels < 0 ? numChannels & 0xffff : numChannels) +
+                                   " channels; 1 to " + juce::String (limits::maxInputChannels) + " are supported");
+
+    if (!(reader.sampleRate >= limits::minSampleRate && reader.sampleRate <= limits::maxSampleRate))
+        return juce::Result::fail (name + " claims a sample rate of " + juce::String (reader.sampleRate) + " Hz; " +
+                                   juce::String (limits::minSampleRate) + " to " +
+                                   juce::String (limits::maxSampleRate) + " Hz are supported");
+
+    const auto length = reader.lengthInSamples;
+    if (length < 1 || length > std::numeric_limits<int>::max() ||
+        (double) length > limits::maxInputSeconds * reader.sampleRate)
+        return juce::Result::fail (name + " claims " + juce::String (length) + " samples; at most " +
+                                   juce::String (limits::maxInputSeconds / 3600.0) + " hours are rendered");
+
+    if (length * numChannels > limits::maxInputSamples)
+        return juce::Result::fail (name + " claims " + juce::String (length) + " samples of " +
+                                   juce::String (numChannels) + " channels; at most " +
+                                   juce::String (limits::maxInputSamples) + " samples in all are read");
+
+    // Uncompressed data cannot be longer than the file that holds it.
+    const auto isUncompressed = reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+    const auto bytesPerFrame = numChannels * juce::jmax (1, (int) reader.bitsPerSample / 8);
+    if (isUncompressed && length > fileSize / bytesPerFrame)
+        return juce::Result::fail (name + " claims " + juce::String (length) + " samples, more than its " +
+                                   juce::String (fileSize) + " bytes can hold: the file is truncated or damaged");
+
+    return juce::Result::ok();
+}
+
+juce::Result readChecked (juce::AudioFormatReader& reader, juce::int64 fileSize, const juce::String& name,
+                          juce::AudioBuffer<float>& buffer)
+{
+    if (auto r = checkInputClaims (reader, fileSize, name); r.failed())
+        return r;
+
+    buffer.setSize ((int) reader.numChannels, (int) reader.lengthInSamples);
+    if (!reader.read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
+        return juce::Result::fail ("cannot read " + name + ": read error");
+
+    return juce::Result::ok();
+}
+
 namespace
 {
 
@@ -54,6 +201,11 @@ juce::Result readInput (const juce::File& file, juce::AudioBuffer<float>& buffer
     if (!file.existsAsFile())
         return juce::Result::fail ("cannot open " + name + ": file not found");
 
+    // JUCE's WAV reader builds its channel layout from the header's count: checked first.
+    if (juce::FileInputStream header (file); header.openedOk())
+        if (auto r = checkWavHeader (header, name); r.failed())
+            return r;
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
@@ -61,35 +213,8 @@ juce::Result readInput (const juce::File& file, juce::AudioBuffer<float>& buffer
     if (reader == nullptr)
         return juce::Result::fail ("cannot read " + name + ": not a readable audio file");
 
-    // Header fields are claims: check them before they size anything. A channel count read
-    // as signed 16 bits turns 32768 and more into a negative (or huge unsigned) number.
-    const auto numChannels = (juce::int64) (int) reader->numChannels;
-    if (numChannels < 1 || numChannels > limits::maxInputChannels)
-        return juce::Result::fail (name + " claims " +
-                                   juce::String (numChannels < 0 ? numChannels & 0xffff : numChannels) +
-                                   " channels; 1 to " + juce::String (limits::maxInputChannels) + " are supported");
-
-    if (!(reader->sampleRate >= limits::minSampleRate && reader->sampleRate <= limits::maxSampleRate))
-        return juce::Result::fail (name + " claims a sample rate of " + juce::String (reader->sampleRate) + " Hz; " +
-                                   juce::String (limits::minSampleRate) + " to " +
-                                   juce::String (limits::maxSampleRate) + " Hz are supported");
-
-    const auto length = reader->lengthInSamples;
-    if (length < 1 || length > std::numeric_limits<int>::max() ||
-        (double) length > limits::maxInputSeconds * reader->sampleRate)
-        return juce::Result::fail (name + " claims " + juce::String (length) + " samples; at most " +
-                                   juce::String (limits::maxInputSeconds / 3600.0) + " hours are rendered");
-
-    // Uncompressed data cannot be longer than the file that holds it.
-    const auto isUncompressed = reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file";
-    const auto bytesPerFrame = numChannels * juce::jmax (1, (int) reader->bitsPerSample / 8);
-    if (isUncompressed && length > file.getSize() / bytesPerFrame)
-        return juce::Result::fail (name + " claims " + juce::String (length) + " samples, more than its " +
-                                   juce::String (file.getSize()) + " bytes can hold: the file is truncated or damaged");
-
-    buffer.setSize ((int) numChannels, (int) length);
-    if (!reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
-        return juce::Result::fail ("cannot read " + name + ": read error");
+    if (auto r = readChecked (*reader, file.getSize(), name, buffer); r.failed())
+        return r;
 
     sampleRate = reader->sampleRate;
     return juce::Result::ok();

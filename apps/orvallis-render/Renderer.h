@@ -17,6 +17,7 @@ constexpr double minSampleRate = 8000.0;
 constexpr double maxSampleRate = 384000.0;
 constexpr int maxInputChannels = 64;
 constexpr double maxInputSeconds = 4.0 * 3600.0;
+constexpr juce::int64 maxInputSamples = (juce::int64) 1 << 30; // all channels: 4 GB of samples
 constexpr juce::int64 maxPresetBytes = 16 << 20;
 constexpr int maxXmlDepth = 256;
 } // namespace limits
@@ -32,6 +33,18 @@ struct Options
 };
 
 using ProgressCallback = std::function<void (double fraction)>;
+
+// A RIFF or RF64 WAVE header's channel count, rate, sample size and data size, checked before
+// JUCE's reader sees them; other files pass (their reader's claims are checked after).
+juce::Result checkWavHeader (juce::InputStream& input, const juce::String& name);
+
+// What an input's header claims (channels, rate, length against the file size and the memory
+// it would take), checked before anything is sized by it; the reason names the input.
+juce::Result checkInputClaims (const juce::AudioFormatReader& reader, juce::int64 fileSize, const juce::String& name);
+
+// Reads the whole input into the buffer once its claims passed the check.
+juce::Result readChecked (juce::AudioFormatReader& reader, juce::int64 fileSize, const juce::String& name,
+                          juce::AudioBuffer<float>& buffer);
 
 // A few seconds of bass-like material: a decaying plucked tone over a slow sine sweep, stereo.
 juce::AudioBuffer<float> makeTestSignal (double sampleRate, double seconds);

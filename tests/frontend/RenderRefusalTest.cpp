@@ -149,7 +149,7 @@ TEST_F (RenderRefusals, DamagedInputsPresetsAndOutputsAreRefusedWithAMessage)
           [] (const juce::File& f) { writeBytes (f.getChildFile ("in.wav"), wavFile (2, 48000, 0xF0000000u, 400)); },
           { "in.wav", "out.wav" },
           1,
-          "hours are rendered" },
+          "claims 4026531840 bytes of audio but holds 400" },
         { "rate of 1 Hz",
           [] (const juce::File& f) { writeBytes (f.getChildFile ("in.wav"), wavFile (2, 1, 400, 400)); },
           { "in.wav", "out.wav" },

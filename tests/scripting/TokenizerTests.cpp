@@ -35,6 +35,8 @@ INSTANTIATE_TEST_SUITE_P (
         TokenCase{ "1. .5 1.5", "d1 d0.5 d1.5 $eof" },
         TokenCase{ "1e3 1.e3 2.5E-3 4e+1", "d1000 d1000 d0.0025 d40 $eof" }, TokenCase{ "15 1e", "15 1 id:e $eof" },
         TokenCase{ "5.x", "d5 id:x $eof" }, TokenCase{ "1a", "1 id:a $eof" },
+        // long digit runs and exponents beyond the range (infinity, zero)
+        TokenCase{ "12345678901234567890.5 1e999 1e-999", "d1.23457e+19 dinf d0 $eof" },
         TokenCase{ "9223372036854775807 9223372036854775808", "9223372036854775807 -9223372036854775808 $eof" },
         TokenCase{ "0xFFFFFFFFFFFFFFFF", "-1 $eof" },
         // strings

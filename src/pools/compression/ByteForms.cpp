@@ -99,32 +99,40 @@ private:
         if (remaining() < 1 || depth > maxDepth)
             return false;
 
-        switch (bytes[position++])
+        // The builder moves on by the size field, JUCE's reader by the type: a value must
+        // take exactly the bytes its size field claims, or the two would part ways.
+        const auto bodyStart = position;
+        const auto bodyFits = [&]
         {
-        case 1:
-            return skip (4);
-        case 6:
-            return skip (8);
-        case 2:
-        case 3:
-            return true;
-        case 4:
-            return skip (8);
-        case 7:
-        {
-            int count = 0;
-            if (!readCount (count))
-                return false;
-
-            for (int i = 0; i < count; ++i)
-                if (!checkVar (depth + 1))
+            switch (bytes[position++])
+            {
+            case 1:
+                return skip (4);
+            case 6:
+                return skip (8);
+            case 2:
+            case 3:
+                return true;
+            case 4:
+                return skip (8);
+            case 7:
+            {
+                int count = 0;
+                if (!readCount (count))
                     return false;
 
-            return true;
-        }
-        default:
-            return skip (size_t (numBytes - 1));
-        }
+                for (int i = 0; i < count; ++i)
+                    if (!checkVar (depth + 1))
+                        return false;
+
+                return true;
+            }
+            default:
+                return skip (size_t (numBytes - 1));
+            }
+        }();
+
+        return bodyFits && position == bodyStart + (size_t) numBytes;
     }
 
     bool checkTree (int depth, bool& treeIsValid)

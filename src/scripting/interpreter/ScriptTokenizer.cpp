@@ -1,5 +1,9 @@
 #include "scripting/interpreter/ScriptTokenizer.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
 namespace vezu
 {
 
@@ -392,7 +396,18 @@ bool RootObject::ScriptTokenizer::readFloatNumber()
         return false;
     }
 
-    currentValue = juce::String (juce::CharPointer_UTF8 (start + cursor), juce::CharPointer_UTF8 (p)).getDoubleValue();
+    // Not String::getDoubleValue: it overflows a signed int on long digit runs. Out of range
+    // is infinity or zero, as in JavaScript.
+    const auto* first = start + cursor;
+    double value = 0.0;
+    if (std::from_chars (first, p, value).ec == std::errc::result_out_of_range)
+    {
+        const auto* exponent = std::find_if (first, p, [] (char c) { return c == 'e' || c == 'E'; });
+        const bool negativeExponent = exponent + 1 < p && exponent[1] == '-';
+        value = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+
+    currentValue = value;
     cursor = (int) (p - start);
     return true;
 }

@@ -73,3 +73,29 @@ TEST (CustomValueStream, ADamagedBufferCountReadsAsVoid)
     ASSERT_TRUE (zstd::readValueTreeFromMemoryBlock (bytes, read));
     EXPECT_TRUE (read["buffer"].isVoid());
 }
+
+TEST (CustomValueStream, AValueWhoseSizeFieldDisagreesWithItsTypeIsRefused)
+{
+    // "Root" with one int property: the size field says 5 (marker and four bytes).
+    juce::MemoryOutputStream out;
+    out.writeString ("Root");
+    out.writeCompressedInt (1);
+    out.writeString ("p");
+    const auto sizeFieldAt = (int) out.getPosition();
+    out.writeCompressedInt (5);
+    out.writeByte (1);
+    out.writeInt (42);
+    out.writeCompressedInt (0);
+
+    juce::ValueTree read;
+    ASSERT_TRUE (zstd::readValueTreeFromMemoryBlock (out.getMemoryBlock(), read));
+    EXPECT_EQ ((int) read["p"], 42);
+
+    // A size field beyond the value (and the block) would make the reader read past its end.
+    for (const juce::uint8 claimed : { 6, 100, 2 })
+    {
+        auto damaged = out.getMemoryBlock();
+        damaged[(size_t) sizeFieldAt + 1] = (char) claimed; // one-byte count, then the value
+        EXPECT_FALSE (zstd::readValueTreeFromMemoryBlock (damaged, read)) << (int) claimed;
+    }
+}
