@@ -1,7 +1,8 @@
 # Fixes to JUCE's plug-in client module, carried in our build: the distribution's module is copied
 # into the build tree, the patches in cmake/juce-patches/ (NNNN-what.patch, a comment above the
-# diff) are applied to the copy in name order, and the plug-in wrapper targets compile the copy.
-# The system files are never touched. A patch that no longer applies stops the configuration.
+# diff, paths as a/juce_audio_plugin_client/...) are applied to the copy in name order, and the
+# plug-in wrapper targets compile the copy. The system files are never touched. A patch that no
+# longer applies stops the configuration.
 
 find_program(VEZU_PATCH_PROGRAM patch REQUIRED)
 
@@ -13,9 +14,10 @@ file(GLOB vezu_juce_patches CONFIGURE_DEPENDS "${vezu_juce_patch_dir}/*.patch")
 list(SORT vezu_juce_patches)
 set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${vezu_juce_patches})
 
-# The copy is remade only when the patches or the module's origin change, so that a plain
-# reconfigure does not rebuild the wrapper.
-set(vezu_juce_patch_stamp "${JUCE_MODULES_DIR};${JUCE_VERSION}")
+# The copy is remade only when the patches, this file or the module's origin change, so that a
+# plain reconfigure does not rebuild the wrapper.
+file(SHA256 "${CMAKE_CURRENT_LIST_FILE}" mechanism_hash)
+set(vezu_juce_patch_stamp "${JUCE_MODULES_DIR};${JUCE_VERSION};${mechanism_hash}")
 foreach(patch_file IN LISTS vezu_juce_patches)
     file(SHA256 "${patch_file}" patch_hash)
     get_filename_component(patch_name "${patch_file}" NAME)
@@ -31,8 +33,23 @@ endif()
 if(NOT previous_stamp STREQUAL vezu_juce_patch_stamp)
     file(REMOVE_RECURSE "${vezu_juce_patched_root}")
     file(MAKE_DIRECTORY "${vezu_juce_patched_root}")
+
     file(COPY "${JUCE_MODULES_DIR}/${vezu_juce_client_module}" DESTINATION "${vezu_juce_patched_root}"
         NO_SOURCE_PERMISSIONS)
+
+    # The copy's own includes of the module (<juce_audio_plugin_client/...>) are pointed at the
+    # copy, so that no header is reached through both paths: clang's #pragma once goes by file,
+    # not content, and would define it twice.
+    file(GLOB_RECURSE copied_files LIST_DIRECTORIES FALSE "${vezu_juce_patched_root}/*")
+    foreach(copied_file IN LISTS copied_files)
+        file(READ "${copied_file}" content)
+        string(FIND "${content}" "<${vezu_juce_client_module}/" found)
+        if(NOT found EQUAL -1)
+            string(REGEX REPLACE "#include <(${vezu_juce_client_module}/[^>]+)>"
+                "#include \"${vezu_juce_patched_root}/\\1\"" content "${content}")
+            file(WRITE "${copied_file}" "${content}")
+        endif()
+    endforeach()
 
     foreach(patch_file IN LISTS vezu_juce_patches)
         execute_process(
