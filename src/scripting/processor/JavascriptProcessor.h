@@ -13,6 +13,7 @@
 #include "engine/scripting/CompilableScript.h"
 #include "engine/scripting/ScriptJobTarget.h"
 #include "processors/data/ProcessorWithExternalData.h"
+#include "radedodade/core/DspNetwork.h"
 #include "scripting/api/ApiProviderBase.h"
 #include "scripting/api/CallableObjectManager.h"
 #include "scripting/completion/TokenProvider.h"
@@ -29,7 +30,8 @@ class JavascriptProcessor : public FileChangeListener,
                             public ApiProviderBase::Holder,
                             public WeakCallbackHolder::CallableObjectManager,
                             public CompilableScript,
-                            public completion::TokenProvider::Source
+                            public completion::TokenProvider::Source,
+                            public radedodade::DspNetwork::Holder
 {
 public:
     class SnippetDocument;
@@ -183,6 +185,10 @@ public:
     void abortRunningScript() override;
 
     MainController* getScriptMainController() const noexcept { return scriptMainController; }
+
+    /** The networks' script objects belong to this processor. */
+    JavascriptProcessor* getHolderScriptProcessor() override { return this; }
+    MainController* getHolderMainController() override { return scriptMainController; }
 
     // What code completion reads (its rebuild thread, under the "ScriptLock") ---------------------
 

@@ -340,6 +340,17 @@ TEST (JavascriptProcessor, CompletionRebuildsWhenItsOwnModuleCompilesAndForgetsA
     collection.removeTokenProvider (&provider);
 }
 
+TEST (JavascriptProcessor, OwnsItsNetworksAsTheirHolder)
+{
+    HeadlessMainController mc;
+    ScriptTestModule module (&mc);
+    radedodade::DspNetwork::Holder& holder = module;
+
+    EXPECT_EQ (holder.getHolderScriptProcessor(), &module);
+    EXPECT_EQ (holder.getHolderMainController(), &mc);
+    EXPECT_EQ (holder.getNumNetworks(), 0);
+}
+
 TEST (JavascriptProcessor, AFailingJobsTextReachesItsProcessorsErrorBroadcaster)
 {
     struct Errors
