@@ -124,14 +124,7 @@ juce::String Expansion::initialise()
     for (int kind : { AdditionalSourceCode, AudioFiles, Images, SampleMaps, MidiFiles, UserPresets })
         createSubDirectory (kind);
 
-    subDirectories.clear();
-
-    if (root.isDirectory())
-        for (int kind : getSubDirectoryIds())
-        {
-            const auto folder = root.getChildFile (getSubDirectoryName (kind));
-            subDirectories.add ({ kind, getLinkFile (folder).existsAsFile(), getFolderOrRedirect (kind) });
-        }
+    updateSubDirectories();
 
     if (auto* maps = getPoolCollection()->getSampleMapPool())
         maps->loadAllFromSubDirectory();

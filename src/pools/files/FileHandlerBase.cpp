@@ -66,6 +66,25 @@ juce::ValueTree FileHandlerBase::getEmbeddedNetworkTree (const juce::String&)
     return {};
 }
 
+void FileHandlerBase::updateSubDirectories()
+{
+    subDirectories.clear();
+
+    if (!getRootFolder().isDirectory())
+        return;
+
+    for (int kind : getSubDirectoryIds())
+    {
+        const auto folder = getRootFolder().getChildFile (getSubDirectoryName (kind));
+        subDirectories.add ({ kind, getLinkFile (folder).existsAsFile(), getFolderOrRedirect (kind) });
+    }
+}
+
+juce::Result FileHandlerBase::createSampleFolderLink (const juce::File& target)
+{
+    return createLinkFile (getRootFolder().getChildFile (getSubDirectoryName (Samples)), target, askQuestion);
+}
+
 juce::Array<int> FileHandlerBase::getSubDirectoryIds() const
 {
     juce::Array<int> ids;

@@ -58,6 +58,15 @@ public:
     /** The folder of the first sub-directory entry of the kind, or an empty path. */
     virtual juce::File getSubDirectory (int kind) const;
 
+    /** Rebuilds the sub-directory table: one entry per kind in use, in order, with the folder in
+        use (the default or its redirect) and whether a "LinkWindows" file redirects it. Empty
+        when the root folder does not exist. */
+    void updateSubDirectories();
+
+    /** Points the default sample folder (root + "Samples/") at the target through its link file;
+        see createLinkFile. */
+    juce::Result createSampleFolderLink (const juce::File& target);
+
     /** A DSP network tree by id; the base has none (an invalid tree). */
     virtual juce::ValueTree getEmbeddedNetworkTree (const juce::String& networkId);
 

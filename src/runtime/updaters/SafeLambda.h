@@ -3,6 +3,7 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -88,6 +89,27 @@ template <class T> void callOnMessageThread (T& owner, std::function<void (T&)> 
 template <class T> void callWithDelay (T& owner, std::function<void (T&)> f, int milliseconds)
 {
     juce::Timer::callAfterDelay (milliseconds, SafeAsyncCaller<T> (owner, std::move (f)));
+}
+
+/** Any thread: repaints the whole component on the message thread, skipped when the component
+    was deleted in between. */
+inline void repaint (juce::Component* c)
+{
+    if (c == nullptr)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        c->repaint();
+        return;
+    }
+
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<juce::Component> (c)]
+        {
+            if (auto* comp = safe.getComponent())
+                comp->repaint();
+        });
 }
 
 } // namespace SafeAsyncCall

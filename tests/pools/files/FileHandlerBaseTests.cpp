@@ -161,4 +161,61 @@ TEST (FileHandlerBase, FollowsRedirectsOfSubDirectories)
     EXPECT_EQ (handler.getFolderOrRedirect (FileHandlerBase::MidiFiles), elsewhere);
 }
 
+// A handler that answers its folders from its sub-directory table.
+class TableHandler final : public FileHandlerBase
+{
+public:
+    explicit TableHandler (const juce::File& r) : FileHandlerBase (false), root (r) {}
+    juce::File getRootFolder() const override { return root; }
+    juce::Array<int> getSubDirectoryIds() const override { return { Samples, Images, AudioFiles }; }
+    const juce::Array<SubDirectory>& table() const { return subDirectories; }
+
+private:
+    juce::File root;
+};
+
+TEST (FileHandlerBase, SubDirectoryTableFollowsRedirectFilesOnly)
+{
+    TemporaryFolder temp ("file-handler-table");
+    TableHandler missingRoot (temp.folder.getChildFile ("nope"));
+    missingRoot.updateSubDirectories();
+    EXPECT_TRUE (missingRoot.table().isEmpty());
+    EXPECT_EQ (missingRoot.getSubDirectory (FileHandlerBase::Samples), juce::File());
+
+    TableHandler handler (temp.folder);
+    const auto elsewhere = temp.folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+
+    for (auto* name : { "Samples", "Images", "AudioFiles" })
+        ASSERT_TRUE (temp.folder.getChildFile (name).createDirectory());
+
+    // A "LinkWindows" folder is no redirect.
+    ASSERT_TRUE (FileHandlerBase::getLinkFile (temp.folder.getChildFile ("Images")).createDirectory());
+    handler.setQuestionFunction ([] (const juce::String&, const juce::String&) { return true; });
+    ASSERT_TRUE (handler.createSampleFolderLink (elsewhere).wasOk());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        handler.updateSubDirectories();
+        ASSERT_EQ (handler.table().size(), 3);
+
+        const std::tuple<int, bool, juce::File> expected[] = {
+            { FileHandlerBase::Samples, true, elsewhere },
+            { FileHandlerBase::Images, false, temp.folder.getChildFile ("Images") },
+            { FileHandlerBase::AudioFiles, false, temp.folder.getChildFile ("AudioFiles") },
+        };
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto& [kind, redirected, folder] = expected[i];
+            EXPECT_EQ (handler.table()[i].kind, kind);
+            EXPECT_EQ (handler.table()[i].redirected, redirected) << kind;
+            EXPECT_EQ (handler.table()[i].folder, folder) << kind;
+            EXPECT_EQ (handler.getSubDirectory (kind), folder);
+        }
+    }
+
+    EXPECT_EQ (handler.getSubDirectory (FileHandlerBase::Scripts), juce::File());
+}
+
 } // namespace
