@@ -533,12 +533,21 @@ void KSH::tick()
 
 void KSH::completeShutdown()
 {
-    LockHelper lock (mc, LockHelpers::Type::AudioLock);
+    // Called from tick on the audio thread, which never waits: while another thread holds the
+    // audio lock the shutdown completes with a later block. Recording the lock as held lets the
+    // guards further down pass without locking again.
+    const juce::ScopedTryLock sl (mc->getAudioLockWithTrace());
 
+    if (!sl.isLocked())
+        return;
+
+    setLockState (LockHelpers::Type::AudioLock, true);
     mc->getJavascriptThreadPool().disableSleeping();
 
     if (auto* root = mc->getMainSynthChainModule())
         root->resetAllVoices();
+
+    setLockState (LockHelpers::Type::AudioLock, false);
 
     // Shutdown ends here. The message loop belongs to the host: nothing is posted to stop it.
     state.store (ShutdownComplete);

@@ -71,8 +71,15 @@ LockHelper::LockHelper (MainController* mc, LockHelpers::Type t, bool shouldLock
     {
         // The caller goes on without the lock; make sure that never passes unnoticed.
         refused = true;
-        mainController->writeToConsole ("Lock refused: " + e.getErrorMessage(), 1);
-        jassertfalse;
+        refusedDuringShutdown = mainController->isBeingShutDown();
+
+        // A teardown under the host's message manager lock is refused by design and goes on.
+        if (!refusedDuringShutdown)
+        {
+            mainController->writeToConsole ("Lock refused: " + e.getErrorMessage(), 1);
+            jassertfalse;
+        }
+
         return;
     }
 

@@ -62,8 +62,10 @@ struct LockHelpers
 
     When the flag is off, or the calling thread kind already holds the kind, nothing is locked.
     A request that breaks the lock order does not lock either: the guard reports it (debug
-    assertion and console) and remembers it, so callers can ask wasRefused() instead of running
-    silently unlocked. */
+    assertion and console) and remembers it. Callers that change what the audio thread reads
+    ask mustStop() and leave everything as it was. The audio thread never takes the guard: the
+    block holds the audio lock through a try-lock and records it, so guards reached from the
+    render pass without locking. */
 class LockHelper
 {
 public:
@@ -75,14 +77,20 @@ public:
     /** True when this guard entered the lock and leaves it at its end. */
     bool holdsLock() const noexcept { return holding; }
 
-    /** True when the lock checks refused the request (the caller runs without the lock). */
+    /** True when the lock checks refused the request (the guard runs without the lock). */
     bool wasRefused() const noexcept { return refused; }
+
+    /** True when a caller that changes what the audio thread reads must not make its change: the
+        lock was refused while the instance runs. Once it shuts down nothing renders any more, and
+        the teardown goes on. */
+    bool mustStop() const noexcept { return refused && !refusedDuringShutdown; }
 
 private:
     MainController* mainController;
     LockHelpers::Type type;
     bool holding = false;
     bool refused = false;
+    bool refusedDuringShutdown = false;
     juce::CriticalSection* lock = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (LockHelper)

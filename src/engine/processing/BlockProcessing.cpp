@@ -124,7 +124,8 @@ void MainController::prepareToPlay (double sampleRate, int samplesPerBlock)
         LockHelper audioLock (this, LockHelpers::Type::AudioLock);
 
         // The chunk MIDI buffer is filled on the audio thread: room for it is made here.
-        chunkMidi.ensureSize (midiBytesPerChunk);
+        if (!itLock.mustStop() && !audioLock.mustStop())
+            chunkMidi.ensureSize (midiBytesPerChunk);
     }
 
     if (auto* chain = getMainSynthChain())
@@ -135,7 +136,9 @@ void MainController::prepareToPlay (double sampleRate, int samplesPerBlock)
 
         LockHelper itLock (this, LockHelpers::Type::IteratorLock);
         LockHelper audioLock (this, LockHelpers::Type::AudioLock);
-        chain->setAudioActiveRecursive (true);
+
+        if (!itLock.mustStop() && !audioLock.mustStop())
+            chain->setAudioActiveRecursive (true);
     }
 
     masterClock.prepareToPlay (processingSampleRate, internalBlockSize.load());
@@ -152,6 +155,10 @@ void MainController::resizeRenderBuffer (int numChannels)
         return;
 
     LockHelper audioLock (this, LockHelpers::Type::AudioLock);
+
+    if (audioLock.mustStop())
+        return;
+
     renderBuffer.setSize (juce::jmax (2, numChannels), internalBlockSize.load(), true, true, true);
 }
 
@@ -248,6 +255,15 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
         return;
     }
+
+    // Recorded as held, so that a guard reached from the render (a tail start, a voice reset)
+    // passes without locking: the audio thread never takes the guard itself.
+    struct HeldForBlock
+    {
+        explicit HeldForBlock (KillStateHandler& k) : ksh (k) { ksh.setLockState (LockHelpers::Type::AudioLock, true); }
+        ~HeldForBlock() { ksh.setLockState (LockHelpers::Type::AudioLock, false); }
+        KillStateHandler& ksh;
+    } held (ksh);
 
     const auto start = juce::Time::getMillisecondCounterHiRes() * 0.001;
 

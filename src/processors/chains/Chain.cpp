@@ -73,6 +73,11 @@ void Chain::Handler::clearAsync (Processor* chainModule)
 
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, wasActive);
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, wasActive);
+
+        // The children stay where the audio thread reads them (the guard reported the refusal).
+        if (itLock.mustStop() || audioLock.mustStop())
+            return;
+
         chainModule->setAudioActiveRecursive (false);
     }
 
@@ -84,6 +89,11 @@ void Chain::Handler::clearAsync (Processor* chainModule)
             break;
 
         remove (child, false);
+
+        // A refused lock left it in the chain: it is not handed over for deletion.
+        if (getNumProcessors() > 0 && getProcessor (0) == child)
+            break;
+
         child->getMainController()->deferModuleOperation (child, MainController::DeleteModule);
     }
 }

@@ -1,5 +1,6 @@
 #include "processors/effects/EffectProcessorChain.h"
 
+#include "engine/KillStateHandler.h"
 #include "engine/MainController.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/synth/ModulatorSynth.h"
@@ -213,14 +214,35 @@ void EffectProcessorChain::startTail()
     if (!anyTail)
         return;
 
-    // The audio thread calls this under the audio lock it already holds for the block.
-    LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+    auto beginTail = [this]
+    {
+        for (auto* m : handler.masterEffects)
+            if (!m->isBypassed())
+                m->setSoftBypass (true, true);
 
-    for (auto* m : handler.masterEffects)
-        if (!m->isBypassed())
-            m->setSoftBypass (true, true);
+        tailCounter = tailLength;
+    };
 
-    tailCounter = tailLength;
+    auto* mc = getMainController();
+
+    // The audio thread never waits for a lock: the block holds the audio lock already, so the
+    // try-lock re-enters it. Should it fail, the tail starts with a later call.
+    if (mc != nullptr && mc->getKillStateHandler().getCurrentThread() == MainController::KillStateHandler::AudioThread)
+    {
+        const juce::ScopedTryLock sl (mc->getAudioLockWithTrace());
+
+        if (sl.isLocked())
+            beginTail();
+
+        return;
+    }
+
+    LockHelper audioLock (mc, LockHelpers::Type::AudioLock, isAudioActive());
+
+    if (audioLock.mustStop())
+        return;
+
+    beginTail();
 }
 
 bool EffectProcessorChain::hasActiveVoiceTails() const
@@ -237,6 +259,9 @@ bool EffectProcessorChain::hasActiveVoiceTails() const
 void EffectProcessorChain::setCustomMasterOrder (const juce::Array<MasterEffectProcessor*>& order)
 {
     LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    if (audioLock.mustStop())
+        return;
 
     handler.customMasterOrder.clearQuick();
 
@@ -255,6 +280,9 @@ void EffectProcessorChain::setCustomVoiceOrder (const juce::Array<VoiceEffectPro
 {
     LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
 
+    if (audioLock.mustStop())
+        return;
+
     handler.customVoiceOrder.clearQuick();
 
     for (auto* v : order)
@@ -271,6 +299,10 @@ void EffectProcessorChain::setCustomVoiceOrder (const juce::Array<VoiceEffectPro
 void EffectProcessorChain::deactivateCustomOrders()
 {
     LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    if (audioLock.mustStop())
+        return;
+
     customMasterOrderActive = false;
     customVoiceOrderActive = false;
 }
@@ -310,6 +342,14 @@ void EffectProcessorChain::EffectChainHandler::add (Processor* newProcessor, Pro
         auto* mc = chain.getMainController();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+
+        // Without the locks the lists the audio thread reads stay as they are; the effect
+        // never became part of the chain (the guard reported the refusal).
+        if (itLock.mustStop() || audioLock.mustStop())
+        {
+            delete fx;
+            return;
+        }
 
         fx->setAudioActiveRecursive (chain.isAudioActive());
 
@@ -359,6 +399,10 @@ void EffectProcessorChain::EffectChainHandler::remove (Processor* p, bool delete
         auto* mc = chain.getMainController();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock);
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock);
+
+        // The effect stays in the chain, and alive, when the locks were refused.
+        if (itLock.mustStop() || audioLock.mustStop())
+            return;
 
         fx->setAudioActiveRecursive (false);
         allEffects.removeAllInstancesOf (fx);
@@ -426,6 +470,9 @@ void EffectProcessorChain::EffectChainHandler::moveProcessor (Processor* p, int 
 
     LockHelper audioLock (chain.getMainController(), LockHelpers::Type::AudioLock);
 
+    if (audioLock.mustStop())
+        return;
+
     if (juce::isPositiveAndBelow (newMasterIndex, masterEffects.size()))
         masterEffects.swap (masterIndex, newMasterIndex);
 
@@ -443,6 +490,9 @@ void EffectProcessorChain::EffectChainHandler::clear()
         auto* mc = chain.getMainController();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+
+        if (itLock.mustStop() || audioLock.mustStop())
+            return;
 
         toDelete.addArray (allEffects);
         voiceEffects.clear();

@@ -324,6 +324,13 @@ void MidiProcessorChain::MidiProcessorChainHandler::add (Processor* newProcessor
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 
+        // Without the locks the list the audio thread reads stays as it is (the guard reported it).
+        if (itLock.mustStop() || audioLock.mustStop())
+        {
+            delete mp;
+            return;
+        }
+
         mp->setAudioActiveRecursive (chain.isAudioActive());
         chain.processors.insert (index, mp);
 
@@ -368,6 +375,10 @@ void MidiProcessorChain::MidiProcessorChainHandler::remove (Processor* p, bool d
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 
+        // The processor stays in the chain, and alive, when the locks were refused.
+        if (itLock.mustStop() || audioLock.mustStop())
+            return;
+
         mp->setAudioActiveRecursive (false);
         chain.wholeBufferProcessors.removeIf ([mp] (const juce::WeakReference<MidiProcessor>& w)
                                               { return w.get() == mp || w.get() == nullptr; });
@@ -398,6 +409,9 @@ void MidiProcessorChain::MidiProcessorChainHandler::clear()
         auto* mc = chain.getMainController();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+
+        if (itLock.mustStop() || audioLock.mustStop())
+            return;
 
         toDelete.swapWith (chain.processors);
         chain.wholeBufferProcessors.clear();

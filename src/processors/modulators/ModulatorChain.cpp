@@ -55,6 +55,13 @@ void ModulatorChain::ModulatorChainHandler::add (Processor* p, Processor* siblin
     LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
     LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 
+    // Without the locks the list the audio thread reads stays as it is (the guard reported it).
+    if (itLock.mustStop() || audioLock.mustStop())
+    {
+        delete p;
+        return;
+    }
+
     p->setAudioActiveRecursive (chain.isAudioActive());
     modulators.insert (modulators.indexOf (sibling), p);
     notifyListeners (ProcessorAdded, p);
@@ -71,6 +78,10 @@ void ModulatorChain::ModulatorChainHandler::remove (Processor* p, bool deletePro
         auto* mc = chain.getMainController();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+
+        // The modulator stays in the chain, and alive, when the locks were refused.
+        if (itLock.mustStop() || audioLock.mustStop())
+            return;
 
         p->setAudioActiveRecursive (false);
         modulators.removeObject (p, false);

@@ -129,6 +129,10 @@ juce::Result ModuleStateTree::restoreChain (Chain& chain, const juce::ValueTree&
         auto* mc = chainModule->getMainController();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, wasActive);
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, wasActive);
+
+        if (itLock.mustStop() || audioLock.mustStop())
+            return juce::Result::fail ("The audio lock was refused: " + chainModule->getId() + " was not restored");
+
         chainModule->setAudioActiveRecursive (wasActive);
     }
 

@@ -258,7 +258,8 @@ void ModulatorSynth::prepareToPlay (double newSampleRate, int blockSize)
 {
     LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
 
-    if (newSampleRate == -1.0)
+    // Without the lock the buffers the audio thread renders into stay as they are.
+    if (newSampleRate == -1.0 || audioLock.mustStop())
         return;
 
     const int numChannels = getMatrix().getNumSourceChannels();
@@ -291,6 +292,10 @@ void ModulatorSynth::numSourceChannelsChanged()
 
     {
         LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+
+        if (audioLock.mustStop())
+            return;
+
         internalBuffer.setSize (n, internalBuffer.getNumSamples(), false, true, true);
     }
 
@@ -573,6 +578,10 @@ void ModulatorSynth::handleNoteOff (const VezuEvent& e)
 void ModulatorSynth::resetAllVoices()
 {
     LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    if (audioLock.mustStop())
+        return;
+
     effectChain->tailEnded();
 }
 

@@ -363,6 +363,13 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::add (Processor* newProcess
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 
+        // Without the locks the list the audio thread reads stays as it is (the guard reported it).
+        if (itLock.mustStop() || audioLock.mustStop())
+        {
+            delete synth;
+            return;
+        }
+
         synth->setAudioActiveRecursive (chain.isAudioActive());
         synths.insert (synths.indexOf (dynamic_cast<ModulatorSynth*> (sibling)), synth);
     }
@@ -383,6 +390,10 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::remove (Processor* p, bool
         auto* mc = chain.getMainController();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+
+        // The synth stays in the chain, and alive, when the locks were refused.
+        if (itLock.mustStop() || audioLock.mustStop())
+            return;
 
         synth->setAudioActiveRecursive (false);
         synths.removeFirstMatchingValue (synth);
@@ -409,6 +420,10 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::clear()
 
     {
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+
+        if (audioLock.mustStop())
+            return;
+
         toDelete.swapWith (synths);
     }
 

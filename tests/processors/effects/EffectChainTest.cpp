@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vezu::test
 {
 namespace
@@ -282,6 +284,51 @@ TEST_F (EffectChainTest, ABypassedChainRendersNothingAndRemovingCleansTheCustomO
     chain().setBypassed (true);
     EXPECT_FLOAT_EQ (renderBlock (1.0f), 1.0f);
     EXPECT_EQ (chain().getNumChildProcessors(), 1);
+}
+
+TEST_F (EffectChainTest, ChangesThatAreRefusedTheirLocksAreNotMadeUnlessTheInstanceShutsDown)
+{
+    auto* a = addEffect ("A", 2.0f);
+    auto* b = addEffect ("B", 1.0f, 1.0f);
+    root.setAudioActiveRecursive (true);
+
+    // A thread that holds the message manager's lock is refused every other lock.
+    auto onLockedWorker = [] (std::function<void()> f)
+    {
+        std::atomic<bool> done{ false };
+        std::thread worker (
+            [&]
+            {
+                const juce::MessageManagerLock mml;
+                f();
+                done = true;
+            });
+
+        while (!done)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        worker.join();
+    };
+
+    onLockedWorker (
+        [&]
+        {
+            chain().getHandler()->add (new LinearMasterEffect (&mc, "C", 3.0f, 0.0f), nullptr);
+            chain().getHandler()->moveProcessor (b, -1);
+            chain().getHandler()->remove (a, true);
+            chain().getHandler()->clear();
+        });
+
+    // Nothing changed (the guard wrote each refusal to the console).
+    EXPECT_EQ (chain().getMasterEffects().size(), 2);
+    EXPECT_EQ (chain().getMasterEffects()[0], a);
+    EXPECT_EQ (chain().getMasterEffects()[1], b);
+    EXPECT_FLOAT_EQ (renderBlock (1.0f), 3.0f);
+
+    // A teardown goes on: nothing renders any more.
+    mc.setIsBeingShutDown();
+    onLockedWorker ([&] { chain().getHandler()->remove (a, true); });
+    EXPECT_EQ (chain().getMasterEffects().size(), 1);
 }
 
 } // namespace
