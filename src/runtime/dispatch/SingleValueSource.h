@@ -52,6 +52,7 @@ public:
         : Source (m, owner, id), sender (this, 0, IDs::value)
     {
         sender.setNumSlots (1);
+        finishConstruction();
     }
 
     ~SingleValueSource() override

@@ -110,6 +110,9 @@ void Source::setState (const DispatchPath& p, State newState)
 
     state.exchange (newState, std::memory_order_acq_rel);
 
+    if (!isConstructed())
+        return;
+
     const auto& senderToken = p[DispatchPath::SenderId];
     const auto& slotToken = p[DispatchPath::Slot];
 
@@ -151,7 +154,7 @@ void Source::setState (const DispatchPath& p, State newState)
 
 void Source::flush (DispatchType t)
 {
-    if (getSourceState() != Running)
+    if (getSourceState() != Running || !isConstructed())
         return;
 
     for (uint8_t i = 0; i < getNumSlotSenders(); ++i)

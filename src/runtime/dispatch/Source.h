@@ -83,12 +83,19 @@ protected:
     // destructors call it first, so that no tick reaches senders that are going away.
     void detachFromManager();
 
+    // The source registers in its base constructor, while its senders are not built yet, and a
+    // host may run the message thread's timers beside the constructor: flushes and state
+    // changes reach the senders only after the most-derived constructor calls this.
+    void finishConstruction() noexcept { constructed.store (true, std::memory_order_release); }
+    bool isConstructed() const noexcept { return constructed.load (std::memory_order_acquire); }
+
     // Copies the new id text. Renaming happens where the owner is renamed; a rename must not
     // race with a state change that matches paths against the old id.
     void setDispatchId (const HashedCharPtr& newId);
 
 private:
     std::atomic<int> state{ Running };
+    std::atomic<bool> constructed{ false };
     SourceManager& manager;
     juce::String idText;
     HashedCharPtr id;

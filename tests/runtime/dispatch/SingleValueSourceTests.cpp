@@ -3,6 +3,9 @@
 #include "DispatchTestFixture.h"
 #include "runtime/dispatch/SingleValueSource.h"
 
+#include <atomic>
+#include <thread>
+
 namespace vezu::dispatch::testing
 {
 namespace
@@ -43,5 +46,43 @@ TEST (SingleValueSourceTest, ListenersReadTheCurrentValueOnTheirQueue)
     EXPECT_EQ (async, std::vector<float> ({ 0.75f })) << "one event, the current value";
 }
 
+} // namespace
+} // namespace vezu::dispatch::testing
+
+namespace vezu::dispatch::testing
+{
+namespace
+{
+// A host may run the message thread's timers while a plug-in builds its modules on another
+// thread: a source is listed from its base constructor on, before its senders exist.
+TEST (SingleValueSourceTest, FlushesSkipASourceWhileItIsStillBeingBuilt)
+{
+    PooledUIUpdater updater;
+    RootObject root (&updater);
+    library::CustomAutomationSourceManager automation (root);
+    ModuleOwner owner;
+
+    std::atomic<bool> done{ false };
+    std::thread builder (
+        [&]
+        {
+            for (int i = 0; i < 300; ++i)
+            {
+                SingleValueSource<float> s (automation, &owner, HashedCharPtr ("Built"));
+                s.setValue ((float) i, sendNotificationAsync);
+            }
+
+            done = true;
+        });
+
+    while (!done.load())
+    {
+        automation.flush (sendNotificationAsync);
+        automation.flush (sendNotificationAsyncHiPriority);
+    }
+
+    builder.join();
+    SUCCEED();
+}
 } // namespace
 } // namespace vezu::dispatch::testing

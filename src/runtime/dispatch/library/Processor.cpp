@@ -14,6 +14,7 @@ Processor::Processor (ProcessorHandler& handler, SourceOwner* owner, const Hashe
     nameAndColour.setNumSlots (2);
     bypassSender.setNumSlots (1);
     otherChange.setNumSlots (numOtherSlots);
+    finishConstruction();
 }
 
 Processor::~Processor()
