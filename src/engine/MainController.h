@@ -234,6 +234,7 @@ public:
     /** Sizes the multichannel render buffer for the main chain's channel count; nothing before
         the first prepare. Message thread or the prepare thread, under the audio lock. */
     void resizeRenderBuffer (int numChannels);
+    int getNumRenderBufferChannels() const noexcept { return renderBuffer.getNumChannels(); }
 
     // Transport, tempo and preview listeners (engine/processing/Transport.cpp) ------------------
 
@@ -312,6 +313,16 @@ public:
 
     /** Modules of the tree that are script modules, depth first. */
     juce::Array<juce::WeakReference<Processor>> collectScriptModules();
+
+    /** Tells every module that renders differently offline the new mode, under the audio lock.
+        The thread that switches the mode (never the audio thread: the modules are collected). */
+    void sendNonRealtimeState (bool isNonRealtime);
+
+    /** 0.5, 0.25 or 0.125 for the voice amount multiplier setting 2, 4 or 8, else 1. */
+    float getVoiceAmountMultiplier() const noexcept;
+
+    /** Re-applies every sound generator's voice limit with the current multiplier setting. */
+    void updateVoiceLimits();
 
     // Fonts (engine/MainControllerFonts.cpp) ---------------------------------------------------
 

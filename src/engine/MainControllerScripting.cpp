@@ -3,6 +3,7 @@
 
 #include "engine/MainController.h"
 
+#include "engine/NonRealtimeProcessor.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -129,6 +130,49 @@ void MainController::updateCallstackSetting()
     for (const auto& w : collectScriptModules())
         if (auto* script = dynamic_cast<CompilableScript*> (w.get()))
             script->setCallStackEnabled (enabled);
+}
+
+void MainController::sendNonRealtimeState (bool isNonRealtime)
+{
+    juce::Array<juce::WeakReference<Processor>> modules;
+
+    {
+        ProcessorIterator<Processor> it (getMainSynthChain());
+
+        while (auto* p = it.getNextProcessor())
+            if (dynamic_cast<NonRealtimeProcessor*> (p) != nullptr)
+                modules.add (p);
+    }
+
+    LockHelper sl (this, LockHelpers::Type::AudioLock);
+
+    for (const auto& w : modules)
+        if (auto* m = dynamic_cast<NonRealtimeProcessor*> (w.get()))
+            m->nonRealtimeModeChanged (isNonRealtime);
+}
+
+float MainController::getVoiceAmountMultiplier() const noexcept
+{
+    switch (globalSettings != nullptr ? globalSettings->getVoiceAmountMultiplier() : 1)
+    {
+    case 2:
+        return 0.5f;
+    case 4:
+        return 0.25f;
+    case 8:
+        return 0.125f;
+    default:
+        return 1.0f;
+    }
+}
+
+void MainController::updateVoiceLimits()
+{
+    const auto setting = globalSettings != nullptr ? globalSettings->getVoiceAmountMultiplier() : 1;
+    ProcessorIterator<ModulatorSynth> it (getMainSynthChain());
+
+    while (auto* s = it.getNextProcessor())
+        s->setVoiceAmountMultiplier (setting);
 }
 
 void MainController::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)

@@ -107,6 +107,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
 
     rootChain->setId (moduleTree.isValid() ? moduleTree[ModuleStateTree::Ids::ID].toString() : juce::String());
     restoreModuleTree (moduleTree);
+    updateVoiceLimits();
 
     stereoWorkBuffer.setSize (2, 0);
 

@@ -21,3 +21,37 @@ TEST (FrontendServices, TheProjectsFontsAndIncludeScriptsReachTheMainController)
     const auto name = scripts.getChild (0)["FileName"].toString();
     EXPECT_EQ (processor->getEmbeddedScriptContent (name), scripts.getChild (0)["Content"].toString());
 }
+
+#include "modules/effects/ConvolutionEffect.h"
+#include "processors/core/ProcessorIterator.h"
+
+TEST (FrontendServices, VoiceLimitsNonRealtimeModeAndChannelCountReachTheModules)
+{
+    using namespace vezu;
+    test::ScopedSettingsFolder settings;
+    auto processor = test::createProductProcessor();
+    auto& root = processor->getRootChain();
+
+    // The voice amount multiplier setting (2 without a settings file) halves limits above 8.
+    EXPECT_FLOAT_EQ (processor->MainController::getVoiceAmountMultiplier(), 0.5f);
+    root.setVoiceLimit (64);
+    EXPECT_EQ (root.getEffectiveVoiceLimit(), 32);
+    root.setVoiceLimit (8);
+    EXPECT_EQ (root.getEffectiveVoiceLimit(), 8);
+
+    // Offline rendering reaches the convolutions at the switch.
+    ProcessorIterator<ConvolutionEffect> it (&root);
+    auto* convolution = it.getNextProcessor();
+    ASSERT_NE (convolution, nullptr);
+    processor->setNonRealtime (true);
+    EXPECT_TRUE (convolution->isNonRealtime());
+    processor->setNonRealtime (false);
+    EXPECT_FALSE (convolution->isNonRealtime());
+
+    // The render buffer follows the root's channel count.
+    processor->prepareToPlay (48000.0, 512);
+    root.getMatrix().setNumSourceChannels (4);
+    EXPECT_EQ (processor->getNumRenderBufferChannels(), 4);
+    root.getMatrix().setNumSourceChannels (2);
+    EXPECT_EQ (processor->getNumRenderBufferChannels(), 2);
+}

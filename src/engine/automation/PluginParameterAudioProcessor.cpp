@@ -38,8 +38,11 @@ bool PluginParameterAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
 
 void PluginParameterAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
 {
-    if (ownerController != nullptr)
+    if (ownerController != nullptr && ownerController->getSampleManager().isNonRealtime() != isNonRealtime)
+    {
         ownerController->getSampleManager().setNonRealtime (isNonRealtime);
+        ownerController->sendNonRealtimeState (isNonRealtime);
+    }
 
     juce::AudioProcessor::setNonRealtime (isNonRealtime);
 }

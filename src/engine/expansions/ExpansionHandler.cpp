@@ -1,6 +1,7 @@
 // The expansion list, the current expansion and the notifications about both.
 
 #include "engine/expansions/ExpansionHandler.h"
+#include "pools/references/PoolEntryReference.h"
 #include "engine/MainController.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/files/FrontendHandler.h"
@@ -106,10 +107,9 @@ Expansion* ExpansionHandler::getExpansionForWildcardReference (const juce::Strin
     if (!enabled || !reference.startsWith ("{EXP::"))
         return nullptr;
 
-    // Greedy, as the expression ^\{EXP::(.*)\} is: the name runs to the last "}".
-    const auto name = reference.substring (6).upToLastOccurrenceOf ("}", false, false);
+    const auto name = getExpansionIdFromReference (reference);
 
-    if (name.isEmpty() || !reference.substring (6).containsChar ('}'))
+    if (name.isEmpty())
         return nullptr;
 
     for (auto* e : expansions)

@@ -60,7 +60,10 @@ void GlobalSettingManager::readGlobalSettingsFile (bool checkSamples)
     useOpenGL = xml->getBoolAttribute ("OPEN_GL", false);
 
     if (mainController != nullptr)
+    {
         mainController->getSampleManager().setDiskMode (diskMode);
+        mainController->updateVoiceLimits();
+    }
 
     // The sample check of a project without sample content finds every sample, so an entry that
     // says otherwise never keeps the audio suspended.

@@ -61,6 +61,19 @@ bool leavesItsFolder (const juce::String& childPath)
 
 } // namespace
 
+juce::String getExpansionIdFromReference (const juce::String& reference)
+{
+    if (!reference.startsWith (expansionWildcard))
+        return {};
+
+    const auto rest = reference.substring (expansionWildcard.length());
+
+    if (!rest.containsChar ('}'))
+        return {};
+
+    return rest.upToLastOccurrenceOf ("}", false, false);
+}
+
 bool PoolEntryReference::refuseIfOutside (const juce::String& s, const juce::String& childPath)
 {
     if (!leavesItsFolder (childPath))
@@ -188,7 +201,9 @@ void PoolEntryReference::resolve (const PoolReferenceResolver* resolver, const j
     {
         if (auto expansion = resolver->getExpansionForWildcardReference (s))
         {
-            const auto childPath = s.fromFirstOccurrenceOf ("}", false, false);
+            // The path starts after the "}" that closes the name.
+            const auto childPath =
+                s.substring (expansionWildcard.length() + getExpansionIdFromReference (s).length() + 1);
             if (refuseIfOutside (s, childPath))
                 return;
 

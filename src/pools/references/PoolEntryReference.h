@@ -22,6 +22,11 @@ namespace vezu
 
 class PoolBase;
 
+/** The expansion name of a reference that starts with "{EXP::": up to the last "}" of the text
+    (as the expression ^\{EXP::(.*)\} matches); empty for any other reference. Pool references
+    and the expansion handler read the name with this one function, so they never disagree. */
+juce::String getExpansionIdFromReference (const juce::String& reference);
+
 class PoolEntryReference
 {
 public:

@@ -84,6 +84,10 @@ void ModulatorSynthChain::numSourceChannelsChanged()
         s->getMatrix().setNumDestinationChannels (n);
 
     ModulatorSynth::numSourceChannelsChanged();
+
+    // The root's render buffer follows its channel count.
+    if (auto* mc = getMainController(); mc != nullptr && mc->getMainSynthChain() == this)
+        mc->resizeRenderBuffer (n);
 }
 
 void ModulatorSynthChain::compileAllScripts()

@@ -93,6 +93,15 @@ TEST (ExpansionHandler, FileBasedExpansionsAreFoundByTheirNames)
     EXPECT_EQ (handler.getExpansionForWildcardReference ("{PROJECT_FOLDER}a.png"), nullptr);
     EXPECT_EQ (handler.getFileHandler ("{EXP::My}x.wav"), my);
 
+    // A pool reference names the same expansion and takes the path after the name's brace.
+    EXPECT_EQ (getExpansionIdFromReference ("{EXP::A}b}c.png"), "A}b");
+    EXPECT_EQ (getExpansionIdFromReference ("{EXP::Strings}Images/a.png"), "Strings");
+    EXPECT_EQ (getExpansionIdFromReference ("Strings}Images/a.png"), "");
+    EXPECT_EQ (getExpansionIdFromReference ("{EXP::open"), "");
+    const PoolEntryReference braced (mc.getFrontendHandler(), "{EXP::A}b}c.png", FileHandlerBase::Images);
+    EXPECT_EQ (braced.getMode(), PoolEntryReference::ExpansionPath);
+    EXPECT_EQ (braced.getFile(), root.getChildFile ("A}b").getChildFile ("Images").getChildFile ("c.png"));
+
     const auto list = handler.getListOfAvailableExpansions();
     ASSERT_EQ (list.size(), 2);
     EXPECT_EQ (list[0].toString(), "A}b") << "sorted by name";

@@ -1,6 +1,7 @@
 // The convolution engine shared by the convolution effect and the convolution node.
 #pragma once
 
+#include "engine/NonRealtimeProcessor.h"
 #include "modules/dsp/convolution/MultithreadedConvolver.h"
 #include "runtime/math/CrossfadeDelayLine.h"
 
@@ -30,7 +31,7 @@ namespace vezu
     from prepare while no audio runs). prepareConvolution() and the reload run off the audio
     thread: on the thread that asks synchronously, or the message thread for asynchronous
     requests. Setters may be called from any non-audio thread. */
-class ConvolutionEffectBase : private juce::AsyncUpdater
+class ConvolutionEffectBase : public NonRealtimeProcessor, private juce::AsyncUpdater
 {
 public:
     ConvolutionEffectBase();
@@ -90,7 +91,7 @@ public:
     void setUseBackgroundThread (bool shouldUse);
 
     /** Offline rendering computes tails in place. */
-    void nonRealtimeModeChanged (bool isNonRealtime);
+    void nonRealtimeModeChanged (bool isNonRealtime) override;
 
     float getDryGain() const noexcept { return dryGainValue.load(); }
     float getWetGain() const noexcept { return wetGainValue.load(); }
