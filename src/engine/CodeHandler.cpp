@@ -1,5 +1,5 @@
 #include "engine/CodeHandler.h"
-#include "engine/EngineModule.h"
+#include "control/EngineModule.h"
 
 #include <cstring>
 

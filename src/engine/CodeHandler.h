@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/MainController.h"
-#include "engine/Dispatchable.h"
+#include "control/Dispatchable.h"
 #include "engine/containers/BoundedQueue.h"
 #include "runtime/updaters/LockfreeAsyncUpdater.h"
 

@@ -13,37 +13,16 @@
 #include <utility>
 
 #include "engine/MainController.h"
-#include "engine/SafeFunctionCall.h"
+#include "control/SafeFunctionCall.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace vezu
 {
 
-class MainController::KillStateHandler
+class MainController::KillStateHandler : public KillStateTypes
 {
 public:
-    enum TargetThread
-    {
-        MessageThread = 0,
-        SampleLoadingThread = 1,
-        AudioThread = 2,
-        ScriptingThread = 4,
-        UnknownThread = 6,
-        Free = 7
-    };
-
-    enum State
-    {
-        Uninitialised = 0,
-        Running = 2,
-        FadingOut = 3,
-        FadingIn = 4,
-        Suspended = 5,
-        ShutdownRequested = 7,
-        ShutdownComplete = 8
-    };
-
     static constexpr int numTicketSlots = 4096;
     static constexpr int maxTickets = numTicketSlots - 1;
     static constexpr int numAudioThreadSlots = 32;

@@ -7,8 +7,10 @@
 #include "engine/PluginBypassHandler.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/SampleManager.h"
+#include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
+#include "engine/files/PooledAudioFileDataProvider.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "runtime/dispatch/library/ProcessorHandler.h"
 #include "runtime/updaters/PooledUIUpdater.h"
@@ -47,7 +49,7 @@ bool holdsMessageManagerLock()
 }
 } // namespace
 
-MainController::MainController()
+MainController::MainController() : ModuleHost (this)
 {
     pooledUIUpdater = std::make_unique<PooledUIUpdater>();
     rootDispatcher = std::make_unique<dispatch::RootObject> (pooledUIUpdater.get());
@@ -99,6 +101,7 @@ MainController::~MainController()
 
     juce::Logger::setCurrentLogger (nullptr);
     masterReference.clear();
+    clearRegistrations();
 
     stopTimer();
 
@@ -132,34 +135,6 @@ MainController* MainController::getCurrentInstance()
 void MainController::timerCallback()
 {
     controlUndoManager.beginNewTransaction();
-}
-
-void MainController::notifyShutdown()
-{
-    juce::Array<juce::WeakReference<ControlledObject>> objects;
-
-    {
-        const juce::ScopedLock sl (registeredObjectLock);
-        objects.swapWith (registeredObjects);
-    }
-
-    for (auto& o : objects)
-    {
-        if (auto* obj = o.get())
-            obj->shutdown();
-    }
-}
-
-void MainController::registerControlledObject (ControlledObject* o)
-{
-    const juce::ScopedLock sl (registeredObjectLock);
-    registeredObjects.add (o);
-}
-
-void MainController::unregisterControlledObject (ControlledObject* o)
-{
-    const juce::ScopedLock sl (registeredObjectLock);
-    registeredObjects.removeAllInstancesOf (o);
 }
 
 juce::CriticalSection& MainController::getLockForKind (LockHelpers::Type t)
@@ -278,6 +253,65 @@ void MainController::deferModuleOperation (EngineModule* module, ModuleOperation
 {
     processorChangeNotifier->sendChange (module, op == DeleteModule ? ProcessorChangeNotifier::Removed
                                                                     : ProcessorChangeNotifier::Added);
+}
+
+bool MainController::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Function& f,
+                                        KillStateTypes::TargetThread target)
+{
+    return killStateHandler->killVoicesAndCall (module, f, target);
+}
+
+bool MainController::dispatchJob (Dispatchable* d, const Dispatchable::Function& f)
+{
+    return lockFreeDispatcher->dispatchJob (d, f);
+}
+
+KillStateTypes::State MainController::getKillState() const noexcept
+{
+    return killStateHandler->getState();
+}
+
+KillStateTypes::TargetThread MainController::getCurrentThread() const noexcept
+{
+    return killStateHandler->getCurrentThread();
+}
+
+bool MainController::isCurrentlyExporting() const noexcept
+{
+    return killStateHandler->isCurrentlyExporting();
+}
+
+bool MainController::isNonRealtime() const noexcept
+{
+    return sampleManager->isNonRealtime();
+}
+
+void MainController::setAudioFileProvider (MultiChannelAudioBuffer& buffer)
+{
+    buffer.setProvider (new PooledAudioFileDataProvider (this));
+}
+
+PoolCollection* MainController::getCurrentPoolCollection()
+{
+    FileHandlerBase* handler = nullptr;
+
+    if (auto* eh = getExpansionHandler())
+        handler = eh->getCurrentExpansion();
+
+    if (handler == nullptr)
+        handler = ExpansionHandler::getProjectFileHandler (this);
+
+    return handler != nullptr ? handler->getPoolCollection() : nullptr;
+}
+
+bool MainController::isLockHeldByCurrentThread (LockHelpers::Type t) const noexcept
+{
+    return killStateHandler->isLockHeldByCurrentThread (t);
+}
+
+void MainController::setLockState (LockHelpers::Type t, bool isLocked) noexcept
+{
+    killStateHandler->setLockState (t, isLocked);
 }
 
 bool MainController::addOutgoingMidiEvent (const VezuEvent& e)

@@ -7,10 +7,11 @@
 // root through getMainSynthChain().
 #pragma once
 
-#include "engine/ControlledObject.h"
-#include "engine/LockHelpers.h"
+#include "control/ControlledObject.h"
+#include "control/LockHelpers.h"
+#include "control/ModuleHost.h"
 #include "engine/OverlayMessageBroadcaster.h"
-#include "engine/RuntimeTargets.h"
+#include "control/RuntimeTargets.h"
 #include "engine/TempoListener.h"
 #include "engine/fonts/CustomFontWidthTable.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
@@ -45,7 +46,10 @@ namespace dispatch::library
 class ProcessorHandler;
 }
 
-class MainController : public GlobalScriptCompileBroadcaster, public OverlayMessageBroadcaster, private juce::Timer
+class MainController : public GlobalScriptCompileBroadcaster,
+                       public ModuleHost,
+                       public OverlayMessageBroadcaster,
+                       private juce::Timer
 {
 public:
     class KillStateHandler;
@@ -59,29 +63,19 @@ public:
     MainController();
     ~MainController() override;
 
-    /** The root of the module tree, "Master Chain"; null while none exists. */
-    virtual ModulatorSynthChain* getMainSynthChain() = 0;
-    virtual const ModulatorSynthChain* getMainSynthChain() const = 0;
-
-    /** The same root seen by the engine (voice state, live flag); null while none exists. */
-    virtual EngineModule* getMainSynthChainModule() { return nullptr; }
+    // The root of the module tree comes from the frontend processor: getMainSynthChain() and
+    // getMainSynthChainModule() of ModuleHost.
 
     /** The most recently constructed instance that is still alive, or null. Any thread; for code
         that has no other route to a main controller. */
     static MainController* getCurrentInstance();
 
-    // Shutdown registration ------------------------------------------------------------------
-
-    /** Calls the shutdown hook of every registered object that is still alive, then forgets them. */
-    void notifyShutdown();
-
-    void registerControlledObject (ControlledObject* o);
-    void unregisterControlledObject (ControlledObject* o);
+    // Shutdown (the registration of ControlledObjects is ModuleHost's) ------------------------
 
     /** Set by the frontend processor's destructor before the module tree is torn down; while set,
         deferred module operations run at once. */
     void setIsBeingShutDown() noexcept { shuttingDown.store (true); }
-    bool isBeingShutDown() const noexcept { return shuttingDown.load(); }
+    bool isBeingShutDown() const noexcept override { return shuttingDown.load(); }
 
     // Locks -----------------------------------------------------------------------------------
 
@@ -90,10 +84,13 @@ public:
 
     /** Checks the lock order and thread rules, then returns the lock; throws
         LockHelpers::BadLockException. */
-    juce::CriticalSection& getCheckedLock (LockHelpers::Type t);
+    juce::CriticalSection& getCheckedLock (LockHelpers::Type t) override;
+
+    bool isLockHeldByCurrentThread (LockHelpers::Type t) const noexcept override;
+    void setLockState (LockHelpers::Type t, bool isLocked) noexcept override;
 
     /** The audio lock, entered and left by the caller (re-entrant for the audio thread). */
-    juce::CriticalSection& getAudioLockWithTrace() { return audioLock; }
+    juce::CriticalSection& getAudioLockWithTrace() override { return audioLock; }
 
     /** Whether the calling thread may change the module tree now. Any thread. */
     bool mayChangeModules() const;
@@ -126,7 +123,9 @@ public:
 
     AutoSaver& getAutoSaver() noexcept { return *autoSaver; }
 
-    juce::UndoManager* getControlUndoManager() noexcept { return &controlUndoManager; }
+    juce::UndoManager* getControlUndoManager() noexcept override { return &controlUndoManager; }
+    void setAudioFileProvider (MultiChannelAudioBuffer& buffer) override;
+    PoolCollection* getCurrentPoolCollection() override;
 
     /** The project's file handler with its pools, and the expansion handler (null only while
         the main controller is being built or torn down). */
@@ -136,25 +135,26 @@ public:
     const ExpansionHandler* getExpansionHandler() const noexcept { return expansionHandler.get(); }
 
     /** The instance's 30 ms UI update timer. */
-    PooledUIUpdater* getGlobalUIUpdater() noexcept { return pooledUIUpdater.get(); }
+    PooledUIUpdater* getGlobalUIUpdater() noexcept override { return pooledUIUpdater.get(); }
 
     /** The root of the dispatch library and its source manager "modules". */
     dispatch::RootObject& getRootDispatcher() noexcept { return *rootDispatcher; }
-    dispatch::library::ProcessorHandler& getProcessorHandler() noexcept { return *processorHandler; }
+    dispatch::library::ProcessorHandler& getProcessorHandler() noexcept override { return *processorHandler; }
 
     /** Any thread. Writes a console message through the code handler (never blocks). */
-    void writeToConsole (const juce::String& message, int warningLevel = 0, EngineModule* source = nullptr);
+    void writeToConsole (const juce::String& message, int warningLevel = 0, EngineModule* source = nullptr) override;
 
-    // Module operations ------------------------------------------------------------------------
+    // Module operations (ModuleHost) -----------------------------------------------------------
 
-    enum ModuleOperation
-    {
-        DeleteModule = 0,
-        ModuleAdded = 1
-    };
+    void deferModuleOperation (EngineModule* module, ModuleOperation op) override;
+    bool killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Function& f,
+                            KillStateTypes::TargetThread target) override;
+    bool dispatchJob (Dispatchable* d, const Dispatchable::Function& f) override;
 
-    /** Finishes the removal or insertion of a module (see ProcessorChangeNotifier). Any thread. */
-    void deferModuleOperation (EngineModule* module, ModuleOperation op);
+    KillStateTypes::State getKillState() const noexcept override;
+    KillStateTypes::TargetThread getCurrentThread() const noexcept override;
+    bool isCurrentlyExporting() const noexcept override;
+    bool isNonRealtime() const noexcept override;
 
     // Outgoing MIDI ------------------------------------------------------------------------------
 
@@ -170,7 +170,7 @@ public:
 
     /** Set while a full module-tree load runs. */
     void setIsLoadingFullTree (bool b) noexcept { fullTreeLoad.store (b); }
-    bool isLoadingFullTree() const noexcept { return fullTreeLoad.load(); }
+    bool isLoadingFullTree() const noexcept override { return fullTreeLoad.load(); }
 
     /** Set while the main chain restores itself from a tree; module code defers work that needs
         the complete tree while it is set. */
@@ -181,17 +181,17 @@ public:
     bool hasChanged() const noexcept { return changed.load(); }
 
     /** True makes a master effect's bypass change a smooth soft bypass. */
-    bool shouldUseSoftBypassRamps() const noexcept { return softBypassEnabled.load(); }
+    bool shouldUseSoftBypassRamps() const noexcept override { return softBypassEnabled.load(); }
 
     /** The sample rate and block size that the host passed to its last prepare (0 before). */
     double getOriginalSamplerate() const noexcept { return hostSampleRate.load(); }
     int getOriginalBufferSize() const noexcept { return hostBlockSize.load(); }
 
     /** Uptime in seconds, tempo (BPM; 0 or less: unknown) and transport of the last block. */
-    double getUptime() const noexcept { return uptime.load(); }
-    double getBpm() const noexcept { return currentTempo.load(); }
-    bool isHostPlaying() const noexcept { return hostIsPlaying.load(); }
-    double getPlayPositionInQuarters() const noexcept { return ppqPosition.load(); }
+    double getUptime() const noexcept override { return uptime.load(); }
+    double getBpm() const noexcept override { return currentTempo.load(); }
+    bool isHostPlaying() const noexcept override { return hostIsPlaying.load(); }
+    double getPlayPositionInQuarters() const noexcept override { return ppqPosition.load(); }
 
     // Block processing (engine/processing) -----------------------------------------------------
 
@@ -233,7 +233,7 @@ public:
 
     /** Sizes the multichannel render buffer for the main chain's channel count; nothing before
         the first prepare. Message thread or the prepare thread, under the audio lock. */
-    void resizeRenderBuffer (int numChannels);
+    void resizeRenderBuffer (int numChannels) override;
     int getNumRenderBufferChannels() const noexcept { return renderBuffer.getNumChannels(); }
 
     // Transport, tempo and preview listeners (engine/processing/Transport.cpp) ------------------
@@ -312,7 +312,12 @@ public:
     void updateCallstackSetting();
 
     /** Modules of the tree that are script modules, depth first. */
-    juce::Array<juce::WeakReference<Processor>> collectScriptModules();
+    juce::Array<juce::WeakReference<Processor>> collectScriptModules() override;
+
+    bool isCompileAllScriptsEnabled() const noexcept override
+    {
+        return GlobalScriptCompileBroadcaster::isCompileAllScriptsEnabled();
+    }
 
     /** Tells every module that renders differently offline the new mode, under the audio lock.
         The thread that switches the mode (never the audio thread: the modules are collected). */
@@ -358,7 +363,7 @@ public:
     // Runtime targets ------------------------------------------------------------------------------
 
     /** Offers every registered source's targets to the callback; nothing while shutting down. */
-    void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect);
+    void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
 
     void addRuntimeTargetSource (RuntimeTargetSource* s);
     void removeRuntimeTargetSource (RuntimeTargetSource* s);
@@ -382,9 +387,6 @@ private:
     juce::CriticalSection audioLock;
     juce::CriticalSection iteratorLock;
     juce::UndoManager controlUndoManager{ 30000, 30 };
-
-    juce::CriticalSection registeredObjectLock;
-    juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
 
     std::unique_ptr<PooledUIUpdater> pooledUIUpdater;
     std::unique_ptr<dispatch::RootObject> rootDispatcher;

@@ -4,8 +4,8 @@
 // stripped when a preset is written, and on load the module keeps the values it has now.
 #pragma once
 
-#include "engine/ControlledObject.h"
-#include "engine/Dispatchable.h"
+#include "control/ControlledObject.h"
+#include "control/Dispatchable.h"
 #include "engine/userpresets/UserPresetStateManager.h"
 
 namespace vezu

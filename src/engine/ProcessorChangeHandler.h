@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/MainController.h"
-#include "engine/SafeFunctionCall.h"
+#include "control/SafeFunctionCall.h"
 
 #include <juce_events/juce_events.h>
 

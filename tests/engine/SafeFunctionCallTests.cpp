@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "engine/SafeFunctionCall.h"
+#include "control/SafeFunctionCall.h"
 
 namespace vezu::test
 {

@@ -387,7 +387,7 @@ namespace
 
 struct FrontScript : public TestModule, public FrontInterfaceSource
 {
-    FrontScript (MainController* mc, const juce::String& id, bool front)
+    FrontScript (ModuleHost* mc, const juce::String& id, bool front)
         : TestModule (mc, "ScriptProcessor", id), isFront (front)
     {
     }

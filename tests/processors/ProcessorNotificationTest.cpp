@@ -14,7 +14,7 @@ namespace
 /** A module with many attributes, so that they span two attribute senders. */
 struct WideModule : public TestModule
 {
-    WideModule (MainController* mc, int numAttributes) : TestModule (mc, "SimpleGain", "Wide")
+    WideModule (ModuleHost* mc, int numAttributes) : TestModule (mc, "SimpleGain", "Wide")
     {
         for (int i = parameterNames.size(); i < numAttributes; ++i)
             parameterNames.add (juce::Identifier ("P" + juce::String (i)));

@@ -35,7 +35,7 @@ public:
 class TestModule : public Processor
 {
 public:
-    TestModule (MainController* mc, const juce::Identifier& t, const juce::String& id, int voices = 1)
+    TestModule (ModuleHost* mc, const juce::Identifier& t, const juce::String& id, int voices = 1)
         : Processor (mc, id, voices), type (t)
     {
         parameterNames.add ("Gain");
@@ -88,7 +88,7 @@ private:
 class TestChain : public Processor, public Chain
 {
 public:
-    TestChain (MainController* mc, const ChainTypeRecord& r, const juce::String& id, int numInternalChains = 0)
+    TestChain (ModuleHost* mc, const ChainTypeRecord& r, const juce::String& id, int numInternalChains = 0)
         : Processor (mc, id, 1), record (r), handler (*this)
     {
         for (int i = 0; i < numInternalChains; ++i)

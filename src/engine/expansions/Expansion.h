@@ -2,7 +2,7 @@
 // its own pools and an "expansion_info.xml" that names it.
 #pragma once
 
-#include "engine/ControlledObject.h"
+#include "control/ControlledObject.h"
 #include "pools/files/FileHandlerBase.h"
 #include "pools/references/PoolEntryReference.h"
 

@@ -7,7 +7,7 @@
 // the listener list has its own lock, which is never held while a listener runs.
 #pragma once
 
-#include "engine/ControlledObject.h"
+#include "control/ControlledObject.h"
 #include "pools/pools/SharedPool.h"
 
 #include <juce_events/juce_events.h>

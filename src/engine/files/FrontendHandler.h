@@ -5,7 +5,7 @@
 // edited link file takes effect at the next query; folder queries may come from any thread.
 #pragma once
 
-#include "engine/ControlledObject.h"
+#include "control/ControlledObject.h"
 #include "pools/files/FileHandlerBase.h"
 #include "pools/references/PoolReferenceResolver.h"
 

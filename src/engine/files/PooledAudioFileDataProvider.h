@@ -2,7 +2,7 @@
 // the expansion it names, or else of the project.
 #pragma once
 
-#include "engine/ControlledObject.h"
+#include "control/ControlledObject.h"
 #include "pools/pools/SharedPool.h"
 #include "runtime/containers/MultiChannelAudioBuffer.h"
 

@@ -4,7 +4,7 @@
 // recompilation.
 #pragma once
 
-#include "engine/scripting/CompilableScript.h"
+#include "control/CompilableScript.h"
 #include "engine/scripting/ExternalScriptFile.h"
 #include "engine/scripting/ScriptComponentEditBroadcaster.h"
 

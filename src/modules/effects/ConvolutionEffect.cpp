@@ -55,7 +55,7 @@ ConvolutionEffect::ImpulseResponseLoader ConvolutionEffect::makePoolLoader (Audi
     };
 }
 
-ConvolutionEffect::ConvolutionEffect (MainController* mc, const juce::String& id)
+ConvolutionEffect::ConvolutionEffect (ModuleHost* mc, const juce::String& id)
     : MasterEffectProcessor (mc, id), AudioSampleProcessor (mc)
 {
     getBuffer().getUpdater().addEventListener (this);

@@ -53,7 +53,7 @@ public:
         held weakly; once it has gone every load fails. */
     static ImpulseResponseLoader makePoolLoader (AudioSampleBufferPool& pool);
 
-    ConvolutionEffect (MainController* mc, const juce::String& id);
+    ConvolutionEffect (ModuleHost* mc, const juce::String& id);
     ~ConvolutionEffect() override;
 
     static juce::Identifier getClassType() { return "Convolution"; }

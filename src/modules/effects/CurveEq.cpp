@@ -44,7 +44,7 @@ struct OptionalAudioLock
 };
 } // namespace
 
-CurveEq::CurveEq (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
+CurveEq::CurveEq (ModuleHost* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
 {
     // Not limited to a stereo pair: the first two connected channels, or one.
     getMatrix().setNumAllowedConnections (-1);

@@ -48,7 +48,7 @@ public:
     static constexpr double smoothingTime = 0.28;
     static constexpr int pieceSize = 64;
 
-    CurveEq (MainController* mc, const juce::String& id);
+    CurveEq (ModuleHost* mc, const juce::String& id);
     ~CurveEq() override;
 
     static juce::Identifier getClassType() { return "CurveEq"; }

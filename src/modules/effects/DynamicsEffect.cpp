@@ -6,7 +6,7 @@
 namespace vezu
 {
 
-DynamicsEffect::DynamicsEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
+DynamicsEffect::DynamicsEffect (ModuleHost* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
 {
     for (const char* name :
          { "GateEnabled", "GateThreshold", "GateAttack", "GateRelease", "GateReduction", "CompressorEnabled",

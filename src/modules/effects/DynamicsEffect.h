@@ -39,7 +39,7 @@ public:
         numParameters
     };
 
-    DynamicsEffect (MainController* mc, const juce::String& id);
+    DynamicsEffect (ModuleHost* mc, const juce::String& id);
 
     static juce::Identifier getClassType() { return "Dynamics"; }
 

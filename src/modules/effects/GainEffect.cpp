@@ -9,7 +9,7 @@
 namespace vezu
 {
 
-GainEffect::GainEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
+GainEffect::GainEffect (ModuleHost* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
 {
     // The pan chain adds its modulators' values; it is only read while it holds any.
     chains[GainChain] = std::make_unique<ModulatorChain> (mc, "Gain Modulation", 1, ModulatorChain::GainMode, this);

@@ -40,7 +40,7 @@ public:
         numInternalChains
     };
 
-    GainEffect (MainController* mc, const juce::String& id);
+    GainEffect (ModuleHost* mc, const juce::String& id);
     ~GainEffect() override;
 
     static juce::Identifier getClassType() { return "SimpleGain"; }

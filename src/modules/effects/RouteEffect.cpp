@@ -5,7 +5,7 @@
 namespace vezu
 {
 
-RouteEffect::RouteEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
+RouteEffect::RouteEffect (ModuleHost* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
 {
     getMatrix().setEditorFlag (1, false);
     completeModulationChains();

@@ -15,7 +15,7 @@ namespace vezu
 class RouteEffect final : public MasterEffectProcessor
 {
 public:
-    RouteEffect (MainController* mc, const juce::String& id);
+    RouteEffect (ModuleHost* mc, const juce::String& id);
 
     static juce::Identifier getClassType() { return "RouteFX"; }
 

@@ -1,6 +1,6 @@
 #include "processors/chains/Chain.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
 
 namespace vezu
@@ -68,7 +68,7 @@ void Chain::Handler::clearAsync (Processor* chainModule)
 
     if (chainModule != nullptr)
     {
-        auto* mc = chainModule->getMainController();
+        auto* mc = chainModule->getModuleHost();
         const bool wasActive = chainModule->isAudioActive();
 
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, wasActive);
@@ -94,7 +94,7 @@ void Chain::Handler::clearAsync (Processor* chainModule)
         if (getNumProcessors() > 0 && getProcessor (0) == child)
             break;
 
-        child->getMainController()->deferModuleOperation (child, MainController::DeleteModule);
+        child->getModuleHost()->deferModuleOperation (child, ModuleHost::DeleteModule);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "processors/core/Processor.h"
 
-#include "engine/LockFreeDispatcher.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/chains/Chain.h"
 #include "processors/chains/ChainTypeRecords.h"
 #include "processors/state/ModuleStateTree.h"
@@ -25,7 +24,7 @@ const juce::Identifier& editorStateName (int index)
 
 // Construction ---------------------------------------------------------------------------------
 
-Processor::Processor (MainController* mc, const juce::String& newId, int voices)
+Processor::Processor (ModuleHost* mc, const juce::String& newId, int voices)
     : ControlledObject (mc), dispatcher (mc->getProcessorHandler(), this, dispatch::HashedCharPtr (newId)),
       numVoices (voices), id (newId)
 {
@@ -124,7 +123,7 @@ void Processor::setBypassed (bool shouldBeBypassed, juce::NotificationType n)
 
 void Processor::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)
 {
-    if (auto* mc = getMainController())
+    if (auto* mc = getModuleHost())
         mc->connectRuntimeTargets (callback, connect);
 }
 
@@ -195,7 +194,7 @@ bool Processor::isConnectedToModuleTree() const
     if (parent.get() != nullptr)
         return true;
 
-    auto* mc = const_cast<MainController*> (getMainController());
+    auto* mc = const_cast<ModuleHost*> (getModuleHost());
     return mc != nullptr && mc->getMainSynthChainModule() == static_cast<const EngineModule*> (this);
 }
 
@@ -315,7 +314,7 @@ void Processor::postDeferredUpdate()
         return Dispatchable::Status::OK;
     };
 
-    getMainController()->getLockFreeDispatcher().dispatchJob (this, job);
+    getModuleHost()->dispatchJob (this, job);
 }
 
 void Processor::postDeferredUpdateOfParent()

@@ -11,9 +11,9 @@
 // against the audio thread.
 #pragma once
 
-#include "engine/ControlledObject.h"
-#include "engine/EngineModule.h"
-#include "engine/RuntimeTargets.h"
+#include "control/ControlledObject.h"
+#include "control/EngineModule.h"
+#include "control/RuntimeTargets.h"
 #include "processors/core/ProcessorDocumentation.h"
 #include "processors/core/RestorableObject.h"
 #include "processors/factory/FactoryType.h"
@@ -119,7 +119,7 @@ public:
         numEditorStates
     };
 
-    Processor (MainController* mc, const juce::String& id, int numVoices);
+    Processor (ModuleHost* mc, const juce::String& id, int numVoices);
     ~Processor() override;
 
     // Identity ---------------------------------------------------------------------------------

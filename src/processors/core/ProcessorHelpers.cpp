@@ -1,6 +1,7 @@
 #include "processors/core/ProcessorHelpers.h"
 
 #include "pools/compression/ValueTreeFileHelpers.h"
+#include "control/ModuleHost.h"
 #include "processors/chains/Chain.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -63,7 +64,7 @@ int ProcessorHelpers::getParameterIndexForId (const Processor* module, const juc
 juce::StringArray ProcessorHelpers::getListOfConnectableModuleIds (const Processor* module)
 {
     juce::StringArray ids{ " " };
-    auto* mc = module != nullptr ? const_cast<Processor*> (module)->getMainController() : nullptr;
+    auto* mc = module != nullptr ? const_cast<Processor*> (module)->getModuleHost() : nullptr;
 
     if (mc == nullptr)
         return ids;

@@ -3,7 +3,7 @@
 // module deleted during the walk is skipped instead of dangling.
 #pragma once
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
 
 namespace vezu
@@ -18,7 +18,7 @@ public:
         if (root == nullptr)
             return;
 
-        LockHelper itLock (root->getMainController(), LockHelpers::Type::IteratorLock);
+        LockHelper itLock (root->getModuleHost(), LockHelpers::Type::IteratorLock);
         collect (root);
     }
 

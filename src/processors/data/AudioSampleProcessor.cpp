@@ -1,8 +1,6 @@
 #include "processors/data/AudioSampleProcessor.h"
 
-#include "engine/MainController.h"
-#include "engine/expansions/Expansion.h"
-#include "engine/expansions/ExpansionHandler.h"
+#include "control/ModuleHost.h"
 #include "pools/pools/PoolCollection.h"
 
 namespace vezu
@@ -10,25 +8,14 @@ namespace vezu
 
 namespace
 {
-AudioSampleBufferPool* currentAudioPool (MainController* mc)
+AudioSampleBufferPool* currentAudioPool (ModuleHost* mc)
 {
-    if (mc == nullptr)
-        return nullptr;
-
-    FileHandlerBase* handler = nullptr;
-
-    if (auto* eh = mc->getExpansionHandler())
-        handler = eh->getCurrentExpansion();
-
-    if (handler == nullptr)
-        handler = ExpansionHandler::getProjectFileHandler (mc);
-
-    auto* pools = handler != nullptr ? handler->getPoolCollection() : nullptr;
+    auto* pools = mc != nullptr ? mc->getCurrentPoolCollection() : nullptr;
     return pools != nullptr ? pools->getAudioSampleBufferPool() : nullptr;
 }
 } // namespace
 
-AudioSampleProcessor::AudioSampleProcessor (MainController* mc)
+AudioSampleProcessor::AudioSampleProcessor (ModuleHost* mc)
     : ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1), pool (currentAudioPool (mc))
 {
     if (auto* p = pool.get())

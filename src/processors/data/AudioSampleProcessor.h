@@ -14,7 +14,7 @@ namespace vezu
 class AudioSampleProcessor : public PoolBase::Listener, public ProcessorWithSingleStaticExternalData
 {
 public:
-    explicit AudioSampleProcessor (MainController* mc);
+    explicit AudioSampleProcessor (ModuleHost* mc);
     ~AudioSampleProcessor() override;
 
     juce::String getFileName() const;

@@ -1,13 +1,12 @@
 #include "processors/data/ProcessorWithExternalData.h"
 
-#include "engine/MainController.h"
-#include "engine/files/PooledAudioFileDataProvider.h"
+#include "control/ModuleHost.h"
 
 namespace vezu
 {
 
 //==============================================================================
-ProcessorWithExternalData::ProcessorWithExternalData (MainController* mc) : externalDataMainController (mc) {}
+ProcessorWithExternalData::ProcessorWithExternalData (ModuleHost* mc) : externalDataMainController (mc) {}
 
 ProcessorWithExternalData::~ProcessorWithExternalData()
 {
@@ -21,8 +20,9 @@ ComplexDataUIBase* ProcessorWithExternalData::createAndInitialise (DataType t)
     if (object == nullptr)
         return nullptr;
 
-    if (auto* af = dynamic_cast<MultiChannelAudioBuffer*> (object))
-        af->setProvider (new PooledAudioFileDataProvider (externalDataMainController));
+    if (auto* af = dynamic_cast<MultiChannelAudioBuffer*> (object);
+        af != nullptr && externalDataMainController != nullptr)
+        externalDataMainController->setAudioFileProvider (*af);
 
     object->setGlobalUIUpdater (getUpdater());
     object->setUndoManager (getUndoManager());
@@ -71,7 +71,7 @@ void ProcessorWithExternalData::restoreDataCounts (ExternalDataHolder& h, const 
 }
 
 //==============================================================================
-ProcessorWithStaticExternalData::ProcessorWithStaticExternalData (MainController* mc, int numTables, int numSliderPacks)
+ProcessorWithStaticExternalData::ProcessorWithStaticExternalData (ModuleHost* mc, int numTables, int numSliderPacks)
     : ProcessorWithExternalData (mc)
 {
     for (int i = 0; i < numTables; ++i)
@@ -133,7 +133,7 @@ bool ProcessorWithStaticExternalData::linkTo (DataType t, ExternalDataHolder& ot
 }
 
 //==============================================================================
-ProcessorWithSingleStaticExternalData::ProcessorWithSingleStaticExternalData (MainController* mc, DataType t,
+ProcessorWithSingleStaticExternalData::ProcessorWithSingleStaticExternalData (ModuleHost* mc, DataType t,
                                                                               int numObjects)
     : ProcessorWithExternalData (mc), dataType (t)
 {
@@ -191,7 +191,7 @@ bool ProcessorWithSingleStaticExternalData::linkTo (DataType t, ExternalDataHold
 }
 
 //==============================================================================
-LookupTableProcessor::LookupTableProcessor (MainController* mc, int numTables)
+LookupTableProcessor::LookupTableProcessor (ModuleHost* mc, int numTables)
     : ProcessorWithSingleStaticExternalData (mc, DataType::Table, numTables)
 {
 }
@@ -233,9 +233,7 @@ void LookupTableProcessor::refreshYValueConverters()
 }
 
 //==============================================================================
-ProcessorWithDynamicExternalData::ProcessorWithDynamicExternalData (MainController* mc) : ProcessorWithExternalData (mc)
-{
-}
+ProcessorWithDynamicExternalData::ProcessorWithDynamicExternalData (ModuleHost* mc) : ProcessorWithExternalData (mc) {}
 
 ProcessorWithDynamicExternalData::~ProcessorWithDynamicExternalData()
 {

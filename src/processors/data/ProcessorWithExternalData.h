@@ -14,7 +14,7 @@
 namespace vezu
 {
 
-class MainController;
+class ModuleHost;
 class PooledUIUpdater;
 
 class ProcessorWithExternalData : public diza::ExternalDataHolder
@@ -28,7 +28,7 @@ public:
         juce::uint32 key = 0;
     };
 
-    explicit ProcessorWithExternalData (MainController* mc);
+    explicit ProcessorWithExternalData (ModuleHost* mc);
     ~ProcessorWithExternalData() override;
 
     /** A new object of the kind with the main controller's pooled updater and control undo
@@ -55,7 +55,7 @@ public:
     static void restoreDataCounts (ExternalDataHolder& h, const juce::ValueTree& v, DataType t);
 
 private:
-    MainController* externalDataMainController;
+    ModuleHost* externalDataMainController;
     juce::Array<Link> links;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorWithExternalData)
@@ -65,7 +65,7 @@ private:
 class ProcessorWithStaticExternalData : public ProcessorWithExternalData
 {
 public:
-    ProcessorWithStaticExternalData (MainController* mc, int numTables, int numSliderPacks);
+    ProcessorWithStaticExternalData (ModuleHost* mc, int numTables, int numSliderPacks);
 
     int getNumDataObjects (DataType t) const override;
     Table* getTable (int index) override { return tables[index].get(); }
@@ -86,7 +86,7 @@ private:
 class ProcessorWithSingleStaticExternalData : public ProcessorWithExternalData
 {
 public:
-    ProcessorWithSingleStaticExternalData (MainController* mc, DataType t, int numObjects);
+    ProcessorWithSingleStaticExternalData (ModuleHost* mc, DataType t, int numObjects);
 
     int getNumDataObjects (DataType t) const override { return t == dataType ? objects.size() : 0; }
 
@@ -117,7 +117,7 @@ protected:
 class LookupTableProcessor : public ProcessorWithSingleStaticExternalData
 {
 public:
-    LookupTableProcessor (MainController* mc, int numTables);
+    LookupTableProcessor (ModuleHost* mc, int numTables);
     ~LookupTableProcessor() override;
 
     /** The converter of the module whose values the tables show. The module's own converter
@@ -142,7 +142,7 @@ private:
 class SliderPackProcessor : public ProcessorWithSingleStaticExternalData
 {
 public:
-    SliderPackProcessor (MainController* mc, int numSliderPacks)
+    SliderPackProcessor (ModuleHost* mc, int numSliderPacks)
         : ProcessorWithSingleStaticExternalData (mc, DataType::SliderPack, numSliderPacks)
     {
     }
@@ -153,7 +153,7 @@ public:
 class ProcessorWithDynamicExternalData : public ProcessorWithExternalData
 {
 public:
-    explicit ProcessorWithDynamicExternalData (MainController* mc);
+    explicit ProcessorWithDynamicExternalData (ModuleHost* mc);
     ~ProcessorWithDynamicExternalData() override;
 
     int getNumDataObjects (DataType t) const override;

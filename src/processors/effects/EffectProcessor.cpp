@@ -1,7 +1,6 @@
 #include "processors/effects/EffectProcessor.h"
 
-#include "engine/MainController.h"
-#include "engine/SampleManager.h"
+#include "control/ModuleHost.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,8 +16,7 @@ namespace vezu
 
 // EffectProcessor -----------------------------------------------------------------------------
 
-EffectProcessor::EffectProcessor (MainController* mc, const juce::String& id, int numVoices)
-    : Processor (mc, id, numVoices)
+EffectProcessor::EffectProcessor (ModuleHost* mc, const juce::String& id, int numVoices) : Processor (mc, id, numVoices)
 {
 }
 
@@ -146,7 +144,7 @@ bool EffectProcessor::isSilent (const juce::AudioSampleBuffer& b, int startSampl
 
 // MonophonicEffectProcessor -------------------------------------------------------------------
 
-MonophonicEffectProcessor::MonophonicEffectProcessor (MainController* mc, const juce::String& id)
+MonophonicEffectProcessor::MonophonicEffectProcessor (ModuleHost* mc, const juce::String& id)
     : EffectProcessor (mc, id, 1)
 {
 }
@@ -193,7 +191,7 @@ float MasterEffectProcessor::BypassGain::next() noexcept
     return current;
 }
 
-MasterEffectProcessor::MasterEffectProcessor (MainController* mc, const juce::String& id) : EffectProcessor (mc, id, 1)
+MasterEffectProcessor::MasterEffectProcessor (ModuleHost* mc, const juce::String& id) : EffectProcessor (mc, id, 1)
 {
     setOwnerModule (this);
     getMatrix().setNumAllowedConnections (2);
@@ -224,7 +222,7 @@ void MasterEffectProcessor::setBypassed (bool shouldBeBypassed, juce::Notificati
 {
     Processor::setBypassed (shouldBeBypassed, n);
 
-    auto* mc = getMainController();
+    auto* mc = getModuleHost();
     setSoftBypass (shouldBeBypassed, mc != nullptr && mc->shouldUseSoftBypassRamps());
 }
 
@@ -406,8 +404,8 @@ void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int num
 
 void MasterEffectProcessor::renderActive (juce::AudioSampleBuffer& view, int numSamples)
 {
-    auto* mc = getMainController();
-    const bool suspendable = isSuspendedOnSilence() && !(mc != nullptr && mc->getSampleManager().isNonRealtime());
+    auto* mc = getModuleHost();
+    const bool suspendable = isSuspendedOnSilence() && !(mc != nullptr && mc->isNonRealtime());
 
     if (suspendable && silentBlockCounter > silenceLimit && isSilent (view, 0, numSamples))
     {
@@ -465,7 +463,7 @@ void MasterEffectProcessor::restoreFromValueTree (const juce::ValueTree& v)
 
 // VoiceEffectProcessor ------------------------------------------------------------------------
 
-VoiceEffectProcessor::VoiceEffectProcessor (MainController* mc, const juce::String& id, int numVoices)
+VoiceEffectProcessor::VoiceEffectProcessor (ModuleHost* mc, const juce::String& id, int numVoices)
     : EffectProcessor (mc, id, numVoices), voiceStates ((size_t) juce::jmax (1, numVoices))
 {
 }

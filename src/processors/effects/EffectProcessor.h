@@ -25,7 +25,7 @@ public:
     /** Magnitude below which a block counts as silent (about -90 dB). */
     static constexpr float silenceThreshold = 3.1622776e-5f;
 
-    EffectProcessor (MainController* mc, const juce::String& id, int numVoices);
+    EffectProcessor (ModuleHost* mc, const juce::String& id, int numVoices);
     ~EffectProcessor() override;
 
     juce::Colour getColour() const override { return juce::Colour (0xff3a6666); }
@@ -87,7 +87,7 @@ class MonophonicEffectProcessor : public EffectProcessor
 public:
     static constexpr int chunkSize = 64;
 
-    MonophonicEffectProcessor (MainController* mc, const juce::String& id);
+    MonophonicEffectProcessor (ModuleHost* mc, const juce::String& id);
 
     virtual void startMonophonicVoice (const VezuEvent&) {}
     virtual void stopMonophonicVoice() {}
@@ -110,7 +110,7 @@ public:
         Bypassed = 2
     };
 
-    MasterEffectProcessor (MainController* mc, const juce::String& id);
+    MasterEffectProcessor (ModuleHost* mc, const juce::String& id);
     ~MasterEffectProcessor() override;
 
     /** Also sets the fade length (100 ms in whole blocks). */
@@ -204,7 +204,7 @@ class VoiceEffectProcessor : public EffectProcessor
 public:
     static constexpr int chunkSize = 64;
 
-    VoiceEffectProcessor (MainController* mc, const juce::String& id, int numVoices);
+    VoiceEffectProcessor (ModuleHost* mc, const juce::String& id, int numVoices);
 
     virtual void preRenderRange (int /*startSample*/, int /*numSamples*/) {}
 

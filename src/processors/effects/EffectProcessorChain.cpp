@@ -1,7 +1,6 @@
 #include "processors/effects/EffectProcessorChain.h"
 
-#include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/synth/ModulatorSynth.h"
 
@@ -9,7 +8,7 @@ namespace vezu
 {
 
 EffectProcessorChain::EffectProcessorChain (Processor* parent, const juce::String& id, int numVoices)
-    : Processor (parent->getMainController(), id, numVoices), parentProcessor (parent),
+    : Processor (parent->getModuleHost(), id, numVoices), parentProcessor (parent),
       factoryType (std::make_unique<EffectProcessorChainFactoryType> (numVoices, parent))
 {
     setParentProcessor (parent);
@@ -223,11 +222,11 @@ void EffectProcessorChain::startTail()
         tailCounter = tailLength;
     };
 
-    auto* mc = getMainController();
+    auto* mc = getModuleHost();
 
     // The audio thread never waits for a lock: the block holds the audio lock already, so the
     // try-lock re-enters it. Should it fail, the tail starts with a later call.
-    if (mc != nullptr && mc->getKillStateHandler().getCurrentThread() == MainController::KillStateHandler::AudioThread)
+    if (mc != nullptr && mc->getCurrentThread() == KillStateTypes::AudioThread)
     {
         const juce::ScopedTryLock sl (mc->getAudioLockWithTrace());
 
@@ -258,7 +257,7 @@ bool EffectProcessorChain::hasActiveVoiceTails() const
 
 void EffectProcessorChain::setCustomMasterOrder (const juce::Array<MasterEffectProcessor*>& order)
 {
-    LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
 
     if (audioLock.mustStop())
         return;
@@ -278,7 +277,7 @@ void EffectProcessorChain::setCustomMasterOrder (const juce::Array<MasterEffectP
 
 void EffectProcessorChain::setCustomVoiceOrder (const juce::Array<VoiceEffectProcessor*>& order)
 {
-    LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
 
     if (audioLock.mustStop())
         return;
@@ -298,7 +297,7 @@ void EffectProcessorChain::setCustomVoiceOrder (const juce::Array<VoiceEffectPro
 
 void EffectProcessorChain::deactivateCustomOrders()
 {
-    LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
 
     if (audioLock.mustStop())
         return;
@@ -339,7 +338,7 @@ void EffectProcessorChain::EffectChainHandler::add (Processor* newProcessor, Pro
     auto* synth = dynamic_cast<ModulatorSynth*> (chain.parentProcessor);
 
     {
-        auto* mc = chain.getMainController();
+        auto* mc = chain.getModuleHost();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 
@@ -396,7 +395,7 @@ void EffectProcessorChain::EffectChainHandler::remove (Processor* p, bool delete
         return;
 
     {
-        auto* mc = chain.getMainController();
+        auto* mc = chain.getModuleHost();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock);
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock);
 
@@ -468,7 +467,7 @@ void EffectProcessorChain::EffectChainHandler::moveProcessor (Processor* p, int 
     if (newMasterIndex == masterIndex)
         return;
 
-    LockHelper audioLock (chain.getMainController(), LockHelpers::Type::AudioLock);
+    LockHelper audioLock (chain.getModuleHost(), LockHelpers::Type::AudioLock);
 
     if (audioLock.mustStop())
         return;
@@ -487,7 +486,7 @@ void EffectProcessorChain::EffectChainHandler::clear()
     juce::Array<EffectProcessor*> toDelete;
 
     {
-        auto* mc = chain.getMainController();
+        auto* mc = chain.getModuleHost();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 

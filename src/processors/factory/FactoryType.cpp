@@ -87,7 +87,7 @@ Processor* FactoryType::createFromRow (const juce::Array<ProcessorEntry>& list, 
     auto* o = owner.get();
 
     ProcessorCreationArgs args;
-    args.mainController = o != nullptr ? o->getMainController() : nullptr;
+    args.mainController = o != nullptr ? o->getModuleHost() : nullptr;
     args.id = id;
     args.numVoices = numVoices;
     args.modulationMode = modulationMode;

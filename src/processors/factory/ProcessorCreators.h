@@ -13,14 +13,14 @@
 namespace vezu
 {
 
-class MainController;
+class ModuleHost;
 class Processor;
 
 /** What a factory hands to a creator. Which numbers a type uses is fixed by its catalogue row;
     the others carry the factory's values and are ignored. */
 struct ProcessorCreationArgs
 {
-    MainController* mainController = nullptr;
+    ModuleHost* mainController = nullptr;
     juce::String id;
     int numVoices = 0;
     int modulationMode = 0;

@@ -6,7 +6,7 @@
 namespace vezu
 {
 
-MidiProcessor::MidiProcessor (MainController* mc, const juce::String& id) : Processor (mc, id, 1) {}
+MidiProcessor::MidiProcessor (ModuleHost* mc, const juce::String& id) : Processor (mc, id, 1) {}
 
 MidiProcessor::~MidiProcessor()
 {

@@ -14,7 +14,7 @@ class ModulatorSynth;
 class MidiProcessor : public Processor
 {
 public:
-    MidiProcessor (MainController* mc, const juce::String& id);
+    MidiProcessor (ModuleHost* mc, const juce::String& id);
     ~MidiProcessor() override;
 
     juce::Colour getColour() const override { return juce::Colour (0xffc65638); }

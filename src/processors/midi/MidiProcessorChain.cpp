@@ -1,6 +1,6 @@
 #include "processors/midi/MidiProcessorChain.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/synth/ModulatorSynth.h"
 
@@ -38,7 +38,7 @@ void sortEvents (VezuEventList& list)
 }
 } // namespace
 
-MidiProcessorChain::MidiProcessorChain (MainController* mc, const juce::String& id, Processor* parent)
+MidiProcessorChain::MidiProcessorChain (ModuleHost* mc, const juce::String& id, Processor* parent)
     : MidiProcessor (mc, id), factoryType (std::make_unique<MidiProcessorFactoryType> (parent)),
       parentProcessor (parent)
 {
@@ -281,7 +281,7 @@ void MidiProcessorChain::setFixNoteOnAfterNoteOff (bool shouldFix)
     std::unique_ptr<AttachedNoteTable> old;
 
     {
-        LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
 
         fixNoteOnAfterNoteOff.store (shouldFix);
         old.reset (attachedNotes.exchange (replacement.release(), std::memory_order_acq_rel));
@@ -320,7 +320,7 @@ void MidiProcessorChain::MidiProcessorChainHandler::add (Processor* newProcessor
     mp->setParentProcessor (&chain);
 
     {
-        auto* mc = chain.getMainController();
+        auto* mc = chain.getModuleHost();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 
@@ -371,7 +371,7 @@ void MidiProcessorChain::MidiProcessorChainHandler::remove (Processor* p, bool d
         return;
 
     {
-        auto* mc = chain.getMainController();
+        auto* mc = chain.getModuleHost();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 
@@ -406,7 +406,7 @@ void MidiProcessorChain::MidiProcessorChainHandler::clear()
     juce::Array<MidiProcessor*> toDelete;
 
     {
-        auto* mc = chain.getMainController();
+        auto* mc = chain.getModuleHost();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 

@@ -30,7 +30,7 @@ public:
         int numUsed = 0;
     };
 
-    MidiProcessorChain (MainController* mc, const juce::String& id, Processor* parentProcessor);
+    MidiProcessorChain (ModuleHost* mc, const juce::String& id, Processor* parentProcessor);
     ~MidiProcessorChain() override;
 
     juce::Identifier getType() const override { return ChainTypeRecords::midiProcessorChain.getType(); }

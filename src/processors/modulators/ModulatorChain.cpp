@@ -1,12 +1,13 @@
 #include "processors/modulators/ModulatorChain.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/factory/FactoryTypes.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace vezu
 {
 
-ModulatorChain::ModulatorChain (MainController* mc, const juce::String& id, int numVoices, int m, Processor* parent)
+ModulatorChain::ModulatorChain (ModuleHost* mc, const juce::String& id, int numVoices, int m, Processor* parent)
     : Processor (mc, id, numVoices), mode (m),
       factoryType (std::make_unique<ModulatorChainFactoryType> (numVoices, m, this))
 {
@@ -51,7 +52,7 @@ void ModulatorChain::ModulatorChainHandler::add (Processor* p, Processor* siblin
 {
     p->setParentProcessor (&chain);
 
-    auto* mc = chain.getMainController();
+    auto* mc = chain.getModuleHost();
     LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
     LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 
@@ -75,7 +76,7 @@ void ModulatorChain::ModulatorChainHandler::remove (Processor* p, bool deletePro
         return;
 
     {
-        auto* mc = chain.getMainController();
+        auto* mc = chain.getModuleHost();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 

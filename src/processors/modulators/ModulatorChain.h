@@ -27,7 +27,7 @@ public:
 
     class ExtraModulatorRuntimeTargetSource;
 
-    ModulatorChain (MainController* mc, const juce::String& id, int numVoices, int mode, Processor* parent);
+    ModulatorChain (ModuleHost* mc, const juce::String& id, int numVoices, int mode, Processor* parent);
     ~ModulatorChain() override;
 
     juce::Identifier getType() const override { return ChainTypeRecords::modulatorChain.getType(); }

@@ -1,6 +1,6 @@
 #include "processors/routing/RoutableProcessor.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
@@ -66,7 +66,7 @@ bool RoutableProcessor::MatrixData::isOwnerRootChain() const
     if (module == nullptr)
         return false;
 
-    auto* mc = module->getMainController();
+    auto* mc = module->getModuleHost();
     return mc != nullptr && mc->getMainSynthChain() != nullptr &&
            static_cast<Processor*> (mc->getMainSynthChain()) == module;
 }

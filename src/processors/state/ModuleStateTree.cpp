@@ -1,6 +1,6 @@
 #include "processors/state/ModuleStateTree.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/chains/Chain.h"
 #include "processors/chains/ChainTypeRecords.h"
 #include "pools/compression/ValueTreeFileHelpers.h"
@@ -43,7 +43,7 @@ void reportProblem (Processor& chainModule, const juce::String& text)
     if (currentReport != nullptr)
         currentReport->add (text);
 
-    if (auto* mc = chainModule.getMainController())
+    if (auto* mc = chainModule.getModuleHost())
         mc->writeToConsole (text, 1, &chainModule);
 }
 } // namespace
@@ -126,7 +126,7 @@ juce::Result ModuleStateTree::restoreChain (Chain& chain, const juce::ValueTree&
 
     if (chainModule->isAudioActive() != wasActive)
     {
-        auto* mc = chainModule->getMainController();
+        auto* mc = chainModule->getModuleHost();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, wasActive);
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, wasActive);
 

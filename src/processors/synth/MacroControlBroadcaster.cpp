@@ -13,7 +13,7 @@ const juce::Identifier midiCcId ("midi_cc");
 
 const juce::Identifier MacroControlBroadcaster::macroControlsId ("macro_controls");
 
-MacroControlBroadcaster::MacroControlData::MacroControlData (int i, MacroControlBroadcaster& b, MainController* mc)
+MacroControlBroadcaster::MacroControlData::MacroControlData (int i, MacroControlBroadcaster& b, ModuleHost* mc)
     : index (i), broadcaster (b), mainController (mc), name ("Macro " + juce::String (i + 1))
 {
 }
@@ -44,7 +44,7 @@ void MacroControlBroadcaster::MacroControlData::clear()
     midiController = -1;
 }
 
-MacroControlBroadcaster::MacroControlBroadcaster (MainController* mc)
+MacroControlBroadcaster::MacroControlBroadcaster (ModuleHost* mc)
 {
     for (int i = 0; i < numMacros; ++i)
         macroControls.add (new MacroControlData (i, *this, mc));

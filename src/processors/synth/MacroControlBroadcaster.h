@@ -11,7 +11,7 @@
 namespace vezu
 {
 
-class MainController;
+class ModuleHost;
 
 class MacroControlBroadcaster
 {
@@ -21,7 +21,7 @@ public:
     class MacroControlData : public RestorableObject
     {
     public:
-        MacroControlData (int index, MacroControlBroadcaster& broadcaster, MainController* mc);
+        MacroControlData (int index, MacroControlBroadcaster& broadcaster, ModuleHost* mc);
 
         /** A "macro" tree: "name", "value", "midi_cc". */
         juce::ValueTree exportAsValueTree() const override;
@@ -41,13 +41,13 @@ public:
     private:
         const int index;
         MacroControlBroadcaster& broadcaster;
-        MainController* mainController;
+        ModuleHost* mainController;
         juce::String name;
         float value = 0.0f;
         int midiController = -1;
     };
 
-    explicit MacroControlBroadcaster (MainController* mc);
+    explicit MacroControlBroadcaster (ModuleHost* mc);
     virtual ~MacroControlBroadcaster() = default;
 
     static const juce::Identifier macroControlsId;

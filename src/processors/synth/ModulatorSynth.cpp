@@ -1,7 +1,6 @@
 #include "processors/synth/ModulatorSynth.h"
 
-#include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 namespace vezu
@@ -23,8 +22,7 @@ juce::AudioSampleBuffer makeView (juce::AudioSampleBuffer& b, int numSamples)
 }
 } // namespace
 
-ModulatorSynth::ModulatorSynth (MainController* mc, const juce::String& id, int numVoices)
-    : Processor (mc, id, numVoices)
+ModulatorSynth::ModulatorSynth (ModuleHost* mc, const juce::String& id, int numVoices) : Processor (mc, id, numVoices)
 {
     setOwnerModule (this);
 
@@ -55,7 +53,7 @@ ModulatorSynth::ModulatorSynth (MainController* mc, const juce::String& id, int 
 ModulatorSynth::~ModulatorSynth()
 {
     {
-        LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
         clearVoices();
     }
 
@@ -224,7 +222,7 @@ void ModulatorSynth::setInternalChainDisabled (int chainIndex, bool disabled) no
 
 bool ModulatorSynth::isMainSynthChain() const
 {
-    auto* mc = const_cast<MainController*> (getMainController());
+    auto* mc = const_cast<ModuleHost*> (getModuleHost());
     auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
     return root != nullptr && static_cast<const ModulatorSynth*> (root) == this;
 }
@@ -248,15 +246,15 @@ void ModulatorSynth::setBypassed (bool shouldBeBypassed, juce::NotificationType 
         return SafeFunctionCall::OK;
     };
 
-    if (auto* mc = getMainController())
-        mc->getKillStateHandler().killVoicesAndCall (this, f, MainController::KillStateHandler::SampleLoadingThread);
+    if (auto* mc = getModuleHost())
+        mc->killVoicesAndCall (this, f, KillStateTypes::SampleLoadingThread);
     else
         f (this);
 }
 
 void ModulatorSynth::prepareToPlay (double newSampleRate, int blockSize)
 {
-    LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
 
     // Without the lock the buffers the audio thread renders into stay as they are.
     if (newSampleRate == -1.0 || audioLock.mustStop())
@@ -291,7 +289,7 @@ void ModulatorSynth::numSourceChannelsChanged()
     const int n = getMatrix().getNumSourceChannels();
 
     {
-        LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
 
         if (audioLock.mustStop())
             return;
@@ -335,7 +333,7 @@ bool ModulatorSynth::addPendingNoteOn (const PendingNoteOn& p) noexcept
 void ModulatorSynth::addTimerEvents (int index, int numSamples)
 {
     const double sr = getSampleRate();
-    const double u = getMainController()->getUptime();
+    const double u = getModuleHost()->getUptime();
     double t = nextTimerCallbacks[index].load();
     const double interval = timerIntervals[index].load();
 
@@ -515,9 +513,8 @@ void ModulatorSynth::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, Vez
 
 void ModulatorSynth::handleEvent (const VezuEvent& e)
 {
-    auto* mc = getMainController();
-    const auto& ksh = mc->getKillStateHandler();
-    const bool normal = ksh.getState() == MainController::KillStateHandler::Running || ksh.isCurrentlyExporting();
+    auto* mc = getModuleHost();
+    const bool normal = mc->getKillState() == KillStateTypes::Running || mc->isCurrentlyExporting();
 
     if (!normal)
     {
@@ -577,7 +574,7 @@ void ModulatorSynth::handleNoteOff (const VezuEvent& e)
 
 void ModulatorSynth::resetAllVoices()
 {
-    LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock, isAudioActive());
+    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
 
     if (audioLock.mustStop())
         return;
@@ -613,7 +610,7 @@ void ModulatorSynth::startSynthTimer (int index, double intervalSeconds, int tim
 
     const double sr = getSampleRate();
     const double offset = sr > 0.0 ? (double) timestamp / sr : 0.0;
-    nextTimerCallbacks[index].store (offset + getMainController()->getUptime() + intervalSeconds);
+    nextTimerCallbacks[index].store (offset + getModuleHost()->getUptime() + intervalSeconds);
 }
 
 void ModulatorSynth::stopSynthTimer (int index)

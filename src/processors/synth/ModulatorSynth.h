@@ -57,7 +57,7 @@ public:
         double fadeOutStart = 0.0;
     };
 
-    ModulatorSynth (MainController* mc, const juce::String& id, int numVoices);
+    ModulatorSynth (ModuleHost* mc, const juce::String& id, int numVoices);
     ~ModulatorSynth() override;
 
     juce::Colour getColour() const override { return juce::Colour (0xff414141); }

@@ -1,7 +1,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 
-#include "engine/MainController.h"
-#include "engine/scripting/CompilableScript.h"
+#include "control/CompilableScript.h"
+#include "control/ModuleHost.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
@@ -14,7 +14,7 @@ namespace
 const juce::Identifier packageNameId ("packageName");
 } // namespace
 
-ModulatorSynthChain::ModulatorSynthChain (MainController* mc, const juce::String& id, int numVoices)
+ModulatorSynthChain::ModulatorSynthChain (ModuleHost* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices), MacroControlBroadcaster (mc), numVoicesAtConstruction (numVoices),
       factoryType (std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this))
 {
@@ -86,13 +86,13 @@ void ModulatorSynthChain::numSourceChannelsChanged()
     ModulatorSynth::numSourceChannelsChanged();
 
     // The root's render buffer follows its channel count.
-    if (auto* mc = getMainController(); mc != nullptr && mc->getMainSynthChain() == this)
+    if (auto* mc = getModuleHost(); mc != nullptr && mc->getMainSynthChain() == this)
         mc->resizeRenderBuffer (n);
 }
 
 void ModulatorSynthChain::compileAllScripts()
 {
-    auto* mc = getMainController();
+    auto* mc = getModuleHost();
 
     if (mc == nullptr || !mc->isCompileAllScriptsEnabled())
         return;
@@ -189,7 +189,7 @@ int ModulatorSynthChain::getClockOffset (double p, double bpm, double sr, int nu
 
 void ModulatorSynthChain::addMidiClockEvents (int numSamples)
 {
-    auto* mc = getMainController();
+    auto* mc = getModuleHost();
     const bool playing = mc->isHostPlaying();
 
     const int clockOffset = playing ? getClockOffset (mc->getPlayPositionInQuarters(), mc->getBpm(), getSampleRate(),
@@ -319,7 +319,7 @@ void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
 
     ModulatorSynth::restoreFromValueTree (v);
 
-    if (getMainController()->isLoadingFullTree())
+    if (getModuleHost()->isLoadingFullTree())
         return;
 
     const auto automation = v.getChildWithName (MidiControllerAutomationHandler::typeId);
@@ -363,7 +363,7 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::add (Processor* newProcess
     synth->setParentProcessor (&chain);
 
     {
-        auto* mc = chain.getMainController();
+        auto* mc = chain.getModuleHost();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 
@@ -391,7 +391,7 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::remove (Processor* p, bool
         return;
 
     {
-        auto* mc = chain.getMainController();
+        auto* mc = chain.getModuleHost();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
 
@@ -411,7 +411,7 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::clear()
 {
     notifyListeners (Cleared, nullptr);
 
-    auto* mc = chain.getMainController();
+    auto* mc = chain.getModuleHost();
     auto* root = mc->getMainSynthChain();
 
     if (root != nullptr && root != &chain)

@@ -26,7 +26,7 @@ public:
     static constexpr int numMidiChannels = 16;
     static constexpr int clockGridOff = 4095;
 
-    ModulatorSynthChain (MainController* mc, const juce::String& id, int numVoices);
+    ModulatorSynthChain (ModuleHost* mc, const juce::String& id, int numVoices);
     ~ModulatorSynthChain() override;
 
     juce::Identifier getType() const override { return ChainTypeRecords::synthChain.getType(); }

@@ -10,7 +10,7 @@
 
 #pragma once
 
-#include "engine/ControlledObject.h"
+#include "control/ControlledObject.h"
 #include "processors/modulators/ExtraModulatorRuntimeTargetSource.h"
 #include "radedodade/core/ModulationProperties.h"
 #include "radedodade/core/NetworkErrorHandler.h"

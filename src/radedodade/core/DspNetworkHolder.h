@@ -4,7 +4,7 @@
 
 #pragma once
 
-#include "engine/RuntimeTargets.h"
+#include "control/RuntimeTargets.h"
 #include "processors/modulators/ExtraModulatorRuntimeTargetSource.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/LambdaBroadcaster.h"

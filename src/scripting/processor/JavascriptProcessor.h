@@ -10,7 +10,7 @@
 // from Processor and from this class, supplies its callbacks and registers its API classes.
 #pragma once
 
-#include "engine/scripting/CompilableScript.h"
+#include "control/CompilableScript.h"
 #include "engine/scripting/ScriptJobTarget.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "radedodade/core/DspNetwork.h"

@@ -18,7 +18,7 @@ namespace
 class ScriptEffectStandIn final : public MasterEffectProcessor, public ProcessorWithDynamicExternalData
 {
 public:
-    ScriptEffectStandIn (MainController* mc, const juce::String& id)
+    ScriptEffectStandIn (ModuleHost* mc, const juce::String& id)
         : MasterEffectProcessor (mc, id), ProcessorWithDynamicExternalData (mc)
     {
         completeModulationChains();

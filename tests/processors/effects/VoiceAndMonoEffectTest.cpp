@@ -12,7 +12,7 @@ namespace
 class ChunkRecordingMonoEffect : public MonophonicEffectProcessor
 {
 public:
-    ChunkRecordingMonoEffect (MainController* mc) : MonophonicEffectProcessor (mc, "Mono") {}
+    ChunkRecordingMonoEffect (ModuleHost* mc) : MonophonicEffectProcessor (mc, "Mono") {}
 
     juce::Identifier getType() const override { return "TestMono"; }
     juce::String getDescription() const override { return "mono test effect"; }
@@ -35,7 +35,7 @@ protected:
 class SilenceTrackingVoiceEffect : public VoiceEffectProcessor
 {
 public:
-    SilenceTrackingVoiceEffect (MainController* mc, int voices) : VoiceEffectProcessor (mc, "Poly", voices) {}
+    SilenceTrackingVoiceEffect (ModuleHost* mc, int voices) : VoiceEffectProcessor (mc, "Poly", voices) {}
 
     juce::Identifier getType() const override { return "TestPoly"; }
     juce::String getDescription() const override { return "voice test effect"; }

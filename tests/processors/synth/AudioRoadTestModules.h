@@ -40,7 +40,7 @@ private:
 class LinearMasterEffect : public MasterEffectProcessor
 {
 public:
-    LinearMasterEffect (MainController* mc, const juce::String& id, float g = 1.0f, float o = 0.0f)
+    LinearMasterEffect (ModuleHost* mc, const juce::String& id, float g = 1.0f, float o = 0.0f)
         : MasterEffectProcessor (mc, id), gain (g), offset (o)
     {
         completeModulationChains();
@@ -83,7 +83,7 @@ protected:
 class RecordingMidiProcessor : public MidiProcessor
 {
 public:
-    RecordingMidiProcessor (MainController* mc, const juce::String& id, int delaySamples = 0)
+    RecordingMidiProcessor (ModuleHost* mc, const juce::String& id, int delaySamples = 0)
         : MidiProcessor (mc, id), delay (delaySamples)
     {
     }

@@ -1,6 +1,6 @@
 #include "AudioRoadTestModules.h"
 
-#include "engine/scripting/CompilableScript.h"
+#include "control/CompilableScript.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and is not about to be deleted. Every job deferred on behalf of a module takes this form.
 #pragma once
 
-#include "engine/EngineModule.h"
+#include "control/EngineModule.h"
 
 namespace vezu
 {

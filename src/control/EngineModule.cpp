@@ -1,4 +1,4 @@
-#include "engine/EngineModule.h"
+#include "control/EngineModule.h"
 
 namespace vezu
 {

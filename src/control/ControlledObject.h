@@ -1,5 +1,8 @@
 // Base of every object that needs the main controller: a plain back pointer, and an optional
 // registration for the main controller's shutdown call.
+//
+// The pointer is held as the ModuleHost interface, so that the module tree can use it without
+// the engine's headers; getMainController() gives areas above the engine the full controller.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -8,13 +11,14 @@ namespace vezu
 {
 
 class MainController;
+class ModuleHost;
 
 class ControlledObject
 {
 public:
     /** With registerForShutdown, shutdown() is called once when the main controller shuts down,
         unless this object is destroyed first. */
-    explicit ControlledObject (MainController* mainController, bool registerForShutdown = false);
+    explicit ControlledObject (ModuleHost* host, bool registerForShutdown = false);
     virtual ~ControlledObject();
 
     /** Called by MainController::notifyShutdown on the thread that shuts the instance down. */
@@ -23,17 +27,21 @@ public:
     MainController* getMainController() noexcept { return mainController; }
     const MainController* getMainController() const noexcept { return mainController; }
 
+    ModuleHost* getModuleHost() noexcept { return host; }
+    const ModuleHost* getModuleHost() const noexcept { return host; }
+
     bool isRegisteredForShutdown() const noexcept { return registeredForShutdown; }
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ControlledObject)
 
     bool registeredForShutdown = false;
+    ModuleHost* const host;
     MainController* const mainController;
 
     // Registered objects unregister through this, so one that outlives its main controller by
     // mistake does not touch freed memory.
-    juce::WeakReference<MainController> registration;
+    juce::WeakReference<ModuleHost> registration;
 
     JUCE_DECLARE_NON_COPYABLE (ControlledObject)
 };

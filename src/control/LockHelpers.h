@@ -1,7 +1,7 @@
 // The five ordered lock kinds of a plug-in instance and the scoped guard that takes them.
 //
 // Locks are always taken in the order of LockHelpers::Type. The main controller checks each
-// request (MainController::getCheckedLock) and refuses a wrong order with a BadLockException;
+// request (ModuleHost::getCheckedLock) and refuses a wrong order with a BadLockException;
 // the guard records which thread kind holds which lock in the kill-state handler.
 #pragma once
 
@@ -11,7 +11,7 @@
 namespace vezu
 {
 
-class MainController;
+class ModuleHost;
 
 struct LockHelpers
 {
@@ -69,7 +69,7 @@ struct LockHelpers
 class LockHelper
 {
 public:
-    LockHelper (MainController* mc, LockHelpers::Type type, bool shouldLock = true);
+    LockHelper (ModuleHost* host, LockHelpers::Type type, bool shouldLock = true);
     ~LockHelper();
 
     static juce::String getLockName (LockHelpers::Type t) { return LockHelpers::getLockName (t); }
@@ -86,7 +86,7 @@ public:
     bool mustStop() const noexcept { return refused && !refusedDuringShutdown; }
 
 private:
-    MainController* mainController;
+    ModuleHost* host;
     LockHelpers::Type type;
     bool holding = false;
     bool refused = false;

@@ -1,4 +1,4 @@
-#include "engine/Dispatchable.h"
+#include "control/Dispatchable.h"
 
 namespace vezu
 {

@@ -1,4 +1,4 @@
-#include "engine/SafeFunctionCall.h"
+#include "control/SafeFunctionCall.h"
 
 namespace vezu
 {

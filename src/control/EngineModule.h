@@ -5,7 +5,7 @@
 // from this class and answers these operations; the engine reaches a module only through it.
 #pragma once
 
-#include "engine/Dispatchable.h"
+#include "control/Dispatchable.h"
 
 namespace vezu
 {

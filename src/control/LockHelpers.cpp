@@ -1,6 +1,5 @@
-#include "engine/LockHelpers.h"
-#include "engine/KillStateHandler.h"
-#include "engine/CodeHandler.h"
+#include "control/LockHelpers.h"
+#include "control/ModuleHost.h"
 
 namespace vezu
 {
@@ -51,32 +50,30 @@ LockHelpers::BadLockException::BadLockException (Type t, Reason r)
     utf8 = juce::MemoryBlock (message.toRawUTF8(), message.getNumBytesAsUTF8() + 1);
 }
 
-LockHelper::LockHelper (MainController* mc, LockHelpers::Type t, bool shouldLock) : mainController (mc), type (t)
+LockHelper::LockHelper (ModuleHost* h, LockHelpers::Type t, bool shouldLock) : host (h), type (t)
 {
-    if (!shouldLock || mainController == nullptr)
+    if (!shouldLock || host == nullptr)
         return;
-
-    auto& ksh = mainController->getKillStateHandler();
 
     // Already held further up on this thread: neither enter nor leave it. (Another thread of the
     // same kind, a second host audio thread say, waits for the lock like any other.)
-    if (ksh.isLockHeldByCurrentThread (type))
+    if (host->isLockHeldByCurrentThread (type))
         return;
 
     try
     {
-        lock = &mainController->getCheckedLock (type);
+        lock = &host->getCheckedLock (type);
     }
     catch (const LockHelpers::BadLockException& e)
     {
         // The caller goes on without the lock; make sure that never passes unnoticed.
         refused = true;
-        refusedDuringShutdown = mainController->isBeingShutDown();
+        refusedDuringShutdown = host->isBeingShutDown();
 
         // A teardown under the host's message manager lock is refused by design and goes on.
         if (!refusedDuringShutdown)
         {
-            mainController->writeToConsole ("Lock refused: " + e.getErrorMessage(), 1);
+            host->writeToConsole ("Lock refused: " + e.getErrorMessage(), 1);
             jassertfalse;
         }
 
@@ -84,7 +81,7 @@ LockHelper::LockHelper (MainController* mc, LockHelpers::Type t, bool shouldLock
     }
 
     lock->enter();
-    ksh.setLockState (type, true);
+    host->setLockState (type, true);
     holding = true;
 }
 
@@ -92,7 +89,7 @@ LockHelper::~LockHelper()
 {
     if (holding)
     {
-        mainController->getKillStateHandler().setLockState (type, false);
+        host->setLockState (type, false);
         lock->exit();
     }
 }

@@ -1,0 +1,187 @@
+// What the module tree sees of its main controller.
+//
+// The module tree sits below the engine and never includes it. Every service a module needs of
+// the instance it belongs to (locks, deferred calls, the console, transport, the kill-state
+// gate) goes through this interface, which the main controller implements. Objects above the
+// module tree still reach the full main controller through ControlledObject::getMainController().
+#pragma once
+
+#include "control/Dispatchable.h"
+#include "control/LockHelpers.h"
+#include "control/RuntimeTargets.h"
+#include "control/SafeFunctionCall.h"
+
+namespace juce
+{
+class UndoManager;
+}
+
+namespace vezu
+{
+
+class MainController;
+class ControlledObject;
+class EngineModule;
+class Processor;
+class ModulatorSynthChain;
+class MultiChannelAudioBuffer;
+class PoolCollection;
+class PooledUIUpdater;
+
+namespace dispatch::library
+{
+class ProcessorHandler;
+}
+
+/** The thread kinds and states of the kill-state gate (see MainController::KillStateHandler). */
+struct KillStateTypes
+{
+    enum TargetThread
+    {
+        MessageThread = 0,
+        SampleLoadingThread = 1,
+        AudioThread = 2,
+        ScriptingThread = 4,
+        UnknownThread = 6,
+        Free = 7
+    };
+
+    enum State
+    {
+        Uninitialised = 0,
+        Running = 2,
+        FadingOut = 3,
+        FadingIn = 4,
+        Suspended = 5,
+        ShutdownRequested = 7,
+        ShutdownComplete = 8
+    };
+};
+
+class ModuleHost
+{
+public:
+    /** The main controller that implements this interface (passed in by its constructor). */
+    explicit ModuleHost (MainController* owner) noexcept : owner (owner) {}
+    virtual ~ModuleHost();
+
+    MainController* asMainController() noexcept { return owner; }
+    const MainController* asMainController() const noexcept { return owner; }
+
+    // Shutdown registration ------------------------------------------------------------------
+
+    /** Calls the shutdown hook of every registered object that is still alive, then forgets them. */
+    void notifyShutdown();
+
+    void registerControlledObject (ControlledObject* o);
+    void unregisterControlledObject (ControlledObject* o);
+
+    // The module tree ------------------------------------------------------------------------
+
+    /** The root of the module tree, "Master Chain"; null while none exists. */
+    virtual ModulatorSynthChain* getMainSynthChain() = 0;
+    virtual const ModulatorSynthChain* getMainSynthChain() const = 0;
+
+    /** The same root seen by the engine (voice state, live flag); null while none exists. */
+    virtual EngineModule* getMainSynthChainModule() { return nullptr; }
+
+    enum ModuleOperation
+    {
+        DeleteModule = 0,
+        ModuleAdded = 1
+    };
+
+    /** Finishes the removal or insertion of a module (see ProcessorChangeNotifier). Any thread. */
+    virtual void deferModuleOperation (EngineModule* module, ModuleOperation op) = 0;
+
+    /** Any thread. Runs f for the module at once when it can, else queues it for the target
+        thread once the audio is suspended; true when f ran on the calling thread. */
+    virtual bool killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Function& f,
+                                    KillStateTypes::TargetThread target) = 0;
+
+    /** Any thread. Runs the job on the message thread (at once when it can); true when it ran. */
+    virtual bool dispatchJob (Dispatchable* d, const Dispatchable::Function& f) = 0;
+
+    /** Any thread. Writes a console message (never blocks). */
+    virtual void writeToConsole (const juce::String& message, int warningLevel = 0, EngineModule* source = nullptr) = 0;
+
+    // Locks -------------------------------------------------------------------------------------
+
+    /** Checks the lock order and thread rules, then returns the lock; throws
+        LockHelpers::BadLockException. */
+    virtual juce::CriticalSection& getCheckedLock (LockHelpers::Type t) = 0;
+
+    /** Whether the calling thread itself holds the lock kind. Any thread (audio-safe). */
+    virtual bool isLockHeldByCurrentThread (LockHelpers::Type t) const noexcept = 0;
+
+    /** The audio lock, entered and left by the caller (re-entrant for the audio thread). */
+    virtual juce::CriticalSection& getAudioLockWithTrace() = 0;
+
+    /** Records the calling thread kind as the holder of the lock kind (or frees it). */
+    virtual void setLockState (LockHelpers::Type t, bool isLocked) noexcept = 0;
+
+    // State (any thread, audio-safe) ------------------------------------------------------------
+
+    virtual KillStateTypes::State getKillState() const noexcept = 0;
+    virtual KillStateTypes::TargetThread getCurrentThread() const noexcept = 0;
+    virtual bool isBeingShutDown() const noexcept = 0;
+    virtual bool isCurrentlyExporting() const noexcept = 0;
+    virtual bool isNonRealtime() const noexcept = 0;
+    virtual bool isLoadingFullTree() const noexcept = 0;
+
+    /** True makes a master effect's bypass change a smooth soft bypass. */
+    virtual bool shouldUseSoftBypassRamps() const noexcept = 0;
+
+    /** Uptime in seconds, tempo (BPM; 0 or less: unknown) and transport of the last block. */
+    virtual double getUptime() const noexcept = 0;
+    virtual double getBpm() const noexcept = 0;
+    virtual bool isHostPlaying() const noexcept = 0;
+    virtual double getPlayPositionInQuarters() const noexcept = 0;
+
+    // Shared services --------------------------------------------------------------------------
+
+    /** The instance's 30 ms UI update timer. */
+    virtual PooledUIUpdater* getGlobalUIUpdater() noexcept = 0;
+
+    /** The dispatch library's source manager "modules". */
+    virtual dispatch::library::ProcessorHandler& getProcessorHandler() noexcept = 0;
+
+    /** The undo manager of control changes (complex data edits among them). */
+    virtual juce::UndoManager* getControlUndoManager() noexcept = 0;
+
+    /** Gives an audio-file buffer of a module's complex data the instance's pooled file source. */
+    virtual void setAudioFileProvider (MultiChannelAudioBuffer& buffer) = 0;
+
+    /** Sizes the multichannel render buffer for the main chain's channel count. */
+    virtual void resizeRenderBuffer (int numChannels) = 0;
+
+    /** The pools of the current expansion, else of the project; null while there are none. */
+    virtual PoolCollection* getCurrentPoolCollection() = 0;
+
+    // Scripts and runtime targets ------------------------------------------------------------------
+
+    /** Off: compiling every script of a restored tree does nothing. */
+    virtual bool isCompileAllScriptsEnabled() const noexcept = 0;
+
+    /** Modules of the tree that are script modules, depth first. */
+    virtual juce::Array<juce::WeakReference<Processor>> collectScriptModules() = 0;
+
+    /** Offers every registered source's targets to the callback; nothing while shutting down. */
+    virtual void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) = 0;
+
+protected:
+    /** The implementing destructor calls this first, so objects torn down with it no longer
+        unregister from a half-destroyed host. */
+    void clearRegistrations() { masterReference.clear(); }
+
+private:
+    MainController* const owner;
+
+    juce::CriticalSection registeredObjectLock;
+    juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ModuleHost)
+    JUCE_DECLARE_NON_COPYABLE (ModuleHost)
+};
+
+} // namespace vezu
