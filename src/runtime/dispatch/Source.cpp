@@ -12,6 +12,8 @@ SourceManager::SourceManager (RootObject& r, const HashedCharPtr& managerId)
 
 SourceManager::~SourceManager()
 {
+    // First, before any member goes: no tick may flush a manager that is being torn down.
+    detachFromUpdater();
     root.removeChild (this);
 
     const juce::ScopedWriteLock sl (sourceLock);

@@ -196,11 +196,22 @@ PooledUIUpdater::SimpleTimer::SimpleTimer (PooledUIUpdater* u, bool shouldStart)
 
 PooledUIUpdater::SimpleTimer::~SimpleTimer()
 {
-    // Off the message thread the entry cannot be removed here; it reads as dead once the
-    // weak reference is cleared and the next tick drops it.
-    if (juce::MessageManager::existsAndIsLockedByCurrentThread())
-        if (auto* u = updater.get())
-            u->removeTimer (this);
+    detachFromUpdater();
+}
+
+void PooledUIUpdater::SimpleTimer::detachFromUpdater()
+{
+    active.store (false, std::memory_order_release);
+
+    if (auto* u = updater.get())
+    {
+        // The tick holds this lock while it calls timers: a tick on the host's message thread
+        // finishes before the entry goes, whichever thread tears the timer down.
+        const juce::ScopedLock sl (u->timers.getLock());
+        u->removeTimer (this);
+        masterReference.clear();
+        return;
+    }
 
     masterReference.clear();
 }
