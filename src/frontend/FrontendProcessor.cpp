@@ -25,14 +25,13 @@ namespace vezu
 namespace
 {
 
-/** Every module type this library can build, registered before the first tree is restored. */
-bool registerModuleTypes()
+/** The one place where each area registers its module types; the root chain is the first
+    module built, so it builds through here. */
+std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
 {
     registerAudioRoadModuleTypes();
     registerEffectModuleTypes();
-    registerConvolutionEffectType();
-    registerCurveEqType();
-    return true;
+    return std::make_unique<ModulatorSynthChain> (mc, "Master Chain", 256);
 }
 
 } // namespace
@@ -42,8 +41,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
                                       std::unique_ptr<juce::InputStream> sampleMapData,
                                       std::unique_ptr<juce::InputStream> midiFileData,
                                       const juce::ValueTree* externalFiles)
-    : PluginParameterAudioProcessor (project::productName),
-      rootChain ((registerModuleTypes(), std::make_unique<ModulatorSynthChain> (this, "Master Chain", 256)))
+    : PluginParameterAudioProcessor (project::productName), rootChain (createRootChain (this))
 {
     setOwnerController (this);
     setGlobalSettings (this);

@@ -19,7 +19,7 @@ struct RecordingListener : public Chain::Handler::Listener
 
 struct ChainTest : public ::testing::Test
 {
-    TestMainController mc;
+    BareMainController mc;
 };
 
 TEST_F (ChainTest, ListenersAreNotifiedOncePerEventAndDeadOnesAreSkipped)

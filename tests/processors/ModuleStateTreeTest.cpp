@@ -29,7 +29,7 @@ struct ModuleStateTreeTest : public ::testing::Test
 
     static juce::String toXml (const juce::ValueTree& v) { return v.toXmlString(); }
 
-    TestMainController mc;
+    BareMainController mc;
     ProcessorCreators::ScopedRegistration gain, eq;
 };
 

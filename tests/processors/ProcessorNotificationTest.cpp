@@ -56,7 +56,7 @@ void runMessageLoop()
 
 struct ProcessorNotificationTest : public ::testing::Test
 {
-    TestMainController mc;
+    BareMainController mc;
 };
 
 TEST_F (ProcessorNotificationTest, AttributeChangesReachTheirSenderAndSlot)

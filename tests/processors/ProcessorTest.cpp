@@ -16,7 +16,7 @@ namespace
 
 struct ProcessorTest : public ::testing::Test
 {
-    TestMainController mc;
+    BareMainController mc;
 };
 
 TEST_F (ProcessorTest, NewModuleStartsUnpreparedAndVisible)

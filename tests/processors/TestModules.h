@@ -2,6 +2,7 @@
 // holds its children in an owned array, with optional fixed internal chains.
 #pragma once
 
+#include "support/ControllerFixtures.h"
 #include "engine/CodeHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/MainController.h"
@@ -16,20 +17,6 @@
 
 namespace vezu::test
 {
-
-/** A main controller without a module tree of its own. */
-class TestMainController : public MainController
-{
-public:
-    ~TestMainController() override
-    {
-        // Deferred deletions still queued must run before the dispatcher goes away.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    }
-
-    ModulatorSynthChain* getMainSynthChain() override { return nullptr; }
-    const ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }
-};
 
 /** A leaf module whose attributes "Gain" and "Mix" are stored as doubles in its state. */
 class TestModule : public Processor

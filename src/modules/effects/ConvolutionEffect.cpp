@@ -2,7 +2,6 @@
 
 #include "engine/files/PooledAudioFileDataProvider.h"
 #include "pools/files/FileHandlerBase.h"
-#include "processors/factory/ProcessorCreators.h"
 
 #include <cmath>
 
@@ -346,17 +345,5 @@ void ConvolutionEffect::restoreFromValueTree (const juce::ValueTree& v)
 
     contentChanged();
 }
-
-void registerConvolutionEffectType()
-{
-    ProcessorCreators::add (ConvolutionEffect::getClassType(),
-                            [] (const ProcessorCreationArgs& a) -> Processor*
-                            { return new ConvolutionEffect (a.mainController, a.id); });
-}
-
-namespace
-{
-const bool convolutionRegistered = (registerConvolutionEffectType(), true);
-} // namespace
 
 } // namespace vezu

@@ -121,6 +121,5 @@ private:
 };
 
 /** Registers "Convolution" in the module catalogue. */
-void registerConvolutionEffectType();
 
 } // namespace vezu

@@ -1,7 +1,6 @@
 #include "modules/effects/CurveEq.h"
 
 #include "engine/MainController.h"
-#include "processors/factory/ProcessorCreators.h"
 
 #include <cmath>
 
@@ -400,17 +399,5 @@ void CurveEq::restoreFromValueTree (const juce::ValueTree& v)
     getDispatcher().setNumAttributes (getNumParameters());
     setFFTEnabled (v.getProperty ("FFTEnabled", false));
 }
-
-void registerCurveEqType()
-{
-    ProcessorCreators::add (CurveEq::getClassType(),
-                            [] (const ProcessorCreationArgs& a) -> Processor*
-                            { return new CurveEq (a.mainController, a.id); });
-}
-
-namespace
-{
-const bool curveEqRegistered = (registerCurveEqType(), true);
-} // namespace
 
 } // namespace vezu

@@ -124,6 +124,5 @@ private:
 };
 
 /** Registers "CurveEq" in the module catalogue. */
-void registerCurveEqType();
 
 } // namespace vezu

@@ -1,7 +1,6 @@
 #include "modules/effects/DynamicsEffect.h"
 
 #include "modules/effects/EffectAttributeState.h"
-#include "processors/factory/ProcessorCreators.h"
 
 namespace vezu
 {
@@ -201,13 +200,5 @@ void DynamicsEffect::restoreFromValueTree (const juce::ValueTree& v)
     MasterEffectProcessor::restoreFromValueTree (v);
     EffectAttributeState::restoreAttributes (*this, v, getStoredAttributes());
 }
-
-namespace
-{
-const bool dynamicsEffectRegistered = (ProcessorCreators::add (DynamicsEffect::getClassType(),
-                                                               [] (const ProcessorCreationArgs& a) -> Processor*
-                                                               { return new DynamicsEffect (a.mainController, a.id); }),
-                                       true);
-} // namespace
 
 } // namespace vezu

@@ -1,5 +1,7 @@
 #include "modules/effects/EffectModuleTypes.h"
 
+#include "modules/effects/ConvolutionEffect.h"
+#include "modules/effects/CurveEq.h"
 #include "modules/effects/DynamicsEffect.h"
 #include "modules/effects/GainEffect.h"
 #include "modules/effects/RouteEffect.h"
@@ -23,6 +25,8 @@ void registerEffectModuleTypes()
     addCreator<GainEffect>();
     addCreator<RouteEffect>();
     addCreator<DynamicsEffect>();
+    addCreator<ConvolutionEffect>();
+    addCreator<CurveEq>();
 }
 
 } // namespace vezu

@@ -4,9 +4,10 @@
 namespace vezu
 {
 
-/** Registers a creator for "SimpleGain", "RouteFX" and "Dynamics", so that a factory and a
-    restored module tree create them. Each effect's file also registers itself when it is
-    linked; a program that only restores trees calls this to pull them in. Any thread. */
+/** Registers a creator for every effect module of this area ("SimpleGain", "RouteFX",
+    "Dynamics", "Convolution", "CurveEq"), so that a factory and a restored module tree create
+    them. The one registration path of this area: call it before the first tree is restored.
+    Any thread. */
 void registerEffectModuleTypes();
 
 } // namespace vezu

@@ -1,7 +1,6 @@
 #include "modules/effects/GainEffect.h"
 
 #include "modules/effects/EffectAttributeState.h"
-#include "processors/factory/ProcessorCreators.h"
 #include "runtime/math/BalanceHelpers.h"
 
 #include <cmath>
@@ -210,13 +209,5 @@ juce::String GainEffect::getChainValueText (int chainIndex, float v) const
         return {};
     }
 }
-
-namespace
-{
-const bool gainEffectRegistered = (ProcessorCreators::add (GainEffect::getClassType(),
-                                                           [] (const ProcessorCreationArgs& a) -> Processor*
-                                                           { return new GainEffect (a.mainController, a.id); }),
-                                   true);
-} // namespace
 
 } // namespace vezu

@@ -1,7 +1,5 @@
 #include "modules/effects/RouteEffect.h"
 
-#include "processors/factory/ProcessorCreators.h"
-
 namespace vezu
 {
 
@@ -59,13 +57,5 @@ void RouteEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)
     if (metering)
         storeMatrixPeaks (chainBuffer, false);
 }
-
-namespace
-{
-const bool routeEffectRegistered = (ProcessorCreators::add (RouteEffect::getClassType(),
-                                                            [] (const ProcessorCreationArgs& a) -> Processor*
-                                                            { return new RouteEffect (a.mainController, a.id); }),
-                                    true);
-} // namespace
 
 } // namespace vezu

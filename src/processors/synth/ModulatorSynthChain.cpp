@@ -459,10 +459,4 @@ void registerAudioRoadModuleTypes()
         { return new ModulatorChain (a.mainController, a.id, a.numVoices, a.modulationMode, a.owner); });
 }
 
-namespace
-{
-// Whatever links the synth chain gets its creators without a further call.
-const bool audioRoadTypesRegistered = (registerAudioRoadModuleTypes(), true);
-} // namespace
-
 } // namespace vezu

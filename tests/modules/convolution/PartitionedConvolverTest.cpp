@@ -1,4 +1,5 @@
 // Partitioned convolvers against direct convolution, and the background tail handshake.
+#include "support/TestSignals.h"
 #include "modules/dsp/convolution/MultithreadedConvolver.h"
 #include "modules/dsp/convolution/TwoStageConvolver.h"
 #include "modules/dsp/convolution/UniformConvolver.h"
@@ -13,15 +14,7 @@ namespace vezu
 namespace
 {
 
-std::vector<float> randomSignal (int n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> x (static_cast<size_t> (n));
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
-}
+using test::randomSignal;
 
 std::vector<float> directConvolution (const std::vector<float>& x, const std::vector<float>& h)
 {

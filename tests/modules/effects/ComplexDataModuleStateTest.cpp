@@ -4,6 +4,7 @@
 
 #include "../../processors/synth/AudioRoadTestModules.h"
 #include "modules/effects/ConvolutionEffect.h"
+#include "modules/effects/EffectModuleTypes.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/factory/ProcessorCreators.h"
 
@@ -63,6 +64,7 @@ struct ComplexDataModuleStateTest : public ::testing::Test
 {
     ComplexDataModuleStateTest()
     {
+        registerEffectModuleTypes();
         ProcessorCreators::add ("ScriptFX",
                                 [] (const ProcessorCreationArgs& a) -> Processor*
                                 { return new ScriptEffectStandIn (a.mainController, a.id); });
@@ -78,7 +80,7 @@ struct ComplexDataModuleStateTest : public ::testing::Test
         return fx;
     }
 
-    RootController mc;
+    RootChainController mc;
 };
 
 TEST_F (ComplexDataModuleStateTest, AudioFileModulesRoundTripTheirFileAndRanges)

@@ -125,7 +125,7 @@ struct ConvolutionEffectTest : public ::testing::Test
         return b;
     }
 
-    RootController mc;
+    RootChainController mc;
     FakePool pool;
 };
 

@@ -113,7 +113,7 @@ struct CurveEqTest : public ::testing::Test
         return b;
     }
 
-    RootController mc;
+    RootChainController mc;
 };
 
 TEST_F (CurveEqTest, TheCatalogueCreatesTheEqualiser)

@@ -37,7 +37,7 @@ struct DynamicsEffectTest : public ::testing::Test
         return peak;
     }
 
-    EffectTestController mc;
+    RootChainController mc{ 16 };
 };
 
 TEST_F (DynamicsEffectTest, AttributesReadBackAsTheyWereSet)

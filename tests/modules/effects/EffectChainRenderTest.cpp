@@ -82,7 +82,7 @@ struct EffectChainRenderTest : public ::testing::Test
         position += blockSize;
     }
 
-    EffectTestController mc;
+    RootChainController mc{ 16 };
     ModulatorSynthChain& root{ mc.root() };
     juce::AudioSampleBuffer buffer{ 4, blockSize };
     VezuEventList events;

@@ -1,7 +1,8 @@
-// A main controller whose root is a real "Master Chain", for rendering effects the way the
-// effect chain does, and helpers that fill and measure blocks.
+// Helpers that fill and measure blocks for effect tests; their controller is the shared
+// RootChainController, whose root is a real "Master Chain".
 #pragma once
 
+#include "support/ControllerFixtures.h"
 #include "engine/MainController.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
@@ -12,26 +13,6 @@
 
 namespace vezu::test
 {
-
-class EffectTestController : public MainController
-{
-public:
-    EffectTestController() { chain = std::make_unique<ModulatorSynthChain> (this, "Master Chain", 16); }
-
-    ~EffectTestController() override
-    {
-        chain.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
-
-    ModulatorSynthChain* getMainSynthChain() override { return chain.get(); }
-    const ModulatorSynthChain* getMainSynthChain() const override { return chain.get(); }
-
-    ModulatorSynthChain& root() { return *chain; }
-
-private:
-    std::unique_ptr<ModulatorSynthChain> chain;
-};
 
 /** Channel c holds a sine of the given amplitude, frequency 1 kHz at 44.1 kHz by default,
     continuing from the sample index offset. */

@@ -15,7 +15,7 @@ namespace
 
 struct GainEffectTest : public ::testing::Test
 {
-    EffectTestController mc;
+    RootChainController mc{ 16 };
 };
 
 TEST_F (GainEffectTest, AttributesReadBackInTheirOwnUnits)

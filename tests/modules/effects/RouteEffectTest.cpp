@@ -34,7 +34,7 @@ struct RouteEffectTest : public ::testing::Test
         return b;
     }
 
-    EffectTestController mc;
+    RootChainController mc{ 16 };
     RouteEffect route{ &mc, "CabRout" };
 };
 

@@ -48,7 +48,7 @@ struct ProcessorHelpersTest : public ::testing::Test
 
     ModulatorSynthChain& root() { return mc.root(); }
 
-    RootController mc;
+    RootChainController mc;
     LinearMasterEffect* plain = nullptr;
     TableEffect* table = nullptr;
 };

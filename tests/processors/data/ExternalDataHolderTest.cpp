@@ -26,7 +26,7 @@ std::vector<int> countsOf (const diza::ExternalDataHolder& h)
 
 struct ExternalDataHolderTest : public ::testing::Test
 {
-    TestMainController mc;
+    BareMainController mc;
 };
 
 TEST_F (ExternalDataHolderTest, CountIdentifiersAndCreationPerKind)

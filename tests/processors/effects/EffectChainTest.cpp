@@ -38,7 +38,7 @@ struct EffectChainTest : public ::testing::Test
         return buffer.getSample (0, 511);
     }
 
-    RootController mc;
+    RootChainController mc;
     ModulatorSynthChain& root{ mc.root() };
     juce::AudioSampleBuffer buffer{ 2, 512 };
 };

@@ -55,7 +55,7 @@ struct VoiceAndMonoEffectTest : public ::testing::Test
 {
     VoiceAndMonoEffectTest() { root.prepareToPlay (44100.0, 512); }
 
-    RootController mc;
+    RootChainController mc;
     ModulatorSynthChain& root{ mc.root() };
 };
 

@@ -30,7 +30,7 @@ struct MidiChainTest : public ::testing::Test
         return p;
     }
 
-    RootController mc;
+    RootChainController mc;
     ModulatorSynthChain& root{ mc.root() };
     VezuEventList buffer;
 };

@@ -3,6 +3,7 @@
 // inject events. Nothing here allocates while rendering.
 #pragma once
 
+#include "support/ControllerFixtures.h"
 #include "engine/MainController.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/midi/MidiProcessor.h"
@@ -14,27 +15,6 @@
 
 namespace vezu::test
 {
-
-/** A main controller that owns "Master Chain" as its root. */
-class RootController : public MainController
-{
-public:
-    RootController() { chain = std::make_unique<ModulatorSynthChain> (this, "Master Chain", 256); }
-
-    ~RootController() override
-    {
-        chain.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
-
-    ModulatorSynthChain* getMainSynthChain() override { return chain.get(); }
-    const ModulatorSynthChain* getMainSynthChain() const override { return chain.get(); }
-
-    ModulatorSynthChain& root() { return *chain; }
-
-private:
-    std::unique_ptr<ModulatorSynthChain> chain;
-};
 
 /** out = in * gain + offset on every channel it gets; counts its calls. */
 class LinearMasterEffect : public MasterEffectProcessor

@@ -57,7 +57,7 @@ struct CompileAllScripts : public ::testing::Test
         return fx;
     }
 
-    RootController mc;
+    RootChainController mc;
     juce::StringArray log;
 };
 

@@ -38,7 +38,7 @@ struct SynthChainTest : public ::testing::Test
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), v, buffer.getNumSamples());
     }
 
-    RootController mc;
+    RootChainController mc;
     ModulatorSynthChain& root{ mc.root() };
     juce::AudioSampleBuffer buffer{ 2, 512 };
     VezuEventList events;
@@ -146,7 +146,7 @@ TEST (SynthChainClock, SongPositionEventsMarkTheGridPoints)
 {
     // The clock reads the transport from the main controller; with the grid off only start
     // and stop are sent.
-    RootController mc;
+    RootChainController mc;
     auto& root = mc.root();
     root.prepareToPlay (48000.0, 512);
 

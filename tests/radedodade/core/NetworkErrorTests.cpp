@@ -1,4 +1,4 @@
-#include "NodeTestSupport.h"
+#include "support/radedodade/TestNodes.h"
 
 #include "radedodade/core/NetworkErrorHandler.h"
 

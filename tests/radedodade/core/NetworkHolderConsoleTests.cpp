@@ -1,6 +1,7 @@
 // A holder inside a module with a main controller: embedded network references resolved
 // through the project's file handler, and what cannot be built or found on the console.
 
+#include "support/ControllerFixtures.h"
 #include "engine/CodeHandler.h"
 #include "engine/MainController.h"
 #include "engine/files/FrontendHandler.h"
@@ -12,13 +13,6 @@ namespace radedodade::testing
 {
 namespace
 {
-
-struct BareMainController : public vezu::MainController
-{
-    ~BareMainController() override { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
-    vezu::ModulatorSynthChain* getMainSynthChain() override { return nullptr; }
-    const vezu::ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }
-};
 
 struct ModuleHolder : public vezu::ControlledObject, public TestHolder
 {
@@ -40,7 +34,7 @@ struct NetworkHolderConsoleTest : public ::testing::Test
     }
 
     ScopedTestFactories factories;
-    BareMainController mc;
+    vezu::test::BareMainController mc;
     juce::StringArray console;
 };
 

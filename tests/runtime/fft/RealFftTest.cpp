@@ -1,4 +1,5 @@
 // Real FFTs: both implementations, all orders, aligned and unaligned buffers, the setup table.
+#include "support/TestSignals.h"
 #include "runtime/fft/FftSetupTable.h"
 #include "runtime/fft/RealFft.h"
 
@@ -15,15 +16,7 @@ namespace vezu
 namespace
 {
 
-std::vector<float> randomSignal (int n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> x (static_cast<size_t> (n));
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
-}
+using test::randomSignal;
 
 // Reference DFT of a few bins, in double precision.
 void directBin (const std::vector<float>& x, int k, double& re, double& im)
