@@ -326,20 +326,21 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     void setCurrentLocalScopeCreator (LocalScopeCreator* creator);
 
     //==============================================================================
-    /** The execution deadline of the running entry point. Loops call this once per iteration
-        and calls once per call: it throws the located error "Execution timeout" once the
-        deadline has passed. Any thread; costs one clock read. */
+    /** The execution deadline of the entry point running on the calling thread. Loops call
+        this once per iteration and calls once per call: it throws the located error "Execution
+        timeout" once the deadline has passed. Any thread; costs one clock read. */
     void checkTimeout (const CodeLocation& location) const;
 
-    /** True when a deadline is set and has passed. Any thread, lock-free. */
+    /** True when the calling thread's deadline is set and has passed. Any thread, lock-free. */
     bool hasTimedOut() const noexcept
     {
-        const auto d = deadline.load (std::memory_order_relaxed);
+        const auto d = getDeadlineOfThisThread().load (std::memory_order_relaxed);
         return d != noDeadline && std::chrono::steady_clock::now().time_since_epoch().count() > d;
     }
 
     /** Sets the deadline for the outermost entry point run on the calling thread and clears it
-        when that run ends; nested runs keep the outer deadline. */
+        when that run ends; nested runs keep the outer deadline. Each thread has its own
+        deadline: the audio thread's callbacks and the scripting thread's share an engine. */
     struct ExecutionLimit
     {
         ExecutionLimit (RootObject& r, double seconds);
@@ -347,13 +348,14 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
 
         RootObject& root;
         bool outermost;
+        int slot = -1;
     };
 
-    /** Moves a running deadline by the milliseconds (negative moves it earlier). */
+    /** Moves every running deadline by the milliseconds (negative moves it earlier). */
     void extendDeadline (int milliseconds) noexcept;
 
-    /** Lets running code end at its next check. */
-    void expireDeadline() noexcept { deadline.store (0, std::memory_order_relaxed); }
+    /** Lets running code on every thread end at its next check. */
+    void expireDeadline() noexcept;
 
     //==============================================================================
     struct CallStackEntry;
@@ -379,8 +381,28 @@ private:
     static constexpr std::chrono::steady_clock::rep noDeadline =
         std::numeric_limits<std::chrono::steady_clock::rep>::max();
 
+    /** A deadline owned by one running thread; other threads only move or expire it. */
+    struct DeadlineSlot
+    {
+        std::atomic<void*> owner{ nullptr };
+        std::atomic<std::chrono::steady_clock::rep> deadline{ noDeadline };
+    };
+
+    static constexpr int numDeadlineSlots = 8;
+
+    const std::atomic<std::chrono::steady_clock::rep>& getDeadlineOfThisThread() const noexcept
+    {
+        const auto index = currentDeadlineSlot.get();
+        return index > 0 ? deadlineSlots[index - 1].deadline : sharedDeadline;
+    }
+
     std::unique_ptr<VezuSpecialData> specialData;
-    std::atomic<std::chrono::steady_clock::rep> deadline{ noDeadline };
+
+    // Threads without a slot of their own (none running, or more runners than slots) use the
+    // shared deadline.
+    DeadlineSlot deadlineSlots[numDeadlineSlots];
+    std::atomic<std::chrono::steady_clock::rep> sharedDeadline{ noDeadline };
+    juce::ThreadLocalValue<int> currentDeadlineSlot; // slot index + 1, 0 for none
     juce::ThreadLocalValue<int> executionDepth;
     juce::ThreadLocalValue<juce::var> currentThisObject;
     juce::ThreadLocalValue<juce::WeakReference<LocalScopeCreator>> currentLocalScopeCreator;

@@ -177,21 +177,51 @@ void RootObject::checkTimeout (const CodeLocation& location) const
 RootObject::ExecutionLimit::ExecutionLimit (RootObject& r, double seconds)
     : root (r), outermost (r.executionDepth.get()++ == 0)
 {
-    if (outermost)
+    if (!outermost)
+        return;
+
+    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+        std::chrono::duration<double> (juce::jmax (0.0, seconds)));
+    const auto d = (std::chrono::steady_clock::now() + limit).time_since_epoch().count();
+    auto* const thisThread = juce::Thread::getCurrentThreadId();
+
+    for (int i = 0; i < numDeadlineSlots; ++i)
     {
-        const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
-            std::chrono::duration<double> (juce::jmax (0.0, seconds)));
-        root.deadline.store ((std::chrono::steady_clock::now() + limit).time_since_epoch().count(),
-                             std::memory_order_relaxed);
+        void* expected = nullptr;
+
+        if (root.deadlineSlots[i].owner.compare_exchange_strong (expected, thisThread, std::memory_order_acq_rel))
+        {
+            slot = i;
+            root.deadlineSlots[i].deadline.store (d, std::memory_order_relaxed);
+            root.currentDeadlineSlot.get() = i + 1;
+            return;
+        }
     }
+
+    root.sharedDeadline.store (d, std::memory_order_relaxed);
 }
 
 RootObject::ExecutionLimit::~ExecutionLimit()
 {
     --root.executionDepth.get();
 
-    if (outermost)
-        root.deadline.store (noDeadline, std::memory_order_relaxed);
+    if (!outermost)
+        return;
+
+    if (slot >= 0)
+    {
+        root.currentDeadlineSlot.get() = 0;
+        root.deadlineSlots[slot].deadline.store (noDeadline, std::memory_order_relaxed);
+        root.deadlineSlots[slot].owner.store (nullptr, std::memory_order_release);
+
+        // An abort also expired the shared deadline; like the runs it ended, that ends here.
+        auto expired = std::chrono::steady_clock::rep (0);
+        root.sharedDeadline.compare_exchange_strong (expired, noDeadline, std::memory_order_relaxed);
+    }
+    else
+    {
+        root.sharedDeadline.store (noDeadline, std::memory_order_relaxed);
+    }
 }
 
 void RootObject::extendDeadline (int milliseconds) noexcept
@@ -199,11 +229,29 @@ void RootObject::extendDeadline (int milliseconds) noexcept
     const auto step =
         std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::milliseconds (milliseconds))
             .count();
-    auto d = deadline.load (std::memory_order_relaxed);
 
-    while (d != noDeadline && !deadline.compare_exchange_weak (d, d + step, std::memory_order_relaxed))
+    auto move = [step] (std::atomic<std::chrono::steady_clock::rep>& deadline)
     {
-    }
+        auto d = deadline.load (std::memory_order_relaxed);
+
+        while (d != noDeadline && !deadline.compare_exchange_weak (d, d + step, std::memory_order_relaxed))
+        {
+        }
+    };
+
+    for (auto& s : deadlineSlots)
+        move (s.deadline);
+
+    move (sharedDeadline);
+}
+
+void RootObject::expireDeadline() noexcept
+{
+    for (auto& s : deadlineSlots)
+        if (s.owner.load (std::memory_order_acquire) != nullptr)
+            s.deadline.store (0, std::memory_order_relaxed);
+
+    sharedDeadline.store (0, std::memory_order_relaxed);
 }
 
 //==============================================================================

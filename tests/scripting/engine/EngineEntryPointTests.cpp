@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vezu::test
 {
 namespace
@@ -268,6 +270,73 @@ TEST_F (EngineFixture, NestedRunsKeepTheOuterDeadline)
     const R::ExecutionLimit run (*root, 100.0);
     engine.abortEverything();
     EXPECT_TRUE (root->hasTimedOut());
+}
+
+TEST_F (EngineFixture, EachThreadRunsAgainstItsOwnDeadline)
+{
+    auto* root = engine.getRootObject();
+
+    // A long run on another thread (the scripting thread's control callback) beside short ones
+    // here (the audio thread's MIDI callbacks): neither deadline replaces or ends the other.
+    struct OtherThread
+    {
+        explicit OtherThread (R& r)
+            : root (r), thread (
+                            [this]
+                            {
+                                const R::ExecutionLimit run (root, 100.0);
+                                ready.signal();
+
+                                while (ask.wait (5000) && !quit)
+                                {
+                                    timedOut = root.hasTimedOut();
+                                    answered.signal();
+                                }
+                            })
+        {
+            ready.wait (5000);
+        }
+
+        bool check()
+        {
+            ask.signal();
+            answered.wait (5000);
+            return timedOut;
+        }
+
+        ~OtherThread()
+        {
+            quit = true;
+            ask.signal();
+            thread.join();
+        }
+
+        R& root;
+        juce::WaitableEvent ready, ask, answered;
+        std::atomic<bool> timedOut{ false }, quit{ false };
+        std::thread thread;
+    } other (*root);
+
+    {
+        const R::ExecutionLimit run (*root, 0.0);
+        juce::Thread::sleep (2);
+        EXPECT_TRUE (root->hasTimedOut());
+        EXPECT_FALSE (other.check());
+    }
+
+    EXPECT_FALSE (root->hasTimedOut());
+    EXPECT_FALSE (other.check());
+
+    // Moving the deadlines reaches the other thread's run after this thread's has ended, and so
+    // does an abort.
+    root->extendDeadline (-200000);
+    EXPECT_TRUE (other.check());
+    EXPECT_FALSE (root->hasTimedOut());
+
+    root->extendDeadline (400000);
+    EXPECT_FALSE (other.check());
+    engine.abortEverything();
+    EXPECT_TRUE (other.check());
 }
 
 TEST (EngineLimits, CompileTimeLimitIsAtLeastTwoSeconds)
