@@ -1,8 +1,10 @@
 // FFTW and portable implementations of RealFft.
 #include "runtime/fft/RealFft.h"
 
+#include "runtime/fft/SplitComplex.h"
+#include "runtime/fft/VectorRealFft.h"
+
 #include <fftw3.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <cstring>
@@ -95,6 +97,19 @@ public:
         }
     }
 
+    // FFTW's own split transforms are slower than its interleaved ones and a conversion.
+    void forwardSplit (const float* input, float* re, float* im) noexcept override
+    {
+        forward (input, complexScratch.get());
+        splitcomplex::deinterleave (complexScratch.get(), re, im, getSize() / 2 + 1);
+    }
+
+    void inverseSplit (float* re, float* im, float* output) noexcept override
+    {
+        splitcomplex::interleave (re, im, complexScratch.get(), getSize() / 2 + 1);
+        inverse (complexScratch.get(), output);
+    }
+
 private:
     AlignedFloats realScratch;
     AlignedFloats complexScratch;
@@ -102,75 +117,40 @@ private:
     fftwf_plan inversePlan = nullptr;
 };
 
-// The framework's complex FFT of half the size, with the real signal packed as even + i odd
-// samples and the halves separated afterwards: half the work of its real-only path, and no
-// scratch that it would allocate for large sizes.
+// Our own transform, which works in the split layout; the interleaved calls convert.
 class PortableRealFft final : public RealFft
 {
 public:
-    using Complex = juce::dsp::Complex<float>;
-
     explicit PortableRealFft (int fftOrder)
-        : RealFft (fftOrder), half (getSize() / 2), fft (fftOrder - 1), twiddles (static_cast<size_t> (half + 1)),
-          packed (static_cast<size_t> (half)), transformed (static_cast<size_t> (half))
+        : RealFft (fftOrder), fft (fftOrder), split (allocateAlignedFloats (2 * getSplitStride()))
     {
-        for (int k = 0; k <= half; ++k)
-        {
-            const double phase = -2.0 * juce::MathConstants<double>::pi * k / getSize();
-            twiddles[static_cast<size_t> (k)] = { static_cast<float> (std::cos (phase)),
-                                                  static_cast<float> (std::sin (phase)) };
-        }
     }
 
     Implementation getImplementation() const noexcept override { return Implementation::portable; }
 
     void forward (const float* input, float* spectrum) noexcept override
     {
-        for (int m = 0; m < half; ++m)
-            packed[static_cast<size_t> (m)] = { input[2 * m], input[2 * m + 1] };
-
-        fft.perform (packed.data(), transformed.data(), false);
-
-        for (int k = 0; k <= half; ++k)
-        {
-            const Complex zk = transformed[static_cast<size_t> (k % half)];
-            const Complex zmk = std::conj (transformed[static_cast<size_t> ((half - k) % half)]);
-            const Complex even = (zk + zmk) * 0.5f;
-            const Complex odd = (zk - zmk) * Complex (0.0f, -0.5f);
-            const Complex x = even + twiddles[static_cast<size_t> (k)] * odd;
-            spectrum[2 * k] = x.real();
-            spectrum[2 * k + 1] = x.imag();
-        }
+        float* re = split.get();
+        float* im = re + getSplitStride();
+        fft.forward (input, re, im);
+        splitcomplex::interleave (re, im, spectrum, getSize() / 2 + 1);
     }
 
     void inverse (float* spectrum, float* output) noexcept override
     {
-        for (int k = 0; k < half; ++k)
-        {
-            const Complex xk (spectrum[2 * k], spectrum[2 * k + 1]);
-            const Complex xmk (spectrum[2 * (half - k)], -spectrum[2 * (half - k) + 1]);
-            const Complex even = xk + xmk;
-            const Complex odd = (xk - xmk) * std::conj (twiddles[static_cast<size_t> (k)]);
-            packed[static_cast<size_t> (k)] = even + Complex (0.0f, 1.0f) * odd;
-        }
-
-        // The framework scales its inverse by 1 / half; unscaled means times half here.
-        fft.perform (packed.data(), transformed.data(), true);
-
-        const auto scale = static_cast<float> (half);
-        for (int m = 0; m < half; ++m)
-        {
-            output[2 * m] = transformed[static_cast<size_t> (m)].real() * scale;
-            output[2 * m + 1] = transformed[static_cast<size_t> (m)].imag() * scale;
-        }
+        float* re = split.get();
+        float* im = re + getSplitStride();
+        splitcomplex::deinterleave (spectrum, re, im, getSize() / 2 + 1);
+        fft.inverse (re, im, output);
     }
 
+    void forwardSplit (const float* input, float* re, float* im) noexcept override { fft.forward (input, re, im); }
+
+    void inverseSplit (float* re, float* im, float* output) noexcept override { fft.inverse (re, im, output); }
+
 private:
-    const int half;
-    juce::dsp::FFT fft;
-    std::vector<Complex> twiddles;
-    std::vector<Complex> packed;
-    std::vector<Complex> transformed;
+    VectorRealFft fft;
+    AlignedFloats split;
 };
 
 } // namespace

@@ -10,6 +10,8 @@ namespace vezu
 
     Spectrum layout: N / 2 + 1 complex bins, interleaved (re, im), so N + 2 floats; bin 0 and
     bin N / 2 have a zero imaginary part. Neither direction scales: inverse(forward(x)) is N * x.
+    The split layout keeps the real parts of bins 0 ... N / 2 in one array and the imaginary parts
+    in another; getSplitStride() floats apart, the two halves of one aligned block stay aligned.
 
     Threads: create() plans the transform and may block on the process-wide planner lock, so
     it belongs on a non-audio thread. forward() and inverse() allocate nothing, take no lock
@@ -18,7 +20,7 @@ namespace vezu
 class RealFft
 {
 public:
-    /** FFTW is the optimised implementation; the portable one is the framework's own FFT. */
+    /** FFTW, or our own vectorised radix-4 transform (no library beneath it). */
     enum class Implementation
     {
         fftw,
@@ -40,6 +42,18 @@ public:
 
     /** spectrum: N + 2 floats, used as scratch and undefined afterwards; output: N floats. */
     virtual void inverse (float* spectrum, float* output) noexcept = 0;
+
+    /** Floats between the real and the imaginary array of a split spectrum: N / 2 + 1 rounded
+        up to a multiple of 16, so vector loops may run over the padding. */
+    int getSplitStride() const noexcept { return splitStride (size); }
+    static int splitStride (int fftSize) noexcept { return ((fftSize / 2 + 1) + 15) & ~15; }
+
+    /** input: N floats; re, im: N / 2 + 1 floats each (the padding is left untouched). Fastest
+        when all three come from allocateAlignedFloats() at multiples of 16 floats. */
+    virtual void forwardSplit (const float* input, float* re, float* im) noexcept = 0;
+
+    /** re, im: N / 2 + 1 floats each, used as scratch and undefined afterwards; output: N floats. */
+    virtual void inverseSplit (float* re, float* im, float* output) noexcept = 0;
 
     static constexpr int maxOrder = 15;
 

@@ -66,6 +66,81 @@ INSTANTIATE_TEST_SUITE_P (AllOrders, RealFftOrders,
                                                                  RealFft::Implementation::portable),
                                               ::testing::Values (1, 2, 3, 6, 10, 13, 15)));
 
+// Every bin of both implementations in both layouts against FFTW's interleaved transform, and
+// both inverses back to the signal: a wrong twiddle or a misplaced bin shows at full size.
+class RealFftLayouts : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (RealFftLayouts, EveryBinAgreesAcrossImplementationsAndLayouts)
+{
+    const int order = GetParam();
+    const int n = 1 << order;
+    const auto x = randomSignal (n, static_cast<unsigned> (100 + order));
+
+    auto reference = RealFft::create (order, RealFft::Implementation::fftw);
+    auto expected = allocateAlignedFloats (n + 2);
+    reference->forward (x.data(), expected.get());
+    const float tolerance = 2e-6f * std::sqrt (static_cast<float> (n)) * static_cast<float> (order + 1);
+
+    for (auto implementation : { RealFft::Implementation::fftw, RealFft::Implementation::portable })
+    {
+        auto fft = RealFft::create (order, implementation);
+        ASSERT_NE (fft, nullptr);
+        const int stride = fft->getSplitStride();
+        ASSERT_GE (stride, n / 2 + 1);
+        ASSERT_EQ (stride % 16, 0);
+
+        auto interleaved = allocateAlignedFloats (n + 2);
+        auto split = allocateAlignedFloats (2 * stride);
+        fft->forward (x.data(), interleaved.get());
+        fft->forwardSplit (x.data(), split.get(), split.get() + stride);
+
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            ASSERT_NEAR (interleaved[2 * k], expected[2 * k], tolerance) << "re, bin " << k;
+            ASSERT_NEAR (interleaved[2 * k + 1], expected[2 * k + 1], tolerance) << "im, bin " << k;
+            ASSERT_NEAR (split[k], expected[2 * k], tolerance) << "split re, bin " << k;
+            ASSERT_NEAR (split[stride + k], expected[2 * k + 1], tolerance) << "split im, bin " << k;
+        }
+
+        auto back = allocateAlignedFloats (n);
+        fft->inverseSplit (split.get(), split.get() + stride, back.get());
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR (back[i], static_cast<float> (n) * x[static_cast<size_t> (i)], 4.0f * tolerance) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (AllOrders, RealFftLayouts, ::testing::Range (1, 16));
+
+TEST (RealFft, SplitLayoutWorksOnUnalignedArrays)
+{
+    for (auto implementation : { RealFft::Implementation::fftw, RealFft::Implementation::portable })
+    {
+        auto fft = RealFft::create (8, implementation);
+        const int n = 256, bins = n / 2 + 1;
+        const auto x = randomSignal (n, 9);
+
+        auto aligned = allocateAlignedFloats (2 * fft->getSplitStride());
+        fft->forwardSplit (x.data(), aligned.get(), aligned.get() + fft->getSplitStride());
+
+        std::vector<float> re (static_cast<size_t> (bins + 1)), im (static_cast<size_t> (bins + 1));
+        std::vector<float> input (static_cast<size_t> (n + 1));
+        std::copy (x.begin(), x.end(), input.begin() + 1);
+        fft->forwardSplit (input.data() + 1, re.data() + 1, im.data() + 1);
+        for (int k = 0; k < bins; ++k)
+        {
+            ASSERT_FLOAT_EQ (re[static_cast<size_t> (k + 1)], aligned[k]) << k;
+            ASSERT_FLOAT_EQ (im[static_cast<size_t> (k + 1)], aligned[fft->getSplitStride() + k]) << k;
+        }
+
+        std::vector<float> out (static_cast<size_t> (n + 1));
+        fft->inverseSplit (re.data() + 1, im.data() + 1, out.data() + 1);
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR (out[static_cast<size_t> (i + 1)], n * x[static_cast<size_t> (i)], 1e-3f);
+    }
+}
+
 TEST (RealFft, OrdersOutsideOneToFifteenAreRefused)
 {
     for (int order : { -1, 0, 16, 20 })
