@@ -603,19 +603,19 @@ juce::String KSH::getOperationName (int operationType)
 {
     switch (operationType)
     {
-    case 7:
+    case ProcessorInsertion:
         return "Processor insertion";
-    case 8:
+    case ProcessorDestructor:
         return "Processor destructor";
-    case 9:
+    case ValueTreeOperation:
         return "ValueTree operation";
-    case 10:
+    case SampleCreation:
         return "Sample creation";
-    case 11:
+    case SampleDeletion:
         return "Sample deletion";
-    case 12:
+    case IteratorCreation:
         return "Iterator creation";
-    case 13:
+    case ScriptCompilation:
         return "Script compilation";
     default:
         return {};

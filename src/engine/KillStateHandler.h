@@ -158,6 +158,18 @@ public:
 
     // Audio-thread guard handler --------------------------------------------------------------------
 
+    /** What the audio-thread guard reports as an illegal call. */
+    enum AudioGuardOperation : int
+    {
+        ProcessorInsertion = 7,
+        ProcessorDestructor,
+        ValueTreeOperation,
+        SampleCreation,
+        SampleDeletion,
+        IteratorCreation,
+        ScriptCompilation
+    };
+
     bool test() const noexcept;
     void warn (int operationType) const;
     static juce::String getOperationName (int operationType);

@@ -99,7 +99,6 @@ MainController::~MainController()
     javascriptThreadPool->cancelAllJobs();
     sampleManager->stopLoadingThread();
 
-    juce::Logger::setCurrentLogger (nullptr);
     masterReference.clear();
     clearRegistrations();
 
@@ -196,27 +195,12 @@ bool MainController::isMessageThread()
     return false;
 }
 
-bool MainController::isMessageThreadOrUnlocked()
-{
-    return isMessageThread() || !holdsMessageManagerLock();
-}
-
 bool MainController::isLockHeldByThisThread (LockHelpers::Type t) const
 {
     if (t == LockHelpers::Type::MessageLock)
         return isMessageThread() || holdsMessageManagerLock();
 
     return killStateHandler->isLockHeldByCurrentThread (t);
-}
-
-bool MainController::isMessageThreadWhileEngineActive() const
-{
-    return isEngineActive() && isMessageThread();
-}
-
-bool MainController::isNotMessageThreadOrEngineInactive() const
-{
-    return !isEngineActive() || !isMessageThread();
 }
 
 bool MainController::isEngineActive() const

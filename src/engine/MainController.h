@@ -101,10 +101,7 @@ public:
     // Thread predicates used by the lock guard and the dispatcher --------------------------------
 
     static bool isMessageThread();
-    static bool isMessageThreadOrUnlocked();
     bool isLockHeldByThisThread (LockHelpers::Type t) const;
-    bool isMessageThreadWhileEngineActive() const;
-    bool isNotMessageThreadOrEngineInactive() const;
 
     // Handlers --------------------------------------------------------------------------------
 

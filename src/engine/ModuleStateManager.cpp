@@ -177,7 +177,7 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
             continue;
 
         p->restoreFromValueTree (copy);
-        p->sendOtherChangeMessage (2, juce::sendNotificationAsync);
+        p->sendOtherChangeMessage (Processor::StateRestoredChange, juce::sendNotificationAsync);
     }
 }
 

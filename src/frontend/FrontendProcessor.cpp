@@ -225,14 +225,7 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
         rootChain->compileAllScripts();
     }
 
-    try
-    {
-        setupParameters();
-    }
-    catch (const juce::String&)
-    {
-        // Fewer host parameters, as documented: the start-up goes on.
-    }
+    setupParameters();
 
     if (getSampleRate() > 0.0)
         rootChain->prepareToPlay (getSampleRate(), getBlockSize());

@@ -15,12 +15,6 @@ float linearToDecibels (float gain)
     return gain > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (gain)) : -100.0f;
 }
 
-// Reload kinds: 2 rebuilds now, 1 and 3 on the message thread.
-juce::NotificationType reloadKind (int kind)
-{
-    return kind == 2 ? juce::sendNotificationSync : juce::sendNotificationAsync;
-}
-
 float peakOf (const float* data, int numSamples) noexcept
 {
     if (numSamples <= 0)
@@ -143,10 +137,10 @@ void ConvolutionEffect::applyAttribute (int index, float value)
         break;
     case Latency:
         setLatency (static_cast<int> (value));
-        triggerReload (reloadKind (3));
+        triggerReload (juce::sendNotificationAsync);
         break;
     case ImpulseLength:
-        triggerReload (reloadKind (3));
+        triggerReload (juce::sendNotificationAsync);
         break;
     case ProcessInput:
         setProcessInput (value >= 0.5f);
@@ -159,11 +153,11 @@ void ConvolutionEffect::applyAttribute (int index, float value)
         break;
     case HiCut:
         setHiCut (value);
-        triggerReload (reloadKind (3));
+        triggerReload (juce::sendNotificationAsync);
         break;
     case Damping:
         setDampingDecibels (value);
-        triggerReload (reloadKind (3));
+        triggerReload (juce::sendNotificationAsync);
         break;
     case FFTType:
     {
@@ -173,7 +167,7 @@ void ConvolutionEffect::applyAttribute (int index, float value)
         if (type != 5)
         {
             setFftType (type);
-            triggerReload (reloadKind (2));
+            triggerReload (juce::sendNotificationSync);
         }
         break;
     }
@@ -302,7 +296,7 @@ void ConvolutionEffect::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType 
 
 void ConvolutionEffect::contentChanged()
 {
-    triggerReload (reloadKind (2));
+    triggerReload (juce::sendNotificationSync);
 }
 
 //==============================================================================

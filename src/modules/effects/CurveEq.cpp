@@ -155,7 +155,7 @@ void CurveEq::applyAttribute (int index, float value)
         }
     }
 
-    sendOtherChangeMessage (4, juce::sendNotificationAsync);
+    sendOtherChangeMessage (CustomChange, juce::sendNotificationAsync);
 }
 
 void CurveEq::prepareToPlay (double newSampleRate, int newBlockSize)
@@ -256,7 +256,7 @@ void CurveEq::sendBandEvent (const juce::String& name, int index)
 
 void CurveEq::afterBandListChange()
 {
-    sendOtherChangeMessage (4, juce::sendNotificationAsync);
+    sendOtherChangeMessage (CustomChange, juce::sendNotificationAsync);
     getDispatcher().setNumAttributes (getNumParameters());
 }
 

@@ -64,7 +64,8 @@ template <class DictionaryProvider> ZCompressor<DictionaryProvider>::~ZCompresso
 }
 
 template <class DictionaryProvider>
-juce::MemoryBlock ZCompressor<DictionaryProvider>::compressMemoryBlock (const juce::MemoryBlock& input)
+juce::Result ZCompressor<DictionaryProvider>::compressMemoryBlock (const juce::MemoryBlock& input,
+                                                                   juce::MemoryBlock& output)
 {
     // Sized by the library's bound, so data that does not compress still fits.
     const auto capacity = juce::jmax (workBuffer.getSize(), ZSTD_compressBound (input.getSize()), size_t (256));
@@ -78,27 +79,29 @@ juce::MemoryBlock ZCompressor<DictionaryProvider>::compressMemoryBlock (const ju
                                  compressionLevel);
 
     if (ZSTD_isError (result))
-        throw errorText (result);
+        return juce::Result::fail (errorText (result));
 
-    return { workBuffer.getData(), result };
+    output.replaceAll (workBuffer.getData(), result);
+    return juce::Result::ok();
 }
 
 template <class DictionaryProvider>
-juce::MemoryBlock ZCompressor<DictionaryProvider>::expandMemoryBlock (const juce::MemoryBlock& input)
+juce::Result ZCompressor<DictionaryProvider>::expandMemoryBlock (const juce::MemoryBlock& input,
+                                                                 juce::MemoryBlock& output)
 {
     const auto contentSize = ZSTD_getFrameContentSize (input.getData(), input.getSize());
 
     if (contentSize == ZSTD_CONTENTSIZE_ERROR || contentSize == ZSTD_CONTENTSIZE_UNKNOWN)
-        throw unknownContentSize;
+        return juce::Result::fail (unknownContentSize);
 
     // The header is untrusted: refuse a claimed size we would not allocate, and one that the
     // frame's blocks cannot hold, before the work buffer grows to it.
     if (contentSize > maxExpandedSize)
-        throw juce::String ("Content size exceeds the limit of 256 MiB");
+        return juce::Result::fail ("Content size exceeds the limit of 256 MiB");
 
     const auto bound = ZSTD_decompressBound (input.getData(), input.getSize());
     if (bound == ZSTD_CONTENTSIZE_ERROR || contentSize > bound)
-        throw errorText (size_t (-ZSTD_error_corruption_detected));
+        return juce::Result::fail (errorText (size_t (-ZSTD_error_corruption_detected)));
 
     const auto size = size_t (contentSize);
     workBuffer.ensureSize (juce::jmax (size, size_t (1)), false);
@@ -110,9 +113,10 @@ juce::MemoryBlock ZCompressor<DictionaryProvider>::expandMemoryBlock (const juce
             : ZSTD_decompressDCtx (decompressionContext, workBuffer.getData(), size, input.getData(), input.getSize());
 
     if (ZSTD_isError (result))
-        throw errorText (result);
+        return juce::Result::fail (errorText (result));
 
-    return { workBuffer.getData(), result };
+    output.replaceAll (workBuffer.getData(), result);
+    return juce::Result::ok();
 }
 
 template <class DictionaryProvider>
@@ -124,23 +128,19 @@ juce::Result ZCompressor<DictionaryProvider>::compressInto (const Input& input, 
     if (!writeInput (input, bytes))
         return juce::Result::fail (writingFailed);
 
-    try
-    {
-        const auto frame = compressMemoryBlock (toBlock (bytes));
+    juce::MemoryBlock frame;
 
-        if constexpr (std::is_same_v<Output, const juce::File>)
-        {
-            if (!detail::readByteForm (frame, output))
-                return juce::Result::fail (creationFailed);
-        }
-        else
-        {
-            output = frame;
-        }
-    }
-    catch (const juce::String& error)
+    if (const auto r = compressMemoryBlock (toBlock (bytes), frame); r.failed())
+        return r;
+
+    if constexpr (std::is_same_v<Output, const juce::File>)
     {
-        return juce::Result::fail (error);
+        if (!detail::readByteForm (frame, output))
+            return juce::Result::fail (creationFailed);
+    }
+    else
+    {
+        output = frame;
     }
 
     return juce::Result::ok();
@@ -155,15 +155,13 @@ juce::Result ZCompressor<DictionaryProvider>::expandInto (const Input& input, Ou
     if (!writeInput (input, bytes))
         return juce::Result::fail (writingFailed);
 
-    try
-    {
-        if (!detail::readByteForm (expandMemoryBlock (toBlock (bytes)), output))
-            return juce::Result::fail (creationFailed);
-    }
-    catch (const juce::String& error)
-    {
-        return juce::Result::fail (error);
-    }
+    juce::MemoryBlock expanded;
+
+    if (const auto r = expandMemoryBlock (toBlock (bytes), expanded); r.failed())
+        return r;
+
+    if (!detail::readByteForm (expanded, output))
+        return juce::Result::fail (creationFailed);
 
     return juce::Result::ok();
 }

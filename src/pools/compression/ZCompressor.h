@@ -3,8 +3,7 @@
 //
 // Value trees, texts, files and memory blocks enter and leave compression in one byte form each:
 // the value tree binary stream, UTF-8 text with a terminating zero byte, a file's whole content,
-// and a block's bytes. Failures come back as juce::Result texts; only compressMemoryBlock and
-// expandMemoryBlock throw the text (as a juce::String).
+// and a block's bytes. Every failure comes back as a juce::Result with the library's text.
 
 #pragma once
 
@@ -133,11 +132,11 @@ public:
         return expand (bytes.getMemoryBlock(), output);
     }
 
-    /** One frame of the bytes. Throws the failure text as a juce::String. */
-    juce::MemoryBlock compressMemoryBlock (const juce::MemoryBlock& input);
+    /** One frame of the bytes; output is written only on success. */
+    juce::Result compressMemoryBlock (const juce::MemoryBlock& input, juce::MemoryBlock& output);
 
-    /** The unpacked bytes of one frame. Throws the failure text as a juce::String. */
-    juce::MemoryBlock expandMemoryBlock (const juce::MemoryBlock& input);
+    /** The unpacked bytes of one frame; output is written only on success. */
+    juce::Result expandMemoryBlock (const juce::MemoryBlock& input, juce::MemoryBlock& output);
 
     int getCompressionLevel() const noexcept { return compressionLevel; }
     bool hasDictionary() const noexcept { return compressionDictionary != nullptr; }

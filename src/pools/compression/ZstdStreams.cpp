@@ -4,17 +4,6 @@
 
 namespace zstd
 {
-namespace
-{
-
-void throwIfError (size_t code)
-{
-    if (ZSTD_isError (code))
-        throw juce::String (ZSTD_getErrorName (code));
-}
-
-} // namespace
-
 ZstdOutputStream::ZstdOutputStream (std::unique_ptr<juce::OutputStream> wrapped, int compressionLevel)
     : destination (std::move (wrapped)), context (ZSTD_createCCtx()), bufferSize (ZSTD_CStreamOutSize())
 {
@@ -27,14 +16,8 @@ ZstdOutputStream::ZstdOutputStream (std::unique_ptr<juce::OutputStream> wrapped,
 
 ZstdOutputStream::~ZstdOutputStream()
 {
-    try
-    {
-        drive (nullptr, 0, ZSTD_e_end);
-    }
-    catch (const juce::String&)
-    {
-        // A destructor must not throw; the frame stays unfinished.
-    }
+    // After an error the frame stays unfinished.
+    drive (nullptr, 0, ZSTD_e_end);
 
     destination->flush();
     destination.reset();
@@ -43,13 +26,21 @@ ZstdOutputStream::~ZstdOutputStream()
 
 bool ZstdOutputStream::drive (const void* data, size_t numBytes, ZSTD_EndDirective mode)
 {
+    if (status.failed())
+        return false;
+
     ZSTD_inBuffer in{ data, numBytes, 0 };
 
     for (;;)
     {
         ZSTD_outBuffer out{ buffer.getData(), bufferSize, 0 };
         const auto remaining = ZSTD_compressStream2 (context, &out, &in, mode);
-        throwIfError (remaining);
+
+        if (ZSTD_isError (remaining))
+        {
+            status = juce::Result::fail (ZSTD_getErrorName (remaining));
+            return false;
+        }
 
         if (out.pos > 0 && !destination->write (buffer.getData(), out.pos))
             return false;
@@ -86,14 +77,22 @@ ZstdInputStream::~ZstdInputStream()
 
 bool ZstdInputStream::isExhausted()
 {
-    return pending.pos == pending.size && !frameOpen && source->isExhausted();
+    return status.failed() || (pending.pos == pending.size && !frameOpen && source->isExhausted());
+}
+
+bool ZstdInputStream::failed (size_t code)
+{
+    if (ZSTD_isError (code))
+        status = juce::Result::fail (ZSTD_getErrorName (code));
+
+    return status.failed();
 }
 
 int ZstdInputStream::read (void* destBuffer, int maxBytesToRead)
 {
     ZSTD_outBuffer out{ destBuffer, size_t (juce::jmax (0, maxBytesToRead)), 0 };
 
-    while (out.pos < out.size)
+    while (out.pos < out.size && status.wasOk())
     {
         if (pending.pos == pending.size)
         {
@@ -103,8 +102,7 @@ int ZstdInputStream::read (void* destBuffer, int maxBytesToRead)
                 // Drain what the decoder still holds.
                 ZSTD_inBuffer empty{ nullptr, 0, 0 };
                 const auto before = out.pos;
-                throwIfError (ZSTD_decompressStream (context, &out, &empty));
-                if (out.pos == before)
+                if (failed (ZSTD_decompressStream (context, &out, &empty)) || out.pos == before)
                     break;
                 continue;
             }
@@ -113,7 +111,10 @@ int ZstdInputStream::read (void* destBuffer, int maxBytesToRead)
         }
 
         const auto hint = ZSTD_decompressStream (context, &out, &pending);
-        throwIfError (hint);
+
+        if (failed (hint))
+            break;
+
         frameOpen = hint != 0;
     }
 

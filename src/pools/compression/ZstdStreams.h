@@ -1,6 +1,7 @@
 // Stream adapters that compress what is written and expand what is read, in zstd's streaming
-// mode, without dictionary. Both own the stream they wrap and are not seekable; library errors
-// are thrown as their error name (a juce::String). One thread at a time.
+// mode, without dictionary. Both own the stream they wrap and are not seekable. A library error
+// stops the stream for good: writes fail, reads return nothing more, and getStatus() holds the
+// library's error name. One thread at a time.
 
 #pragma once
 
@@ -22,9 +23,13 @@ public:
     juce::int64 getPosition() override { return destination->getPosition(); }
     bool write (const void* data, size_t numBytes) override;
 
+    /** Ok until the library reports an error; then that error, for good. */
+    const juce::Result& getStatus() const noexcept { return status; }
+
 private:
     bool drive (const void* data, size_t numBytes, ZSTD_EndDirective mode);
 
+    juce::Result status = juce::Result::ok();
     std::unique_ptr<juce::OutputStream> destination;
     ZSTD_CCtx* context;
     juce::HeapBlock<char> buffer;
@@ -43,7 +48,13 @@ public:
     juce::int64 getPosition() override { return source->getPosition(); }
     bool setPosition (juce::int64) override { return false; }
 
+    /** Ok until the library reports an error; then that error, for good. */
+    const juce::Result& getStatus() const noexcept { return status; }
+
 private:
+    bool failed (size_t code);
+
+    juce::Result status = juce::Result::ok();
     std::unique_ptr<juce::InputStream> source;
     ZSTD_DCtx* context;
     juce::HeapBlock<char> buffer;

@@ -251,6 +251,15 @@ public:
         children changed; one job covers a module and everything below it. */
     void postDeferredUpdate();
 
+    /** Slots of the "other" sender. Each module sets what a slot means for it; these are the
+        meanings the engine's own senders and listeners share. */
+    enum OtherChange : int
+    {
+        ColourChange = 0,        ///< name or icon colour
+        StateRestoredChange = 2, ///< the state manager restored the module's stored data
+        CustomChange = 4         ///< the module's own content (bands, script, sounds ...) changed
+    };
+
     /** Sends change index 0 to 4 on the "other" sender; larger types send nothing. */
     void sendOtherChangeMessage (int changeType, juce::NotificationType n = juce::sendNotificationAsync);
 

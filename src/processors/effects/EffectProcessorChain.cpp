@@ -105,9 +105,7 @@ void EffectProcessorChain::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
     if (isBypassed())
         return;
 
-    const auto& list = customVoiceOrderActive ? handler.customVoiceOrder : handler.voiceEffects;
-
-    for (auto* v : list)
+    for (auto* v : handler.voiceEffects)
         if (!v->isBypassed())
             v->renderVoice (voiceIndex, b, startSample, numSamples);
 }
@@ -275,37 +273,6 @@ void EffectProcessorChain::setCustomMasterOrder (const juce::Array<MasterEffectP
     customMasterOrderActive = true;
 }
 
-void EffectProcessorChain::setCustomVoiceOrder (const juce::Array<VoiceEffectProcessor*>& order)
-{
-    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
-
-    if (audioLock.mustStop())
-        return;
-
-    handler.customVoiceOrder.clearQuick();
-
-    for (auto* v : order)
-        if (handler.voiceEffects.contains (v))
-            handler.customVoiceOrder.add (v);
-
-    for (auto* v : handler.voiceEffects)
-        if (!handler.customVoiceOrder.contains (v))
-            v->setBypassed (true, juce::sendNotificationAsync);
-
-    customVoiceOrderActive = true;
-}
-
-void EffectProcessorChain::deactivateCustomOrders()
-{
-    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
-
-    if (audioLock.mustStop())
-        return;
-
-    customMasterOrderActive = false;
-    customVoiceOrderActive = false;
-}
-
 // Handler --------------------------------------------------------------------------------------
 
 EffectProcessorChain::EffectChainHandler::~EffectChainHandler()
@@ -408,7 +375,6 @@ void EffectProcessorChain::EffectChainHandler::remove (Processor* p, bool delete
 
         if (auto* v = dynamic_cast<VoiceEffectProcessor*> (fx))
         {
-            customVoiceOrder.removeAllInstancesOf (v);
             voiceEffects.removeAllInstancesOf (v);
         }
         else if (auto* m = dynamic_cast<MasterEffectProcessor*> (fx))
@@ -498,7 +464,6 @@ void EffectProcessorChain::EffectChainHandler::clear()
         monoEffects.clear();
         masterEffects.clear();
         customMasterOrder.clear();
-        customVoiceOrder.clear();
         allEffects.clear();
     }
 

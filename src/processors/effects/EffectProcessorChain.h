@@ -78,8 +78,6 @@ public:
 
     /** Effects of this chain's master list that the order leaves out are bypassed. */
     void setCustomMasterOrder (const juce::Array<MasterEffectProcessor*>& order);
-    void setCustomVoiceOrder (const juce::Array<VoiceEffectProcessor*>& order);
-    void deactivateCustomOrders();
 
     void setForceMonoMode (bool b) noexcept { forceMono = b; }
     bool isForcedMono() const noexcept { return forceMono; }
@@ -114,7 +112,6 @@ public:
         juce::Array<MasterEffectProcessor*> masterEffects;
         juce::Array<EffectProcessor*> allEffects;
         juce::Array<MasterEffectProcessor*> customMasterOrder;
-        juce::Array<VoiceEffectProcessor*> customVoiceOrder;
     };
 
 protected:
@@ -128,7 +125,6 @@ private:
     juce::AudioSampleBuffer sharedBuffer{ 2, 0 };
     EffectChainHandler handler{ *this };
     bool customMasterOrderActive = false;
-    bool customVoiceOrderActive = false;
     std::unique_ptr<FactoryType> factoryType;
 
     JUCE_DECLARE_NON_COPYABLE (EffectProcessorChain)

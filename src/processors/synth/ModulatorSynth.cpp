@@ -641,7 +641,7 @@ int ModulatorSynth::getFreeTimerSlot() const
 void ModulatorSynth::setIconColour (juce::Colour c)
 {
     iconColour = c;
-    sendOtherChangeMessage (0);
+    sendOtherChangeMessage (ColourChange);
 }
 
 juce::ValueTree ModulatorSynth::exportAsValueTree() const

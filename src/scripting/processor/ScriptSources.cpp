@@ -96,7 +96,7 @@ void JavascriptProcessor::loadExternalScript (const juce::String& reference, boo
         compileScript();
 
     if (auto* p = dynamic_cast<Processor*> (this))
-        p->sendOtherChangeMessage (4, juce::sendNotificationAsync);
+        p->sendOtherChangeMessage (Processor::CustomChange, juce::sendNotificationAsync);
 }
 
 void JavascriptProcessor::reloadExternalScript()

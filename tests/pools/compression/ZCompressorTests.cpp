@@ -300,7 +300,9 @@ TEST (ZCompressor, RefusesFramesClaimingMoreThanTheyCanHold)
     const auto beyondLimit = compressor.expand (huge, out);
     EXPECT_TRUE (beyondLimit.failed());
     EXPECT_TRUE (beyondLimit.getErrorMessage().contains ("limit"));
-    EXPECT_THROW (compressor.expandMemoryBlock (huge), juce::String);
+    juce::MemoryBlock untouched ("kept", 4);
+    EXPECT_TRUE (compressor.expandMemoryBlock (huge, untouched).failed());
+    EXPECT_EQ (untouched, juce::MemoryBlock ("kept", 4));
 
     // Below the limit, but far more than one empty block expands to.
     const auto beyondBlocks = compressor.expand (frameClaiming (100 << 20), out);
@@ -452,7 +454,10 @@ TEST (ZstdStreams, WhatIsWrittenCompressedReadsBackExpanded)
     EXPECT_TRUE (in.isExhausted());
 
     zstd::ZstdInputStream garbage (std::make_unique<juce::MemoryInputStream> ("definitely not zstd", 19, false));
-    EXPECT_THROW (garbage.read (chunk, sizeof (chunk)), juce::String);
+    EXPECT_EQ (garbage.read (chunk, sizeof (chunk)), 0);
+    EXPECT_TRUE (garbage.getStatus().failed());
+    EXPECT_TRUE (garbage.isExhausted());
+    EXPECT_TRUE (in.getStatus().wasOk());
 }
 
 } // namespace
