@@ -1,6 +1,8 @@
 // Zero-latency uniformly partitioned FFT convolution of one channel.
 #include "modules/dsp/convolution/UniformConvolver.h"
 
+#include "modules/dsp/convolution/SpectrumMultiply.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,17 +15,6 @@ void clearFloats (float* p, int n) noexcept
 {
     if (p != nullptr && n > 0)
         std::memset (p, 0, static_cast<size_t> (n) * sizeof (float));
-}
-
-// acc += a * b over interleaved complex bins.
-void multiplyAdd (float* __restrict acc, const float* __restrict a, const float* __restrict b, int numFloats) noexcept
-{
-    for (int i = 0; i < numFloats; i += 2)
-    {
-        const float ar = a[i], ai = a[i + 1], br = b[i], bi = b[i + 1];
-        acc[i] += ar * br - ai * bi;
-        acc[i + 1] += ar * bi + ai * br;
-    }
 }
 
 int nextPowerOfTwo (int n) noexcept
@@ -60,7 +51,8 @@ bool UniformConvolver::init (int newBlockSize, const float* impulse, int impulse
         return false;
 
     blockSize = b;
-    spectrumFloats = fft->getNumSpectrumFloats();
+    stride = fft->getSplitStride();
+    spectrumFloats = 2 * stride;
     const int partitions = (length + b - 1) / b;
 
     partitionSpectra = allocateAlignedFloats (partitions * spectrumFloats);
@@ -71,6 +63,7 @@ bool UniformConvolver::init (int newBlockSize, const float* impulse, int impulse
     sum = allocateAlignedFloats (spectrumFloats);
     timeOutput = allocateAlignedFloats (2 * b);
     overlap = allocateAlignedFloats (b);
+    olderSegments.assign (static_cast<size_t> (partitions), nullptr);
 
     const float scale = 1.0f / static_cast<float> (2 * b);
     for (int p = 0; p < partitions; ++p)
@@ -79,7 +72,8 @@ bool UniformConvolver::init (int newBlockSize, const float* impulse, int impulse
         const int n = std::min (b, length - p * b);
         for (int i = 0; i < n; ++i)
             inputBlock[i] = impulse[p * b + i] * scale;
-        fft->forward (inputBlock.get(), partitionSpectra.get() + p * spectrumFloats);
+        float* spectrum = spectrumAt (partitionSpectra, p);
+        fft->forwardSplit (inputBlock.get(), spectrum, spectrum + stride);
     }
 
     numPartitions = partitions;
@@ -91,6 +85,7 @@ void UniformConvolver::clearAll()
 {
     numPartitions = 0;
     blockSize = 0;
+    stride = 0;
     spectrumFloats = 0;
     fill = 0;
     newestSegment = 0;
@@ -103,6 +98,8 @@ void UniformConvolver::clearAll()
     sum.reset();
     timeOutput.reset();
     overlap.reset();
+    olderSegments.clear();
+    olderSegments.shrink_to_fit();
 }
 
 void UniformConvolver::clearState() noexcept
@@ -138,11 +135,11 @@ void UniformConvolver::process (const float* input, float* output, int numSample
 void UniformConvolver::processPiece (const float* input, float* output, int numSamples) noexcept
 {
     std::memcpy (inputBlock.get() + fill, input, static_cast<size_t> (numSamples) * sizeof (float));
-    fft->forward (inputBlock.get(), currentSpectrum.get());
+    fft->forwardSplit (inputBlock.get(), currentSpectrum.get(), currentSpectrum.get() + stride);
 
     std::memcpy (sum.get(), history.get(), static_cast<size_t> (spectrumFloats) * sizeof (float));
-    multiplyAdd (sum.get(), currentSpectrum.get(), partitionSpectra.get(), spectrumFloats);
-    fft->inverse (sum.get(), timeOutput.get());
+    spectrum::multiplyAdd (sum.get(), currentSpectrum.get(), partitionSpectra.get(), stride);
+    fft->inverseSplit (sum.get(), sum.get() + stride, timeOutput.get());
 
     for (int i = 0; i < numSamples; ++i)
         output[i] = timeOutput[fill + i] + overlap[fill + i];
@@ -158,17 +155,19 @@ void UniformConvolver::finishBlock() noexcept
 
     // The finished block joins the history; its second half overlaps the next block.
     newestSegment = (newestSegment + 1) % numPartitions;
-    std::memcpy (segmentSpectra.get() + newestSegment * spectrumFloats, currentSpectrum.get(), spectrumBytes);
+    std::memcpy (spectrumAt (segmentSpectra, newestSegment), currentSpectrum.get(), spectrumBytes);
     std::memcpy (overlap.get(), timeOutput.get() + blockSize, static_cast<size_t> (blockSize) * sizeof (float));
 
-    // Everything but the next block's own product can be summed now, once per block.
-    clearFloats (history.get(), spectrumFloats);
+    // Everything but the next block's own product can be summed now, once per block: partition
+    // k takes the segment k - 1 blocks older than the newest.
     for (int k = 1; k < numPartitions; ++k)
     {
         const int segment = (newestSegment - (k - 1) + numPartitions) % numPartitions;
-        multiplyAdd (history.get(), segmentSpectra.get() + segment * spectrumFloats,
-                     partitionSpectra.get() + k * spectrumFloats, spectrumFloats);
+        olderSegments[static_cast<size_t> (k - 1)] = spectrumAt (segmentSpectra, segment);
     }
+    if (numPartitions > 1)
+        spectrum::sumOfProducts (history.get(), olderSegments.data(), spectrumAt (partitionSpectra, 1),
+                                 numPartitions - 1, stride);
 
     clearFloats (inputBlock.get(), blockSize);
     fill = 0;

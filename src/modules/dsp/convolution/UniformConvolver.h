@@ -4,6 +4,7 @@
 #include "runtime/fft/RealFft.h"
 
 #include <memory>
+#include <vector>
 
 namespace vezu
 {
@@ -12,6 +13,8 @@ namespace vezu
     transforms of 2B. It has no latency: every process() call transforms the block gathered
     so far, so output sample i depends on input samples up to i. Calls of exactly B samples
     cost one forward and one inverse transform plus one spectrum product per partition.
+
+    Spectra are split (see SpectrumMultiply.h): the multiply-adds run over whole vectors.
 
     Threads: init() allocates and plans (non-audio thread). process() and clearState() are
     allocation-free; one thread at a time. */
@@ -41,9 +44,15 @@ private:
     void processPiece (const float* input, float* output, int numSamples) noexcept;
     void finishBlock() noexcept;
 
+    float* spectrumAt (AlignedFloats& block, int index) const noexcept
+    {
+        return block.get() + static_cast<long> (index) * spectrumFloats;
+    }
+
     int blockSize = 0;
     int numPartitions = 0;
-    int spectrumFloats = 0;
+    int stride = 0;         // split stride of the 2B transform
+    int spectrumFloats = 0; // 2 * stride
     int fill = 0;
     int newestSegment = 0;
 
@@ -54,8 +63,9 @@ private:
     AlignedFloats currentSpectrum;
     AlignedFloats history; // sum of older segments times later partitions
     AlignedFloats sum;
-    AlignedFloats timeOutput; // 2B
-    AlignedFloats overlap;    // B
+    AlignedFloats timeOutput;                // 2B
+    AlignedFloats overlap;                   // B
+    std::vector<const float*> olderSegments; // numPartitions - 1, newest first
 };
 
 } // namespace vezu
