@@ -286,8 +286,7 @@ void DspNetwork::NetworkParameterHandler::setParameter (int index, float newValu
 {
     if (auto* r = network.getRootNode())
         if (auto* p = r->getParameterFromIndex (index))
-            if (auto target = p->getDynamicParameter())
-                target->call ((double) newValue);
+            p->forwardToDynamicTarget ((double) newValue);
 }
 
 float DspNetwork::NetworkParameterHandler::getParameter (int index) const

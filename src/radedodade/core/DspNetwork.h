@@ -123,8 +123,30 @@ public:
     void setCurrentHolder (NodeBase::Holder* h) noexcept { currentHolder = h; }
 
     /** The thread that is setting parameter values now, so per-voice data addresses every voice. */
-    juce::Thread::ThreadID getParameterThread() const noexcept { return parameterThread; }
-    void setParameterThread (juce::Thread::ThreadID t) noexcept { parameterThread = t; }
+    juce::Thread::ThreadID getParameterThread() const noexcept { return parameterThread.load(); }
+    void setParameterThread (juce::Thread::ThreadID t) noexcept { parameterThread.store (t); }
+
+    /** Marks the calling thread as the one setting values for its lifetime and puts the previous
+        marker back afterwards, also when a target throws; nested ones restore in reverse order. */
+    struct ScopedParameterThread
+    {
+        explicit ScopedParameterThread (DspNetwork* n) noexcept
+            : network (n),
+              previous (n != nullptr ? n->parameterThread.exchange (juce::Thread::getCurrentThreadId()) : nullptr)
+        {
+        }
+
+        ~ScopedParameterThread()
+        {
+            if (network != nullptr)
+                network->parameterThread.store (previous);
+        }
+
+        DspNetwork* network;
+        juce::Thread::ThreadID previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedParameterThread)
+    };
 
     //==============================================================================
     // Post-initialisation: work that waits until something else exists.
@@ -243,7 +265,7 @@ private:
     vezu::SimpleReadWriteLock ownLock{ true };
 
     juce::WeakReference<NodeBase::Holder> currentHolder;
-    juce::Thread::ThreadID parameterThread = nullptr;
+    std::atomic<juce::Thread::ThreadID> parameterThread{ nullptr };
 
     modulation::ParameterProperties modulationRecord;
     std::array<juce::NormalisableRange<double>, modulation::ParameterProperties::numSlots> modulationRanges;

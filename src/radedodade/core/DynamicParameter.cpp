@@ -16,4 +16,70 @@ void dynamic_base::call (double value)
         f (obj, value);
 }
 
+void dynamic_base::updateRange (const juce::ValueTree& tree)
+{
+    range = readRangeFromTree (tree, RangeIdSet::RadedodadeIds);
+    range.updateIdentity();
+}
+
+//==============================================================================
+dynamic_base_holder::~dynamic_base_holder() = default;
+
+void dynamic_base_holder::call (double value)
+{
+    lastValue = value;
+
+    vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
+
+    if (base != nullptr)
+        base->call (value);
+}
+
+double dynamic_base_holder::getDisplayValue() const
+{
+    if (base != nullptr)
+        return base->getDisplayValue();
+
+    return lastValue;
+}
+
+ParameterRange dynamic_base_holder::getRange() const
+{
+    if (base != nullptr)
+        return base->getRange();
+
+    return {};
+}
+
+void dynamic_base_holder::updateRange (const juce::ValueTree& tree)
+{
+    if (!ignoreRangeUpdates && base != nullptr)
+        base->updateRange (tree);
+}
+
+void dynamic_base_holder::setParameter (NodeBase*, dynamic_base::Ptr newTarget)
+{
+    if (auto* other = dynamic_cast<dynamic_base_holder*> (newTarget.get());
+        other != nullptr && other->ignoreRangeUpdates)
+        newTarget = other->base;
+
+    const auto carried = getDisplayValue();
+    dynamic_base::Ptr old;
+
+    {
+        vezu::SimpleReadWriteLock::ScopedWriteLock sl (lock);
+        old = base;
+        base = newTarget;
+    }
+
+    // The old target is released outside the lock.
+    old = nullptr;
+    lastValue = carried;
+
+    vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
+
+    if (base != nullptr)
+        base->call (carried);
+}
+
 } // namespace radedodade::parameter

@@ -1,21 +1,56 @@
-// The run-time target that turns a parameter value into a change of a DSP object.
+// The run-time targets that turn a parameter value into a change of a DSP object: a plain
+// target wrapping a DSP object's parameter function, and a holder whose inner target can be
+// exchanged while the audio thread sends values through it.
 
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "radedodade/core/ParameterRange.h"
+#include "runtime/threading/SimpleReadWriteLock.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace radedodade
+{
+class NodeBase;
+}
 
 namespace radedodade::parameter
 {
 
-/** Wraps a DSP object's parameter function and the last value sent. Kinds that replace the
-    sending step (target chains, the bypass target of a node) override call. */
+/** A DSP object's parameter function with the object it belongs to. */
+struct callback
+{
+    using Function = void (*) (void*, double);
+
+    void referTo (void* object, Function function) noexcept
+    {
+        obj = object;
+        f = function;
+    }
+
+    void clear() noexcept { referTo (nullptr, nullptr); }
+
+    void call (double value) const
+    {
+        if (f != nullptr && obj != nullptr)
+            f (obj, value);
+    }
+
+    void* obj = nullptr;
+    Function f = nullptr;
+};
+
+/** Wraps a DSP object's parameter function, the target parameter's range and the last value
+    sent. Kinds that replace the sending step (target chains, the bypass target of a node)
+    override call. */
 struct dynamic_base : public juce::ReferenceCountedObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<dynamic_base>;
-    using Function = void (*) (void*, double);
+    using Function = callback::Function;
 
     dynamic_base() = default;
     dynamic_base (void* object, Function function) noexcept : f (function), obj (object) {}
+    explicit dynamic_base (const callback& c) noexcept : f (c.f), obj (c.obj) {}
     ~dynamic_base() override;
 
     /** Stores the value and passes it unchanged to the object's function when there is one.
@@ -24,14 +59,51 @@ struct dynamic_base : public juce::ReferenceCountedObject
 
     virtual double getDisplayValue() const { return lastValue; }
 
+    virtual ParameterRange getRange() const { return range; }
+
+    /** Reads the range from a "Parameter" tree (set 0). Thread of the tree change. */
+    virtual void updateRange (const juce::ValueTree& tree);
+
     /** Stores the value without calling the function. */
     void setLastValue (double value) noexcept { lastValue = value; }
 
     Function f = nullptr;
     void* obj = nullptr;
+    ParameterRange range;
     double lastValue = 0.0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (dynamic_base)
+};
+
+/** Forwards to an exchangeable inner target under its own read-write lock. Modulation sources
+    and macro parameters send into a holder; a rebuild of their connections swaps the inner
+    target in while the audio thread may be calling. */
+struct dynamic_base_holder : public dynamic_base
+{
+    using Ptr = juce::ReferenceCountedObjectPtr<dynamic_base_holder>;
+
+    ~dynamic_base_holder() override;
+
+    /** Any thread, the audio thread included: one read-lock pass, one forward. */
+    void call (double value) override;
+
+    double getDisplayValue() const override;
+
+    /** The inner target's range, or the default range without one. */
+    ParameterRange getRange() const override;
+
+    /** Passed on to the inner target only after the connection code cleared ignoreRangeUpdates. */
+    void updateRange (const juce::ValueTree& tree) override;
+
+    /** Swaps the inner target in (a forwarding-only holder is skipped for its own target) and
+        sends it the value this holder showed before the swap. Message or scripting thread. */
+    virtual void setParameter (NodeBase* node, dynamic_base::Ptr newTarget);
+
+    dynamic_base::Ptr getInnerTarget() const { return base; }
+
+    dynamic_base::Ptr base;
+    mutable vezu::SimpleReadWriteLock lock{ true };
+    bool ignoreRangeUpdates = true;
 };
 
 } // namespace radedodade::parameter

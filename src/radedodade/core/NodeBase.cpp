@@ -79,34 +79,13 @@ void NodeBase::prepare (PrepareSpecs specs)
 
     auto* network = getRootNetwork();
 
-    // Marks this thread as the one setting values while they are sent, and puts the previous
-    // marker back also when a target throws.
-    struct ScopedParameterThread
-    {
-        explicit ScopedParameterThread (DspNetwork* n)
-            : network (n), previous (n != nullptr ? n->getParameterThread() : nullptr)
-        {
-            if (network != nullptr)
-                network->setParameterThread (juce::Thread::getCurrentThreadId());
-        }
-
-        ~ScopedParameterThread()
-        {
-            if (network != nullptr)
-                network->setParameterThread (previous);
-        }
-
-        DspNetwork* network;
-        juce::Thread::ThreadID previous;
-    };
-
     for (auto* p : parameters)
     {
         // Automated parameters are left to the sources connected to them.
         if (p->isAutomated())
             continue;
 
-        const ScopedParameterThread spt (network);
+        const DspNetwork::ScopedParameterThread spt (network);
         p->sendValueToTarget();
     }
 }

@@ -1,25 +1,111 @@
 #include "radedodade/core/Parameter.h"
 
+#include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodeBase.h"
+#include "radedodade/core/ParameterRange.h"
 #include "radedodade/core/PropertyIds.h"
+
+#include <functional>
+#include <optional>
 
 namespace radedodade
 {
 
+namespace
+{
+
+Parameter* self (vezu::ApiClass* o)
+{
+    return static_cast<Parameter*> (o);
+}
+
+bool isBeingMovedWithAncestors (const NodeBase* n)
+{
+    for (; n != nullptr; n = n->getParentNode())
+        if (n->isBeingMoved())
+            return true;
+
+    return false;
+}
+
+} // namespace
+
 Parameter::Parameter (NodeBase* p, const juce::ValueTree& d)
     : ConstScriptingObject (p != nullptr ? p->getScriptProcessor() : nullptr, 4), parent (p), data (d)
 {
+    using V = const juce::var&;
+
+    addFunction0 ("getValue", [] (vezu::ApiClass* o) -> juce::var { return self (o)->getValue(); });
+    addFunction1 ("addConnectionFrom", [] (vezu::ApiClass* o, V d) { return self (o)->addConnectionFrom (d); });
+    addFunction1 ("setValueAsync",
+                  [] (vezu::ApiClass* o, V v) -> juce::var
+                  {
+                      self (o)->forwardToDynamicTarget ((double) v);
+                      return {};
+                  });
+    addFunction1 ("setValueSync",
+                  [] (vezu::ApiClass* o, V v) -> juce::var
+                  {
+                      self (o)->setValueProperty ((double) v);
+                      return {};
+                  });
+    addFunction2 ("setRangeProperty",
+                  [] (vezu::ApiClass* o, V id, V v) -> juce::var
+                  {
+                      self (o)->setRangeProperty (id.toString(), v);
+                      return {};
+                  });
+    addFunction0 ("getId", [] (vezu::ApiClass* o) -> juce::var { return self (o)->getId(); });
+    addFunction1 ("setRangeFromObject",
+                  [] (vezu::ApiClass* o, V obj) -> juce::var
+                  {
+                      self (o)->setRangeFromObject (obj);
+                      return {};
+                  });
+    addFunction0 ("getRangeObject", [] (vezu::ApiClass* o) { return self (o)->getRangeObject(); });
+
+    for (const auto* name : { "MinValue", "MaxValue", "MidPoint", "StepSize" })
+        addConstant (name, juce::String (name));
+
+    // Both report the current values at once; without a target nothing is sent yet.
     valueListener.setCallback (data, { PropertyIds::Value }, vezu::valuetree::AsyncMode::Synchronously,
                                [this] (const juce::Identifier&, const juce::var& v)
                                {
-                                   if (dynamicParameter != nullptr && !v.isVoid())
-                                       dynamicParameter->call ((double) v);
+                                   if (!v.isVoid())
+                                       forwardToDynamicTarget ((double) v);
                                });
+
+    rangeListener.setCallback (data, getRangePropertyIds (false, RangeIdSet::RadedodadeIds),
+                               vezu::valuetree::AsyncMode::Synchronously,
+                               [this] (const juce::Identifier&, const juce::var&)
+                               {
+                                   if (dynamicParameter != nullptr)
+                                       dynamicParameter->updateRange (data);
+                               });
+
+    // A moved node comes back with its parameters, so its connection record stays.
+    removeListener.setCallback (data,
+                                [this] (juce::ValueTree)
+                                {
+                                    if (isBeingMovedWithAncestors (parent) || !connectionSourceTree.isValid())
+                                        return;
+
+                                    auto record = connectionSourceTree;
+                                    auto* um = parent != nullptr ? parent->getUndoManager() : nullptr;
+
+                                    if (auto parentTree = record.getParent(); parentTree.isValid())
+                                        parentTree.removeChild (record, um);
+                                });
 }
 
 Parameter::~Parameter()
 {
     masterReference.clear();
+    removeListener.clear();
+    rangeListener.stopListening();
+    valueListener.stopListening();
+    connectionSourceTree = {};
+    dynamicParameter = nullptr;
 }
 
 double Parameter::getValue() const
@@ -37,14 +123,168 @@ bool Parameter::isAutomated() const
 
 void Parameter::setDynamicParameter (parameter::dynamic_base::Ptr target)
 {
+    auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
+
+    // The pointer is only swapped while the audio thread is kept out, but a node that is not
+    // part of a running network cannot be processed, so it needs no lock.
+    const auto needsLock = network != nullptr && parent->isConnectedToNetwork (true) && network->isInitialised();
+    std::optional<vezu::SimpleReadWriteLock::ScopedWriteLock> sl;
+
+    if (needsLock)
+        sl.emplace (network->getNetworkLock());
+
+    auto old = std::move (dynamicParameter);
     dynamicParameter = std::move (target);
-    sendValueToTarget();
+
+    if (dynamicParameter != nullptr)
+    {
+        dynamicParameter->updateRange (data);
+
+        if (data.hasProperty (PropertyIds::Value))
+            dynamicParameter->call ((double) data[PropertyIds::Value]);
+    }
+}
+
+void Parameter::forwardToDynamicTarget (double value)
+{
+    if (dynamicParameter == nullptr)
+        return;
+
+    const DspNetwork::ScopedParameterThread spt (parent != nullptr ? parent->getRootNetwork() : nullptr);
+    dynamicParameter->call (value);
 }
 
 void Parameter::sendValueToTarget()
 {
     if (dynamicParameter != nullptr && data.hasProperty (PropertyIds::Value))
         dynamicParameter->call ((double) data[PropertyIds::Value]);
+}
+
+void Parameter::setValueProperty (double value)
+{
+    data.setProperty (PropertyIds::Value, value, parent != nullptr ? parent->getUndoManager() : nullptr);
+}
+
+void Parameter::setRangeProperty (const juce::String& id, const juce::var& value)
+{
+    const juce::Identifier i (id.isNotEmpty() ? id : juce::String ("-"));
+
+    if (getRangePropertyIds (false, RangeIdSet::RadedodadeIds).contains (i))
+        data.setProperty (i, value, nullptr);
+}
+
+void Parameter::setRangeFromObject (const juce::var& object)
+{
+    const auto read = [&object] (const juce::Identifier& id, const juce::var& fallback)
+    {
+        if (auto* o = object.getDynamicObject(); o != nullptr && o->hasProperty (id))
+            return o->getProperty (id);
+
+        return fallback;
+    };
+
+    ParameterRange r ((double) read (PropertyIds::MinValue, 0.0), (double) read (PropertyIds::MaxValue, 1.0),
+                      (double) read (PropertyIds::StepSize, 0.0), (double) read (PropertyIds::SkewFactor, 1.0),
+                      (bool) read (PropertyIds::Inverted, false));
+    r.updateIdentity();
+
+    writeRangeToTree (data, r, parent != nullptr ? parent->getUndoManager() : nullptr, RangeIdSet::RadedodadeIds);
+}
+
+juce::var Parameter::getRangeObject() const
+{
+    const auto r = readRangeFromTree (data, RangeIdSet::RadedodadeIds);
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty (PropertyIds::MinValue, r.range.start);
+    o->setProperty (PropertyIds::MaxValue, r.range.end);
+    o->setProperty (PropertyIds::SkewFactor, r.range.skew);
+    o->setProperty (PropertyIds::StepSize, r.range.interval);
+    o->setProperty (PropertyIds::Inverted, r.inverted);
+    return juce::var (o);
+}
+
+bool Parameter::matchesConnection (const juce::ValueTree& tree) const
+{
+    if (parent == nullptr)
+        return false;
+
+    const auto nodeTree = parent->getValueTree();
+
+    if (tree.getType() == PropertyIds::Node)
+        return tree == nodeTree || nodeTree.isAChildOf (tree);
+
+    return tree[PropertyIds::NodeId].toString() == nodeTree[PropertyIds::ID].toString() &&
+           tree[PropertyIds::ParameterId].toString() == getId();
+}
+
+juce::ValueTree Parameter::getConnectionSourceTree (bool forceUpdate)
+{
+    if (!forceUpdate)
+        return connectionSourceTree;
+
+    auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
+
+    if (network == nullptr)
+        return {};
+
+    juce::ValueTree found;
+
+    std::function<bool (const juce::ValueTree&)> search = [&] (const juce::ValueTree& t)
+    {
+        for (const auto& c : t)
+        {
+            if (c.getType() == PropertyIds::Connection && matchesConnection (c))
+            {
+                found = c;
+                return true;
+            }
+
+            if (search (c))
+                return true;
+        }
+
+        return false;
+    };
+
+    search (network->getValueTree());
+
+    if (found.isValid())
+        connectionSourceTree = found;
+
+    return found;
+}
+
+juce::var Parameter::addConnectionFrom (const juce::var& description)
+{
+    auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
+
+    if (network == nullptr)
+        return {};
+
+    if (description.getDynamicObject() != nullptr)
+    {
+        const auto sourceId = description[PropertyIds::ID].toString();
+
+        // A parameter is never connected to itself.
+        if (sourceId == parent->getId() && description[PropertyIds::ParameterId].toString() == getId())
+            return {};
+
+        if (auto* source = network->getNodeWithId (sourceId))
+            return source->addModulationConnection (description, this);
+
+        return {};
+    }
+
+    if (auto record = getConnectionSourceTree (true); record.isValid())
+    {
+        auto* um = parent->getUndoManager();
+        record.getParent().removeChild (record, um);
+        connectionSourceTree = {};
+        data.setProperty (PropertyIds::Automated, false, um);
+    }
+
+    return {};
 }
 
 } // namespace radedodade

@@ -1,4 +1,9 @@
 // One parameter of a node: its "Parameter" tree bound to the dynamic target of the DSP object.
+//
+// The tree is the record: every "Value" change is sent synchronously to the target on the
+// thread that makes it, and every range change makes the target read its range again. Only
+// exchanging the target takes the network holder's write lock, so the audio thread never
+// processes while the pointer changes.
 
 #pragma once
 
@@ -36,18 +41,54 @@ public:
     /** True while a connection drives the parameter ("Automated"). */
     bool isAutomated() const;
 
-    /** Sends the tree's value to a new target (none clears it). */
+    /** Installs a new target under the holder's write lock (when the node is in the network's
+        tree and the network is initialised); the target reads the range and gets the stored
+        "Value" once. Message or scripting thread. */
     virtual void setDynamicParameter (parameter::dynamic_base::Ptr target);
     parameter::dynamic_base::Ptr getDynamicParameter() const { return dynamicParameter; }
 
-    /** Sends the current value to the target again; nothing without a target. */
+    /** Sends the value to the target with this thread marked as the parameter thread; the tree
+        is not written. Nothing without a target. */
+    void forwardToDynamicTarget (double value);
+
+    /** Sends the tree's value to the target again; nothing without a target or "Value". */
     void sendValueToTarget();
+
+    /** Writes "Value" with the network's undo manager; the value listener forwards it. */
+    void setValueProperty (double value);
+
+    /** "MinValue", "MaxValue", "StepSize" or "SkewFactor" without undo; other ids are ignored. */
+    void setRangeProperty (const juce::String& id, const juce::var& value);
+
+    /** Writes the object's "MinValue", "MaxValue", "SkewFactor", "StepSize" and "Inverted"
+        (missing ones as 0, 1, 1, 0, false) with the network's undo manager. */
+    void setRangeFromObject (const juce::var& object);
+
+    /** A new object with "MinValue", "MaxValue", "SkewFactor", "StepSize" and "Inverted". */
+    juce::var getRangeObject() const;
+
+    /** The "Connection" record that drives this parameter: searched in the network's tree when
+        forced (a found one is kept), else the kept one. */
+    juce::ValueTree getConnectionSourceTree (bool forceUpdate);
+
+    /** A record of this parameter, or a node tree of its node or one of that node's ancestors. */
+    bool matchesConnection (const juce::ValueTree& tree) const;
+
+    /** An object connects the source it names through the source's connection operation; any
+        other value removes this parameter's connection record. */
+    juce::var addConnectionFrom (const juce::var& description);
+
+    /** Names of the discrete values, copied from the parameter description by node wrappers. */
+    juce::StringArray valueNames;
 
 private:
     NodeBase* parent;
     juce::ValueTree data;
     parameter::dynamic_base::Ptr dynamicParameter;
+    juce::ValueTree connectionSourceTree;
+    vezu::valuetree::PropertyListener rangeListener;
     vezu::valuetree::PropertyListener valueListener;
+    vezu::valuetree::RemoveListener removeListener;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Parameter)
 };

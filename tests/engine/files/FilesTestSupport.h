@@ -7,44 +7,4 @@
 #include "engine/files/FrontendHandler.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/PoolDataProvider.h"
-
-#include <cstdlib>
-
-namespace vezu::test
-{
-
-/** Points HOME at a fresh folder for its lifetime, so ~/.config is a temporary one. */
-class ScopedTemporaryHome
-{
-public:
-    ScopedTemporaryHome()
-        : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("orvallis-home", {}, false))
-    {
-        home.createDirectory();
-
-        if (const char* old = std::getenv ("HOME"))
-            previous = old;
-
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedTemporaryHome()
-    {
-        if (previous.isNotEmpty())
-            ::setenv ("HOME", previous.toRawUTF8(), 1);
-        else
-            ::unsetenv ("HOME");
-
-        home.deleteRecursively();
-    }
-
-    juce::File settingsFolder() const { return home.getChildFile (".config/Quorvane/Orvallis"); }
-
-    const juce::File home;
-
-private:
-    juce::String previous;
-};
-
-} // namespace vezu::test
+#include "support/ScopedTemporaryHome.h"

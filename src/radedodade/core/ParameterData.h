@@ -1,0 +1,72 @@
+// The description a DSP object gives of one of its parameters: a plain, freely copied
+// information block (index, a fixed 32-byte name, range, default, value-to-text mode), the
+// callback that sets the parameter on the object, and the names of its discrete values; and
+// its conversions to and from "Parameter" trees.
+
+#pragma once
+
+#include "radedodade/core/DynamicParameter.h"
+#include "radedodade/core/ParameterRange.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace radedodade
+{
+
+struct ParameterInfo
+{
+    static constexpr int nameSize = 32;
+
+    ParameterInfo() = default;
+
+    /** Stores the name when its UTF-8 form fits with its terminating zero; otherwise the field
+        becomes all zero and the result is false. */
+    bool setId (const juce::String& newName);
+
+    juce::String getId() const { return juce::String::fromUTF8 (name, (int) strnlen (name, nameSize)); }
+
+    /** Puts the centre at half travel; the centre must lie strictly between start and end. */
+    void setSkewForCentre (double centre);
+
+    ParameterRange toRange() const;
+
+    int32_t index = -1;
+    char name[nameSize] = {};
+    float min = 0.0f;
+    float max = 1.0f;
+    float defaultValue = 0.0f;
+    float skew = 1.0f;
+    float interval = 0.0f;
+    bool inverted = false;
+    bool used = false;
+    uint8_t mode = 0; // index into getValueToTextModeNames()
+};
+
+struct ParameterData
+{
+    ParameterData() = default;
+    explicit ParameterData (const juce::String& name);
+    ParameterData (const juce::String& name, const ParameterRange& range);
+
+    /** "Undefined" followed by the value-to-text converter's mode names; the index is the mode. */
+    static juce::StringArray getValueToTextModeNames();
+
+    /** Two or more names make the range 0 ... count - 1 with interval 1, skew 1, not inverted. */
+    void setParameterValueNames (const juce::StringArray& names);
+
+    /** A "Parameter" tree: the range (set 0), "ID", "TextToValueConverter", "Value" and
+        "DefaultValue" both the default. The callback and value names are not written. */
+    juce::ValueTree createParameterTree() const;
+
+    /** Index from the tree's position, name, range, the current "Value" as default, and the mode. */
+    static ParameterData fromParameterTree (const juce::ValueTree& tree);
+
+    ParameterInfo info;
+    parameter::callback callback;
+    juce::StringArray parameterNames;
+};
+
+using ParameterDataList = juce::Array<ParameterData>;
+
+} // namespace radedodade

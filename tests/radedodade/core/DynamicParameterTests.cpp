@@ -1,0 +1,127 @@
+// Dynamic targets: the plain target and the holder whose inner target can be exchanged.
+
+#include "radedodade/core/DynamicParameter.h"
+#include "radedodade/core/PropertyIds.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace radedodade::parameter
+{
+namespace
+{
+
+struct Receiver
+{
+    static void set (void* o, double v) { static_cast<Receiver*> (o)->values.push_back (v); }
+    std::vector<double> values;
+};
+
+TEST (DynamicParameterTest, APlainTargetPassesValuesUnchangedAndReadsItsRangeFromTrees)
+{
+    dynamic_base empty;
+    empty.call (3.0);
+    EXPECT_EQ (empty.getDisplayValue(), 3.0);
+
+    Receiver r;
+    dynamic_base target (&r, Receiver::set);
+    target.call (0.25);
+    EXPECT_EQ (r.values, std::vector<double> ({ 0.25 }));
+
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::MinValue, 20.0, nullptr);
+    p.setProperty (PropertyIds::MaxValue, 20000.0, nullptr);
+    target.updateRange (p);
+    EXPECT_EQ (target.getRange().range.end, 20000.0);
+    EXPECT_FALSE (target.getRange().identity);
+
+    juce::ValueTree unit (PropertyIds::Parameter);
+    target.updateRange (unit);
+    EXPECT_TRUE (target.getRange().identity);
+}
+
+TEST (DynamicParameterTest, TheHolderCarriesItsValueToANewTargetAndSkipsForwardingHolders)
+{
+    Receiver first, second;
+    dynamic_base_holder::Ptr holder (new dynamic_base_holder());
+
+    // Without a target the value is only stored.
+    holder->call (0.3);
+    EXPECT_EQ (holder->getDisplayValue(), 0.3);
+
+    dynamic_base::Ptr a (new dynamic_base (&first, Receiver::set));
+    holder->setParameter (nullptr, a);
+    EXPECT_EQ (first.values, std::vector<double> ({ 0.3 }));
+
+    // A direct call of the target shows through the holder.
+    a->call (0.9);
+    EXPECT_EQ (holder->getDisplayValue(), 0.9);
+
+    // A holder that only forwards is replaced by its own target.
+    dynamic_base_holder::Ptr forwarding (new dynamic_base_holder());
+    dynamic_base::Ptr b (new dynamic_base (&second, Receiver::set));
+    forwarding->base = b;
+    holder->setParameter (nullptr, forwarding.get());
+    EXPECT_EQ (holder->getInnerTarget(), b);
+    EXPECT_EQ (second.values, std::vector<double> ({ 0.9 }));
+
+    holder->call (0.5);
+    EXPECT_EQ (first.values.size(), 2u);
+    EXPECT_EQ (second.values.back(), 0.5);
+
+    // To none: the value stays, nothing is sent.
+    holder->setParameter (nullptr, nullptr);
+    holder->call (0.7);
+    EXPECT_EQ (holder->getDisplayValue(), 0.7);
+    EXPECT_EQ (second.values.size(), 2u);
+}
+
+TEST (DynamicParameterTest, TheHolderPassesRangesOnOnlyWhenAskedTo)
+{
+    dynamic_base_holder holder;
+    dynamic_base::Ptr inner (new dynamic_base());
+    holder.setParameter (nullptr, inner);
+
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::MaxValue, 10.0, nullptr);
+
+    holder.updateRange (p);
+    EXPECT_EQ (inner->getRange().range.end, 1.0);
+
+    holder.ignoreRangeUpdates = false;
+    holder.updateRange (p);
+    EXPECT_EQ (inner->getRange().range.end, 10.0);
+    EXPECT_EQ (holder.getRange().range.end, 10.0);
+    EXPECT_EQ (holder.range.range.end, 1.0);
+}
+
+TEST (DynamicParameterTest, ExchangingWhileAnotherThreadCallsNeverReachesAReleasedTarget)
+{
+    struct Counting : public dynamic_base
+    {
+        void call (double) override { ++calls; }
+        std::atomic<int> calls{ 0 };
+    };
+
+    dynamic_base_holder::Ptr holder (new dynamic_base_holder());
+    std::atomic<bool> stop{ false };
+
+    std::thread caller (
+        [&]
+        {
+            while (!stop)
+                holder->call (0.5);
+        });
+
+    for (int i = 0; i < 2000; ++i)
+        holder->setParameter (nullptr, new Counting());
+
+    stop = true;
+    caller.join();
+    EXPECT_GT (static_cast<Counting*> (holder->getInnerTarget().get())->calls.load(), 0);
+}
+
+} // namespace
+} // namespace radedodade::parameter

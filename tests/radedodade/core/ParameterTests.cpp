@@ -1,0 +1,223 @@
+// Node parameters: the value road to the target, the script methods and the range operations.
+
+#include "support/radedodade/TestNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace radedodade::testing
+{
+namespace
+{
+
+struct Counter : public parameter::dynamic_base
+{
+    void call (double v) override
+    {
+        dynamic_base::call (v);
+        values.add (v);
+    }
+
+    juce::Array<double> values;
+};
+
+struct ParameterTest : public ::testing::Test
+{
+    ParameterTest()
+    {
+        auto gain = makeNode ("gain", "core.gain");
+        juce::ValueTree p (PropertyIds::Parameter);
+        p.setProperty (PropertyIds::ID, "Gain", nullptr);
+        p.setProperty (PropertyIds::Value, 0.5, nullptr);
+        p.setProperty (PropertyIds::MinValue, 0.0, nullptr);
+        p.setProperty (PropertyIds::MaxValue, 2.0, nullptr);
+        gain.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (p, nullptr);
+
+        network = new DspNetwork (makeNetwork ("net", { gain }));
+        node = dynamic_cast<StandInGain*> (network->getNodeWithId ("gain"));
+        parameter = node->getParameterFromName ("Gain");
+    }
+
+    juce::var call (const juce::Identifier& method, juce::Array<juce::var> args = {})
+    {
+        int slot = -1, numArgs = -1;
+        EXPECT_TRUE (parameter->findFunction (method, slot, numArgs)) << method.toString();
+        EXPECT_EQ (numArgs, args.size());
+        return parameter->callFunction (slot, args.getRawDataPointer(), args.size());
+    }
+
+    juce::ValueTree tree() const { return parameter->getTreeData(); }
+
+    ScopedTestFactories factories;
+    DspNetwork::Ptr network;
+    StandInGain* node = nullptr;
+    Parameter* parameter = nullptr;
+};
+
+TEST_F (ParameterTest, InstallingATargetReadsTheRangeAndSendsTheStoredValueOnce)
+{
+    ASSERT_NE (parameter, nullptr);
+    EXPECT_EQ (node->gain, 0.5f);
+
+    auto* counter = new Counter();
+    parameter->setDynamicParameter (counter);
+    EXPECT_EQ (counter->values, juce::Array<double> ({ 0.5 }));
+    EXPECT_EQ (counter->getRange().range.end, 2.0);
+
+    // Without "Value" nothing is sent, and a parameter without target reads 0.
+    juce::ValueTree bare (PropertyIds::Parameter);
+    bare.setProperty (PropertyIds::ID, "Bare", nullptr);
+    Parameter::Ptr p (new Parameter (node, bare));
+    auto* silent = new Counter();
+    EXPECT_EQ (p->getValue(), 0.0);
+    p->setDynamicParameter (silent);
+    EXPECT_TRUE (silent->values.isEmpty());
+}
+
+TEST_F (ParameterTest, SetValueAsyncChangesTheObjectButNotTheTree)
+{
+    call ("setValueAsync", { 1.5 });
+    EXPECT_EQ (node->gain, 1.5f);
+    EXPECT_EQ ((double) tree()[PropertyIds::Value], 0.5);
+    EXPECT_EQ ((double) call ("getValue"), 1.5);
+
+    call ("setValueSync", { 0.25 });
+    EXPECT_EQ (node->gain, 0.25f);
+    EXPECT_EQ ((double) tree()[PropertyIds::Value], 0.25);
+    EXPECT_EQ (call ("getId").toString(), "Gain");
+}
+
+TEST_F (ParameterTest, RangeChangesReachTheTargetAtOnceAndOnlyRangeIdsAreWritten)
+{
+    auto* counter = new Counter();
+    parameter->setDynamicParameter (counter);
+
+    call ("setRangeProperty", { juce::var ("MinValue"), juce::var (0.1) });
+    EXPECT_EQ (counter->getRange().range.start, 0.1);
+    EXPECT_EQ (counter->values.size(), 1);
+
+    for (auto* ignored : { "MidPoint", "Value", "Inverted" })
+        call ("setRangeProperty", { juce::var (ignored), juce::var (7.0) });
+
+    EXPECT_EQ ((double) tree()[PropertyIds::Value], 0.5);
+    EXPECT_FALSE (tree().hasProperty ("MidPoint"));
+    EXPECT_FALSE (tree().hasProperty (PropertyIds::Inverted));
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty (PropertyIds::MinValue, 1.0);
+    o->setProperty (PropertyIds::MaxValue, 5.0);
+    o->setProperty (PropertyIds::Inverted, true);
+    call ("setRangeFromObject", { juce::var (o) });
+    EXPECT_EQ ((double) tree()[PropertyIds::MinValue], 5.0);
+    EXPECT_EQ ((double) tree()[PropertyIds::MaxValue], 1.0);
+    EXPECT_TRUE (counter->getRange().inverted);
+
+    const auto range = call ("getRangeObject");
+    EXPECT_EQ ((double) range[PropertyIds::MinValue], 1.0);
+    EXPECT_EQ ((double) range[PropertyIds::MaxValue], 5.0);
+    EXPECT_TRUE ((bool) range[PropertyIds::Inverted]);
+
+    // Anything that is not an object writes the unit range.
+    call ("setRangeFromObject", { 3 });
+    EXPECT_EQ ((double) tree()[PropertyIds::MinValue], 0.0);
+    EXPECT_EQ ((double) tree()[PropertyIds::MaxValue], 1.0);
+    EXPECT_EQ ((double) tree()[PropertyIds::SkewFactor], 1.0);
+    EXPECT_EQ (parameter->getConstantIndex ("MidPoint"), 2);
+}
+
+TEST_F (ParameterTest, SetValueSyncIsOneUndoableChangeWhileUndoIsOn)
+{
+    network->setEnableUndoManager (true);
+    auto* um = network->getUndoManager();
+    ASSERT_NE (um, nullptr);
+    um->beginNewTransaction();
+
+    parameter->setValueProperty (0.75);
+    um->beginNewTransaction();
+    EXPECT_EQ (node->gain, 0.75f);
+
+    um->undo();
+    EXPECT_EQ ((double) tree()[PropertyIds::Value], 0.5);
+    EXPECT_EQ (node->gain, 0.5f);
+
+    network->setEnableUndoManager (false);
+    parameter->setValueProperty (0.8);
+    EXPECT_EQ ((double) tree()[PropertyIds::Value], 0.8);
+}
+
+TEST_F (ParameterTest, ForwardingMarksTheCallingThreadAndPutsAnotherThreadsMarkerBack)
+{
+    struct ThreadRecorder : public parameter::dynamic_base
+    {
+        explicit ThreadRecorder (DspNetwork& n) : network (n) {}
+        void call (double) override { seen = network.getParameterThread(); }
+        DspNetwork& network;
+        juce::Thread::ThreadID seen = nullptr;
+    };
+
+    auto* recorder = new ThreadRecorder (*network);
+    parameter->setDynamicParameter (recorder);
+
+    juce::Thread::ThreadID other = nullptr;
+    std::thread ([&] { other = juce::Thread::getCurrentThreadId(); }).join();
+    network->setParameterThread (other);
+
+    parameter->forwardToDynamicTarget (0.1);
+    EXPECT_EQ (recorder->seen, juce::Thread::getCurrentThreadId());
+    EXPECT_EQ (network->getParameterThread(), other);
+}
+
+TEST_F (ParameterTest, RemovingTheTreeRemovesItsConnectionRecordUnlessTheNodeIsMoving)
+{
+    auto rootParameters = network->getRootNode()->getParameterTree();
+    juce::ValueTree source (PropertyIds::Parameter);
+    source.setProperty (PropertyIds::ID, "Macro", nullptr);
+    auto connections = source.getOrCreateChildWithName (PropertyIds::Connections, nullptr);
+    juce::ValueTree record (PropertyIds::Connection);
+    record.setProperty (PropertyIds::NodeId, "gain", nullptr);
+    record.setProperty (PropertyIds::ParameterId, "Gain", nullptr);
+    connections.appendChild (record, nullptr);
+    rootParameters.appendChild (source, nullptr);
+
+    EXPECT_EQ (parameter->getConnectionSourceTree (false), juce::ValueTree());
+    EXPECT_EQ (parameter->getConnectionSourceTree (true), record);
+
+    auto parameters = node->getParameterTree();
+
+    {
+        NodeBase::ScopedMoveGuard guard (*node);
+        parameters.removeChild (tree(), nullptr);
+    }
+
+    EXPECT_EQ (connections.getNumChildren(), 1);
+
+    parameters.appendChild (tree(), nullptr);
+    parameters.removeChild (tree(), nullptr);
+    EXPECT_EQ (connections.getNumChildren(), 0);
+}
+
+TEST_F (ParameterTest, AddConnectionFromWithoutAnObjectRemovesTheRecord)
+{
+    juce::ValueTree source (PropertyIds::Parameter);
+    auto connections = source.getOrCreateChildWithName (PropertyIds::Connections, nullptr);
+    juce::ValueTree record (PropertyIds::Connection);
+    record.setProperty (PropertyIds::NodeId, "gain", nullptr);
+    record.setProperty (PropertyIds::ParameterId, "Gain", nullptr);
+    connections.appendChild (record, nullptr);
+    network->getRootNode()->getParameterTree().appendChild (source, nullptr);
+    tree().setProperty (PropertyIds::Automated, true, nullptr);
+
+    auto* self = new juce::DynamicObject();
+    self->setProperty (PropertyIds::ID, "gain");
+    self->setProperty (PropertyIds::ParameterId, "Gain");
+    EXPECT_TRUE (call ("addConnectionFrom", { juce::var (self) }).isVoid());
+    EXPECT_EQ (connections.getNumChildren(), 1);
+
+    call ("addConnectionFrom", { "gain" });
+    EXPECT_EQ (connections.getNumChildren(), 0);
+    EXPECT_FALSE (parameter->isAutomated());
+}
+
+} // namespace
+} // namespace radedodade::testing
