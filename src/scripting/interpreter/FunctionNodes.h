@@ -44,12 +44,25 @@ struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
 
 struct VezuJavascriptEngine::RootObject::LiteralValue : public Expression
 {
-    LiteralValue (const CodeLocation& l, const juce::var& v) noexcept : Expression (l), value (v) {}
+    LiteralValue (const CodeLocation& l, const juce::var& v) noexcept
+        : Expression (l), value (v), number (ScriptNumber::fromVar (v))
+    {
+    }
 
     juce::var getResult (const Scope&) override { return value; }
-    bool isConstant() const override { return true; }
+    const juce::var& getReference (const Scope&, juce::var&) override { return value; }
+    ScriptNumber getNumber (const Scope&, LazyVar& other) override
+    {
+        if (!number.isNumber())
+            other.get() = value;
 
-    juce::var value;
+        return number;
+    }
+    bool isConstant() const override { return true; }
+    bool isPure() const override { return true; }
+
+    const juce::var value;
+    const ScriptNumber number;
 };
 
 /** A constant of an API class, frozen into the tree at parse time. */
@@ -58,7 +71,9 @@ struct VezuJavascriptEngine::RootObject::ApiConstant : public Expression
     ApiConstant (const CodeLocation& l, const juce::var& v) noexcept : Expression (l), value (v) {}
 
     juce::var getResult (const Scope&) override { return value; }
+    const juce::var& getReference (const Scope&, juce::var&) override { return value; }
     bool isConstant() const override { return true; }
+    bool isPure() const override { return true; }
 
     juce::var value;
 };

@@ -125,6 +125,9 @@ struct VezuJavascriptEngine::RootObject::RegisterName : public Expression
 
     juce::String getVariableName() const override { return name.toString(); }
     juce::var getResult (const Scope&) override { return *data; }
+    const juce::var& getReference (const Scope&, juce::var&) override { return *data; }
+    ScriptNumber getNumber (const Scope&, LazyVar& other) override { return numberOf (*data, other); }
+    bool isPure() const override { return true; }
     void assign (const Scope&, const juce::var& newValue) override { *data = newValue; }
 
     RegisterTable* registers;
@@ -235,6 +238,9 @@ struct VezuJavascriptEngine::RootObject::CallbackParameterReference : public Exp
     CallbackParameterReference (const CodeLocation& l, juce::var* slot) noexcept : Expression (l), data (slot) {}
 
     juce::var getResult (const Scope&) override { return *data; }
+    const juce::var& getReference (const Scope&, juce::var&) override { return *data; }
+    ScriptNumber getNumber (const Scope&, LazyVar& other) override { return numberOf (*data, other); }
+    bool isPure() const override { return true; }
 
     juce::var* data;
 };

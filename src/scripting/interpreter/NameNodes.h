@@ -18,6 +18,9 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName : public Expression
 
     juce::String getVariableName() const override { return name.toString(); }
     juce::var getResult (const Scope& scope) override;
+    const juce::var& getReference (const Scope& scope, juce::var& temp) override;
+    ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;
+    bool isPure() const override { return true; }
 
     /** Replaces the value in the nearest scope that holds the name; a name nothing declared
         is a located error unless the parser's own definition binds it here. */
@@ -37,7 +40,9 @@ struct VezuJavascriptEngine::RootObject::ConstReference : public Expression
 
     juce::String getVariableName() const override;
     juce::var getResult (const Scope& scope) override;
+    const juce::var& getReference (const Scope& scope, juce::var& temp) override;
     bool isConstant() const override;
+    bool isPure() const override { return true; }
 
     juce::WeakReference<JavascriptNamespace> ns;
     int index;
@@ -57,10 +62,15 @@ struct VezuJavascriptEngine::RootObject::ArraySubscript : public Expression
     Statement* getChildStatement (int i) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
     juce::var getResult (const Scope& scope) override;
+    const juce::var& getReference (const Scope& scope, juce::var& temp) override;
     void assign (const Scope& scope, const juce::var& newValue) override;
 
     Expression::Ptr object, index;
     juce::Identifier cachedKey;
+
+private:
+    /** The element of an array, buffer or object value (evaluates the index). */
+    juce::var getElement (const Scope& scope, const juce::var& value);
 };
 
 struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
@@ -73,6 +83,7 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
     juce::String getStatementText() const override { return parent->getStatementText() + "." + child.toString(); }
     Statement* getChildStatement (int i) override { return i == 0 ? parent.get() : nullptr; }
     juce::var getResult (const Scope& scope) override;
+    const juce::var& getReference (const Scope& scope, juce::var& temp) override;
     void assign (const Scope& scope, const juce::var& newValue) override;
     bool isConstant() const override;
 

@@ -19,8 +19,8 @@ namespace vezu
         steps                                                                                                          \
     };
 
-#define VEZU_DOUBLES juce::var evaluateDoubles (double a, double b) const override;
-#define VEZU_INTEGERS juce::var evaluateIntegers (juce::int64 a, juce::int64 b) const override;
+#define VEZU_DOUBLES ScriptNumber evaluateDoubles (double a, double b) const override;
+#define VEZU_INTEGERS ScriptNumber evaluateIntegers (juce::int64 a, juce::int64 b) const override;
 #define VEZU_OBJECTS juce::var evaluateArrayOrObject (const juce::var& a, const juce::var& b) const override;
 #define VEZU_STRINGS juce::var evaluateStrings (const juce::String& a, const juce::String& b) const override;
 
@@ -56,6 +56,7 @@ VEZU_SCRIPT_BINARY_OPERATOR (GreaterThanOrEqualOp, VEZU_DOUBLES VEZU_INTEGERS VE
         {                                                                                                              \
         }                                                                                                              \
         juce::var getResult (const Scope& scope) override;                                                             \
+        bool getCondition (const Scope& scope) override;                                                               \
     };
 
 VEZU_SCRIPT_OPERAND_OPERATOR (TypeEqualsOp)
@@ -72,6 +73,8 @@ struct VezuJavascriptEngine::RootObject::ConditionalOp : public Expression
     Statement* getChildStatement (int i) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
     juce::var getResult (const Scope& scope) override;
+    ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;
+    bool getCondition (const Scope& scope) override;
 
     /** Assigns to the branch the condition selects now. */
     void assign (const Scope& scope, const juce::var& newValue) override;

@@ -7,6 +7,17 @@
 namespace vezu
 {
 
+/** The value stored under the name in a property set, or null; inline, for the lookups that
+    every name read and write makes. */
+inline juce::var* findProperty (juce::NamedValueSet& properties, const juce::Identifier& name) noexcept
+{
+    for (auto& p : properties)
+        if (p.name == name)
+            return const_cast<juce::var*> (&p.value); // the set itself is not const
+
+    return nullptr;
+}
+
 struct VezuJavascriptEngine::RootObject::Scope
 {
     Scope (const Scope* parentScope, RootObject::Ptr rootObject, juce::DynamicObject::Ptr scopeObject) noexcept

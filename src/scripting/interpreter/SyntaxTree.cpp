@@ -33,6 +33,31 @@ juce::var RootObject::Expression::getResult (const Scope&)
 }
 void RootObject::Expression::assign (const Scope&, const juce::var&) {}
 
+const juce::var& RootObject::Expression::getReference (const Scope& scope, juce::var& temp)
+{
+    temp = getResult (scope);
+    return temp;
+}
+
+ScriptNumber RootObject::Expression::getNumber (const Scope& scope, LazyVar& other)
+{
+    auto& temp = other.get();
+    const auto& v = getReference (scope, temp);
+    const auto n = ScriptNumber::fromVar (v);
+
+    if (!n.isNumber() && &v != &temp)
+        temp = v;
+
+    return n;
+}
+
+bool RootObject::Expression::getCondition (const Scope& scope)
+{
+    LazyVar other;
+    const auto n = getNumber (scope, other);
+    return n.isNumber() ? n.toBool() : (bool) other.get();
+}
+
 bool RootObject::Expression::replaceSlot (Ptr& slot, Statement::Ptr& newChild, Statement* oldChild)
 {
     if (oldChild == nullptr || slot.get() != oldChild)

@@ -6,6 +6,7 @@
 
 #include "scripting/interpreter/CodeLocation.h"
 #include "scripting/interpreter/Scope.h"
+#include "scripting/interpreter/ScriptNumber.h"
 #include "scripting/interpreter/TokenTypes.h"
 
 namespace vezu
@@ -58,6 +59,33 @@ struct VezuJavascriptEngine::RootObject::Expression : public Statement
 
     virtual juce::var getResult (const Scope& scope);
 
+    /** The value where it is stored, without a copy, or else the value put into temp. The
+        reference holds only until the next evaluation (which may change the storage): read it
+        at once. */
+    virtual const juce::var& getReference (const Scope& scope, juce::var& temp);
+
+    /** The value as a number when it is one (no var is built); otherwise kind none, with the
+        value in other. */
+    virtual ScriptNumber getNumber (const Scope& scope, LazyVar& other);
+
+    /** getNumber for a value read where it is stored. */
+    static ScriptNumber numberOf (const juce::var& v, LazyVar& other)
+    {
+        const auto n = ScriptNumber::fromVar (v);
+
+        if (!n.isNumber())
+            other.get() = v;
+
+        return n;
+    }
+
+    /** The value's truth, as a condition reads it. */
+    virtual bool getCondition (const Scope& scope);
+
+    /** True when evaluating the expression cannot change any stored value (names, literals
+        and arithmetic over them): a reference read before it stays valid. */
+    virtual bool isPure() const { return false; }
+
     /** Stores into what the expression names; expressions that name nothing ignore it. */
     virtual void assign (const Scope& scope, const juce::var& newValue);
 
@@ -78,6 +106,7 @@ struct VezuJavascriptEngine::RootObject::BinaryOperatorBase : public Expression
     Statement* getChildStatement (int index) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
     bool isConstant() const override { return lhs->isConstant() && rhs->isConstant(); }
+    bool isPure() const override { return lhs->isPure() && rhs->isPure(); }
 
     Expression::Ptr lhs, rhs;
     TokenType operation;
@@ -90,10 +119,14 @@ struct VezuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
     using BinaryOperatorBase::BinaryOperatorBase;
 
     juce::var getResult (const Scope& scope) override;
+    ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;
 
-    virtual juce::var evaluateUndefined() const { return juce::var::undefined(); }
-    virtual juce::var evaluateDoubles (double, double) const { return {}; }
-    virtual juce::var evaluateIntegers (juce::int64, juce::int64) const { return {}; }
+    // The steps for two numbers give void where the operator has no meaning for them.
+    virtual ScriptNumber evaluateDoubles (double, double) const { return ScriptNumber::voidNumber(); }
+    virtual ScriptNumber evaluateIntegers (juce::int64, juce::int64) const { return ScriptNumber::voidNumber(); }
+    /** The steps for anything else: arrays, objects and buffers, then texts. */
+    juce::var evaluateOther (const juce::var& a, const juce::var& b) const;
+
     virtual juce::var evaluateArrayOrObject (const juce::var&, const juce::var&) const { return {}; }
     virtual juce::var evaluateStrings (const juce::String&, const juce::String&) const { return {}; }
 };

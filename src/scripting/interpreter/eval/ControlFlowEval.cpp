@@ -70,7 +70,7 @@ ResultCode RootObject::BlockStatement::perform (const Scope& scope, juce::var* r
             auto* s = scopedStatements.getUnchecked (i);
 
             if (s->condition != nullptr)
-                s->enabled = (bool) s->condition->getResult (scope);
+                s->enabled = s->condition->getCondition (scope);
 
             if (s->enabled)
                 s->perform (scope, returnedValue);
@@ -91,7 +91,7 @@ ResultCode RootObject::BlockStatement::perform (const Scope& scope, juce::var* r
 //==============================================================================
 ResultCode RootObject::IfStatement::perform (const Scope& scope, juce::var* returnedValue)
 {
-    return ((bool) condition->getResult (scope) ? trueBranch : falseBranch)->perform (scope, returnedValue);
+    return (condition->getCondition (scope) ? trueBranch : falseBranch)->perform (scope, returnedValue);
 }
 
 //==============================================================================
@@ -151,7 +151,7 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
     {
         checkDeadline (scope, location, pass);
 
-        if (!isDoLoop && !(bool) condition->getResult (scope))
+        if (!isDoLoop && !condition->getCondition (scope))
             break;
 
         const auto r = body->perform (scope, returnedValue);
@@ -165,7 +165,7 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
         iterator->perform (scope, nullptr);
 
         // A pass that ended with continue tests the condition like any other.
-        if (isDoLoop && !(bool) condition->getResult (scope))
+        if (isDoLoop && !condition->getCondition (scope))
             break;
     }
 

@@ -26,11 +26,11 @@ juce::var* findInScopes (const RootObject::Scope& scope, const juce::Identifier&
 {
     for (auto* s = &scope; s != nullptr; s = s->parent)
         if (s->scope != nullptr)
-            if (auto* v = s->scope->getProperties().getVarPointer (name))
+            if (auto* v = findProperty (s->scope->getProperties(), name))
                 return v;
 
     if (scope.root != nullptr)
-        return scope.root->getProperties().getVarPointer (name);
+        return findProperty (scope.root->getProperties(), name);
 
     return nullptr;
 }
@@ -39,13 +39,21 @@ juce::var* findInScopes (const RootObject::Scope& scope, const juce::Identifier&
 //==============================================================================
 juce::var RootObject::UnqualifiedName::getResult (const Scope& scope)
 {
+    juce::var temp;
+    return getReference (scope, temp);
+}
+
+const juce::var& RootObject::UnqualifiedName::getReference (const Scope& scope, juce::var& temp)
+{
     if (auto* v = findInScopes (scope, name))
         return *v;
 
     if (name == thisId())
-        return scope.root != nullptr ? scope.root->getCurrentThisObject() : juce::var();
+        temp = scope.root != nullptr ? scope.root->getCurrentThisObject() : juce::var();
+    else
+        temp = juce::var::undefined();
 
-    return juce::var::undefined();
+    return temp;
 }
 
 void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& newValue)
@@ -67,11 +75,28 @@ void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& n
     throw Error::fromLocation (location, "Assignment to undeclared variable " + name.toString());
 }
 
+ScriptNumber RootObject::UnqualifiedName::getNumber (const Scope& scope, LazyVar& other)
+{
+    if (auto* v = findInScopes (scope, name))
+        return numberOf (*v, other);
+
+    return Expression::getNumber (scope, other);
+}
+
 //==============================================================================
-juce::var RootObject::ConstReference::getResult (const Scope&)
+juce::var RootObject::ConstReference::getResult (const Scope& scope)
+{
+    juce::var temp;
+    return getReference (scope, temp);
+}
+
+const juce::var& RootObject::ConstReference::getReference (const Scope&, juce::var& temp)
 {
     if (ns == nullptr || !juce::isPositiveAndBelow (index, ns->constObjects.size()))
-        return {};
+    {
+        temp = juce::var();
+        return temp;
+    }
 
     return *ns->constObjects.getVarPointerAt (index);
 }
@@ -88,8 +113,44 @@ bool RootObject::ConstReference::isConstant() const
 //==============================================================================
 juce::var RootObject::ArraySubscript::getResult (const Scope& scope)
 {
-    const auto value = object->getResult (scope);
+    juce::var temp;
+    return getReference (scope, temp);
+}
 
+const juce::var& RootObject::ArraySubscript::getReference (const Scope& scope, juce::var& temp)
+{
+    // An array element is read in place when the index cannot change what holds the array.
+    if (index->isPure())
+    {
+        const auto& value = object->getReference (scope, temp);
+
+        if (auto* array = value.getArray())
+        {
+            LazyVar other;
+            const auto n = index->getNumber (scope, other);
+            const auto i = n.isNumber() ? n.toInt() : (int) other.get();
+
+            if (juce::isPositiveAndBelow (i, array->size()))
+                return array->getReference (i);
+
+            temp = juce::var();
+            return temp;
+        }
+
+        if (&value != &temp)
+            temp = value;
+    }
+    else
+    {
+        temp = object->getResult (scope);
+    }
+
+    temp = getElement (scope, temp);
+    return temp;
+}
+
+juce::var RootObject::ArraySubscript::getElement (const Scope& scope, const juce::var& value)
+{
     // Arrays first: they are the common case and can never be buffers.
     if (auto* array = value.getArray())
     {
@@ -187,26 +248,47 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
 //==============================================================================
 juce::var RootObject::DotOperator::getResult (const Scope& scope)
 {
-    const auto value = parent->getResult (scope);
+    juce::var temp;
+    return getReference (scope, temp);
+}
+
+const juce::var& RootObject::DotOperator::getReference (const Scope& scope, juce::var& temp)
+{
+    // temp may hold the parent object itself: each result is computed before temp is replaced.
+    const auto& value = parent->getReference (scope, temp);
 
     if (child == lengthId())
     {
         if (auto* array = value.getArray())
-            return array->size();
+        {
+            const auto size = array->size();
+            temp = size;
+            return temp;
+        }
 
         if (auto* buffer = VariantBuffer::fromVar (value))
-            return buffer->size();
+        {
+            const auto size = buffer->size();
+            temp = size;
+            return temp;
+        }
 
         if (value.isString())
-            return value.toString().length();
+        {
+            const auto length = value.toString().length();
+            temp = length;
+            return temp;
+        }
     }
 
     if (auto* dynamicObject = value.getDynamicObject())
     {
-        if (auto* v = dynamicObject->getProperties().getVarPointer (child))
+        if (auto* v = findProperty (dynamicObject->getProperties(), child))
             return *v;
 
-        return dynamicObject->getProperty (child);
+        auto property = dynamicObject->getProperty (child);
+        temp = std::move (property);
+        return temp;
     }
 
     if (auto* api = dynamic_cast<ApiClass*> (value.getObject()))
@@ -214,10 +296,15 @@ juce::var RootObject::DotOperator::getResult (const Scope& scope)
         const auto i = api->getConstantIndex (child);
 
         if (i >= 0)
-            return api->getConstantValue (i);
+        {
+            auto constant = api->getConstantValue (i);
+            temp = std::move (constant);
+            return temp;
+        }
     }
 
-    return juce::var::undefined();
+    temp = juce::var::undefined();
+    return temp;
 }
 
 void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newValue)

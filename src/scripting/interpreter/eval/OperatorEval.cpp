@@ -20,28 +20,6 @@ bool isNumericOrEmpty (const juce::var& v) noexcept
     return v.isInt() || v.isInt64() || v.isBool() || v.isDouble() || v.isUndefined() || v.isVoid();
 }
 
-enum class NumericKind
-{
-    none,
-    integer, // int, int64, bool, undefined or void
-    floating
-};
-
-// One pass over the kind tests, most frequent kinds first: this runs for every operator.
-NumericKind getNumericKind (const juce::var& v) noexcept
-{
-    if (v.isInt64())
-        return NumericKind::integer;
-
-    if (v.isDouble())
-        return NumericKind::floating;
-
-    if (v.isInt() || v.isBool() || v.isVoid() || v.isUndefined())
-        return NumericKind::integer;
-
-    return NumericKind::none;
-}
-
 // IEEE division without dividing by zero (which sanitizers may trap): x/0 is a signed
 // infinity, 0/0 and NaN/0 are NaN.
 double divide (double a, double b) noexcept
@@ -211,23 +189,41 @@ bool strictEquals (const juce::var& a, const juce::var& b)
 //==============================================================================
 juce::var RootObject::BinaryOperator::getResult (const Scope& scope)
 {
-    const auto a = lhs->getResult (scope);
-    const auto b = rhs->getResult (scope);
-    const auto kindA = getNumericKind (a);
+    LazyVar other;
+    const auto n = getNumber (scope, other);
+    return n.isNumber() ? n.toVar() : std::move (other.get());
+}
 
-    if (kindA != NumericKind::none)
+ScriptNumber RootObject::BinaryOperator::getNumber (const Scope& scope, LazyVar& other)
+{
+    // Each operand is read into a number (or a var of its own) before the next is evaluated,
+    // so a side effect of the right operand cannot change the left one's value.
+    LazyVar a;
+    const auto na = lhs->getNumber (scope, a);
+    LazyVar b;
+    const auto nb = rhs->getNumber (scope, b);
+
+    if (na.isNumber() && nb.isNumber())
     {
-        const auto kindB = getNumericKind (b);
+        if (na.isFloating() || nb.isFloating())
+            return evaluateDoubles (na.toDouble(), nb.toDouble());
 
-        if (kindB != NumericKind::none)
-        {
-            if (kindA == NumericKind::floating || kindB == NumericKind::floating)
-                return evaluateDoubles ((double) a, (double) b);
-
-            return evaluateIntegers ((juce::int64) a, (juce::int64) b);
-        }
+        return evaluateIntegers (na.i, nb.i);
     }
 
+    if (na.isNumber())
+        a.get() = na.toVar();
+
+    if (nb.isNumber())
+        b.get() = nb.toVar();
+
+    auto& result = other.get();
+    result = evaluateOther (a.get(), b.get());
+    return ScriptNumber::fromVar (result);
+}
+
+juce::var RootObject::BinaryOperator::evaluateOther (const juce::var& a, const juce::var& b) const
+{
     if (a.isArray() || a.isObject())
         return evaluateArrayOrObject (a, b);
 
@@ -237,8 +233,8 @@ juce::var RootObject::BinaryOperator::getResult (const Scope& scope)
     return evaluateStrings (a.toString(), b.toString());
 }
 
-#define VEZU_DOUBLES(Name) juce::var RootObject::Name::evaluateDoubles (double a, double b) const
-#define VEZU_INTEGERS(Name) juce::var RootObject::Name::evaluateIntegers (juce::int64 a, juce::int64 b) const
+#define VEZU_DOUBLES(Name) ScriptNumber RootObject::Name::evaluateDoubles (double a, double b) const
+#define VEZU_INTEGERS(Name) ScriptNumber RootObject::Name::evaluateIntegers (juce::int64 a, juce::int64 b) const
 #define VEZU_OBJECTS(Name)                                                                                             \
     juce::var RootObject::Name::evaluateArrayOrObject (const juce::var& a, const juce::var& b) const
 #define VEZU_STRINGS(Name)                                                                                             \
@@ -500,12 +496,22 @@ VEZU_STRINGS (GreaterThanOrEqualOp)
 //==============================================================================
 juce::var RootObject::TypeEqualsOp::getResult (const Scope& scope)
 {
+    return getCondition (scope);
+}
+
+bool RootObject::TypeEqualsOp::getCondition (const Scope& scope)
+{
     const auto b = rhs->getResult (scope);
     const auto a = lhs->getResult (scope);
     return strictEquals (a, b);
 }
 
 juce::var RootObject::TypeNotEqualsOp::getResult (const Scope& scope)
+{
+    return getCondition (scope);
+}
+
+bool RootObject::TypeNotEqualsOp::getCondition (const Scope& scope)
 {
     const auto b = rhs->getResult (scope);
     const auto a = lhs->getResult (scope);
@@ -514,23 +520,43 @@ juce::var RootObject::TypeNotEqualsOp::getResult (const Scope& scope)
 
 juce::var RootObject::LogicalAndOp::getResult (const Scope& scope)
 {
-    return (bool) lhs->getResult (scope) && (bool) rhs->getResult (scope);
+    return getCondition (scope);
+}
+
+bool RootObject::LogicalAndOp::getCondition (const Scope& scope)
+{
+    return lhs->getCondition (scope) && rhs->getCondition (scope);
 }
 
 juce::var RootObject::LogicalOrOp::getResult (const Scope& scope)
 {
-    return (bool) lhs->getResult (scope) || (bool) rhs->getResult (scope);
+    return getCondition (scope);
+}
+
+bool RootObject::LogicalOrOp::getCondition (const Scope& scope)
+{
+    return lhs->getCondition (scope) || rhs->getCondition (scope);
 }
 
 //==============================================================================
 juce::var RootObject::ConditionalOp::getResult (const Scope& scope)
 {
-    return ((bool) condition->getResult (scope) ? trueBranch : falseBranch)->getResult (scope);
+    return (condition->getCondition (scope) ? trueBranch : falseBranch)->getResult (scope);
+}
+
+ScriptNumber RootObject::ConditionalOp::getNumber (const Scope& scope, LazyVar& other)
+{
+    return (condition->getCondition (scope) ? trueBranch : falseBranch)->getNumber (scope, other);
+}
+
+bool RootObject::ConditionalOp::getCondition (const Scope& scope)
+{
+    return (condition->getCondition (scope) ? trueBranch : falseBranch)->getCondition (scope);
 }
 
 void RootObject::ConditionalOp::assign (const Scope& scope, const juce::var& newValue)
 {
-    ((bool) condition->getResult (scope) ? trueBranch : falseBranch)->assign (scope, newValue);
+    (condition->getCondition (scope) ? trueBranch : falseBranch)->assign (scope, newValue);
 }
 
 bool RootObject::ConditionalOp::isConstant() const
