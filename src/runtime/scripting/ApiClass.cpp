@@ -1,4 +1,5 @@
 #include "runtime/scripting/ApiClass.h"
+#include "runtime/scripting/DebugInformationBase.h"
 
 namespace vezu
 {
@@ -9,6 +10,51 @@ ApiClass::ApiClass (int numConstants)
 }
 
 ApiClass::~ApiClass() = default;
+
+juce::String ApiClass::getDebugName() const
+{
+    return getObjectTypeName().toString();
+}
+
+DebugInformationBase::Ptr ApiClass::getChildElement (int index)
+{
+    auto* info = new SettableDebugInfo();
+    info->codeToInsert = "%PARENT%.";
+
+    if (juce::isPositiveAndBelow (index, constants.size()))
+    {
+        const auto& c = constants.getReference (index);
+        info->codeToInsert << c.name.toString();
+        info->value = c.value.toString();
+    }
+
+    info->watchable = false;
+    info->autocompleteable = false;
+    return info;
+}
+
+void ApiClass::addDebugChildObject (const juce::var& value)
+{
+    if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
+    {
+        for (const auto& existing : debugChildObjects)
+            if (existing.get() == d)
+                return;
+
+        debugChildObjects.add (d);
+    }
+}
+
+juce::var ApiClass::getDebugChildObjects() const
+{
+    juce::Array<juce::var> list;
+
+    for (const auto& w : debugChildObjects)
+        if (auto* o = dynamic_cast<juce::ReferenceCountedObject*> (w.get()))
+            list.add (juce::var (o));
+
+    return juce::var (list);
+}
 
 void ApiClass::addConstant (const juce::String& name, const juce::var& value)
 {

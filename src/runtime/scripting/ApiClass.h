@@ -63,6 +63,18 @@ public:
     /** Methods whose result depends only on their arguments (used by constant folding). */
     juce::Array<juce::Identifier> argumentOnlyMethods;
 
+    // What the debugger shows: the type name, and the constants as children.
+    juce::String getDebugName() const override;
+    int getNumChildElements() const override { return constants.size(); }
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
+
+    /** Remembers (once, weakly) a debuggable object held by the value, such as a callback
+        handed to this object, so that the debugger can list it below this object. */
+    void addDebugChildObject (const juce::var& value);
+
+    /** The remembered objects that still exist, in order, as an array of object values. */
+    juce::var getDebugChildObjects() const;
+
 private:
     struct Constant
     {
@@ -81,6 +93,7 @@ private:
     std::array<Call4, numSlots> functions4{};
     std::array<Call5, numSlots> functions5{};
     juce::Array<Constant> constants;
+    juce::Array<juce::WeakReference<DebugableObjectBase>> debugChildObjects;
 
     JUCE_DECLARE_NON_COPYABLE (ApiClass)
 };

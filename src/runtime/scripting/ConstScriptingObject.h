@@ -41,7 +41,7 @@ public:
     virtual bool allowsCallsFromAnyThread() const noexcept { return false; }
 
     /** The instance name, or the type name when none was set. */
-    juce::String getInstanceName() const;
+    juce::String getInstanceName() const override;
     void setName (const juce::String& newName) { instanceName = newName; }
 
     /** True when the wrapped object exists and is not deleted. Methods that need the wrapped

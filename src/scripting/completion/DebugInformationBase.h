@@ -1,35 +1,95 @@
-// What the completion tokens read of an entry of an engine's debug information: a name, the
-// code that names it, its type, value and description, child entries and, for objects, the
-// object. The engine's debug view implements it for variables, constants and namespaces.
+// The entry kinds the script engine builds for the development tools: plain entries with a
+// category, one property of a dynamic object, a wrapped debuggable object and a value read on
+// request. The base and the object-wrapping kinds live with the script object bases.
 
 #pragma once
 
-#include "runtime/scripting/DebugableObjectBase.h"
+#include "runtime/scripting/DebugInformationBase.h"
 
 namespace vezu
 {
 
-class DebugInformationBase : public juce::ReferenceCountedObject
+/** A plain entry of one type: 0 "Register", 1 "Variables", 2 "Constant", 3 "InlineFunction",
+    4 "Globals", 5 "Callback", 7 "ExternalFunction", 8 "Namespace" (other types: no text). */
+class DebugInformation : public DebugInformationBase
 {
 public:
-    using Ptr = juce::ReferenceCountedObjectPtr<DebugInformationBase>;
+    explicit DebugInformation (int type);
 
-    virtual int getType() const = 0;
-    virtual juce::String getTextForName() const = 0;
-    virtual juce::String getCodeToInsert() const { return getTextForName(); }
-    virtual juce::String getTextForType() const { return {}; }
-    virtual juce::String getTextForDataType() const { return {}; }
-    virtual juce::String getTextForValue() const { return {}; }
-    virtual juce::String getDescription() const { return {}; }
+    int getType() const override { return type; }
 
-    virtual int getNumChildElements() const { return 0; }
-    virtual Ptr getChildElement (int) { return nullptr; }
+    /** The type name of the value (getVarTypeName). */
+    juce::String getTextForType() const override;
 
-    /** Whether the entry's children are offered for completion. */
-    virtual bool isAutocompleteable() const { return false; }
+    /** The category text of the type. */
+    juce::String getTextForDataType() const override;
+    juce::String getCodeToInsert() const override { return getTextForName(); }
+    juce::AttributedString getDescription() const override { return createSimpleDescription ({}); }
 
-    /** The object behind the entry, or null for plain values. */
-    virtual DebugableObjectBase* getObject() { return nullptr; }
+    static juce::String getTextForTypeNumber (int type);
+
+    /** A value as the watch table shows it: a debuggable object's debug value; an array's first
+        4 elements ("[1, 2, 3, 4, (...)]" when there are more); a buffer's description; else
+        the value's text. */
+    static juce::String getValueText (const juce::var& value);
+
+    /** "Description: " and the comment, then "\nParameters: " and the parameter names. */
+    static juce::AttributedString createFunctionDescription (const juce::String& comment,
+                                                             const juce::Array<juce::Identifier>& parameters);
+
+protected:
+    const int type;
+};
+
+/** One property of a dynamic object. */
+class DynamicObjectDebugInformation : public DebugInformation
+{
+public:
+    DynamicObjectDebugInformation (juce::DynamicObject::Ptr object, const juce::Identifier& propertyName, int type);
+    ~DynamicObjectDebugInformation() override;
+
+    juce::String getTextForName() const override { return propertyName.toString(); }
+    juce::var getVariantCopy() const override;
+    juce::String getTextForValue() const override;
+    juce::String getTextForDataType() const override;
+
+    /** False for the engine's built-in classes ("Array", "String", "Buffer", "Libraries"). */
+    bool isWatchable() const override;
+
+    /** A fresh wrapper of the property's dynamic object (kept until the next request). */
+    DebugableObjectBase* getValueObject() override;
+    juce::AttributedString getDescription() const override { return {}; }
+
+private:
+    juce::DynamicObject::Ptr object;
+    juce::Identifier propertyName;
+    std::unique_ptr<DynamicDebugableObjectWrapper> wrapper;
+};
+
+/** Texts read from a debuggable object (held weakly); empty, 0 or false once it is gone. */
+class DebugableObjectInformation : public DebugInformation
+{
+public:
+    DebugableObjectInformation (DebugableObjectBase* object, const juce::Identifier& id, int type,
+                                const juce::String& namePrefix = {}, const juce::String& comment = {});
+
+    DebugableObjectBase* getObject() const override { return object.get(); }
+    DebugableObjectBase* getValueObject() override { return object.get(); }
+
+    /** The object's debug name, after "prefix." when a prefix is set. */
+    juce::String getTextForName() const override;
+    juce::String getTextForValue() const override;
+    juce::String getTextForDataType() const override;
+    int getNumChildElements() const override;
+    Ptr getChildElement (int index) override;
+    bool isWatchable() const override;
+    juce::AttributedString getDescription() const override { return description; }
+
+private:
+    juce::AttributedString description;
+    juce::WeakReference<DebugableObjectBase> object;
+    juce::Identifier id;
+    juce::String namePrefix;
 };
 
 /** Objects whose scripts may register named paint functions (scripted look-and-feels). */
@@ -40,28 +100,53 @@ public:
     virtual juce::StringArray getAllFunctionNames() const = 0;
 };
 
-/** A value entry that reads its value on demand (category 2: a constant of an API object). */
-class LambdaValueInformation : public DebugInformationBase
+/** A value entry that reads its value on demand. The first value is read at construction;
+    the value text reads a fresh value every time, everything else only while the kept value
+    is undefined. Children read through a weak reference to their parent (void once it is gone). */
+class LambdaValueInformation : public DebugInformation
 {
 public:
-    LambdaValueInformation (std::function<juce::var()> valueFunction, const juce::String& name, int category = 2);
+    using ValueFunction = std::function<juce::var()>;
 
-    int getType() const override { return category; }
-    juce::String getTextForName() const override { return name; }
-    juce::String getTextForValue() const override { return getValue().toString(); }
+    LambdaValueInformation (ValueFunction valueFunction, const juce::Identifier& name, const juce::String& namePrefix,
+                            int type, const Location& location = {}, const juce::String& comment = {});
+
+    /** An unprefixed entry (category 2: a constant of an API object). */
+    LambdaValueInformation (ValueFunction valueFunction, const juce::String& name, int type = 2);
+
+    /** "prefix.name", or the name alone without a prefix. */
+    juce::String getTextForName() const override;
+    Location getLocation() const override { return location; }
     juce::String getTextForDataType() const override;
+    juce::String getTextForValue() const override;
+    juce::var getVariantCopy() const override;
 
-    /** The properties of a dynamic object value, each as a value entry named parent.property. */
+    /** The answer set with setAutocompleteable, else whether the value holds an object. */
+    bool isAutocompleteable() const override;
+    void setAutocompleteable (bool shouldBe);
+
+    DebugableObjectBase* getValueObject() override;
+    juce::AttributedString getDescription() const override { return description; }
+
+    /** A debuggable object's known count; a buffer's samples (0 past 512); a dynamic object's
+        properties; an array's elements (at most 128); else 0. */
     int getNumChildElements() const override;
     Ptr getChildElement (int index) override;
-    bool isAutocompleteable() const override { return true; }
 
     juce::var getValue() const { return valueFunction != nullptr ? valueFunction() : juce::var(); }
 
 private:
-    std::function<juce::var()> valueFunction;
-    juce::String name;
-    int category;
+    /** The kept value, read again while it is undefined. */
+    const juce::var& getCachedValue() const;
+
+    mutable juce::var cachedValue;
+    juce::Identifier name;
+    juce::String namePrefix;
+    Location location;
+    bool autocompleteSet = false;
+    bool autocompleteable = true;
+    juce::AttributedString description;
+    ValueFunction valueFunction;
 };
 
 } // namespace vezu

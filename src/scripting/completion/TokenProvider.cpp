@@ -100,8 +100,10 @@ TokenProvider::DebugInformationToken::DebugInformationToken (DebugInformationBas
     {
         markdownDescription = "**Type:** `" + entry->getTextForType() + "`  \n";
 
-        if (entry->getDescription().isNotEmpty())
-            markdownDescription << entry->getDescription();
+        const auto description = entry->getDescription().getText();
+
+        if (description.isNotEmpty())
+            markdownDescription << description;
     }
 }
 

@@ -10,21 +10,24 @@ using RootObject = VezuJavascriptEngine::RootObject;
 namespace
 {
 /** An entry for an object (API class, namespace, inline function, callback) without a value of its own. */
-class NamedObjectInformation : public DebugInformationBase
+class NamedObjectInformation : public DebugInformation
 {
 public:
     NamedObjectInformation (const juce::String& n, int t, DebugableObjectBase* o = nullptr)
-        : name (n), type (t), object (o)
+        : DebugInformation (t), name (n), object (o)
     {
     }
 
-    int getType() const override { return type; }
     juce::String getTextForName() const override { return name; }
-    DebugableObjectBase* getObject() override { return object; }
+    juce::String getTextForValue() const override
+    {
+        return object != nullptr ? object->getDebugValue() : juce::String();
+    }
+    DebugableObjectBase* getObject() const override { return object; }
+    DebugableObjectBase* getValueObject() override { return object; }
 
 private:
     juce::String name;
-    int type;
     DebugableObjectBase* object;
 };
 

@@ -43,11 +43,17 @@ struct TestEntry : public DebugInformationBase
     juce::String getTextForType() const override { return typeText; }
     juce::String getTextForDataType() const override { return dataType; }
     juce::String getTextForValue() const override { return value; }
-    juce::String getDescription() const override { return description; }
+    juce::AttributedString getDescription() const override
+    {
+        juce::AttributedString s;
+        s.append (description);
+        return s;
+    }
+    juce::String getCodeToInsert() const override { return name; }
     int getNumChildElements() const override { return children.size(); }
     Ptr getChildElement (int i) override { return children[i]; }
     bool isAutocompleteable() const override { return !children.isEmpty(); }
-    DebugableObjectBase* getObject() override { return apiObject != nullptr ? apiObject.get() : object.get(); }
+    DebugableObjectBase* getObject() const override { return apiObject != nullptr ? apiObject.get() : object.get(); }
 
     juce::String name, typeText, dataType, value, description;
     int type;

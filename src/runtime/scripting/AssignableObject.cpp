@@ -1,0 +1,11 @@
+#include "runtime/scripting/AssignableObject.h"
+
+namespace vezu
+{
+
+AssignableObject::~AssignableObject()
+{
+    masterReference.clear();
+}
+
+} // namespace vezu
