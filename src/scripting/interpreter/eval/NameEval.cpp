@@ -2,6 +2,7 @@
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "runtime/containers/VariantBuffer.h"
+#include "runtime/scripting/AssignableObject.h"
 
 namespace vezu
 {
@@ -165,6 +166,9 @@ juce::var RootObject::ArraySubscript::getElement (const Scope& scope, const juce
         return (double) buffer->getSampleRef (i);
     }
 
+    if (auto* assignable = dynamic_cast<AssignableObject*> (value.getObject()))
+        return assignable->getByIndex (assignable->getIndexForKey (index->getResult (scope)));
+
     if (auto* dynamicObject = value.getDynamicObject())
     {
         const bool constantKey = index->isConstant();
@@ -223,6 +227,12 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
         const auto x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) newValue));
         const juce::SpinLock::ScopedLockType sl (buffer->lock);
         buffer->getSampleRef (i) = x;
+        return;
+    }
+
+    if (auto* assignable = dynamic_cast<AssignableObject*> (value.getObject()))
+    {
+        assignable->assignByIndex (assignable->getIndexForKey (index->getResult (scope)), newValue);
         return;
     }
 
@@ -303,6 +313,13 @@ const juce::var& RootObject::DotOperator::getReference (const Scope& scope, juce
         }
     }
 
+    if (auto* dotObject = dynamic_cast<AssignableDotObject*> (value.getObject()))
+    {
+        auto property = dotObject->getDotProperty (child);
+        temp = std::move (property);
+        return temp;
+    }
+
     temp = juce::var::undefined();
     return temp;
 }
@@ -313,6 +330,8 @@ void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newVa
 
     if (auto* dynamicObject = value.getDynamicObject())
         dynamicObject->setProperty (child, newValue);
+    else if (auto* dotObject = dynamic_cast<AssignableDotObject*> (value.getObject()))
+        dotObject->assignDotProperty (child, newValue); // a refused value changes nothing
 }
 
 bool RootObject::DotOperator::isConstant() const
