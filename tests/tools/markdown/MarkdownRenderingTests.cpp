@@ -1,7 +1,7 @@
-// Rendered documents against reference images kept in the project (small per-pixel tolerance).
-// VEZU_UPDATE_REFERENCES=1 writes the references anew; a failure writes the actual image and
-// the difference next to the test's temporary folder.
+// Rendered documents against reference images kept in the project (support/ReferenceImages.h:
+// small per-pixel tolerance, VEZU_UPDATE_REFERENCES=1 writes them anew).
 
+#include "support/ReferenceImages.h"
 #include "tools/markdown/MarkdownRenderer.h"
 
 #include <gtest/gtest.h>
@@ -25,69 +25,9 @@ juce::Image render (const juce::String& text, int width)
     return img;
 }
 
-void writePng (const juce::Image& img, const juce::File& f)
-{
-    f.deleteFile();
-    juce::FileOutputStream out (f);
-    juce::PNGImageFormat().writeImageToStream (img, out);
-}
-
-// The share of pixels whose channels differ by more than the tolerance.
-double compare (const juce::Image& a, const juce::Image& b, juce::Image& difference)
-{
-    if (a.getBounds() != b.getBounds())
-        return 1.0;
-
-    difference = juce::Image (juce::Image::RGB, a.getWidth(), a.getHeight(), true);
-    int bad = 0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-    {
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const auto d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                       std::abs (p.getBlue() - q.getBlue()));
-
-            if (d > 24)
-            {
-                ++bad;
-                difference.setPixelAt (x, y, juce::Colours::red);
-            }
-        }
-    }
-
-    return (double) bad / (double) (a.getWidth() * a.getHeight());
-}
-
 void checkAgainstReference (const juce::String& name, const juce::String& text, int width)
 {
-    const auto actual = render (text, width);
-    const auto reference = referenceFolder.getChildFile (name + ".png");
-
-    if (juce::SystemStats::getEnvironmentVariable ("VEZU_UPDATE_REFERENCES", {}) == "1")
-    {
-        referenceFolder.createDirectory();
-        writePng (actual, reference);
-        return;
-    }
-
-    ASSERT_TRUE (reference.existsAsFile()) << reference.getFullPathName();
-    const auto expected = juce::ImageFileFormat::loadFrom (reference).convertedToFormat (juce::Image::RGB);
-
-    juce::Image difference;
-    const auto share = compare (actual, expected, difference);
-
-    if (share > 0.002)
-    {
-        const auto outDir = juce::File::getSpecialLocation (juce::File::tempDirectory);
-        writePng (actual, outDir.getChildFile (name + "-actual.png"));
-
-        if (difference.isValid())
-            writePng (difference, outDir.getChildFile (name + "-difference.png"));
-
-        FAIL() << name << ": " << share * 100.0 << " % of pixels differ; actual image in " << outDir.getFullPathName();
-    }
+    test::expectMatchesReference (render (text, width), referenceFolder, name);
 }
 } // namespace
 

@@ -1,0 +1,300 @@
+// The panel factory: its registrations and the icons of the menu indexes.
+
+#include "ui/floatingtiles/FallbackPanels.h"
+#include "ui/floatingtiles/FloatingTileButtons.h"
+#include "ui/floatingtiles/FloatingTileContainer.h"
+
+namespace vezu
+{
+
+void FloatingTileContent::Factory::registerCreator (const juce::Identifier& id, int menuIndex, Creator creator)
+{
+    ids.add (id);
+    menuIndexes.add (menuIndex);
+    creators.push_back (std::move (creator));
+}
+
+void FloatingTileContent::Factory::registerStandIn (const juce::Identifier& id, int menuIndex, bool showsTitleBar)
+{
+    registerCreator (id, menuIndex,
+                     [id, showsTitleBar] (FloatingTile* t)
+                     { return std::make_unique<StandInPanel> (t, id, showsTitleBar); });
+}
+
+void FloatingTileContent::Factory::registerLayoutPanelTypes()
+{
+    registerType<SpacerPanel> (2);
+    registerStandIn ("VisibilityToggleBar", 3, false);
+    registerType<HorizontalTile> (5);
+    registerType<VerticalTile> (6);
+    registerType<FloatingTabComponent> (7);
+}
+
+void FloatingTileContent::Factory::registerFrontendPanelTypes()
+{
+    registerType<EmptyComponent> (1);
+    registerStandIn ("PresetBrowser", 15, false);
+    registerStandIn ("AboutPagePanel", 66);
+    registerStandIn ("Keyboard", 12);
+    registerStandIn ("PerformanceLabel", 57);
+    registerStandIn ("MidiOverlayPanel", 13);
+    registerStandIn ("ActivityLed", 58);
+    registerStandIn ("CustomSettings", 62, false);
+    registerStandIn ("MidiSources", 64, false);
+    registerStandIn ("MidiChannelList", 65);
+    registerStandIn ("TooltipPanel", 63);
+    registerStandIn ("MidiLearnPanel", 11);
+    registerStandIn ("FrontendMacroPanel", 14);
+    registerStandIn ("Plotter", 30);
+    registerStandIn ("AudioAnalyser", 31);
+    registerStandIn ("Waveform", 68);
+    registerStandIn ("FilterDisplay", 74);
+    registerStandIn ("DraggableFilterPanel", 75);
+    registerStandIn ("WavetableWaterfall", 76);
+    registerStandIn ("MPEPanel", 77);
+    registerStandIn ("ModulationMatrix", 78);
+    registerStandIn ("ModulationMatrixController", 79);
+    registerStandIn ("AHDSRGraph", 69);
+    registerStandIn ("FlexAHDSRGraph", 70);
+    registerStandIn ("MarkdownPanel", 73);
+    registerStandIn ("MatrixPeakMeter", 59);
+}
+
+void FloatingTileContent::Factory::registerAllPanelTypes()
+{
+    registerLayoutPanelTypes();
+
+    registerStandIn ("Note", 8);
+    registerStandIn ("RLottieDevPanel", 34);
+    registerStandIn ("ExpansionEditBar", 48);
+    registerStandIn ("ImagePool", 52);
+    registerStandIn ("MidiFilePool", 56);
+    registerStandIn ("AudioFilePool", 53);
+    registerStandIn ("SampleMapPool", 55);
+
+    registerFrontendPanelTypes();
+
+    registerStandIn ("InterfacePanel", 27);
+    registerStandIn ("SampleMapBrowser", 67);
+    registerStandIn (juce::Identifier ("GlobalConnector" + juce::String ("StreamingSampler")), 16, false);
+    registerStandIn ("TableEditor", 28);
+    registerStandIn ("SliderPackEditor", 29);
+}
+
+std::unique_ptr<FloatingTileContent> FloatingTileContent::Factory::createFromId (const juce::Identifier& id,
+                                                                                 FloatingTile* tile) const
+{
+    if (creators.empty())
+        return std::make_unique<SpacerPanel> (tile);
+
+    const auto index = ids.indexOf (id);
+    return creators[(size_t) juce::jmax (0, index)](tile);
+}
+
+int FloatingTileContent::Factory::getMenuIndexForId (const juce::Identifier& id) const
+{
+    const auto index = ids.indexOf (id);
+    return index >= 0 ? menuIndexes[index] : 0;
+}
+
+int FloatingTileContent::Factory::getIndex (const FloatingTile* tile) const
+{
+    const auto* panel = tile != nullptr ? tile->getCurrentFloatingPanel() : nullptr;
+
+    if (panel == nullptr)
+        return 1;
+
+    return getMenuIndexForId (panel->getIdentifierForBaseClass());
+}
+
+// Icons ---------------------------------------------------------------------------------------
+
+namespace
+{
+juce::Path box (float x, float y, float w, float h)
+{
+    juce::Path p;
+    p.addRectangle (x, y, w, h);
+    return p;
+}
+
+juce::Path tiles (bool stacked)
+{
+    juce::Path p;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (stacked)
+            p.addRectangle (0.0f, (float) i * 3.5f, 10.0f, 2.5f);
+        else
+            p.addRectangle ((float) i * 3.5f, 0.0f, 2.5f, 10.0f);
+    }
+    return p;
+}
+
+juce::Path tabs()
+{
+    juce::Path p;
+    p.addRectangle (0.0f, 0.0f, 3.0f, 2.0f);
+    p.addRectangle (3.5f, 0.0f, 3.0f, 2.0f);
+    p.addRectangle (0.0f, 2.5f, 10.0f, 7.5f);
+    return p;
+}
+
+juce::Path lines (int n)
+{
+    juce::Path p;
+    for (int i = 0; i < n; ++i)
+        p.addRectangle (0.0f, (float) i * 2.5f, (i % 2 == 0) ? 10.0f : 7.0f, 1.2f);
+    return p;
+}
+
+juce::Path bars (std::initializer_list<float> heights)
+{
+    juce::Path p;
+    float x = 0.0f;
+    for (auto h : heights)
+    {
+        p.addRectangle (x, 10.0f - h, 2.0f, h);
+        x += 2.7f;
+    }
+    return p;
+}
+
+juce::Path wave()
+{
+    juce::Path p;
+    p.startNewSubPath (0.0f, 5.0f);
+    for (int i = 1; i <= 20; ++i)
+        p.lineTo ((float) i * 0.5f, 5.0f - 4.0f * std::sin ((float) i * 0.5f * 1.2f));
+    return p;
+}
+
+juce::Path stroked (const juce::Path& p, float thickness)
+{
+    juce::Path s;
+    juce::PathStrokeType (thickness).createStrokedPath (s, p);
+    return s;
+}
+
+juce::Path dot (float x, float y, float r)
+{
+    juce::Path p;
+    p.addEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
+    return p;
+}
+
+juce::Path combined (std::initializer_list<juce::Path> parts)
+{
+    juce::Path p;
+    for (const auto& part : parts)
+        p.addPath (part);
+    return p;
+}
+} // namespace
+
+juce::Path FloatingTileContent::Factory::getPath (int menuIndex)
+{
+    switch (menuIndex)
+    {
+    case 2: // spacer: two brackets around a gap
+        return combined (
+            { box (0.0f, 0.0f, 1.5f, 10.0f), box (8.5f, 0.0f, 1.5f, 10.0f), box (3.0f, 4.5f, 4.0f, 1.0f) });
+    case 3: // visibility toggles
+        return combined ({ dot (2.0f, 5.0f, 1.5f), dot (5.0f, 5.0f, 1.5f), dot (8.0f, 5.0f, 1.5f) });
+    case 5:
+        return tiles (true);
+    case 6:
+        return tiles (false);
+    case 7:
+        return tabs();
+    case 8: // note
+        return combined ({ stroked (box (0.0f, 0.0f, 10.0f, 10.0f), 1.0f), lines (3) });
+    case 15: // preset browser: a list with a selection
+        return combined ({ box (0.0f, 0.0f, 3.0f, 10.0f), lines (4) });
+    case 16:
+    case 22: // connector: two linked dots
+        return combined ({ dot (2.0f, 5.0f, 2.0f), dot (8.0f, 5.0f, 2.0f), box (2.0f, 4.5f, 6.0f, 1.0f) });
+    case 28: // table editor: a curve on a grid
+        return combined ({ stroked (box (0.0f, 0.0f, 10.0f, 10.0f), 0.8f), stroked (wave(), 0.8f) });
+    case 29:
+        return bars ({ 3.0f, 6.0f, 9.0f, 5.0f });
+    case 30:
+    case 90: // plotter
+        return stroked (wave(), 1.0f);
+    case 73: // markdown: a page with a fold
+    {
+        juce::Path p;
+        p.startNewSubPath (0.0f, 0.0f);
+        p.lineTo (7.0f, 0.0f);
+        p.lineTo (10.0f, 3.0f);
+        p.lineTo (10.0f, 10.0f);
+        p.lineTo (0.0f, 10.0f);
+        p.closeSubPath();
+        return stroked (p, 1.0f);
+    }
+    case 9:
+        return dot (5.0f, 5.0f, 5.0f);
+    case 17:
+        return box (0.0f, 0.0f, 10.0f, 10.0f);
+    case 18:
+        return combined ({ box (0.0f, 0.0f, 10.0f, 4.0f), box (0.0f, 6.0f, 10.0f, 4.0f) });
+    case 19:
+        return stroked (dot (5.0f, 5.0f, 4.0f), 1.5f);
+    case 93:
+        return bars ({ 9.0f, 6.0f, 3.0f });
+    case 10001:
+        return combined ({ box (4.0f, 0.0f, 2.0f, 10.0f), box (0.0f, 4.0f, 10.0f, 2.0f) });
+    case 10:
+    case 91:
+        return lines (2);
+    case 38:
+    case 39:
+    case 40:
+        return combined ({ stroked (dot (5.0f, 5.0f, 4.5f), 1.0f), dot (5.0f, 5.0f, 1.5f) });
+    case 23:
+    case 71:
+    case 87: // edit: braces
+    {
+        juce::Path p;
+        p.startNewSubPath (3.0f, 0.0f);
+        p.quadraticTo (1.0f, 0.0f, 1.0f, 2.5f);
+        p.quadraticTo (1.0f, 5.0f, 0.0f, 5.0f);
+        p.quadraticTo (1.0f, 5.0f, 1.0f, 7.5f);
+        p.quadraticTo (1.0f, 10.0f, 3.0f, 10.0f);
+        juce::Path q (p);
+        q.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f).translated (10.0f, 0.0f));
+        p.addPath (q);
+        return stroked (p, 1.0f);
+    }
+    default:
+        return {};
+    }
+}
+
+std::unique_ptr<juce::Drawable> FloatingTileContent::Factory::createIcon (int menuIndex)
+{
+    const auto p = getPath (menuIndex);
+
+    // A path of nothing but start points draws nothing.
+    bool drawsSomething = false;
+
+    for (juce::Path::Iterator it (p); it.next();)
+        if (it.elementType != juce::Path::Iterator::startNewSubPath)
+            drawsSomething = true;
+
+    if (!drawsSomething)
+        return nullptr;
+
+    auto d = std::make_unique<juce::DrawablePath>();
+    d->setPath (p);
+    d->setFill (juce::Colours::white);
+    return d;
+}
+
+void FloatingTileContent::Factory::addToPopupMenu (juce::PopupMenu& m, int menuIndex, const juce::String& text,
+                                                   bool enabled, bool ticked)
+{
+    m.addItem (menuIndex, text, enabled, ticked, createIcon (menuIndex));
+}
+
+} // namespace vezu

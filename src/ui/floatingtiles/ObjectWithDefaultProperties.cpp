@@ -1,0 +1,68 @@
+#include "ui/floatingtiles/ObjectWithDefaultProperties.h"
+
+namespace vezu
+{
+
+juce::var ObjectWithDefaultProperties::getPropertyWithDefault (const juce::var& object, int index) const
+{
+    if (auto* o = object.getDynamicObject())
+    {
+        const auto id = getDefaultPropertyIdAt (index);
+
+        if (id.isValid() && o->hasProperty (id))
+            return o->getProperty (id);
+    }
+
+    return getDefaultPropertyValue (index);
+}
+
+void ObjectWithDefaultProperties::storePropertyUnlessDefault (juce::var& object, int index, const juce::var& value,
+                                                              const juce::var& defaultValue) const
+{
+    auto* o = object.getDynamicObject();
+    const auto id = getDefaultPropertyIdAt (index);
+
+    if (o == nullptr || !id.isValid())
+        return;
+
+    if (value.isVoid() || value.isUndefined())
+        o->setProperty (id, getDefaultPropertyValue (index));
+    else if (!(defaultValue.isVoid() || defaultValue.isUndefined()) && value == defaultValue)
+        return;
+    else
+        o->setProperty (id, value);
+}
+
+void ObjectWithDefaultProperties::fillWithDefaults (juce::var& object) const
+{
+    auto* o = object.getDynamicObject();
+
+    if (o == nullptr)
+        return;
+
+    o->clear();
+
+    for (int i = 0; i < getDefaultPropertyCount(); ++i)
+        o->setProperty (getDefaultPropertyIdAt (i), getDefaultPropertyValue (i));
+}
+
+void ObjectWithDefaultProperties::writeValuesTo (juce::var& object) const
+{
+    for (int i = 0; i < getDefaultPropertyCount(); ++i)
+    {
+        const auto v = juce::isPositiveAndBelow (i, values.size()) ? values.getReference (i).getValue() : juce::var();
+        storePropertyUnlessDefault (object, i, v, getDefaultPropertyValue (i));
+    }
+}
+
+juce::Value& ObjectWithDefaultProperties::getValueAt (int index)
+{
+    jassert (index >= 0);
+
+    while (values.size() <= index)
+        values.add (juce::Value());
+
+    return values.getReference (index);
+}
+
+} // namespace vezu

@@ -1,0 +1,19 @@
+// Rendered images against reference images kept in the project, with a small per-pixel
+// tolerance. VEZU_UPDATE_REFERENCES=1 writes the references anew (a reference changes only by a
+// deliberate commit); a failure writes the actual image and the difference into the temporary
+// folder.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace vezu::test
+{
+
+void writePng (const juce::Image& img, const juce::File& f);
+
+/** Adds a test failure when more than maxShare of the pixels differ from the reference
+    folder/name.png by more than tolerance in any colour channel. */
+void expectMatchesReference (const juce::Image& actual, const juce::File& folder, const juce::String& name,
+                             double maxShare = 0.002, int tolerance = 24);
+
+} // namespace vezu::test

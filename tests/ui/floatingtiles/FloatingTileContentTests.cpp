@@ -1,0 +1,238 @@
+// The panel factory, the fallback panels and the content base's description keys.
+
+#include "ui/floatingtiles/FallbackPanels.h"
+#include "ui/floatingtiles/FloatingTileContainer.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+
+namespace
+{
+juce::var parse (const juce::String& json)
+{
+    const auto v = juce::JSON::parse (json);
+    EXPECT_FALSE (v.isVoid()) << json;
+    return v;
+}
+
+juce::StringArray idsOf (const FloatingTileContent::Factory& f)
+{
+    juce::StringArray ids;
+
+    for (const auto& id : f.getIdList())
+        ids.add (id.toString());
+
+    return ids;
+}
+} // namespace
+
+TEST (PanelFactory, DescriptionsGiveTheirPanelOrAFallback)
+{
+    struct Case
+    {
+        const char* what;
+        juce::var description;
+        const char* expectedId;
+        bool isSpacer;
+        int menuIndex;
+    };
+
+    const Case cases[] = {
+        { "no description", juce::var(), "Empty", false, 1 },
+        { "a text", juce::var ("FilterDisplay"), "Empty", false, 1 },
+        { "an object without Type", parse ("{}"), "Empty", false, 1 },
+        { "an empty Type", parse (R"({"Type": ""})"), "Empty", false, 1 },
+        { "a Type nobody registered", parse (R"({"Type": "NoSuchPanel"})"), "Spacer", true, 2 },
+        { "the spacer itself", parse (R"({"Type": "Spacer"})"), "Spacer", true, 2 },
+        { "a panel that has a stand-in", parse (R"({"Type": "FilterDisplay"})"), "FilterDisplay", false, 74 },
+        { "a container", parse (R"({"Type": "VerticalTile"})"), "VerticalTile", false, 6 },
+        { "the sampler's global connector", parse (R"({"Type": "GlobalConnectorStreamingSampler"})"),
+          "GlobalConnectorStreamingSampler", false, 16 },
+    };
+
+    for (const auto& c : cases)
+    {
+        FloatingTile tile (nullptr, nullptr, c.description);
+        auto* panel = tile.getCurrentFloatingPanel();
+        ASSERT_NE (panel, nullptr) << c.what;
+
+        EXPECT_EQ (panel->getIdentifierForBaseClass().toString(), c.expectedId) << c.what;
+        EXPECT_EQ (dynamic_cast<SpacerPanel*> (panel) != nullptr, c.isSpacer) << c.what;
+        EXPECT_EQ (tile.isEmpty(), juce::String (c.expectedId) == "Empty") << c.what;
+        EXPECT_EQ (tile.getPanelFactory().getIndex (&tile), c.menuIndex) << c.what;
+        EXPECT_EQ (tile.getNumChildComponents(), 5) << c.what; // four buttons and the panel
+    }
+}
+
+TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
+{
+    FloatingTileContent::Factory frontend;
+    frontend.registerFrontendPanelTypes();
+
+    const juce::StringArray expected{ "Empty",
+                                      "PresetBrowser",
+                                      "AboutPagePanel",
+                                      "Keyboard",
+                                      "PerformanceLabel",
+                                      "MidiOverlayPanel",
+                                      "ActivityLed",
+                                      "CustomSettings",
+                                      "MidiSources",
+                                      "MidiChannelList",
+                                      "TooltipPanel",
+                                      "MidiLearnPanel",
+                                      "FrontendMacroPanel",
+                                      "Plotter",
+                                      "AudioAnalyser",
+                                      "Waveform",
+                                      "FilterDisplay",
+                                      "DraggableFilterPanel",
+                                      "WavetableWaterfall",
+                                      "MPEPanel",
+                                      "ModulationMatrix",
+                                      "ModulationMatrixController",
+                                      "AHDSRGraph",
+                                      "FlexAHDSRGraph",
+                                      "MarkdownPanel",
+                                      "MatrixPeakMeter" };
+    EXPECT_EQ (idsOf (frontend), expected);
+
+    FloatingTileContent::Factory all;
+    all.registerAllPanelTypes();
+    const auto ids = idsOf (all);
+
+    ASSERT_EQ (ids.size(), 43);
+    EXPECT_EQ (ids[0], "Spacer");
+    EXPECT_EQ (ids[4], "Tabs");
+    EXPECT_EQ (ids[11], "SampleMapPool");
+    EXPECT_EQ (juce::StringArray (ids.begin() + 12, 26), expected);
+    EXPECT_EQ (ids[38], "InterfacePanel");
+    EXPECT_EQ (ids[40], "GlobalConnectorStreamingSampler");
+    EXPECT_EQ (ids[42], "SliderPackEditor");
+
+    // Menu indexes are unique among the types.
+    juce::Array<int> indexes;
+
+    for (const auto& id : all.getIdList())
+        indexes.addIfNotAlreadyThere (all.getMenuIndexForId (id));
+
+    EXPECT_EQ (indexes.size(), 43);
+}
+
+TEST (PanelFactory, TheFirstRegistrationOfAnIdWinsAndAnUnknownIdGetsTheFirstType)
+{
+    FloatingTile tile (nullptr, nullptr);
+    FloatingTileContent::Factory f;
+    f.registerType<SpacerPanel> (2);
+    f.registerStandIn ("Keyboard", 12);
+    f.registerType<EmptyComponent> (1);
+    f.registerStandIn ("Keyboard", 99);
+
+    EXPECT_EQ (f.getMenuIndexForId ("Keyboard"), 12);
+    EXPECT_EQ (f.createFromId ("Keyboard", &tile)->getIdentifierForBaseClass().toString(), "Keyboard");
+    EXPECT_NE (dynamic_cast<SpacerPanel*> (f.createFromId ("Nothing", &tile).get()), nullptr);
+}
+
+TEST (PanelFactory, IconsExistOnlyForTheirIndexesAndSharedOnesStayShared)
+{
+    using F = FloatingTileContent::Factory;
+
+    for (int index : { 1, 4, 36 })
+    {
+        EXPECT_TRUE (F::getPath (index).isEmpty()) << index;
+        EXPECT_EQ (F::createIcon (index), nullptr) << index;
+    }
+
+    for (int index : { 2, 3, 5, 6, 7, 8, 15, 16, 23, 28, 29, 30, 73 })
+        EXPECT_NE (F::createIcon (index), nullptr) << index;
+
+    for (auto [a, b] : { std::pair (16, 22), std::pair (30, 90), std::pair (23, 87), std::pair (38, 40) })
+        EXPECT_EQ (F::getPath (a), F::getPath (b)) << a << " " << b;
+
+    EXPECT_NE (F::getPath (5), F::getPath (6));
+}
+
+TEST (FallbackPanels, ThePlaceholderTintIsRandomAndTheSpacerTakesNoClicks)
+{
+    FloatingTile a (nullptr, nullptr), b (nullptr, nullptr);
+    auto* ea = dynamic_cast<EmptyComponent*> (a.getCurrentFloatingPanel());
+    auto* eb = dynamic_cast<EmptyComponent*> (b.getCurrentFloatingPanel());
+    ASSERT_TRUE (ea != nullptr && eb != nullptr);
+
+    EXPECT_EQ (ea->getFillColour().getAlpha(), 0x1a);
+    EXPECT_NE (ea->getFillColour(), eb->getFillColour());
+    EXPECT_EQ (ea->getTooltip(), "Right click to create a Panel");
+
+    FloatingTile spacer (nullptr, nullptr, parse (R"({"Type": "Spacer"})"));
+    bool self = true, children = true;
+    spacer.getContentComponent()->getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self);
+    EXPECT_FALSE (children);
+}
+
+TEST (FloatingTileContent, AFreshPanelWritesItsKeysAndReadsMissingOnesAsDefaults)
+{
+    FloatingTile tile (nullptr, nullptr, parse (R"({"Type": "Keyboard"})"));
+    auto* panel = tile.getCurrentFloatingPanel();
+    ASSERT_NE (panel, nullptr);
+
+    // Read from a description without "Font" and "FontSize".
+    EXPECT_EQ (panel->getFontName(), "Oxygen Bold");
+    EXPECT_FLOAT_EQ (panel->getFontSize(), 14.0f);
+
+    const auto d = panel->toDynamicObject();
+    EXPECT_EQ (d["Type"].toString(), "Keyboard");
+    EXPECT_FALSE (d.hasProperty ("Title"));
+    EXPECT_EQ (d["Font"].toString(), "Oxygen Bold");
+    EXPECT_TRUE (d["FontSize"].isDouble());
+    EXPECT_EQ ((double) d["FontSize"], 14.0);
+    EXPECT_EQ (juce::JSON::toString (d["StyleData"], true), "{}");
+    EXPECT_EQ (juce::JSON::toString (d["ColourData"], true), "{}");
+    EXPECT_EQ (d["LayoutData"].getDynamicObject(), tile.getLayoutData().toDynamicObject().getDynamicObject());
+
+    // "itemColour3" defaults to white at 0x99: written only once it differs.
+    auto& colours = panel->getColourHolder();
+    EXPECT_EQ (colours.getColour (FloatingTileContent::ColourHolder::itemColour3).getARGB(), 0x99ffffffu);
+    colours.setColour (FloatingTileContent::ColourHolder::itemColour3, juce::Colour (0xff000000));
+    EXPECT_EQ (panel->toDynamicObject()["ColourData"]["itemColour3"].toString(), "ff000000");
+
+    panel->setCustomTitle ("Keys");
+    EXPECT_EQ (panel->toDynamicObject()["Title"].toString(), "Keys");
+    EXPECT_EQ (panel->getBestTitle(), "Keys");
+    panel->setDynamicTitle ("Live");
+    EXPECT_EQ (panel->getBestTitle(), "Live");
+}
+
+TEST (FloatingTileContent, ADescriptionIsReadKeyByKeyAndAColourTextRoundTrips)
+{
+    const auto description = parse (R"({"Type": "Keyboard", "Title": "Keys", "Font": "Lato", "FontSize": 18,
+                                         "StyleData": {"a": 1}, "ColourData": {"bgColour": "4278190080",
+                                         "textColour": "0xFF202020"}})");
+    FloatingTile tile (nullptr, nullptr, description);
+    auto* panel = tile.getCurrentFloatingPanel();
+    using H = FloatingTileContent::ColourHolder;
+
+    EXPECT_EQ (panel->getCustomTitle(), "Keys");
+    EXPECT_EQ (panel->getFontName(), "Lato");
+    EXPECT_FLOAT_EQ (panel->getFontSize(), 18.0f);
+    EXPECT_EQ ((int) panel->getStyleData()["a"], 1);
+    EXPECT_EQ (panel->getColourHolder().getColour (H::bgColour).getARGB(), 0xff000000u);
+    EXPECT_EQ (panel->getColourHolder().getColour (H::textColour).getARGB(), 0xff202020u);
+    EXPECT_EQ (panel->getColourHolder().getColour (H::itemColour1).getARGB(), 0u);
+
+    // 0x33000000 written and read back, through JSON text, stays 0x33000000.
+    panel->getColourHolder().setColour (H::bgColour, juce::Colour (0x33000000));
+    FloatingTile copy (nullptr, nullptr);
+    copy.loadFromJSON (tile.exportAsJSON());
+    EXPECT_EQ (copy.getCurrentFloatingPanel()->getColourHolder().getColour (H::bgColour).getARGB(), 0x33000000u);
+    EXPECT_EQ (copy.getCurrentFloatingPanel()->getCustomTitle(), "Keys");
+
+    // A text that does not parse changes nothing.
+    auto* before = copy.getCurrentFloatingPanel();
+    copy.loadFromJSON ("{ not json");
+    EXPECT_EQ (copy.getCurrentFloatingPanel(), before);
+}
+
+} // namespace vezu

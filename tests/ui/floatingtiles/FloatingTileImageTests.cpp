@@ -1,0 +1,99 @@
+// Tiles drawn into images in process and compared with reference images kept in the project
+// (support/ReferenceImages.h: VEZU_UPDATE_REFERENCES=1 writes them anew).
+
+#include "support/ReferenceImages.h"
+#include "ui/floatingtiles/FallbackPanels.h"
+#include "ui/floatingtiles/FloatingTileContainer.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+
+namespace
+{
+const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
+
+std::unique_ptr<FloatingTile> makeTile (const juce::String& json, int width, int height)
+{
+    auto t = std::make_unique<FloatingTile> (nullptr, nullptr, juce::JSON::parse (json));
+    t->setSize (width, height);
+    return t;
+}
+
+juce::Image render (juce::Component& c)
+{
+    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (img);
+    c.paintEntireComponent (g, true);
+    return img;
+}
+
+// The placeholder's tint is random: the pictures fix it.
+void fixPlaceholderTints (FloatingTile& root)
+{
+    for (auto* p : FloatingTile::collectPanels<EmptyComponent> (&root))
+        p->setFillColour (juce::Colour (0x1a40c0ff));
+}
+} // namespace
+
+TEST (FloatingTileImages, StackedTilesWithTitleBarsFoldedTilesAndASpacer)
+{
+    auto root = makeTile (R"({"Type": "HorizontalTile", "LayoutData": {"ForceShowTitle": 1}, "Content": [
+                               {"Type": "Keyboard", "Title": "Keyboard"},
+                               {"Type": "PresetBrowser", "Title": "Folded Presets", "LayoutData": {"Folded": 1,
+                                "ForceShowTitle": 2}},
+                               {"Type": "Spacer", "ColourData": {"bgColour": "ff304050"}},
+                               {"Type": "Keyboard", "Title": "A title far too long for its tile to show it whole"}]})",
+                          260, 220);
+    test::expectMatchesReference (render (*root), referenceFolder, "stacked-tiles");
+}
+
+TEST (FloatingTileImages, SideBySideTilesWithAFoldedStrip)
+{
+    auto root = makeTile (R"({"Type": "VerticalTile", "LayoutData": {"ForceShowTitle": 1}, "Content": [
+                               {"Type": "Keyboard", "Title": "Left"},
+                               {"Type": "PresetBrowser", "LayoutData": {"Folded": 1}},
+                               {"Type": "Spacer", "ColourData": {"bgColour": "0x33000000"}}]})",
+                          300, 120);
+    test::expectMatchesReference (render (*root), referenceFolder, "side-by-side-folded");
+}
+
+TEST (FloatingTileImages, ThePlaceholderAndLayoutMode)
+{
+    auto root = makeTile (R"({"Type": "VerticalTile", "LayoutData": {"ForceShowTitle": 1}, "Content": [
+                               {}, {"Type": "Keyboard", "Title": "Edited"}]})",
+                          300, 140);
+    fixPlaceholderTints (*root);
+    auto plain = render (*root);
+
+    root->setLayoutModeEnabled (true);
+    auto editing = render (*root);
+
+    juce::Image both (juce::Image::ARGB, 300, 290, true);
+    juce::Graphics g (both);
+    g.fillAll (juce::Colours::black);
+    g.drawImageAt (plain, 0, 0);
+    g.drawImageAt (editing, 0, 150);
+    test::expectMatchesReference (both, referenceFolder, "placeholder-and-layout-mode");
+}
+
+TEST (FloatingTileImages, TheTitleTextNeedsRoom)
+{
+    juce::Image strip (juce::Image::ARGB, 330, 24, true);
+    juce::Graphics g (strip);
+    g.fillAll (juce::Colours::black);
+    int x = 0;
+
+    for (int width : { 40, 60, 200 })
+    {
+        auto t =
+            makeTile (R"({"Type": "Keyboard", "Title": "Amplifier", "LayoutData": {"ForceShowTitle": 2}})", width, 24);
+        g.drawImageAt (render (*t), x, 0);
+        x += width + 10;
+    }
+
+    test::expectMatchesReference (strip, referenceFolder, "title-widths");
+}
+
+} // namespace vezu
