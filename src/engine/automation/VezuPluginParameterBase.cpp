@@ -1,0 +1,66 @@
+#include "engine/automation/VezuPluginParameterBase.h"
+#include "engine/MainController.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+VezuPluginParameterBase::VezuPluginParameterBase (MainController* mc, int index)
+    : ControlledObject (mc), parameterIndex (index),
+      valueListener (mc->getRootDispatcher(), this,
+                     [this] (dispatch::SingleValueSource<float>*, float v) { handleValueChange (v); })
+{
+}
+
+VezuPluginParameterBase::~VezuPluginParameterBase()
+{
+    masterReference.clear();
+    cancelPendingUpdate();
+}
+
+void VezuPluginParameterBase::handleValueChange (float newPlainValue)
+{
+    if (!std::isnormal (newPlainValue))
+        newPlainValue = 0.0f;
+
+    const auto normalised = (float) getParameterRange().convertTo0to1 ((double) newPlainValue);
+    changed.store (false);
+
+    if (lastValue.exchange (normalised) == normalised)
+        return;
+
+    if (!sendToHost.load())
+        return;
+
+    auto* host = getModuleHost();
+
+    if (host != nullptr && host->getCurrentThread() == KillStateTypes::MessageThread)
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void VezuPluginParameterBase::handleAsyncUpdate()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto* hostParameter = dynamic_cast<juce::AudioProcessorParameter*> (this);
+
+    if (hostParameter == nullptr)
+        return;
+
+    const auto wasNotifying = notifying.exchange (true);
+    hostParameter->setValueNotifyingHost (lastValue.load());
+    notifying.store (wasNotifying);
+}
+
+int VezuPluginParameterBase::compareIndex (const VezuPluginParameterBase* a, const VezuPluginParameterBase* b) noexcept
+{
+    if (a->parameterIndex < b->parameterIndex)
+        return -1;
+
+    return a->parameterIndex > b->parameterIndex ? 1 : 0;
+}
+
+} // namespace vezu

@@ -1,0 +1,83 @@
+// The common part of every host parameter (a plug-in parameter the DAW sees): it listens to a
+// float value of the engine and forwards its changes, normalised, to the host.
+//
+// Values arrive on the audio, scripting or message thread; the host is only ever told on the
+// message thread. Off the message thread a change stores the value and triggers an async update.
+
+#pragma once
+
+#include "control/ControlledObject.h"
+#include "runtime/converters/ValueToTextConverter.h"
+#include "runtime/dispatch/SingleValueSource.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace vezu
+{
+
+class MainController;
+
+class VezuPluginParameterBase : public ControlledObject, public dispatch::ListenerOwner, private juce::AsyncUpdater
+{
+public:
+    /** parameterIndex orders the host parameters (ascending). */
+    VezuPluginParameterBase (MainController* mc, int parameterIndex);
+    ~VezuPluginParameterBase() override;
+
+    //==============================================================================
+    // What the derived host parameter implements.
+    virtual bool isAutomatableByHost() const = 0;
+    virtual juce::NormalisableRange<double> getParameterRange() const = 0;
+    virtual int getControlledAttributeIndex() const = 0;
+    virtual ValueToTextConverter getValueToTextConverter() const = 0;
+    virtual juce::String getValueAsText() const = 0;
+    virtual juce::String getParameterIdText() const = 0;
+    virtual float getCurrentValue() const = 0;
+
+    /** Stops listening; the base only raises the flag, derived classes also unregister. */
+    virtual void disconnect() { disconnected.store (true); }
+    bool isDisconnected() const noexcept { return disconnected.load(); }
+
+    //==============================================================================
+    /** Any thread. A new plain value: normalised with the range (anything but a normal float
+        counts as 0) and, when it differs from the last one, sent to the host (at once on the
+        message thread, else from the message thread later). */
+    void handleValueChange (float newPlainValue);
+
+    /** The listener that calls handleValueChange; derived classes register it at their source. */
+    dispatch::SingleValueSource<float>::Listener& getValueListener() noexcept { return valueListener; }
+
+    /** Whether value changes reach the host; with false only the last value follows them. */
+    void setSendToHost (bool shouldSend) noexcept { sendToHost.store (shouldSend); }
+
+    int getParameterIndex() const noexcept { return parameterIndex; }
+
+    /** The last normalised value sent (or to be sent) to the host; any thread. */
+    float getLastValue() const noexcept { return lastValue.load(); }
+
+    /** True while the value is being handed to the host: derived classes ignore the host's
+        setValue then, so that the value is not fed back. */
+    bool isNotifyingHost() const noexcept { return notifying.load(); }
+
+    /** -1, 0 or 1 by parameter index, for sorting the host parameters. */
+    static int compareIndex (const VezuPluginParameterBase* a, const VezuPluginParameterBase* b) noexcept;
+
+private:
+    /** Message thread: gives the last value to the host parameter this object is. */
+    void handleAsyncUpdate() override;
+
+    const int parameterIndex;
+    std::atomic<float> lastValue{ 0.0f };
+    std::atomic<bool> notifying{ false };
+    dispatch::SingleValueSource<float>::Listener valueListener;
+    std::atomic<bool> sendToHost{ true };
+    std::atomic<bool> changed{ false };
+    std::atomic<bool> disconnected{ false };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VezuPluginParameterBase)
+    JUCE_DECLARE_NON_COPYABLE (VezuPluginParameterBase)
+};
+
+} // namespace vezu

@@ -1,0 +1,156 @@
+// Host parameters forward engine values to the host: normalised, once per change, and only
+// from the message thread, whichever thread the value came from.
+
+#include "engine/automation/VezuPluginParameterBase.h"
+#include "support/ControllerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vezu
+{
+namespace
+{
+/** A host parameter over the plain range 0 to 10 that records what the host side hears. */
+class TestHostParameter : public juce::AudioProcessorParameter, public VezuPluginParameterBase
+{
+public:
+    TestHostParameter (MainController* mc, int index) : VezuPluginParameterBase (mc, index) {}
+
+    float getValue() const override { return value; }
+
+    void setValue (float v) override
+    {
+        EXPECT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
+        EXPECT_TRUE (isNotifyingHost()) << "the host's own setValue would be ignored here";
+        value = v;
+        ++numHostCalls;
+    }
+
+    float getDefaultValue() const override { return 0.0f; }
+    juce::String getName (int) const override { return "Test"; }
+    juce::String getLabel() const override { return {}; }
+    float getValueForText (const juce::String& t) const override { return t.getFloatValue(); }
+
+    bool isAutomatableByHost() const override { return true; }
+    juce::NormalisableRange<double> getParameterRange() const override { return { 0.0, 10.0 }; }
+    int getControlledAttributeIndex() const override { return 0; }
+    ValueToTextConverter getValueToTextConverter() const override { return {}; }
+    juce::String getValueAsText() const override { return juce::String (value); }
+    juce::String getParameterIdText() const override { return "Test"; }
+    float getCurrentValue() const override { return value; }
+
+    float value = 0.0f;
+    int numHostCalls = 0;
+};
+
+struct PluginParameterBaseTest : public ::testing::Test
+{
+    void runMessageLoop() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+
+    test::BareMainController mc;
+};
+
+TEST_F (PluginParameterBaseTest, EachChangeReachesTheHostOnceAndNonNormalValuesCountAsZero)
+{
+    struct Case
+    {
+        std::vector<float> values;
+        int expectedHostCalls;
+        float expectedLastValue;
+    };
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { { 5.0f, 5.0f }, 1, 0.5f },
+        { { 5.0f, 2.5f, 2.5f, 5.0f }, 3, 0.5f },
+        { { 0.0f }, 0, 0.0f }, // equals the initial value
+        { { 5.0f, std::nanf ("") }, 2, 0.0f },
+        { { 5.0f, inf }, 2, 0.0f },
+        { { 5.0f, -inf, 0.0f }, 2, 0.0f },
+        { { 5.0f, std::numeric_limits<float>::denorm_min() }, 2, 0.0f },
+        { { 20.0f }, 1, 1.0f }, // beyond the range: the range clamps
+    };
+
+    for (const auto& c : cases)
+    {
+        TestHostParameter p (&mc, 0);
+
+        for (auto v : c.values)
+            p.handleValueChange (v);
+
+        runMessageLoop();
+        EXPECT_EQ (p.numHostCalls, c.expectedHostCalls) << c.values.size() << " values, first " << c.values[0];
+        EXPECT_EQ (p.getLastValue(), c.expectedLastValue);
+        EXPECT_EQ (p.numHostCalls > 0 ? p.value : 0.0f, c.expectedLastValue);
+        EXPECT_FALSE (p.isNotifyingHost());
+    }
+}
+
+TEST_F (PluginParameterBaseTest, WithoutSendingToTheHostTheLastValueStillFollows)
+{
+    TestHostParameter p (&mc, 0);
+    p.setSendToHost (false);
+    p.handleValueChange (2.0f);
+    p.handleValueChange (4.0f);
+    runMessageLoop();
+
+    EXPECT_FLOAT_EQ (p.getLastValue(), 0.4f);
+    EXPECT_EQ (p.numHostCalls, 0);
+}
+
+TEST_F (PluginParameterBaseTest, ValuesFromOtherThreadsReachTheHostOnlyFromTheMessageThread)
+{
+    TestHostParameter p (&mc, 0);
+
+    std::thread audio (
+        [&p]
+        {
+            for (int i = 1; i <= 200; ++i)
+                p.handleValueChange ((float) (i % 10) + 0.5f);
+        });
+    std::thread scripting (
+        [&p]
+        {
+            for (int i = 1; i <= 200; ++i)
+                p.handleValueChange ((float) (i % 7) + 0.25f);
+        });
+
+    audio.join();
+    scripting.join();
+
+    EXPECT_EQ (p.numHostCalls, 0) << "nothing reaches the host before the message thread runs";
+
+    runMessageLoop();
+    EXPECT_GE (p.numHostCalls, 1);
+    EXPECT_EQ (p.value, p.getLastValue()) << "the host ends on the last value";
+}
+
+TEST_F (PluginParameterBaseTest, TheValueListenerForwardsTheSourcesValue)
+{
+    dispatch::library::CustomAutomationSourceManager automation (mc.getRootDispatcher());
+    dispatch::SourceOwner owner;
+    dispatch::SingleValueSource<float> slot (automation, &owner, dispatch::HashedCharPtr ("Volume"));
+
+    TestHostParameter p (&mc, 0);
+    p.getValueListener().registerAt (slot, dispatch::sendNotificationSync);
+    slot.setValue (7.5f, dispatch::sendNotificationSync);
+
+    EXPECT_FLOAT_EQ (p.getLastValue(), 0.75f);
+    EXPECT_EQ (p.numHostCalls, 1);
+}
+
+TEST_F (PluginParameterBaseTest, ParametersCompareByIndexAndDisconnectRaisesTheFlag)
+{
+    TestHostParameter a (&mc, 1), b (&mc, 2), c (&mc, 1);
+    EXPECT_EQ (VezuPluginParameterBase::compareIndex (&a, &b), -1);
+    EXPECT_EQ (VezuPluginParameterBase::compareIndex (&b, &a), 1);
+    EXPECT_EQ (VezuPluginParameterBase::compareIndex (&a, &c), 0);
+
+    EXPECT_FALSE (a.isDisconnected());
+    a.disconnect();
+    EXPECT_TRUE (a.isDisconnected());
+}
+} // namespace
+} // namespace vezu
