@@ -155,6 +155,10 @@ struct VezuJavascriptEngine::RootObject::FunctionCall : public Expression
 
     Expression::Ptr object;
     juce::OwnedArray<Expression> arguments;
+
+private:
+    Expression* classifiedObject = nullptr; // the object memberObject was found for
+    DotOperator* memberObject = nullptr;    // object as a member access, or null
 };
 
 } // namespace vezu

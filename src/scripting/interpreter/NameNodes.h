@@ -26,6 +26,9 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName : public Expression
         is a located error unless the parser's own definition binds it here. */
     void assign (const Scope& scope, const juce::var& newValue) override;
 
+    /** The value in the nearest scope that holds the name, or null. */
+    juce::var* findStorage (const Scope& scope) const;
+
     juce::Identifier name;
     bool allowRootDefinition; // set on names the parser's own definitions bind
 };
@@ -91,6 +94,18 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
     juce::Identifier child;
 };
 
+/** Which assignments are a = a + b on one name, found once per tree shape. */
+struct VezuJavascriptEngine::RootObject::AppendTargetCache
+{
+    UnqualifiedName* get (Expression* target, Expression* newValue, bool targetIsOwnedByNewValue);
+
+private:
+    Expression* checkedTarget = nullptr;
+    Expression* checkedValue = nullptr;
+    Expression* checkedLhs = nullptr;
+    UnqualifiedName* found = nullptr;
+};
+
 struct VezuJavascriptEngine::RootObject::Assignment : public Expression
 {
     Assignment (const CodeLocation& l, Expression::Ptr dest, Expression::Ptr source) noexcept
@@ -103,7 +118,13 @@ struct VezuJavascriptEngine::RootObject::Assignment : public Expression
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
     juce::var getResult (const Scope& scope) override;
 
+    /** As a statement the value is not handed on, and a = a + b on a text appends in place. */
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
+
     Expression::Ptr target, newValue;
+
+private:
+    AppendTargetCache appendTarget;
 };
 
 /** a += b: the target is not owned; the operator node in newValue owns it. */
@@ -116,9 +137,13 @@ struct VezuJavascriptEngine::RootObject::SelfAssignment : public Expression
 
     Statement* getChildStatement (int i) override { return i == 0 ? newValue.get() : nullptr; }
     juce::var getResult (const Scope& scope) override;
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     Expression* target;
     Expression::Ptr newValue;
+
+private:
+    AppendTargetCache appendTarget;
 };
 
 /** a++ and a--: gives the old value. */
@@ -127,6 +152,10 @@ struct VezuJavascriptEngine::RootObject::PostAssignment : public SelfAssignment
     using SelfAssignment::SelfAssignment;
 
     juce::var getResult (const Scope& scope) override;
+
+    /** As a statement the old value is not needed: a target that is a plain name is not read
+        for it (reading a name has no side effect). */
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 };
 
 } // namespace vezu

@@ -20,8 +20,23 @@ inline juce::var* findProperty (juce::NamedValueSet& properties, const juce::Ide
 
 struct VezuJavascriptEngine::RootObject::Scope
 {
-    Scope (const Scope* parentScope, RootObject::Ptr rootObject, juce::DynamicObject::Ptr scopeObject) noexcept
-        : parent (parentScope), root (std::move (rootObject)), scope (std::move (scopeObject))
+    /** A pointer taken from a raw or a reference-counted pointer. */
+    template <typename Object> struct Pointer
+    {
+        Pointer (std::nullptr_t) noexcept {}
+        Pointer (Object* o) noexcept : object (o) {}
+        template <typename Derived>
+        Pointer (const juce::ReferenceCountedObjectPtr<Derived>& o) noexcept : object (o.get())
+        {
+        }
+
+        Object* object = nullptr;
+    };
+
+    /** Holds no references: the caller keeps the root and the scope object alive while the
+        scope is in use (a reference count per call would cost two atomic operations). */
+    Scope (const Scope* parentScope, Pointer<RootObject> rootObject, Pointer<juce::DynamicObject> scopeObject) noexcept
+        : parent (parentScope), root (rootObject.object), scope (scopeObject.object)
     {
     }
 
@@ -37,8 +52,8 @@ struct VezuJavascriptEngine::RootObject::Scope
     juce::var* findRootMember (const juce::Identifier& objectName, const juce::Identifier& memberName) const;
 
     const Scope* parent;
-    RootObject::Ptr root;
-    juce::DynamicObject::Ptr scope;
+    RootObject* root;
+    juce::DynamicObject* scope;
 
     /** The innermost for-in loop running in this scope, null outside one. */
     mutable LoopStatement* currentLoopStatement = nullptr;

@@ -149,6 +149,8 @@ RootObject::Statement* RootObject::FunctionCall::getChildStatement (int i)
 
 bool RootObject::FunctionCall::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
+    classifiedObject = nullptr;
+    memberObject = nullptr;
     return replaceSlot (object, newChild, oldChild) || replaceInList (arguments, newChild, oldChild);
 }
 

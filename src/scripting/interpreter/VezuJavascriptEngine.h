@@ -204,6 +204,7 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     struct ArraySubscript;
     struct DotOperator;
     struct Assignment;
+    struct AppendTargetCache;
     struct SelfAssignment;
     struct PostAssignment;
 

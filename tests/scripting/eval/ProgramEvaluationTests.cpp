@@ -38,6 +38,15 @@ const ProgramCase programCases[] = {
       "array [int64 3, int64 3]" },
     { "compound operators", "var a = 10; a -= 3; a *= 2; a /= 7; a %= 3; var r = a;", "int 2" },
     { "shift and bit compounds", "var a = 1; a <<= 4; a |= 3; a &= 18; a ^= 1; a >>= 1; var r = a;", "int 9" },
+    // Texts extended by a = a + b.
+    { "appending leaves other holders of the text alone",
+      "var s = \"a\"; var t = s; s = s + \"b\"; s += \"c\"; var r = [s, t];", "array [string abc, string a]" },
+    { "appending uses the text read before the right side ran",
+      "var s = \"a\"; function f() { s = \"x\"; return \"b\"; } s = s + f(); var r = s;", "string ab" },
+    { "appending numbers to a text", "var s = \"n\"; s = s + 1; s += 2.5; var r = s;", "string n12.5" },
+    { "many appends keep every part",
+      "var s = \"\"; for (var i = 0; i < 300; i++) s = s + i % 10; var r = [s.length, s.substring(295, 300)];",
+      "array [int 300, string 56789]" },
     // Subscripts and members.
     { "array index in range", "var a = [1, 2]; var r = a[1];", "int64 2" },
     { "array index past the end is void", "var a = [1, 2]; var r = [a[2], a[-1]];", "array [void, void]" },

@@ -52,7 +52,12 @@ template <typename Function> juce::var callNative (const RootObject::CodeLocatio
 //==============================================================================
 juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args)
 {
-    if (callerScope.root != nullptr && callerScope.root->hasTimedOut() && body != nullptr)
+    // Like loops, calls read the clock on every 32nd pass only (per thread): a clock read
+    // costs more than a short function.
+    static thread_local unsigned int callsSinceDeadlineCheck = 0;
+
+    if ((++callsSinceDeadlineCheck & 31u) == 0 && callerScope.root != nullptr && body != nullptr &&
+        callerScope.root->hasTimedOut())
         callerScope.root->checkTimeout (body->location);
 
     juce::DynamicObject::Ptr scopeObject (new juce::DynamicObject());
@@ -305,7 +310,14 @@ juce::var callArrayVisitor (const RootObject::Scope& scope, const RootObject::Fu
 
 juce::var RootObject::FunctionCall::getResult (const Scope& scope)
 {
-    if (auto* dot = dynamic_cast<DotOperator*> (object.get()))
+    // The kind of the function expression is looked up once, not by a cast per call.
+    if (classifiedObject != object.get())
+    {
+        classifiedObject = object.get();
+        memberObject = dynamic_cast<DotOperator*> (classifiedObject);
+    }
+
+    if (auto* dot = memberObject)
     {
         const auto thisValue = dot->parent->getResult (scope);
 
@@ -334,7 +346,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
     if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
         return callInline (scope, *this, *f);
 
-    return invokeFunctionValue (scope, *this, function, juce::var (scope.scope.get()), {});
+    return invokeFunctionValue (scope, *this, function, juce::var (scope.scope), {});
 }
 
 } // namespace vezu

@@ -57,7 +57,7 @@ namespace
 struct CurrentLocalScope
 {
     CurrentLocalScope (const RootObject::Scope& scope, RootObject::LocalScopeCreator* creator)
-        : root (scope.root.get()), previous (root != nullptr ? root->getCurrentLocalScopeCreator() : nullptr)
+        : root (scope.root), previous (root != nullptr ? root->getCurrentLocalScopeCreator() : nullptr)
     {
         if (root != nullptr)
             root->setCurrentLocalScopeCreator (creator);

@@ -4,6 +4,8 @@
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/scripting/AssignableObject.h"
 
+#include <cstring>
+
 namespace vezu
 {
 
@@ -55,6 +57,11 @@ const juce::var& RootObject::UnqualifiedName::getReference (const Scope& scope, 
         temp = juce::var::undefined();
 
     return temp;
+}
+
+juce::var* RootObject::UnqualifiedName::findStorage (const Scope& scope) const
+{
+    return findInScopes (scope, name);
 }
 
 void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& newValue)
@@ -349,11 +356,92 @@ bool RootObject::DotOperator::isConstant() const
 }
 
 //==============================================================================
+namespace
+{
+// The target of a = a + b (or a += b) when it is one plain name, else null.
+RootObject::UnqualifiedName* findAppendTarget (RootObject::Expression* target, RootObject::Expression* newValue,
+                                               bool targetIsOwnedByNewValue)
+{
+    auto* name = dynamic_cast<RootObject::UnqualifiedName*> (target);
+    auto* addition = dynamic_cast<RootObject::AdditionOp*> (newValue);
+
+    if (name == nullptr || addition == nullptr)
+        return nullptr;
+
+    if (targetIsOwnedByNewValue)
+        return addition->lhs.get() == target ? name : nullptr;
+
+    auto* lhsName = dynamic_cast<RootObject::UnqualifiedName*> (addition->lhs.get());
+    return lhsName != nullptr && lhsName->name == name->name ? name : nullptr;
+}
+
+// a = a + b for a text a: the text is extended in place (with room to grow) instead of
+// copied into a new one on every pass. False when a holds no text: nothing was evaluated then.
+bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& target, RootObject::Expression& rhs)
+{
+    auto* stored = target.findStorage (scope);
+
+    if (stored == nullptr || !stored->isString())
+        return false;
+
+    auto text = stored->toString();
+    LazyVar other;
+    const auto n = rhs.getNumber (scope, other);
+    const auto suffix = n.isNumber() ? n.toVar().toString() : other.get().toString();
+
+    // The right side may have changed the scopes: store the way an assignment would.
+    stored = target.findStorage (scope);
+
+    if (stored == nullptr)
+    {
+        target.assign (scope, text + suffix);
+        return true;
+    }
+
+    *stored = juce::var(); // the text now has no other holder unless the script made one
+
+    // juce::String keeps UTF-8: strlen is its byte count, and much faster than a character walk.
+    const auto bytesNeeded = std::strlen (text.toRawUTF8()) + std::strlen (suffix.toRawUTF8()) + 1;
+    text.preallocateBytes (bytesNeeded < ((size_t) 1 << 30) ? (size_t) juce::nextPowerOfTwo ((int) bytesNeeded)
+                                                            : bytesNeeded);
+    text += suffix;
+    *stored = std::move (text);
+    return true;
+}
+} // namespace
+
+RootObject::UnqualifiedName* RootObject::AppendTargetCache::get (Expression* target, Expression* newValue,
+                                                                 bool targetIsOwnedByNewValue)
+{
+    auto* addition = static_cast<AdditionOp*> (found != nullptr ? newValue : nullptr);
+
+    if (target != checkedTarget || newValue != checkedValue ||
+        (addition != nullptr && addition->lhs.get() != checkedLhs))
+    {
+        checkedTarget = target;
+        checkedValue = newValue;
+        found = findAppendTarget (target, newValue, targetIsOwnedByNewValue);
+        checkedLhs = found != nullptr ? static_cast<AdditionOp*> (newValue)->lhs.get() : nullptr;
+    }
+
+    return found;
+}
+
 juce::var RootObject::Assignment::getResult (const Scope& scope)
 {
     auto value = newValue->getResult (scope);
     target->assign (scope, value);
     return value;
+}
+
+RootObject::Statement::ResultCode RootObject::Assignment::perform (const Scope& scope, juce::var*)
+{
+    if (auto* name = appendTarget.get (target.get(), newValue.get(), false))
+        if (appendText (scope, *name, *static_cast<AdditionOp*> (newValue.get())->rhs))
+            return ok;
+
+    target->assign (scope, newValue->getResult (scope));
+    return ok;
 }
 
 juce::var RootObject::SelfAssignment::getResult (const Scope& scope)
@@ -363,11 +451,30 @@ juce::var RootObject::SelfAssignment::getResult (const Scope& scope)
     return value;
 }
 
+RootObject::Statement::ResultCode RootObject::SelfAssignment::perform (const Scope& scope, juce::var*)
+{
+    if (auto* name = appendTarget.get (target, newValue.get(), true))
+        if (appendText (scope, *name, *static_cast<AdditionOp*> (newValue.get())->rhs))
+            return ok;
+
+    target->assign (scope, newValue->getResult (scope));
+    return ok;
+}
+
 juce::var RootObject::PostAssignment::getResult (const Scope& scope)
 {
     auto oldValue = target->getResult (scope);
     target->assign (scope, newValue->getResult (scope));
     return oldValue;
+}
+
+RootObject::Statement::ResultCode RootObject::PostAssignment::perform (const Scope& scope, juce::var* returnedValue)
+{
+    if (!target->isPure())
+        return Expression::perform (scope, returnedValue);
+
+    target->assign (scope, newValue->getResult (scope));
+    return ok;
 }
 
 } // namespace vezu
