@@ -8,7 +8,7 @@ namespace vezu
 
 using Console = MainController::CodeHandler;
 
-Console::CodeHandler (MainController* m) : mc (m) {}
+Console::CodeHandler() = default;
 
 Console::~CodeHandler() = default;
 

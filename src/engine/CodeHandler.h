@@ -34,7 +34,7 @@ public:
 
     using MessageHandler = std::function<void (int warningLevel, EngineModule* source, const juce::String& text)>;
 
-    explicit CodeHandler (MainController* mc);
+    CodeHandler();
     ~CodeHandler() override;
 
     /** Any thread; never blocks. A text longer than the message slot is cut. */
@@ -56,7 +56,6 @@ public:
 private:
     void handleAsyncUpdate() override { drainMessages(); }
 
-    MainController* mc;
     BoundedQueue<ConsoleMessage> queue{ queueCapacity };
     std::atomic<int> droppedSinceDrain{ 0 };
     std::atomic<int> totalDropped{ 0 };

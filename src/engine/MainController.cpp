@@ -55,10 +55,10 @@ MainController::MainController() : ModuleHost (this)
     rootDispatcher = std::make_unique<dispatch::RootObject> (pooledUIUpdater.get());
     processorHandler = std::make_unique<dispatch::library::ProcessorHandler> (*rootDispatcher);
     javascriptThreadPool = std::make_unique<JavascriptThreadPool> (this);
-    codeHandler = std::make_unique<CodeHandler> (this);
+    codeHandler = std::make_unique<CodeHandler>();
     lockFreeDispatcher = std::make_unique<LockFreeDispatcher> (this);
     moduleStateManager = std::make_unique<ModuleStateManager> (this);
-    processorChangeHandler = std::make_unique<ProcessorChangeHandler> (this);
+    processorChangeHandler = std::make_unique<ProcessorChangeHandler>();
     processorChangeNotifier = std::make_unique<ProcessorChangeNotifier> (this);
     sampleManager = std::make_unique<SampleManager> (this);
     killStateHandler = std::make_unique<KillStateHandler> (this);

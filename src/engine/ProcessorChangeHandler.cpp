@@ -12,7 +12,7 @@ ChangeHandler::Listener::~Listener()
     masterReference.clear();
 }
 
-ChangeHandler::ProcessorChangeHandler (MainController* m) : mc (m) {}
+ChangeHandler::ProcessorChangeHandler() = default;
 
 ChangeHandler::~ProcessorChangeHandler()
 {

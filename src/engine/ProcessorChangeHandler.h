@@ -35,7 +35,7 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     };
 
-    explicit ProcessorChangeHandler (MainController* mc);
+    ProcessorChangeHandler();
     ~ProcessorChangeHandler() override;
 
     /** Any thread. Stores the change (a newer one overwrites a pending one) and delivers it on
@@ -49,7 +49,6 @@ public:
     void handleAsyncUpdate() override;
 
 private:
-    MainController* mc;
     juce::SpinLock pendingLock;
     juce::WeakReference<Dispatchable> pendingProcessor;
     int pendingEventType = Nothing;

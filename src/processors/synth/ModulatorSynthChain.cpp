@@ -15,7 +15,7 @@ const juce::Identifier packageNameId ("packageName");
 } // namespace
 
 ModulatorSynthChain::ModulatorSynthChain (ModuleHost* mc, const juce::String& id, int numVoices)
-    : ModulatorSynth (mc, id, numVoices), MacroControlBroadcaster (mc), numVoicesAtConstruction (numVoices),
+    : ModulatorSynth (mc, id, numVoices), MacroControlBroadcaster (mc),
       factoryType (std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this))
 {
     for (auto& f : channelFilter)

@@ -111,7 +111,6 @@ private:
     std::atomic<bool> channelFilter[numMidiChannels];
     std::atomic<bool> allChannelsEnabled{ true };
     ModulatorSynthChainHandler handler{ *this };
-    const int numVoicesAtConstruction;
     std::unique_ptr<FactoryType> factoryType;
     NoMidiInputConstrainer constrainer;
     juce::String packageName;

@@ -21,7 +21,6 @@ enum ValueKind : uint64_t
 constexpr uint64_t typeMask = 0x3;
 constexpr uint64_t kindShift = 2;
 constexpr uint64_t kindMask = 0x3 << kindShift;
-constexpr uint64_t valueShift = 4;
 
 int typeOf (uint64_t word) noexcept
 {
