@@ -97,3 +97,27 @@ TEST (FloatingTileImages, TheTitleTextNeedsRoom)
 }
 
 } // namespace vezu
+
+namespace vezu
+{
+
+TEST (FloatingTileImages, TilesInAScriptInterfaceFillWithTheirPanelColour)
+{
+    struct ScriptInterface : public juce::Component, public ScriptContentHost
+    {
+    };
+
+    ScriptInterface ui;
+    ui.setSize (210, 60);
+
+    auto opaque = makeTile (R"({"Type": "Keyboard", "ColourData": {"bgColour": "ff285078"}})", 100, 60);
+    auto translucent = makeTile (R"({"Type": "Keyboard", "ColourData": {"bgColour": "0x80285078"}})", 100, 60);
+    translucent->setTopLeftPosition (110, 0);
+    ui.addAndMakeVisible (opaque.get());
+    ui.addAndMakeVisible (translucent.get());
+
+    test::expectMatchesReference (render (ui), referenceFolder, "script-interface-tiles");
+    ui.removeAllChildren();
+}
+
+} // namespace vezu

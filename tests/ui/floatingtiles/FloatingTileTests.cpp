@@ -464,3 +464,113 @@ TEST (FloatingTile, TheRootKeepsOnePopupAndItsDetachedOnes)
 }
 
 } // namespace vezu
+
+namespace vezu
+{
+
+namespace
+{
+// A panel with a fixed width, counting the sibling notifications it gets.
+class FixedWidthPanel : public FloatingTileContent, public juce::Component
+{
+public:
+    explicit FixedWidthPanel (FloatingTile* parent) : FloatingTileContent (parent) {}
+
+    juce::Identifier getIdentifierForBaseClass() const override { return "FixedWidth"; }
+    int getFixedWidth() const override { return 120; }
+    void siblingContentChanged() override { ++siblingChanges; }
+
+    int siblingChanges = 0;
+};
+
+struct ScriptInterface : public juce::Component, public ScriptContentHost
+{
+};
+
+juce::MouseEvent leftClickOn (juce::Component& c)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f },
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, now, { 5.0f, 5.0f }, now, 1, false);
+}
+} // namespace
+
+TEST (FloatingTile, AFixedWidthBecomesTheSizeButIsNotWrittenToTheDescription)
+{
+    auto root = makeRoot (twoTiles ("VerticalTile", "Keyboard", "{}"), 400, 100);
+    auto& t = child (*root, 0);
+    auto panel = std::make_unique<FixedWidthPanel> (&t);
+    auto* p = panel.get();
+    t.setContent (std::move (panel));
+
+    EXPECT_EQ (t.getLayoutData().getCurrentSize(), 120.0);
+    EXPECT_EQ (t.getWidth(), 120);
+    EXPECT_FALSE (p->toDynamicObject()["LayoutData"].hasProperty ("Size"));
+    EXPECT_TRUE (t.getLayoutData().toDynamicObject().hasProperty ("Size"));
+
+    // A new panel in the other tile tells its siblings.
+    child (*root, 1).setNewContent ("Keyboard");
+    EXPECT_GE (p->siblingChanges, 1);
+}
+
+TEST (FloatingTile, TilesInAScriptInterfaceShowNoCloseButton)
+{
+    ScriptInterface ui;
+    auto root = makeRoot (twoTiles ("HorizontalTile", "Keyboard", "{}"), 300, 200);
+    ASSERT_TRUE (child (*root, 0).showsCloseButton());
+
+    ui.addAndMakeVisible (root.get());
+    EXPECT_FALSE (child (*root, 0).showsCloseButton());
+    ui.removeChildComponent (root.get());
+}
+
+TEST (FloatingTile, AClickOnASwapTargetSwapsAndEndsSwapModeForTheWholeTree)
+{
+    auto root = makeRoot (R"({"Type": "HorizontalTile", "Content": [{"Type": "Keyboard"}, {"Type": "Spacer"},
+                              {"Type": "FilterDisplay"}]})",
+                          300, 300);
+    auto& a = child (*root, 0);
+    auto& c = child (*root, 2);
+    auto* keyboard = a.getCurrentFloatingPanel();
+
+    root->setSwapMode (true, &a);
+    EXPECT_TRUE (a.isSwapSource());
+    EXPECT_TRUE (c.isInSwapMode());
+    EXPECT_FALSE (c.isSwapSource());
+
+    c.mouseDown (leftClickOn (c));
+    EXPECT_EQ (c.getCurrentFloatingPanel(), keyboard);
+    EXPECT_EQ (a.getCurrentFloatingPanel()->getIdentifierForBaseClass().toString(), "FilterDisplay");
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE (child (*root, i).isInSwapMode()) << i;
+
+    // Without swap mode a click changes nothing.
+    c.mouseDown (leftClickOn (c));
+    EXPECT_EQ (c.getCurrentFloatingPanel(), keyboard);
+}
+
+TEST (FloatingTile, BestTitlesAndIconsComeFromTheFirstTileOfAnUntitledContainer)
+{
+    auto root = makeRoot (R"({"Type": "Tabs", "Content": [{"Type": "PresetBrowser", "Title": "Presets"},
+                              {"Type": "Keyboard"}]})",
+                          300, 300);
+    auto* tabs = dynamic_cast<FloatingTabComponent*> (root->getCurrentFloatingPanel());
+    ASSERT_NE (tabs, nullptr);
+
+    EXPECT_EQ (tabs->getBestTitle(), "Presets");
+    EXPECT_EQ (tabs->getNumTabs(), 2);
+    EXPECT_EQ (root->getIcon(), FloatingTileContent::Factory::getPath (15));
+
+    tabs->setCustomTitle ("Pages");
+    EXPECT_EQ (tabs->getBestTitle(), "Pages");
+
+    FloatingTile notAPanel (nullptr, nullptr);
+    notAPanel.setContent (std::make_unique<juce::Component>());
+    EXPECT_EQ (notAPanel.getCurrentFloatingPanel(), nullptr);
+    EXPECT_EQ (notAPanel.getPanelFactory().getIndex (&notAPanel), 1);
+    EXPECT_TRUE (notAPanel.showsTitleBar() == false); // a root without a container
+}
+
+} // namespace vezu
