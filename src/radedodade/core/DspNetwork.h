@@ -16,6 +16,7 @@
 #include "radedodade/core/NetworkErrorHandler.h"
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/NodeFactory.h"
+#include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PolyHandler.h"
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/scripting/ScriptParameterHandler.h"
@@ -123,8 +124,8 @@ public:
     void setCurrentHolder (NodeBase::Holder* h) noexcept { currentHolder = h; }
 
     /** The thread that is setting parameter values now, so per-voice data addresses every voice. */
-    juce::Thread::ThreadID getParameterThread() const noexcept { return parameterThread.load(); }
-    void setParameterThread (juce::Thread::ThreadID t) noexcept { parameterThread.store (t); }
+    juce::Thread::ThreadID getParameterThread() const noexcept { return polyHandler.parameterThread.load(); }
+    void setParameterThread (juce::Thread::ThreadID t) noexcept { polyHandler.parameterThread.store (t); }
 
     /** Marks the calling thread as the one setting values for its lifetime and puts the previous
         marker back afterwards, also when a target throws; nested ones restore in reverse order. */
@@ -132,14 +133,15 @@ public:
     {
         explicit ScopedParameterThread (DspNetwork* n) noexcept
             : network (n),
-              previous (n != nullptr ? n->parameterThread.exchange (juce::Thread::getCurrentThreadId()) : nullptr)
+              previous (n != nullptr ? n->polyHandler.parameterThread.exchange (juce::Thread::getCurrentThreadId())
+                                     : nullptr)
         {
         }
 
         ~ScopedParameterThread()
         {
             if (network != nullptr)
-                network->parameterThread.store (previous);
+                network->polyHandler.parameterThread.store (previous);
         }
 
         DspNetwork* network;
@@ -239,6 +241,9 @@ private:
     void reprepareForModulation();
     vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource::ParameterInitData getParameterInitData (int index);
 
+    // Node constructors write the shared registry; it lives at least as long as the network.
+    NodePropertyRegistry::Holder propertyRegistry;
+
     juce::ValueTree data;
     bool polyphonic;
     NetworkParameterHandler parameterHandler{ *this };
@@ -265,10 +270,9 @@ private:
     vezu::SimpleReadWriteLock ownLock{ true };
 
     juce::WeakReference<NodeBase::Holder> currentHolder;
-    std::atomic<juce::Thread::ThreadID> parameterThread{ nullptr };
 
     modulation::ParameterProperties modulationRecord;
-    std::array<juce::NormalisableRange<double>, modulation::ParameterProperties::numSlots> modulationRanges;
+    std::array<ParameterRange, modulation::ParameterProperties::numSlots> modulationRanges;
     bool modulationDestroyed = false;
     std::unique_ptr<DescriptionListener> descriptionListener;
 

@@ -2,6 +2,7 @@
 // of its root parameters by the holder's extra modulation chains.
 
 #include "radedodade/core/DspNetwork.h"
+#include "runtime/converters/ValueToTextConverter.h"
 
 #include <optional>
 
@@ -160,8 +161,14 @@ void DspNetwork::refreshModulation()
     for (int slot = 0; slot < modulation::ParameterProperties::numSlots; ++slot)
     {
         const auto index = modulationRecord.getParameterIndex (slot);
-        modulationRanges[(size_t) slot] =
-            index != -1 ? getParameterInitData (index).range : juce::NormalisableRange<double>();
+        modulationRanges[(size_t) slot] = {};
+
+        if (index != -1)
+        {
+            const auto init = getParameterInitData (index);
+            modulationRanges[(size_t) slot] =
+                ParameterRange (init.range.start, init.range.end, init.range.interval, init.range.skew, init.inverted);
+        }
     }
 
     if (wasActive != modulationRecord.isActive())
@@ -208,18 +215,19 @@ vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource::ParameterInitData DspNe
     if (root != nullptr)
         p = root->getValueTree().getChildWithName (PropertyIds::Parameters).getChild (index);
 
-    const double start = p.getProperty (PropertyIds::MinValue, 0.0);
-    const double end = p.getProperty (PropertyIds::MaxValue, 1.0);
-
-    if (end > start)
-    {
-        d.range = juce::NormalisableRange<double> (start, end, (double) p.getProperty (PropertyIds::StepSize, 0.0),
-                                                   (double) p.getProperty (PropertyIds::SkewFactor, 1.0));
-    }
-
-    d.inverted = (bool) p.getProperty (PropertyIds::Inverted, false);
+    const auto r = readRangeFromTree (p, RangeIdSet::RadedodadeIds);
+    d.range = r.range;
+    d.inverted = r.inverted;
     d.value = (double) p.getProperty (PropertyIds::Value, d.range.start);
-    d.converter = [] (double v) { return juce::String (v, 2); };
+
+    // The parameter's own value-to-text mode; a plain number for parameters without one.
+    const auto converter = vezu::ValueToTextConverter::createForMode (p[PropertyIds::TextToValueConverter].toString());
+
+    if (converter.active)
+        d.converter = [converter] (double v) { return converter.getTextForValue (v); };
+    else
+        d.converter = [] (double v) { return juce::String (v, 2); };
+
     return d;
 }
 
@@ -232,8 +240,8 @@ void DspNetwork::setModulatedParameter (int slot, float normalisedValue) noexcep
 
     if (auto* p = root->getParameterFromIndex (index))
         if (auto* target = p->getDynamicParameter().get())
-            target->call (
-                modulationRanges[(size_t) slot].convertFrom0to1 (juce::jlimit (0.0, 1.0, (double) normalisedValue)));
+            target->call (modulationRanges[(size_t) slot].convertFrom0to1 (
+                juce::jlimit (0.0, 1.0, (double) normalisedValue), true));
 }
 
 } // namespace radedodade

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "engine/TempoListener.h"
+#include "runtime/threading/SimpleReadWriteLock.h"
 
+#include <array>
 #include <atomic>
 
 namespace diza::Types
@@ -25,26 +27,38 @@ struct VoiceResetter
     JUCE_DECLARE_WEAK_REFERENCEABLE (VoiceResetter)
 };
 
-/** Tempo and transport as the main controller reports them (audio thread), read by nodes. */
+/** Tempo and transport as the main controller reports them (audio thread), read by nodes and
+    passed on to the tempo listeners of compiled nodes registered with it. */
 class DllBoundaryTempoSyncer : public vezu::TempoListener
 {
 public:
-    void tempoChanged (double newTempo) override { bpm.store (newTempo, std::memory_order_relaxed); }
-    void transportChanged (bool isPlaying, double ppqPosition) override
-    {
-        playing.store (isPlaying, std::memory_order_relaxed);
-        ppq.store (ppqPosition, std::memory_order_relaxed);
-    }
-    void transportJumped (double ppqPosition) override { ppq.store (ppqPosition, std::memory_order_relaxed); }
+    static constexpr int maxListeners = 255;
+
+    void tempoChanged (double newTempo) override;
+    void transportChanged (bool isPlaying, double ppqPosition) override;
+    void transportJumped (double ppqPosition) override;
 
     double getTempo() const noexcept { return bpm.load (std::memory_order_relaxed); }
     double getPpqPosition() const noexcept { return ppq.load (std::memory_order_relaxed); }
     bool isPlaying() const noexcept { return playing.load (std::memory_order_relaxed); }
 
+    /** Adds the listener once (at most 255 are kept), then tells it the current tempo and
+        transport so that it starts in step. Message or scripting thread. */
+    void registerItem (vezu::TempoListener* listener);
+    void deregisterItem (vezu::TempoListener* listener);
+    int getNumListeners() const noexcept { return numListeners; }
+
 private:
+    /** Audio thread: skipped while the list changes. */
+    template <typename F> void forEachListener (F&& f);
+
     std::atomic<double> bpm{ 120.0 };
     std::atomic<double> ppq{ 0.0 };
     std::atomic<bool> playing{ false };
+
+    vezu::SimpleReadWriteLock listenerLock;
+    std::array<juce::WeakReference<vezu::TempoListener>, maxListeners> listeners;
+    int numListeners = 0;
 };
 
 } // namespace diza::Types
@@ -74,13 +88,43 @@ struct PolyHandler
         PolyHandler& handler;
     };
 
-    int getVoiceIndex() const noexcept { return voiceIndex; }
+    /** The voice being processed; -1 outside of voices and on the thread that sets parameter
+        values now, whose changes address every voice. */
+    int getVoiceIndex() const noexcept
+    {
+        if (isAllVoiceThread())
+            return -1;
+
+        return voiceIndex;
+    }
+
     bool isEnabled() const noexcept { return enabled; }
+
+    /** The thread that is setting parameter values now (one word, exchanged atomically). */
+    bool isAllVoiceThread() const noexcept
+    {
+        const auto t = parameterThread.load (std::memory_order_relaxed);
+        return t != nullptr && t == juce::Thread::getCurrentThreadId();
+    }
+
+    /** Asks the host's voice resetter to end the current voice, unless it is that voice being
+        started. Nodes call it when their voice has ended. Audio thread. */
+    void sendVoiceResetMessage() const
+    {
+        if (auto* r = voiceResetter.get())
+        {
+            const auto index = isAllVoiceThread() ? -1 : voiceIndex * (int) enabled;
+
+            if (r->voiceIndexToStart != index)
+                r->onVoiceReset (false, index);
+        }
+    }
 
     int voiceIndex = -1;
     bool enabled;
     juce::WeakReference<diza::Types::VoiceResetter> voiceResetter;
     diza::Types::DllBoundaryTempoSyncer* tempoSyncer = nullptr;
+    std::atomic<juce::Thread::ThreadID> parameterThread{ nullptr };
 };
 
 } // namespace radedodade

@@ -2,6 +2,7 @@
 // record, and hosted blocks drive the modulated parameters from its chains.
 
 #include "radedodade/core/NetworkBlock.h"
+#include "runtime/converters/ValueToTextConverter.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,20 @@ TEST_F (ExternalModulationTest, TheSourceHearsOfEveryModeChangeAtOnce)
     EXPECT_EQ (holder.source.firstInit.value, 50.0);
     EXPECT_EQ (holder.source.firstInit.range.start, 20.0);
     EXPECT_EQ (holder.source.firstInit.range.end, 220.0);
+
+    EXPECT_FALSE (holder.source.firstInit.inverted);
+    EXPECT_EQ (holder.source.firstInit.converter (50.0), "50.00");
+
+    // An inverted range is stored start above end, and the parameter's text mode is used.
+    parameterTree.setProperty (PropertyIds::MinValue, 220.0, nullptr);
+    parameterTree.setProperty (PropertyIds::MaxValue, 20.0, nullptr);
+    parameterTree.setProperty (PropertyIds::TextToValueConverter, "Frequency", nullptr);
+    parameterTree.setProperty (PropertyIds::ExternalModulation, "Offset", nullptr);
+    EXPECT_EQ (holder.source.firstInit.range.start, 20.0);
+    EXPECT_EQ (holder.source.firstInit.range.end, 220.0);
+    EXPECT_TRUE (holder.source.firstInit.inverted);
+    EXPECT_EQ (holder.source.firstInit.converter (1000.0),
+               vezu::ValueToTextConverter::createForMode ("Frequency").getTextForValue (1000.0));
 
     parameterTree.setProperty (PropertyIds::ExternalModulation, "Disabled", nullptr);
     EXPECT_EQ (holder.source.record.getSlot (0), -1);

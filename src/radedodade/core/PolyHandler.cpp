@@ -1,0 +1,82 @@
+#include "radedodade/core/PolyHandler.h"
+
+namespace diza::Types
+{
+
+// The audio thread never waits for the list: a forward is skipped while it changes. The values
+// are stored first, so a listener being registered gets them from its registration.
+
+template <typename F> void DllBoundaryTempoSyncer::forEachListener (F&& f)
+{
+    vezu::SimpleReadWriteLock::ScopedTryReadLock sl (listenerLock);
+
+    if (!sl.holdsLock() && !listenerLock.writeAccessIsLockedByCurrentThread())
+        return;
+
+    for (int i = 0; i < numListeners; ++i)
+        if (auto* l = listeners[(size_t) i].get())
+            f (*l);
+}
+
+void DllBoundaryTempoSyncer::tempoChanged (double newTempo)
+{
+    bpm.store (newTempo, std::memory_order_relaxed);
+
+    forEachListener ([&] (vezu::TempoListener& l) { l.tempoChanged (newTempo); });
+}
+
+void DllBoundaryTempoSyncer::transportChanged (bool isPlaying, double ppqPosition)
+{
+    playing.store (isPlaying, std::memory_order_relaxed);
+    ppq.store (ppqPosition, std::memory_order_relaxed);
+
+    forEachListener ([&] (vezu::TempoListener& l) { l.transportChanged (isPlaying, ppqPosition); });
+}
+
+void DllBoundaryTempoSyncer::transportJumped (double ppqPosition)
+{
+    ppq.store (ppqPosition, std::memory_order_relaxed);
+
+    forEachListener ([&] (vezu::TempoListener& l) { l.transportJumped (ppqPosition); });
+}
+
+void DllBoundaryTempoSyncer::registerItem (vezu::TempoListener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    {
+        vezu::SimpleReadWriteLock::ScopedWriteLock sl (listenerLock);
+
+        for (int i = 0; i < numListeners; ++i)
+            if (listeners[(size_t) i].get() == listener)
+                return;
+
+        if (numListeners == maxListeners)
+            return;
+
+        listeners[(size_t) numListeners++] = listener;
+    }
+
+    listener->tempoChanged (getTempo());
+    listener->transportChanged (isPlaying(), getPpqPosition());
+}
+
+void DllBoundaryTempoSyncer::deregisterItem (vezu::TempoListener* listener)
+{
+    vezu::SimpleReadWriteLock::ScopedWriteLock sl (listenerLock);
+
+    for (int i = 0; i < numListeners; ++i)
+    {
+        if (listeners[(size_t) i].get() == listener)
+        {
+            for (int j = i; j < numListeners - 1; ++j)
+                listeners[(size_t) j] = listeners[(size_t) j + 1];
+
+            listeners[(size_t) --numListeners] = nullptr;
+            return;
+        }
+    }
+}
+
+} // namespace diza::Types

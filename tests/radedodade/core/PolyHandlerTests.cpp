@@ -1,0 +1,131 @@
+// The network's voice record: the parameter thread that addresses all voices, the voice reset
+// request, and the tempo relay for compiled nodes; and the slot colours of routing ids.
+
+#include "radedodade/core/PolyHandler.h"
+#include "radedodade/core/SlotColour.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace radedodade
+{
+namespace
+{
+
+struct Resetter : public diza::Types::VoiceResetter
+{
+    void onVoiceReset (bool all, int index) override { calls.push_back ({ all, index }); }
+    int getNumActiveVoices() const override { return 0; }
+    std::vector<std::pair<bool, int>> calls;
+};
+
+TEST (PolyHandlerTest, TheParameterThreadSeesAllVoicesAndOtherThreadsTheCurrentOne)
+{
+    PolyHandler handler (true);
+    const PolyHandler::ScopedVoiceSetter voice (handler, 3);
+    EXPECT_EQ (handler.getVoiceIndex(), 3);
+
+    handler.parameterThread = juce::Thread::getCurrentThreadId();
+    EXPECT_EQ (handler.getVoiceIndex(), -1);
+
+    int seenElsewhere = 0;
+    std::thread ([&] { seenElsewhere = handler.getVoiceIndex(); }).join();
+    EXPECT_EQ (seenElsewhere, 3);
+}
+
+TEST (PolyHandlerTest, AVoiceResetAsksForTheCurrentVoiceUnlessItIsTheOneStarting)
+{
+    struct Case
+    {
+        const char* what;
+        bool polyphonic;
+        int voice;
+        int starting;
+        bool onParameterThread;
+        std::vector<std::pair<bool, int>> expected;
+    };
+
+    const Case cases[] = {
+        { "the current voice", true, 4, -1, false, { { false, 4 } } },
+        { "the voice being started", true, 4, 4, false, {} },
+        { "monophonic asks for voice 0", false, 4, -1, false, { { false, 0 } } },
+        { "the parameter thread asks for all", true, 4, 2, true, { { false, -1 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Resetter r;
+        r.voiceIndexToStart = c.starting;
+        PolyHandler handler (c.polyphonic);
+        handler.voiceResetter = &r;
+        handler.voiceIndex = c.voice;
+
+        if (c.onParameterThread)
+            handler.parameterThread = juce::Thread::getCurrentThreadId();
+
+        handler.sendVoiceResetMessage();
+        EXPECT_EQ (r.calls, c.expected);
+    }
+
+    PolyHandler withoutResetter (true);
+    withoutResetter.sendVoiceResetMessage();
+}
+
+TEST (PolyHandlerTest, TempoListenersStartInStepAndAreKeptOnceUpTo255)
+{
+    struct Listener : public vezu::TempoListener
+    {
+        void tempoChanged (double t) override { tempi.push_back (t); }
+        void transportChanged (bool p, double) override { playing = p; }
+        std::vector<double> tempi;
+        bool playing = false;
+    };
+
+    diza::Types::DllBoundaryTempoSyncer relay;
+    relay.tempoChanged (90.0);
+    relay.transportChanged (true, 4.0);
+
+    Listener first;
+    relay.registerItem (&first);
+    relay.registerItem (&first);
+    EXPECT_EQ (relay.getNumListeners(), 1);
+    EXPECT_EQ (first.tempi, std::vector<double> ({ 90.0 }));
+    EXPECT_TRUE (first.playing);
+
+    relay.tempoChanged (140.0);
+    EXPECT_EQ (first.tempi.back(), 140.0);
+
+    std::vector<std::unique_ptr<Listener>> more;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        more.push_back (std::make_unique<Listener>());
+        relay.registerItem (more.back().get());
+    }
+
+    EXPECT_EQ (relay.getNumListeners(), 255);
+
+    relay.deregisterItem (&first);
+    EXPECT_EQ (relay.getNumListeners(), 254);
+    relay.tempoChanged (100.0);
+    EXPECT_EQ (first.tempi.back(), 140.0);
+    EXPECT_EQ (more.front()->tempi.back(), 100.0);
+}
+
+TEST (SlotColourTest, AnIdAlwaysGetsTheSameOpaqueColourAndNoIdNone)
+{
+    EXPECT_EQ (routing::getSlotColour ({}).getARGB(), 0u);
+
+    const auto c = routing::getSlotColour ("cable1");
+    EXPECT_EQ (c, routing::getSlotColour ("cable1"));
+    EXPECT_EQ (c.getAlpha(), 255);
+    EXPECT_NEAR (c.getSaturation(), 0.6f, 0.01f);
+    EXPECT_NEAR (c.getBrightness(), 0.7f, 0.01f);
+    EXPECT_NE (c, routing::getSlotColour ("cable2"));
+}
+
+} // namespace
+} // namespace radedodade
