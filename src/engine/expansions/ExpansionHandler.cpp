@@ -28,7 +28,7 @@ ExpansionHandler::Listener::~Listener()
 
 void ExpansionHandler::Notifier::handleAsyncUpdate()
 {
-    handler.tellListeners (pending.exchange (0));
+    handler.tellListeners (pending.exchange (NoNotification));
 }
 
 ExpansionHandler::ExpansionHandler (MainController* mc) : ControlledObject (mc)
@@ -147,7 +147,7 @@ bool ExpansionHandler::setCurrentExpansion (const juce::String& name)
     if (currentExpansion != nullptr && name.isEmpty())
     {
         currentExpansion = nullptr;
-        requestNotification (1, juce::sendNotificationAsync);
+        requestNotification (CurrentExpansionChanged, juce::sendNotificationAsync);
         return true;
     }
 
@@ -173,7 +173,7 @@ void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType
     if (e != nullptr && isNewerThanEngine (e->getProperty ("VezuVersion").toString()))
         notifyListeners ("The expansion " + e->getName() + " was made for a newer version of the engine", false);
 
-    requestNotification (1, n);
+    requestNotification (CurrentExpansionChanged, n);
 }
 
 bool ExpansionHandler::isNewerThanEngine (const juce::String& version)
@@ -222,7 +222,7 @@ bool ExpansionHandler::createAvailableExpansions()
 
     NameComparator comparator;
     expansions.sort (comparator);
-    requestNotification (2, juce::sendNotificationAsync);
+    requestNotification (ExpansionListChanged, juce::sendNotificationAsync);
     return changed;
 }
 
@@ -277,7 +277,7 @@ void ExpansionHandler::createNewExpansion (const juce::File& folder)
     if (auto* e = createExpansionForFile (folder); e != nullptr && !uninitialisedExpansions.contains (e))
     {
         expansions.add (e);
-        requestNotification (2, juce::sendNotificationAsync);
+        requestNotification (ExpansionListChanged, juce::sendNotificationAsync);
     }
 }
 
@@ -360,7 +360,7 @@ bool ExpansionHandler::checkAllowedExpansions()
     {
         NameComparator comparator;
         expansions.sort (comparator);
-        requestNotification (2, juce::sendNotificationAsync);
+        requestNotification (ExpansionListChanged, juce::sendNotificationAsync);
     }
 
     if (changed || grew)
@@ -433,7 +433,7 @@ void ExpansionHandler::requestNotification (int kind, juce::NotificationType n)
     }
 
     if (n == juce::sendNotificationSync)
-        tellListeners (notifier.pending.exchange (0));
+        tellListeners (notifier.pending.exchange (NoNotification));
     else if (n == juce::sendNotificationAsync)
         notifier.triggerAsyncUpdate();
 }
@@ -457,7 +457,7 @@ void ExpansionHandler::tellListeners (int kind)
         if (l == nullptr)
             continue;
 
-        if (kind == 1)
+        if (kind == CurrentExpansionChanged)
             l->expansionPackLoaded (currentExpansion.get());
         else
             l->expansionPackCreated (currentExpansion.get());

@@ -98,7 +98,14 @@ public:
     void removeListener (Listener* l);
     void notifyListeners (const juce::String& message, bool isCritical);
 
-    /** Kind 1: the current expansion changed; 2: the list changed. */
+    /** What listeners hear; pending requests merge to the larger kind. */
+    enum NotificationKind : int
+    {
+        NoNotification = 0,
+        CurrentExpansionChanged = 1,
+        ExpansionListChanged = 2
+    };
+
     void requestNotification (int kind, juce::NotificationType n);
 
     /** Whether a version text is newer than the engine's "4.1.0". */

@@ -163,8 +163,8 @@ void ConvolutionEffect::applyAttribute (int index, float value)
     {
         const int type = static_cast<int> (value);
 
-        // 5 is what stored projects carry; the engine stays on the FFT it has.
-        if (type != 5)
+        // The default is what stored projects carry; the engine stays on the FFT it has.
+        if (type != DefaultFftType)
         {
             setFftType (type);
             triggerReload (juce::sendNotificationSync);

@@ -18,7 +18,9 @@ float decibelsToGain (float dB) noexcept
 
 RealFft::Implementation implementationForType (int type) noexcept
 {
-    return type >= 0 && type <= 2 ? RealFft::Implementation::fftw : RealFft::Implementation::portable;
+    return type >= ConvolutionEffectBase::FirstFftwType && type <= ConvolutionEffectBase::LastFftwType
+               ? RealFft::Implementation::fftw
+               : RealFft::Implementation::portable;
 }
 
 // Denormal and non-finite input would poison the convolvers' history.

@@ -77,8 +77,15 @@ public:
     /** Milliseconds; the predelay lines hold at most 4095 samples. */
     void setPredelay (float milliseconds) noexcept;
 
-    /** 0 ... 2: the optimised FFT, anything else the portable one. Takes effect at the next
-        reload; returns true when it changed. */
+    /** "FFTType" values: 0 to 2 choose the FFTW transforms, anything else our own one. */
+    enum FftType : int
+    {
+        FirstFftwType = 0,
+        LastFftwType = 2,
+        DefaultFftType = 5 ///< what the engine starts with and stored projects carry
+    };
+
+    /** See FftType. Takes effect at the next reload; returns true when it changed. */
     bool setFftType (int newType) noexcept;
 
     /** Stored for the owner only. */
@@ -157,7 +164,7 @@ private:
     bool useBackgroundThread = false;
     bool nonRealtime = false;
     std::atomic<bool> processInput{ true };
-    std::atomic<int> fftType{ 5 };
+    std::atomic<int> fftType{ DefaultFftType };
 
     SmoothedGain wetGain;
     SmoothedGain dryGain;

@@ -9,18 +9,6 @@
 
 namespace vezu::impulse
 {
-namespace
-{
-
-int nextPowerOfTwo (int n) noexcept
-{
-    int p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
-
-} // namespace
 
 void resample (const juce::AudioBuffer<float>& source, double sourceRate, double targetRate,
                juce::AudioBuffer<float>& destination)
@@ -128,8 +116,8 @@ void cleanSamples (juce::AudioBuffer<float>& buffer)
 BlockSizes computeBlockSizes (int blockSize, int impulseLength)
 {
     BlockSizes sizes;
-    sizes.head = nextPowerOfTwo (std::max (blockSize, 1));
-    const int t = nextPowerOfTwo (std::max (impulseLength - sizes.head, 1));
+    sizes.head = juce::nextPowerOfTwo (std::max (blockSize, 1));
+    const int t = juce::nextPowerOfTwo (std::max (impulseLength - sizes.head, 1));
     sizes.tail = std::min (std::max (sizes.head, t), 8192);
     return sizes;
 }

@@ -1,6 +1,8 @@
 // Zero-latency convolution of one channel: small partitions at the head, large in the tail.
 #include "modules/dsp/convolution/TwoStageConvolver.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,14 +10,6 @@ namespace vezu
 {
 namespace
 {
-
-int nextPowerOfTwo (int n) noexcept
-{
-    int p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
 
 void copyFloats (float* dest, const float* src, int n) noexcept
 {
@@ -37,8 +31,8 @@ bool TwoStageConvolver::init (int headBlockSize, int tailBlockSize, const float*
     if (length == 0)
         return true;
 
-    const int h = std::clamp (nextPowerOfTwo (std::max (headBlockSize, 2)), 2, 1 << 14);
-    const int t = std::clamp (nextPowerOfTwo (std::max (tailBlockSize, h)), h, 1 << 14);
+    const int h = std::clamp (juce::nextPowerOfTwo (std::max (headBlockSize, 2)), 2, 1 << 14);
+    const int t = std::clamp (juce::nextPowerOfTwo (std::max (tailBlockSize, h)), h, 1 << 14);
 
     // With equal blocks the first tail costs a transform pair of its own for what one more
     // head partition does cheaper, so the head takes it over.

@@ -3,6 +3,8 @@
 
 #include "modules/dsp/convolution/SpectrumMultiply.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,14 +19,6 @@ void clearFloats (float* p, int n) noexcept
         std::memset (p, 0, static_cast<size_t> (n) * sizeof (float));
 }
 
-int nextPowerOfTwo (int n) noexcept
-{
-    int p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
-
 } // namespace
 
 bool UniformConvolver::init (int newBlockSize, const float* impulse, int impulseLength,
@@ -32,7 +26,7 @@ bool UniformConvolver::init (int newBlockSize, const float* impulse, int impulse
 {
     clearAll();
 
-    const int b = std::clamp (nextPowerOfTwo (std::max (newBlockSize, 2)), 2, 1 << 14);
+    const int b = std::clamp (juce::nextPowerOfTwo (std::max (newBlockSize, 2)), 2, 1 << 14);
     int length = impulse != nullptr ? std::max (impulseLength, 0) : 0;
 
     // Trailing silence costs partitions without changing the result.
