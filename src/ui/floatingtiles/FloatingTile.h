@@ -218,6 +218,7 @@ public:
     void resized() override;
 
 private:
+    static void grabFocusLater (juce::Component* c);
     static void collectPanelsInto (FloatingTile* t, FloatingTile* start,
                                    const std::function<void (FloatingTileContent*)>& f);
 

@@ -1,0 +1,148 @@
+// The popups a root tile keeps: the current one, the detached ones and their listeners.
+
+#include "ui/floatingtiles/FloatingTile.h"
+
+#include "ui/floatingtiles/FloatingTilePopup.h"
+
+namespace vezu
+{
+
+// Popups --------------------------------------------------------------------------------------
+
+FloatingTilePopup* FloatingTile::showPopupForComponent (juce::Component* c, juce::Component* attachTo,
+                                                        juce::Point<int> offset)
+{
+    auto* root = getRootFloatingTile();
+
+    if (root == nullptr)
+    {
+        delete c;
+        return nullptr;
+    }
+
+    if (attachTo != nullptr && attachTo->findParentComponentOfClass<FloatingTilePopup>() != nullptr)
+    {
+        if (c != nullptr)
+        {
+            auto* top = root->getTopLevelComponent();
+            const auto point = top->getLocalPoint (attachTo, offset);
+            juce::CallOutBox::launchAsynchronously (std::unique_ptr<juce::Component> (c),
+                                                    juce::Rectangle<int> (point.x, point.y, 1, 1), top);
+        }
+
+        return root->currentPopup.get();
+    }
+
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+
+    if (root->currentPopup != nullptr)
+    {
+        animator.animateComponent (root->currentPopup.get(), root->currentPopup->getBounds(), 0.0f, 150, true, 1.0,
+                                   1.0);
+        root->currentPopup->setVisible (false);
+    }
+
+    if (c != nullptr)
+    {
+        root->currentPopup = std::make_unique<FloatingTilePopup> (c, attachTo, offset);
+        root->addAndMakeVisible (root->currentPopup.get());
+        root->currentPopup->updatePosition();
+
+        if (auto* p = root->currentPopup.get())
+        {
+            p->setVisible (false);
+            animator.fadeIn (p, 150);
+            grabFocusLater (p);
+        }
+    }
+    else
+    {
+        root->currentPopup.reset();
+    }
+
+    for (int i = root->popupListeners.size(); --i >= 0;)
+    {
+        if (auto* l = root->popupListeners[i].get())
+            l->popupChanged (c);
+        else
+            root->popupListeners.remove (i);
+    }
+
+    return root->currentPopup.get();
+}
+
+void FloatingTile::togglePopupDetached (FloatingTilePopup* p)
+{
+    if (p == nullptr)
+        return;
+
+    if (currentPopup.get() == p)
+    {
+        detachedPopups.add (currentPopup.release());
+        return;
+    }
+
+    const auto index = detachedPopups.indexOf (p);
+
+    if (index >= 0)
+    {
+        auto* again = detachedPopups.removeAndReturn (index);
+        auto previous = std::move (currentPopup);
+        currentPopup.reset (again);
+        previous.reset();
+    }
+}
+
+void FloatingTile::removePopup (FloatingTilePopup* p)
+{
+    if (p == nullptr)
+        return;
+
+    if (currentPopup.get() == p)
+        showPopupForComponent (nullptr, nullptr, {});
+    else if (detachedPopups.contains (p))
+        detachedPopups.removeObject (p);
+}
+
+bool FloatingTile::togglePopupButton (juce::Component* button, bool* flag)
+{
+    if (flag != nullptr && *flag)
+    {
+        clearPopupToggle();
+        showPopupForComponent (nullptr, nullptr, {});
+        return false;
+    }
+
+    clearPopupToggle();
+
+    if (flag != nullptr)
+        *flag = true;
+
+    popupButton = button;
+    popupButtonFlag = flag;
+    return true;
+}
+
+void FloatingTile::clearPopupToggle()
+{
+    if (popupButton != nullptr && popupButtonFlag != nullptr)
+    {
+        *popupButtonFlag = false;
+        popupButton->repaint();
+    }
+
+    popupButton = nullptr;
+    popupButtonFlag = nullptr;
+}
+
+void FloatingTile::addPopupListener (PopupListener* l)
+{
+    popupListeners.addIfNotAlreadyThere (l);
+}
+
+void FloatingTile::removePopupListener (PopupListener* l)
+{
+    popupListeners.removeAllInstancesOf (l);
+}
+
+} // namespace vezu
