@@ -1,10 +1,23 @@
-// zidi-run: compiles a ZidiDoredo file in an engine with the global objects that exist so far,
-// keeps the Console calls (the plug-in drops them), prints Console.print output to standard
-// output and errors in the engine's located format to standard error.
+// zidi-run: compiles a ZidiDoredo file in a script processor of a headless main controller
+// with the global objects that exist so far, keeps the Console calls (the plug-in drops them),
+// prints Console.print output to standard output, and errors in the engine's located format and
+// the reports of API calls ("report: TEXT") to standard error. With --project the file runs as
+// the "Interface" script of the embedded project, so calls reach its real modules.
 
-#include "scripting/interpreter/ScriptParser.h"
+#include "engine/CodeHandler.h"
+#include "engine/KillStateHandler.h"
+#include "engine/SampleManager.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "frontend/FrontendStartup.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/containers/VariantBuffer.h"
+#include "scripting/api/ScriptUserInteraction.h"
+#include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingConsole.h"
+#include "scripting/interpreter/ScriptParser.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 #include <climits>
 #include <cstdlib>
@@ -19,9 +32,131 @@ using Parser = Engine::RootObject::ScriptParser;
 void printUsage()
 {
     std::cerr << "usage: zidi-run FILE [--callback NAME [--arg VALUE]...] [--compile-timeout SECONDS] "
-                 "[--callback-timeout SECONDS] [--include-anywhere]\n"
+                 "[--callback-timeout SECONDS] [--include-anywhere] [--project] [--user-presets FOLDER] "
+                 "[--answer OK|Cancel] [--wait MILLISECONDS]\n"
                  "Runs FILE as initialisation code, then the callback NAME with the given arguments (JSON values).\n"
-                 "Included files are read from FILE's folder and below unless --include-anywhere is given.\n";
+                 "Included files are read from FILE's folder and below unless --include-anywhere is given.\n"
+                 "--project runs FILE as the embedded project's \"Interface\" script.\n"
+                 "--user-presets points the user presets at FOLDER (relative to FILE's folder).\n"
+                 "Question windows get the --answer (Cancel by default), message windows, addresses and the\n"
+                 "clipboard are written to standard error; --wait runs the message loop that long at the end.\n";
+}
+
+/** A main controller without a module tree, as the plug-in's would be before its project loads. */
+class HeadlessMainController final : public vezu::MainController
+{
+public:
+    ~HeadlessMainController() override
+    {
+        notifyShutdown();
+        getKillStateHandler().setShutdownState();
+        setIsBeingShutDown();
+        getJavascriptThreadPool().cancelAllJobs();
+        getSampleManager().stopLoadingThread();
+    }
+
+    vezu::ModulatorSynthChain* getMainSynthChain() override { return nullptr; }
+    const vezu::ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }
+    vezu::EngineModule* getMainSynthChainModule() override { return nullptr; }
+};
+
+/** The script module the file runs in: one callback (the one asked for), the Console writing to
+    standard output, the Buffer factory and the Engine. */
+class RunnerProcessor final : public vezu::Processor, public vezu::JavascriptProcessor
+{
+public:
+    RunnerProcessor (vezu::MainController* mc, const juce::String& callbackName, int numCallbackParameters)
+        : Processor (mc, "zidi-run", 1), JavascriptProcessor (mc)
+    {
+        if (callbackName.isNotEmpty())
+        {
+            juce::StringArray parameters;
+
+            for (int i = 0; i < numCallbackParameters; ++i)
+                parameters.add ("arg" + juce::String (i));
+
+            callbacks.add (new SnippetDocument (juce::Identifier (callbackName), parameters.joinIntoString (" ")));
+        }
+    }
+
+    ~RunnerProcessor() override { releaseScriptResources(); }
+
+    juce::Identifier getType() const override { return "ZidiRunProcessor"; }
+    juce::String getDescription() const override { return "zidi-run"; }
+    float getAttribute (int) const override { return 0.0f; }
+    Processor* getChildProcessor (int) override { return nullptr; }
+    const Processor* getChildProcessor (int) const override { return nullptr; }
+    int getNumChildProcessors() const override { return 0; }
+
+    void registerApiClasses() override
+    {
+        auto* engine = getScriptEngine();
+        engine->registerApiClass (
+            new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }));
+        engine->registerNativeObject ("Buffer", new vezu::VariantBuffer::Factory());
+        engine->registerApiClass (new vezu::ScriptingApi::Engine (this));
+    }
+
+    SnippetDocument* getSnippet (int i) override { return callbacks[i]; }
+    const SnippetDocument* getSnippet (int i) const override { return callbacks[i]; }
+    int getNumSnippets() const override { return callbacks.size(); }
+
+protected:
+    void applyAttribute (int, float) override {}
+    double getBlockLengthMs() const override { return 0.0; }
+
+private:
+    juce::OwnedArray<SnippetDocument> callbacks;
+};
+
+/** The desktop of a terminal: questions get the given answer, the rest is written down. */
+struct TerminalDesktop final : public vezu::ScriptUserInteraction::Desktop
+{
+    explicit TerminalDesktop (bool a) : answer (a) {}
+
+    void askOkCancel (const juce::String& title, const juce::String& message,
+                      std::function<void (bool)> respond) override
+    {
+        std::cerr << "question: " << title << ": " << message << " -> " << (answer ? "OK" : "Cancel") << std::endl;
+        respond (answer);
+    }
+
+    void showMessageBox (const juce::String& title, const juce::String& message, int iconType) override
+    {
+        std::cerr << "message box " << iconType << ": " << title << ": " << message << std::endl;
+    }
+
+    void openUrl (const juce::URL& url) override { std::cerr << "open: " << url.toString (true) << std::endl; }
+    juce::String getClipboardText() override { return clipboard; }
+
+    void copyToClipboard (const juce::String& text) override
+    {
+        clipboard = text;
+        std::cerr << "clipboard: " << text << std::endl;
+    }
+
+    bool answer;
+    juce::String clipboard;
+};
+
+/** The console of the main controller: reports to standard error, the rest to standard output. */
+void printConsoleMessages (vezu::MainController& mc)
+{
+    mc.getConsoleHandler().setMessageHandler (
+        [] (int level, vezu::EngineModule*, const juce::String& text)
+        {
+            if (level > 0)
+                std::cerr << "report: " << text << std::endl;
+            else
+                std::cout << text << std::endl;
+        });
+}
+
+/** The "Interface" script module of the embedded project, or null. */
+vezu::JavascriptProcessor* findInterfaceProcessor (vezu::FrontendProcessor& fp)
+{
+    auto* p = vezu::ProcessorHelpers::findProcessorById (&fp.getRootChain(), "Interface");
+    return dynamic_cast<vezu::JavascriptProcessor*> (p);
 }
 
 /** Included scripts are looked up beside the file that runs, and must stay in its folder (links
@@ -145,7 +280,9 @@ int main (int argc, char* argv[])
     juce::String fileName, callbackName;
     juce::Array<juce::var> callbackArguments;
     double compileTimeout = 5.0, callbackTimeout = 5.0;
-    bool includeAnywhere = false;
+    bool includeAnywhere = false, useProject = false, answer = false;
+    juce::String presetFolder;
+    int waitMs = 0;
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -162,6 +299,14 @@ int main (int argc, char* argv[])
             callbackTimeout = args[++i].getDoubleValue();
         else if (a == "--include-anywhere")
             includeAnywhere = true;
+        else if (a == "--project")
+            useProject = true;
+        else if (a == "--user-presets" && hasValue)
+            presetFolder = args[++i];
+        else if (a == "--answer" && hasValue && (args[i + 1] == "OK" || args[i + 1] == "Cancel"))
+            answer = args[++i] == "OK";
+        else if (a == "--wait" && hasValue)
+            waitMs = juce::jlimit (0, 60000, args[++i].getIntValue());
         else if (fileName.isEmpty() && !a.startsWith ("--"))
             fileName = a;
         else
@@ -180,38 +325,83 @@ int main (int argc, char* argv[])
     if (const auto r = Parser::readIncludeFile (file, code); r.failed())
         return fail ("zidi-run: " + r.getErrorMessage());
 
-    Engine engine;
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    vezu::ScriptUserInteraction::setDesktop (std::make_unique<TerminalDesktop> (answer));
+
+    std::unique_ptr<vezu::MainController> mainController;
+    std::unique_ptr<RunnerProcessor> runner;
+    vezu::JavascriptProcessor* processor = nullptr;
+    const auto numCallbackParameters = countCallbackParameters (code, callbackName);
+
+    if (useProject)
+    {
+        auto fp = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
+        processor = findInterfaceProcessor (*fp);
+        mainController = std::move (fp);
+
+        if (processor == nullptr)
+            return fail ("zidi-run: the embedded project has no \"Interface\" script processor");
+    }
+    else
+    {
+        mainController = std::make_unique<HeadlessMainController>();
+        runner = std::make_unique<RunnerProcessor> (mainController.get(), callbackName, numCallbackParameters);
+        processor = runner.get();
+    }
+
+    auto& mc = *mainController;
+    printConsoleMessages (mc);
+
+    if (presetFolder.isNotEmpty())
+        mc.getUserPresetHandler().setUserPresetFolder (file.getParentDirectory().getChildFile (presetFolder));
+
+    processor->rebuildEngine();
+    auto& engine = *processor->getScriptEngine();
+
+    if (useProject && engine.getRootObject()->getSpecialData().getApiClass ("Engine") == nullptr)
+        engine.registerApiClass (new vezu::ScriptingApi::Engine (processor));
+
+    if (useProject && callbackName.isNotEmpty())
+        engine.registerCallbackName (callbackName, numCallbackParameters, 0.0);
+
     engine.setKeepConsoleCalls (true);
     engine.setMaximumExecutionTime (Engine::getCompileTimeLimit (compileTimeout));
     engine.setCallbackTimeLimit (callbackTimeout);
     engine.getRootObject()->includeContext = new FolderIncludes (file.getParentDirectory(), includeAnywhere);
-    engine.registerApiClass (
-        new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }));
-    engine.registerGlobalStorage (new juce::DynamicObject());
-    engine.registerNativeObject ("Buffer", new vezu::VariantBuffer::Factory());
     const ReferenceCutter cutter (engine);
 
-    if (callbackName.isNotEmpty())
-        engine.registerCallbackName (callbackName, countCallbackParameters (code, callbackName), 0.0);
+    // Reports and deferred work (delayed saves, answers, addresses) come through the message loop.
+    auto finish = [&mc, waitMs] (int exitCode)
+    {
+        mc.getConsoleHandler().drainMessages();
+
+        if (waitMs > 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (waitMs);
+
+        mc.getConsoleHandler().drainMessages();
+        return exitCode;
+    };
 
     engine.isCompiling = true;
     const auto compiled = engine.execute (code, true);
     engine.isCompiling = false;
 
     if (compiled.failed())
-        return fail (engine.getLastErrorText());
+        return finish (fail (engine.getLastErrorText()));
 
     if (callbackName.isNotEmpty())
     {
+        const auto callbackIndex = engine.getRootObject()->getSpecialData().callbacks.size() - 1;
+
         for (int i = 0; i < callbackArguments.size() && i < 4; ++i)
-            engine.setCallbackParameter (0, i, callbackArguments[i]);
+            engine.setCallbackParameter (callbackIndex, i, callbackArguments[i]);
 
         auto result = juce::Result::ok();
-        engine.executeCallback (0, &result);
+        engine.executeCallback (callbackIndex, &result);
 
         if (result.failed())
-            return fail (result.getErrorMessage());
+            return finish (fail (result.getErrorMessage()));
     }
 
-    return 0;
+    return finish (0);
 }

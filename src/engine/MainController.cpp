@@ -12,6 +12,8 @@
 #include "engine/files/FrontendHandler.h"
 #include "engine/files/PooledAudioFileDataProvider.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "engine/settings/ScriptedEngineSettings.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "runtime/dispatch/library/ProcessorHandler.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 
@@ -68,6 +70,9 @@ MainController::MainController() : ModuleHost (this)
     frontendHandler = std::make_unique<FrontendHandler> (this);
     expansionHandler = std::make_unique<ExpansionHandler> (this);
     autoSaver = std::make_unique<AutoSaver> (this);
+    userPresetHandler = std::make_unique<UserPresetHandler> (this);
+    userPresetHandler->addStateManager (moduleStateManager.get());
+    scriptedEngineSettings = std::make_unique<ScriptedEngineSettings>();
     initialiseDefaultFont();
 
     {
@@ -104,6 +109,8 @@ MainController::~MainController()
 
     stopTimer();
 
+    userPresetHandler = nullptr;
+    scriptedEngineSettings = nullptr;
     autoSaver = nullptr;
     expansionHandler = nullptr;
     frontendHandler = nullptr;

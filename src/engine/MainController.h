@@ -40,6 +40,8 @@ class ExpansionHandler;
 
 class GlobalSettingManager;
 class AutoSaver;
+class UserPresetHandler;
+class ScriptedEngineSettings;
 
 namespace dispatch::library
 {
@@ -119,6 +121,10 @@ public:
     const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
 
     AutoSaver& getAutoSaver() noexcept { return *autoSaver; }
+    UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
+
+    /** The engine-wide values that scripts set (pitch factor, keyboard, minimum sample rate). */
+    ScriptedEngineSettings& getScriptedEngineSettings() noexcept { return *scriptedEngineSettings; }
 
     juce::UndoManager* getControlUndoManager() noexcept override { return &controlUndoManager; }
     void setAudioFileProvider (MultiChannelAudioBuffer& buffer) override;
@@ -275,6 +281,9 @@ public:
     /** The global settings whose tempo override the block processing reads. */
     void setGlobalSettings (GlobalSettingManager* s) noexcept { globalSettings = s; }
 
+    /** The global settings the instance was given; null when none were set. */
+    GlobalSettingManager* getGlobalSettings() const noexcept { return globalSettings; }
+
     // Settings and script services -------------------------------------------------------------
 
     /** A global setting: the settings data's value, or the built-in default while there is no
@@ -400,6 +409,8 @@ private:
     std::unique_ptr<FrontendHandler> frontendHandler;
     std::unique_ptr<ExpansionHandler> expansionHandler;
     std::unique_ptr<AutoSaver> autoSaver;
+    std::unique_ptr<UserPresetHandler> userPresetHandler;
+    std::unique_ptr<ScriptedEngineSettings> scriptedEngineSettings;
 
     SimpleReadWriteLock outgoingMidiLock;
     std::unique_ptr<VezuEventList> outgoingEventBuffer{ std::make_unique<VezuEventList>() };

@@ -120,6 +120,26 @@ void ModuleStateManager::StoredModuleData::restoreValueTree (juce::ValueTree& v)
 
 ModuleStateManager::ModuleStateManager (MainController* mc) : ControlledObject (mc) {}
 
+int ModuleStateManager::indexOfModule (const juce::String& id) const
+{
+    for (int i = 0; i < modules.size(); ++i)
+        if (modules[i]->id == id)
+            return i;
+
+    return -1;
+}
+
+bool ModuleStateManager::removeModule (const juce::String& id)
+{
+    const auto index = indexOfModule (id);
+
+    if (index < 0)
+        return false;
+
+    modules.remove (index);
+    return true;
+}
+
 Processor* ModuleStateManager::findModule (const juce::String& moduleId) const
 {
     auto* mc = const_cast<MainController*> (getMainController());

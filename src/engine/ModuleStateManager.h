@@ -51,6 +51,14 @@ public:
     void resetUserPresetState() override {}
 
     void addModule (StoredModuleData::Ptr data) { modules.add (data); }
+
+    /** Removes the entry with that id (false when there is none). */
+    bool removeModule (const juce::String& id);
+    int indexOfModule (const juce::String& id) const;
+    juce::String getModuleId (int index) const
+    {
+        return modules[index] != nullptr ? modules[index]->id : juce::String();
+    }
     void clearModules() { modules.clear(); }
     int getNumModules() const { return modules.size(); }
 

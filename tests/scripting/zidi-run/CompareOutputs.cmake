@@ -1,6 +1,7 @@
 # Runs zidi-run over every NAME.js of SCRIPT_DIR and compares with the files beside it:
 #   NAME.expected        standard output (required)
 #   NAME.expected-error  standard error; when present the run must fail, else it must succeed
+#   NAME.expected-report standard error of a run that succeeds (reports of API calls)
 #   NAME.args            extra command-line arguments (optional, one line)
 # Usage: cmake -DRUNNER=path/to/zidi-run -DSCRIPT_DIR=dir -P CompareOutputs.cmake
 
@@ -25,12 +26,18 @@ foreach(script IN LISTS scripts)
     # Debug builds of JUCE announce their version on standard error at start-up.
     string(REGEX REPLACE "^JUCE v[0-9.]+\n" "" err "${err}")
 
+    # Paths below the script folder read the same on every machine.
+    string(REPLACE "${SCRIPT_DIR}" "$DIR" out "${out}")
+    string(REPLACE "${SCRIPT_DIR}" "$DIR" err "${err}")
+
     file(READ "${SCRIPT_DIR}/${name}.expected" expected_out)
     set(expected_err "")
     set(expect_failure FALSE)
     if(EXISTS "${SCRIPT_DIR}/${name}.expected-error")
         file(READ "${SCRIPT_DIR}/${name}.expected-error" expected_err)
         set(expect_failure TRUE)
+    elseif(EXISTS "${SCRIPT_DIR}/${name}.expected-report")
+        file(READ "${SCRIPT_DIR}/${name}.expected-report" expected_err)
     endif()
 
     set(problem "")

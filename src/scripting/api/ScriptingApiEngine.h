@@ -1,0 +1,63 @@
+// The "Engine" object of every script processor: the script's door to the main controller, the
+// host, the user presets, the pools and fonts, the factories of script objects and the user's
+// desktop. 142 methods, registered in a fixed order: the slot of each method in its
+// argument-count table follows that order, so compiled call sites stay valid.
+//
+// Conventions: a method that meets bad input writes a report to the processor's console (as an
+// error line) and goes on with its fallback result; none throws. Methods run on the thread that
+// runs the calling script and take no lock of their own.
+#pragma once
+
+#include "runtime/scripting/ConstScriptingObject.h"
+
+namespace vezu
+{
+
+class MainController;
+
+namespace ScriptingApi
+{
+
+class Engine final : public ScriptingObject, public ApiClass
+{
+public:
+    static constexpr int numMethods = 142;
+
+    explicit Engine (JavascriptProcessor* p);
+    ~Engine() override;
+
+    juce::Identifier getObjectTypeName() const override { return "Engine"; }
+
+    /** Writes the text to the processor's console as a report; the call goes on. */
+    void reportScriptError (const juce::String& message) const;
+
+    // Pure conversions (no engine state), also used by tests ---------------------------------------
+
+    static double getGainFactorForDecibels (double decibels);
+    static double getDecibelsForGainFactor (double gain);
+    static juce::String getMidiNoteName (int noteNumber);
+    static int getMidiNoteFromName (const juce::String& name);
+    static juce::String intToHexString (int value);
+
+    /** The name of the current preset for a stored path: the last path element (after "/" or
+        "\\") without its extension. */
+    static juce::String getPresetNameFromPath (const juce::String& path);
+
+    /** The preset file a loadUserPreset argument names, or an empty file when it names none
+        inside the preset folder (absolute paths are taken as they are). */
+    juce::File resolvePresetFile (const juce::var& fileOrName) const;
+
+private:
+    friend struct EngineMethods;
+
+    MainController* getMainController() const;
+
+    /** The host tempo when above 0, else 120. */
+    double getTempo() const;
+    double getSampleRate() const;
+
+    void registerMethods();
+};
+
+} // namespace ScriptingApi
+} // namespace vezu

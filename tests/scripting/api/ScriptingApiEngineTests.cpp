@@ -1,0 +1,266 @@
+// The Engine object inside a script module of a headless main controller: its method table,
+// the question window's answer on the scripting thread, user preset names that stay in their
+// folder, and the settings it clamps.
+
+#include "scripting/processor/ScriptTestModule.h"
+
+#include "engine/settings/ScriptedEngineSettings.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "scripting/api/ScriptUserInteraction.h"
+#include "scripting/api/ScriptingApiEngine.h"
+
+#include <set>
+
+namespace vezu::test
+{
+namespace
+{
+using ScriptingApi::Engine;
+
+/** Answers every question with the given answer and records what was asked. */
+struct AnsweringDesktop final : public ScriptUserInteraction::Desktop
+{
+    explicit AnsweringDesktop (bool a) : answer (a) {}
+
+    void askOkCancel (const juce::String& title, const juce::String&, std::function<void (bool)> respond) override
+    {
+        questions.add (title);
+        respond (answer);
+    }
+
+    void showMessageBox (const juce::String& title, const juce::String&, int) override { questions.add (title); }
+    void openUrl (const juce::URL& url) override { opened.add (url.toString (true)); }
+    juce::String getClipboardText() override { return {}; }
+    void copyToClipboard (const juce::String&) override {}
+
+    bool answer;
+    juce::StringArray questions, opened;
+};
+
+/** Tells a script which thread runs it: Probe.thread() gives the kill-state thread kind. */
+struct ThreadProbe final : public ApiClass
+{
+    explicit ThreadProbe (MainController& m) : ApiClass (0), mc (m)
+    {
+        addFunction0 (
+            "thread", [] (ApiClass* o)
+            { return juce::var ((int) static_cast<ThreadProbe*> (o)->mc.getKillStateHandler().getCurrentThread()); });
+    }
+
+    juce::Identifier getObjectTypeName() const override { return "Probe"; }
+    MainController& mc;
+};
+
+class ScriptingApiEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto d = std::make_unique<AnsweringDesktop> (false);
+        desktop = d.get();
+        ScriptUserInteraction::setDesktop (std::move (d));
+
+        module.onRegister = [this] (VezuJavascriptEngine& e)
+        {
+            e.registerApiClass (new Engine (&module));
+            e.registerApiClass (new ThreadProbe (mc));
+        };
+
+        module.rebuildEngine();
+        presetFolder.getFile().getChildFile ("FACTORY/FACTORY.preset").create();
+        presetFolder.getFile().getChildFile ("FACTORY/FACTORY.preset").replaceWithText ("<Preset/>");
+        mc.getUserPresetHandler().setUserPresetFolder (presetFolder.getFile());
+    }
+
+    void TearDown() override { ScriptUserInteraction::setDesktop (nullptr); }
+
+    juce::var run (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
+
+    void execute (const juce::String& code)
+    {
+        const auto r = module.getScriptEngine()->execute (code, true);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    }
+
+    HeadlessMainController mc;
+    ScriptTestModule module{ &mc };
+    AnsweringDesktop* desktop = nullptr;
+    juce::TemporaryFile presetFolder{ "presets" };
+};
+
+TEST_F (ScriptingApiEngineTest, RegistersEveryMethodInOrderWithinTheSlotTables)
+{
+    const Engine engine (&module);
+    std::set<juce::String> names;
+    int total = 0;
+
+    for (int args = 0; args <= ApiClass::maxArguments; ++args)
+    {
+        int inTable = 0;
+
+        for (int slot = 0; slot < ApiClass::numSlots; ++slot)
+        {
+            const auto name = engine.getFunctionName (args, slot);
+
+            if (name.isNull())
+                continue;
+
+            ++inTable;
+            names.insert (name.toString());
+        }
+
+        EXPECT_LE (inTable, ApiClass::numSlots);
+        total += inTable;
+    }
+
+    EXPECT_EQ (total, Engine::numMethods);
+    EXPECT_EQ ((int) names.size(), Engine::numMethods); // no name twice
+
+    const struct
+    {
+        int args, slot;
+        const char* name;
+    } slots[] = { { 0, 0, "getProjectInfo" },
+                  { 0, 1, "allNotesOff" },
+                  { 1, 0, "setHostBpm" },
+                  { 4, 0, "getStringWidth" },
+                  { 3, 0, "getComplexDataReference" },
+                  { 2, 0, "getQuarterBeatsForMilliSecondsWithTempo" } };
+
+    for (const auto& s : slots)
+        EXPECT_EQ (engine.getFunctionName (s.args, s.slot).toString(), s.name);
+}
+
+TEST_F (ScriptingApiEngineTest, AQuestionAnsweredCancelCallsBackWithFalseOnTheScriptingThread)
+{
+    execute ("var answer = -1; var thread = -1;"
+             "Engine.showYesNoWindow('Title', 'Message', function(ok) { answer = ok; thread = Probe.thread(); });");
+
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return (int) run ("thread") != -1; }));
+    EXPECT_EQ (desktop->questions, juce::StringArray ("Title"));
+    EXPECT_FALSE ((bool) run ("answer"));
+    EXPECT_TRUE (run ("answer").isBool());
+    EXPECT_EQ ((int) run ("thread"), (int) KillStateTypes::ScriptingThread);
+}
+
+TEST_F (ScriptingApiEngineTest, AnAnswerForARecompiledScriptIsDropped)
+{
+    execute ("Engine.showYesNoWindow('Title', 'Message', function(ok) { Globals.late = 1; });");
+    module.rebuildEngine(); // before the message thread showed the question
+
+    runMessageLoopUntil ([this] { return !desktop->questions.isEmpty(); });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (mc.getJavascriptThreadPool().getNumPendingJobs(), 0);
+    EXPECT_FALSE (mc.getGlobalVariableObject()->hasProperty ("late"));
+}
+
+TEST_F (ScriptingApiEngineTest, OnlyWebAddressesAreOpened)
+{
+    execute ("Engine.openWebsite('https://example.com/a'); Engine.openWebsite('file:///etc/passwd');"
+             "Engine.openWebsite('javascript:alert(1)'); Engine.openWebsite('');");
+
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return !desktop->opened.isEmpty(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    EXPECT_EQ (desktop->opened, juce::StringArray ("https://example.com/a"));
+
+    const auto console = mc.drainConsole();
+    EXPECT_EQ (console.size(), 3);
+
+    for (const auto& line : console)
+        EXPECT_EQ (line, "1:not a valid URL");
+}
+
+TEST_F (ScriptingApiEngineTest, AFactoryPresetsRelativeNameReachesThePresetHandler)
+{
+    auto& handler = mc.getUserPresetHandler();
+    const auto factory = presetFolder.getFile().getChildFile ("FACTORY/FACTORY.preset");
+
+    for (const auto* name : { "FACTORY/FACTORY", "FACTORY/FACTORY.preset" })
+    {
+        const auto loadsBefore = handler.getNumLoadsApplied();
+        handler.setCurrentlyLoadedFile ({});
+        execute (juce::String ("Engine.loadUserPreset('") + name + "');");
+
+        EXPECT_EQ (handler.getCurrentlyLoadedFile(), factory) << name;
+        EXPECT_EQ (handler.getNumLoadsApplied(), loadsBefore + 1) << name;
+        EXPECT_EQ (run ("Engine.getCurrentUserPresetName()").toString(), "FACTORY");
+    }
+}
+
+TEST_F (ScriptingApiEngineTest, PresetNamesThatLeaveTheFolderLoadAndWriteNothing)
+{
+    auto& handler = mc.getUserPresetHandler();
+    const auto outside = presetFolder.getFile().getParentDirectory().getChildFile ("x.preset");
+    outside.replaceWithText ("<Preset/>");
+
+    execute ("Engine.loadUserPreset('../x'); Engine.saveUserPreset('../escaped'); Engine.saveUserPreset('Kept');");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+    EXPECT_EQ (handler.getCurrentlyLoadedFile(), presetFolder.getFile().getChildFile ("Kept.preset"));
+    EXPECT_EQ (handler.getNumLoadsApplied(), 0);
+    EXPECT_FALSE (presetFolder.getFile().getParentDirectory().getChildFile ("escaped.preset").exists());
+    EXPECT_TRUE (presetFolder.getFile().getChildFile ("Kept.preset").existsAsFile());
+    EXPECT_TRUE (mc.drainConsole().contains ("1:User preset " + outside.getFullPathName() + " doesn't exist"));
+    EXPECT_TRUE (handler.savePreset ("../../escaped").failed());
+
+    outside.deleteFile();
+}
+
+TEST (ScriptingApiEngine, PresetNamesComeFromEitherKindOfPath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "/home/u/User Presets/Warm.preset", "Warm" },
+        { "C:\\Presets\\Bank\\Warm.preset", "Warm" },
+        { "/presets/NoExtension", "NoExtension" },
+        { "Odd.preset.preset", "Odd.preset" },
+        { "/a.b/Plain", "Plain" },
+        { "", "" },
+    };
+
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ (Engine::getPresetNameFromPath (path), name) << path;
+}
+
+TEST (ScriptedEngineSettings, TheMinimumSampleRateChoosesAPowerOfTwoUpToEight)
+{
+    const struct
+    {
+        double minimum, hostRate;
+        int factor;
+    } cases[] = { { 96000, 48000, 2 }, { 144000, 48000, 4 }, { 384000, 48000, 8 }, { 1e6, 48000, 8 },
+                  { 44100, 48000, 1 }, { 96000, 0, 1 },      { 200000, 44100, 4 } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ScriptedEngineSettings::computeOversamplingFactor (c.minimum, c.hostRate), c.factor) << c.minimum;
+
+    ScriptedEngineSettings s;
+    EXPECT_TRUE (s.setMinimumSampleRate (1e6, 48000));
+    EXPECT_EQ (s.getMinimumSampleRate(), 384000.0);
+    EXPECT_FALSE (s.setMinimumSampleRate (500000, 48000)); // still 8
+    EXPECT_TRUE (s.setMinimumSampleRate (0, 0));           // back to 1
+    EXPECT_EQ (s.getMinimumSampleRate(), 1.0);
+    EXPECT_EQ (s.getOversamplingFactor(), 1);
+}
+
+TEST_F (ScriptingApiEngineTest, SettingsAreClampedAndOverlayMessagesStayCritical)
+{
+    execute ("Engine.setMaximumBlockSize(8);");
+    EXPECT_EQ (mc.getMaximumBlockSize(), 16);
+    execute ("Engine.setMaximumBlockSize(4096);");
+    EXPECT_EQ (mc.getMaximumBlockSize(), 512);
+
+    execute ("Engine.setKeyColour(60, 0xFF112233); Engine.setKeyColour(128, 5); Engine.setKeyColour(-1, 5);");
+    auto& settings = mc.getScriptedEngineSettings();
+    EXPECT_EQ (settings.getKeyColour (60), 0xFF112233u);
+    EXPECT_EQ (settings.getNumKeyColourRefreshes(), 3);
+
+    execute ("Engine.showErrorMessage('broken', true); Engine.showMessage('later');");
+    EXPECT_EQ (mc.getCurrentOverlayState(), (int) OverlayMessageBroadcaster::CriticalCustomErrorMessage);
+    EXPECT_EQ (mc.getOverlayTextMessage(), "broken");
+
+    execute ("Engine.allNotesOff();");
+    EXPECT_TRUE (settings.consumeAllNotesOffRequest());
+}
+
+} // namespace
+} // namespace vezu::test

@@ -1,0 +1,41 @@
+// Engine conversions without engine state: each line is a call and its result.
+const var cases = [
+    ["getDecibelsForGainFactor(0)", Engine.getDecibelsForGainFactor(0)],
+    ["getDecibelsForGainFactor(-1)", Engine.getDecibelsForGainFactor(-1)],
+    ["getDecibelsForGainFactor(1e-6)", Engine.getDecibelsForGainFactor(0.000001)],
+    ["getDecibelsForGainFactor(1)", Engine.getDecibelsForGainFactor(1)],
+    ["getDecibelsForGainFactor(0.5)", Engine.getDecibelsForGainFactor(0.5)],
+    ["getGainFactorForDecibels(-100)", Engine.getGainFactorForDecibels(-100)],
+    ["getGainFactorForDecibels(0)", Engine.getGainFactorForDecibels(0)],
+    ["getGainFactorForDecibels(-99.9) > 0", Engine.getGainFactorForDecibels(-99.9) > 0],
+    ["getFrequencyForMidiNoteNumber(69.7)", Engine.getFrequencyForMidiNoteNumber(69.7)],
+    ["getFrequencyForMidiNoteNumber(81)", Engine.getFrequencyForMidiNoteNumber(81)],
+    ["getPitchRatioFromSemitones(12)", Engine.getPitchRatioFromSemitones(12)],
+    ["getSemitonesFromPitchRatio(2)", Engine.getSemitonesFromPitchRatio(2)],
+    ["getMidiNoteName(60)", Engine.getMidiNoteName(60)],
+    ["getMidiNoteName(61)", Engine.getMidiNoteName(61)],
+    ["getMidiNoteName(0)", Engine.getMidiNoteName(0)],
+    ["getMidiNoteName(128)", Engine.getMidiNoteName(128)],
+    ["getMidiNoteFromName('C3')", Engine.getMidiNoteFromName("C3")],
+    ["getMidiNoteFromName('c3')", Engine.getMidiNoteFromName("c3")],
+    ["getMidiNoteFromName('G9')", Engine.getMidiNoteFromName("G9")],
+    ["getTempoName(5)", Engine.getTempoName(5)],
+    ["getTempoName(19)", Engine.getTempoName(19)],
+    ["getTempoName(-1)", Engine.getTempoName(-1)],
+    ["intToHexString(255)", Engine.intToHexString(255)],
+    ["intToHexString(0)", Engine.intToHexString(0)],
+    ["intToHexString(-1)", Engine.intToHexString(-1)],
+    ["doubleToString(1.23456, 2)", Engine.doubleToString(1.23456, 2)],
+    ["getTextForValue(0.5, 'NormalizedPercentage')", Engine.getTextForValue(0.5, "NormalizedPercentage")],
+    ["getTextForValue(3, 'NoSuchMode')", Engine.getTextForValue(3, "NoSuchMode")],
+    ["getOS()", Engine.getOS()],
+    ["getName() getVersion()", Engine.getName() + " " + Engine.getVersion()],
+    ["isPlugin() isVEZU()", Engine.isPlugin() + " " + Engine.isVEZU()],
+    ["getDeviceType() getDeviceResolution()", Engine.getDeviceType() + " " + Engine.getDeviceResolution()],
+    ["getNumPluginChannels()", Engine.getNumPluginChannels()],
+    ["getControlRateDownsamplingFactor()", Engine.getControlRateDownsamplingFactor()],
+    ["isUserPresetReadOnly('x')", Engine.isUserPresetReadOnly("x")]
+];
+
+for (c in cases)
+    Console.print(c[0] + " = " + c[1]);
