@@ -1,11 +1,12 @@
 // Partitioned convolvers against direct convolution, and the background tail handshake.
 #include "support/TestSignals.h"
 #include "modules/dsp/convolution/MultithreadedConvolver.h"
-#include "modules/dsp/convolution/TwoStageConvolver.h"
+#include "modules/dsp/convolution/PartitionedConvolver.h"
 #include "modules/dsp/convolution/UniformConvolver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -48,24 +49,26 @@ std::vector<float> runInIrregularCalls (Convolver& c, const std::vector<float>& 
 struct ConvolutionCase
 {
     int head;
-    int tail;
+    int maxBlock;
     int impulseLength;
     RealFft::Implementation implementation;
+    int signalLength = 3000;
 };
 
-class TwoStageAgainstDirect : public ::testing::TestWithParam<ConvolutionCase>
+class PartitionedAgainstDirect : public ::testing::TestWithParam<ConvolutionCase>
 {
 };
 
-TEST_P (TwoStageAgainstDirect, OutputEqualsDirectConvolutionWithoutLatency)
+TEST_P (PartitionedAgainstDirect, OutputEqualsDirectConvolutionWithoutLatency)
 {
     const auto c = GetParam();
     const auto h = randomSignal (c.impulseLength, 11);
-    const auto x = randomSignal (3000, 5);
+    const auto x = randomSignal (c.signalLength, 5);
 
-    TwoStageConvolver convolver;
-    ASSERT_TRUE (convolver.init (c.head, c.tail, h.data(), c.impulseLength, c.implementation));
-    EXPECT_EQ (convolver.hasBackgroundStage(), c.impulseLength > 2 * convolver.getTailBlockSize());
+    PartitionedConvolver convolver;
+    ASSERT_TRUE (convolver.init (c.head, c.maxBlock, h.data(), c.impulseLength, c.implementation));
+    EXPECT_EQ (convolver.getNumStages(),
+               PartitionedConvolver::planStages (c.head, c.maxBlock, c.impulseLength).numStages);
 
     const auto expected = directConvolution (x, h);
     const auto actual = runInIrregularCalls (convolver, x, c.head);
@@ -74,7 +77,7 @@ TEST_P (TwoStageAgainstDirect, OutputEqualsDirectConvolutionWithoutLatency)
             << "sample " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Partitionings, TwoStageAgainstDirect,
+INSTANTIATE_TEST_SUITE_P (Partitionings, PartitionedAgainstDirect,
                           ::testing::Values (ConvolutionCase{ 64, 64, 1, RealFft::Implementation::fftw },
                                              ConvolutionCase{ 64, 1024, 1024, RealFft::Implementation::fftw },
                                              ConvolutionCase{ 16, 64, 100, RealFft::Implementation::fftw },
@@ -83,13 +86,62 @@ INSTANTIATE_TEST_SUITE_P (Partitionings, TwoStageAgainstDirect,
                                              ConvolutionCase{ 32, 128, 1000, RealFft::Implementation::fftw },
                                              ConvolutionCase{ 32, 128, 1000, RealFft::Implementation::portable },
                                              ConvolutionCase{ 30, 100, 777, RealFft::Implementation::fftw },
-                                             ConvolutionCase{ 512, 512, 1500, RealFft::Implementation::portable }));
+                                             ConvolutionCase{ 512, 512, 1500, RealFft::Implementation::portable },
+                                             // Several growing stages, each played past its start.
+                                             ConvolutionCase{ 8, 1024, 6000, RealFft::Implementation::fftw, 9000 },
+                                             ConvolutionCase{ 16, 2048, 7001, RealFft::Implementation::portable, 9000 },
+                                             ConvolutionCase{ 2, 256, 3000, RealFft::Implementation::portable, 4000 }));
 
-TEST (TwoStageConvolver, InPlaceProcessingAndClearingKeepTheResponse)
+// Every plan covers the response with contiguous stages of growing powers of two, each stage
+// after the head starting at twice its block; long responses keep the head short.
+TEST (PartitionedConvolver, PlansCoverTheResponseWithGrowingStages)
+{
+    const struct
+    {
+        int head, maxBlock, length;
+    } cases[] = { { 64, 8192, 20000 }, { 64, 8192, 1024 }, { 512, 8192, 20045 },  { 2, 8192, 200000 },
+                  { 64, 64, 5000 },    { 100, 50, 7 },     { 1, 16384, 1 << 22 }, { 256, 1024, 300000 } };
+
+    for (const auto& c : cases)
+    {
+        const auto plan = PartitionedConvolver::planStages (c.head, c.maxBlock, c.length);
+        ASSERT_GE (plan.numStages, 1);
+        int start = 0;
+        for (int k = 0; k < plan.numStages; ++k)
+        {
+            const int block = plan.blockSizes[static_cast<size_t> (k)];
+            const int end = plan.ends[static_cast<size_t> (k)];
+            EXPECT_EQ (block & (block - 1), 0) << c.length << " stage " << k;
+            if (k > 0)
+            {
+                EXPECT_GT (block, plan.blockSizes[static_cast<size_t> (k - 1)]);
+                EXPECT_EQ (start, 2 * block) << "a stage is due one block after its input, stage " << k;
+            }
+            EXPECT_GT (end, start);
+            if (k + 1 < plan.numStages)
+            {
+                EXPECT_EQ ((end - start) % block, 0) << "whole partitions up to the next stage";
+            }
+            start = end;
+        }
+        EXPECT_EQ (start, c.length) << "the last stage ends with the response";
+        EXPECT_LE (plan.blockSizes[static_cast<size_t> (plan.numStages - 1)], std::max (8192, c.maxBlock));
+    }
+
+    const auto head64 = [] (int length)
+    {
+        const auto plan = PartitionedConvolver::planStages (64, 8192, length);
+        return (plan.ends[0] + 63) / 64;
+    };
+    EXPECT_LE (head64 (20000), 32);
+    EXPECT_LE (head64 (1 << 20), 32);
+}
+
+TEST (PartitionedConvolver, InPlaceProcessingAndClearingKeepTheResponse)
 {
     const auto h = randomSignal (600, 2);
     const auto x = randomSignal (1200, 3);
-    TwoStageConvolver convolver;
+    PartitionedConvolver convolver;
     convolver.init (32, 128, h.data(), 600, RealFft::Implementation::fftw);
 
     auto inPlace = x;
@@ -132,9 +184,9 @@ TEST (MultithreadedConvolver, ABackgroundThreadGivesTheSameOutputAsComputingInPl
     MultithreadedConvolver::BackgroundThread thread;
     MultithreadedConvolver::Ptr inPlace (new MultithreadedConvolver());
     MultithreadedConvolver::Ptr threaded (new MultithreadedConvolver());
-    inPlace->init (32, 256, h.data(), 2000, RealFft::Implementation::fftw);
-    threaded->init (32, 256, h.data(), 2000, RealFft::Implementation::fftw);
-    ASSERT_TRUE (threaded->hasBackgroundStage());
+    inPlace->init (8, 1024, h.data(), 2000, RealFft::Implementation::fftw);
+    threaded->init (8, 1024, h.data(), 2000, RealFft::Implementation::fftw);
+    ASSERT_GE (threaded->getNumStages(), 3) << "several stages share the worker";
 
     EXPECT_FALSE (thread.isThreadRunning());
     threaded->attachBackgroundThread (&thread);
@@ -142,10 +194,10 @@ TEST (MultithreadedConvolver, ABackgroundThreadGivesTheSameOutputAsComputingInPl
     EXPECT_EQ (thread.getNumUsers(), 1);
 
     std::vector<float> a (x.size()), b (x.size());
-    for (size_t pos = 0; pos < x.size(); pos += 32)
+    for (size_t pos = 0; pos < x.size(); pos += 8)
     {
-        inPlace->process (x.data() + pos, a.data() + pos, 32);
-        threaded->process (x.data() + pos, b.data() + pos, 32);
+        inPlace->process (x.data() + pos, a.data() + pos, 8);
+        threaded->process (x.data() + pos, b.data() + pos, 8);
     }
     EXPECT_EQ (a, b);
 

@@ -31,8 +31,9 @@ struct BlockSizes
     int tail = 0;
 };
 
-/** Head: the block size rounded up to a power of two. Tail: a power of two covering the rest
-    of the response, at least the head, at most 8192. */
+/** Head: the block size rounded up to a power of two. Tail: the largest partition the
+    convolvers may use, a power of two covering the rest of the response, at least the head,
+    at most 8192. */
 BlockSizes computeBlockSizes (int blockSize, int impulseLength);
 
 } // namespace vezu::impulse

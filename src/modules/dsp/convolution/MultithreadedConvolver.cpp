@@ -1,4 +1,4 @@
-// A two-stage convolver whose background tail can run on a shared worker thread.
+// A partitioned convolver whose later stages can run on a shared worker thread.
 #include "modules/dsp/convolution/MultithreadedConvolver.h"
 
 #include <cerrno>
@@ -44,8 +44,6 @@ void MultithreadedConvolver::setBackgroundThread (BackgroundThread* newThread) n
 
 void MultithreadedConvolver::startBackgroundProcessing()
 {
-    busy.exchange (true);
-
     if (auto* t = thread.load())
     {
         if (t->pushRequest (this))
@@ -55,16 +53,9 @@ void MultithreadedConvolver::startBackgroundProcessing()
         }
     }
 
-    // No thread, or a full queue: compute here rather than stall the handshake.
+    // No thread, or a full queue: compute here rather than stall the handshake. A stage the
+    // worker has already claimed is left to it.
     doBackgroundProcessing();
-    busy.exchange (false);
-}
-
-void MultithreadedConvolver::waitForBackgroundProcessing()
-{
-    while (busy.load())
-    {
-    }
 }
 
 //==============================================================================
@@ -203,7 +194,6 @@ void MultithreadedConvolver::BackgroundThread::drainQueue()
             return;
 
         convolver->doBackgroundProcessing();
-        convolver->busy.exchange (false);
         // Dropping the reference here destroys a convolver the engine has let go of.
     }
 }

@@ -1,7 +1,7 @@
-// A two-stage convolver whose background tail can run on a shared worker thread.
+// A partitioned convolver whose later stages can run on a shared worker thread.
 #pragma once
 
-#include "modules/dsp/convolution/TwoStageConvolver.h"
+#include "modules/dsp/convolution/PartitionedConvolver.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,12 +14,12 @@
 namespace vezu
 {
 
-class MultithreadedConvolver : public TwoStageConvolver, public juce::ReferenceCountedObject
+class MultithreadedConvolver : public PartitionedConvolver, public juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<MultithreadedConvolver>;
 
-    /** The worker of one convolution engine: computes the background tails of the convolvers
+    /** The worker of one convolution engine: computes the later stages of the convolvers
         attached to it and drops the convolvers the engine has replaced, so their buffers are
         never freed on the audio thread. Started on demand; runs until destroyed. */
     class BackgroundThread : public juce::Thread
@@ -31,7 +31,7 @@ public:
         /** Any non-audio thread: starts the thread at priority 10 unless it runs. */
         void ensureRunning();
 
-        /** Audio thread (through the start hook): queues a tail step, allocation-free. */
+        /** Audio thread (through the start hook): queues a stage step, allocation-free. */
         bool pushRequest (MultithreadedConvolver* convolver) noexcept;
 
         /** Any thread, allocation-free. Returns false when the list is full (the caller then
@@ -80,7 +80,7 @@ public:
     MultithreadedConvolver();
     ~MultithreadedConvolver() override;
 
-    /** Hands the background tail to a thread, or computes it in place with null. The thread's
+    /** Hands the later stages to a thread, or computes them in place with null. The thread's
         user count follows; an attached thread is started when it does not run. Non-audio
         thread, under the engine's lock. */
     void attachBackgroundThread (BackgroundThread* newThread);
@@ -90,17 +90,15 @@ public:
     void setBackgroundThread (BackgroundThread* newThread) noexcept;
 
     BackgroundThread* getBackgroundThread() const noexcept { return thread.load(); }
-    bool isTailPending() const noexcept { return busy.load(); }
+    bool isTailPending() const noexcept { return isAnyStagePending(); }
 
     /** Convolvers alive in this process, to check that replaced ones are released. */
     static int getNumLiveInstances() noexcept { return liveInstances.load(); }
 
 protected:
     void startBackgroundProcessing() override;
-    void waitForBackgroundProcessing() override;
 
 private:
-    std::atomic<bool> busy{ false };
     std::atomic<BackgroundThread*> thread{ nullptr };
 
     static std::atomic<int> liveInstances;
