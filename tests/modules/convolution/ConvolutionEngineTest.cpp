@@ -532,7 +532,7 @@ TEST (ImpulseShaping, HiCutBelow20kHzRemovesHighFrequenciesTowardsTheEnd)
     EXPECT_LT (highBandEnergy (cut, 7000, 8192), 0.01 * highBandEnergy (noise, 7000, 8192));
 }
 
-TEST (ImpulseShaping, CleaningAndBlockSizes)
+TEST (ImpulseShaping, CleaningKeepsOnlyNormalSamplesAboveTheFloor)
 {
     juce::AudioBuffer<float> b (1, 6);
     const float values[] = { 1e-40f, std::numeric_limits<float>::infinity(), NAN, 1e-10f, -0.25f, 0.0f };
@@ -541,21 +541,6 @@ TEST (ImpulseShaping, CleaningAndBlockSizes)
     impulse::cleanSamples (b);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ (b.getSample (0, i), i == 4 ? -0.25f : 0.0f) << i;
-
-    const struct
-    {
-        int block, length, head, tail;
-    } cases[] = { { 64, 1024, 64, 1024 },
-                  { 512, 1024, 512, 512 },
-                  { 64, 20000, 64, 8192 },
-                  { 100, 50, 128, 128 },
-                  { 512, 20045, 512, 8192 } };
-    for (const auto& c : cases)
-    {
-        const auto s = impulse::computeBlockSizes (c.block, c.length);
-        EXPECT_EQ (s.head, c.head) << c.block << " " << c.length;
-        EXPECT_EQ (s.tail, c.tail) << c.block << " " << c.length;
-    }
 }
 
 } // namespace

@@ -48,7 +48,7 @@ std::vector<float> runInIrregularCalls (Convolver& c, const std::vector<float>& 
 
 struct ConvolutionCase
 {
-    int head;
+    int maxCall; // the longest call
     int maxBlock;
     int impulseLength;
     RealFft::Implementation implementation;
@@ -66,12 +66,11 @@ TEST_P (PartitionedAgainstDirect, OutputEqualsDirectConvolutionWithoutLatency)
     const auto x = randomSignal (c.signalLength, 5);
 
     PartitionedConvolver convolver;
-    ASSERT_TRUE (convolver.init (c.head, c.maxBlock, h.data(), c.impulseLength, c.implementation));
-    EXPECT_EQ (convolver.getNumStages(),
-               PartitionedConvolver::planStages (c.head, c.maxBlock, c.impulseLength).numStages);
+    ASSERT_TRUE (convolver.init (c.maxBlock, h.data(), c.impulseLength, c.implementation));
+    EXPECT_EQ (convolver.getNumStages(), PartitionedConvolver::planStages (c.maxBlock, c.impulseLength).numStages);
 
     const auto expected = directConvolution (x, h);
-    const auto actual = runInIrregularCalls (convolver, x, c.head);
+    const auto actual = runInIrregularCalls (convolver, x, c.maxCall);
     for (size_t i = 0; i < x.size(); ++i)
         ASSERT_NEAR (actual[i], expected[i], 2e-4f * std::sqrt (static_cast<float> (c.impulseLength)))
             << "sample " << i;
@@ -90,32 +89,34 @@ INSTANTIATE_TEST_SUITE_P (Partitionings, PartitionedAgainstDirect,
                                              // Several growing stages, each played past its start.
                                              ConvolutionCase{ 8, 1024, 6000, RealFft::Implementation::fftw, 9000 },
                                              ConvolutionCase{ 16, 2048, 7001, RealFft::Implementation::portable, 9000 },
-                                             ConvolutionCase{ 2, 256, 3000, RealFft::Implementation::portable, 4000 }));
+                                             ConvolutionCase{ 2, 256, 3000, RealFft::Implementation::portable, 4000 },
+                                             ConvolutionCase{ 997, 8192, 20000, RealFft::Implementation::fftw,
+                                                              24000 }));
 
-// Every plan covers the response with contiguous stages of growing powers of two, each stage
-// after the head starting at twice its block; long responses keep the head short.
+// Every plan covers the response: a direct head, then contiguous stages of growing powers of
+// two, the first starting at its block and each later one at twice its block.
 TEST (PartitionedConvolver, PlansCoverTheResponseWithGrowingStages)
 {
     const struct
     {
-        int head, maxBlock, length;
-    } cases[] = { { 64, 8192, 20000 }, { 64, 8192, 1024 }, { 512, 8192, 20045 },  { 2, 8192, 200000 },
-                  { 64, 64, 5000 },    { 100, 50, 7 },     { 1, 16384, 1 << 22 }, { 256, 1024, 300000 } };
+        int maxBlock, length;
+    } cases[] = { { 8192, 20000 }, { 8192, 1024 },     { 8192, 20045 },  { 8192, 200000 }, { 64, 5000 },
+                  { 50, 7 },       { 16384, 1 << 22 }, { 1024, 300000 }, { 8192, 1 } };
 
     for (const auto& c : cases)
     {
-        const auto plan = PartitionedConvolver::planStages (c.head, c.maxBlock, c.length);
-        ASSERT_GE (plan.numStages, 1);
-        int start = 0;
+        const auto plan = PartitionedConvolver::planStages (c.maxBlock, c.length);
+        ASSERT_GT (plan.directLength, 0);
+        int start = plan.directLength;
         for (int k = 0; k < plan.numStages; ++k)
         {
             const int block = plan.blockSizes[static_cast<size_t> (k)];
             const int end = plan.ends[static_cast<size_t> (k)];
             EXPECT_EQ (block & (block - 1), 0) << c.length << " stage " << k;
+            EXPECT_EQ (start, k == 0 ? block : 2 * block) << "a stage is due when its input is, stage " << k;
             if (k > 0)
             {
                 EXPECT_GT (block, plan.blockSizes[static_cast<size_t> (k - 1)]);
-                EXPECT_EQ (start, 2 * block) << "a stage is due one block after its input, stage " << k;
             }
             EXPECT_GT (end, start);
             if (k + 1 < plan.numStages)
@@ -125,16 +126,41 @@ TEST (PartitionedConvolver, PlansCoverTheResponseWithGrowingStages)
             start = end;
         }
         EXPECT_EQ (start, c.length) << "the last stage ends with the response";
-        EXPECT_LE (plan.blockSizes[static_cast<size_t> (plan.numStages - 1)], std::max (8192, c.maxBlock));
+        EXPECT_LE (plan.blockSizes[static_cast<size_t> (std::max (plan.numStages - 1, 0))], std::max (16, c.maxBlock));
     }
 
-    const auto head64 = [] (int length)
+    // A long response keeps its first stage short.
+    for (int length : { 20000, 1 << 20 })
     {
-        const auto plan = PartitionedConvolver::planStages (64, 8192, length);
-        return (plan.ends[0] + 63) / 64;
-    };
-    EXPECT_LE (head64 (20000), 32);
-    EXPECT_LE (head64 (1 << 20), 32);
+        const auto plan = PartitionedConvolver::planStages (8192, length);
+        EXPECT_LE ((plan.ends[0] - plan.blockSizes[0]) / plan.blockSizes[0], 32) << length;
+    }
+}
+
+// However the input is cut into calls, every transform sees the same blocks: the output is
+// the same to the last bit (a limiter after the convolution would amplify any difference).
+TEST (PartitionedConvolver, TheOutputDoesNotDependOnTheLengthOfTheCalls)
+{
+    const auto h = randomSignal (20000, 6);
+    const auto x = randomSignal (30000, 8);
+
+    std::vector<float> reference;
+    for (int call : { 1, 64, 512, 997 })
+    {
+        PartitionedConvolver convolver;
+        ASSERT_TRUE (convolver.init (8192, h.data(), 20000, RealFft::Implementation::portable));
+        std::vector<float> y (x.size());
+        for (size_t pos = 0; pos < x.size(); pos += static_cast<size_t> (call))
+        {
+            const int n = std::min<int> (call, static_cast<int> (x.size() - pos));
+            convolver.process (x.data() + pos, y.data() + pos, n);
+        }
+
+        if (reference.empty())
+            reference = y;
+        else
+            ASSERT_EQ (y, reference) << "calls of " << call;
+    }
 }
 
 TEST (PartitionedConvolver, InPlaceProcessingAndClearingKeepTheResponse)
@@ -142,7 +168,7 @@ TEST (PartitionedConvolver, InPlaceProcessingAndClearingKeepTheResponse)
     const auto h = randomSignal (600, 2);
     const auto x = randomSignal (1200, 3);
     PartitionedConvolver convolver;
-    convolver.init (32, 128, h.data(), 600, RealFft::Implementation::fftw);
+    convolver.init (128, h.data(), 600, RealFft::Implementation::fftw);
 
     auto inPlace = x;
     convolver.process (inPlace.data(), inPlace.data(), 1200);
@@ -178,14 +204,14 @@ TEST (UniformConvolver, EmptyOrSilentResponsesOutputSilence)
 
 TEST (MultithreadedConvolver, ABackgroundThreadGivesTheSameOutputAsComputingInPlace)
 {
-    const auto h = randomSignal (2000, 4);
-    const auto x = randomSignal (6400, 9);
+    const auto h = randomSignal (60000, 4);
+    const auto x = randomSignal (40000, 9);
 
     MultithreadedConvolver::BackgroundThread thread;
     MultithreadedConvolver::Ptr inPlace (new MultithreadedConvolver());
     MultithreadedConvolver::Ptr threaded (new MultithreadedConvolver());
-    inPlace->init (8, 1024, h.data(), 2000, RealFft::Implementation::fftw);
-    threaded->init (8, 1024, h.data(), 2000, RealFft::Implementation::fftw);
+    inPlace->init (8192, h.data(), 60000, RealFft::Implementation::fftw);
+    threaded->init (8192, h.data(), 60000, RealFft::Implementation::fftw);
     ASSERT_GE (threaded->getNumStages(), 3) << "several stages share the worker";
 
     EXPECT_FALSE (thread.isThreadRunning());
@@ -214,7 +240,7 @@ TEST (MultithreadedConvolver, AConvolverDroppedWhileItsRequestWaitsIsDestroyedBy
         {
             const auto h = randomSignal (600, 4);
             MultithreadedConvolver::Ptr c (new MultithreadedConvolver());
-            c->init (16, 64, h.data(), 600, RealFft::Implementation::fftw);
+            c->init (64, h.data(), 600, RealFft::Implementation::fftw);
             c->attachBackgroundThread (&thread);
             const auto x = randomSignal (64, 1);
             std::vector<float> y (64);

@@ -295,7 +295,6 @@ void ConvolutionEffectBase::reloadImpulseResponse()
         impulse::applyHiCut (shaped, hiCut.load(), sampleRate);
 
         n = shaped.getNumSamples();
-        const auto sizes = impulse::computeBlockSizes (blockSize, n);
         impulse::cleanSamples (shaped);
 
         const auto implementation = implementationForType (fftType.load());
@@ -303,8 +302,8 @@ void ConvolutionEffectBase::reloadImpulseResponse()
         // Built and warmed up unattached: only the audio thread may queue tail steps.
         newL->attachBackgroundThread (nullptr);
         newR->attachBackgroundThread (nullptr);
-        newL->init (sizes.head, sizes.tail, shaped.getReadPointer (0), n, implementation);
-        newR->init (sizes.head, sizes.tail, shaped.getReadPointer (1), n, implementation);
+        newL->init (impulse::maxPartition, shaped.getReadPointer (0), n, implementation);
+        newR->init (impulse::maxPartition, shaped.getReadPointer (1), n, implementation);
 
         const int warmUp = std::min (n, 2048);
         for (auto* c : { newL.get(), newR.get() })

@@ -113,13 +113,4 @@ void cleanSamples (juce::AudioBuffer<float>& buffer)
     }
 }
 
-BlockSizes computeBlockSizes (int blockSize, int impulseLength)
-{
-    BlockSizes sizes;
-    sizes.head = juce::nextPowerOfTwo (std::max (blockSize, 1));
-    const int t = juce::nextPowerOfTwo (std::max (impulseLength - sizes.head, 1));
-    sizes.tail = std::min (std::max (sizes.head, t), 8192);
-    return sizes;
-}
-
 } // namespace vezu::impulse

@@ -25,15 +25,8 @@ void applyHiCut (juce::AudioBuffer<float>& buffer, double hiCut, double sampleRa
 /** Zero, denormal, infinite and NaN samples become 0; magnitudes below about 3.7e-9 as well. */
 void cleanSamples (juce::AudioBuffer<float>& buffer);
 
-struct BlockSizes
-{
-    int head = 0;
-    int tail = 0;
-};
-
-/** Head: the block size rounded up to a power of two. Tail: the largest partition the
-    convolvers may use, a power of two covering the rest of the response, at least the head,
-    at most 8192. */
-BlockSizes computeBlockSizes (int blockSize, int impulseLength);
+/** The largest partition of the convolvers. Their partitioning depends on nothing else than
+    the response, so the output does not depend on the host's block size. */
+constexpr int maxPartition = 8192;
 
 } // namespace vezu::impulse

@@ -1,6 +1,8 @@
 // Zero-latency convolution of one channel with partitions that grow along the response.
 #include "modules/dsp/convolution/PartitionedConvolver.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +11,14 @@ namespace vezu
 {
 namespace
 {
+
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+using Vec = xsimd::batch<float, xsimd::sse2>;
+#else
+using Vec = xsimd::batch<float>;
+#endif
+constexpr int lanes = static_cast<int> (Vec::size);
+constexpr int directGroup = 4 * lanes; // outputs computed together by the direct head
 
 int nextPowerOfTwo (int n) noexcept
 {
@@ -33,10 +43,20 @@ void addFloats (float* dest, const float* src, int n) noexcept
 // transform pair of 2 * block per block, and one complex multiply-add of its bins per partition.
 double stageCost (int block, int partitions) noexcept
 {
-    const double transforms = 0.5 * std::log2 (2.0 * block) + 0.5;
+    const double transforms = 0.3 * std::log2 (2.0 * block) + 2.0 + 64.0 / block;
     const double bins = static_cast<double> (RealFft::splitStride (2 * block)) / block;
-    return transforms + 0.3 * bins * partitions;
+    return transforms + 0.45 * bins * partitions;
 }
+
+// The direct head: one vector multiply-add per tap and four output samples.
+double directCost (int taps) noexcept
+{
+    return 0.5 + 0.08 * taps;
+}
+
+constexpr int smallestBlock = 16;
+constexpr int minimumBackgroundBlock = 2048;
+constexpr int largestFirstBlock = 128;
 
 struct PlanSearch
 {
@@ -45,6 +65,15 @@ struct PlanSearch
     PartitionedConvolver::Plan best, current;
     double bestCost = 0.0;
 
+    void consider (const PartitionedConvolver::Plan& plan, double cost) noexcept
+    {
+        if (best.directLength == 0 || cost < bestCost)
+        {
+            best = plan;
+            bestCost = cost;
+        }
+    }
+
     // The stage `index` with `block` covers from `start`: either to the end, or up to where a
     // larger stage takes over.
     void search (int index, int block, int start, double costSoFar) noexcept
@@ -52,14 +81,9 @@ struct PlanSearch
         current.blockSizes[static_cast<size_t> (index)] = block;
 
         const int toEnd = (length - start + block - 1) / block;
-        const double lastCost = costSoFar + stageCost (block, toEnd);
-        if (best.numStages == 0 || lastCost < bestCost)
-        {
-            best = current;
-            best.numStages = index + 1;
-            best.ends[static_cast<size_t> (index)] = length;
-            bestCost = lastCost;
-        }
+        current.numStages = index + 1;
+        current.ends[static_cast<size_t> (index)] = length;
+        consider (current, costSoFar + stageCost (block, toEnd));
 
         if (index + 1 >= PartitionedConvolver::maxStages)
             return;
@@ -74,21 +98,32 @@ struct PlanSearch
 
 } // namespace
 
-PartitionedConvolver::Plan PartitionedConvolver::planStages (int headBlockSize, int maxBlockSize,
-                                                             int impulseLength) noexcept
+PartitionedConvolver::Plan PartitionedConvolver::planStages (int maxBlockSize, int impulseLength) noexcept
 {
     if (impulseLength <= 0)
         return {};
 
-    const int h = std::clamp (nextPowerOfTwo (std::max (headBlockSize, 2)), 2, 1 << 14);
-    const int t = std::clamp (nextPowerOfTwo (std::max (maxBlockSize, h)), h, 1 << 14);
-
+    const int t = std::clamp (nextPowerOfTwo (maxBlockSize), 16, 1 << 14);
     PlanSearch search{ t, impulseLength, {}, {}, 0.0 };
-    search.search (0, h, 0, 0.0);
+
+    for (int first = smallestBlock; first <= std::min (largestFirstBlock, t); first *= 2)
+    {
+        search.current = {};
+        search.current.directLength = std::min (first, impulseLength);
+
+        if (impulseLength <= first)
+        {
+            search.consider (search.current, directCost (first));
+            continue;
+        }
+
+        search.search (0, first, first, directCost (first));
+    }
+
     return search.best;
 }
 
-bool PartitionedConvolver::init (int headBlockSize, int maxBlockSize, const float* impulse, int impulseLength,
+bool PartitionedConvolver::init (int maxBlockSize, const float* impulse, int impulseLength,
                                  RealFft::Implementation implementation)
 {
     clearAll();
@@ -101,25 +136,21 @@ bool PartitionedConvolver::init (int headBlockSize, int maxBlockSize, const floa
     if (length == 0)
         return true;
 
-    const auto plan = planStages (headBlockSize, maxBlockSize, length);
+    const auto plan = planStages (maxBlockSize, length);
     bool ok = true;
 
     for (int k = 0; k < plan.numStages && ok; ++k)
     {
         auto& stage = stages[static_cast<size_t> (k)];
         const int block = plan.blockSizes[static_cast<size_t> (k)];
-        const int start = k == 0 ? 0 : 2 * block;
+        const int start = k == 0 ? block : 2 * block;
         const int end = plan.ends[static_cast<size_t> (k)];
 
         stage.blockSize = block;
         ok = stage.convolver.init (block, impulse + start, end - start, implementation);
-
-        if (k > 0)
-        {
-            stage.input = allocateAlignedFloats (block);
-            stage.output[0] = allocateAlignedFloats (block);
-            stage.output[1] = allocateAlignedFloats (block);
-        }
+        stage.input = allocateAlignedFloats (block);
+        stage.output[0] = allocateAlignedFloats (block);
+        stage.output[1] = allocateAlignedFloats (block);
     }
 
     if (!ok)
@@ -128,12 +159,17 @@ bool PartitionedConvolver::init (int headBlockSize, int maxBlockSize, const floa
         return false;
     }
 
+    directLength = plan.directLength;
+    directPiece = plan.numStages > 0 ? plan.blockSizes[0] : 256;
+    directTaps = allocateAlignedFloats (directLength);
+    directLine = allocateAlignedFloats (directLength + directPiece + directGroup);
+    directOutput = allocateAlignedFloats (directPiece + directGroup);
+    for (int j = 0; j < directLength; ++j)
+        directTaps[directLength - 1 - j] = impulse[j];
+
     numStages = plan.numStages;
-    if (numStages > 1)
-    {
-        smallestStageBlock = stages[1].blockSize;
+    if (numStages > 0)
         history = allocateAlignedFloats (stages[static_cast<size_t> (numStages - 1)].blockSize);
-    }
 
     clearState();
     return true;
@@ -152,7 +188,10 @@ void PartitionedConvolver::clearAll()
     }
 
     numStages = 0;
-    smallestStageBlock = 0;
+    directLength = directPiece = 0;
+    directTaps.reset();
+    directLine.reset();
+    directOutput.reset();
     phase = 0;
     history.reset();
 }
@@ -188,7 +227,7 @@ void PartitionedConvolver::clearState() noexcept
         waitForStage (stage);
         stage.convolver.clearState();
         stage.readBuffer = 0;
-        stage.writeBuffer = 1;
+        stage.writeBuffer = k == 0 ? 0 : 1;
 
         for (auto* buffer : { &stage.input, &stage.output[0], &stage.output[1] })
             if (*buffer != nullptr)
@@ -197,39 +236,82 @@ void PartitionedConvolver::clearState() noexcept
 
     if (history != nullptr)
         std::memset (history.get(), 0, static_cast<size_t> (getStageBlockSize (numStages - 1)) * sizeof (float));
+
+    if (directLine != nullptr)
+        std::memset (directLine.get(), 0,
+                     static_cast<size_t> (directLength + directPiece + directGroup) * sizeof (float));
+}
+
+void PartitionedConvolver::processDirect (const float* input, float* output, int numSamples) noexcept
+{
+    const int taps = directLength;
+    float* line = directLine.get();
+    float* result = directOutput.get();
+
+    while (numSamples > 0)
+    {
+        const int n = std::min (numSamples, directPiece);
+        copyFloats (line + taps - 1, input, n);
+
+        // Whole groups: the outputs past n read older line contents and are not used.
+        for (int i = 0; i < n; i += directGroup)
+        {
+            Vec a0 (0.0f), a1 (0.0f), a2 (0.0f), a3 (0.0f);
+            const float* x = line + i;
+            for (int j = 0; j < taps; ++j)
+            {
+                const Vec t (directTaps[j]);
+                a0 = xsimd::fma (t, Vec::load_unaligned (x + j), a0);
+                a1 = xsimd::fma (t, Vec::load_unaligned (x + j + lanes), a1);
+                a2 = xsimd::fma (t, Vec::load_unaligned (x + j + 2 * lanes), a2);
+                a3 = xsimd::fma (t, Vec::load_unaligned (x + j + 3 * lanes), a3);
+            }
+            a0.store_aligned (result + i);
+            a1.store_aligned (result + i + lanes);
+            a2.store_aligned (result + i + 2 * lanes);
+            a3.store_aligned (result + i + 3 * lanes);
+        }
+
+        copyFloats (output, result, n);
+        std::memmove (line, line + n, static_cast<size_t> (taps - 1) * sizeof (float));
+
+        input += n;
+        output += n;
+        numSamples -= n;
+    }
 }
 
 void PartitionedConvolver::process (const float* input, float* output, int numSamples) noexcept
 {
-    if (numStages == 0)
+    if (directLength == 0)
     {
         if (numSamples > 0)
             std::memset (output, 0, static_cast<size_t> (numSamples) * sizeof (float));
         return;
     }
 
-    auto& headConvolver = stages[0].convolver;
-    if (numStages == 1)
+    if (numStages == 0)
     {
-        headConvolver.process (input, output, numSamples);
+        processDirect (input, output, numSamples);
         return;
     }
 
+    auto& first = stages[0];
     const int largest = stages[static_cast<size_t> (numStages - 1)].blockSize;
     int done = 0;
 
     while (done < numSamples)
     {
-        // Up to the next block boundary of the smallest stage: every stage's boundary is one.
-        const int n = std::min (numSamples - done, smallestStageBlock - (phase & (smallestStageBlock - 1)));
+        // Up to the next block boundary of the first stage: every stage's boundary is one.
+        const int n = std::min (numSamples - done, first.blockSize - (phase & (first.blockSize - 1)));
         const float* in = input + done;
         float* out = output + done;
 
-        // Gather before the head writes: input and output may be the same memory.
+        // Gather before the direct head writes: input and output may be the same memory.
         copyFloats (history.get() + phase, in, n);
-        headConvolver.process (in, out, n);
+        processDirect (in, out, n);
 
-        for (int k = 1; k < numStages; ++k)
+        for (int k = 0; k < numStages; ++k)
         {
             auto& stage = stages[static_cast<size_t> (k)];
             addFloats (out, stage.output[stage.readBuffer].get() + (phase & (stage.blockSize - 1)), n);
@@ -237,6 +319,9 @@ void PartitionedConvolver::process (const float* input, float* output, int numSa
 
         done += n;
         phase += n;
+
+        if ((phase & (first.blockSize - 1)) == 0)
+            first.convolver.process (history.get() + phase - first.blockSize, first.output[0].get(), first.blockSize);
 
         bool started = false;
         for (int k = 1; k < numStages; ++k)
@@ -249,7 +334,16 @@ void PartitionedConvolver::process (const float* input, float* output, int numSa
             waitForStage (stage);
             stage.readBuffer = stage.writeBuffer;
             stage.writeBuffer = 1 - stage.readBuffer;
-            copyFloats (stage.input.get(), history.get() + phase - stage.blockSize, stage.blockSize);
+            const float* block = history.get() + phase - stage.blockSize;
+
+            // Handing a small block to another thread costs more than computing it.
+            if (stage.blockSize < minimumBackgroundBlock)
+            {
+                stage.convolver.process (block, stage.output[stage.writeBuffer].get(), stage.blockSize);
+                continue;
+            }
+
+            copyFloats (stage.input.get(), block, stage.blockSize);
             stage.state.store (requested, std::memory_order_release);
             started = true;
         }

@@ -9,17 +9,22 @@
 namespace vezu
 {
 
-/** Design: the response is cut into stages, each a uniformly partitioned convolver.
-    - Stage 0, the head: partitions of the head block H from sample 0 on, computed in every
-      process() call without latency.
+/** Design: the response is cut into a direct head and stages of uniformly partitioned FFT
+    convolution, none of which depends on how the input is split into calls.
+    - The direct head: the first B_0 taps as an FIR filter, sample by sample, without latency.
+    - Stage 0: partitions of B_0 from sample B_0 on. When a block of B_0 input samples is
+      complete, its product is due at once (the offset of one block absorbs the block), so
+      it is computed in place at the block boundary and played during the next block.
     - Stage k >= 1: partitions of a block B_k (powers of two, growing) from sample 2 B_k on.
-      When a block of B_k input samples is complete, its product with the stage's segment is
-      due only one block later (the offset of 2 B_k), so it can be computed during that block,
-      on another thread: a subclass may run doBackgroundProcessing() there, and the result is
-      played from the other half of a double buffer during the following block.
-    A long response at a small block thus needs only a few head partitions and a few large
-    transforms; planStages() picks the sizes that an estimate of the work per sample finds
-    cheapest. The base class computes the stages inside the start hook.
+      Its product is due only one block after its input block is complete, so it can be
+      computed during that block, on another thread: for blocks of 2048 and more a subclass
+      may run doBackgroundProcessing() there (smaller ones are computed in place, where they
+      cost less than the hand-over), and the result is played from the other half of a double
+      buffer during the following block.
+    Every transform thus sees whole blocks at fixed positions of the signal, and the output is
+    the same, to the last bit, whatever the host's block size. planStages() picks the sizes
+    that an estimate of the work per sample finds cheapest. The base class computes the
+    stages after the first inside the start hook.
 
     Threads: init(), clearAll() allocate (non-audio thread). process() and clearState() run on
     the audio thread; doBackgroundProcessing() on any thread, also on two at once (a stage is
@@ -31,21 +36,20 @@ public:
 
     struct Plan
     {
+        int directLength = 0; // taps of the direct head
         int numStages = 0;
         std::array<int, maxStages> blockSizes{}; // stage k covers [start k, end k)
-        std::array<int, maxStages> ends{};       // start 0 is 0, start k is 2 * blockSizes[k]
+        std::array<int, maxStages> ends{};       // start 0 is blockSizes[0], start k is 2 * blockSizes[k]
     };
 
-    /** Head block and largest block are rounded up to powers of two (at least 2, at most 2^14;
-        the largest at least the head). An empty response gives no stage. */
-    static Plan planStages (int headBlockSize, int maxBlockSize, int impulseLength) noexcept;
+    /** The largest block is rounded up to a power of two, at least 16 and at most 2^14. */
+    static Plan planStages (int maxBlockSize, int impulseLength) noexcept;
 
     PartitionedConvolver() = default;
     virtual ~PartitionedConvolver() = default;
 
     /** Returns false when an FFT could not be made (the convolver is then empty). */
-    bool init (int headBlockSize, int maxBlockSize, const float* impulse, int impulseLength,
-               RealFft::Implementation implementation);
+    bool init (int maxBlockSize, const float* impulse, int impulseLength, RealFft::Implementation implementation);
 
     /** Output silence from now on. */
     void clearAll();
@@ -60,10 +64,10 @@ public:
     void doBackgroundProcessing() noexcept;
 
     bool hasBackgroundStage() const noexcept { return numStages > 1; }
-    bool isEmpty() const noexcept { return head().isEmpty(); }
+    bool isEmpty() const noexcept { return directLength == 0; }
     int getNumStages() const noexcept { return numStages; }
     int getStageBlockSize (int stage) const noexcept;
-    int getHeadBlockSize() const noexcept { return head().getBlockSize(); }
+    int getDirectLength() const noexcept { return directLength; }
     RealFft::Implementation getImplementation() const noexcept { return implementationInUse; }
 
     /** True while a stage's computation has been requested and has not finished. Any thread. */
@@ -92,16 +96,24 @@ private:
         std::atomic<int> state{ idle };
     };
 
-    const UniformConvolver& head() const noexcept { return stages[0].convolver; }
     void waitForStage (Stage& stage) noexcept;
+    void processDirect (const float* input, float* output, int numSamples) noexcept;
 
     std::array<Stage, maxStages> stages;
     int numStages = 0;
     RealFft::Implementation implementationInUse = RealFft::Implementation::fftw;
 
-    int smallestStageBlock = 0; // of the stages after the head
-    int phase = 0;              // samples into the largest block
-    AlignedFloats history;      // the last largest-block input samples, at their phase
+    // The direct head: taps reversed, over a line of the last directLength - 1 input samples
+    // followed by the current piece; vectorised across output samples, each of which sums its
+    // taps in the same order wherever it falls in a piece.
+    int directLength = 0;
+    int directPiece = 0; // the longest piece
+    AlignedFloats directTaps;
+    AlignedFloats directLine;
+    AlignedFloats directOutput;
+
+    int phase = 0;         // samples into the largest block
+    AlignedFloats history; // the last largest-block input samples, at their phase
 };
 
 } // namespace vezu
