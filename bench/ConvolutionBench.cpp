@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 
 namespace
@@ -47,7 +49,56 @@ private:
     juce::AudioBuffer<float> response;
 };
 
-// Arguments: response length, block size, FFT type (0: FFTW, 5: portable), background thread.
+// juce::dsp::Convolution on the same response and input, ready to process.
+struct JuceRunner
+{
+    JuceRunner (int length, int block) : work (2, block), input (makeInput (block))
+    {
+        convolution.prepare ({ 44100.0, static_cast<juce::uint32> (block), 2 });
+        convolution.loadImpulseResponse (makeResponse (length), 44100.0, juce::dsp::Convolution::Stereo::yes,
+                                         juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+
+        // The response is installed by a background thread and taken up by process().
+        for (int i = 0; i < 2000 && convolution.getCurrentIRSize() != length; ++i)
+        {
+            processOnce();
+            juce::Thread::sleep (1);
+        }
+        installed = convolution.getCurrentIRSize() == length;
+    }
+
+    void processOnce()
+    {
+        work.makeCopyOf (input, true);
+        juce::dsp::AudioBlock<float> b (work);
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (b));
+        benchmark::DoNotOptimize (work.getReadPointer (0)[0]);
+    }
+
+    // Seconds per block, over at least a fifth of a second.
+    double secondsPerBlock()
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        long blocks = 0;
+        while (Clock::now() - start < std::chrono::milliseconds (200))
+        {
+            for (int i = 0; i < 16; ++i)
+                processOnce();
+            blocks += 16;
+        }
+        return std::chrono::duration<double> (Clock::now() - start).count() / static_cast<double> (blocks);
+    }
+
+    juce::dsp::Convolution convolution;
+    juce::AudioBuffer<float> work;
+    juce::AudioBuffer<float> input;
+    bool installed = false;
+};
+
+// Arguments: response length, block size, FFT type (0: FFTW, 5: our own), background thread.
+// x_juce: how many times faster than juce::dsp::Convolution on the same response and block,
+// both timed in the same run (wall clock).
 void BM_OurConvolution (benchmark::State& state)
 {
     const int length = static_cast<int> (state.range (0));
@@ -63,6 +114,7 @@ void BM_OurConvolution (benchmark::State& state)
     auto input = makeInput (block);
     juce::AudioBuffer<float> work (2, block);
 
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         work.makeCopyOf (input, true);
@@ -70,40 +122,25 @@ void BM_OurConvolution (benchmark::State& state)
         engine.processConvolution (channels, 2, block);
         benchmark::DoNotOptimize (work.getReadPointer (0)[0]);
     }
+    const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+                        static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
     state.SetItemsProcessed (state.iterations() * block);
+
+    // The baseline in the same run, right after, so both see the same machine load.
+    JuceRunner juce (length, block);
+    if (juce.installed)
+        state.counters["x_juce"] = juce.secondsPerBlock() / ours;
 }
 
 void BM_JuceConvolution (benchmark::State& state)
 {
-    const int length = static_cast<int> (state.range (0));
-    const int block = static_cast<int> (state.range (1));
-
-    juce::dsp::Convolution convolution;
-    convolution.prepare ({ 44100.0, static_cast<juce::uint32> (block), 2 });
-    convolution.loadImpulseResponse (makeResponse (length), 44100.0, juce::dsp::Convolution::Stereo::yes,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-
-    auto input = makeInput (block);
-    juce::AudioBuffer<float> work (2, block);
-
-    // The response is installed by a background thread and taken up by process().
-    for (int i = 0; i < 2000 && convolution.getCurrentIRSize() != length; ++i)
-    {
-        juce::dsp::AudioBlock<float> b (work);
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (b));
-        juce::Thread::sleep (1);
-    }
-    if (convolution.getCurrentIRSize() != length)
+    JuceRunner juce (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+    if (!juce.installed)
         state.SkipWithError ("the response was not installed");
 
     for (auto _ : state)
-    {
-        work.makeCopyOf (input, true);
-        juce::dsp::AudioBlock<float> b (work);
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (b));
-        benchmark::DoNotOptimize (work.getReadPointer (0)[0]);
-    }
-    state.SetItemsProcessed (state.iterations() * block);
+        juce.processOnce();
+    state.SetItemsProcessed (state.iterations() * state.range (1));
 }
 
 void responsesAndBlocks (benchmark::internal::Benchmark* b, bool withVariants)
