@@ -1,6 +1,7 @@
 // Zero-latency convolution of one channel with partitions that grow along the response.
 #include "modules/dsp/convolution/PartitionedConvolver.h"
 
+#include <juce_core/juce_core.h>
 #include <xsimd/xsimd.hpp>
 
 #include <algorithm>
@@ -19,14 +20,6 @@ using Vec = xsimd::batch<float>;
 #endif
 constexpr int lanes = static_cast<int> (Vec::size);
 constexpr int directGroup = 4 * lanes; // outputs computed together by the direct head
-
-int nextPowerOfTwo (int n) noexcept
-{
-    int p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
 
 void copyFloats (float* dest, const float* src, int n) noexcept
 {
@@ -103,7 +96,7 @@ PartitionedConvolver::Plan PartitionedConvolver::planStages (int maxBlockSize, i
     if (impulseLength <= 0)
         return {};
 
-    const int t = std::clamp (nextPowerOfTwo (maxBlockSize), 16, 1 << 14);
+    const int t = std::clamp (juce::nextPowerOfTwo (maxBlockSize), 16, 1 << 14);
     PlanSearch search{ t, impulseLength, {}, {}, 0.0 };
 
     for (int first = smallestBlock; first <= std::min (largestFirstBlock, t); first *= 2)
