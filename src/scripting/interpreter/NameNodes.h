@@ -5,8 +5,17 @@
 #include "scripting/interpreter/SyntaxTree.h"
 #include "scripting/interpreter/SpecialData.h"
 
+#include <atomic>
+
 namespace vezu
 {
+
+/** Where a name was found last, in the nearest scope and in the root: look-ups try there
+    first. Any thread may read and move them; a wrong hint only costs the full search. */
+struct VezuJavascriptEngine::RootObject::NameHints
+{
+    std::atomic<int> nearest{ 0 }, root{ 0 };
+};
 
 /** A bare name the parser could not bind; looked up through the scope chain at run time. */
 struct VezuJavascriptEngine::RootObject::UnqualifiedName : public Expression
@@ -31,6 +40,9 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName : public Expression
 
     juce::Identifier name;
     bool allowRootDefinition; // set on names the parser's own definitions bind
+
+private:
+    mutable NameHints hints;
 };
 
 /** A constant of a namespace, by its index in the namespace's constant table. */

@@ -200,6 +200,7 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
 
     // Names, member access and assignment.
     struct UnqualifiedName;
+    struct NameHints;
     struct ConstReference;
     struct ArraySubscript;
     struct DotOperator;

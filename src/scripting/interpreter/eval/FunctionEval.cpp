@@ -5,6 +5,10 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/eval/CallDepth.h"
 
+#include <exception>
+#include <typeinfo>
+#include <vector>
+
 namespace vezu
 {
 
@@ -24,7 +28,7 @@ const juce::Identifier& prototypeId()
     return id;
 }
 
-void bindParameters (RootObject::FunctionObject& f, juce::DynamicObject& scopeObject,
+void bindParameters (const RootObject::FunctionObject& f, juce::DynamicObject& scopeObject,
                      const juce::var::NativeFunctionArgs& args)
 {
     for (int i = 0; i < f.parameters.size(); ++i)
@@ -47,6 +51,130 @@ template <typename Function> juce::var callNative (const RootObject::CodeLocatio
         throw RootObject::Error::fromLocation (location, message);
     }
 }
+// The scope object of one script call, taken from a per-thread pool and handed back when
+// nothing else kept it: a call then allocates neither the object nor its property storage.
+// A pooled object keeps the names of its last call's "this", parameters and captured values
+// (with void values), so that the next call of a function with the same names only stores
+// the values; anything else is removed before it goes back.
+class PooledScopeObject
+{
+public:
+    PooledScopeObject (const RootObject::FunctionObject& f, const juce::var::NativeFunctionArgs& args) : function (f)
+    {
+        auto& pool = getPool();
+
+        if (pool.empty())
+        {
+            object = new juce::DynamicObject();
+        }
+        else
+        {
+            object = std::move (pool.back());
+            pool.pop_back();
+        }
+
+        if (!storeInPlace (args))
+        {
+            removeAll();
+            object->setProperty (thisId(), args.thisObject);
+            bindParameters (function, *object, args);
+        }
+    }
+
+    ~PooledScopeObject()
+    {
+        // An object a script kept (a returned "this", a captured scope) stays with it, and
+        // loses "this" as an unpooled scope object always did.
+        if (object->getReferenceCount() != 1)
+        {
+            if (std::uncaught_exceptions() == exceptionsAtStart)
+                object->removeProperty (thisId());
+
+            return;
+        }
+
+        auto& pool = getPool();
+
+        if (pool.size() >= maxPooled)
+            return;
+
+        auto& properties = object->getProperties();
+        const auto numBound = 1 + function.parameters.size() + function.capturedValues.size();
+
+        // Removing from the end keeps the storage, where clear() would free it.
+        while (properties.size() > numBound)
+            properties.remove ((properties.end() - 1)->name);
+
+        for (auto& p : properties)
+            const_cast<juce::var&> (p.value) = juce::var();
+
+        pool.push_back (std::move (object));
+    }
+
+    juce::DynamicObject* get() const noexcept { return object.get(); }
+
+private:
+    static constexpr size_t maxPooled = 256;
+
+    static std::vector<juce::DynamicObject::Ptr>& getPool()
+    {
+        static thread_local std::vector<juce::DynamicObject::Ptr> pool;
+        return pool;
+    }
+
+    // True when the object holds exactly this, the parameters and the captured names in
+    // binding order (never the case when names repeat): then the values are stored in place.
+    bool storeInPlace (const juce::var::NativeFunctionArgs& args)
+    {
+        auto& properties = object->getProperties();
+        const auto numParameters = function.parameters.size();
+
+        if (properties.size() != 1 + numParameters + function.capturedValues.size())
+            return false;
+
+        auto* p = properties.begin();
+
+        if (p[0].name != thisId())
+            return false;
+
+        for (int i = 0; i < numParameters; ++i)
+            if (p[1 + i].name != function.parameters.getReference (i))
+                return false;
+
+        int k = 1 + numParameters;
+
+        for (const auto& captured : function.capturedValues)
+            if (p[k++].name != captured.name)
+                return false;
+
+        auto value = [p] (int index) -> juce::var& { return const_cast<juce::var&> (p[index].value); };
+        value (0) = args.thisObject;
+
+        for (int i = 0; i < numParameters; ++i)
+            value (1 + i) = i < args.numArguments ? args.arguments[i] : juce::var::undefined();
+
+        k = 1 + numParameters;
+
+        for (const auto& captured : function.capturedValues)
+            value (k++) = captured.value;
+
+        return true;
+    }
+
+    void removeAll()
+    {
+        auto& properties = object->getProperties();
+
+        while (properties.size() > 0)
+            properties.remove ((properties.end() - 1)->name);
+    }
+
+    const RootObject::FunctionObject& function;
+    const int exceptionsAtStart = std::uncaught_exceptions();
+    juce::DynamicObject::Ptr object;
+
+    JUCE_DECLARE_NON_COPYABLE (PooledScopeObject)
+};
 } // namespace
 
 //==============================================================================
@@ -60,16 +188,12 @@ juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const ju
         callerScope.root->hasTimedOut())
         callerScope.root->checkTimeout (body->location);
 
-    juce::DynamicObject::Ptr scopeObject (new juce::DynamicObject());
-    scopeObject->setProperty (thisId(), args.thisObject);
-    bindParameters (*this, *scopeObject, args);
+    const PooledScopeObject scopeObject (*this, args);
 
     const ScriptCallDepth depth (body->location);
     juce::var result;
-    const Scope functionScope (&callerScope, callerScope.root, scopeObject);
+    const Scope functionScope (&callerScope, callerScope.root, scopeObject.get());
     body->perform (functionScope, &result);
-
-    scopeObject->removeProperty (thisId());
     return result;
 }
 
@@ -162,6 +286,14 @@ namespace
 {
 using Args = juce::var::NativeFunctionArgs;
 
+// True for a script function value. The exact type is compared first: equal types compare
+// by address, where a failing dynamic_cast compares long type names.
+bool isScriptFunction (const juce::var& v)
+{
+    auto* o = v.getObject();
+    return o != nullptr && typeid (*o) == typeid (RootObject::FunctionObject);
+}
+
 // The buffer the API-method and inline-function paths evaluate their arguments into.
 struct ArgumentBuffer
 {
@@ -247,6 +379,9 @@ juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject:
     const EvaluatedArguments evaluated (scope, call.arguments, numArgs);
     const auto* values = evaluated.get();
     const Args args (thisValue, values, numArgs);
+
+    if (isScriptFunction (function))
+        return static_cast<RootObject::FunctionObject*> (function.getObject())->invoke (scope, args);
 
     if (function.isMethod())
         return callNative (call.location, [&] { return function.getNativeFunction() (args); });
@@ -343,8 +478,10 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
 
     const auto function = object->getResult (scope);
 
-    if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
-        return callInline (scope, *this, *f);
+    // Script functions first: a cast that fails compares long type names.
+    if (!isScriptFunction (function))
+        if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
+            return callInline (scope, *this, *f);
 
     return invokeFunctionValue (scope, *this, function, juce::var (scope.scope), {});
 }

@@ -25,15 +25,51 @@ const juce::Identifier& thisId()
     return id;
 }
 
-juce::var* findInScopes (const RootObject::Scope& scope, const juce::Identifier& name)
+// Looks first at the position the name was found at last: the root holds every global
+// function and built-in class, and a function's own scope holds all its locals.
+juce::var* findHinted (juce::NamedValueSet& properties, const juce::Identifier& name, std::atomic<int>& hint)
+{
+    const auto* first = properties.begin();
+    const auto size = properties.size();
+    const auto h = hint.load (std::memory_order_relaxed);
+
+    if (juce::isPositiveAndBelow (h, size) && first[h].name == name)
+        return const_cast<juce::var*> (&first[h].value);
+
+    for (int i = 0; i < size; ++i)
+    {
+        if (first[i].name == name)
+        {
+            hint.store (i, std::memory_order_relaxed);
+            return const_cast<juce::var*> (&first[i].value);
+        }
+    }
+
+    return nullptr;
+}
+
+juce::var* findInScopes (const RootObject::Scope& scope, const juce::Identifier& name, RootObject::NameHints& hints)
 {
     for (auto* s = &scope; s != nullptr; s = s->parent)
-        if (s->scope != nullptr)
-            if (auto* v = findProperty (s->scope->getProperties(), name))
-                return v;
+    {
+        if (s->scope == nullptr)
+            continue;
+
+        juce::var* v = nullptr;
+
+        if (s->scope == scope.root)
+            v = findHinted (s->scope->getProperties(), name, hints.root);
+        else if (s == &scope)
+            v = findHinted (s->scope->getProperties(), name, hints.nearest);
+        else
+            v = findProperty (s->scope->getProperties(), name);
+
+        if (v != nullptr)
+            return v;
+    }
 
     if (scope.root != nullptr)
-        return findProperty (scope.root->getProperties(), name);
+        return findHinted (scope.root->getProperties(), name, hints.root);
 
     return nullptr;
 }
@@ -48,7 +84,7 @@ juce::var RootObject::UnqualifiedName::getResult (const Scope& scope)
 
 const juce::var& RootObject::UnqualifiedName::getReference (const Scope& scope, juce::var& temp)
 {
-    if (auto* v = findInScopes (scope, name))
+    if (auto* v = findInScopes (scope, name, hints))
         return *v;
 
     if (name == thisId())
@@ -61,12 +97,12 @@ const juce::var& RootObject::UnqualifiedName::getReference (const Scope& scope, 
 
 juce::var* RootObject::UnqualifiedName::findStorage (const Scope& scope) const
 {
-    return findInScopes (scope, name);
+    return findInScopes (scope, name, hints);
 }
 
 void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& newValue)
 {
-    if (auto* v = findInScopes (scope, name))
+    if (auto* v = findInScopes (scope, name, hints))
     {
         *v = newValue;
         return;
@@ -85,7 +121,7 @@ void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& n
 
 ScriptNumber RootObject::UnqualifiedName::getNumber (const Scope& scope, LazyVar& other)
 {
-    if (auto* v = findInScopes (scope, name))
+    if (auto* v = findInScopes (scope, name, hints))
         return numberOf (*v, other);
 
     return Expression::getNumber (scope, other);
@@ -196,7 +232,9 @@ juce::var RootObject::ArraySubscript::getElement (const Scope& scope, const juce
 
 void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& newValue)
 {
-    auto value = object->getResult (scope);
+    // Read where it is stored unless evaluating the index could replace it.
+    juce::var temp;
+    const auto& value = index->isPure() ? object->getReference (scope, temp) : (temp = object->getResult (scope));
 
     if (auto* array = value.getArray())
     {
@@ -333,7 +371,8 @@ const juce::var& RootObject::DotOperator::getReference (const Scope& scope, juce
 
 void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newValue)
 {
-    const auto value = parent->getResult (scope);
+    juce::var temp;
+    const auto& value = parent->getReference (scope, temp);
 
     if (auto* dynamicObject = value.getDynamicObject())
         dynamicObject->setProperty (child, newValue);
