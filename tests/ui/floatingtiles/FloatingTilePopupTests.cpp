@@ -1,0 +1,76 @@
+// The popup's geometry and where it sits next to its target.
+
+#include "ui/floatingtiles/FloatingTilePopup.h"
+#include "ui/floatingtiles/FloatingTile.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+
+TEST (FloatingTilePopup, AreasFollowTheContentSizeAndItsTitle)
+{
+    using R = FloatingTilePopup::RectangleType;
+
+    for (const bool titled : { true, false })
+    {
+        auto* content = new juce::Component (titled ? "Settings" : " ");
+        content->setSize (100, 50);
+        FloatingTilePopup popup (content, nullptr, {});
+        const int t = titled ? 22 : 0;
+
+        EXPECT_EQ (popup.hasTitle(), titled);
+        EXPECT_EQ (popup.getRectangle (R::FullBounds), juce::Rectangle<int> (0, 0, 140, 90 + t));
+        EXPECT_EQ (popup.getBounds(), popup.getRectangle (R::FullBounds));
+        EXPECT_EQ (popup.getRectangle (R::BoxPath), juce::Rectangle<int> (12, 12, 116, 66 + t));
+        EXPECT_EQ (popup.getRectangle (R::Title), juce::Rectangle<int> (12, 12, 116, t));
+        EXPECT_EQ (popup.getRectangle (R::CloseButton), juce::Rectangle<int> (116, 0, 24, 24));
+        EXPECT_EQ (popup.getRectangle (R::ContentBounds), juce::Rectangle<int> (20, titled ? 42 : 20, 100, 50));
+        EXPECT_EQ (content->getPosition(), popup.getRectangle (R::ContentBounds).getPosition());
+
+        // The content grows: the popup follows.
+        content->setSize (200, 80);
+        EXPECT_EQ (popup.getWidth(), 240);
+    }
+}
+
+TEST (FloatingTilePopup, SitsBelowItsPointWhenThereIsRoomAndStaysInsideTheTile)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> point;
+        juce::Point<int> expected;
+    };
+
+    // A 140 x 90 popup in a 400 x 400 tile.
+    const Case cases[] = {
+        { "room below and on both sides", { 200, 100 }, { 130, 100 } },
+        { "near the bottom: above the point", { 200, 380 }, { 130, 260 } },
+        { "near the right edge", { 380, 100 }, { 260, 100 } },
+        { "near the left edge", { 10, 100 }, { 0, 100 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        FloatingTile root (nullptr, nullptr);
+        root.setSize (400, 400);
+        juce::Component target;
+        root.addAndMakeVisible (target);
+        target.setBounds (0, 0, 400, 400);
+
+        auto* content = new juce::Component();
+        content->setSize (100, 50);
+        auto* popup = root.showPopupForComponent (content, &target, c.point);
+        ASSERT_NE (popup, nullptr) << c.what;
+        EXPECT_EQ (popup->getPosition(), c.expected) << c.what;
+
+        // Escape closes it.
+        EXPECT_TRUE (popup->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << c.what;
+        EXPECT_EQ (root.getCurrentPopup(), nullptr) << c.what;
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+}
+
+} // namespace vezu
