@@ -1,6 +1,9 @@
-// Five script programs run on our interpreter and on juce::JavascriptEngine. Each program is
-// a function run() defined once; the timed part is the call. BM_ScriptRatio reports the time
-// of our interpreter divided by the baseline's as the counter "ratio" (below 1 is faster).
+// Script programs run on our interpreter and on juce::JavascriptEngine. Each program is a
+// function run() defined once; the timed part is the call. BM_ScriptRatio reports the time of
+// our interpreter divided by the baseline's as the counter "ratio" (below 1 is faster). The
+// last two look like an interface script's work and call native objects that both engines get
+// alike: a paint routine that builds a path from points and draws it through a Graphics-like
+// object, and a control callback that reads a knob, makes a text and sets module attributes.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +11,9 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 
 #include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -16,6 +22,7 @@ struct Program
 {
     const char* name;
     const char* code;
+    bool usesInterfaceObjects = false;
 };
 
 // Written in the subset both languages share.
@@ -32,6 +39,86 @@ const Program programs[] = {
       " for (var i = 0; i < 5000; i++) { o.a = o.b + o.c; o.b = o.a - i; s = s + o.a; } return s; }" },
     { "recursive_function",
       "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } function run() { return fib(18); }" },
+    { "paint_routine",
+      "var points = []; for (var i = 0; i < 200; i++) { points[i] = [i * 2.5, (i * 37) % 100]; }"
+      " function run() { g.setColour(4281558681); g.fillRect(0, 0, 500, 100); path.clear();"
+      " path.startNewSubPath(points[0][0], points[0][1]);"
+      " for (var i = 1; i < points.length; i++) { var p = points[i]; path.lineTo(p[0], 100 - p[1]); }"
+      " g.strokePath(path, 1.5); g.drawText(\"Gain\", 10, 10, 80, 20); return path.getLength(); }",
+      true },
+    { "control_callback",
+      "function onKnob(component, value) { var text = value + \" dB\"; label.set(\"text\", text);"
+      " gain.setAttribute(0, value); gain.setAttribute(1, value * 0.5); gain.setAttribute(2, 1 - value);"
+      " return text.length; }"
+      " function run() { var total = 0; for (var n = 0; n < 200; n++) { total = total + onKnob(knob, knob.getValue()); "
+      "}"
+      " return total; }",
+      true },
+};
+
+// The native objects of the interface programs: a Graphics-like object, a path, a knob whose
+// value steps on each read, a label and a module. Each engine gets its own.
+struct InterfaceObjects
+{
+    InterfaceObjects()
+    {
+        auto count = [this] (int n)
+        {
+            return [this, n] (const juce::var::NativeFunctionArgs& a) -> juce::var
+            {
+                calls += n + a.numArguments;
+                return juce::var::undefined();
+            };
+        };
+
+        graphics->setMethod ("setColour", count (1));
+        graphics->setMethod ("fillRect", count (1));
+        graphics->setMethod ("strokePath", count (1));
+        graphics->setMethod ("drawText", count (1));
+
+        path->setMethod ("clear",
+                         [this] (const juce::var::NativeFunctionArgs&) -> juce::var
+                         {
+                             pathPoints = 0;
+                             return juce::var::undefined();
+                         });
+        path->setMethod ("startNewSubPath",
+                         [this] (const juce::var::NativeFunctionArgs&) -> juce::var
+                         {
+                             ++pathPoints;
+                             return juce::var::undefined();
+                         });
+        path->setMethod ("lineTo",
+                         [this] (const juce::var::NativeFunctionArgs& a) -> juce::var
+                         {
+                             pathPoints += a.numArguments == 2 ? 1 : 0;
+                             return juce::var::undefined();
+                         });
+        path->setMethod ("getLength",
+                         [this] (const juce::var::NativeFunctionArgs&) -> juce::var { return pathPoints; });
+
+        knob->setMethod ("getValue",
+                         [this] (const juce::var::NativeFunctionArgs&) -> juce::var
+                         {
+                             knobStep = (knobStep + 1) % 100;
+                             return knobStep / 100.0;
+                         });
+        label->setMethod ("set", count (1));
+        module->setMethod ("setAttribute", count (1));
+    }
+
+    template <typename Register> void registerWith (Register&& registerObject)
+    {
+        registerObject ("g", graphics.get());
+        registerObject ("path", path.get());
+        registerObject ("knob", knob.get());
+        registerObject ("label", label.get());
+        registerObject ("gain", module.get());
+    }
+
+    juce::DynamicObject::Ptr graphics{ new juce::DynamicObject() }, path{ new juce::DynamicObject() },
+        knob{ new juce::DynamicObject() }, label{ new juce::DynamicObject() }, module{ new juce::DynamicObject() };
+    int calls = 0, pathPoints = 0, knobStep = 0;
 };
 
 class OurInterpreter
@@ -40,6 +127,11 @@ public:
     explicit OurInterpreter (const Program& p)
     {
         vezu::builtins::BuiltinClasses().installInto (*engine.getRootObject());
+
+        if (p.usesInterfaceObjects)
+            objects.registerWith ([this] (const char* name, juce::DynamicObject* o)
+                                  { engine.registerNativeObject (name, juce::var (o)); });
+
         const auto result = engine.execute (p.code);
 
         if (result.failed())
@@ -51,6 +143,7 @@ public:
     juce::var run() { return engine.callExternalFunction (function, juce::var::NativeFunctionArgs ({}, nullptr, 0)); }
 
 private:
+    InterfaceObjects objects;
     vezu::VezuJavascriptEngine engine;
     juce::var function;
 };
@@ -61,6 +154,11 @@ public:
     explicit BaselineInterpreter (const Program& p)
     {
         engine.maximumExecutionTime = juce::RelativeTime::hours (1);
+
+        if (p.usesInterfaceObjects)
+            objects.registerWith ([this] (const char* name, juce::DynamicObject* o)
+                                  { engine.registerNativeObject (name, o); });
+
         const auto result = engine.execute (p.code);
 
         if (result.failed())
@@ -70,6 +168,7 @@ public:
     juce::var run() { return engine.callFunction ("run", juce::var::NativeFunctionArgs ({}, nullptr, 0)); }
 
 private:
+    InterfaceObjects objects;
     juce::JavascriptEngine engine;
 };
 
@@ -119,9 +218,50 @@ void BM_ScriptRatio (benchmark::State& state)
 }
 
 constexpr int numPrograms = (int) std::size (programs);
+constexpr int numOriginalPrograms = 5;
+
+// The geometric mean of ours/baseline over the first five programs, each pair timed in the
+// same pass so that the machine's drift cancels.
+void BM_ScriptRatioGeometricMean (benchmark::State& state)
+{
+    std::vector<std::unique_ptr<OurInterpreter>> ours;
+    std::vector<std::unique_ptr<BaselineInterpreter>> baselines;
+
+    for (int i = 0; i < numOriginalPrograms; ++i)
+    {
+        ours.push_back (std::make_unique<OurInterpreter> (programs[i]));
+        baselines.push_back (std::make_unique<BaselineInterpreter> (programs[i]));
+    }
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::duration> ourTimes ((size_t) numOriginalPrograms), baselineTimes ((size_t) numOriginalPrograms);
+
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < (size_t) numOriginalPrograms; ++i)
+        {
+            auto t0 = Clock::now();
+            benchmark::DoNotOptimize (ours[i]->run());
+            auto t1 = Clock::now();
+            benchmark::DoNotOptimize (baselines[i]->run());
+            auto t2 = Clock::now();
+            ourTimes[i] += t1 - t0;
+            baselineTimes[i] += t2 - t1;
+        }
+    }
+
+    double logSum = 0.0;
+
+    for (size_t i = 0; i < (size_t) numOriginalPrograms; ++i)
+        logSum += std::log (std::chrono::duration<double> (ourTimes[i]).count() /
+                            juce::jmax (1.0e-12, std::chrono::duration<double> (baselineTimes[i]).count()));
+
+    state.counters["geomean_ratio"] = std::exp (logSum / numOriginalPrograms);
+}
 
 } // namespace
 
 BENCHMARK_TEMPLATE (BM_Script, OurInterpreter)->DenseRange (0, numPrograms - 1)->Unit (benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE (BM_Script, BaselineInterpreter)->DenseRange (0, numPrograms - 1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ScriptRatio)->DenseRange (0, numPrograms - 1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ScriptRatioGeometricMean)->Unit (benchmark::kMillisecond);
