@@ -97,9 +97,14 @@ juce::Result UserPresetHandler::loadUserPreset (const juce::File& presetFile)
     if (!presetFile.existsAsFile())
         return juce::Result::fail ("User preset " + presetFile.getFullPathName() + " doesn't exist");
 
-    auto xml = juce::parseXML (presetFile);
+    // A damaged file is refused whole: JUCE's parser returns what it read up to the damage, and
+    // takes a file cut inside its first tag for a complete element.
+    const auto text = presetFile.loadFileAsString();
+    juce::XmlDocument document (text);
+    auto xml = document.getDocumentElement();
 
-    if (xml == nullptr)
+    if (xml == nullptr || document.getLastParseError().isNotEmpty() || !xml->hasTagName ("Preset") ||
+        !text.trimEnd().endsWithChar ('>'))
         return juce::Result::fail ("User preset " + presetFile.getFullPathName() + " is not a valid preset file");
 
     const auto tree = juce::ValueTree::fromXml (*xml);

@@ -267,6 +267,25 @@ double samplesForQuarterBeats (double quarters, double bpm, double sampleRate)
 {
     return 60.0 / bpmOrDefault (bpm) * 1.0 * sampleRate * quarters;
 }
+
+/** Once the host has prepared the engine: prepares it again with the host's rate and block
+    size, with the voices killed, on the sample-loading thread. */
+void prepareAgain (MainController* m)
+{
+    if (m->getOriginalBufferSize() <= 0)
+        return;
+
+    auto prepare = [m] (Processor*)
+    {
+        m->prepareToPlay (m->getOriginalSamplerate(), m->getOriginalBufferSize());
+        return SafeFunctionCall::OK;
+    };
+
+    if (auto* root = m->getMainSynthChainModule())
+        m->killVoicesAndCall (root, prepare, KillStateTypes::SampleLoadingThread);
+    else
+        prepare (nullptr);
+}
 } // namespace
 
 juce::var EngineMethods::allNotesOff (ApiClass* o)
@@ -429,11 +448,13 @@ juce::var EngineMethods::setMinimumSampleRate (ApiClass* o, const juce::var& rat
 
     auto& settings = m->getScriptedEngineSettings();
 
-    // The oversampler that follows the factor is built by the main controller's processing.
+    // The oversampler that follows the factor is built by the main controller's processing,
+    // which reads the factor when it is prepared again.
     if (!settings.setMinimumSampleRate ((double) rate, m->getOriginalSamplerate()))
         return false;
 
     settings.requestAllNotesOff();
+    prepareAgain (m);
     return true;
 }
 
@@ -446,21 +467,7 @@ juce::var EngineMethods::setMaximumBlockSize (ApiClass* o, const juce::var& size
         return juce::var::undefined();
 
     m->setMaximumBlockSize (numSamples);
-
-    if (m->getOriginalBufferSize() > 0)
-    {
-        auto prepare = [m] (Processor*)
-        {
-            m->prepareToPlay (m->getOriginalSamplerate(), m->getOriginalBufferSize());
-            return SafeFunctionCall::OK;
-        };
-
-        if (auto* root = m->getMainSynthChainModule())
-            m->killVoicesAndCall (root, prepare, KillStateTypes::SampleLoadingThread);
-        else
-            prepare (nullptr);
-    }
-
+    prepareAgain (m);
     return juce::var::undefined();
 }
 

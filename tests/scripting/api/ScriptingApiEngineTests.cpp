@@ -154,6 +154,20 @@ TEST_F (ScriptingApiEngineTest, AnAnswerForARecompiledScriptIsDropped)
     EXPECT_FALSE (mc.getGlobalVariableObject()->hasProperty ("late"));
 }
 
+TEST_F (ScriptingApiEngineTest, WindowsWaitUntilTheHostsStateRestoreIsOver)
+{
+    auto& ksh = mc.getKillStateHandler();
+    ksh.setStateLoadInProgress (true);
+    execute ("Engine.showMessageBox('Restored', 'text', 0);");
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    EXPECT_TRUE (desktop->questions.isEmpty());
+
+    ksh.setStateLoadInProgress (false);
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return !desktop->questions.isEmpty(); }));
+    EXPECT_EQ (desktop->questions, juce::StringArray ("Restored"));
+}
+
 TEST_F (ScriptingApiEngineTest, OnlyWebAddressesAreOpened)
 {
     execute ("Engine.openWebsite('https://example.com/a'); Engine.openWebsite('file:///etc/passwd');"
