@@ -3,6 +3,7 @@
 
 #include "modules/dsp/convolution/ImpulseResponseShaping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -43,11 +44,29 @@ void ConvolutionEffectBase::SmoothedGain::apply (float* const* channels, int num
     constexpr float keep = 0.99f;
     constexpr float take = 1.0f - 0.99f;
 
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+    for (; i < numSamples && current != t; ++i)
     {
         current = keep * current + take * t;
+
+        // The smoother lands on its target sample by sample, wherever the block ends; from
+        // then on the gain is constant and applied to whole vectors.
+        if (std::abs (current - t) <= 1.0e-7f * std::max (1.0f, std::abs (t)))
+            current = t;
+
         for (int ch = 0; ch < numChannels; ++ch)
             channels[ch][i] *= current;
+    }
+
+    if (i == numSamples || current == 1.0f)
+        return;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        if (current == 0.0f)
+            juce::FloatVectorOperations::clear (channels[ch] + i, numSamples - i);
+        else
+            juce::FloatVectorOperations::multiply (channels[ch] + i, current, numSamples - i);
     }
 }
 
