@@ -76,6 +76,7 @@ public:
     virtual juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const;
     virtual juce::var addModulationConnection (juce::var source, Parameter* target);
     virtual void setSampleDelay (int numSamples) { sampleDelay = numSamples; }
+    int getSampleDelay() const noexcept { return sampleDelay; }
 
     /** Nodes that use runtime targets (global cables, modulators) connect or drop them here;
         the holder calls it for every node of its active network. */

@@ -1,13 +1,16 @@
 // Stand-in node families for network tests and benchmarks: a "container.chain" that runs its
-// children in order, a "core.gain" with one "Gain" parameter, a "core.recorder" that remembers
-// the blocks and events it got, and a "core.thrower" whose prepare throws what its "Throw"
-// property names. ScopedTestFactories registers both families for its lifetime. For the node
-// base tests without a factory: a leaf that counts its bypass calls and a container that keeps
-// children and sets their parent links as real containers do.
+// children in order and whose parameters are macro parameters, a "container.soft_bypass", a
+// "core.gain" with one "Gain" parameter, a "core.modsource" that sends what a test gives it to
+// its modulation targets, a "core.recorder" that remembers the blocks and events it got, and a
+// "core.thrower" whose prepare throws what its "Throw" property names. ScopedTestFactories registers both families for
+// its lifetime. For the node base tests without a factory: a leaf that counts its bypass calls and a container that
+// keeps children and sets their parent links as real containers do.
 
 #pragma once
 
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/ModulationSourceNode.h"
+#include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/PropertyIds.h"
 #include "runtime/events/VezuEvent.h"
@@ -30,7 +33,7 @@ inline void addTreeParameters (NodeBase& node, juce::ValueTree data, void* obj =
     }
 }
 
-struct StandInChain : public NodeBase
+struct StandInChain : public NodeBase, public NodeContainer
 {
     StandInChain (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d)
     {
@@ -44,8 +47,11 @@ struct StandInChain : public NodeBase
             }
         }
 
-        addTreeParameters (*this, d);
+        for (auto p : d.getChildWithName (PropertyIds::Parameters))
+            addParameter (new MacroParameter (this, p));
     }
+
+    NodeBase* asNode() override { return this; }
 
     void prepare (PrepareSpecs specs) override
     {
@@ -131,6 +137,34 @@ struct StandInGain : public NodeBase
     float gain = 1.0f;
 };
 
+/** Bypassed or not, through its "Bypassed" property or a bypass connection. */
+struct StandInSoftBypass : public SoftBypassNode
+{
+    using SoftBypassNode::SoftBypassNode;
+
+    void process (ProcessDataDyn&) override {}
+    void processFrame (FrameDataDyn&) override {}
+    void reset() override {}
+};
+
+/** A modulation output whose value the test sends; scaled into each target's range. */
+struct StandInModSource : public ModulationSourceNode
+{
+    using ModulationSourceNode::ModulationSourceNode;
+
+    void* getWrappedObject() const override { return const_cast<StandInModSource*> (this); }
+    bool isUsingNormalisedRange() const override { return true; }
+    parameter::dynamic_base_holder* getParameterHolder() override { return holder.get(); }
+
+    void send (double value) { holder->call (value); }
+
+    void process (ProcessDataDyn&) override {}
+    void processFrame (FrameDataDyn&) override {}
+    void reset() override {}
+
+    parameter::dynamic_base_holder::Ptr holder{ new parameter::dynamic_base_holder() };
+};
+
 struct Recorder : public NodeBase
 {
     Recorder (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d) {}
@@ -200,6 +234,9 @@ struct TestFactory : public NodeFactory
             Items::add (monoNodes,
                         { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new StandInChain (net, d); },
                           "chain" });
+            Items::add (monoNodes, { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase*
+                                     { return new StandInSoftBypass (net, d); },
+                                     "soft_bypass" });
         }
         else
         {
@@ -209,6 +246,9 @@ struct TestFactory : public NodeFactory
             Items::add (
                 monoNodes,
                 { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new Recorder (net, d); }, "recorder" });
+            Items::add (monoNodes, { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase*
+                                     { return new StandInModSource (net, d); },
+                                     "modsource" });
             Items::add (
                 monoNodes,
                 { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new Thrower (net, d); }, "thrower" });

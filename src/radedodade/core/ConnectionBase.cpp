@@ -1,0 +1,134 @@
+#include "radedodade/core/ConnectionBase.h"
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/PropertyIds.h"
+
+namespace radedodade
+{
+
+namespace
+{
+
+ConnectionBase* self (vezu::ApiClass* o)
+{
+    return static_cast<ConnectionBase*> (o);
+}
+
+juce::ValueTree nearestNodeTree (juce::ValueTree t)
+{
+    for (; t.isValid(); t = t.getParent())
+        if (t.getType() == PropertyIds::Node)
+            return t;
+
+    return {};
+}
+
+/** From a and up, the first tree that is a proper ancestor of b. */
+juce::ValueTree lowestCommonAncestor (juce::ValueTree a, const juce::ValueTree& b)
+{
+    for (; a.isValid(); a = a.getParent())
+        if (b.isAChildOf (a))
+            return a;
+
+    return {};
+}
+
+} // namespace
+
+ConnectionBase::ConnectionBase (DspNetwork* n, const juce::ValueTree& c, Type type)
+    : ConstScriptingObject (n != nullptr ? n->getScriptProcessor() : nullptr, 0), network (n), connectionType (type),
+      connection (c)
+{
+    using V = const juce::var&;
+
+    addFunction0 ("getTarget", [] (vezu::ApiClass* o) -> juce::var { return juce::var (self (o)->getTarget()); });
+    addFunction1 ("getSourceNode",
+                  [] (vezu::ApiClass* o, V signal) -> juce::var
+                  {
+                      if (!self (o)->isConnected())
+                          return {};
+
+                      if (auto* node = self (o)->getSourceNode ((bool) signal))
+                          return juce::var (node);
+
+                      return {};
+                  });
+    addFunction0 ("disconnect",
+                  [] (vezu::ApiClass* o) -> juce::var
+                  {
+                      self (o)->disconnect();
+                      return {};
+                  });
+    addFunction0 ("isConnected", [] (vezu::ApiClass* o) -> juce::var { return self (o)->isConnected(); });
+    addFunction0 ("getConnectionType",
+                  [] (vezu::ApiClass* o) -> juce::var { return (int) self (o)->getConnectionType(); });
+    addFunction0 ("getUpdateRate", [] (vezu::ApiClass* o) -> juce::var { return self (o)->getUpdateRate(); });
+
+    if (n == nullptr)
+        return;
+
+    sourceNode = n->getNodeForValueTree (nearestNodeTree (connection), true);
+
+    if (auto* targetNode = n->getNodeWithId (connection[PropertyIds::NodeId].toString()))
+        target = targetNode->getParameterFromName (connection[PropertyIds::ParameterId].toString());
+
+    signalSource = findSignalSource (sourceNode.get());
+
+    if (signalSource != nullptr && target != nullptr)
+        container = n->getNodeForValueTree (
+            lowestCommonAncestor (signalSource->getValueTree(), target->getTreeData()).getParent(), true);
+}
+
+ConnectionBase::~ConnectionBase() = default;
+
+juce::ValueTree ConnectionBase::getOrCreateConnection (juce::ValueTree connectionsTree, const juce::String& nodeId,
+                                                       const juce::String& parameterId, juce::UndoManager* um)
+{
+    for (auto c : connectionsTree)
+        if (c[PropertyIds::NodeId].toString() == nodeId && c[PropertyIds::ParameterId].toString() == parameterId)
+            return c;
+
+    juce::ValueTree c (PropertyIds::Connection);
+    c.setProperty (PropertyIds::NodeId, nodeId, nullptr);
+    c.setProperty (PropertyIds::ParameterId, parameterId, nullptr);
+    connectionsTree.appendChild (c, um);
+    return c;
+}
+
+NodeBase* ConnectionBase::findSignalSource (NodeBase* node)
+{
+    // Cable nodes, which pass on another source's signal, come with the node library; until
+    // then every node is its own signal source.
+    return node;
+}
+
+Parameter* ConnectionBase::getTarget() const
+{
+    return target.get();
+}
+
+NodeBase* ConnectionBase::getSourceNode (bool wantSignalSource) const
+{
+    return wantSignalSource ? signalSource.get() : sourceNode.get();
+}
+
+NodeBase* ConnectionBase::getContainer() const
+{
+    return container.get();
+}
+
+void ConnectionBase::disconnect()
+{
+    if (auto p = connection.getParent(); p.isValid())
+        p.removeChild (connection, network != nullptr ? network->getUndoManager() : nullptr);
+}
+
+int ConnectionBase::getUpdateRate() const
+{
+    if (auto* c = container.get())
+        return c->getSampleDelay();
+
+    return 0;
+}
+
+} // namespace radedodade

@@ -1,0 +1,60 @@
+// A "Connection" record as a script object: a snapshot of its source, signal source, target
+// and enclosing container taken when it is made; "isConnected" and "disconnect" look at the
+// live record.
+
+#pragma once
+
+#include "runtime/scripting/ConstScriptingObject.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace radedodade
+{
+
+class DspNetwork;
+class NodeBase;
+class Parameter;
+
+class ConnectionBase : public vezu::ConstScriptingObject
+{
+public:
+    /** What feeds the connection; set by the source that makes the object. */
+    enum class Type : int
+    {
+        Unknown = 0,
+        Modulation,
+        MacroParameter,
+        Bypass
+    };
+
+    ConnectionBase (DspNetwork* network, const juce::ValueTree& connection, Type type = Type::Unknown);
+    ~ConnectionBase() override;
+
+    juce::Identifier getObjectTypeName() const override { return "Connection"; }
+    bool objectDeleted() const override { return !connection.getParent().isValid(); }
+    bool objectExists() const override { return connection.getParent().isValid(); }
+
+    /** The first record of the list with the pair, or a new one appended with the undo manager. */
+    static juce::ValueTree getOrCreateConnection (juce::ValueTree connectionsTree, const juce::String& nodeId,
+                                                  const juce::String& parameterId, juce::UndoManager* um);
+
+    /** The node whose signal really feeds a node: itself for every node kind that exists now. */
+    static NodeBase* findSignalSource (NodeBase* node);
+
+    Parameter* getTarget() const;
+    NodeBase* getSourceNode (bool signalSource) const;
+    NodeBase* getContainer() const;
+    void disconnect();
+    bool isConnected() const { return objectExists(); }
+    Type getConnectionType() const noexcept { return connectionType; }
+    int getUpdateRate() const;
+
+private:
+    juce::WeakReference<DspNetwork> network;
+    juce::WeakReference<NodeBase> sourceNode, signalSource, container;
+    Type connectionType;
+    juce::ValueTree connection;
+    juce::WeakReference<Parameter> target;
+};
+
+} // namespace radedodade

@@ -1,0 +1,41 @@
+// A node with one modulation output: what it sends goes through its holder to the targets of
+// the records in its "ModulationTargets" child. It builds no target before its first prepare;
+// from then on every record change, every range change of a target and every prepare rebuilds.
+
+#pragma once
+
+#include "radedodade/core/ConnectionSourceManager.h"
+#include "radedodade/core/NodeBase.h"
+
+namespace radedodade
+{
+
+class ModulationSourceNode : public NodeBase, public ConnectionSourceManager
+{
+public:
+    ModulationSourceNode (DspNetwork* network, juce::ValueTree data);
+    ~ModulationSourceNode() override;
+
+    /** The object that implements the node. */
+    virtual void* getWrappedObject() const = 0;
+
+    /** True when the output runs 0 ... 1 and is scaled into each target's range. */
+    virtual bool isUsingNormalisedRange() const = 0;
+
+    /** The holder the output is sent through; none by default. */
+    virtual parameter::dynamic_base_holder* getParameterHolder() { return nullptr; }
+
+    /** The "ModulationTargets" child, created with the network's undo manager when missing. */
+    juce::ValueTree getModulationTargetTree();
+
+    void prepare (PrepareSpecs specs) override;
+    void rebuildConnections() override;
+    juce::var addModulationConnection (juce::var source, Parameter* target) override;
+
+private:
+    bool prepareCalled = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ModulationSourceNode)
+};
+
+} // namespace radedodade

@@ -1,0 +1,239 @@
+// Connections from value trees: which target a source drives (its target itself, a plain or a
+// scaling chain, a node's bypass), what happens to records that cannot be used, and how
+// records follow the deletion of their target and its undo.
+
+#include "radedodade/core/ConnectionBase.h"
+#include "radedodade/core/NodePropertyRegistry.h"
+#include "support/radedodade/TestNodes.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade::testing
+{
+namespace
+{
+
+juce::ValueTree gainNode (const juce::String& id, double min = 0.0, double max = 1.0)
+{
+    auto g = makeNode (id, "core.gain");
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::ID, "Gain", nullptr);
+    p.setProperty (PropertyIds::MinValue, min, nullptr);
+    p.setProperty (PropertyIds::MaxValue, max, nullptr);
+    p.setProperty (PropertyIds::Value, min, nullptr);
+    g.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (p, nullptr);
+    return g;
+}
+
+juce::ValueTree record (const juce::String& nodeId, const juce::String& parameterId)
+{
+    juce::ValueTree c (PropertyIds::Connection);
+    c.setProperty (PropertyIds::NodeId, nodeId, nullptr);
+    c.setProperty (PropertyIds::ParameterId, parameterId, nullptr);
+    return c;
+}
+
+juce::ValueTree modSource (const juce::String& id, juce::Array<juce::ValueTree> records)
+{
+    auto m = makeNode (id, "core.modsource");
+    auto targets = m.getOrCreateChildWithName (PropertyIds::ModulationTargets, nullptr);
+
+    for (auto& r : records)
+        targets.appendChild (r, nullptr);
+
+    return m;
+}
+
+struct ConnectionTest : public ::testing::Test
+{
+    void build (juce::Array<juce::ValueTree> children)
+    {
+        network = new DspNetwork (makeNetwork ("net", children));
+        network->setNumChannels (2);
+        network->prepareToPlay (48000.0, 64);
+    }
+
+    StandInGain& gain (const juce::String& id) { return *dynamic_cast<StandInGain*> (network->getNodeWithId (id)); }
+    StandInModSource& mod (const juce::String& id = "mod")
+    {
+        return *dynamic_cast<StandInModSource*> (network->getNodeWithId (id));
+    }
+
+    ScopedTestFactories factories;
+    NodePropertyRegistry::Holder registry;
+    DspNetwork::Ptr network;
+};
+
+TEST_F (ConnectionTest, AScalingChainMapsIntoTheTargetRangeUnlessTheTargetIsUnscaled)
+{
+    build ({ gainNode ("gain", 20.0, 20000.0), modSource ("mod", { record ("gain", "Gain") }) });
+
+    auto inner = mod().holder->getInnerTarget();
+    ASSERT_NE (dynamic_cast<parameter::dynamic_chain<1>*> (inner.get()), nullptr);
+
+    mod().send (0.5);
+    EXPECT_EQ (gain ("gain").gain, 10010.0f);
+    EXPECT_TRUE (network->getNodeWithId ("gain")->getParameterFromName ("Gain")->isAutomated());
+
+    // Marked unscaled: the value goes through as it is, and one target is used directly.
+    NodePropertyRegistry::addUnscaledParameter ("gain", "Gain");
+    network->prepareToPlay (48000.0, 64);
+    mod().send (0.5);
+    EXPECT_EQ (gain ("gain").gain, 0.5f);
+    EXPECT_EQ (mod().holder->getInnerTarget(),
+               network->getNodeWithId ("gain")->getParameterFromName ("Gain")->getDynamicParameter());
+}
+
+TEST_F (ConnectionTest, OneTargetWithTheSourceRangeIsDrivenDirectlyAndARangeChangeRebuilds)
+{
+    build ({ gainNode ("gain"), modSource ("mod", { record ("gain", "Gain") }) });
+
+    auto* p = network->getNodeWithId ("gain")->getParameterFromName ("Gain");
+    EXPECT_EQ (mod().holder->getInnerTarget(), p->getDynamicParameter());
+
+    p->getTreeData().setProperty (PropertyIds::MaxValue, 4.0, nullptr);
+    EXPECT_NE (dynamic_cast<parameter::dynamic_chain<1>*> (mod().holder->getInnerTarget().get()), nullptr);
+    mod().send (0.25);
+    EXPECT_EQ (gain ("gain").gain, 1.0f);
+
+    // Within 0.001 counts as the same range.
+    p->getTreeData().setProperty (PropertyIds::MaxValue, 1.0005, nullptr);
+    EXPECT_EQ (mod().holder->getInnerTarget(), p->getDynamicParameter());
+}
+
+TEST_F (ConnectionTest, ABypassOfANodeThatIsNoSoftBypassIsAnErrorWhileTheOtherTargetsKeepWorking)
+{
+    build (
+        { gainNode ("gain"), gainNode ("other", 0.0, 10.0),
+          modSource ("mod", { record ("gain", "Bypassed"), record ("other", "Gain"), record ("missing", "Gain") }) });
+
+    auto* g = network->getNodeWithId ("gain");
+    const auto error = network->getErrorHandler().getErrorForNode (g);
+    EXPECT_EQ (error.code, Error::IllegalBypassConnection);
+    EXPECT_TRUE (network->getErrorHandler().getErrorMessageForNode (g).contains ("Can't add a bypass here"));
+    EXPECT_EQ (mod().getBuildErrors().size(), 2);
+
+    mod().send (0.5);
+    EXPECT_EQ (gain ("other").gain, 5.0f);
+
+    // The bad records go: the error goes with them at the rebuild.
+    auto targets = mod().getModulationTargetTree();
+    targets.removeChild (targets.getChildWithProperty (PropertyIds::NodeId, "gain"), nullptr);
+    EXPECT_EQ (network->getErrorHandler().getErrorForNode (g).code, Error::OK);
+
+    // A node that appears later is picked up by the next rebuild.
+    auto late = gainNode ("missing", 0.0, 2.0);
+    network->getRootNode()->getValueTree().getChildWithName (PropertyIds::Nodes).appendChild (late, nullptr);
+    network->buildNodeFromTree (false, late, false);
+    network->prepareToPlay (48000.0, 64);
+    EXPECT_TRUE (mod().getBuildErrors().isEmpty());
+    mod().send (0.5);
+    EXPECT_EQ (gain ("missing").gain, 1.0f);
+    EXPECT_EQ (gain ("other").gain, 5.0f);
+}
+
+TEST_F (ConnectionTest, TheThirtyThirdTargetIsRefusedWithAnErrorOnTheSource)
+{
+    juce::Array<juce::ValueTree> children, records;
+
+    for (int i = 0; i < 33; ++i)
+    {
+        children.add (gainNode ("g" + juce::String (i), 0.0, 2.0));
+        records.add (record ("g" + juce::String (i), "Gain"));
+    }
+
+    children.add (modSource ("mod", records));
+    build (children);
+
+    auto* chain = dynamic_cast<parameter::dynamic_chain<1>*> (mod().holder->getInnerTarget().get());
+    ASSERT_NE (chain, nullptr);
+    EXPECT_EQ (chain->getNumTargets(), 32);
+    EXPECT_NE (network->getErrorHandler().getErrorForNode (&mod()).code, Error::OK);
+    EXPECT_TRUE (network->getErrorHandler().getErrorMessageForNode (&mod()).contains ("32"));
+
+    mod().send (1.0);
+    EXPECT_EQ (gain ("g31").gain, 2.0f);
+    EXPECT_EQ (gain ("g32").gain, 0.0f);
+
+    // With one target less the error goes.
+    mod().getModulationTargetTree().removeChild (32, nullptr);
+    EXPECT_EQ (network->getErrorHandler().getErrorForNode (&mod()).code, Error::OK);
+}
+
+TEST_F (ConnectionTest, AContainerParameterSwitchesASoftBypassWithoutTouchingItsProperty)
+{
+    auto net = makeNetwork ("net", { makeNode ("sb", "container.soft_bypass") });
+    juce::ValueTree macro (PropertyIds::Parameter);
+    macro.setProperty (PropertyIds::ID, "UltraLow", nullptr);
+    macro.setProperty (PropertyIds::MinValue, 0.0, nullptr);
+    macro.setProperty (PropertyIds::MaxValue, 1.0, nullptr);
+    macro.setProperty (PropertyIds::Value, 1.0, nullptr);
+    macro.getOrCreateChildWithName (PropertyIds::Connections, nullptr).appendChild (record ("sb", "Bypassed"), nullptr);
+    net.getChild (0).getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (macro, nullptr);
+
+    network = new DspNetwork (net);
+    auto* sb = network->getNodeWithId ("sb");
+    auto* p = network->getRootNode()->getParameterFromName ("UltraLow");
+    ASSERT_NE (p, nullptr);
+
+    for (auto [value, bypassed] : { std::pair{ 0.5, false }, { 1.0, false }, { 0.4, true }, { 0.75, false } })
+    {
+        p->setValueProperty (value);
+        EXPECT_EQ (sb->isBypassed(), bypassed) << value;
+        EXPECT_FALSE ((bool) sb->getValueTree()[PropertyIds::Bypassed]);
+    }
+}
+
+TEST_F (ConnectionTest, DeletingTheTargetRemovesItsRecordAndUndoBringsBothBack)
+{
+    build ({ gainNode ("gain", 0.0, 10.0), modSource ("mod", { record ("gain", "Gain") }) });
+    network->setEnableUndoManager (true);
+    auto* um = network->getUndoManager();
+    auto nodes = network->getRootNode()->getValueTree().getChildWithName (PropertyIds::Nodes);
+    auto gainTree = nodes.getChildWithProperty (PropertyIds::ID, "gain");
+    auto targets = mod().getModulationTargetTree();
+
+    um->beginNewTransaction();
+    nodes.removeChild (gainTree, um);
+    EXPECT_EQ (targets.getNumChildren(), 0);
+    EXPECT_EQ (mod().holder->getInnerTarget(), nullptr);
+    EXPECT_FALSE ((bool) gainTree.getChild (0).getChild (0)[PropertyIds::Automated]);
+
+    um->beginNewTransaction();
+    um->undo();
+    ASSERT_EQ (targets.getNumChildren(), 1);
+    mod().send (0.5);
+    EXPECT_EQ (gain ("gain").gain, 5.0f);
+    EXPECT_TRUE ((bool) gainTree.getChild (0).getChild (0)[PropertyIds::Automated]);
+}
+
+TEST_F (ConnectionTest, ConnectionObjectsShareTheirRecordAndDisconnect)
+{
+    build ({ gainNode ("gain", 0.0, 10.0), modSource ("mod", {}) });
+    auto* target = network->getNodeWithId ("gain")->getParameterFromName ("Gain");
+
+    auto first = mod().addModulationConnection ({}, target);
+    auto second = mod().addModulationConnection ({}, target);
+    EXPECT_EQ (mod().getModulationTargetTree().getNumChildren(), 1);
+    EXPECT_NE (first.getObject(), second.getObject());
+    EXPECT_TRUE (mod().hasConnectionTo (target));
+
+    auto* c = dynamic_cast<ConnectionBase*> (first.getObject());
+    ASSERT_NE (c, nullptr);
+    EXPECT_EQ (c->getTarget(), target);
+    EXPECT_EQ (c->getSourceNode (false), &mod());
+    EXPECT_EQ (c->getContainer(), network->getRootNode());
+    EXPECT_TRUE (c->isConnected());
+
+    mod().send (0.3);
+    EXPECT_FLOAT_EQ (gain ("gain").gain, 3.0f);
+
+    c->disconnect();
+    EXPECT_FALSE (c->isConnected());
+    EXPECT_FALSE (target->isAutomated());
+    mod().send (0.9);
+    EXPECT_FLOAT_EQ (gain ("gain").gain, 3.0f);
+}
+
+} // namespace
+} // namespace radedodade::testing
