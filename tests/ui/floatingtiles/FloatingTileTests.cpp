@@ -574,3 +574,95 @@ TEST (FloatingTile, BestTitlesAndIconsComeFromTheFirstTileOfAnUntitledContainer)
 }
 
 } // namespace vezu
+
+namespace vezu
+{
+
+namespace
+{
+// A press at (0, 2) on the component, dragged down by dy.
+juce::MouseEvent dragOn (juce::Component& c, float dy)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 0.0f, 2.0f + dy },
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, now, { 0.0f, 2.0f }, now, 1, dy != 0.0f);
+}
+} // namespace
+
+TEST (ResizableContainer, DraggingAResizerSharesTheSpaceOfTheRelativeTilesOnly)
+{
+    struct Case
+    {
+        const char* what;
+        float dy;
+        double first, last;
+    };
+
+    // Three stacked tiles, the middle one folded: the resizer between the first two moves the
+    // first and the last tile, never the folded one.
+    const Case cases[] = {
+        { "down by a quarter of the area", 51.0f, -0.75, -0.25 },
+        { "up by a quarter of the area", -51.0f, -0.25, -0.75 },
+        { "beyond the end", 500.0f, -1.0, -0.001 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto root = makeRoot (R"({"Type": "HorizontalTile", "LayoutData": {"ForceShowTitle": 1}, "Content": [
+                                   {"Type": "Keyboard"}, {"Type": "Keyboard", "LayoutData": {"Folded": 1}},
+                                   {"Type": "Keyboard"}]})",
+                              300, 204);
+        auto& container = dynamic_cast<ResizableFloatingTileContainer&> (containerOf (*root));
+        auto* resizer = container.getResizer (0);
+        ASSERT_NE (resizer, nullptr);
+        ASSERT_TRUE (resizer->isDragEnabled());
+
+        resizer->mouseDown (dragOn (*resizer, 0.0f));
+        resizer->mouseDrag (dragOn (*resizer, c.dy));
+        resizer->mouseUp (dragOn (*resizer, c.dy));
+
+        EXPECT_NEAR (child (*root, 0).getLayoutData().getCurrentSize(), c.first, 1e-9) << c.what;
+        EXPECT_NEAR (child (*root, 2).getLayoutData().getCurrentSize(), c.last, 1e-9) << c.what;
+        EXPECT_EQ (child (*root, 1).getLayoutData().getCurrentSize(), -0.5) << c.what;
+        EXPECT_TRUE (child (*root, 1).isFolded()) << c.what;
+    }
+}
+
+TEST (FloatingTileContainer, MovesAndRemovesTilesAndFindsTheNearestContainer)
+{
+    auto root = makeRoot (R"({"Type": "VerticalTile", "Content": [{"LayoutData": {"ID": "a"}},
+                              {"LayoutData": {"ID": "b"}}, {"Type": "Tabs", "Content": [{"Type": "Keyboard"}]}]})",
+                          300, 100);
+    auto& container = containerOf (*root);
+
+    auto ids = [&container]
+    {
+        juce::StringArray s;
+        for (int i = 0; i < container.getNumComponents(); ++i)
+            s.add (container.getComponent (i)->getLayoutData().getID());
+        return s.joinIntoString (" ");
+    };
+
+    container.moveFloatingTile (0, 10);
+    EXPECT_EQ (ids(), "b anonymous a");
+    container.moveFloatingTile (2, 0);
+    EXPECT_EQ (ids(), "a b anonymous");
+    container.moveFloatingTile (7, 0); // no such tile
+    EXPECT_EQ (ids(), "a b anonymous");
+    EXPECT_EQ (container.getComponent (3), nullptr);
+
+    auto& tabsTile = child (*root, 2);
+    auto& inTab = child (tabsTile, 0);
+    EXPECT_EQ (inTab.getParentType(), FloatingTile::ParentType::Tabs);
+    EXPECT_EQ (inTab.getRootFloatingTile(), root.get());
+    EXPECT_EQ (FloatingTileContainer::getParentContainer (&inTab), &containerOf (tabsTile));
+    EXPECT_EQ (FloatingTileContainer::getParentContainer (&child (*root, 0)), &container);
+
+    container.removeFloatingTile (container.getComponent (0));
+    EXPECT_EQ (ids(), "b anonymous");
+    container.removeAllTiles();
+    EXPECT_EQ (container.getNumComponents(), 0);
+}
+
+} // namespace vezu
