@@ -1,0 +1,55 @@
+// The mode combo box of node editors: a choice writes the property, undo and other writers
+// reach the box without writing back.
+
+#include "radedodade/ui/ComboBoxWithModeProperty.h"
+#include "support/radedodade/TestNodes.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade::testing
+{
+namespace
+{
+
+void pumpMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+TEST (ComboBoxWithModePropertyTest, AChoiceWritesTheBlockSizeAndUndoShowsTheOldOneAgain)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    ScopedTestFactories factories;
+    DspNetwork::Ptr network (new DspNetwork (makeNetwork ("net", { makeNode ("fix", "core.gain") })));
+    network->setEnableUndoManager (true);
+    auto* node = network->getNodeWithId ("fix");
+
+    ComboBoxWithModeProperty box ("64", "BlockSize");
+    box.initModes ({ "8", "16", "32", "64", "128", "256" }, node);
+    box.initModes ({ "other" }, node);
+    pumpMessages();
+    EXPECT_EQ (box.getNumItems(), 6);
+    EXPECT_EQ (box.getSelectedId(), 4);
+
+    auto property = box.getModeProperty().getPropertyTree();
+    auto* um = network->getUndoManager();
+    um->beginNewTransaction();
+    box.setSelectedId (5, juce::sendNotificationSync);
+    EXPECT_EQ (property[PropertyIds::Value].toString(), "128");
+
+    um->beginNewTransaction();
+    um->undo();
+    pumpMessages();
+    EXPECT_EQ (box.getText(), "64");
+    EXPECT_EQ (property[PropertyIds::Value].toString(), "64");
+
+    // A text outside the list is shown with no item selected and not written back.
+    property.setProperty (PropertyIds::Value, "100", nullptr);
+    pumpMessages();
+    EXPECT_EQ (box.getText(), "100");
+    EXPECT_EQ (box.getSelectedId(), 0);
+    EXPECT_EQ (property[PropertyIds::Value].toString(), "100");
+}
+
+} // namespace
+} // namespace radedodade::testing
