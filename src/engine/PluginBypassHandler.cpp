@@ -5,11 +5,6 @@ namespace vezu
 
 using BypassHandler = MainController::PluginBypassHandler;
 
-BypassHandler::Listener::~Listener()
-{
-    masterReference.clear();
-}
-
 BypassHandler::PluginBypassHandler (MainController* mc)
     : ControlledObject (mc), SimpleTimer (mc->getGlobalUIUpdater(), mc->getGlobalUIUpdater() != nullptr)
 {
@@ -19,7 +14,7 @@ BypassHandler::~PluginBypassHandler() = default;
 
 void BypassHandler::bumpWatchDog() noexcept
 {
-    if (!hasListeners.load())
+    if (bypassBroadcaster.getNumListeners() == 0)
         return;
 
     if (bypassed.load())
@@ -31,7 +26,7 @@ void BypassHandler::bumpWatchDog() noexcept
 
 void BypassHandler::checkBypassState()
 {
-    if (!hasListeners.load())
+    if (bypassBroadcaster.getNumListeners() == 0)
         return;
 
     const auto now = juce::Time::getApproximateMillisecondCounter();
@@ -43,7 +38,7 @@ void BypassHandler::checkBypassState()
     if (reactivated.exchange (false))
     {
         bypassed.store (false);
-        sendBypassState (false);
+        bypassBroadcaster.sendMessage (juce::sendNotificationSync, false);
         return;
     }
 
@@ -55,38 +50,7 @@ void BypassHandler::checkBypassState()
         return;
 
     bypassed.store (stopped);
-    sendBypassState (stopped);
-}
-
-void BypassHandler::sendBypassState (bool state)
-{
-    for (int i = 0; i < listeners.size();)
-    {
-        if (auto* l = listeners[i].get())
-        {
-            l->bypassStateChanged (state);
-            ++i;
-        }
-        else
-        {
-            listeners.remove (i);
-        }
-    }
-}
-
-void BypassHandler::addListener (Listener* l)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    listeners.addIfNotAlreadyThere (l);
-    hasListeners.store (true);
-    l->bypassStateChanged (bypassed.load());
-}
-
-void BypassHandler::removeListener (Listener* l)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    listeners.removeAllInstancesOf (l);
-    hasListeners.store (!listeners.isEmpty());
+    bypassBroadcaster.sendMessage (juce::sendNotificationSync, stopped);
 }
 
 } // namespace vezu

@@ -50,10 +50,10 @@ TEST (OverlayMessageBroadcaster, CriticalErrorIsFinal)
 
 namespace
 {
-struct BypassRecorder : public MainController::PluginBypassHandler::Listener
+struct BypassRecorder
 {
-    void bypassStateChanged (bool b) override { states.push_back (b); }
     std::vector<bool> states;
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BypassRecorder)
 };
 
 struct HostController : public HeadlessMainController
@@ -67,7 +67,7 @@ TEST (PluginBypassHandler, ReportsAHostThatStoppedCallingAndItsReturn)
     HostController mc;
     auto& bypass = mc.getPluginBypassHandler();
     BypassRecorder recorder;
-    bypass.addListener (&recorder);
+    bypass.bypassBroadcaster.addListener (&recorder, [] (BypassRecorder& r, bool b) { r.states.push_back (b); });
     ASSERT_EQ (recorder.states, (std::vector<bool>{ false }));
 
     bypass.bumpWatchDog();
@@ -85,7 +85,28 @@ TEST (PluginBypassHandler, ReportsAHostThatStoppedCallingAndItsReturn)
     EXPECT_FALSE (bypass.isBypassed());
     EXPECT_EQ (recorder.states, (std::vector<bool>{ false, true, false }));
 
-    bypass.removeListener (&recorder);
+    bypass.bypassBroadcaster.removeListener (&recorder);
+    bypass.bumpWatchDog();
+    juce::Thread::sleep (200);
+    juce::Time::getMillisecondCounter();
+    bypass.checkBypassState();
+    EXPECT_EQ (recorder.states.size(), 3u);
+}
+
+TEST (PluginBypassHandler, AListenerThatDiedIsNotTold)
+{
+    HostController mc;
+    auto& bypass = mc.getPluginBypassHandler();
+    auto recorder = std::make_unique<BypassRecorder>();
+    bypass.bypassBroadcaster.addListener (recorder.get(), [] (BypassRecorder& r, bool b) { r.states.push_back (b); });
+    recorder.reset();
+
+    bypass.bumpWatchDog();
+    juce::Thread::sleep (200);
+    juce::Time::getMillisecondCounter(); // refreshes the approximate counter
+    bypass.checkBypassState(); // would write into the deleted recorder
+    EXPECT_TRUE (bypass.isBypassed());
+    EXPECT_EQ (bypass.bypassBroadcaster.getNumListeners(), 0);
 }
 
 } // namespace vezu::test

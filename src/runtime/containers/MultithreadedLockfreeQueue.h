@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <concurrentqueue/concurrentqueue.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace vezu
 {
@@ -31,17 +32,17 @@ public:
 
     explicit MultithreadedLockfreeQueue (int capacity) : queue ((size_t) std::max (1, capacity)) {}
 
-    /** Any thread. */
-    void push (T&& element)
+    /** Any thread. False only when the storage for the element could not be allocated. */
+    bool push (T&& element)
     {
         used.store (true, std::memory_order_release);
-        queue.enqueue (std::move (element));
+        return queue.enqueue (std::move (element));
     }
 
-    void push (const T& element)
+    bool push (const T& element)
     {
         used.store (true, std::memory_order_release);
-        queue.enqueue (element);
+        return queue.enqueue (element);
     }
 
     /** One draining thread at a time. An empty function just empties the queue. */
@@ -77,5 +78,10 @@ private:
     moodycamel::ConcurrentQueue<T> queue;
     std::atomic<bool> used{ false };
 };
+
+/** The on-screen keyboard's queue: messages arrive from whatever thread delivers them and the
+    message thread drains them. Built once, in MultithreadedLockfreeQueue.cpp. */
+using MidiMessageQueue = MultithreadedLockfreeQueue<juce::MidiMessage>;
+extern template class MultithreadedLockfreeQueue<juce::MidiMessage>;
 
 } // namespace vezu

@@ -1,5 +1,6 @@
 // A source with one sender of one slot that carries a value (the custom automation slots of
-// the main controller use it with float), its listener and its manager.
+// the main controller use it with float, numbered by their slot index), its listener and its
+// manager.
 
 #pragma once
 
@@ -20,8 +21,16 @@ public:
     public:
         using Function = std::function<void (SingleValueSource*, T)>;
 
+        /** Called with the source's slot index and value (the script components' form). */
+        using IndexFunction = std::function<void (int, T)>;
+
         Listener (RootObject& root, ListenerOwner* owner, const Function& f = {})
             : dispatch::Listener (root, owner), fn (f)
+        {
+        }
+
+        Listener (RootObject& root, ListenerOwner* owner, const IndexFunction& f)
+            : dispatch::Listener (root, owner), indexFn (f)
         {
         }
 
@@ -37,19 +46,28 @@ public:
             s.sender.getQueue (t).addListener (*this, r);
         }
 
-        // Called with the source's current value.
+        // Called with the source's current value. An empty function throws
+        // std::bad_function_call.
         void slotChanged (const ListenerQueue::EventData& e) override
         {
-            auto* s = static_cast<SingleValueSource*> (e.source);
-            fn (s, s->getValue());
+            call (*static_cast<SingleValueSource*> (e.source));
+        }
+
+        void call (SingleValueSource& s)
+        {
+            if (indexFn)
+                indexFn (s.getSlotIndex(), s.getValue());
+            else
+                fn (&s, s.getValue());
         }
 
     private:
         Function fn;
+        IndexFunction indexFn;
     };
 
-    SingleValueSource (SourceManager& m, SourceOwner* owner, const HashedCharPtr& id)
-        : Source (m, owner, id), sender (this, 0, IDs::value)
+    SingleValueSource (SourceManager& m, SourceOwner* owner, const HashedCharPtr& id, int index = 0)
+        : Source (m, owner, id), sender (this, 0, IDs::value), slotIndex (index)
     {
         sender.setNumSlots (1);
         finishConstruction();
@@ -75,9 +93,22 @@ public:
 
     T getValue() const noexcept { return value.load (std::memory_order_acquire); }
 
+    /** Registers the listener at the queue of the type and, with sendInitialValue, calls it at
+        once on the calling thread with the current value. */
+    void addValueListener (Listener& l, bool sendInitialValue, DispatchType t)
+    {
+        l.registerAt (*this, t);
+
+        if (sendInitialValue)
+            l.call (*this);
+    }
+
+    int getSlotIndex() const noexcept { return slotIndex; }
+
 private:
     std::atomic<T> value{};
     SlotChangeSender sender;
+    const int slotIndex;
 };
 
 template <typename T> class SingleValueSourceManager : public SourceManager

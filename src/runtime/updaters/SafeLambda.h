@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 
 namespace vezu
@@ -23,6 +24,14 @@ public:
 
     /** Whether the owner (null once it died) is the given object. */
     virtual bool matches (const void* owner) const = 0;
+
+    /** A broadcaster marks an entry that was removed while a delivery was calling it: it is
+        not called again and goes when the delivery ends. */
+    void detach() noexcept { detached.store (true, std::memory_order_release); }
+    bool isDetached() const noexcept { return detached.load (std::memory_order_acquire); }
+
+private:
+    std::atomic<bool> detached{ false };
 };
 
 /** T carries a juce::WeakReference master (JUCE_DECLARE_WEAK_REFERENCEABLE). The entry holds a

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,41 @@ TEST (Smoother, SwitchingOffAndOnResumesFromTheLastSmoothedValue)
     const float resumed = smoother.smooth (1.0f);
     EXPECT_GT (resumed, last);
     EXPECT_LT (resumed, 1.0f);
+}
+
+} // namespace
+} // namespace vezu
+
+namespace vezu
+{
+namespace
+{
+
+TEST (Smoother, ABufferIsSmoothedLikeValueByValueCalls)
+{
+    Smoother byValue, byBuffer;
+
+    for (auto* s : { &byValue, &byBuffer })
+    {
+        s->setSmoothingTime (50.0);
+        s->prepareToPlay (44100.0);
+    }
+
+    std::vector<float> values (37, 1.0f);
+    byBuffer.smoothBuffer (values.data(), (int) values.size());
+
+    // One step of 50 ms at 44.1 kHz moves a step from 0 to 1 by 1 - exp (-2 pi 20 / 44100).
+    EXPECT_NEAR (values[0], 0.00285f, 1e-5f);
+
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_FLOAT_EQ (values[i], byValue.smooth (1.0f)) << i;
+
+    EXPECT_FLOAT_EQ (byBuffer.smooth (1.0f), byValue.smooth (1.0f)) << "the buffer leaves its state behind";
+
+    Smoother off;
+    std::vector<float> untouched{ 3.0f, -2.0f };
+    off.smoothBuffer (untouched.data(), 2);
+    EXPECT_EQ (untouched, (std::vector<float>{ 3.0f, -2.0f }));
 }
 
 } // namespace

@@ -94,3 +94,44 @@ TEST (MultithreadedLockfreeQueue, KeepsEveryElementBeyondItsCapacityAndPerThread
     EXPECT_EQ (numThreads * perThread, total);
     EXPECT_TRUE (inOrder);
 }
+
+TEST (MultithreadedLockfreeQueue, MidiMessagesFromTwoThreadsKeepTheirOrder)
+{
+    vezu::MidiMessageQueue q (1024);
+    int calls = 0;
+    q.callForEachElement (
+        [&] (juce::MidiMessage&)
+        {
+            ++calls;
+            return Status::Continue;
+        });
+    EXPECT_EQ (calls, 0);
+
+    auto sender = [&q] (int channel)
+    {
+        for (int note = 0; note < 100; ++note)
+            EXPECT_TRUE (q.push (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100)));
+    };
+
+    std::thread a (sender, 1), b (sender, 2);
+    a.join();
+    b.join();
+
+    std::map<int, std::vector<int>> notes;
+    q.callForEachElement (
+        [&] (juce::MidiMessage& m)
+        {
+            notes[m.getChannel()].push_back (m.getNoteNumber());
+            return Status::Continue;
+        });
+
+    ASSERT_EQ (notes.size(), 2u);
+
+    for (auto& [channel, list] : notes)
+    {
+        ASSERT_EQ (list.size(), 100u) << channel;
+
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ (list[(size_t) i], i) << channel;
+    }
+}

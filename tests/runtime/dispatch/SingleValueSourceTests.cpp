@@ -46,6 +46,32 @@ TEST (SingleValueSourceTest, ListenersReadTheCurrentValueOnTheirQueue)
     EXPECT_EQ (async, std::vector<float> ({ 0.75f })) << "one event, the current value";
 }
 
+TEST (SingleValueSourceTest, AValueListenerGetsTheSlotIndexAndMayStartWithTheCurrentValue)
+{
+    PooledUIUpdater updater;
+    vezu::testing::TickCounter ticks (updater);
+    RootObject root (&updater);
+    library::CustomAutomationSourceManager automation (root);
+    ModuleOwner owner;
+    SingleValueSource<float> slot (automation, &owner, HashedCharPtr ("Gain"), 3);
+    slot.setValue (0.5f, dontSendNotification);
+
+    std::vector<std::pair<int, float>> eager, lazy;
+    using L = SingleValueSource<float>::Listener;
+    L e (root, nullptr, L::IndexFunction ([&] (int i, float v) { eager.push_back ({ i, v }); }));
+    L l (root, nullptr, L::IndexFunction ([&] (int i, float v) { lazy.push_back ({ i, v }); }));
+
+    slot.addValueListener (e, true, sendNotificationAsyncHiPriority);
+    slot.addValueListener (l, false, sendNotificationAsyncHiPriority);
+    EXPECT_EQ (eager, (std::vector<std::pair<int, float>>{ { 3, 0.5f } })) << "before the call returns";
+    EXPECT_TRUE (lazy.empty());
+
+    slot.setValue (0.25f, sendNotificationAsyncHiPriority);
+    ASSERT_TRUE (ticks.waitForTicks());
+    EXPECT_EQ (eager.back(), (std::pair<int, float>{ 3, 0.25f }));
+    EXPECT_EQ (lazy, (std::vector<std::pair<int, float>>{ { 3, 0.25f } }));
+}
+
 } // namespace
 } // namespace vezu::dispatch::testing
 

@@ -4,9 +4,11 @@
 #include "runtime/updaters/LambdaBroadcaster.h"
 
 #include "MessageLoop.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -209,6 +211,198 @@ TEST (LambdaBroadcaster, ABurstOfLockFreeSendsFromAnotherThreadIsOneDeliveryOfTh
     sender.join();
     ASSERT_TRUE (ticks.waitForTicks (2));
     EXPECT_EQ (o.got, std::vector<int> ({ 1000 }));
+}
+
+TEST (LambdaBroadcaster, AListenerMayChangeTheListOfTheBroadcasterCallingIt)
+{
+    struct Case
+    {
+        const char* name;
+        juce::NotificationType type;
+        bool queued;
+    };
+
+    const Case cases[] = {
+        { "sync", juce::sendNotificationSync, false },
+        { "async", juce::sendNotificationAsync, false },
+        { "async queued", juce::sendNotificationAsync, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        IntBroadcaster b;
+
+        if (c.queued)
+            b.enableQueue();
+
+        Owner quitter, adder, late;
+
+        // Removes itself at its first call, and adds a listener that wants the value at once.
+        b.addListener (
+            &quitter,
+            [&b] (Owner& o, int v)
+            {
+                o.got.push_back (v);
+                b.removeListener (&o);
+            },
+            false);
+
+        b.addListener (
+            &adder,
+            [&] (Owner& o, int v)
+            {
+                o.got.push_back (v);
+
+                if (o.got.size() == 1)
+                    b.addListener (&late, record);
+            },
+            false);
+
+        b.sendMessage (c.type, 1);
+        b.sendMessage (c.type, 2);
+        runMessageLoop (20);
+
+        const bool coalesced = c.type == juce::sendNotificationAsync && !c.queued;
+        EXPECT_EQ (quitter.got, std::vector<int> ({ coalesced ? 2 : 1 }));
+        EXPECT_EQ (b.getNumListeners(), 2);
+
+        b.sendMessage (juce::sendNotificationSync, 3);
+        EXPECT_EQ (quitter.got.size(), 1u);
+        EXPECT_EQ (adder.got.back(), 3);
+        EXPECT_EQ (late.got.back(), 3);
+        EXPECT_EQ (late.got.front(), c.type == juce::sendNotificationSync ? 1 : 2); // the value stored then
+    }
+}
+
+TEST (LambdaBroadcaster, AListenerMayRemoveEveryoneDuringItsDelivery)
+{
+    IntBroadcaster b;
+    Owner first, second;
+
+    b.addListener (
+        &first,
+        [&b] (Owner& o, int v)
+        {
+            o.got.push_back (v);
+            b.removeAllListeners();
+        },
+        false);
+    b.addListener (&second, record, false);
+
+    b.sendMessage (juce::sendNotificationSync, 1);
+    EXPECT_EQ (first.got, std::vector<int> ({ 1 }));
+    EXPECT_TRUE (second.got.empty());
+    EXPECT_EQ (b.getNumListeners(), 0);
+}
+
+TEST (LambdaBroadcaster, AFullQueueCountsTheValuesItDrops)
+{
+    IntBroadcaster b;
+    b.enableQueue();
+    Owner o;
+    b.addListener (&o, record, false);
+
+    for (int i = 0; i < 1025; ++i)
+        b.sendMessage (juce::sendNotificationAsync, i);
+
+    EXPECT_EQ (b.getNumDroppedValues(), 2);
+    EXPECT_EQ (std::get<0> (b.getLastValue()), 1024);
+    runMessageLoop (20);
+    EXPECT_EQ (o.got.size(), 1023u);
+}
+
+// Plain values sent from a worker and an audio-thread stand-in at once while the message thread
+// delivers: every delivered pair is one that was sent whole.
+TEST (LambdaBroadcaster, PlainValuesCrossThreadsWhole)
+{
+    PooledUIUpdater pooled;
+    TickCounter ticks (pooled);
+    LambdaBroadcaster<int, double> b;
+    b.setLockFreeUpdater (&pooled);
+
+    Owner o;
+    std::atomic<int> torn{ 0 }, calls{ 0 };
+    b.addListener (
+        &o,
+        [&] (Owner&, int i, double d)
+        {
+            ++calls;
+
+            if (d != i * 0.5)
+                ++torn;
+        },
+        false);
+
+    std::atomic<bool> stop{ false };
+    auto sender = [&] (int sign)
+    {
+        for (int i = 1; !stop.load(); ++i)
+        {
+            b.sendMessage (juce::sendNotificationAsync, sign * i, sign * i * 0.5);
+            b.sendMessage (juce::sendNotificationSync, sign * i, sign * i * 0.5);
+        }
+    };
+
+    std::thread worker (sender, 1), audio (sender, -1);
+    ticks.waitForTicks (4);
+    stop = true;
+    worker.join();
+    audio.join();
+
+    EXPECT_GT (calls.load(), 0);
+    EXPECT_EQ (torn.load(), 0);
+}
+
+// One audio-thread stand-in sends into a queue that the message thread drains at its ticks; the
+// sends allocate nothing and every value arrives once, in order.
+TEST (LambdaBroadcaster, AQueuedAudioThreadSenderAllocatesNothingAndLosesNothing)
+{
+    PooledUIUpdater pooled;
+    TickCounter ticks (pooled);
+    IntBroadcaster b;
+    b.setLockFreeUpdater (&pooled);
+    b.enableQueue();
+
+    Owner o;
+    std::atomic<int> delivered{ 0 };
+    b.addListener (
+        &o,
+        [&] (Owner& owner, int v)
+        {
+            owner.got.push_back (v);
+            ++delivered;
+        },
+        false);
+
+    constexpr int numValues = 3000;
+    std::atomic<int> allocations{ -1 };
+
+    std::thread audio (
+        [&]
+        {
+            test::ScopedAllocationCounter counter;
+
+            for (int i = 0; i < numValues; ++i)
+            {
+                while (i - delivered.load() > 500) // stay well inside the queue
+                    std::this_thread::yield();
+
+                b.sendMessage (juce::sendNotificationAsync, i);
+            }
+
+            allocations = counter.getCount() + counter.getFreeCount();
+        });
+
+    ASSERT_TRUE (runLoopUntil ([&] { return allocations.load() >= 0 && delivered.load() == numValues; }, 20000));
+    audio.join();
+
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (b.getNumDroppedValues(), 0);
+    ASSERT_EQ (o.got.size(), (size_t) numValues);
+
+    for (int i = 0; i < numValues; ++i)
+        ASSERT_EQ (o.got[(size_t) i], i);
 }
 
 TEST (SafeAsyncCall, RunsOnlyWhileTheOwnerLives)

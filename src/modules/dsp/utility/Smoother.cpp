@@ -41,4 +41,21 @@ float Smoother::smooth (float value) noexcept
     return static_cast<float> (lastValue);
 }
 
+void Smoother::smoothBuffer (float* values, int numValues) noexcept
+{
+    if (values == nullptr || !active.load (std::memory_order_relaxed))
+        return;
+
+    const double e = feedback.load (std::memory_order_relaxed);
+    double y = lastValue;
+
+    for (int i = 0; i < numValues; ++i)
+    {
+        y = (1.0 - e) * static_cast<double> (values[i]) + e * y;
+        values[i] = static_cast<float> (y);
+    }
+
+    lastValue = y;
+}
+
 } // namespace vezu

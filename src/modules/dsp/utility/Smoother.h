@@ -20,6 +20,9 @@ public:
     /** Any thread. The rate at which smooth() is called. */
     void setSampleRate (double newSampleRate) noexcept;
 
+    /** Any thread: the new rate, with the stored smoothing time applied to it. */
+    void prepareToPlay (double newSampleRate) noexcept { setSampleRate (newSampleRate); }
+
     /** Any thread. Milliseconds; the filter's time constant is this time over 2 pi. 0 switches
         smoothing off; so does a negative or non-finite time, which would make it diverge. */
     void setSmoothingTime (double milliseconds) noexcept;
@@ -29,6 +32,10 @@ public:
 
     /** Audio thread. Returns the next smoothed value; passes the value through while off. */
     float smooth (float value) noexcept;
+
+    /** Audio thread. Smooths the values in place, one step per value; leaves them alone while
+        off. */
+    void smoothBuffer (float* values, int numValues) noexcept;
 
     /** Audio thread (or while not processing). The next smooth() starts from this value. */
     void resetToValue (float value) noexcept { lastValue = value; }
