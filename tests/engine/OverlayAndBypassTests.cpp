@@ -104,7 +104,7 @@ TEST (PluginBypassHandler, AListenerThatDiedIsNotTold)
     bypass.bumpWatchDog();
     juce::Thread::sleep (200);
     juce::Time::getMillisecondCounter(); // refreshes the approximate counter
-    bypass.checkBypassState(); // would write into the deleted recorder
+    bypass.checkBypassState();           // would write into the deleted recorder
     EXPECT_TRUE (bypass.isBypassed());
     EXPECT_EQ (bypass.bypassBroadcaster.getNumListeners(), 0);
 }

@@ -47,10 +47,10 @@ public:
             s = sequence.load (std::memory_order_relaxed);
         }
 
-        std::atomic_thread_fence (std::memory_order_release);
-
+        // Release stores (no fences, which ThreadSanitizer cannot follow): a reader that sees any
+        // word of this write also sees the odd sequence number before it.
         for (size_t i = 0; i < numWords; ++i)
-            data[i].store (words[i], std::memory_order_relaxed);
+            data[i].store (words[i], std::memory_order_release);
 
         sequence.store (s + 2, std::memory_order_release);
     }
@@ -70,10 +70,9 @@ public:
                 continue;
             }
 
+            // Acquire loads keep the second sequence read after them.
             for (size_t i = 0; i < numWords; ++i)
-                words[i] = data[i].load (std::memory_order_relaxed);
-
-            std::atomic_thread_fence (std::memory_order_acquire);
+                words[i] = data[i].load (std::memory_order_acquire);
 
             if (sequence.load (std::memory_order_relaxed) == s)
                 break;

@@ -113,6 +113,9 @@ TokenProvider::TokenProvider (Source& s, MainController* mc)
 {
     if (mc != nullptr)
         mc->addScriptCompileListener (this);
+
+    s.getAbortBroadcaster().addListener (
+        this, [] (TokenProvider& p, bool) { p.abortCallback(); }, false);
 }
 
 TokenProvider::~TokenProvider()
@@ -123,7 +126,7 @@ TokenProvider::~TokenProvider()
     const juce::ScopedLock sl (scriptLock);
 
     if (auto* s = source.get())
-        s->setAbortCallback (this, nullptr);
+        s->getAbortBroadcaster().removeListener (this);
 }
 
 void TokenProvider::onScriptCompiled (CompilableScript* script)
@@ -397,14 +400,6 @@ void TokenProvider::addTokens (mcl::TokenCollection::List& tokens)
     if (s->hasEngine())
     {
         // 3. The interface content methods.
-        juce::WeakReference<TokenProvider> weakThis (this);
-        s->setAbortCallback (this,
-                             [weakThis]
-                             {
-                                 if (auto* p = weakThis.get())
-                                     p->abortCallback();
-                             });
-
         for (const auto& method : apiTree.getChildWithName ("Content"))
         {
             if (currentThreadShouldExit() || s->isApiRebuilding())

@@ -10,6 +10,7 @@
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "scripting/completion/CompletionTokens.h"
 #include "scripting/completion/DebugInformationBase.h"
+#include "runtime/updaters/LambdaBroadcaster.h"
 
 namespace vezu
 {
@@ -48,8 +49,8 @@ public:
         virtual int getNumDebugObjects() const = 0;
         virtual DebugInformationBase::Ptr getDebugInformation (int index) const = 0;
 
-        /** Registers the callback that the engine calls when it aborts or is destroyed. */
-        virtual void setAbortCallback (const void* owner, std::function<void()> callback) = 0;
+        /** Sends true, on the aborting thread, when the module's engine aborts or is destroyed. */
+        virtual LambdaBroadcaster<bool>& getAbortBroadcaster() = 0;
 
         /** The token colour of a debug-entry type. */
         virtual juce::Colour getColourForType (int type) const = 0;
@@ -121,7 +122,8 @@ public:
     /** Runs on the collection's rebuild thread, under the "ScriptLock". */
     void addTokens (mcl::TokenCollection::List& tokens) override;
 
-    /** Runs on the thread that aborts or destroys the engine: empties the collection. */
+    /** Runs on the thread that aborts or destroys the engine (through the module's abort
+        broadcaster): empties the collection. */
     void abortCallback();
 
     // The helpers behind the object and member tokens.

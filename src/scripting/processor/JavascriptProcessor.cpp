@@ -244,7 +244,7 @@ void JavascriptProcessor::rebuildEngine()
 
     auto* engine = scriptEngine.get();
     engine->setOwner (this, mc);
-    engine->onAbort = [this] (bool) { callAbortCallbacks(); };
+    engine->onAbort = [this] (bool) { abortBroadcaster.sendMessage (juce::sendNotificationSync, true); };
     engine->addBreakpointListener (this);
     engine->setCallStackEnabled (callstackEnabled);
     engine->setMaximumExecutionTime (mc->readCompileTimeoutSetting());
@@ -381,30 +381,6 @@ int JavascriptProcessor::getNumDebugObjects() const
 DebugInformationBase::Ptr JavascriptProcessor::getDebugInformation (int index) const
 {
     return scriptEngine != nullptr ? scriptEngine->getDebugInformation (index) : nullptr;
-}
-
-void JavascriptProcessor::setAbortCallback (const void* owner, std::function<void()> callback)
-{
-    const juce::ScopedLock sl (abortCallbackLock);
-    abortCallbacks.erase (
-        std::remove_if (abortCallbacks.begin(), abortCallbacks.end(), [owner] (auto& e) { return e.first == owner; }),
-        abortCallbacks.end());
-
-    if (callback)
-        abortCallbacks.emplace_back (owner, std::move (callback));
-}
-
-void JavascriptProcessor::callAbortCallbacks()
-{
-    decltype (abortCallbacks) copy;
-
-    {
-        const juce::ScopedLock sl (abortCallbackLock);
-        copy = abortCallbacks;
-    }
-
-    for (auto& e : copy)
-        e.second();
 }
 
 juce::Colour JavascriptProcessor::getColourForType (int type) const

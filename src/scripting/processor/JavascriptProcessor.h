@@ -199,7 +199,7 @@ public:
     bool hasEngine() const override { return scriptEngine != nullptr; }
     int getNumDebugObjects() const override;
     DebugInformationBase::Ptr getDebugInformation (int index) const override;
-    void setAbortCallback (const void* owner, std::function<void()> callback) override;
+    LambdaBroadcaster<bool>& getAbortBroadcaster() override { return abortBroadcaster; }
     juce::Colour getColourForType (int type) const override;
 
 protected:
@@ -208,7 +208,6 @@ protected:
 
 private:
     void postResult (const SnippetResult& r, const ResultFunction& f);
-    void callAbortCallbacks();
 
     MainController* const scriptMainController;
 
@@ -228,8 +227,7 @@ private:
     juce::Array<juce::WeakReference<VezuJavascriptEngine::Breakpoint::Listener>> breakpointListeners;
     int hitBreakpoint = -1;
     juce::Array<juce::Component::SafePointer<juce::Component>> scriptWindows;
-    juce::CriticalSection abortCallbackLock;
-    std::vector<std::pair<const void*, std::function<void()>>> abortCallbacks;
+    LambdaBroadcaster<bool> abortBroadcaster; // true, on the aborting thread
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptProcessor)
     JUCE_DECLARE_NON_COPYABLE (JavascriptProcessor)

@@ -86,7 +86,7 @@ struct TestSource : public completion::TokenProvider::Source
         return entries[index];
     }
 
-    void setAbortCallback (const void*, std::function<void()> callback) override { abort = std::move (callback); }
+    LambdaBroadcaster<bool>& getAbortBroadcaster() override { return abortBroadcaster; }
     juce::Colour getColourForType (int type) const override
     {
         return juce::Colour ((juce::uint32) (0xFF000000 + type));
@@ -98,7 +98,7 @@ struct TestSource : public completion::TokenProvider::Source
     bool apiRebuilding = false, engine = false;
     juce::ReferenceCountedArray<DebugInformationBase> entries;
     std::function<void (int)> onDebugInformation;
-    std::function<void()> abort;
+    LambdaBroadcaster<bool> abortBroadcaster;
 };
 
 } // namespace vezu::test

@@ -216,12 +216,26 @@ TEST (TokenProvider, OnlyItsOwnModuleRebuildsItsCollectionAndAnAbortEmptiesIt)
     EXPECT_EQ (collection.getTokens().size(), 32);
     EXPECT_EQ (collection.getTokens()[0]->tokenContent, "x") << "the highest priority comes first";
 
-    ASSERT_TRUE (own.abort != nullptr) << "the provider listens for the engine's abort";
-    own.abort();
+    ASSERT_EQ (own.abortBroadcaster.getNumListeners(), 1) << "the provider listens for the engine's abort";
+    own.abortBroadcaster.sendMessage (juce::sendNotificationSync, true);
     EXPECT_FALSE (collection.hasValidTokens());
     EXPECT_TRUE (collection.getTokens().isEmpty());
 
     collection.removeTokenProvider (&provider);
+}
+
+TEST (TokenProvider, AProviderThatWentAwayHearsNoAbort)
+{
+    TestSource source;
+    source.engine = true;
+
+    {
+        TokenProvider provider (source);
+        EXPECT_EQ (source.abortBroadcaster.getNumListeners(), 1);
+    }
+
+    EXPECT_EQ (source.abortBroadcaster.getNumListeners(), 0);
+    source.abortBroadcaster.sendMessage (juce::sendNotificationSync, true);
 }
 
 TEST (TokenProvider, AGoneModuleGivesNoTokensAndAborts)
