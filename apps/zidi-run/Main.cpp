@@ -14,6 +14,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/ScriptUserInteraction.h"
+#include "scripting/api/ScriptingApiColours.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingConsole.h"
 #include "scripting/interpreter/ScriptParser.h"
@@ -95,6 +96,7 @@ public:
             new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }));
         engine->registerNativeObject ("Buffer", new vezu::VariantBuffer::Factory());
         engine->registerApiClass (new vezu::ScriptingApi::Engine (this));
+        engine->registerApiClass (new vezu::ScriptingApi::Colours());
     }
 
     SnippetDocument* getSnippet (int i) override { return callbacks[i]; }
@@ -360,6 +362,9 @@ int main (int argc, char* argv[])
 
     if (useProject && engine.getRootObject()->getSpecialData().getApiClass ("Engine") == nullptr)
         engine.registerApiClass (new vezu::ScriptingApi::Engine (processor));
+
+    if (useProject && engine.getRootObject()->getSpecialData().getApiClass ("Colours") == nullptr)
+        engine.registerApiClass (new vezu::ScriptingApi::Colours());
 
     if (useProject && callbackName.isNotEmpty())
         engine.registerCallbackName (callbackName, numCallbackParameters, 0.0);
