@@ -44,8 +44,31 @@ Dispatcher::LockFreeDispatcher (MainController* m) : mc (m)
 
 Dispatcher::~LockFreeDispatcher()
 {
+    stop();
     clearQueue();
+}
+
+void Dispatcher::stop()
+{
+    stopped.store (true);
     stopTimer();
+
+    // A tick on the message thread cannot end while that thread waits here for it.
+    if (MainController::isMessageThread())
+        return;
+
+    while (ticksRunning.load() > 0)
+        juce::Thread::yield();
+}
+
+void Dispatcher::timerCallback()
+{
+    ticksRunning.fetch_add (1);
+
+    if (!stopped.load())
+        drainQueue();
+
+    ticksRunning.fetch_sub (1);
 }
 
 bool Dispatcher::isDispatchingAllowed() const noexcept

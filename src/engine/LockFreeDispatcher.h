@@ -48,6 +48,10 @@ public:
     explicit LockFreeDispatcher (MainController* mc);
     ~LockFreeDispatcher() override;
 
+    /** Any thread, before the main controller tears down what the drain reads: no tick starts
+        any more, and a tick running on the message thread has ended when this returns. */
+    void stop();
+
     /** Any thread. On the message thread, while dispatching is allowed, the job runs at once and
         true is returned when it finished. Otherwise it is queued for the next tick and false is
         returned; a full queue refuses the job (asserted and written to the console). */
@@ -76,12 +80,16 @@ public:
     void releaseOnMessageThread (const juce::var& object) { deferredRelease = object; }
 
 private:
-    void timerCallback() override { drainQueue(); }
+    void timerCallback() override;
 
     MainController* mc;
     juce::Array<juce::WeakReference<PresetLoadListener>> presetLoadListeners;
     BoundedQueue<Job> queue{ queueCapacity };
     std::atomic<bool> queueUsed{ false };
+
+    // A host may destroy the instance on its own thread while the message thread ticks.
+    std::atomic<bool> stopped{ false };
+    std::atomic<int> ticksRunning{ 0 };
     bool dispatching = false;
     juce::var deferredRelease;
 

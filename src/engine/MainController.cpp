@@ -93,6 +93,9 @@ MainController::MainController() : ModuleHost (this)
 
 MainController::~MainController()
 {
+    // Its ticks read the handlers below.
+    lockFreeDispatcher->stop();
+
     {
         auto& r = getInstanceRegistry();
         const juce::ScopedLock sl (r.lock);

@@ -46,6 +46,55 @@ TEST (LockFreeDispatcher, MessageThreadJobsRunAtOnceOthersOnTheNextTick)
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ranOnMessageThread.load(); }));
 }
 
+// A host may destroy the instance on its own thread while the message thread ticks: stop()
+// returns only after the running tick, and no tick runs a job after it.
+TEST (LockFreeDispatcher, StopOnAnotherThreadWaitsForTheRunningTick)
+{
+    HeadlessMainController mc;
+    auto& dispatcher = mc.getLockFreeDispatcher();
+    Target target;
+
+    std::atomic<bool> jobDone{ false }, stopReturned{ false }, jobDoneWhenStopReturned{ false };
+    std::thread stopper;
+
+    runOnOtherThread (
+        [&]
+        {
+            dispatcher.dispatchJob (&target,
+                                    [&] (Dispatchable*)
+                                    {
+                                        stopper = std::thread (
+                                            [&]
+                                            {
+                                                dispatcher.stop();
+                                                jobDoneWhenStopReturned = jobDone.load();
+                                                stopReturned = true;
+                                            });
+                                        juce::Thread::sleep (100);
+                                        jobDone = true;
+                                        return Status::OK;
+                                    });
+        });
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return stopReturned.load(); }));
+    stopper.join();
+    EXPECT_TRUE (jobDoneWhenStopReturned.load());
+
+    std::atomic<bool> ranAfterStop{ false };
+    runOnOtherThread (
+        [&]
+        {
+            dispatcher.dispatchJob (&target,
+                                    [&] (Dispatchable*)
+                                    {
+                                        ranAfterStop = true;
+                                        return Status::OK;
+                                    });
+        });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_FALSE (ranAfterStop.load());
+}
+
 TEST (LockFreeDispatcher, UnfinishedJobRunsOnceMore)
 {
     HeadlessMainController mc;
