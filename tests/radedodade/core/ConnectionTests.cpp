@@ -184,7 +184,7 @@ TEST_F (ConnectionTest, AContainerParameterSwitchesASoftBypassWithoutTouchingIts
     }
 }
 
-TEST_F (ConnectionTest, DeletingTheTargetRemovesItsRecordAndUndoBringsBothBack)
+TEST_F (ConnectionTest, MovingTheTargetKeepsItsRecordWhileDeletingRemovesItUntilUndo)
 {
     build ({ gainNode ("gain", 0.0, 10.0), modSource ("mod", { record ("gain", "Gain") }) });
     network->setEnableUndoManager (true);
@@ -192,6 +192,15 @@ TEST_F (ConnectionTest, DeletingTheTargetRemovesItsRecordAndUndoBringsBothBack)
     auto nodes = network->getRootNode()->getValueTree().getChildWithName (PropertyIds::Nodes);
     auto gainTree = nodes.getChildWithProperty (PropertyIds::ID, "gain");
     auto targets = mod().getModulationTargetTree();
+
+    // A move takes the tree out and puts it back: the record stays.
+    {
+        NodeBase::ScopedMoveGuard move (*network->getNodeWithId ("gain"));
+        nodes.removeChild (gainTree, nullptr);
+        nodes.appendChild (gainTree, nullptr);
+    }
+
+    EXPECT_EQ (targets.getNumChildren(), 1);
 
     um->beginNewTransaction();
     nodes.removeChild (gainTree, um);
