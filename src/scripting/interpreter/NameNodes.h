@@ -10,11 +10,12 @@
 namespace vezu
 {
 
-/** Where a name was found last, in the nearest scope and in the root: look-ups try there
-    first. Any thread may read and move them; a wrong hint only costs the full search. */
+/** Where a name was found last in the root (whose set is long): look-ups try there first.
+    Any thread may read and move it; a wrong hint only costs the full search. Scopes of calls
+    are short, so a hint there costs more than it saves. */
 struct VezuJavascriptEngine::RootObject::NameHints
 {
-    std::atomic<int> nearest{ 0 }, root{ 0 };
+    std::atomic<int> root{ 0 };
 };
 
 /** A bare name the parser could not bind; looked up through the scope chain at run time. */
@@ -111,7 +112,12 @@ struct VezuJavascriptEngine::RootObject::AppendTargetCache
 {
     UnqualifiedName* get (Expression* target, Expression* newValue, bool targetIsOwnedByNewValue);
 
+    /** After a try that found no text, the next few runs do not try (it costs a look-up). */
+    bool shouldTry() noexcept { return passesToSkip == 0 || --passesToSkip == 0; }
+    void noteNoText() noexcept { passesToSkip = 15; }
+
 private:
+    int passesToSkip = 0;
     Expression* checkedTarget = nullptr;
     Expression* checkedValue = nullptr;
     Expression* checkedLhs = nullptr;

@@ -4,6 +4,8 @@
 
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 
+#include <typeinfo>
+
 namespace vezu
 {
 
@@ -16,6 +18,21 @@ inline juce::var* findProperty (juce::NamedValueSet& properties, const juce::Ide
             return const_cast<juce::var*> (&p.value); // the set itself is not const
 
     return nullptr;
+}
+
+/** var::getDynamicObject() without its cast for the common plain object: a cast costs a walk
+    of the type's bases even when it succeeds. */
+inline juce::DynamicObject* asDynamicObject (const juce::var& v)
+{
+    auto* o = v.getObject();
+
+    if (o == nullptr)
+        return nullptr;
+
+    if (typeid (*o) == typeid (juce::DynamicObject))
+        return static_cast<juce::DynamicObject*> (o);
+
+    return dynamic_cast<juce::DynamicObject*> (o);
 }
 
 struct VezuJavascriptEngine::RootObject::Scope

@@ -455,6 +455,24 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
     if (auto* dot = memberObject)
     {
         const auto thisValue = dot->parent->getResult (scope);
+        auto* target = thisValue.getObject();
+
+        // A plain object (the common case of native objects and script objects) is no API
+        // class and has no prototype to consult when it holds the member itself: the casts a
+        // call would make for the other kinds are skipped.
+        if (target != nullptr && typeid (*target) == typeid (juce::DynamicObject))
+        {
+            if (auto* member = findProperty (static_cast<juce::DynamicObject*> (target)->getProperties(), dot->child))
+            {
+                const auto function = *member; // the call may replace the member
+
+                if (!isScriptFunction (function))
+                    if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
+                        return callInline (scope, *this, *f);
+
+                return invokeFunctionValue (scope, *this, function, thisValue, dot->child);
+            }
+        }
 
         if (auto* api = dynamic_cast<ApiClass*> (thisValue.getObject()))
             return callApiMethod (scope, *this, *api, dot->child);

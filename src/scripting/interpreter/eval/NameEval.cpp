@@ -26,7 +26,7 @@ const juce::Identifier& thisId()
 }
 
 // Looks first at the position the name was found at last: the root holds every global
-// function and built-in class, and a function's own scope holds all its locals.
+// function and built-in class.
 juce::var* findHinted (juce::NamedValueSet& properties, const juce::Identifier& name, std::atomic<int>& hint)
 {
     const auto* first = properties.begin();
@@ -59,8 +59,6 @@ juce::var* findInScopes (const RootObject::Scope& scope, const juce::Identifier&
 
         if (s->scope == scope.root)
             v = findHinted (s->scope->getProperties(), name, hints.root);
-        else if (s == &scope)
-            v = findHinted (s->scope->getProperties(), name, hints.nearest);
         else
             v = findProperty (s->scope->getProperties(), name);
 
@@ -336,7 +334,7 @@ const juce::var& RootObject::DotOperator::getReference (const Scope& scope, juce
         }
     }
 
-    if (auto* dynamicObject = value.getDynamicObject())
+    if (auto* dynamicObject = asDynamicObject (value))
     {
         if (auto* v = findProperty (dynamicObject->getProperties(), child))
             return *v;
@@ -374,7 +372,7 @@ void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newVa
     juce::var temp;
     const auto& value = parent->getReference (scope, temp);
 
-    if (auto* dynamicObject = value.getDynamicObject())
+    if (auto* dynamicObject = asDynamicObject (value))
         dynamicObject->setProperty (child, newValue);
     else if (auto* dotObject = dynamic_cast<AssignableDotObject*> (value.getObject()))
         dotObject->assignDotProperty (child, newValue); // a refused value changes nothing
@@ -475,9 +473,14 @@ juce::var RootObject::Assignment::getResult (const Scope& scope)
 
 RootObject::Statement::ResultCode RootObject::Assignment::perform (const Scope& scope, juce::var*)
 {
-    if (auto* name = appendTarget.get (target.get(), newValue.get(), false))
+    if (auto* name = appendTarget.get (target.get(), newValue.get(), false);
+        name != nullptr && appendTarget.shouldTry())
+    {
         if (appendText (scope, *name, *static_cast<AdditionOp*> (newValue.get())->rhs))
             return ok;
+
+        appendTarget.noteNoText();
+    }
 
     target->assign (scope, newValue->getResult (scope));
     return ok;
@@ -492,9 +495,13 @@ juce::var RootObject::SelfAssignment::getResult (const Scope& scope)
 
 RootObject::Statement::ResultCode RootObject::SelfAssignment::perform (const Scope& scope, juce::var*)
 {
-    if (auto* name = appendTarget.get (target, newValue.get(), true))
+    if (auto* name = appendTarget.get (target, newValue.get(), true); name != nullptr && appendTarget.shouldTry())
+    {
         if (appendText (scope, *name, *static_cast<AdditionOp*> (newValue.get())->rhs))
             return ok;
+
+        appendTarget.noteNoText();
+    }
 
     target->assign (scope, newValue->getResult (scope));
     return ok;
