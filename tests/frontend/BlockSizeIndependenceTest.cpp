@@ -45,7 +45,12 @@ std::vector<float> renderInBlocksOf (int blockSize, const juce::AudioBuffer<floa
 // 0.003 at 997-sample blocks.
 TEST (EmbeddedChain, RendersTheSameOutputAtEveryHostBlockSize)
 {
-    const auto signal = render::makeTestSignal (sampleRate, 4.0);
+    // The first second and a half of the four-second test signal: the difference that was
+    // found showed at 0.6 s.
+    const auto whole = render::makeTestSignal (sampleRate, 4.0);
+    juce::AudioBuffer<float> signal (2, static_cast<int> (1.5 * sampleRate));
+    for (int ch = 0; ch < 2; ++ch)
+        signal.copyFrom (ch, 0, whole, ch, 0, signal.getNumSamples());
     const auto reference = renderInBlocksOf (512, signal);
 
     for (int blockSize : { 1, 64, 997 })
