@@ -255,8 +255,22 @@ juce::Result ProjectPacker::packModuleTree()
     if (xml == nullptr)
         return juce::Result::fail (error);
 
-    return writeTreeBlock<zstd::ZCompressor<vezu::PresetDictionaryProvider>> (juce::ValueTree::fromXml (*xml),
-                                                                              "ModuleTree.dat");
+    auto tree = juce::ValueTree::fromXml (*xml);
+    fillInlineScripts (tree);
+
+    return writeTreeBlock<zstd::ZCompressor<vezu::PresetDictionaryProvider>> (tree, "ModuleTree.dat");
+}
+
+void ProjectPacker::fillInlineScripts (juce::ValueTree tree) const
+{
+    static const juce::Identifier type ("Type"), id ("ID"), script ("Script");
+
+    if (tree.hasType ("Processor") && tree[type].toString() == "ScriptProcessor" && !tree.hasProperty (script))
+        if (const auto file = findProjectFile ("Scripts/" + tree[id].toString() + ".js"); file.existsAsFile())
+            tree.setProperty (script, file.loadFileAsString(), nullptr);
+
+    for (auto child : tree)
+        fillInlineScripts (child);
 }
 
 juce::ValueTree ProjectPacker::createExternalFilesTree() const

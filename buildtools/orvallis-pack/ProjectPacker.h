@@ -4,7 +4,9 @@
 //   Images/**          -> ImageResources.dat      (pool file, PNG or source chunks)
 //   SampleMaps/**.xml  -> SampleMapResources.dat  (pool file, dictionary-compressed trees)
 //   MidiFiles/**.mid   -> MidiFilesResources.dat  (pool file, format-1 MIDI chunks)
-//   ModuleTree.xml     -> ModuleTree.dat          ("Processor", preset dictionary)
+//   ModuleTree.xml     -> ModuleTree.dat          ("Processor", preset dictionary; a script
+//                                                  processor without "Script" gets the text of
+//                                                  Scripts/<its ID>.js, its callbacks joined)
 //   Scripts/**, Fonts/*, DspNetworks/*.xml (or Networks/*.xml), DefaultPreset.xml
 //                      -> ExternalFiles.dat       ("ExternalFiles", script dictionary)
 //   UserPresets/<bank>[/<category>]/*.preset
@@ -68,6 +70,7 @@ private:
                                         bool recursive) const;
     juce::File findProjectFile (const juce::String& path) const;
     static juce::String referenceFor (const ProjectFile& file, bool dropExtension);
+    void fillInlineScripts (juce::ValueTree tree) const;
 
     template <typename Pool> juce::Result writePoolFile (Pool& pool, const juce::String& fileName);
 

@@ -129,6 +129,10 @@ public:
     virtual bool isNonRealtime() const noexcept = 0;
     virtual bool isLoadingFullTree() const noexcept = 0;
 
+    /** Set while the main chain restores itself from a tree: the restore compiles every script
+        once at its end. */
+    virtual bool isRestoringModules() const noexcept = 0;
+
     /** True makes a master effect's bypass change a smooth soft bypass. */
     virtual bool shouldUseSoftBypassRamps() const noexcept = 0;
 

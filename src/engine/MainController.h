@@ -178,7 +178,7 @@ public:
     /** Set while the main chain restores itself from a tree; module code defers work that needs
         the complete tree while it is set. */
     void setIsRestoringModules (bool b) noexcept { restoringModules.store (b); }
-    bool isRestoringModules() const noexcept { return restoringModules.load(); }
+    bool isRestoringModules() const noexcept override { return restoringModules.load(); }
 
     void setChanged (bool b = true) noexcept { changed.store (b); }
     bool hasChanged() const noexcept { return changed.load(); }

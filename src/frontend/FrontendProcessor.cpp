@@ -9,6 +9,7 @@
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModuleTypes.h"
+#include "scripting/processor/ScriptModuleTypes.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/PoolDataProvider.h"
 #include "pools/pools/SharedPool.h"
@@ -31,6 +32,7 @@ std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
 {
     registerAudioRoadModuleTypes();
     registerEffectModuleTypes();
+    registerScriptModuleTypes();
     return std::make_unique<ModulatorSynthChain> (mc, "Master Chain", 256);
 }
 

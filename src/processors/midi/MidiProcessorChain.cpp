@@ -1,5 +1,7 @@
 #include "processors/midi/MidiProcessorChain.h"
 
+#include "control/CompilableScript.h"
+
 #include "control/ModuleHost.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/synth/ModulatorSynth.h"
@@ -337,6 +339,12 @@ void MidiProcessorChain::MidiProcessorChainHandler::add (Processor* newProcessor
         if (mp->isProcessingWholeBuffer())
             chain.addWholeBufferProcessor (mp);
     }
+
+    // A tree restore compiles every script once when it ends; before that the script is not
+    // restored yet.
+    if (auto* script = dynamic_cast<CompilableScript*> (mp);
+        script != nullptr && !chain.getModuleHost()->isRestoringModules())
+        script->compileScriptAgain();
 
     notifyListeners (ProcessorAdded, mp);
 }

@@ -143,6 +143,9 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     LockHelper scriptLock (mc, LockHelpers::Type::ScriptLock);
     const dispatch::ScopedGlobalSuspender suspender (mc->getRootDispatcher(), "compile script");
 
+    ++numCompilations;
+    lastCompileThread.store (juce::Thread::getCurrentThreadId());
+
     const bool saveValues = lastCompileWasOk.load() && hasInterfaceContent() && !interfaceValuesPending;
 
     if (saveValues)

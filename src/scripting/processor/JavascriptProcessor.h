@@ -92,9 +92,10 @@ public:
     // Script sources ------------------------------------------------------------------------------
 
     /** Gives every callback its part of a joined script text. All or nothing: when a callback's
-        header is missing, no callback changes and false is returned (with an alert on the
-        message thread). */
-    bool splitScriptIntoCallbacks (const juce::String& joinedText);
+        header is missing, no callback changes and false is returned. The reason goes to an
+        alert on the message thread when alertOnFailure, else to the console (restores: the
+        plug-in is built on the message thread, where no window may open). */
+    bool splitScriptIntoCallbacks (const juce::String& joinedText, bool alertOnFailure = true);
 
     /** Appends each callback's text followed by the separator. */
     void joinCallbacks (juce::String& output, const juce::String& separator) const;
@@ -144,11 +145,33 @@ public:
     /** The texts thrown by controls during the last restore (each restored control that threw). */
     const juce::StringArray& getLastRestoreErrors() const noexcept { return lastRestoreErrors; }
 
+    // Module state ----------------------------------------------------------------------------
+
+    /** Writes "Num..." counts, "Networks", a copy of "UIData" and "Script" into the module state. */
+    void saveScriptState (juce::ValueTree& moduleState) const;
+
+    /** Reads what saveScriptState wrote (an older "ContentProperties" child counts as the
+        "Desktop" entry) and compiles, unless the module tree is being restored: then the
+        control values wait for the compilation that ends the restore. */
+    void restoreScriptState (const juce::ValueTree& moduleState);
+
+    /** The interface data's entry for the device ("Desktop" is the only device here), else the
+        "Desktop" entry. */
+    juce::ValueTree getContentPropertiesForDevice (int deviceIndex) const;
+    void applyDeviceContentProperties (int deviceIndex);
+
+    /** The content takes the properties; the dispatch source gets one attribute per component. */
+    virtual void applyContentProperties (const juce::ValueTree& contentProperties);
+
     // State ---------------------------------------------------------------------------------------
 
     const juce::Result& getLastResult() const noexcept { return lastResult; }
     void setLastResult (const juce::Result& r) { lastResult = r; }
     bool wasLastCompileOk() const noexcept { return lastCompileWasOk.load(); }
+
+    /** How often the script was compiled, and on which thread the last time (diagnostics). */
+    int getNumCompilations() const noexcept { return numCompilations.load(); }
+    juce::Thread::ThreadID getLastCompileThread() const noexcept { return lastCompileThread.load(); }
 
     const juce::String& getConnectedFileReference() const noexcept { return connectedFileReference; }
     void setConnectedFileReference (const juce::String& r) { connectedFileReference = r; }
@@ -218,6 +241,8 @@ private:
     juce::Result lastResult = juce::Result::ok();
     juce::String connectedFileReference;
     std::atomic<bool> lastCompileWasOk{ false };
+    std::atomic<int> numCompilations{ 0 };
+    std::atomic<juce::Thread::ThreadID> lastCompileThread{ nullptr };
     bool interfaceValuesPending = false;
     bool callstackEnabled = false;
     juce::ValueTree interfaceData{ "UIData" };

@@ -1,6 +1,8 @@
 // The joined script text and its split, external and compressed scripts, and includes.
 #include "scripting/processor/JavascriptProcessor.h"
 
+#include "engine/CodeHandler.h"
+
 #include "engine/MainController.h"
 #include "processors/core/Processor.h"
 
@@ -11,7 +13,7 @@
 namespace vezu
 {
 
-bool JavascriptProcessor::splitScriptIntoCallbacks (const juce::String& joinedText)
+bool JavascriptProcessor::splitScriptIntoCallbacks (const juce::String& joinedText, bool alertOnFailure)
 {
     const auto num = getNumSnippets();
 
@@ -28,11 +30,15 @@ bool JavascriptProcessor::splitScriptIntoCallbacks (const juce::String& joinedTe
 
         if (!joinedText.contains (header))
         {
-            if (MainController::isMessageThread())
-                showInvalidScriptAlert ("Invalid script",
-                                        "The script you are trying to load is not a valid VEZU script file.\nThe "
-                                        "callback " +
-                                            header + " is not defined.");
+            const auto reason = "The callback " + header + " is not defined.";
+
+            if (alertOnFailure && MainController::isMessageThread())
+                showInvalidScriptAlert (
+                    "Invalid script", "The script you are trying to load is not a valid VEZU script file.\n" + reason);
+            else if (!alertOnFailure)
+                scriptMainController->writeToConsole (
+                    "The stored script is not valid, the callbacks stay as they were: " + reason,
+                    MainController::CodeHandler::Error, getScriptModule());
 
             return false;
         }

@@ -1,0 +1,349 @@
+#include "scripting/processor/JavascriptMasterEffect.h"
+
+#include "engine/CodeHandler.h"
+#include "scripting/api/ScriptingConsole.h"
+
+namespace vezu
+{
+
+JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::String& id)
+    : JavascriptProcessor (mc), ProcessorWithScriptingContent (mc), MasterEffectProcessor (mc, id)
+{
+    snippets.add (new SnippetDocument ("onInit"));
+    snippets.add (new SnippetDocument ("prepareToPlay", "sampleRate blockSize"));
+    snippets.add (new SnippetDocument ("processBlock", "channels"));
+    snippets.add (new SnippetDocument ("onControl", "number value"));
+
+    createContent();
+    completeModulationChains();
+
+    for (const auto* state : { "contentShown", "onInitOpen", "prepareToPlayOpen", "processBlockOpen", "onControlOpen",
+                               "externalPopupShown" })
+        editorStateIdentifiers.add (state);
+
+    getMatrix().setNumAllowedConnections (maxChannels);
+
+    for (int i = 0; i < maxChannels; ++i)
+        channelBuffers.add (new VariantBuffer (0));
+
+    connectedChannels.ensureStorageAllocated (32);
+    channelIndexes.ensureStorageAllocated (32);
+    channelsValue = juce::Array<juce::var>();
+
+    setAbortCallback (this,
+                      [this]
+                      {
+                          if (auto* content = getScriptingContent())
+                              content->cancelPendingCallbacks();
+                      });
+
+    connectionChanged();
+}
+
+JavascriptMasterEffect::~JavascriptMasterEffect()
+{
+    setAbortCallback (this, {});
+    releaseScriptResources();
+    disconnectRuntimeTargets (this);
+    clearAllNetworks();
+    masterReference.clear();
+    snippets.clear();
+    connectedChannels.clear();
+    channelBuffers.clear();
+}
+
+// Attributes -------------------------------------------------------------------------------------
+
+ScriptParameterHandler* JavascriptMasterEffect::getChosenHandler() const
+{
+    auto* self = const_cast<JavascriptMasterEffect*> (this);
+    return self->getCurrentParameterHandler (&self->getContentParameterHandler());
+}
+
+float JavascriptMasterEffect::getAttribute (int index) const
+{
+    auto* h = getChosenHandler();
+    return juce::isPositiveAndBelow (index, h->getNumParameters()) ? h->getParameter (index) : 0.0f;
+}
+
+juce::Identifier JavascriptMasterEffect::getIdentifierForParameterIndex (int index) const
+{
+    auto* h = getChosenHandler();
+    return juce::isPositiveAndBelow (index, h->getNumParameters()) ? h->getParameterId (index) : juce::Identifier();
+}
+
+int JavascriptMasterEffect::getParameterIndexForIdentifier (const juce::Identifier& id) const
+{
+    if (auto* n = getActiveNetwork())
+        return n->getParameterHandler().getParameterIndexForId (id);
+
+    return getControlIndex (id);
+}
+
+int JavascriptMasterEffect::getNumParameters() const
+{
+    if (auto* n = getActiveNetwork())
+        return n->getParameterHandler().getNumParameters();
+
+    return const_cast<JavascriptMasterEffect*> (this)->getContentParameterHandler().getNumParameters();
+}
+
+void JavascriptMasterEffect::applyAttribute (int index, float value)
+{
+    auto* h = getChosenHandler();
+
+    if (juce::isPositiveAndBelow (index, h->getNumParameters()))
+        h->setParameter (index, value);
+
+    // A filter display that follows this module redraws.
+    if (hasFilterStatistics())
+        sendOtherChangeMessage (4, juce::sendNotificationAsync);
+}
+
+// Connection and preparation ---------------------------------------------------------------------
+
+void JavascriptMasterEffect::connectionChanged()
+{
+    const auto& matrix = getMatrix();
+    connectedChannels.clearQuick();
+    channelIndexes.clearQuick();
+
+    for (int i = 0; i < matrix.getNumSourceChannels(); ++i)
+    {
+        const auto d = matrix.getConnectionForSourceChannel (i);
+
+        if (d >= 0 && d < matrix.getNumDestinationChannels() && channelIndexes.size() < maxChannels)
+        {
+            connectedChannels.add (juce::var (channelBuffers[channelIndexes.size()].get()));
+            channelIndexes.add (i);
+        }
+    }
+
+    // The audio thread reads the count first: shrink it before the indexes change.
+    numConnected.store (juce::jmin (numConnected.load(), channelIndexes.size()), std::memory_order_release);
+
+    for (int k = 0; k < channelIndexes.size(); ++k)
+        audioChannelIndexes[(size_t) k].store (channelIndexes[k], std::memory_order_relaxed);
+
+    numConnected.store (channelIndexes.size(), std::memory_order_release);
+
+    const auto n = channelIndexes.size();
+
+    for (int i = 0; i < getNumNetworks(); ++i)
+        if (auto* network = getNetwork (i); network != nullptr && network->getCurrentSpecs().numChannels != n)
+            network->setNumChannels (n);
+
+    channelsValue = juce::var (connectedChannels);
+}
+
+void JavascriptMasterEffect::prepareToPlay (double sampleRate, int blockSize)
+{
+    MasterEffectProcessor::prepareToPlay (sampleRate, blockSize);
+    connectionChanged();
+
+    if (auto* n = getActiveNetwork())
+        n->prepareToPlay (sampleRate, (double) blockSize);
+
+    if (snippets[prepareToPlayCallback]->isSnippetActive() && getLastResult().wasOk())
+    {
+        if (auto* engine = getScriptEngine())
+        {
+            engine->setCallbackParameter (prepareToPlayCallback, 0, sampleRate);
+            engine->setCallbackParameter (prepareToPlayCallback, 1, blockSize);
+            auto r = getLastResult();
+            engine->executeCallback (prepareToPlayCallback, &r);
+            setLastResult (r);
+        }
+    }
+}
+
+void JavascriptMasterEffect::setBypassed (bool shouldBeBypassed, juce::NotificationType n)
+{
+    MasterEffectProcessor::setBypassed (shouldBeBypassed, n);
+
+    if (!shouldBeBypassed)
+        if (auto* network = getActiveNetwork())
+            network->reset();
+}
+
+bool JavascriptMasterEffect::hasTail() const
+{
+    auto* n = getActiveNetwork();
+    return n != nullptr && n->hasTail();
+}
+
+bool JavascriptMasterEffect::isSuspendedOnSilence() const
+{
+    auto* n = getActiveNetwork();
+    return n != nullptr && n->isSuspendedOnSilence();
+}
+
+// Audio ------------------------------------------------------------------------------------------
+
+void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, int numSamples)
+{
+    auto* n = getActiveNetwork();
+
+    // Not yet built, being rebuilt (the lock is taken by another thread) or in error: the block
+    // stays as it is. The network checks all of it without waiting.
+    if (n == nullptr || !n->isInitialised())
+        return;
+
+    radedodade::ProcessDataDyn data;
+    data.channels = channels;
+    data.numChannels = numChannels;
+    data.numSamples = numSamples;
+    n->process (data);
+}
+
+void JavascriptMasterEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)
+{
+    const auto numChannels = getNumConnectedChannels();
+
+    if (numChannels == 2)
+    {
+        MasterEffectProcessor::renderMasterBlock (chainBuffer);
+        return;
+    }
+
+    if (numChannels == 0 || isBypassed())
+        return;
+
+    if (getActiveNetwork() != nullptr)
+    {
+        float* channels[maxChannels];
+        int used = 0;
+
+        for (int k = 0; k < numChannels; ++k)
+        {
+            const auto c = audioChannelIndexes[(size_t) k].load (std::memory_order_relaxed);
+
+            if (juce::isPositiveAndBelow (c, chainBuffer.getNumChannels()))
+                channels[used++] = chainBuffer.getWritePointer (c);
+        }
+
+        chainBuffer.setNotClear();
+        processNetwork (channels, used, chainBuffer.getNumSamples());
+        return;
+    }
+
+    runProcessBlockCallback (chainBuffer, 0, chainBuffer.getNumSamples());
+}
+
+void JavascriptMasterEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+{
+    if (getActiveNetwork() != nullptr)
+    {
+        float* channels[2] = {};
+        const auto numChannels = juce::jmin (2, b.getNumChannels());
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c] = b.getWritePointer (c, startSample);
+
+        b.setNotClear();
+        processNetwork (channels, numChannels, numSamples);
+        return;
+    }
+
+    runProcessBlockCallback (b, startSample, numSamples);
+}
+
+void JavascriptMasterEffect::runProcessBlockCallback (juce::AudioSampleBuffer& b, int startSample, int numSamples)
+{
+    if (!snippets[processBlockCallback]->isSnippetActive() || !getLastResult().wasOk())
+        return;
+
+    auto* engine = getScriptEngine();
+
+    if (engine == nullptr)
+        return;
+
+    b.setNotClear();
+
+    // Two channels come from the standard rendering's view; other counts from the chain buffer.
+    const auto numChannels = juce::jmin (getNumConnectedChannels(), (int) channelBuffers.size());
+    const bool isView = numChannels == 2;
+
+    for (int k = 0; k < numChannels; ++k)
+    {
+        const auto c = isView ? k : audioChannelIndexes[(size_t) k].load (std::memory_order_relaxed);
+
+        if (juce::isPositiveAndBelow (c, b.getNumChannels()))
+            channelBuffers[k]->referToData (b.getWritePointer (c, startSample), numSamples);
+    }
+
+    engine->setCallbackParameter (processBlockCallback, 0, channelsValue);
+    auto r = getLastResult();
+    engine->executeCallback (processBlockCallback, &r);
+    setLastResult (r);
+}
+
+// Script -----------------------------------------------------------------------------------------
+
+void JavascriptMasterEffect::registerApiClasses()
+{
+    auto* engine = getScriptEngine();
+    auto* content = getScriptingContent();
+    content->beginDefinition();
+
+    engine->registerNativeObject ("Content", juce::var (content));
+
+    juce::WeakReference<Processor> self (this);
+    auto* mc = getScriptMainController();
+    engine->registerApiClass (new ScriptingConsole (
+        [mc, self] (const juce::String& text)
+        {
+            if (auto* p = self.get())
+                mc->writeToConsole (text, MainController::CodeHandler::Normal, p);
+        }));
+
+    engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
+}
+
+JavascriptProcessor::SnippetResult JavascriptMasterEffect::compileInternal()
+{
+    auto r = JavascriptProcessor::compileInternal();
+    getScriptingContent()->endDefinition();
+    return r;
+}
+
+void JavascriptMasterEffect::postCompileCallback()
+{
+    if (getSampleRate() > 0.0)
+        prepareToPlay (getSampleRate(), getLargestBlockSize());
+}
+
+juce::ValueTree JavascriptMasterEffect::exportInterfaceState() const
+{
+    if (auto* content = getScriptingContent())
+        return content->exportAsValueTree();
+
+    return juce::ValueTree ("Content");
+}
+
+// State ------------------------------------------------------------------------------------------
+
+juce::ValueTree JavascriptMasterEffect::exportAsValueTree() const
+{
+    auto v = MasterEffectProcessor::exportAsValueTree();
+    saveContent (v);
+    saveScriptState (v);
+
+    // The stored projects keep the routing matrix as the last child.
+    const auto matrix = v.getChildWithName (RoutableProcessor::MatrixData::typeId);
+
+    if (matrix.isValid())
+        v.moveChild (v.indexOf (matrix), -1, nullptr);
+
+    return v;
+}
+
+void JavascriptMasterEffect::restoreFromValueTree (const juce::ValueTree& v)
+{
+    MasterEffectProcessor::restoreFromValueTree (v);
+    restoreScriptState (v);
+    restoreContent (v);
+    connectionChanged();
+}
+
+} // namespace vezu

@@ -1,0 +1,127 @@
+// The script master effect ("ScriptFX"): processes its synth's effect-chain buffer through the
+// DSP network it hosts or, without one, through its script's "processBlock" callback. The
+// embedded project's amplifier stages are five of these, each restored with its network.
+//
+// Threads: renderMasterBlock and applyEffect run on the audio thread and never wait (the
+// network's lock is only tried there); preparation and the connection change run where the
+// engine prepares or compiles, and re-prepare networks under their write lock.
+#pragma once
+
+#include "processors/effects/EffectProcessor.h"
+#include "processors/effects/ProcessorFilterStatistics.h"
+#include "processors/state/ModuleStateTree.h"
+#include "runtime/containers/VariantBuffer.h"
+#include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+
+#include <array>
+#include <atomic>
+
+namespace vezu
+{
+
+class JavascriptMasterEffect final : public JavascriptProcessor,
+                                     public ProcessorWithScriptingContent,
+                                     public MasterEffectProcessor,
+                                     public ProcessorWithCustomFilterStatistics,
+                                     public FrontInterfaceSource
+{
+public:
+    enum Callback
+    {
+        onInit = 0,
+        prepareToPlayCallback,
+        processBlockCallback,
+        onControl,
+        numCallbacks
+    };
+
+    static constexpr int maxChannels = 16;
+
+    JavascriptMasterEffect (MainController* mc, const juce::String& id);
+    ~JavascriptMasterEffect() override;
+
+    static juce::Identifier getClassType() { return "ScriptFX"; }
+
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "Script FX"; }
+    juce::String getDescription() const override { return "A scriptable audio effect."; }
+
+    // Attributes: the forwarding network's parameters, else the interface controls ------------
+
+    float getAttribute (int index) const override;
+    juce::Identifier getIdentifierForParameterIndex (int index) const override;
+    int getParameterIndexForIdentifier (const juce::Identifier& id) const override;
+    int getNumParameters() const override;
+
+    // Processing -------------------------------------------------------------------------------
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void setBypassed (bool shouldBeBypassed, juce::NotificationType n = juce::dontSendNotification) override;
+    bool hasTail() const override;
+    bool isSuspendedOnSilence() const override;
+
+    /** Audio thread: two connected channels take the standard rendering, any other number is
+        processed here. */
+    void renderMasterBlock (juce::AudioSampleBuffer& chainBuffer) override;
+    void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+
+    void numSourceChannelsChanged() override { connectionChanged(); }
+    void numDestinationChannelsChanged() override { connectionChanged(); }
+
+    /** Collects the connected channels and gives every network their number. */
+    void connectionChanged() override;
+
+    int getNumConnectedChannels() const noexcept { return numConnected.load (std::memory_order_acquire); }
+
+    // JavascriptProcessor ----------------------------------------------------------------------
+
+    void registerApiClasses() override;
+    SnippetDocument* getSnippet (int index) override { return snippets[index]; }
+    const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
+    int getNumSnippets() const override { return numCallbacks; }
+    SnippetResult compileInternal() override;
+
+    /** Prepares again, so that a network the script made is ready for the next block. */
+    void postCompileCallback() override;
+
+    bool hasInterfaceContent() const override { return hasContentControls(); }
+    void saveInterfaceValues() override { saveContentValues(); }
+    int getNumRestorableControls() const override { return getNumRestorableContentControls(); }
+    void restoreControl (int index) override { restoreContentControl (index); }
+
+    int getControlCallbackIndex() const override { return onControl; }
+
+    bool isFrontInterface() const override { return false; }
+    juce::ValueTree exportInterfaceState() const override;
+
+    // State ------------------------------------------------------------------------------------
+
+    /** The module's tree, "Content", the script state, then "RoutingMatrix" last. */
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+protected:
+    void applyAttribute (int index, float value) override;
+
+private:
+    ScriptParameterHandler* getChosenHandler() const;
+    void runProcessBlockCallback (juce::AudioSampleBuffer& b, int startSample, int numSamples);
+    void processNetwork (float** channels, int numChannels, int numSamples);
+
+    juce::OwnedArray<SnippetDocument> snippets;
+    juce::ReferenceCountedArray<VariantBuffer> channelBuffers;
+    juce::Array<juce::var> connectedChannels;
+    juce::Array<int> channelIndexes;
+    juce::var channelsValue;
+
+    // What the audio thread reads of the connection: plain words, rewritten by the connection
+    // change (the matrix is edited on the message thread while blocks run).
+    std::array<std::atomic<int>, maxChannels> audioChannelIndexes{};
+    std::atomic<int> numConnected{ 0 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptMasterEffect)
+    JUCE_DECLARE_NON_COPYABLE (JavascriptMasterEffect)
+};
+
+} // namespace vezu

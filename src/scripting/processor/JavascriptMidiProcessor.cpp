@@ -1,0 +1,336 @@
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+#include "engine/CodeHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "processors/synth/ModulatorSynth.h"
+#include "runtime/containers/VariantBuffer.h"
+#include "scripting/api/ScriptingConsole.h"
+
+namespace vezu
+{
+
+namespace
+{
+constexpr double callbackSeconds = 5.0;
+}
+
+// ScriptBaseMidiProcessor ------------------------------------------------------------------------
+
+ScriptBaseMidiProcessor::ScriptBaseMidiProcessor (MainController* mc, const juce::String& id)
+    : MidiProcessor (mc, id), ProcessorWithScriptingContent (mc)
+{
+}
+
+ScriptBaseMidiProcessor::~ScriptBaseMidiProcessor()
+{
+    masterReference.clear();
+}
+
+float ScriptBaseMidiProcessor::getDefaultValue (int index) const
+{
+    if (auto* content = getScriptingContent())
+        if (auto* c = content->getComponent (index))
+            return (float) (double) c->getScriptObjectProperty ("defaultValue");
+
+    return 0.0f;
+}
+
+int ScriptBaseMidiProcessor::getNumParameters() const
+{
+    auto* content = getScriptingContent();
+    return content != nullptr ? content->getNumComponents() : 0;
+}
+
+// JavascriptMidiProcessor ------------------------------------------------------------------------
+
+JavascriptMidiProcessor::JavascriptMidiProcessor (MainController* mc, const juce::String& id)
+    : ScriptBaseMidiProcessor (mc, id), JavascriptProcessor (mc)
+{
+    createContent();
+
+    // The creation order differs from the index order: the index is what the engine and the
+    // snippet list use.
+    snippets.ensureStorageAllocated (numCallbacks);
+
+    for (int i = 0; i < numCallbacks; ++i)
+        snippets.add (nullptr);
+
+    auto make = [this] (int index, const char* name, const char* parameters)
+    { snippets.set (index, new SnippetDocument (name, parameters)); };
+
+    make (onInit, "onInit", "");
+    make (onNoteOn, "onNoteOn", "");
+    make (onNoteOff, "onNoteOff", "");
+    make (onController, "onController", "");
+    make (onControl, "onControl", "number value");
+    make (onTimer, "onTimer", "");
+
+    for (const auto* state : { "contentShown", "onInitOpen", "onNoteOnOpen", "onNoteOffOpen", "onControllerOpen",
+                               "onTimerOpen", "onControlOpen", "externalPopupShown" })
+        editorStateIdentifiers.add (state);
+
+    setEditorState ("contentShown", true);
+    setEditorState ("onInitOpen", true);
+
+    // Callbacks still queued for the content's components die with the engine that owns them.
+    setAbortCallback (this,
+                      [this]
+                      {
+                          if (auto* content = getScriptingContent())
+                              content->cancelPendingCallbacks();
+                      });
+}
+
+JavascriptMidiProcessor::~JavascriptMidiProcessor()
+{
+    stopTimer();
+    executioner.cancelPendingUpdate();
+    setAbortCallback (this, {});
+    releaseScriptResources();
+    snippets.clear();
+    synthObject = nullptr;
+    masterReference.clear();
+}
+
+bool JavascriptMidiProcessor::makeFrontInterfaceOfContent()
+{
+    frontInterface = true;
+    return true;
+}
+
+juce::ValueTree JavascriptMidiProcessor::exportInterfaceState() const
+{
+    if (auto* content = getScriptingContent())
+        return content->exportAsValueTree();
+
+    return juce::ValueTree ("Content");
+}
+
+void JavascriptMidiProcessor::registerApiClasses()
+{
+    frontInterface = false;
+
+    auto* engine = getScriptEngine();
+    auto* content = getScriptingContent();
+    content->beginDefinition();
+
+    synthObject = new ScriptingApi::Synth();
+
+    engine->registerNativeObject ("Content", juce::var (content));
+
+    juce::WeakReference<Processor> self (this);
+    auto* mc = getScriptMainController();
+    engine->registerApiClass (new ScriptingConsole (
+        [mc, self] (const juce::String& text)
+        {
+            if (auto* p = self.get())
+                mc->writeToConsole (text, MainController::CodeHandler::Normal, p);
+        }));
+
+    engine->registerApiClass (synthObject.get());
+    engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
+}
+
+JavascriptProcessor::SnippetResult JavascriptMidiProcessor::compileInternal()
+{
+    auto r = JavascriptProcessor::compileInternal();
+    getScriptingContent()->endDefinition();
+    return r;
+}
+
+// Events -----------------------------------------------------------------------------------------
+
+void JavascriptMidiProcessor::processEvent (VezuEvent& e)
+{
+    if (deferred)
+    {
+        if (!executioner.push (e))
+            droppedEvents.fetch_add (1, std::memory_order_relaxed);
+
+        executioner.triggerAsyncUpdate();
+        return;
+    }
+
+    // Nothing runs before the first compilation made the script objects.
+    if (synthObject == nullptr)
+        return;
+
+    auto* previous = currentEvent;
+    currentEvent = &e;
+    runScriptCallbacks (e);
+    currentEvent = previous;
+}
+
+void JavascriptMidiProcessor::runCallback (int index)
+{
+    if (!snippets[index]->isSnippetActive())
+        return;
+
+    if (auto* engine = getScriptEngine())
+    {
+        auto r = getLastResult();
+        engine->executeCallback (index, &r);
+        setLastResult (r);
+    }
+}
+
+void JavascriptMidiProcessor::runScriptCallbacks (VezuEvent& e)
+{
+    if (e.isAllNotesOff())
+    {
+        if (!e.isArtificial())
+            synthObject->clearPressedKeys();
+
+        return;
+    }
+
+    if (auto* engine = getScriptEngine())
+        engine->setCallbackTimeLimit (callbackSeconds);
+
+    synthObject->handleNoteCounter (e);
+
+    switch (e.getType())
+    {
+    case VezuEvent::Type::NoteOn:
+        runCallback (onNoteOn);
+        break;
+    case VezuEvent::Type::NoteOff:
+        runCallback (onNoteOff);
+        break;
+    case VezuEvent::Type::Controller:
+        if (e.getControllerNumber() == 64)
+            synthObject->setSustainPedal (e.getValue() > 64);
+
+        runCallback (onController);
+        break;
+    case VezuEvent::Type::PitchBend:
+    case VezuEvent::Type::Aftertouch:
+    case VezuEvent::Type::ProgramChange:
+        runCallback (onController);
+        break;
+    case VezuEvent::Type::TimerEvent:
+        if (!e.isIgnored() && e.getChannel() == getIndex())
+        {
+            runTimerCallback();
+            e.setIgnored (true);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void JavascriptMidiProcessor::runTimerCallback()
+{
+    if (isBypassed() || !snippets[onTimer]->isSnippetActive())
+        return;
+
+    if (auto* engine = getScriptEngine())
+    {
+        engine->setCallbackTimeLimit (callbackSeconds);
+
+        if (getLastResult().wasOk())
+            runCallback (onTimer);
+    }
+}
+
+// Deferred mode ----------------------------------------------------------------------------------
+
+void JavascriptMidiProcessor::setDeferred (bool shouldBeDeferred)
+{
+    deferred = shouldBeDeferred;
+
+    if (shouldBeDeferred)
+    {
+        if (auto* synth = getOwnerSynth(); synth != nullptr && getIndex() >= 0)
+            synth->stopSynthTimer (getIndex());
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+bool JavascriptMidiProcessor::DeferredExecutioner::push (const VezuEvent& e) noexcept
+{
+    int start1, size1, start2, size2;
+    fifo.prepareToWrite (1, start1, size1, start2, size2);
+
+    if (size1 + size2 == 0)
+        return false;
+
+    events[(size_t) (size1 > 0 ? start1 : start2)] = e;
+    fifo.finishedWrite (1);
+    return true;
+}
+
+void JavascriptMidiProcessor::DeferredExecutioner::handleAsyncUpdate()
+{
+    for (;;)
+    {
+        int start1, size1, start2, size2;
+        fifo.prepareToRead (1, start1, size1, start2, size2);
+
+        if (size1 + size2 == 0)
+            break;
+
+        const auto e = events[(size_t) (size1 > 0 ? start1 : start2)];
+        fifo.finishedRead (1);
+
+        if (!e.isIgnored() && !e.isArtificial())
+            owner.runDeferredEvent (e);
+    }
+
+    // Events beyond the room were lost on the audio thread: say how many.
+    if (const auto dropped = owner.droppedEvents.exchange (0); dropped > 0)
+        owner.getScriptMainController()->writeToConsole (
+            juce::String (dropped) + " deferred MIDI events were dropped: more than " +
+                juce::String (deferredQueueRoom) + " arrived between two updates",
+            MainController::CodeHandler::Error, &owner);
+}
+
+void JavascriptMidiProcessor::runDeferredEvent (const VezuEvent& e)
+{
+    getScriptMainController()->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, this,
+                                                                 [e] (JavascriptProcessor* p)
+                                                                 {
+                                                                     auto* m =
+                                                                         static_cast<JavascriptMidiProcessor*> (p);
+
+                                                                     if (m->synthObject != nullptr)
+                                                                     {
+                                                                         auto copy = e;
+                                                                         auto* previous = m->currentEvent;
+                                                                         m->currentEvent = &copy;
+                                                                         m->runScriptCallbacks (copy);
+                                                                         m->currentEvent = previous;
+                                                                     }
+
+                                                                     return m->getLastResult();
+                                                                 });
+}
+
+void JavascriptMidiProcessor::suspendStateChanged (bool shouldBeSuspended)
+{
+    ProcessorWithScriptingContent::suspendStateChanged (shouldBeSuspended);
+    executioner.getTimer().suspendTimer (shouldBeSuspended);
+}
+
+// State ------------------------------------------------------------------------------------------
+
+juce::ValueTree JavascriptMidiProcessor::exportAsValueTree() const
+{
+    auto v = MidiProcessor::exportAsValueTree();
+    saveContent (v);
+    saveScriptState (v);
+    return v;
+}
+
+void JavascriptMidiProcessor::restoreFromValueTree (const juce::ValueTree& v)
+{
+    restoreScriptState (v);
+    MidiProcessor::restoreFromValueTree (v);
+    restoreContent (v);
+}
+
+} // namespace vezu

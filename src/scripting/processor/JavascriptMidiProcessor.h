@@ -1,0 +1,162 @@
+// The script MIDI processor ("ScriptProcessor"): a module of a synth's MIDI processor chain
+// whose behaviour is a script of six callbacks. Its "onInit" builds the interface content;
+// the embedded project's front interface ("Interface") is one.
+//
+// Threads: the event callbacks run on the audio thread while the event passes, unless the
+// script defers them: the events then queue (fixed room, no allocation) and their callbacks run
+// as high-priority jobs of the scripting thread pool. "onControl" runs where the control
+// changes (ProcessorWithScriptingContent).
+#pragma once
+
+#include "processors/midi/MidiProcessor.h"
+#include "processors/state/ModuleStateTree.h"
+#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "scripting/api/ScriptingSynth.h"
+#include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+
+#include <array>
+
+namespace vezu
+{
+
+/** The base of every MIDI processor with a script interface: its attributes are the interface
+    components in creation order. */
+class ScriptBaseMidiProcessor : public MidiProcessor, public ProcessorWithScriptingContent
+{
+public:
+    ScriptBaseMidiProcessor (MainController* mc, const juce::String& id);
+    ~ScriptBaseMidiProcessor() override;
+
+    float getAttribute (int index) const override { return getControlValue (index); }
+
+    /** The component's "defaultValue"; 0 without a component at the index. */
+    float getDefaultValue (int index) const override;
+
+    juce::Identifier getIdentifierForParameterIndex (int index) const override { return getControlId (index); }
+    int getParameterIndexForIdentifier (const juce::Identifier& id) const override { return getControlIndex (id); }
+    int getNumParameters() const override;
+
+protected:
+    void applyAttribute (int index, float value) override { setControlValue (index, value); }
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptBaseMidiProcessor)
+};
+
+class JavascriptMidiProcessor final : public ScriptBaseMidiProcessor,
+                                      public JavascriptProcessor,
+                                      public FrontInterfaceSource,
+                                      private juce::Timer
+{
+public:
+    enum Callback
+    {
+        onInit = 0,
+        onNoteOn,
+        onNoteOff,
+        onController,
+        onTimer,
+        onControl,
+        numCallbacks
+    };
+
+    /** The deferred events waiting for the message thread: room for 1023. */
+    static constexpr int deferredQueueRoom = 1023;
+
+    JavascriptMidiProcessor (MainController* mc, const juce::String& id);
+    ~JavascriptMidiProcessor() override;
+
+    static juce::Identifier getClassType() { return "ScriptProcessor"; }
+
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "Script Processor"; }
+    juce::String getDescription() const override { return "MIDI Processor that allows scripting."; }
+
+    /** Audio thread. */
+    void processEvent (VezuEvent& e) override;
+
+    // JavascriptProcessor
+    void registerApiClasses() override;
+    SnippetDocument* getSnippet (int index) override { return snippets[index]; }
+    const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
+    int getNumSnippets() const override { return numCallbacks; }
+    SnippetResult compileInternal() override;
+
+    bool hasInterfaceContent() const override { return hasContentControls(); }
+    void saveInterfaceValues() override { saveContentValues(); }
+    int getNumRestorableControls() const override { return getNumRestorableContentControls(); }
+    void restoreControl (int index) override { restoreContentControl (index); }
+
+    // ProcessorWithScriptingContent
+    int getControlCallbackIndex() const override { return onControl; }
+    bool makeFrontInterfaceOfContent() override;
+
+    // Front interface
+    bool isFrontInterface() const override { return frontInterface; }
+    bool isFrontInterfaceScript() const override { return frontInterface; }
+    juce::ValueTree exportInterfaceState() const override;
+    void setFrontInterface (bool shouldBe) noexcept { frontInterface = shouldBe; }
+
+    /** Deferred callbacks run off the audio thread; the synchronous timer events stop. */
+    void setDeferred (bool shouldBeDeferred);
+    bool isDeferred() const noexcept { return deferred; }
+
+    /** Deferred events that found the queue full since the last report. */
+    int getNumDroppedDeferredEvents() const noexcept { return droppedEvents.load(); }
+
+    /** Message thread: runs the queued deferred events now (what the 30 ms poll does). */
+    void flushDeferredEvents() { executioner.handleUpdateNow(); }
+
+    ScriptingApi::Synth* getSynthObject() const noexcept { return synthObject.get(); }
+
+    /** Runs "onTimer" unless the module is bypassed, the callback is empty or the last result
+        failed. */
+    void runTimerCallback();
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    void suspendStateChanged (bool shouldBeSuspended) override;
+
+private:
+    class DeferredExecutioner : public LockfreeAsyncUpdater
+    {
+    public:
+        explicit DeferredExecutioner (JavascriptMidiProcessor& p) : owner (p) {}
+
+        /** Audio thread; false when the queue is full. */
+        bool push (const VezuEvent& e) noexcept;
+
+        void handleAsyncUpdate() override;
+        void handleUpdateNow()
+        {
+            cancelPendingUpdate();
+            handleAsyncUpdate();
+        }
+
+    private:
+        JavascriptMidiProcessor& owner;
+        juce::AbstractFifo fifo{ deferredQueueRoom + 1 };
+        std::array<VezuEvent, deferredQueueRoom + 1> events{};
+    };
+
+    void timerCallback() override { runTimerCallback(); }
+
+    /** The dispatch of the current event to its callback. */
+    void runScriptCallbacks (VezuEvent& e);
+    void runCallback (int index);
+    void runDeferredEvent (const VezuEvent& e);
+
+    juce::OwnedArray<SnippetDocument> snippets;
+    VezuEvent* currentEvent = nullptr;
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
+    bool frontInterface = false;
+    bool deferred = false;
+    std::atomic<int> droppedEvents{ 0 };
+    DeferredExecutioner executioner{ *this };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptMidiProcessor)
+    JUCE_DECLARE_NON_COPYABLE (JavascriptMidiProcessor)
+};
+
+} // namespace vezu

@@ -1,0 +1,329 @@
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+
+#include "engine/MainController.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "processors/core/Processor.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/processor/JavascriptProcessor.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+namespace
+{
+float sanitisedFloat (const juce::var& v)
+{
+    const auto f = (float) (double) v;
+    return std::isnormal (f) ? f : 0.0f;
+}
+
+int countNodes (const juce::ValueTree& v)
+{
+    int n = 0;
+
+    for (const auto& child : v)
+        n += 1 + countNodes (child);
+
+    return n;
+}
+
+/** Script callbacks get five seconds whichever thread runs them. */
+constexpr double callbackSeconds = 5.0;
+} // namespace
+
+ProcessorWithScriptingContent::ProcessorWithScriptingContent (MainController* mc) : contentMainController (mc) {}
+
+ProcessorWithScriptingContent::~ProcessorWithScriptingContent()
+{
+    if (content != nullptr)
+        content->releaseScriptObjects();
+
+    content = nullptr;
+    restoredValues = {};
+    masterReference.clear();
+}
+
+void ProcessorWithScriptingContent::createContent()
+{
+    content = new ScriptingApi::Content (this);
+}
+
+JavascriptProcessor* ProcessorWithScriptingContent::getScriptProcessorOfContent() const
+{
+    if (scriptProcessor == nullptr)
+        scriptProcessor = dynamic_cast<JavascriptProcessor*> (const_cast<ProcessorWithScriptingContent*> (this));
+
+    return scriptProcessor;
+}
+
+// Controls -------------------------------------------------------------------------------------
+
+int ProcessorWithScriptingContent::getNumControlDefinitions() const
+{
+    return content != nullptr ? countNodes (content->getContentProperties()) : 0;
+}
+
+float ProcessorWithScriptingContent::getControlValue (int index) const
+{
+    if (content != nullptr)
+        if (auto* c = content->getComponent (index))
+            return (float) (double) c->getValue();
+
+    return 1.0f;
+}
+
+void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
+{
+    if (content == nullptr || !juce::isPositiveAndBelow (index, content->getNumComponents()))
+        return;
+
+    auto* c = content->getComponent (index);
+    static const juce::Identifier linkedTo ("linkedTo"), radioGroup ("radioGroup");
+
+    if (auto* linked = content->getComponentWithName (c->getScriptObjectProperty (linkedTo).toString()))
+        c = linked;
+
+    c->setValue (newValue);
+
+    const auto group = (int) c->getScriptObjectProperty (radioGroup);
+
+    if (group != 0 && newValue > 0.5f && c->getObjectName() == juce::Identifier ("ScriptButton"))
+    {
+        for (int i = 0; i < content->getNumComponents(); ++i)
+        {
+            auto* other = content->getComponent (i);
+
+            if (i != index && other != c && other->getObjectName() == c->getObjectName() &&
+                (int) other->getScriptObjectProperty (radioGroup) == group)
+                other->setValue (0);
+        }
+    }
+
+    controlCallback (c, newValue);
+}
+
+int ProcessorWithScriptingContent::getControlIndex (const juce::Identifier& id) const
+{
+    if (content != nullptr)
+        for (int i = 0; i < content->getNumComponents(); ++i)
+            if (content->getComponent (i)->getName() == id)
+                return i;
+
+    return -1;
+}
+
+juce::Identifier ProcessorWithScriptingContent::getControlId (int index) const
+{
+    if (content == nullptr)
+        return {};
+
+    if (auto* c = content->getComponent (index))
+        return c->getName();
+
+    const auto child = content->getContentProperties().getChild (index);
+    const auto id = child["id"].toString();
+    return juce::Identifier::isValidIdentifier (id) ? juce::Identifier (id) : juce::Identifier();
+}
+
+juce::var ProcessorWithScriptingContent::getSavedValue (const juce::Identifier& id) const
+{
+    const auto control = restoredValues.getChildWithProperty ("id", id.toString());
+    return control.isValid() && control.hasProperty ("value") ? control["value"] : juce::var::undefined();
+}
+
+// Dispatch ---------------------------------------------------------------------------------------
+
+void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component, const juce::var& controllerValue)
+{
+    auto* jp = getScriptProcessorOfContent();
+
+    if (component == nullptr || jp == nullptr)
+        return;
+
+    auto* mc = contentMainController;
+
+    // 1. A macro-controlled component sets its macro (the component's own value, 0 ... 127).
+    if (component->macroIndex >= 0)
+    {
+        if (auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr)
+        {
+            if (auto* macro = chain->getMacroControlData (component->macroIndex))
+            {
+                const auto v = (double) component->getValue();
+                macro->setValue ((float) juce::jlimit (0.0, 127.0, std::isnan (v) ? 0.0 : v));
+                return;
+            }
+        }
+    }
+
+    // 2. A component connected to a module parameter sets it.
+    if (auto* target = component->connectedProcessor.get();
+        target != nullptr && component->connectedParameterIndex != -1)
+    {
+        const auto v = sanitisedFloat (controllerValue);
+
+        switch (component->connectedParameterIndex)
+        {
+        case -3:
+            target->setBypassed (v > 0.5f, juce::sendNotification);
+            break;
+        case -4:
+            target->setBypassed (v < 0.5f, juce::sendNotification);
+            break;
+        case -2:
+            break; // intensity: no modulation module type exists here yet
+        default:
+            target->setAttribute (component->connectedParameterIndex, v, juce::sendNotificationAsync);
+            break;
+        }
+
+        return;
+    }
+
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    juce::ReferenceCountedObjectPtr<ScriptComponent> keep (component);
+    auto* pool = mc != nullptr ? &mc->getJavascriptThreadPool() : nullptr;
+
+    auto queue = [&] (bool custom)
+    {
+        component->setPendingCallback (true);
+
+        pool->addJob (JavascriptThreadPool::Task::HighPriorityCallback, jp,
+                      [keep, controllerValue, custom] (JavascriptProcessor* p)
+                      {
+                          auto* host = dynamic_cast<ProcessorWithScriptingContent*> (p);
+
+                          // The engine that owned the component went before the job ran.
+                          if (host == nullptr || !keep->hasPendingCallback())
+                              return juce::Result::ok();
+
+                          keep->setPendingCallback (false);
+                          auto r = p->getLastResult();
+
+                          if (custom)
+                              host->runCustomControlCallback (keep.get(), controllerValue, r);
+                          else
+                              host->runControlCallback (keep.get(), controllerValue, r);
+
+                          return r;
+                      });
+    };
+
+    // 4. The component's own callback.
+    if (component->controlCallback.isObject())
+    {
+        if (pool != nullptr && (onMessageThread || (bool) component->getScriptObjectProperty ("deferControlCallback")))
+            queue (true);
+        else
+        {
+            auto r = jp->getLastResult();
+            runCustomControlCallback (component, controllerValue, r);
+            jp->setLastResult (r);
+        }
+
+        return;
+    }
+
+    // 6. The module's control callback, when it has content.
+    auto* snippet = jp->getSnippet (getControlCallbackIndex());
+
+    if (snippet == nullptr || !snippet->isSnippetActive())
+        return;
+
+    if (pool != nullptr && onMessageThread)
+        queue (false);
+    else
+    {
+        auto r = jp->getLastResult();
+        runControlCallback (component, controllerValue, r);
+        jp->setLastResult (r);
+    }
+}
+
+void ProcessorWithScriptingContent::runControlCallback (ScriptComponent* component, const juce::var& controllerValue,
+                                                        juce::Result& r)
+{
+    const auto wasExecuting = executing;
+    executing = true;
+
+    auto* jp = getScriptProcessorOfContent();
+
+    if (auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr)
+    {
+        LockHelper sl (contentMainController, LockHelpers::Type::ScriptLock);
+        const auto index = getControlCallbackIndex();
+        engine->setCallbackTimeLimit (callbackSeconds);
+        engine->setCallbackParameter (index, 0, juce::var (component));
+        engine->setCallbackParameter (index, 1, controllerValue);
+        engine->executeCallback (index, &r);
+    }
+
+    executing = wasExecuting;
+}
+
+void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* component,
+                                                              const juce::var& controllerValue, juce::Result& r)
+{
+    const auto wasExecuting = executing;
+    executing = true;
+
+    auto* jp = getScriptProcessorOfContent();
+    const auto function = component->controlCallback;
+
+    if (auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr)
+    {
+        LockHelper sl (contentMainController, LockHelpers::Type::ScriptLock);
+        juce::var args[2] = { juce::var (component), controllerValue };
+        engine->setCallbackTimeLimit (callbackSeconds);
+        engine->callExternalFunction (function, juce::var::NativeFunctionArgs ({}, args, 2), &r);
+    }
+
+    executing = wasExecuting;
+}
+
+// State ----------------------------------------------------------------------------------------
+
+void ProcessorWithScriptingContent::saveContent (juce::ValueTree& moduleState) const
+{
+    if (content != nullptr)
+        moduleState.addChild (content->exportAsValueTree(), -1, nullptr);
+}
+
+void ProcessorWithScriptingContent::restoreContent (const juce::ValueTree& moduleState)
+{
+    const auto stored = moduleState.getChildWithName ("Content");
+    restoredValues = stored.isValid() ? stored.createCopy() : juce::ValueTree ("Content");
+
+    if (content != nullptr)
+        content->restoreFromValueTree (restoredValues);
+}
+
+void ProcessorWithScriptingContent::saveContentValues()
+{
+    if (content != nullptr)
+        restoredValues = content->exportAsValueTree();
+}
+
+int ProcessorWithScriptingContent::getNumRestorableContentControls() const
+{
+    return content != nullptr ? content->getNumComponents() : 0;
+}
+
+void ProcessorWithScriptingContent::restoreContentControl (int index)
+{
+    auto* c = content != nullptr ? content->getComponent (index) : nullptr;
+
+    if (c == nullptr || !c->isSavedInPreset() || getSavedValue (c->getName()).isUndefined())
+        return;
+
+    controlCallback (c, c->getValue());
+}
+
+void ProcessorWithScriptingContent::suspendStateChanged (bool)
+{
+    // The content holds no timers of its own yet (panels come with the interface components).
+}
+
+} // namespace vezu

@@ -1,0 +1,115 @@
+// The part of a script module that owns its interface content: a changed control value goes
+// to the right place (a connected module parameter, the component's own callback, the
+// module's control callback), the controls are the module's parameters, and the control values
+// survive recompilations.
+#pragma once
+
+#include "runtime/scripting/ScriptParameterHandler.h"
+#include "runtime/updaters/SuspendableTimer.h"
+#include "scripting/content/ScriptingContent.h"
+
+namespace vezu
+{
+
+class JavascriptProcessor;
+class MainController;
+
+class ProcessorWithScriptingContent : public SuspendableTimer::Manager
+{
+public:
+    using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+
+    /** The controls as the parameters of a script parameter handler. */
+    class ContentParameterHandler : public ScriptParameterHandler
+    {
+    public:
+        explicit ContentParameterHandler (ProcessorWithScriptingContent& h) : host (h) {}
+
+        juce::Identifier getParameterId (int index) const override { return host.getControlId (index); }
+        int getParameterIndexForId (const juce::Identifier& id) const override { return host.getControlIndex (id); }
+        int getNumParameters() const override { return host.getNumControlDefinitions(); }
+        void setParameter (int index, float newValue) override { host.setControlValue (index, newValue); }
+        float getParameter (int index) const override { return host.getControlValue (index); }
+
+    private:
+        ProcessorWithScriptingContent& host;
+    };
+
+    explicit ProcessorWithScriptingContent (MainController* mc);
+    ~ProcessorWithScriptingContent() override;
+
+    /** Makes the content (replacing any previous one); the module types call it once built. */
+    void createContent();
+
+    ScriptingApi::Content* getScriptingContent() const noexcept { return content.get(); }
+    MainController* getMainControllerOfContent() const noexcept { return contentMainController; }
+    ContentParameterHandler& getContentParameterHandler() noexcept { return parameterHandler; }
+
+    bool isExecuting() const noexcept { return executing; }
+    void setExecuting (bool b) noexcept { executing = b; }
+
+    // The module type's part -------------------------------------------------------------------
+
+    virtual int getControlCallbackIndex() const = 0;
+    virtual int getFirstCallbackStateIndex() const { return 4; }
+
+    /** Called by "makeFrontInterface"; false for module types that cannot be the front
+        interface. */
+    virtual bool makeFrontInterfaceOfContent() { return false; }
+
+    // Controls ---------------------------------------------------------------------------------
+
+    /** The nodes below the root of the property data, at any depth (0 without content). */
+    int getNumControlDefinitions() const;
+
+    /** 1 without content or component at the index. */
+    float getControlValue (int index) const;
+
+    /** Sets the component (or the one it links to) and dispatches the value. */
+    void setControlValue (int index, float newValue);
+    int getControlIndex (const juce::Identifier& id) const;
+    juce::Identifier getControlId (int index) const;
+
+    /** The value of the restored "Control" of that id; undefined when there is none. */
+    juce::var getSavedValue (const juce::Identifier& id) const;
+
+    /** The dispatch of a changed control value. */
+    virtual void controlCallback (ScriptComponent* component, const juce::var& controllerValue);
+
+    /** Run the module's (or the component's own) control callback at once on the calling thread. */
+    void runControlCallback (ScriptComponent* component, const juce::var& controllerValue, juce::Result& r);
+    void runCustomControlCallback (ScriptComponent* component, const juce::var& controllerValue, juce::Result& r);
+
+    // State ------------------------------------------------------------------------------------
+
+    void saveContent (juce::ValueTree& moduleState) const;
+    void restoreContent (const juce::ValueTree& moduleState);
+
+    const juce::ValueTree& getRestoredValues() const noexcept { return restoredValues; }
+    void setRestoredValues (const juce::ValueTree& v) { restoredValues = v; }
+
+    /** What the script processor core asks around a compilation: the values to keep, and their
+        restore (each restored control's callback runs). */
+    bool hasContentControls() const { return content != nullptr && content->getNumComponents() > 0; }
+    void saveContentValues();
+    int getNumRestorableContentControls() const;
+    void restoreContentControl (int index);
+
+    void suspendStateChanged (bool shouldBeSuspended) override;
+
+protected:
+    JavascriptProcessor* getScriptProcessorOfContent() const;
+
+private:
+    mutable JavascriptProcessor* scriptProcessor = nullptr;
+    MainController* const contentMainController;
+    bool executing = false;
+    juce::ValueTree restoredValues{ "Content" };
+    ScriptingApi::Content::Ptr content;
+    ContentParameterHandler parameterHandler{ *this };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorWithScriptingContent)
+    JUCE_DECLARE_NON_COPYABLE (ProcessorWithScriptingContent)
+};
+
+} // namespace vezu

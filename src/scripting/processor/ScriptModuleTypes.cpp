@@ -1,0 +1,38 @@
+#include "scripting/processor/ScriptModuleTypes.h"
+
+#include "engine/MainController.h"
+#include "processors/factory/ProcessorCreators.h"
+#include "processors/synth/ModulatorSynth.h"
+#include "scripting/processor/JavascriptMasterEffect.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+namespace vezu
+{
+
+void registerScriptModuleTypes()
+{
+    ProcessorCreators::add (JavascriptMidiProcessor::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            {
+                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+
+                                if (mc == nullptr)
+                                    return nullptr;
+
+                                auto* p = new JavascriptMidiProcessor (mc, a.id);
+
+                                if (auto* synth = dynamic_cast<ModulatorSynth*> (a.owner))
+                                    p->setOwnerSynth (synth);
+
+                                return p;
+                            });
+
+    ProcessorCreators::add (JavascriptMasterEffect::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            {
+                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                return mc != nullptr ? new JavascriptMasterEffect (mc, a.id) : nullptr;
+                            });
+}
+
+} // namespace vezu

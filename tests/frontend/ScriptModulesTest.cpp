@@ -1,0 +1,232 @@
+// The product's script modules in process over the embedded blocks: the front interface, the
+// five script effects with the networks they restore, and the audio through them.
+
+#include "FrontendTestSupport.h"
+
+#include "processors/core/ProcessorIterator.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "scripting/processor/JavascriptMasterEffect.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/radedodade/TestNodes.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+
+using namespace vezu;
+
+const juce::StringArray scriptEffectIds{ "Preamp", "UltraEqs", "PowerAmp", "CabMic", "Boost" };
+
+std::vector<JavascriptMasterEffect*> getScriptEffects (FrontendProcessor& p)
+{
+    std::vector<JavascriptMasterEffect*> effects;
+    ProcessorIterator<JavascriptMasterEffect> it (&p.getRootChain());
+
+    while (auto* e = it.getNextProcessor())
+        effects.push_back (e);
+
+    return effects;
+}
+
+JavascriptMidiProcessor* getInterface (FrontendProcessor& p)
+{
+    ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
+
+    while (auto* s = it.getNextProcessor())
+        if (s->getId() == "Interface")
+            return s;
+
+    return nullptr;
+}
+
+float rms (const juce::AudioBuffer<float>& b, int from)
+{
+    double sum = 0.0;
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = from; i < b.getNumSamples(); ++i)
+            sum += (double) b.getSample (c, i) * b.getSample (c, i);
+
+    return (float) std::sqrt (sum / (2.0 * (b.getNumSamples() - from)));
+}
+
+/** A second of a -40 dBFS 440 Hz sine through the product in 64-sample host blocks. */
+juce::AudioBuffer<float> renderSine (FrontendProcessor& p)
+{
+    constexpr int blockSize = 64, numBlocks = 750;
+    p.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> out (2, blockSize * numBlocks);
+    const auto amplitude = juce::Decibels::decibelsToGain (-40.0f);
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto s = amplitude * std::sin (juce::MathConstants<float>::twoPi * 440.0f *
+                                                 (float) (b * blockSize + i) / 48000.0f);
+            block.setSample (0, i, s);
+            block.setSample (1, i, s);
+        }
+
+        juce::MidiBuffer midi;
+        p.processBlock (block, midi);
+
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, b * blockSize, block, c, 0, blockSize);
+    }
+
+    return out;
+}
+
+} // namespace
+
+TEST (ScriptModules, EveryEffectIsBuiltAndOnlyTheLooperIsReported)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+
+    juce::StringArray ids;
+    auto* fx = p->getRootChain().getEffectChain();
+    ASSERT_NE (fx, nullptr);
+
+    for (int i = 0; i < fx->getHandler()->getNumProcessors(); ++i)
+        ids.add (fx->getHandler()->getProcessor (i)->getId());
+
+    EXPECT_EQ (ids.size(), 18);
+    EXPECT_EQ (ids[3], "Preamp");
+    EXPECT_EQ (ids[16], "Output");
+
+    ASSERT_EQ (p->getUnbuiltModules().size(), 1) << p->getUnbuiltModules().joinIntoString ("\n");
+    EXPECT_TRUE (p->getUnbuiltModules()[0].contains ("AudioLooper"));
+    EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+}
+
+TEST (ScriptModules, TheInterfaceCompilesOnceOnTheConstructingThreadAndIsTheFrontInterface)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto* ui = getInterface (*p);
+    ASSERT_NE (ui, nullptr);
+
+    EXPECT_EQ (ui->getNumCompilations(), 1);
+    EXPECT_EQ (ui->getLastCompileThread(), juce::Thread::getCurrentThreadId());
+    EXPECT_TRUE (ui->wasLastCompileOk()) << ui->getLastResult().getErrorMessage();
+    EXPECT_TRUE (ui->isFrontInterface());
+    EXPECT_EQ (ui->getScriptingContent()->getContentWidth(), 1000);
+    EXPECT_EQ (ui->getScriptingContent()->getContentHeight(), 600);
+
+    // The plug-in state keeps the front interface's entry.
+    juce::ValueTree parent ("State");
+    ModuleStateTree::exportInterfaceData (p->getRootChain(), parent);
+    EXPECT_EQ (parent.getChildWithName ("InterfaceData").getNumChildren(), 1);
+}
+
+TEST (ScriptModules, TheScriptEffectsHoldTheirNetworksAndPassAudioUntouchedWhileNoRootCanBeBuilt)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    const auto console = test::drainConsole (*p).joinIntoString ("\n");
+    const auto effects = getScriptEffects (*p);
+    ASSERT_EQ (effects.size(), 5u);
+
+    p->prepareToPlay (48000.0, 512);
+
+    for (auto* e : effects)
+    {
+        SCOPED_TRACE (e->getId().toStdString());
+        EXPECT_TRUE (scriptEffectIds.contains (e->getId()));
+        EXPECT_TRUE (e->wasLastCompileOk()) << e->getLastResult().getErrorMessage();
+
+        auto* network = e->getActiveNetwork();
+        ASSERT_NE (network, nullptr);
+        EXPECT_EQ (e->getNumNetworks(), 1);
+
+        // No node family is registered in the product yet: the root is reported and kept as an
+        // error, so the network stays silent.
+        EXPECT_GT (network->getErrorHandler().getNumErrors(), 0);
+        EXPECT_TRUE (console.contains (network->getId() + ": ")) << network->getId();
+
+        juce::AudioBuffer<float> buffer (4, 512), original (4, 512);
+        juce::Random r (3);
+
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, r.nextFloat() - 0.5f);
+
+        original.makeCopyOf (buffer);
+        e->renderMasterBlock (buffer);
+
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i)) << c << " " << i;
+    }
+
+    EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+}
+
+TEST (ScriptModules, EachScriptEffectExportsRestoresAndExportsAgainIdentically)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+
+    for (auto* e : getScriptEffects (*p))
+    {
+        SCOPED_TRACE (e->getId().toStdString());
+        const auto first = e->exportAsValueTree();
+
+        EXPECT_TRUE (first.getChildWithName ("Networks").isValid());
+        EXPECT_EQ (first.getChild (first.getNumChildren() - 1).getType().toString(), "RoutingMatrix");
+        EXPECT_TRUE (first["Script"].toString().contains ("function processBlock(channels)"));
+
+        e->restoreFromValueTree (first);
+        const auto second = e->exportAsValueTree();
+        EXPECT_EQ (first.toXmlString(), second.toXmlString());
+    }
+}
+
+TEST (ScriptModules, AStandInNetworkInThePreampHalvesTheProductsOutput)
+{
+    namespace rt = radedodade::testing;
+    namespace PropertyIds = radedodade::PropertyIds;
+    rt::ScopedTestFactories factories;
+    test::ScopedSettingsFolder settings;
+
+    auto reference = test::createProductProcessor();
+    const auto before = rms (renderSine (*reference), 24000);
+    reference.reset();
+
+    auto p = test::createProductProcessor();
+    JavascriptMasterEffect* preamp = nullptr;
+
+    for (auto* e : getScriptEffects (*p))
+        if (e->getId() == "Preamp")
+            preamp = e;
+
+    ASSERT_NE (preamp, nullptr);
+
+    // The stand-in network, handed to the module through its holder's state restore.
+    auto gain = rt::makeNode ("half", "core.gain");
+    auto parameter = gain.getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+    juce::ValueTree gainParameter (PropertyIds::Parameter);
+    gainParameter.setProperty (PropertyIds::ID, "Gain", nullptr);
+    gainParameter.setProperty (PropertyIds::Value, 0.5, nullptr);
+    parameter.appendChild (gainParameter, nullptr);
+
+    juce::ValueTree state ("Processor");
+    juce::ValueTree networks ("Networks");
+    networks.appendChild (rt::makeNetwork ("halver", { gain }), nullptr);
+    state.appendChild (networks, nullptr);
+    preamp->restoreNetworks (state);
+
+    ASSERT_NE (preamp->getActiveNetwork(), nullptr);
+    ASSERT_EQ (preamp->getActiveNetwork()->getErrorHandler().getNumErrors(), 0);
+
+    const auto after = rms (renderSine (*p), 24000);
+
+    ASSERT_GT (before, 1.0e-4f);
+    EXPECT_NEAR (after / before, 0.5f, 0.01f);
+}
