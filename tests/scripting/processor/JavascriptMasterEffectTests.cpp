@@ -1,0 +1,208 @@
+// The script master effect: its callbacks, the network it hosts, the channels its routing
+// matrix connects, the processBlock road without a network, and its attributes.
+
+#include "engine/EngineTestSupport.h"
+
+#include "scripting/processor/JavascriptMasterEffect.h"
+#include "support/radedodade/TestNodes.h"
+
+namespace vezu::test
+{
+namespace
+{
+namespace rt = radedodade::testing;
+namespace PropertyIds = radedodade::PropertyIds;
+
+juce::ValueTree makeGain (const juce::String& id, double gain)
+{
+    auto node = rt::makeNode (id, "core.gain");
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::ID, "Gain", nullptr);
+    p.setProperty (PropertyIds::Value, gain, nullptr);
+    node.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (p, nullptr);
+    return node;
+}
+
+struct ScriptFx : ::testing::Test
+{
+    rt::ScopedTestFactories factories;
+    HeadlessMainController mc;
+    JavascriptMasterEffect fx{ &mc, "FX" };
+
+    /** Restores the networks as a module state would hold them. */
+    void hostNetwork (juce::ValueTree network)
+    {
+        juce::ValueTree state ("Processor"), networks ("Networks");
+        networks.appendChild (network, nullptr);
+        state.appendChild (networks, nullptr);
+        fx.restoreNetworks (state);
+        ASSERT_NE (fx.getActiveNetwork(), nullptr);
+    }
+
+    static juce::AudioBuffer<float> ramp (int numChannels, int numSamples)
+    {
+        juce::AudioBuffer<float> b (numChannels, numSamples);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                b.setSample (c, i, (float) (c + 1) * 0.01f * (float) (i + 1));
+
+        return b;
+    }
+};
+} // namespace
+
+TEST_F (ScriptFx, CallbacksAndTheEmptyScriptRoundTrip)
+{
+    const juce::StringArray names{ "onInit", "prepareToPlay", "processBlock", "onControl" };
+    ASSERT_EQ (fx.getNumSnippets(), 4);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (fx.getSnippet (i)->getCallbackName().toString(), names[i]);
+
+    EXPECT_EQ (fx.getControlCallbackIndex(), 3);
+    EXPECT_EQ (fx.getMatrix().getNumAllowedConnections(), 16);
+
+    // The state of an effect without a script or network has no "Networks" child.
+    const auto state = fx.exportAsValueTree();
+    EXPECT_FALSE (state.getChildWithName ("Networks").isValid());
+    EXPECT_TRUE (state["Script"].toString().startsWith (" function prepareToPlay(sampleRate, blockSize)"));
+
+    JavascriptMasterEffect copy (&mc, "FX");
+    copy.restoreFromValueTree (state);
+    EXPECT_EQ (copy.exportAsValueTree().toXmlString(), state.toXmlString());
+}
+
+TEST_F (ScriptFx, AThirdRoutedChannelPreparesTheNetworkAgainForThreeChannels)
+{
+    hostNetwork (rt::makeNetwork ("net", { rt::makeNode ("rec", "core.recorder") }));
+    fx.getMatrix().setNumSourceChannels (4);
+    fx.getMatrix().setNumDestinationChannels (4);
+    fx.prepareToPlay (48000.0, 64);
+
+    auto* root = fx.getActiveNetwork()->getRootNode();
+    EXPECT_EQ (fx.getNumConnectedChannels(), 2);
+    EXPECT_EQ (root->getLastSpecs().numChannels, 2);
+
+    ASSERT_TRUE (fx.getMatrix().addConnection (2, 2));
+    EXPECT_EQ (fx.getNumConnectedChannels(), 3);
+    EXPECT_EQ (fx.getActiveNetwork()->getCurrentSpecs().numChannels, 3);
+    EXPECT_EQ (root->getLastSpecs().numChannels, 3);
+    EXPECT_DOUBLE_EQ (root->getLastSpecs().sampleRate, 48000.0);
+
+    // The three channels go through the network as one block.
+    auto* recorder = dynamic_cast<rt::Recorder*> (fx.getActiveNetwork()->getNodeWithId ("rec"));
+    ASSERT_NE (recorder, nullptr);
+    auto buffer = ramp (4, 64);
+    fx.renderMasterBlock (buffer);
+    ASSERT_EQ (recorder->blockSizes.size(), 1u);
+    EXPECT_EQ (recorder->blockSizes[0], 64);
+}
+
+TEST_F (ScriptFx, BlocksGoThroughTheNetworkForEveryChannelCount)
+{
+    hostNetwork (rt::makeNetwork ("net", { makeGain ("g", 0.5) }));
+
+    for (const int numConnected : { 1, 2, 3 })
+    {
+        SCOPED_TRACE (numConnected);
+        fx.getMatrix().setNumSourceChannels (4);
+        fx.getMatrix().setNumDestinationChannels (4);
+        fx.getMatrix().clearAllConnections();
+
+        for (int c = 0; c < numConnected; ++c)
+            fx.getMatrix().addConnection (c, c);
+
+        fx.prepareToPlay (48000.0, 64);
+
+        auto buffer = ramp (4, 64);
+        const auto original = ramp (4, 64);
+        fx.renderMasterBlock (buffer);
+
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ (buffer.getSample (c, 10), original.getSample (c, 10) * (c < numConnected ? 0.5f : 1.0f))
+                << c;
+    }
+}
+
+TEST_F (ScriptFx, WithoutANetworkProcessBlockRunsAndAnEmptyOnePassesTheAudio)
+{
+    fx.prepareToPlay (48000.0, 64);
+
+    auto buffer = ramp (2, 64);
+    const auto original = ramp (2, 64);
+    fx.renderMasterBlock (buffer);
+
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (buffer.getSample (1, i), original.getSample (1, i));
+
+    ASSERT_TRUE (
+        fx.splitScriptIntoCallbacks ("var blocks = 0; var prepared = 0;\n"
+                                     "function prepareToPlay(sampleRate, blockSize) { prepared = blockSize; }\n"
+                                     "function processBlock(channels) { blocks += channels.length; }\n"
+                                     "function onControl(number, value) {}\n"));
+    fx.compileScript();
+    ASSERT_TRUE (fx.wasLastCompileOk()) << fx.getLastResult().getErrorMessage();
+
+    // The compilation prepared the module again, which ran the script's prepareToPlay.
+    EXPECT_EQ ((int) fx.getScriptEngine()->evaluate ("prepared"), 64);
+
+    fx.renderMasterBlock (buffer);
+    EXPECT_EQ ((int) fx.getScriptEngine()->evaluate ("blocks"), 2);
+
+    // A network takes over: processBlock is no longer called.
+    hostNetwork (rt::makeNetwork ("net", { makeGain ("g", 1.0) }));
+    fx.prepareToPlay (48000.0, 64);
+    fx.renderMasterBlock (buffer);
+    EXPECT_EQ ((int) fx.getScriptEngine()->evaluate ("blocks"), 2);
+}
+
+TEST_F (ScriptFx, ANetworkThatKeepsItsControlsLeavesTheAttributesToTheInterface)
+{
+    ASSERT_TRUE (fx.splitScriptIntoCallbacks ("var k = Content.addKnob(\"Knob1\", 0, 0);\n"
+                                              "function prepareToPlay(sampleRate, blockSize) {}\n"
+                                              "function processBlock(channels) {}\n"
+                                              "function onControl(number, value) {}\n"));
+    fx.compileScript();
+
+    auto network = rt::makeNetwork ("net", { makeGain ("g", 1.0) });
+    auto root = network.getChild (0);
+    auto parameters = root.getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+
+    for (auto* id : { "A", "B" })
+    {
+        juce::ValueTree p (PropertyIds::Parameter);
+        p.setProperty (PropertyIds::ID, id, nullptr);
+        p.setProperty (PropertyIds::Value, 0.0, nullptr);
+        parameters.appendChild (p, nullptr);
+    }
+
+    hostNetwork (network);
+    fx.getActiveNetwork()->setForwardControlsToParameters (false);
+    fx.getScriptingContent()->getComponent (0)->setValue (0.3);
+
+    EXPECT_FLOAT_EQ (fx.getAttribute (0), 0.3f);
+    EXPECT_EQ (fx.getIdentifierForParameterIndex (0).toString(), "Knob1");
+    EXPECT_EQ (fx.getNumParameters(), 2);
+    EXPECT_EQ (fx.getParameterIndexForIdentifier ("B"), 1);
+
+    // Forwarding makes the network's parameters the attributes.
+    fx.getActiveNetwork()->setForwardControlsToParameters (true);
+    EXPECT_EQ (fx.getIdentifierForParameterIndex (1).toString(), "B");
+}
+
+TEST_F (ScriptFx, SwitchingTheEffectBackOnResetsTheNetwork)
+{
+    hostNetwork (rt::makeNetwork ("net", { rt::makeNode ("rec", "core.recorder") }));
+    fx.prepareToPlay (48000.0, 64);
+    auto* recorder = dynamic_cast<rt::Recorder*> (fx.getActiveNetwork()->getNodeWithId ("rec"));
+    ASSERT_NE (recorder, nullptr);
+    const auto resets = recorder->numResets;
+
+    fx.setBypassed (true);
+    EXPECT_EQ (recorder->numResets, resets);
+    fx.setBypassed (false);
+    EXPECT_EQ (recorder->numResets, resets + 1);
+}
+
+} // namespace vezu::test

@@ -1,0 +1,289 @@
+// The script MIDI processor: its callbacks by index, the event dispatch with the key state,
+// deferred events, the control dispatch of its interface, and its state.
+
+#include "engine/EngineTestSupport.h"
+
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vezu::test
+{
+namespace
+{
+using Type = VezuEvent::Type;
+
+/** Every callback counts its runs in a global of its name. */
+const char* countingScript = "var onNoteOnRuns = 0; var onNoteOffRuns = 0; var onControllerRuns = 0;\n"
+                             "var onTimerRuns = 0; var lastControl = -1;\n"
+                             "function onNoteOn() { onNoteOnRuns++; }\n"
+                             "function onNoteOff() { onNoteOffRuns++; }\n"
+                             "function onController() { onControllerRuns++; }\n"
+                             "function onTimer() { onTimerRuns++; }\n"
+                             "function onControl(number, value) { lastControl = value; }\n";
+
+struct ScriptMidi : ::testing::Test
+{
+    HeadlessMainController mc;
+    JavascriptMidiProcessor module{ &mc, "Script" };
+
+    void compile (const juce::String& joined)
+    {
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (joined));
+        module.compileScript();
+    }
+
+    int read (const juce::String& name) { return (int) module.getScriptEngine()->evaluate (name); }
+
+    void send (VezuEvent e) { module.processEvent (e); }
+};
+} // namespace
+
+TEST_F (ScriptMidi, CallbacksHaveTheirFixedIndexesAndEachEventTypeReachesItsOwn)
+{
+    const juce::StringArray names{ "onInit", "onNoteOn", "onNoteOff", "onController", "onTimer", "onControl" };
+
+    ASSERT_EQ (module.getNumSnippets(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (module.getSnippet (i)->getCallbackName().toString(), names[i]);
+
+    EXPECT_EQ (module.getSnippet (5)->getNumArgs(), 2);
+
+    // Before the first compilation nothing runs and nothing is counted.
+    send (VezuEvent (Type::NoteOn, 60, 100, 1));
+    EXPECT_EQ (module.getSynthObject(), nullptr);
+
+    compile (countingScript);
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+    module.setIndex (2);
+
+    struct Case
+    {
+        VezuEvent event;
+        const char* counter;
+    };
+
+    const Case cases[] = {
+        { VezuEvent (Type::NoteOn, 60, 100, 1), "onNoteOnRuns" },
+        { VezuEvent (Type::NoteOff, 60, 0, 1), "onNoteOffRuns" },
+        { VezuEvent (Type::Controller, 1, 20, 1), "onControllerRuns" },
+        { VezuEvent (Type::PitchBend, 0, 64, 1), "onControllerRuns" },
+        { VezuEvent (Type::ProgramChange, 3, 0, 1), "onControllerRuns" },
+        { VezuEvent::makeTimerEvent (2, 0), "onTimerRuns" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.event.getTypeName());
+        const auto before = read (c.counter);
+        auto e = c.event;
+        module.processEvent (e);
+        EXPECT_EQ (read (c.counter), before + 1);
+    }
+
+    // A timer event of another slot runs nothing here and stays unmarked; one of ours is
+    // marked so no later processor runs it.
+    auto other = VezuEvent::makeTimerEvent (1, 0);
+    auto own = VezuEvent::makeTimerEvent (2, 0);
+    const auto timers = read ("onTimerRuns");
+    module.processEvent (other);
+    module.processEvent (own);
+    EXPECT_EQ (read ("onTimerRuns"), timers + 1);
+    EXPECT_FALSE (other.isIgnored());
+    EXPECT_TRUE (own.isIgnored());
+
+    // onControl runs through the attribute mapping once the interface has a control.
+    compile (juce::String ("var k = Content.addKnob(\"Knob1\", 0, 0);\n") + countingScript);
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+    ASSERT_EQ (module.getNumParameters(), 1);
+    module.setAttribute (0, 0.25f, juce::dontSendNotification);
+    EXPECT_DOUBLE_EQ ((double) module.getScriptEngine()->evaluate ("lastControl"), 0.25);
+    EXPECT_FLOAT_EQ (module.getAttribute (0), 0.25f);
+    EXPECT_EQ (module.getIdentifierForParameterIndex (0).toString(), "Knob1");
+}
+
+TEST_F (ScriptMidi, TheSynthObjectCountsRealKeysAndTheSustainPedal)
+{
+    compile (module.getJoinedScript());
+    auto* synth = module.getSynthObject();
+    ASSERT_NE (synth, nullptr);
+
+    send (VezuEvent (Type::NoteOn, 60, 100, 1));
+    send (VezuEvent (Type::NoteOn, 64, 100, 1));
+
+    auto artificial = VezuEvent (Type::NoteOn, 67, 100, 1);
+    artificial.setArtificial();
+    send (artificial);
+
+    EXPECT_EQ (synth->getNumPressedKeys(), 2);
+    EXPECT_TRUE (synth->isKeyDown (64));
+    EXPECT_FALSE (synth->isKeyDown (67));
+
+    send (VezuEvent (Type::NoteOff, 60, 0, 1));
+    send (VezuEvent (Type::NoteOff, 61, 0, 1));
+    send (VezuEvent (Type::NoteOff, 62, 0, 1));
+    EXPECT_EQ (synth->getNumPressedKeys(), 0);
+    EXPECT_TRUE (synth->isKeyDown (64));
+
+    send (VezuEvent (Type::NoteOn, 70, 100, 1));
+    send (VezuEvent (Type::AllNotesOff, 0, 0, 1));
+    EXPECT_EQ (synth->getNumPressedKeys(), 0);
+    EXPECT_FALSE (synth->isKeyDown (64));
+
+    for (const auto& [value, down] : { std::pair{ 65, true }, { 64, false }, { 127, true }, { 0, false } })
+    {
+        send (VezuEvent (Type::Controller, 64, (uint8_t) value, 1));
+        EXPECT_EQ (synth->isSustainPedalDown(), down) << value;
+    }
+}
+
+TEST_F (ScriptMidi, AFailedCallbackStopsTheTimerButNotTheEventCallbacks)
+{
+    compile ("var onNoteOnRuns = 0; var onTimerRuns = 0; var fail = false;\n"
+             "function onNoteOn() { onNoteOnRuns++; if (fail) undefinedFunction(); }\n"
+             "function onNoteOff() {}\nfunction onController() {}\n"
+             "function onTimer() { onTimerRuns++; }\nfunction onControl(number, value) {}\n");
+    module.setIndex (0);
+
+    module.runTimerCallback();
+    EXPECT_EQ (read ("onTimerRuns"), 1);
+
+    module.getScriptEngine()->evaluate ("fail = true");
+    send (VezuEvent (Type::NoteOn, 60, 100, 1));
+    EXPECT_TRUE (module.getLastResult().failed());
+
+    module.runTimerCallback();
+    send (VezuEvent::makeTimerEvent (0, 0));
+    EXPECT_EQ (read ("onTimerRuns"), 1);
+
+    send (VezuEvent (Type::NoteOn, 62, 100, 1));
+    EXPECT_EQ (read ("onNoteOnRuns"), 2);
+}
+
+TEST_F (ScriptMidi, DeferredEventsRunOffTheAudioPathAndOverflowIsCountedAndReported)
+{
+    compile ("var onNoteOnRuns = 0;\nfunction onNoteOn() { onNoteOnRuns++; }\nfunction onNoteOff() {}\n"
+             "function onController() {}\nfunction onTimer() {}\nfunction onControl(number, value) {}\n");
+    module.setDeferred (true);
+
+    // The event passes on unchanged; its callback waits.
+    auto e = VezuEvent (Type::NoteOn, 60, 100, 1);
+    module.processEvent (e);
+    EXPECT_EQ (read ("onNoteOnRuns"), 0);
+    EXPECT_FALSE (e.isIgnored());
+
+    // Artificial events are not deferred.
+    auto artificial = VezuEvent (Type::NoteOn, 61, 100, 1);
+    artificial.setArtificial();
+    module.processEvent (artificial);
+
+    // 1030 queued between two updates: the queue holds 1023, seven are lost and said to be.
+    for (int i = 1; i < 1029; ++i)
+        send (VezuEvent (Type::NoteOn, 60, 100, 1));
+
+    EXPECT_EQ (module.getNumDroppedDeferredEvents(), 7);
+    module.flushDeferredEvents();
+
+    EXPECT_EQ (read ("onNoteOnRuns"), JavascriptMidiProcessor::deferredQueueRoom - 1);
+    EXPECT_EQ (module.getNumDroppedDeferredEvents(), 0);
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains ("7 deferred MIDI events were dropped"));
+
+    module.setDeferred (false);
+    send (VezuEvent (Type::NoteOn, 60, 100, 1));
+    EXPECT_EQ (read ("onNoteOnRuns"), JavascriptMidiProcessor::deferredQueueRoom);
+}
+
+TEST_F (ScriptMidi, ARestoredScriptWithoutACallbackHeaderKeepsTheCallbacksAndOpensNoWindow)
+{
+    compile (countingScript);
+    const auto before = module.getJoinedScript();
+
+    auto state = module.exportAsValueTree();
+    state.setProperty ("Script", "var x = 1;\nfunction onNoteOn() {}\n", nullptr);
+    module.restoreFromValueTree (state);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_EQ (module.getJoinedScript(), before);
+    EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains ("function onControl( is not defined"));
+}
+
+TEST_F (ScriptMidi, ControlValuesSurviveRecompilationAndTheStateRoundTrip)
+{
+    const juce::String script = juce::String ("var k = Content.addKnob(\"Knob1\", 0, 0);\n"
+                                              "var b = Content.addButton(\"Button1\", 0, 50);\n") +
+                                countingScript;
+    compile (script);
+    module.setAttribute (0, 0.7f, juce::dontSendNotification);
+
+    module.compileScript();
+    EXPECT_FLOAT_EQ (module.getAttribute (0), 0.7f);
+
+    const auto state = module.exportAsValueTree();
+    const auto controls = state.getChildWithName ("Content");
+    ASSERT_EQ (controls.getNumChildren(), 2);
+    EXPECT_EQ (controls.getChild (0)["type"].toString(), "ScriptSlider");
+    EXPECT_EQ (controls.getChild (0)["id"].toString(), "Knob1");
+    EXPECT_FLOAT_EQ ((float) controls.getChild (0)["value"], 0.7f);
+
+    // A fresh module restored from the state (as a module outside a tree, compiled by hand)
+    // brings the value back, and exports the same again.
+    JavascriptMidiProcessor copy (&mc, "Script");
+    copy.restoreFromValueTree (state);
+    copy.compileScript();
+    EXPECT_FLOAT_EQ (copy.getAttribute (0), 0.7f);
+    EXPECT_EQ (copy.exportAsValueTree().toXmlString(), state.toXmlString());
+}
+
+TEST_F (ScriptMidi, TheDispatchFollowsMacrosConnectionsAndRadioGroupsBeforeTheCallback)
+{
+    compile (juce::String ("var a = Content.addButton(\"A\", 0, 0); var b = Content.addButton(\"B\", 0, 0);\n"
+                           "var c = Content.addButton(\"C\", 0, 0);\n"
+                           "a.set(\"radioGroup\", 1); b.set(\"radioGroup\", 1); c.set(\"radioGroup\", 2);\n") +
+             countingScript);
+    auto* content = module.getScriptingContent();
+    ASSERT_EQ (content->getNumComponents(), 3);
+
+    for (int i = 0; i < 3; ++i)
+        content->getComponent (i)->setValue (1);
+
+    module.setAttribute (0, 1.0f, juce::dontSendNotification);
+    EXPECT_FLOAT_EQ (module.getAttribute (1), 0.0f);
+    EXPECT_FLOAT_EQ (module.getAttribute (2), 1.0f);
+    EXPECT_DOUBLE_EQ ((double) module.getScriptEngine()->evaluate ("lastControl"), 1.0);
+
+    // Bypass connections: -3 bypasses above 0.5, -4 enables above 0.5; the callback stays out.
+    JavascriptMidiProcessor target (&mc, "Target");
+    auto* knob = content->getComponent (2);
+    knob->connectedProcessor = &target;
+    module.getScriptEngine()->evaluate ("lastControl = -1");
+
+    struct Case
+    {
+        int index;
+        float value;
+        bool bypassed;
+    };
+
+    for (const auto& c :
+         { Case{ -3, 0.7f, true }, Case{ -3, 0.2f, false }, Case{ -4, 0.7f, false }, Case{ -4, 0.2f, true } })
+    {
+        knob->connectedParameterIndex = c.index;
+        module.controlCallback (knob, c.value);
+        EXPECT_EQ (target.isBypassed(), c.bypassed) << c.index << " " << c.value;
+    }
+
+    EXPECT_DOUBLE_EQ ((double) module.getScriptEngine()->evaluate ("lastControl"), -1.0);
+}
+
+TEST_F (ScriptMidi, OnlyTheInterfaceScriptIsTheFrontInterfaceAndOnlyWhileItsInitSaysSo)
+{
+    compile ("Content.makeFrontInterface(1000, 600);\n" + juce::String (countingScript));
+    EXPECT_TRUE (module.isFrontInterface());
+    EXPECT_EQ (module.getScriptingContent()->getContentWidth(), 1000);
+
+    compile (countingScript);
+    EXPECT_FALSE (module.isFrontInterface());
+}
+
+} // namespace vezu::test
