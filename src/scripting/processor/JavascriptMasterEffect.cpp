@@ -30,19 +30,21 @@ JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::
     channelIndexes.ensureStorageAllocated (32);
     channelsValue = juce::Array<juce::var>();
 
-    setAbortCallback (this,
-                      [this]
-                      {
-                          if (auto* content = getScriptingContent())
-                              content->cancelPendingCallbacks();
-                      });
+    getAbortBroadcaster().addListener (
+        this,
+        [] (JavascriptMasterEffect& m, bool)
+        {
+            if (auto* content = m.getScriptingContent())
+                content->cancelPendingCallbacks();
+        },
+        false);
 
     connectionChanged();
 }
 
 JavascriptMasterEffect::~JavascriptMasterEffect()
 {
-    setAbortCallback (this, {});
+    getAbortBroadcaster().removeListener (this);
     releaseScriptResources();
     disconnectRuntimeTargets (this);
     clearAllNetworks();

@@ -73,19 +73,21 @@ JavascriptMidiProcessor::JavascriptMidiProcessor (MainController* mc, const juce
     setEditorState ("onInitOpen", true);
 
     // Callbacks still queued for the content's components die with the engine that owns them.
-    setAbortCallback (this,
-                      [this]
-                      {
-                          if (auto* content = getScriptingContent())
-                              content->cancelPendingCallbacks();
-                      });
+    getAbortBroadcaster().addListener (
+        this,
+        [] (JavascriptMidiProcessor& m, bool)
+        {
+            if (auto* content = m.getScriptingContent())
+                content->cancelPendingCallbacks();
+        },
+        false);
 }
 
 JavascriptMidiProcessor::~JavascriptMidiProcessor()
 {
     stopTimer();
     executioner.cancelPendingUpdate();
-    setAbortCallback (this, {});
+    getAbortBroadcaster().removeListener (this);
     releaseScriptResources();
     snippets.clear();
     synthObject = nullptr;
