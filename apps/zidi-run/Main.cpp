@@ -93,7 +93,7 @@ public:
     {
         auto* engine = getScriptEngine();
         engine->registerApiClass (
-            new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }));
+            new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }, this));
         engine->registerNativeObject ("Buffer", new vezu::VariantBuffer::Factory());
         engine->registerApiClass (new vezu::ScriptingApi::Engine (this));
         engine->registerApiClass (new vezu::ScriptingApi::Colours());

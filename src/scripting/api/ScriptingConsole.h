@@ -1,22 +1,27 @@
 // The "Console" API class: script output for whoever shows it (the code editor's console, or
-// standard output in the command-line runner).
+// standard output in the command-line runner), assertions that report a failure and let the
+// script go on, and the breakpoint pause of stop(). The benchmark, sampling and clear calls
+// have nothing to show here and do nothing.
 
 #pragma once
 
-#include "runtime/scripting/ApiClass.h"
+#include "runtime/scripting/ConstScriptingObject.h"
 
 #include <functional>
 
 namespace vezu
 {
 
-class ScriptingConsole final : public ApiClass
+class ScriptingConsole final : public ScriptingObject, public ApiClass
 {
 public:
     /** Receives one text per Console.print call, on the thread that runs the script. */
     using Output = std::function<void (const juce::String& text)>;
 
-    explicit ScriptingConsole (Output output);
+    /** Reports (failed assertions, breakpoints on the message thread) go to the processor's
+        console as error lines; without a processor they are dropped. */
+    explicit ScriptingConsole (Output output, JavascriptProcessor* processor = nullptr);
+    ~ScriptingConsole() override;
 
     juce::Identifier getObjectTypeName() const override;
 
@@ -25,8 +30,31 @@ public:
         itself or is too large or deep to write. */
     static juce::String toPrintedText (const juce::var& value);
 
+    /** "void", "string", "number", "function", "object" or "undefined". */
+    static juce::String getVarTypeName (const juce::var& value);
+
+    /** The failure text of an assertion, empty when it holds. */
+    static juce::String checkTrue (bool condition);
+    static juce::String checkEqual (const juce::var& a, const juce::var& b);
+    static juce::String checkIsDefined (const juce::var& value);
+    static juce::String checkIsObjectOrArray (const juce::var& value);
+    static juce::StringArray checkLegalNumber (const juce::var& value);
+    static juce::String checkNoString (const juce::var& value);
+
+    /** Any thread that runs the script. Pauses a scripting, audio or sample-loading thread until
+        the pool is resumed (or pausing is withdrawn); on the message thread it only reports. */
+    void stop (bool condition);
+
 private:
+    void report (const juce::String& message) const;
+
     Output output;
+
+    // Where stop() says it paused; nothing here changes it.
+    juce::String codeFileName;
+    int codeCharPosition = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptingConsole)
 };
 
 } // namespace vezu

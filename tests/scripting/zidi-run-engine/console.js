@@ -1,0 +1,34 @@
+// Console assertions: each failing one writes one report and the script goes on; passing ones
+// write nothing. Breakpoints on the message thread (where initialisation runs here) only report.
+Console.print("start");
+Console.assertTrue(true);
+Console.assertTrue(false);
+Console.assertTrue(0);
+Console.assertEqual(1, "1");
+Console.assertEqual(1, 2);
+Console.assertEqual("a", "a");
+Console.assertIsDefined(0);
+Console.assertIsDefined(undefined);
+Console.assertIsObjectOrArray([]);
+Console.assertIsObjectOrArray({});
+Console.assertIsObjectOrArray(5);
+Console.assertIsObjectOrArray("text");
+Console.assertIsObjectOrArray(function() {});
+Console.assertLegalNumber(0);
+Console.assertLegalNumber(1.5);
+Console.assertLegalNumber(true);
+Console.assertLegalNumber(1e-40);
+Console.assertLegalNumber(1e39);
+Console.assertLegalNumber("abc");
+Console.assertNoString(4);
+Console.assertNoString("not wanted here");
+Console.startBenchmark();
+Console.stopBenchmark();
+Console.clear();
+Console.blink();
+Console.breakInDebugger();
+Console.startSampling("session");
+Console.sample("label", [1, 2]);
+Console.stop(false);
+Console.stop(true);
+Console.print("end");
