@@ -5,6 +5,7 @@
 #include "../../processors/synth/AudioRoadTestModules.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
+#include "modules/effects/EffectModuleTypes.h"
 #include "pools/pools/PoolCollection.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "support/AllocationCounter.h"
@@ -74,6 +75,9 @@ struct FakePool
 
 struct ConvolutionEffectTest : public ::testing::Test
 {
+    // The effect types must be known also when these tests run on their own.
+    ConvolutionEffectTest() { registerEffectModuleTypes(); }
+
     std::unique_ptr<ConvolutionEffect> create (const juce::String& id)
     {
         ProcessorCreationArgs args;
