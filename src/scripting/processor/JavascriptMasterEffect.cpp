@@ -1,6 +1,7 @@
 #include "scripting/processor/JavascriptMasterEffect.h"
 
 #include "engine/CodeHandler.h"
+#include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingConsole.h"
 
 namespace vezu
@@ -300,6 +301,7 @@ void JavascriptMasterEffect::registerApiClasses()
         }));
 
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
+    engine->registerApiClass (new ScriptingApi::Engine (this));
 }
 
 JavascriptProcessor::SnippetResult JavascriptMasterEffect::compileInternal()

@@ -4,6 +4,7 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "runtime/containers/VariantBuffer.h"
+#include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingConsole.h"
 
 namespace vezu
@@ -131,6 +132,7 @@ void JavascriptMidiProcessor::registerApiClasses()
 
     engine->registerApiClass (synthObject.get());
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
+    engine->registerApiClass (new ScriptingApi::Engine (this));
 }
 
 JavascriptProcessor::SnippetResult JavascriptMidiProcessor::compileInternal()
