@@ -236,7 +236,9 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
 
     if (auto* array = value.getArray())
     {
-        const auto position = (double) index->getResult (scope);
+        LazyVar other;
+        const auto n = index->getNumber (scope, other);
+        const auto position = n.isNumber() ? n.toDouble() : (double) other.get();
 
         // An assignment past the end fills the gap one element at a time: a far index would
         // allocate gigabytes before any time limit is checked.
