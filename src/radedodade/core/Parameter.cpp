@@ -108,6 +108,25 @@ Parameter::~Parameter()
     dynamicParameter = nullptr;
 }
 
+Parameter* Parameter::createFromDescription (NodeBase& node, const ParameterData& description)
+{
+    auto parameters = node.getParameterTree();
+    const auto id = description.info.getId();
+    auto tree = parameters.getChildWithProperty (PropertyIds::ID, id);
+
+    if (!tree.isValid())
+    {
+        tree = description.createParameterTree();
+        parameters.appendChild (tree, nullptr);
+    }
+
+    auto* p = new Parameter (&node, tree);
+    p->setDynamicParameter (new parameter::dynamic_base (description.callback));
+    p->valueNames = description.parameterNames;
+    node.addParameter (p);
+    return p;
+}
+
 double Parameter::getValue() const
 {
     if (dynamicParameter != nullptr)

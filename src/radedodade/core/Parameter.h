@@ -8,6 +8,7 @@
 #pragma once
 
 #include "radedodade/core/DynamicParameter.h"
+#include "radedodade/core/ParameterData.h"
 #include "radedodade/core/PropertyIds.h"
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
@@ -28,6 +29,12 @@ public:
     /** parent owns the parameter through its parameter list. */
     Parameter (NodeBase* parent, const juce::ValueTree& data);
     ~Parameter() override;
+
+    /** What node wrappers do with each description of their object: the node's "Parameter"
+        tree with the description's name (appended from the description when missing; an
+        existing tree keeps its value and range), a parameter on it with a target calling the
+        description's callback, and the value names. The parameter is added to the node. */
+    static Parameter* createFromDescription (NodeBase& node, const ParameterData& description);
 
     juce::Identifier getObjectTypeName() const override { return "Parameter"; }
 

@@ -221,3 +221,44 @@ TEST_F (ParameterTest, AddConnectionFromWithoutAnObjectRemovesTheRecord)
 
 } // namespace
 } // namespace radedodade::testing
+
+namespace radedodade::testing
+{
+namespace
+{
+
+TEST_F (ParameterTest, DescriptionsSupplyTreesOnlyWhereTheNodeHasNone)
+{
+    struct Object
+    {
+        static void setFrequency (void* o, double v) { static_cast<Object*> (o)->frequency = v; }
+        static void setGain (void* o, double v) { static_cast<Object*> (o)->gain = v; }
+        double frequency = 0.0, gain = 0.0;
+    } object;
+
+    ParameterData frequency ("Frequency", ParameterRange (20.0, 20000.0));
+    frequency.info.defaultValue = 440.0f;
+    frequency.callback.referTo (&object, Object::setFrequency);
+    frequency.setParameterValueNames ({});
+
+    ParameterData existing ("Gain", ParameterRange (0.0, 4.0));
+    existing.info.defaultValue = 3.0f;
+    existing.callback.referTo (&object, Object::setGain);
+    existing.setParameterValueNames ({ "Off", "On" });
+
+    auto* f = Parameter::createFromDescription (*node, frequency);
+    auto* g = Parameter::createFromDescription (*node, existing);
+
+    EXPECT_EQ (object.frequency, 440.0);
+    EXPECT_EQ ((double) f->getTreeData()[PropertyIds::MaxValue], 20000.0);
+    EXPECT_EQ (node->getParameterFromName ("Frequency"), f);
+
+    // The stored tree wins over the description's defaults.
+    EXPECT_EQ (g->getTreeData(), tree());
+    EXPECT_EQ (object.gain, 0.5);
+    EXPECT_EQ ((double) g->getTreeData()[PropertyIds::MaxValue], 2.0);
+    EXPECT_EQ (g->valueNames, juce::StringArray ({ "Off", "On" }));
+}
+
+} // namespace
+} // namespace radedodade::testing
