@@ -10,7 +10,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/TempoSyncer.h"
 #include "runtime/converters/ValueToTextConverter.h"
-#include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
 
 namespace vezu::ScriptingApi
 {
@@ -298,7 +298,21 @@ juce::var EngineMethods::allNotesOff (ApiClass* o)
 
 juce::var EngineMethods::getUptime (ApiClass* o)
 {
-    return mc (o) != nullptr ? mc (o)->getUptime() : 0.0;
+    auto uptime = mc (o) != nullptr ? mc (o)->getUptime() : 0.0;
+
+    // Inside a MIDI callback the time moves on to the event's place in the block.
+    if (auto* midi = dynamic_cast<JavascriptMidiProcessor*> (self (o).getScriptProcessor()))
+    {
+        if (auto* e = midi->getCurrentEvent())
+        {
+            const auto sr = midi->getSampleRate() > 0.0 ? midi->getSampleRate() : self (o).getSampleRate();
+
+            if (sr > 0.0)
+                uptime += e->getTimeStamp() / sr;
+        }
+    }
+
+    return uptime;
 }
 
 juce::var EngineMethods::getHostBpm (ApiClass* o)

@@ -77,6 +77,10 @@ public:
 
     // JavascriptProcessor
     void registerApiClasses() override;
+
+    /** The event whose callback runs now; null outside an event callback. */
+    const VezuEvent* getCurrentEvent() const noexcept { return currentEvent; }
+
     SnippetDocument* getSnippet (int index) override { return snippets[index]; }
     const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
     int getNumSnippets() const override { return numCallbacks; }

@@ -286,4 +286,22 @@ TEST_F (ScriptMidi, OnlyTheInterfaceScriptIsTheFrontInterfaceAndOnlyWhileItsInit
     EXPECT_FALSE (module.isFrontInterface());
 }
 
+TEST_F (ScriptMidi, TheEnginesUptimeMovesOnToTheEventInsideAMidiCallback)
+{
+    module.prepareToPlay (48000.0, 512);
+    compile ("var inside = -1; var outside = Engine.getUptime();\n"
+             "function onNoteOn() { inside = Engine.getUptime(); }\n"
+             "function onNoteOff() {}\nfunction onController() {}\nfunction onTimer() {}\n"
+             "function onControl(number, value) {}\n");
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+
+    auto e = VezuEvent (Type::NoteOn, 60, 100, 1);
+    e.setTimeStamp (480);
+    send (e);
+
+    const auto outside = (double) module.getScriptEngine()->evaluate ("outside");
+    EXPECT_NEAR ((double) module.getScriptEngine()->evaluate ("inside") - outside, 0.01, 1e-9);
+    EXPECT_NEAR ((double) module.getScriptEngine()->evaluate ("Engine.getUptime()"), outside, 1e-9);
+}
+
 } // namespace vezu::test
