@@ -284,6 +284,13 @@ TEST_F (ScriptMidi, OnlyTheInterfaceScriptIsTheFrontInterfaceAndOnlyWhileItsInit
 
     compile (countingScript);
     EXPECT_FALSE (module.isFrontInterface());
+
+    // The global API objects are there for the script.
+    compile ("var db = Engine.getDecibelsForGainFactor(1.0); var keys = Synth.getNumPressedKeys();\n" +
+             juce::String (countingScript));
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+    EXPECT_EQ (read ("db"), 0);
+    EXPECT_EQ (read ("keys"), 0);
 }
 
 TEST_F (ScriptMidi, TheEnginesUptimeMovesOnToTheEventInsideAMidiCallback)
