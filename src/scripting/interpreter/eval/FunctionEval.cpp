@@ -369,6 +369,16 @@ private:
     JUCE_DECLARE_NON_COPYABLE (EvaluatedArguments)
 };
 
+// Calls a native method with the call's arguments (evaluated after the method was read).
+juce::var callNativeMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
+                            const juce::var::NativeFunction& function, const juce::var& thisValue)
+{
+    const auto numArgs = juce::jmin (call.arguments.size(), (int) RootObject::FunctionCall::maxFunctionArguments);
+    const EvaluatedArguments evaluated (scope, call.arguments, numArgs);
+    const Args args (thisValue, evaluated.get(), numArgs);
+    return callNative (call.location, [&] { return function (args); });
+}
+
 // Calls a function value that is no API method or inline function: a native function, a
 // script function or a method of the this-object.
 juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
@@ -464,6 +474,11 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         {
             if (auto* member = findProperty (static_cast<juce::DynamicObject*> (target)->getProperties(), dot->child))
             {
+                // A native method is taken as its function alone: a copy of the var would
+                // allocate a new function object on every call.
+                if (member->isMethod())
+                    return callNativeMethod (scope, *this, member->getNativeFunction(), thisValue);
+
                 const auto function = *member; // the call may replace the member
 
                 if (!isScriptFunction (function))
