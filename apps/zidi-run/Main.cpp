@@ -16,6 +16,7 @@
 #include "scripting/api/ScriptUserInteraction.h"
 #include "scripting/api/ScriptingApiColours.h"
 #include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingConsole.h"
 #include "scripting/interpreter/ScriptParser.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -39,7 +40,8 @@ void printUsage()
                  "Included files are read from FILE's folder and below unless --include-anywhere is given.\n"
                  "--project runs FILE as the embedded project's \"Interface\" script.\n"
                  "--user-presets points the user presets at FOLDER (relative to FILE's folder).\n"
-                 "Question windows get the --answer (Cancel by default), message windows, addresses and the\n"
+                 "Question windows and file dialogs get the --answer (Cancel by default; OK chooses a dialog's\n"
+                 "start folder), message windows, addresses and the\n"
                  "clipboard are written to standard error; --wait runs the message loop that long at the end.\n";
 }
 
@@ -97,6 +99,7 @@ public:
         engine->registerNativeObject ("Buffer", new vezu::VariantBuffer::Factory());
         engine->registerApiClass (new vezu::ScriptingApi::Engine (this));
         engine->registerApiClass (new vezu::ScriptingApi::Colours());
+        engine->registerApiClass (new vezu::ScriptingApi::FileSystem (this));
     }
 
     SnippetDocument* getSnippet (int i) override { return callbacks[i]; }
@@ -135,6 +138,15 @@ struct TerminalDesktop final : public vezu::ScriptUserInteraction::Desktop
     {
         clipboard = text;
         std::cerr << "clipboard: " << text << std::endl;
+    }
+
+    /** OK chooses the start folder itself, Cancel closes the dialog. */
+    void browseForFiles (const juce::String& title, const juce::File& start, const juce::String& wildcard, int flags,
+                         std::function<void (const juce::Array<juce::File>&)> chosen) override
+    {
+        std::cerr << "file dialog: " << title << " (flags " << flags << ", filter " << wildcard << ") -> "
+                  << (answer ? "OK" : "Cancel") << std::endl;
+        chosen (answer ? juce::Array<juce::File>{ start } : juce::Array<juce::File>());
     }
 
     bool answer;
@@ -365,6 +377,9 @@ int main (int argc, char* argv[])
 
     if (useProject && engine.getRootObject()->getSpecialData().getApiClass ("Colours") == nullptr)
         engine.registerApiClass (new vezu::ScriptingApi::Colours());
+
+    if (useProject && engine.getRootObject()->getSpecialData().getApiClass ("FileSystem") == nullptr)
+        engine.registerApiClass (new vezu::ScriptingApi::FileSystem (processor));
 
     if (useProject && callbackName.isNotEmpty())
         engine.registerCallbackName (callbackName, numCallbackParameters, 0.0);

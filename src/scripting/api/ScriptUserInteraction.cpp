@@ -59,6 +59,15 @@ void runWhenNotRestoring (juce::WeakReference<MainController> mc,
 }
 } // namespace
 
+void ScriptUserInteraction::Desktop::browseForFiles (const juce::String& title, const juce::File& startFolder,
+                                                     const juce::String& wildcard, int flags,
+                                                     std::function<void (const juce::Array<juce::File>&)> chosen)
+{
+    // The chooser lives until its answer has been handed on.
+    auto chooser = std::make_shared<juce::FileChooser> (title, startFolder, wildcard);
+    chooser->launchAsync (flags, [chooser, chosen] (const juce::FileChooser& fc) { chosen (fc.getResults()); });
+}
+
 ScriptUserInteraction::Desktop& ScriptUserInteraction::getDesktop()
 {
     auto& slot = getDesktopSlot();

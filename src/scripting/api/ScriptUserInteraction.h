@@ -36,6 +36,13 @@ public:
 
         virtual juce::String getClipboardText() = 0;
         virtual void copyToClipboard (const juce::String& text) = 0;
+
+        /** Shows a file or folder dialog with juce::FileBrowserComponent flags, then calls
+            chosen once with the chosen paths (none when it was cancelled). JUCE's asynchronous
+            file chooser unless overridden. */
+        virtual void browseForFiles (const juce::String& title, const juce::File& startFolder,
+                                     const juce::String& wildcard, int flags,
+                                     std::function<void (const juce::Array<juce::File>&)> chosen);
     };
 
     /** The current desktop side: JUCE's asynchronous windows, browser and clipboard unless

@@ -2,6 +2,7 @@
 // whose work is not built yet (they report so and give their fallback).
 
 #include "scripting/api/ScriptingApiEngineMethods.h"
+#include "scripting/api/ScriptFile.h"
 
 #include "engine/KillStateHandler.h"
 #include "engine/MainController.h"
@@ -42,10 +43,11 @@ juce::File Engine::resolvePresetFile (const juce::var& fileOrName) const
 {
     auto* m = getMainController();
 
-    if (m == nullptr || !fileOrName.isString())
+    if (m == nullptr)
         return {};
 
-    const auto text = fileOrName.toString();
+    // A File object gives its full path, so it is taken as it is.
+    const auto text = ScriptingObjects::ScriptFile::getPathFromVar (fileOrName);
 
     if (text.isEmpty())
         return {};

@@ -1,0 +1,59 @@
+// The script File object: one path of the file system, with queries, text, JSON and encrypted
+// reads and writes, moves and copies, and reference strings. Paths use "/" (Linux); two paths
+// are the same file only when they are equal, letter case included. No method raises a script
+// error: bad arguments and file-system failures give false, an empty text or void.
+#pragma once
+
+#include "runtime/scripting/ConstScriptingObject.h"
+
+namespace vezu::ScriptingObjects
+{
+
+class ScriptFile final : public ConstScriptingObject
+{
+public:
+    enum Format
+    {
+        FullPath = 0,
+        NoExtension,
+        Extension,
+        Filename
+    };
+
+    ScriptFile (JavascriptProcessor* p, const juce::File& f);
+    ~ScriptFile() override;
+
+    juce::Identifier getObjectTypeName() const override { return "File"; }
+    juce::String getDebugValue() const override { return file.getFullPathName(); }
+    bool objectExists() const override { return true; }
+
+    const juce::File& getFile() const noexcept { return file; }
+
+    /** The file a value holds, or null when it holds no File object. */
+    static const ScriptFile* fromVar (const juce::var& value);
+
+    /** A string as it is, a File object's full path, else an empty text. */
+    static juce::String getPathFromVar (const juce::var& value);
+
+    /** The text of a file in the authenticated format of String encrypt. */
+    static bool writeEncrypted (const juce::File& f, const juce::var& data, const juce::String& key);
+
+    /** The value written by writeEncrypted with that key; void for another key, a changed file
+        or content that is no JSON. */
+    static juce::var loadEncrypted (const juce::File& f, const juce::String& key);
+
+    /** The kind of a reference folder name such as "AudioFiles/" (the slash may be left out);
+        -1 when none matches. */
+    static int getReferenceKind (const juce::String& folderType);
+
+private:
+    friend struct ScriptFileMethods;
+
+    juce::var make (const juce::File& f) const;
+
+    const juce::File file;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptFile)
+};
+
+} // namespace vezu::ScriptingObjects

@@ -1,0 +1,68 @@
+// The "FileSystem" object: well-known folders of the plug-in and the user, file search, File
+// objects from paths and pool references, volume space, RSA texts and file dialogs. Dialogs
+// open on the message thread through the desktop seam; only one is pending at a time in the
+// whole process, and a request made while one is pending is dropped.
+#pragma once
+
+#include "runtime/scripting/ConstScriptingObject.h"
+
+#include <atomic>
+
+namespace vezu::ScriptingApi
+{
+
+class FileSystem final : public ScriptingObject, public ApiClass
+{
+public:
+    enum SpecialLocations
+    {
+        AudioFiles = 0,
+        Expansions,
+        Samples,
+        UserPresets,
+        AppData,
+        UserHome,
+        Documents,
+        Desktop,
+        Downloads,
+        Applications,
+        Temp,
+        Music,
+        numSpecialLocations
+    };
+
+    explicit FileSystem (JavascriptProcessor* p);
+    ~FileSystem() override;
+
+    juce::Identifier getObjectTypeName() const override { return "FileSystem"; }
+
+    /** The folder of a location; an empty path for a number that names none. */
+    juce::File getFolderForLocation (int location) const;
+
+    /** The constant's name, empty for a number that names none. */
+    static juce::String getLocationName (int location);
+
+    /** The RSA text of a text; "" for a key that is not valid (then error says why). */
+    static juce::String encryptWithRSA (const juce::String& text, const juce::String& privateKey,
+                                        juce::String* error = nullptr);
+    static juce::String decryptWithRSA (const juce::String& hexText, const juce::String& publicKey);
+
+    /** Whether a file dialog is pending or open, in the whole process. */
+    static bool isDialogPending() noexcept { return dialogPending.load(); }
+
+    void reportScriptError (const juce::String& message) const;
+
+private:
+    friend struct FileSystemMethods;
+
+    juce::File readStartFolder (const juce::var& v, bool extended) const;
+    void browseInternally (const juce::File& start, bool forSaving, bool directories, const juce::String& wildcard,
+                           const juce::var& callback, bool multiple);
+
+    // Set on the calling script's thread and cleared on the message thread.
+    static std::atomic<bool> dialogPending;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (FileSystem)
+};
+
+} // namespace vezu::ScriptingApi

@@ -1,0 +1,218 @@
+// The script File object on a temporary folder: path texts, hashes, text and encrypted writes,
+// renames, moves and copies with wrong arguments, relations between paths, redirected folders
+// and reference strings.
+
+#include "scripting/api/ScriptFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace vezu::test
+{
+namespace
+{
+using ScriptingObjects::ScriptFile;
+
+juce::var call (const juce::var& object, const char* name, std::vector<juce::var> args = {})
+{
+    auto* o = dynamic_cast<ApiClass*> (object.getObject());
+    int slot = -1, numArgs = -1;
+
+    if (o == nullptr || !o->findFunction (name, slot, numArgs) || numArgs != (int) args.size())
+    {
+        ADD_FAILURE() << "no method " << name << " with " << args.size() << " arguments";
+        return {};
+    }
+
+    return o->callFunction (slot, args.data(), numArgs);
+}
+
+class ScriptFileTest : public ::testing::Test
+{
+protected:
+    juce::var file (const juce::String& relativePath) const
+    {
+        return new ScriptFile (nullptr, folder.getChildFile (relativePath));
+    }
+
+    juce::File path (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+
+    void SetUp() override { folder.createDirectory(); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    const juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ScriptFileTest", "");
+};
+} // namespace
+
+TEST_F (ScriptFileTest, PathTexts)
+{
+    const struct
+    {
+        const char* name;
+        juce::String full, noExtension, extension, fileName;
+    } cases[] = {
+        { "x/y.tar.gz", path ("x/y.tar.gz").getFullPathName(), "y.tar", ".gz", "y.tar.gz" },
+        { ".hidden", path (".hidden").getFullPathName(), ".hidden", ".hidden", ".hidden" },
+        { "dir.d/plain", path ("dir.d/plain").getFullPathName(), "plain", "", "plain" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto f = file (c.name);
+        EXPECT_EQ (call (f, "toString", { ScriptFile::FullPath }).toString(), c.full);
+        EXPECT_EQ (call (f, "toString", { ScriptFile::NoExtension }).toString(), c.noExtension);
+        EXPECT_EQ (call (f, "toString", { ScriptFile::Extension }).toString(), c.extension);
+        EXPECT_EQ (call (f, "toString", { ScriptFile::Filename }).toString(), c.fileName);
+        EXPECT_EQ (call (f, "toString", { 4 }).toString(), "");
+    }
+}
+
+TEST_F (ScriptFileTest, HashSizeAndQueries)
+{
+    path ("empty").create();
+    EXPECT_EQ (call (file ("empty"), "getHash").toString(),
+               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ (call (file ("missing"), "getHash").toString(), juce::String::repeatedString ("0", 64));
+    EXPECT_EQ ((int) call (file ("missing"), "getSize"), 0);
+    EXPECT_TRUE ((bool) call (file ("empty"), "isFile"));
+    EXPECT_FALSE ((bool) call (file ("missing"), "isFile"));
+    EXPECT_TRUE ((bool) call (file (""), "isDirectory"));
+    EXPECT_TRUE ((bool) call (file ("missing"), "hasWriteAccess"));
+}
+
+TEST_F (ScriptFileTest, TextWritesUseLineFeedsAndReplaceTheContent)
+{
+    const auto f = file ("text.txt");
+    ASSERT_TRUE ((bool) call (f, "writeString", { "a\r\nb\rc\nd" }));
+    ASSERT_TRUE ((bool) call (f, "writeString", { "one\r\ntwo\rthree" }));
+
+    EXPECT_EQ (path ("text.txt").loadFileAsString(), "one\ntwo\nthree");
+    EXPECT_EQ ((int) call (f, "getSize"), 13);
+
+    ASSERT_TRUE ((bool) call (f, "writeObject", { juce::JSON::parse ("{\"a\": [1, 2.5]}") }));
+    EXPECT_EQ (juce::JSON::toString (call (f, "loadAsObject"), true), "{\"a\": [1, 2.5]}");
+    EXPECT_TRUE (call (file ("missing"), "loadAsObject").isVoid());
+}
+
+TEST_F (ScriptFileTest, EncryptedObjectsNeedTheirKeyAndAnUnchangedFile)
+{
+    const auto f = file ("secret.dat");
+    const auto data = juce::JSON::parse ("{\"name\": \"Grüße\", \"values\": [1, 2, 3]}");
+    ASSERT_TRUE ((bool) call (f, "writeEncryptedObject", { data, "key one" }));
+
+    EXPECT_EQ (juce::JSON::toString (call (f, "loadEncryptedObject", { "key one" })), juce::JSON::toString (data));
+    EXPECT_TRUE (call (f, "loadEncryptedObject", { "key two" }).isVoid());
+    EXPECT_TRUE (call (f, "loadEncryptedObject", { "" }).isVoid());
+
+    auto text = path ("secret.dat").loadFileAsString();
+    const auto i = text.length() / 2;
+    const auto changed = text.substring (0, i) + (text[i] == 'a' ? "b" : "a") + text.substring (i + 1);
+    path ("secret.dat").replaceWithText (changed);
+    EXPECT_TRUE (call (f, "loadEncryptedObject", { "key one" }).isVoid());
+    EXPECT_FALSE ((bool) call (f, "writeEncryptedObject", { data, "" })); // no key, nothing written
+}
+
+TEST_F (ScriptFileTest, RenameKeepsTheExtension)
+{
+    path ("a.wav").create();
+    EXPECT_TRUE ((bool) call (file ("a.wav"), "rename", { "b.mp3" }));
+    EXPECT_TRUE (path ("b.wav").existsAsFile());
+
+    path ("folder").createDirectory();
+    EXPECT_TRUE ((bool) call (file ("folder"), "rename", { "other.name" }));
+    EXPECT_TRUE (path ("other").isDirectory());
+}
+
+TEST_F (ScriptFileTest, MovesAndCopiesNeedFileObjects)
+{
+    path ("src/inner.txt").create();
+    const auto src = file ("src/inner.txt");
+
+    for (auto* method : { "move", "copy", "copyDirectory" })
+    {
+        EXPECT_FALSE ((bool) call (src, method, { path ("target").getFullPathName() })) << method;
+        EXPECT_FALSE (path ("target").exists()) << method;
+    }
+
+    EXPECT_TRUE ((bool) call (file ("src"), "copyDirectory", { file ("copied") }));
+    EXPECT_TRUE (path ("copied/inner.txt").existsAsFile());
+    EXPECT_FALSE ((bool) call (src, "copyDirectory", { file ("copied") })); // not a directory
+
+    EXPECT_TRUE ((bool) call (src, "copy", { file ("copy.txt") }));
+    EXPECT_TRUE ((bool) call (src, "move", { file ("moved.txt") }));
+    EXPECT_TRUE (path ("moved.txt").existsAsFile());
+    EXPECT_FALSE (path ("src/inner.txt").exists());
+}
+
+TEST_F (ScriptFileTest, RelationsBetweenPaths)
+{
+    const auto deep = file ("a/b/c.txt");
+    EXPECT_TRUE ((bool) call (deep, "isChildOf", { file ("a/b"), false }));
+    EXPECT_FALSE ((bool) call (deep, "isChildOf", { file ("a"), false }));
+    EXPECT_TRUE ((bool) call (deep, "isChildOf", { file ("a"), true }));
+    EXPECT_FALSE ((bool) call (deep, "isChildOf", { path ("a").getFullPathName(), true }));
+
+    EXPECT_TRUE ((bool) call (deep, "isSameFileAs", { file ("a/b/c.txt") }));
+    EXPECT_FALSE ((bool) call (deep, "isSameFileAs", { file ("A/b/c.txt") })); // case counts here
+    EXPECT_FALSE ((bool) call (deep, "isSameFileAs", { path ("a/b/c.txt").getFullPathName() }));
+
+    path ("a").createDirectory();
+    EXPECT_EQ (call (deep, "getRelativePathFrom", { file ("a") }).toString(), "b/c.txt");
+    EXPECT_EQ (call (deep, "getRelativePathFrom", { "a" }).toString(), "");
+
+    EXPECT_EQ (ScriptFile::getPathFromVar (deep), path ("a/b/c.txt").getFullPathName());
+    EXPECT_EQ (ScriptFile::getPathFromVar ("x/y"), "x/y");
+    EXPECT_EQ (ScriptFile::getPathFromVar (3), "");
+}
+
+TEST_F (ScriptFileTest, DirectoriesAndRedirections)
+{
+    path ("sub").createDirectory();
+    const auto created = call (file (""), "createDirectory", { "sub/new/deeper" });
+    EXPECT_TRUE (path ("sub/new/deeper").isDirectory());
+    EXPECT_EQ (ScriptFile::getPathFromVar (created), path ("sub/new/deeper").getFullPathName());
+
+    const auto missing = file ("missing");
+    EXPECT_EQ (call (missing, "getRedirectedFolder").getObject(), missing.getObject());
+    path ("plain.txt").create();
+    const auto plain = file ("plain.txt");
+    EXPECT_EQ (call (plain, "getRedirectedFolder").getObject(), plain.getObject());
+
+    const auto linked = file ("sub");
+    path ("sub/LinkWindows").replaceWithText (path ("nowhere").getFullPathName());
+    EXPECT_EQ (call (linked, "getRedirectedFolder").getObject(), linked.getObject());
+    path ("sub/LinkWindows").replaceWithText (path ("sub/new").getFullPathName());
+    EXPECT_EQ (ScriptFile::getPathFromVar (call (linked, "getRedirectedFolder")), path ("sub/new").getFullPathName());
+
+    EXPECT_TRUE ((bool) call (file ("sub"), "deleteFileOrDirectory"));
+    EXPECT_FALSE (path ("sub").exists());
+    EXPECT_FALSE ((bool) call (file ("sub"), "deleteFileOrDirectory"));
+}
+
+TEST_F (ScriptFileTest, ReferenceStringsMatchFolderNamesExactly)
+{
+    const auto f = file ("x.wav");
+    const auto withSlash = call (f, "toReferenceString", { "AudioFiles/" });
+    EXPECT_TRUE (withSlash.isString());
+    EXPECT_EQ (withSlash, call (f, "toReferenceString", { "AudioFiles" }));
+
+    for (auto* name : { "audiofiles", "DspNetworks", "", "Nothing/" })
+        EXPECT_TRUE (call (f, "toReferenceString", { name }).isVoid()) << name;
+}
+
+TEST_F (ScriptFileTest, ExecutePermissionSetsTheBit)
+{
+    path ("tool").create();
+    EXPECT_TRUE ((bool) call (file ("tool"), "setExecutePermission", { true }));
+
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (path ("tool").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_NE (info.st_mode & S_IXUSR, 0u);
+    EXPECT_FALSE ((bool) call (file ("missing"), "setExecutePermission", { true }));
+}
+
+} // namespace vezu::test
