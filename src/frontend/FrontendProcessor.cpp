@@ -150,55 +150,6 @@ int FrontendProcessor::getNumPoolStreams() const noexcept
     return n;
 }
 
-bool FrontendProcessor::loadImpulseResponse (const juce::String& reference, juce::AudioBuffer<float>& samples,
-                                             double& sampleRate)
-{
-    auto* handler = getFrontendHandler();
-    auto* pool = handler != nullptr ? handler->getPoolCollection()->getAudioSampleBufferPool() : nullptr;
-
-    if (pool == nullptr)
-        return false;
-
-    const PoolEntryReference ref (handler, reference, FileHandlerBase::AudioFiles);
-    auto handle = pool->loadEntryFromReference (ref, LoadWeak);
-
-    if (handle.get() == nullptr)
-        return false;
-
-    samples.makeCopyOf (*handle.getData());
-    sampleRate = (double) handle.getAdditionalData().getProperty ("SampleRate", 44100.0);
-    return samples.getNumSamples() > 0;
-}
-
-void FrontendProcessor::connectConvolutionsToAudioPool (const juce::ValueTree& moduleTree)
-{
-    // The convolutions of the tree were restored before they could reach the pool: they get the
-    // loader and their state again, which loads their responses.
-    ProcessorIterator<ConvolutionEffect> it (rootChain.get());
-
-    while (auto* c = it.getNextProcessor())
-    {
-        c->setImpulseResponseLoader ([this] (const juce::String& r, juce::AudioBuffer<float>& s, double& rate)
-                                     { return loadImpulseResponse (r, s, rate); });
-
-        std::function<juce::ValueTree (const juce::ValueTree&)> find = [&] (const juce::ValueTree& v) -> juce::ValueTree
-        {
-            if (v.hasType (ModuleStateTree::Ids::Processor) && v[ModuleStateTree::Ids::ID].toString() == c->getId() &&
-                v[ModuleStateTree::Ids::Type].toString() == ConvolutionEffect::getClassType().toString())
-                return v;
-
-            for (const auto& child : v)
-                if (auto found = find (child); found.isValid())
-                    return found;
-
-            return {};
-        };
-
-        if (const auto entry = find (moduleTree); entry.isValid())
-            c->restoreFromValueTree (entry);
-    }
-}
-
 void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
 {
     getSampleManager().setDeferPreloadRefresh (true);
@@ -215,7 +166,6 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
             unbuiltModules = juce::StringArray::fromLines (result.getErrorMessage());
 
         unbuiltModules.removeEmptyStrings();
-        connectConvolutionsToAudioPool (moduleTree);
 
         if (!unbuiltModules.isEmpty())
             postOverlayMessage (CustomErrorMessage, juce::String (unbuiltModules.size()) +

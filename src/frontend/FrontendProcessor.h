@@ -92,8 +92,6 @@ public:
 
 private:
     void restoreModuleTree (const juce::ValueTree& moduleTree);
-    void connectConvolutionsToAudioPool (const juce::ValueTree& moduleTree);
-    bool loadImpulseResponse (const juce::String& reference, juce::AudioBuffer<float>& samples, double& sampleRate);
 
     /** Applies the suspend request once, 500 ms after it was made. */
     struct SuspendUpdater final : public juce::Timer

@@ -4,6 +4,7 @@
 #include "FrontendTestSupport.h"
 
 #include "engine/files/FrontendHandler.h"
+#include "engine/files/PooledAudioFileDataProvider.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/pools/PoolCollection.h"
@@ -268,7 +269,15 @@ TEST (FrontendStartUp, ConvolutionsFindTheirResponsesInTheEmbeddedAudioPool)
     ProcessorIterator<ConvolutionEffect> it (&p->getRootChain());
 
     while (auto* c = it.getNextProcessor())
+    {
         lengths[c->getId()] = c->getSampleRange().getLength();
+
+        // Loaded by reference into the module's audio-file slot, through the main controller's pool.
+        EXPECT_NE (dynamic_cast<PooledAudioFileDataProvider*> (c->getBuffer().getProvider()), nullptr);
+
+        if (c->getId() == "CabIr")
+            EXPECT_EQ (c->getBuffer().toBase64String(), "{PROJECT_FOLDER}Amp/TUBE.wav");
+    }
 
     ASSERT_EQ (lengths.size(), 2u);
     EXPECT_EQ (lengths["CabIr"], 1024);

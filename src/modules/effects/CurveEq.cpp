@@ -243,7 +243,7 @@ void CurveEq::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numS
             bandLock.exitRead();
     }
 
-    spectrum.write (b, startSample, numSamples);
+    spectrum->write (b, startSample, numSamples);
 }
 
 void CurveEq::sendBandEvent (const juce::String& name, int index)
@@ -319,7 +319,7 @@ void CurveEq::removeFilterBand (int index)
 
 void CurveEq::setFFTEnabled (bool shouldBeEnabled)
 {
-    spectrum.setActive (shouldBeEnabled);
+    spectrum->setActive (shouldBeEnabled);
 
     const juce::ScopedLock sl (statsLock);
 

@@ -81,7 +81,7 @@ public:
 
     /** Any non-audio thread. */
     void setFFTEnabled (bool shouldBeEnabled);
-    bool isFFTEnabled() const noexcept { return spectrum.isActive(); }
+    bool isFFTEnabled() const noexcept { return spectrum->isActive(); }
 
     int getNumFilterBands() const;
 
@@ -92,7 +92,7 @@ public:
     juce::String getTypeName (int bandIndex) const;
 
     SimpleReadWriteLock& getBandLock() const noexcept { return bandLock; }
-    CurveEqSpectrumBuffer& getSpectrumBuffer() noexcept { return spectrum; }
+    CurveEqSpectrumBuffer& getSpectrumBuffer() noexcept { return *spectrum; }
 
     /** Made on first use and kept; any non-audio thread. */
     CurveEqFilterStats::Ptr createFilterStatistics();
@@ -117,7 +117,8 @@ private:
     std::vector<std::unique_ptr<Band>> bands;
     double bandSampleRate = 44100.0;
 
-    CurveEqSpectrumBuffer spectrum;
+    // Shared with displays that hold it; it lives as long as the last of them.
+    CurveEqSpectrumBuffer::Ptr spectrum{ new CurveEqSpectrumBuffer() };
 
     juce::CriticalSection statsLock;
     CurveEqFilterStats::Ptr stats;

@@ -3,56 +3,48 @@
 namespace vezu
 {
 
-CurveEqSpectrumBuffer::CurveEqSpectrumBuffer (int length) : buffer (numChannels, juce::jmax (1, length))
+CurveEqSpectrumBuffer::CurveEqSpectrumBuffer (int length)
 {
-    buffer.clear();
+    setActive (false);
+    setCurrentWriter (this);
+    setPropertyTypeId (propertyType);
+    refreshPropertyObject();
+    setRingBufferSize (numChannels, length);
 }
 
 void CurveEqSpectrumBuffer::write (const juce::AudioBuffer<float>& source, int startSample, int numSamples) noexcept
 {
-    if (!active.load() || source.getNumChannels() == 0 || numSamples <= 0)
+    if (!isActive() || source.getNumChannels() == 0 || numSamples <= 0)
         return;
 
-    const int length = buffer.getNumSamples();
     startSample = juce::jmax (0, startSample);
     numSamples = juce::jmin (numSamples, source.getNumSamples() - startSample);
-
-    // Only the last `length` samples of a long write survive anyway.
-    if (numSamples > length)
-    {
-        startSample += numSamples - length;
-        numSamples = length;
-    }
 
     if (numSamples <= 0)
         return;
 
-    int index = writeIndex.load();
+    const float* channels[numChannels];
 
     for (int c = 0; c < numChannels; ++c)
-    {
-        const float* src = source.getReadPointer (juce::jmin (c, source.getNumChannels() - 1), startSample);
-        float* dst = buffer.getWritePointer (c);
-        const int first = juce::jmin (numSamples, length - index);
-        juce::FloatVectorOperations::copy (dst + index, src, first);
+        channels[c] = source.getReadPointer (juce::jmin (c, source.getNumChannels() - 1), startSample);
 
-        if (first < numSamples)
-            juce::FloatVectorOperations::copy (dst, src + first, numSamples - first);
-    }
-
-    index += numSamples;
-    writeIndex.store (index >= length ? index - length : index);
+    SimpleRingBuffer::write (channels, numChannels, numSamples);
 }
 
-void CurveEqSpectrumBuffer::copyLatest (juce::AudioBuffer<float>& destination) const
+void CurveEqSpectrumBuffer::copyLatest (juce::AudioBuffer<float>& destination)
 {
-    const int length = buffer.getNumSamples();
-    const int num = juce::jmin (destination.getNumSamples(), length);
-    const int start = (writeIndex.load() - num + length) % length;
+    const auto& ring = getWriteBuffer();
+    const int length = ring.getNumSamples();
 
-    for (int c = 0; c < juce::jmin (numChannels, destination.getNumChannels()); ++c)
+    if (length == 0)
+        return;
+
+    const int num = juce::jmin (destination.getNumSamples(), length);
+    const int start = (getWriteIndex() - num + length) % length;
+
+    for (int c = 0; c < juce::jmin (ring.getNumChannels(), destination.getNumChannels()); ++c)
         for (int i = 0; i < num; ++i)
-            destination.setSample (c, i, buffer.getSample (c, (start + i) % length));
+            destination.setSample (c, i, ring.getSample (c, (start + i) % length));
 }
 
 } // namespace vezu

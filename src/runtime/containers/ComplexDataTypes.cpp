@@ -1,7 +1,5 @@
 #include "runtime/containers/ComplexDataTypes.h"
 
-#include "runtime/containers/RingBufferWriting.h"
-
 #include <cmath>
 
 namespace vezu
@@ -52,6 +50,33 @@ SampleLookupTable::SampleLookupTable()
 {
     points.add ({ 0.0f, 0.0f, 0.5f });
     points.add ({ 1.0f, 1.0f, 0.5f });
+    refreshLookup();
+}
+
+void SampleLookupTable::refreshLookup()
+{
+    for (int i = 0; i < lookupSize; ++i)
+        lookup[(size_t) i].store (getInterpolatedValue ((float) i / (float) (lookupSize - 1)),
+                                  std::memory_order_relaxed);
+}
+
+float SampleLookupTable::getInterpolatedValue (double x, juce::NotificationType n)
+{
+    if (n != juce::dontSendNotification)
+        getUpdater().postComplexDataEvent (EventType::DisplayPosition, static_cast<float> (x), n);
+
+    // NaN fails every comparison: it reads the start, never memory before the table.
+    x = x > 0.0 ? juce::jmin (x, 1.0) : 0.0;
+
+    const double p = x * lookupSize * lookupFactor;
+
+    if (p >= lookupSize - 1)
+        return lookup[lookupSize - 1].load (std::memory_order_relaxed);
+
+    const int i = static_cast<int> (p);
+    const float f = static_cast<float> (p - i);
+    return (1.0f - f) * lookup[(size_t) i].load (std::memory_order_relaxed) +
+           f * lookup[(size_t) i + 1].load (std::memory_order_relaxed);
 }
 
 bool SampleLookupTable::setPoints (juce::Array<Point> newPoints, juce::NotificationType n)
@@ -73,6 +98,7 @@ bool SampleLookupTable::setPoints (juce::Array<Point> newPoints, juce::Notificat
         points.swapWith (newPoints);
     }
 
+    refreshLookup();
     getUpdater().postComplexDataEvent (EventType::ContentReplaced, {}, n, true);
     return true;
 }
@@ -115,7 +141,7 @@ juce::String SampleLookupTable::toBase64String() const
 float SampleLookupTable::getInterpolatedValue (float x) const
 {
     const juce::ScopedLock sl (lock);
-    x = juce::jlimit (0.0f, 1.0f, x);
+    x = x > 0.0f ? juce::jmin (x, 1.0f) : 0.0f; // NaN reads the start
 
     for (int i = 1; i < points.size(); ++i)
     {
@@ -216,39 +242,6 @@ juce::Array<juce::IIRCoefficients> FilterDataObject::getCoefficients() const
 {
     const juce::ScopedLock sl (lock);
     return coefficients;
-}
-
-//==============================================================================
-SimpleRingBuffer::SimpleRingBuffer() : buffer (1, defaultSize)
-{
-    buffer.clear();
-}
-
-void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples)
-{
-    juce::AudioBuffer<float> resized (juce::jlimit (1, 2, numChannels), juce::jlimit (128, 65536, numSamples));
-    resized.clear();
-
-    const juce::SpinLock::ScopedLockType sl (resizeLock);
-    std::swap (buffer, resized);
-    writeIndex = 0;
-}
-
-void SimpleRingBuffer::write (float value, int numSamples) noexcept
-{
-    const juce::SpinLock::ScopedTryLockType sl (resizeLock);
-
-    if (sl.isLocked())
-        ringbuffer::writeRepeated (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
-                                   writeIndex, value, numSamples);
-}
-
-juce::AudioBuffer<float> SimpleRingBuffer::copyBuffer() const
-{
-    juce::AudioBuffer<float> copy;
-    const juce::SpinLock::ScopedLockType sl (resizeLock);
-    copy.makeCopyOf (buffer);
-    return copy;
 }
 
 } // namespace vezu

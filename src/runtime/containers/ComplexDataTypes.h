@@ -1,12 +1,14 @@
-// The small complex data objects modules and networks share: lookup tables, slider packs,
-// filter coefficient sets and display ring buffers. Each is a ComplexDataUIBase, so editors,
-// scripts and nodes follow it through the same updater.
+// The small complex data objects modules and networks share: lookup tables, slider packs and
+// filter coefficient sets (the display ring buffer has its own file). Each is a
+// ComplexDataUIBase, so editors, scripts and nodes follow it through the same updater.
 #pragma once
 
 #include "runtime/containers/ComplexDataUIBase.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
 
 namespace vezu
@@ -50,13 +52,24 @@ public:
 
     float getInterpolatedValue (float x) const override;
 
+    /** Audio thread (no lock): the sampled curve at the position, linearly interpolated; a
+        position below 0, above 1 or NaN reads the nearest end. Any mode but
+        dontSendNotification also posts the position for the editors. */
+    float getInterpolatedValue (double position, juce::NotificationType n);
+
+    static constexpr int lookupSize = 512;
+
     /** Message thread. Points are sorted and clamped to 0 ... 1; fewer than two are refused. */
     bool setPoints (juce::Array<Point> newPoints, juce::NotificationType n = juce::sendNotificationAsync);
     juce::Array<Point> getPoints() const;
 
 private:
+    void refreshLookup();
+
     mutable juce::CriticalSection lock;
     juce::Array<Point> points;
+    std::array<std::atomic<float>, lookupSize> lookup{};
+    double lookupFactor = 1.0;
 };
 
 /** A row of values in a range (0 ... 1 by default, 16 sliders of 1). The text form is base-64 of
@@ -105,38 +118,6 @@ public:
 private:
     mutable juce::CriticalSection lock;
     juce::Array<juce::IIRCoefficients> coefficients;
-};
-
-/** A display buffer the audio thread writes into and a display reads. Sized off the audio
-    thread; writing never allocates. */
-class SimpleRingBuffer : public ComplexDataUIBase
-{
-public:
-    using Ptr = juce::ReferenceCountedObjectPtr<SimpleRingBuffer>;
-
-    static constexpr int defaultSize = 8192;
-
-    SimpleRingBuffer();
-
-    bool fromBase64String (const juce::String&) override { return true; }
-    juce::String toBase64String() const override { return {}; }
-
-    /** Not the audio thread. Sizes are clamped to 1 ... 2 channels and 128 ... 65536 samples. */
-    void setRingBufferSize (int numChannels, int numSamples);
-
-    /** Audio thread; skips the write while the buffer is being resized. */
-    void write (float value, int numSamples) noexcept;
-
-    int getNumChannels() const noexcept { return buffer.getNumChannels(); }
-    int getNumSamples() const noexcept { return buffer.getNumSamples(); }
-
-    /** Message thread. */
-    juce::AudioBuffer<float> copyBuffer() const;
-
-private:
-    mutable juce::SpinLock resizeLock;
-    juce::AudioBuffer<float> buffer;
-    int writeIndex = 0;
 };
 
 } // namespace vezu

@@ -4,6 +4,7 @@
 
 #include "runtime/containers/ComplexDataTypes.h"
 #include "runtime/containers/MultiChannelAudioBuffer.h"
+#include "runtime/containers/SimpleRingBuffer.h"
 
 namespace diza
 {

@@ -1,11 +1,81 @@
 #include "runtime/containers/MultiChannelAudioBuffer.h"
 
+#include "runtime/containers/VariantBuffer.h"
+
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace vezu
 {
 
-// Undo and redo swap the reference (and the samples loaded for it) back.
+//==============================================================================
+// The process-wide registry of XYZ providers: made by the first buffer, deleted with the last.
+struct MultiChannelAudioBuffer::Registry
+{
+    struct Entry
+    {
+        juce::Identifier id;
+        XYZCreator creator;
+    };
+
+    std::vector<Entry> entries;
+
+    static juce::SpinLock& getLock()
+    {
+        static juce::SpinLock lock;
+        return lock;
+    }
+
+    static Registry*& getInstance()
+    {
+        static Registry* instance = nullptr;
+        return instance;
+    }
+
+    static int& getCount()
+    {
+        static int count = 0;
+        return count;
+    }
+
+    struct ScopedLock
+    {
+        ScopedLock()
+        {
+            for (int i = 0; !getLock().tryEnter(); ++i)
+                if (i > 20)
+                    std::this_thread::yield();
+        }
+
+        ~ScopedLock() { getLock().exit(); }
+    };
+
+    static void attach()
+    {
+        const ScopedLock sl;
+
+        if (getCount()++ == 0)
+        {
+            delete getInstance();
+            getInstance() = new Registry();
+        }
+    }
+
+    static void detach()
+    {
+        const ScopedLock sl;
+
+        if (--getCount() == 0)
+        {
+            delete getInstance();
+            getInstance() = nullptr;
+        }
+    }
+};
+
+//==============================================================================
+// Undo and redo swap the reference (and the samples loaded for it) back, while the buffer lives.
 class MultiChannelAudioBuffer::LoadAction : public juce::UndoableAction
 {
 public:
@@ -21,7 +91,7 @@ private:
     bool swapTo (const juce::String& ref)
     {
         if (auto* b = static_cast<MultiChannelAudioBuffer*> (buffer.get()))
-            return b->loadFromReference (ref, false) || ref.isEmpty();
+            return b->loadFromReference (ref, false) || ref.isEmpty() || b->toBase64String() == ref;
 
         return false;
     }
@@ -30,11 +100,230 @@ private:
     juce::String oldRef, newRef;
 };
 
+//==============================================================================
+juce::File MultiChannelAudioBuffer::DataProvider::parseFileReference (const juce::String& ref) const
+{
+    const auto path = getAbsolutePath (ref);
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+MultiChannelAudioBuffer::SampleReference::Ptr
+MultiChannelAudioBuffer::DataProvider::loadAbsoluteFile (const juce::File& f, const juce::String& ref)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (f.existsAsFile())
+        reader.reset (formatManager.createReaderFor (f));
+
+    if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
+    {
+        SampleReference::Ptr failed (new SampleReference (false, ref));
+        failed->errorMessage = f.getFileName() + " can't be loaded";
+        return failed;
+    }
+
+    SampleReference::Ptr s (new SampleReference (true, ref));
+    s->buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&s->buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    s->sampleRate = reader->sampleRate;
+    return s;
+}
+
+MultiChannelAudioBuffer::SampleReference::Ptr MultiChannelAudioBuffer::XYZPool::loadFile (const juce::String& ref)
+{
+    for (auto* r : references)
+        if (r->reference == ref)
+            return r;
+
+    return new SampleReference (false, ref);
+}
+
+juce::File MultiChannelAudioBuffer::XYZPool::parseFileReference (const juce::String& ref) const
+{
+    return juce::File::isAbsolutePath (ref) ? juce::File (ref) : juce::File();
+}
+
+MultiChannelAudioBuffer::SampleReference::Ptr
+MultiChannelAudioBuffer::XYZProviderBase::loadSampleReference (const juce::String& ref)
+{
+    if (auto cached = pool->loadFile (ref); cached != nullptr && cached->parsedOk())
+        return cached;
+
+    auto* dp = getDataProvider();
+    auto loaded = dp != nullptr ? dp->loadFile (ref) : SampleReference::Ptr();
+
+    if (loaded == nullptr)
+        throw juce::String (ref + " not found");
+
+    if (!loaded->parsedOk())
+        throw loaded->errorMessage;
+
+    pool->references.add (loaded);
+    return loaded;
+}
+
+void MultiChannelAudioBuffer::XYZProviderBase::removeFromPool (SampleReference::Ptr r)
+{
+    pool->references.removeObject (r.get());
+}
+
+void MultiChannelAudioBuffer::Listener::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var value)
+{
+    using E = ComplexDataUIUpdaterBase::EventType;
+
+    if (t == E::DisplayPositionChanged)
+        sampleIndexChanged (static_cast<int> (value));
+    else if (t == E::ContentChanged)
+        bufferWasModified();
+    else if (t == E::SourceRedirected)
+        bufferWasLoaded();
+}
+
+//==============================================================================
+MultiChannelAudioBuffer::MultiChannelAudioBuffer() : fullData (new SampleData()), rangeData (new SampleData())
+{
+    Registry::attach();
+}
+
+MultiChannelAudioBuffer::~MultiChannelAudioBuffer()
+{
+    currentXYZProvider = nullptr;
+    xyzItems.clear();
+    provider = nullptr;
+    Registry::detach();
+}
+
+int MultiChannelAudioBuffer::getNumRegistryUsers()
+{
+    const Registry::ScopedLock sl;
+    return Registry::getCount();
+}
+
+void MultiChannelAudioBuffer::registerXYZProvider (const juce::Identifier& id, XYZCreator creator)
+{
+    const Registry::ScopedLock sl;
+
+    if (auto* r = Registry::getInstance())
+    {
+        for (const auto& e : r->entries)
+            if (e.id == id)
+                return;
+
+        r->entries.push_back ({ id, std::move (creator) });
+    }
+}
+
+juce::Identifier MultiChannelAudioBuffer::parseXYZProviderId (const juce::String& ref)
+{
+    if (!ref.startsWith ("{XYZ::"))
+        return {};
+
+    const auto piece = ref.upToFirstOccurrenceOf ("}", false, false);
+    const auto id = piece.fromLastOccurrenceOf (":", false, false);
+    return id.isNotEmpty() ? juce::Identifier (id) : juce::Identifier();
+}
+
+juce::Array<juce::Identifier> MultiChannelAudioBuffer::getAvailableXYZProviders() const
+{
+    juce::Array<juce::Identifier> ids;
+    const Registry::ScopedLock sl;
+
+    if (auto* r = Registry::getInstance())
+        for (const auto& e : r->entries)
+            if (!disabledXYZProviders.contains (e.id))
+                ids.add (e.id);
+
+    return ids;
+}
+
+void MultiChannelAudioBuffer::setXYZProvider (const juce::Identifier& id)
+{
+    if (id.isNull() || id == juce::Identifier ("Single Sample") || disabledXYZProviders.contains (id))
+    {
+        currentXYZProvider = nullptr;
+        return;
+    }
+
+    if (currentXYZProvider != nullptr && currentXYZProvider->getId() == id)
+        return;
+
+    XYZCreator creator;
+
+    {
+        const Registry::ScopedLock sl;
+
+        if (auto* r = Registry::getInstance())
+            for (const auto& e : r->entries)
+                if (e.id == id)
+                    creator = e.creator;
+    }
+
+    currentXYZProvider = creator && xyzHost != nullptr ? creator (*xyzHost) : nullptr;
+}
+
+juce::Identifier MultiChannelAudioBuffer::getCurrentXYZProviderId() const
+{
+    return currentXYZProvider != nullptr ? currentXYZProvider->getId() : juce::Identifier();
+}
+
+MultiChannelAudioBuffer::SampleReference::Ptr MultiChannelAudioBuffer::getFirstXYZData() const
+{
+    return xyzItems.isEmpty() ? nullptr : xyzItems.getReference (0).data;
+}
+
+bool MultiChannelAudioBuffer::loadXYZ (const juce::Identifier& id, const juce::String& ref)
+{
+    setXYZProvider (id);
+
+    if (currentXYZProvider == nullptr)
+        return false;
+
+    bool ok = false;
+
+    try
+    {
+        const juce::ScopedLock sl (dataLock);
+        reference = ref;
+        xyzItems.clear();
+        ok = currentXYZProvider->parse (ref, xyzItems);
+    }
+    catch (const juce::String& e)
+    {
+        const juce::ScopedLock sl (dataLock);
+        lastError = e;
+        return false;
+    }
+
+    sendRedirect();
+    return ok;
+}
+
+//==============================================================================
 bool MultiChannelAudioBuffer::loadFromReference (const juce::String& newReference, bool useUndo)
 {
     if (auto* um = getUndoManager (useUndo))
         return um->perform (new LoadAction (*this, newReference));
 
+    // The loaded reference again changes nothing; one that did not load tries again.
+    if (newReference == toBase64String() && (newReference.isEmpty() ? !isXYZ() : isNotEmpty()))
+        return false;
+
+    if (newReference.isEmpty() && isXYZ())
+    {
+        {
+            const juce::ScopedLock sl (dataLock);
+            reference = {};
+            xyzItems.clear();
+        }
+
+        sendRedirect();
+        return true;
+    }
+
+    if (const auto id = parseXYZProviderId (newReference); !id.isNull())
+        return loadXYZ (id, newReference);
+
+    currentXYZProvider = nullptr;
     SampleReference::Ptr loaded;
 
     if (newReference.isNotEmpty() && provider != nullptr)
@@ -46,30 +335,35 @@ bool MultiChannelAudioBuffer::loadFromReference (const juce::String& newReferenc
 
 void MultiChannelAudioBuffer::applyReference (const juce::String& newReference, SampleReference::Ptr loaded)
 {
+    const bool ok = loaded != nullptr && loaded->r;
+    SampleData::Ptr full (new SampleData());
+
+    if (ok)
+        full->buffer.makeCopyOf (loaded->buffer);
+
+    const int length = full->buffer.getNumSamples();
+    SampleData::Ptr copy (new SampleData());
+    copy->buffer.makeCopyOf (full->buffer);
+
     {
         const juce::ScopedLock sl (dataLock);
-        reference = newReference;
+        reference = ok && loaded->reference.isNotEmpty() ? loaded->reference : newReference;
+        std::swap (fullData, full);
+        std::swap (rangeData, copy);
+        sampleRate = ok ? loaded->sampleRate : 0.0;
+        lastError = ok ? juce::String()
+                       : (loaded != nullptr ? loaded->errorMessage
+                                            : (newReference.isEmpty() ? juce::String() : "Can't load " + newReference));
 
-        if (loaded != nullptr && loaded->r)
-        {
-            samples.makeCopyOf (loaded->buffer);
-            sampleRate = loaded->sampleRate;
-            lastError = {};
-        }
-        else
-        {
-            samples.setSize (0, 0);
-            sampleRate = 0.0;
-            lastError = loaded != nullptr ? loaded->errorMessage
-                                          : (newReference.isEmpty() ? juce::String() : "Can't load " + newReference);
-        }
-
-        range = { 0, samples.getNumSamples() };
-        const auto loop = loaded != nullptr && loaded->r ? loaded->loopRange : juce::Range<int>();
+        range = { 0, length };
+        const auto loop = ok ? loaded->loopRange : juce::Range<int>();
         loopRange = loop.isEmpty() ? range : range.getIntersectionWith (loop);
     }
 
-    contentChanged();
+    // The old samples go here, outside the lock (or with the last wrapper that holds them).
+    full = nullptr;
+    copy = nullptr;
+    sendRedirect();
 }
 
 juce::String MultiChannelAudioBuffer::toBase64String() const
@@ -81,28 +375,89 @@ juce::String MultiChannelAudioBuffer::toBase64String() const
 void MultiChannelAudioBuffer::setLoadedData (const juce::AudioBuffer<float>& newSamples, double newSampleRate,
                                              const juce::String& newReference)
 {
-    SampleReference::Ptr s (new SampleReference());
-    s->r = true;
+    SampleReference::Ptr s (new SampleReference (true, newReference));
     s->buffer.makeCopyOf (newSamples);
     s->sampleRate = newSampleRate;
-    s->reference = newReference;
     applyReference (newReference, s);
+}
+
+void MultiChannelAudioBuffer::loadBuffer (const juce::AudioBuffer<float>& newSamples, double newSampleRate,
+                                          juce::Range<int> loop)
+{
+    SampleData::Ptr full (new SampleData());
+    full->buffer.makeCopyOf (newSamples);
+    SampleData::Ptr copy (new SampleData());
+    copy->buffer.makeCopyOf (newSamples);
+    const int length = newSamples.getNumSamples();
+
+    {
+        const juce::ScopedLock sl (dataLock);
+        reference = "{INTERNAL}";
+        std::swap (fullData, full);
+        std::swap (rangeData, copy);
+        sampleRate = newSampleRate;
+        lastError = {};
+        range = { 0, length };
+
+        if (!loop.isEmpty())
+        {
+            const int s = juce::jmax (0, loop.getStart());
+            loopRange = { s, juce::jmax (s, juce::jmin (loop.getEnd(), length)) };
+        }
+    }
+
+    full = nullptr;
+    copy = nullptr;
+    sendRedirect();
+}
+
+MultiChannelAudioBuffer::SampleData::Ptr MultiChannelAudioBuffer::makeRangeCopy (juce::Range<int> r) const
+{
+    SampleData::Ptr copy (new SampleData());
+    const juce::ScopedLock sl (dataLock);
+    const auto& full = fullData->buffer;
+    r = r.getIntersectionWith ({ 0, full.getNumSamples() });
+
+    if (r.isEmpty() || full.getNumChannels() == 0)
+        return copy;
+
+    copy->buffer.setSize (full.getNumChannels(), r.getLength());
+
+    for (int c = 0; c < full.getNumChannels(); ++c)
+        copy->buffer.copyFrom (c, 0, full, c, r.getStart(), r.getLength());
+
+    return copy;
 }
 
 void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
 {
+    juce::Range<int> clamped;
+
     {
         const juce::ScopedLock sl (dataLock);
 
         // Without samples (a file whose pool is not reachable yet) the range is kept as asked,
         // so that saving the state gives back what was restored; it is clamped once data loads.
-        const int length = samples.getNumSamples() > 0 ? samples.getNumSamples() : std::numeric_limits<int>::max();
+        const int n = fullData->buffer.getNumSamples();
+        const int length = n > 0 ? n : std::numeric_limits<int>::max();
         const int start = juce::jlimit (0, length, newRange.getStart());
-        range = { start, juce::jlimit (start, length, newRange.getEnd()) };
-        loopRange = range.getIntersectionWith (loopRange);
+        clamped = { start, juce::jlimit (start, length, newRange.getEnd()) };
+
+        if (clamped == range)
+            return;
     }
 
-    contentChanged();
+    auto copy = makeRangeCopy (clamped);
+
+    {
+        const juce::ScopedLock sl (dataLock);
+        range = clamped;
+        loopRange = range.getIntersectionWith (loopRange);
+        std::swap (rangeData, copy);
+    }
+
+    copy = nullptr;
+    sendRedirect();
 }
 
 void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange, juce::NotificationType n)
@@ -110,7 +465,12 @@ void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange, juce::Not
     {
         const juce::ScopedLock sl (dataLock);
         const int start = range.clipValue (newRange.getStart());
-        loopRange = { start, juce::jlimit (start, range.getEnd(), newRange.getEnd()) };
+        const juce::Range<int> clipped (start, juce::jlimit (start, range.getEnd(), newRange.getEnd()));
+
+        if (clipped == loopRange)
+            return;
+
+        loopRange = clipped;
     }
 
     getUpdater().postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::ValueChange, -1, n, true);
@@ -122,16 +482,27 @@ juce::Range<int> MultiChannelAudioBuffer::getCurrentRange() const
     return range;
 }
 
-juce::Range<int> MultiChannelAudioBuffer::getLoopRange() const
+juce::Range<int> MultiChannelAudioBuffer::getLoopRange (bool relative) const
 {
     const juce::ScopedLock sl (dataLock);
-    return loopRange;
+    juce::Range<int> r = range;
+
+    if (!loopRange.isEmpty() && loopRange.getStart() < range.getEnd())
+    {
+        const int start = juce::jmax (loopRange.getStart(), range.getStart());
+        r = { start, juce::jmax (start, juce::jmin (range.getEnd(), loopRange.getEnd())) };
+    }
+
+    if (relative)
+        r = { r.getStart() - range.getStart(), juce::jmax (r.getStart(), r.getEnd()) - range.getStart() };
+
+    return r;
 }
 
 juce::Range<int> MultiChannelAudioBuffer::getTotalRange() const
 {
     const juce::ScopedLock sl (dataLock);
-    return { 0, samples.getNumSamples() };
+    return { 0, fullData->buffer.getNumSamples() };
 }
 
 double MultiChannelAudioBuffer::getSampleRate() const
@@ -146,28 +517,65 @@ juce::String MultiChannelAudioBuffer::getLastError() const
     return lastError;
 }
 
+bool MultiChannelAudioBuffer::isEmpty() const
+{
+    const juce::ScopedLock sl (dataLock);
+    return fullData->buffer.getNumChannels() == 0 || fullData->buffer.getNumSamples() == 0;
+}
+
+bool MultiChannelAudioBuffer::isNotEmpty() const
+{
+    const juce::ScopedLock sl (dataLock);
+    return fullData->buffer.getNumChannels() > 0 || fullData->buffer.getNumSamples() > 0;
+}
+
 void MultiChannelAudioBuffer::copyCurrentRange (juce::AudioBuffer<float>& destination, double& rate) const
 {
     const juce::ScopedLock sl (dataLock);
     rate = sampleRate;
-    const auto r = range.getIntersectionWith ({ 0, samples.getNumSamples() });
+    const auto& b = rangeData->buffer;
 
-    if (r.isEmpty() || samples.getNumChannels() == 0)
+    if (b.getNumChannels() == 0 || b.getNumSamples() == 0)
     {
         destination.setSize (0, 0);
         return;
     }
 
-    destination.setSize (samples.getNumChannels(), r.getLength());
-
-    for (int c = 0; c < samples.getNumChannels(); ++c)
-        destination.copyFrom (c, 0, samples, c, r.getStart(), r.getLength());
+    destination.makeCopyOf (b);
 }
 
-void MultiChannelAudioBuffer::contentChanged()
+namespace
+{
+// A script buffer over samples it keeps alive.
+class HeldChannel final : public VariantBuffer
+{
+public:
+    HeldChannel (juce::ReferenceCountedObject* owner, float* data, int numSamples)
+        : VariantBuffer (data, numSamples), holder (owner)
+    {
+    }
+
+private:
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder;
+};
+} // namespace
+
+juce::var MultiChannelAudioBuffer::getChannelBuffer (int channelIndex, bool fullContent) const
+{
+    const juce::ScopedLock sl (dataLock);
+    auto* data = fullContent ? fullData.get() : rangeData.get();
+
+    if (!juce::isPositiveAndBelow (channelIndex, data->buffer.getNumChannels()))
+        return juce::var::undefined();
+
+    return juce::var (
+        new HeldChannel (data, data->buffer.getWritePointer (channelIndex), data->buffer.getNumSamples()));
+}
+
+void MultiChannelAudioBuffer::sendRedirect()
 {
     // Synchronous, so owners that rebuild from the samples (convolution) do it on this thread.
-    getUpdater().postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {},
+    getUpdater().postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::SourceRedirected, {},
                                        juce::sendNotificationSync, true);
 }
 

@@ -28,7 +28,12 @@ public:
         Idle = 0,
         DisplayPosition, // the value is the position
         ValueChange,     // the value is the index of the changed element
-        ContentReplaced  // void, or an object describing the new content
+        ContentReplaced, // void, or an object describing the new content
+
+        // The same events under the names the data objects' listeners use.
+        DisplayPositionChanged = DisplayPosition,
+        ContentChanged = ValueChange,
+        SourceRedirected = ContentReplaced
     };
 
     static constexpr int maxListeners = 127;

@@ -2,9 +2,12 @@
 // sample and loop ranges.
 
 #include "runtime/containers/ComplexDataTypes.h"
+#include "runtime/containers/ExternalDataHolder.h"
 #include "runtime/containers/MultiChannelAudioBuffer.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <limits>
 
@@ -116,11 +119,57 @@ TEST (ComplexDataTypes, RingBufferWritesWrapAndResizeClamps)
     SimpleRingBuffer rb;
     rb.setRingBufferSize (4, 10);
     EXPECT_EQ (rb.getNumChannels(), 2);
-    EXPECT_EQ (rb.getNumSamples(), 128);
+    EXPECT_EQ (rb.getNumSamples(), 512);
 
-    rb.write (0.5f, 130);
-    const auto copy = rb.copyBuffer();
-    EXPECT_EQ (copy.getSample (1, 1), 0.5f);
+    rb.write (0.5, 514);
+    EXPECT_EQ (rb.getWriteBuffer().getSample (1, 1), 0.5f);
+    EXPECT_EQ (rb.getWriteIndex(), 2);
+}
+
+} // namespace
+} // namespace vezu
+
+namespace vezu
+{
+namespace
+{
+
+TEST (ComplexDataTypes, TheSampledTableReadStaysInsideTheTable)
+{
+    SampleLookupTable t;
+    juce::Array<SampleLookupTable::Point> points;
+    points.add ({ 0.0f, 0.25f, 0.5f });
+    points.add ({ 1.0f, 0.75f, 0.5f });
+    ASSERT_TRUE (t.setPoints (points, juce::dontSendNotification));
+
+    const struct
+    {
+        double x;
+        float expected;
+    } cases[] = { { -1.0, 0.25f }, { std::nan (""), 0.25f }, { 0.0, 0.25f },
+                  { 0.5, 0.5f },   { 1.0, 0.75f },           { 7.0, 0.75f } };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (t.getInterpolatedValue (c.x, juce::dontSendNotification), c.expected, 0.5f / 511.0f) << c.x;
+
+    EXPECT_EQ (t.getInterpolatedValue (std::nanf ("")), 0.25f) << "the point read clamps NaN too";
+}
+
+TEST (ComplexDataTypes, ExternalDataCreatesTheFiveKinds)
+{
+    using T = diza::ExternalData::DataType;
+
+    for (auto t : { T::Table, T::SliderPack, T::AudioFile, T::FilterCoefficients, T::DisplayBuffer })
+    {
+        ComplexDataUIBase::Ptr o (diza::ExternalData::create (t));
+        EXPECT_NE (o, nullptr) << (int) t;
+    }
+
+    EXPECT_NE (
+        dynamic_cast<SimpleRingBuffer*> (ComplexDataUIBase::Ptr (diza::ExternalData::create (T::DisplayBuffer)).get()),
+        nullptr);
+    EXPECT_EQ (diza::ExternalData::create (T::numDataTypes), nullptr);
+    EXPECT_EQ (diza::ExternalData::create (static_cast<T> (-1)), nullptr);
 }
 
 } // namespace

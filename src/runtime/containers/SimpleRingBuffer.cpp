@@ -1,0 +1,584 @@
+#include "runtime/containers/SimpleRingBuffer.h"
+
+#include "runtime/containers/RingBufferWriting.h"
+#include "runtime/containers/VariantBuffer.h"
+#include "runtime/math/DenormalCleaner.h"
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace vezu
+{
+
+namespace
+{
+const juce::Identifier bufferLengthId ("BufferLength");
+const juce::Identifier numChannelsId ("NumChannels");
+
+struct PropertyObjectRegistry
+{
+    std::mutex lock;
+    std::map<int, SimpleRingBuffer::PropertyObjectCreator> creators;
+
+    static PropertyObjectRegistry& get()
+    {
+        static PropertyObjectRegistry r;
+        return r;
+    }
+};
+
+float loudestOf (const float* data, int num) noexcept
+{
+    const auto r = juce::FloatVectorOperations::findMinAndMax (data, num);
+    float v = std::abs (r.getStart()) > std::abs (r.getEnd()) ? r.getStart() : r.getEnd();
+    DenormalCleaner::cleanFloat (v);
+    return v;
+}
+
+constexpr auto sourceRedirected = ComplexDataUIUpdaterBase::EventType::SourceRedirected;
+} // namespace
+
+//==============================================================================
+SimpleRingBuffer::WriterBase::~WriterBase()
+{
+    masterReference.clear();
+}
+
+SimpleRingBuffer::PropertyObject::PropertyObject (WriterBase* w) : writer (w) {}
+
+SimpleRingBuffer::PropertyObject::~PropertyObject() = default;
+
+bool SimpleRingBuffer::PropertyObject::validateInt (const juce::Identifier& id, int& value) const
+{
+    auto clampInto = [&value] (int low, int high)
+    {
+        const int clamped = juce::jlimit (low, high, value);
+        const bool ok = clamped == value;
+        value = clamped;
+        return ok;
+    };
+
+    if (id == bufferLengthId)
+        return clampInto (512, 131072);
+
+    if (id == numChannelsId)
+        return clampInto (1, 2);
+
+    return false;
+}
+
+void SimpleRingBuffer::PropertyObject::initialiseRingBuffer (SimpleRingBuffer* b)
+{
+    buffer = b;
+}
+
+SimpleRingBuffer* SimpleRingBuffer::PropertyObject::getRingBuffer() const
+{
+    return static_cast<SimpleRingBuffer*> (buffer.get());
+}
+
+juce::var SimpleRingBuffer::PropertyObject::getProperty (const juce::Identifier& id) const
+{
+    if (auto* b = getRingBuffer())
+    {
+        if (id == bufferLengthId)
+            return b->getNumSamples();
+
+        if (id == numChannelsId)
+            return b->getNumChannels();
+    }
+
+    return getPropertyInternal (id);
+}
+
+void SimpleRingBuffer::PropertyObject::setProperty (const juce::Identifier& id, const juce::var& value)
+{
+    setPropertyInternal (id, value);
+
+    auto* b = getRingBuffer();
+
+    if (b == nullptr || !(value.isInt() || value.isInt64() || value.isDouble()))
+        return;
+
+    const int v = static_cast<int> (value);
+
+    if (v <= 0)
+        return;
+
+    if (id == bufferLengthId)
+        b->setRingBufferSize (b->getNumChannels(), v);
+    else if (id == numChannelsId)
+        b->setRingBufferSize (v, b->getNumSamples());
+}
+
+juce::var SimpleRingBuffer::PropertyObject::getPropertyInternal (const juce::Identifier& id,
+                                                                 const juce::var& defaultValue) const
+{
+    return propertySet.getWithDefault (id, defaultValue);
+}
+
+void SimpleRingBuffer::PropertyObject::setPropertyInternal (const juce::Identifier& id, const juce::var& value)
+{
+    propertySet.set (id, value);
+}
+
+juce::Array<juce::Identifier> SimpleRingBuffer::PropertyObject::getPropertyList() const
+{
+    juce::Array<juce::Identifier> ids;
+
+    for (const auto& p : propertySet)
+        ids.add (p.name);
+
+    return ids;
+}
+
+juce::Path SimpleRingBuffer::PropertyObject::createPath (juce::Range<int> sampleRange, juce::Range<float> valueRange,
+                                                         juce::Rectangle<float> targetBounds, double startValue) const
+{
+    juce::Path p;
+    auto* b = getRingBuffer();
+
+    if (b == nullptr)
+        return p;
+
+    const auto& rb = b->getReadBuffer();
+
+    if (rb.getNumChannels() == 0 || rb.getNumSamples() == 0)
+        return p;
+
+    const int n = juce::jmin (sampleRange.getLength(), rb.getNumSamples());
+    const int width = static_cast<int> (targetBounds.getWidth());
+    const int step = width >= 1 ? juce::jmax (1, juce::roundToInt ((double) n / (double) width)) : 1;
+
+    const float low = valueRange.getStart(), high = valueRange.getEnd();
+    const float y0 = high - (high - low) * static_cast<float> (startValue);
+
+    p.preallocateSpace (3 * (n / step + 4));
+    p.startNewSubPath (0.0f, low);
+    p.startNewSubPath (0.0f, high);
+    p.startNewSubPath (0.0f, y0);
+
+    const float* data = rb.getReadPointer (0);
+
+    for (int i = juce::jmax (0, sampleRange.getStart()); i < n; i += step)
+    {
+        const float v = juce::jlimit (low, high, loudestOf (data + i, juce::jmin (step, n - i)));
+        p.lineTo (static_cast<float> (i), high - v);
+    }
+
+    p.lineTo (static_cast<float> (n), y0);
+
+    const auto bounds = p.getBounds();
+
+    if (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
+        p.applyTransform (p.getTransformToScaleToFit (targetBounds, false));
+
+    return p;
+}
+
+//==============================================================================
+void SimpleRingBuffer::registerPropertyObjectType (int typeId, PropertyObjectCreator creator)
+{
+    auto& r = PropertyObjectRegistry::get();
+    const std::lock_guard<std::mutex> sl (r.lock);
+    r.creators.emplace (typeId, std::move (creator));
+}
+
+SimpleRingBuffer::PropertyObject* SimpleRingBuffer::createPropertyObject (int typeId, WriterBase* writer)
+{
+    PropertyObjectCreator creator;
+
+    {
+        auto& r = PropertyObjectRegistry::get();
+        const std::lock_guard<std::mutex> sl (r.lock);
+
+        if (auto it = r.creators.find (typeId); it != r.creators.end())
+            creator = it->second;
+    }
+
+    return creator ? creator (writer) : nullptr;
+}
+
+//==============================================================================
+SimpleRingBuffer::SimpleRingBuffer()
+{
+    // First, so that the read copy is fresh before any display hears of an event.
+    getUpdater().addEventListener (this);
+    setPropertyObject (new PropertyObject (nullptr));
+}
+
+SimpleRingBuffer::~SimpleRingBuffer()
+{
+    getUpdater().removeEventListener (this);
+}
+
+void SimpleRingBuffer::setGlobalUIUpdater (PooledUIUpdater* u)
+{
+    ComplexDataUIBase::setGlobalUIUpdater (u);
+
+    if (PropertyObject::Ptr p = properties)
+        p->onGlobalUIUpdater (this, u);
+}
+
+//==============================================================================
+void SimpleRingBuffer::write (const float** data, int numChannels, int numSamples)
+{
+    const WriteScope scope (dataLock);
+
+    if (!scope.ok || internalBuffer.getNumSamples() == 0)
+        return;
+
+    isBeingWritten.store (true);
+
+    if (numSamples > 0 && data != nullptr)
+    {
+        const int n = juce::jmin (internalBuffer.getNumChannels(), numChannels);
+
+        if (cycleLength.load() != -1.0)
+            writeCycle (data, n, numSamples);
+        else
+            writeBlock (data, n, numSamples);
+    }
+
+    isBeingWritten.store (false);
+    setDisplayPosition (static_cast<float> (numAvailable.load()));
+}
+
+void SimpleRingBuffer::writeBlock (const float* const* data, int n, int numSamples) noexcept
+{
+    const int length = internalBuffer.getNumSamples();
+
+    // Of a block longer than the ring only its last ring length survives, each sample where
+    // the write index says it belongs.
+    const int skipped = juce::jmax (0, numSamples - length);
+    const int toWrite = numSamples - skipped;
+    const int w = (int) (((long long) writeIndex.load() + skipped) % length);
+
+    const int before = juce::jmin (length - w, toWrite);
+    const int after = toWrite - before;
+
+    for (int c = 0; c < n; ++c)
+    {
+        if (data[c] == nullptr)
+            continue;
+
+        internalBuffer.copyFrom (c, w, data[c] + skipped, before);
+
+        if (after > 0)
+            internalBuffer.copyFrom (c, 0, data[c] + skipped + before, after);
+    }
+
+    writeIndex.store ((w + toWrite) % length);
+    numAvailable.fetch_add (numSamples);
+}
+
+void SimpleRingBuffer::writeCycle (const float* const* data, int n, int numSamples) noexcept
+{
+    const int length = internalBuffer.getNumSamples();
+    const double l = juce::jmin (cycleLength.load(), static_cast<double> (length));
+
+    if (l <= 0.0)
+        return;
+
+    int remaining = numSamples, offset = 0;
+
+    while (remaining > 0)
+    {
+        const int t = juce::jmin (remaining, juce::jmax (1, static_cast<int> (l)));
+        const double room = l - cyclePosition;
+        const int before = room < 0.0 ? 0 : juce::jmin (t, static_cast<int> (room));
+        const int after = juce::jmax (t - before, 0);
+        const int p = juce::jlimit (0, length, juce::roundToInt (cyclePosition));
+
+        for (int c = 0; c < n; ++c)
+        {
+            if (data[c] == nullptr)
+                continue;
+
+            const int b = juce::jmin (before, length - p);
+            internalBuffer.copyFrom (c, p, data[c] + offset, b);
+            internalBuffer.copyFrom (c, 0, data[c] + offset + b, juce::jmin (after, length));
+        }
+
+        cyclePosition = std::fmod (cyclePosition + t, l);
+        offset += t;
+        remaining -= t;
+    }
+}
+
+void SimpleRingBuffer::write (double value, int numSamples)
+{
+    const WriteScope scope (dataLock);
+    const int length = internalBuffer.getNumSamples();
+
+    if (!scope.ok || length == 0 || numSamples < 1)
+        return;
+
+    isBeingWritten.store (true);
+
+    int w = writeIndex.load();
+    ringbuffer::writeRepeated (internalBuffer.getArrayOfWritePointers(), internalBuffer.getNumChannels(), length, w,
+                               static_cast<float> (value), numSamples);
+    writeIndex.store (w);
+    numAvailable.fetch_add (numSamples);
+
+    isBeingWritten.store (false);
+
+    if (numSamples > 1 || singleWriteCounter++ >= 1024)
+    {
+        singleWriteCounter = 0;
+        setDisplayPosition (static_cast<float> (numAvailable.load()));
+    }
+}
+
+void SimpleRingBuffer::write (const juce::AudioSampleBuffer& b, int startSample)
+{
+    const float* channels[maxNumChannels] = {};
+    const int numChannels = juce::jmin (maxNumChannels, b.getNumChannels());
+    startSample = juce::jlimit (0, b.getNumSamples(), startSample);
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = b.getReadPointer (c, startSample);
+
+    write (channels, numChannels, b.getNumSamples() - startSample);
+}
+
+void SimpleRingBuffer::clear()
+{
+    const WriteScope scope (dataLock);
+
+    if (!scope.ok)
+        return;
+
+    internalBuffer.clear();
+    numAvailable.store (0);
+    writeIndex.store (0);
+    singleWriteCounter = 0;
+}
+
+//==============================================================================
+bool SimpleRingBuffer::validateLength (int& numSamples) const
+{
+    return properties != nullptr && properties->validateInt (bufferLengthId, numSamples);
+}
+
+bool SimpleRingBuffer::validateChannels (int& numChannels) const
+{
+    return properties != nullptr && properties->validateInt (numChannelsId, numChannels);
+}
+
+void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples, bool acquireLock)
+{
+    validateLength (numSamples);
+    validateChannels (numChannels);
+    numChannels = juce::jlimit (0, maxNumChannels, numChannels);
+    numSamples = juce::jmax (0, numSamples);
+
+    if (internalBuffer.getNumChannels() == numChannels && internalBuffer.getNumSamples() == numSamples)
+        return;
+
+    {
+        std::optional<SimpleReadWriteLock::ScopedWriteLock> sl;
+
+        if (acquireLock)
+            sl.emplace (dataLock);
+
+        // Another thread may have resized meanwhile.
+        if (internalBuffer.getNumChannels() != numChannels || internalBuffer.getNumSamples() != numSamples)
+            internalBuffer.setSize (numChannels, numSamples);
+
+        internalBuffer.clear();
+        numAvailable.store (0);
+        writeIndex.store (0);
+        singleWriteCounter = 0;
+
+        setupReadBuffer (readBuffer);
+
+        if (!isNotifyingResize)
+        {
+            const juce::ScopedValueSetter<bool> svs (isNotifyingResize, true);
+            getUpdater().postComplexDataEvent (sourceRedirected, {}, juce::sendNotificationSync, true);
+        }
+    }
+}
+
+void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
+{
+    jassert (newObject != nullptr);
+
+    if (newObject == nullptr)
+        return;
+
+    if (newObject != properties.get())
+        properties = newObject;
+
+    properties->initialiseRingBuffer (this);
+
+    if (auto* u = getUpdater().getGlobalUIUpdater())
+        properties->onGlobalUIUpdater (this, u);
+
+    int numSamples = internalBuffer.getNumSamples();
+    int numChannels = internalBuffer.getNumChannels();
+    bool fromProperties = false;
+    const auto ids = properties->getPropertyList();
+
+    if (numSamples == 0 && ids.contains (bufferLengthId))
+    {
+        numSamples = static_cast<int> (properties->getProperty (bufferLengthId));
+        fromProperties = true;
+    }
+
+    if (numChannels == 0 && ids.contains (numChannelsId))
+    {
+        numChannels = static_cast<int> (properties->getProperty (numChannelsId));
+        fromProperties = true;
+    }
+
+    if (validateChannels (numChannels) || validateLength (numSamples) || fromProperties)
+        setRingBufferSize (numChannels, numSamples, true);
+
+    setDisplayPosition (0.0f);
+    clear();
+}
+
+void SimpleRingBuffer::refreshPropertyObject()
+{
+    const int current = properties != nullptr ? properties->getClassIndex() : 0;
+
+    if (current == propertyTypeId)
+        return;
+
+    PropertyObject::Ptr p (createPropertyObject (propertyTypeId, currentWriter.get()));
+
+    if (p == nullptr)
+        p = new PropertyObject (currentWriter.get());
+
+    setPropertyObject (p.get());
+}
+
+juce::Array<juce::Identifier> SimpleRingBuffer::getPropertyList() const
+{
+    return properties != nullptr ? properties->getPropertyList() : juce::Array<juce::Identifier>();
+}
+
+juce::var SimpleRingBuffer::getProperty (const juce::Identifier& id) const
+{
+    return properties != nullptr ? properties->getProperty (id) : juce::var();
+}
+
+void SimpleRingBuffer::setProperty (const juce::Identifier& id, const juce::var& value)
+{
+    if (properties != nullptr)
+        properties->setProperty (id, value);
+}
+
+void SimpleRingBuffer::setCycleLength (double samples, double position) noexcept
+{
+    cycleLength.store (samples > 0.0 ? samples : -1.0);
+    cyclePosition = samples > 0.0 ? juce::jlimit (0.0, samples, position) : 0.0;
+}
+
+//==============================================================================
+int SimpleRingBuffer::read (juce::AudioSampleBuffer& b)
+{
+    const WriteScope scope (dataLock);
+
+    if (!scope.ok)
+        return 0;
+
+    while (isBeingWritten.load())
+        ; // a write copies a block at most
+
+    const int length = internalBuffer.getNumSamples();
+    const int numChannels = juce::jmin (b.getNumChannels(), internalBuffer.getNumChannels());
+    jassert (b.getNumSamples() >= length);
+
+    if (length == 0 || b.getNumSamples() < length)
+        return 0;
+
+    if (const double cycle = cycleLength.load(); cycle != -1.0)
+    {
+        const int num = juce::jmin (length, juce::roundToInt (cycle));
+
+        for (int c = 0; c < numChannels; ++c)
+            b.copyFrom (c, 0, internalBuffer, c, 0, num);
+
+        return 0;
+    }
+
+    if (length < 4096)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            b.copyFrom (c, 0, internalBuffer, c, 0, length);
+    }
+    else
+    {
+        const int w = writeIndex.load();
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            b.copyFrom (c, 0, internalBuffer, c, w, length - w);
+            b.copyFrom (c, length - w, internalBuffer, c, 0, w);
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        DenormalCleaner::cleanArray (b.getWritePointer (c), b.getNumSamples());
+
+    return numAvailable.exchange (0);
+}
+
+void SimpleRingBuffer::setupReadBuffer (juce::AudioSampleBuffer& b)
+{
+    const juce::ScopedLock sl (readBufferLock);
+    const int numChannels = juce::jmin (maxNumChannels, internalBuffer.getNumChannels());
+    const int length = internalBuffer.getNumSamples();
+
+    if (b.getNumChannels() == numChannels && b.getNumSamples() == length)
+        return;
+
+    juce::Array<juce::var> objects;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* vb = new VariantBuffer (length);
+        objects.add (juce::var (vb));
+        readChannelPointers[c] = vb->getWritePointer();
+    }
+
+    readBufferObjects.swapWith (objects);
+    b.setDataToReferTo (readChannelPointers, numChannels, length);
+}
+
+juce::Array<juce::var> SimpleRingBuffer::getReadBufferObjects() const
+{
+    const juce::ScopedLock sl (readBufferLock);
+    return readBufferObjects;
+}
+
+int SimpleRingBuffer::getReadLength() const
+{
+    const int length = internalBuffer.getNumSamples();
+    const double cycle = cycleLength.load();
+    return cycle != -1.0 ? juce::jmin (length, juce::roundToInt (cycle)) : length;
+}
+
+void SimpleRingBuffer::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var)
+{
+    if (t == sourceRedirected)
+    {
+        setupReadBuffer (readBuffer);
+        return;
+    }
+
+    const juce::ScopedLock sl (readBufferLock);
+    read (readBuffer);
+
+    // Only worth it when someone besides the owner looks at the copy.
+    if (properties != nullptr && getReferenceCount() > 1)
+        properties->transformReadBuffer (readBuffer);
+}
+
+} // namespace vezu

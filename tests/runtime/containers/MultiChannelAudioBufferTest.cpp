@@ -1,0 +1,248 @@
+// The audio-file data object: loading through a data provider, the range copy and ranges,
+// channel wrappers, undoable loads and the process-wide XYZ registry.
+
+#include "runtime/containers/MultiChannelAudioBuffer.h"
+
+#include "runtime/containers/VariantBuffer.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+namespace
+{
+
+// Serves a ramp of the asked length for "len:N" references; nothing for others.
+struct RampProvider : public MultiChannelAudioBuffer::DataProvider
+{
+    MultiChannelAudioBuffer::SampleReference::Ptr loadFile (const juce::String& ref) override
+    {
+        ++loads;
+
+        if (!ref.startsWith ("len:"))
+            return nullptr;
+
+        MultiChannelAudioBuffer::SampleReference::Ptr s (new MultiChannelAudioBuffer::SampleReference (true, ref));
+        const int n = ref.fromFirstOccurrenceOf (":", false, false).getIntValue();
+        s->buffer.setSize (2, n);
+
+        for (int i = 0; i < n; ++i)
+            s->buffer.setSample (0, i, (float) i), s->buffer.setSample (1, i, (float) -i);
+
+        s->sampleRate = 48000.0;
+        return s;
+    }
+
+    int loads = 0;
+};
+
+struct Redirects : public MultiChannelAudioBuffer::Listener
+{
+    void bufferWasLoaded() override { ++loaded; }
+    void bufferWasModified() override {}
+    int loaded = 0;
+};
+
+MultiChannelAudioBuffer::Ptr withProvider (RampProvider*& p)
+{
+    MultiChannelAudioBuffer::Ptr b (new MultiChannelAudioBuffer());
+    p = new RampProvider();
+    b->setProvider (p);
+    return b;
+}
+
+TEST (MultiChannelAudioBuffer, RangesAreClampedToTheContent)
+{
+    RampProvider* p = nullptr;
+    auto b = withProvider (p);
+    ASSERT_TRUE (b->fromBase64String ("len:100"));
+
+    const struct
+    {
+        juce::Range<int> asked, expected;
+    } cases[] = { { { -10, 5 }, { 0, 5 } }, { { 50, 20 }, { 50, 50 } }, { { 10, 1000 }, { 10, 100 } } };
+
+    for (const auto& c : cases)
+    {
+        b->setRange (c.asked);
+        EXPECT_EQ (b->getCurrentRange(), c.expected) << c.asked.getStart() << " " << c.asked.getEnd();
+        EXPECT_EQ (b->getBuffer().getNumSamples(), c.expected.getLength()) << "the range copy follows";
+    }
+
+    b->setRange ({ 10, 100 });
+    EXPECT_EQ (b->getBuffer().getSample (0, 0), 10.0f);
+    b->setLoopRange ({ 0, 1000 });
+    EXPECT_EQ (b->getLoopRange(), juce::Range<int> (10, 100));
+    EXPECT_EQ (b->getLoopRange (true), juce::Range<int> (0, 90));
+}
+
+TEST (MultiChannelAudioBuffer, LoadsAnnounceOnceAndAMissingReferenceKeepsItsText)
+{
+    RampProvider* p = nullptr;
+    auto b = withProvider (p);
+    Redirects r;
+    b->addListener (&r);
+
+    EXPECT_TRUE (b->fromBase64String ("len:64"));
+    EXPECT_EQ (r.loaded, 1);
+    EXPECT_EQ (b->getTotalRange(), juce::Range<int> (0, 64));
+    EXPECT_EQ (b->getSampleRate(), 48000.0);
+
+    EXPECT_FALSE (b->fromBase64String ("len:64")) << "the loaded reference again changes nothing";
+    EXPECT_EQ (r.loaded, 1);
+    EXPECT_EQ (p->loads, 1);
+
+    EXPECT_FALSE (b->fromBase64String ("{PROJECT_FOLDER}missing.wav"));
+    EXPECT_TRUE (b->isEmpty());
+    EXPECT_EQ (b->getCurrentRange(), juce::Range<int>());
+    EXPECT_EQ (b->toBase64String(), "{PROJECT_FOLDER}missing.wav") << "kept for export";
+    EXPECT_EQ (r.loaded, 2);
+
+    EXPECT_FALSE (b->fromBase64String ("{PROJECT_FOLDER}missing.wav"));
+    EXPECT_EQ (p->loads, 3) << "a reference that did not load is tried again";
+
+    b->loadBuffer (juce::AudioBuffer<float> (1, 10), 44100.0);
+    EXPECT_EQ (b->toBase64String(), "{INTERNAL}");
+    EXPECT_EQ (b->getTotalRange().getLength(), 10);
+
+    b->removeListener (&r);
+}
+
+TEST (MultiChannelAudioBuffer, AChannelWrapperKeepsItsSamplesThroughTheNextLoad)
+{
+    RampProvider* p = nullptr;
+    auto b = withProvider (p);
+    ASSERT_TRUE (b->fromBase64String ("len:1000"));
+    b->setRange ({ 100, 200 });
+
+    const auto full = b->getChannelBuffer (0, true);
+    const auto range = b->getChannelBuffer (1, false);
+    EXPECT_TRUE (b->getChannelBuffer (2, true).isUndefined());
+
+    ASSERT_TRUE (b->fromBase64String ("len:10")); // frees the old content but for the wrappers
+
+    auto* f = VariantBuffer::fromVar (full);
+    auto* r = VariantBuffer::fromVar (range);
+    ASSERT_NE (f, nullptr);
+    ASSERT_NE (r, nullptr);
+    EXPECT_EQ (f->size(), 1000);
+    EXPECT_EQ (f->getReadPointer()[999], 999.0f);
+    EXPECT_EQ (r->size(), 100);
+    EXPECT_EQ (r->getReadPointer()[0], -100.0f);
+}
+
+TEST (MultiChannelAudioBuffer, LoadsCanBeUndone)
+{
+    RampProvider* p = nullptr;
+    auto b = withProvider (p);
+    juce::UndoManager um;
+    b->setUndoManager (&um);
+    b->setUseUndoManager (true);
+
+    EXPECT_TRUE (b->fromBase64String ("len:10"));
+    um.beginNewTransaction();
+    EXPECT_TRUE (b->fromBase64String ("len:20"));
+    EXPECT_EQ (b->getTotalRange().getLength(), 20);
+
+    um.undo();
+    EXPECT_EQ (b->toBase64String(), "len:10");
+    EXPECT_EQ (b->getTotalRange().getLength(), 10);
+}
+
+struct TestHost : public MultiChannelAudioBuffer::XYZHost
+{
+    MultiChannelAudioBuffer::XYZPool::Ptr getXYZPool() override { return pool; }
+    MultiChannelAudioBuffer::XYZPool::Ptr pool{ new MultiChannelAudioBuffer::XYZPool() };
+};
+
+// Makes one item per note named in the rest of the reference; "bad" throws.
+struct NoteListProvider : public MultiChannelAudioBuffer::XYZProviderBase
+{
+    NoteListProvider (MultiChannelAudioBuffer::XYZPool::Ptr p, TestHost& h) : XYZProviderBase (std::move (p)), host (&h)
+    {
+    }
+
+    juce::Identifier getId() const override { return "NoteList"; }
+    MultiChannelAudioBuffer::DataProvider* getDataProvider() override { return nullptr; }
+
+    bool parse (const juce::String& ref, juce::Array<MultiChannelAudioBuffer::XYZItem>& items) override
+    {
+        for (const auto& t : juce::StringArray::fromTokens (ref.fromFirstOccurrenceOf ("}", false, false), ",", ""))
+        {
+            if (t == "bad")
+                loadSampleReference ("bad.wav"); // throws: nothing has it
+
+            MultiChannelAudioBuffer::XYZItem item;
+            item.root = t.getIntValue();
+            item.keyRange = { item.root, item.root + 1 };
+            item.veloRange = { 1, 128 };
+            items.add (item);
+        }
+
+        return true;
+    }
+
+    TestHost* host;
+};
+
+TEST (MultiChannelAudioBuffer, XYZProvidersAreMadeForTheBuffersOwnHost)
+{
+    MultiChannelAudioBuffer::Ptr b (new MultiChannelAudioBuffer());
+    EXPECT_TRUE (MultiChannelAudioBuffer::parseXYZProviderId ("{XYZ::SFZ").toString() == "SFZ");
+    EXPECT_TRUE (MultiChannelAudioBuffer::parseXYZProviderId ("{PROJECT_FOLDER}a.wav").isNull());
+
+    std::vector<TestHost*> madeFor;
+    MultiChannelAudioBuffer::registerXYZProvider ("NoteList",
+                                                  [&madeFor] (MultiChannelAudioBuffer::XYZHost& h)
+                                                  {
+                                                      auto& host = dynamic_cast<TestHost&> (h);
+                                                      madeFor.push_back (&host);
+                                                      return new NoteListProvider (h.getXYZPool(), host);
+                                                  });
+    MultiChannelAudioBuffer::registerXYZProvider ("NoteList", [] (MultiChannelAudioBuffer::XYZHost&)
+                                                  { return (MultiChannelAudioBuffer::XYZProviderBase*) nullptr; });
+
+    EXPECT_FALSE (b->fromBase64String ("{XYZ::NoteList}60,64")) << "no host: no provider";
+
+    TestHost first, second;
+    b->setXYZHost (&first);
+    EXPECT_TRUE (b->fromBase64String ("{XYZ::NoteList}60,64"));
+    EXPECT_TRUE (b->isXYZ());
+    ASSERT_EQ (b->getXYZItems().size(), 2);
+    EXPECT_TRUE (b->getXYZItems()[1].matches (64, 100, 1));
+    EXPECT_FALSE (b->getXYZItems()[1].matches (65, 100, 1));
+
+    MultiChannelAudioBuffer::Ptr other (new MultiChannelAudioBuffer());
+    other->setXYZHost (&second);
+    EXPECT_TRUE (other->fromBase64String ("{XYZ::NoteList}48"));
+    EXPECT_EQ (madeFor, (std::vector<TestHost*>{ &first, &second })) << "each buffer's own host, the first creator";
+
+    EXPECT_FALSE (other->fromBase64String ("{XYZ::NoteList}48,bad")) << "a sample that cannot load";
+    EXPECT_FALSE (b->fromBase64String ("{XYZ::Unknown}1"));
+    EXPECT_FALSE (b->isXYZ());
+
+    b->setDisabledXYZProviders ({ "NoteList" });
+    EXPECT_FALSE (b->getAvailableXYZProviders().contains ("NoteList"));
+    EXPECT_TRUE (other->getAvailableXYZProviders().contains ("NoteList"));
+}
+
+TEST (MultiChannelAudioBuffer, TheRegistryGoesWithTheLastBuffer)
+{
+    const int before = MultiChannelAudioBuffer::getNumRegistryUsers();
+
+    {
+        MultiChannelAudioBuffer a, b;
+        EXPECT_EQ (MultiChannelAudioBuffer::getNumRegistryUsers(), before + 2);
+    }
+
+    EXPECT_EQ (MultiChannelAudioBuffer::getNumRegistryUsers(), before);
+
+    if (before == 0)
+    {
+        MultiChannelAudioBuffer c;
+        EXPECT_TRUE (c.getAvailableXYZProviders().isEmpty()) << "a new registry starts empty";
+    }
+}
+
+} // namespace
+} // namespace vezu
