@@ -2,6 +2,7 @@
 
 #include "engine/CodeHandler.h"
 #include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingConsole.h"
 
 namespace vezu
@@ -298,10 +299,12 @@ void JavascriptMasterEffect::registerApiClasses()
         {
             if (auto* p = self.get())
                 mc->writeToConsole (text, MainController::CodeHandler::Normal, p);
-        }));
+        },
+        this));
 
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
     engine->registerApiClass (new ScriptingApi::Engine (this));
+    engine->registerApiClass (new ScriptingApi::FileSystem (this));
 }
 
 JavascriptProcessor::SnippetResult JavascriptMasterEffect::compileInternal()

@@ -5,6 +5,8 @@
 #include "processors/synth/ModulatorSynth.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ScriptingApiColours.h"
+#include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingConsole.h"
 
 namespace vezu
@@ -128,11 +130,14 @@ void JavascriptMidiProcessor::registerApiClasses()
         {
             if (auto* p = self.get())
                 mc->writeToConsole (text, MainController::CodeHandler::Normal, p);
-        }));
+        },
+        this));
 
     engine->registerApiClass (synthObject.get());
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
     engine->registerApiClass (new ScriptingApi::Engine (this));
+    engine->registerApiClass (new ScriptingApi::Colours());
+    engine->registerApiClass (new ScriptingApi::FileSystem (this));
 }
 
 JavascriptProcessor::SnippetResult JavascriptMidiProcessor::compileInternal()
