@@ -116,12 +116,6 @@ ScriptingConsole::~ScriptingConsole()
     masterReference.clear();
 }
 
-juce::Identifier ScriptingConsole::getObjectTypeName() const
-{
-    static const juce::Identifier id ("Console");
-    return id;
-}
-
 void ScriptingConsole::report (const juce::String& message) const
 {
     if (message.isEmpty())

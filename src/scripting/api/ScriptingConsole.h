@@ -6,6 +6,7 @@
 #pragma once
 
 #include "runtime/scripting/ConstScriptingObject.h"
+#include "runtime/scripting/ScriptObjectTypeNames.h"
 
 #include <functional>
 
@@ -23,7 +24,7 @@ public:
     explicit ScriptingConsole (Output output, JavascriptProcessor* processor = nullptr);
     ~ScriptingConsole() override;
 
-    juce::Identifier getObjectTypeName() const override;
+    VEZU_SCRIPT_OBJECT_TYPE (Console)
 
     /** The text print writes for a value: strings as they are, objects and arrays as JSON.
         Throws the reason as a text (a located error in a script) for a value that refers to

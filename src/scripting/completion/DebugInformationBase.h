@@ -23,6 +23,7 @@ public:
 
     /** The category text of the type. */
     juce::String getTextForDataType() const override;
+    juce::String getCategory() const override { return getTextForTypeNumber (type); }
     juce::String getCodeToInsert() const override { return getTextForName(); }
     juce::AttributedString getDescription() const override { return createSimpleDescription ({}); }
 

@@ -9,7 +9,9 @@ namespace vezu
 {
 
 /** A function declared with "inline function": fixed parameters, no closure, its own locals. */
-struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject, public LocalScopeCreator
+struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject,
+                                                                  public LocalScopeCreator,
+                                                                  public DebugableObjectBase
 {
     using Ptr = juce::ReferenceCountedObjectPtr<Object>;
 
@@ -49,6 +51,13 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
     /** For evaluate() while the function runs: the running thread's locals, then every
         parameter with the value of the current call (void outside a call). */
     juce::DynamicObject::Ptr createScope() override;
+
+    // The debugger lists every inline function as "InlineFunction", with its signature as the
+    // value and the comment and parameters as the description.
+    juce::Identifier getObjectTypeName() const override;
+    juce::String getDebugValue() const override { return functionDef; }
+    juce::AttributedString getDescription() const override;
+    Location getLocation() const override { return { locationFile, locationCharPosition }; }
 
     juce::Identifier name;
     juce::Array<Parameter> parameters;

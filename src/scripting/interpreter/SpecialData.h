@@ -30,7 +30,8 @@ struct VezuJavascriptEngine::RootObject::RegisterTable
     std::array<juce::Identifier, numSlots> names;
 };
 
-struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject
+struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject,
+                                                               public DebugableObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<JavascriptNamespace>;
 
@@ -49,6 +50,19 @@ struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
     /** Index of the constant in constObjects, -1 when absent. */
     int getConstIndex (const juce::Identifier& name) const;
 
+    // What the debugger shows: the used registers, then the constants, then the inline
+    // functions, each named "id.name" and read on demand.
+    juce::Identifier getObjectTypeName() const override;
+    juce::String getDebugName() const override { return id.toString(); }
+    juce::String getDebugDataType() const override { return "Namespace"; }
+    int getNumChildElements() const override;
+    DebugInformationBase::Ptr getChildElement (int index) override;
+
+    /** Entries of one constant or register, read through a weak reference (void once this is
+        gone); the location and comment are those the parser recorded. */
+    DebugInformationBase::Ptr createConstantEntry (int index, const juce::String& namePrefix);
+    DebugInformationBase::Ptr createRegisterEntry (int index, const juce::String& namePrefix);
+
     juce::Identifier id;
     juce::NamedValueSet constObjects;
     juce::NamedValueSet comments;
@@ -63,7 +77,9 @@ struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
 
 /** A named script callback ("onInit", "onControl", ...) with a fixed parameter count. Its
     parameter values and locals are written only by the thread that runs it. */
-struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject, public LocalScopeCreator
+struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
+                                                    public LocalScopeCreator,
+                                                    public DebugableObjectBase
 {
     using Ptr = juce::ReferenceCountedObjectPtr<Callback>;
     static constexpr int maxParameters = 4;
@@ -92,11 +108,13 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject, 
     const juce::Identifier& getName() const noexcept { return callbackName; }
     bool isDefined() const noexcept { return hasCode; }
 
+    juce::Identifier getObjectTypeName() const override;
+
     /** "onNoteOn()": the name the error texts put before a location. */
-    juce::String getDebugName() const { return callbackName.toString() + "()"; }
+    juce::String getDebugName() const override { return callbackName.toString() + "()"; }
 
     /** The last run's share of an audio block, as the debugger shows it ("0.00%"). */
-    juce::String getDebugValue() const;
+    juce::String getDebugValue() const override;
 
     /** Parameters (name -> value), then locals. */
     juce::DynamicObject::Ptr createScope() override;
@@ -106,8 +124,8 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject, 
 
     /** Watch-table children: the parameters, then the locals, named "%PARENT%.name" and read
         on demand (void once the callback is gone). */
-    int getNumChildElements() const { return numArgs + localProperties.size(); }
-    DebugInformationBase::Ptr getChildElement (int index);
+    int getNumChildElements() const override { return numArgs + localProperties.size(); }
+    DebugInformationBase::Ptr getChildElement (int index) override;
 
     juce::Identifier callbackName;
     int numArgs = 0;
@@ -158,6 +176,8 @@ struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptName
     /** rootObject holds the root variables; it is not owned. */
     explicit VezuSpecialData (juce::DynamicObject* rootObject);
     ~VezuSpecialData() override;
+
+    juce::Identifier getObjectTypeName() const override;
 
     /** Fails with "Identifier x is already defined as ..." when the name is also stored
         under a kind that conflicts with the declared one (var, reg, const and global conflict

@@ -9,30 +9,136 @@ using RootObject = VezuJavascriptEngine::RootObject;
 
 namespace
 {
-/** An entry for an object (API class, namespace, inline function, callback) without a value of its own. */
-class NamedObjectInformation : public DebugInformation
+/** An object entry (API class, namespace, inline function, callback) under a name of its own. */
+class NamedObjectInformation : public DebugableObjectInformation
 {
 public:
-    NamedObjectInformation (const juce::String& n, int t, DebugableObjectBase* o = nullptr)
-        : DebugInformation (t), name (n), object (o)
+    NamedObjectInformation (DebugableObjectBase* o, const juce::String& n, int t)
+        : DebugableObjectInformation (o, {}, t), name (n)
     {
     }
 
     juce::String getTextForName() const override { return name; }
-    juce::String getTextForValue() const override
+
+    /** Functions describe their comment and parameters. */
+    juce::AttributedString getDescription() const override
     {
-        return object != nullptr ? object->getDebugValue() : juce::String();
+        auto* o = getObject();
+        return o != nullptr ? o->getDescription() : juce::AttributedString();
     }
-    DebugableObjectBase* getObject() const override { return object; }
-    DebugableObjectBase* getValueObject() override { return object; }
 
 private:
     juce::String name;
-    DebugableObjectBase* object;
 };
 
 using WeakNamespace = juce::WeakReference<RootObject::JavascriptNamespace>;
+
+DebugableObjectBase::Location toLocation (const juce::Array<RootObject::JavascriptNamespace::SourceLocation>& list,
+                                          int index)
+{
+    if (!juce::isPositiveAndBelow (index, list.size()))
+        return {};
+
+    const auto& l = list.getReference (index);
+    return { l.fileName, l.charNumber };
+}
 } // namespace
+
+//==============================================================================
+juce::Identifier RootObject::JavascriptNamespace::getObjectTypeName() const
+{
+    static const juce::Identifier id ("Namespace");
+    return id;
+}
+
+juce::Identifier RootObject::VezuSpecialData::getObjectTypeName() const
+{
+    static const juce::Identifier id ("RootNamespace");
+    return id;
+}
+
+juce::Identifier RootObject::Callback::getObjectTypeName() const
+{
+    static const juce::Identifier id ("Callback");
+    return id;
+}
+
+juce::Identifier RootObject::InlineFunction::Object::getObjectTypeName() const
+{
+    static const juce::Identifier id ("InlineFunction");
+    return id;
+}
+
+juce::AttributedString RootObject::InlineFunction::Object::getDescription() const
+{
+    juce::Array<juce::Identifier> names;
+
+    for (const auto& p : parameters)
+        names.add (p.name);
+
+    return DebugInformation::createFunctionDescription (commentDoc, names);
+}
+
+DebugInformationBase::Ptr RootObject::JavascriptNamespace::createConstantEntry (int index, const juce::String& prefix)
+{
+    const WeakNamespace weakThis (this);
+    const auto name = constObjects.getName (index);
+
+    return new LambdaValueInformation (
+        [weakThis, index]() -> juce::var
+        {
+            if (auto* ns = weakThis.get())
+                if (juce::isPositiveAndBelow (index, ns->constObjects.size()))
+                    return *ns->constObjects.getVarPointerAt (index);
+
+            return {};
+        },
+        name, prefix, 2, toLocation (constLocations, index), comments[name].toString());
+}
+
+DebugInformationBase::Ptr RootObject::JavascriptNamespace::createRegisterEntry (int index, const juce::String& prefix)
+{
+    const WeakNamespace weakThis (this);
+    const auto name = registers.names[(size_t) index];
+
+    return new LambdaValueInformation (
+        [weakThis, index]() -> juce::var
+        {
+            if (auto* ns = weakThis.get())
+                if (juce::isPositiveAndBelow (index, RegisterTable::numSlots))
+                    return ns->registers.values[(size_t) index];
+
+            return {};
+        },
+        name, prefix, 0, toLocation (registerLocations, index), comments[name].toString());
+}
+
+int RootObject::JavascriptNamespace::getNumChildElements() const
+{
+    return registers.getNumUsedSlots() + constObjects.size() + inlineFunctions.size();
+}
+
+DebugInformationBase::Ptr RootObject::JavascriptNamespace::getChildElement (int index)
+{
+    const auto prefix = id.toString();
+    const auto numRegisters = registers.getNumUsedSlots();
+
+    if (juce::isPositiveAndBelow (index, numRegisters))
+        return createRegisterEntry (index, prefix);
+
+    index -= numRegisters;
+
+    if (juce::isPositiveAndBelow (index, constObjects.size()))
+        return createConstantEntry (index, prefix);
+
+    index -= constObjects.size();
+
+    if (auto* f = inlineFunctions[index].get())
+        return new NamedObjectInformation (
+            f, prefix.isNotEmpty() ? prefix + "." + f->name.toString() : f->name.toString(), 3);
+
+    return nullptr;
+}
 
 const juce::Array<juce::Identifier>& RootObject::VezuSpecialData::getHiddenRootNames()
 {
@@ -75,46 +181,23 @@ void RootObject::VezuSpecialData::rebuildDebugInformation()
     const juce::ScopedLock sl (debugLock);
     debugInformation.clear();
 
-    const WeakNamespace weakThis (this);
-
     for (int i = 0; i < constObjects.size(); ++i)
-        debugInformation.add (new LambdaValueInformation (
-            [weakThis, i]() -> juce::var
-            {
-                if (auto* ns = weakThis.get())
-                    if (i < ns->constObjects.size())
-                        return *ns->constObjects.getVarPointerAt (i);
-
-                return {};
-            },
-            constObjects.getName (i).toString(), 2));
+        debugInformation.add (createConstantEntry (i, {}));
 
     for (int i = 0; i < registers.getNumUsedSlots(); ++i)
-        debugInformation.add (new LambdaValueInformation (
-            [weakThis, i]() -> juce::var
-            {
-                if (auto* ns = weakThis.get())
-                    return ns->registers.values[(size_t) i];
-
-                return {};
-            },
-            registers.names[(size_t) i].toString(), 0));
+        debugInformation.add (createRegisterEntry (i, {}));
 
     for (auto* c : apiClasses)
-        debugInformation.add (new NamedObjectInformation (c->getObjectTypeName().toString(), 6, c));
+        debugInformation.add (new NamedObjectInformation (c, c->getObjectTypeName().toString(), 6));
 
     if (root == nullptr)
         return;
 
     if (auto* g = root->getProperty ("Globals").getDynamicObject())
-    {
-        const juce::DynamicObject::Ptr globalObject (g);
-
         for (const auto& p : g->getProperties())
-            debugInformation.add (new LambdaValueInformation (
-                [globalObject, name = p.name] { return globalObject->getProperty (name); }, p.name.toString(), 4));
-    }
+            debugInformation.add (new DynamicObjectDebugInformation (g, p.name, 4));
 
+    // The root holds this list: its entries refer to it weakly, never keeping it alive.
     const juce::WeakReference<RootObject> weakRoot (dynamic_cast<RootObject*> (root));
 
     for (const auto& p : root->getProperties())
@@ -130,18 +213,18 @@ void RootObject::VezuSpecialData::rebuildDebugInformation()
 
                 return {};
             },
-            p.name.toString(), p.value.isMethod() ? 1 : 7));
+            p.name, {}, p.value.isMethod() ? 1 : 7));
     }
 
     for (auto* ns : namespaces)
-        debugInformation.add (new NamedObjectInformation (ns->id.toString(), 8));
+        debugInformation.add (new NamedObjectInformation (ns, ns->id.toString(), 8));
 
-    for (int i = 0; i < inlineFunctions.size(); ++i)
-        debugInformation.add (new NamedObjectInformation ("InlineFunction", 3));
+    for (auto* f : inlineFunctions)
+        debugInformation.add (new NamedObjectInformation (f, f->getObjectTypeName().toString(), 3));
 
     for (auto* c : callbacks)
         if (c->isDefined())
-            debugInformation.add (new NamedObjectInformation (c->getName().toString(), 5));
+            debugInformation.add (new NamedObjectInformation (c, c->getName().toString(), 5));
 }
 
 } // namespace vezu

@@ -278,11 +278,124 @@ TEST (EngineDebugInformation, ListsTheStorageKindsInTheirOrderAndHidesGlobalFunc
     EXPECT_EQ (
         listDebugInformation (engine),
         "2:k=1 0:r=2 6:Math 4:g=3 7:AsyncNotification=912 7:AsyncHiPriorityNotification=913 7:SyncNotification=911 "
-        "7:Array 7:String 7:v=4 8:N 3:InlineFunction 5:onNoteOn");
+        "7:Array 7:String 7:v=4 8:N 3:InlineFunction=f(a) 5:onNoteOn=0.00%");
 
     // Entries read current values.
     engine.execute ("v = 40;");
     EXPECT_TRUE (listDebugInformation (engine).contains ("7:v=40"));
+}
+
+TEST (EngineDebugInformation, EveryStorageKindHasItsCategoryTextAndNamespacesListTheirMembers)
+{
+    VezuJavascriptEngine engine;
+    juce::DynamicObject::Ptr globals (new juce::DynamicObject());
+    engine.registerGlobalStorage (globals.get());
+    engine.registerCallbackName ("onNoteOn", 0, 0.0);
+
+    ASSERT_TRUE (engine
+                     .execute ("/** The answer. */\n"
+                               "const var k = 42;\n"
+                               "reg r = 2;\n"
+                               "global g = 3;\n"
+                               "var v = [1, 2, 3, 4, 5, 6];\n"
+                               "var w = [1, 2, 3, 4];\n"
+                               "var o = { a: 1 };\n"
+                               "namespace N { reg nr = 5; const var nc = 6; inline function nf(x) { return x; } }\n"
+                               "/** Doubles. */\n"
+                               "inline function f(a, b) { return a; }\n"
+                               "function onNoteOn() { r = 1; }\n",
+                               true)
+                     .wasOk());
+
+    engine.rebuildDebugInformation();
+
+    struct Row
+    {
+        const char* name;
+        int type;
+        const char* category;
+        const char* dataType;
+        const char* value;
+    };
+
+    const Row rows[] = {
+        { "k", 2, "Constant", "int", "42" },
+        { "r", 0, "Register", "int", "2" },
+        { "g", 4, "Globals", "int", "3" },
+        { "v", 7, "ExternalFunction", "Array", "[1, 2, 3, 4, (...)]" },
+        { "w", 7, "ExternalFunction", "Array", "[1, 2, 3, 4]" },
+        { "o", 7, "ExternalFunction", "Object", nullptr },
+        { "N", 8, "Namespace", "Namespace", "" },
+        { "InlineFunction", 3, "InlineFunction", "InlineFunction", "f(a, b)" },
+        { "onNoteOn", 5, "Callback", "onNoteOn()", "0.00%" },
+    };
+
+    for (const auto& row : rows)
+    {
+        DebugInformationBase::Ptr entry;
+
+        for (int i = 0; i < engine.getNumDebugObjects() && entry == nullptr; ++i)
+            if (auto e = engine.getDebugInformation (i); e->getTextForName() == row.name)
+                entry = e;
+
+        ASSERT_NE (entry, nullptr) << row.name;
+        EXPECT_EQ (entry->getType(), row.type) << row.name;
+        EXPECT_EQ (entry->getCategory(), row.category) << row.name;
+        EXPECT_EQ (entry->getTextForDataType(), row.dataType) << row.name;
+
+        if (row.value != nullptr)
+        {
+            EXPECT_EQ (entry->getTextForValue(), row.value) << row.name;
+        }
+    }
+
+    // A native method among the root variables is a variable (type 1).
+    engine.getRootObject()->setProperty (
+        "native", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) { return juce::var(); }));
+    engine.rebuildDebugInformation();
+    bool foundNative = false;
+
+    for (int i = 0; i < engine.getNumDebugObjects(); ++i)
+        if (auto e = engine.getDebugInformation (i); e->getTextForName() == "native")
+        {
+            foundNative = true;
+            EXPECT_EQ (e->getCategory(), "Variables");
+            EXPECT_EQ (e->getTextForDataType(), "function");
+        }
+
+    EXPECT_TRUE (foundNative);
+
+    // The comment of a constant is its description; an inline function describes its parameters.
+    for (int i = 0; i < engine.getNumDebugObjects(); ++i)
+    {
+        auto e = engine.getDebugInformation (i);
+
+        if (e->getTextForName() == "k")
+        {
+            EXPECT_TRUE (e->getDescription().getText().contains ("The answer.")) << e->getDescription().getText();
+        }
+
+        if (e->getType() == 3)
+        {
+            EXPECT_EQ (e->getDescription().getText(), "Description: Doubles.\nParameters: a, b");
+        }
+    }
+
+    // The namespace's children: registers, constants, inline functions, named after it.
+    auto& ns = *engine.getRootObject()->getSpecialData().getNamespace ("N");
+    EXPECT_EQ (ns.getObjectTypeName().toString(), "Namespace");
+    EXPECT_EQ (engine.getRootObject()->getSpecialData().getObjectTypeName().toString(), "RootNamespace");
+    ASSERT_EQ (ns.getNumChildElements(), 3);
+
+    juce::StringArray children;
+
+    for (int i = 0; i < ns.getNumChildElements(); ++i)
+    {
+        auto c = ns.getChildElement (i);
+        children.add (c->getCategory() + ":" + c->getTextForName() + "=" + c->getTextForValue());
+    }
+
+    EXPECT_EQ (children.joinIntoString (" "), "Register:N.nr=5 Constant:N.nc=6 InlineFunction:N.nf=nf(x)");
 }
 } // namespace
 } // namespace vezu::test

@@ -151,6 +151,14 @@ TEST (Engine, GlobalStorageIsTheSharedObject)
     }
 }
 
+TEST (ScriptingConsole, ReportsItsNameFromTheTypeNameTable)
+{
+    const ScriptingConsole console ({});
+    EXPECT_EQ (console.getObjectTypeName(), ScriptObjectTypeNames::Console());
+    EXPECT_EQ (console.getObjectTypeName().toString(), "Console");
+    EXPECT_EQ (ScriptingConsole::getScriptObjectName().toString(), "Console");
+}
+
 TEST (ScriptingConsole, PrintWritesOneTextPerCall)
 {
     juce::StringArray printed;
