@@ -9,6 +9,43 @@ void ApiProviderBase::getTypeBadge (int, juce::Colour& colour, char& letter) con
     letter = 'U';
 }
 
+DebugableObjectBase* ApiProviderBase::getDebugObject (const juce::String& token)
+{
+    if (token.isEmpty())
+        return nullptr;
+
+    for (int i = 0; i < getNumEntries(); ++i)
+        if (auto e = getEntry (i))
+            if (auto* o = e->getObject())
+                if (o->getDebugName() == token || o->getInstanceName() == token)
+                    return o;
+
+    return nullptr;
+}
+
+DebugInformationBase::Ptr findDebugInformationInTree (DebugInformationBase::Ptr entry, DebugableObjectBase* object)
+{
+    if (entry->getObject() == object)
+        return entry;
+
+    for (int j = 0; j < entry->getNumChildElements(); ++j)
+        if (auto child = entry->getChildElement (j))
+            if (auto found = findDebugInformationInTree (child, object))
+                return found;
+
+    return nullptr;
+}
+
+DebugInformationBase::Ptr findDebugInformationForObject (ApiProviderBase& provider, DebugableObjectBase* object)
+{
+    for (int i = 0; i < provider.getNumEntries(); ++i)
+        if (auto entry = provider.getEntry (i))
+            if (auto found = findDebugInformationInTree (entry, object))
+                return found;
+
+    return nullptr;
+}
+
 // Components ----------------------------------------------------------------------------------
 
 ApiProviderBase::ApiComponentBase::ApiComponentBase (Holder* h) : holder (h)

@@ -21,9 +21,20 @@ public:
     /** The colour and one-letter badge of an entry type: white 'U' by default. */
     virtual void getTypeBadge (int type, juce::Colour& colour, char& letter) const;
 
+    /** The object of the first top-level entry whose object's debug name or instance name is
+        the token; null for an empty token or when none matches. */
+    virtual DebugableObjectBase* getDebugObject (const juce::String& token);
+
     class Holder;
     class ApiComponentBase;
 };
+
+/** The entry, or the first of its descendants (depth-first, children in order), that stands
+    for the object (the same pointer); null when none does. */
+DebugInformationBase::Ptr findDebugInformationInTree (DebugInformationBase::Ptr entry, DebugableObjectBase* object);
+
+/** The first entry of the provider's tree, in depth-first order, that stands for the object. */
+DebugInformationBase::Ptr findDebugInformationForObject (ApiProviderBase& provider, DebugableObjectBase* object);
 
 /** Mix-in of a tool component that shows a provider's data; registers with its holder for its
     lifetime (message thread). */
