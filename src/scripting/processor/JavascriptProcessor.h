@@ -103,7 +103,8 @@ public:
     /** The joined text as the module state stores it. */
     juce::String getJoinedScript() const;
 
-    void loadExternalScript (const juce::String& reference, bool compileAfterwards);
+    /** alertOnFailure as for splitScriptIntoCallbacks (restores pass false). */
+    void loadExternalScript (const juce::String& reference, bool compileAfterwards, bool alertOnFailure = true);
     void reloadExternalScript();
 
     /** A ".cjs" file's content: memory-block base-64 of a zlib stream of the joined text. */

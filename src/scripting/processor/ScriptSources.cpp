@@ -85,7 +85,8 @@ void JavascriptProcessor::showInvalidScriptAlert (const juce::String& title, con
 
 // External and compressed scripts ----------------------------------------------------------------
 
-void JavascriptProcessor::loadExternalScript (const juce::String& reference, bool compileAfterwards)
+void JavascriptProcessor::loadExternalScript (const juce::String& reference, bool compileAfterwards,
+                                              bool alertOnFailure)
 {
     if (reference.isEmpty())
         return;
@@ -94,9 +95,9 @@ void JavascriptProcessor::loadExternalScript (const juce::String& reference, boo
     const auto text = scriptMainController->getEmbeddedScriptContent (reference);
 
     if (reference.endsWith (".cjs"))
-        loadCompressedScript (text);
+        splitScriptIntoCallbacks (decompressScript (text), alertOnFailure);
     else
-        splitScriptIntoCallbacks (text);
+        splitScriptIntoCallbacks (text, alertOnFailure);
 
     if (compileAfterwards)
         compileScript();

@@ -80,7 +80,7 @@ void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
     if (!script.startsWith (externalScriptMarker))
         splitScriptIntoCallbacks (script, false);
     else
-        loadExternalScript (script.fromFirstOccurrenceOf (externalScriptMarker, false, false), false);
+        loadExternalScript (script.fromFirstOccurrenceOf (externalScriptMarker, false, false), false, false);
 
     // A module outside a tree (being built, or a copy) compiles once it is added.
     auto* p = dynamic_cast<Processor*> (this);

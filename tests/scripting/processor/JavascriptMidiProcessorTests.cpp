@@ -206,6 +206,16 @@ TEST_F (ScriptMidi, ARestoredScriptWithoutACallbackHeaderKeepsTheCallbacksAndOpe
     EXPECT_EQ (module.getJoinedScript(), before);
     EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
     EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains ("function onControl( is not defined"));
+
+    // The same for an external script that cannot be found (its text is empty).
+    state.setProperty ("Script", "{EXTERNAL_SCRIPT}missing.js", nullptr);
+    mc.consoleLines.clear();
+    module.restoreFromValueTree (state);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_EQ (module.getJoinedScript(), before);
+    EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains ("is not defined"));
 }
 
 TEST_F (ScriptMidi, ControlValuesSurviveRecompilationAndTheStateRoundTrip)
