@@ -37,8 +37,10 @@ FloatingTilePopup* FloatingTile::showPopupForComponent (juce::Component* c, juce
 
     if (root->currentPopup != nullptr)
     {
-        animator.animateComponent (root->currentPopup.get(), root->currentPopup->getBounds(), 0.0f, 150, true, 1.0,
-                                   1.0);
+        // The fade's proxy snapshots at the scale of a display: without one it has none.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+            animator.animateComponent (root->currentPopup.get(), root->currentPopup->getBounds(), 0.0f, 150, true, 1.0,
+                                       1.0);
         root->currentPopup->setVisible (false);
     }
 
