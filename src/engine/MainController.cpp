@@ -10,6 +10,7 @@
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
+#include "engine/files/MainControllerXYZHost.h"
 #include "engine/files/PooledAudioFileDataProvider.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/settings/ScriptedEngineSettings.h"
@@ -65,6 +66,7 @@ MainController::MainController() : ModuleHost (this)
     sampleManager = std::make_unique<SampleManager> (this);
     killStateHandler = std::make_unique<KillStateHandler> (this);
     bypassHandler = std::make_unique<PluginBypassHandler> (this);
+    xyzHost = std::make_unique<MainControllerXYZHost> (*this);
 
     // The project's handler comes first: the expansion handler falls back to it.
     frontendHandler = std::make_unique<FrontendHandler> (this);
@@ -283,6 +285,7 @@ bool MainController::isNonRealtime() const noexcept
 void MainController::setAudioFileProvider (MultiChannelAudioBuffer& buffer)
 {
     buffer.setProvider (new PooledAudioFileDataProvider (this));
+    buffer.setXYZHost (xyzHost.get());
 }
 
 PoolCollection* MainController::getCurrentPoolCollection()

@@ -28,6 +28,8 @@
 namespace vezu
 {
 
+class MainControllerXYZHost;
+
 class Processor;
 class ModulatorSynthChain;
 class EngineModule;
@@ -406,6 +408,7 @@ private:
     std::unique_ptr<SampleManager> sampleManager;
     std::unique_ptr<KillStateHandler> killStateHandler;
     std::unique_ptr<PluginBypassHandler> bypassHandler;
+    std::unique_ptr<MainControllerXYZHost> xyzHost; // the audio-file buffers' XYZ providers are made for it
     std::unique_ptr<FrontendHandler> frontendHandler;
     std::unique_ptr<ExpansionHandler> expansionHandler;
     std::unique_ptr<AutoSaver> autoSaver;

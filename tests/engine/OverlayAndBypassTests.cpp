@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/PluginBypassHandler.h"
+#include "engine/files/MainControllerXYZHost.h"
 
 namespace vezu::test
 {
@@ -107,6 +108,32 @@ TEST (PluginBypassHandler, AListenerThatDiedIsNotTold)
     bypass.checkBypassState();           // would write into the deleted recorder
     EXPECT_TRUE (bypass.isBypassed());
     EXPECT_EQ (bypass.bypassBroadcaster.getNumListeners(), 0);
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST (MainControllerXYZHost, AudioFileBuffersMakeTheirProvidersForTheirOwnInstance)
+{
+    HeadlessMainController a, b;
+    MultiChannelAudioBuffer::Ptr fa (new MultiChannelAudioBuffer()), fb (new MultiChannelAudioBuffer());
+    a.setAudioFileProvider (*fa);
+    b.setAudioFileProvider (*fb);
+
+    std::vector<MainController*> seen;
+    MultiChannelAudioBuffer::registerXYZProvider (
+        "InstanceProbe",
+        [&seen] (MultiChannelAudioBuffer::XYZHost& h)
+        {
+            seen.push_back (&dynamic_cast<MainControllerXYZHost&> (h).getMainController());
+            return static_cast<MultiChannelAudioBuffer::XYZProviderBase*> (nullptr);
+        });
+
+    fa->setXYZProvider ("InstanceProbe");
+    fb->setXYZProvider ("InstanceProbe");
+    EXPECT_EQ (seen, (std::vector<MainController*>{ &a, &b }));
 }
 
 } // namespace vezu::test

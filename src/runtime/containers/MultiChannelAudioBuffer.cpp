@@ -258,7 +258,8 @@ void MultiChannelAudioBuffer::setXYZProvider (const juce::Identifier& id)
                     creator = e.creator;
     }
 
-    currentXYZProvider = creator && xyzHost != nullptr ? creator (*xyzHost) : nullptr;
+    auto* host = xyzHost.get();
+    currentXYZProvider = creator && host != nullptr ? creator (*host) : nullptr;
 }
 
 juce::Identifier MultiChannelAudioBuffer::getCurrentXYZProviderId() const

@@ -139,8 +139,11 @@ public:
     class XYZHost
     {
     public:
-        virtual ~XYZHost() = default;
+        virtual ~XYZHost() { masterReference.clear(); }
         virtual XYZPool::Ptr getXYZPool() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (XYZHost)
     };
 
     /** Gets the host of the buffer it serves, so that one registration serves every instance
@@ -231,7 +234,7 @@ public:
     static juce::Identifier parseXYZProviderId (const juce::String& reference);
 
     /** The instance that XYZ providers are made for; without one none can be made. */
-    void setXYZHost (XYZHost* h) noexcept { xyzHost = h; }
+    void setXYZHost (XYZHost* h) { xyzHost = h; }
 
     void setDisabledXYZProviders (const juce::Array<juce::Identifier>& ids) { disabledXYZProviders = ids; }
     juce::Array<juce::Identifier> getAvailableXYZProviders() const;
@@ -266,7 +269,7 @@ private:
     DataProvider::Ptr provider;
     bool useUndoManager = false;
     juce::Array<juce::Identifier> disabledXYZProviders;
-    XYZHost* xyzHost = nullptr;
+    juce::WeakReference<XYZHost> xyzHost; // held weakly: a buffer may outlive its instance
 
     mutable juce::CriticalSection dataLock;
     juce::String reference;
