@@ -198,6 +198,55 @@ juce::String VezuJavascriptEngine::getHoverString (const juce::String& token)
     return valueText != token ? token + ": " + valueText : juce::String();
 }
 
+DebugableObjectBase* VezuJavascriptEngine::getDebugObject (const juce::String& token,
+                                                           std::unique_ptr<DebugableObjectBase>& createdWrapper)
+{
+    if (token.isEmpty())
+        return nullptr;
+
+    const auto findByName = [this] (const juce::String& name) -> DebugableObjectBase*
+    {
+        for (int i = 0; i < getNumDebugObjects(); ++i)
+            if (auto e = getDebugInformation (i))
+                if (auto* o = e->getObject())
+                    if (o->getDebugName() == name || o->getInstanceName() == name)
+                        return o;
+
+        return nullptr;
+    };
+
+    if (auto* o = findByName (token))
+        return o;
+
+    juce::var value;
+
+    try
+    {
+        value = evaluate (token);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+
+    if (value.isArray())
+        return findByName ("Array");
+
+    if (value.isString())
+        return findByName ("String");
+
+    if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
+        return d;
+
+    if (auto* plain = value.getDynamicObject())
+    {
+        createdWrapper = std::make_unique<DynamicDebugableObjectWrapper> (plain, token, juce::Identifier (token));
+        return createdWrapper.get();
+    }
+
+    return nullptr;
+}
+
 void VezuJavascriptEngine::addBreakpointListener (Breakpoint::Listener* listener)
 {
     breakpointListeners.addIfNotAlreadyThere (listener);

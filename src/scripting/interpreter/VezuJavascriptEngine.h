@@ -146,6 +146,14 @@ public:
         fails to evaluate. A breakpoint passes through. */
     juce::String getHoverString (const juce::String& token);
 
+    /** The object a token names for the debugger: the object of the first debug entry whose
+        object is called so; else what the token evaluates to (an array or string gives the
+        entry of "Array" or "String", a debuggable object itself, a plain object a new wrapper
+        handed over in createdWrapper); null for an empty token, a failed evaluation or any
+        other value. */
+    DebugableObjectBase* getDebugObject (const juce::String& token,
+                                         std::unique_ptr<DebugableObjectBase>& createdWrapper);
+
     /** Called with true, synchronously, when the engine is aborted or destroyed. */
     std::function<void (bool)> onAbort;
 

@@ -441,3 +441,40 @@ TEST (CallbackDebugEntries, ListParametersThenLocalsAndReadVoidPastThem)
 }
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+TEST (EngineDebugInformation, TheDebugObjectOfATokenComesFromTheEntriesOrItsValue)
+{
+    VezuJavascriptEngine engine;
+    engine.registerCallbackName ("onNoteOn", 0, 0.0);
+    ASSERT_TRUE (engine.execute ("var plain = { a: 1 };\nvar n = 3;\nfunction onNoteOn() { n = 1; }\n", true).wasOk());
+    engine.rebuildDebugInformation();
+
+    std::unique_ptr<DebugableObjectBase> wrapper;
+    EXPECT_EQ (engine.getDebugObject ({}, wrapper), nullptr);
+
+    auto* math = engine.getDebugObject ("Math", wrapper);
+    ASSERT_NE (math, nullptr);
+    EXPECT_EQ (math->getObjectTypeName().toString(), "Math");
+
+    auto* callback = engine.getDebugObject ("onNoteOn()", wrapper);
+    ASSERT_NE (callback, nullptr);
+    EXPECT_EQ (callback->getObjectTypeName().toString(), "Callback");
+
+    auto* object = engine.getDebugObject ("plain", wrapper);
+    ASSERT_NE (object, nullptr);
+    EXPECT_EQ (object, wrapper.get());
+    EXPECT_EQ (object->getInstanceName(), "plain");
+
+    for (const char* token : { "n", "notDefined(", "1 +" })
+    {
+        std::unique_ptr<DebugableObjectBase> none;
+        EXPECT_EQ (engine.getDebugObject (token, none), nullptr) << token;
+        EXPECT_EQ (none, nullptr);
+    }
+}
+} // namespace
+} // namespace vezu::test
