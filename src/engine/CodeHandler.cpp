@@ -45,6 +45,16 @@ void Console::writeToConsole (const char* message, int warningLevel, EngineModul
     triggerAsyncUpdate();
 }
 
+void Console::discardMessages()
+{
+    ConsoleMessage m;
+
+    while (queue.tryPop (m))
+        m = ConsoleMessage();
+
+    totalDropped.fetch_add (droppedSinceDrain.exchange (0));
+}
+
 void Console::drainMessages()
 {
     JUCE_ASSERT_MESSAGE_THREAD

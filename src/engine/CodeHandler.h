@@ -50,6 +50,10 @@ public:
     /** Message thread. Where drained messages go; without one they are discarded. */
     void setMessageHandler (MessageHandler h) { handler = std::move (h); }
 
+    /** Any thread, for teardown off the message thread: drops every queued message without
+        calling the handler (a host may destroy the instance on its own thread). */
+    void discardMessages();
+
     size_t getNumPendingMessages() const noexcept { return queue.approximateSize(); }
     int getNumDroppedMessages() const noexcept { return totalDropped.load(); }
 

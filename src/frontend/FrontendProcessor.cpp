@@ -131,8 +131,13 @@ FrontendProcessor::~FrontendProcessor()
     getSampleManager().stopLoadingThread();
     rootChain = nullptr;
 
-    // Deferred deletions of the torn-down tree run while the dispatcher still exists.
-    getConsoleHandler().drainMessages();
+    // Deferred deletions of the torn-down tree run while the dispatcher still exists. A host that
+    // destroys the instance on its own thread gets no last console lines: the handler belongs to
+    // the message thread.
+    if (isMessageThread())
+        getConsoleHandler().drainMessages();
+    else
+        getConsoleHandler().discardMessages();
 }
 
 EngineModule* FrontendProcessor::getMainSynthChainModule()

@@ -276,7 +276,9 @@ TEST (FrontendStartUp, ConvolutionsFindTheirResponsesInTheEmbeddedAudioPool)
         EXPECT_NE (dynamic_cast<PooledAudioFileDataProvider*> (c->getBuffer().getProvider()), nullptr);
 
         if (c->getId() == "CabIr")
+        {
             EXPECT_EQ (c->getBuffer().toBase64String(), "{PROJECT_FOLDER}Amp/TUBE.wav");
+        }
     }
 
     ASSERT_EQ (lengths.size(), 2u);

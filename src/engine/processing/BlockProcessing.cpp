@@ -10,6 +10,7 @@
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/core/Processor.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/threading/AudioThreadMark.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -218,6 +219,7 @@ void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juc
 
 void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
 {
+    const AudioThreadMark::ScopedMark audioThread;
     auto& bypass = getPluginBypassHandler();
     bypass.bumpWatchDog();
 

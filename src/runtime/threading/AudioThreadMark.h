@@ -1,5 +1,6 @@
 // Marks the threads that render audio, so lower layers can assert that a call never comes from
-// one (the kill-state handler sets the mark when a thread renders its first block).
+// one. The mark lasts for a host block: a host may render on a thread that also builds and
+// destroys instances between blocks (an offline renderer's main thread).
 
 #pragma once
 
@@ -21,5 +22,17 @@ inline bool isCurrentThreadAudio() noexcept
 {
     return flag();
 }
+
+/** Marks the current thread for its lifetime and puts the previous mark back. */
+struct ScopedMark
+{
+    ScopedMark() noexcept : previous (flag()) { flag() = true; }
+    ~ScopedMark() { flag() = previous; }
+
+    ScopedMark (const ScopedMark&) = delete;
+    ScopedMark& operator= (const ScopedMark&) = delete;
+
+    const bool previous;
+};
 
 } // namespace vezu::AudioThreadMark
