@@ -2,6 +2,7 @@
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "processors/core/Processor.h"
 #include "scripting/engine/ReferenceCheck.h"
 #include "scripting/interpreter/FunctionNodes.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -114,6 +115,20 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
 ScriptingConsole::~ScriptingConsole()
 {
     masterReference.clear();
+}
+
+ScriptingConsole* ScriptingConsole::createForModule (JavascriptProcessor& processor, Processor& module)
+{
+    juce::WeakReference<Processor> self (&module);
+    auto* mc = processor.getScriptMainController();
+
+    return new ScriptingConsole (
+        [mc, self] (const juce::String& text)
+        {
+            if (auto* p = self.get())
+                mc->writeToConsole (text, MainController::CodeHandler::Normal, p);
+        },
+        &processor);
 }
 
 void ScriptingConsole::report (const juce::String& message) const

@@ -13,6 +13,8 @@
 namespace vezu
 {
 
+class Processor;
+
 class ScriptingConsole final : public ScriptingObject, public ApiClass
 {
 public:
@@ -23,6 +25,10 @@ public:
         console as error lines; without a processor they are dropped. */
     explicit ScriptingConsole (Output output, JavascriptProcessor* processor = nullptr);
     ~ScriptingConsole() override;
+
+    /** The console of a script module: prints go to the main controller's console, tagged with
+        the module, while it lives. */
+    static ScriptingConsole* createForModule (JavascriptProcessor& processor, Processor& module);
 
     VEZU_SCRIPT_OBJECT_TYPE (Console)
 

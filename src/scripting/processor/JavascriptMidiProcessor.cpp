@@ -123,15 +123,7 @@ void JavascriptMidiProcessor::registerApiClasses()
 
     engine->registerNativeObject ("Content", juce::var (content));
 
-    juce::WeakReference<Processor> self (this);
-    auto* mc = getScriptMainController();
-    engine->registerApiClass (new ScriptingConsole (
-        [mc, self] (const juce::String& text)
-        {
-            if (auto* p = self.get())
-                mc->writeToConsole (text, MainController::CodeHandler::Normal, p);
-        },
-        this));
+    engine->registerApiClass (ScriptingConsole::createForModule (*this, *this));
 
     engine->registerApiClass (synthObject.get());
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));

@@ -33,6 +33,20 @@ inline void addTreeParameters (NodeBase& node, juce::ValueTree data, void* obj =
     }
 }
 
+/** A container's forEach: itself first, then each child's subtree, until f answers true. */
+inline bool forEachInTree (NodeBase& self, const NodeBase::List& children,
+                           const std::function<bool (juce::WeakReference<NodeBase>)>& f)
+{
+    if (f (&self))
+        return true;
+
+    for (auto* c : children)
+        if (c->forEach (f))
+            return true;
+
+    return false;
+}
+
 struct StandInChain : public NodeBase, public NodeContainer
 {
     StandInChain (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d)
@@ -89,14 +103,7 @@ struct StandInChain : public NodeBase, public NodeContainer
 
     bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f) override
     {
-        if (f (this))
-            return true;
-
-        for (auto* c : children)
-            if (c->forEach (f))
-                return true;
-
-        return false;
+        return forEachInTree (*this, children, f);
     }
 
     NodeBase::List children;
@@ -358,14 +365,7 @@ struct TestContainer : public TestNode
 
     bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f) override
     {
-        if (f (this))
-            return true;
-
-        for (auto* c : children)
-            if (c->forEach (f))
-                return true;
-
-        return false;
+        return forEachInTree (*this, children, f);
     }
 
     NodeBase::List children;
