@@ -286,9 +286,18 @@ juce::File FileSystem::readStartFolder (const juce::var& v, bool extended) const
     return {};
 }
 
+namespace
+{
+// The framework's key asserts on a text that is no "hex,hex" pair: outside input, refused here.
+juce::RSAKey parseKey (const juce::String& text)
+{
+    return text.containsChar (',') ? juce::RSAKey (text) : juce::RSAKey();
+}
+} // namespace
+
 juce::String FileSystem::encryptWithRSA (const juce::String& text, const juce::String& privateKey, juce::String* error)
 {
-    const juce::RSAKey key (privateKey);
+    const auto key = parseKey (privateKey);
 
     if (!key.isValid())
     {
@@ -308,7 +317,7 @@ juce::String FileSystem::encryptWithRSA (const juce::String& text, const juce::S
 
 juce::String FileSystem::decryptWithRSA (const juce::String& hexText, const juce::String& publicKey)
 {
-    const juce::RSAKey key (publicKey);
+    const auto key = parseKey (publicKey);
 
     if (!key.isValid())
         return {};

@@ -69,11 +69,11 @@ TEST (DebugInformationLookup, FindsTheFirstEntryDepthFirst)
     EXPECT_EQ (found->getTextForName(), "deep");
 
     // An entry standing for the object wins over its own children.
-    auto* parent = new Node (&other);
-    parent->label = "parent";
-    parent->add (new Node (&other));
+    DebugInformationBase::Ptr parent (new Node (&other));
+    auto* parentNode = static_cast<Node*> (parent.get());
+    parentNode->label = "parent";
+    parentNode->add (new Node (&other));
     EXPECT_EQ (findDebugInformationInTree (parent, &other)->getTextForName(), "parent");
-    DebugInformationBase::Ptr keep (parent);
 
     Thing absent ("absent");
     EXPECT_EQ (findDebugInformationForObject (p, &absent), nullptr);
