@@ -110,6 +110,21 @@ local function settle ()
 end
 
 local function export (dir, name, rate, plugin_name, preset, folder, first, last, tracks)
+    -- A track written "+name" is exported; the others are only soloed away. Without any "+",
+    -- every track is exported.
+    local wanted = {}
+    for i, track_name in ipairs (tracks) do
+        if track_name:sub (1, 1) == "+" then
+            tracks[i] = track_name:sub (2)
+            wanted[tracks[i]] = true
+        end
+    end
+    if next (wanted) == nil then
+        for _, track_name in ipairs (tracks) do
+            wanted[track_name] = true
+        end
+    end
+
     start_engine (rate)
     if not load_session (dir, name) then
         fail ("could not load the session in " .. dir)
@@ -134,6 +149,9 @@ local function export (dir, name, rate, plugin_name, preset, folder, first, last
     settle ()
 
     for _, track_name in ipairs (tracks) do
+        if not wanted[track_name] then
+            goto next_track
+        end
         if #tracks > 1 then
             for other, route in pairs (routes) do
                 route:solo_control ():set_value (other == track_name and 1 or 0, PBD.GroupControlDisposition.NoGroup)
@@ -158,6 +176,7 @@ local function export (dir, name, rate, plugin_name, preset, folder, first, last
         settle ()
         job = nil
         collectgarbage ()
+        ::next_track::
     end
 
     -- Lua's references to routes and processors keep them alive past the session's end, where
