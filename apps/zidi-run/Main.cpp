@@ -49,14 +49,7 @@ void printUsage()
 class HeadlessMainController final : public vezu::MainController
 {
 public:
-    ~HeadlessMainController() override
-    {
-        notifyShutdown();
-        getKillStateHandler().setShutdownState();
-        setIsBeingShutDown();
-        getJavascriptThreadPool().cancelAllJobs();
-        getSampleManager().stopLoadingThread();
-    }
+    ~HeadlessMainController() override { stopForShutdown(); }
 
     vezu::ModulatorSynthChain* getMainSynthChain() override { return nullptr; }
     const vezu::ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }

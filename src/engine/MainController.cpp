@@ -93,6 +93,15 @@ MainController::MainController() : ModuleHost (this)
     killStateHandler->setScriptingThreadId (javascriptThreadPool->getThreadId());
 }
 
+void MainController::stopForShutdown()
+{
+    notifyShutdown();
+    getKillStateHandler().setShutdownState();
+    setIsBeingShutDown();
+    getJavascriptThreadPool().cancelAllJobs();
+    getSampleManager().stopLoadingThread();
+}
+
 MainController::~MainController()
 {
     // Its ticks read the handlers below.

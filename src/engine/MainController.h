@@ -81,6 +81,10 @@ public:
     void setIsBeingShutDown() noexcept { shuttingDown.store (true); }
     bool isBeingShutDown() const noexcept override { return shuttingDown.load(); }
 
+    /** Message thread, first thing in an owner's destructor: tells the registered objects, marks
+        the shutdown and stops the worker threads before the module tree goes. */
+    void stopForShutdown();
+
     // Locks -----------------------------------------------------------------------------------
 
     /** The critical section behind a lock kind, without checks. */

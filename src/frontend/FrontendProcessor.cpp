@@ -124,11 +124,7 @@ FrontendProcessor::~FrontendProcessor()
     suspender.stopTimer();
     hostReporter.stopTimer();
     setChunkRenderer ({});
-    notifyShutdown();
-    getKillStateHandler().setShutdownState();
-    setIsBeingShutDown();
-    getJavascriptThreadPool().cancelAllJobs();
-    getSampleManager().stopLoadingThread();
+    stopForShutdown();
     rootChain = nullptr;
 
     // Deferred deletions of the torn-down tree run while the dispatcher still exists. A host that

@@ -57,14 +57,7 @@ public:
     }
 
     // As the frontend processor does: the worker threads stop before the module tree goes.
-    ~HeadlessMainController() override
-    {
-        notifyShutdown();
-        getKillStateHandler().setShutdownState();
-        setIsBeingShutDown();
-        getJavascriptThreadPool().cancelAllJobs();
-        getSampleManager().stopLoadingThread();
-    }
+    ~HeadlessMainController() override { stopForShutdown(); }
 
     ModulatorSynthChain* getMainSynthChain() override { return nullptr; }
     const ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }

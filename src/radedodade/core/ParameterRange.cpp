@@ -114,7 +114,7 @@ juce::Array<juce::Identifier> getRangePropertyIds (bool appendValueId, RangeIdSe
     case RangeIdSet::RadedodadeIds:
         ids = { PropertyIds::MinValue, PropertyIds::MaxValue, PropertyIds::StepSize, PropertyIds::SkewFactor };
         break;
-    case RangeIdSet::ScriptnodeObject:
+    case RangeIdSet::ScriptObject:
         ids = { "min", "max", "stepSize", "middlePosition" };
         break;
     case RangeIdSet::ScriptSlider:
@@ -171,7 +171,7 @@ ParameterRange readRangeFromTree (const juce::ValueTree& tree, RangeIdSet set)
     {
         const auto v = (double) tree[ids[3]];
 
-        if (set == RangeIdSet::ScriptnodeObject)
+        if (set == RangeIdSet::ScriptObject)
         {
             if (start < v && v < end)
                 r.range.skew = skewForMiddle (start, end, v);
@@ -208,7 +208,7 @@ template <typename Setter> void writeRange (const ParameterRange& r, RangeIdSet 
 
     setValue (ids[2], r.range.interval);
 
-    if (set != RangeIdSet::ScriptnodeObject)
+    if (set != RangeIdSet::ScriptObject)
         setValue (ids[3], r.range.skew);
     else if (r.range.skew != 1.0)
         setValue (ids[3], r.convertFrom0to1 (0.5, false));

@@ -47,7 +47,7 @@ struct ParameterRange
 enum class RangeIdSet : int
 {
     RadedodadeIds = 0, // MinValue, MaxValue, StepSize, SkewFactor
-    ScriptnodeObject,  // min, max, stepSize, middlePosition
+    ScriptObject,      // min, max, stepSize, middlePosition
     ScriptSlider,      // Start, End, Interval, Skew
     FullRange,         // FullStart, FullEnd, Interval, Skew
     numIdSets

@@ -249,13 +249,7 @@ void FloatingTile::closeTile()
     installContent (std::make_unique<EmptyComponent> (this));
     juce::Desktop::getInstance().getAnimator().fadeIn (content.get(), 300);
 
-    layoutData->reset();
-    refreshResizeIcon();
-    refreshFoldIcon();
-    refreshMouseClickTarget();
-    refreshRootLayout();
-    refreshParentContainer();
-    resized();
+    resetLayout();
 }
 
 // juce::Component -----------------------------------------------------------------------------

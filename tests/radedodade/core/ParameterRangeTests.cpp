@@ -68,15 +68,15 @@ TEST (ParameterRangeTest, ScriptObjectsGiveTheirRangeAndText)
 TEST (ParameterRangeTest, TheMiddlePositionSurvivesAnObjectRoundTripAndIsOnlyWrittenForASkew)
 {
     auto object = makeObject ({ { "min", 20 }, { "max", 20000 }, { "middlePosition", 1000 } });
-    const auto r = getRangeFromObject (object, RangeIdSet::ScriptnodeObject);
+    const auto r = getRangeFromObject (object, RangeIdSet::ScriptObject);
 
     juce::var written;
-    writeRangeToObject (written, r, RangeIdSet::ScriptnodeObject);
+    writeRangeToObject (written, r, RangeIdSet::ScriptObject);
     EXPECT_NEAR ((double) written["middlePosition"], 1000.0, 1e-6);
     EXPECT_FALSE ((bool) written["Inverted"]);
 
     juce::var linear;
-    writeRangeToObject (linear, ParameterRange (0.0, 1.0), RangeIdSet::ScriptnodeObject);
+    writeRangeToObject (linear, ParameterRange (0.0, 1.0), RangeIdSet::ScriptObject);
     EXPECT_FALSE (linear.hasProperty ("middlePosition"));
     EXPECT_TRUE (linear.hasProperty ("min"));
 }
@@ -98,12 +98,12 @@ TEST (ParameterRangeTest, TreesOfSetZeroStoreAnInvertedRangeAsStartAboveEnd)
 
     // The other sets keep the ends as they are and read the flag.
     auto scriptTree = makeTree ({ { "min", 5 }, { "max", 1 } });
-    const auto s = readRangeFromTree (scriptTree, RangeIdSet::ScriptnodeObject);
+    const auto s = readRangeFromTree (scriptTree, RangeIdSet::ScriptObject);
     EXPECT_EQ (s.range.start, 5.0);
     EXPECT_EQ (s.range.end, 1.0);
     EXPECT_FALSE (s.inverted);
     scriptTree.setProperty ("Inverted", true, nullptr);
-    EXPECT_TRUE (readRangeFromTree (scriptTree, RangeIdSet::ScriptnodeObject).inverted);
+    EXPECT_TRUE (readRangeFromTree (scriptTree, RangeIdSet::ScriptObject).inverted);
 }
 
 TEST (ParameterRangeTest, TreeValuesAreLimitedAndMissingOnesDefault)
@@ -187,7 +187,7 @@ TEST (ParameterRangeTest, TheIdSetIsTheOneOfTheFirstKnownMember)
                RangeIdSet::ScriptSlider);
     EXPECT_EQ (detectRangeIdSet (makeObject ({ { "FullEnd", 1 } })), RangeIdSet::FullRange);
     EXPECT_EQ (detectRangeIdSet (makeObject ({ { "other", 1 } })), RangeIdSet::RadedodadeIds);
-    EXPECT_EQ (getRangePropertyIds (true, RangeIdSet::ScriptnodeObject).getLast(), PropertyIds::Value);
+    EXPECT_EQ (getRangePropertyIds (true, RangeIdSet::ScriptObject).getLast(), PropertyIds::Value);
     EXPECT_TRUE (getRangePropertyIds (false, RangeIdSet::numIdSets).isEmpty());
 }
 
