@@ -23,9 +23,19 @@ void CrossfadeDelayLine::setSampleRate (double newSampleRate) noexcept
 
 void CrossfadeDelayLine::setFadeLength (int numSamples) noexcept
 {
-    fadeLength = std::max (0, numSamples);
+    requestedFadeLength.store (std::max (0, numSamples), std::memory_order_relaxed);
+}
+
+void CrossfadeDelayLine::applyFadeLength (int newLength) noexcept
+{
+    fadeLength = newLength;
+
     if (fadeCounter >= fadeLength)
         fadeCounter = fadeLength > 0 ? fadeLength - 1 : -1;
+
+    // Without fades a pending delay would never be taken up.
+    if (fadeLength == 0 && pendingDelay != noRequest)
+        startFade (pendingDelay);
 }
 
 void CrossfadeDelayLine::setDelayTimeSeconds (double seconds) noexcept
@@ -47,10 +57,11 @@ void CrossfadeDelayLine::applyDelay (int newDelay) noexcept
     if (newDelay == noRequest)
         return;
 
-    if (fadeCounter < 0 || fadeLength == 0)
+    // A fade that has not produced a sample yet is restarted rather than waited for.
+    if (fadeLength > 0 && fadeCounter > 0)
+        pendingDelay = newDelay;
+    else if (fadeCounter >= 0 || newDelay != delay)
         startFade (newDelay);
-    else
-        queuedDelay = newDelay;
 }
 
 void CrossfadeDelayLine::startFade (int newDelay) noexcept
@@ -59,26 +70,53 @@ void CrossfadeDelayLine::startFade (int newDelay) noexcept
     oldReadIndex = readIndex;
     readIndex = (writeIndex - delay) & mask;
     fadeCounter = fadeLength > 0 ? 0 : -1;
-    queuedDelay = noRequest;
+    pendingDelay = noRequest;
 }
 
 void CrossfadeDelayLine::processBlock (float* samples, int numSamples) noexcept
 {
-    takeRequest();
+    takeRequests();
 
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+
+    for (; i < numSamples && fadeCounter >= 0; ++i)
         samples[i] = next (samples[i]);
+
+    // The steady state: no fade test per sample.
+    for (; i < numSamples; ++i)
+    {
+        buffer[static_cast<std::size_t> (writeIndex)] = samples[i];
+        samples[i] = buffer[static_cast<std::size_t> (readIndex)];
+        writeIndex = (writeIndex + 1) & mask;
+        readIndex = (readIndex + 1) & mask;
+    }
 }
 
 float CrossfadeDelayLine::processSample (float input) noexcept
 {
-    takeRequest();
+    takeRequests();
     return next (input);
 }
 
 void CrossfadeDelayLine::clear() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);
+}
+
+void CrossfadeDelayLine::reset() noexcept
+{
+    fadeLength = requestedFadeLength.load (std::memory_order_relaxed);
+
+    if (const int requested = requestedDelay.exchange (noRequest, std::memory_order_acquire); requested != noRequest)
+        delay = requested;
+
+    // Only the part the next reads reach before new input arrives needs to be silent.
+    std::fill (buffer.begin(), buffer.begin() + delay, 0.0f);
+    writeIndex = delay;
+    readIndex = 0;
+    oldReadIndex = 0;
+    fadeCounter = -1;
+    pendingDelay = noRequest;
 }
 
 } // namespace vezu

@@ -8,16 +8,19 @@
 namespace vezu
 {
 
-/** A delay line of fixed power-of-two capacity. A new delay does not jump: the output fades
-    from the old read position to the new one over the fade length. A delay set while a fade
-    runs is queued and starts the next fade when the current one ends; only the latest queued
-    value is kept.
+/** A delay line of fixed power-of-two capacity (65536 for the network's fixed delay, 16384 for
+    the gain effect, 1024 for an oversampler's latency); the longest delay is one sample short
+    of it. A new delay does not jump: the output fades from the old read position to the new one
+    over the fade length. A delay set while a fade runs (one that has produced a sample) is kept
+    pending and starts the next fade when the current one ends; only the latest pending value is
+    kept, and a pending delay of 0 is applied like any other.
 
-    Threads: the constructor allocates (never on the audio thread). setSampleRate() and
-    setFadeLength() belong to prepare, not concurrent with processing. setDelayTimeSeconds()
-    and setDelayTimeSamples() may come from any thread: they leave the request in an atomic
-    mailbox that the audio thread takes up at its next processBlock() or processSample(), so
-    a change never lands inside a block and the audio thread never waits for a lock.
+    Threads: the constructor allocates (never on the audio thread). setSampleRate(),
+    setFadeLength(), setDelayTimeSeconds() and setDelayTimeSamples() may come from any thread:
+    they leave the request in an atomic mailbox that the audio thread takes up at its next
+    processBlock(), processSample() or reset(), so a change never lands inside a block and the
+    audio thread never waits for a lock. Requests that meet in the mailbox before the audio
+    thread takes them count as the latest one alone.
 */
 class CrossfadeDelayLine
 {
@@ -28,13 +31,16 @@ public:
     int getCapacity() const noexcept { return static_cast<int> (buffer.size()); }
     int getMaxDelaySamples() const noexcept { return mask; }
 
-    /** Prepare. 44100 until set; used to convert seconds. */
+    /** Any thread. 44100 until set; used to convert seconds. */
     void setSampleRate (double newSampleRate) noexcept;
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
 
-    /** Prepare. Samples per cross-fade; 1024 until set, 0 makes delay changes jump. */
+    /** Any thread. Samples per cross-fade; 1024 until set, 0 makes delay changes jump. A fade
+        that runs longer than a new, shorter length ends on its next sample. */
     void setFadeLength (int numSamples) noexcept;
-    int getFadeLength() const noexcept { return fadeLength; }
+
+    /** The length last asked for (the audio thread takes it up at its next call). */
+    int getFadeLength() const noexcept { return requestedFadeLength.load (std::memory_order_relaxed); }
 
     /** Any thread. Rounded to whole samples at the current sample rate. */
     void setDelayTimeSeconds (double seconds) noexcept;
@@ -48,8 +54,13 @@ public:
     /** Audio thread. */
     float processSample (float input) noexcept;
 
-    /** Audio thread or prepare: silences the stored signal, keeps the delay. */
+    /** Audio thread or prepare: silences the stored signal, keeps the delay and its positions
+        (a running fade goes on over silence). */
     void clear() noexcept;
+
+    /** Audio thread or prepare: ends any fade and drops a pending delay; the line then runs at
+        the latest requested delay at once, and its next getDelaySamples() outputs are silent. */
+    void reset() noexcept;
 
     /** Audio thread view: the delay in samples that reads use (the target of a running fade). */
     int getDelaySamples() const noexcept { return delay; }
@@ -58,12 +69,16 @@ public:
 private:
     static constexpr int noRequest = -1;
 
-    void takeRequest() noexcept
+    void takeRequests() noexcept
     {
+        if (requestedFadeLength.load (std::memory_order_relaxed) != fadeLength)
+            applyFadeLength (requestedFadeLength.load (std::memory_order_relaxed));
+
         if (requestedDelay.load (std::memory_order_relaxed) != noRequest)
             applyDelay (requestedDelay.exchange (noRequest, std::memory_order_acquire));
     }
 
+    void applyFadeLength (int newLength) noexcept;
     void applyDelay (int newDelay) noexcept;
     void startFade (int newDelay) noexcept;
 
@@ -80,8 +95,8 @@ private:
             if (++fadeCounter >= fadeLength)
             {
                 fadeCounter = -1;
-                if (queuedDelay != noRequest)
-                    startFade (queuedDelay);
+                if (pendingDelay != noRequest)
+                    startFade (pendingDelay);
             }
         }
 
@@ -96,14 +111,15 @@ private:
 
     std::atomic<double> sampleRate{ 44100.0 };
     std::atomic<int> requestedDelay{ noRequest };
+    std::atomic<int> requestedFadeLength{ 1024 };
 
     int fadeLength = 1024;
     int delay = 0;
     int readIndex = 0;
     int oldReadIndex = 0;
     int writeIndex = 0;
-    int fadeCounter = -1; // -1: no fade running
-    int queuedDelay = noRequest;
+    int fadeCounter = -1;         // -1: no fade running
+    int pendingDelay = noRequest; // -1, not 0, marks "none": a pending 0 is a real request
 };
 
 } // namespace vezu

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,190 @@ TEST (CrossfadeDelayLine, SampleAndBlockProcessingAgree)
 
     for (size_t i = 0; i < input.size(); ++i)
         EXPECT_EQ (bySample.processSample (input[i]), blockOut[i]) << i;
+}
+
+/** One scenario for every line size: requests that reach the line at given samples, an impulse
+    at sample 0, and the samples the impulse must come out at (every other output is 0). */
+struct DelayCase
+{
+    static constexpr int beyondLongest = std::numeric_limits<int>::max(); // asks for size + 100
+    static constexpr int longest = -1;                                    // the size - 1
+
+    struct Request
+    {
+        int atSample;
+        int delay;
+    };
+
+    struct Output
+    {
+        int atSample;
+        float value;
+    };
+
+    const char* name;
+    int fadeLength;
+    std::vector<Request> requests;
+    std::vector<Output> outputs;
+    int finalDelay;
+};
+
+std::vector<float> runCase (const DelayCase& c, int size, int length, bool byBlock, int& finalDelay)
+{
+    auto resolve = [size] (int v)
+    {
+        if (v == DelayCase::beyondLongest)
+            return size + 100;
+        return v == DelayCase::longest ? size - 1 : v;
+    };
+
+    CrossfadeDelayLine line (size);
+    line.setFadeLength (c.fadeLength);
+
+    std::vector<float> signal (static_cast<size_t> (length), 0.0f);
+    signal[0] = 1.0f;
+
+    int position = 0;
+    size_t nextRequest = 0;
+
+    while (position < length)
+    {
+        // Requests at the same sample reach the line one by one (each taken by an empty block).
+        while (nextRequest < c.requests.size() && c.requests[nextRequest].atSample == position)
+        {
+            line.setDelayTimeSamples (resolve (c.requests[nextRequest++].delay));
+            line.processBlock (nullptr, 0);
+        }
+
+        const int end = nextRequest < c.requests.size() ? c.requests[nextRequest].atSample : length;
+
+        if (byBlock)
+            line.processBlock (signal.data() + position, end - position);
+        else
+            for (int i = position; i < end; ++i)
+                signal[static_cast<size_t> (i)] = line.processSample (signal[static_cast<size_t> (i)]);
+
+        position = end;
+    }
+
+    finalDelay = line.getDelaySamples();
+    return signal;
+}
+
+TEST (CrossfadeDelayLine, EverySizeFollowsTheTableOfDelayChanges)
+{
+    using C = DelayCase;
+
+    const std::vector<DelayCase> cases = {
+        { "a delay of 0 passes the input", 0, { { 0, 0 } }, { { 0, 1.0f } }, 0 },
+        { "without a fade the delay jumps", 0, { { 0, 5 } }, { { 5, 1.0f } }, 5 },
+        { "the longest delay is one short of the size",
+          0,
+          { { 0, C::longest } },
+          { { C::longest, 1.0f } },
+          C::longest },
+        { "longer requests are clamped", 0, { { 0, C::beyondLongest } }, { { C::longest, 1.0f } }, C::longest },
+        { "a fade starts entirely at the old position", 4, { { 0, 8 } }, { { 0, 1.0f }, { 8, 1.0f } }, 8 },
+        { "a fade weighs the new position by counter / length", 4, { { 0, 2 } }, { { 0, 1.0f }, { 2, 0.5f } }, 2 },
+        // The change at sample 1 waits for the fade to end at sample 4, then fades 2 -> 5.
+        { "a change during a fade waits for its end",
+          4,
+          { { 0, 2 }, { 1, 5 } },
+          { { 0, 1.0f }, { 2, 0.5f }, { 5, 0.25f } },
+          5 },
+        { "of two waiting changes the later one is applied",
+          4,
+          { { 0, 2 }, { 1, 5 }, { 2, 7 } },
+          { { 0, 1.0f }, { 2, 0.5f }, { 7, 0.75f } },
+          7 },
+        { "a waiting delay of 0 is applied", 4, { { 0, 2 }, { 1, 0 } }, { { 0, 1.0f }, { 2, 0.5f } }, 0 },
+        // No sample of the first fade was produced: the second starts from the first's target.
+        { "a change before a fade's first sample restarts it",
+          4,
+          { { 0, 2 }, { 0, 5 } },
+          { { 2, 0.5f }, { 5, 1.0f } },
+          5 },
+    };
+
+    for (const int size : { 1024, 16384, 65536 })
+    {
+        const int length = size + 16;
+
+        for (const auto& c : cases)
+        {
+            std::vector<float> expected (static_cast<size_t> (length), 0.0f);
+            for (const auto& o : c.outputs)
+                expected[static_cast<size_t> (o.atSample == C::longest ? size - 1 : o.atSample)] = o.value;
+
+            const int expectedDelay = c.finalDelay == C::longest ? size - 1 : c.finalDelay;
+
+            for (const bool byBlock : { false, true })
+            {
+                int finalDelay = -1;
+                const auto out = runCase (c, size, length, byBlock, finalDelay);
+
+                EXPECT_EQ (finalDelay, expectedDelay) << c.name << ", size " << size;
+                int mismatches = 0;
+                for (size_t i = 0; i < out.size() && mismatches < 3; ++i)
+                    if (out[i] != expected[i])
+                    {
+                        ++mismatches;
+                        ADD_FAILURE() << c.name << ", size " << size << (byBlock ? " by block" : " by sample")
+                                      << ": sample " << i << " is " << out[i] << ", expected " << expected[i];
+                    }
+            }
+        }
+    }
+}
+
+TEST (CrossfadeDelayLine, AFadeOfFourFromTenToTwentyWeighsTheOldPositionDownInQuarters)
+{
+    CrossfadeDelayLine line (16384);
+    line.setFadeLength (0);
+    line.setDelayTimeSamples (10);
+
+    auto input = ramp (64);
+    std::vector<float> output;
+
+    for (int i = 0; i < 30; ++i)
+        output.push_back (line.processSample (input[static_cast<size_t> (i)]));
+
+    line.setFadeLength (4);
+    line.setDelayTimeSamples (20);
+
+    for (int i = 30; i < 64; ++i)
+        output.push_back (line.processSample (input[static_cast<size_t> (i)]));
+
+    const float oldWeights[] = { 1.0f, 0.75f, 0.5f, 0.25f, 0.0f, 0.0f };
+
+    for (int k = 0; k < 6; ++k)
+    {
+        const auto n = static_cast<size_t> (30 + k);
+        const float w = oldWeights[k];
+        EXPECT_FLOAT_EQ (output[n], w * input[n - 10] + (1.0f - w) * input[n - 20]) << k;
+    }
+}
+
+TEST (CrossfadeDelayLine, AResetRunsAtTheLatestDelayAtOnceOverSilence)
+{
+    CrossfadeDelayLine line (1024);
+    line.setFadeLength (16);
+
+    auto noise = ramp (300);
+    line.processBlock (noise.data(), 300);
+
+    line.setDelayTimeSamples (100); // still in the mailbox
+    line.reset();
+
+    EXPECT_EQ (line.getDelaySamples(), 100);
+    EXPECT_FALSE (line.isFading());
+
+    std::vector<float> block (200, 0.0f);
+    block[0] = 1.0f;
+    line.processBlock (block.data(), 200);
+
+    EXPECT_EQ (firstNonZero (block), 100);
+    EXPECT_EQ (block[100], 1.0f);
 }
 
 } // namespace
