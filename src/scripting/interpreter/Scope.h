@@ -4,6 +4,7 @@
 
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 
+#include <cstring>
 #include <typeinfo>
 
 namespace vezu
@@ -33,6 +34,35 @@ inline juce::DynamicObject* asDynamicObject (const juce::var& v)
         return static_cast<juce::DynamicObject*> (o);
 
     return dynamic_cast<juce::DynamicObject*> (o);
+}
+
+/** var::getArray() without its cast (a failing or succeeding dynamic_cast walks type info on
+    every element access). A var's bytes name its type and its object, and an array object
+    keeps its element list at a fixed place, so a var bytewise equal to the last one seen on
+    this thread holds the same list, even when the old array died and a new one took its
+    address. */
+inline juce::Array<juce::var>* asArray (const juce::var& v)
+{
+    struct Last
+    {
+        unsigned char bytes[sizeof (juce::var)];
+        juce::Array<juce::var>* array;
+    };
+
+    static thread_local Last last{};
+
+    if (last.array != nullptr && std::memcmp (last.bytes, &v, sizeof (juce::var)) == 0)
+        return last.array;
+
+    auto* array = v.getArray();
+
+    if (array != nullptr)
+    {
+        std::memcpy (last.bytes, &v, sizeof (juce::var));
+        last.array = array;
+    }
+
+    return array;
 }
 
 struct VezuJavascriptEngine::RootObject::Scope

@@ -176,7 +176,7 @@ namespace
 {
 int getNumForInPasses (const juce::var& v)
 {
-    if (auto* array = v.getArray())
+    if (auto* array = asArray (v))
         return array->size();
 
     if (auto* buffer = VariantBuffer::fromVar (v))
@@ -222,7 +222,7 @@ juce::var RootObject::LoopStatement::IteratorName::getResult (const Scope&)
 
     const auto& run = *loop->activeRun;
 
-    if (auto* array = run.object.getArray())
+    if (auto* array = asArray (run.object))
     {
         if (run.index >= array->size())
             throw Error::fromLocation (location,
@@ -254,7 +254,7 @@ void RootObject::LoopStatement::IteratorName::assign (const Scope&, const juce::
 
     auto& run = *loop->activeRun;
 
-    if (auto* array = run.object.getArray())
+    if (auto* array = asArray (run.object))
     {
         array->set (run.index, newValue);
         return;

@@ -166,7 +166,7 @@ const juce::var& RootObject::ArraySubscript::getReference (const Scope& scope, j
     {
         const auto& value = object->getReference (scope, temp);
 
-        if (auto* array = value.getArray())
+        if (auto* array = asArray (value))
         {
             LazyVar other;
             const auto n = index->getNumber (scope, other);
@@ -194,7 +194,7 @@ const juce::var& RootObject::ArraySubscript::getReference (const Scope& scope, j
 juce::var RootObject::ArraySubscript::getElement (const Scope& scope, const juce::var& value)
 {
     // Arrays first: they are the common case and can never be buffers.
-    if (auto* array = value.getArray())
+    if (auto* array = asArray (value))
     {
         const auto i = (int) index->getResult (scope);
         return juce::isPositiveAndBelow (i, array->size()) ? array->getReference (i) : juce::var();
@@ -234,7 +234,7 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
     juce::var temp;
     const auto& value = index->isPure() ? object->getReference (scope, temp) : (temp = object->getResult (scope));
 
-    if (auto* array = value.getArray())
+    if (auto* array = asArray (value))
     {
         LazyVar other;
         const auto n = index->getNumber (scope, other);
@@ -314,7 +314,7 @@ const juce::var& RootObject::DotOperator::getReference (const Scope& scope, juce
 
     if (child == lengthId())
     {
-        if (auto* array = value.getArray())
+        if (auto* array = asArray (value))
         {
             const auto size = array->size();
             temp = size;
