@@ -3,8 +3,10 @@
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/DynamicsEffect.h"
+#include "modules/effects/EmptyFX.h"
 #include "modules/effects/GainEffect.h"
 #include "modules/effects/RouteEffect.h"
+#include "modules/effects/SimpleReverbEffect.h"
 #include "processors/factory/ProcessorCreators.h"
 
 namespace vezu
@@ -27,6 +29,8 @@ void registerEffectModuleTypes()
     addCreator<DynamicsEffect>();
     addCreator<ConvolutionEffect>();
     addCreator<CurveEq>();
+    addCreator<SimpleReverbEffect>();
+    addCreator<EmptyFX>();
 }
 
 } // namespace vezu
