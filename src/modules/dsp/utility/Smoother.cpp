@@ -31,8 +31,16 @@ void Smoother::updateCoefficient() noexcept
                         std::memory_order_relaxed);
 }
 
+void Smoother::takePendingReset() noexcept
+{
+    if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false, std::memory_order_acquire))
+        lastValue = pendingResetValue.load (std::memory_order_relaxed);
+}
+
 float Smoother::smooth (float value) noexcept
 {
+    takePendingReset();
+
     if (!active.load (std::memory_order_relaxed))
         return value;
 
@@ -43,6 +51,8 @@ float Smoother::smooth (float value) noexcept
 
 void Smoother::smoothBuffer (float* values, int numValues) noexcept
 {
+    takePendingReset();
+
     if (values == nullptr || !active.load (std::memory_order_relaxed))
         return;
 

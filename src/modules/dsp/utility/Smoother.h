@@ -37,16 +37,35 @@ public:
         off. */
     void smoothBuffer (float* values, int numValues) noexcept;
 
-    /** Audio thread (or while not processing). The next smooth() starts from this value. */
-    void resetToValue (float value) noexcept { lastValue = value; }
+    /** Audio thread (or while not processing). The next smooth() starts from this value; an
+        earlier request of requestResetToValue() is dropped. */
+    void resetToValue (float value) noexcept
+    {
+        resetPending.store (false, std::memory_order_relaxed);
+        lastValue = value;
+    }
+
+    /** Any thread: the next smooth() or smoothBuffer() on the audio thread starts from this
+        value, as if resetToValue() had been called there. */
+    void requestResetToValue (float value) noexcept
+    {
+        pendingResetValue.store (value, std::memory_order_relaxed);
+        resetPending.store (true, std::memory_order_release);
+    }
+
+    /** The value the filter holds (the last output while active). Audio thread. */
+    float getCurrentValue() const noexcept { return static_cast<float> (lastValue); }
 
 private:
     void updateCoefficient() noexcept;
+    void takePendingReset() noexcept;
 
     std::atomic<double> sampleRate{ 0.0 };
     std::atomic<double> smoothingTime{ 0.0 };
     std::atomic<double> feedback{ 0.0 }; // e; the input weight is 1 - e
     std::atomic<bool> active{ false };
+    std::atomic<bool> resetPending{ false };
+    std::atomic<float> pendingResetValue{ 0.0f };
     double lastValue = 0.0;
 };
 
