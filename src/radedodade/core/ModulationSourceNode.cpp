@@ -25,7 +25,7 @@ juce::ValueTree modulationTargetsOf (juce::ValueTree data, juce::UndoManager* um
 } // namespace
 
 ModulationSourceNode::ModulationSourceNode (DspNetwork* n, juce::ValueTree d)
-    : NodeBase (n, d),
+    : WrapperNode (n, d),
       ConnectionSourceManager (n, modulationTargetsOf (d, n != nullptr ? n->getUndoManager() : nullptr))
 {
     initConnectionSourceListeners();
@@ -43,7 +43,7 @@ juce::ValueTree ModulationSourceNode::getModulationTargetTree()
 
 void ModulationSourceNode::prepare (PrepareSpecs specs)
 {
-    NodeBase::prepare (specs);
+    WrapperNode::prepare (specs);
     prepareCalled = true;
     rebuildConnections();
 }
@@ -75,9 +75,12 @@ void ModulationSourceNode::rebuildConnections()
     }
 }
 
-juce::var ModulationSourceNode::addModulationConnection (juce::var, Parameter* target)
+juce::var ModulationSourceNode::addModulationConnection (juce::var source, Parameter* target)
 {
-    // Multi-output nodes answer by output index; they come with the node wrappers.
+    // Multi-output nodes keep one "SwitchTargets" child per output and answer by output index.
+    if (data.getChildWithName (PropertyIds::SwitchTargets).isValid())
+        return addSwitchTargetConnection (source, target);
+
     return addTarget (target);
 }
 

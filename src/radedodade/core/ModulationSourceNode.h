@@ -5,19 +5,16 @@
 #pragma once
 
 #include "radedodade/core/ConnectionSourceManager.h"
-#include "radedodade/core/NodeBase.h"
+#include "radedodade/core/WrapperNode.h"
 
 namespace radedodade
 {
 
-class ModulationSourceNode : public NodeBase, public ConnectionSourceManager
+class ModulationSourceNode : public WrapperNode, public ConnectionSourceManager
 {
 public:
     ModulationSourceNode (DspNetwork* network, juce::ValueTree data);
     ~ModulationSourceNode() override;
-
-    /** The object that implements the node. */
-    virtual void* getWrappedObject() const = 0;
 
     /** True when the output runs 0 ... 1 and is scaled into each target's range. */
     virtual bool isUsingNormalisedRange() const = 0;

@@ -1,0 +1,377 @@
+// The nodes a network sees for the node types of the node library: three wrapper node kinds
+// around an OpaqueNode, and the routines that fill one with a node type T.
+//
+// - InterpretedNode: audio and event nodes with a bypass switch.
+// - InterpretedModNode: nodes with one modulation output (T::handleModulation) and a bypass
+//   switch; after every block, frame, event and reset a new value goes to the targets.
+// - InterpretedCableNode: control nodes without bypass whose output is the holder that T
+//   returns from getParameterHolder.
+//
+// A family registers a node type with the creation routine of its wrapper kind:
+//
+//     NodeFactory::Item { InterpretedNode::createNode<core::gain<1>>, "gain" }
+//
+// createNode builds the wrapper, fills its opaque node with T (OpaqueNode::create), lets T set
+// itself up with the wrapper node (T::initialise), builds the node's parameters from T's
+// descriptions (missing "Parameter" trees are created; a stored list that does not match is
+// error 8) and connects node types listed as runtime targets to the host module. What T must
+// provide is listed at the top of OpaqueNode.h.
+
+#pragma once
+
+#include "radedodade/core/DynamicParameter.h"
+#include "radedodade/core/ModulationSourceNode.h"
+#include "radedodade/core/OpaqueNode.h"
+#include "radedodade/core/WrapperNode.h"
+
+#include <atomic>
+#include <memory>
+
+namespace vezu
+{
+class Processor;
+}
+
+namespace radedodade
+{
+
+/** Told when the compiled-network factory that filled a node goes away. */
+class NodeWithFactoryConnection
+{
+public:
+    virtual ~NodeWithFactoryConnection() = default;
+    virtual void clearFactory() = 0;
+};
+
+namespace bypass
+{
+/** The object with a bypass switch that process, the frames and reset test (events pass). */
+template <typename X> struct simple
+{
+    OpaqueNode& getOpaqueNode() noexcept { return obj.getOpaqueNode(); }
+    const OpaqueNode& getOpaqueNode() const noexcept { return obj.getOpaqueNode(); }
+
+    X obj;
+
+    // Written by the tree change or a bypass target, read once per call by the audio thread.
+    std::atomic<bool> bypassed{ false };
+};
+} // namespace bypass
+
+namespace wrap
+{
+/** The object followed by its modulation output (destroyed first). */
+template <typename Holder, typename X> struct mod
+{
+    OpaqueNode& getOpaqueNode() noexcept { return obj; }
+    const OpaqueNode& getOpaqueNode() const noexcept { return obj; }
+
+    X obj;
+    Holder p;
+};
+} // namespace wrap
+
+/** What the three wrapper kinds share that does not depend on what they hold. */
+class InterpretedNodeCore : public NodeWithFactoryConnection
+{
+public:
+    explicit InterpretedNodeCore (WrapperNode& node) : self (node) {}
+
+    void clearFactory() override {}
+
+    /** Builds the parameter trees and objects of the node from the descriptions; a stored list
+        that differs is reported as error 8 and then completed. */
+    static void initParameterData (WrapperNode& node, const ParameterDataList& list);
+
+    /** The module whose runtime targets the node connects to: the network's holder. */
+    static vezu::Processor* findHostProcessor (NodeBase& node);
+
+    /** The processor remembered by the runtime-target hook; null until it connects. */
+    vezu::Processor* runtimeTargetHost = nullptr;
+
+protected:
+    void postInit (OpaqueNode& opaque);
+
+    /** Connects node types listed under "IsDynamicRuntimeTarget" or "IsFixRuntimeTarget". */
+    void connectIfRuntimeTarget (OpaqueNode& opaque, const juce::Identifier& nodeId);
+    void connectRuntimeTargets (OpaqueNode& opaque, bool add);
+
+    /** Disconnects from the runtime targets, then destroys the object. */
+    void teardown (OpaqueNode& opaque);
+
+    /** Clears this node's errors, runs f and records a radedodade::Error it throws. */
+    template <typename F> void prepareGuarded (F&& f)
+    {
+        removeOwnErrors();
+
+        try
+        {
+            f();
+        }
+        catch (const Error& e)
+        {
+            addOwnError (e);
+        }
+    }
+
+    void removeOwnErrors();
+    void addOwnError (const Error& e);
+
+    WrapperNode& self;
+};
+
+template <typename T> class InterpretedNodeBase : public InterpretedNodeCore
+{
+public:
+    explicit InterpretedNodeBase (WrapperNode& node) : InterpretedNodeCore (node) {}
+    ~InterpretedNodeBase() override { teardown (getOpaqueNode()); }
+
+    /** Fills the opaque node with NodeType and connects the node. Once, right after the
+        wrapper is constructed (a second run destroys the first object). */
+    template <typename NodeType> void init()
+    {
+        auto& opaque = getOpaqueNode();
+        opaque.template create<NodeType>();
+        opaque.initialise (&self);
+        postInit();
+        connectIfRuntimeTarget (opaque, NodeType::getStaticId());
+    }
+
+    virtual void postInit() { InterpretedNodeCore::postInit (getOpaqueNode()); }
+
+    OpaqueNode& getOpaqueNode() noexcept { return obj.getOpaqueNode(); }
+    const OpaqueNode& getOpaqueNode() const noexcept { return obj.getOpaqueNode(); }
+
+    /** The object as editors see it. */
+    void* getObjectForEditors() const noexcept
+    {
+        auto& o = getOpaqueNode();
+        return o.exposedObject != nullptr ? o.exposedObject : o.getObjectPtr();
+    }
+
+    T obj;
+};
+
+/** The node type's inline display, when it has one. */
+template <typename NodeType> void setExtraComponentOf (WrapperNode& node)
+{
+    if constexpr (opaque_detail::hasExtraComponent<NodeType>::value)
+        node.extraComponentFunction = NodeType::createExtraComponent;
+    else
+        juce::ignoreUnused (node);
+}
+
+/** Builds a wrapper node and fills it with NodeType; nothing leaks when a step throws. */
+template <typename Wrapper, typename NodeType> NodeBase* createInterpretedNode (DspNetwork* n, juce::ValueTree d)
+{
+    std::unique_ptr<Wrapper> node (new Wrapper (n, d));
+    node->prepareForType (static_cast<NodeType*> (nullptr));
+    node->template init<NodeType>();
+    setExtraComponentOf<NodeType> (*node);
+    return node.release();
+}
+
+//==============================================================================
+class InterpretedNode : public WrapperNode, public InterpretedNodeBase<bypass::simple<OpaqueNode>>
+{
+public:
+    InterpretedNode (DspNetwork* network, juce::ValueTree data);
+    ~InterpretedNode() override;
+
+    /** The registered creation routine of a node type without modulation output. */
+    template <typename T> static NodeBase* createNode (DspNetwork* n, juce::ValueTree d)
+    {
+        return createInterpretedNode<InterpretedNode, T> (n, d);
+    }
+
+    template <typename T> void prepareForType (T*) {}
+
+    void process (ProcessDataDyn& data) override
+    {
+        if (!obj.bypassed.load (std::memory_order_relaxed))
+            obj.obj.process (data);
+    }
+
+    void prepare (PrepareSpecs specs) override;
+
+    void processFrame (FrameDataDyn& data) override
+    {
+        if (!obj.bypassed.load (std::memory_order_relaxed))
+            obj.obj.processFrame (data);
+    }
+
+    void processMonoFrame (MonoFrame& data) override
+    {
+        if (!obj.bypassed.load (std::memory_order_relaxed))
+            obj.obj.processMonoFrame (data);
+    }
+
+    void processStereoFrame (StereoFrame& data) override
+    {
+        if (!obj.bypassed.load (std::memory_order_relaxed))
+            obj.obj.processStereoFrame (data);
+    }
+
+    void connectToRuntimeTarget (bool shouldConnect) override;
+    bool isProcessingVezuEvent() const override { return obj.obj.isProcessingVezuEvent; }
+    void handleVezuEvent (vezu::VezuEvent& e) override { obj.obj.handleVezuEvent (e); }
+
+    void reset() override
+    {
+        if (!obj.bypassed.load (std::memory_order_relaxed))
+            obj.obj.reset();
+    }
+
+    juce::String getNodeDescription() const override { return obj.obj.description; }
+    ParameterDataList createInternalParameterList() const;
+    void setBypassed (bool shouldBeBypassed) override;
+    bool isPolyphonic() const override { return obj.obj.isPoly; }
+    void* getWrappedObject() const override { return getObjectForEditors(); }
+
+    JUCE_DECLARE_NON_COPYABLE (InterpretedNode)
+};
+
+//==============================================================================
+using ModWrapper = bypass::simple<wrap::mod<parameter::dynamic_base_holder, OpaqueNode>>;
+
+class InterpretedModNode : public ModulationSourceNode, public InterpretedNodeBase<ModWrapper>
+{
+public:
+    InterpretedModNode (DspNetwork* network, juce::ValueTree data);
+    ~InterpretedModNode() override;
+
+    /** The registered creation routine of a node type with a modulation output. */
+    template <typename T> static NodeBase* createNode (DspNetwork* n, juce::ValueTree d)
+    {
+        return createInterpretedNode<InterpretedModNode, T> (n, d);
+    }
+
+    template <typename T> void prepareForType (T*) {}
+
+    void process (ProcessDataDyn& data) override
+    {
+        if (!obj.bypassed.load (std::memory_order_relaxed))
+        {
+            getOpaqueNode().process (data);
+            checkModulation();
+        }
+    }
+
+    void prepare (PrepareSpecs specs) override;
+
+    void processFrame (FrameDataDyn& data) override
+    {
+        if (!obj.bypassed.load (std::memory_order_relaxed) && (data.numChannels == 1 || data.numChannels == 2))
+        {
+            getOpaqueNode().processFrame (data);
+            checkModulation();
+        }
+    }
+
+    void processMonoFrame (MonoFrame& data) override
+    {
+        if (!obj.bypassed.load (std::memory_order_relaxed))
+        {
+            getOpaqueNode().processMonoFrame (data);
+            checkModulation();
+        }
+    }
+
+    void processStereoFrame (StereoFrame& data) override
+    {
+        if (!obj.bypassed.load (std::memory_order_relaxed))
+        {
+            getOpaqueNode().processStereoFrame (data);
+            checkModulation();
+        }
+    }
+
+    void connectToRuntimeTarget (bool shouldConnect) override;
+    bool isProcessingVezuEvent() const override { return getOpaqueNode().isProcessingVezuEvent; }
+
+    void handleVezuEvent (vezu::VezuEvent& e) override
+    {
+        getOpaqueNode().handleVezuEvent (e);
+        checkModulation();
+    }
+
+    void reset() override
+    {
+        if (!obj.bypassed.load (std::memory_order_relaxed))
+        {
+            getOpaqueNode().reset();
+            checkModulation();
+        }
+    }
+
+    juce::String getNodeDescription() const override { return getOpaqueNode().description; }
+    ParameterDataList createInternalParameterList() const;
+    void setBypassed (bool shouldBeBypassed) override;
+    bool isPolyphonic() const override { return getOpaqueNode().isPoly; }
+    void* getWrappedObject() const override { return getObjectForEditors(); }
+    bool isUsingNormalisedRange() const override { return getOpaqueNode().isNormalisedModulation; }
+    parameter::dynamic_base_holder* getParameterHolder() override { return &obj.obj.p; }
+
+private:
+    void checkModulation() noexcept
+    {
+        double value = 0.0;
+
+        if (getOpaqueNode().handleModulation (value))
+            obj.obj.p.call (value);
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (InterpretedModNode)
+};
+
+//==============================================================================
+class InterpretedCableNode : public ModulationSourceNode, public InterpretedNodeBase<OpaqueNode>
+{
+public:
+    using ParameterHolderFunction = parameter::dynamic_base_holder* (*) (void* object);
+
+    InterpretedCableNode (DspNetwork* network, juce::ValueTree data);
+    ~InterpretedCableNode() override;
+
+    /** The registered creation routine of a control node type whose output is
+        T::getParameterHolder(). */
+    template <typename T> static NodeBase* createNode (DspNetwork* n, juce::ValueTree d)
+    {
+        return createInterpretedNode<InterpretedCableNode, T> (n, d);
+    }
+
+    /** Set before the object is built: the accessor of T's output holder. */
+    template <typename T> void prepareForType (T*)
+    {
+        if constexpr (opaque_detail::hasParameterHolder<T>::value)
+            parameterHolderFunction = [] (void* o) -> parameter::dynamic_base_holder*
+            { return static_cast<T*> (o)->getParameterHolder(); };
+    }
+
+    void process (ProcessDataDyn& data) override { obj.process (data); }
+    void prepare (PrepareSpecs specs) override;
+
+    /** Control nodes compute one value per frame, whatever the channel count. */
+    void processFrame (FrameDataDyn& data) override { obj.monoFrameFunc (obj.getObjectPtr(), data.data); }
+
+    void connectToRuntimeTarget (bool shouldConnect) override;
+    bool isProcessingVezuEvent() const override { return obj.isProcessingVezuEvent; }
+    void handleVezuEvent (vezu::VezuEvent& e) override { obj.handleVezuEvent (e); }
+    void reset() override {}
+    juce::String getNodeDescription() const override { return obj.description; }
+    ParameterDataList createInternalParameterList() const;
+    bool isPolyphonic() const override { return obj.isPoly; }
+    void* getWrappedObject() const override { return getObjectForEditors(); }
+    bool isUsingNormalisedRange() const override { return obj.isNormalisedModulation; }
+
+    parameter::dynamic_base_holder* getParameterHolder() override
+    {
+        return parameterHolderFunction != nullptr ? parameterHolderFunction (getWrappedObject()) : nullptr;
+    }
+
+    ParameterHolderFunction parameterHolderFunction = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (InterpretedCableNode)
+};
+
+} // namespace radedodade

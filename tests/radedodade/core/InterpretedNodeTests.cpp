@@ -1,0 +1,445 @@
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/core/NodePropertyRegistry.h"
+#include "radedodade/core/PropertyIds.h"
+#include "runtime/events/VezuEvent.h"
+#include "support/radedodade/TestNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace radedodade
+{
+namespace
+{
+
+using testing::makeNodeTree;
+
+struct Calls
+{
+    int prepare = 0, reset = 0, process = 0, mono = 0, stereo = 0, event = 0, init = 0;
+    double gain = -1.0;
+};
+
+/** A node type that counts what reaches it; its modulation answer is set by the test. */
+struct CountingNode
+{
+    static juce::Identifier getStaticId() { return "counting"; }
+    juce::String getDescription() const { return "Counts its calls"; }
+
+    void prepare (PrepareSpecs) { ++calls.prepare; }
+    void reset() { ++calls.reset; }
+    void process (ProcessDataDyn&) { ++calls.process; }
+    void processFrame (MonoFrame&) { ++calls.mono; }
+    void processFrame (StereoFrame&) { ++calls.stereo; }
+    void handleVezuEvent (vezu::VezuEvent&) { ++calls.event; }
+    bool isProcessingVezuEvent() const { return true; }
+    void initialise (NodeBase*) { ++calls.init; }
+
+    int handleModulation (double& v)
+    {
+        v = modValue;
+        return modResult;
+    }
+
+    parameter::dynamic_base_holder* getParameterHolder() { return &output; }
+
+    void setGain (double v) { calls.gain = v; }
+    void setSmoothing (double) {}
+    void setResetValue (double) {}
+
+    // Listed out of order on purpose: the record sorts by index.
+    void createParameters (ParameterDataList& list)
+    {
+        list.add (createParameterData<&CountingNode::setResetValue> (*this, 2, "ResetValue"));
+        list.add (createParameterData<&CountingNode::setGain> (*this, 0, "Gain", ParameterRange (-100.0, 0.0), -12.0));
+        list.add (createParameterData<&CountingNode::setSmoothing> (*this, 1, "Smoothing"));
+    }
+
+    Calls calls;
+    int modResult = 0;
+    double modValue = 0.0;
+    parameter::dynamic_base_holder output;
+};
+
+template <int Size> struct SizedNode
+{
+    static juce::Identifier getStaticId() { return "sized"; }
+    void process (ProcessDataDyn&) {}
+    char bytes[Size];
+};
+
+struct DestructionCounter
+{
+    static inline int constructed = 0, destroyed = 0;
+    static juce::Identifier getStaticId() { return "counter"; }
+    DestructionCounter() { ++constructed; }
+    ~DestructionCounter() { ++destroyed; }
+    void process (ProcessDataDyn&) {}
+};
+
+struct ThrowingNode
+{
+    static juce::Identifier getStaticId() { return "throwing"; }
+    ThrowingNode() { throw std::runtime_error ("no"); }
+    void process (ProcessDataDyn&) {}
+    char bytes[200];
+};
+
+struct FailingPrepare
+{
+    static juce::Identifier getStaticId() { return "failing"; }
+    void prepare (PrepareSpecs) { Error::throwError (Error::IllegalPolyphony); }
+    void process (ProcessDataDyn&) {}
+};
+
+class InterpretedNodeTest : public ::testing::Test
+{
+protected:
+    template <typename Wrapper> NodeBase::Ptr make (juce::ValueTree tree = makeNodeTree ("n1", "core.counting"))
+    {
+        network.getValueTree().appendChild (tree, nullptr);
+        return Wrapper::template createNode<CountingNode> (&network, tree);
+    }
+
+    static CountingNode& objectOf (NodeBase& n)
+    {
+        return *static_cast<CountingNode*> (dynamic_cast<WrapperNode&> (n).getWrappedObject());
+    }
+
+    NodePropertyRegistry::Holder registry;
+    DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
+};
+
+//==============================================================================
+TEST (OpaqueNode, SmallObjectsLiveInlineAndLargeOnesInAPaddedHeapBlockBothAligned)
+{
+    OpaqueNode small, large;
+    small.create<SizedNode<127>>();
+    large.create<SizedNode<128>>();
+
+    EXPECT_TRUE (small.isStoredInline());
+    EXPECT_EQ (small.getHeapBlockSize(), 0u);
+    EXPECT_FALSE (large.isStoredInline());
+    EXPECT_EQ (large.getHeapBlockSize(), 144u);
+
+    for (auto* o : { &small, &large })
+        EXPECT_EQ (reinterpret_cast<uintptr_t> (o->getObjectPtr()) % 16, 0u);
+
+    // The same size again keeps the area and what is in it.
+    auto* before = large.getObjectPtr();
+    static_cast<char*> (before)[5] = 42;
+    large.allocateObjectSize (128);
+    EXPECT_EQ (large.getObjectPtr(), before);
+    EXPECT_EQ (static_cast<char*> (large.getObjectPtr())[5], 42);
+}
+
+TEST (OpaqueNode, CreatingAgainDestroysThePreviousObjectExactlyOnce)
+{
+    DestructionCounter::constructed = DestructionCounter::destroyed = 0;
+
+    {
+        OpaqueNode o;
+        o.create<DestructionCounter>();
+        o.create<DestructionCounter>();
+        EXPECT_EQ (DestructionCounter::constructed, 2);
+        EXPECT_EQ (DestructionCounter::destroyed, 1);
+
+        o.create<CountingNode>();
+        EXPECT_EQ (DestructionCounter::destroyed, 2);
+        EXPECT_EQ (o.numParameters, 3);
+    }
+
+    EXPECT_EQ (DestructionCounter::destroyed, 2);
+}
+
+TEST (OpaqueNode, AnEmptyRecordAnswersEveryAudioEntryWithoutAnObject)
+{
+    OpaqueNode o;
+    ProcessDataDyn block;
+    MonoFrame mono{};
+    StereoFrame stereo{};
+    vezu::VezuEvent e;
+    double v = 3.0;
+
+    // Never filled, and emptied again after a fill: no entry may be null.
+    for (int round = 0; round < 2; ++round)
+    {
+        o.process (block);
+        o.processMonoFrame (mono);
+        o.processStereoFrame (stereo);
+        o.reset();
+        o.handleVezuEvent (e);
+        EXPECT_FALSE (o.handleModulation (v));
+        o.prepare ({});
+
+        o.create<CountingNode>();
+        o.callDestructor();
+        EXPECT_EQ (o.getObjectPtr(), nullptr);
+        EXPECT_EQ (o.getParameterList().size(), 0);
+    }
+}
+
+TEST (OpaqueNode, AThrowingConstructorLeavesAnEmptyRecordAndNoStorage)
+{
+    OpaqueNode o;
+    o.create<CountingNode>();
+
+    EXPECT_THROW (o.create<ThrowingNode>(), std::runtime_error);
+    EXPECT_TRUE (o.isEmpty());
+    EXPECT_EQ (o.getObjectPtr(), nullptr);
+    EXPECT_EQ (o.getHeapBlockSize(), 0u);
+
+    ProcessDataDyn block;
+    o.process (block);
+}
+
+TEST (OpaqueNode, ParametersAreSortedByIndexThenName)
+{
+    OpaqueNode o;
+    o.create<CountingNode>();
+
+    ParameterDataList copy;
+    o.createParameters (copy);
+    ASSERT_EQ (copy.size(), 3);
+    EXPECT_EQ (copy[0].info.getId(), "Gain");
+    EXPECT_EQ (copy[1].info.getId(), "Smoothing");
+    EXPECT_EQ (copy[2].info.getId(), "ResetValue");
+
+    ParameterDataList tied;
+    tied.add (ParameterData ("b"));
+    tied.add (ParameterData ("a"));
+    tied.getReference (0).info.index = tied.getReference (1).info.index = 0;
+    o.setParameterList (tied);
+    EXPECT_EQ (o.getParameterList()[0].info.getId(), "a");
+    EXPECT_EQ (o.numParameters, 2);
+}
+
+//==============================================================================
+TEST_F (InterpretedNodeTest, AStoredListMissingAParameterIsReportedOnceAndCompleted)
+{
+    auto tree = makeNodeTree ("gain1", "core.counting");
+    juce::ValueTree parameters (PropertyIds::Parameters);
+
+    for (auto* id : { "Gain", "Smoothing" })
+        parameters.appendChild (juce::ValueTree (PropertyIds::Parameter, { { PropertyIds::ID, id } }), nullptr);
+
+    tree.appendChild (parameters, nullptr);
+
+    auto node = make<InterpretedNode> (tree);
+
+    EXPECT_EQ (network.getErrorHandler().getErrorForNode (node.get()).code, (int) Error::InitialisationError);
+    EXPECT_EQ (network.getErrorHandler().getErrorMessageForNode (node.get()),
+               "gain1 - Error when loading gain1: Wrong parameter list in XML data:  \n> `Gain`, `Smoothing`,   \n"
+               "Expected parameter list:  \n> `Gain`, `Smoothing`, `ResetValue`, ");
+
+    ASSERT_EQ (parameters.getNumChildren(), 3);
+    EXPECT_EQ (parameters.getChild (2)[PropertyIds::ID].toString(), "ResetValue");
+    EXPECT_EQ (node->getNumParameters(), 3);
+}
+
+TEST_F (InterpretedNodeTest, WithoutStoredParametersEachDescriptionGetsATreeAndItsCallback)
+{
+    auto node = make<InterpretedNode>();
+    auto parameters = node->getParameterTree();
+
+    EXPECT_EQ (network.getErrorHandler().getNumErrors(), 0);
+    ASSERT_EQ (parameters.getNumChildren(), 3);
+    EXPECT_EQ (parameters.getChild (0)[PropertyIds::ID].toString(), "Gain");
+    EXPECT_EQ ((double) parameters.getChild (0)[PropertyIds::MinValue], -100.0);
+
+    EXPECT_EQ (objectOf (*node).calls.gain, -12.0);
+    node->getParameterFromName ("Gain")->forwardToDynamicTarget (-6.0);
+    EXPECT_EQ (objectOf (*node).calls.gain, -6.0);
+    EXPECT_EQ (node->getNodeDescription(), "Counts its calls");
+    EXPECT_EQ (objectOf (*node).calls.init, 1);
+}
+
+TEST_F (InterpretedNodeTest, EachWrapperForwardsCallsAsItsKindRequires)
+{
+    enum Kind
+    {
+        Plain,
+        Mod,
+        Cable
+    };
+
+    enum Call
+    {
+        Block,
+        MonoFrameCall,
+        StereoFrameCall,
+        TwoChannelFrame,
+        Event,
+        Reset
+    };
+
+    struct Case
+    {
+        Kind kind;
+        bool bypassed;
+        Call call;
+        int Calls::*counter;
+        int expectedCalls;
+        bool sendsModulation;
+    };
+
+    const Case cases[] = {
+        { Plain, false, Block, &Calls::process, 1, false },
+        { Plain, true, Block, &Calls::process, 0, false },
+        { Plain, false, TwoChannelFrame, &Calls::stereo, 1, false },
+        { Plain, true, MonoFrameCall, &Calls::mono, 0, false },
+        { Plain, true, Event, &Calls::event, 1, false },
+        { Plain, true, Reset, &Calls::reset, 0, false },
+        { Plain, false, Reset, &Calls::reset, 1, false },
+        { Mod, false, Block, &Calls::process, 1, true },
+        { Mod, true, Block, &Calls::process, 0, false },
+        { Mod, false, StereoFrameCall, &Calls::stereo, 1, true },
+        { Mod, true, Event, &Calls::event, 1, true },
+        { Mod, false, Reset, &Calls::reset, 1, true },
+        { Mod, true, Reset, &Calls::reset, 0, false },
+        { Cable, true, Block, &Calls::process, 1, false },
+        { Cable, false, TwoChannelFrame, &Calls::mono, 1, false },
+        { Cable, false, Event, &Calls::event, 1, false },
+        { Cable, false, Reset, &Calls::reset, 0, false },
+    };
+
+    int caseIndex = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (caseIndex++);
+        auto tree = makeNodeTree ("n" + juce::String (caseIndex), "core.counting");
+        auto node = c.kind == Plain ? make<InterpretedNode> (tree)
+                    : c.kind == Mod ? make<InterpretedModNode> (tree)
+                                    : make<InterpretedCableNode> (tree);
+
+        auto& object = objectOf (*node);
+        object.modResult = 1;
+        object.modValue = 0.25;
+        node->setBypassed (c.bypassed);
+
+        auto* source = dynamic_cast<ModulationSourceNode*> (node.get());
+        auto* output = source != nullptr ? source->getParameterHolder() : nullptr;
+
+        if (output != nullptr)
+            output->setLastValue (-1.0);
+
+        float left = 0.0f, right = 0.0f;
+        float* channels[] = { &left, &right };
+        ProcessDataDyn block{ channels, nullptr, 1, 0, 2 };
+        float frameData[2] = {};
+        FrameDataDyn frame{ frameData, 2 };
+        MonoFrame mono{};
+        StereoFrame stereo{};
+        vezu::VezuEvent e;
+
+        switch (c.call)
+        {
+        case Block:
+            node->process (block);
+            break;
+        case MonoFrameCall:
+            node->processMonoFrame (mono);
+            break;
+        case StereoFrameCall:
+            node->processStereoFrame (stereo);
+            break;
+        case TwoChannelFrame:
+            node->processFrame (frame);
+            break;
+        case Event:
+            node->handleVezuEvent (e);
+            break;
+        case Reset:
+            node->reset();
+            break;
+        }
+
+        EXPECT_EQ (object.calls.*(c.counter), c.expectedCalls);
+
+        if (c.kind == Mod)
+        {
+            EXPECT_EQ (output->getDisplayValue(), c.sendsModulation ? 0.25 : -1.0);
+        }
+
+        EXPECT_TRUE (node->isProcessingVezuEvent());
+    }
+}
+
+TEST_F (InterpretedNodeTest, AModNodeWhoseObjectReportsNothingNeverSends)
+{
+    auto node = make<InterpretedModNode>();
+    auto& source = dynamic_cast<ModulationSourceNode&> (*node);
+    source.getParameterHolder()->setLastValue (-1.0);
+    objectOf (*node).modValue = 0.5;
+
+    for (int result : { 0, -1 })
+    {
+        objectOf (*node).modResult = result;
+        ProcessDataDyn block;
+        node->process (block);
+        EXPECT_EQ (source.getParameterHolder()->getDisplayValue(), -1.0);
+    }
+}
+
+TEST_F (InterpretedNodeTest, ACableNodeReachesItsObjectsOutputHolder)
+{
+    auto node = make<InterpretedCableNode>();
+    auto& cable = dynamic_cast<InterpretedCableNode&> (*node);
+    EXPECT_EQ (cable.getParameterHolder(), &objectOf (*node).output);
+
+    cable.parameterHolderFunction = nullptr;
+    EXPECT_EQ (cable.getParameterHolder(), nullptr);
+}
+
+TEST_F (InterpretedNodeTest, PrepareErrorsBecomeTheNodesErrorAndClearOnTheNextPrepare)
+{
+    auto tree = makeNodeTree ("f", "core.failing");
+    network.getValueTree().appendChild (tree, nullptr);
+    NodeBase::Ptr node = InterpretedNode::createNode<FailingPrepare> (&network, tree);
+
+    node->prepare ({ 44100.0, 512, 2, nullptr });
+    EXPECT_EQ (network.getErrorHandler().getErrorForNode (node.get()).code, (int) Error::IllegalPolyphony);
+
+    auto& o = dynamic_cast<InterpretedNode&> (*node).getOpaqueNode();
+    o.prepareFunc = nullptr;
+    node->prepare ({ 44100.0, 512, 2, nullptr });
+    EXPECT_EQ (network.getErrorHandler().getNumErrors(), 0);
+}
+
+TEST_F (InterpretedNodeTest, ANodeWhoseObjectCannotBeBuiltLeavesNothingBehind)
+{
+    auto tree = makeNodeTree ("t", "core.throwing");
+    EXPECT_THROW (InterpretedNode::createNode<ThrowingNode> (&network, tree), std::runtime_error);
+}
+
+int numDisplaysBuilt = 0;
+
+TEST_F (InterpretedNodeTest, ExtraDisplayIsMeasuredOnce)
+{
+    struct WithDisplay : public CountingNode
+    {
+        static juce::Component* createExtraComponent (void*, vezu::PooledUIUpdater*)
+        {
+            ++numDisplaysBuilt;
+            auto* c = new juce::Component();
+            c->setSize (100, 40);
+            return c;
+        }
+    };
+
+    auto tree = makeNodeTree ("d", "core.display");
+    NodeBase::Ptr node = InterpretedNode::createNode<WithDisplay> (&network, tree);
+
+    EXPECT_EQ (node->getExtraComponentBounds(), juce::Rectangle<int> (0, 0, 100, 50));
+    EXPECT_EQ (node->getExtraComponentBounds(), juce::Rectangle<int> (0, 0, 100, 50));
+    EXPECT_EQ (numDisplaysBuilt, 1);
+
+    NodeBase::Ptr plain = make<InterpretedNode>();
+    EXPECT_TRUE (plain->getExtraComponentBounds().isEmpty());
+}
+
+} // namespace
+} // namespace radedodade
