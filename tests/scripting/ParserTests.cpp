@@ -330,7 +330,7 @@ TEST (Parser, DeclarationsRegisterConstantsGlobalsAndComments)
     EXPECT_EQ (d.comments["d"].toString(), "");
     EXPECT_TRUE (d.globals->hasProperty ("g"));
     EXPECT_TRUE (d.globals->getProperty ("g").isUndefined());
-    EXPECT_EQ (d.registers.getSlotIndex ("r"), 0);
+    EXPECT_EQ (d.registers.getRegisterIndex ("r"), 0);
     EXPECT_EQ (d.registerLocations.size(), 1);
 }
 

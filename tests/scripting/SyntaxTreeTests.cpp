@@ -1,6 +1,8 @@
 // What every node offers the engine: display texts, numbered children and child replacement.
 
 #include "support/ScriptTestSupport.h"
+#include "engine/CodeHandler.h"
+#include "support/ControllerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,101 @@ TEST (ApiClass, FindsTheLowestSlotThenTheLowestArgumentCount)
     EXPECT_EQ (api.getConstantIndex ("NUM"), 1);
     EXPECT_EQ (api.getConstantIndex ("E"), -1);
     EXPECT_TRUE (api.getConstantValue (5).isUndefined());
+}
+
+TEST (RegisterTable, ReusesASlotPerNameAndRefusesTheThirtyThirdName)
+{
+    RootObject::RegisterTable t;
+    t.addRegister ("a", 1);
+    t.addRegister ("b", 2);
+    t.addRegister ("a", 3);
+    EXPECT_EQ (t.getNumUsedRegisters(), 2);
+    EXPECT_EQ ((int) *t.getVarPointer (0), 3);
+    EXPECT_EQ (t.getRegisterId (1), juce::Identifier ("b"));
+
+    for (int i = 2; i < RootObject::RegisterTable::numSlots; ++i)
+        t.addRegister ("r" + juce::String (i), i);
+
+    t.addRegister ("late", 99);
+    EXPECT_EQ (t.getNumUsedRegisters(), 32);
+    EXPECT_EQ (t.getRegisterIndex ("late"), -1);
+    EXPECT_EQ (t.getRegisterIndex ("r31"), 31);
+
+    // Out of range: no slot, no name, and a void stand-in that writes do not stick to.
+    EXPECT_EQ (t.getVarPointer (32), nullptr);
+    EXPECT_EQ (t.getVarPointer (-1), nullptr);
+    EXPECT_TRUE (t.getRegisterId (32).isNull());
+    *t.getVarPointerOrFallback (32) = 5;
+    EXPECT_TRUE (t.getVarPointerOrFallback (-1)->isVoid());
+    EXPECT_EQ (t.getVarPointerOrFallback (4), t.getVarPointer (4));
+}
+
+TEST (SyntaxTree, DeclarationsHandTheirOldInitialiserBack)
+{
+    ScriptFixture f;
+    auto tree = f.parseTree ("reg r = 1; global g = 2; const var c = 3; var v = 4;");
+    ASSERT_NE (tree, nullptr);
+    const RootObject::CodeLocation l (juce::String ("x"), {});
+    int numDeclarations = 0;
+
+    for (auto* s : tree->statements)
+    {
+        auto* old = s->getChildStatement (0);
+
+        if (old == nullptr)
+            continue; // the empty statement that follows a const declaration
+
+        ++numDeclarations;
+
+        RootObject::Statement::Ptr stranger (new RootObject::LiteralValue (l, 0));
+        EXPECT_FALSE (s->replaceChildStatement (stranger, stranger.get())) << printTree (s);
+
+        RootObject::Statement::Ptr replacement (new RootObject::LiteralValue (l, 7));
+        EXPECT_TRUE (s->replaceChildStatement (replacement, old)) << printTree (s);
+        EXPECT_EQ (replacement.get(), old);
+        EXPECT_EQ (printTree (s->getChildStatement (0)), "i7");
+    }
+
+    EXPECT_EQ (numDeclarations, 4);
+}
+
+TEST (ScopedAssert, AMismatchIsWrittenToTheConsoleAndTheScriptGoesOn)
+{
+    test::BareMainController mc;
+    juce::StringArray lines;
+    mc.getConsoleHandler().setMessageHandler ([&] (int, EngineModule*, const juce::String& t) { lines.add (t); });
+
+    ScriptFixture f;
+    f.root->ownerMainController = &mc;
+    const RootObject::Scope scope (nullptr, f.root.get(), f.root.get());
+    const RootObject::CodeLocation l (juce::String ("x"), {});
+
+    auto literal = [&] (const juce::var& v) { return std::make_unique<RootObject::LiteralValue> (l, v); };
+
+    RootObject::ScopedBefore before (l, nullptr);
+    before.expected = literal (1);
+    before.actual = literal (2);
+    RootObject::ScopedAfter after (l, nullptr);
+    after.expected = literal ("a");
+    after.actual = literal ("a");
+
+    EXPECT_EQ (before.perform (scope, nullptr), RootObject::Statement::ok);
+    EXPECT_EQ (before.lastFailure, "Expected: 1, actual: 2");
+    before.cleanUp (scope); // checks only on entry
+
+    EXPECT_EQ (after.perform (scope, nullptr), RootObject::Statement::ok);
+    after.cleanUp (scope);
+    EXPECT_TRUE (after.lastFailure.isEmpty());
+
+    after.actual = literal ("b");
+    after.perform (scope, nullptr);
+    EXPECT_TRUE (after.lastFailure.isEmpty()); // checks only on leaving
+    after.cleanUp (scope);
+    EXPECT_EQ (after.lastFailure, "Expected: a, actual: b");
+
+    mc.getConsoleHandler().drainMessages();
+    ASSERT_EQ (lines.size(), 2);
+    EXPECT_TRUE (lines[0].endsWith ("Expected: 1, actual: 2")) << lines[0];
 }
 
 } // namespace vezu::test

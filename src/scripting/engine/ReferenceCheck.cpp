@@ -233,7 +233,7 @@ bool CyclicReferenceCheck::collectNamespace (RootObject::JavascriptNamespace& ns
         if (!state.checkValue (c.value, prefix + c.name.toString()) || state.shouldStop())
             return false;
 
-    for (int i = 0; i < ns.registers.getNumUsedSlots(); ++i)
+    for (int i = 0; i < ns.registers.getNumUsedRegisters(); ++i)
         if (!state.checkValue (ns.registers.values[(size_t) i], prefix + ns.registers.names[(size_t) i].toString()) ||
             state.shouldStop())
             return false;
@@ -261,7 +261,7 @@ bool CyclicReferenceCheck::collectRoot (RootObject& root, ReferenceCheckState& s
         for (const auto& c : ns.constObjects)
             prepare (c.value);
 
-        for (int i = 0; i < ns.registers.getNumUsedSlots(); ++i)
+        for (int i = 0; i < ns.registers.getNumUsedRegisters(); ++i)
             prepare (ns.registers.values[(size_t) i]);
 
         for (auto* f : ns.inlineFunctions)

@@ -117,7 +117,7 @@ struct VezuJavascriptEngine::RootObject::ReturnStatement : public Statement
     Statement* getChildStatement (int i) override { return i == 0 ? returnValue.get() : nullptr; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
     {
-        return Expression::replaceSlot (returnValue, newChild, oldChild);
+        return Expression::replaceChildExpression (returnValue, newChild, oldChild);
     }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
@@ -147,7 +147,7 @@ struct VezuJavascriptEngine::RootObject::VarStatement : public Expression
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
     {
-        return replaceSlot (initialiser, newChild, oldChild);
+        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
     }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
@@ -167,7 +167,7 @@ struct VezuJavascriptEngine::RootObject::ConstVarStatement : public Statement
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
     {
-        return Expression::replaceSlot (initialiser, newChild, oldChild);
+        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
     }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
@@ -184,6 +184,10 @@ struct VezuJavascriptEngine::RootObject::GlobalVarStatement : public Statement
     }
 
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
+    {
+        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
+    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     juce::Identifier name;
@@ -202,7 +206,7 @@ struct VezuJavascriptEngine::RootObject::LocalVarStatement : public Expression
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
     {
-        return replaceSlot (initialiser, newChild, oldChild);
+        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
     }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
@@ -220,6 +224,10 @@ struct VezuJavascriptEngine::RootObject::CallbackLocalStatement : public Stateme
     }
 
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
+    {
+        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
+    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     Callback* parentCallback;

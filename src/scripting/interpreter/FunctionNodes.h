@@ -100,7 +100,7 @@ struct VezuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
     Statement* getChildStatement (int i) override { return values[i]; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
     {
-        return replaceInList (values, newChild, oldChild);
+        return replaceChildInList (values, newChild, oldChild);
     }
     juce::var getResult (const Scope& scope) override;
 
@@ -114,7 +114,7 @@ struct VezuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
     Statement* getChildStatement (int i) override { return initialisers[i]; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
     {
-        return replaceInList (initialisers, newChild, oldChild);
+        return replaceChildInList (initialisers, newChild, oldChild);
     }
     juce::var getResult (const Scope& scope) override;
 

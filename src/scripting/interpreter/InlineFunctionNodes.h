@@ -85,7 +85,7 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public E
     juce::var getResult (const Scope& scope) override;
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
     {
-        return replaceInList (parameterExpressions, newChild, oldChild);
+        return replaceChildInList (parameterExpressions, newChild, oldChild);
     }
 
     Object::Ptr f;
@@ -118,6 +118,10 @@ struct VezuJavascriptEngine::RootObject::RegisterVarStatement : public Statement
     }
 
     Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
+    {
+        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
+    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     RegisterTable* registers;
@@ -128,7 +132,8 @@ struct VezuJavascriptEngine::RootObject::RegisterVarStatement : public Statement
 struct VezuJavascriptEngine::RootObject::RegisterName : public Expression
 {
     RegisterName (const CodeLocation& l, RegisterTable* table, int slot, const juce::Identifier& n) noexcept
-        : Expression (l), registers (table), indexInRegister (slot), data (&table->values[(size_t) slot]), name (n)
+        : Expression (l), registers (table), indexInRegister (slot), data (table->getVarPointerOrFallback (slot)),
+          name (n)
     {
     }
 

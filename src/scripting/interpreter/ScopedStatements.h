@@ -131,17 +131,53 @@ struct VezuJavascriptEngine::RootObject::ScopedLocker : public ScopedBlockStatem
     std::unique_ptr<juce::MessageManagerLock> messageLock;
 };
 
-struct VezuJavascriptEngine::RootObject::ScopedBefore : public ScopedBlockStatement
+/** Compares an expected and an actual value on entering the block (checkOnEntry = 1) or on
+    leaving it (0). A mismatch goes to the console as a warning; the script goes on. */
+template <int checkOnEntry> struct ScopedAssert : public VezuJavascriptEngine::RootObject::ScopedBlockStatement
 {
-    VEZU_SCOPED_STATEMENT_BASE (ScopedBefore, true)
-    Expression::Ptr first, second;
+    using RootObject = VezuJavascriptEngine::RootObject;
+
+    ScopedAssert (const RootObject::CodeLocation& l, RootObject::Expression::Ptr cond) noexcept
+        : ScopedBlockStatement (l, std::move (cond))
+    {
+    }
+
+    bool isDebugOnly() const override { return true; }
+
+    ResultCode perform (const RootObject::Scope& scope, juce::var*) override
+    {
+        if (checkOnEntry != 0)
+            check (scope);
+
+        return ok;
+    }
+
+    void cleanUp (const RootObject::Scope& scope) override
+    {
+        if (checkOnEntry == 0)
+            check (scope);
+    }
+
+    /** Evaluates expected, then actual; on a mismatch keeps the text in lastFailure and writes it
+        to the owner's console. */
+    void check (const RootObject::Scope& scope);
+
+    RootObject::Expression::Ptr expected, actual;
+    juce::String lastFailure;
 };
 
-struct VezuJavascriptEngine::RootObject::ScopedAfter : public ScopedBlockStatement
+struct VezuJavascriptEngine::RootObject::ScopedBefore : public ScopedAssert<1>
 {
-    VEZU_SCOPED_STATEMENT_BASE (ScopedAfter, true)
-    Expression::Ptr first, second;
+    using ScopedAssert<1>::ScopedAssert;
 };
+
+struct VezuJavascriptEngine::RootObject::ScopedAfter : public ScopedAssert<0>
+{
+    using ScopedAssert<0>::ScopedAssert;
+};
+
+extern template struct ScopedAssert<1>;
+extern template struct ScopedAssert<0>;
 
 #undef VEZU_SCOPED_STATEMENT_BASE
 

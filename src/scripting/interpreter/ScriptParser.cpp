@@ -442,14 +442,14 @@ Parser::StatementPtr Parser::parseScopedStatement()
         if (name == before)
         {
             auto s = at (make<ScopedBefore> (std::move (condition)));
-            s->first = std::move (a);
-            s->second = std::move (b);
+            s->expected = std::move (a);
+            s->actual = std::move (b);
             return s;
         }
 
         auto s = at (make<ScopedAfter> (std::move (condition)));
-        s->first = std::move (a);
-        s->second = std::move (b);
+        s->expected = std::move (a);
+        s->actual = std::move (b);
         return s;
     }
 

@@ -93,14 +93,14 @@ Parser::StatementPtr Parser::parseRegisterDeclaration (JavascriptNamespace* ns, 
         t.skipTypeAnnotation();
         const auto name = identifierFrom (t.currentValue);
 
-        ns->registers.store (name, {});
+        ns->registers.addRegister (name, {});
         ns->registerLocations.add ({ t.location.externalFile, t.location.position });
         if (!name.isNull())
             ns->comments.set (name, t.docComment);
 
         t.docComment = {};
 
-        if (ns->registers.getNumUsedSlots() != ns->registerLocations.size())
+        if (ns->registers.getNumUsedRegisters() != ns->registerLocations.size())
             t.throwError ((ns->id.isNull() ? juce::String() : ns->id.toString() + ".") + name.toString() +
                           ": error at definition");
 

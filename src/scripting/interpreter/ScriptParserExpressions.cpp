@@ -408,7 +408,7 @@ RootObject::JavascriptNamespace* Parser::findNamespaceHolding (HeldKind kind, Ja
         switch (kind)
         {
         case HeldKind::registerVariable:
-            return candidate->registers.getSlotIndex (name) >= 0;
+            return candidate->registers.getRegisterIndex (name) >= 0;
         case HeldKind::constant:
             return candidate->getConstIndex (name) >= 0;
         case HeldKind::inlineFunction:
@@ -580,7 +580,7 @@ ExpPtr Parser::parsePrimaryName (JavascriptNamespace* explicitNamespace)
     // 9. A register.
     if (auto* holder = findNamespaceHolding (HeldKind::registerVariable, searchFirst, name))
     {
-        auto e = make<RegisterName> (&holder->registers, holder->registers.getSlotIndex (name), name);
+        auto e = make<RegisterName> (&holder->registers, holder->registers.getRegisterIndex (name), name);
         readIdentifier();
         return parsePostfix (std::move (e));
     }

@@ -6,7 +6,7 @@ namespace vezu
 using RootObject = VezuJavascriptEngine::RootObject;
 
 //==============================================================================
-void RootObject::RegisterTable::store (const juce::Identifier& name, const juce::var& value)
+void RootObject::RegisterTable::addRegister (const juce::Identifier& name, const juce::var& value)
 {
     for (size_t i = 0; i < (size_t) numSlots; ++i)
     {
@@ -19,7 +19,7 @@ void RootObject::RegisterTable::store (const juce::Identifier& name, const juce:
     }
 }
 
-int RootObject::RegisterTable::getSlotIndex (const juce::Identifier& name) const noexcept
+int RootObject::RegisterTable::getRegisterIndex (const juce::Identifier& name) const noexcept
 {
     if (name.isNull())
         return -1;
@@ -31,7 +31,7 @@ int RootObject::RegisterTable::getSlotIndex (const juce::Identifier& name) const
     return -1;
 }
 
-int RootObject::RegisterTable::getNumUsedSlots() const noexcept
+int RootObject::RegisterTable::getNumUsedRegisters() const noexcept
 {
     int n = 0;
 
@@ -39,6 +39,25 @@ int RootObject::RegisterTable::getNumUsedSlots() const noexcept
         ++n;
 
     return n;
+}
+
+juce::Identifier RootObject::RegisterTable::getRegisterId (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, numSlots) ? names[(size_t) index] : juce::Identifier();
+}
+
+juce::var* RootObject::RegisterTable::getVarPointer (int index) noexcept
+{
+    return juce::isPositiveAndBelow (index, numSlots) ? &values[(size_t) index] : nullptr;
+}
+
+juce::var* RootObject::RegisterTable::getVarPointerOrFallback (int index) noexcept
+{
+    if (auto* v = getVarPointer (index))
+        return v;
+
+    fallback = juce::var();
+    return &fallback;
 }
 
 //==============================================================================
@@ -109,7 +128,7 @@ juce::Result RootObject::VezuSpecialData::checkIfExistsInOtherStorage (StorageKi
     // still sit in a conflicting storage too.
     const std::pair<StorageKind, bool> storages[] = {
         { StorageKind::constant, constObjects.contains (name) },
-        { StorageKind::registerVariable, registers.getSlotIndex (name) >= 0 },
+        { StorageKind::registerVariable, registers.getRegisterIndex (name) >= 0 },
         { StorageKind::globalVariable, globals != nullptr && globals->hasProperty (name) },
         { StorageKind::variable, root != nullptr && root->hasProperty (name) },
     };

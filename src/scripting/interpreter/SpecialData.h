@@ -11,23 +11,34 @@ namespace vezu
 {
 
 /** 32 register slots of one namespace; an empty name marks a free slot. Slots are claimed in
-    index order and never released while the namespace lives. */
+    index order and never released while the namespace lives. The parser binds register names to
+    slot pointers, so a slot never moves. */
 struct VezuJavascriptEngine::RootObject::RegisterTable
 {
     static constexpr int numSlots = 32;
 
     /** The slot with that name gets the value, else the first free slot takes both; with all
         slots taken by other names the value is dropped. */
-    void store (const juce::Identifier& name, const juce::var& value);
+    void addRegister (const juce::Identifier& name, const juce::var& value);
 
     /** Slot of the name, -1 when no slot holds it. */
-    int getSlotIndex (const juce::Identifier& name) const noexcept;
+    int getRegisterIndex (const juce::Identifier& name) const noexcept;
+
+    /** The slot's name; the null identifier outside 0 ... 31. */
+    juce::Identifier getRegisterId (int index) const noexcept;
 
     /** The slots before the first free one. */
-    int getNumUsedSlots() const noexcept;
+    int getNumUsedRegisters() const noexcept;
+
+    /** The slot's value; null outside 0 ... 31. */
+    juce::var* getVarPointer (int index) noexcept;
+
+    /** The slot's value; outside 0 ... 31 a void value that belongs to no slot. */
+    juce::var* getVarPointerOrFallback (int index) noexcept;
 
     std::array<juce::var, numSlots> values;
     std::array<juce::Identifier, numSlots> names;
+    juce::var fallback;
 };
 
 struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject,
@@ -96,8 +107,9 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     /** Runs the body in the global scope; the value of a return statement, else undefined. */
     juce::var perform (RootObject& rootObject);
 
-    /** Every local keeps its name and becomes void; the first numArgs parameters become void. */
-    void clearValues();
+    /** Every local keeps its name and becomes void; the first numArgs parameters become void, so
+        that nothing of one run is seen by the next. */
+    void cleanLocalProperties();
 
     void setParameterValue (int index, const juce::var& value);
 

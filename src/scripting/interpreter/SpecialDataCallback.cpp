@@ -30,6 +30,7 @@ void RootObject::Callback::setStatements (std::unique_ptr<BlockStatement> newBod
 juce::var RootObject::Callback::perform (RootObject& rootObject)
 {
     juce::var returnValue = juce::var::undefined();
+    const RootObject::Ptr keepAlive (&rootObject); // a callback may drop the last outside reference
 
     if (body != nullptr)
         body->perform (Scope (nullptr, &rootObject, &rootObject), &returnValue);
@@ -37,7 +38,7 @@ juce::var RootObject::Callback::perform (RootObject& rootObject)
     return returnValue;
 }
 
-void RootObject::Callback::clearValues()
+void RootObject::Callback::cleanLocalProperties()
 {
     for (int i = 0; i < localProperties.size(); ++i)
         *localProperties.getVarPointerAt (i) = juce::var();

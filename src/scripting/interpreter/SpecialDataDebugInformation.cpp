@@ -115,13 +115,13 @@ DebugInformationBase::Ptr RootObject::JavascriptNamespace::createRegisterEntry (
 
 int RootObject::JavascriptNamespace::getNumChildElements() const
 {
-    return registers.getNumUsedSlots() + constObjects.size() + inlineFunctions.size();
+    return registers.getNumUsedRegisters() + constObjects.size() + inlineFunctions.size();
 }
 
 DebugInformationBase::Ptr RootObject::JavascriptNamespace::getChildElement (int index)
 {
     const auto prefix = id.toString();
-    const auto numRegisters = registers.getNumUsedSlots();
+    const auto numRegisters = registers.getNumUsedRegisters();
 
     if (juce::isPositiveAndBelow (index, numRegisters))
         return createRegisterEntry (index, prefix);
@@ -184,7 +184,7 @@ void RootObject::VezuSpecialData::rebuildDebugInformation()
     for (int i = 0; i < constObjects.size(); ++i)
         debugInformation.add (createConstantEntry (i, {}));
 
-    for (int i = 0; i < registers.getNumUsedSlots(); ++i)
+    for (int i = 0; i < registers.getNumUsedRegisters(); ++i)
         debugInformation.add (createRegisterEntry (i, {}));
 
     for (auto* c : apiClasses)

@@ -58,7 +58,7 @@ bool RootObject::Expression::getCondition (const Scope& scope)
     return n.isNumber() ? n.toBool() : (bool) other.get();
 }
 
-bool RootObject::Expression::replaceSlot (Ptr& slot, Statement::Ptr& newChild, Statement* oldChild)
+bool RootObject::Expression::replaceChildExpression (Ptr& slot, Statement::Ptr& newChild, Statement* oldChild)
 {
     if (oldChild == nullptr || slot.get() != oldChild)
         return false;
@@ -74,8 +74,8 @@ bool RootObject::Expression::replaceSlot (Ptr& slot, Statement::Ptr& newChild, S
     return true;
 }
 
-bool RootObject::Expression::replaceInList (juce::OwnedArray<Expression>& list, Statement::Ptr& newChild,
-                                            Statement* oldChild)
+bool RootObject::Expression::replaceChildInList (juce::OwnedArray<Expression>& list, Statement::Ptr& newChild,
+                                                 Statement* oldChild)
 {
     const auto index = list.indexOf (dynamic_cast<Expression*> (oldChild));
     auto* asExpression = dynamic_cast<Expression*> (newChild.get());
@@ -95,7 +95,7 @@ RootObject::Statement* RootObject::BinaryOperatorBase::getChildStatement (int i)
 
 bool RootObject::BinaryOperatorBase::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
-    return replaceSlot (lhs, newChild, oldChild) || replaceSlot (rhs, newChild, oldChild);
+    return replaceChildExpression (lhs, newChild, oldChild) || replaceChildExpression (rhs, newChild, oldChild);
 }
 
 //==============================================================================
@@ -114,7 +114,7 @@ RootObject::Statement* RootObject::ArraySubscript::getChildStatement (int i)
 
 bool RootObject::ArraySubscript::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
-    return replaceSlot (object, newChild, oldChild) || replaceSlot (index, newChild, oldChild);
+    return replaceChildExpression (object, newChild, oldChild) || replaceChildExpression (index, newChild, oldChild);
 }
 
 RootObject::Statement* RootObject::Assignment::getChildStatement (int i)
@@ -124,7 +124,7 @@ RootObject::Statement* RootObject::Assignment::getChildStatement (int i)
 
 bool RootObject::Assignment::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
-    return replaceSlot (newValue, newChild, oldChild);
+    return replaceChildExpression (newValue, newChild, oldChild);
 }
 
 //==============================================================================
@@ -151,7 +151,7 @@ bool RootObject::FunctionCall::replaceChildStatement (Statement::Ptr& newChild, 
 {
     classifiedObject = nullptr;
     memberObject = nullptr;
-    return replaceSlot (object, newChild, oldChild) || replaceInList (arguments, newChild, oldChild);
+    return replaceChildExpression (object, newChild, oldChild) || replaceChildInList (arguments, newChild, oldChild);
 }
 
 //==============================================================================
@@ -217,11 +217,7 @@ RootObject::Statement* RootObject::IfStatement::getChildStatement (int i)
     }
 }
 
-namespace
-{
-// A statement slot takes any statement; the old one goes back through newChild.
-bool replaceStatementSlot (RootObject::Statement::Ptr& slot, RootObject::Statement::Ptr& newChild,
-                           RootObject::Statement* oldChild)
+bool RootObject::Statement::replaceChildStatement (Ptr& slot, Ptr& newChild, Statement* oldChild)
 {
     if (oldChild == nullptr || slot.get() != oldChild || newChild == nullptr)
         return false;
@@ -229,13 +225,12 @@ bool replaceStatementSlot (RootObject::Statement::Ptr& slot, RootObject::Stateme
     std::swap (slot, newChild);
     return true;
 }
-} // namespace
 
 bool RootObject::IfStatement::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
-    return Expression::replaceSlot (condition, newChild, oldChild) ||
-           replaceStatementSlot (trueBranch, newChild, oldChild) ||
-           replaceStatementSlot (falseBranch, newChild, oldChild);
+    return Expression::replaceChildExpression (condition, newChild, oldChild) ||
+           Statement::replaceChildStatement (trueBranch, newChild, oldChild) ||
+           Statement::replaceChildStatement (falseBranch, newChild, oldChild);
 }
 
 RootObject::Statement* RootObject::CaseStatement::getChildStatement (int i)
@@ -276,10 +271,11 @@ RootObject::Statement* RootObject::LoopStatement::getChildStatement (int i)
 
 bool RootObject::LoopStatement::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
-    return replaceStatementSlot (body, newChild, oldChild) || Expression::replaceSlot (condition, newChild, oldChild) ||
-           Expression::replaceSlot (currentIterator, newChild, oldChild) ||
-           replaceStatementSlot (initialiser, newChild, oldChild) ||
-           replaceStatementSlot (iterator, newChild, oldChild);
+    return Statement::replaceChildStatement (body, newChild, oldChild) ||
+           Expression::replaceChildExpression (condition, newChild, oldChild) ||
+           Expression::replaceChildExpression (currentIterator, newChild, oldChild) ||
+           Statement::replaceChildStatement (initialiser, newChild, oldChild) ||
+           Statement::replaceChildStatement (iterator, newChild, oldChild);
 }
 
 juce::String RootObject::VarStatement::getStatementText() const
@@ -315,8 +311,9 @@ RootObject::Statement* RootObject::ConditionalOp::getChildStatement (int i)
 
 bool RootObject::ConditionalOp::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
-    return replaceSlot (condition, newChild, oldChild) || replaceSlot (trueBranch, newChild, oldChild) ||
-           replaceSlot (falseBranch, newChild, oldChild);
+    return replaceChildExpression (condition, newChild, oldChild) ||
+           replaceChildExpression (trueBranch, newChild, oldChild) ||
+           replaceChildExpression (falseBranch, newChild, oldChild);
 }
 
 //==============================================================================
@@ -362,7 +359,7 @@ RootObject::Statement* RootObject::ApiCall::getChildStatement (int i)
 bool RootObject::ApiCall::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
     for (int i = 0; i < expectedNumArguments; ++i)
-        if (replaceSlot (argumentList[i], newChild, oldChild))
+        if (replaceChildExpression (argumentList[i], newChild, oldChild))
             return true;
 
     return false;

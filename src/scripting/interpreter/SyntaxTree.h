@@ -42,6 +42,10 @@ struct VezuJavascriptEngine::RootObject::Statement
         through newChild; a list destroys it in place. False when no slot holds oldChild. */
     virtual bool replaceChildStatement (Ptr& newChild, Statement* oldChild);
 
+    /** Child-slot helper for a member owning one statement: the old child goes back through
+        newChild. Called qualified, as Statement::replaceChildStatement (slot, newChild, old). */
+    static bool replaceChildStatement (Ptr& slot, Ptr& newChild, Statement* oldChild);
+
     CodeLocation location;
 
     JUCE_DECLARE_NON_COPYABLE (Statement)
@@ -92,8 +96,8 @@ struct VezuJavascriptEngine::RootObject::Expression : public Statement
     virtual juce::String getVariableName() const { return {}; }
 
     /** Child-slot helpers for replaceChildStatement. */
-    static bool replaceSlot (Ptr& slot, Statement::Ptr& newChild, Statement* oldChild);
-    static bool replaceInList (juce::OwnedArray<Expression>& list, Statement::Ptr& newChild, Statement* oldChild);
+    static bool replaceChildExpression (Ptr& slot, Statement::Ptr& newChild, Statement* oldChild);
+    static bool replaceChildInList (juce::OwnedArray<Expression>& list, Statement::Ptr& newChild, Statement* oldChild);
 };
 
 struct VezuJavascriptEngine::RootObject::BinaryOperatorBase : public Expression

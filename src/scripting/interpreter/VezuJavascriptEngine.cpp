@@ -333,7 +333,7 @@ juce::var VezuJavascriptEngine::executeCallback (int callbackIndex, juce::Result
 
     if (!callback->isDefined())
     {
-        callback->clearValues();
+        callback->cleanLocalProperties();
         return {};
     }
 
@@ -359,7 +359,7 @@ juce::var VezuJavascriptEngine::executeCallback (int callbackIndex, juce::Result
                 b.localScope = callback->createDebugObject();
         });
 
-    callback->clearValues();
+    callback->cleanLocalProperties();
     return value;
 }
 

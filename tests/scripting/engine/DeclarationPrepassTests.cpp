@@ -42,7 +42,7 @@ juce::String prepass (const juce::String& code, Includes* includes = nullptr)
         for (const auto& c : ns.constObjects)
             found.add (nsName + ":" + c.name.toString() + "=" + c.value.toString());
 
-        for (int i = 0; i < ns.registers.getNumUsedSlots(); ++i)
+        for (int i = 0; i < ns.registers.getNumUsedRegisters(); ++i)
             found.add (nsName + ":reg " + ns.registers.names[(size_t) i].toString());
 
         for (auto* f : ns.inlineFunctions)

@@ -2,6 +2,7 @@
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 
+#include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "runtime/dispatch/RootObject.h"
@@ -161,5 +162,24 @@ void RootObject::ScopedSuspender::cleanUp (const Scope&)
     if (mainController != nullptr)
         mainController->getRootDispatcher().setState (dispatch::DispatchPath(), dispatch::Running);
 }
+
+//==============================================================================
+template <int checkOnEntry> void ScopedAssert<checkOnEntry>::check (const RootObject::Scope& scope)
+{
+    const auto e = expected != nullptr ? expected->getResult (scope) : juce::var();
+    const auto a = actual != nullptr ? actual->getResult (scope) : juce::var();
+
+    if (e == a)
+        return;
+
+    lastFailure = "Expected: " + e.toString() + ", actual: " + a.toString();
+
+    if (scope.root != nullptr && scope.root->ownerMainController != nullptr)
+        scope.root->ownerMainController->getConsoleHandler().writeToConsole (
+            RootObject::Error::fromLocation (location, lastFailure).toString(), MainController::CodeHandler::Error);
+}
+
+template struct ScopedAssert<1>;
+template struct ScopedAssert<0>;
 
 } // namespace vezu
