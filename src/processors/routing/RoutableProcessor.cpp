@@ -407,6 +407,39 @@ void RoutableProcessor::MatrixData::increaseDisplayCounter (int channel, bool sh
     displayEnabled.store (anyPositive);
 }
 
+void RoutableProcessor::MatrixData::setDisplayedChannels (juce::Array<int>& channels, bool shouldIncrease) noexcept
+{
+    for (const int c : channels)
+        increaseDisplayCounter (c, shouldIncrease);
+
+    channels.clearQuick();
+}
+
+bool RoutableProcessor::MatrixData::isChannelDisplayed (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, (int) maxChannels) && displayCounters[channel].load() > 0;
+}
+
+void RoutableProcessor::MatrixData::setPeakFactors (float rise, float fall) noexcept
+{
+    // The audio thread's peak update reads both under the read lock.
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    riseFactor = juce::jlimit (0.0f, 1.0f, rise);
+    fallFactor = juce::jlimit (0.0f, 1.0f, fall);
+}
+
+void RoutableProcessor::MatrixData::setOwnerProcessor (RoutableProcessor* newOwner)
+{
+    if (newOwner == nullptr)
+        newOwner = dynamic_cast<RoutableProcessor*> (owner->getOwnerModule());
+
+    // The matrix always has an owner: its renderers and channel caches go through it.
+    if (newOwner != nullptr)
+        owner = newOwner;
+
+    resetToDefault();
+}
+
 void RoutableProcessor::MatrixData::setTargetProcessor (Processor* p)
 {
     targetProcessor = p;

@@ -69,6 +69,24 @@ public:
         void increaseDisplayCounter (int channel, bool shouldIncrease) noexcept;
         bool isDisplayEnabled() const noexcept { return displayEnabled.load(); }
 
+        /** Message thread: raises (or lowers, not below 0) the count of every listed channel
+            below 16, then empties the list. A meter that changes its channels lowers its old
+            list before it raises the new one, so a channel two meters share stays shown. */
+        void setDisplayedChannels (juce::Array<int>& channels, bool shouldIncrease) noexcept;
+
+        /** False for indexes outside 0 ... 15. */
+        bool isChannelDisplayed (int channel) const noexcept;
+
+        /** Message thread: how far a rising and a falling peak moves towards the new value per
+            update, each kept within 0 ... 1 (1 and 1: no smoothing). */
+        void setPeakFactors (float rise, float fall) noexcept;
+        float getRiseFactor() const noexcept { return riseFactor; }
+        float getFallFactor() const noexcept { return fallFactor; }
+
+        /** Message thread: a new owner (null: the owner's module, when it is routable), then the
+            default routing. */
+        void setOwnerProcessor (RoutableProcessor* newOwner);
+
         void setTargetProcessor (Processor* p);
         Processor* getTargetProcessor() const;
 

@@ -215,5 +215,71 @@ TEST (RoutingMatrix, StateTreeRoundTripAndForeignTrees)
     EXPECT_EQ (m.getConnectionForSourceChannel (3), 1);
 }
 
+TEST (RoutingMatrix, MetersShareChannelsThroughTheirDisplayCounters)
+{
+    CountingOwner o;
+    auto& m = o.getMatrix();
+
+    juce::Array<int> first{ 0, 1 };
+    juce::Array<int> second{ 0, 16, -1 }; // only channels 0 ... 15 count
+    m.setDisplayedChannels (first, true);
+    m.setDisplayedChannels (second, true);
+    EXPECT_TRUE (first.isEmpty());
+    EXPECT_TRUE (second.isEmpty());
+
+    EXPECT_TRUE (m.isChannelDisplayed (0));
+    EXPECT_TRUE (m.isChannelDisplayed (1));
+    EXPECT_FALSE (m.isChannelDisplayed (16));
+    EXPECT_TRUE (m.isDisplayEnabled());
+
+    // The first meter moves to channel 1 alone: old list down, new list up.
+    juce::Array<int> oldList{ 0, 1 }, newList{ 1 };
+    m.setDisplayedChannels (oldList, false);
+    m.setDisplayedChannels (newList, true);
+    EXPECT_TRUE (m.isChannelDisplayed (0)) << "the second meter still shows it";
+    EXPECT_TRUE (m.isChannelDisplayed (1));
+
+    juce::Array<int> gone{ 0, 0, 1 }; // lowering below 0 stays at 0
+    m.setDisplayedChannels (gone, false);
+    EXPECT_FALSE (m.isChannelDisplayed (0));
+    EXPECT_FALSE (m.isChannelDisplayed (1));
+    EXPECT_FALSE (m.isDisplayEnabled());
+
+    juce::Array<int> again{ 0 };
+    m.setDisplayedChannels (again, true);
+    EXPECT_TRUE (m.isChannelDisplayed (0));
+}
+
+TEST (RoutingMatrix, PeakFactorsAreKeptWithinZeroAndOneAndSmoothThePeaks)
+{
+    CountingOwner o;
+    auto& m = o.getMatrix();
+    m.increaseDisplayCounter (0, true);
+
+    m.setPeakFactors (1.5f, -0.2f);
+    EXPECT_EQ (m.getRiseFactor(), 1.0f);
+    EXPECT_EQ (m.getFallFactor(), 0.0f);
+
+    m.setPeakFactors (0.5f, 0.5f);
+    const float loud[2] = { 0.8f, 0.8f };
+    const float quiet[2] = { 0.0f, 0.0f };
+    m.setGainValues (loud, true);
+    EXPECT_FLOAT_EQ (m.getGainValue (0, true), 0.4f);
+    m.setGainValues (quiet, true);
+    EXPECT_FLOAT_EQ (m.getGainValue (0, true), 0.2f);
+}
+
+TEST (RoutingMatrix, ANewOwnerStartsFromTheDefaultRouting)
+{
+    CountingOwner o;
+    auto& m = o.getMatrix();
+    m.clearAllConnections();
+    ASSERT_EQ (m.getConnectionForSourceChannel (0), -1);
+
+    m.setOwnerProcessor (nullptr); // no routable module: the owner stays
+    EXPECT_EQ (m.getConnectionForSourceChannel (0), 0);
+    EXPECT_EQ (o.getLeftSourceChannel(), 0);
+}
+
 } // namespace
 } // namespace vezu
