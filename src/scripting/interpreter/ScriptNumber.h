@@ -5,10 +5,125 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace vezu
 {
+
+/** Reads a var's kind and number from its bytes, without the out-of-line calls (one per type
+    test and one per conversion) the framework's accessors cost. The layout is not taken on
+    trust: the constructor learns it from sample vars and checks it, and when anything differs
+    from what it expects, valid stays false and the accessors are used instead. */
+class VarBytes
+{
+public:
+    enum class Type : juce::uint8
+    {
+        other,
+        voidValue,
+        undefinedValue,
+        boolean,
+        int32,
+        int64,
+        floating
+    };
+
+    static const VarBytes& get()
+    {
+        static const VarBytes instance;
+        return instance;
+    }
+
+    bool isValid() const noexcept { return valid; }
+
+    /** Tested in the order the operators meet the types most. */
+    Type typeOf (const juce::var& v) const noexcept
+    {
+        const auto word = typeWord (v);
+
+        if (word == words[(int) Type::int64 - 1])
+            return Type::int64;
+
+        if (word == words[(int) Type::floating - 1])
+            return Type::floating;
+
+        if (word == words[(int) Type::int32 - 1])
+            return Type::int32;
+
+        if (word == words[(int) Type::boolean - 1])
+            return Type::boolean;
+
+        if (word == words[(int) Type::voidValue - 1])
+            return Type::voidValue;
+
+        if (word == words[(int) Type::undefinedValue - 1])
+            return Type::undefinedValue;
+
+        return Type::other;
+    }
+
+    juce::int64 int64Of (const juce::var& v) const noexcept { return read<juce::int64> (v); }
+    int int32Of (const juce::var& v) const noexcept { return read<int> (v); }
+    double doubleOf (const juce::var& v) const noexcept { return read<double> (v); }
+    bool boolOf (const juce::var& v) const noexcept { return read<juce::uint8> (v) != 0; }
+
+private:
+    static constexpr int numTypes = 6; // voidValue .. floating
+    static constexpr size_t valueOffset = sizeof (void*);
+
+    VarBytes()
+    {
+        static_assert (sizeof (juce::var) >= valueOffset + sizeof (juce::int64));
+
+        const juce::var samples[numTypes] = { juce::var(),
+                                              juce::var::undefined(),
+                                              juce::var (true),
+                                              juce::var (0x12345678),
+                                              juce::var ((juce::int64) 0x0123456789abcdefLL),
+                                              juce::var (1.5) };
+
+        for (int k = 0; k < numTypes; ++k)
+            words[k] = typeWord (samples[k]);
+
+        bool distinct = true;
+
+        for (int a = 0; a < numTypes; ++a)
+            for (int b = a + 1; b < numTypes; ++b)
+                distinct = distinct && words[a] != words[b];
+
+        const juce::var sameTypes[] = { juce::var (false), juce::var (-7), juce::var ((juce::int64) -7),
+                                        juce::var (-2.0) };
+        const bool stable = typeWord (sameTypes[0]) == words[2] && typeWord (sameTypes[1]) == words[3] &&
+                            typeWord (sameTypes[2]) == words[4] && typeWord (sameTypes[3]) == words[5];
+
+        const bool values = read<juce::uint8> (samples[2]) == 1 && read<juce::uint8> (sameTypes[0]) == 0 &&
+                            read<int> (samples[3]) == 0x12345678 && read<int> (sameTypes[1]) == -7 &&
+                            read<juce::int64> (samples[4]) == 0x0123456789abcdefLL &&
+                            read<juce::int64> (sameTypes[2]) == -7 && read<double> (samples[5]) == 1.5 &&
+                            read<double> (sameTypes[3]) == -2.0;
+
+        valid = distinct && stable && values;
+    }
+
+    static std::uintptr_t typeWord (const juce::var& v) noexcept
+    {
+        std::uintptr_t w;
+        std::memcpy (&w, static_cast<const void*> (&v), sizeof (w));
+        return w;
+    }
+
+    template <typename T> static T read (const juce::var& v) noexcept
+    {
+        T x;
+        std::memcpy (&x, reinterpret_cast<const char*> (static_cast<const void*> (&v)) + valueOffset, sizeof (T));
+        return x;
+    }
+
+    std::uintptr_t words[numTypes] = {};
+    bool valid = false;
+};
 
 /** The kind keeps the var type the number came from (or becomes): void and undefined count
     as the integer 0, a bool as 0 or 1. Kind none marks a value that is no number. The
@@ -38,6 +153,29 @@ struct ScriptNumber
     /** The number a var holds, or kind none when it holds no number. */
     static ScriptNumber fromVar (const juce::var& v) noexcept
     {
+        if (const auto& bytes = VarBytes::get(); bytes.isValid())
+        {
+            switch (bytes.typeOf (v))
+            {
+            case VarBytes::Type::int64:
+                return bytes.int64Of (v);
+            case VarBytes::Type::floating:
+                return bytes.doubleOf (v);
+            case VarBytes::Type::int32:
+                return bytes.int32Of (v);
+            case VarBytes::Type::boolean:
+                return bytes.boolOf (v);
+            case VarBytes::Type::voidValue:
+                return voidNumber();
+            case VarBytes::Type::undefinedValue:
+                return undefinedNumber();
+            case VarBytes::Type::other:
+                break;
+            }
+
+            return {};
+        }
+
         if (v.isInt64())
             return (juce::int64) v;
 

@@ -1,0 +1,75 @@
+// How the operators read vars: numbers from a var's bytes and array element lists without a cast.
+
+#include "scripting/interpreter/Scope.h"
+#include "scripting/interpreter/ScriptNumber.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+
+TEST (ScriptNumber, ReadsEveryVarKindAsTheAccessorsDo)
+{
+    // Without a valid layout every read takes the slow path: a framework change would go unseen.
+    EXPECT_TRUE (VarBytes::get().isValid());
+
+    using Kind = ScriptNumber::Kind;
+
+    struct Case
+    {
+        juce::var value;
+        Kind kind;
+        double number;
+    };
+
+    auto* object = new juce::DynamicObject();
+    const Case cases[] = {
+        { juce::var(), Kind::voidValue, 0.0 },
+        { juce::var::undefined(), Kind::undefinedValue, 0.0 },
+        { juce::var (true), Kind::boolean, 1.0 },
+        { juce::var (false), Kind::boolean, 0.0 },
+        { juce::var (-123456), Kind::int32, -123456.0 },
+        { juce::var ((juce::int64) 1 << 40), Kind::int64, 1099511627776.0 },
+        { juce::var (-0.25), Kind::floating, -0.25 },
+        { juce::var ("12"), Kind::none, 0.0 },
+        { juce::var (juce::Array<juce::var>{ 1, 2 }), Kind::none, 0.0 },
+        { juce::var (object), Kind::none, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value.toString());
+        const auto n = ScriptNumber::fromVar (c.value);
+        EXPECT_EQ (n.kind, c.kind);
+
+        if (n.isNumber())
+        {
+            EXPECT_EQ (n.toDouble(), c.number);
+            EXPECT_TRUE (n.toVar().equals (c.value));
+            EXPECT_TRUE (n.toVar().hasSameTypeAs (c.value));
+        }
+    }
+}
+
+TEST (ScriptNumber, ArrayListsFollowTheVarNotTheLastRead)
+{
+    juce::var a (juce::Array<juce::var>{ 1, 2, 3 });
+    const juce::var sameArray = a;
+    ASSERT_EQ (asArray (a), a.getArray());
+    EXPECT_EQ (asArray (sameArray), a.getArray());
+
+    juce::var b (juce::Array<juce::var>{ 4 });
+    EXPECT_EQ (asArray (b), b.getArray());
+    EXPECT_EQ (asArray (a), a.getArray());
+
+    // A new array where the last one was read: the list is the new one's.
+    a = juce::Array<juce::var>{ 5, 6 };
+    ASSERT_NE (asArray (a), nullptr);
+    EXPECT_EQ (asArray (a)->size(), 2);
+    EXPECT_EQ (asArray (a), a.getArray());
+
+    for (const auto& other : { juce::var(), juce::var (1), juce::var ("text"), juce::var (new juce::DynamicObject()) })
+        EXPECT_EQ (asArray (other), nullptr);
+}
+
+} // namespace vezu
