@@ -227,21 +227,4 @@ void SliderPackData::setValue (int index, float value, juce::NotificationType n)
     getUpdater().sendContentChangeMessage (n, index);
 }
 
-//==============================================================================
-void FilterDataObject::setCoefficients (const juce::Array<juce::IIRCoefficients>& c)
-{
-    {
-        const juce::ScopedLock sl (lock);
-        coefficients = c;
-    }
-
-    getUpdater().postComplexDataEvent (EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
-}
-
-juce::Array<juce::IIRCoefficients> FilterDataObject::getCoefficients() const
-{
-    const juce::ScopedLock sl (lock);
-    return coefficients;
-}
-
 } // namespace vezu

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/containers/ComplexDataUIBase.h"
+#include "runtime/containers/FilterDataObject.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -100,24 +101,6 @@ private:
     mutable juce::CriticalSection lock;
     juce::Array<float> values;
     juce::Range<float> range{ 0.0f, 1.0f };
-};
-
-/** A set of filter coefficients shown by filter displays. It keeps no state of its own. */
-class FilterDataObject : public ComplexDataUIBase
-{
-public:
-    using Ptr = juce::ReferenceCountedObjectPtr<FilterDataObject>;
-
-    bool fromBase64String (const juce::String&) override { return true; }
-    juce::String toBase64String() const override { return {}; }
-
-    /** Message thread. */
-    void setCoefficients (const juce::Array<juce::IIRCoefficients>& c);
-    juce::Array<juce::IIRCoefficients> getCoefficients() const;
-
-private:
-    mutable juce::CriticalSection lock;
-    juce::Array<juce::IIRCoefficients> coefficients;
 };
 
 } // namespace vezu

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace vezu
 {
@@ -157,6 +159,109 @@ TEST (MultiChannelFilter, AChannelCountChangeClearsTheStateAndMonoRunsOneChannel
     filter.process (monoBlock);
     EXPECT_EQ (filter.getNumChannels(), 1);
     EXPECT_EQ (mono.getMagnitude (0, 0, 64), 0.0f) << "the ringing of the stereo block is gone";
+}
+
+TEST (MultiChannelFilter, ChannelsPastSixteenPassUnchangedAndKeepTheStateOfTheFirst)
+{
+    OnePole filter;
+    filter.setSampleRate (44100.0);
+    filter.setMode (0);
+    filter.setNumChannels (20);
+
+    juce::AudioBuffer<float> buffer (20, 64);
+    float previousEnd = 0.0f;
+    for (int blockIndex = 0; blockIndex < 2; ++blockIndex)
+    {
+        for (int ch = 0; ch < 20; ++ch)
+            for (int i = 0; i < 64; ++i)
+                buffer.setSample (ch, i, 1.0f);
+
+        FilterBlock block (buffer, 0, 64);
+        filter.process (block);
+        EXPECT_EQ (filter.getNumChannels(), 16);
+
+        for (int ch = 16; ch < 20; ++ch)
+            EXPECT_EQ (buffer.getMagnitude (ch, 0, 64), 1.0f) << ch;
+
+        // The second block goes on from the first: the step response keeps rising.
+        EXPECT_GT (buffer.getSample (15, 0), previousEnd);
+        previousEnd = buffer.getSample (15, 63);
+    }
+    EXPECT_GT (previousEnd, 0.99f);
+}
+
+TEST (MultiChannelFilter, SmoothingAndChannelChangesClearTheStateAtTheNextBlock)
+{
+    for (bool changeSmoothing : { true, false })
+    {
+        OnePole filter;
+        filter.setSampleRate (48000.0);
+        filter.setMode (0);
+        filter.setFrequency (1000.0);
+
+        juce::AudioBuffer<float> step (1, 64);
+        auto runBlock = [&]
+        {
+            for (int i = 0; i < 64; ++i)
+                step.setSample (0, i, 1.0f);
+            FilterBlock block (step, 0, 64);
+            filter.process (block);
+            return step.getSample (0, 0);
+        };
+
+        const float first = runBlock();
+        EXPECT_GT (runBlock(), first);
+
+        if (changeSmoothing)
+            filter.setSmoothingTime (0.1);
+        else
+            filter.setNumChannels (1);
+
+        EXPECT_FLOAT_EQ (runBlock(), first) << "the next block starts from a cleared state";
+        if (changeSmoothing)
+        {
+            EXPECT_EQ (filter.getRampLength(), 75);
+        }
+    }
+}
+
+TEST (MultiChannelFilter, SettersOnAnotherThreadDoNotRaceTheAudioThread)
+{
+    Biquad filter;
+    filter.setSampleRate (48000.0);
+    filter.setMode (StaticBiquadSubType::peak);
+
+    std::atomic<bool> done{ false };
+    std::thread control (
+        [&]
+        {
+            for (int i = 0; !done.load(); ++i)
+            {
+                filter.setFrequency (100.0 + (i % 50) * 100.0);
+                filter.setQ (0.5 + (i % 5));
+                filter.setGain (1.0 + (i % 3));
+                filter.setMode (i % 6);
+                if (i % 97 == 0)
+                    filter.setSmoothingTime ((i % 3) * 0.01);
+                (void) filter.getDisplayCoefficients();
+            }
+        });
+
+    juce::AudioBuffer<float> buffer (2, 32);
+    for (int n = 0; n < 3000; ++n)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 32; ++i)
+                buffer.setSample (ch, i, (i % 2) == 0 ? 0.5f : -0.5f);
+        FilterBlock block (buffer, 0, 32);
+        filter.process (block);
+        float frame[2] = { 0.25f, -0.25f };
+        filter.processFrame (frame, 2);
+        ASSERT_TRUE (std::isfinite (buffer.getSample (0, 31)));
+    }
+
+    done = true;
+    control.join();
 }
 
 TEST (MultiChannelFilter, FrameProcessingUpdatesCoefficientsEvery64Frames)

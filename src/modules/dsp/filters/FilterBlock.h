@@ -1,6 +1,8 @@
 // One block of audio to filter in place, with the modulation values the owner applies.
 #pragma once
 
+#include "runtime/containers/FilterDataObject.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace vezu
@@ -23,14 +25,8 @@ struct FilterBlock
     double qModulation = 1.0;
 };
 
-/** What a filter display draws: biquad coefficients, drawn numStages times in series, or a
-    magnitude function of (frequency / sample rate) when the filter is not a biquad. */
-struct FilterDisplayCoefficients
-{
-    juce::IIRCoefficients coefficients;
-    int numStages = 1;
-    double (*magnitudeFunction) (double normalisedFrequency, const float* coefficients) = nullptr;
-};
+/** What a filter display draws (see FilterDataObject::CoefficientRecord). */
+using FilterDisplayCoefficients = FilterDataObject::CoefficientRecord;
 
 /** The display curve kinds a filter type maps its modes onto. */
 enum class FilterDisplayKind

@@ -2,8 +2,11 @@
 #include "modules/dsp/filters/MultiChannelFilter.h"
 
 #include "modules/dsp/filters/SimpleOnePoleSubType.h"
+#include "modules/dsp/filters/StateVariableEqSubType.h"
+#include "modules/dsp/filters/StateVariableFilterSubType.h"
 #include "modules/dsp/filters/StaticBiquadSubType.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vezu
@@ -18,89 +21,119 @@ template <class SubType> MultiChannelFilter<SubType>::MultiChannelFilter()
 
 template <class SubType> void MultiChannelFilter<SubType>::setSampleRate (double newSampleRate)
 {
-    sampleRate = newSampleRate;
+    sampleRate.store (newSampleRate, std::memory_order_relaxed);
+    pending.fetch_and (~static_cast<uint32_t> (smoothingChanged | channelsChanged), std::memory_order_acq_rel);
     reinitialise();
 }
 
 template <class SubType> void MultiChannelFilter<SubType>::setSmoothingTime (double seconds)
 {
-    smoothingTime = seconds;
-    if (sampleRate > 0.0)
+    smoothingTime.store (seconds, std::memory_order_relaxed);
+    if (getSampleRate() > 0.0)
+        raise (smoothingChanged);
+}
+
+template <class SubType> void MultiChannelFilter<SubType>::setNumChannels (int newNumChannels)
+{
+    numChannels.store (juce::jlimit (0, maxChannels, newNumChannels), std::memory_order_relaxed);
+    raise (channelsChanged);
+}
+
+template <class SubType> void MultiChannelFilter<SubType>::setFrequency (double hz)
+{
+    targetFrequency.store (juce::jlimit (minFrequency, maxFrequency, hz), std::memory_order_relaxed);
+    raise (targetsChanged);
+}
+
+template <class SubType> void MultiChannelFilter<SubType>::setQ (double newQ)
+{
+    targetQ.store (juce::jlimit (minQ, maxQ, newQ), std::memory_order_relaxed);
+    raise (targetsChanged);
+}
+
+template <class SubType> void MultiChannelFilter<SubType>::setGain (double linearGain)
+{
+    targetGain.store (juce::jlimit (minGain, maxGain, linearGain), std::memory_order_relaxed);
+    raise (targetsChanged);
+}
+
+template <class SubType> void MultiChannelFilter<SubType>::setMode (int newMode)
+{
+    if (mode.exchange (newMode, std::memory_order_relaxed) != newMode)
+        raise (modeChanged);
+}
+
+template <class SubType> void MultiChannelFilter<SubType>::applyPendingChanges()
+{
+    if (pending.load (std::memory_order_relaxed) == 0)
+        return;
+
+    const auto flags = pending.exchange (0, std::memory_order_acquire);
+
+    if ((flags & modeChanged) != 0)
+    {
+        filter.setMode (getMode());
+        dirty = true;
+    }
+
+    // Both snap the glides to the stored targets, which takes in new targets as well.
+    if ((flags & smoothingChanged) != 0)
         reinitialise();
+    else if ((flags & channelsChanged) != 0)
+        clearState();
+    else if ((flags & targetsChanged) != 0)
+    {
+        syncTarget (frequencySmoother, getTargetFrequency());
+        syncTarget (qSmoother, getTargetQ());
+        syncTarget (gainSmoother, getTargetGain());
+    }
+}
+
+template <class SubType> void MultiChannelFilter<SubType>::snapSmoothers()
+{
+    frequencySmoother.setCurrentAndTargetValue (getTargetFrequency());
+    qSmoother.setCurrentAndTargetValue (getTargetQ());
+    gainSmoother.setCurrentAndTargetValue (getTargetGain());
 }
 
 template <class SubType> void MultiChannelFilter<SubType>::reinitialise()
 {
-    rampLength = static_cast<int> (std::floor (sampleRate * 0.015625 * smoothingTime));
+    rampLength = static_cast<int> (std::floor (getSampleRate() * 0.015625 * getSmoothingTime()));
     if (rampLength < 0)
         rampLength = 0;
 
     frequencySmoother.reset (rampLength);
     qSmoother.reset (rampLength);
     gainSmoother.reset (rampLength);
-    frequencySmoother.setCurrentAndTargetValue (targetFrequency);
-    qSmoother.setCurrentAndTargetValue (targetQ);
-    gainSmoother.setCurrentAndTargetValue (targetGain);
+    clearState();
+}
 
+template <class SubType> void MultiChannelFilter<SubType>::clearState()
+{
+    snapSmoothers();
     processingStarted = false;
-    filter.reset (numChannels);
+    filter.reset (getNumChannels());
     dirty = true;
 }
 
-template <class SubType> void MultiChannelFilter<SubType>::setNumChannels (int newNumChannels)
+template <class SubType> void MultiChannelFilter<SubType>::syncTarget (Smoother& smoother, double value)
 {
-    numChannels = juce::jlimit (0, maxChannels, newNumChannels);
-    frequencySmoother.setCurrentAndTargetValue (targetFrequency);
-    qSmoother.setCurrentAndTargetValue (targetQ);
-    gainSmoother.setCurrentAndTargetValue (targetGain);
-    processingStarted = false;
-    filter.reset (numChannels);
-    dirty = true;
-}
+    if (value == smoother.getTargetValue())
+        return;
 
-template <class SubType> void MultiChannelFilter<SubType>::setTarget (Smoother& smoother, double value)
-{
+    // Before processing starts a change jumps; afterwards it glides.
     if (processingStarted)
         smoother.setTargetValue (value);
     else
         smoother.setCurrentAndTargetValue (value);
 }
 
-template <class SubType> void MultiChannelFilter<SubType>::setFrequency (double hz)
-{
-    targetFrequency = juce::jlimit (minFrequency, maxFrequency, hz);
-    setTarget (frequencySmoother, targetFrequency);
-}
-
-template <class SubType> void MultiChannelFilter<SubType>::setQ (double newQ)
-{
-    targetQ = juce::jlimit (minQ, maxQ, newQ);
-    setTarget (qSmoother, targetQ);
-}
-
-template <class SubType> void MultiChannelFilter<SubType>::setGain (double linearGain)
-{
-    targetGain = juce::jlimit (minGain, maxGain, linearGain);
-    setTarget (gainSmoother, targetGain);
-}
-
-template <class SubType> void MultiChannelFilter<SubType>::setMode (int newMode)
-{
-    if (newMode == mode)
-        return;
-
-    mode = newMode;
-    filter.setMode (newMode);
-    dirty = true;
-}
-
 template <class SubType> void MultiChannelFilter<SubType>::reset()
 {
-    frequencySmoother.setCurrentAndTargetValue (targetFrequency);
-    qSmoother.setCurrentAndTargetValue (targetQ);
-    gainSmoother.setCurrentAndTargetValue (targetGain);
+    applyPendingChanges();
+    snapSmoothers();
     processingStarted = false;
-    filter.reset (numChannels);
+    filter.reset (getNumChannels());
 }
 
 template <class SubType> void MultiChannelFilter<SubType>::applyValues (double f, double g, double newQ)
@@ -113,13 +146,14 @@ template <class SubType> void MultiChannelFilter<SubType>::applyValues (double f
 
     if (dirty || changed)
     {
-        filter.setCoefficients (sampleRate, frequency, q, gain);
+        filter.setCoefficients (getSampleRate(), frequency, q, gain);
         dirty = false;
     }
 }
 
 template <class SubType> void MultiChannelFilter<SubType>::updateCoefficients()
 {
+    applyPendingChanges();
     const double f = juce::jlimit (minFrequency, maxFrequency, frequencySmoother.getNextValue());
     const double g = gainSmoother.getNextValue();
     const double newQ = juce::jlimit (minQ, maxQ, qSmoother.getNextValue());
@@ -128,6 +162,7 @@ template <class SubType> void MultiChannelFilter<SubType>::updateCoefficients()
 
 template <class SubType> void MultiChannelFilter<SubType>::updateCoefficients (const FilterBlock& block)
 {
+    applyPendingChanges();
     constexpr double range = maxFrequency - minFrequency;
     const double s = frequencySmoother.getNextValue();
     double f = ((s - minFrequency) / range + block.frequencyOffset) * block.frequencyModulation * range + minFrequency;
@@ -141,8 +176,14 @@ template <class SubType> void MultiChannelFilter<SubType>::process (FilterBlock&
 {
     updateCoefficients (block);
 
-    if (block.buffer.getNumChannels() != numChannels)
-        setNumChannels (block.buffer.getNumChannels());
+    // Channels past the 16 the filter keeps pass unchanged; they must not make every block
+    // look like a channel change.
+    const int channels = std::min (block.buffer.getNumChannels(), maxChannels);
+    if (channels != getNumChannels())
+    {
+        numChannels.store (channels, std::memory_order_relaxed);
+        clearState();
+    }
 
     processingStarted = true;
     filter.processSamples (block.buffer, block.startSample, block.numSamples);
@@ -150,24 +191,29 @@ template <class SubType> void MultiChannelFilter<SubType>::process (FilterBlock&
 
 template <class SubType> void MultiChannelFilter<SubType>::processFrame (float* data, int numChannelsInFrame)
 {
-    processingStarted = true;
+    applyPendingChanges();
+
     if (--frameCounter <= 0)
     {
-        frameCounter = 64;
+        frameCounter = framesPerUpdate;
         updateCoefficients();
     }
-    filter.processFrame (data, numChannelsInFrame);
+
+    processingStarted = true;
+    filter.processFrame (data, std::min (numChannelsInFrame, maxChannels));
 }
 
 template <class SubType> FilterDisplayCoefficients MultiChannelFilter<SubType>::getDisplayCoefficients() const
 {
-    return SubType::makeDisplayCoefficients (mode, sampleRate, targetFrequency, targetQ, targetGain);
+    return SubType::makeDisplayCoefficients (getMode(), getSampleRate(), getTargetFrequency(), getTargetQ(),
+                                             getTargetGain());
 }
 
 FilterDisplayCoefficients makeDisplayCoefficients (FilterDisplayKind kind, double sampleRate, double frequency,
                                                    double q, double gain)
 {
     FilterDisplayCoefficients record;
+    record.numStages = 1;
     const auto g = static_cast<float> (gain);
 
     switch (kind)
@@ -208,5 +254,7 @@ FilterDisplayCoefficients makeDisplayCoefficients (FilterDisplayKind kind, doubl
 
 template class MultiChannelFilter<StaticBiquadSubType>;
 template class MultiChannelFilter<SimpleOnePoleSubType>;
+template class MultiChannelFilter<StateVariableFilterSubType>;
+template class MultiChannelFilter<StateVariableEqSubType>;
 
 } // namespace vezu

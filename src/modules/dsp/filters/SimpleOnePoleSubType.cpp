@@ -18,6 +18,12 @@ double onePoleMagnitude (double w, const float* c)
 
 } // namespace
 
+const juce::Identifier& SimpleOnePoleSubType::getStaticId()
+{
+    static const juce::Identifier id ("one_pole");
+    return id;
+}
+
 const juce::StringArray& SimpleOnePoleSubType::getModeNames()
 {
     static const juce::StringArray names{ "LP", "HP" };
@@ -28,7 +34,7 @@ FilterDisplayCoefficients SimpleOnePoleSubType::makeDisplayCoefficients (int mod
                                                                          double, double)
 {
     FilterDisplayCoefficients record;
-    std::fill (std::begin (record.coefficients.coefficients), std::end (record.coefficients.coefficients), 0.0f);
+    record.numStages = 1;
     record.coefficients.coefficients[0] = static_cast<float> (frequency / sampleRate);
     record.coefficients.coefficients[1] = static_cast<float> (mode);
     record.magnitudeFunction = onePoleMagnitude;

@@ -17,6 +17,7 @@ class SimpleOnePoleSubType
 public:
     static constexpr int maxChannels = 16;
 
+    static const juce::Identifier& getStaticId();
     static const juce::StringArray& getModeNames();
     static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
                                                               double gain);

@@ -6,6 +6,12 @@
 namespace vezu
 {
 
+const juce::Identifier& StaticBiquadSubType::getStaticId()
+{
+    static const juce::Identifier id ("biquad");
+    return id;
+}
+
 const juce::StringArray& StaticBiquadSubType::getModeNames()
 {
     static const juce::StringArray names{ "LowPass", "High Pass", "Low Shelf", "High Shelf", "Peak", "Reso Low" };

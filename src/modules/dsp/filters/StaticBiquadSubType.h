@@ -32,6 +32,7 @@ public:
 
     static constexpr int maxChannels = 16;
 
+    static const juce::Identifier& getStaticId();
     static const juce::StringArray& getModeNames();
     static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
                                                               double gain);
