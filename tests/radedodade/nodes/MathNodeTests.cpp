@@ -103,7 +103,7 @@ TEST (MathOperatorNodes, EveryOperatorGivesTheSameResultInBlocksAndFrames)
     {
         for (auto path : { Path::block, Path::monoFrame, Path::stereoFrame })
         {
-            SCOPED_TRACE (testing::Message()
+            SCOPED_TRACE (::testing::Message()
                           << c.name << " V=" << c.value << " x=" << c.input << " path " << (int) path);
             const float y = c.f (c.value, c.input, path);
 
@@ -253,8 +253,8 @@ TEST (MathMapNode, MapsTheInputRangeOntoTheOutputRange)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.inputStart << " " << c.inputEnd << " " << c.outputStart << " "
-                                         << c.outputEnd << " x=" << c.input);
+        SCOPED_TRACE (::testing::Message() << c.inputStart << " " << c.inputEnd << " " << c.outputStart << " "
+                                           << c.outputEnd << " x=" << c.input);
         map m;
         ParameterDataList list;
         m.createParameters (list);

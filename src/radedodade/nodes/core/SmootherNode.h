@@ -26,7 +26,7 @@ template <int NV> class smoother : public mothernode, public polyphonic_base
 public:
     static constexpr int NumVoices = NV;
     static constexpr bool isPolyphonic() { return NV > 1; }
-    static constexpr bool processesEvents() { return true; }
+    bool isProcessingVezuEvent() const noexcept { return true; }
     static juce::Identifier getStaticId();
     static const char* getDescription() { return "Smoothes the input signal using a low pass filter"; }
 

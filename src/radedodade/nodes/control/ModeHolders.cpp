@@ -1,0 +1,66 @@
+#include "radedodade/nodes/control/ModeHolders.h"
+
+#include "radedodade/core/NodePropertyRegistry.h"
+#include "radedodade/core/PropertyIds.h"
+
+namespace radedodade
+{
+
+control::pimpl::templated_mode::templated_mode (const juce::Identifier& nodeId, const juce::String& modeNamespace)
+{
+    NodePropertyRegistry::addNodeToProperty (nodeId, PropertyIds::HasModeTemplateArgument);
+    NodePropertyRegistry::setModeNamespace (nodeId, modeNamespace);
+}
+
+SelectableMode::SelectableMode (juce::StringArray names, const juce::String& defaultMode)
+    : modeNames (std::move (names)), mode (PropertyIds::Mode, defaultMode)
+{
+}
+
+SelectableMode::~SelectableMode()
+{
+    mode.setAdditionalCallback ({});
+}
+
+void SelectableMode::initialise (NodeBase* node)
+{
+    mode.setAdditionalCallback ([this] (const juce::Identifier&, const juce::var& v) { onModeChange (v.toString()); });
+
+    mode.initialise (node); // runs the callback with the stored text
+}
+
+void SelectableMode::onModeChange (const juce::String& newMode)
+{
+    modeIndex.store (modeNames.indexOf (newMode), std::memory_order_relaxed);
+}
+
+juce::StringArray conversion_logic::dynamic::getModes()
+{
+    return { "Ms2Freq",  "Freq2Ms",    "Freq2Samples", "Ms2Samples", "Samples2Ms", "Ms2BPM",  "Pitch2St",
+             "St2Pitch", "Pitch2Cent", "Cent2Pitch",   "Midi2Freq",  "Freq2Norm",  "Gain2dB", "db2Gain" };
+}
+
+conversion_logic::dynamic::dynamic() : SelectableMode (getModes(), "Ms2Freq") {}
+
+juce::StringArray faders::dynamic::getModes()
+{
+    return { "Switch", "Linear", "Overlap", "Squared", "RMS", "Cosine", "Cosine Half", "Harmonics", "Threshold" };
+}
+
+faders::dynamic::dynamic() : SelectableMode (getModes(), "Linear") {}
+
+juce::StringArray duplilogic::dynamic::getModes()
+{
+    return { "Spread", "Scale", "Harmonics", "Random", "Triangle", "Fixed", "Nyquist", "Ducker", "Toggle" };
+}
+
+duplilogic::dynamic::dynamic() : SelectableMode (getModes(), "Spread") {}
+
+juce::StringArray file_analysers::dynamic::getModes()
+{
+    return { "Peak", "Pitch", "Length" };
+}
+
+file_analysers::dynamic::dynamic() : SelectableMode (getModes(), "Peak") {}
+
+} // namespace radedodade

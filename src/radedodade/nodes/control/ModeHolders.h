@@ -1,0 +1,98 @@
+// Selectable modes of control nodes: the "Mode" text property, its position in a fixed list of
+// mode names, and the registry facts of node types that carry a mode object. The five mode
+// lists live here; what each mode computes lives with its node.
+
+#pragma once
+
+#include "radedodade/core/NodeProperty.h"
+
+#include <atomic>
+
+namespace radedodade
+{
+
+class NodeBase;
+
+namespace control::pimpl
+{
+
+/** Lists the node type under "HasModeTemplateArgument" and sets its mode namespace. */
+struct templated_mode
+{
+    templated_mode (const juce::Identifier& nodeId, const juce::String& modeNamespace);
+    virtual ~templated_mode() = default;
+};
+
+} // namespace control::pimpl
+
+/** A node's "Mode" property over a list of mode names. The index is written on the thread that
+    changes the property (normally the message thread) and read by the audio thread. */
+class SelectableMode
+{
+public:
+    SelectableMode (juce::StringArray modeNames, const juce::String& defaultMode);
+    virtual ~SelectableMode();
+
+    /** Binds "Mode" to the node's "Properties" tree, follows it and runs the handler once with
+        the stored (or default) text. Message or scripting thread. */
+    void initialise (NodeBase* node);
+
+    /** The position of the text in the list, exact and case-sensitive; -1 when not in it. Any
+        thread. */
+    int getModeIndex() const noexcept { return modeIndex.load (std::memory_order_relaxed); }
+
+    const juce::StringArray& getModeNames() const noexcept { return modeNames; }
+    NodePropertyT<juce::String>& getModeProperty() noexcept { return mode; }
+
+    /** Stores the index of the text. Overrides call it first, then react. Thread of the change. */
+    virtual void onModeChange (const juce::String& newMode);
+
+private:
+    juce::StringArray modeNames;
+    NodePropertyT<juce::String> mode;
+    std::atomic<int> modeIndex{ -1 };
+
+    JUCE_DECLARE_NON_COPYABLE (SelectableMode)
+};
+
+namespace conversion_logic
+{
+struct dynamic : public SelectableMode
+{
+    static constexpr const char* modeNamespace = "conversion_logic";
+    static juce::StringArray getModes();
+    dynamic();
+};
+} // namespace conversion_logic
+
+namespace faders
+{
+struct dynamic : public SelectableMode
+{
+    static constexpr const char* modeNamespace = "faders";
+    static juce::StringArray getModes();
+    dynamic();
+};
+} // namespace faders
+
+namespace duplilogic
+{
+struct dynamic : public SelectableMode
+{
+    static constexpr const char* modeNamespace = "duplilogic";
+    static juce::StringArray getModes();
+    dynamic();
+};
+} // namespace duplilogic
+
+namespace file_analysers
+{
+struct dynamic : public SelectableMode
+{
+    static constexpr const char* modeNamespace = "file_analysers";
+    static juce::StringArray getModes();
+    dynamic();
+};
+} // namespace file_analysers
+
+} // namespace radedodade

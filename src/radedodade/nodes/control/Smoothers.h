@@ -1,0 +1,166 @@
+// Control-rate smoothers: one step per processing call of their owner, so their rate is the
+// sample rate over the block size. No smoothing, a linear ramp, a one-pole low pass over
+// vezu::Smoother, and the dynamic smoother that holds one of each and switches by "Mode".
+
+#pragma once
+
+#include "modules/dsp/utility/Smoother.h"
+#include "radedodade/core/PerVoiceData.h"
+#include "radedodade/core/ProcessingTypes.h"
+#include "radedodade/nodes/control/ModeHolders.h"
+
+#include <atomic>
+
+namespace radedodade::smoothers
+{
+
+/** set, reset, advance, prepare and refreshSmoothingTime run on the audio thread (or where the
+    network is prepared). In the 256-voice kinds set, reset and refreshSmoothingTime act on the
+    addressed voices, advance and get on the rendered one. */
+struct base
+{
+    virtual ~base() = default;
+
+    virtual float get() const = 0;
+    virtual void reset() = 0;
+    virtual void set (double newTarget) = 0;
+    virtual float advance() = 0;
+
+    /** The control rate (sample rate / block size), then refreshSmoothingTime. */
+    virtual void prepare (PrepareSpecs specs);
+
+    virtual void refreshSmoothingTime() = 0;
+    virtual void initialise (NodeBase*) {}
+
+    static double getControlRate (const PrepareSpecs& specs) noexcept
+    {
+        return specs.blockSize > 0 ? specs.sampleRate / (double) specs.blockSize : 0.0;
+    }
+
+    double sampleRate = 0.0;
+    double smoothingTime = 0.0;
+    bool enabled = true;
+};
+
+/** One value for all voices. */
+template <int NV> struct no : public base
+{
+    float get() const override { return value; }
+    void reset() override {}
+    void set (double newTarget) override { value = (float) newTarget; }
+    float advance() override { return value; }
+    void refreshSmoothingTime() override {}
+
+    float value = 0.0f;
+};
+
+template <int NV> struct linear_ramp : public base
+{
+    struct State
+    {
+        double value = 0.0, target = 0.0, delta = 0.0, stepDivider = 0.0;
+        int numSteps = 0, stepsToDo = 0;
+    };
+
+    float get() const override;
+    void reset() override;
+    void set (double newTarget) override;
+
+    /** The value before this step: the first call after set returns the old value. */
+    float advance() override;
+
+    void prepare (PrepareSpecs specs) override;
+    void refreshSmoothingTime() override;
+
+    PerVoiceData<State, NV> state;
+};
+
+template <int NV> struct low_pass : public base
+{
+    struct State
+    {
+        bool smoothing = false;
+        float lastValue = 0.0f;
+        float target = 0.0f;
+        vezu::Smoother filter;
+    };
+
+    float get() const override;
+    void reset() override;
+    void set (double newTarget) override;
+
+    /** Stops smoothing once within 0.001 of the target and returns the target from then on. */
+    float advance() override;
+
+    void prepare (PrepareSpecs specs) override;
+    void refreshSmoothingTime() override;
+
+    PerVoiceData<State, NV> state;
+};
+
+/** The "Mode" names in index order; any other text selects the linear ramp. */
+juce::StringArray getModes();
+
+/** The dynamic smoother's mode property and what its editor reads. A mode change arrives on the
+    thread that changes "Mode" while the audio thread may be advancing: it is stored as one
+    request, and the audio thread switches (and jumps the new smoother to the target) at its
+    next call. */
+struct dynamic_base : public base, public SelectableMode
+{
+    static constexpr const char* modeNamespace = "smoothers";
+
+    dynamic_base();
+    ~dynamic_base() override;
+
+    void initialise (NodeBase* node) override { SelectableMode::initialise (node); }
+    void onModeChange (const juce::String& newMode) override;
+
+    /** The last output; any thread. */
+    float get() const override { return lastValue.load (std::memory_order_relaxed); }
+
+    /** Set by each new output; the editor's timer reads and clears it. */
+    std::atomic<int> valueChanged{ 0 };
+
+protected:
+    /** 0 no smoothing, 1 linear ramp, 2 low pass; -1 while nothing waits. */
+    std::atomic<int> requestedMode{ -1 };
+    std::atomic<float> lastValue{ 0.0f };
+    double target = 0.0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (dynamic_base)
+};
+
+template <int NV> struct dynamic : public dynamic_base
+{
+    dynamic();
+
+    void reset() override;
+    void set (double newTarget) override;
+
+    /** The last output while disabled; otherwise one step of the active smoother. */
+    float advance() override;
+
+    /** All three smoothers; the active one stays. */
+    void prepare (PrepareSpecs specs) override;
+
+    /** Hands the smoothing time to the active smoother when it differs from its own. */
+    void refreshSmoothingTime() override;
+
+    /** The smoother in use now (audio thread, or while not processing). */
+    base* getActiveSmoother() noexcept
+    {
+        takeModeRequest();
+        return current;
+    }
+
+    no<NV> noSmoothing;
+    linear_ramp<NV> linearRamp;
+    low_pass<NV> lowPass;
+
+private:
+    void takeModeRequest() noexcept;
+
+    base* current = &linearRamp;
+};
+
+} // namespace radedodade::smoothers
