@@ -1,0 +1,97 @@
+#include "radedodade/nodes/core/FixDelay.h"
+
+#include "radedodade/core/OpaqueNode.h"
+
+#include <cmath>
+
+namespace radedodade::core
+{
+
+juce::Identifier fix_delay::getStaticId()
+{
+    static const juce::Identifier nodeId ("fix_delay");
+    return nodeId;
+}
+
+void fix_delay::prepare (PrepareSpecs specs)
+{
+    if (specs.numChannels != lines.size())
+    {
+        lines.clear();
+
+        for (int i = 0; i < specs.numChannels; ++i)
+            lines.add (new vezu::CrossfadeDelayLine (lineSize));
+    }
+
+    reset();
+
+    for (auto* line : lines)
+    {
+        line->setSampleRate (specs.sampleRate);
+        applyDelayTime (*line);
+    }
+}
+
+void fix_delay::reset() noexcept
+{
+    for (auto* line : lines)
+        line->reset();
+}
+
+void fix_delay::applyDelayTime (vezu::CrossfadeDelayLine& line) const noexcept
+{
+    const double samples = line.getSampleRate() * delayTimeSeconds.load (std::memory_order_relaxed);
+
+    // Limited in double: a huge or NaN time must not reach the int conversion.
+    const double limited = std::isfinite (samples) ? juce::jlimit (0.0, (double) (lineSize - 1), samples) : 0.0;
+    line.setDelayTimeSamples ((int) limited);
+}
+
+void fix_delay::setDelayTime (double milliseconds) noexcept
+{
+    delayTimeSeconds.store (milliseconds * 0.001, std::memory_order_relaxed);
+
+    for (auto* line : lines)
+        applyDelayTime (*line);
+}
+
+void fix_delay::setFadeTimeSamples (double samples) noexcept
+{
+    const int length = std::isfinite (samples) ? (int) juce::jlimit (0.0, (double) lineSize, samples) : 0;
+
+    for (auto* line : lines)
+        line->setFadeLength (length);
+}
+
+void fix_delay::process (ProcessDataDyn& data) noexcept
+{
+    const int numChannels = juce::jmin (data.numChannels, lines.size());
+
+    for (int c = 0; c < numChannels; ++c)
+        lines.getUnchecked (c)->processBlock (data.channels[c], data.numSamples);
+}
+
+void fix_delay::processFrame (MonoFrame& frame) noexcept
+{
+    if (lines.size() > 0)
+        frame[0] = lines.getUnchecked (0)->processSample (frame[0]);
+}
+
+void fix_delay::processFrame (StereoFrame& frame) noexcept
+{
+    for (int c = 0; c < juce::jmin (2, lines.size()); ++c)
+        frame[(size_t) c] = lines.getUnchecked (c)->processSample (frame[(size_t) c]);
+}
+
+void fix_delay::createParameters (ParameterDataList& list)
+{
+    auto delay =
+        createParameterData<&fix_delay::setDelayTime> (*this, 0, "DelayTime", ParameterRange (0.0, 1000.0, 0.1), 100.0);
+    delay.info.setSkewForCentre (100.0);
+    list.add (delay);
+
+    list.add (createParameterData<&fix_delay::setFadeTimeSamples> (*this, 1, "FadeTime",
+                                                                   ParameterRange (0.0, 1024.0, 1.0), 512.0));
+}
+
+} // namespace radedodade::core
