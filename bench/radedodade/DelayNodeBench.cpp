@@ -1,0 +1,113 @@
+// Cost of core.fix_delay at 48 kHz in 64-sample stereo blocks, against juce::dsp::DelayLine
+// without interpolation at the same delay. x_juce: how many times faster the node runs than
+// the framework's line, both timed in the same run (wall clock).
+
+#include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "radedodade/nodes/core/FixDelay.h"
+
+#include <chrono>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 64;
+constexpr double delayMs = 100.0;
+constexpr int delaySamples = 4800;
+
+juce::AudioBuffer<float> makeBlock()
+{
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            block.setSample (c, i, 0.25f * static_cast<float> ((i * (c + 3)) % 17) - 2.0f);
+    return block;
+}
+
+struct JuceDelay
+{
+    JuceDelay() : line (delaySamples + 1)
+    {
+        line.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+        line.setDelay ((float) delaySamples);
+    }
+
+    void process (juce::AudioBuffer<float>& block)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            auto* d = block.getWritePointer (c);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                line.pushSample (c, d[i]);
+                d[i] = line.popSample (c);
+            }
+        }
+    }
+
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> line;
+};
+
+double juceSecondsPerBlock (benchmark::IterationCount blocks)
+{
+    JuceDelay juce;
+    auto block = makeBlock();
+    const auto start = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < blocks; ++i)
+    {
+        juce.process (block);
+        benchmark::DoNotOptimize (block.getReadPointer (0)[0]);
+    }
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+           static_cast<double> (std::max<benchmark::IterationCount> (blocks, 1));
+}
+
+void BM_FixDelayNode (benchmark::State& state)
+{
+    radedodade::core::fix_delay node;
+    node.setDelayTime (delayMs);
+    radedodade::PrepareSpecs ps;
+    ps.sampleRate = sampleRate;
+    ps.blockSize = blockSize;
+    ps.numChannels = 2;
+    node.prepare (ps);
+    node.reset();
+
+    auto block = makeBlock();
+    float* channels[2] = { block.getWritePointer (0), block.getWritePointer (1) };
+    radedodade::ProcessDataDyn data;
+    data.channels = channels;
+    data.numChannels = 2;
+    data.numSamples = blockSize;
+
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        node.process (data);
+        benchmark::DoNotOptimize (channels[0][0]);
+    }
+    const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+                        static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
+    state.SetItemsProcessed (state.iterations() * blockSize);
+
+    // The baseline right after, so both see the same machine load.
+    state.counters["x_juce"] = juceSecondsPerBlock (state.iterations()) / ours;
+}
+BENCHMARK (BM_FixDelayNode);
+
+void BM_JuceDelayLineNoInterpolation (benchmark::State& state)
+{
+    JuceDelay juce;
+    auto block = makeBlock();
+    for (auto _ : state)
+    {
+        juce.process (block);
+        benchmark::DoNotOptimize (block.getReadPointer (0)[0]);
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+BENCHMARK (BM_JuceDelayLineNoInterpolation);
+
+} // namespace
