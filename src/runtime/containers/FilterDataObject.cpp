@@ -67,7 +67,7 @@ FilterDataObject::CoefficientRecord FilterDataObject::getCoefficients (int index
     return {};
 }
 
-int FilterDataObject::indexOfUnlocked (Broadcaster* b) const noexcept
+int FilterDataObject::indexOfUnlocked (const Broadcaster* b) const noexcept
 {
     for (int i = 0; i < numFilters; ++i)
         if (entries[static_cast<size_t> (i)].filter.get() == b)
@@ -76,9 +76,20 @@ int FilterDataObject::indexOfUnlocked (Broadcaster* b) const noexcept
     return -1;
 }
 
-int FilterDataObject::indexOf (Broadcaster* b) const
+int FilterDataObject::indexOf (const Broadcaster* b) const
 {
     const SimpleReadWriteLock::ScopedReadLock sl (lock);
+    return indexOfUnlocked (b);
+}
+
+int FilterDataObject::getFilterIndex (const Broadcaster* b) const
+{
+    const SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    // A writer changing the list right now: answer "not listed" rather than wait.
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
+        return -1;
+
     return indexOfUnlocked (b);
 }
 
@@ -139,17 +150,7 @@ bool FilterDataObject::removeFilter (Broadcaster* b, ComplexDataUIBase* data)
 
 bool FilterDataObject::postDisplayUpdate (Broadcaster* b)
 {
-    int index = -1;
-
-    {
-        const SimpleReadWriteLock::ScopedTryReadLock sl (lock);
-
-        // A writer changing the list right now: skip this notice rather than wait.
-        if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
-            return false;
-
-        index = indexOfUnlocked (b);
-    }
+    const int index = getFilterIndex (b);
 
     if (index == -1)
         return false;

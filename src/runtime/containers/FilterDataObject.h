@@ -90,7 +90,11 @@ public:
     static bool removeFilter (Broadcaster* b, ComplexDataUIBase* data);
 
     /** The filter's position in the list, or -1. Waits for the read lock. */
-    int indexOf (Broadcaster* b) const;
+    int indexOf (const Broadcaster* b) const;
+
+    /** Any thread, the audio thread included: the same with one attempt at the read lock; -1
+        also while the list is being changed. */
+    int getFilterIndex (const Broadcaster* b) const;
 
     /** Any thread: makes the filter's position the display position and leaves a display event
         pending. Nothing when the filter is not listed or the list is being changed right now.
@@ -114,7 +118,7 @@ private:
         CoefficientRecord record;
     };
 
-    int indexOfUnlocked (Broadcaster* b) const noexcept;
+    int indexOfUnlocked (const Broadcaster* b) const noexcept;
 
     mutable SimpleReadWriteLock lock;
     std::atomic<double> sampleRate{ -1.0 };
