@@ -1,4 +1,5 @@
-// How the operators read vars: numbers from a var's bytes and array element lists without a cast.
+// How the operators read and write vars: numbers through a var's bytes, array element lists
+// without a cast.
 
 #include "scripting/interpreter/Scope.h"
 #include "scripting/interpreter/ScriptNumber.h"
@@ -47,6 +48,31 @@ TEST (ScriptNumber, ReadsEveryVarKindAsTheAccessorsDo)
             EXPECT_EQ (n.toDouble(), c.number);
             EXPECT_TRUE (n.toVar().equals (c.value));
             EXPECT_TRUE (n.toVar().hasSameTypeAs (c.value));
+        }
+    }
+}
+
+TEST (ScriptNumber, AStoredNumberEqualsItsVarWhateverTheTargetHeld)
+{
+    const juce::var targets[] = {
+        juce::var(),      juce::var (3),      juce::var ((juce::int64) 1 << 40),      juce::var (2.5),
+        juce::var (true), juce::var ("text"), juce::var (juce::Array<juce::var>{ 1 })
+    };
+    const ScriptNumber numbers[] = { ScriptNumber (-9),          ScriptNumber ((juce::int64) -34359738368LL),
+                                     ScriptNumber (0.125),       ScriptNumber (false),
+                                     ScriptNumber::voidNumber(), ScriptNumber::undefinedNumber() };
+
+    for (const auto& target : targets)
+    {
+        for (const auto& n : numbers)
+        {
+            SCOPED_TRACE (target.toString() + " <- " + n.toVar().toString());
+            auto stored = target;
+            const auto other = stored; // shares the target's text or array
+            storeNumber (stored, n);
+            EXPECT_TRUE (stored.hasSameTypeAs (n.toVar()));
+            EXPECT_TRUE (stored.equals (n.toVar()));
+            EXPECT_TRUE (other.equals (target));
         }
     }
 }

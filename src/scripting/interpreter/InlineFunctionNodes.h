@@ -143,6 +143,7 @@ struct VezuJavascriptEngine::RootObject::RegisterName : public Expression
     ScriptNumber getNumber (const Scope&, LazyVar& other) override { return numberOf (*data, other); }
     bool isPure() const override { return true; }
     void assign (const Scope&, const juce::var& newValue) override { *data = newValue; }
+    void assignNumber (const Scope&, const ScriptNumber& n) override { storeNumber (*data, n); }
 
     RegisterTable* registers;
     int indexInRegister;

@@ -35,6 +35,7 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName : public Expression
     /** Replaces the value in the nearest scope that holds the name; a name nothing declared
         is a located error unless the parser's own definition binds it here. */
     void assign (const Scope& scope, const juce::var& newValue) override;
+    void assignNumber (const Scope& scope, const ScriptNumber& n) override;
 
     /** The value in the nearest scope that holds the name, or null. */
     juce::var* findStorage (const Scope& scope) const;

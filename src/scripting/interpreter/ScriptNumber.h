@@ -69,6 +69,11 @@ public:
     double doubleOf (const juce::var& v) const noexcept { return read<double> (v); }
     bool boolOf (const juce::var& v) const noexcept { return read<juce::uint8> (v) != 0; }
 
+    /** Replaces the number in a var of that number's type (whose value needs no clean-up). */
+    void setInt64 (juce::var& v, juce::int64 x) const noexcept { write (v, x); }
+    void setInt32 (juce::var& v, int x) const noexcept { write (v, x); }
+    void setDouble (juce::var& v, double x) const noexcept { write (v, x); }
+
 private:
     static constexpr int numTypes = 6; // voidValue .. floating
     static constexpr size_t valueOffset = sizeof (void*);
@@ -119,6 +124,11 @@ private:
         T x;
         std::memcpy (&x, reinterpret_cast<const char*> (static_cast<const void*> (&v)) + valueOffset, sizeof (T));
         return x;
+    }
+
+    template <typename T> static void write (juce::var& v, T x) noexcept
+    {
+        std::memcpy (reinterpret_cast<char*> (static_cast<void*> (&v)) + valueOffset, &x, sizeof (T));
     }
 
     std::uintptr_t words[numTypes] = {};
@@ -247,6 +257,27 @@ private:
         return n;
     }
 };
+
+/** target = n.toVar(), but a var that already holds a number of n's type only has its value
+    replaced: building, copying and destroying a var each cost calls through the framework. */
+inline void storeNumber (juce::var& target, const ScriptNumber& n)
+{
+    if (const auto& bytes = VarBytes::get(); bytes.isValid())
+    {
+        const auto type = bytes.typeOf (target);
+
+        if (n.kind == ScriptNumber::Kind::int64 && type == VarBytes::Type::int64)
+            return bytes.setInt64 (target, n.i);
+
+        if (n.kind == ScriptNumber::Kind::floating && type == VarBytes::Type::floating)
+            return bytes.setDouble (target, n.d);
+
+        if (n.kind == ScriptNumber::Kind::int32 && type == VarBytes::Type::int32)
+            return bytes.setInt32 (target, (int) n.i);
+    }
+
+    target = n.toVar();
+}
 
 /** A juce::var made only when first asked for: the operators' spare value for operands that
     are no numbers, so that numeric paths build and destroy none. */

@@ -51,6 +51,17 @@ ScriptNumber RootObject::Expression::getNumber (const Scope& scope, LazyVar& oth
     return n;
 }
 
+void RootObject::Expression::assignValueOf (const Scope& scope, Expression& target, Expression& value)
+{
+    LazyVar other;
+    const auto n = value.getNumber (scope, other);
+
+    if (n.isNumber())
+        target.assignNumber (scope, n);
+    else
+        target.assign (scope, other.get());
+}
+
 bool RootObject::Expression::getCondition (const Scope& scope)
 {
     LazyVar other;

@@ -93,6 +93,12 @@ struct VezuJavascriptEngine::RootObject::Expression : public Statement
     /** Stores into what the expression names; expressions that name nothing ignore it. */
     virtual void assign (const Scope& scope, const juce::var& newValue);
 
+    /** assign for a number; names and registers store it into the var in place. */
+    virtual void assignNumber (const Scope& scope, const ScriptNumber& n) { assign (scope, n.toVar()); }
+
+    /** target = value as an assignment statement runs it: a number is handed on unboxed. */
+    static void assignValueOf (const Scope& scope, Expression& target, Expression& value);
+
     virtual juce::String getVariableName() const { return {}; }
 
     /** Child-slot helpers for replaceChildStatement. */

@@ -117,6 +117,14 @@ void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& n
     throw Error::fromLocation (location, "Assignment to undeclared variable " + name.toString());
 }
 
+void RootObject::UnqualifiedName::assignNumber (const Scope& scope, const ScriptNumber& n)
+{
+    if (auto* v = findInScopes (scope, name, hints))
+        storeNumber (*v, n);
+    else
+        assign (scope, n.toVar());
+}
+
 ScriptNumber RootObject::UnqualifiedName::getNumber (const Scope& scope, LazyVar& other)
 {
     if (auto* v = findInScopes (scope, name, hints))
@@ -484,7 +492,7 @@ RootObject::Statement::ResultCode RootObject::Assignment::perform (const Scope& 
         appendTarget.noteNoText();
     }
 
-    target->assign (scope, newValue->getResult (scope));
+    assignValueOf (scope, *target, *newValue);
     return ok;
 }
 
@@ -505,7 +513,7 @@ RootObject::Statement::ResultCode RootObject::SelfAssignment::perform (const Sco
         appendTarget.noteNoText();
     }
 
-    target->assign (scope, newValue->getResult (scope));
+    assignValueOf (scope, *target, *newValue);
     return ok;
 }
 
@@ -521,7 +529,7 @@ RootObject::Statement::ResultCode RootObject::PostAssignment::perform (const Sco
     if (!target->isPure())
         return Expression::perform (scope, returnedValue);
 
-    target->assign (scope, newValue->getResult (scope));
+    assignValueOf (scope, *target, *newValue);
     return ok;
 }
 
