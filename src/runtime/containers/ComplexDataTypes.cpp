@@ -55,6 +55,8 @@ SampleLookupTable::SampleLookupTable()
 
 void SampleLookupTable::refreshLookup()
 {
+    const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
+
     for (int i = 0; i < lookupSize; ++i)
         lookup[(size_t) i].store (getInterpolatedValue ((float) i / (float) (lookupSize - 1)),
                                   std::memory_order_relaxed);
@@ -77,6 +79,13 @@ float SampleLookupTable::getInterpolatedValue (double x, juce::NotificationType 
     const float f = static_cast<float> (p - i);
     return (1.0f - f) * lookup[(size_t) i].load (std::memory_order_relaxed) +
            f * lookup[(size_t) i + 1].load (std::memory_order_relaxed);
+}
+
+float* SampleLookupTable::getLookupValues() noexcept
+{
+    // Nodes read the curve as plain floats: the atomics are lock-free floats of the same size.
+    static_assert (sizeof (std::atomic<float>) == sizeof (float) && std::atomic<float>::is_always_lock_free);
+    return reinterpret_cast<float*> (lookup.data());
 }
 
 bool SampleLookupTable::setPoints (juce::Array<Point> newPoints, juce::NotificationType n)
@@ -175,11 +184,16 @@ bool SliderPackData::fromBase64String (const juce::String& b64)
         v = range.clipValue (v);
 
     {
-        const juce::ScopedLock sl (lock);
-        values.swapWith (newValues);
+        const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
+
+        {
+            const juce::ScopedLock sl (lock);
+            values.swapWith (newValues);
+        }
+
+        getUpdater().sendContentRedirectMessage();
     }
 
-    getUpdater().postComplexDataEvent (EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
     return true;
 }
 
@@ -197,14 +211,24 @@ int SliderPackData::getNumSliders() const
 
 void SliderPackData::setNumSliders (int n)
 {
-    n = juce::jlimit (1, maxNumSliders, n);
+    if (n < 1)
+        return;
+
+    n = juce::jmin (n, maxNumSliders);
+
+    if (n == getNumSliders())
+        return;
 
     {
-        const juce::ScopedLock sl (lock);
-        values.resize (n);
-    }
+        const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
 
-    getUpdater().postComplexDataEvent (EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+        {
+            const juce::ScopedLock sl (lock);
+            values.resize (n);
+        }
+
+        getUpdater().sendContentRedirectMessage();
+    }
 }
 
 float SliderPackData::getValue (int index) const

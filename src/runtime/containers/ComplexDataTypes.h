@@ -32,6 +32,10 @@ public:
     /** Message thread: the linear interpolation of the graph at x (0 ... 1). */
     virtual float getInterpolatedValue (float x) const = 0;
 
+    /** The sampled curve nodes read (under the data lock), and its length. */
+    virtual float* getLookupValues() noexcept = 0;
+    virtual int getLookupSize() const noexcept = 0;
+
 private:
     ValueTextConverter converter = getDefaultTextValue;
 };
@@ -52,6 +56,9 @@ public:
     juce::String toBase64String() const override;
 
     float getInterpolatedValue (float x) const override;
+
+    float* getLookupValues() noexcept override;
+    int getLookupSize() const noexcept override { return lookupSize; }
 
     /** Audio thread (no lock): the sampled curve at the position, linearly interpolated; a
         position below 0, above 1 or NaN reads the nearest end. Any mode but
@@ -74,7 +81,9 @@ private:
 };
 
 /** A row of values in a range (0 ... 1 by default, 16 sliders of 1). The text form is base-64 of
-    the values as floats. */
+    the values as floats. A new count or content is exchanged under the data lock and
+    announced synchronously (SourceRedirected) before the lock is released, so nodes never keep
+    the old values. */
 class SliderPackData : public ComplexDataUIBase
 {
 public:
@@ -88,7 +97,13 @@ public:
     juce::String toBase64String() const override;
 
     int getNumSliders() const;
+
+    /** Counts below 1 and the current count change nothing; more than maxNumSliders is clamped.
+        New sliders are 0. */
     void setNumSliders (int n);
+
+    /** The values nodes read (under the data lock). */
+    float* getValues() noexcept { return values.getRawDataPointer(); }
 
     float getValue (int index) const;
 

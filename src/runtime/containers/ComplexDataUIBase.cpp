@@ -10,6 +10,12 @@ void ComplexDataUIBase::setGlobalUIUpdater (PooledUIUpdater* u)
     updater.setGlobalUIUpdater (u);
 }
 
+juce::Component* ComplexDataUIBase::createEditor (ComplexDataUIBase*)
+{
+    // The data editors are not there yet: every kind has none.
+    return nullptr;
+}
+
 void ComplexDataUIBase::setDisplayPosition (float position)
 {
     updater.postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition, position,

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/ComplexDataUIUpdaterBase.h"
 
 namespace vezu
@@ -30,6 +31,14 @@ public:
         return useUndoManager ? undoManager : nullptr;
     }
     void setUndoManager (juce::UndoManager* um) noexcept { undoManager = um; }
+
+    /** Guards what nodes read of the object (values, channel pointers, lengths): writers that
+        replace or resize them hold it for writing, audio code tries it for reading. */
+    SimpleReadWriteLock& getDataLock() const noexcept { return dataLock; }
+
+    /** A new editor component attached to the object, or null for kinds without one. Message
+        thread. */
+    static juce::Component* createEditor (ComplexDataUIBase* object);
 
     ComplexDataUIUpdaterBase& getUpdater() noexcept { return updater; }
     const ComplexDataUIUpdaterBase& getUpdater() const noexcept { return updater; }
@@ -96,6 +105,7 @@ protected:
 private:
     ComplexDataUIUpdaterBase updater;
     juce::UndoManager* undoManager = nullptr;
+    mutable SimpleReadWriteLock dataLock;
 
     // Declared last, so it is cleared before the updater goes.
     JUCE_DECLARE_WEAK_REFERENCEABLE (ComplexDataUIBase)

@@ -3,31 +3,194 @@
 namespace diza
 {
 
-juce::String ExternalData::getDataTypeName (DataType t)
+namespace
 {
+const char* singularName (ExternalData::DataType t)
+{
+    using DataType = ExternalData::DataType;
+
     switch (t)
     {
     case DataType::Table:
-        return "Tables";
+        return "Table";
     case DataType::SliderPack:
-        return "SliderPacks";
+        return "SliderPack";
     case DataType::AudioFile:
-        return "AudioFiles";
-    case DataType::FilterCoefficients:
-        return "Filters";
+        return "AudioFile";
+    case DataType::Filter:
+        return "Filter";
     case DataType::DisplayBuffer:
-        return "DisplayBuffers";
-    case DataType::ConstantLookUp:
+        return "DisplayBuffer";
+    case DataType::ConstantLookup:
         return "ConstantLookup";
     case DataType::numDataTypes:
     default:
-        return {};
+        return "";
     }
+}
+} // namespace
+
+juce::String ExternalData::getDataTypeName (DataType t, bool plural)
+{
+    const juce::String name (singularName (t));
+
+    if (!plural || name.isEmpty() || t == DataType::ConstantLookup)
+        return name;
+
+    return name + "s";
 }
 
 juce::Identifier ExternalData::getNumIdentifier (DataType t)
 {
-    return juce::Identifier ("Num" + getDataTypeName (t));
+    return juce::Identifier ("Num" + getDataTypeName (t, true));
+}
+
+ExternalData::DataType ExternalData::getDataTypeForId (const juce::Identifier& id)
+{
+    for (int i = 0; i < static_cast<int> (DataType::numDataTypes); ++i)
+        if (id.toString() == singularName (static_cast<DataType> (i)))
+            return static_cast<DataType> (i);
+
+    return DataType::numDataTypes;
+}
+
+ExternalData::DataType ExternalData::getDataTypeForClass (const vezu::ComplexDataUIBase* o)
+{
+    if (dynamic_cast<const vezu::SliderPackData*> (o) != nullptr)
+        return DataType::SliderPack;
+    if (dynamic_cast<const vezu::Table*> (o) != nullptr)
+        return DataType::Table;
+    if (dynamic_cast<const vezu::MultiChannelAudioBuffer*> (o) != nullptr)
+        return DataType::AudioFile;
+    if (dynamic_cast<const vezu::FilterDataObject*> (o) != nullptr)
+        return DataType::Filter;
+    if (dynamic_cast<const vezu::SimpleRingBuffer*> (o) != nullptr)
+        return DataType::DisplayBuffer;
+
+    return DataType::numDataTypes;
+}
+
+void ExternalData::forEachType (const std::function<void (DataType)>& f)
+{
+    for (int i = 0; i < static_cast<int> (DataType::numDataTypes); ++i)
+        f (static_cast<DataType> (i));
+}
+
+ExternalData::ExternalData (vezu::ComplexDataUIBase* object) : dataType (getDataTypeForClass (object)), obj (object)
+{
+    if (object == nullptr)
+        return;
+
+    // Passes without counting in on the writer's own thread (the hand-over to a node).
+    const vezu::SimpleReadWriteLock::ScopedReadLock rl (object->getDataLock());
+
+    switch (dataType)
+    {
+    case DataType::Table:
+    {
+        auto* t = static_cast<vezu::Table*> (object);
+        data = t->getLookupValues();
+        numSamples = t->getLookupSize();
+        numChannels = 1;
+        break;
+    }
+    case DataType::SliderPack:
+    {
+        auto* sp = static_cast<vezu::SliderPackData*> (object);
+        data = sp->getValues();
+        numSamples = sp->getNumSliders();
+        numChannels = 1;
+        break;
+    }
+    case DataType::AudioFile:
+    {
+        auto* af = static_cast<vezu::MultiChannelAudioBuffer*> (object);
+        const juce::ScopedLock sl (af->getBufferLock());
+
+        if (af->isXYZ())
+        {
+            auto& items = af->getXYZItems();
+            isXYZ = 1;
+            data = const_cast<vezu::MultiChannelAudioBuffer::XYZItem*> (items.begin());
+            numSamples = items.size();
+            sampleRate = 44100.0;
+
+            if (!items.isEmpty() && items.getReference (0).data != nullptr)
+            {
+                sampleRate = items.getReference (0).data->sampleRate;
+                numChannels = items.getReference (0).data->buffer.getNumChannels();
+            }
+        }
+        else
+        {
+            const auto& b = af->getBuffer();
+            data = const_cast<float**> (b.getArrayOfReadPointers());
+            numChannels = b.getNumChannels();
+            numSamples = af->getCurrentRange().getLength();
+            sampleRate = af->getSampleRate();
+
+            // The copy of the range is what the pointers show; never claim more than it has.
+            numSamples = juce::jmin (numSamples, b.getNumSamples());
+        }
+        break;
+    }
+    case DataType::DisplayBuffer:
+    {
+        auto* rb = static_cast<vezu::SimpleRingBuffer*> (object);
+        const auto& b = rb->getReadBuffer();
+        data = const_cast<float**> (b.getArrayOfReadPointers());
+        numSamples = b.getNumSamples();
+        numChannels = b.getNumChannels();
+        break;
+    }
+    case DataType::Filter:
+    case DataType::numDataTypes:
+    case DataType::ConstantLookup:
+    default:
+        break;
+    }
+}
+
+void ExternalData::referBlockTo (VariableStorage& block, int channelIndex) const noexcept
+{
+    if (isEmpty())
+    {
+        block.referToBlock (nullptr, 0);
+        return;
+    }
+
+    if (dataType == DataType::AudioFile || dataType == DataType::DisplayBuffer)
+    {
+        if (isXYZ != 0)
+        {
+            block.referToBlock (nullptr, 0);
+            return;
+        }
+
+        auto** channels = static_cast<float**> (data);
+        block.referToBlock (channels[juce::jlimit (0, numChannels - 1, channelIndex)], numSamples);
+        return;
+    }
+
+    block.referToBlock (static_cast<float*> (data), numSamples);
+}
+
+juce::AudioBuffer<float> ExternalData::toAudioSampleBuffer() const
+{
+    if (isEmpty() || dataType == DataType::Filter || isXYZ != 0)
+        return {};
+
+    if (dataType == DataType::AudioFile || dataType == DataType::DisplayBuffer)
+        return juce::AudioBuffer<float> (static_cast<float**> (data), numChannels, numSamples);
+
+    auto* values = static_cast<float*> (data);
+    return juce::AudioBuffer<float> (&values, 1, numSamples);
+}
+
+void ExternalData::setDisplayedValue (double value) const
+{
+    if (obj != nullptr)
+        obj->setDisplayPosition (static_cast<float> (value));
 }
 
 vezu::ComplexDataUIBase* ExternalData::create (DataType t)
@@ -40,12 +203,12 @@ vezu::ComplexDataUIBase* ExternalData::create (DataType t)
         return new vezu::SliderPackData();
     case DataType::AudioFile:
         return new vezu::MultiChannelAudioBuffer();
-    case DataType::FilterCoefficients:
+    case DataType::Filter:
         return new vezu::FilterDataObject();
     case DataType::DisplayBuffer:
         return new vezu::SimpleRingBuffer();
     case DataType::numDataTypes:
-    case DataType::ConstantLookUp:
+    case DataType::ConstantLookup:
     default:
         return nullptr;
     }
@@ -61,15 +224,55 @@ vezu::ComplexDataUIBase* ExternalDataHolder::getComplexBaseType (DataType t, int
         return getSliderPack (index);
     case DataType::AudioFile:
         return getAudioFile (index);
-    case DataType::FilterCoefficients:
+    case DataType::Filter:
         return getFilterData (index);
     case DataType::DisplayBuffer:
         return getDisplayBuffer (index);
     case DataType::numDataTypes:
-    case DataType::ConstantLookUp:
+    case DataType::ConstantLookup:
     default:
         return nullptr;
     }
+}
+
+ExternalData ExternalDataHolder::getData (DataType t, int index)
+{
+    if (auto* o = getComplexBaseType (t, index))
+        return ExternalData (o);
+
+    return {};
+}
+
+//==============================================================================
+ExternalDataHolderWithForcedUpdate::~ExternalDataHolderWithForcedUpdate() = default;
+
+void ExternalDataHolderWithForcedUpdate::addForcedUpdateListener (ForcedUpdateListener* l)
+{
+    if (l == nullptr)
+        return;
+
+    for (const auto& existing : forcedUpdateListeners)
+        if (existing.get() == l)
+            return;
+
+    forcedUpdateListeners.add (l);
+}
+
+void ExternalDataHolderWithForcedUpdate::removeForcedUpdateListener (ForcedUpdateListener* l)
+{
+    for (int i = forcedUpdateListeners.size(); --i >= 0;)
+        if (forcedUpdateListeners.getReference (i).get() == l)
+            forcedUpdateListeners.remove (i);
+}
+
+void ExternalDataHolderWithForcedUpdate::sendForcedUpdate (ForcedUpdateListener* source, DataType t, int index)
+{
+    // A copy: a listener may leave the list (or let another one go) while it is told.
+    const auto copy = forcedUpdateListeners;
+
+    for (const auto& entry : copy)
+        if (auto* l = entry.get(); l != nullptr && l != source)
+            l->onForcedUpdate (t, index);
 }
 
 } // namespace diza

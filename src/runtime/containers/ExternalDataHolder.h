@@ -1,10 +1,18 @@
 // The interface through which modules and DSP nodes hand out their complex data objects
-// (tables, slider packs, audio files, filter coefficients, display buffers) by kind and index.
+// (tables, slider packs, audio files, filter coefficients, display buffers) by kind and index,
+// and the plain record a node reads such an object through.
+//
+// A node never keeps the object itself: it gets an ExternalData (a pointer to the values, their
+// count, the channel count and the object) whenever the object it uses changes, always under
+// the object's write lock, and reads the values on the audio thread under a try-read lock.
 #pragma once
 
 #include "runtime/containers/ComplexDataTypes.h"
 #include "runtime/containers/MultiChannelAudioBuffer.h"
 #include "runtime/containers/SimpleRingBuffer.h"
+#include "runtime/containers/VariableStorage.h"
+
+#include <functional>
 
 namespace diza
 {
@@ -17,21 +25,68 @@ struct ExternalData
         Table = 0,
         SliderPack = 1,
         AudioFile = 2,
-        FilterCoefficients = 3,
+        Filter = 3,
         DisplayBuffer = 4,
         numDataTypes = 5,
-        ConstantLookUp = 6
+        ConstantLookup = 6,
+
+        FilterCoefficients = Filter,
+        ConstantLookUp = ConstantLookup
     };
 
-    /** "Tables", "SliderPacks", "AudioFiles", "Filters", "DisplayBuffers", "ConstantLookup";
-        empty for any other kind. */
-    static juce::String getDataTypeName (DataType t);
+    /** The empty record: type numDataTypes, nothing else. */
+    ExternalData() = default;
 
-    /** "Num" followed by the kind's name: the property of a complex-data count in states. */
+    /** The record of the object (empty for null). Takes the object's read lock unless the
+        calling thread holds its write lock. Message or loading thread. */
+    explicit ExternalData (vezu::ComplexDataUIBase* object);
+
+    /** "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer", "ConstantLookup" (plural:
+        with an "s", "ConstantLookup" unchanged); empty for any other kind. */
+    static juce::String getDataTypeName (DataType t, bool plural = true);
+
+    /** "Num" followed by the plural name: the property of a complex-data count in states. */
     static juce::Identifier getNumIdentifier (DataType t);
+
+    /** The kind whose singular name is the id; numDataTypes for any other (plural names and
+        "ConstantLookup" included). */
+    static DataType getDataTypeForId (const juce::Identifier& id);
+
+    /** The kind of the object's class; numDataTypes for null and unknown classes. */
+    static DataType getDataTypeForClass (const vezu::ComplexDataUIBase* object);
+
+    /** Calls f for the kinds 0 to 4 in order. */
+    static void forEachType (const std::function<void (DataType)>& f);
 
     /** A new object of kinds 0 to 4; null for the others. */
     static vezu::ComplexDataUIBase* create (DataType t);
+
+    /** False for the empty record and for records without values to read. */
+    bool isNotEmpty() const noexcept
+    {
+        return dataType != DataType::numDataTypes && numSamples > 0 && numChannels > 0 && data != nullptr;
+    }
+
+    bool isEmpty() const noexcept { return !isNotEmpty(); }
+
+    /** Audio thread (no lock of its own: the caller holds the object's read lock). Audio files
+        and display buffers give the channel, clamped to the last one; the others their values;
+        an unusable record gives an empty block. */
+    void referBlockTo (VariableStorage& block, int channelIndex) const noexcept;
+
+    /** A buffer referring to the values without copying; empty for filters and unusable records. */
+    juce::AudioBuffer<float> toAudioSampleBuffer() const;
+
+    /** Sets the object's display position (its listeners hear of it); nothing without object. */
+    void setDisplayedValue (double value) const;
+
+    DataType dataType = DataType::numDataTypes;
+    int numSamples = 0;
+    int numChannels = 0;
+    int isXYZ = 0;
+    void* data = nullptr;
+    vezu::ComplexDataUIBase* obj = nullptr;
+    double sampleRate = 0.0;
 };
 
 class ExternalDataHolder
@@ -51,11 +106,58 @@ public:
     virtual vezu::SimpleRingBuffer* getDisplayBuffer (int index) = 0;
 
     /** Makes the own object of the kind at ownIndex the other holder's object at otherIndex;
-        whether it does depends on the holder. True when a link was made. */
-    virtual bool linkTo (DataType t, ExternalDataHolder& other, int otherIndex, int ownIndex) = 0;
+        whether it does depends on the holder (the default makes no link). True when a link was
+        made. */
+    virtual bool linkTo (DataType, ExternalDataHolder&, int /*otherIndex*/, int /*ownIndex*/) { return false; }
+
+    /** Whether the objects outlive any one node, so that editors may offer them for linking:
+        modules, interface components and node slots answer true, a compiled node's holder
+        false. */
+    virtual bool providesSharedData() const { return true; }
 
     /** The object of any kind through the matching getter; null for other kinds. */
     vezu::ComplexDataUIBase* getComplexBaseType (DataType t, int index);
+
+    /** The record of that object; the empty record when there is none. */
+    ExternalData getData (DataType t, int index);
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalDataHolder)
+};
+
+/** A holder whose users (the slots of one compiled node, say) follow each other: when one of
+    them picks another shared object, the others of that kind look up theirs again. */
+class ExternalDataHolderWithForcedUpdate : public ExternalDataHolder
+{
+public:
+    class ForcedUpdateListener
+    {
+    public:
+        virtual ~ForcedUpdateListener() = default;
+
+        /** Message thread. The index is the sender's; listeners read their own. */
+        virtual void onForcedUpdate (DataType t, int index) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ForcedUpdateListener)
+    };
+
+    ~ExternalDataHolderWithForcedUpdate() override;
+
+    /** Message thread. A listener is listed once. */
+    void addForcedUpdateListener (ForcedUpdateListener* l);
+    void removeForcedUpdateListener (ForcedUpdateListener* l);
+
+    /** Message thread. Tells every live listener but the source, in the order they came; a
+        listener may remove itself (or others) meanwhile. */
+    void sendForcedUpdate (ForcedUpdateListener* source, DataType t, int index);
+
+    int getNumForcedUpdateListeners() const { return forcedUpdateListeners.size(); }
+
+private:
+    juce::Array<juce::WeakReference<ForcedUpdateListener>> forcedUpdateListeners;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalDataHolderWithForcedUpdate)
 };
 
 } // namespace diza

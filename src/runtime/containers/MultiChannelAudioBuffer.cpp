@@ -281,12 +281,11 @@ bool MultiChannelAudioBuffer::loadXYZ (const juce::Identifier& id, const juce::S
 
     bool ok = false;
 
+    juce::Array<XYZItem> items;
+
     try
     {
-        const juce::ScopedLock sl (dataLock);
-        reference = ref;
-        xyzItems.clear();
-        ok = currentXYZProvider->parse (ref, xyzItems);
+        ok = currentXYZProvider->parse (ref, items);
     }
     catch (const juce::String& e)
     {
@@ -295,7 +294,20 @@ bool MultiChannelAudioBuffer::loadXYZ (const juce::Identifier& id, const juce::S
         return false;
     }
 
-    sendRedirect();
+    {
+        // Nodes read the item list under the read lock: it changes, and they hear of it, under
+        // the write lock.
+        const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
+
+        {
+            const juce::ScopedLock sl (dataLock);
+            reference = ref;
+            xyzItems.swapWith (items);
+        }
+
+        sendRedirect();
+    }
+
     return ok;
 }
 
@@ -311,10 +323,13 @@ bool MultiChannelAudioBuffer::loadFromReference (const juce::String& newReferenc
 
     if (newReference.isEmpty() && isXYZ())
     {
+        juce::Array<XYZItem> old;
+        const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
+
         {
             const juce::ScopedLock sl (dataLock);
             reference = {};
-            xyzItems.clear();
+            xyzItems.swapWith (old);
         }
 
         sendRedirect();
@@ -346,25 +361,33 @@ void MultiChannelAudioBuffer::applyReference (const juce::String& newReference, 
     SampleData::Ptr copy (new SampleData());
     copy->buffer.makeCopyOf (full->buffer);
 
+    // Nodes read the samples under the read lock: the old ones stay alive until every node
+    // heard of the new ones (synchronously, under the write lock).
     {
-        const juce::ScopedLock sl (dataLock);
-        reference = ok && loaded->reference.isNotEmpty() ? loaded->reference : newReference;
-        std::swap (fullData, full);
-        std::swap (rangeData, copy);
-        sampleRate = ok ? loaded->sampleRate : 0.0;
-        lastError = ok ? juce::String()
-                       : (loaded != nullptr ? loaded->errorMessage
-                                            : (newReference.isEmpty() ? juce::String() : "Can't load " + newReference));
+        const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
 
-        range = { 0, length };
-        const auto loop = ok ? loaded->loopRange : juce::Range<int>();
-        loopRange = loop.isEmpty() ? range : range.getIntersectionWith (loop);
+        {
+            const juce::ScopedLock sl (dataLock);
+            reference = ok && loaded->reference.isNotEmpty() ? loaded->reference : newReference;
+            std::swap (fullData, full);
+            std::swap (rangeData, copy);
+            sampleRate = ok ? loaded->sampleRate : 0.0;
+            lastError =
+                ok ? juce::String()
+                   : (loaded != nullptr ? loaded->errorMessage
+                                        : (newReference.isEmpty() ? juce::String() : "Can't load " + newReference));
+
+            range = { 0, length };
+            const auto loop = ok ? loaded->loopRange : juce::Range<int>();
+            loopRange = loop.isEmpty() ? range : range.getIntersectionWith (loop);
+        }
+
+        sendRedirect();
     }
 
-    // The old samples go here, outside the lock (or with the last wrapper that holds them).
+    // The old samples go here, outside the locks (or with the last wrapper that holds them).
     full = nullptr;
     copy = nullptr;
-    sendRedirect();
 }
 
 juce::String MultiChannelAudioBuffer::toBase64String() const
@@ -392,24 +415,29 @@ void MultiChannelAudioBuffer::loadBuffer (const juce::AudioBuffer<float>& newSam
     const int length = newSamples.getNumSamples();
 
     {
-        const juce::ScopedLock sl (dataLock);
-        reference = "{INTERNAL}";
-        std::swap (fullData, full);
-        std::swap (rangeData, copy);
-        sampleRate = newSampleRate;
-        lastError = {};
-        range = { 0, length };
+        const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
 
-        if (!loop.isEmpty())
         {
-            const int s = juce::jmax (0, loop.getStart());
-            loopRange = { s, juce::jmax (s, juce::jmin (loop.getEnd(), length)) };
+            const juce::ScopedLock sl (dataLock);
+            reference = "{INTERNAL}";
+            std::swap (fullData, full);
+            std::swap (rangeData, copy);
+            sampleRate = newSampleRate;
+            lastError = {};
+            range = { 0, length };
+
+            if (!loop.isEmpty())
+            {
+                const int s = juce::jmax (0, loop.getStart());
+                loopRange = { s, juce::jmax (s, juce::jmin (loop.getEnd(), length)) };
+            }
         }
+
+        sendRedirect();
     }
 
     full = nullptr;
     copy = nullptr;
-    sendRedirect();
 }
 
 MultiChannelAudioBuffer::SampleData::Ptr MultiChannelAudioBuffer::makeRangeCopy (juce::Range<int> r) const
@@ -451,14 +479,19 @@ void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
     auto copy = makeRangeCopy (clamped);
 
     {
-        const juce::ScopedLock sl (dataLock);
-        range = clamped;
-        loopRange = range.getIntersectionWith (loopRange);
-        std::swap (rangeData, copy);
+        const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
+
+        {
+            const juce::ScopedLock sl (dataLock);
+            range = clamped;
+            loopRange = range.getIntersectionWith (loopRange);
+            std::swap (rangeData, copy);
+        }
+
+        sendRedirect();
     }
 
     copy = nullptr;
-    sendRedirect();
 }
 
 void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange, juce::NotificationType n)

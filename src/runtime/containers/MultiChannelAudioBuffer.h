@@ -20,7 +20,10 @@ namespace vezu
 
     Threads: loading and range changes on the message, scripting or loading thread; decoding
     and copying happen outside the data lock, only the exchange of the visible state under it.
-    Readers of the samples take getDataLock(); it is never taken on the audio thread. */
+    Readers of the samples take getBufferLock(); it is never taken on the audio thread. Nodes
+    read them under the read-write data lock instead, which every exchange holds for writing
+    until the synchronous event has gone out, so the old samples outlive every node's record of
+    them. */
 class MultiChannelAudioBuffer : public ComplexDataUIBase
 {
 public:
@@ -211,7 +214,7 @@ public:
     /** Copies the samples of the current range (no channels when nothing is loaded). */
     void copyCurrentRange (juce::AudioBuffer<float>& destination, double& sampleRate) const;
 
-    /** The copy of the current range; read it under getDataLock(). */
+    /** The copy of the current range; read it under getBufferLock() (or the data lock). */
     const juce::AudioBuffer<float>& getBuffer() const noexcept { return rangeData->buffer; }
 
     /** A script buffer over one channel of the full content or of the range copy, keeping those
@@ -219,7 +222,7 @@ public:
         channel that is not there. */
     juce::var getChannelBuffer (int channelIndex, bool fullContent) const;
 
-    const juce::CriticalSection& getDataLock() const noexcept { return dataLock; }
+    const juce::CriticalSection& getBufferLock() const noexcept { return dataLock; }
 
     void addListener (Listener* l) { getUpdater().addEventListener (l); }
     void removeListener (Listener* l) { getUpdater().removeEventListener (l); }

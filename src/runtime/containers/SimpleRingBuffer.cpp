@@ -225,7 +225,7 @@ void SimpleRingBuffer::setGlobalUIUpdater (PooledUIUpdater* u)
 //==============================================================================
 void SimpleRingBuffer::write (const float** data, int numChannels, int numSamples)
 {
-    const WriteScope scope (dataLock);
+    const WriteScope scope (getDataLock());
 
     if (!scope.ok || internalBuffer.getNumSamples() == 0)
         return;
@@ -310,7 +310,7 @@ void SimpleRingBuffer::writeCycle (const float* const* data, int n, int numSampl
 
 void SimpleRingBuffer::write (double value, int numSamples)
 {
-    const WriteScope scope (dataLock);
+    const WriteScope scope (getDataLock());
     const int length = internalBuffer.getNumSamples();
 
     if (!scope.ok || length == 0 || numSamples < 1)
@@ -347,7 +347,7 @@ void SimpleRingBuffer::write (const juce::AudioSampleBuffer& b, int startSample)
 
 void SimpleRingBuffer::clear()
 {
-    const WriteScope scope (dataLock);
+    const WriteScope scope (getDataLock());
 
     if (!scope.ok)
         return;
@@ -383,7 +383,7 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples, bool 
         std::optional<SimpleReadWriteLock::ScopedWriteLock> sl;
 
         if (acquireLock)
-            sl.emplace (dataLock);
+            sl.emplace (getDataLock());
 
         // Another thread may have resized meanwhile.
         if (internalBuffer.getNumChannels() != numChannels || internalBuffer.getNumSamples() != numSamples)
@@ -483,7 +483,7 @@ void SimpleRingBuffer::setCycleLength (double samples, double position) noexcept
 //==============================================================================
 int SimpleRingBuffer::read (juce::AudioSampleBuffer& b)
 {
-    const WriteScope scope (dataLock);
+    const WriteScope scope (getDataLock());
 
     if (!scope.ok)
         return 0;

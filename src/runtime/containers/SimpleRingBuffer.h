@@ -185,7 +185,6 @@ public:
     int getReadLength() const;
 
     juce::AudioSampleBuffer& getWriteBuffer() noexcept { return internalBuffer; }
-    SimpleReadWriteLock& getDataLock() noexcept { return dataLock; }
 
     int getNumChannels() const noexcept { return internalBuffer.getNumChannels(); }
     int getNumSamples() const noexcept { return internalBuffer.getNumSamples(); }
@@ -235,7 +234,6 @@ private:
     std::atomic<double> cycleLength{ -1.0 };
     double cyclePosition = 0.0;
 
-    SimpleReadWriteLock dataLock;
     juce::AudioSampleBuffer internalBuffer;
     int singleWriteCounter = 0;
 

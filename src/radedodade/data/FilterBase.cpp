@@ -1,0 +1,26 @@
+#include "radedodade/data/FilterBase.h"
+
+namespace radedodade::data
+{
+
+base::~base() = default;
+
+// Objects that still list the filter skip it once it is gone (they hold it weakly).
+filter_base::~filter_base() = default;
+
+void filter_base::setExternalData (const diza::ExternalData& d, int)
+{
+    vezu::FilterDataObject::removeFilter (this, listedIn.get());
+
+    externalData = d;
+    listedIn = externalData.obj;
+    vezu::FilterDataObject::addFilter (this, externalData.obj);
+}
+
+void filter_base::sendCoefficientUpdate()
+{
+    if (auto* f = dynamic_cast<vezu::FilterDataObject*> (externalData.obj))
+        f->postDisplayUpdate (this);
+}
+
+} // namespace radedodade::data

@@ -1,0 +1,345 @@
+// Data slots of nodes: which object a node gets for a slot tree, how "Index" and
+// "EmbeddedData" are followed, forced updates between the slots of one holder, filters that
+// publish their coefficients into the host's filter data, and the holder of compiled nodes.
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/DspNetworkHolder.h"
+#include "radedodade/core/PropertyIds.h"
+#include "radedodade/data/DynamicSlotTypes.h"
+#include "radedodade/data/FilterBase.h"
+#include "radedodade/data/OpaqueNodeDataHolder.h"
+#include "support/radedodade/TestNodes.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade::testing
+{
+namespace
+{
+
+using DataType = diza::ExternalData::DataType;
+
+/** A module stand-in: three tables and three filter data objects. */
+template <class HolderBase> struct DataHostT : public DspNetwork::Holder, public HolderBase
+{
+    DataHostT()
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            tables.add (new vezu::SampleLookupTable());
+            filters.add (new vezu::FilterDataObject());
+        }
+    }
+
+    int getNumDataObjects (DataType t) const override
+    {
+        return t == DataType::Table ? tables.size() : (t == DataType::Filter ? filters.size() : 0);
+    }
+
+    vezu::Table* getTable (int i) override { return tables[i].get(); }
+    vezu::SliderPackData* getSliderPack (int) override { return nullptr; }
+    vezu::MultiChannelAudioBuffer* getAudioFile (int) override { return nullptr; }
+    vezu::FilterDataObject* getFilterData (int i) override { return filters[i].get(); }
+    vezu::SimpleRingBuffer* getDisplayBuffer (int) override { return nullptr; }
+
+    juce::ReferenceCountedArray<vezu::SampleLookupTable> tables;
+    juce::ReferenceCountedArray<vezu::FilterDataObject> filters;
+};
+
+using DataHost = DataHostT<diza::ExternalDataHolder>;
+using ForcedUpdateHost = DataHostT<diza::ExternalDataHolderWithForcedUpdate>;
+
+/** A node with one slot of a kind, recording every record it gets. */
+struct SlotNode : public NodeBase, public data::base
+{
+    template <class SlotType> static SlotNode* create (DspNetwork* n, juce::ValueTree d, int slotIndex = 0)
+    {
+        auto* node = new SlotNode (n, d);
+        node->slot = std::make_unique<SlotType> (*node, slotIndex);
+        node->slot->bindToNode (node);
+        return node;
+    }
+
+    SlotNode (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d) {}
+
+    void setExternalData (const diza::ExternalData& d, int index) override
+    {
+        // The hand-over holds the object's write lock.
+        EXPECT_TRUE (d.obj == nullptr || d.obj->getDataLock().writeAccessIsLockedByCurrentThread());
+        records.push_back ({ d, index });
+    }
+
+    vezu::ComplexDataUIBase* current() const { return records.empty() ? nullptr : records.back().first.obj; }
+
+    void process (ProcessDataDyn&) override {}
+    void processFrame (FrameDataDyn&) override {}
+    void reset() override {}
+
+    std::vector<std::pair<diza::ExternalData, int>> records;
+    std::unique_ptr<data::pimpl::dynamic_base> slot;
+};
+
+/** A filter node stand-in: its coefficients are its gain. */
+struct FilterNode : public NodeBase, public data::filter_base
+{
+    FilterNode (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d) { slot.bindToNode (this); }
+
+    vezu::FilterDataObject::CoefficientRecord getDisplayCoefficients() const override
+    {
+        vezu::FilterDataObject::CoefficientRecord r;
+        r.coefficients = juce::IIRCoefficients (gain, 0.0, 0.0, 1.0, 0.0, 0.0);
+        return r;
+    }
+
+    void process (ProcessDataDyn&) override {}
+    void processFrame (FrameDataDyn&) override {}
+    void reset() override {}
+
+    double gain = 1.0;
+    data::pimpl::dynamicT<vezu::FilterDataObject> slot{ *this, 0 };
+};
+
+juce::Array<vezu::SampleLookupTable::Point> line (float from, float to)
+{
+    juce::Array<vezu::SampleLookupTable::Point> p;
+    p.add ({ 0.0f, from, 0.5f });
+    p.add ({ 1.0f, to, 0.5f });
+    return p;
+}
+
+juce::ValueTree slotTreeWith (const juce::String& type, const juce::var& index)
+{
+    auto node = makeNodeTree ("n");
+    juce::ValueTree slot (type);
+
+    if (!index.isVoid())
+        slot.setProperty (PropertyIds::Index, index, nullptr);
+
+    node.getOrCreateChildWithName (PropertyIds::ComplexData, nullptr)
+        .getOrCreateChildWithName (type + "s", nullptr)
+        .appendChild (slot, nullptr);
+    return node;
+}
+
+template <class Host> struct SlotFixture : public ::testing::Test
+{
+    Host host;
+    DspNetwork::Ptr network{ new DspNetwork (makeNetwork ("net"), &host) };
+};
+
+using TableSlotTest = SlotFixture<DataHost>;
+
+TEST_F (TableSlotTest, ASlotTreeSelectsOwnOrHostData)
+{
+    struct Case
+    {
+        const char* name;
+        juce::var index;       // void: no slot tree at all
+        int expectedHostTable; // -1: the own table
+    };
+
+    const Case cases[] = { { "fresh node", {}, -1 },
+                           { "integer -1", -1, -1 },
+                           { "text -1", "-1", -1 },
+                           { "text 2", "2", 2 },
+                           { "integer 0", 0, 0 },
+                           { "beyond the host", "5", -1 },
+                           { "no Index property", "void", 0 } };
+
+    for (const auto& c : cases)
+    {
+        auto tree = c.index.isVoid() ? makeNodeTree ("n")
+                                     : slotTreeWith ("Table", c.index.toString() == "void" ? juce::var() : c.index);
+        NodeBase::Ptr node (SlotNode::create<data::pimpl::table> (network.get(), tree));
+        auto* n = static_cast<SlotNode*> (node.get());
+
+        auto* expected = c.expectedHostTable >= 0 ? host.tables[c.expectedHostTable].get() : n->slot->getOwnData();
+        EXPECT_EQ (n->current(), expected) << c.name;
+        EXPECT_EQ (n->records.back().second, 0) << c.name;
+        EXPECT_EQ (n->records.back().first.numSamples, vezu::SampleLookupTable::lookupSize) << c.name;
+
+        if (c.index.isVoid())
+        {
+            // A fresh node gets the whole path, with both properties at the integer -1.
+            auto slot = tree.getChildWithName (PropertyIds::ComplexData).getChildWithName ("Tables").getChild (0);
+            ASSERT_TRUE (slot.hasType ("Table"));
+            EXPECT_TRUE (slot[PropertyIds::Index].isInt());
+            EXPECT_EQ ((int) slot[PropertyIds::Index], -1);
+            EXPECT_EQ ((int) slot[PropertyIds::EmbeddedData], -1);
+        }
+    }
+}
+
+TEST_F (TableSlotTest, IndexChangesSwitchTheNodesDataAndUndoSwitchesBack)
+{
+    network->setEnableUndoManager (true);
+    NodeBase::Ptr node (SlotNode::create<data::pimpl::table> (network.get(), makeNodeTree ("n")));
+    auto* n = static_cast<SlotNode*> (node.get());
+    auto* own = n->slot->getOwnData();
+    auto slot = n->slot->getSlotTree();
+
+    slot.setProperty (PropertyIds::Index, 1, network->getUndoManager());
+    EXPECT_EQ (n->current(), host.tables[1].get());
+    EXPECT_EQ (n->slot->getTable (5), host.tables[1].get()) << "the slot's getters ignore the index";
+    EXPECT_EQ (n->slot->getSliderPack (0), nullptr);
+    EXPECT_EQ (n->slot->getNumDataObjects (DataType::Table), 1);
+    EXPECT_EQ (n->slot->getNumDataObjects (DataType::Filter), 0);
+
+    network->getUndoManager()->beginNewTransaction();
+    slot.setProperty (PropertyIds::Index, -1, network->getUndoManager());
+    EXPECT_EQ (n->current(), own);
+
+    network->getUndoManager()->undo();
+    EXPECT_EQ (n->current(), host.tables[1].get());
+    EXPECT_EQ ((int) slot[PropertyIds::Index], 1);
+}
+
+TEST_F (TableSlotTest, OwnContentIsMirroredIntoEmbeddedDataAndRestoredFromIt)
+{
+    NodeBase::Ptr node (SlotNode::create<data::pimpl::table> (network.get(), makeNodeTree ("n")));
+    auto* n = static_cast<SlotNode*> (node.get());
+    auto* own = static_cast<vezu::SampleLookupTable*> (n->slot->getOwnData());
+    auto slot = n->slot->getSlotTree();
+
+    own->setPoints (line (1.0f, 0.0f), juce::sendNotificationSync);
+    const auto falling = own->toBase64String();
+    EXPECT_EQ (slot[PropertyIds::EmbeddedData].toString(), falling);
+
+    // A stored network brings the text of another curve: the own table loads it.
+    vezu::SampleLookupTable other;
+    other.setPoints (line (0.25f, 0.75f));
+    slot.setProperty (PropertyIds::EmbeddedData, other.toBase64String(), nullptr);
+    EXPECT_EQ (own->toBase64String(), other.toBase64String());
+    EXPECT_TRUE (n->slot->getLastEmbeddedDataError().isEmpty());
+
+    // Text that does not decode (not base-64, a partial point, a single point) leaves the table
+    // as it was and is reported.
+    const auto before = own->toBase64String();
+
+    for (auto bad : { juce::String ("not base64 !!"), juce::MemoryBlock ("abcde", 5).toBase64Encoding(),
+                      juce::MemoryBlock ("\0\0\0\0\0\0\0\0\0\0\0\0", 12).toBase64Encoding() })
+    {
+        slot.setProperty (PropertyIds::EmbeddedData, bad, nullptr);
+        EXPECT_EQ (own->toBase64String(), before) << bad;
+        EXPECT_EQ (n->slot->getLastEmbeddedDataError(), bad);
+    }
+
+    // A linked host table's edits never touch "EmbeddedData".
+    slot.setProperty (PropertyIds::Index, 0, nullptr);
+    const auto stored = slot[PropertyIds::EmbeddedData];
+    host.tables[0]->setPoints (line (0.5f, 0.5f), juce::sendNotificationSync);
+    EXPECT_EQ (slot[PropertyIds::EmbeddedData], stored);
+    EXPECT_EQ (n->current(), host.tables[0].get());
+}
+
+using ForcedUpdateTest = SlotFixture<ForcedUpdateHost>;
+
+TEST_F (ForcedUpdateTest, AnIndexChangeReResolvesTheOtherSlotsOfThatKindButNotMinusOne)
+{
+    NodeBase::Ptr a (SlotNode::create<data::pimpl::table> (network.get(), slotTreeWith ("Table", 0)));
+    NodeBase::Ptr b (SlotNode::create<data::pimpl::table> (network.get(), slotTreeWith ("Table", 1)));
+    NodeBase::Ptr c (SlotNode::create<data::pimpl::table> (network.get(), slotTreeWith ("Table", -1)));
+    NodeBase::Ptr f (SlotNode::create<data::pimpl::filter> (network.get(), slotTreeWith ("Filter", 1)));
+    auto* na = static_cast<SlotNode*> (a.get());
+    auto* nb = static_cast<SlotNode*> (b.get());
+    auto* nc = static_cast<SlotNode*> (c.get());
+    auto* nf = static_cast<SlotNode*> (f.get());
+
+    EXPECT_EQ (host.getNumForcedUpdateListeners(), 4);
+    EXPECT_EQ (nb->current(), host.tables[1].get());
+
+    // The host's table 1 is replaced; b follows once another table slot changes.
+    host.tables.set (1, new vezu::SampleLookupTable());
+    host.filters.set (1, new vezu::FilterDataObject());
+    const auto recordsOfC = nc->records.size();
+    const auto recordsOfF = nf->records.size();
+
+    na->slot->getSlotTree().setProperty (PropertyIds::Index, 2, nullptr);
+
+    EXPECT_EQ (na->current(), host.tables[2].get());
+    EXPECT_EQ (nb->current(), host.tables[1].get());
+    EXPECT_EQ (nc->records.size(), recordsOfC) << "a slot at -1 keeps its own table";
+    EXPECT_EQ (nf->records.size(), recordsOfF) << "slots of another kind are left alone";
+}
+
+TEST (ForcedUpdateHolder, ListsListenersOnceSkipsTheSourceAndSurvivesRemovalDuringTheWalk)
+{
+    struct Probe : public diza::ExternalDataHolderWithForcedUpdate::ForcedUpdateListener
+    {
+        void onForcedUpdate (DataType t, int index) override
+        {
+            calls.push_back ({ t, index });
+
+            if (onCall)
+                onCall();
+        }
+
+        std::vector<std::pair<DataType, int>> calls;
+        std::function<void()> onCall;
+    };
+
+    ForcedUpdateHost host;
+    Probe a, b, c;
+    host.addForcedUpdateListener (&a);
+    host.addForcedUpdateListener (&a);
+    host.addForcedUpdateListener (&b);
+    host.addForcedUpdateListener (&c);
+    EXPECT_EQ (host.getNumForcedUpdateListeners(), 3);
+
+    a.onCall = [&] { host.removeForcedUpdateListener (&a); };
+    host.sendForcedUpdate (&b, DataType::Filter, 2);
+
+    EXPECT_EQ (a.calls.size(), 1u);
+    EXPECT_TRUE (b.calls.empty());
+    ASSERT_EQ (c.calls.size(), 1u);
+    EXPECT_EQ (c.calls[0], std::make_pair (DataType::Filter, 2));
+    EXPECT_EQ (host.getNumForcedUpdateListeners(), 2);
+
+    {
+        Probe gone;
+        host.addForcedUpdateListener (&gone);
+    }
+
+    host.sendForcedUpdate (nullptr, DataType::Table, 0); // the dead entry is skipped
+    EXPECT_EQ (b.calls.size(), 1u);
+}
+
+using FilterPublishingTest = SlotFixture<DataHost>;
+
+TEST_F (FilterPublishingTest, ThreeFilterNodesPublishIntoTheHostsFilterDataByIndex)
+{
+    std::vector<NodeBase::Ptr> nodes;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        nodes.push_back (new FilterNode (network.get(), slotTreeWith ("Filter", i)));
+        static_cast<FilterNode*> (nodes.back().get())->gain = 2.0 + i;
+    }
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* node = static_cast<FilterNode*> (nodes[(size_t) i].get());
+        auto& fd = *host.filters[i];
+        ASSERT_EQ (fd.getNumFilters(), 1) << i;
+        EXPECT_EQ (fd.indexOf (node), 0);
+        EXPECT_EQ (node->getExternalData().obj, &fd);
+        EXPECT_EQ (node->slot.getOwnObject()->getNumFilters(), 0) << "the own object lost the filter";
+
+        fd.getUpdater().postComplexDataEvent (vezu::ComplexDataUIUpdaterBase::EventType::Idle, {},
+                                               juce::dontSendNotification);
+        node->sendCoefficientUpdate();
+        EXPECT_EQ (fd.getUpdater().getPendingType(), vezu::ComplexDataUIUpdaterBase::EventType::DisplayPosition);
+
+        fd.sendDisplayPositionMessage (0.0f, juce::sendNotificationSync, true);
+        EXPECT_FLOAT_EQ (fd.getCoefficients (0).coefficients.coefficients[0], (float) (2.0 + i));
+    }
+
+    // Switching back to the own object moves the filter there.
+    auto* first = static_cast<FilterNode*> (nodes[0].get());
+    first->slot.getSlotTree().setProperty (PropertyIds::Index, -1, nullptr);
+    EXPECT_EQ (host.filters[0]->getNumFilters(), 0);
+    EXPECT_EQ (first->slot.getOwnObject()->getNumFilters(), 1);
+}
+
+} // namespace
+} // namespace radedodade::testing
