@@ -325,8 +325,6 @@ TEST_F (FilterPublishingTest, ThreeFilterNodesPublishIntoTheHostsFilterDataByInd
         EXPECT_EQ (node->getExternalData().obj, &fd);
         EXPECT_EQ (node->slot.getOwnObject()->getNumFilters(), 0) << "the own object lost the filter";
 
-        fd.getUpdater().postComplexDataEvent (vezu::ComplexDataUIUpdaterBase::EventType::Idle, {},
-                                               juce::dontSendNotification);
         node->sendCoefficientUpdate();
         EXPECT_EQ (fd.getUpdater().getPendingType(), vezu::ComplexDataUIUpdaterBase::EventType::DisplayPosition);
 
