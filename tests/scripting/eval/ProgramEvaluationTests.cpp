@@ -47,6 +47,10 @@ const ProgramCase programCases[] = {
     { "many appends keep every part",
       "var s = \"\"; for (var i = 0; i < 300; i++) s = s + i % 10; var r = [s.length, s.substring(295, 300)];",
       "array [int 300, string 56789]" },
+    { "appends to two texts in turn keep both whole",
+      "var a = \"\xc3\xa9\"; var b = \"\"; for (var i = 0; i < 40; i++) { a = a + \"\xc3\xbc\"; b += i % 10; }"
+      " var c = a; a += \"!\"; var r = [a.length, b.length, c.length, a.substring(82, 83), b.substring(38, 40)];",
+      "array [int 83, int 40, int 82, string !, string 89]" }, // the source is read as Latin-1
     // Subscripts and members.
     { "array index in range", "var a = [1, 2]; var r = a[1];", "int64 2" },
     { "array index past the end is void", "var a = [1, 2]; var r = [a[2], a[-1]];", "array [void, void]" },

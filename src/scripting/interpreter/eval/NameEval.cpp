@@ -422,6 +422,37 @@ RootObject::UnqualifiedName* findAppendTarget (RootObject::Expression* target, R
     return lhsName != nullptr && lhsName->name == name->name ? name : nullptr;
 }
 
+// text += suffix with room to grow, without walking the text for its end (the framework's
+// append and strlen both do, which makes building a long text quadratic). The text last grown
+// on this thread is kept with its length: a text that shares its storage is that text, since
+// storage that is held cannot be freed and reused, and shared storage is never written.
+void appendInPlace (juce::String& text, const juce::String& suffix)
+{
+    struct LastText
+    {
+        juce::String text;
+        size_t length = 0;
+    };
+
+    static thread_local LastText last;
+
+    const auto* start = text.toRawUTF8();
+    const auto length = (!last.text.isEmpty() && last.text.toRawUTF8() == start) ? last.length : std::strlen (start);
+    const auto suffixLength = std::strlen (suffix.toRawUTF8());
+    last.text = {}; // the text must have no other holder, or growing it copies it
+
+    // juce::String keeps UTF-8, so byte counts are all that is needed.
+    const auto bytesNeeded = length + suffixLength + 1;
+    text.preallocateBytes (bytesNeeded < ((size_t) 1 << 30) ? (size_t) juce::nextPowerOfTwo ((int) bytesNeeded)
+                                                            : bytesNeeded);
+    auto* end = text.getCharPointer().getAddress() + length;
+    std::memcpy (end, suffix.toRawUTF8(), suffixLength);
+    end[suffixLength] = 0;
+
+    last.text = text;
+    last.length = length + suffixLength;
+}
+
 // a = a + b for a text a: the text is extended in place (with room to grow) instead of
 // copied into a new one on every pass. False when a holds no text: nothing was evaluated then.
 bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& target, RootObject::Expression& rhs)
@@ -446,12 +477,7 @@ bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& ta
     }
 
     *stored = juce::var(); // the text now has no other holder unless the script made one
-
-    // juce::String keeps UTF-8: strlen is its byte count, and much faster than a character walk.
-    const auto bytesNeeded = std::strlen (text.toRawUTF8()) + std::strlen (suffix.toRawUTF8()) + 1;
-    text.preallocateBytes (bytesNeeded < ((size_t) 1 << 30) ? (size_t) juce::nextPowerOfTwo ((int) bytesNeeded)
-                                                            : bytesNeeded);
-    text += suffix;
+    appendInPlace (text, suffix);
     *stored = std::move (text);
     return true;
 }
