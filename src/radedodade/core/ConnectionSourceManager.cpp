@@ -2,6 +2,7 @@
 
 #include "radedodade/core/ConnectionBase.h"
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/containers/SoftBypassNode.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"

@@ -179,6 +179,19 @@ public:
     juce::String getNonExistentId (const juce::String& wanted, juce::StringArray& usedIds);
 
     bool isInSignalPath (NodeBase* node) const;
+
+    /** The nodes of the node list, in its order, that are in the signal path and of kind T
+        (NodeBase for all of them). */
+    template <class T> juce::Array<juce::WeakReference<NodeBase>> getListOfNodesWithType() const
+    {
+        juce::Array<juce::WeakReference<NodeBase>> list;
+
+        for (auto* n : nodes)
+            if (isInSignalPath (n) && dynamic_cast<T*> (n) != nullptr)
+                list.add (n);
+
+        return list;
+    }
     bool deleteIfUnused (const juce::String& id);
     void clear (bool removeNodesFromSignalChain, bool removeDetachedNodes);
 

@@ -1,6 +1,7 @@
 #include "radedodade/core/NodeBase.h"
 
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/ui/HelpManager.h"
 
@@ -186,6 +187,15 @@ NodeBase* NodeBase::getParentNode() const
         return p;
 
     return findParentThroughTree();
+}
+
+NodeBase* NodeBase::findParentCloneNode() const
+{
+    for (auto* p = getParentNode(); p != nullptr; p = p->getParentNode())
+        if (auto* c = dynamic_cast<NodeContainer*> (p); c != nullptr && c->isCloneContainer())
+            return p;
+
+    return nullptr;
 }
 
 void NodeBase::setParentNode (juce::WeakReference<NodeBase> newParent)

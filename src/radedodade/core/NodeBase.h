@@ -87,6 +87,10 @@ public:
     virtual void setBypassed (bool shouldBeBypassed);
 
     virtual bool isPolyphonic() const { return false; }
+
+    /** True for nodes that fade their own bypass: containers then process them while the flag
+        is set instead of skipping them. */
+    virtual bool handlesOwnBypass() const { return false; }
     virtual juce::Rectangle<int> getExtraComponentBounds() const { return {}; }
     virtual int getNumChannelsToProcess() const { return lastSpecs.numChannels; }
 
@@ -124,6 +128,10 @@ public:
     /** The container that holds the node: the explicit link, else the node whose tree sits
         above this node's "Nodes" tree, searched in the network's node list. */
     NodeBase* getParentNode() const;
+
+    /** The first container above this node (the node itself not tested) that is a clone
+        container; null without one. */
+    NodeBase* findParentCloneNode() const;
 
     /** Containers set it when they take the node in and clear it when they let it go; clearing
         removes the errors of this node and every node below it from the network's list. */

@@ -1,13 +1,31 @@
 #include "radedodade/core/NodeContainer.h"
 
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/ModulationSourceNode.h"
 #include "radedodade/core/PropertyIds.h"
+
+#include <optional>
 
 namespace radedodade
 {
 
 namespace
 {
+
+using WriteLock = vezu::SimpleReadWriteLock::ScopedWriteLock;
+
+/** The holder's write lock while the network runs; before its first prepare nothing processes,
+    so changes need none. */
+struct NetworkWriteLock
+{
+    explicit NetworkWriteLock (DspNetwork* n)
+    {
+        if (n != nullptr && n->isInitialised())
+            sl.emplace (n->getNetworkLock());
+    }
+
+    std::optional<WriteLock> sl;
+};
 
 juce::ValueTree connectionsOf (juce::ValueTree data, NodeBase* node)
 {
@@ -22,8 +40,516 @@ juce::ValueTree connectionsOf (juce::ValueTree data, NodeBase* node)
     return t;
 }
 
+/** Whatever a child's prepare throws is stored for the child; true when nothing was thrown. */
+bool prepareChild (NetworkErrorHandler* handler, NodeBase* child, const PrepareSpecs& specs)
+{
+    try
+    {
+        child->prepare (specs);
+        child->reset();
+        return true;
+    }
+    catch (const Error& e)
+    {
+        if (handler != nullptr)
+            handler->addError (child, e);
+    }
+    catch (const juce::String& s)
+    {
+        if (handler != nullptr)
+            handler->addError (child, Error{ Error::InitialisationError, 0, 0 }, s);
+    }
+    catch (const std::exception& e)
+    {
+        if (handler != nullptr)
+            handler->addError (child, Error{ Error::InitialisationError, 0, 0 }, juce::String (e.what()));
+    }
+    catch (...)
+    {
+        if (handler != nullptr)
+            handler->addError (child, Error{ Error::InitialisationError, 0, 0 }, "Unknown error while preparing");
+    }
+
+    return false;
+}
+
 } // namespace
 
+//==============================================================================
+// Synchronous: additions, removals and moves of the children of "Nodes".
+class NodeContainer::NodeTreeListener : private juce::ValueTree::Listener
+{
+public:
+    NodeTreeListener (NodeContainer& c, juce::ValueTree t) : container (c), tree (t) { tree.addListener (this); }
+    ~NodeTreeListener() override { tree.removeListener (this); }
+
+    void sendAddMessageForAllChildren()
+    {
+        for (auto child : tree)
+            container.nodeAddedOrRemoved (child, true);
+    }
+
+private:
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override
+    {
+        if (parent == tree)
+            container.nodeAddedOrRemoved (child, true);
+    }
+
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int) override
+    {
+        if (parent == tree)
+            container.nodeAddedOrRemoved (child, false);
+    }
+
+    void valueTreeChildOrderChanged (juce::ValueTree& parent, int, int) override
+    {
+        if (parent == tree)
+            container.nodesReordered();
+    }
+
+    NodeContainer& container;
+    juce::ValueTree tree;
+};
+
+//==============================================================================
+NodeContainer::NodeContainer() = default;
+
+NodeContainer::~NodeContainer()
+{
+    nodeListener = nullptr;
+    parameterListener.clear();
+    masterReference.clear();
+}
+
+void NodeContainer::initListeners()
+{
+    auto* node = asNode();
+
+    nodeListener = std::make_unique<NodeTreeListener> (*this, getNodeTree());
+    nodeListener->sendAddMessageForAllChildren();
+
+    if (hasFixedParameters())
+    {
+        createInternalParameters();
+        return;
+    }
+
+    parameterListener.setCallback (node->getParameterTree(), vezu::valuetree::AsyncMode::Synchronously,
+                                   [this] (juce::ValueTree child, bool wasAdded)
+                                   { parameterAddedOrRemoved (child, wasAdded); });
+}
+
+juce::ValueTree NodeContainer::getNodeTree()
+{
+    auto* node = asNode();
+    return node->getValueTree().getOrCreateChildWithName (PropertyIds::Nodes, node->getUndoManager());
+}
+
+bool NodeContainer::isLockedContainer() const
+{
+    return (bool) asNode()->getValueTree()[PropertyIds::Locked];
+}
+
+bool NodeContainer::isMidiForwarded() const
+{
+    if (auto* p = dynamic_cast<NodeContainer*> (asNode()->getParentNode()))
+        return p->isMidiForwarded();
+
+    auto* network = asNode()->getRootNetwork();
+    return network != nullptr && network->isPolyphonic();
+}
+
+//==============================================================================
+void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
+{
+    auto* self = asNode();
+    auto* network = self->getRootNetwork();
+
+    if (network == nullptr)
+        return;
+
+    NodeBase::Ptr node = network->getNodeForValueTree (child);
+
+    // A tree added by hand (not built through the network) gets its node here.
+    if (node == nullptr && wasAdded)
+        node = network->buildNodeFromTree (network->isPolyphonic(), child, true);
+
+    if (node == nullptr)
+        return;
+
+    if (wasAdded)
+    {
+        if (nodes.contains (node.get()))
+            return;
+
+        node->setParentNode (self);
+        const auto index = juce::jlimit (0, nodes.size(), getNodeTree().indexOf (child));
+
+        NetworkWriteLock sl (network);
+        nodes.insert (index, node.get());
+        rebuildSkipFlags();
+        updateAfterChildChange();
+    }
+    else
+    {
+        if (!nodes.contains (node.get()))
+            return;
+
+        node->setParentNode (nullptr);
+
+        NetworkWriteLock sl (network);
+        nodes.removeObject (node.get());
+        rebuildSkipFlags();
+        updateAfterChildChange();
+    }
+
+    network->runPostInitFunctions();
+}
+
+void NodeContainer::nodesReordered()
+{
+    auto tree = getNodeTree();
+    auto* network = asNode()->getRootNetwork();
+
+    struct Sorter
+    {
+        const juce::ValueTree& tree;
+
+        int compareElements (NodeBase* a, NodeBase* b) const
+        {
+            return tree.indexOf (a->getValueTree()) - tree.indexOf (b->getValueTree());
+        }
+    } sorter{ tree };
+
+    // Sorted into a copy, so the list the audio thread walks changes only under the lock.
+    auto sorted = nodes;
+    sorted.sort (sorter, true);
+
+    NetworkWriteLock sl (network);
+    nodes.swapWith (sorted);
+    rebuildSkipFlags();
+
+    // The released references are the same nodes; no node is freed under the lock.
+}
+
+void NodeContainer::rebuildSkipFlags()
+{
+    skipWhenBypassed.resize (nodes.size());
+
+    for (int i = 0; i < nodes.size(); ++i)
+        skipWhenBypassed.set (i, !nodes.getObjectPointerUnchecked (i)->handlesOwnBypass());
+}
+
+void NodeContainer::updateAfterChildChange()
+{
+    childrenChanged();
+
+    if (!(originalSampleRate > 0.0))
+        return;
+
+    auto* self = asNode();
+
+    PrepareSpecs ps;
+    ps.sampleRate = originalSampleRate;
+    ps.blockSize = originalBlockSize;
+    ps.numChannels = self->getLastSpecs().numChannels;
+    ps.voiceIndex = voiceIndex;
+
+    auto* network = self->getRootNetwork();
+    auto* handler = network != nullptr ? &network->getErrorHandler() : nullptr;
+
+    try
+    {
+        self->prepare (ps);
+    }
+    catch (const Error& e)
+    {
+        if (handler != nullptr)
+            handler->addError (self, e);
+    }
+}
+
+void NodeContainer::parameterAddedOrRemoved (juce::ValueTree child, bool wasAdded)
+{
+    auto* self = asNode();
+    auto* network = self->getRootNetwork();
+
+    if (network != nullptr)
+        network->getErrorHandler().removeError (self, Error::CloneMismatch);
+
+    if (wasAdded)
+    {
+        if (auto* p = dynamic_cast<NodeContainer*> (self->getParentNode()); p != nullptr && p->isCloneContainer())
+            if (network != nullptr)
+                network->getErrorHandler().addError (self, Error{ Error::CloneMismatch, 0, 0 },
+                                                     "A cloned container must not have any parameters of its own");
+
+        self->addParameter (new MacroParameter (self, child));
+    }
+    else
+    {
+        for (int i = 0; i < self->getNumParameters(); ++i)
+        {
+            if (self->getParameterFromIndex (i)->getTreeData() == child)
+            {
+                self->removeParameter (i);
+                break;
+            }
+        }
+    }
+}
+
+void NodeContainer::createInternalParameters()
+{
+    auto* self = asNode();
+    auto parameters = self->getParameterTree();
+
+    for (auto& d : createInternalParameterList())
+    {
+        const auto id = d.info.getId();
+
+        if (!parameters.getChildWithProperty (PropertyIds::ID, id).isValid())
+            parameters.appendChild (d.createParameterTree(), self->getUndoManager());
+
+        Parameter::createFromDescription (*self, d);
+    }
+}
+
+//==============================================================================
+void NodeContainer::storeSpecs (const PrepareSpecs& specs) noexcept
+{
+    originalSampleRate = specs.sampleRate;
+    originalBlockSize = specs.blockSize;
+    voiceIndex = specs.voiceIndex;
+}
+
+void NodeContainer::checkChannelLimit (const PrepareSpecs& specs)
+{
+    if (specs.numChannels > maxChannels)
+        Error::throwError (Error::ChannelMismatch, maxChannels, specs.numChannels);
+}
+
+void NodeContainer::prepareContainer (PrepareSpecs& specs)
+{
+    checkChannelLimit (specs);
+    storeSpecs (specs);
+
+    specs.sampleRate = getSampleRateForChildren();
+    specs.blockSize = getBlockSizeForChildren();
+
+    auto* network = asNode()->getRootNetwork();
+    auto* handler = network != nullptr ? &network->getErrorHandler() : nullptr;
+
+    for (auto* c : nodes)
+    {
+        if (handler != nullptr)
+            handler->removeError (c, Error::AllClearable);
+
+        prepareChild (handler, c, specs);
+    }
+}
+
+void NodeContainer::resetChildren()
+{
+    for (auto* c : nodes)
+        c->reset();
+}
+
+bool NodeContainer::forEachInContainer (const std::function<bool (juce::WeakReference<NodeBase>)>& f)
+{
+    if (f (asNode()))
+        return true;
+
+    for (auto* c : nodes)
+        if (c->forEach (f))
+            return true;
+
+    return false;
+}
+
+juce::Array<juce::WeakReference<NodeBase>> NodeContainer::getChildNodesRecursive() const
+{
+    juce::Array<juce::WeakReference<NodeBase>> list;
+
+    for (auto* c : nodes)
+    {
+        list.add (c);
+
+        if (auto* sub = dynamic_cast<NodeContainer*> (c))
+            list.addArray (sub->getChildNodesRecursive());
+    }
+
+    return list;
+}
+
+juce::var NodeContainer::addMacroConnection (const juce::var& sourceName, Parameter* target)
+{
+    if (auto* m = dynamic_cast<MacroParameter*> (asNode()->getParameterFromName (sourceName.toString())))
+        return m->addTarget (target);
+
+    return juce::var::undefined();
+}
+
+//==============================================================================
+void NodeContainer::assignByIndex (int index, const juce::var& newValue)
+{
+    auto* self = asNode();
+    auto* network = self->getRootNetwork();
+    NetworkWriteLock sl (network);
+    auto* um = self->getUndoManager();
+    auto tree = getNodeTree();
+
+    if (auto* n = dynamic_cast<NodeBase*> (newValue.getObject()))
+    {
+        auto t = n->getValueTree();
+        const NodeBase::ScopedMoveGuard guard (*n);
+
+        if (t.getParent().isValid())
+            t.getParent().removeChild (t, um);
+
+        tree.addChild (t, index, um);
+    }
+    else
+    {
+        tree.removeChild (index, um);
+    }
+}
+
+juce::var NodeContainer::getByIndex (int index) const
+{
+    if ((unsigned int) index < (unsigned int) nodes.size())
+        return juce::var (nodes.getObjectPointerUnchecked (index));
+
+    return juce::var::undefined();
+}
+
+int NodeContainer::getIndexForKey (const juce::var& key) const
+{
+    return (int) key;
+}
+
+//==============================================================================
+void SerialNode::DynamicSerialProcessor::process (ProcessDataDyn& d) const
+{
+    auto& list = parent->getChildNodes();
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        auto* c = list.getObjectPointerUnchecked (i);
+
+        if (!(c->isBypassed() && parent->skipsWhileBypassed (i)))
+            c->process (d);
+    }
+}
+
+void SerialNode::DynamicSerialProcessor::processFrame (FrameDataDyn& f) const
+{
+    auto& list = parent->getChildNodes();
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        auto* c = list.getObjectPointerUnchecked (i);
+
+        if (!(c->isBypassed() && parent->skipsWhileBypassed (i)))
+        {
+            FrameDataDyn copy = f;
+            c->processFrame (copy);
+        }
+    }
+}
+
+void SerialNode::DynamicSerialProcessor::processFrameUnchecked (FrameDataDyn& f) const
+{
+    for (auto* c : parent->getChildNodes())
+    {
+        FrameDataDyn copy = f;
+        c->processFrame (copy);
+    }
+}
+
+void SerialNode::DynamicSerialProcessor::handleVezuEvent (vezu::VezuEvent& e) const
+{
+    auto& list = parent->getChildNodes();
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        auto* c = list.getObjectPointerUnchecked (i);
+
+        if (!(c->isBypassed() && parent->skipsWhileBypassed (i)))
+            c->handleVezuEvent (e);
+    }
+}
+
+void SerialNode::DynamicSerialProcessor::reset() const
+{
+    parent->resetChildren();
+}
+
+//==============================================================================
+SerialNode::SerialNode (DspNetwork* network, juce::ValueTree d) : NodeBase (network, d)
+{
+    isVertical.initialise (this);
+}
+
+SerialNode::~SerialNode() = default;
+
+void SerialNode::prepare (PrepareSpecs specs)
+{
+    checkChannelLimit (specs);
+    NodeBase::prepare (specs);
+    prepareContainer (specs);
+}
+
+bool SerialNode::forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f)
+{
+    return forEachInContainer (f);
+}
+
+juce::var SerialNode::addModulationConnection (juce::var source, Parameter* target)
+{
+    return addMacroConnection (source, target);
+}
+
+juce::Rectangle<int> SerialNode::getExtraComponentBounds() const
+{
+    if (!isLockedContainer())
+        return {};
+
+    for (auto* c : nodes)
+    {
+        const auto path = c->getValueTree()[PropertyIds::FactoryPath].toString().replace (".", "::");
+
+        if (path.contains ("locked_mod") && dynamic_cast<ModulationSourceNode*> (c) != nullptr)
+            return { 0, 0, 256, 70 };
+    }
+
+    return { 0, 0, 128, 32 };
+}
+
+//==============================================================================
+ParallelNode::ParallelNode (DspNetwork* network, juce::ValueTree d) : NodeBase (network, d) {}
+
+ParallelNode::~ParallelNode() = default;
+
+void ParallelNode::prepare (PrepareSpecs specs)
+{
+    checkChannelLimit (specs);
+    NodeBase::prepare (specs);
+    prepareContainer (specs);
+}
+
+bool ParallelNode::forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f)
+{
+    return forEachInContainer (f);
+}
+
+juce::var ParallelNode::addModulationConnection (juce::var source, Parameter* target)
+{
+    return addMacroConnection (source, target);
+}
+
+//==============================================================================
 NodeContainer::MacroParameter::MacroParameter (NodeBase* parentNode, const juce::ValueTree& d)
     : Parameter (parentNode, d),
       ConnectionSourceManager (parentNode != nullptr ? parentNode->getRootNetwork() : nullptr,
@@ -32,10 +558,20 @@ NodeContainer::MacroParameter::MacroParameter (NodeBase* parentNode, const juce:
 {
     // The holder gets the value first, so the chains built below start from it.
     setDynamicParameter (holder.get());
+
+    // The chain maps with this parameter's range, so a range change builds it again.
+    ownRangeListener.setCallback (
+        d, { PropertyIds::MinValue, PropertyIds::MaxValue, PropertyIds::StepSize, PropertyIds::SkewFactor },
+        vezu::valuetree::AsyncMode::Synchronously,
+        [this] (const juce::Identifier&, const juce::var&) { rebuildConnections(); });
+
     initConnectionSourceListeners();
 }
 
-NodeContainer::MacroParameter::~MacroParameter() = default;
+NodeContainer::MacroParameter::~MacroParameter()
+{
+    ownRangeListener.clear();
+}
 
 void NodeContainer::MacroParameter::rebuildConnections()
 {

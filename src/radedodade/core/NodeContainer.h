@@ -1,30 +1,195 @@
-// What the connection code needs of containers: a marker base that container node kinds add
-// beside NodeBase, the macro parameter through which a container parameter drives the
-// parameters of other nodes, and the soft-bypass container whose "Bypassed" connections may
-// switch. The container kinds themselves (chains, splits, the soft bypass's processing) build
-// on these.
+// The container core: the part every container node adds beside NodeBase, the two kinds of
+// container (serial children one after another, parallel children on the same input), the
+// processor that walks a serial container's children, and the macro parameter through which a
+// container parameter drives the parameters and bypass states connected to it.
+//
+// A container follows its "Nodes" tree: additions, removals and moves change its child list
+// under the network holder's write lock, so the audio thread (which only tries the read side)
+// never walks a half-changed list. A container that was prepared prepares again after every
+// change, so a child added to a running network is prepared before it processes.
 
 #pragma once
 
 #include "radedodade/core/ConnectionSourceManager.h"
 #include "radedodade/core/NodeBase.h"
+#include "radedodade/core/NodeProperty.h"
+#include "radedodade/core/ParameterData.h"
+#include "runtime/scripting/AssignableObject.h"
+
+#include <memory>
 
 namespace radedodade
 {
 
-class NodeContainer
+class NodeContainer : public vezu::AssignableObject
 {
 public:
     class MacroParameter;
 
-    virtual ~NodeContainer() = default;
+    /** The channel tables of the containers have this many entries. */
+    static constexpr int maxChannels = 16;
+
+    NodeContainer();
+    ~NodeContainer() override;
 
     /** The node that is this container. */
     virtual NodeBase* asNode() = 0;
+    const NodeBase* asNode() const { return const_cast<NodeContainer*> (this)->asNode(); }
+
+    //==============================================================================
+    // Scripts: container[i] is a child; assigning a node moves it here, anything else removes
+    // the child at that position. Message or scripting thread.
+
+    void assignByIndex (int index, const juce::var& newValue) override;
+    juce::var getByIndex (int index) const override;
+    int getIndexForKey (const juce::var& key) const override;
+
+    //==============================================================================
+    /** Types with fixed parameters build them from createInternalParameterList and have no
+        macro parameters. */
+    virtual bool hasFixedParameters() const { return false; }
+    virtual ParameterDataList createInternalParameterList() { return {}; }
+
+    virtual int getBlockSizeForChildren() const { return originalBlockSize; }
+    virtual double getSampleRateForChildren() const { return originalSampleRate; }
+
+    /** The clone container answers true (its children may have no parameters of their own). */
+    virtual bool isCloneContainer() const { return false; }
+
+    /** Whether MIDI reaches this container: its parent container's answer, at the top the
+        network's (a polyphonic network forwards MIDI). */
+    virtual bool isMidiForwarded() const;
+
+    /** After the child list changed (message or scripting thread, under the write lock). */
+    virtual void childrenChanged() {}
+
+    //==============================================================================
+    /** The children in processing order. */
+    const NodeBase::List& getChildNodes() const noexcept { return nodes; }
+    int getNumChildren() const noexcept { return nodes.size(); }
+
+    /** Whether the serial walk skips child i while its bypass flag is set (not a child that
+        fades its own bypass). Audio thread. */
+    bool skipsWhileBypassed (int i) const noexcept { return skipWhenBypassed.getUnchecked (i); }
+
+    /** Each child, directly followed by the children of that child when it is a container. */
+    juce::Array<juce::WeakReference<NodeBase>> getChildNodesRecursive() const;
+
+    /** The node's "Nodes" tree, created when missing. */
+    juce::ValueTree getNodeTree();
+
+    bool isLockedContainer() const;
+
+    //==============================================================================
+    /** Stores the specs, hands the children the rate and block size for children and prepares
+        and resets each one; an error of a child is stored for that child and the others go on.
+        Throws ChannelMismatch for more channels than the tables hold. */
+    void prepareContainer (PrepareSpecs& specs);
+    void resetChildren();
+
+    /** Throws ChannelMismatch (expected 16, actual the count) beyond the 16-entry tables. */
+    static void checkChannelLimit (const PrepareSpecs& specs);
+
+    /** The container, then each child's walk, until f answers true. */
+    bool forEachInContainer (const std::function<bool (juce::WeakReference<NodeBase>)>& f);
+
+    /** Adds a connection from the macro parameter of that name to the target; undefined when
+        the container has no macro parameter of that name. */
+    juce::var addMacroConnection (const juce::var& sourceName, Parameter* target);
+
+protected:
+    /** Attaches the "Nodes" listener (which takes the existing children in at once) and, for
+        types without fixed parameters, the "Parameters" listener; types with fixed parameters
+        get them built. Called by each type's constructor once its members exist. */
+    void initListeners();
+
+    /** Stores what a prepare got, for the children and for preparing again after a change. */
+    void storeSpecs (const PrepareSpecs& specs) noexcept;
+
+    NodeBase::List nodes;
+
+    /** Per child: true when the serial walk skips it while its bypass flag is set (false for a
+        child that fades its own bypass). Same order as nodes. */
+    juce::Array<bool> skipWhenBypassed;
+
+    double originalSampleRate = 0.0;
+    int originalBlockSize = 0;
+    PolyHandler* voiceIndex = nullptr;
+
+private:
+    class NodeTreeListener;
+
+    void nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded);
+    void nodesReordered();
+    void parameterAddedOrRemoved (juce::ValueTree child, bool wasAdded);
+    void createInternalParameters();
+    void updateAfterChildChange();
+    void rebuildSkipFlags();
+
+    std::unique_ptr<NodeTreeListener> nodeListener;
+    vezu::valuetree::ChildListener parameterListener;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (NodeContainer)
+};
+
+/** A container whose children run one after another on the same signal. */
+class SerialNode : public NodeBase, public NodeContainer
+{
+public:
+    /** Walks the children of a container in order; bypassed children are skipped unless they
+        fade their own bypass. Audio thread; no allocation, no lock. */
+    struct DynamicSerialProcessor
+    {
+        void initialise (NodeContainer* c) noexcept { parent = c; }
+
+        void process (ProcessDataDyn& d) const;
+        void processFrame (FrameDataDyn& f) const;
+
+        /** Every child, whatever its bypass flag (the frame entries a split uses). */
+        void processFrameUnchecked (FrameDataDyn& f) const;
+
+        void handleVezuEvent (vezu::VezuEvent& e) const;
+        void reset() const;
+
+        NodeContainer* parent = nullptr;
+    };
+
+    SerialNode (DspNetwork* network, juce::ValueTree data);
+    ~SerialNode() override;
+
+    NodeBase* asNode() override { return this; }
+
+    /** NodeBase::prepare, then prepareContainer; the channel limit is checked first. */
+    void prepare (PrepareSpecs specs) override;
+
+    bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f) override;
+    juce::var addModulationConnection (juce::var source, Parameter* target) override;
+    juce::Rectangle<int> getExtraComponentBounds() const override;
+    bool laysOutChildrenHorizontally() const override { return !isVertical.getValue(); }
+
+protected:
+    NodePropertyT<bool> isVertical{ PropertyIds::IsVertical, true };
+};
+
+/** A container whose children all see the container's input. */
+class ParallelNode : public NodeBase, public NodeContainer
+{
+public:
+    ParallelNode (DspNetwork* network, juce::ValueTree data);
+    ~ParallelNode() override;
+
+    NodeBase* asNode() override { return this; }
+
+    void prepare (PrepareSpecs specs) override;
+    bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f) override;
+    juce::var addModulationConnection (juce::var source, Parameter* target) override;
+    bool laysOutChildrenHorizontally() const override { return true; }
 };
 
 /** A container parameter: its value, in its own range, goes through a holder to the targets of
-    the records in its "Connections" child, scaled into each target's range. */
+    the records in its "Connections" child, scaled into each target's range. The chain is built
+    again when a record or the parameter's own range changes; the holder hands a new chain the
+    current value at once. */
 class NodeContainer::MacroParameter : public Parameter, public ConnectionSourceManager
 {
 public:
@@ -37,16 +202,7 @@ public:
 
 private:
     parameter::dynamic_base_holder::Ptr holder;
-};
-
-/** A container whose "Bypassed" records of connection sources switch it: the one node kind a
-    bypass connection may target. */
-class SoftBypassNode : public NodeBase, public NodeContainer
-{
-public:
-    using NodeBase::NodeBase;
-
-    NodeBase* asNode() override { return this; }
+    vezu::valuetree::PropertyListener ownRangeListener;
 };
 
 } // namespace radedodade

@@ -1,5 +1,6 @@
 #include "radedodade/core/NodeFactory.h"
 
+#include "radedodade/containers/NodeContainerFactory.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/PropertyIds.h"
 
@@ -13,6 +14,12 @@ namespace
 {
 struct Registry
 {
+    // The families built into the engine; tests and plug-in parts add or replace others.
+    Registry()
+    {
+        builders["container"] = [] (DspNetwork* n) { return std::make_unique<NodeContainerFactory> (n); };
+    }
+
     std::mutex lock;
     std::map<juce::String, NodeFactory::Builder> builders;
 };

@@ -74,10 +74,10 @@ TEST_F (DspNetworkTest, TheRootIsBuiltChildrenFirstAndTheNodeListKeepsTreeOrder)
     inner.getOrCreateChildWithName (PropertyIds::Nodes, nullptr).appendChild (makeNode ("g2", "core.gain"), nullptr);
     DspNetwork n (makeNetwork ("net", { makeNode ("g1", "core.gain"), inner, makeNode ("g3", "core.gain") }));
 
-    auto* root = dynamic_cast<StandInChain*> (n.getRootNode());
+    auto* root = dynamic_cast<ChainNode*> (n.getRootNode());
     ASSERT_NE (root, nullptr);
-    ASSERT_EQ (root->children.size(), 3);
-    EXPECT_EQ (dynamic_cast<StandInChain*> (root->children[1].get())->children.size(), 1);
+    ASSERT_EQ (root->getNumChildren(), 3);
+    EXPECT_EQ (dynamic_cast<ChainNode*> (root->getChildNodes()[1].get())->getNumChildren(), 1);
 
     juce::StringArray order;
     for (auto* node : n.nodes)
@@ -100,7 +100,7 @@ TEST_F (DspNetworkTest, UnknownNodesAndRootsGoToTheErrorListAndTheNetworkPassesA
         DspNetwork n (makeNetwork ("net", { makeNode ("g", "core.gain"), makeNode ("x", "core.unknown") }));
 
         ASSERT_NE (n.getRootNode(), nullptr);
-        EXPECT_EQ (dynamic_cast<StandInChain*> (n.getRootNode())->children.size(), 1);
+        EXPECT_EQ (dynamic_cast<ChainNode*> (n.getRootNode())->getNumChildren(), 1);
         ASSERT_EQ (n.getErrorHandler().getNetworkErrors().size(), 1);
         EXPECT_EQ (n.getErrorHandler().getNetworkErrors()[0],
                    "Error at node `x`:  \n> Can't create node with factory path `core.unknown`");
@@ -125,7 +125,7 @@ TEST_F (DspNetworkTest, UnknownNodesAndRootsGoToTheErrorListAndTheNetworkPassesA
     EXPECT_EQ (b.getSample (0, 3), 0.5f);
 }
 
-TEST_F (DspNetworkTest, WhateverPrepareThrowsBecomesAnErrorOfTheRoot)
+TEST_F (DspNetworkTest, WhateverAChildsPrepareThrowsBecomesAnErrorOfThatChildAndSilencesTheNetwork)
 {
     const std::pair<const char*, int> cases[] = {
         { "error", Error::ChannelMismatch },
@@ -143,8 +143,9 @@ TEST_F (DspNetworkTest, WhateverPrepareThrowsBecomesAnErrorOfTheRoot)
         n.setNumChannels (2);
         EXPECT_NO_THROW (n.prepareToPlay (44100.0, 512));
 
-        EXPECT_EQ (n.getErrorHandler().getErrorForNode (n.getRootNode()).code, code) << kind;
-        EXPECT_FALSE (n.isInitialised()) << kind;
+        EXPECT_EQ (n.getErrorHandler().getErrorForNode (n.getNodeWithId ("t")).code, code) << kind;
+        EXPECT_EQ (n.getErrorHandler().getErrorForNode (n.getRootNode()).code, 0) << kind;
+        EXPECT_EQ (n.getErrorHandler().getNumErrors(), 1) << kind;
     }
 }
 

@@ -31,7 +31,7 @@ TEST_F (NetworkHolderTest, GetOrCreateMakesOneChainNetworkPerIdAndSelectsIt)
     ASSERT_EQ (t.getNumChildren(), 1);
     EXPECT_EQ (t.getChild (0)[PropertyIds::FactoryPath], juce::var ("container.chain"));
     EXPECT_EQ (t.getChild (0)[PropertyIds::ID], juce::var ("a"));
-    EXPECT_NE (dynamic_cast<StandInChain*> (a->getRootNode()), nullptr);
+    EXPECT_NE (dynamic_cast<ChainNode*> (a->getRootNode()), nullptr);
     EXPECT_EQ (a->getParentHolder(), &holder);
 
     holder.clearAllNetworks();
@@ -91,7 +91,6 @@ TEST_F (NetworkHolderTest, ProcessSkipsBlocksWhileAnotherThreadHoldsTheWriteLock
     auto* gain = dynamic_cast<StandInGain*> (n->getNodeWithId ("g"));
     auto rootNodes = n->getRootNode()->getValueTree().getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
     rootNodes.appendChild (gain->getValueTree(), nullptr);
-    dynamic_cast<StandInChain*> (n->getRootNode())->children.add (gain);
     gain->getParameterFromIndex (0)->getTreeData().setProperty (PropertyIds::Value, 2.0, nullptr);
 
     juce::AudioBuffer<float> b (2, 16);

@@ -1,15 +1,16 @@
-// Stand-in node families for network tests and benchmarks: a "container.chain" that runs its
-// children in order and whose parameters are macro parameters, a "container.soft_bypass", a
+// Stand-in node families for network tests and benchmarks (the containers are the real ones): a
 // "core.gain" with one "Gain" parameter, a "core.modsource" that sends what a test gives it to
 // its modulation targets, a "core.recorder" that remembers the blocks and events it got, and a
-// "core.thrower" whose prepare throws what its "Throw" property names. ScopedTestFactories registers both families for
-// its lifetime. For the node base tests without a factory: a leaf that counts its bypass calls and a container that
-// keeps children and sets their parent links as real containers do.
+// "core.thrower" whose prepare throws what its "Throw" property names. ScopedTestFactories
+// registers the "core" stand-ins for its lifetime. For the node base tests without a factory: a leaf that counts its
+// bypass calls and a container that keeps children and sets their parent links as real containers do.
 
 #pragma once
 
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/ModulationSourceNode.h"
+#include "radedodade/containers/ChainNode.h"
+#include "radedodade/containers/SoftBypassNode.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/PropertyIds.h"
@@ -47,68 +48,6 @@ inline bool forEachInTree (NodeBase& self, const NodeBase::List& children,
     return false;
 }
 
-struct StandInChain : public NodeBase, public NodeContainer
-{
-    StandInChain (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d)
-    {
-        // Children are built first: they are in the network's node list already.
-        for (auto c : d.getChildWithName (PropertyIds::Nodes))
-        {
-            if (auto* child = n->getNodeForValueTree (c))
-            {
-                child->setParentNode (this);
-                children.add (child);
-            }
-        }
-
-        for (auto p : d.getChildWithName (PropertyIds::Parameters))
-            addParameter (new MacroParameter (this, p));
-    }
-
-    NodeBase* asNode() override { return this; }
-
-    void prepare (PrepareSpecs specs) override
-    {
-        NodeBase::prepare (specs);
-
-        for (auto* c : children)
-            c->prepare (specs);
-    }
-
-    void process (ProcessDataDyn& d) override
-    {
-        for (auto* c : children)
-            if (!c->isBypassed())
-                c->process (d);
-    }
-
-    void processFrame (FrameDataDyn& f) override
-    {
-        for (auto* c : children)
-            if (!c->isBypassed())
-                c->processFrame (f);
-    }
-
-    void reset() override
-    {
-        for (auto* c : children)
-            c->reset();
-    }
-
-    void handleVezuEvent (vezu::VezuEvent& e) override
-    {
-        for (auto* c : children)
-            c->handleVezuEvent (e);
-    }
-
-    bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f) override
-    {
-        return forEachInTree (*this, children, f);
-    }
-
-    NodeBase::List children;
-};
-
 struct StandInGain : public NodeBase
 {
     StandInGain (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d)
@@ -142,16 +81,6 @@ struct StandInGain : public NodeBase
     void reset() override {}
 
     float gain = 1.0f;
-};
-
-/** Bypassed or not, through its "Bypassed" property or a bypass connection. */
-struct StandInSoftBypass : public SoftBypassNode
-{
-    using SoftBypassNode::SoftBypassNode;
-
-    void process (ProcessDataDyn&) override {}
-    void processFrame (FrameDataDyn&) override {}
-    void reset() override {}
 };
 
 /** A modulation output whose value the test sends; scaled into each target's range. */
@@ -236,38 +165,24 @@ struct TestFactory : public NodeFactory
 {
     TestFactory (DspNetwork* n, const juce::Identifier& familyId) : NodeFactory (n), id (familyId)
     {
-        if (id == juce::Identifier ("container"))
-        {
-            Items::add (monoNodes,
-                        { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new StandInChain (net, d); },
-                          "chain" });
-            Items::add (monoNodes, { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase*
-                                     { return new StandInSoftBypass (net, d); },
-                                     "soft_bypass" });
-        }
-        else
-        {
-            Items::add (
-                monoNodes,
-                { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new StandInGain (net, d); }, "gain" });
-            Items::add (
-                monoNodes,
-                { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new Recorder (net, d); }, "recorder" });
-            Items::add (monoNodes, { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase*
-                                     { return new StandInModSource (net, d); },
-                                     "modsource" });
-            Items::add (
-                monoNodes,
-                { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new Thrower (net, d); }, "thrower" });
+        Items::add (
+            monoNodes,
+            { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new StandInGain (net, d); }, "gain" });
+        Items::add (monoNodes, { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new Recorder (net, d); },
+                                 "recorder" });
+        Items::add (monoNodes,
+                    { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new StandInModSource (net, d); },
+                      "modsource" });
+        Items::add (monoNodes, { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new Thrower (net, d); },
+                                 "thrower" });
 
-            // Only the recorder has a polyphonic variant: it answers with this flag set.
-            Items::add (polyNodes, { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase*
-                                     {
-                                         d.setProperty ("CreatedPolyphonic", true, nullptr);
-                                         return new Recorder (net, d);
-                                     },
-                                     "recorder" });
-        }
+        // Only the recorder has a polyphonic variant: it answers with this flag set.
+        Items::add (polyNodes, { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase*
+                                 {
+                                     d.setProperty ("CreatedPolyphonic", true, nullptr);
+                                     return new Recorder (net, d);
+                                 },
+                                 "recorder" });
     }
 
     juce::Identifier getId() const override { return id; }
@@ -275,20 +190,15 @@ struct TestFactory : public NodeFactory
     juce::Identifier id;
 };
 
-/** Registers the "container" and "core" stand-ins for its lifetime. */
+/** Registers the "core" stand-ins for its lifetime; the containers are the real ones. */
 struct ScopedTestFactories
 {
     ScopedTestFactories()
     {
-        for (auto id : { "container", "core" })
-            NodeFactory::registerFamily (id, [id] (DspNetwork* n) { return std::make_unique<TestFactory> (n, id); });
+        NodeFactory::registerFamily ("core", [] (DspNetwork* n) { return std::make_unique<TestFactory> (n, "core"); });
     }
 
-    ~ScopedTestFactories()
-    {
-        NodeFactory::unregisterFamily ("container");
-        NodeFactory::unregisterFamily ("core");
-    }
+    ~ScopedTestFactories() { NodeFactory::unregisterFamily ("core"); }
 };
 
 inline juce::ValueTree makeNode (const juce::String& id, const juce::String& path)

@@ -1,0 +1,26 @@
+// The "container" node family: every container type, in a fixed registration order. A type
+// whose class is not built yet is registered without a node, so its path fails as an unknown
+// one does.
+
+#pragma once
+
+#include "radedodade/core/NodeFactory.h"
+
+namespace radedodade
+{
+
+class NodeContainerFactory : public NodeFactory
+{
+public:
+    explicit NodeContainerFactory (DspNetwork* network);
+
+    juce::Identifier getId() const override;
+
+    /** The 28 type names in registration order. */
+    static juce::StringArray getTypeNames();
+
+    /** Registers the family with NodeFactory; networks built afterwards can create containers. */
+    static void registerFamily();
+};
+
+} // namespace radedodade

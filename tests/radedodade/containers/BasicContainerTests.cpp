@@ -1,0 +1,557 @@
+// The container core and the basic containers, over networks built from trees with the stand-in
+// nodes as children: child lists that follow "Nodes", preparation and its errors, the five basic
+// containers' signal paths, macro parameters, script access and the family's registration.
+
+#include "radedodade/containers/ChainNode.h"
+#include "radedodade/containers/NodeContainerFactory.h"
+#include "radedodade/containers/SplitNode.h"
+#include "support/AllocationCounter.h"
+#include "support/radedodade/TestNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace radedodade;
+using namespace radedodade::testing;
+
+namespace
+{
+
+/** Adds its "Offset" parameter to every sample: with core.gain it makes the order audible. */
+struct OffsetNode : public NodeBase
+{
+    OffsetNode (DspNetwork* n, juce::ValueTree d) : NodeBase (n, d)
+    {
+        addTreeParameters (*this, d, this,
+                           [] (void* obj, double v) { static_cast<OffsetNode*> (obj)->offset = (float) v; });
+    }
+
+    void process (ProcessDataDyn& d) override
+    {
+        for (int c = 0; c < d.numChannels; ++c)
+            juce::FloatVectorOperations::add (d.channels[c], offset, d.numSamples);
+    }
+
+    void processFrame (FrameDataDyn& f) override
+    {
+        for (auto& s : f)
+            s += offset;
+    }
+
+    void reset() override {}
+
+    float offset = 0.0f;
+};
+
+struct MathFactory : public NodeFactory
+{
+    explicit MathFactory (DspNetwork* n) : NodeFactory (n)
+    {
+        Items::add (
+            monoNodes,
+            { [] (DspNetwork* net, juce::ValueTree d) -> NodeBase* { return new OffsetNode (net, d); }, "offset" });
+    }
+
+    juce::Identifier getId() const override { return "math"; }
+};
+
+juce::ValueTree withParameter (juce::ValueTree node, const juce::String& id, double value, double maxValue = 10.0)
+{
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::ID, id, nullptr);
+    p.setProperty (PropertyIds::MinValue, 0.0, nullptr);
+    p.setProperty (PropertyIds::MaxValue, maxValue, nullptr);
+    p.setProperty (PropertyIds::Value, value, nullptr);
+    node.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (p, nullptr);
+    return node;
+}
+
+juce::ValueTree gain (const juce::String& id, double g)
+{
+    return withParameter (makeNode (id, "core.gain"), "Gain", g);
+}
+
+juce::ValueTree offset (const juce::String& id, double o)
+{
+    return withParameter (makeNode (id, "math.offset"), "Offset", o);
+}
+
+juce::ValueTree container (const juce::String& id, const juce::String& type, juce::Array<juce::ValueTree> children)
+{
+    auto t = makeNode (id, "container." + type);
+    auto list = t.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (auto& c : children)
+        list.appendChild (c, nullptr);
+
+    return t;
+}
+
+juce::ValueTree bypassed (juce::ValueTree t)
+{
+    t.setProperty (PropertyIds::Bypassed, true, nullptr);
+    return t;
+}
+
+/** A block of constant channels (channel c holds c + 1), processed through the network. */
+struct Block
+{
+    Block (int numChannels, int numSamples) : buffer (numChannels, numSamples)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), (float) (c + 1), numSamples);
+    }
+
+    ProcessDataDyn data()
+    {
+        return { const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, buffer.getNumSamples(), 0,
+                 buffer.getNumChannels() };
+    }
+
+    void run (DspNetwork& n)
+    {
+        auto d = data();
+        n.process (d);
+    }
+
+    float at (int channel, int sample = 0) const { return buffer.getSample (channel, sample); }
+
+    juce::AudioBuffer<float> buffer;
+};
+
+class ContainerTest : public ::testing::Test
+{
+protected:
+    ContainerTest()
+    {
+        NodeFactory::registerFamily ("math", [] (DspNetwork* n) { return std::make_unique<MathFactory> (n); });
+    }
+
+    ~ContainerTest() override { NodeFactory::unregisterFamily ("math"); }
+
+    std::unique_ptr<DspNetwork> build (juce::Array<juce::ValueTree> children, int numChannels = 2, int blockSize = 64)
+    {
+        auto n = std::make_unique<DspNetwork> (makeNetwork ("net", children));
+        n->setNumChannels (numChannels);
+        n->prepareToPlay (44100.0, blockSize);
+        return n;
+    }
+
+    ScopedTestFactories factories;
+};
+
+} // namespace
+
+//==============================================================================
+TEST_F (ContainerTest, TheFamilyRegistersItsTwentyEightTypesInOrderAndTypesStillToComeBuildNoNode)
+{
+    const juce::StringArray expected{ "chain",        "split",        "multi",
+                                      "modchain",     "midichain",    "frame1_block",
+                                      "frame2_block", "framex_block", "oversample2x",
+                                      "oversample4x", "oversample8x", "oversample16x",
+                                      "oversample",   "fix8_block",   "fix16_block",
+                                      "fix32_block",  "fix64_block",  "fix128_block",
+                                      "fix256_block", "fix_blockx",   "dynamic_blocksize",
+                                      "offline",      "repitch",      "clone",
+                                      "no_midi",      "soft_bypass",  "sidechain",
+                                      "branch" };
+    EXPECT_EQ (NodeContainerFactory::getTypeNames(), expected);
+
+    DspNetwork n (makeNetwork ("net"));
+    ASSERT_NE (n.getFactoryList()[0].get(), nullptr);
+    EXPECT_EQ (n.getFactoryList()[0]->getModuleList().size(), 28);
+    EXPECT_EQ (n.getFactoryList()[0]->getModuleList()[0], "container.chain");
+
+    // A polyphonic network finds them through the mono list.
+    EXPECT_NE (n.buildNodeFromTree (true, makeNode ("s", "container.split"), true), nullptr);
+    EXPECT_EQ (n.buildNodeFromTree (false, makeNode ("c", "container.clone"), true), nullptr);
+}
+
+TEST_F (ContainerTest, SplitSumsItsActiveChildrensOutputsOfTheUnchangedInput)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Array<juce::ValueTree> children;
+        float expectedFactor;
+    };
+
+    const Case cases[] = {
+        { "two identities", { gain ("a", 1.0), gain ("b", 1.0) }, 2.0f },
+        { "a bypassed child adds nothing", { gain ("a", 1.0), bypassed (gain ("b", 1.0)) }, 1.0f },
+        { "a bypassed first child", { bypassed (gain ("a", 5.0)), gain ("b", 3.0) }, 3.0f },
+        { "each child sees the input", { gain ("a", 2.0), gain ("b", 3.0), gain ("c", 0.0) }, 5.0f },
+        { "no children pass the input", {}, 1.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        auto n = build ({ container ("split", "split", c.children) });
+        Block b (2, 64);
+        b.run (*n);
+
+        EXPECT_FLOAT_EQ (b.at (0, 10), c.expectedFactor) << c.name;
+        EXPECT_FLOAT_EQ (b.at (1, 63), 2.0f * c.expectedFactor) << c.name;
+    }
+}
+
+TEST_F (ContainerTest, SplitAndModchainRunBlocksLongerThanPreparedInPreparedPieces)
+{
+    auto rec = makeNode ("rec", "core.recorder");
+    auto modRec = makeNode ("modrec", "core.recorder");
+    auto n = build ({ container ("split", "split", { gain ("a", 1.0), rec }),
+                      container ("mod", "modchain", { modRec, gain ("g", 0.0) }) },
+                    2, 64);
+
+    Block b (2, 200);
+    b.run (*n);
+
+    // The modchain's children work on their own buffer: the block is the split's sum alone.
+    EXPECT_FLOAT_EQ (b.at (0, 0), 2.0f);
+    EXPECT_FLOAT_EQ (b.at (1, 199), 4.0f);
+
+    const std::vector<int> pieces{ 64, 64, 64, 8 };
+    EXPECT_EQ (dynamic_cast<Recorder*> (n->getNodeWithId ("rec"))->blockSizes, pieces);
+    EXPECT_EQ (dynamic_cast<Recorder*> (n->getNodeWithId ("modrec"))->blockSizes, pieces);
+    EXPECT_EQ (n->getNodeWithId ("modrec")->getLastSpecs().numChannels, 1);
+}
+
+TEST_F (ContainerTest, MultiGivesEachChildItsShareOfTheChannels)
+{
+    struct Case
+    {
+        int numChildren;
+        std::vector<float> expected; // channel c holds c + 1 before, children gain 10, 20, ...
+    };
+
+    const Case cases[] = {
+        { 1, { 10, 20, 30, 40 } },
+        { 2, { 10, 20, 60, 80 } },
+        { 3, { 10, 40, 90, 4 } },
+        { 4, { 10, 40, 90, 160 } },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::Array<juce::ValueTree> children;
+
+        for (int i = 0; i < c.numChildren; ++i)
+            children.add (gain ("g" + juce::String (i), 10.0 * (i + 1)));
+
+        auto n = build ({ container ("multi", "multi", children) }, 4);
+        Block b (4, 32);
+        b.run (*n);
+
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_FLOAT_EQ (b.at (ch, 31), c.expected[(size_t) ch]) << c.numChildren << " children, channel " << ch;
+    }
+}
+
+TEST_F (ContainerTest, PreparationErrorsAreStoredForTheNodeThatCausedThemAndSiblingsStillPrepare)
+{
+    juce::Array<juce::ValueTree> five;
+
+    for (int i = 0; i < 5; ++i)
+        five.add (gain ("g" + juce::String (i), 1.0));
+
+    auto n = build ({ container ("multi", "multi", five), makeNode ("rec", "core.recorder") }, 4);
+    auto* multi = n->getNodeWithId ("multi");
+
+    EXPECT_EQ (n->getErrorHandler().getErrorForNode (multi), (Error{ Error::TooManyChildNodes, 4, 5 }));
+    EXPECT_EQ (Error::getErrorMessage (n->getErrorHandler().getErrorForNode (multi)),
+               "**Number of child nodes (5) exceed channels (4).");
+    EXPECT_EQ (n->getNodeWithId ("rec")->getLastSpecs().sampleRate, 44100.0);
+    EXPECT_EQ (dynamic_cast<Recorder*> (n->getNodeWithId ("rec"))->numResets, 2); // its own and the root's
+
+    // More channels than the containers' tables hold stop the root itself.
+    auto wide = build ({ container ("split", "split", { gain ("a", 1.0) }) }, 20);
+    EXPECT_EQ (wide->getErrorHandler().getErrorForNode (wide->getRootNode()),
+               (Error{ Error::ChannelMismatch, 16, 20 }));
+}
+
+TEST_F (ContainerTest, BranchRunsTheChildItsIndexSelectsAndKeepsTheIndexWithinItsChildren)
+{
+    auto n = build ({ container ("branch", "branch", { gain ("a", 2.0), gain ("b", 3.0), gain ("c", 4.0) }) });
+    auto* branch = n->getNodeWithId ("branch");
+    auto* index = branch->getParameterFromName ("Index");
+    ASSERT_NE (index, nullptr);
+    EXPECT_EQ ((double) index->getTreeData()[PropertyIds::MaxValue], 2.0);
+    EXPECT_TRUE (dynamic_cast<NodeContainer*> (branch)->hasFixedParameters());
+
+    const std::pair<double, float> cases[] = { { 0.0, 2.0f }, { 1.0, 3.0f }, { 2.0, 4.0f },
+                                               { 2.5, 4.0f }, { 7.0, 1.0f }, { -1.0, 1.0f } };
+
+    for (auto& [value, expected] : cases)
+    {
+        index->getDynamicParameter()->call (value);
+        Block b (2, 16);
+        b.run (*n);
+        EXPECT_FLOAT_EQ (b.at (0, 5), expected) << value;
+    }
+
+    // Removing children while the index points past the end moves it to the new last child.
+    index->setValueProperty (2.0);
+    auto nodes = branch->getValueTree().getChildWithName (PropertyIds::Nodes);
+    nodes.removeChild (2, nullptr);
+    EXPECT_EQ ((double) index->getTreeData()[PropertyIds::MaxValue], 1.0);
+    EXPECT_EQ ((double) index->getTreeData()[PropertyIds::Value], 1.0);
+    EXPECT_EQ (dynamic_cast<BranchNode*> (branch)->getBranchIndex(), 1);
+
+    // With one child left the range stays as it was.
+    nodes.removeChild (1, nullptr);
+    EXPECT_EQ ((double) index->getTreeData()[PropertyIds::MaxValue], 1.0);
+}
+
+TEST_F (ContainerTest, ModchainLeavesTheSignalAloneAndRefusesAnotherSampleRate)
+{
+    auto n = build ({ container ("mod", "modchain", { gain ("a", 0.0), offset ("o", 3.0) }) });
+    Block b (2, 64);
+    b.run (*n);
+    EXPECT_FLOAT_EQ (b.at (0, 0), 1.0f);
+    EXPECT_FLOAT_EQ (b.at (1, 63), 2.0f);
+
+    auto* mod = n->getNodeWithId ("mod");
+    EXPECT_EQ (mod->getContainerColour(), juce::Colour (0xffbe952c));
+
+    PrepareSpecs other{ 48000.0, 64, 2, nullptr };
+
+    try
+    {
+        mod->prepare (other);
+        FAIL() << "no error";
+    }
+    catch (const Error& e)
+    {
+        EXPECT_EQ (e, (Error{ Error::SampleRateMismatch, 44100, 48000 }));
+    }
+}
+
+TEST_F (ContainerTest, ABypassedChainPassesAudioAndEventsButIsStillReset)
+{
+    auto inner = bypassed (container ("inner", "chain", { gain ("a", 3.0), makeNode ("rec", "core.recorder") }));
+    auto n = build ({ inner });
+    auto* rec = dynamic_cast<Recorder*> (n->getNodeWithId ("rec"));
+    const auto resetsAfterPrepare = rec->numResets;
+
+    Block b (2, 16);
+    b.run (*n);
+    EXPECT_FLOAT_EQ (b.at (0, 0), 1.0f);
+    EXPECT_TRUE (rec->blockSizes.empty());
+
+    float values[2] = { 1.0f, 2.0f };
+    FrameDataDyn f{ values, 2 };
+    n->getRootNode()->processFrame (f);
+    EXPECT_FLOAT_EQ (values[1], 2.0f);
+
+    n->reset();
+    EXPECT_EQ (rec->numResets, resetsAfterPrepare + 1);
+}
+
+TEST_F (ContainerTest, ChildrenRunInTreeOrderAlsoAfterAMoveAndAReload)
+{
+    // (1 * 2) + 1 in this order, (1 + 1) * 2 the other way round.
+    auto n = build ({ gain ("g", 2.0), offset ("o", 1.0) });
+    const auto output = [] (DspNetwork& net)
+    {
+        Block b (1, 8);
+        b.run (net);
+        return b.at (0, 7);
+    };
+
+    EXPECT_FLOAT_EQ (output (*n), 3.0f);
+
+    n->getRootNode()->getValueTree().getChildWithName (PropertyIds::Nodes).moveChild (1, 0, nullptr);
+    EXPECT_FLOAT_EQ (output (*n), 4.0f);
+
+    DspNetwork reloaded (n->getValueTree().createCopy());
+    reloaded.setNumChannels (1);
+    reloaded.prepareToPlay (44100.0, 64);
+    EXPECT_FLOAT_EQ (output (reloaded), 4.0f);
+
+    // Removing a tree and inserting it elsewhere moves the node at once.
+    auto nodes = n->getRootNode()->getValueTree().getChildWithName (PropertyIds::Nodes);
+    auto first = nodes.getChild (0);
+    nodes.removeChild (first, nullptr);
+    nodes.addChild (first, 1, nullptr);
+    EXPECT_FLOAT_EQ (output (*n), 3.0f);
+}
+
+TEST_F (ContainerTest, AChildAddedToARunningNetworkIsPreparedBeforeItProcesses)
+{
+    auto n = build ({ container ("split", "split", { gain ("a", 1.0) }) }, 2, 32);
+
+    auto split = n->getNodeWithId ("split")->getValueTree().getChildWithName (PropertyIds::Nodes);
+    split.appendChild (makeNode ("rec", "core.recorder"), nullptr);
+
+    auto* rec = dynamic_cast<Recorder*> (n->getNodeWithId ("rec"));
+    ASSERT_NE (rec, nullptr);
+    EXPECT_EQ (rec->getLastSpecs().sampleRate, 44100.0);
+    EXPECT_EQ (rec->getLastSpecs().blockSize, 32);
+    EXPECT_EQ (rec->getParentNode(), n->getNodeWithId ("split"));
+
+    Block b (2, 32);
+    b.run (*n);
+    EXPECT_EQ (rec->blockSizes, std::vector<int> ({ 32 }));
+    EXPECT_FLOAT_EQ (b.at (0, 0), 2.0f);
+
+    // A container that never was prepared prepares nothing.
+    DspNetwork idle (makeNetwork ("idle"));
+    idle.getRootNode()
+        ->getValueTree()
+        .getChildWithName (PropertyIds::Nodes)
+        .appendChild (makeNode ("r2", "core.recorder"), nullptr);
+    EXPECT_TRUE (idle.getNodeWithId ("r2")->getLastSpecs().isEmpty());
+}
+
+TEST_F (ContainerTest, ScriptsReadChildrenByIndexAndMoveNodesByAssignment)
+{
+    auto n = build ({ container ("a", "chain", { gain ("g1", 1.0), gain ("g2", 1.0) }), container ("b", "chain", {}) });
+    auto* a = dynamic_cast<NodeContainer*> (n->getNodeWithId ("a"));
+    auto* b = dynamic_cast<NodeContainer*> (n->getNodeWithId ("b"));
+
+    EXPECT_EQ (a->getByIndex (1).getObject(), n->getNodeWithId ("g2"));
+    EXPECT_TRUE (a->getByIndex (-1).isUndefined());
+    EXPECT_TRUE (a->getByIndex (2).isUndefined());
+
+    b->assignByIndex (0, juce::var (n->getNodeWithId ("g1")));
+    EXPECT_EQ (a->getNumChildren(), 1);
+    ASSERT_EQ (b->getNumChildren(), 1);
+    EXPECT_EQ (n->getNodeWithId ("g1")->getParentNode(), n->getNodeWithId ("b"));
+
+    b->assignByIndex (0, juce::var());
+    EXPECT_EQ (b->getNumChildren(), 0);
+    EXPECT_EQ (a->getChildNodesRecursive().size(), 1);
+}
+
+TEST_F (ContainerTest, MacroParametersDriveTheirTargetsInRangeAndHandNewTargetsTheCurrentValue)
+{
+    auto root = container ("net", "chain", { gain ("g", 1.0), gain ("h", 1.0) });
+    withParameter (root, "Macro", 0.0, 1.0);
+    juce::ValueTree network (PropertyIds::Network);
+    network.setProperty (PropertyIds::ID, "net", nullptr);
+    network.appendChild (root, nullptr);
+
+    DspNetwork n (network);
+    n.setNumChannels (1);
+    n.prepareToPlay (44100.0, 16);
+
+    auto* macro = n.getRootNode()->getParameterFromName ("Macro");
+    ASSERT_NE (dynamic_cast<NodeContainer::MacroParameter*> (macro), nullptr);
+    auto* g = n.getNodeWithId ("g")->getParameterFromName ("Gain");
+    auto* h = n.getNodeWithId ("h")->getParameterFromName ("Gain");
+
+    // Gain's range is 0 ... 10: the macro's 0 ... 1 is scaled into it.
+    n.getRootNode()->addModulationConnection ("Macro", g);
+    macro->setValueProperty (0.5);
+    EXPECT_DOUBLE_EQ (g->getValue(), 5.0);
+
+    // Added while audio runs: the target gets the current value at once.
+    std::atomic<bool> stop{ false };
+    std::thread audio (
+        [&]
+        {
+            while (!stop.load())
+            {
+                Block b (1, 16);
+                b.run (n);
+            }
+        });
+
+    n.getRootNode()->addModulationConnection ("Macro", h);
+    EXPECT_DOUBLE_EQ (h->getValue(), 5.0);
+    stop = true;
+    audio.join();
+
+    // A new range of the macro builds the chain again.
+    macro->getTreeData().setProperty (PropertyIds::MaxValue, 2.0, nullptr);
+    macro->setValueProperty (1.0);
+    EXPECT_DOUBLE_EQ (g->getValue(), 5.0);
+    EXPECT_DOUBLE_EQ (h->getValue(), 5.0);
+
+    EXPECT_TRUE (n.getRootNode()->addModulationConnection ("Nothing", g).isUndefined());
+}
+
+TEST_F (ContainerTest, NodeListsHoldOnlyNodesInTheSignalPath)
+{
+    auto n = build ({ container ("s", "split", { gain ("a", 1.0) }), makeNode ("m", "core.modsource") });
+    n->buildNodeFromTree (false, makeNode ("detached", "core.gain"), true);
+
+    const auto ids = [] (const juce::Array<juce::WeakReference<NodeBase>>& list)
+    {
+        juce::StringArray s;
+
+        for (auto& w : list)
+            s.add (w->getId());
+
+        return s.joinIntoString (",");
+    };
+
+    EXPECT_EQ (ids (n->getListOfNodesWithType<NodeContainer>()), "net,s");
+    EXPECT_EQ (ids (n->getListOfNodesWithType<ModulationSourceNode>()), "m");
+    EXPECT_EQ (ids (n->getListOfNodesWithType<NodeBase>()), "net,s,a,m");
+    EXPECT_EQ (n->getNodeWithId ("a")->findParentCloneNode(), nullptr);
+}
+
+TEST_F (ContainerTest, NoProcessingPathAllocates)
+{
+    juce::Array<juce::ValueTree> children{
+        container ("split", "split", { gain ("a", 1.0), gain ("b", 1.0) }),
+        container ("multi", "multi", { gain ("c", 1.0), gain ("d", 1.0) }),
+        container ("branch", "branch", { gain ("e", 1.0), gain ("f", 1.0) }),
+        container ("mod", "modchain", { gain ("g", 1.0) }),
+        bypassed (container ("chain", "chain", { gain ("h", 1.0) })),
+        container ("soft", "soft_bypass", { gain ("i", 1.0) }),
+    };
+
+    auto n = build (children, 2, 64);
+    ASSERT_EQ (n->getErrorHandler().getNumErrors(), 0);
+    Block b (2, 150);
+    vezu::VezuEvent events[2];
+    events[1].setTimeStamp (100);
+    auto d = b.data();
+    d.events = events;
+    d.numEvents = 2;
+
+    float frame[2] = { 0.5f, 0.25f };
+    FrameDataDyn f{ frame, 2 };
+
+    vezu::test::ScopedAllocationCounter allocations;
+    n->process (d);
+    n->getRootNode()->processFrame (f);
+    n->getRootNode()->handleVezuEvent (events[0]);
+    EXPECT_EQ (allocations.getCount(), 0);
+    EXPECT_EQ (allocations.getFreeCount(), 0);
+    EXPECT_EQ (events[1].getTimeStamp(), 100);
+}
+
+TEST_F (ContainerTest, ChildrenComeAndGoWhileAnotherThreadProcesses)
+{
+    auto n = build ({ container ("split", "split", { gain ("a", 1.0) }) }, 2, 64);
+    auto split = n->getNodeWithId ("split")->getValueTree().getChildWithName (PropertyIds::Nodes);
+
+    std::atomic<bool> stop{ false };
+    std::thread audio (
+        [&]
+        {
+            while (!stop.load())
+            {
+                Block b (2, 64);
+                b.run (*n);
+            }
+        });
+
+    for (int i = 0; i < 50; ++i)
+    {
+        split.appendChild (gain ("x" + juce::String (i), 1.0), nullptr);
+        split.appendChild (container ("c" + juce::String (i), "chain", { offset ("o" + juce::String (i), 1.0) }),
+                           nullptr);
+        split.moveChild (0, split.getNumChildren() - 1, nullptr);
+        split.removeChild (split.getNumChildren() - 1, nullptr);
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_EQ (dynamic_cast<NodeContainer*> (n->getNodeWithId ("split"))->getNumChildren(), split.getNumChildren());
+}
