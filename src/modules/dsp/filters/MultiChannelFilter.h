@@ -29,6 +29,8 @@ namespace vezu
 template <class SubType> class MultiChannelFilter
 {
 public:
+    using FilterSubType = SubType;
+
     static constexpr double minFrequency = 20.0;
     static constexpr double maxFrequency = 20000.0;
     static constexpr double minQ = 0.3;

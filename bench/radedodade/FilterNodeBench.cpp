@@ -1,0 +1,114 @@
+// Cost of the filters.one_pole and filters.svf_eq nodes at 48 kHz in 64-sample stereo blocks,
+// run through their interpreted node, against the same MultiChannelFilter called directly.
+// node_over_direct: the node's time per block divided by the direct filter's, both timed in the
+// same run (wall clock); 1 means the node adds nothing.
+
+#include <benchmark/benchmark.h>
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/core/NodePropertyRegistry.h"
+#include "radedodade/core/PropertyIds.h"
+#include "radedodade/nodes/filters/FilterNodes.h"
+
+#include <chrono>
+#include <cmath>
+#include <type_traits>
+
+namespace
+{
+
+using namespace radedodade;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 64;
+
+struct Block
+{
+    Block()
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                samples[c][i] = 0.25f * static_cast<float> ((i * (c + 3)) % 17) - 2.0f;
+    }
+
+    ProcessDataDyn get() { return { channels, nullptr, blockSize, 0, 2 }; }
+
+    float samples[2][blockSize];
+    float* channels[2] = { samples[0], samples[1] };
+};
+
+template <class Node> double directSecondsPerBlock (benchmark::IterationCount blocks, int mode)
+{
+    using Filter = std::remove_reference_t<decltype (std::declval<typename Node::NodeType&>().getFilter (0))>;
+    Filter filter;
+    filter.setMode (mode);
+    filter.setSmoothingTime (0.01);
+    filter.setNumChannels (2);
+    filter.setSampleRate (sampleRate);
+    filter.setFrequency (2000.0);
+    filter.setGain (std::pow (10.0, 0.05 * 3.0));
+
+    Block block;
+    const auto start = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < blocks; ++i)
+    {
+        juce::AudioBuffer<float> view (block.channels, 2, blockSize);
+        vezu::FilterBlock b (view, 0, blockSize);
+        filter.process (b);
+        benchmark::DoNotOptimize (block.samples[0][0]);
+    }
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+           static_cast<double> (std::max<benchmark::IterationCount> (blocks, 1));
+}
+
+template <class Node> void nodeAgainstDirect (benchmark::State& state, const char* path, int mode)
+{
+    NodePropertyRegistry::Holder registry;
+    DspNetwork network (juce::ValueTree (PropertyIds::Network));
+    juce::ValueTree tree (PropertyIds::Node);
+    tree.setProperty (PropertyIds::ID, "filter", nullptr);
+    tree.setProperty (PropertyIds::FactoryPath, path, nullptr);
+    network.getValueTree().appendChild (tree, nullptr);
+
+    NodeBase::Ptr node = InterpretedNode::createNode<Node> (&network, tree);
+    node->getParameterFromName ("Mode")->forwardToDynamicTarget (mode);
+    node->getParameterFromName ("Frequency")->forwardToDynamicTarget (2000.0);
+    node->getParameterFromName ("Gain")->forwardToDynamicTarget (3.0);
+    node->prepare ({ sampleRate, blockSize, 2, nullptr });
+
+    Block block;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        auto d = block.get();
+        node->process (d);
+        benchmark::DoNotOptimize (block.samples[0][0]);
+    }
+    const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+                        static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
+    state.SetItemsProcessed (state.iterations() * blockSize);
+
+    // The baseline right after, so both see the same machine load.
+    state.counters["node_over_direct"] = ours / directSecondsPerBlock<Node> (state.iterations(), mode);
+}
+
+void BM_OnePoleNode (benchmark::State& state)
+{
+    nodeAgainstDirect<filters::one_pole<1>> (state, "filters.one_pole", 0);
+}
+BENCHMARK (BM_OnePoleNode);
+
+void BM_SvfEqNode (benchmark::State& state)
+{
+    nodeAgainstDirect<filters::svf_eq<1>> (state, "filters.svf_eq", vezu::StateVariableEqSubType::peak);
+}
+BENCHMARK (BM_SvfEqNode);
+
+void BM_PolyOnePoleNode (benchmark::State& state)
+{
+    nodeAgainstDirect<filters::one_pole<256>> (state, "filters.one_pole", 0);
+}
+BENCHMARK (BM_PolyOnePoleNode);
+
+} // namespace

@@ -1,0 +1,45 @@
+// The filter node types a network creates: a filter node followed by its filter-data slot.
+#pragma once
+
+#include "modules/dsp/filters/SimpleOnePoleSubType.h"
+#include "modules/dsp/filters/StateVariableEqSubType.h"
+#include "modules/dsp/filters/StateVariableFilterSubType.h"
+#include "modules/dsp/filters/StaticBiquadSubType.h"
+#include "radedodade/data/DynamicSlot.h"
+#include "radedodade/nodes/filters/FilterNodeBase.h"
+
+namespace radedodade::filters
+{
+
+/** The node object of a filter node type: the node, then its data slot, which owns a filter data
+    object from construction and connects it to the node at once (and again, or the host's object
+    its "Index" names, when initialise binds it to the network). The slot goes before the node. */
+template <class FilterType, int NV> struct FilterNode : public data::pimpl::provider_base
+{
+    using NodeType = FilterNodeBase<FilterType, NV>;
+
+    static constexpr int NumVoices = NV;
+    static juce::Identifier getStaticId() { return NodeType::getStaticId(); }
+    static const char* getDescription() { return NodeType::getDescription(); }
+
+    data::pimpl::base* getDataSlot() override { return &slot; }
+
+    void initialise (NodeBase* wrapperNode) { slot.initialise (wrapperNode); }
+    void prepare (PrepareSpecs specs) { node.prepare (specs); }
+    void reset() { node.reset(); }
+    void process (ProcessDataDyn& d) { node.process (d); }
+    void processFrame (MonoFrame& f) { node.processFrame (f); }
+    void processFrame (StereoFrame& f) { node.processFrame (f); }
+    void createParameters (ParameterDataList& list) { node.createParameters (list); }
+    void setExternalData (const diza::ExternalData& d, int index) { node.setExternalData (d, index); }
+
+    NodeType node;
+    data::pimpl::dynamicT<vezu::FilterDataObject> slot{ node, 0 };
+};
+
+template <int NV> using one_pole = FilterNode<vezu::MultiChannelFilter<vezu::SimpleOnePoleSubType>, NV>;
+template <int NV> using svf = FilterNode<vezu::MultiChannelFilter<vezu::StateVariableFilterSubType>, NV>;
+template <int NV> using svf_eq = FilterNode<vezu::MultiChannelFilter<vezu::StateVariableEqSubType>, NV>;
+template <int NV> using biquad = FilterNode<vezu::MultiChannelFilter<vezu::StaticBiquadSubType>, NV>;
+
+} // namespace radedodade::filters

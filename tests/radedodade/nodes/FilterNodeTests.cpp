@@ -1,0 +1,374 @@
+// The filter nodes: their parameters, the voices a change reaches, processing in blocks and
+// frames, the on/off switch and the filter data object that displays read.
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/core/NodePropertyRegistry.h"
+#include "radedodade/core/PolyHandler.h"
+#include "radedodade/core/PropertyIds.h"
+#include "radedodade/nodes/filters/FilterNodes.h"
+#include "support/AllocationCounter.h"
+#include "support/radedodade/TestNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace radedodade::filters
+{
+namespace
+{
+
+using EventType = vezu::ComplexDataUIUpdaterBase::EventType;
+
+struct Block
+{
+    Block (int numChannels, int numSamples, float value)
+        : samples ((size_t) numChannels, std::vector<float> ((size_t) numSamples, value))
+    {
+        for (auto& c : samples)
+            pointers.push_back (c.data());
+        data.channels = pointers.data();
+        data.numChannels = numChannels;
+        data.numSamples = numSamples;
+    }
+
+    std::vector<std::vector<float>> samples;
+    std::vector<float*> pointers;
+    ProcessDataDyn data;
+};
+
+template <class Node> ParameterDataList parametersOf (Node& n)
+{
+    ParameterDataList list;
+    n.createParameters (list);
+    return list;
+}
+
+TEST (FilterNode, SixParametersWithTheTypesModeNames)
+{
+    struct Expected
+    {
+        const char* name;
+        float min, max, interval, defaultValue, skew;
+    };
+    const Expected common[] = {
+        { "Frequency", 20.0f, 20000.0f, 0.0f, 1000.0f, 0.2299f },
+        { "Q", 0.3f, 9.9f, 0.0f, 1.0f, 0.2647f },
+        { "Gain", -18.0f, 18.0f, 0.0f, 0.0f, 1.0f },
+        { "Smoothing", 0.0f, 1.0f, 0.0f, 0.01f, 0.3010f },
+        { "Mode", 0.0f, 1.0f, 1.0f, 0.0f, 1.0f },
+        { "Enabled", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f },
+    };
+
+    auto check = [&] (const ParameterDataList& list, const juce::StringArray& modeNames, const char* type)
+    {
+        ASSERT_EQ (list.size(), 6) << type;
+        for (int i = 0; i < 6; ++i)
+        {
+            const auto& p = list.getReference (i);
+            const auto& e = common[i];
+            EXPECT_EQ (p.info.index, i) << type;
+            EXPECT_EQ (p.info.getId(), e.name) << type;
+            EXPECT_FLOAT_EQ (p.info.min, e.min) << type << " " << e.name;
+            EXPECT_FLOAT_EQ (p.info.max, i == 4 ? (float) (modeNames.size() - 1) : e.max) << type << " " << e.name;
+            EXPECT_FLOAT_EQ (p.info.interval, e.interval) << type << " " << e.name;
+            EXPECT_FLOAT_EQ (p.info.defaultValue, e.defaultValue) << type << " " << e.name;
+            EXPECT_NEAR (p.info.skew, e.skew, 1e-4) << type << " " << e.name;
+            EXPECT_EQ (p.info.mode != 0, i == 0) << type << " " << e.name << ": only Frequency has a converter";
+            EXPECT_TRUE (p.callback.f != nullptr && p.callback.obj != nullptr) << type << " " << e.name;
+        }
+        EXPECT_EQ (list.getReference (4).parameterNames, modeNames) << type;
+        EXPECT_EQ (list.getReference (5).parameterNames, juce::StringArray ({ "Off", "On" })) << type;
+        EXPECT_EQ (ParameterData::getValueToTextModeNames()[list.getReference (0).info.mode], "Frequency");
+    };
+
+    auto onePole = std::make_unique<one_pole<1>>();
+    auto svfNode = std::make_unique<svf<256>>();
+    auto eqNode = std::make_unique<svf_eq<1>>();
+    auto biquadNode = std::make_unique<biquad<256>>();
+    check (parametersOf (*onePole), { "LP", "HP" }, "one_pole");
+    check (parametersOf (*svfNode), { "LP", "HP", "BP", "Notch", "Allpass" }, "svf");
+    check (parametersOf (*eqNode), { "LowPass", "HighPass", "LowShelf", "HighShelf", "Peak" }, "svf_eq");
+    check (parametersOf (*biquadNode), { "LowPass", "High Pass", "Low Shelf", "High Shelf", "Peak", "Reso Low" },
+           "biquad");
+
+    EXPECT_EQ (one_pole<1>::getStaticId().toString(), "one_pole");
+    EXPECT_EQ (svf_eq<256>::getStaticId().toString(), "svf_eq");
+    EXPECT_STREQ (biquad<1>::getDescription(), "A filter node");
+}
+
+TEST (FilterNode, SettersConvertAndLimitTheirValues)
+{
+    struct Case
+    {
+        int parameter;
+        double value;
+        double expected;
+        double (vezu::MultiChannelFilter<vezu::StateVariableEqSubType>::*getter)() const noexcept;
+    };
+    using F = vezu::MultiChannelFilter<vezu::StateVariableEqSubType>;
+    const Case cases[] = {
+        { 2, 6.0, 1.9952623149688795, &F::getTargetGain },
+        { 2, 0.0, 1.0, &F::getTargetGain },
+        { 2, -18.0, 0.12589254117941673, &F::getTargetGain },
+        { 2, -100.0, 0.0, &F::getTargetGain },
+        { 2, -130.0, 0.0, &F::getTargetGain },
+        { 0, 5.0, 20.0, &F::getTargetFrequency },
+        { 0, 30000.0, 20000.0, &F::getTargetFrequency },
+        { 1, 12.0, 9.999, &F::getTargetQ },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto eq = std::make_unique<svf_eq<1>>();
+        auto list = parametersOf (*eq);
+        list.getReference (c.parameter).callback.call (c.value);
+        EXPECT_NEAR ((eq->node.getFilter (0).*c.getter)(), c.expected, 1e-12) << c.parameter << " " << c.value;
+    }
+
+    auto eq = std::make_unique<svf_eq<1>>();
+    eq->node.setMode (2.7);
+    EXPECT_EQ (eq->node.getFilter (0).getMode(), 2);
+    eq->node.setEnabled (0.5);
+    EXPECT_FALSE (eq->node.isEnabled());
+    eq->node.setEnabled (0.51);
+    EXPECT_TRUE (eq->node.isEnabled());
+}
+
+TEST (FilterNode, OnePoleStepResponsesInBlocksAndFrames)
+{
+    for (int mode : { 0, 1 })
+    {
+        auto blockNode = std::make_unique<one_pole<1>>();
+        auto frameNode = std::make_unique<one_pole<1>>();
+        for (auto* n : { &blockNode->node, &frameNode->node })
+        {
+            n->setMode (mode);
+            n->prepare ({ 44100.0, 512, 2, nullptr });
+            n->reset();
+        }
+
+        Block step (2, 4096, 1.0f);
+        blockNode->process (step.data);
+        const float first = mode == 0 ? 0.1328f : 0.8672f;
+        const float last = mode == 0 ? 1.0f : 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_NEAR (step.samples[(size_t) ch][0], first, 1e-4f) << mode;
+            EXPECT_NEAR (step.samples[(size_t) ch][4095], last, 1e-5f) << mode;
+        }
+
+        StereoFrame frame{ 1.0f, 1.0f };
+        frameNode->processFrame (frame);
+        EXPECT_NEAR (frame[0], first, 1e-4f) << "the first frame computes the coefficients before it is filtered";
+        MonoFrame mono{ 1.0f };
+        frameNode->processFrame (mono);
+        EXPECT_GT (mono[0], mode == 0 ? first : 0.0f);
+    }
+}
+
+TEST (FilterNode, ADisabledNodePassesAudioAndShowsNoCurve)
+{
+    auto n = std::make_unique<svf<1>>();
+    n->node.prepare ({ 44100.0, 64, 2, nullptr });
+    n->node.setFrequency (200.0);
+    n->node.setEnabled (0.0);
+
+    Block b (2, 64, 0.5f);
+    n->process (b.data);
+    StereoFrame frame{ 0.25f, -0.25f };
+    n->processFrame (frame);
+    for (const auto& c : b.samples)
+        for (float x : c)
+            ASSERT_EQ (x, 0.5f);
+    EXPECT_EQ (frame[0], 0.25f);
+    EXPECT_EQ (frame[1], -0.25f);
+
+    const auto off = n->node.getDisplayCoefficients();
+    EXPECT_TRUE (off.isOff());
+    EXPECT_EQ (off.numStages, 0);
+    EXPECT_EQ (off.magnitudeFunction, nullptr);
+
+    n->node.setEnabled (1.0);
+    const auto on = n->node.getDisplayCoefficients();
+    EXPECT_FALSE (on.isOff());
+    EXPECT_EQ (on.numStages, 1);
+}
+
+TEST (FilterNode, APolyphonicNodeChangesTheRenderedVoiceOnlyAndShowsVoiceZero)
+{
+    PolyHandler poly (true);
+    auto n = std::make_unique<svf_eq<256>>();
+    auto& node = n->node;
+    node.setMode (0);
+    node.prepare ({ 48000.0, 64, 2, &poly });
+    node.reset();
+
+    poly.voiceIndex = 3;
+    node.setFrequency (500.0);
+    for (int v = 0; v < 256; ++v)
+        ASSERT_EQ (node.getFilter (v).getTargetFrequency(), v == 3 ? 500.0 : 1000.0) << v;
+    EXPECT_EQ (
+        node.getDisplayCoefficients().coefficients.coefficients[0],
+        vezu::FilterDisplayCoefficients (node.getFilter (0).getDisplayCoefficients()).coefficients.coefficients[0]);
+
+    // Blocks of voice 3 use voice 3's filter.
+    Block b (2, 64, 0.0f);
+    n->process (b.data);
+    EXPECT_EQ (node.getFilter (3).getFrequency(), 500.0);
+    EXPECT_EQ (node.getFilter (0).getFrequency(), 1000.0);
+
+    // With no voice rendering a change reaches all 256 filters; blocks use voice 0's.
+    poly.voiceIndex = -1;
+    node.setFrequency (2000.0);
+    for (int v = 0; v < 256; ++v)
+        ASSERT_EQ (node.getFilter (v).getTargetFrequency(), 2000.0) << v;
+    n->process (b.data);
+    EXPECT_EQ (node.getFilter (0).getFrequency(), 2000.0);
+
+    const auto expected = juce::IIRCoefficients::makeLowPass (48000.0, 2000.0, 1.0);
+    const auto shown = node.getDisplayCoefficients();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ (shown.coefficients.coefficients[i], expected.coefficients[i]);
+
+    // The parameter thread addresses every voice even while a voice renders.
+    poly.voiceIndex = 7;
+    poly.parameterThread = juce::Thread::getCurrentThreadId();
+    node.setQ (2.0);
+    poly.parameterThread = nullptr;
+    for (int v = 0; v < 256; ++v)
+        ASSERT_EQ (node.getFilter (v).getTargetQ(), 2.0) << v;
+}
+
+TEST (FilterNode, PrepareLimitsTheChannelsAndHandsTheRateToTheDataObject)
+{
+    const struct
+    {
+        int channels, expected;
+    } cases[] = { { 20, 16 }, { -1, 0 }, { 2, 2 } };
+
+    for (const auto& c : cases)
+    {
+        auto n = std::make_unique<biquad<1>>();
+        n->node.prepare ({ 48000.0, 64, c.channels, nullptr });
+        EXPECT_EQ (n->node.getFilter (0).getNumChannels(), c.expected) << c.channels;
+        EXPECT_EQ (n->slot.getOwnObject()->getSampleRate(), 48000.0) << "connected before prepare";
+    }
+
+    auto n = std::make_unique<biquad<1>>();
+    n->node.prepare ({ 48000.0, 64, 2, nullptr });
+    vezu::FilterDataObject::Ptr other = new vezu::FilterDataObject();
+    n->node.setExternalData (diza::ExternalData (other.get()), 0);
+    EXPECT_EQ (other->getSampleRate(), 48000.0) << "connected after prepare";
+    EXPECT_EQ (other->indexOf (&n->node), 0);
+    EXPECT_EQ (n->slot.getOwnObject()->indexOf (&n->node), -1) << "the old object dropped the node";
+}
+
+TEST (FilterNode, ParameterChangesLeaveADisplayNoticeThatPullsTheRecord)
+{
+    auto n = std::make_unique<one_pole<1>>();
+    auto* data = n->slot.getOwnObject();
+    ASSERT_NE (data, nullptr);
+    ASSERT_EQ (data->indexOf (&n->node), 0) << "the slot connects its own object at construction";
+    n->node.prepare ({ 44100.0, 64, 2, nullptr });
+
+    auto& updater = data->getUpdater();
+    updater.postComplexDataEvent (EventType::Idle, {}, juce::sendNotificationSync, true);
+    n->node.setSmoothing (0.1);
+    EXPECT_EQ (updater.getPendingType(), EventType::Idle) << "Smoothing posts no notice";
+
+    n->node.setFrequency (441.0);
+    EXPECT_EQ (updater.getPendingType(), EventType::DisplayPosition);
+    EXPECT_EQ (updater.getLastDisplayPosition(), 0.0f);
+
+    // The updater's tick delivers it on the message thread; deliver it here.
+    data->sendDisplayPositionMessage (0.0f, juce::sendNotificationSync, true);
+    const auto record = data->getCoefficients (0);
+    EXPECT_FLOAT_EQ (record.coefficients.coefficients[0], 0.01f);
+    ASSERT_NE (record.magnitudeFunction, nullptr);
+    EXPECT_NEAR (record.getMagnitude (0.01), 1.0 / std::sqrt (2.0), 1e-6);
+}
+
+TEST (FilterNode, RunsInsideAnInterpretedNode)
+{
+    NodePropertyRegistry::Holder registry;
+    DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
+    auto tree = testing::makeNodeTree ("one_pole1", "filters.one_pole");
+    network.getValueTree().appendChild (tree, nullptr);
+    NodeBase::Ptr node = InterpretedNode::createNode<one_pole<256>> (&network, tree);
+
+    EXPECT_TRUE (NodePropertyRegistry::nodeHasProperty ("one_pole", PropertyIds::IsPolyphonic));
+    ASSERT_NE (node->getParameterFromName ("Frequency"), nullptr);
+    ASSERT_NE (node->getParameterFromName ("Enabled"), nullptr);
+
+    node->prepare ({ 44100.0, 64, 1, nullptr });
+    Block step (1, 64, 1.0f);
+    node->process (step.data);
+    EXPECT_NEAR (step.samples[0][0], 0.1328f, 1e-4f);
+
+    node->getParameterFromName ("Enabled")->forwardToDynamicTarget (0.0);
+    Block passed (1, 64, 1.0f);
+    node->process (passed.data);
+    EXPECT_EQ (passed.samples[0][0], 1.0f);
+}
+
+TEST (FilterNode, ProcessingAndParameterChangesAllocateNothing)
+{
+    PolyHandler poly (true);
+    auto n = std::make_unique<svf_eq<256>>();
+    n->node.prepare ({ 48000.0, 64, 2, &poly });
+    n->node.reset();
+    Block b (2, 64, 0.25f);
+
+    vezu::test::ScopedAllocationCounter allocations;
+    for (int i = 0; i < 200; ++i)
+    {
+        poly.voiceIndex = i % 3 == 0 ? -1 : i % 256;
+        n->node.setFrequency (100.0 + i);
+        n->node.setGain ((i % 12) - 6.0);
+        n->node.setMode (i % 5);
+        n->process (b.data);
+        StereoFrame f{ 0.1f, 0.2f };
+        n->processFrame (f);
+    }
+    EXPECT_EQ (allocations.getCount(), 0u);
+}
+
+TEST (FilterNode, ParameterChangesFromAnotherThreadDoNotRaceTheAudio)
+{
+    auto n = std::make_unique<svf_eq<1>>();
+    n->node.prepare ({ 48000.0, 64, 2, nullptr });
+    n->node.reset();
+
+    std::atomic<bool> done{ false };
+    std::thread control (
+        [&]
+        {
+            for (int i = 0; !done.load(); ++i)
+            {
+                n->node.setFrequency (200.0 + (i % 40) * 100.0);
+                n->node.setGain ((i % 13) - 6.0);
+                n->node.setMode (i % 5);
+                if (i % 50 == 0)
+                    n->node.setSmoothing ((i % 4) * 0.01);
+            }
+        });
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        Block b (2, 64, 0.25f);
+        n->process (b.data);
+        ASSERT_TRUE (std::isfinite (b.samples[1][63]));
+    }
+
+    done = true;
+    control.join();
+}
+
+} // namespace
+} // namespace radedodade::filters
