@@ -81,6 +81,7 @@ struct VezuJavascriptEngine::RootObject::ArraySubscript : public Expression
     juce::var getResult (const Scope& scope) override;
     const juce::var& getReference (const Scope& scope, juce::var& temp) override;
     void assign (const Scope& scope, const juce::var& newValue) override;
+    void assignNumber (const Scope& scope, const ScriptNumber& n) override;
 
     Expression::Ptr object, index;
     juce::Identifier cachedKey;
@@ -102,6 +103,7 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
     juce::var getResult (const Scope& scope) override;
     const juce::var& getReference (const Scope& scope, juce::var& temp) override;
     void assign (const Scope& scope, const juce::var& newValue) override;
+    void assignNumber (const Scope& scope, const ScriptNumber& n) override;
     bool isConstant() const override;
 
     Expression::Ptr parent;

@@ -57,6 +57,10 @@ const ProgramCase programCases[] = {
     { "array grows on write past the end", "var a = [1, 2]; a[4] = 7; var r = a;",
       "array [int64 1, int64 2, undefined, undefined, int64 7]" },
     { "array write at size appends", "var a = [1]; a[1] = 2; var r = a;", "array [int64 1, int64 2]" },
+    { "numbers written to elements and properties reach every holder with their own type",
+      "var a = [1, 2.5, \"x\", 4]; var b = a; a[0] = 7; a[1] = 3; a[2] = 4.5; a[3.5] = 0.5; a[4] = 1;"
+      " var o = {\"p\": 1}; var q = o; o.p = 0.25; o.n = 2; var r = [b, q.p, q.n];",
+      "array [array [int64 7, int64 3, double 4.5, double 0.5, int64 1], double 0.25, int64 2]" },
     { "negative array write changes nothing", "var a = [1, 2]; a[-1] = 9; var r = a;", "array [int64 1, int64 2]" },
     { "length of arrays and strings", "var r = [[1, 2].length, \"hello\".length];", "array [int 2, int 5]" },
     { "strings cannot be indexed", "var s = \"abc\"; var r = s[0];", "undefined" },

@@ -308,6 +308,33 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
     }
 }
 
+void RootObject::ArraySubscript::assignNumber (const Scope& scope, const ScriptNumber& n)
+{
+    // An element that exists takes the number in place. Pure operands may be read again by
+    // the general path, which handles everything else.
+    if (object->isPure() && index->isPure())
+    {
+        juce::var temp;
+        const auto& value = object->getReference (scope, temp);
+
+        if (auto* array = asArray (value))
+        {
+            LazyVar other;
+            const auto position = index->getNumber (scope, other);
+
+            if (position.isNumber())
+            {
+                const auto x = position.toDouble();
+
+                if (x >= 0.0 && x < (double) array->size())
+                    return storeNumber (array->getReference ((int) x), n);
+            }
+        }
+    }
+
+    assign (scope, n.toVar());
+}
+
 //==============================================================================
 juce::var RootObject::DotOperator::getResult (const Scope& scope)
 {
@@ -386,6 +413,24 @@ void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newVa
         dynamicObject->setProperty (child, newValue);
     else if (auto* dotObject = dynamic_cast<AssignableDotObject*> (value.getObject()))
         dotObject->assignDotProperty (child, newValue); // a refused value changes nothing
+}
+
+void RootObject::DotOperator::assignNumber (const Scope& scope, const ScriptNumber& n)
+{
+    // A plain object's existing property takes the number in place (setProperty of a plain
+    // object only stores); a pure parent may be read again by the general path.
+    if (parent->isPure())
+    {
+        juce::var temp;
+        const auto& value = parent->getReference (scope, temp);
+        auto* o = value.getObject();
+
+        if (o != nullptr && typeid (*o) == typeid (juce::DynamicObject))
+            if (auto* v = findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), child))
+                return storeNumber (*v, n);
+    }
+
+    assign (scope, n.toVar());
 }
 
 bool RootObject::DotOperator::isConstant() const
