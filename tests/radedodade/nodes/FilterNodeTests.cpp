@@ -303,6 +303,13 @@ TEST (FilterNode, RunsInsideAnInterpretedNode)
     NodeBase::Ptr node = InterpretedNode::createNode<one_pole<256>> (&network, tree);
 
     EXPECT_TRUE (NodePropertyRegistry::nodeHasProperty ("one_pole", PropertyIds::IsPolyphonic));
+
+    // The inline editor is handed the data slot, which sits behind the node in the object.
+    auto& wrapper = dynamic_cast<WrapperNode&> (*node);
+    auto* object = static_cast<one_pole<256>*> (wrapper.getWrappedObject());
+    EXPECT_EQ (static_cast<uint8_t*> (wrapper.getWrappedObject()) + wrapper.extraComponentOffset,
+               reinterpret_cast<uint8_t*> (&object->slot));
+    EXPECT_EQ (object->slot.getOwnObject()->indexOf (&object->node), 0);
     ASSERT_NE (node->getParameterFromName ("Frequency"), nullptr);
     ASSERT_NE (node->getParameterFromName ("Enabled"), nullptr);
 
@@ -315,6 +322,32 @@ TEST (FilterNode, RunsInsideAnInterpretedNode)
     Block passed (1, 64, 1.0f);
     node->process (passed.data);
     EXPECT_EQ (passed.samples[0][0], 1.0f);
+}
+
+TEST (FilterNode, AStoredNodeOfTheEmbeddedNetworksLoadsItsParameters)
+{
+    NodePropertyRegistry::Holder registry;
+    DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
+    auto tree = juce::ValueTree::fromXml (R"(
+        <Node ID="hp1" FactoryPath="filters.one_pole" Bypassed="0" Folded="0">
+          <ComplexData><Filters><Filter Index="-1" EmbeddedData=""/></Filters></ComplexData>
+          <Parameters>
+            <Parameter MinValue="20" MaxValue="20000" ID="Frequency" Automated="0" Value="90"/>
+            <Parameter MinValue="0.3" MaxValue="9.9" ID="Q" Automated="0" Value="1"/>
+            <Parameter MinValue="-18" MaxValue="18" ID="Gain" Automated="0" Value="0"/>
+            <Parameter MinValue="0" MaxValue="1" ID="Smoothing" Automated="0" Value="0.01"/>
+            <Parameter MinValue="0" MaxValue="1" ID="Mode" Automated="0" Value="1"/>
+            <Parameter MinValue="0" MaxValue="1" ID="Enabled" Automated="0" Value="1"/>
+          </Parameters>
+        </Node>)");
+    ASSERT_TRUE (tree.isValid());
+    network.getValueTree().appendChild (tree, nullptr);
+    NodeBase::Ptr node = InterpretedNode::createNode<one_pole<1>> (&network, tree);
+
+    auto* object = static_cast<one_pole<1>*> (dynamic_cast<WrapperNode&> (*node).getWrappedObject());
+    EXPECT_EQ (object->node.getFilter (0).getTargetFrequency(), 90.0);
+    EXPECT_EQ (object->node.getFilter (0).getMode(), 1);
+    EXPECT_EQ (node->getParameterFromName ("Mode")->getValue(), 1.0);
 }
 
 TEST (FilterNode, ProcessingAndParameterChangesAllocateNothing)

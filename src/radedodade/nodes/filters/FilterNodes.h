@@ -5,6 +5,7 @@
 #include "modules/dsp/filters/StateVariableEqSubType.h"
 #include "modules/dsp/filters/StateVariableFilterSubType.h"
 #include "modules/dsp/filters/StaticBiquadSubType.h"
+#include "radedodade/core/WrapperNode.h"
 #include "radedodade/data/DynamicSlot.h"
 #include "radedodade/nodes/filters/FilterNodeBase.h"
 
@@ -24,7 +25,14 @@ template <class FilterType, int NV> struct FilterNode : public data::pimpl::prov
 
     data::pimpl::base* getDataSlot() override { return &slot; }
 
-    void initialise (NodeBase* wrapperNode) { slot.initialise (wrapperNode); }
+    /** Binds the slot to the network; the node's inline editor is given the slot. */
+    void initialise (NodeBase* wrapperNode)
+    {
+        if (auto* w = dynamic_cast<WrapperNode*> (wrapperNode))
+            w->extraComponentOffset = reinterpret_cast<uint8_t*> (&slot) - reinterpret_cast<uint8_t*> (this);
+
+        slot.initialise (wrapperNode);
+    }
     void prepare (PrepareSpecs specs) { node.prepare (specs); }
     void reset() { node.reset(); }
     void process (ProcessDataDyn& d) { node.process (d); }
