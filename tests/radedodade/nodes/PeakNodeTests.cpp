@@ -7,6 +7,7 @@
 #include "radedodade/core/PolyHandler.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/nodes/core/Peak.h"
+#include "runtime/containers/SimpleRingBuffer.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,45 @@ TEST (PeakNode, TheModulationWrapperSendsTheValueAfterEveryBlock)
         node->process (d);
         EXPECT_DOUBLE_EQ (output->getDisplayValue(), (double) level) << "also when unchanged";
     }
+}
+
+TEST (PeakNode, TheDisplayBufferGetsTheValueOncePerSampleOfVoiceZero)
+{
+    vezu::SimpleRingBuffer display;
+    display.setRingBufferSize (1, 1024);
+    ASSERT_EQ (display.getNumSamples(), 1024);
+
+    PolyHandler poly (true);
+    peak p;
+    p.prepare ({ 44100.0, 16, 1, &poly });
+    p.setExternalData (diza::ExternalData (&display), 0);
+    EXPECT_EQ (display.getPropertyTypeId(), 1000);
+
+    auto blockOf16 = [&]
+    {
+        float samples[16] = { 0.0f, -0.5f };
+        float* channels[] = { samples };
+        ProcessDataDyn d{ channels, nullptr, 16, 0, 1 };
+        p.process (d);
+    };
+
+    poly.voiceIndex = 0;
+    blockOf16();
+    EXPECT_EQ (display.getWriteIndex(), 16);
+    EXPECT_FLOAT_EQ (display.getWriteBuffer().getSample (0, 15), 0.5f);
+
+    poly.voiceIndex = 2;
+    blockOf16();
+    EXPECT_EQ (display.getWriteIndex(), 16) << "other voices leave the display alone";
+
+    poly.voiceIndex = 0;
+    StereoFrame f{ 0.25f, 0.0f };
+    p.processFrame (f);
+    EXPECT_EQ (display.getWriteIndex(), 17);
+
+    p.setExternalData (diza::ExternalData(), 0);
+    blockOf16();
+    EXPECT_EQ (display.getWriteIndex(), 17) << "disconnected";
 }
 
 } // namespace

@@ -55,6 +55,7 @@ template <bool Absolute> void peak_base<Absolute>::process (ProcessDataDyn& data
     }
 
     store (lo, hi);
+    updateDisplay (data.numSamples);
 }
 
 template <bool Absolute> void peak_base<Absolute>::measure (const float* frame, int numChannels) noexcept
@@ -68,6 +69,29 @@ template <bool Absolute> void peak_base<Absolute>::measure (const float* frame, 
     }
 
     store (lo, hi);
+}
+
+template <bool Absolute> void peak_base<Absolute>::setExternalData (const diza::ExternalData& d, int) noexcept
+{
+    displayBuffer = d.dataType == diza::ExternalData::DataType::DisplayBuffer
+                        ? dynamic_cast<vezu::SimpleRingBuffer*> (d.obj)
+                        : nullptr;
+
+    // The modulation plotter's properties.
+    if (displayBuffer != nullptr)
+        displayBuffer->setPropertyTypeId (1000);
+}
+
+template <bool Absolute> void peak_base<Absolute>::updateDisplay (int numSamples) noexcept
+{
+    if (displayBuffer == nullptr || numSamples <= 0 || !displayBuffer->isActive() || !shouldWriteDisplay())
+        return;
+
+    auto& lock = displayBuffer->getDataLock();
+    vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (sl.holdsLock() || !lock.isEnabled() || lock.writeAccessIsLockedByCurrentThread())
+        displayBuffer->write (peakValue, numSamples);
 }
 
 template class peak_base<true>;

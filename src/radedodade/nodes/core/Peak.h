@@ -4,6 +4,7 @@
 #pragma once
 
 #include "radedodade/core/ProcessingTypes.h"
+#include "runtime/containers/ExternalDataHolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -40,8 +41,17 @@ public:
 
     void handleVezuEvent (vezu::VezuEvent&) noexcept {}
     void process (ProcessDataDyn& data) noexcept;
-    void processFrame (MonoFrame& frame) noexcept { measure (frame.data(), 1); }
-    void processFrame (StereoFrame& frame) noexcept { measure (frame.data(), 2); }
+    void processFrame (MonoFrame& frame) noexcept
+    {
+        measure (frame.data(), 1);
+        updateDisplay (1);
+    }
+
+    void processFrame (StereoFrame& frame) noexcept
+    {
+        measure (frame.data(), 2);
+        updateDisplay (1);
+    }
 
     /** Always a new value. */
     bool handleModulation (double& value) const noexcept
@@ -57,12 +67,20 @@ public:
     /** Whether the display may take this call's value: not for voices other than 0. */
     bool shouldWriteDisplay() const noexcept;
 
+    /** The display ring buffer (under its write lock, on the thread that hands it over); it
+        then plots the value over time. Any other record disconnects the display. */
+    void setExternalData (const diza::ExternalData& d, int index) noexcept;
+
 private:
     void measure (const float* frame, int numChannels) noexcept;
     void store (float lo, float hi) noexcept;
 
+    /** The value once per sample of the call, skipped while the buffer's lock is busy. */
+    void updateDisplay (int numSamples) noexcept;
+
     double peakValue = 0.0;
     PolyHandler* polyHandler = nullptr;
+    vezu::SimpleRingBuffer* displayBuffer = nullptr;
 };
 
 using peak = peak_base<true>;

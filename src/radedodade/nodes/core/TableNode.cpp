@@ -1,0 +1,158 @@
+#include "radedodade/nodes/core/TableNode.h"
+
+#include "runtime/threading/SimpleReadWriteLock.h"
+
+#include <cmath>
+
+namespace radedodade::core
+{
+
+namespace
+{
+bool mayRead (const vezu::SimpleReadWriteLock::ScopedTryReadLock& sl, const vezu::SimpleReadWriteLock& lock) noexcept
+{
+    return sl.holdsLock() || !lock.isEnabled() || lock.writeAccessIsLockedByCurrentThread();
+}
+} // namespace
+
+juce::Identifier table::getStaticId()
+{
+    static const juce::Identifier nodeId ("table");
+    return nodeId;
+}
+
+void table::prepare (PrepareSpecs specs) noexcept
+{
+    updateInterval = specs.sampleRate > 0.0 ? (int) std::nearbyint (0.02 * specs.sampleRate) : 0;
+}
+
+void table::reset() noexcept
+{
+    samplesSinceDisplay = 0;
+    displayPending = true;
+    modValue = 0.0f;
+    modChanged = true;
+}
+
+void table::setExternalData (const diza::ExternalData& d, int) noexcept
+{
+    tableData = d;
+}
+
+bool table::handleModulation (double& value) noexcept
+{
+    if (!modChanged)
+        return false;
+
+    modChanged = false;
+    value = (double) modValue;
+    return true;
+}
+
+float table::lookup (const float* values, int numValues, float x) noexcept
+{
+    const float a = std::abs (x);
+
+    // Also NaN: the last value, and no float-to-int conversion out of range.
+    if (!(a < 1.0f))
+        return a * values[numValues - 1];
+
+    const float g = a * (float) numValues;
+    const int i = (int) g;
+    const int i0 = juce::jmin (i, numValues - 1);
+    const int i1 = juce::jmin (i + 1, numValues - 1);
+    const float t = values[i0] + (values[i1] - values[i0]) * (g - (float) i);
+    return a * t;
+}
+
+bool table::shape (float* samples, int count, float& last) noexcept
+{
+    const auto* values = static_cast<const float*> (tableData.data);
+    const int numValues = tableData.numSamples;
+
+    if (values == nullptr || numValues <= 0)
+        return false;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = samples[i];
+        const float y = lookup (values, numValues, x);
+        samples[i] = x < 0.0f ? -y : y;
+        last = samples[i];
+    }
+
+    return true;
+}
+
+void table::finishCall (float last, int numSamples) noexcept
+{
+    if (last != modValue)
+    {
+        modValue = last;
+        modChanged = true;
+    }
+
+    samplesSinceDisplay += numSamples;
+
+    if (tableData.obj != nullptr && (displayPending || samplesSinceDisplay >= updateInterval))
+    {
+        tableData.obj->setDisplayPosition (std::abs (last));
+        samplesSinceDisplay = 0;
+        displayPending = false;
+    }
+}
+
+void table::processSamples (float* samples, int count) noexcept
+{
+    float last = modValue;
+    bool done = false;
+
+    if (auto* object = tableData.obj)
+    {
+        vezu::SimpleReadWriteLock::ScopedTryReadLock sl (object->getDataLock());
+
+        if (mayRead (sl, object->getDataLock()))
+            done = shape (samples, count, last);
+    }
+    else
+    {
+        done = shape (samples, count, last);
+    }
+
+    if (done)
+        finishCall (last, count);
+}
+
+void table::process (ProcessDataDyn& data) noexcept
+{
+    if (data.numChannels <= 0 || data.numSamples <= 0)
+        return;
+
+    float last = modValue;
+    bool done = true;
+
+    auto shapeAll = [&]
+    {
+        for (int c = 0; c < data.numChannels && done; ++c)
+            done = shape (data.channels[c], data.numSamples, last);
+    };
+
+    if (auto* object = tableData.obj)
+    {
+        vezu::SimpleReadWriteLock::ScopedTryReadLock sl (object->getDataLock());
+
+        if (mayRead (sl, object->getDataLock()))
+            shapeAll();
+        else
+            done = false;
+    }
+    else
+    {
+        shapeAll();
+    }
+
+    if (done)
+        finishCall (last, data.numSamples);
+}
+
+} // namespace radedodade::core
