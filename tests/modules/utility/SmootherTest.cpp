@@ -1,4 +1,5 @@
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,33 @@ TEST (Smoother, TheRateCanArriveAfterTheTime)
 
     for (int i = 0; i < 20; ++i)
         EXPECT_FLOAT_EQ (early.smooth (1.0f), late.smooth (1.0f)) << i;
+}
+
+TEST (Smoother, AResetAskedForFromAnotherThreadIsTakenUpAtTheNextStep)
+{
+    Smoother smoother;
+    smoother.setSampleRate (1000.0);
+    smoother.setSmoothingTime (10.0);
+    smoother.resetToValue (0.0f);
+
+    Smoother reference;
+    reference.setSampleRate (1000.0);
+    reference.setSmoothingTime (10.0);
+    reference.resetToValue (0.5f);
+
+    std::thread ([&] { smoother.requestResetToValue (0.5f); }).join();
+    EXPECT_EQ (smoother.getCurrentValue(), 0.0f); // not before the audio thread's next step
+
+    float block[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    smoother.smoothBuffer (block, 4);
+    for (float v : block)
+        EXPECT_FLOAT_EQ (v, reference.smooth (1.0f));
+
+    // A reset on the audio thread drops a request made before it.
+    smoother.requestResetToValue (0.25f);
+    smoother.resetToValue (0.75f);
+    reference.resetToValue (0.75f);
+    EXPECT_FLOAT_EQ (smoother.smooth (1.0f), reference.smooth (1.0f));
 }
 
 TEST (Smoother, SwitchingOffAndOnResumesFromTheLastSmoothedValue)
