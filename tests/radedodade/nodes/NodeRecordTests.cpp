@@ -3,6 +3,7 @@
 #include "radedodade/nodes/core/Gain.h"
 #include "radedodade/nodes/core/Mono2Stereo.h"
 #include "radedodade/nodes/core/SmootherNode.h"
+#include "radedodade/nodes/math/ComplexDataLut.h"
 #include "radedodade/nodes/math/Map.h"
 #include "radedodade/nodes/math/MathOperations.h"
 #include "radedodade/nodes/math/OpNode.h"
@@ -62,6 +63,12 @@ TEST (NodeTypeRecords, EachNodeTypeFillsItsRecord)
             false,
             false,
             { "InputStart", "InputEnd", "OutputStart", "OutputEnd" } } },
+        { "math.table",
+          factsOf<complex_data_lut<512>>(),
+          { "Processes the signal with the table as LUT function", false, false, false, false, {} } },
+        { "math.pack",
+          factsOf<complex_data_lut<0>>(),
+          { "Processes the signal with the slider pack as LUT function", false, false, false, false, {} } },
         { "core.gain 256",
           factsOf<core::gain<256>>(),
           { "A gain module with decibel range and parameter smoothing",

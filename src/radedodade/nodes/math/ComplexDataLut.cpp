@@ -1,0 +1,108 @@
+#include "radedodade/nodes/math/ComplexDataLut.h"
+
+namespace radedodade::math
+{
+
+template <int N> juce::Identifier complex_data_lut<N>::getStaticId()
+{
+    static const juce::Identifier nodeId (N == 512 ? "table" : "pack");
+    return nodeId;
+}
+
+template <int N> const char* complex_data_lut<N>::getDescription()
+{
+    return N == 512 ? "Processes the signal with the table as LUT function"
+                    : "Processes the signal with the slider pack as LUT function";
+}
+
+template <int N> complex_data_lut<N>::complex_data_lut() : slot (*this, 0) {}
+
+template <int N> complex_data_lut<N>::~complex_data_lut() = default;
+
+template <int N> void complex_data_lut<N>::setExternalData (const diza::ExternalData& d, int)
+{
+    externalData = d;
+    d.referBlockTo (values, 0);
+}
+
+template <int N> float complex_data_lut<N>::lookup (float x) const noexcept
+{
+    const int numValues = values.blockSize();
+    const float* v = values.blockData();
+
+    // The table always spans 512 steps; never past the values there are.
+    const int n = N > 0 ? N : numValues;
+    const int m = juce::jmin (juce::jmax (n, 1), numValues) - 1;
+
+    // Beyond -1 and n + 1 the ends are reached anyway; this keeps the cast defined (NaN: start).
+    float f = (float) n * x;
+    f = f > -1.0f ? (f < (float) n + 1.0f ? f : (float) n + 1.0f) : -1.0f;
+
+    const int i = (int) f;
+    const int i0 = juce::jlimit (0, m, i);
+    const int i1 = juce::jlimit (0, m, i + 1);
+    return v[i0] + (v[i1] - v[i0]) * (f - (float) i);
+}
+
+template <int N> template <typename F> void complex_data_lut<N>::withValues (float firstSample, F&& f) noexcept
+{
+    auto* obj = externalData.obj;
+
+    if (obj == nullptr)
+    {
+        if (values.blockSize() > 0)
+            f();
+
+        return;
+    }
+
+    auto& lock = obj->getDataLock();
+    const vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && lock.isEnabled() && !lock.writeAccessIsLockedByCurrentThread())
+        return;
+
+    const int numValues = values.blockSize();
+
+    if (numValues == 0)
+        return;
+
+    const float position = N > 0 ? juce::jlimit (0.0f, 1.0f, firstSample)
+                                 : juce::jlimit (0.0f, (float) (numValues - 1), (float) numValues * firstSample);
+    f();
+    obj->setDisplayPosition (std::isfinite (position) ? position : 0.0f);
+}
+
+template <int N> void complex_data_lut<N>::process (ProcessDataDyn& data) noexcept
+{
+    if (data.numChannels == 0 || data.numSamples == 0)
+        return;
+
+    withValues (data.channels[0][0],
+                [&]
+                {
+                    for (int c = 0; c < data.numChannels; ++c)
+                        for (int i = 0; i < data.numSamples; ++i)
+                            data.channels[c][i] = lookup (data.channels[c][i]);
+                });
+}
+
+template <int N> void complex_data_lut<N>::processFrame (MonoFrame& frame) noexcept
+{
+    withValues (frame[0], [&] { frame[0] = lookup (frame[0]); });
+}
+
+template <int N> void complex_data_lut<N>::processFrame (StereoFrame& frame) noexcept
+{
+    withValues (frame[0],
+                [&]
+                {
+                    frame[0] = lookup (frame[0]);
+                    frame[1] = lookup (frame[1]);
+                });
+}
+
+template class complex_data_lut<512>;
+template class complex_data_lut<0>;
+
+} // namespace radedodade::math

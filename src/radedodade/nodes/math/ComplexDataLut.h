@@ -1,0 +1,62 @@
+// "math.table" and "math.pack": each sample looks itself up, with linear interpolation, in the
+// node's table (512 values over 0 ... 1) or slider pack (as many values as sliders).
+
+#pragma once
+
+#include "radedodade/core/PerVoiceData.h"
+#include "radedodade/core/ProcessingTypes.h"
+#include "radedodade/data/DataBase.h"
+#include "radedodade/data/DynamicSlot.h"
+#include "radedodade/data/DynamicSlotTypes.h"
+#include "runtime/containers/VariableStorage.h"
+
+#include <type_traits>
+
+namespace vezu
+{
+class VezuEvent;
+}
+
+namespace radedodade::math
+{
+
+/** N = 512: the table node; N = 0: the slider pack node, whose size follows the pack. The data
+    slot (a member, bound at initialise) hands the object over under its write lock; processing
+    reads the values only with read access to the object (the try-read lock, or no locking, or
+    this thread writing) and passes the signal unchanged otherwise. */
+template <int N> class complex_data_lut : public mothernode, public data::base
+{
+public:
+    using SlotType = std::conditional_t<N == 512, data::pimpl::table, data::dynamic::sliderpack>;
+
+    static constexpr int NumVoices = 1;
+    static juce::Identifier getStaticId();
+    static const char* getDescription();
+
+    complex_data_lut();
+    ~complex_data_lut() override;
+
+    /** Binds the data slot to the node. Message or scripting thread. */
+    void initialise (NodeBase* node) { slot.initialise (node); }
+
+    void setExternalData (const diza::ExternalData& d, int index) override;
+
+    void process (ProcessDataDyn& data) noexcept;
+    void processFrame (MonoFrame& frame) noexcept;
+    void processFrame (StereoFrame& frame) noexcept;
+
+    SlotType& getDataSlot() noexcept { return slot; }
+
+    /** The value at x (no lock; the caller has read access). */
+    float lookup (float x) const noexcept;
+
+private:
+    /** Runs f with read access, then moves the display to the first input sample. */
+    template <typename F> void withValues (float firstSample, F&& f) noexcept;
+
+    diza::ExternalData externalData;
+    diza::VariableStorage values;
+    SlotType slot; // last: it hands its own object over while constructed
+};
+
+} // namespace radedodade::math
