@@ -269,6 +269,21 @@ TEST (FilterNode, PrepareLimitsTheChannelsAndHandsTheRateToTheDataObject)
     EXPECT_EQ (n->slot.getOwnObject()->indexOf (&n->node), -1) << "the old object dropped the node";
 }
 
+TEST (FilterNode, ManyNodesCanShareOneDataObject)
+{
+    // More nodes than an updater has listener slots: each is still listed and shown.
+    vezu::FilterDataObject::Ptr shared = new vezu::FilterDataObject();
+    std::vector<std::unique_ptr<one_pole<1>>> nodes;
+    for (int i = 0; i < 140; ++i)
+    {
+        nodes.push_back (std::make_unique<one_pole<1>>());
+        EXPECT_NO_THROW (nodes.back()->node.setExternalData (diza::ExternalData (shared.get()), 0));
+    }
+
+    EXPECT_EQ (shared->getNumFilters(), 140);
+    EXPECT_EQ (shared->indexOf (&nodes.back()->node), 139);
+}
+
 TEST (FilterNode, ParameterChangesLeaveADisplayNoticeThatPullsTheRecord)
 {
     auto n = std::make_unique<one_pole<1>>();

@@ -9,6 +9,7 @@
 #include "radedodade/core/OpaqueNode.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace radedodade::filters
 {
@@ -145,8 +146,15 @@ void FilterNodeBase<FilterType, NV>::setExternalData (const diza::ExternalData& 
 
     if (auto* fd = dynamic_cast<vezu::FilterDataObject*> (externalData.obj))
     {
-        fd->getUpdater().addEventListener (this);
-        listenedTo = fd;
+        // The node hears nothing it acts on; a full listener table must not stop the connection.
+        try
+        {
+            fd->getUpdater().addEventListener (this);
+            listenedTo = fd;
+        }
+        catch (const std::length_error&)
+        {
+        }
 
         if (const double sr = getSampleRate(); sr > 0.0)
             fd->setSampleRate (sr);
