@@ -4,7 +4,7 @@
 #pragma once
 
 #include "radedodade/core/ProcessingTypes.h"
-#include "runtime/containers/ExternalDataHolder.h"
+#include "radedodade/data/DataBase.h"
 
 #include <juce_core/juce_core.h>
 
@@ -26,7 +26,7 @@ namespace radedodade::core
     ("core.peak_unscaled"). Each call replaces the value: there is no hold or decay.
 
     Threads: prepare under the network's lock, the rest on the audio thread. */
-template <bool Absolute> class peak_base
+template <bool Absolute> class peak_base : public data::base
 {
 public:
     static constexpr int NumVoices = 1;
@@ -69,7 +69,7 @@ public:
 
     /** The display ring buffer (under its write lock, on the thread that hands it over); it
         then plots the value over time. Any other record disconnects the display. */
-    void setExternalData (const diza::ExternalData& d, int index) noexcept;
+    void setExternalData (const diza::ExternalData& d, int index) noexcept override;
 
 private:
     void measure (const float* frame, int numChannels) noexcept;

@@ -5,7 +5,7 @@
 
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"
-#include "runtime/containers/ExternalDataHolder.h"
+#include "radedodade/data/DataBase.h"
 
 #include <juce_core/juce_core.h>
 
@@ -24,7 +24,7 @@ namespace radedodade::core
     Threads: setExternalData on the thread that hands over the table, under the table's write
     lock; the rest on the audio thread. While another thread holds or takes the table's lock,
     and while the table has no values, the signal passes unchanged. */
-class table : public mothernode
+class table : public mothernode, public data::base
 {
 public:
     static constexpr int NumVoices = 1;
@@ -45,7 +45,7 @@ public:
     void processFrame (StereoFrame& frame) noexcept { processSamples (frame.data(), 2); }
 
     /** The table the node reads (its values, their count and the object). */
-    void setExternalData (const diza::ExternalData& d, int index) noexcept;
+    void setExternalData (const diza::ExternalData& d, int index) noexcept override;
 
     /** True, with the value, when the last shaped value changed since the previous call. */
     bool handleModulation (double& value) noexcept;
