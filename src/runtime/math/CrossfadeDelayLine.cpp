@@ -44,7 +44,7 @@ void CrossfadeDelayLine::setDelayTimeSeconds (double seconds) noexcept
     // Clamp in double first: converting an out-of-range or NaN double to int is undefined.
     const double clamped = std::isfinite (samples) ? juce::jlimit (0.0, static_cast<double> (mask), samples)
                                                    : (samples > 0.0 ? static_cast<double> (mask) : 0.0);
-    setDelayTimeSamples (juce::roundToInt (clamped));
+    setDelayTimeSamples (static_cast<int> (clamped)); // truncated toward zero
 }
 
 void CrossfadeDelayLine::setDelayTimeSamples (int numSamples) noexcept

@@ -42,7 +42,7 @@ public:
     /** The length last asked for (the audio thread takes it up at its next call). */
     int getFadeLength() const noexcept { return requestedFadeLength.load (std::memory_order_relaxed); }
 
-    /** Any thread. Rounded to whole samples at the current sample rate. */
+    /** Any thread. Whole samples at the current sample rate, truncated toward zero. */
     void setDelayTimeSeconds (double seconds) noexcept;
 
     /** Any thread. Clamped to 0 ... capacity - 1. */

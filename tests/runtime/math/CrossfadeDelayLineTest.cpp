@@ -70,9 +70,9 @@ TEST (CrossfadeDelayLine, SecondsAreConvertedAtTheSampleRate)
         int samples;
     };
 
-    for (const Case c :
-         { Case{ 48000.0, 0.001, 48 }, Case{ 44100.0, 0.01, 441 }, Case{ 44100.0, 1.0, 16383 },
-           Case{ 48000.0, -1.0, 0 }, Case{ 48000.0, INFINITY, 16383 }, Case{ 48000.0, std::nan (""), 0 } })
+    for (const Case c : { Case{ 48000.0, 0.001, 48 }, Case{ 44100.0, 0.01, 441 }, Case{ 44100.0, 0.007, 308 },
+                          Case{ 44100.0, 1.0, 16383 }, Case{ 48000.0, -1.0, 0 }, Case{ 48000.0, INFINITY, 16383 },
+                          Case{ 48000.0, std::nan (""), 0 } })
     {
         CrossfadeDelayLine line (16384);
         line.setSampleRate (c.rate);
