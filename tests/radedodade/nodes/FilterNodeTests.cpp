@@ -365,6 +365,27 @@ TEST (FilterNode, AStoredNodeOfTheEmbeddedNetworksLoadsItsParameters)
     EXPECT_EQ (node->getParameterFromName ("Mode")->getValue(), 1.0);
 }
 
+TEST (FilterNode, ABlockWithMoreThanSixteenChannelsFiltersTheFirstSixteen)
+{
+    auto n = std::make_unique<one_pole<1>>();
+    n->node.prepare ({ 44100.0, 64, 40, nullptr });
+    n->node.reset();
+
+    for (int blockIndex = 0; blockIndex < 2; ++blockIndex)
+    {
+        Block step (40, 64, 1.0f);
+        n->process (step.data);
+        EXPECT_LT (step.samples[15][0], 1.0f);
+        EXPECT_EQ (step.samples[16][0], 1.0f);
+        EXPECT_EQ (step.samples[39][63], 1.0f);
+        if (blockIndex == 1)
+        {
+            EXPECT_GT (step.samples[0][0], 0.9f) << "the state of the first 16 carries over";
+        }
+    }
+    EXPECT_EQ (n->node.getFilter (0).getNumChannels(), 16);
+}
+
 TEST (FilterNode, ProcessingAndParameterChangesAllocateNothing)
 {
     PolyHandler poly (true);

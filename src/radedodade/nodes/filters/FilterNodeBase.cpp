@@ -49,8 +49,10 @@ template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::process
     if (!isEnabled())
         return;
 
-    // Refers to the block's own channels; up to 32 channel pointers need no allocation.
-    juce::AudioBuffer<float> view (data.channels, data.numChannels, data.numSamples);
+    // Refers to the block's own channels, no more than a filter keeps (so the view never
+    // allocates); the channels past them pass unchanged.
+    const int numChannels = juce::jlimit (0, FilterType::maxChannels, data.numChannels);
+    juce::AudioBuffer<float> view (data.channels, numChannels, data.numSamples);
     vezu::FilterBlock block (view, 0, data.numSamples);
     filters.get().process (block);
 }
