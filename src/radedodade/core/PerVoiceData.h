@@ -8,6 +8,7 @@
 #include "radedodade/core/PolyHandler.h"
 
 #include <array>
+#include <utility>
 
 namespace radedodade
 {
@@ -52,14 +53,19 @@ public:
     const T& get() const noexcept { return const_cast<PerVoiceData*> (this)->get(); }
 
     /** Calls f with every addressed state. */
-    template <typename F> void forEachAddressed (F&& f)
+    template <typename F> void forEachAddressed (F&& f) { forEachAddressed (getVoiceIndex(), std::forward<F> (f)); }
+
+    /** Calls f with the states of a voice index given by the caller (-1: all), for work that
+        another thread asked for and the audio thread carries out later. */
+    template <typename F> void forEachAddressed (int index, F&& f)
     {
         if constexpr (NV == 1)
+        {
+            juce::ignoreUnused (index);
             f (states[0]);
+        }
         else
         {
-            const int index = getVoiceIndex();
-
             if (index < 0)
             {
                 for (auto& s : states)

@@ -65,6 +65,8 @@ TEST (SelectableModes, AStoredModeIsTakenUpWhenBound)
     smoothers::dynamic<256> smoother;
     smoother.initialise (&node);
     EXPECT_EQ (smoother.getModeIndex(), 2);
+    EXPECT_EQ (smoother.getActiveSmoother(), &smoother.linearRamp); // until the audio thread's next call
+    smoother.reset();
     EXPECT_EQ (smoother.getActiveSmoother(), &smoother.lowPass);
 }
 

@@ -189,18 +189,63 @@ TEST (SmoothedParameterNode, APolyphonicValueSetWhileVoiceThreeRendersChangesOnl
     node.prepare (specs (44100.0, 512, &handler));
     node.reset();
 
+    ProcessDataDyn block;
     node.setValue (0.5);
     {
         PolyHandler::ScopedVoiceSetter voice (handler, 3);
         node.setValue (0.8);
+        node.process (block); // the requests are taken up at the next call
     }
 
     auto& ramp = node.getSmoother().linearRamp;
     for (int v : { 0, 3, 200 })
     {
         PolyHandler::ScopedVoiceSetter voice (handler, v);
+        node.process (block);
         EXPECT_FLOAT_EQ (ramp.get(), v == 3 ? 0.8f : 0.5f) << "voice " << v;
     }
+
+    // A mode change jumps every voice of the new smoother to the target.
+    node.setValue (0.6);
+    node.getSmoother().onModeChange ("Low Pass");
+    {
+        PolyHandler::ScopedVoiceSetter voice (handler, 7);
+        node.process (block);
+    }
+    PolyHandler::ScopedVoiceSetter voice (handler, 9);
+    EXPECT_FLOAT_EQ (node.getSmoother().lowPass.get(), 0.6f);
+}
+
+TEST (SmoothedParameterNode, SettersOnAnotherThreadWhileTheAudioThreadAdvancesAreRaceFree)
+{
+    smoothed_parameter<256> node;
+    node.prepare (specs (44100.0, 64));
+    node.reset();
+    std::atomic<bool> done{ false };
+
+    std::thread setter (
+        [&]
+        {
+            for (int i = 0; !done.load(); ++i)
+            {
+                node.setValue ((double) (i % 10) * 0.1);
+                node.setSmoothingTime ((double) (i % 300));
+                node.setEnabled (i % 7 == 0 ? 0.0 : 1.0);
+            }
+        });
+
+    ProcessDataDyn block;
+    double v = 0.0;
+    for (int i = 0; i < 5000; ++i)
+    {
+        node.process (block);
+        node.handleModulation (v);
+        if (i % 500 == 0)
+            node.reset();
+    }
+
+    done = true;
+    setter.join();
 }
 
 TEST (SmoothedParameterNode, DeclaresItsFactsAndParameters)
@@ -277,6 +322,7 @@ TEST_F (NetworkTest, AModeChangedOnTheMessageThreadWhileTheAudioThreadAdvancesIs
 
     done = true;
     audio.join();
+    node->reset(); // takes up a change made after the last block
 
     // The last text was not in the list: the linear ramp.
     auto* object = static_cast<smoothed_parameter<1>*> (dynamic_cast<WrapperNode&> (*node).getWrappedObject());

@@ -28,13 +28,60 @@ smoothed_parameter_pimpl<NV, S, IsScaled>::smoothed_parameter_pimpl()
 
 template <int NV, typename S, bool IsScaled> void smoothed_parameter_pimpl<NV, S, IsScaled>::reset()
 {
+    takeRequests();
     value.reset();
     modValue = value.get();
     modChanged = 1;
 }
 
+template <int NV, typename S, bool IsScaled> void smoothed_parameter_pimpl<NV, S, IsScaled>::takeRequests() noexcept
+{
+    if (timePending.load (std::memory_order_relaxed) && timePending.exchange (false, std::memory_order_acquire))
+    {
+        const double t = requestedTime.load (std::memory_order_relaxed);
+
+        if (t != value.smoothingTime)
+        {
+            value.smoothingTime = t;
+            value.refreshVoices (-1);
+        }
+    }
+
+    const auto version = valueVersion.load (std::memory_order_acquire);
+
+    if (version != seenValueVersion)
+    {
+        seenValueVersion = version;
+
+        for (int v = 0; v < NV; ++v)
+        {
+            auto& p = pendingValues[v];
+            const auto slotVersion = p.version.load (std::memory_order_acquire);
+
+            if (slotVersion != p.seen)
+            {
+                p.seen = slotVersion;
+                value.setVoices (p.value.load (std::memory_order_relaxed), NV == 1 ? -1 : v);
+            }
+        }
+    }
+
+    const int e = requestedEnabled.load (std::memory_order_relaxed) < 0
+                      ? -1
+                      : requestedEnabled.exchange (-1, std::memory_order_acquire);
+
+    if (e >= 0)
+    {
+        value.enabled = e > 0;
+
+        if (value.enabled)
+            value.resetVoices (-1);
+    }
+}
+
 template <int NV, typename S, bool IsScaled> void smoothed_parameter_pimpl<NV, S, IsScaled>::step() noexcept
 {
+    takeRequests();
     const float v = value.advance();
 
     if (!(v == modValue))
@@ -56,21 +103,29 @@ bool smoothed_parameter_pimpl<NV, S, IsScaled>::handleModulation (double& v) noe
 }
 
 template <int NV, typename S, bool IsScaled>
-void smoothed_parameter_pimpl<NV, S, IsScaled>::setSmoothingTime (double milliseconds)
+void smoothed_parameter_pimpl<NV, S, IsScaled>::setValue (double v) noexcept
 {
-    if (milliseconds != value.smoothingTime)
-    {
-        value.smoothingTime = milliseconds;
-        value.refreshSmoothingTime();
-    }
+    pendingValues.forEachAddressed (
+        [v] (PendingValue& p)
+        {
+            p.value.store (v, std::memory_order_relaxed);
+            p.version.fetch_add (1, std::memory_order_release);
+        });
+
+    valueVersion.fetch_add (1, std::memory_order_release);
 }
 
-template <int NV, typename S, bool IsScaled> void smoothed_parameter_pimpl<NV, S, IsScaled>::setEnabled (double v)
+template <int NV, typename S, bool IsScaled>
+void smoothed_parameter_pimpl<NV, S, IsScaled>::setSmoothingTime (double milliseconds) noexcept
 {
-    value.enabled = v > 0.5;
+    requestedTime.store (milliseconds, std::memory_order_relaxed);
+    timePending.store (true, std::memory_order_release);
+}
 
-    if (value.enabled)
-        value.reset();
+template <int NV, typename S, bool IsScaled>
+void smoothed_parameter_pimpl<NV, S, IsScaled>::setEnabled (double v) noexcept
+{
+    requestedEnabled.store (v > 0.5 ? 1 : 0, std::memory_order_release);
 }
 
 template <int NV, typename S, bool IsScaled>

@@ -9,6 +9,9 @@
 #include "radedodade/nodes/control/ModeHolders.h"
 #include "radedodade/nodes/control/Smoothers.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace radedodade::control
 {
 
@@ -18,9 +21,11 @@ struct smoothed_parameter_base : public mothernode
     virtual smoothers::dynamic_base* getSmootherObject() = 0;
 };
 
-/** Processing, reset and the parameter setters run on the audio thread (parameter connections)
-    or where the network is prepared; the mode change of the smoother may come from any thread
-    (see smoothers::dynamic_base). */
+/** The setters may run on any thread (connections on the audio thread, editors and scripts on
+    theirs) while the audio thread advances: each is a request in atomics that the audio thread
+    carries out at its next processing call or reset, before the step, so the smoother itself is
+    only touched there. A "Value" request remembers the voices it addressed. The mode change of
+    the smoother is handed over the same way (see smoothers::dynamic_base). */
 template <int NV, typename SmootherClass, bool IsScaled>
 class smoothed_parameter_pimpl : public pimpl::templated_mode, public polyphonic_base, public smoothed_parameter_base
 {
@@ -33,7 +38,11 @@ public:
 
     bool isNormalisedModulation() const noexcept { return IsScaled; }
 
-    void prepare (PrepareSpecs specs) { value.prepare (specs); }
+    void prepare (PrepareSpecs specs)
+    {
+        pendingValues.prepare (specs.voiceIndex);
+        value.prepare (specs);
+    }
 
     /** The active smoother jumps to its target; its output is sent again. */
     void reset();
@@ -48,11 +57,12 @@ public:
     /** True (and the value) once per new output. */
     bool handleModulation (double& v) noexcept;
 
-    void setValue (double v) { value.set (v); }
-    void setSmoothingTime (double milliseconds);
+    /** Any thread. */
+    void setValue (double v) noexcept;
+    void setSmoothingTime (double milliseconds) noexcept;
 
-    /** Off freezes the output; every value above 0.5 also jumps to the latest target. */
-    void setEnabled (double v);
+    /** Any thread. Off freezes the output; every value above 0.5 also jumps to the latest target. */
+    void setEnabled (double v) noexcept;
 
     void createParameters (ParameterDataList& list);
 
@@ -60,11 +70,28 @@ public:
     SmootherClass& getSmoother() noexcept { return value; }
 
 private:
+    struct PendingValue
+    {
+        std::atomic<double> value{ 0.0 };
+        std::atomic<uint32_t> version{ 0 };
+        uint32_t seen = 0; // audio thread
+    };
+
     void step() noexcept;
+
+    /** Audio thread: carries out what the setters asked for. */
+    void takeRequests() noexcept;
 
     SmootherClass value;
     int modChanged = 0;
     float modValue = 0.0f;
+
+    PerVoiceData<PendingValue, NV> pendingValues;
+    std::atomic<uint32_t> valueVersion{ 0 };
+    uint32_t seenValueVersion = 0;
+    std::atomic<double> requestedTime{ 0.0 };
+    std::atomic<bool> timePending{ false };
+    std::atomic<int> requestedEnabled{ -1 }; // -1: none, 0 off, 1 on
 };
 
 template <int NV> using smoothed_parameter = smoothed_parameter_pimpl<NV, smoothers::dynamic<NV>, true>;

@@ -8,7 +8,7 @@ namespace radedodade::smoothers
 void base::prepare (PrepareSpecs specs)
 {
     sampleRate = getControlRate (specs);
-    refreshSmoothingTime();
+    refreshVoices (-1);
 }
 
 //==============================================================================
@@ -19,35 +19,35 @@ template <int NV> float linear_ramp<NV>::get() const
     return (float) (enabled ? s.value : s.target);
 }
 
-template <int NV> void linear_ramp<NV>::reset()
+template <int NV> void linear_ramp<NV>::resetVoices (int voiceIndex)
 {
-    state.forEachAddressed (
-        [] (State& s)
-        {
-            s.value = s.target;
-            s.stepsToDo = 0;
-            s.delta = 0.0;
-        });
+    state.forEachAddressed (voiceIndex,
+                            [] (State& s)
+                            {
+                                s.value = s.target;
+                                s.stepsToDo = 0;
+                                s.delta = 0.0;
+                            });
 }
 
-template <int NV> void linear_ramp<NV>::set (double x)
+template <int NV> void linear_ramp<NV>::setVoices (double x, int voiceIndex)
 {
-    state.forEachAddressed (
-        [x] (State& s)
-        {
-            if (s.numSteps == 0)
-            {
-                s.value = s.target = x;
-                s.delta = 0.0;
-            }
-            else
-            {
-                s.target = x;
-                s.delta = (x - s.value) * s.stepDivider;
-            }
+    state.forEachAddressed (voiceIndex,
+                            [x] (State& s)
+                            {
+                                if (s.numSteps == 0)
+                                {
+                                    s.value = s.target = x;
+                                    s.delta = 0.0;
+                                }
+                                else
+                                {
+                                    s.target = x;
+                                    s.delta = (x - s.value) * s.stepDivider;
+                                }
 
-            s.stepsToDo = s.numSteps;
-        });
+                                s.stepsToDo = s.numSteps;
+                            });
 }
 
 template <int NV> float linear_ramp<NV>::advance()
@@ -74,7 +74,7 @@ template <int NV> void linear_ramp<NV>::prepare (PrepareSpecs specs)
     state.prepare (specs.voiceIndex);
 }
 
-template <int NV> void linear_ramp<NV>::refreshSmoothingTime()
+template <int NV> void linear_ramp<NV>::refreshVoices (int voiceIndex)
 {
     int steps = 0;
 
@@ -84,12 +84,12 @@ template <int NV> void linear_ramp<NV>::refreshSmoothingTime()
         steps = std::isfinite (rounded) ? (int) juce::jlimit (0.0, 1.0e9, rounded) : 0;
     }
 
-    state.forEachAddressed (
-        [steps] (State& s)
-        {
-            s.numSteps = steps;
-            s.stepDivider = steps > 0 ? 1.0 / (double) steps : 0.0;
-        });
+    state.forEachAddressed (voiceIndex,
+                            [steps] (State& s)
+                            {
+                                s.numSteps = steps;
+                                s.stepDivider = steps > 0 ? 1.0 / (double) steps : 0.0;
+                            });
 }
 
 //==============================================================================
@@ -99,30 +99,30 @@ template <int NV> float low_pass<NV>::get() const
     return state.get().lastValue;
 }
 
-template <int NV> void low_pass<NV>::reset()
+template <int NV> void low_pass<NV>::resetVoices (int voiceIndex)
 {
-    state.forEachAddressed (
-        [] (State& s)
-        {
-            s.smoothing = false;
-            s.lastValue = s.target;
-            s.filter.resetToValue (s.target);
-        });
+    state.forEachAddressed (voiceIndex,
+                            [] (State& s)
+                            {
+                                s.smoothing = false;
+                                s.lastValue = s.target;
+                                s.filter.resetToValue (s.target);
+                            });
 }
 
-template <int NV> void low_pass<NV>::set (double newTarget)
+template <int NV> void low_pass<NV>::setVoices (double newTarget, int voiceIndex)
 {
     const auto x = (float) newTarget;
 
-    state.forEachAddressed (
-        [x] (State& s)
-        {
-            if (x != s.target)
-            {
-                s.target = x;
-                s.smoothing = x != s.lastValue;
-            }
-        });
+    state.forEachAddressed (voiceIndex,
+                            [x] (State& s)
+                            {
+                                if (x != s.target)
+                                {
+                                    s.target = x;
+                                    s.smoothing = x != s.lastValue;
+                                }
+                            });
 }
 
 template <int NV> float low_pass<NV>::advance()
@@ -147,16 +147,16 @@ template <int NV> void low_pass<NV>::prepare (PrepareSpecs specs)
     state.prepare (specs.voiceIndex);
 }
 
-template <int NV> void low_pass<NV>::refreshSmoothingTime()
+template <int NV> void low_pass<NV>::refreshVoices (int voiceIndex)
 {
     const double rate = sampleRate, time = smoothingTime;
 
-    state.forEachAddressed (
-        [rate, time] (State& s)
-        {
-            s.filter.setSampleRate (rate);
-            s.filter.setSmoothingTime (time);
-        });
+    state.forEachAddressed (voiceIndex,
+                            [rate, time] (State& s)
+                            {
+                                s.filter.setSampleRate (rate);
+                                s.filter.setSmoothingTime (time);
+                            });
 }
 
 //==============================================================================
@@ -199,25 +199,29 @@ template <int NV> void dynamic<NV>::takeModeRequest() noexcept
     if (current->smoothingTime != smoothingTime)
     {
         current->smoothingTime = smoothingTime;
-        current->refreshSmoothingTime();
+        current->refreshVoices (-1);
     }
 
-    // The new smoother stands at the target at once.
-    current->set (target);
-    current->reset();
+    // Every voice of the new smoother stands at the target at once.
+    current->setVoices (target, -1);
+    current->resetVoices (-1);
 }
 
 template <int NV> void dynamic<NV>::reset()
 {
     takeModeRequest();
-    current->reset();
+    base::reset();
 }
 
-template <int NV> void dynamic<NV>::set (double newTarget)
+template <int NV> void dynamic<NV>::resetVoices (int voiceIndex)
 {
-    takeModeRequest();
+    current->resetVoices (voiceIndex);
+}
+
+template <int NV> void dynamic<NV>::setVoices (double newTarget, int voiceIndex)
+{
     target = newTarget;
-    current->set (newTarget);
+    current->setVoices (newTarget, voiceIndex);
 }
 
 template <int NV> float dynamic<NV>::advance()
@@ -247,14 +251,12 @@ template <int NV> void dynamic<NV>::prepare (PrepareSpecs specs)
     noSmoothing.prepare (specs);
 }
 
-template <int NV> void dynamic<NV>::refreshSmoothingTime()
+template <int NV> void dynamic<NV>::refreshVoices (int voiceIndex)
 {
-    takeModeRequest();
-
     if (current->smoothingTime != smoothingTime)
     {
         current->smoothingTime = smoothingTime;
-        current->refreshSmoothingTime();
+        current->refreshVoices (voiceIndex);
     }
 }
 

@@ -16,21 +16,29 @@ namespace radedodade::smoothers
 
 /** set, reset, advance, prepare and refreshSmoothingTime run on the audio thread (or where the
     network is prepared). In the 256-voice kinds set, reset and refreshSmoothingTime act on the
-    addressed voices, advance and get on the rendered one. */
+    addressed voices, advance and get on the rendered one; the ...Voices forms take the voice
+    index from the caller (-1: all voices), for changes another thread asked for. */
 struct base
 {
     virtual ~base() = default;
 
     virtual float get() const = 0;
-    virtual void reset() = 0;
-    virtual void set (double newTarget) = 0;
+    virtual void reset() { resetVoices (getAddressedVoice()); }
+    virtual void set (double newTarget) { setVoices (newTarget, getAddressedVoice()); }
     virtual float advance() = 0;
 
-    /** The control rate (sample rate / block size), then refreshSmoothingTime. */
+    /** The control rate (sample rate / block size), then every voice's step count or filter. */
     virtual void prepare (PrepareSpecs specs);
 
-    virtual void refreshSmoothingTime() = 0;
+    virtual void refreshSmoothingTime() { refreshVoices (getAddressedVoice()); }
     virtual void initialise (NodeBase*) {}
+
+    virtual void resetVoices (int voiceIndex) = 0;
+    virtual void setVoices (double newTarget, int voiceIndex) = 0;
+    virtual void refreshVoices (int voiceIndex) = 0;
+
+    /** The voice index the plain forms address now (-1: all). */
+    virtual int getAddressedVoice() const { return -1; }
 
     static double getControlRate (const PrepareSpecs& specs) noexcept
     {
@@ -46,10 +54,10 @@ struct base
 template <int NV> struct no : public base
 {
     float get() const override { return value; }
-    void reset() override {}
-    void set (double newTarget) override { value = (float) newTarget; }
     float advance() override { return value; }
-    void refreshSmoothingTime() override {}
+    void resetVoices (int) override {}
+    void setVoices (double newTarget, int) override { value = (float) newTarget; }
+    void refreshVoices (int) override {}
 
     float value = 0.0f;
 };
@@ -63,14 +71,15 @@ template <int NV> struct linear_ramp : public base
     };
 
     float get() const override;
-    void reset() override;
-    void set (double newTarget) override;
 
     /** The value before this step: the first call after set returns the old value. */
     float advance() override;
 
     void prepare (PrepareSpecs specs) override;
-    void refreshSmoothingTime() override;
+    void resetVoices (int voiceIndex) override;
+    void setVoices (double newTarget, int voiceIndex) override;
+    void refreshVoices (int voiceIndex) override;
+    int getAddressedVoice() const override { return state.getVoiceIndex(); }
 
     PerVoiceData<State, NV> state;
 };
@@ -86,14 +95,15 @@ template <int NV> struct low_pass : public base
     };
 
     float get() const override;
-    void reset() override;
-    void set (double newTarget) override;
 
     /** Stops smoothing once within 0.001 of the target and returns the target from then on. */
     float advance() override;
 
     void prepare (PrepareSpecs specs) override;
-    void refreshSmoothingTime() override;
+    void resetVoices (int voiceIndex) override;
+    void setVoices (double newTarget, int voiceIndex) override;
+    void refreshVoices (int voiceIndex) override;
+    int getAddressedVoice() const override { return state.getVoiceIndex(); }
 
     PerVoiceData<State, NV> state;
 };
@@ -103,8 +113,8 @@ juce::StringArray getModes();
 
 /** The dynamic smoother's mode property and what its editor reads. A mode change arrives on the
     thread that changes "Mode" while the audio thread may be advancing: it is stored as one
-    request, and the audio thread switches (and jumps the new smoother to the target) at its
-    next call. */
+    request, and the audio thread switches (and jumps every voice of the new smoother to the
+    target) at its next call. */
 struct dynamic_base : public base, public SelectableMode
 {
     static constexpr const char* modeNamespace = "smoothers";
@@ -134,24 +144,24 @@ template <int NV> struct dynamic : public dynamic_base
 {
     dynamic();
 
-    void reset() override;
-    void set (double newTarget) override;
-
-    /** The last output while disabled; otherwise one step of the active smoother. */
+    /** The last output while disabled; otherwise one step of the active smoother. A mode
+        change waiting is carried out first (also by reset). */
     float advance() override;
+    void reset() override;
 
     /** All three smoothers; the active one stays. */
     void prepare (PrepareSpecs specs) override;
 
-    /** Hands the smoothing time to the active smoother when it differs from its own. */
-    void refreshSmoothingTime() override;
+    void resetVoices (int voiceIndex) override;
+    void setVoices (double newTarget, int voiceIndex) override;
 
-    /** The smoother in use now (audio thread, or while not processing). */
-    base* getActiveSmoother() noexcept
-    {
-        takeModeRequest();
-        return current;
-    }
+    /** Hands the smoothing time to the active smoother when it differs from its own. */
+    void refreshVoices (int voiceIndex) override;
+
+    int getAddressedVoice() const override { return linearRamp.getAddressedVoice(); }
+
+    /** The smoother in use (audio thread; a mode change waits for the next advance or reset). */
+    base* getActiveSmoother() const noexcept { return current; }
 
     no<NV> noSmoothing;
     linear_ramp<NV> linearRamp;
