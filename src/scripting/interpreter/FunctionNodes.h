@@ -42,11 +42,12 @@ struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
     juce::String signature;
 };
 
-struct VezuJavascriptEngine::RootObject::LiteralValue : public Expression
+struct VezuJavascriptEngine::RootObject::LiteralValue final : public Expression
 {
     LiteralValue (const CodeLocation& l, const juce::var& v) noexcept
         : Expression (l), value (v), number (ScriptNumber::fromVar (v))
     {
+        leaf = Leaf::literal;
     }
 
     juce::var getResult (const Scope&) override { return value; }

@@ -19,11 +19,12 @@ struct VezuJavascriptEngine::RootObject::NameHints
 };
 
 /** A bare name the parser could not bind; looked up through the scope chain at run time. */
-struct VezuJavascriptEngine::RootObject::UnqualifiedName : public Expression
+struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expression
 {
     UnqualifiedName (const CodeLocation& l, const juce::Identifier& n, bool isRootDefinition) noexcept
         : Expression (l), name (n), allowRootDefinition (isRootDefinition)
     {
+        leaf = Leaf::name;
     }
 
     juce::String getVariableName() const override { return name.toString(); }

@@ -101,6 +101,17 @@ struct VezuJavascriptEngine::RootObject::Expression : public Statement
 
     virtual juce::String getVariableName() const { return {}; }
 
+    /** Set by the leaf nodes the operators read most, so that they read them without a
+        virtual call. */
+    enum class Leaf : juce::uint8
+    {
+        none,
+        literal,
+        name
+    };
+
+    Leaf leaf = Leaf::none;
+
     /** Child-slot helpers for replaceChildStatement. */
     static bool replaceChildExpression (Ptr& slot, Statement::Ptr& newChild, Statement* oldChild);
     static bool replaceChildInList (juce::OwnedArray<Expression>& list, Statement::Ptr& newChild, Statement* oldChild);

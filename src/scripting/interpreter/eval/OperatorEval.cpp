@@ -184,6 +184,20 @@ bool strictEquals (const juce::var& a, const juce::var& b)
 
     return a.equals (b);
 }
+
+// e.getNumber without the virtual call for literals and names (both final).
+inline ScriptNumber readOperand (RootObject::Expression& e, const RootObject::Scope& scope, LazyVar& other)
+{
+    using Leaf = RootObject::Expression::Leaf;
+
+    if (e.leaf == Leaf::literal)
+        return static_cast<RootObject::LiteralValue&> (e).LiteralValue::getNumber (scope, other);
+
+    if (e.leaf == Leaf::name)
+        return static_cast<RootObject::UnqualifiedName&> (e).UnqualifiedName::getNumber (scope, other);
+
+    return e.getNumber (scope, other);
+}
 } // namespace
 
 //==============================================================================
@@ -199,9 +213,9 @@ ScriptNumber RootObject::BinaryOperator::getNumber (const Scope& scope, LazyVar&
     // Each operand is read into a number (or a var of its own) before the next is evaluated,
     // so a side effect of the right operand cannot change the left one's value.
     LazyVar a;
-    const auto na = lhs->getNumber (scope, a);
+    const auto na = readOperand (*lhs, scope, a);
     LazyVar b;
-    const auto nb = rhs->getNumber (scope, b);
+    const auto nb = readOperand (*rhs, scope, b);
 
     if (na.isNumber() && nb.isNumber())
     {
