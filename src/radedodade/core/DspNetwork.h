@@ -106,6 +106,9 @@ public:
     /** The factories in the order they are asked for a node. */
     const juce::Array<juce::WeakReference<NodeFactory>>& getFactoryList() const noexcept { return factoryList; }
 
+    /** Every "<family>.<name>" the families offer, in family and registration order. */
+    juce::StringArray listAllNodePaths() const;
+
     /** Null while undo is disabled (networks are built so), and while an undo or redo runs
         unless returnIfPending. */
     juce::UndoManager* getUndoManager (bool returnIfPending = false);

@@ -318,4 +318,15 @@ void DspNetwork::sortNodeList()
     nodes.sort (sorter, true);
 }
 
+juce::StringArray DspNetwork::listAllNodePaths() const
+{
+    juce::StringArray paths;
+
+    for (auto& f : factoryList)
+        if (f != nullptr)
+            paths.addArray (f->getModuleList());
+
+    return paths;
+}
+
 } // namespace radedodade

@@ -3,7 +3,9 @@
 #include "radedodade/containers/NodeContainerFactory.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/PropertyIds.h"
+#include "radedodade/factory/LibraryFamilies.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -14,15 +16,82 @@ namespace
 {
 struct Registry
 {
-    // The families built into the engine; tests and plug-in parts add or replace others.
+    // The families built into the engine; tests stand in for some, the plug-in adds "project".
     Registry()
     {
-        builders["container"] = [] (DspNetwork* n) { return std::make_unique<NodeContainerFactory> (n); };
+        builtIn["container"] = [] (DspNetwork* n) { return std::make_unique<NodeContainerFactory> (n); };
+
+        for (auto& [id, builder] : getLibraryFamilyBuilders())
+            builtIn[id] = std::move (builder);
     }
 
     std::mutex lock;
-    std::map<juce::String, NodeFactory::Builder> builders;
+    std::map<juce::String, NodeFactory::Builder> builtIn, standIns;
 };
+
+int characterRank (juce::juce_wchar c)
+{
+    if (juce::CharacterFunctions::isDigit (c))
+        return 1;
+
+    if (juce::CharacterFunctions::isLetter (c))
+        return 2;
+
+    return 0;
+}
+
+/** Negative when a sorts before b. */
+int compareNaturally (const juce::String& a, const juce::String& b)
+{
+    auto pa = a.getCharPointer(), pb = b.getCharPointer();
+
+    while (!pa.isEmpty() && !pb.isEmpty())
+    {
+        const auto ca = *pa, cb = *pb;
+
+        if (juce::CharacterFunctions::isDigit (ca) && juce::CharacterFunctions::isDigit (cb))
+        {
+            juce::uint64 na = 0, nb = 0;
+
+            while (juce::CharacterFunctions::isDigit (*pa))
+                na = na * 10 + (juce::uint64) (pa.getAndAdvance() - '0');
+
+            while (juce::CharacterFunctions::isDigit (*pb))
+                nb = nb * 10 + (juce::uint64) (pb.getAndAdvance() - '0');
+
+            if (na != nb)
+                return na < nb ? -1 : 1;
+
+            continue;
+        }
+
+        const auto ra = characterRank (ca), rb = characterRank (cb);
+
+        if (ra != rb)
+            return ra - rb;
+
+        const auto la = juce::CharacterFunctions::toLowerCase (ca);
+        const auto lb = juce::CharacterFunctions::toLowerCase (cb);
+
+        if (la != lb)
+            return la < lb ? -1 : 1;
+
+        ++pa;
+        ++pb;
+    }
+
+    return pa.isEmpty() ? (pb.isEmpty() ? 0 : -1) : 1;
+}
+
+void sortItems (NodeFactory::Items& list)
+{
+    if (list.items.size() < 2)
+        return;
+
+    std::stable_sort (list.items.begin(), list.items.end(),
+                      [] (const NodeFactory::Item& x, const NodeFactory::Item& y)
+                      { return compareNaturally (x.id.toString(), y.id.toString()) < 0; });
+}
 
 Registry& getRegistry()
 {
@@ -63,12 +132,13 @@ NodeBase* NodeFactory::createNode (juce::ValueTree data, bool createPolyphonic) 
 
     const juce::Identifier id (name);
 
+    // The first entry with the name answers, also when it builds nothing.
     if (createPolyphonic)
         if (auto* item = polyNodes.find (id))
-            return item->cb (network.get(), data);
+            return item->cb ? item->cb (network.get(), data) : nullptr;
 
     if (auto* item = monoNodes.find (id))
-        return item->cb (network.get(), data);
+        return item->cb ? item->cb (network.get(), data) : nullptr;
 
     return nullptr;
 }
@@ -83,6 +153,29 @@ juce::StringArray NodeFactory::getModuleList() const
     return list;
 }
 
+void NodeFactory::addMonoEntry (const juce::Identifier& id, CreateFunction mono)
+{
+    Items::add (monoNodes, { std::move (mono), id });
+}
+
+void NodeFactory::addPolyPair (const juce::Identifier& id, CreateFunction poly, CreateFunction mono)
+{
+    Items::add (polyNodes, { std::move (poly), id });
+    Items::add (monoNodes, { std::move (mono), id });
+}
+
+void NodeFactory::addSharedEntry (const juce::Identifier& id, CreateFunction f)
+{
+    Items::add (polyNodes, { f, id });
+    Items::add (monoNodes, { std::move (f), id });
+}
+
+void NodeFactory::sortEntriesNaturally()
+{
+    sortItems (monoNodes);
+    sortItems (polyNodes);
+}
+
 juce::StringArray NodeFactory::getFamilyOrder()
 {
     return { "container", "core",    "math",     "envelope", "routing", "analyse",
@@ -93,14 +186,21 @@ void NodeFactory::registerFamily (const juce::Identifier& familyId, Builder buil
 {
     auto& r = getRegistry();
     const std::lock_guard<std::mutex> sl (r.lock);
-    r.builders[familyId.toString()] = std::move (builder);
+    r.standIns[familyId.toString()] = std::move (builder);
 }
 
 void NodeFactory::unregisterFamily (const juce::Identifier& familyId)
 {
     auto& r = getRegistry();
     const std::lock_guard<std::mutex> sl (r.lock);
-    r.builders.erase (familyId.toString());
+    r.standIns.erase (familyId.toString());
+}
+
+void NodeFactory::registerBuiltInFamily (const juce::Identifier& familyId, Builder builder)
+{
+    auto& r = getRegistry();
+    const std::lock_guard<std::mutex> sl (r.lock);
+    r.builtIn[familyId.toString()] = std::move (builder);
 }
 
 std::vector<std::unique_ptr<NodeFactory>> NodeFactory::createFactories (DspNetwork* network, bool withProject)
@@ -116,10 +216,10 @@ std::vector<std::unique_ptr<NodeFactory>> NodeFactory::createFactories (DspNetwo
             if (id == "project" && !withProject)
                 continue;
 
-            auto it = r.builders.find (id);
-
-            if (it != r.builders.end())
+            if (auto it = r.standIns.find (id); it != r.standIns.end())
                 builders.push_back (it->second);
+            else if (auto b = r.builtIn.find (id); b != r.builtIn.end())
+                builders.push_back (b->second);
         }
     }
 

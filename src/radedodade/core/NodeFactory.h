@@ -1,6 +1,7 @@
 // A node family's factory: the node types it can build, found by the name after the family id
-// in a node's "FactoryPath". Families register a builder once; every network creates one
-// factory of each registered family, in a fixed order.
+// in a node's "FactoryPath". Every network creates one factory of each family, in a fixed order:
+// the library families are built in (their registration tables are under radedodade/factory),
+// the host adds "project", and a test may put a family of its own in place of one.
 
 #pragma once
 
@@ -49,7 +50,11 @@ public:
     void setNetwork (DspNetwork* n) { network = n; }
     DspNetwork* getNetwork() const { return network.get(); }
 
+    /** "<family>.<name>" for every monophonic entry, in registration order. */
     juce::StringArray getModuleList() const;
+
+    const Items& getMonoNodes() const noexcept { return monoNodes; }
+    const Items& getPolyNodes() const noexcept { return polyNodes; }
 
     //==============================================================================
     using Builder = std::function<std::unique_ptr<NodeFactory> (DspNetwork*)>;
@@ -57,15 +62,33 @@ public:
     /** The family ids in the order networks ask them; "project" only for networks with a holder. */
     static juce::StringArray getFamilyOrder();
 
-    /** Message thread, before networks are built (a family's registration, a test's set-up).
-        A second registration of the same family replaces the first. */
+    /** Message thread, before networks are built (a test's set-up). The family stands in for
+        the built-in one of that id until it is unregistered; a second registration replaces the
+        first. */
     static void registerFamily (const juce::Identifier& familyId, Builder builder);
     static void unregisterFamily (const juce::Identifier& familyId);
+
+    /** The host's own family (the plug-in's "project"): used while no test family stands in. */
+    static void registerBuiltInFamily (const juce::Identifier& familyId, Builder builder);
 
     /** A new factory of each registered family in the family order. */
     static std::vector<std::unique_ptr<NodeFactory>> createFactories (DspNetwork* network, bool withProject);
 
 protected:
+    /** Registration, in the family's constructor only. A create function that returns null
+        keeps its type's place: its path then fails as an unknown one does. */
+    void addMonoEntry (const juce::Identifier& id, CreateFunction mono);
+
+    /** The polyphonic variant goes into the poly list, then the monophonic one. */
+    void addPolyPair (const juce::Identifier& id, CreateFunction poly, CreateFunction mono);
+
+    /** One function in both lists (the type is the same node in both kinds of network). */
+    void addSharedEntry (const juce::Identifier& id, CreateFunction f);
+
+    /** Sorts both lists by id in natural order: case-insensitive letters, digit runs by value,
+        other characters before letters and digits. */
+    void sortEntriesNaturally();
+
     Items monoNodes, polyNodes;
 
 private:

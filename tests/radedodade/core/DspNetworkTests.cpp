@@ -58,11 +58,13 @@ TEST_F (DspNetworkTest, FactoriesComeInFamilyOrderAndProjectOnlyWithAHolder)
         return s.joinIntoString (",");
     };
 
+    // The library families are built in; the stand-ins take the place of theirs.
+    const juce::String library ("container,core,math,envelope,routing,analyse,fx,control,dynamics,filters,jdsp");
     DspNetwork alone (makeNetwork ("a"));
-    EXPECT_EQ (ids (alone), "container,core,math");
+    EXPECT_EQ (ids (alone), library);
 
     TestHolder holder;
-    EXPECT_EQ (ids (*holder.getOrCreate ("b")), "container,core,math,project");
+    EXPECT_EQ (ids (*holder.getOrCreate ("b")), library + ",project");
 
     NodeFactory::unregisterFamily ("project");
     NodeFactory::unregisterFamily ("math");

@@ -1,0 +1,50 @@
+// A node type kept out of polyphonic networks: in the poly list of its family it stands for the
+// type, keeps the type's parameters and description slot, processes nothing and refuses to be
+// prepared, so the network shows error 15 on the node instead of running a mono object per voice.
+
+#pragma once
+
+#include "radedodade/core/NetworkError.h"
+#include "radedodade/core/OpaqueNode.h"
+
+namespace radedodade
+{
+
+namespace wrap
+{
+template <typename T> struct illegal_poly
+{
+    static constexpr int NumVoices = 256;
+    static juce::Identifier getStaticId() { return T::getStaticId(); }
+    static const char* getDescription() { return "(not available in a poly network)"; }
+
+    void prepare (PrepareSpecs) { Error::throwError (Error::IllegalPolyphony); }
+    void process (ProcessDataDyn&) noexcept {}
+
+    void initialise (NodeBase* node)
+    {
+        if constexpr (opaque_detail::hasInitialise<T>::value)
+            obj.initialise (node);
+        else
+            juce::ignoreUnused (node);
+    }
+
+    void createParameters (ParameterDataList& list)
+    {
+        if constexpr (opaque_detail::hasParameters<T>::value)
+            obj.createParameters (list);
+        else
+            juce::ignoreUnused (list);
+    }
+
+    T obj;
+};
+} // namespace wrap
+
+/** The poly entry of a blocked pair: Wrapper is the kind of the type's mono entry. */
+template <typename Wrapper, typename T> NodeBase* createIllegalPoly (DspNetwork* network, juce::ValueTree data)
+{
+    return Wrapper::template createNode<wrap::illegal_poly<T>> (network, data);
+}
+
+} // namespace radedodade

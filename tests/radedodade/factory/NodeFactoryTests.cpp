@@ -1,0 +1,236 @@
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/core/NodePropertyRegistry.h"
+#include "radedodade/core/PropertyIds.h"
+#include "radedodade/factory/IllegalPoly.h"
+#include "radedodade/factory/LibraryFamilies.h"
+#include "support/radedodade/TestNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace radedodade
+{
+namespace
+{
+
+using testing::makeNodeTree;
+
+const NodeFactory* findFamily (const DspNetwork& n, const juce::String& id)
+{
+    for (auto& f : n.getFactoryList())
+        if (f != nullptr && f->getId().toString() == id)
+            return f.get();
+
+    return nullptr;
+}
+
+juce::StringArray idsOf (const NodeFactory::Items& items)
+{
+    juce::StringArray ids;
+
+    for (auto& i : items.items)
+        ids.add (i.id.toString());
+
+    return ids;
+}
+
+class NodeFactoryTest : public ::testing::Test
+{
+protected:
+    NodeBase* build (DspNetwork& n, const juce::String& path)
+    {
+        auto tree = makeNodeTree ("n" + juce::String (++counter), path);
+        n.getValueTree().appendChild (tree, nullptr);
+        return n.buildNodeFromTree (true, tree, true);
+    }
+
+    NodePropertyRegistry::Holder registry;
+    DspNetwork mono{ juce::ValueTree (PropertyIds::Network) };
+    DspNetwork poly{ juce::ValueTree (PropertyIds::Network), nullptr, true };
+    int counter = 0;
+};
+
+TEST_F (NodeFactoryTest, EachLibraryFamilyRegistersItsTypesInOrder)
+{
+    struct Expected
+    {
+        const char* family;
+        int numMono, numPoly;
+        const char *first, *last;
+    };
+
+    const Expected expected[] = {
+        { "core", 22, 13, "fix_delay", "granulator" },
+        { "math", 25, 12, "abs", "tanh" },
+        { "envelope", 5, 4, "simple_ar", "silent_killer" },
+        { "routing", 14, 6, "matrix", "event_data_writer" },
+        { "analyse", 4, 1, "fft", "specs" },
+        { "fx", 6, 6, "reverb", "phase_delay" },
+        { "control", 45, 18, "bipolar", "ppq" },
+        { "dynamics", 5, 5, "gate", "envelope_follower" },
+        { "filters", 10, 9, "one_pole", "convolution" },
+        { "jdsp", 7, 6, "jchorus", "jpanner" },
+    };
+
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.family);
+        auto* f = findFamily (mono, e.family);
+        ASSERT_NE (f, nullptr);
+
+        const auto ids = idsOf (f->getMonoNodes());
+        EXPECT_EQ (ids.size(), e.numMono);
+        EXPECT_EQ (f->getPolyNodes().items.size(), e.numPoly);
+        EXPECT_EQ (ids[0], e.first);
+        EXPECT_EQ (ids[ids.size() - 1], e.last);
+
+        // Every poly entry has its mono entry, and no id is listed twice in one list.
+        for (auto& p : f->getPolyNodes().items)
+            EXPECT_TRUE (ids.contains (p.id.toString())) << p.id.toString();
+
+        auto unique = ids;
+        unique.removeDuplicates (false);
+        EXPECT_EQ (unique.size(), ids.size());
+    }
+
+    auto paths = mono.listAllNodePaths();
+    EXPECT_TRUE (paths.contains ("control.pack2_writer"));
+    EXPECT_TRUE (paths.contains ("control.pack8_writer"));
+    EXPECT_FALSE (paths.contains ("control.pack9_writer"));
+}
+
+TEST_F (NodeFactoryTest, TheMathListsAreInNaturalOrder)
+{
+    auto* math = findFamily (mono, "math");
+    ASSERT_NE (math, nullptr);
+
+    EXPECT_EQ (idsOf (math->getMonoNodes()).joinIntoString (","),
+               "abs,add,clear,clip,div,fill1,fmod,intensity,inv,map,mod_inv,mod2sig,mul,neural,pack,pi,pow,rect,"
+               "sig2mod,sin,sqrt,square,sub,table,tanh");
+    EXPECT_EQ (idsOf (math->getPolyNodes()).joinIntoString (","),
+               "add,clip,div,fmod,intensity,mul,neural,pow,sqrt,square,sub,tanh");
+}
+
+TEST_F (NodeFactoryTest, PathsReachTheirVariantOrNothing)
+{
+    struct Case
+    {
+        const char* path;
+        bool inPolyNetwork;
+        bool createsNode;
+        bool expectPolyphonic;
+        const char* description;
+    };
+
+    const Case cases[] = {
+        { "core.gain", false, true, false, "A gain module with decibel range and parameter smoothing" },
+        { "core.gain", true, true, true, "A gain module with decibel range and parameter smoothing" },
+        { "core.smoother", true, true, true, nullptr },
+        { "core.mono2stereo", true, true, false, nullptr }, // mono only: the poly network falls back
+        { "math.add", true, true, true, nullptr },
+        { "math.sin", true, true, false, nullptr },
+        { "math.map", false, true, false, nullptr },
+        { "core.Gain", false, false, false, nullptr },
+        { "Core.gain", false, false, false, nullptr },
+        { "core", false, false, false, nullptr },
+        { "core.", false, false, false, nullptr },
+        { ".gain", false, false, false, nullptr },
+        { "core.gain.x", false, false, false, nullptr },
+        { "nofamily.gain", false, false, false, nullptr },
+        { "fx.reverb", true, false, false, nullptr }, // registered, no class yet
+        { "control.pack3_writer", false, false, false, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.path) + (c.inPolyNetwork ? " poly" : " mono"));
+        auto* node = build (c.inPolyNetwork ? poly : mono, c.path);
+        ASSERT_EQ (node != nullptr, c.createsNode);
+
+        if (node == nullptr)
+            continue;
+
+        EXPECT_NE (dynamic_cast<InterpretedNode*> (node), nullptr);
+        EXPECT_EQ (node->isPolyphonic(), c.expectPolyphonic);
+
+        if (c.description != nullptr)
+        {
+            EXPECT_EQ (node->getNodeDescription(), c.description);
+        }
+    }
+}
+
+TEST_F (NodeFactoryTest, TheEmbeddedNetworksPathsHaveTheirFamilysEntry)
+{
+    // The container paths of the embedded networks come with the container family.
+    for (auto* path : { "filters.one_pole", "filters.svf_eq", "core.gain", "core.peak", "core.fix_delay", "math.add",
+                        "math.tanh", "control.smoothed_parameter" })
+    {
+        const juce::String p (path);
+        auto* f = findFamily (mono, p.upToFirstOccurrenceOf (".", false, false));
+        ASSERT_NE (f, nullptr) << path;
+        EXPECT_TRUE (idsOf (f->getMonoNodes()).contains (p.fromFirstOccurrenceOf (".", false, false))) << path;
+    }
+}
+
+//==============================================================================
+struct PolyTestParameters
+{
+    static juce::Identifier getStaticId() { return "blocked"; }
+    static const char* getDescription() { return "Works in mono"; }
+    void process (ProcessDataDyn&) { ++processed; }
+    void setDepth (double) {}
+
+    void createParameters (ParameterDataList& list)
+    {
+        list.add (createParameterData<&PolyTestParameters::setDepth> (*this, 0, "Depth"));
+    }
+
+    int processed = 0;
+};
+
+TEST_F (NodeFactoryTest, ABlockedTypeLoadsInAPolyNetworkButRefusesToBePrepared)
+{
+    auto tree = makeNodeTree ("blocked1", "fx.blocked");
+    poly.getValueTree().appendChild (tree, nullptr);
+    NodeBase::Ptr node = createIllegalPoly<InterpretedNode, PolyTestParameters> (&poly, tree);
+
+    EXPECT_EQ (node->getNodeDescription(), "(not available in a poly network)");
+    EXPECT_TRUE (node->isPolyphonic());
+    EXPECT_EQ (node->getNumParameters(), 1);
+
+    node->prepare ({ 44100.0, 512, 2, poly.getPolyHandler() });
+    const auto error = poly.getErrorHandler().getErrorForNode (node.get());
+    EXPECT_EQ (error.code, (int) Error::IllegalPolyphony);
+    EXPECT_EQ (Error::getErrorMessage (error), "Can't use this node in a polyphonic network");
+
+    ProcessDataDyn block;
+    node->process (block);
+    auto& wrapped =
+        *static_cast<wrap::illegal_poly<PolyTestParameters>*> (dynamic_cast<WrapperNode&> (*node).getWrappedObject());
+    EXPECT_EQ (wrapped.obj.processed, 0);
+}
+
+struct ThrowsWhenInitialised
+{
+    static juce::Identifier getStaticId() { return "throws"; }
+    void process (ProcessDataDyn&) {}
+    void initialise (NodeBase*) { throw std::runtime_error ("cannot initialise"); }
+    std::vector<float> ownedBuffer = std::vector<float> (1024);
+};
+
+TEST_F (NodeFactoryTest, ANodeWhoseInitialiserThrowsIsDestroyedBeforeTheExceptionGoesOn)
+{
+    auto tree = makeNodeTree ("t", "core.throws");
+    mono.getValueTree().appendChild (tree, nullptr);
+
+    // Under AddressSanitizer a node or buffer left behind shows as a leak.
+    EXPECT_THROW (InterpretedModNode::createNode<ThrowsWhenInitialised> (&mono, tree), std::runtime_error);
+    EXPECT_THROW (InterpretedCableNode::createNode<ThrowsWhenInitialised> (&mono, tree), std::runtime_error);
+    EXPECT_EQ (mono.getErrorHandler().getNumErrors(), 0);
+}
+
+} // namespace
+} // namespace radedodade
