@@ -125,7 +125,7 @@ TEST (ScriptModules, TheInterfaceCompilesOnceOnTheConstructingThreadAndIsTheFron
     EXPECT_EQ (parent.getChildWithName ("InterfaceData").getNumChildren(), 1);
 }
 
-TEST (ScriptModules, TheScriptEffectsHoldTheirNetworksAndPassAudioUntouchedWhileNoRootCanBeBuilt)
+TEST (ScriptModules, TheScriptEffectsRunTheirNetworksOnceEveryNodeCanBeBuiltAndPassAudioUntouchedOtherwise)
 {
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
@@ -134,6 +134,7 @@ TEST (ScriptModules, TheScriptEffectsHoldTheirNetworksAndPassAudioUntouchedWhile
     ASSERT_EQ (effects.size(), 5u);
 
     p->prepareToPlay (48000.0, 512);
+    int numRunning = 0;
 
     for (auto* e : effects)
     {
@@ -145,10 +146,15 @@ TEST (ScriptModules, TheScriptEffectsHoldTheirNetworksAndPassAudioUntouchedWhile
         ASSERT_NE (network, nullptr);
         EXPECT_EQ (e->getNumNetworks(), 1);
 
-        // No node family is registered in the product yet: the root is reported and kept as an
-        // error, so the network stays silent.
-        EXPECT_GT (network->getErrorHandler().getNumErrors(), 0);
-        EXPECT_TRUE (console.contains (network->getId() + ": ")) << network->getId();
+        // A node whose type is not built yet is reported and kept as an error: that network
+        // stays silent. The others run (the product bypasses some effects: they are switched on).
+        const bool runs = network->getErrorHandler().getNumErrors() == 0;
+        numRunning += runs ? 1 : 0;
+
+        if (runs)
+            e->setBypassed (false);
+        else
+            EXPECT_TRUE (console.contains (network->getId() + ": ")) << network->getId();
 
         juce::AudioBuffer<float> buffer (4, 512), original (4, 512);
         juce::Random r (3);
@@ -159,12 +165,30 @@ TEST (ScriptModules, TheScriptEffectsHoldTheirNetworksAndPassAudioUntouchedWhile
 
         original.makeCopyOf (buffer);
         e->renderMasterBlock (buffer);
+        int numChanged = 0;
 
         for (int c = 0; c < 4; ++c)
+        {
             for (int i = 0; i < 512; ++i)
-                ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i)) << c << " " << i;
+            {
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+                numChanged += buffer.getSample (c, i) != original.getSample (c, i) ? 1 : 0;
+
+                if (!runs)
+                {
+                    ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i)) << c << " " << i;
+                }
+            }
+        }
+
+        if (runs)
+        {
+            EXPECT_GT (numChanged, 0);
+        }
     }
 
+    // The gain and saturation network of the last effect has every node it needs.
+    EXPECT_GE (numRunning, 1);
     EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
 }
 
