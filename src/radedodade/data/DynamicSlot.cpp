@@ -5,6 +5,8 @@
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/PropertyIds.h"
 
+#include <stdexcept>
+
 namespace radedodade::data::pimpl
 {
 
@@ -101,7 +103,20 @@ void dynamic_base::switchTo (vezu::ComplexDataUIBase* d)
     linkedData = d;
 
     if (d != nullptr)
-        d->getUpdater().addEventListener (this);
+        listenTo (*d);
+}
+
+void dynamic_base::listenTo (vezu::ComplexDataUIBase& d)
+{
+    // A shared object with every listener slot taken still serves the node; the slot then only
+    // misses its change events.
+    try
+    {
+        d.getUpdater().addEventListener (this);
+    }
+    catch (const std::length_error&)
+    {
+    }
 }
 
 void dynamic_base::bindToNode (NodeBase* node)
@@ -146,7 +161,7 @@ void dynamic_base::bindToNode (NodeBase* node)
     if (auto* host = getHostOf (node))
         getOwnData()->setGlobalUIUpdater (host->getGlobalUIUpdater());
 
-    getOwnData()->getUpdater().addEventListener (this);
+    listenTo (*getOwnData());
 
     switchTo (chooseData (readIndexProperty()));
     handDataToNode();

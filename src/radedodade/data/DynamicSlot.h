@@ -127,6 +127,7 @@ protected:
 private:
     vezu::ComplexDataUIBase* chooseData (int externalIndex);
     void switchTo (vezu::ComplexDataUIBase* d);
+    void listenTo (vezu::ComplexDataUIBase& d);
     diza::ExternalDataHolder* getNetworkDataHolder() const;
     void reportEmbeddedDataError (const juce::String& text);
 
