@@ -97,6 +97,9 @@ TEST (SmoothedParameterNode, SendsEachNewSmoothedValueOnce)
         { "NoSmoothing", 100.0, 44100.0, 512, { { 0, 1.0 }, { 3, 1.0 } }, { 0.0f, 1.0f } },
     };
 
+    EXPECT_EQ (smoothers::base::getControlRate (specs (44100.0, 512)), 86.1328125);
+    EXPECT_EQ (smoothers::base::getControlRate (specs (44100.0, 1)), 44100.0);
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (::testing::Message() << c.mode << " " << c.time << " ms " << c.sampleRate << "/" << c.blockSize);
