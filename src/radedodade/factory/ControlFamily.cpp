@@ -1,5 +1,8 @@
 #include "radedodade/factory/LibraryFamilies.h"
 
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/nodes/control/SmoothedParameter.h"
+
 namespace radedodade::control
 {
 
@@ -35,8 +38,10 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addMonoEntry ("xfader", createNothing);
     addMonoEntry ("xy", createNothing);
     addMonoEntry ("resetter", createNothing);
-    addPolyPair ("smoothed_parameter", createNothing, createNothing);
-    addPolyPair ("smoothed_parameter_unscaled", createNothing, createNothing);
+    addPolyPair ("smoothed_parameter", InterpretedModNode::createNode<smoothed_parameter<256>>,
+                 InterpretedModNode::createNode<smoothed_parameter<1>>);
+    addPolyPair ("smoothed_parameter_unscaled", InterpretedModNode::createNode<smoothed_parameter_unscaled<256>>,
+                 InterpretedModNode::createNode<smoothed_parameter_unscaled<1>>);
     addMonoEntry ("midi", createNothing);
     addPolyPair ("timer", createNothing, createNothing);
     addMonoEntry ("midi_cc", createNothing);

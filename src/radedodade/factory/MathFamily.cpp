@@ -1,6 +1,7 @@
 #include "radedodade/factory/LibraryFamilies.h"
 
 #include "radedodade/core/InterpretedNode.h"
+#include "radedodade/nodes/math/ComplexDataLut.h"
 #include "radedodade/nodes/math/Map.h"
 #include "radedodade/nodes/math/MathOperations.h"
 #include "radedodade/nodes/math/OpNode.h"
@@ -43,8 +44,8 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addPolyPair ("intensity", InterpretedNode::createNode<OpNode<Operations::intensity, 256>>,
                  InterpretedNode::createNode<OpNode<Operations::intensity, 1>>);
     addMonoEntry ("map", InterpretedNode::createNode<map>);
-    addMonoEntry ("table", createNothing);
-    addMonoEntry ("pack", createNothing);
+    addMonoEntry ("table", InterpretedNode::createNode<complex_data_lut<512>>);
+    addMonoEntry ("pack", InterpretedNode::createNode<complex_data_lut<0>>);
     addPolyPair ("neural", createNothing, createNothing);
 
     // Listed by name, not by registration.
