@@ -232,5 +232,24 @@ TEST_F (FilterPublishingTest, ThreeFilterNodesPublishIntoTheHostsFilterDataByInd
     EXPECT_EQ (first->slot.getOwnObject()->getNumFilters(), 1);
 }
 
+TEST_F (TableSlotTest, AHostTableWithoutFreeListenerSlotsStillReachesTheNode)
+{
+    struct Listener : public vezu::ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (vezu::ComplexDataUIUpdaterBase::EventType, juce::var) override {}
+    };
+
+    std::vector<std::unique_ptr<Listener>> others;
+
+    while (host.tables[0]->getUpdater().getNumEventListeners() < vezu::ComplexDataUIUpdaterBase::maxListeners)
+    {
+        others.push_back (std::make_unique<Listener>());
+        host.tables[0]->getUpdater().addEventListener (others.back().get());
+    }
+
+    NodeBase::Ptr node (SlotNode::create<data::pimpl::table> (network.get(), slotTreeWith ("Table", 0)));
+    EXPECT_EQ (static_cast<SlotNode*> (node.get())->current(), host.tables[0].get());
+}
+
 } // namespace
 } // namespace radedodade::testing

@@ -62,5 +62,26 @@ TEST (ScriptEffectDataSlots, FilterNodesPublishIntoTheEffectsFilterDataByIndex)
     EXPECT_EQ (meter->current(), meter->slot->getOwnData());
 }
 
+TEST (ScriptEffectDataSlots, OwnAudioFilesLoadThroughTheInstancesPoolAndOfferMultiSampleSets)
+{
+    HeadlessMainController mc;
+    JavascriptMasterEffect fx{ &mc, "Player" };
+    auto* network = static_cast<radedodade::DspNetwork::Holder&> (fx).getOrCreate ("player");
+
+    radedodade::NodeBase::Ptr node (
+        rt::SlotNode::create<radedodade::data::dynamic::audiofile> (network, rt::makeNodeTree ("file")));
+    auto* own = dynamic_cast<MultiChannelAudioBuffer*> (static_cast<rt::SlotNode*> (node.get())->slot->getOwnData());
+    ASSERT_NE (own, nullptr);
+
+    EXPECT_NE (own->getProvider(), nullptr);
+    const auto sets = own->getAvailableXYZProviders();
+    EXPECT_TRUE (sets.contains ("SampleMap"));
+    EXPECT_TRUE (sets.contains ("SFZ"));
+
+    // Nothing loads them yet: the buffer says so and stays empty.
+    EXPECT_FALSE (own->fromBase64String ("{XYZ::SFZ}{PROJECT_FOLDER}drums.sfz"));
+    EXPECT_TRUE (own->getLastError().contains ("not supported"));
+}
+
 } // namespace
 } // namespace vezu::test
