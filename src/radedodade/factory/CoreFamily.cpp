@@ -1,6 +1,8 @@
 #include "radedodade/factory/LibraryFamilies.h"
 
 #include "radedodade/core/InterpretedNode.h"
+#include "radedodade/nodes/core/CoreDataNodes.h"
+#include "radedodade/nodes/core/FixDelay.h"
 #include "radedodade/nodes/core/Gain.h"
 #include "radedodade/nodes/core/Mono2Stereo.h"
 #include "radedodade/nodes/core/SmootherNode.h"
@@ -10,9 +12,9 @@ namespace radedodade::core
 
 Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
-    addMonoEntry ("fix_delay", createNothing);
+    addMonoEntry ("fix_delay", InterpretedNode::createNode<fix_delay>);
     addMonoEntry ("fm", createNothing);
-    addMonoEntry ("table", createNothing);
+    addMonoEntry ("table", InterpretedModNode::createNode<table_node>);
     addPolyPair ("file_player", createNothing, createNothing);
     addSharedEntry ("stretch_player", createNothing);
     addMonoEntry ("recorder", createNothing);
@@ -23,8 +25,8 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addPolyPair ("pitch_mod", createNothing, createNothing);
     addPolyPair ("extra_mod", createNothing, createNothing);
     addPolyPair ("matrix_mod", createNothing, createNothing);
-    addMonoEntry ("peak", createNothing);
-    addMonoEntry ("peak_unscaled", createNothing);
+    addMonoEntry ("peak", InterpretedModNode::createNode<peak_node>);
+    addMonoEntry ("peak_unscaled", InterpretedModNode::createNode<peak_unscaled_node>);
     addPolyPair ("ramp", createNothing, createNothing);
     addPolyPair ("clock_ramp", createNothing, createNothing);
     addMonoEntry ("mono2stereo", InterpretedNode::createNode<mono2stereo>);
