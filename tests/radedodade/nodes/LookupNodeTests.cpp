@@ -1,4 +1,9 @@
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/NodePropertyRegistry.h"
+#include "radedodade/core/PropertyIds.h"
+#include "radedodade/core/WrapperNode.h"
 #include "radedodade/nodes/math/ComplexDataLut.h"
+#include "support/radedodade/TestNodes.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +129,29 @@ TEST (MathLookupNodes, WithoutDataOrReadAccessTheSignalPasses)
     release = true;
     writer.join();
     EXPECT_FLOAT_EQ (framesOf (own, 0.6f), 0.15f);
+}
+
+TEST (MathLookupNodes, InANetworkTheTableNodeUsesItsOwnTableAndShowsItInItsEditor)
+{
+    NodePropertyRegistry::Holder registry;
+    DspNetwork network (radedodade::testing::makeNetwork ("n", { radedodade::testing::makeNode ("t", "math.table") }));
+    auto* node = dynamic_cast<WrapperNode*> (network.getNodeWithId ("t"));
+    ASSERT_NE (node, nullptr);
+
+    auto slotTree =
+        node->getValueTree().getChildWithName (PropertyIds::ComplexData).getChildWithName ("Tables").getChild (0);
+    EXPECT_EQ ((int) slotTree[PropertyIds::Index], -1);
+
+    auto* object = static_cast<complex_data_lut<512>*> (node->getWrappedObject());
+    EXPECT_EQ (node->extraComponentOffset,
+               reinterpret_cast<uint8_t*> (&object->getDataSlot()) - reinterpret_cast<uint8_t*> (object));
+
+    auto* table = object->getDataSlot().getOwnObject();
+    ASSERT_NE (table, nullptr);
+    const float expected = table->getLookupValues()[256];
+    StereoFrame f{ 0.5f, 0.5f };
+    node->processStereoFrame (f);
+    EXPECT_EQ (f[0], expected);
 }
 
 TEST (MathLookupNodes, LookupsAllocateNothing)

@@ -1,5 +1,7 @@
 #include "radedodade/nodes/math/ComplexDataLut.h"
 
+#include "radedodade/core/WrapperNode.h"
+
 namespace radedodade::math
 {
 
@@ -18,6 +20,14 @@ template <int N> const char* complex_data_lut<N>::getDescription()
 template <int N> complex_data_lut<N>::complex_data_lut() : slot (*this, 0) {}
 
 template <int N> complex_data_lut<N>::~complex_data_lut() = default;
+
+template <int N> void complex_data_lut<N>::initialise (NodeBase* node)
+{
+    if (auto* w = dynamic_cast<WrapperNode*> (node))
+        w->extraComponentOffset = reinterpret_cast<uint8_t*> (&slot) - reinterpret_cast<uint8_t*> (this);
+
+    slot.initialise (node);
+}
 
 template <int N> void complex_data_lut<N>::setExternalData (const diza::ExternalData& d, int)
 {

@@ -36,8 +36,9 @@ public:
     complex_data_lut();
     ~complex_data_lut() override;
 
-    /** Binds the data slot to the node. Message or scripting thread. */
-    void initialise (NodeBase* node) { slot.initialise (node); }
+    /** Binds the data slot to the node; the node's inline editor is given the slot (a table or
+        slider pack editor). Message or scripting thread. */
+    void initialise (NodeBase* node);
 
     void setExternalData (const diza::ExternalData& d, int index) override;
 
