@@ -1,6 +1,9 @@
 #include "radedodade/containers/NodeContainerFactory.h"
 
+#include "radedodade/containers/BlockSizeNodes.h"
 #include "radedodade/containers/ChainNode.h"
+#include "radedodade/containers/EventContainers.h"
+#include "radedodade/containers/OversampleNode.h"
 #include "radedodade/containers/SoftBypassNode.h"
 #include "radedodade/containers/SplitNode.h"
 #include "radedodade/core/DspNetwork.h"
@@ -40,29 +43,33 @@ std::vector<Entry> getEntries()
     e.push_back ({ "split", create<SplitNode> });
     e.push_back ({ "multi", create<MultiChannelNode> });
     e.push_back ({ "modchain", create<ModulationChainNode> });
-    e.push_back ({ "midichain", notBuiltYet });
+    e.push_back ({ "midichain", create<MidiChainNode> });
 
-    for (int i : { 1, 2 })
-        e.push_back ({ numbered ("frame", i, "_block"), notBuiltYet });
+    e.push_back ({ numbered ("frame", 1, "_block"), create<SingleSampleBlock<1>> });
+    e.push_back ({ numbered ("frame", 2, "_block"), create<SingleSampleBlock<2>> });
 
-    e.push_back ({ "framex_block", notBuiltYet });
+    e.push_back ({ "framex_block", create<SingleSampleBlockX> });
 
-    for (int i : { 2, 4, 8, 16 })
-        e.push_back ({ numbered ("oversample", i, "x"), notBuiltYet });
+    e.push_back ({ numbered ("oversample", 2, "x"), create<OversampleNode<2>> });
+    e.push_back ({ numbered ("oversample", 4, "x"), create<OversampleNode<4>> });
+    e.push_back ({ numbered ("oversample", 8, "x"), create<OversampleNode<8>> });
+    e.push_back ({ numbered ("oversample", 16, "x"), create<OversampleNode<16>> });
+    e.push_back ({ "oversample", create<OversampleNode<-1>> });
 
-    e.push_back ({ "oversample", notBuiltYet });
-
-    for (int i : { 8, 16, 32, 64, 128, 256 })
-        e.push_back ({ numbered ("fix", i, "_block"), notBuiltYet });
-
-    e.push_back ({ "fix_blockx", notBuiltYet });
-    e.push_back ({ "dynamic_blocksize", notBuiltYet });
-    e.push_back ({ "offline", notBuiltYet });
+    e.push_back ({ numbered ("fix", 8, "_block"), create<FixedBlockNode<8>> });
+    e.push_back ({ numbered ("fix", 16, "_block"), create<FixedBlockNode<16>> });
+    e.push_back ({ numbered ("fix", 32, "_block"), create<FixedBlockNode<32>> });
+    e.push_back ({ numbered ("fix", 64, "_block"), create<FixedBlockNode<64>> });
+    e.push_back ({ numbered ("fix", 128, "_block"), create<FixedBlockNode<128>> });
+    e.push_back ({ numbered ("fix", 256, "_block"), create<FixedBlockNode<256>> });
+    e.push_back ({ "fix_blockx", create<FixedBlockXNode> });
+    e.push_back ({ "dynamic_blocksize", create<DynamicBlockSizeNode> });
+    e.push_back ({ "offline", create<OfflineChainNode> });
     e.push_back ({ "repitch", notBuiltYet });
     e.push_back ({ "clone", notBuiltYet });
-    e.push_back ({ "no_midi", notBuiltYet });
+    e.push_back ({ "no_midi", create<NoMidiChainNode> });
     e.push_back ({ "soft_bypass", create<SoftBypassNode> });
-    e.push_back ({ "sidechain", notBuiltYet });
+    e.push_back ({ "sidechain", create<SidechainNode> });
     e.push_back ({ "branch", create<BranchNode> });
 
     return e;

@@ -12,20 +12,7 @@ namespace radedodade
 namespace
 {
 
-using WriteLock = vezu::SimpleReadWriteLock::ScopedWriteLock;
-
-/** The holder's write lock while the network runs; before its first prepare nothing processes,
-    so changes need none. */
-struct NetworkWriteLock
-{
-    explicit NetworkWriteLock (DspNetwork* n)
-    {
-        if (n != nullptr && n->isInitialised())
-            sl.emplace (n->getNetworkLock());
-    }
-
-    std::optional<WriteLock> sl;
-};
+using NetworkWriteLock = NodeContainer::ScopedNetworkWriteLock;
 
 juce::ValueTree connectionsOf (juce::ValueTree data, NodeBase* node)
 {
@@ -111,6 +98,15 @@ private:
     NodeContainer& container;
     juce::ValueTree tree;
 };
+
+//==============================================================================
+NodeContainer::ScopedNetworkWriteLock::ScopedNetworkWriteLock (DspNetwork* n)
+{
+    if (n != nullptr && n->isInitialised())
+        sl.emplace (n->getNetworkLock());
+}
+
+NodeContainer::ScopedNetworkWriteLock::~ScopedNetworkWriteLock() = default;
 
 //==============================================================================
 NodeContainer::NodeContainer() = default;
@@ -244,8 +240,25 @@ void NodeContainer::rebuildSkipFlags()
 void NodeContainer::updateAfterChildChange()
 {
     childrenChanged();
+    prepareWithStoredSpecs();
+}
 
-    if (!(originalSampleRate > 0.0))
+void NodeContainer::prepareAgain()
+{
+    auto* network = asNode()->getRootNetwork();
+
+    {
+        NetworkWriteLock sl (network);
+        prepareWithStoredSpecs();
+    }
+
+    if (network != nullptr)
+        network->runPostInitFunctions();
+}
+
+void NodeContainer::prepareWithStoredSpecs()
+{
+    if (!(originalSampleRate > 0.0) || originalBlockSize <= 0)
         return;
 
     auto* self = asNode();

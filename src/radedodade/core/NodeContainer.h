@@ -17,6 +17,7 @@
 #include "runtime/scripting/AssignableObject.h"
 
 #include <memory>
+#include <optional>
 
 namespace radedodade
 {
@@ -25,6 +26,16 @@ class NodeContainer : public vezu::AssignableObject
 {
 public:
     class MacroParameter;
+
+    /** The network holder's write lock while the network runs (before its first prepare nothing
+        processes, so changes need none). Message or scripting thread, never the audio thread. */
+    struct ScopedNetworkWriteLock
+    {
+        explicit ScopedNetworkWriteLock (DspNetwork* network);
+        ~ScopedNetworkWriteLock();
+
+        std::optional<vezu::SimpleReadWriteLock::ScopedWriteLock> sl;
+    };
 
     /** The channel tables of the containers have this many entries. */
     static constexpr int maxChannels = 16;
@@ -62,6 +73,11 @@ public:
 
     /** After the child list changed (message or scripting thread, under the write lock). */
     virtual void childrenChanged() {}
+
+    /** Prepares the node again with what it was last prepared with (its current channel count)
+        and runs the network's pending post-initialisation functions; nothing before the first
+        prepare. An error is stored for the node. Under the write lock; not the audio thread. */
+    void prepareAgain();
 
     //==============================================================================
     /** The children in processing order. */
@@ -124,6 +140,7 @@ private:
     void parameterAddedOrRemoved (juce::ValueTree child, bool wasAdded);
     void createInternalParameters();
     void updateAfterChildChange();
+    void prepareWithStoredSpecs();
     void rebuildSkipFlags();
 
     std::unique_ptr<NodeTreeListener> nodeListener;
@@ -159,6 +176,10 @@ public:
 
     NodeBase* asNode() override { return this; }
 
+    /** Each container type decides what its bypass means (pass the block, run the children
+        uncut, at the normal rate ...), so its parent never skips it. */
+    bool handlesOwnBypass() const override { return true; }
+
     /** NodeBase::prepare, then prepareContainer; the channel limit is checked first. */
     void prepare (PrepareSpecs specs) override;
 
@@ -179,6 +200,7 @@ public:
     ~ParallelNode() override;
 
     NodeBase* asNode() override { return this; }
+    bool handlesOwnBypass() const override { return true; }
 
     void prepare (PrepareSpecs specs) override;
     bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f) override;

@@ -16,6 +16,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "runtime/events/VezuEvent.h"
 
+#include <atomic>
 #include <stdexcept>
 #include <vector>
 
@@ -63,24 +64,27 @@ struct StandInGain : public NodeBase
         }
 
         addTreeParameters (*this, d, this,
-                           [] (void* obj, double v) { static_cast<StandInGain*> (obj)->gain = (float) v; });
+                           [] (void* obj, double v) { static_cast<StandInGain*> (obj)->gain.store ((float) v); });
     }
 
     void process (ProcessDataDyn& d) override
     {
+        const auto g = gain.load();
+
         for (int c = 0; c < d.numChannels; ++c)
-            juce::FloatVectorOperations::multiply (d.channels[c], gain, d.numSamples);
+            juce::FloatVectorOperations::multiply (d.channels[c], g, d.numSamples);
     }
 
     void processFrame (FrameDataDyn& f) override
     {
         for (auto& s : f)
-            s *= gain;
+            s *= gain.load();
     }
 
     void reset() override {}
 
-    float gain = 1.0f;
+    // Set from any thread while the audio thread processes.
+    std::atomic<float> gain{ 1.0f };
 };
 
 /** A modulation output whose value the test sends; scaled into each target's range. */

@@ -1,0 +1,234 @@
+#include "radedodade/containers/OversampleNode.h"
+
+#include "radedodade/containers/BlockChunks.h"
+#include "radedodade/core/DspNetwork.h"
+
+namespace radedodade
+{
+
+namespace
+{
+
+int factorForIndex (double v)
+{
+    return 1 << juce::jlimit (0, 4, (int) v);
+}
+
+// 0 selects the polyphase IIR filters, 1 the FIR ones (the framework numbers them the other way).
+int filterTypeForIndex (double v)
+{
+    return juce::jlimit (0, 1, (int) v) == 0 ? (int) juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR
+                                             : (int) juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple;
+}
+
+} // namespace
+
+OversampleBase::OversampleBase (DspNetwork* network, juce::ValueTree d, int factor)
+    : SerialNode (network, d), fixedFactor (factor), requestedFactor (factor > 0 ? factor : 1),
+      factorInUse (factor > 0 ? factor : 1)
+{
+    obj.initialise (this);
+    initListeners();
+}
+
+OversampleBase::~OversampleBase() = default;
+
+ParameterDataList OversampleBase::createInternalParameterList()
+{
+    ParameterDataList list;
+
+    if (fixedFactor < 0)
+    {
+        ParameterData p ("Oversampling");
+        p.setParameterValueNames ({ "None", "2x", "4x", "8x", "16x" });
+        p.info.defaultValue = 1.0f;
+        p.callback.referTo (this, setOversamplingFactor);
+        list.add (p);
+    }
+
+    ParameterData f ("FilterType");
+    f.setParameterValueNames ({ "Polyphase", "FIR" });
+    f.info.defaultValue = 0.0f;
+    f.callback.referTo (this, setFilterType);
+    list.add (f);
+
+    return list;
+}
+
+void OversampleBase::setOversamplingFactor (void* o, double v)
+{
+    auto& self = *static_cast<OversampleBase*> (o);
+    self.requestedFactor.store (factorForIndex (v), std::memory_order_release);
+    self.requestChange();
+}
+
+void OversampleBase::setFilterType (void* o, double v)
+{
+    auto& self = *static_cast<OversampleBase*> (o);
+    self.requestedFilterType.store (filterTypeForIndex (v), std::memory_order_release);
+    self.requestChange();
+}
+
+void OversampleBase::requestChange()
+{
+    // A prepare that is running reads the requests itself.
+    if (!preparing.load (std::memory_order_acquire))
+        rebuilder.request();
+}
+
+void OversampleBase::rebuild()
+{
+    const auto f = requestedFactor.load (std::memory_order_acquire);
+    const auto ft = requestedFilterType.load (std::memory_order_acquire);
+    PrepareSpecs specs;
+    bool needsOversampler = false;
+
+    {
+        // Preparations on other threads write what is read here.
+        ScopedNetworkWriteLock sl (getRootNetwork());
+
+        if (f == factorInUse && ft == filterTypeInUse)
+            return;
+
+        specs = getLastSpecs();
+        needsOversampler = !isBypassed() && preparedBlockSize > 0;
+    }
+
+    // Built before the swap, so the audio thread is kept out only for the swap and the
+    // children's preparation.
+    auto os = needsOversampler ? createOversampler (specs, f, ft) : nullptr;
+
+    ScopedNetworkWriteLock sl (getRootNetwork());
+    prebuilt = std::move (os);
+    prepareAgain();
+    prebuilt = nullptr;
+}
+
+std::unique_ptr<OversampleBase::Oversampler> OversampleBase::createOversampler (const PrepareSpecs& specs, int factor,
+                                                                                int filterType)
+{
+    const auto numChannels = juce::jlimit (1, maxChannels, specs.numChannels);
+    const auto stages = (size_t) juce::roundToInt (std::log2 ((double) factor));
+    auto os = std::make_unique<Oversampler> ((size_t) numChannels, stages, (Oversampler::FilterType) filterType, false,
+                                             false);
+
+    if (specs.blockSize >= 1)
+        os->initProcessing ((size_t) specs.blockSize);
+
+    return os;
+}
+
+double OversampleBase::getSampleRateForChildren() const
+{
+    return originalSampleRate * (preparedBypassed ? 1 : factorInUse);
+}
+
+int OversampleBase::getBlockSizeForChildren() const
+{
+    return originalBlockSize * (preparedBypassed ? 1 : factorInUse);
+}
+
+void OversampleBase::prepare (PrepareSpecs specs)
+{
+    if (specs.blockSize == 1)
+        Error::throwError (Error::IllegalFrameCall);
+
+    checkNetworkSampleRate (specs.sampleRate);
+    checkChannelLimit (specs);
+
+    struct Preparing
+    {
+        explicit Preparing (std::atomic<bool>& f) : flag (f) { flag.store (true); }
+        ~Preparing() { flag.store (false); }
+        std::atomic<bool>& flag;
+    } const marker (preparing);
+
+    NodeBase::prepare (specs);
+
+    preparedBypassed = isBypassed();
+    factorInUse = requestedFactor.load (std::memory_order_acquire);
+    filterTypeInUse = requestedFilterType.load (std::memory_order_acquire);
+
+    prepareContainer (specs);
+
+    if (preparedBypassed)
+        return;
+
+    if (auto* n = getRootNetwork(); n != nullptr && n->isPolyphonic())
+        Error::throwError (Error::IllegalPolyphony);
+
+    preparedBlockSize = getLastSpecs().blockSize;
+    preparedChannels = juce::jlimit (0, maxChannels, getLastSpecs().numChannels);
+
+    if (preparedBlockSize <= 0)
+        return;
+
+    auto os = std::move (prebuilt);
+
+    if (os == nullptr || (int) os->getOversamplingFactor() != factorInUse ||
+        (int) os->numChannels != juce::jmax (1, preparedChannels))
+        os = createOversampler (getLastSpecs(), factorInUse, filterTypeInUse);
+
+    // Either the network's write lock is held or nothing processes yet.
+    std::swap (oversampler, os);
+}
+
+void OversampleBase::process (ProcessDataDyn& d)
+{
+    if (preparedBypassed)
+    {
+        obj.process (d);
+        return;
+    }
+
+    auto* os = oversampler.get();
+
+    if (os == nullptr)
+        return;
+
+    forEachBlockPiece (d, preparedBlockSize,
+                       [&] (ProcessDataDyn& piece)
+                       {
+                           const auto numChannels = juce::jmin (piece.numChannels, preparedChannels);
+                           juce::dsp::AudioBlock<float> block (piece.channels, (size_t) numChannels,
+                                                               (size_t) piece.numSamples);
+                           auto up = os->processSamplesUp (block);
+
+                           float* channels[maxChannels] = {};
+
+                           for (int c = 0; c < numChannels; ++c)
+                               channels[c] = up.getChannelPointer ((size_t) c);
+
+                           ProcessDataDyn ud = piece;
+                           ud.channels = channels;
+                           ud.numChannels = numChannels;
+                           ud.numSamples = (int) up.getNumSamples();
+                           obj.process (ud);
+
+                           os->processSamplesDown (block);
+                       });
+}
+
+void OversampleBase::handleVezuEvent (vezu::VezuEvent& e)
+{
+    obj.handleVezuEvent (e);
+}
+
+void OversampleBase::reset()
+{
+    if (oversampler != nullptr)
+        oversampler->reset();
+
+    obj.reset();
+}
+
+void OversampleBase::setBypassed (bool shouldBeBypassed)
+{
+    const auto changed = shouldBeBypassed != isBypassed();
+    NodeBase::setBypassed (shouldBeBypassed);
+
+    if (changed && !preparing.load() && originalBlockSize != 0 && originalSampleRate != 0.0)
+        prepareAgain();
+}
+
+} // namespace radedodade

@@ -1,0 +1,87 @@
+// The oversampling containers: each block is up-sampled by 1, 2, 4, 8 or 16 with the framework's
+// half-band oversampler, the children process the longer block at the raised rate, and the
+// result is down-sampled back. OversampleNode<-1> ("container.oversample") takes its factor
+// from its "Oversampling" parameter.
+//
+// The oversampler is built on the preparing thread or, for a factor or filter change, on the
+// message thread (a change that arrives on another thread, modulation on the audio thread
+// included, only stores a request), and swapped in together with the children's new
+// preparation under the network's write lock: the audio thread skips at most that short swap
+// and keeps the old oversampler until then.
+
+#pragma once
+
+#include "radedodade/containers/DeferredRebuild.h"
+#include "radedodade/core/NodeContainer.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <memory>
+
+namespace radedodade
+{
+
+class OversampleBase : public SerialNode
+{
+public:
+    OversampleBase (DspNetwork* network, juce::ValueTree data, int fixedFactor);
+    ~OversampleBase() override;
+
+    juce::String getNodeDescription() const override { return "Processes the child nodes with a higher samplerate"; }
+
+    bool hasFixedParameters() const override { return true; }
+    ParameterDataList createInternalParameterList() override;
+
+    double getSampleRateForChildren() const override;
+    int getBlockSizeForChildren() const override;
+
+    /** IllegalFrameCall for frame processing, SampleRateMismatch off the network's rate,
+        IllegalPolyphony in a polyphonic network. */
+    void prepare (PrepareSpecs specs) override;
+    void process (ProcessDataDyn& data) override;
+    void processFrame (FrameDataDyn&) override {}
+    void handleVezuEvent (vezu::VezuEvent& e) override;
+    void reset() override;
+
+    /** Prepares again at the normal or the raised rate. Message or scripting thread. */
+    void setBypassed (bool shouldBeBypassed) override;
+
+    /** The factor the children are prepared for (1 while bypassed). */
+    int getFactorInUse() const noexcept { return factorInUse; }
+    bool hasOversampler() const noexcept { return oversampler != nullptr; }
+
+    /** Message thread: applies a factor or filter change that came from another thread. */
+    void applyPendingChanges() { rebuilder.runPending(); }
+
+private:
+    using Oversampler = juce::dsp::Oversampling<float>;
+
+    static void setOversamplingFactor (void* obj, double value);
+    static void setFilterType (void* obj, double value);
+
+    void requestChange();
+    void rebuild();
+    static std::unique_ptr<Oversampler> createOversampler (const PrepareSpecs& specs, int factor, int filterType);
+
+    const int fixedFactor;
+    std::atomic<int> requestedFactor, requestedFilterType{ 1 };
+    std::atomic<bool> preparing{ false };
+
+    // Written under the network's write lock; read by the audio thread.
+    int factorInUse, filterTypeInUse = 1;
+    bool preparedBypassed = false;
+    int preparedBlockSize = 0, preparedChannels = 0;
+    std::unique_ptr<Oversampler> oversampler, prebuilt;
+
+    DynamicSerialProcessor obj;
+    DeferredRebuild rebuilder{ [this] { rebuild(); } };
+};
+
+template <int Factor> class OversampleNode : public OversampleBase
+{
+public:
+    OversampleNode (DspNetwork* network, juce::ValueTree data) : OversampleBase (network, data, Factor) {}
+};
+
+} // namespace radedodade
