@@ -63,7 +63,9 @@ void DspNetwork::prepareToPlay (double sampleRate, double blockSize)
         sl.emplace (getNetworkLock());
 
     hostBlockSize = (int) blockSize;
-    currentSpecs.blockSize = getModulatedBlockSize (hostBlockSize);
+    // A block size of 1 tells nodes to run frame by frame (which oversampling and MIDI
+    // containers refuse); a host that sends one-sample blocks still sends blocks.
+    currentSpecs.blockSize = juce::jmax (2, getModulatedBlockSize (hostBlockSize));
     currentSpecs.sampleRate = sampleRate;
     preparedSampleRate = sampleRate;
 

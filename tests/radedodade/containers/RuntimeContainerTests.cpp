@@ -323,6 +323,13 @@ TEST_F (ContainerTest, OversamplingRaisesRateAndBlockSizeForTheChildren)
     bypassedBlock.run (*n);
     EXPECT_EQ (recorder (*n)->blockSizes.back(), 512);
     EXPECT_FLOAT_EQ (bypassedBlock.at (1, 100), 2.0f);
+
+    // A host sending one-sample blocks is no frame processing: the oversampler still runs.
+    auto tiny = build ({ container ("os", "oversample2x", { makeNode ("rec", "core.recorder") }) }, 2, 1);
+    EXPECT_EQ (tiny->getErrorHandler().getNumErrors(), 0);
+    Block one (2, 1);
+    one.run (*tiny);
+    EXPECT_EQ (recorder (*tiny)->blockSizes, std::vector<int> ({ 2 }));
 }
 
 TEST_F (ContainerTest, TheSelectableOversamplerStartsAtTwoTimesAndCutsItsFactor)
