@@ -171,5 +171,22 @@ TEST_F (TableFixture, ProcessingAllocatesNothing)
     EXPECT_EQ (allocations.getCount(), 0);
 }
 
+TEST_F (TableFixture, TheDisplayPositionFollowsOncePerTwentyMilliseconds)
+{
+    std::fill (values.begin(), values.end(), 1.0f);
+    vezu::SampleLookupTable lookupTable;
+    node.setExternalData (record (&lookupTable), 0);
+    const auto shown = [&] { return lookupTable.getUpdater().getLastDisplayPosition(); };
+
+    run ({ 0.5f });
+    EXPECT_FLOAT_EQ (shown(), 0.5f) << "the first call after a reset shows at once";
+
+    run (std::vector<float> (881, -0.25f));
+    EXPECT_FLOAT_EQ (shown(), 0.5f) << "881 of the 882 samples after it";
+
+    run ({ -0.25f });
+    EXPECT_FLOAT_EQ (shown(), 0.25f) << "the magnitude, 882 samples after";
+}
+
 } // namespace
 } // namespace radedodade::core
