@@ -81,6 +81,7 @@ struct VezuJavascriptEngine::RootObject::ArraySubscript : public Expression
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
     juce::var getResult (const Scope& scope) override;
     const juce::var& getReference (const Scope& scope, juce::var& temp) override;
+    ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;
     void assign (const Scope& scope, const juce::var& newValue) override;
     void assignNumber (const Scope& scope, const ScriptNumber& n) override;
 
@@ -103,6 +104,7 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
     Statement* getChildStatement (int i) override { return i == 0 ? parent.get() : nullptr; }
     juce::var getResult (const Scope& scope) override;
     const juce::var& getReference (const Scope& scope, juce::var& temp) override;
+    ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;
     void assign (const Scope& scope, const juce::var& newValue) override;
     void assignNumber (const Scope& scope, const ScriptNumber& n) override;
     bool isConstant() const override;

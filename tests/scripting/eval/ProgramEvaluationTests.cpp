@@ -61,6 +61,10 @@ const ProgramCase programCases[] = {
       "var a = [1, 2.5, \"x\", 4]; var b = a; a[0] = 7; a[1] = 3; a[2] = 4.5; a[3.5] = 0.5; a[4] = 1;"
       " var o = {\"p\": 1}; var q = o; o.p = 0.25; o.n = 2; var r = [b, q.p, q.n];",
       "array [array [int64 7, int64 3, double 4.5, double 0.5, int64 1], double 0.25, int64 2]" },
+    { "elements and properties read as operands, present or not",
+      "var a = [1, 2.5]; var o = {\"x\": 3, \"length\": 4}; var i = 1;"
+      " var r = [a[0] + a[i], a[5] + 1, a[0.5] * 4, o.x * 2, o.length + 1, o.missing + 1];",
+      "array [double 3.5, int64 1, int64 4, int64 6, int64 5, int64 1]" },
     { "negative array write changes nothing", "var a = [1, 2]; a[-1] = 9; var r = a;", "array [int64 1, int64 2]" },
     { "length of arrays and strings", "var r = [[1, 2].length, \"hello\".length];", "array [int 2, int 5]" },
     { "strings cannot be indexed", "var s = \"abc\"; var r = s[0];", "undefined" },

@@ -308,6 +308,33 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
     }
 }
 
+ScriptNumber RootObject::ArraySubscript::getNumber (const Scope& scope, LazyVar& other)
+{
+    // An element of an array a name holds, at a pure numeric index in range, is read where it
+    // is stored; the general path (which may read the pure operands again) does the rest.
+    if (object->leaf == Leaf::name && index->isPure())
+    {
+        if (auto* stored = static_cast<UnqualifiedName&> (*object).findStorage (scope))
+        {
+            if (auto* array = asArray (*stored))
+            {
+                LazyVar indexValue;
+                const auto position = index->getNumber (scope, indexValue);
+
+                if (position.isNumber())
+                {
+                    const auto i = position.toInt();
+
+                    if (juce::isPositiveAndBelow (i, array->size()))
+                        return numberOf (array->getReference (i), other);
+                }
+            }
+        }
+    }
+
+    return Expression::getNumber (scope, other);
+}
+
 void RootObject::ArraySubscript::assignNumber (const Scope& scope, const ScriptNumber& n)
 {
     // An element that exists takes the number in place. Pure operands may be read again by
@@ -413,6 +440,25 @@ void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newVa
         dynamicObject->setProperty (child, newValue);
     else if (auto* dotObject = dynamic_cast<AssignableDotObject*> (value.getObject()))
         dotObject->assignDotProperty (child, newValue); // a refused value changes nothing
+}
+
+ScriptNumber RootObject::DotOperator::getNumber (const Scope& scope, LazyVar& other)
+{
+    // A property of a plain object a name holds is read where it is stored; the general path
+    // (which may read the name again) does the rest.
+    if (parent->leaf == Leaf::name && child != lengthId())
+    {
+        if (auto* stored = static_cast<UnqualifiedName&> (*parent).findStorage (scope))
+        {
+            auto* o = stored->getObject();
+
+            if (o != nullptr && typeid (*o) == typeid (juce::DynamicObject))
+                if (auto* v = findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), child))
+                    return numberOf (*v, other);
+        }
+    }
+
+    return Expression::getNumber (scope, other);
 }
 
 void RootObject::DotOperator::assignNumber (const Scope& scope, const ScriptNumber& n)
