@@ -4,6 +4,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/SampleManager.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "frontend/FrontendHostFactory.h"
 #include "frontend/ProjectInfo.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
@@ -33,6 +34,7 @@ std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
     registerAudioRoadModuleTypes();
     registerEffectModuleTypes();
     registerScriptModuleTypes();
+    FrontendHostFactory::registerFamily();
     return std::make_unique<ModulatorSynthChain> (mc, "Master Chain", 256);
 }
 

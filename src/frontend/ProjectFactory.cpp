@@ -22,44 +22,6 @@ Factory::Factory()
     addEntry (std::move (e));
 }
 
-juce::String Factory::getId (int index) const
-{
-    return juce::isPositiveAndBelow (index, entries.size()) ? entries.getReference (index).id : juce::String();
-}
-
-bool Factory::hasModulationOutput (int index) const
-{
-    return juce::isPositiveAndBelow (index, entries.size()) && entries.getReference (index).modulationOutput;
-}
-
-int Factory::getNumDataObjects (int index, int dataType) const
-{
-    if (!juce::isPositiveAndBelow (index, entries.size()) || !juce::isPositiveAndBelow (dataType, numDataTypes))
-        return 0;
-
-    return entries.getReference (index).numDataObjects[dataType];
-}
-
-juce::String Factory::getNetworkData (int index) const
-{
-    return juce::isPositiveAndBelow (index, entries.size()) ? entries.getReference (index).networkData : juce::String();
-}
-
-bool Factory::initOpaqueNode (void* opaqueNode, int index, bool polyphonic) const
-{
-    if (!juce::isPositiveAndBelow (index, entries.size()))
-        return false;
-
-    const auto& e = entries.getReference (index);
-    const auto& f = (polyphonic && e.polyphonic) ? e.polyphonic : e.monophonic;
-
-    if (!f)
-        return false;
-
-    f (opaqueNode);
-    return true;
-}
-
 juce::ValueTree decodeNetworkData (const juce::String& text)
 {
     juce::MemoryBlock frame;

@@ -1,10 +1,10 @@
-// The project's compiled network factory: the DSP networks the product exports as compiled code
+// The project's compiled network library: the DSP networks the product exports as compiled code
 // or as network data. This product exports one network, "script_fx1", as data.
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "radedodade/factory/CompiledLibrary.h"
 
-#include <functional>
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace project
 {
@@ -32,38 +32,12 @@ public:
     juce::String getNetworkData() const override { return generated::script_fx1_networkdata; }
 };
 
-class Factory
+/** The static library host the "project" node family offers: its entries are registered here. */
+class Factory : public radedodade::dll::StaticLibraryHostFactory
 {
 public:
-    using CreateFunction = std::function<void (void* opaqueNode)>;
-    static constexpr int numDataTypes = 5;
-
-    struct Entry
-    {
-        juce::String networkData;
-        juce::String id;
-        bool modulationOutput = false;
-        CreateFunction monophonic, polyphonic;
-        int numDataObjects[numDataTypes] = {};
-    };
-
     /** Prepares the tempo-sync table, then lists the entries. */
     Factory();
-
-    int getNumNodes() const noexcept { return entries.size(); }
-    juce::String getId (int index) const;
-    bool hasModulationOutput (int index) const;
-    int getNumDataObjects (int index, int dataType) const;
-    juce::String getNetworkData (int index) const;
-
-    /** Builds the compiled node of the entry into the opaque node; false when the entry has no
-        create function for the request (networks carried as data). */
-    bool initOpaqueNode (void* opaqueNode, int index, bool polyphonic) const;
-
-private:
-    void addEntry (Entry e) { entries.add (std::move (e)); }
-
-    juce::Array<Entry> entries;
 };
 
 /** The network tree of a data text, or an invalid tree when the text is not such a form. */

@@ -1,6 +1,7 @@
 // The compiled network factory of the project and the network data it carries.
 
 #include "frontend/ProjectFactory.h"
+#include "radedodade/core/OpaqueNode.h"
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
 #include "frontend/EmbeddedResourceTable.h"
@@ -37,22 +38,26 @@ int countNodes (const juce::ValueTree& v, const juce::String& path)
 
 TEST (ProjectFactory, ListsScriptFx1AsNetworkDataWithoutCompiledCode)
 {
-    const project::Factory factory;
+    project::Factory factory;
 
     ASSERT_EQ (factory.getNumNodes(), 1);
     EXPECT_EQ (factory.getId (0), "script_fx1");
-    EXPECT_FALSE (factory.hasModulationOutput (0));
+    EXPECT_EQ (factory.getWrapperType (0), 0);
+    EXPECT_EQ (factory.getHash (0), -1);
+    EXPECT_FALSE (factory.isThirdPartyNode (0));
 
     for (int type = 0; type < project::Factory::numDataTypes; ++type)
         EXPECT_EQ (factory.getNumDataObjects (0, type), 0) << type;
 
-    int node = 0;
+    radedodade::OpaqueNode node;
     EXPECT_FALSE (factory.initOpaqueNode (&node, 0, false));
     EXPECT_FALSE (factory.initOpaqueNode (&node, 0, true));
     EXPECT_FALSE (factory.initOpaqueNode (&node, 1, false));
-    EXPECT_EQ (node, 0);
+    EXPECT_TRUE (node.isEmpty());
+    EXPECT_FALSE (node.hasPolyVersion);
 
     EXPECT_EQ (factory.getId (1), "");
+    EXPECT_EQ (factory.getWrapperType (1), 0);
     EXPECT_EQ (factory.getNetworkData (-1), "");
 }
 

@@ -5,6 +5,8 @@
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
+#include "radedodade/data/OpaqueNodeDataHolder.h"
+#include "radedodade/factory/CompiledLibrary.h"
 
 namespace radedodade
 {
@@ -128,15 +130,55 @@ void InterpretedNodeCore::connectRuntimeTargets (OpaqueNode& opaque, bool add)
                                               add);
 }
 
+bool InterpretedNodeCore::fillFromLibrary (OpaqueNode& opaque, dll::FactoryBase& library, int index)
+{
+    factory = &library;
+    auto* network = self.getRootNetwork();
+    const auto polyphonic = network != nullptr && network->isPolyphonic();
+
+    if (!library.initOpaqueNode (&opaque, index, polyphonic))
+        return false;
+
+    opaque.initialise (&self);
+    return true;
+}
+
+void InterpretedNodeCore::completeLibraryBinding (OpaqueNode& opaque)
+{
+    int numDataObjects = 0;
+
+    for (auto n : opaque.numDataObjects)
+        numDataObjects += n;
+
+    if (numDataObjects > 0)
+    {
+        delete dataHolder;
+        dataHolder = new OpaqueNodeDataHolder (opaque, &self);
+    }
+
+    if (auto* host = findHostProcessor (self))
+    {
+        runtimeTargetHost = host;
+        connectRuntimeTargets (opaque, true);
+    }
+}
+
 void InterpretedNodeCore::teardown (OpaqueNode& opaque)
 {
-    // The object itself goes with the held member, after this.
     if (runtimeTargetHost != nullptr)
     {
         connectRuntimeTargets (opaque, false);
         runtimeTargetHost = nullptr;
     }
+
+    if (factory != nullptr)
+        factory->deInitOpaqueNode (&opaque);
+
+    delete dataHolder;
+    dataHolder = nullptr;
 }
+
+InterpretedNodeCore::~InterpretedNodeCore() = default;
 
 void InterpretedNodeCore::removeOwnErrors()
 {

@@ -35,6 +35,13 @@ class Processor;
 namespace radedodade
 {
 
+class OpaqueNodeDataHolder;
+
+namespace dll
+{
+class FactoryBase;
+}
+
 /** Told when the compiled-network factory that filled a node goes away. */
 class NodeWithFactoryConnection
 {
@@ -76,6 +83,7 @@ class InterpretedNodeCore : public NodeWithFactoryConnection
 {
 public:
     explicit InterpretedNodeCore (WrapperNode& node) : self (node) {}
+    ~InterpretedNodeCore() override;
 
     void clearFactory() override {}
 
@@ -89,6 +97,12 @@ public:
     /** The processor remembered by the runtime-target hook; null until it connects. */
     vezu::Processor* runtimeTargetHost = nullptr;
 
+    /** The compiled-node library that filled the opaque node, or null. */
+    dll::FactoryBase* factory = nullptr;
+
+    /** The data slots of a compiled node that uses data objects (owned), or null. */
+    OpaqueNodeDataHolder* dataHolder = nullptr;
+
 protected:
     void postInit (OpaqueNode& opaque);
 
@@ -96,7 +110,15 @@ protected:
     void connectIfRuntimeTarget (OpaqueNode& opaque, const juce::Identifier& nodeId);
     void connectRuntimeTargets (OpaqueNode& opaque, bool add);
 
-    /** Disconnects from the runtime targets, then destroys the object. */
+    /** Lets the library fill the opaque node for its entry, then initialises the object. */
+    bool fillFromLibrary (OpaqueNode& opaque, dll::FactoryBase& library, int index);
+
+    /** After the parameters: a data holder when the entry uses data objects, and the runtime
+        targets of the host module. */
+    void completeLibraryBinding (OpaqueNode& opaque);
+
+    /** Disconnects from the runtime targets, tells the library, deletes the data holder; the
+        object itself goes with the held member afterwards. */
     void teardown (OpaqueNode& opaque);
 
     /** Clears this node's errors, runs f and records a radedodade::Error it throws. */
@@ -135,6 +157,20 @@ public:
         opaque.initialise (&self);
         postInit();
         connectIfRuntimeTarget (opaque, NodeType::getStaticId());
+    }
+
+    /** Binds the node to entry index of a compiled-node library (the "project" family). False
+        when the library cannot build the entry; the node then holds no object. */
+    bool bindToLibrary (dll::FactoryBase& library, int index)
+    {
+        auto& opaque = getOpaqueNode();
+
+        if (!fillFromLibrary (opaque, library, index))
+            return false;
+
+        postInit();
+        completeLibraryBinding (opaque);
+        return true;
     }
 
     virtual void postInit() { InterpretedNodeCore::postInit (getOpaqueNode()); }

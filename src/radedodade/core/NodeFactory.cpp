@@ -116,6 +116,11 @@ NodeFactory::~NodeFactory()
     masterReference.clear();
 }
 
+void NodeFactory::setNetwork (DspNetwork* n)
+{
+    network = n;
+}
+
 NodeBase* NodeFactory::createNode (juce::ValueTree data, bool createPolyphonic) const
 {
     const auto path = data[PropertyIds::FactoryPath].toString();

@@ -47,7 +47,7 @@ public:
         not known. Polyphonic entries win when createPolyphonic is set. */
     NodeBase* createNode (juce::ValueTree data, bool createPolyphonic) const;
 
-    void setNetwork (DspNetwork* n) { network = n; }
+    void setNetwork (DspNetwork* n);
     DspNetwork* getNetwork() const { return network.get(); }
 
     /** "<family>.<name>" for every monophonic entry, in registration order. */
