@@ -1,5 +1,7 @@
 #include "radedodade/core/OpaqueNode.h"
 
+#include "runtime/containers/ExternalDataHolder.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +163,20 @@ void OpaqueNode::connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConn
 {
     if (runtimeTargetFunc != nullptr)
         runtimeTargetFunc (getObjectPtr(), add, c);
+}
+
+void OpaqueNode::initExternalData (diza::ExternalDataHolder& holder)
+{
+    using DataType = diza::ExternalData::DataType;
+    int index = 0;
+
+    for (int t = 0; t < (int) DataType::numDataTypes; ++t)
+    {
+        const auto type = (DataType) t;
+
+        for (int i = 0; i < holder.getNumDataObjects (type); ++i)
+            setExternalData (holder.getData (type, i), index++);
+    }
 }
 
 } // namespace radedodade

@@ -53,6 +53,7 @@ class PooledUIUpdater;
 namespace diza
 {
 struct ExternalData;
+class ExternalDataHolder;
 } // namespace diza
 
 namespace juce
@@ -194,6 +195,9 @@ public:
     void initialise (NodeBase* node);
     void setExternalData (const diza::ExternalData& data, int index);
     void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c);
+
+    /** Hands the holder's data objects to the object, numbered across the kinds, tables first. */
+    void initExternalData (diza::ExternalDataHolder& holder);
 
     //==============================================================================
     void* getObjectPtr() const noexcept { return object.ptr; }

@@ -2,6 +2,7 @@
 #include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
+#include "runtime/containers/ExternalDataHolder.h"
 #include "runtime/events/VezuEvent.h"
 #include "support/radedodade/TestNodes.h"
 
@@ -214,6 +215,51 @@ TEST (OpaqueNode, ParametersAreSortedByIndexThenName)
     o.setParameterList (tied);
     EXPECT_EQ (o.getParameterList()[0].info.getId(), "a");
     EXPECT_EQ (o.numParameters, 2);
+}
+
+struct DataRecorder
+{
+    static juce::Identifier getStaticId() { return "data"; }
+    void process (ProcessDataDyn&) {}
+    void setExternalData (const diza::ExternalData& d, int index) { received.push_back ({ d.dataType, index }); }
+
+    std::vector<std::pair<diza::ExternalData::DataType, int>> received;
+};
+
+/** Two tables and one audio file. */
+struct TwoTablesOneFile : public diza::ExternalDataHolder
+{
+    using T = diza::ExternalData::DataType;
+
+    int getNumDataObjects (DataType t) const override { return t == T::Table ? 2 : t == T::AudioFile ? 1 : 0; }
+    vezu::Table* getTable (int i) override { return juce::isPositiveAndBelow (i, 2) ? tables[i].get() : nullptr; }
+    vezu::SliderPackData* getSliderPack (int) override { return nullptr; }
+    vezu::MultiChannelAudioBuffer* getAudioFile (int i) override { return i == 0 ? file.get() : nullptr; }
+    vezu::FilterDataObject* getFilterData (int) override { return nullptr; }
+    vezu::SimpleRingBuffer* getDisplayBuffer (int) override { return nullptr; }
+
+    template <typename O> static std::unique_ptr<O> make (T t)
+    {
+        return std::unique_ptr<O> (dynamic_cast<O*> (diza::ExternalData::create (t)));
+    }
+
+    std::unique_ptr<vezu::Table> tables[2] = { make<vezu::Table> (T::Table), make<vezu::Table> (T::Table) };
+    std::unique_ptr<vezu::MultiChannelAudioBuffer> file = make<vezu::MultiChannelAudioBuffer> (T::AudioFile);
+};
+
+TEST (OpaqueNode, DataObjectsAreNumberedAcrossTheKindsTablesFirst)
+{
+    TwoTablesOneFile holder;
+    ASSERT_NE (holder.tables[1], nullptr);
+    ASSERT_NE (holder.file, nullptr);
+
+    OpaqueNode o;
+    o.create<DataRecorder>();
+    o.initExternalData (holder);
+
+    using T = diza::ExternalData::DataType;
+    const std::vector<std::pair<T, int>> expected{ { T::Table, 0 }, { T::Table, 1 }, { T::AudioFile, 2 } };
+    EXPECT_EQ (static_cast<DataRecorder*> (o.getObjectPtr())->received, expected);
 }
 
 //==============================================================================
