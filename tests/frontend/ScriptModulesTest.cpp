@@ -125,6 +125,29 @@ TEST (ScriptModules, TheInterfaceCompilesOnceOnTheConstructingThreadAndIsTheFron
     EXPECT_EQ (parent.getChildWithName ("InterfaceData").getNumChildren(), 1);
 }
 
+TEST (ScriptModules, TheEqualiserNetworkBuildsItsThreeFilterNodes)
+{
+    // script_fx1: three svf_eq bands, each in a soft bypass.
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    const auto console = test::drainConsole (*p).joinIntoString ("\n");
+    int numEqualisers = 0;
+
+    for (auto* e : getScriptEffects (*p))
+    {
+        auto* network = e->getActiveNetwork();
+        ASSERT_NE (network, nullptr);
+
+        if (!network->getValueTree().toXmlString().contains ("filters.svf_eq"))
+            continue;
+
+        ++numEqualisers;
+        EXPECT_EQ (network->getErrorHandler().getNumErrors(), 0) << network->getId() << "\n" << console;
+    }
+
+    EXPECT_EQ (numEqualisers, 1);
+}
+
 TEST (ScriptModules, TheScriptEffectsRunTheirNetworksOnceEveryNodeCanBeBuiltAndPassAudioUntouchedOtherwise)
 {
     test::ScopedSettingsFolder settings;
