@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -116,38 +118,55 @@ TEST (HostileHost, BlockFarLargerThanPreparedIsProcessedInPreparedPieces)
     oversized->releaseResources();
 }
 
-TEST (HostileHost, SilenceAfterAResetOrReprepareIsSilent)
+TEST (HostileHost, SilenceAfterAResetOrReprepareDoesNotDependOnWhatWasPlayedBefore)
 {
+    // Silence need not give zero (the drive network adds a bias before its shaper), but after a
+    // reset or a new prepare nothing of the earlier audio may remain: two different histories
+    // give the same answer to silence.
     constexpr int blockSize = 512;
+    constexpr int numBlocks = 4;
     auto plugin = loadPlugin (48000.0, blockSize);
     ASSERT_NE (plugin, nullptr);
 
     juce::MidiBuffer midi;
-    juce::AudioBuffer<float> silence (2, blockSize);
 
-    const auto driveThenSilence = [&] (const char* what, const std::function<void()>& interrupt)
+    const auto silenceAfter = [&] (int historyLength, const std::function<void()>& interrupt)
     {
-        SCOPED_TRACE (what);
-        ASSERT_GT (peakOf (render (*plugin, 48000 / 2, blockSize)), 0.01f);
-
+        juce::AudioBuffer<float> answer (2, blockSize * numBlocks);
+        EXPECT_GT (peakOf (render (*plugin, historyLength, blockSize)), 0.01f);
         interrupt();
 
-        for (int block = 0; block < 4; ++block)
+        juce::AudioBuffer<float> block (2, blockSize);
+        for (int b = 0; b < numBlocks; ++b)
         {
-            silence.clear();
-            plugin->processBlock (silence, midi);
-            ASSERT_EQ (peakOf (silence), 0.0f) << "block " << block << " after the interruption";
+            block.clear();
+            plugin->processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                answer.copyFrom (ch, b * blockSize, block, ch, 0, blockSize);
         }
+        return answer;
+    };
+
+    const auto compare = [&] (const char* what, const std::function<void()>& interrupt)
+    {
+        SCOPED_TRACE (what);
+        const auto first = silenceAfter (48000 / 2, interrupt);
+        const auto second = silenceAfter (48000 / 3 + 77, interrupt);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < first.getNumSamples(); ++i)
+                ASSERT_NEAR (first.getSample (ch, i), second.getSample (ch, i), 1.0e-6f)
+                    << "channel " << ch << ", sample " << i << " after the interruption";
     };
 
     plugin->prepareToPlay (48000.0, blockSize);
-    driveThenSilence ("reset", [&] { plugin->reset(); });
-    driveThenSilence ("release and prepare",
-                      [&]
-                      {
-                          plugin->releaseResources();
-                          plugin->prepareToPlay (48000.0, blockSize);
-                      });
+    compare ("reset", [&] { plugin->reset(); });
+    compare ("release and prepare",
+             [&]
+             {
+                 plugin->releaseResources();
+                 plugin->prepareToPlay (48000.0, blockSize);
+             });
     plugin->releaseResources();
 }
 
