@@ -11,10 +11,10 @@ namespace vezu
 GainEffect::GainEffect (ModuleHost* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
 {
     // The pan chain adds its modulators' values; it is only read while it holds any.
-    chains[GainChain] = std::make_unique<ModulatorChain> (mc, "Gain Modulation", 1, ModulatorChain::GainMode, this);
-    chains[DelayChain] = std::make_unique<ModulatorChain> (mc, "Delay Modulation", 1, ModulatorChain::GainMode, this);
-    chains[WidthChain] = std::make_unique<ModulatorChain> (mc, "Width Modulation", 1, ModulatorChain::GainMode, this);
-    chains[BalanceChain] = std::make_unique<ModulatorChain> (mc, "Pan Modulation", 1, ModulatorChain::OffsetMode, this);
+    addModulationChain ("Gain Modulation", Modulation::GainMode);
+    addModulationChain ("Delay Modulation", Modulation::GainMode);
+    addModulationChain ("Width Modulation", Modulation::GainMode);
+    addModulationChain ("Pan Modulation", Modulation::PanMode);
 
     parameterNames.add ("Gain");
     parameterNames.add ("Delay");
@@ -41,11 +41,7 @@ GainEffect::GainEffect (ModuleHost* mc, const juce::String& id) : MasterEffectPr
     }
 }
 
-GainEffect::~GainEffect()
-{
-    for (auto& c : chains)
-        c.reset();
-}
+GainEffect::~GainEffect() = default;
 
 juce::String GainEffect::getDescription() const
 {
@@ -111,27 +107,9 @@ void GainEffect::applyAttribute (int index, float value)
     }
 }
 
-Processor* GainEffect::getChildProcessor (int index)
-{
-    return getModulationChain (index);
-}
-
-const Processor* GainEffect::getChildProcessor (int index) const
-{
-    return getModulationChain (index);
-}
-
-ModulatorChain* GainEffect::getModulationChain (int index) const
-{
-    return juce::isPositiveAndBelow (index, (int) numInternalChains) ? chains[(size_t) index].get() : nullptr;
-}
-
 void GainEffect::prepareToPlay (double sampleRate, int blockSize)
 {
     MasterEffectProcessor::prepareToPlay (sampleRate, blockSize);
-
-    for (auto& c : chains)
-        c->prepareToPlay (sampleRate, blockSize);
 
     if (sampleRate > 0.0 && blockSize > 0)
         core.prepare (sampleRate, blockSize);
@@ -148,8 +126,8 @@ float GainEffect::chainValue (int index) const noexcept
 {
     // A chain without modulators is neutral: its mode's constant would turn the pan chain's
     // additive 0 into a centred balance.
-    const auto& c = chains[(size_t) index];
-    return c->hasActiveModulators() ? c->getConstantValue() : 1.0f;
+    const auto* c = getBufferedChain (index);
+    return (c != nullptr && c->getChain()->isActive()) ? c->getValueAt (0) : 1.0f;
 }
 
 void GainEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)

@@ -54,13 +54,6 @@ public:
     /** Gain 0 dB, Delay 0 ms, Width 100 %, Balance 0, no inversion; 1 outside the table. */
     float getDefaultValue (int index) const override;
 
-    Processor* getChildProcessor (int index) override;
-    const Processor* getChildProcessor (int index) const override;
-    int getNumChildProcessors() const override { return numInternalChains; }
-    int getNumInternalChains() const override { return numInternalChains; }
-
-    ModulatorChain* getModulationChain (int index) const;
-
     void prepareToPlay (double sampleRate, int blockSize) override;
 
     bool hasTail() const override { return false; }
@@ -90,7 +83,6 @@ private:
     float chainValue (int index) const noexcept;
 
     GainCore core;
-    std::array<std::unique_ptr<ModulatorChain>, numInternalChains> chains;
     std::array<ValueTextFunction, numInternalChains> textFunctions;
 
     JUCE_DECLARE_NON_COPYABLE (GainEffect)

@@ -20,6 +20,16 @@ Processor* ProcessorHelpers::findProcessorById (Processor* root, const juce::Str
     return nullptr;
 }
 
+const Processor* ProcessorHelpers::findParentSynth (const Processor* module)
+{
+    for (auto* p = module != nullptr ? module->getParentProcessor() : nullptr; p != nullptr;
+         p = p->getParentProcessor())
+        if (dynamic_cast<const ModulatorSynth*> (p) != nullptr)
+            return p;
+
+    return nullptr;
+}
+
 Processor* ProcessorHelpers::findParentProcessor (Processor* root, const Processor* module)
 {
     if (module == nullptr || module == root)

@@ -22,6 +22,9 @@ struct ProcessorHelpers
         the root itself. */
     static Processor* findParentProcessor (Processor* root, const Processor* module);
 
+    /** The nearest sound generator above the module (through the parent links), or null. */
+    static const Processor* findParentSynth (const Processor* module);
+
     /** Weak references to every module of the type below the root (root first, depth first).
         The iterator lock is held only while they are collected. */
     template <class T> static juce::Array<juce::WeakReference<Processor>> collectProcessorsOfType (Processor* root)

@@ -29,7 +29,7 @@ void EffectProcessor::prepareToPlay (double sampleRate, int blockSize)
     if (sampleRate >= 0.0)
     {
         const double blockMs = sampleRate > 0.0 ? (double) blockSize / sampleRate * 1000.0 : 0.0;
-        silenceLimit = juce::roundToInt (500.0 / juce::jmax (1.0, blockMs));
+        silenceLimit = (int) std::nearbyint (500.0 / juce::jmax (1.0, blockMs));
     }
 
     static const juce::Identifier sendContainer ("SendContainer");
@@ -37,17 +37,54 @@ void EffectProcessor::prepareToPlay (double sampleRate, int blockSize)
     auto* chain = Processor::getParentProcessor();
     auto* synth = chain != nullptr ? chain->Processor::getParentProcessor() : nullptr;
     inSendContainer = synth != nullptr && synth->getType() == sendContainer;
+
+    for (auto* c : modulationChains)
+        c->prepareToPlay (sampleRate, blockSize);
 }
 
-void EffectProcessor::receiveEvent (const VezuEvent&)
+void EffectProcessor::receiveEvent (const VezuEvent& e)
 {
-    // The modulation chains that would take the event come with the modulators.
+    for (auto* c : modulationChains)
+        c->handleVezuEvent (e);
+}
+
+void EffectProcessor::addModulationChain (const juce::String& chainId, int mode, int kind)
+{
+    jassert (!chainsCompleted);
+    chainSetups.add ({ this, chainId, kind, mode });
 }
 
 void EffectProcessor::completeModulationChains()
 {
-    getDispatcher().setNumAttributes (getNumParameters());
+    getDispatcher().setNumAttributes ((juce::uint16) getNumParameters());
+
+    for (const auto& s : chainSetups)
+        modulationChains.add (new ModulatorChain::BufferedChain (s));
+
+    chainSetups.clear();
+
+    for (auto* c : modulationChains)
+    {
+        auto* chain = c->getChain();
+        chain->Processor::setParentProcessor (this);
+
+        for (int i = 0; i < chain->getNumChildProcessors(); ++i)
+            chain->getChildProcessor (i)->setParentProcessor (chain);
+    }
+
     chainsCompleted = true;
+}
+
+ModulatorChain* EffectProcessor::getModulationChain (int index) const noexcept
+{
+    auto* c = modulationChains[index];
+    return c != nullptr ? c->getChain() : nullptr;
+}
+
+void EffectProcessor::calculateModulationValues (int startSample, int numSamples) noexcept
+{
+    for (auto* c : modulationChains)
+        c->calculateAsVoiceZero (startSample, numSamples);
 }
 
 namespace
@@ -151,6 +188,8 @@ MonophonicEffectProcessor::MonophonicEffectProcessor (ModuleHost* mc, const juce
 
 void MonophonicEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
+    calculateModulationValues (startSample, numSamples);
+
     for (int done = 0; done < numSamples;)
     {
         const int n = juce::jmin ((int) chunkSize, numSamples - done);
@@ -277,9 +316,9 @@ void MasterEffectProcessor::setSharedBuffers (juce::AudioSampleBuffer* dry, Vezu
     eventBuffer = events;
 }
 
-void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer&, int, int)
+void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer&, int startSample, int numSamples)
 {
-    // The modulation values of the range come with the modulation chains.
+    calculateModulationValues (startSample, numSamples);
 }
 
 void MasterEffectProcessor::storePeaks (const juce::AudioSampleBuffer& view, int numSamples, bool hasRight, bool zero)
@@ -468,8 +507,23 @@ VoiceEffectProcessor::VoiceEffectProcessor (ModuleHost* mc, const juce::String& 
 {
 }
 
+void VoiceEffectProcessor::preRenderRange (int startSample, int numSamples)
+{
+    for (int i = 0; i < getNumModulationChains(); ++i)
+        getBufferedChain (i)->calculateMonophonicValues (startSample, numSamples);
+}
+
 void VoiceEffectProcessor::renderVoice (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
+    for (int i = 0; i < getNumModulationChains(); ++i)
+    {
+        auto* c = getBufferedChain (i);
+        c->calculateVoiceValues (voiceIndex, startSample, numSamples);
+
+        if (c->getDetectConstantBlocks())
+            c->detectVoiceConstant (voiceIndex, startSample, numSamples);
+    }
+
     for (int done = 0; done < numSamples;)
     {
         const int n = juce::jmin ((int) chunkSize, numSamples - done);
@@ -498,12 +552,18 @@ void VoiceEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buffer, i
 
 void VoiceEffectProcessor::startVoice (int voiceIndex, const VezuEvent&)
 {
+    for (int i = 0; i < getNumModulationChains(); ++i)
+        getBufferedChain (i)->startVoice (voiceIndex);
+
     if (isSuspendedOnSilence() && juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()))
         voiceStates[(size_t) voiceIndex] = { 0, 0, 1 };
 }
 
 void VoiceEffectProcessor::resetVoice (int voiceIndex)
 {
+    for (int i = 0; i < getNumModulationChains(); ++i)
+        getBufferedChain (i)->resetVoice (voiceIndex);
+
     if (isSuspendedOnSilence() && juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()))
         voiceStates[(size_t) voiceIndex].active = 0;
 }

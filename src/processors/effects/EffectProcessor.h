@@ -8,6 +8,7 @@
 #pragma once
 
 #include "processors/core/Processor.h"
+#include "processors/modulators/ModulatorChain.h"
 #include "processors/routing/RoutableProcessor.h"
 #include "runtime/events/VezuEvent.h"
 #include "runtime/events/VezuEventList.h"
@@ -30,9 +31,11 @@ public:
 
     juce::Colour getColour() const override { return juce::Colour (0xff3a6666); }
 
-    Processor* getChildProcessor (int) override { return nullptr; }
-    const Processor* getChildProcessor (int) const override { return nullptr; }
-    int getNumChildProcessors() const override { return 0; }
+    /** The effect's modulation chains, in the order their records were added. */
+    Processor* getChildProcessor (int index) override { return getModulationChain (index); }
+    const Processor* getChildProcessor (int index) const override { return getModulationChain (index); }
+    int getNumChildProcessors() const override { return modulationChains.size(); }
+    int getNumInternalChains() const override { return modulationChains.size(); }
 
     /** Stores the processing set-up (rate and block size), sets the silence limit (blocks in 500 ms) and the
      * send-container flag. */
@@ -55,12 +58,25 @@ public:
     /** Audio thread, once per range before the master effects render. */
     virtual void renderWholeBuffer (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) = 0;
 
-    /** Audio thread. */
+    /** Audio thread: hands the event to every modulation chain. */
     virtual void receiveEvent (const VezuEvent& e);
 
-    /** Called by each concrete effect's constructor once its attributes are registered. */
+    /** Constructors add one record per modulated parameter, then call completeModulationChains
+        once, after their attributes are registered; the index of a record addresses its chain. */
+    void addModulationChain (const juce::String& chainId, int mode, int kind = ModulatorChain::BufferedChain::Ordinary);
     void completeModulationChains();
     bool areModulationChainsCompleted() const noexcept { return chainsCompleted; }
+
+    ModulatorChain* getModulationChain (int index) const noexcept;
+    ModulatorChain::BufferedChain* getBufferedChain (int index) const noexcept { return modulationChains[index]; }
+    int getNumModulationChains() const noexcept { return modulationChains.size(); }
+    const juce::OwnedArray<ModulatorChain::BufferedChain>& getBufferedChains() const noexcept
+    {
+        return modulationChains;
+    }
+
+    /** Audio thread: master and monophonic effects compute every chain once per range as voice 0. */
+    void calculateModulationValues (int startSample, int numSamples) noexcept;
 
     int getSilenceLimit() const noexcept { return silenceLimit; }
     bool isTailActive() const noexcept { return tailActive; }
@@ -79,6 +95,8 @@ protected:
     bool inSendContainer = false;
 
 private:
+    juce::Array<ModulatorChain::BufferedChain::Setup> chainSetups;
+    juce::OwnedArray<ModulatorChain::BufferedChain> modulationChains;
     bool chainsCompleted = false;
 };
 
@@ -206,7 +224,8 @@ public:
 
     VoiceEffectProcessor (ModuleHost* mc, const juce::String& id, int numVoices);
 
-    virtual void preRenderRange (int /*startSample*/, int /*numSamples*/) {}
+    /** Once per range before the voices render: the chains' monophonic values. Overrides call it. */
+    virtual void preRenderRange (int startSample, int numSamples);
 
     /** Audio thread; at most chunkSize samples per call. */
     virtual void applyEffect (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples) = 0;

@@ -30,15 +30,39 @@ public:
 
     virtual ~ExtraModulatorRuntimeTargetSource() = default;
 
-    /** Sets the chains up from the record, one chain per slot. Runs under the network's write lock. */
-    virtual void onModulationPropertiesChanged (const radedodade::modulation::ParameterProperties& record,
-                                                const InitDataFunction& getInitData) = 0;
+    /** Sets the chains up from the record, one chain per slot. Runs under the network's write
+        lock. Hosts that build their chains once need nothing here. */
+    virtual void onModulationPropertiesChanged (const radedodade::modulation::ParameterProperties& /*record*/,
+                                                const InitDataFunction& /*getInitData*/)
+    {
+    }
+
+    /** The host's chains from firstIndex on drive the network: they include the monophonic
+        values, always compute them, share no buffer, detect no constant blocks and stay in 0 ... 1.
+        Message thread, before the network runs. */
+    void addModulationChains (const juce::OwnedArray<BufferedChain>& ownerChains, int firstIndex);
+
+    static constexpr int runtimeHash = 5000;
+    static constexpr int runtimeType = 5;
+
+    /** A knob query for a network parameter: the chain index is the table's byte for the
+        parameter (0 ... 15) while the network has modulated parameters, else none. */
+    ModulationDisplayValue::QueryFunction* createQueryFunction (const juce::uint8* chainIndexPerParameter,
+                                                                int numModulatedParameters, int parameterIndex) const;
 
     /** Audio thread. */
-    virtual int getNumExtraModulationChains() const noexcept = 0;
+    virtual int getNumExtraModulationChains() const noexcept { return chains.size(); }
 
     /** Audio thread: chain i's value (0 ... 1) at the sample position of the current block. */
-    virtual float getExtraModulationValue (int chainIndex, int samplePosition) const noexcept = 0;
+    virtual float getExtraModulationValue (int chainIndex, int samplePosition) const noexcept
+    {
+        auto* c = chains[chainIndex];
+        return c != nullptr ? c->getValueAt (samplePosition) : 0.0f;
+    }
+
+private:
+    juce::Array<BufferedChain*> chains;
+    int firstChainIndex = 0;
 };
 
 } // namespace vezu

@@ -129,6 +129,10 @@ public:
     virtual void clearInternalBuffer();
 
     virtual int getNumActiveVoices() const { return 0; }
+
+    /** Audio thread: whether the voice is the first one rendered in the current block (the one
+        that computes the block of monophonic envelopes). No voice renders here yet. */
+    virtual bool isFirstRenderedVoice (int /*voiceIndex*/) const { return false; }
     void resetAllVoices() override;
     virtual void killAllVoices();
     virtual bool isActive() const;

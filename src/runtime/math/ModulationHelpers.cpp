@@ -1,6 +1,9 @@
 #include "runtime/math/ModulationHelpers.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace vezu
 {
@@ -11,14 +14,21 @@ double limit01 (double v) noexcept
 {
     return std::clamp (v, 0.0, 1.0);
 }
+
+// The default rounding mode rounds halves to even.
+int roundHalfEven (double v) noexcept
+{
+    return (int) std::nearbyint (v);
+}
 } // namespace
 
-void MatrixModulationParameters::sanitize() noexcept
+void ModulationDisplayValue::sanitise() noexcept
 {
-    valueNormalized = limit01 (valueNormalized);
-    addValue = limit01 (scaledValue + addValue) - scaledValue;
-    modMinValue = limit01 (modMinValue);
-    modMaxValue = limit01 (std::max (modMaxValue, modMinValue));
+    normalisedValue = limit01 (normalisedValue);
+    addValue = limit01 (modulationValue + addValue) - modulationValue;
+    modMin = limit01 (modMin);
+    modMax = limit01 (std::max (modMax, modMin));
+    modMin = std::min (modMin, modMax);
 }
 
 bool ModulationHelpers::snapToConstantBlock (const float* values, int start, int count, float& constant) noexcept
@@ -36,6 +46,67 @@ bool ModulationHelpers::snapToConstantBlock (const float* values, int start, int
     }
 
     return true;
+}
+
+juce::String ModulationHelpers::getSemitoneText (float v)
+{
+    return juce::String (v * 12.0f, 2) + " st";
+}
+
+juce::String ModulationHelpers::getDecibelText (float v)
+{
+    const float db = v > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (v)) : -100.0f;
+    return juce::String (db, 1) + " dB";
+}
+
+juce::String ModulationHelpers::getNoteNameText (float v)
+{
+    const int note = roundHalfEven (v * 127.0);
+
+    if (note > 127 || note < 0)
+        return {};
+
+    return juce::MidiMessage::getMidiNoteName (note, true, true, 3);
+}
+
+juce::String ModulationHelpers::getPitchWheelText (float v)
+{
+    return juce::String (roundHalfEven ((double) v * 16384.0 - 8192.0));
+}
+
+juce::String ModulationHelpers::getMidiValueText (float v)
+{
+    return juce::String (roundHalfEven ((double) v * 127.0));
+}
+
+float ModulationHelpers::semitonesToPitchFactor (float semitones) noexcept
+{
+    return std::exp2 (semitones / 12.0f);
+}
+
+float ModulationHelpers::combineByMode (int mode, float accumulator, float value) noexcept
+{
+    return mode == 2 ? accumulator + value : accumulator * value;
+}
+
+int ModulationHelpers::getNetworkTargetMode (const juce::uint8* modes, int position) noexcept
+{
+    if (modes == nullptr || !juce::isPositiveAndBelow (position, 16))
+        return noNetworkModulation;
+
+    switch (modes[position])
+    {
+    case 1:
+        return 5;
+    case 2:
+        return 0;
+    case 3:
+        return 4;
+    case 4:
+        return 2;
+    default:
+        return noNetworkModulation;
+    }
 }
 
 } // namespace vezu

@@ -1,22 +1,29 @@
-// Small numeric helpers of the modulation code.
+// Small numeric helpers of the modulation code: the record a modulated knob shows, the
+// constant-block test, the value texts of modulator tables and the network target modes.
 #pragma once
+
+#include <juce_core/juce_core.h>
 
 namespace vezu
 {
 
-/** The numbers a modulated slider shows. */
-struct MatrixModulationParameters
+/** How far modulation moves a parameter, as a knob shows it (all in 0 ... 1 once sanitised). */
+struct ModulationDisplayValue
 {
-    double valueNormalized = 0.0;
-    double scaledValue = 1.0;
-    double addValue = 0.0;
-    double modMinValue = 0.0;
-    double modMaxValue = 0.0;
-    bool modulationActive = false;
-    double lastModValue = 0.0;
+    /** What a knob asks of a modulated parameter (defined with the modulator chains). */
+    struct QueryFunction;
 
-    /** Keeps every number inside 0 ... 1; scaledValue itself is left alone. */
-    void sanitize() noexcept;
+    double normalisedValue = 0.0;
+    double modulationValue = 1.0;
+    double addValue = 0.0;
+    double modMin = 0.0;
+    double modMax = 0.0;
+    bool active = false;
+    int lastModValue = 0;
+
+    /** Keeps every number inside 0 ... 1 and modMin at or below modMax; modulationValue itself
+        is left alone. */
+    void sanitise() noexcept;
 };
 
 struct ModulationHelpers
@@ -24,6 +31,23 @@ struct ModulationHelpers
     /** Audio thread. False (and the constant updated to values[start]) when the range varies by
         less than 0.001 and the stored constant lies within it; true when it must stay per-sample. */
     static bool snapToConstantBlock (const float* values, int start, int count, float& constant) noexcept;
+
+    /** Value texts of modulator tables and chains. Rounding is to the nearest, halves to even. */
+    static juce::String getSemitoneText (float v);
+    static juce::String getDecibelText (float v);
+    static juce::String getNoteNameText (float v);
+    static juce::String getPitchWheelText (float v);
+    static juce::String getMidiValueText (float v);
+
+    static float semitonesToPitchFactor (float semitones) noexcept;
+
+    /** Adds the value in the pan mode (2), multiplies it in every other mode. */
+    static float combineByMode (int mode, float accumulator, float value) noexcept;
+
+    /** The chain mode a network parameter's target byte selects: 1 combined (5), 2 gain (0),
+        3 offset (4), 4 pan (2); anything else, and positions above 15, mean none (6). */
+    static int getNetworkTargetMode (const juce::uint8* modes, int position) noexcept;
+    static constexpr int noNetworkModulation = 6;
 };
 
 } // namespace vezu

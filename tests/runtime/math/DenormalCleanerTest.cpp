@@ -90,27 +90,27 @@ TEST (ScopedDenormalFlush, SetsTheFlushBitsAndRestoresTheControlWord)
 }
 #endif
 
-TEST (MatrixModulationParameters, SanitizeKeepsEveryNumberInRange)
+TEST (ModulationDisplayValue, SanitiseKeepsEveryNumberInRange)
 {
     const struct
     {
-        MatrixModulationParameters in;
+        ModulationDisplayValue in;
         double valueNormalized, addValue, modMin, modMax;
     } cases[] = {
-        { { 1.5, 0.8, 0.5, -0.2, 0.5, false, 0.0 }, 1.0, 0.2, 0.0, 0.5 },
-        { { -0.5, 0.3, -0.6, 0.7, 0.4, false, 0.0 }, 0.0, -0.3, 0.7, 0.7 },
-        { { 0.5, 0.5, 0.1, 0.2, 3.0, false, 0.0 }, 0.5, 0.1, 0.2, 1.0 },
+        { { 1.5, 0.8, 0.5, -0.2, 0.5, false, 0 }, 1.0, 0.2, 0.0, 0.5 },
+        { { -0.5, 0.3, -0.6, 0.7, 0.4, false, 0 }, 0.0, -0.3, 0.7, 0.7 },
+        { { 0.5, 0.5, 0.1, 0.2, 3.0, false, 0 }, 0.5, 0.1, 0.2, 1.0 },
     };
 
     for (const auto& c : cases)
     {
         auto p = c.in;
-        p.sanitize();
-        EXPECT_DOUBLE_EQ (c.valueNormalized, p.valueNormalized);
+        p.sanitise();
+        EXPECT_DOUBLE_EQ (c.valueNormalized, p.normalisedValue);
         EXPECT_NEAR (c.addValue, p.addValue, 1e-12);
-        EXPECT_DOUBLE_EQ (c.modMin, p.modMinValue);
-        EXPECT_DOUBLE_EQ (c.modMax, p.modMaxValue);
-        EXPECT_DOUBLE_EQ (c.in.scaledValue, p.scaledValue);
+        EXPECT_DOUBLE_EQ (c.modMin, p.modMin);
+        EXPECT_DOUBLE_EQ (c.modMax, p.modMax);
+        EXPECT_DOUBLE_EQ (c.in.modulationValue, p.modulationValue);
     }
 }
 

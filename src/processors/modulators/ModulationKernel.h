@@ -8,7 +8,7 @@
 namespace vezu
 {
 
-class TimeModulation
+class ModulationKernel
 {
 public:
     /** Bipolar maps a control value v to 2v - 1. */

@@ -1,7 +1,7 @@
 // The time modulation kernels and the modulator chain's block helpers.
 
 #include "processors/modulators/ModulatorChain.h"
-#include "processors/modulators/TimeModulation.h"
+#include "processors/modulators/ModulationKernel.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -11,9 +11,9 @@ namespace vezu
 namespace
 {
 
-TEST (TimeModulation, GainScalesTheDistanceFromTheCentre)
+TEST (ModulationKernel, GainScalesTheDistanceFromTheCentre)
 {
-    TimeModulation tm;
+    ModulationKernel tm;
     float m[3] = { 0.0f, 0.5f, 1.0f };
 
     float t[3] = { 2.0f, 2.0f, 2.0f };
@@ -34,9 +34,9 @@ TEST (TimeModulation, GainScalesTheDistanceFromTheCentre)
     EXPECT_FLOAT_EQ (tm.applyGain (m, t, 1.0f, 0), 1.0f);
 }
 
-TEST (TimeModulation, BipolarPitchGivesOctavesAroundTheMiddle)
+TEST (ModulationKernel, BipolarPitchGivesOctavesAroundTheMiddle)
 {
-    TimeModulation tm;
+    ModulationKernel tm;
     tm.setBipolar (true);
 
     float m[3] = { 0.5f, 1.0f, 0.0f };
@@ -48,9 +48,9 @@ TEST (TimeModulation, BipolarPitchGivesOctavesAroundTheMiddle)
     EXPECT_FLOAT_EQ (t[2], 0.5f);
 }
 
-TEST (TimeModulation, BipolarCopyOverwritesTheTarget)
+TEST (ModulationKernel, BipolarCopyOverwritesTheTarget)
 {
-    TimeModulation tm;
+    ModulationKernel tm;
     tm.setBipolar (true);
     tm.setScaleCentre (0.3f);
 
@@ -61,11 +61,11 @@ TEST (TimeModulation, BipolarCopyOverwritesTheTarget)
     EXPECT_EQ (t[1], 0.9f);
 }
 
-TEST (TimeModulation, BothAdditiveFormsAgreeWithTheFormulaForEveryBlockLength)
+TEST (ModulationKernel, BothAdditiveFormsAgreeWithTheFormulaForEveryBlockLength)
 {
     for (bool bipolar : { false, true })
     {
-        TimeModulation tm;
+        ModulationKernel tm;
         tm.setBipolar (bipolar);
 
         for (int n : { 0, 1, 15, 16, 17, 33 })
@@ -91,20 +91,20 @@ TEST (TimeModulation, BothAdditiveFormsAgreeWithTheFormulaForEveryBlockLength)
     }
 }
 
-TEST (TimeModulation, BlendsAndUnknownModes)
+TEST (ModulationKernel, BlendsAndUnknownModes)
 {
     float t[2] = { 0.0f, 1.0f };
-    TimeModulation::blendGain (t, 0.5f, 2);
+    ModulationKernel::blendGain (t, 0.5f, 2);
     EXPECT_FLOAT_EQ (t[0], 0.5f);
     EXPECT_FLOAT_EQ (t[1], 1.0f);
 
     const float f[2] = { 0.0f, 1.0f };
     float u[2] = { 0.0f, 0.0f };
-    TimeModulation::blendGainWithFactors (u, 1.0f, f, 2);
+    ModulationKernel::blendGainWithFactors (u, 1.0f, f, 2);
     EXPECT_FLOAT_EQ (u[0], 1.0f);
     EXPECT_FLOAT_EQ (u[1], 0.0f);
 
-    TimeModulation tm;
+    ModulationKernel tm;
     float m[1] = { 0.2f }, v[1] = { 0.4f };
     tm.applyMode (5, m, v, 1.0f, nullptr, 1);
     EXPECT_EQ (v[0], 0.4f);

@@ -1,0 +1,127 @@
+// A block of a modulator chain against a plain per-sample loop of the same formulas. The counter
+// "ratio" is the chain's time over the loop's (below 1 is faster).
+//   BM_ChainRatio/0: a gain chain with one time-variant member whose intensity keeps ramping
+//   BM_ChainRatio/1: a combined chain with a gain and an offset time-variant member
+
+#include "processors/modulators/ModulatorChain.h"
+#include "processors/TestModules.h"
+#include "processors/modulators/TestModulators.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+namespace
+{
+
+using namespace vezu;
+using Clock = std::chrono::steady_clock;
+
+constexpr int blockSize = 512;
+
+struct Fixture
+{
+    explicit Fixture (bool combined)
+    {
+        const int mode = combined ? Modulation::CombinedMode : Modulation::GainMode;
+        chain = std::make_unique<ModulatorChain::BufferedChain> (
+            ModulatorChain::BufferedChain::Setup{ &owner, "Chain", ModulatorChain::BufferedChain::Ordinary, mode });
+
+        gain = new test::TestTimeVariantModulator (&mc, "gain", Modulation::GainMode, 0.5f);
+        chain->getChain()->getHandler()->add (gain, nullptr);
+
+        if (combined)
+        {
+            offset = new test::TestTimeVariantModulator (&mc, "offset", Modulation::GainMode, 0.25f);
+            chain->getChain()->getHandler()->add (offset, nullptr);
+            offset->setMode (Modulation::OffsetMode, juce::dontSendNotification);
+            offset->setIntensity (0.5f);
+        }
+
+        chain->prepareToPlay (44100.0, blockSize);
+    }
+
+    test::BareMainController mc;
+    test::TestModule owner{ &mc, "SimpleGain", "Owner" };
+    std::unique_ptr<ModulatorChain::BufferedChain> chain;
+    test::TestTimeVariantModulator* gain = nullptr;
+    test::TestTimeVariantModulator* offset = nullptr;
+};
+
+// The same formulas one sample at a time: a gain member whose intensity ramps over 50 ms, and in
+// the combined case an offset member added on top.
+struct PlainLoop
+{
+    void process (bool combined, float targetIntensity) noexcept
+    {
+        if (targetIntensity != target)
+        {
+            target = targetIntensity;
+            steps = rampLength;
+            step = (target - current) / (float) rampLength;
+        }
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            if (steps > 0)
+            {
+                current += step;
+                --steps;
+            }
+
+            float v = 1.0f;
+            v = (current * raw[i] + 1.0f - current) * v;
+
+            if (combined)
+                v += 0.5f * offsetRaw[i];
+
+            out[i] = v;
+        }
+    }
+
+    std::vector<float> raw = std::vector<float> (blockSize, 0.5f), offsetRaw = std::vector<float> (blockSize, 0.25f);
+    std::vector<float> out = std::vector<float> (blockSize);
+    float current = 1.0f, target = 1.0f, step = 0.0f;
+    int steps = 0;
+    const int rampLength = 2205;
+};
+
+void BM_ChainRatio (benchmark::State& state)
+{
+    const bool combined = state.range (0) == 1;
+    Fixture f (combined);
+    PlainLoop loop;
+    Clock::duration chainTime{}, loopTime{};
+    int counter = 0;
+
+    for (auto _ : state)
+    {
+        // A new intensity every fourth block keeps a ramp running in both.
+        const float intensity = (counter++ / 4) % 2 == 0 ? 0.3f : 0.9f;
+        f.gain->setIntensity (intensity);
+
+        const auto t0 = Clock::now();
+        f.chain->calculateMonophonicValues (0, blockSize);
+        f.chain->calculateVoiceValues (0, 0, blockSize);
+        benchmark::DoNotOptimize (f.chain->getValueAt (blockSize - 1));
+        const auto t1 = Clock::now();
+        loop.process (combined, intensity);
+        benchmark::DoNotOptimize (loop.out[blockSize - 1]);
+        const auto t2 = Clock::now();
+
+        chainTime += t1 - t0;
+        loopTime += t2 - t1;
+    }
+
+    const auto chainSeconds = std::chrono::duration<double> (chainTime).count();
+    const auto loopSeconds = std::chrono::duration<double> (loopTime).count();
+    const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["chain_us"] = 1.0e6 * chainSeconds / n;
+    state.counters["loop_us"] = 1.0e6 * loopSeconds / n;
+    state.counters["ratio"] = loopSeconds > 0.0 ? chainSeconds / loopSeconds : 0.0;
+}
+
+BENCHMARK (BM_ChainRatio)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);
+
+} // namespace
