@@ -166,6 +166,51 @@ TEST_F (NodeFactoryTest, PathsReachTheirVariantOrNothing)
     }
 }
 
+TEST_F (NodeFactoryTest, EveryBuiltEntryCreatesTheVariantOfItsList)
+{
+    // Catches a pair registered the wrong way round: poly entries build 256-voice objects (or the
+    // blocking wrapper, which reports itself polyphonic), mono entries one-voice objects.
+    const juce::StringArray shared{ "stretch_player", "specs" };
+    int numBuilt = 0;
+
+    for (auto& f : mono.getFactoryList())
+    {
+        if (f == nullptr || f->getId() == juce::Identifier ("container"))
+            continue;
+
+        const auto family = f->getId().toString();
+
+        for (auto& item : f->getMonoNodes().items)
+        {
+            auto tree = makeNodeTree ("m" + juce::String (++counter), family + "." + item.id.toString());
+            mono.getValueTree().appendChild (tree, nullptr);
+            NodeBase::Ptr node = item.cb (&mono, tree);
+
+            if (node != nullptr)
+            {
+                ++numBuilt;
+                EXPECT_FALSE (node->isPolyphonic()) << family << "." << item.id.toString();
+            }
+        }
+
+        for (auto& item : f->getPolyNodes().items)
+        {
+            auto tree = makeNodeTree ("p" + juce::String (++counter), family + "." + item.id.toString());
+            poly.getValueTree().appendChild (tree, nullptr);
+            NodeBase::Ptr node = item.cb (&poly, tree);
+
+            if (node != nullptr)
+            {
+                ++numBuilt;
+                EXPECT_EQ (node->isPolyphonic(), !shared.contains (item.id.toString()))
+                    << family << "." << item.id.toString();
+            }
+        }
+    }
+
+    EXPECT_GT (numBuilt, 40);
+}
+
 TEST_F (NodeFactoryTest, TheEmbeddedNetworksPathsHaveTheirFamilysEntry)
 {
     // The container paths of the embedded networks come with the container family.
