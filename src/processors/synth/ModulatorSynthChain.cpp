@@ -5,6 +5,7 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "processors/modulators/types/SimpleEnvelope.h"
 
 namespace vezu
 {
@@ -457,6 +458,10 @@ void registerAudioRoadModuleTypes()
         ChainTypeRecords::modulatorChain.getType(),
         [] (const ProcessorCreationArgs& a) -> Processor*
         { return new ModulatorChain (a.mainController, a.id, a.numVoices, a.modulationMode, a.owner); });
+
+    ProcessorCreators::add (SimpleEnvelope::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new SimpleEnvelope (a.mainController, a.id, a.numVoices, a.modulationMode); });
 }
 
 } // namespace vezu
