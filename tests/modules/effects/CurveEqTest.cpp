@@ -209,6 +209,23 @@ TEST_F (CurveEqTest, DisplayCoefficientsAreTheBandTypesBiquads)
     EXPECT_EQ (eq->getTypeName (1), "");
 }
 
+TEST (StaticBiquadDisplay, EveryModeShowsTheBiquadTheAudioRuns)
+{
+    for (int mode = 0; mode < StaticBiquadSubType::numModes; ++mode)
+    {
+        for (double q : { 0.3, 0.62, 9.999 })
+        {
+            juce::IIRCoefficients audio;
+            ASSERT_TRUE (StaticBiquadSubType::makeCoefficients (mode, 44100.0, 200.44, q, 2.0, audio));
+            const auto shown = StaticBiquadSubType::makeDisplayCoefficients (mode, 44100.0, 200.44, q, 2.0);
+
+            EXPECT_EQ (shown.numStages, 1);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ (shown.coefficients.coefficients[i], audio.coefficients[i]) << mode << " " << q;
+        }
+    }
+}
+
 TEST_F (CurveEqTest, ATypeChangeWhileRunningStartsTheNewTypeFromACleanState)
 {
     auto eq = restored (eq2Xml);

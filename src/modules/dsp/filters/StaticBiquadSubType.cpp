@@ -21,13 +21,14 @@ const juce::StringArray& StaticBiquadSubType::getModeNames()
 FilterDisplayCoefficients StaticBiquadSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
                                                                         double q, double gain)
 {
-    static constexpr FilterDisplayKind kinds[numModes] = {
-        FilterDisplayKind::butterworthLowPass, FilterDisplayKind::highPass, FilterDisplayKind::lowShelf,
-        FilterDisplayKind::highShelf,          FilterDisplayKind::peak,     FilterDisplayKind::lowPass
-    };
+    // The display draws the very biquad the audio runs, so "High Pass" ignores Q here as well.
+    FilterDisplayCoefficients record;
+    record.numStages = 1;
 
-    const auto kind = mode >= 0 && mode < numModes ? kinds[mode] : FilterDisplayKind::butterworthLowPass;
-    return vezu::makeDisplayCoefficients (kind, sampleRate, frequency, q, gain);
+    if (!makeCoefficients (mode, sampleRate, frequency, q, gain, record.coefficients))
+        record.coefficients = juce::IIRCoefficients::makeLowPass (sampleRate, frequency);
+
+    return record;
 }
 
 bool StaticBiquadSubType::makeCoefficients (int mode, double sampleRate, double frequency, double q, double gain,
