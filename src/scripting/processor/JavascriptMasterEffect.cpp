@@ -184,6 +184,12 @@ bool JavascriptMasterEffect::isSuspendedOnSilence() const
 
 // Audio ------------------------------------------------------------------------------------------
 
+void JavascriptMasterEffect::clearAudioState() noexcept
+{
+    if (auto* n = getActiveNetwork())
+        n->reset();
+}
+
 void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, int numSamples)
 {
     auto* n = getActiveNetwork();

@@ -61,6 +61,9 @@ public:
     bool hasTail() const override;
     bool isSuspendedOnSilence() const override;
 
+    /** The network forgets what it heard (filter memories, delay lines, smoother states). */
+    void clearAudioState() noexcept override;
+
     /** Audio thread: two connected channels take the standard rendering, any other number is
         processed here. */
     void renderMasterBlock (juce::AudioSampleBuffer& chainBuffer) override;
