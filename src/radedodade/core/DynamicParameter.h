@@ -9,6 +9,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+
 namespace radedodade
 {
 class NodeBase;
@@ -70,7 +72,8 @@ struct dynamic_base : public juce::ReferenceCountedObject
     Function f = nullptr;
     void* obj = nullptr;
     ParameterRange range;
-    double lastValue = 0.0;
+    // Written by whichever thread sends (the audio thread included), read for display.
+    std::atomic<double> lastValue{ 0.0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (dynamic_base)
 };
