@@ -37,7 +37,8 @@ void BlockSizeBase::setBypassed (bool shouldBeBypassed)
     const auto changed = shouldBeBypassed != isBypassed();
     NodeBase::setBypassed (shouldBeBypassed);
 
-    if (changed && originalBlockSize != 0)
+    // prepareAgain looks at the stored specs under the lock: nothing before the first prepare.
+    if (changed)
         prepareAgain();
 }
 
@@ -79,14 +80,14 @@ void BlockSizeBase::processFrames (ProcessDataDyn& d)
 //==============================================================================
 FixedBlockXNode::FixedBlockXNode (DspNetwork* network, juce::ValueTree d) : BlockSizeBase (network, d)
 {
-    blockSizeProperty.setAdditionalCallback ([this] (const juce::Identifier&, const juce::var& v)
-                                             { setBlockSizeText (v.toString()); });
     blockSizeProperty.initialise (this);
-    setBlockSizeText (blockSizeProperty.getValue());
+    setBlockSizeText (blockSizeProperty.getValue(), false);
+    blockSizeProperty.setAdditionalCallback ([this] (const juce::Identifier&, const juce::var& v)
+                                             { setBlockSizeText (v.toString(), true); });
     initListeners();
 }
 
-void FixedBlockXNode::setBlockSizeText (const juce::String& text)
+void FixedBlockXNode::setBlockSizeText (const juce::String& text, bool prepareChildren)
 {
     auto size = (long) std::atol (text.toRawUTF8());
 
@@ -95,8 +96,8 @@ void FixedBlockXNode::setBlockSizeText (const juce::String& text)
 
     blockSize.store ((int) juce::jmin (size, (long) (1 << 30)), std::memory_order_relaxed);
 
-    // Also after a fallback: the children follow the size in use.
-    if (originalBlockSize != 0)
+    // Also after a fallback: the children follow the size in use (once prepared).
+    if (prepareChildren)
         prepareAgain();
 }
 

@@ -97,7 +97,7 @@ protected:
     int getCutSize() const override { return getBlockSizeInUse(); }
 
 private:
-    void setBlockSizeText (const juce::String& text);
+    void setBlockSizeText (const juce::String& text, bool prepareChildren);
 
     NodePropertyT<juce::String> blockSizeProperty{ PropertyIds::BlockSize, juce::String ("64") };
     std::atomic<int> blockSize{ 64 };

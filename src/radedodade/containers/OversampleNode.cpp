@@ -227,7 +227,8 @@ void OversampleBase::setBypassed (bool shouldBeBypassed)
     const auto changed = shouldBeBypassed != isBypassed();
     NodeBase::setBypassed (shouldBeBypassed);
 
-    if (changed && !preparing.load() && originalBlockSize != 0 && originalSampleRate != 0.0)
+    // prepareAgain looks at the stored specs under the lock: nothing before the first prepare.
+    if (changed && !preparing.load())
         prepareAgain();
 }
 
