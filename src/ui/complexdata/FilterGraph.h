@@ -67,6 +67,9 @@ public:
     {
     };
 
+    /** The "FilterDisplay" floating-tile panel (ui/floatingtiles/FilterGraphPanel.h). */
+    class Panel;
+
     explicit FilterGraph (int numFilters = 0);
     ~FilterGraph() override;
 

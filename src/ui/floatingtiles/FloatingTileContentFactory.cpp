@@ -2,6 +2,7 @@
 
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"
+#include "ui/floatingtiles/FilterGraphPanel.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
 
 namespace vezu
@@ -48,7 +49,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerStandIn ("Plotter", 30);
     registerStandIn ("AudioAnalyser", 31);
     registerStandIn ("Waveform", 68);
-    registerStandIn ("FilterDisplay", 74);
+    registerType<FilterGraph::Panel> (74);
     registerStandIn ("DraggableFilterPanel", 75);
     registerStandIn ("WavetableWaterfall", 76);
     registerStandIn ("MPEPanel", 77);

@@ -1,0 +1,203 @@
+// The "FilterDisplay" panel.
+#include "ui/floatingtiles/FilterGraphPanel.h"
+
+#include "modules/effects/CurveEq.h"
+
+namespace vezu
+{
+
+namespace
+{
+double rateOf (const Processor& p)
+{
+    const auto rate = p.getSampleRate();
+    return rate > 0.0 ? rate : 44100.0;
+}
+} // namespace
+
+struct FilterGraph::Panel::Updater : public Processor::OtherListener
+{
+    Updater (Panel& p, Processor* module) : Processor::OtherListener (module, Processor::CustomChange), panel (p) {}
+
+    void otherChange (Processor*) override { panel.updateFromEqualiser(); }
+
+    Panel& panel;
+};
+
+FilterGraph::Panel::Panel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
+{
+    const std::pair<int, juce::uint32> colours[] = { { ColourHolder::bgColour, 0xff333333 },
+                                                     { ColourHolder::textColour, 0xffffffff },
+                                                     { ColourHolder::itemColour1, 0xffffffff },
+                                                     { ColourHolder::itemColour2, 0x80ffffff },
+                                                     { ColourHolder::itemColour3, 0x33ffffff } };
+
+    for (const auto& [index, argb] : colours)
+    {
+        getColourHolder().setColour (index, juce::Colour (argb));
+        getColourHolder().setDefaultColour (index, juce::Colour (argb));
+    }
+}
+
+FilterGraph::Panel::~Panel()
+{
+    updater.reset();
+    stopTimer();
+}
+
+juce::var FilterGraph::Panel::toDynamicObject() const
+{
+    auto obj = PanelWithProcessorConnection::toDynamicObject();
+
+    if (auto* g = getGraph())
+    {
+        storePropertyUnlessDefault (obj, GainRange, gainRange);
+        storePropertyUnlessDefault (obj, ShowLines, showLines);
+        storePropertyUnlessDefault (obj, PathMargin, g->getPathMargin());
+        storePropertyUnlessDefault (obj, PathType, g->getPathTypeText());
+    }
+
+    return obj;
+}
+
+void FilterGraph::Panel::fromDynamicObject (const juce::var& object)
+{
+    PanelWithProcessorConnection::fromDynamicObject (object);
+
+    if (auto* g = getGraph())
+    {
+        showLines = static_cast<bool> (getPropertyWithDefault (object, ShowLines));
+        gainRange = static_cast<double> (getPropertyWithDefault (object, GainRange));
+        g->setGainRange (gainRange);
+        g->setShowLines (showLines);
+        g->setPathMargin (static_cast<float> (getPropertyWithDefault (object, PathMargin)));
+        g->setPathTypeText (getPropertyWithDefault (object, PathType).toString());
+    }
+}
+
+juce::var FilterGraph::Panel::getDefaultPropertyValue (int index) const
+{
+    switch (index)
+    {
+    case ShowLines:
+        return false;
+    case GainRange:
+        return 24.0;
+    case PathMargin:
+        return 3.0;
+    case PathType:
+        return "StrokeFullWidth";
+    default:
+        return PanelWithProcessorConnection::getDefaultPropertyValue (index);
+    }
+}
+
+juce::Identifier FilterGraph::Panel::getDefaultPropertyIdAt (int index) const
+{
+    switch (index)
+    {
+    case ShowLines:
+        return "ShowLines";
+    case GainRange:
+        return "GainRange";
+    case PathMargin:
+        return "PathMargin";
+    case PathType:
+        return "PathType";
+    default:
+        return PanelWithProcessorConnection::getDefaultPropertyIdAt (index);
+    }
+}
+
+juce::Component* FilterGraph::Panel::buildContent (int index)
+{
+    auto* module = getConnectedProcessor();
+
+    if (module == nullptr)
+        return nullptr;
+
+    updater.reset();
+
+    auto graph = std::make_unique<FilterGraph> (1);
+    graph->setShowLines (false);
+    graph->setUseCustomColours (true);
+
+    const std::pair<int, int> colours[] = { { bgColour, ColourHolder::bgColour },
+                                            { lineColour, ColourHolder::itemColour1 },
+                                            { fillColour, ColourHolder::itemColour2 },
+                                            { gridColour, ColourHolder::itemColour3 },
+                                            { textColour, ColourHolder::textColour } };
+
+    for (const auto& [graphId, panelId] : colours)
+        graph->setColour (graphId, getColourHolder().getColour (panelId));
+
+    graph->setOpaque (graph->findColour (bgColour).getAlpha() == 0xff);
+
+    if (auto* eq = dynamic_cast<CurveEq*> (module))
+    {
+        stopTimer();
+        rebuildBands (*graph, *eq);
+    }
+    else if (auto* holder = dynamic_cast<diza::ExternalDataHolder*> (module); holder != nullptr && index >= 0)
+    {
+        if (auto* data = holder->getFilterData (index))
+            graph->setComplexDataUIBase (data);
+    }
+
+    updater = std::make_unique<Updater> (*this, module);
+    return graph.release();
+}
+
+void FilterGraph::Panel::listSelectableModules (juce::StringArray& ids)
+{
+    collectIdsOfType<CurveEq> (ids);
+}
+
+void FilterGraph::Panel::rebuildBands (FilterGraph& g, CurveEq& eq)
+{
+    g.clearBands();
+
+    for (int i = 0; i < eq.getNumFilterBands(); ++i)
+    {
+        g.addEqBand (2);
+        g.setCoefficients (i, rateOf (eq), eq.getDisplayCoefficients (i));
+        g.setBandEnabled (i, isBandEnabled (eq, i));
+    }
+
+    g.repaint();
+}
+
+bool FilterGraph::Panel::isBandEnabled (const CurveEq& eq, int band)
+{
+    return eq.getAttribute (band * CurveEq::BandOffset + CurveEq::Enabled) > 0.5f;
+}
+
+void FilterGraph::Panel::updateFromEqualiser()
+{
+    auto* g = getGraph();
+    auto* eq = dynamic_cast<CurveEq*> (getConnectedProcessor());
+
+    if (g == nullptr || eq == nullptr)
+        return;
+
+    if (eq->getNumFilterBands() != g->getNumBands())
+    {
+        rebuildBands (*g, *eq);
+        return;
+    }
+
+    for (int i = 0; i < eq->getNumFilterBands(); ++i)
+    {
+        g->setBandEnabled (i, isBandEnabled (*eq, i));
+        g->repaint();
+        g->setCoefficients (i, rateOf (*eq), eq->getDisplayCoefficients (i));
+    }
+}
+
+// Filter modules are the only ones that need polling; none of the product's module types is one.
+void FilterGraph::Panel::timerCallback()
+{
+    stopTimer();
+}
+
+} // namespace vezu

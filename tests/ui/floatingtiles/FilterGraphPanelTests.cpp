@@ -1,0 +1,191 @@
+// The "FilterDisplay" panel and its module-connection base, under a main controller with an
+// equaliser in its module tree.
+#include "engine/ProcessorChangeHandler.h"
+#include "modules/effects/CurveEq.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "support/ControllerFixtures.h"
+#include "support/ReferenceImages.h"
+#include "ui/floatingtiles/FilterGraphPanel.h"
+#include "ui/floatingtiles/FloatingTile.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+namespace
+{
+const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+
+struct FilterGraphPanelTest : public ::testing::Test
+{
+    FilterGraphPanelTest()
+    {
+        eq1 = add ("Parametriq EQ1");
+        eq2 = add ("Second EQ");
+    }
+
+    CurveEq* add (const juce::String& id)
+    {
+        auto* eq = new CurveEq (&mc, id);
+        eq->prepareToPlay (44100.0, 512);
+        mc.root().getEffectChain()->getHandler()->add (eq, nullptr);
+        eq->addFilterBand (120.0, juce::Decibels::decibelsToGain (6.0));
+        eq->addFilterBand (3000.0, juce::Decibels::decibelsToGain (-9.0));
+        return eq;
+    }
+
+    std::unique_ptr<FloatingTile> tileFor (const juce::String& json)
+    {
+        auto t = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        t->setSize (300, 150);
+        return t;
+    }
+
+    static FilterGraph::Panel& panelOf (FloatingTile& t)
+    {
+        auto* p = dynamic_cast<FilterGraph::Panel*> (t.getCurrentFloatingPanel());
+        EXPECT_NE (p, nullptr);
+        return *p;
+    }
+
+    static void deliver() { juce::MessageManager::getInstance()->runDispatchLoopUntil (120); }
+
+    static void expectBandsFollow (const FilterGraph& g, const CurveEq& eq)
+    {
+        ASSERT_EQ (g.getNumBands(), eq.getNumFilterBands());
+
+        for (int i = 0; i < eq.getNumFilterBands(); ++i)
+            for (int c = 0; c < 5; ++c)
+                EXPECT_EQ (g.getBand (i)->record.coefficients.coefficients[c],
+                           eq.getDisplayCoefficients (i).coefficients.coefficients[c])
+                    << "band " << i;
+    }
+
+    test::RootChainController mc;
+    CurveEq* eq1 = nullptr;
+    CurveEq* eq2 = nullptr;
+};
+
+constexpr auto eq1Layout = R"({"Type": "FilterDisplay", "ProcessorId": "Parametriq EQ1", "Index": -1,
+                                "FollowWorkspace": false})";
+} // namespace
+
+TEST_F (FilterGraphPanelTest, ShowsOneBandPerEqualiserBandAndRebuildsThemWhenABandIsAdded)
+{
+    auto tile = tileFor (eq1Layout);
+    auto& panel = panelOf (*tile);
+    ASSERT_EQ (panel.getConnectedProcessor(), eq1);
+    ASSERT_NE (panel.getGraph(), nullptr);
+    expectBandsFollow (*panel.getGraph(), *eq1);
+    EXPECT_EQ (panel.getDynamicTitle(), "FilterDisplay: Parametriq EQ1");
+
+    eq1->addFilterBand (9000.0, juce::Decibels::decibelsToGain (4.0));
+    deliver();
+    expectBandsFollow (*panel.getGraph(), *eq1);
+
+    // A changed band: new coefficients; a switched-off band: a disabled graph band.
+    eq1->setAttribute (0 * CurveEq::BandOffset + CurveEq::Gain, -12.0f, juce::sendNotificationAsync);
+    eq1->setAttribute (1 * CurveEq::BandOffset + CurveEq::Enabled, 0.0f, juce::sendNotificationAsync);
+    deliver();
+    expectBandsFollow (*panel.getGraph(), *eq1);
+    EXPECT_FALSE (panel.getGraph()->getBand (1)->isActive());
+    EXPECT_TRUE (panel.getGraph()->getBand (0)->isActive());
+}
+
+TEST_F (FilterGraphPanelTest, AnIdNoModuleHasGivesAnEmptyPanelThatWritesBackTheDefaults)
+{
+    auto tile = tileFor (R"({"Type": "FilterDisplay", "ProcessorId": "Nowhere", "Index": 3})");
+    auto& panel = panelOf (*tile);
+    EXPECT_EQ (panel.getConnectedProcessor(), nullptr);
+    EXPECT_EQ (panel.getContent(), nullptr);
+
+    const auto saved = panel.toDynamicObject();
+    EXPECT_EQ (saved["ProcessorId"], juce::var (""));
+    EXPECT_EQ (saved["Index"], juce::var (-1));
+    EXPECT_EQ (saved["FollowWorkspace"], juce::var (false));
+    EXPECT_FALSE (saved.hasProperty ("GainRange")) << "display keys are written only with a graph";
+}
+
+TEST_F (FilterGraphPanelTest, TheGainRangeAndPathTypeComeFromTheLayoutAndAreWrittenBack)
+{
+    auto tile = tileFor (R"({"Type": "FilterDisplay", "ProcessorId": "Parametriq EQ1", "Index": -1,
+                            "GainRange": 24.0, "ShowLines": true, "PathType": "FillMinimal", "PathMargin": 2.0})");
+    auto* g = panelOf (*tile).getGraph();
+    ASSERT_NE (g, nullptr);
+    EXPECT_EQ (g->getGainRange(), 18.0f);
+    EXPECT_EQ (g->getNumGridLines(), 7);
+    EXPECT_EQ (g->getTopLabel(), "18.0dB");
+    EXPECT_EQ (g->getBottomLabel(), "-18.0dB");
+    EXPECT_TRUE (g->isShowingLines());
+
+    const auto saved = panelOf (*tile).toDynamicObject();
+    EXPECT_EQ (saved["GainRange"], juce::var (24.0));
+    EXPECT_EQ (saved["ShowLines"], juce::var (true));
+    EXPECT_EQ (saved["PathType"], juce::var ("FillMinimal"));
+    EXPECT_EQ (saved["PathMargin"], juce::var (2.0f));
+    EXPECT_EQ (saved["ProcessorId"], juce::var ("Parametriq EQ1"));
+}
+
+TEST_F (FilterGraphPanelTest, ConnectionsAreUndoableAndADeletedModuleDropsTheConnection)
+{
+    auto tile = tileFor (eq1Layout);
+    auto& panel = panelOf (*tile);
+    auto* um = mc.getControlUndoManager();
+
+    um->beginNewTransaction();
+    panel.connectWithUndo (eq2, -1);
+    EXPECT_EQ (panel.getConnectedProcessor(), eq2);
+    expectBandsFollow (*panel.getGraph(), *eq2);
+
+    ASSERT_TRUE (um->undo());
+    EXPECT_EQ (panel.getConnectedProcessor(), eq1);
+    expectBandsFollow (*panel.getGraph(), *eq1);
+    EXPECT_EQ (panel.toDynamicObject()["ProcessorId"], juce::var ("Parametriq EQ1"));
+
+    // Removed as the module tree removes modules: out of the chain, then announced and deleted.
+    mc.root().getEffectChain()->getHandler()->remove (eq1, false);
+    mc.getProcessorChangeNotifier().sendChange (eq1, ProcessorChangeNotifier::Removed);
+    eq1 = nullptr;
+    deliver();
+    EXPECT_EQ (panel.getConnectedProcessor(), nullptr);
+    EXPECT_EQ (panel.getContent(), nullptr);
+}
+
+TEST_F (FilterGraphPanelTest, TheModuleSelectorListsTheEqualisersInTreeOrder)
+{
+    auto tile = tileFor (eq1Layout);
+    auto& panel = panelOf (*tile);
+    panel.refreshModuleSelector();
+
+    const auto& s = panel.getModuleSelector();
+    ASSERT_EQ (s.getNumItems(), 3);
+    EXPECT_EQ (s.getItemText (0), "Disconnect");
+    EXPECT_EQ (s.getItemText (1), "Parametriq EQ1");
+    EXPECT_EQ (s.getItemText (2), "Second EQ");
+    EXPECT_FALSE (s.isVisible()) << "the connection bar is never shown";
+}
+
+TEST_F (FilterGraphPanelTest, ReferenceImageOfTheEqualiserDisplay)
+{
+    auto tile = tileFor (eq1Layout);
+    auto* content = tile->getContentComponent();
+    ASSERT_NE (content, nullptr);
+
+    const auto snap = [content]
+    {
+        juce::Image img (juce::Image::ARGB, content->getWidth(), content->getHeight(), true);
+        juce::Graphics g (img);
+        content->paintEntireComponent (g, true);
+        return img;
+    };
+
+    test::expectMatchesReference (snap(), referenceFolder, "filter-display-eq1");
+
+    // A display that did not follow its module would still show the first picture.
+    eq1->setAttribute (1 * CurveEq::BandOffset + CurveEq::Type, 1.0f, juce::sendNotificationAsync); // "High Pass"
+    eq1->setAttribute (1 * CurveEq::BandOffset + CurveEq::Freq, 400.0f, juce::sendNotificationAsync);
+    deliver();
+    test::expectMatchesReference (snap(), referenceFolder, "filter-display-eq1-high-pass");
+}
+
+} // namespace vezu
