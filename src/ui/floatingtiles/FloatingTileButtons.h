@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/floatingtiles/FloatingTile.h"
+#include "ui/look/PopupLookAndFeel.h"
 
 namespace vezu
 {
@@ -37,7 +38,7 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
 };
 
-class FloatingTile::TilePopupLookAndFeel : public juce::LookAndFeel_V4
+class FloatingTile::TilePopupLookAndFeel : public PopupLookAndFeel
 {
 public:
     void drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
