@@ -2,6 +2,7 @@
 // equaliser in its module tree.
 #include "engine/ProcessorChangeHandler.h"
 #include "modules/effects/CurveEq.h"
+#include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "support/ControllerFixtures.h"
 #include "support/ReferenceImages.h"
@@ -16,12 +17,72 @@ namespace
 {
 const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
 
+/** A module that holds three filter data objects, as the product's script effect of three
+    equaliser networks does; each object lists one filter whose record the test sets. */
+class FilterDataEffect final : public MasterEffectProcessor, public ProcessorWithDynamicExternalData
+{
+public:
+    struct Filter : public FilterDataObject::Broadcaster
+    {
+        FilterDataObject::CoefficientRecord getDisplayCoefficients() const override { return record; }
+        FilterDataObject::CoefficientRecord record;
+    };
+
+    FilterDataEffect (ModuleHost* mc, const juce::String& id)
+        : MasterEffectProcessor (mc, id), ProcessorWithDynamicExternalData (mc)
+    {
+        completeModulationChains();
+
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* data = new FilterDataObject();
+            data->setGlobalUIUpdater (mc->getGlobalUIUpdater());
+            data->setSampleRate (44100.0);
+            setComplexDataObject (diza::ExternalData::DataType::Filter, i, data);
+            data->addFilter (&filters[i]);
+        }
+    }
+
+    ~FilterDataEffect() override
+    {
+        for (int i = 0; i < 3; ++i)
+            if (auto* d = getFilterData (i))
+                d->removeFilter (&filters[i]);
+    }
+
+    /** Sets filter i's curve and posts it, as a filter node does when its parameters change. */
+    void setCurve (int i, const juce::IIRCoefficients& c)
+    {
+        filters[i].record.coefficients = c;
+        filters[i].record.numStages = 1;
+        getFilterData (i)->postDisplayUpdate (&filters[i]);
+    }
+
+    juce::Identifier getType() const override { return "ScriptFX"; }
+    juce::String getDescription() const override { return "filter data effect"; }
+    float getAttribute (int) const override { return 0.0f; }
+    bool hasTail() const override { return false; }
+    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+
+protected:
+    void applyAttribute (int, float) override {}
+
+private:
+    Filter filters[3];
+};
+
 struct FilterGraphPanelTest : public ::testing::Test
 {
     FilterGraphPanelTest()
     {
         eq1 = add ("Parametriq EQ1");
         eq2 = add ("Second EQ");
+        ultra = new FilterDataEffect (&mc, "UltraEqs");
+        mc.root().getEffectChain()->getHandler()->add (ultra, nullptr);
+        ultra->setCurve (0, juce::IIRCoefficients::makeLowShelf (44100.0, 150.0, 0.7, 2.0f));
+        ultra->setCurve (1, juce::IIRCoefficients::makePeakFilter (44100.0, 800.0, 1.5, 0.4f));
+        ultra->setCurve (2, juce::IIRCoefficients::makeHighShelf (44100.0, 6000.0, 0.7, 1.8f));
+        deliver();
     }
 
     CurveEq* add (const juce::String& id)
@@ -64,6 +125,7 @@ struct FilterGraphPanelTest : public ::testing::Test
     test::RootChainController mc;
     CurveEq* eq1 = nullptr;
     CurveEq* eq2 = nullptr;
+    FilterDataEffect* ultra = nullptr;
 };
 
 constexpr auto eq1Layout = R"({"Type": "FilterDisplay", "ProcessorId": "Parametriq EQ1", "Index": -1,
@@ -165,6 +227,45 @@ TEST_F (FilterGraphPanelTest, TheModuleSelectorListsTheEqualisersInTreeOrder)
     EXPECT_FALSE (s.isVisible()) << "the connection bar is never shown";
 }
 
+TEST_F (FilterGraphPanelTest, AnIndexShowsOnlyThatFilterDataObjectAndFollowsItsChanges)
+{
+    auto tile = tileFor (R"({"Type": "FilterDisplay", "ProcessorId": "UltraEqs", "Index": 1})");
+    auto& panel = panelOf (*tile);
+    auto* g = panel.getGraph();
+    ASSERT_NE (g, nullptr);
+    EXPECT_EQ (g->getFilterData(), ultra->getFilterData (1));
+    ASSERT_EQ (g->getNumBands(), 1);
+    EXPECT_NEAR (20.0 * std::log10 (g->getMagnitudeAt (800.0)), juce::Decibels::gainToDecibels (0.4), 0.05);
+
+    ultra->setCurve (1, juce::IIRCoefficients::makePeakFilter (44100.0, 800.0, 1.5, 3.0f));
+    ultra->setCurve (0, juce::IIRCoefficients::makePeakFilter (44100.0, 800.0, 1.5, 0.1f));
+    deliver();
+    EXPECT_NEAR (20.0 * std::log10 (g->getMagnitudeAt (800.0)), juce::Decibels::gainToDecibels (3.0), 0.05)
+        << "the graph follows its own object and no other";
+
+    auto none = tileFor (R"({"Type": "FilterDisplay", "ProcessorId": "UltraEqs", "Index": 7})");
+    ASSERT_NE (panelOf (*none).getGraph(), nullptr);
+    EXPECT_EQ (panelOf (*none).getGraph()->getNumBands(), 0) << "no such object: an empty graph";
+}
+
+TEST_F (FilterGraphPanelTest, ReferenceImagesOfTheFourDisplays)
+{
+    const char* layouts[] = { R"({"Type": "FilterDisplay", "ProcessorId": "UltraEqs", "Index": 0})",
+                              R"({"Type": "FilterDisplay", "ProcessorId": "UltraEqs", "Index": 1})",
+                              R"({"Type": "FilterDisplay", "ProcessorId": "UltraEqs", "Index": 2})", eq1Layout };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto tile = tileFor (layouts[i]);
+        auto* content = tile->getContentComponent();
+        ASSERT_NE (content, nullptr);
+        juce::Image img (juce::Image::ARGB, content->getWidth(), content->getHeight(), true);
+        juce::Graphics g (img);
+        content->paintEntireComponent (g, true);
+        test::expectMatchesReference (img, referenceFolder, "filter-display-" + juce::String (i));
+    }
+}
+
 TEST_F (FilterGraphPanelTest, ReferenceImageOfTheEqualiserDisplay)
 {
     auto tile = tileFor (eq1Layout);
@@ -179,7 +280,7 @@ TEST_F (FilterGraphPanelTest, ReferenceImageOfTheEqualiserDisplay)
         return img;
     };
 
-    test::expectMatchesReference (snap(), referenceFolder, "filter-display-eq1");
+    test::expectMatchesReference (snap(), referenceFolder, "filter-display-3");
 
     // A display that did not follow its module would still show the first picture.
     eq1->setAttribute (1 * CurveEq::BandOffset + CurveEq::Type, 1.0f, juce::sendNotificationAsync); // "High Pass"
