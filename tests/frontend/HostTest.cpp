@@ -300,9 +300,52 @@ TEST (HostedPlugin, RendersTheResponseOfTheChainBuiltInProcess)
             change = juce::jmax (change, std::abs (wet.getSample (0, i) - dry.getSample (0, i)));
         EXPECT_GT (change, 0.05f);
 
-        EXPECT_LT (largestDifference (*plugin, *reference, sampleRate, blockSize, 40), 1.0e-4f);
+        EXPECT_LT (largestDifference (*plugin, *reference, sampleRate, blockSize, 40), 1.0e-5f);
         plugin->releaseResources();
     }
+}
+
+TEST (HostedPlugin, AQuietBassToneComesOutWithTheAmpsHarmonics)
+{
+    vezu::test::ScopedSettingsFolder settings;
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 64, window = 24000; // half a second: whole periods of 110 and 330 Hz
+
+    auto plugin = loadPlugin (sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    const auto amplitude = juce::Decibels::decibelsToGain (-18.0);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<float> out;
+
+    for (int b = 0; b < 2 * window / blockSize; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (ch, i,
+                                 (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * 110.0 *
+                                                                (b * blockSize + i) / sampleRate)));
+        plugin->processBlock (block, midi);
+        for (int i = 0; i < blockSize; ++i)
+            out.push_back (block.getSample (0, i));
+    }
+
+    auto level = [&] (double f)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t i = out.size() - window; i < out.size(); ++i)
+        {
+            re += out[i] * std::cos (juce::MathConstants<double>::twoPi * f * (double) i / sampleRate);
+            im += out[i] * std::sin (juce::MathConstants<double>::twoPi * f * (double) i / sampleRate);
+        }
+        return juce::Decibels::gainToDecibels (2.0 * std::sqrt (re * re + im * im) / window, -200.0);
+    };
+
+    EXPECT_GT (level (110.0), -40.0);
+    EXPECT_GT (level (330.0) - level (110.0), -40.0);
+    plugin->releaseResources();
 }
 
 TEST (HostedPlugin, TheHostSeesTheTailAndTheLatency)
