@@ -2,6 +2,7 @@
 
 #include "control/ModuleHost.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "processors/synth/ModulatorSynthVoice.h"
 
 namespace vezu
 {
@@ -144,6 +145,36 @@ void ModulatorSynth::setKillFadeTime (float ms) noexcept
 
     const float k = (float) (int) (ms * 0.001 * getSampleRate());
     killFadeFactor.store (k > 0.0f ? std::pow (0.001f, 1.0f / k) : 0.0f);
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = getSynthVoice (i))
+            v->setKillFadeFactor (killFadeFactor.load());
+}
+
+ModulatorSynthVoice* ModulatorSynth::getSynthVoice (int index) const noexcept
+{
+    return dynamic_cast<ModulatorSynthVoice*> (getVoice (index));
+}
+
+void ModulatorSynth::addPendingRemoval (ModulatorSynthVoice* v) noexcept
+{
+    for (int i = 0; i < numPendingRemovals; ++i)
+        if (pendingRemovals[(size_t) i] == v)
+            return;
+
+    if (numPendingRemovals < maxListSize - 1)
+        pendingRemovals[(size_t) numPendingRemovals++] = v;
+}
+
+int ModulatorSynth::getNumActiveVoices() const
+{
+    int n = 0;
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = getSynthVoice (i); v != nullptr && v->isActive())
+            ++n;
+
+    return n;
 }
 
 void ModulatorSynth::setVoiceLimit (int n)
@@ -281,6 +312,11 @@ void ModulatorSynth::prepareToPlay (double newSampleRate, int blockSize)
     gainChain->prepareToPlay (newSampleRate, blockSize);
     pitchChain->prepareToPlay (newSampleRate, blockSize);
     effectChain->prepareToPlay (newSampleRate, blockSize);
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = getSynthVoice (i))
+            v->prepareToPlay (newSampleRate, blockSize);
+
     setKillFadeTime (killFadeTime.load());
 }
 
@@ -414,7 +450,20 @@ void ModulatorSynth::renderSubBlock (int startSample, int numSamples)
 
     preVoiceRendering (startSample, numSamples);
 
-    // The voices render here once the sound generators provide them.
+    firstRenderedVoice = -1;
+
+    for (int i = 0; i < getNumVoices(); ++i)
+    {
+        if (auto* v = getSynthVoice (i); v != nullptr && v->isActive())
+        {
+            if (firstRenderedVoice == -1)
+                firstRenderedVoice = v->getVoiceIndex();
+
+            v->renderNextBlock (internalBuffer, startSample, numSamples);
+        }
+    }
+
+    firstRenderedVoice = -1;
 
     if (!isInternalChainDisabled (EffectChainIndex))
         effectChain->renderVoiceRange (internalBuffer, startSample, numSamples);
@@ -475,6 +524,9 @@ void ModulatorSynth::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, Vez
     }
 
     renderSubBlock (position, n - position);
+
+    // The voices that ended in this pass are free again.
+    numPendingRemovals = 0;
 
     {
         VezuEventList::Iterator it (eventBuffer);
@@ -579,11 +631,20 @@ void ModulatorSynth::resetAllVoices()
     if (audioLock.mustStop())
         return;
 
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = getSynthVoice (i))
+            v->resetVoice();
+
+    numPendingRemovals = 0;
     effectChain->tailEnded();
 }
 
 void ModulatorSynth::killAllVoices()
 {
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = getSynthVoice (i); v != nullptr && v->isActive())
+            v->killVoice();
+
     effectChain->startTail();
 }
 

@@ -22,6 +22,8 @@
 namespace vezu
 {
 
+class ModulatorSynthVoice;
+
 class ModulatorSynth : public juce::Synthesiser, public Processor, public RoutableProcessor
 {
 public:
@@ -128,11 +130,18 @@ public:
     virtual void handleNoteOff (const VezuEvent& e);
     virtual void clearInternalBuffer();
 
-    virtual int getNumActiveVoices() const { return 0; }
+    virtual int getNumActiveVoices() const;
 
-    /** Audio thread: whether the voice is the first one rendered in the current block (the one
-        that computes the block of monophonic envelopes). No voice renders here yet. */
-    virtual bool isFirstRenderedVoice (int /*voiceIndex*/) const { return false; }
+    /** Audio thread: whether the voice is the first one rendered in the current sub-block (the
+        one that computes the block of monophonic envelopes). */
+    virtual bool isFirstRenderedVoice (int voiceIndex) const { return voiceIndex == firstRenderedVoice; }
+
+    /** The voice at the index as the base every voice of a synth has, or null. */
+    ModulatorSynthVoice* getSynthVoice (int index) const noexcept;
+
+    /** Audio thread: a voice that ended; the list keeps at most 255 and each voice once. */
+    void addPendingRemoval (ModulatorSynthVoice* v) noexcept;
+    int getNumPendingRemovals() const noexcept { return numPendingRemovals; }
     void resetAllVoices() override;
     virtual void killAllVoices();
     virtual bool isActive() const;
@@ -199,6 +208,10 @@ private:
     std::array<PendingNoteOn, maxListSize> pendingNoteOns{};
     int numPendingNoteOns = 0;
     std::array<juce::uint16, maxListSize> dueDelayedIds{};
+
+    std::array<ModulatorSynthVoice*, maxListSize> pendingRemovals{};
+    int numPendingRemovals = 0;
+    int firstRenderedVoice = -1;
     int numDueDelayedIds = 0;
 
     std::atomic<double> timerIntervals[numTimers];
