@@ -1,12 +1,14 @@
 #include "runtime/scripting/ApiClass.h"
 #include "runtime/scripting/DebugInformationBase.h"
 
+#include <cstring>
+
 namespace vezu
 {
 
-ApiClass::ApiClass (int numConstants)
+ApiClass::ApiClass (int numConstants) : numDeclaredConstants (juce::jmax (0, numConstants))
 {
-    constants.ensureStorageAllocated (numConstants);
+    constants.ensureStorageAllocated (numDeclaredConstants);
 }
 
 ApiClass::~ApiClass() = default;
@@ -58,7 +60,44 @@ juce::var ApiClass::getDebugChildObjects() const
 
 void ApiClass::addConstant (const juce::String& name, const juce::var& value)
 {
+    if (constants.size() >= numDeclaredConstants)
+    {
+        dropRegistration (name);
+        return;
+    }
+
     constants.add ({ juce::Identifier (name), value });
+}
+
+void ApiClass::dropRegistration (const juce::String& name)
+{
+    // The class declares fewer slots than it fills: the script would lose the name unseen.
+    jassertfalse;
+    droppedRegistrations.add (getObjectTypeName().toString() + "." + name);
+}
+
+void ApiClass::collectFunctionNames (juce::Array<juce::Identifier>& names) const
+{
+    juce::Array<juce::Identifier> own;
+    own.ensureStorageAllocated (numSlots * (maxArguments + 1));
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        for (int n = 0; n <= maxArguments; ++n)
+            if (const auto& id = functionNames[(size_t) n][(size_t) slot]; !id.isNull())
+                own.add (id);
+
+    // Code point order, case-sensitive: "C" before "a".
+    std::sort (own.begin(), own.end(),
+               [] (const juce::Identifier& a, const juce::Identifier& b)
+               { return std::strcmp (a.getCharPointer().getAddress(), b.getCharPointer().getAddress()) < 0; });
+    names.addArray (own);
+}
+
+void ApiClass::collectConstantNames (juce::Array<juce::Identifier>& names) const
+{
+    for (const auto& c : constants)
+        if (!c.name.isNull())
+            names.add (c.name);
 }
 
 int ApiClass::claimSlot (int numArguments, const juce::Identifier& name)
@@ -74,7 +113,6 @@ int ApiClass::claimSlot (int numArguments, const juce::Identifier& name)
         }
     }
 
-    jassertfalse; // more than 64 methods of one arity
     return -1;
 }
 
@@ -83,6 +121,8 @@ int ApiClass::claimSlot (int numArguments, const juce::Identifier& name)
     {                                                                                                                  \
         if (const auto slot = claimSlot (n, name); slot >= 0)                                                          \
             functions##n[(size_t) slot] = f;                                                                           \
+        else                                                                                                           \
+            dropRegistration (name.toString());                                                                        \
     }
 
 VEZU_API_ADD_FUNCTION (0)
@@ -123,7 +163,9 @@ juce::Identifier ApiClass::getFunctionName (int numArguments, int slotIndex) con
 
 juce::var ApiClass::callFunction (int slotIndex, const juce::var* a, int numArguments)
 {
-    jassert (juce::isPositiveAndBelow (slotIndex, numSlots));
+    if (!juce::isPositiveAndBelow (slotIndex, numSlots))
+        return {};
+
     const auto s = (size_t) slotIndex;
 
     switch (numArguments)
@@ -156,7 +198,6 @@ juce::var ApiClass::callFunction (int slotIndex, const juce::var* a, int numArgu
         break;
     }
 
-    jassertfalse; // only slots that findFunction gave may be called
     return {};
 }
 

@@ -1,6 +1,7 @@
 // Native API objects that scripts reach by a registered name (Class.method(...), Class.CONSTANT).
 // Methods live in six per-arity tables of 64 slots, so the parser binds a call site to a slot
-// once and a run calls it with no name lookup.
+// once and a run calls it with no name lookup. The tables are filled in the constructor and only
+// read afterwards, from any thread, without a lock.
 
 #pragma once
 
@@ -27,13 +28,19 @@ public:
     using Call5 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&, const juce::var&, const juce::var&,
                                  const juce::var&);
 
-    /** numConstants reserves room in the constant table. */
+    /** numConstants is the number of constants the class declares; more are not kept. */
     explicit ApiClass (int numConstants);
     ~ApiClass() override;
 
+    /** A constant beyond the declared count is dropped (an assertion in debug builds, and the
+        name in getDroppedRegistrations). */
     void addConstant (const juce::String& name, const juce::var& value);
 
-    // Each registers a method in the first free slot of its arity's table.
+    /** Whether any thread may call the methods (the console); false by default. */
+    virtual bool allowsCallsFromAnyThread() const noexcept { return false; }
+
+    // Each registers a method in the first free slot of its arity's table. With the table full
+    // the method is dropped (as addConstant drops).
     void addFunction0 (const juce::Identifier& name, Call0 f);
     void addFunction1 (const juce::Identifier& name, Call1 f);
     void addFunction2 (const juce::Identifier& name, Call2 f);
@@ -48,10 +55,24 @@ public:
     /** The method name in a table slot; the null identifier for an empty slot. */
     juce::Identifier getFunctionName (int numArguments, int slotIndex) const noexcept;
 
-    /** Calls the method that findFunction gave. A native method may throw a juce::String. */
+    /** Calls the method that findFunction gave; an index outside 0 ... 63, a count outside 0 ... 5
+        or an empty slot calls nothing and gives void. A native method may throw a juce::String. */
     juce::var callFunction (int slotIndex, const juce::var* arguments, int numArguments);
 
     int getNumConstants() const noexcept { return constants.size(); }
+    int getNumDeclaredConstants() const noexcept { return numDeclaredConstants; }
+
+    /** "Type.name" of every method or constant the tables could not take, for the console. */
+    const juce::StringArray& getDroppedRegistrations() const noexcept { return droppedRegistrations; }
+
+    /** Every method name, sorted by code point (upper case before lower case). */
+    void collectFunctionNames (juce::Array<juce::Identifier>& names) const override;
+
+    /** Every constant name, in table order. */
+    void collectConstantNames (juce::Array<juce::Identifier>& names) const override;
+
+    /** The constant's value (the debugger's child value). */
+    juce::var getChildValue (int index) const override { return getConstantValue (index); }
     juce::Identifier getConstantName (int index) const noexcept;
 
     /** Index of the constant with that name, -1 when absent. */
@@ -84,6 +105,7 @@ private:
 
     /** The first free slot of an arity's table, now holding the name; -1 when it is full. */
     int claimSlot (int numArguments, const juce::Identifier& name);
+    void dropRegistration (const juce::String& name);
 
     std::array<std::array<juce::Identifier, numSlots>, maxArguments + 1> functionNames;
     std::array<Call0, numSlots> functions0{};
@@ -93,6 +115,8 @@ private:
     std::array<Call4, numSlots> functions4{};
     std::array<Call5, numSlots> functions5{};
     juce::Array<Constant> constants;
+    int numDeclaredConstants = 0;
+    juce::StringArray droppedRegistrations;
     juce::Array<juce::WeakReference<DebugableObjectBase>> debugChildObjects;
 
     JUCE_DECLARE_NON_COPYABLE (ApiClass)

@@ -38,8 +38,6 @@ public:
     /** Remembers where a method was called from; only objects that list call sites do. */
     virtual bool recordCallSite (const juce::Identifier& methodName, const juce::String& fileName, int charPosition);
 
-    virtual bool allowsCallsFromAnyThread() const noexcept { return false; }
-
     /** The instance name, or the type name when none was set. */
     juce::String getInstanceName() const override;
     void setName (const juce::String& newName) { instanceName = newName; }

@@ -1,4 +1,4 @@
-#include "scripting/api/CallableObjectManager.h"
+#include "scripting/api/WeakCallbackHolder.h"
 
 namespace vezu
 {

@@ -32,6 +32,9 @@ public:
 
     VEZU_SCRIPT_OBJECT_TYPE (Console)
 
+    /** Prints come from any thread: the output queues them without blocking. */
+    bool allowsCallsFromAnyThread() const noexcept override { return true; }
+
     /** The text print writes for a value: strings as they are, objects and arrays as JSON.
         Throws the reason as a text (a located error in a script) for a value that refers to
         itself or is too large or deep to write. */

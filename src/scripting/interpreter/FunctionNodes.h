@@ -2,13 +2,15 @@
 
 #pragma once
 
+#include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/interpreter/SyntaxTree.h"
 
 namespace vezu
 {
 
-/** A script function value. */
-struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicObject
+/** A script function value; native code calls it through a weak callback holder. */
+struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicObject,
+                                                          public WeakCallbackHolder::CallableObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<FunctionObject>;
 
@@ -28,6 +30,12 @@ struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
                                      juce::DynamicObject& scopeObject);
 
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
+
+    // The callable's part: never realtime-safe; the captured values travel with a holder.
+    bool isRealtimeSafe() const override { return false; }
+    void storeCapturedLocals (juce::NamedValueSet& list, bool store) override;
+    juce::String getComment() const override { return commentDoc; }
+    juce::Identifier getName() const override { return name; }
 
     juce::Identifier name;
     juce::String callableName;

@@ -11,7 +11,8 @@ namespace vezu
 /** A function declared with "inline function": fixed parameters, no closure, its own locals. */
 struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::DynamicObject,
                                                                   public LocalScopeCreator,
-                                                                  public DebugableObjectBase
+                                                                  public DebugableObjectBase,
+                                                                  public WeakCallbackHolder::CallableObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<Object>;
 
@@ -58,6 +59,11 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
     juce::String getDebugValue() const override { return functionDef; }
     juce::AttributedString getDescription() const override;
     Location getLocation() const override { return { locationFile, locationCharPosition }; }
+
+    // The callable's part: inline functions may run on the audio thread.
+    bool isRealtimeSafe() const override { return true; }
+    juce::String getComment() const override { return commentDoc; }
+    juce::Identifier getName() const override { return name; }
 
     juce::Identifier name;
     juce::Array<Parameter> parameters;

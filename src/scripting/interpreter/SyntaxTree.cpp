@@ -153,6 +153,18 @@ void RootObject::FunctionObject::setFunctionName (const juce::Identifier& newNam
     signature = newName.toString() + "(" + names.joinIntoString (", ") + ")";
 }
 
+void RootObject::FunctionObject::storeCapturedLocals (juce::NamedValueSet& list, bool store)
+{
+    if (capturedValues.isEmpty() && list.isEmpty())
+        return;
+
+    if (store)
+        list = capturedValues;
+    else
+        for (const auto& nv : list)
+            capturedValues.set (nv.name, nv.value);
+}
+
 RootObject::Statement* RootObject::FunctionCall::getChildStatement (int i)
 {
     return i == 0 ? object.get() : arguments[i - 1];

@@ -3,6 +3,7 @@
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/builtins/BuiltinClasses.h"
+#include "engine/CodeHandler.h"
 
 namespace vezu
 {
@@ -109,8 +110,35 @@ double VezuJavascriptEngine::getCompileTimeLimit (double compileTimeoutSetting) 
 //==============================================================================
 void VezuJavascriptEngine::registerApiClass (ApiClass* apiClass)
 {
-    if (apiClass != nullptr)
-        root->getSpecialData().addApiClass (apiClass);
+    if (apiClass == nullptr)
+        return;
+
+    root->getSpecialData().addApiClass (apiClass);
+
+    // A class that declared too few slots loses names: say which, so that none goes unseen.
+    if (root->ownerMainController != nullptr)
+        for (const auto& name : apiClass->getDroppedRegistrations())
+            root->ownerMainController->getConsoleHandler().writeToConsole ("API registration dropped: " + name,
+                                                                           MainController::CodeHandler::Error);
+}
+
+void VezuJavascriptEngine::addCallbackSource (DebugableObjectBase* source,
+                                              std::function<void (DebugInformationBase::Ptr)> notify)
+{
+    const juce::ScopedLock sl (callbackSourceLock);
+    callbackSources.add ({ source, std::move (notify) });
+}
+
+juce::Array<VezuJavascriptEngine::CallbackSource> VezuJavascriptEngine::getCallbackSources() const
+{
+    const juce::ScopedLock sl (callbackSourceLock);
+    juce::Array<CallbackSource> live;
+
+    for (const auto& c : callbackSources)
+        if (c.source != nullptr)
+            live.add (c);
+
+    return live;
 }
 
 void VezuJavascriptEngine::registerCallbackName (const juce::Identifier& name, int numArgs, double bufferTimeMs)

@@ -154,6 +154,20 @@ public:
     DebugableObjectBase* getDebugObject (const juce::String& token,
                                          std::unique_ptr<DebugableObjectBase>& createdWrapper);
 
+    /** An object that calls a script function of this engine (a weak callback holder's owner),
+        for the debugger. */
+    struct CallbackSource
+    {
+        juce::WeakReference<DebugableObjectBase> source;
+        std::function<void (DebugInformationBase::Ptr)> notify;
+    };
+
+    /** Appends an entry; scripting or message thread, like the holders that add them. */
+    void addCallbackSource (DebugableObjectBase* source, std::function<void (DebugInformationBase::Ptr)> notify);
+
+    /** The entries whose source still exists, in order. */
+    juce::Array<CallbackSource> getCallbackSources() const;
+
     /** Called with true, synchronously, when the engine is aborted or destroyed. */
     std::function<void (bool)> onAbort;
 
@@ -175,6 +189,8 @@ private:
     std::unique_ptr<builtins::BuiltinClasses> builtinClasses;
     juce::String lastErrorText;
     juce::Array<juce::WeakReference<Breakpoint::Listener>> breakpointListeners;
+    juce::CriticalSection callbackSourceLock;
+    juce::Array<CallbackSource> callbackSources;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VezuJavascriptEngine)
     JUCE_DECLARE_NON_COPYABLE (VezuJavascriptEngine)

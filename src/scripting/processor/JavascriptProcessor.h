@@ -15,7 +15,7 @@
 #include "processors/data/ProcessorWithExternalData.h"
 #include "radedodade/core/DspNetwork.h"
 #include "scripting/api/ApiProviderBase.h"
-#include "scripting/api/CallableObjectManager.h"
+#include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/completion/TokenProvider.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 #include "scripting/processor/FileChangeListener.h"

@@ -1,7 +1,7 @@
 // The registry of live callable objects: one entry per object, removal by object or of the
 // entries whose objects are gone.
 
-#include "scripting/api/CallableObjectManager.h"
+#include "scripting/api/WeakCallbackHolder.h"
 
 #include <gtest/gtest.h>
 
