@@ -1,4 +1,5 @@
 #include "scripting/api/ScriptFile.h"
+#include "scripting/api/ValueTreeConverters.h"
 #include "engine/MainController.h"
 #include "engine/files/FrontendHandler.h"
 #include "pools/references/PoolEntryReference.h"
@@ -199,6 +200,16 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
                       return M::self (o).make (M::f (o).getNonexistentSibling (false));
                   });
     addFunction0 ("getRedirectedFolder", M::getRedirectedFolder);
+    addFunction0 ("loadFromXmlFile",
+                  [] (ApiClass* o)
+                  {
+                      const auto xml = juce::parseXML (M::f (o));
+
+                      if (xml == nullptr)
+                          return juce::var();
+
+                      return ValueTreeConverters::convertValueTreeToDynamicObject (juce::ValueTree::fromXml (*xml));
+                  });
 
     // One argument.
     addFunction1 ("getChildFile",
@@ -255,6 +266,22 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
     addFunction2 ("writeEncryptedObject", [] (ApiClass* o, V data, V key)
                   { return juce::var (writeEncrypted (M::f (o), data, key.toString())); });
     addFunction2 ("isChildOf", M::isChildOf);
+    addFunction2 ("writeAsXmlFile",
+                  [] (ApiClass* o, V data, V tagName)
+                  {
+                      const auto tag = tagName.toString();
+
+                      if (!juce::XmlElement::isValidXmlName (tag))
+                          return juce::var (false);
+
+                      const auto tree = ValueTreeConverters::convertVarToValueTree (data, tag);
+                      const auto xml = tree.createXml();
+
+                      if (xml == nullptr)
+                          return juce::var (false);
+
+                      return juce::var (M::writeText (M::f (o), xml->toString()));
+                  });
     addFunction2 ("setReadOnly",
                   [] (ApiClass* o, V readOnly, V recursively)
                   {

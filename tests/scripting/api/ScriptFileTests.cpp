@@ -215,4 +215,21 @@ TEST_F (ScriptFileTest, ExecutePermissionSetsTheBit)
     EXPECT_FALSE ((bool) call (file ("missing"), "setExecutePermission", { true }));
 }
 
+TEST_F (ScriptFileTest, XmlFilesHoldTheValueAsATreeUnderTheTag)
+{
+    const auto f = file ("data.xml");
+    ASSERT_TRUE (
+        (bool) call (f, "writeAsXmlFile", { juce::JSON::parse ("{\"a\": 1, \"list\": [1, [2, 3]]}"), "Root" }));
+
+    const auto text = path ("data.xml").loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Root a=\"1\">")) << text;
+    EXPECT_FALSE (text.contains ("\r"));
+    EXPECT_EQ (juce::JSON::toString (call (f, "loadFromXmlFile"), true), "{\"a\": 1, \"list\": [1, [2, 3]]}");
+
+    EXPECT_FALSE ((bool) call (f, "writeAsXmlFile", { 1, "not a tag" }));
+    ASSERT_TRUE ((bool) call (f, "writeString", { "no xml here" }));
+    EXPECT_TRUE (call (f, "loadFromXmlFile").isVoid());
+    EXPECT_TRUE (call (file ("missing.xml"), "loadFromXmlFile").isVoid());
+}
+
 } // namespace vezu::test
