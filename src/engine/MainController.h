@@ -19,6 +19,7 @@
 
 #include "runtime/clock/MasterClock.h"
 #include "runtime/dispatch/RootObject.h"
+#include "runtime/events/EventIdHandler.h"
 #include "runtime/events/VezuEventList.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 
@@ -119,6 +120,9 @@ public:
     SampleManager& getSampleManager() noexcept { return *sampleManager; }
     const SampleManager& getSampleManager() const noexcept { return *sampleManager; }
     CodeHandler& getConsoleHandler() noexcept { return *codeHandler; }
+
+    /** The ids of the notes scripts generate, and the note-ons stored under them. */
+    EventIdHandler& getEventIdHandler() noexcept { return eventIdHandler; }
     PluginBypassHandler& getPluginBypassHandler() noexcept { return *bypassHandler; }
     ProcessorChangeHandler& getProcessorChangeHandler() noexcept { return *processorChangeHandler; }
     ProcessorChangeNotifier& getProcessorChangeNotifier() noexcept { return *processorChangeNotifier; }
@@ -405,6 +409,7 @@ private:
     std::unique_ptr<dispatch::library::ProcessorHandler> processorHandler;
     std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
     std::unique_ptr<CodeHandler> codeHandler;
+    EventIdHandler eventIdHandler;
     std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
     std::unique_ptr<ModuleStateManager> moduleStateManager;
     std::unique_ptr<ProcessorChangeHandler> processorChangeHandler;

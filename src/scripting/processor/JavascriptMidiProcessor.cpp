@@ -119,7 +119,7 @@ void JavascriptMidiProcessor::registerApiClasses()
     auto* content = getScriptingContent();
     content->beginDefinition();
 
-    synthObject = new ScriptingApi::Synth();
+    synthObject = new ScriptingApi::Synth (this);
 
     engine->registerNativeObject ("Content", juce::var (content));
 

@@ -113,6 +113,13 @@ public:
 
     ScriptingApi::Synth* getSynthObject() const noexcept { return synthObject.get(); }
 
+    /** The message-thread timer of deferred mode: runs onTimer every interval (seconds). */
+    void startDeferredTimer (double seconds) { startTimer (juce::jmax (1, juce::roundToInt (seconds * 1000.0))); }
+    void stopDeferredTimer() { stopTimer(); }
+
+    /** Seconds; 0 while the timer is stopped. */
+    double getDeferredTimerInterval() const { return isTimerRunning() ? getTimerInterval() / 1000.0 : 0.0; }
+
     /** Runs "onTimer" unless the module is bypassed, the callback is empty or the last result
         failed. */
     void runTimerCallback();
