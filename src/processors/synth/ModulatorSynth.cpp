@@ -1,6 +1,7 @@
 #include "processors/synth/ModulatorSynth.h"
 
 #include "control/ModuleHost.h"
+#include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "processors/synth/ModulatorSynthVoice.h"
 
@@ -249,6 +250,16 @@ void ModulatorSynth::setInternalChainDisabled (int chainIndex, bool disabled) no
         internalChainMask |= (1 << chainIndex);
     else
         internalChainMask &= ~(1 << chainIndex);
+}
+
+void ModulatorSynth::addDefaultGainEnvelope()
+{
+    if (dynamic_cast<const ModulatorSynthChain*> (this) != nullptr || gainChain->getNumChildProcessors() > 0)
+        return;
+
+    auto* env = new SimpleEnvelope (getModuleHost(), "DefaultEnvelope", getVoiceAmount(), Modulation::GainMode);
+    gainChain->getHandler()->add (env, nullptr);
+    setEditorState ("GainModulationShown", true);
 }
 
 bool ModulatorSynth::isMainSynthChain() const

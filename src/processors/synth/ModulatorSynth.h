@@ -98,6 +98,10 @@ public:
     ModulatorChain* getGainChain() const noexcept { return gainChain.get(); }
     ModulatorChain* getPitchChain() const noexcept { return pitchChain.get(); }
 
+    /** A new sound generator's empty gain chain gets a simple envelope, "DefaultEnvelope";
+        synth chains and chains with members get nothing. Message thread. */
+    void addDefaultGainEnvelope();
+
     void setInternalChainDisabled (int chainIndex, bool disabled) noexcept;
     bool isInternalChainDisabled (int chainIndex) const noexcept
     {

@@ -224,5 +224,17 @@ TEST_F (ModulatorSynthVoiceTest, TheSynthRendersItsActiveVoicesAndNamesTheFirst)
     EXPECT_FALSE (synth.voice (0).isBeingKilled());
 }
 
+TEST_F (ModulatorSynthVoiceTest, AnEmptyGainChainGetsTheDefaultEnvelopeOnce)
+{
+    synth.addDefaultGainEnvelope();
+    synth.addDefaultGainEnvelope();
+
+    auto* chain = synth.getGainChain();
+    ASSERT_EQ (chain->getNumChildProcessors(), 1);
+    EXPECT_EQ (chain->getChildProcessor (0)->getType().toString(), "SimpleEnvelope");
+    EXPECT_EQ (chain->getChildProcessor (0)->getId(), "DefaultEnvelope");
+    EXPECT_EQ (chain->getChildProcessor (0)->getVoiceAmount(), 4);
+}
+
 } // namespace
 } // namespace vezu::test
