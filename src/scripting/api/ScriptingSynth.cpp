@@ -1,4 +1,9 @@
 #include "scripting/api/ScriptingSynth.h"
+#include "engine/CodeHandler.h"
+#include "processors/core/ProcessorIterator.h"
+#include "processors/data/ProcessorWithExternalData.h"
+#include "processors/effects/EffectProcessor.h"
+#include "scripting/api/ScriptingModuleReferences.h"
 #include "engine/KillStateHandler.h"
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/synth/ModulatorSynth.h"
@@ -123,6 +128,47 @@ Synth::Synth (JavascriptMidiProcessor* processor) : ScriptingObject (processor),
     addFunction0 ("isLegatoInterval", [] (ApiClass* c) { return juce::var (self (c).getNumPressedKeys() != 1); });
     addFunction0 ("isSustainPedalDown", [] (ApiClass* c) -> juce::var { return self (c).isSustainPedalDown(); });
     addFunction1 ("isKeyDown", [] (ApiClass* c, V n) -> juce::var { return self (c).isKeyDown (n); });
+    // Module references.
+    addFunction1 ("getAudioSampleProcessor",
+                  [] (ApiClass* c, V name)
+                  {
+                      auto* m = self (c).findModule (
+                          name,
+                          [] (Processor* p)
+                          {
+                              auto* d = dynamic_cast<ProcessorWithExternalData*> (p);
+                              return d != nullptr && d->getNumDataObjects (diza::ExternalData::DataType::AudioFile) > 0;
+                          },
+                          nullptr);
+                      return juce::var (
+                          new ScriptingObjects::ScriptingAudioSampleProcessor (self (c).midiProcessor, m));
+                  });
+    addFunction1 ("getEffect",
+                  [] (ApiClass* c, V name)
+                  {
+                      auto* m = self (c).findModule (
+                          name, [] (Processor* p) { return dynamic_cast<EffectProcessor*> (p) != nullptr; },
+                          "getEffect()");
+                      return juce::var (new ScriptingObjects::ScriptingEffect (self (c).midiProcessor, m));
+                  });
+    addFunction1 ("getMidiProcessor",
+                  [] (ApiClass* c, V name)
+                  {
+                      // The calling module itself matches too.
+                      auto* m = self (c).findModule (
+                          name, [] (Processor* p) { return dynamic_cast<MidiProcessor*> (p) != nullptr; },
+                          "getMidiProcessor()");
+                      return juce::var (new ScriptingObjects::ScriptingMidiProcessor (self (c).midiProcessor, m));
+                  });
+    addFunction1 ("getChildSynth",
+                  [] (ApiClass* c, V name)
+                  {
+                      auto* m = self (c).findModule (
+                          name, [] (Processor* p) { return dynamic_cast<ModulatorSynth*> (p) != nullptr; },
+                          "getChildSynth()");
+                      return juce::var (new ScriptingObjects::ScriptingSynth (self (c).midiProcessor, m));
+                  });
+    addFunction1 ("getIdList", [] (ApiClass* c, V type) { return self (c).getIdList (type.toString()); });
     addFunction1 ("isArtificialEventActive",
                   [] (ApiClass* c, V id) { return juce::var (self (c).isArtificialEventActive ((int) id)); });
 }
@@ -379,6 +425,60 @@ bool Synth::isArtificialEventActive (int eventId) const
 {
     auto* handler = getIdHandler();
     return handler != nullptr && handler->isArtificialEventActive ((juce::uint16) (eventId & 0xFFFF));
+}
+
+// Module references -----------------------------------------------------------------------------
+
+void Synth::reportScriptError (const juce::String& message) const
+{
+    if (auto* mc = midiProcessor != nullptr ? midiProcessor->getScriptMainController() : nullptr)
+        mc->writeToConsole (message, MainController::CodeHandler::Error, midiProcessor->getScriptModule());
+}
+
+namespace
+{
+bool isInOnInit (JavascriptMidiProcessor* p)
+{
+    auto* engine = p != nullptr ? p->getScriptEngine() : nullptr;
+    return engine != nullptr && engine->isCompiling;
+}
+} // namespace
+
+Processor* Synth::findModule (const juce::String& id, const std::function<bool (Processor*)>& isKind,
+                              const char* onInitOnlyName) const
+{
+    if (midiProcessor == nullptr)
+        return nullptr;
+
+    if (onInitOnlyName != nullptr && !isInOnInit (midiProcessor))
+    {
+        reportScriptError ("Call of " + juce::String (onInitOnlyName) + " outside of onInit callback");
+        return nullptr;
+    }
+
+    ProcessorIterator<Processor> it (midiProcessor->getOwnerSynth());
+
+    while (auto* p = it.getNextProcessor())
+        if (isKind (p) && p->getId() == id)
+            return p;
+
+    reportScriptError (id + " was not found. ");
+    return nullptr;
+}
+
+juce::var Synth::getIdList (const juce::String& typeName) const
+{
+    if (midiProcessor == nullptr || !isInOnInit (midiProcessor))
+        return juce::var::undefined();
+
+    juce::Array<juce::var> ids;
+    ProcessorIterator<Processor> it (midiProcessor->getOwnerSynth());
+
+    while (auto* p = it.getNextProcessor())
+        if (p != static_cast<Processor*> (midiProcessor) && p->getName() == typeName)
+            ids.add (p->getId());
+
+    return ids;
 }
 
 // Timer ---------------------------------------------------------------------------------------------

@@ -8,12 +8,14 @@
 #include "runtime/scripting/ConstScriptingObject.h"
 
 #include <atomic>
+#include <functional>
 
 namespace vezu
 {
 class JavascriptMidiProcessor;
 class EventIdHandler;
 class MidiProcessorChain;
+class Processor;
 } // namespace vezu
 
 namespace vezu::ScriptingApi
@@ -56,6 +58,19 @@ public:
     bool attachNote (int originalNoteId, int artificialNoteId);
     void setFixNoteOnAfterNoteOff (bool shouldBeFixed);
     bool isArtificialEventActive (int eventId) const;
+
+    // Module references: the owner synth's subtree, root first and depth first.
+
+    /** The first module of the subtree with that id that the test accepts; null when none or,
+        for onInit-only getters, when called after onInit (reported with the getter's name). */
+    Processor* findModule (const juce::String& id, const std::function<bool (Processor*)>& isKind,
+                           const char* onInitOnlyName) const;
+
+    /** The ids of the subtree's modules (the calling one left out) of that display name. */
+    juce::var getIdList (const juce::String& typeName) const;
+
+    /** Console error text, tagged with the module. */
+    void reportScriptError (const juce::String& message) const;
 
     // Timer: the owner synth's slot, or the message-thread timer once callbacks are deferred.
     void startTimer (double seconds);

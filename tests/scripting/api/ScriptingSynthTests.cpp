@@ -2,7 +2,11 @@
 // MIDI chain (type, id, timestamp, start offset), the checks that refuse a call, held fade
 // times, attached notes and the timer of the owner synth or the message thread.
 
+#include "engine/CodeHandler.h"
 #include "engine/EngineTestSupport.h"
+#include "modules/effects/GainEffect.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "scripting/api/ScriptingModuleReferences.h"
 #include "processors/midi/MidiProcessorChain.h"
 #include "scripting/api/ScriptingSynth.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -219,6 +223,43 @@ TEST_F (SynthFixture, KeyStateAndLegato)
     VezuEvent second (Type::NoteOn, 64, 100, 1);
     module.processEvent (second);
     EXPECT_TRUE ((bool) eval ("Synth.isLegatoInterval()"));
+}
+
+TEST_F (SynthFixture, ModuleReferencesAreFoundInOnInitOnlyAndListedInTreeOrder)
+{
+    for (const auto* id : { "Input", "Gain 2", "Output" })
+        mc.root().getEffectChain()->getHandler()->add (new GainEffect (&mc, id), nullptr);
+
+    juce::StringArray reports;
+    mc.getConsoleHandler().setMessageHandler (
+        [&] (int level, EngineModule*, const juce::String& t)
+        {
+            if (level > 0)
+                reports.add (t);
+        });
+
+    compile ("const var input = Synth.getEffect(\"Input\");\n"
+             "const var missing = Synth.getEffect(\"Nothing\");\n"
+             "const var ids = Synth.getIdList(\"Simple Gain\");\n"
+             "var late = 0;",
+             "late = Synth.getEffect(\"Input\");");
+
+    auto* input = dynamic_cast<ScriptingObjects::ScriptingEffect*> (eval ("input").getObject());
+    ASSERT_NE (input, nullptr);
+    EXPECT_TRUE (input->objectExists());
+    EXPECT_EQ (input->getModule()->getId(), "Input");
+    EXPECT_FALSE (dynamic_cast<ScriptingObjects::ScriptingEffect*> (eval ("missing").getObject())->objectExists());
+    EXPECT_EQ (juce::JSON::toString (eval ("ids"), true), "[\"Input\", \"Gain 2\", \"Output\"]");
+
+    VezuEvent e (Type::NoteOn, 60, 100, 1);
+    module.processEvent (e);
+    auto* late = dynamic_cast<ScriptingObjects::ScriptingEffect*> (eval ("late").getObject());
+    ASSERT_NE (late, nullptr);
+    EXPECT_FALSE (late->objectExists());
+
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_TRUE (reports.contains ("Call of getEffect() outside of onInit callback")) << reports.joinIntoString ("|");
+    EXPECT_TRUE (reports.contains ("Nothing was not found. "));
 }
 
 } // namespace vezu::test

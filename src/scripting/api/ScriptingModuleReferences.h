@@ -1,0 +1,43 @@
+// References to the modules a script reaches through the Synth object: the module is held
+// weakly, and a reference made without one (or whose module went) is empty. The methods of
+// each kind come with the module references; here they only tell whether they still refer.
+#pragma once
+
+#include "processors/core/Processor.h"
+#include "runtime/scripting/ConstScriptingObject.h"
+#include "runtime/scripting/ScriptObjectTypeNames.h"
+
+namespace vezu::ScriptingObjects
+{
+
+class ModuleReference : public ConstScriptingObject
+{
+public:
+    ModuleReference (JavascriptProcessor* p, Processor* module);
+
+    Processor* getModule() const noexcept { return module.get(); }
+    bool objectExists() const override { return module != nullptr; }
+    bool objectDeleted() const override { return hadModule && module == nullptr; }
+    juce::String getDebugValue() const override { return module != nullptr ? module->getId() : juce::String(); }
+
+private:
+    juce::WeakReference<Processor> module;
+    const bool hadModule;
+};
+
+#define VEZU_MODULE_REFERENCE(Name)                                                                                    \
+    class Name final : public ModuleReference                                                                          \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        using ModuleReference::ModuleReference;                                                                        \
+        VEZU_SCRIPT_OBJECT_TYPE (Name)                                                                                 \
+    };
+
+VEZU_MODULE_REFERENCE (ScriptingEffect)
+VEZU_MODULE_REFERENCE (ScriptingMidiProcessor)
+VEZU_MODULE_REFERENCE (ScriptingSynth)
+VEZU_MODULE_REFERENCE (ScriptingAudioSampleProcessor)
+
+#undef VEZU_MODULE_REFERENCE
+
+} // namespace vezu::ScriptingObjects
