@@ -38,7 +38,7 @@ public:
         if (handler->isAllVoiceThread())
             return -enabled;
 
-        return handler->voiceIndex * enabled;
+        return handler->voiceIndex.load (std::memory_order_relaxed) * enabled;
     }
 
     /** The state of the voice being rendered; audio thread. */

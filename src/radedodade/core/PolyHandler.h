@@ -76,13 +76,13 @@ struct PolyHandler
         ScopedVoiceSetter (PolyHandler& h, int voiceIndex) noexcept : handler (h)
         {
             if (handler.enabled)
-                handler.voiceIndex = voiceIndex;
+                handler.voiceIndex.store (voiceIndex, std::memory_order_relaxed);
         }
 
         ~ScopedVoiceSetter()
         {
             if (handler.enabled)
-                handler.voiceIndex = -1;
+                handler.voiceIndex.store (-1, std::memory_order_relaxed);
         }
 
         PolyHandler& handler;
@@ -95,7 +95,7 @@ struct PolyHandler
         if (isAllVoiceThread())
             return -1;
 
-        return voiceIndex;
+        return voiceIndex.load (std::memory_order_relaxed);
     }
 
     bool isEnabled() const noexcept { return enabled; }
@@ -113,14 +113,15 @@ struct PolyHandler
     {
         if (auto* r = voiceResetter.get())
         {
-            const auto index = isAllVoiceThread() ? -1 : voiceIndex * (int) enabled;
+            const auto index = isAllVoiceThread() ? -1 : voiceIndex.load (std::memory_order_relaxed) * (int) enabled;
 
             if (r->voiceIndexToStart != index)
                 r->onVoiceReset (false, index);
         }
     }
 
-    int voiceIndex = -1;
+    /** Written by the audio thread, read by setters on any thread. */
+    std::atomic<int> voiceIndex{ -1 };
     bool enabled;
     juce::WeakReference<diza::Types::VoiceResetter> voiceResetter;
     diza::Types::DllBoundaryTempoSyncer* tempoSyncer = nullptr;

@@ -1,11 +1,13 @@
 // The network's voice record: the parameter thread that addresses all voices, the voice reset
 // request, and the tempo relay for compiled nodes; and the slot colours of routing ids.
 
+#include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/PolyHandler.h"
 #include "radedodade/core/SlotColour.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,54 @@ TEST (PolyHandlerTest, TheParameterThreadSeesAllVoicesAndOtherThreadsTheCurrentO
     int seenElsewhere = 0;
     std::thread ([&] { seenElsewhere = handler.getVoiceIndex(); }).join();
     EXPECT_EQ (seenElsewhere, 3);
+}
+
+TEST (PolyHandlerTest, SettersOnOtherThreadsReadTheVoiceWhileTheAudioThreadSetsIt)
+{
+    PolyHandler handler (true);
+    PerVoiceData<int, 256> data;
+    data.prepare (&handler);
+
+    std::atomic<bool> done{ false };
+    std::thread audio (
+        [&]
+        {
+            for (int i = 0; !done.load(); ++i)
+            {
+                const PolyHandler::ScopedVoiceSetter voice (handler, i % 8);
+                data.get() = i;
+            }
+        });
+
+    bool unmarkedInRange = true;
+    std::thread unmarked (
+        [&]
+        {
+            for (int i = 0; i < 20000; ++i)
+            {
+                const auto v = data.getVoiceIndex();
+                unmarkedInRange = unmarkedInRange && v >= -1 && v < 8;
+            }
+        });
+
+    bool markedAddressesAll = true;
+    std::thread marked (
+        [&]
+        {
+            handler.parameterThread = juce::Thread::getCurrentThreadId();
+            for (int i = 0; i < 20000; ++i)
+                markedAddressesAll = markedAddressesAll && data.getVoiceIndex() == -1;
+            handler.parameterThread = nullptr;
+        });
+
+    unmarked.join();
+    marked.join();
+    done = true;
+    audio.join();
+
+    EXPECT_TRUE (unmarkedInRange);
+    EXPECT_TRUE (markedAddressesAll);
+    EXPECT_EQ (handler.getVoiceIndex(), -1) << "no voice outside of the audio thread's scopes";
 }
 
 TEST (PolyHandlerTest, AVoiceResetAsksForTheCurrentVoiceUnlessItIsTheOneStarting)
