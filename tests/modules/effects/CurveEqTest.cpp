@@ -3,6 +3,7 @@
 
 #include "../../processors/synth/AudioRoadTestModules.h"
 #include "modules/effects/CurveEq.h"
+#include "modules/effects/EffectModuleTypes.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "support/AllocationCounter.h"
 
@@ -74,6 +75,8 @@ struct BandEvents : public CurveEqFilterStats::Listener
 
 struct CurveEqTest : public ::testing::Test
 {
+    CurveEqTest() { registerEffectModuleTypes(); }
+
     std::unique_ptr<CurveEq> create (const juce::String& id = "EQ")
     {
         ProcessorCreationArgs args;
