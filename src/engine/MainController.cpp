@@ -55,6 +55,7 @@ bool holdsMessageManagerLock()
 MainController::MainController() : ModuleHost (this)
 {
     pooledUIUpdater = std::make_unique<PooledUIUpdater>();
+    updateDispatcher = std::make_unique<UpdateDispatcher> (this);
     rootDispatcher = std::make_unique<dispatch::RootObject> (pooledUIUpdater.get());
     processorHandler = std::make_unique<dispatch::library::ProcessorHandler> (*rootDispatcher);
     javascriptThreadPool = std::make_unique<JavascriptThreadPool> (this);
@@ -142,6 +143,7 @@ MainController::~MainController()
 
     processorHandler = nullptr;
     rootDispatcher = nullptr;
+    updateDispatcher = nullptr;
     pooledUIUpdater = nullptr;
 }
 

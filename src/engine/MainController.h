@@ -22,6 +22,7 @@
 #include "runtime/events/EventIdHandler.h"
 #include "runtime/events/VezuEventList.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
+#include "runtime/updaters/UpdateDispatcher.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -149,6 +150,9 @@ public:
 
     /** The instance's 30 ms UI update timer. */
     PooledUIUpdater* getGlobalUIUpdater() noexcept override { return pooledUIUpdater.get(); }
+
+    /** Coalesced updates of the interface components (control callbacks, value displays). */
+    UpdateDispatcher* getUpdateDispatcher() noexcept { return updateDispatcher.get(); }
 
     /** The root of the dispatch library and its source manager "modules". */
     dispatch::RootObject& getRootDispatcher() noexcept { return *rootDispatcher; }
@@ -405,6 +409,7 @@ private:
     juce::UndoManager controlUndoManager{ 30000, 30 };
 
     std::unique_ptr<PooledUIUpdater> pooledUIUpdater;
+    std::unique_ptr<UpdateDispatcher> updateDispatcher;
     std::unique_ptr<dispatch::RootObject> rootDispatcher;
     std::unique_ptr<dispatch::library::ProcessorHandler> processorHandler;
     std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;

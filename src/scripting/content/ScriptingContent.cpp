@@ -17,101 +17,9 @@ juce::var arg (const Args& a, int index)
     return index < a.numArguments ? a.arguments[index] : juce::var::undefined();
 }
 
-juce::var sanitised (const juce::var& v)
-{
-    if (v.isDouble() && !std::isfinite ((double) v))
-        return 0.0;
-
-    return v;
-}
 } // namespace
 
-// ScriptComponent ------------------------------------------------------------------------------
-
 using Component = Content::ScriptComponent;
-
-Component::ScriptComponent (Content& p, const juce::Identifier& t, const juce::Identifier& n,
-                            juce::ValueTree properties)
-    : parent (p), type (t), name (n), propertyTree (std::move (properties)), value (0.0)
-{
-    setMethod ("getValue", [this] (const Args&) { return getValue(); });
-    setMethod ("setValue",
-               [this] (const Args& a)
-               {
-                   setValue (arg (a, 0));
-                   return juce::var::undefined();
-               });
-    setMethod ("get", [this] (const Args& a) { return getScriptObjectProperty (arg (a, 0).toString()); });
-    setMethod ("set",
-               [this] (const Args& a)
-               {
-                   setScriptObjectProperty (arg (a, 0).toString(), arg (a, 1));
-                   return juce::var::undefined();
-               });
-    setMethod ("setControlCallback",
-               [this] (const Args& a)
-               {
-                   controlCallback = arg (a, 0).isObject() ? arg (a, 0) : juce::var();
-                   return juce::var::undefined();
-               });
-    setMethod ("getId", [this] (const Args&) { return name.toString(); });
-}
-
-Component::~ScriptComponent()
-{
-    masterReference.clear();
-}
-
-int Component::getIndex() const
-{
-    return parent.components.indexOf (const_cast<ScriptComponent*> (this));
-}
-
-juce::var Component::getValue() const
-{
-    const juce::SpinLock::ScopedLockType sl (valueLock);
-    return value;
-}
-
-void Component::setValue (const juce::var& newValue)
-{
-    const juce::SpinLock::ScopedLockType sl (valueLock);
-    value = sanitised (newValue);
-}
-
-juce::var Component::getScriptObjectProperty (const juce::Identifier& id) const
-{
-    if (propertyTree.hasProperty (id))
-        return propertyTree[id];
-
-    static const juce::Identifier saveInPreset ("saveInPreset"), visible ("visible"), enabled ("enabled");
-
-    if (id == saveInPreset || id == visible || id == enabled)
-        return true;
-
-    return juce::var::undefined();
-}
-
-void Component::setScriptObjectProperty (const juce::Identifier& id, const juce::var& newValue)
-{
-    static const juce::Identifier idProperty ("id"), typeProperty ("type");
-
-    // The name and the type are what the component is; a script cannot change them.
-    if (id == idProperty || id == typeProperty || !id.isValid())
-        return;
-
-    propertyTree.setProperty (id, sanitised (newValue), nullptr);
-}
-
-bool Component::isSavedInPreset() const
-{
-    return (bool) getScriptObjectProperty ("saveInPreset");
-}
-
-void Component::cancelPendingCallbacks()
-{
-    pendingCallback.store (false);
-}
 
 // Content --------------------------------------------------------------------------------------
 
@@ -194,24 +102,39 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
         return existing;
     }
 
-    juce::ValueTree properties ("Component");
-    properties.setProperty ("type", t.toString(), nullptr);
-    properties.setProperty ("id", n.toString(), nullptr);
+    // The component works on the content's own tree of that name.
+    auto properties = contentProperties.getChildWithProperty ("id", n.toString());
+
+    if (!properties.isValid())
+    {
+        properties = juce::ValueTree ("Component");
+        properties.setProperty ("type", t.toString(), nullptr);
+        properties.setProperty ("id", n.toString(), nullptr);
+        contentProperties.appendChild (properties, nullptr);
+    }
+
     properties.setProperty ("x", x, nullptr);
     properties.setProperty ("y", y, nullptr);
 
-    if (!contentProperties.getChildWithProperty ("id", n.toString()).isValid())
-        contentProperties.appendChild (properties.createCopy(), nullptr);
-
     auto* c = new ScriptComponent (*this, t, n, properties);
     components.add (c);
+
+    // The ids of the widget types that scripts already set, until those types have classes.
+    if (t == juce::Identifier ("ScriptButton"))
+        c->addPropertyId ("radioGroup", 0);
+    else if (t == juce::Identifier ("ScriptSlider"))
+        c->addPropertyId ("stepSize", 0.01);
 
     if (host != nullptr)
     {
         const auto saved = host->getSavedValue (n);
 
         if (!saved.isUndefined())
-            c->setValue (saved);
+        {
+            juce::ValueTree control ("Control");
+            control.setProperty ("value", saved, nullptr);
+            c->restoreState (control);
+        }
     }
 
     return c;
@@ -305,11 +228,7 @@ juce::ValueTree Content::exportAsValueTree() const
         if (!c->isSavedInPreset())
             continue;
 
-        juce::ValueTree control ("Control");
-        control.setProperty ("type", c->getObjectName().toString(), nullptr);
-        control.setProperty ("id", c->getName().toString(), nullptr);
-        control.setProperty ("value", c->getValue(), nullptr);
-        v.appendChild (control, nullptr);
+        v.appendChild (c->exportState(), nullptr);
     }
 
     return v;
@@ -319,8 +238,7 @@ void Content::restoreFromValueTree (const juce::ValueTree& v)
 {
     for (const auto& control : v)
         if (auto* c = getComponentWithName (control["id"].toString()))
-            if (control.hasProperty ("value"))
-                c->setValue (control["value"]);
+            c->restoreState (control);
 }
 
 void Content::restoreAllControlsFromPreset (const juce::ValueTree& v)

@@ -6,9 +6,13 @@
 // values are read and set from the message, scripting and audio threads as single values.
 #pragma once
 
+#include "runtime/scripting/AssignableObject.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 
 namespace vezu
 {
@@ -24,12 +28,67 @@ class Content : public juce::DynamicObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
 
-    /** One control of the interface. Its value is kept apart from its property tree, so the
-        audio thread can read and set it. */
-    class ScriptComponent : public juce::DynamicObject
+    /** One control of the interface: its property tree with the base ids and their defaults,
+        its value (numbers lock-free, other values under a short lock), the control callback
+        path through the update dispatcher, links and style-sheet state. */
+    class ScriptComponent : public juce::DynamicObject, public AssignableObject
     {
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<ScriptComponent>;
+
+        /** The base property ids, in list order (subclass ids follow them). */
+        enum Properties
+        {
+            text = 0,
+            visible,
+            enabled,
+            locked,
+            x,
+            y,
+            width,
+            height,
+            min,
+            max,
+            defaultValue,
+            tooltip,
+            bgColour,
+            itemColour,
+            itemColour2,
+            textColour,
+            macroControl,
+            saveInPreset,
+            isPluginParameter,
+            pluginParameterName,
+            pluginParameterGroup,
+            deferControlCallback,
+            isMetaParameter,
+            linkedTo,
+            automationID,
+            useUndoManager,
+            parentComponent,
+            processorId,
+            parameterId,
+            numBaseProperties
+        };
+
+        /** The bits setStyleSheetPseudoState sets, in text order. */
+        enum PseudoState
+        {
+            FirstChild = 1,
+            LastChild = 2,
+            Root = 4,
+            Hover = 8,
+            Active = 16,
+            Focus = 32,
+            Disabled = 64,
+            Hidden = 128,
+            Checked = 256
+        };
+
+        static const juce::Identifier& getBaseId (int index);
+
+        /** The ids whose stored values become numbers when interface data is read. */
+        static const juce::Array<juce::Identifier>& getNumericPropertyIds();
 
         ScriptComponent (Content& parent, const juce::Identifier& type, const juce::Identifier& name,
                          juce::ValueTree properties);
@@ -40,17 +99,74 @@ public:
         /** "ScriptSlider", "ScriptButton" ... as the exported "Control" entries name them. */
         const juce::Identifier& getObjectName() const noexcept { return type; }
         int getIndex() const;
+        Content& getContent() const noexcept { return parent; }
 
-        juce::var getValue() const;
-        void setValue (const juce::var& newValue);
+        // Properties -----------------------------------------------------------------------------
 
-        /** The property's set value, else its default, else undefined. */
-        juce::var getScriptObjectProperty (const juce::Identifier& id) const;
-        void setScriptObjectProperty (const juce::Identifier& id, const juce::var& value);
+        /** The tree's value, else the default, else void. */
+        juce::var getPropertyValue (const juce::Identifier& id) const;
+        juce::var getPropertyValueByIndex (int index) const { return getPropertyValue (getIdFor (index)); }
+        juce::var getScriptObjectProperty (const juce::Identifier& id) const { return getPropertyValue (id); }
+
+        int getNumIds() const noexcept { return propertyIds.size(); }
+        juce::Identifier getIdFor (int index) const { return propertyIds[index]; }
+        bool hasProperty (const juce::Identifier& id) const { return propertyIds.contains (id); }
+        static bool isPositionProperty (const juce::Identifier& id);
+
+        /** Appends an id with its default (the subclass part of a component). */
+        void addPropertyId (const juce::Identifier& id, const juce::var& defaultValue);
+        void setDefaultValue (int index, const juce::var& v);
+        bool isDeactivated (const juce::Identifier& id) const { return deactivatedIds.contains (id); }
+
+        /** The plain write: a default value leaves the tree (positions stay). */
+        void setScriptObjectProperty (int index, const juce::var& v, bool notify);
+
+        /** The setter with the handling of the connecting properties. */
+        virtual void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
+                                                               bool notify = true);
+        void setScriptObjectProperty (const juce::Identifier& id, const juce::var& v)
+        {
+            setScriptObjectPropertyWithChangeMessage (id, v, true);
+        }
+
+        /** Applies an object's properties that are ids of this component, priority ids first. */
+        void setPropertiesFromJSON (const juce::var& object);
+
+        virtual juce::StringArray getOptionsForProperty (const juce::Identifier& id) const;
+
         juce::ValueTree getPropertyValueTree() const { return propertyTree; }
 
-        /** Whether "Content" exports the value ("saveInPreset", on by default). */
-        bool isSavedInPreset() const;
+        bool isSavedInPreset() const { return (bool) getPropertyValue (getBaseId (saveInPreset)); }
+        bool isShowing (bool checkParents) const;
+        ScriptComponent* getParentScriptComponent() const;
+
+        // Member access (k.text) reaches the properties before the object's own members.
+        const juce::var& getProperty (const juce::Identifier& id) const override;
+        void setProperty (const juce::Identifier& id, const juce::var& v) override;
+
+        // AssignableObject: member and subscript access reach the properties.
+        void assignByIndex (int index, const juce::var& newValue) override;
+        juce::var getByIndex (int index) const override { return getPropertyValueByIndex (index); }
+        int getIndexForKey (const juce::var& key) const override;
+
+        // Value ----------------------------------------------------------------------------------
+
+        /** Any thread. Numbers are read without a lock. */
+        virtual juce::var getValue() const;
+
+        /** Any thread. Followers take the value too; never runs the control callback. */
+        virtual void setValue (const juce::var& newValue);
+
+        virtual void resetValueToDefault() { setValue (0); }
+
+        /** Runs the control callback: at once on the scripting thread, else on the message
+            thread at the dispatcher's next tick (repeated calls coalesce). Nothing during onInit. */
+        virtual void changed();
+
+        /** Only an inline function of two parameters, or void (clears it). */
+        void setControlCallback (const juce::var& f);
+
+        ScriptComponent* getLinkedComponent() const { return linkedComponent.get(); }
 
         // Links the control dispatch follows ----------------------------------------------------
 
@@ -61,19 +177,78 @@ public:
         /** Set by the script; void when the component has none. */
         juce::var controlCallback;
 
-        /** Drops the value still waiting for its callback (its engine has gone). */
-        void cancelPendingCallbacks();
+        /** Drops the callback still waiting to run (its engine has gone) and the local look. */
+        virtual void cancelPendingCallbacks();
         bool hasPendingCallback() const noexcept { return pendingCallback.load(); }
         void setPendingCallback (bool b) noexcept { pendingCallback.store (b); }
+        bool isControlCallbackPending() const;
+
+        // User preset state ------------------------------------------------------------------------
+
+        /** "Control" with "type", "id" and "value" (objects and arrays as "JSON" + text). */
+        virtual juce::ValueTree exportState();
+
+        /** Sets the value stored in a "Control" tree; runs no callback. */
+        virtual void restoreState (const juce::ValueTree& v);
+
+        // Look and style sheets -------------------------------------------------------------------
+
+        void setLocalLookAndFeel (const juce::var& laf);
+        juce::var getLocalLookAndFeel() const { return localLookAndFeel; }
+        void setStyleSheetClass (const juce::String& classIds);
+        void setStyleSheetProperty (const juce::Identifier& variableId, const juce::var& v, const juce::String& type);
+        void setStyleSheetPseudoState (const juce::String& states);
+        int getStyleSheetPseudoState() const noexcept { return pseudoStates; }
+        juce::ValueTree getStyleSheetProperties() const { return styleSheetProperties; }
+
+    protected:
+        juce::Array<juce::Identifier> priorityIds;
 
     private:
+        struct AsyncControlCallbackSender;
+
+        void addScriptMethods();
+        void collectDeactivatedProperties();
+        void setLinkedTo (const juce::String& target);
+        void applyLinkedProperties();
+        bool setParentComponent (const juce::String& parentName);
+        void setProcessorId (const juce::String& id, bool notify);
+        void setParameterId (const juce::String& id);
+        void updateValueFromProcessorConnection();
+        void runControlCallbackNow();
+        juce::ValueTree& getOrCreateStyleSheetProperties();
+
         Content& parent;
         const juce::Identifier type, name;
         juce::ValueTree propertyTree;
 
+        juce::Array<juce::Identifier> propertyIds, deactivatedIds;
+        juce::NamedValueSet defaults;
+        bool removeDefaultValues = true;
+
+        // The value: a number lives in numberBits (kind 1..3), anything else in objectValue under
+        // the lock (kind 0). Strings are copied by reference count, so the lock is held briefly.
+        enum ValueKind
+        {
+            VarValue = 0,
+            DoubleValue,
+            IntValue,
+            BoolValue
+        };
+        std::atomic<int> valueKind{ DoubleValue };
+        std::atomic<std::int64_t> numberBits{ 0 };
         mutable juce::SpinLock valueLock;
-        juce::var value;
+        juce::var objectValue;
         std::atomic<bool> pendingCallback{ false };
+        std::unique_ptr<AsyncControlCallbackSender> sender;
+
+        juce::WeakReference<ScriptComponent> linkedComponent;
+        juce::Array<juce::WeakReference<ScriptComponent>> followers;
+
+        mutable juce::var lastPropertyRead;
+        juce::var localLookAndFeel;
+        juce::ValueTree styleSheetProperties;
+        int pseudoStates = 0;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptComponent)
     };
@@ -141,6 +316,7 @@ public:
     void restoreAllControlsFromPreset (const juce::ValueTree& v);
 
 private:
+    friend class ScriptComponent;
     void addScriptMethods();
 
     ProcessorWithScriptingContent* const host;

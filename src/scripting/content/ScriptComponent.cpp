@@ -1,0 +1,851 @@
+// The interface component base: property ids with defaults, the setter of the connecting
+// properties, the value with its thread rules, the control callback path, preset state and
+// the style-sheet state.
+
+#include "scripting/content/ScriptingContent.h"
+
+#include "engine/MainController.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/interpreter/InlineFunctionNodes.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vezu::ScriptingApi
+{
+
+using Component = Content::ScriptComponent;
+
+namespace
+{
+using Args = juce::var::NativeFunctionArgs;
+
+juce::var arg (const Args& a, int index)
+{
+    return index < a.numArguments ? a.arguments[index] : juce::var::undefined();
+}
+
+juce::var sanitised (const juce::var& v)
+{
+    if (v.isDouble() && !std::isfinite ((double) v))
+        return 0.0;
+
+    return v;
+}
+
+double finiteOrZero (double d)
+{
+    return std::isfinite (d) ? d : 0.0;
+}
+
+std::int64_t toBits (double d)
+{
+    std::int64_t b;
+    std::memcpy (&b, &d, sizeof (b));
+    return b;
+}
+
+double fromBits (std::int64_t b)
+{
+    double d;
+    std::memcpy (&d, &b, sizeof (d));
+    return d;
+}
+
+const juce::StringArray& macroOptions()
+{
+    static const juce::StringArray options = []
+    {
+        juce::StringArray s{ "No MacroControl" };
+
+        for (int i = 1; i <= 8; ++i)
+            s.add ("Macro " + juce::String (i));
+
+        return s;
+    }();
+
+    return options;
+}
+} // namespace
+
+const juce::Identifier& Component::getBaseId (int index)
+{
+    static const juce::Identifier ids[] = { "text",
+                                            "visible",
+                                            "enabled",
+                                            "locked",
+                                            "x",
+                                            "y",
+                                            "width",
+                                            "height",
+                                            "min",
+                                            "max",
+                                            "defaultValue",
+                                            "tooltip",
+                                            "bgColour",
+                                            "itemColour",
+                                            "itemColour2",
+                                            "textColour",
+                                            "macroControl",
+                                            "saveInPreset",
+                                            "isPluginParameter",
+                                            "pluginParameterName",
+                                            "pluginParameterGroup",
+                                            "deferControlCallback",
+                                            "isMetaParameter",
+                                            "linkedTo",
+                                            "automationID",
+                                            "useUndoManager",
+                                            "parentComponent",
+                                            "processorId",
+                                            "parameterId" };
+    static const juce::Identifier none;
+    static_assert (sizeof (ids) / sizeof (ids[0]) == numBaseProperties);
+    return juce::isPositiveAndBelow (index, (int) numBaseProperties) ? ids[index] : none;
+}
+
+const juce::Array<juce::Identifier>& Component::getNumericPropertyIds()
+{
+    static const juce::Array<juce::Identifier> ids{ "x",
+                                                    "y",
+                                                    "width",
+                                                    "height",
+                                                    "min",
+                                                    "max",
+                                                    "stepSize",
+                                                    "middlePosition",
+                                                    "defaultValue",
+                                                    "numStrips",
+                                                    "scaleFactor",
+                                                    "mouseSensitivity",
+                                                    "radioGroup",
+                                                    "fontSize",
+                                                    "FontSize",
+                                                    "sliderAmount",
+                                                    "alpha",
+                                                    "offset",
+                                                    "scale",
+                                                    "borderSize",
+                                                    "borderRadius" };
+    return ids;
+}
+
+// Runs the processor's control callback on the message thread, once per pending request.
+struct Component::AsyncControlCallbackSender final : UpdateDispatcher::Listener
+{
+    AsyncControlCallbackSender (Component& c, UpdateDispatcher* d) : Listener (d), owner (c) {}
+
+    void handleAsyncUpdate() override { owner.runControlCallbackNow(); }
+
+    Component& owner;
+};
+
+Component::ScriptComponent (Content& p, const juce::Identifier& t, const juce::Identifier& n,
+                            juce::ValueTree properties)
+    : parent (p), type (t), name (n), propertyTree (properties.isValid() ? properties : juce::ValueTree ("Component"))
+{
+    for (int i = 0; i < numBaseProperties; ++i)
+        propertyIds.add (getBaseId (i));
+
+    collectDeactivatedProperties();
+
+    const juce::var baseDefaults[] = { n.toString(),
+                                       true,
+                                       true,
+                                       false,
+                                       {},
+                                       {},
+                                       {},
+                                       {},
+                                       0.0,
+                                       1.0,
+                                       0,
+                                       "",
+                                       (juce::int64) 0x55FFFFFF,
+                                       (juce::int64) 0x66333333,
+                                       (juce::int64) 0xFB111111,
+                                       (juce::int64) 0xFFFFFFFF,
+                                       -1,
+                                       true,
+                                       false,
+                                       "",
+                                       "",
+                                       false,
+                                       false,
+                                       "",
+                                       "",
+                                       false,
+                                       "",
+                                       " ",
+                                       "" };
+
+    for (int i = 0; i < numBaseProperties; ++i)
+        if (!isPositionProperty (getBaseId (i)))
+            defaults.set (getBaseId (i), baseDefaults[i]);
+
+    UpdateDispatcher* dispatcher = nullptr;
+
+    if (auto* host = parent.getScriptProcessor())
+        if (auto* mc = host->getMainControllerOfContent())
+            dispatcher = mc->getUpdateDispatcher();
+
+    sender = std::make_unique<AsyncControlCallbackSender> (*this, dispatcher);
+    addScriptMethods();
+}
+
+Component::~ScriptComponent()
+{
+    if (auto* l = linkedComponent.get())
+        l->followers.removeAllInstancesOf (this);
+
+    sender = nullptr;
+    masterReference.clear();
+}
+
+void Component::addScriptMethods()
+{
+    auto noResult = [] (auto f)
+    {
+        return [f] (const Args& a) -> juce::var
+        {
+            f (a);
+            return juce::var::undefined();
+        };
+    };
+
+    setMethod ("getValue", [this] (const Args&) { return getValue(); });
+    setMethod ("setValue", noResult ([this] (const Args& a) { setValue (arg (a, 0)); }));
+    setMethod ("getValueNormalized", [this] (const Args&) { return (double) getValue(); });
+    setMethod ("setValueNormalized", noResult ([this] (const Args& a) { setValue ((double) arg (a, 0)); }));
+    setMethod ("changed", noResult ([this] (const Args&) { changed(); }));
+    setMethod ("get",
+               [this] (const Args& a)
+               {
+                   const auto text = arg (a, 0).toString();
+                   return juce::Identifier::isValidIdentifier (text) ? getPropertyValue (text) : juce::var();
+               });
+    setMethod ("set", noResult (
+                          [this] (const Args& a)
+                          {
+                              const auto text = arg (a, 0).toString();
+
+                              if (juce::Identifier::isValidIdentifier (text) && hasProperty (text))
+                                  setScriptObjectPropertyWithChangeMessage (text, arg (a, 1), parent.isReady());
+                          }));
+    setMethod ("getAllProperties",
+               [this] (const Args&)
+               {
+                   juce::Array<juce::var> list;
+
+                   for (const auto& id : propertyIds)
+                       if (!deactivatedIds.contains (id))
+                           list.add (id.toString());
+
+                   return juce::var (list);
+               });
+    setMethod ("setPropertiesFromJSON", noResult ([this] (const Args& a) { setPropertiesFromJSON (arg (a, 0)); }));
+    setMethod ("setControlCallback", noResult ([this] (const Args& a) { setControlCallback (arg (a, 0)); }));
+    setMethod ("getId", [this] (const Args&) { return name.toString(); });
+    setMethod ("updateValueFromProcessorConnection",
+               noResult ([this] (const Args&) { updateValueFromProcessorConnection(); }));
+    setMethod ("addToMacroControl", noResult ([this] (const Args& a) { macroIndex = (int) arg (a, 0); }));
+    setMethod ("setLocalLookAndFeel", noResult ([this] (const Args& a) { setLocalLookAndFeel (arg (a, 0)); }));
+    setMethod ("setStyleSheetClass", noResult ([this] (const Args& a) { setStyleSheetClass (arg (a, 0).toString()); }));
+    setMethod ("setStyleSheetProperty", noResult (
+                                            [this] (const Args& a)
+                                            {
+                                                const auto id = arg (a, 0).toString();
+
+                                                if (juce::Identifier::isValidIdentifier (id))
+                                                    setStyleSheetProperty (id, arg (a, 1), arg (a, 2).toString());
+                                            }));
+    setMethod ("setStyleSheetPseudoState",
+               noResult ([this] (const Args& a) { setStyleSheetPseudoState (arg (a, 0).toString()); }));
+}
+
+int Component::getIndex() const
+{
+    return parent.components.indexOf (const_cast<ScriptComponent*> (this));
+}
+
+// Properties -------------------------------------------------------------------------------------
+
+juce::var Component::getPropertyValue (const juce::Identifier& id) const
+{
+    if (!id.isValid())
+        return {};
+
+    if (propertyTree.hasProperty (id))
+        return propertyTree[id];
+
+    if (auto* d = defaults.getVarPointer (id))
+        return *d;
+
+    return {};
+}
+
+bool Component::isPositionProperty (const juce::Identifier& id)
+{
+    return id == getBaseId (x) || id == getBaseId (y) || id == getBaseId (width) || id == getBaseId (height);
+}
+
+void Component::addPropertyId (const juce::Identifier& id, const juce::var& defaultValue)
+{
+    propertyIds.addIfNotAlreadyThere (id);
+
+    if (!defaultValue.isVoid())
+        defaults.set (id, defaultValue);
+}
+
+void Component::setDefaultValue (int index, const juce::var& v)
+{
+    if (const auto id = getIdFor (index); id.isValid())
+        defaults.set (id, v);
+}
+
+void Component::collectDeactivatedProperties()
+{
+    deactivatedIds.addIfNotAlreadyThere (getBaseId (isPluginParameter));
+}
+
+void Component::setScriptObjectProperty (int index, const juce::var& value, bool notify)
+{
+    const auto id = getIdFor (index);
+
+    if (!id.isValid())
+        return;
+
+    const auto v = sanitised (value);
+    const auto* def = defaults.getVarPointer (id);
+
+    if (removeDefaultValues && def != nullptr && *def == v && !isPositionProperty (id))
+    {
+        propertyTree.removeProperty (id, nullptr);
+
+        if (notify)
+            propertyTree.sendPropertyChangeMessage (id);
+
+        return;
+    }
+
+    if (notify || !propertyTree.hasProperty (id))
+        propertyTree.setProperty (id, v, nullptr);
+    else if (auto* slot = propertyTree.getPropertyPointer (id))
+        *const_cast<juce::var*> (slot) = v;
+}
+
+void Component::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v, bool notify)
+{
+    const auto index = propertyIds.indexOf (id);
+
+    if (id == getBaseId (macroControl))
+        macroIndex = macroOptions().indexOf (v.toString()) - 1;
+    else if (id == getBaseId (deferControlCallback))
+        ; // read from the tree when the callback is dispatched
+    else if (id == getBaseId (linkedTo))
+    {
+        setScriptObjectProperty (index, v, notify);
+        setLinkedTo (v.toString());
+        return;
+    }
+    else if (id == getBaseId (parentComponent))
+    {
+        if (!setParentComponent (v.toString()))
+            return;
+    }
+    else if (id == getBaseId (visible))
+    {
+        const auto wasVisible = (bool) getPropertyValue (id);
+        setScriptObjectProperty (index, v, notify);
+        juce::ignoreUnused (wasVisible); // panels repaint here once they exist
+    }
+    else if (id == getBaseId (processorId))
+    {
+        setScriptObjectProperty (index, v, notify);
+        setProcessorId (v.toString(), notify);
+        return;
+    }
+    else if (id == getBaseId (parameterId))
+    {
+        setScriptObjectProperty (index, v, notify);
+        setParameterId (v.toString());
+        return;
+    }
+
+    setScriptObjectProperty (index, v, notify);
+}
+
+void Component::setPropertiesFromJSON (const juce::var& object)
+{
+    auto* obj = object.getDynamicObject();
+
+    if (obj == nullptr)
+        return;
+
+    const auto props = obj->getProperties();
+
+    for (const auto& id : priorityIds)
+        if (props.contains (id))
+            setScriptObjectPropertyWithChangeMessage (id, props[id], true);
+
+    for (const auto& id : juce::Array<juce::Identifier> (propertyIds))
+        if (!priorityIds.contains (id) && props.contains (id))
+            setScriptObjectPropertyWithChangeMessage (id, props[id], true);
+}
+
+juce::StringArray Component::getOptionsForProperty (const juce::Identifier& id) const
+{
+    juce::StringArray options;
+
+    if (id == getBaseId (macroControl))
+        return macroOptions();
+
+    if (id == getBaseId (parentComponent) || id == getBaseId (linkedTo))
+    {
+        options.add ("");
+
+        for (auto* c : parent.components)
+        {
+            if (c == this)
+                break;
+
+            if (id == getBaseId (parentComponent) || c->getObjectName() == type)
+                options.add (c->getName().toString());
+        }
+    }
+    else if (id == getBaseId (parameterId) && connectedProcessor != nullptr)
+    {
+        options.addArray ({ "Bypass", "Enabled" });
+
+        for (int i = 0; i < connectedProcessor->getNumParameters(); ++i)
+            options.add (connectedProcessor->getIdentifierForParameterIndex (i).toString());
+    }
+
+    return options;
+}
+
+const juce::var& Component::getProperty (const juce::Identifier& id) const
+{
+    if (const auto index = getIndexForKey (id.toString()); index != -1)
+    {
+        // Read on the script's thread and copied by the caller at once.
+        lastPropertyRead = getPropertyValueByIndex (index);
+        return lastPropertyRead;
+    }
+
+    return juce::DynamicObject::getProperty (id);
+}
+
+void Component::setProperty (const juce::Identifier& id, const juce::var& v)
+{
+    if (const auto index = getIndexForKey (id.toString()); index != -1)
+        assignByIndex (index, v);
+    else
+        juce::DynamicObject::setProperty (id, v);
+}
+
+void Component::assignByIndex (int index, const juce::var& newValue)
+{
+    setScriptObjectProperty (index, newValue, false);
+}
+
+int Component::getIndexForKey (const juce::var& key) const
+{
+    const auto k = key.toString();
+
+    if (!juce::Identifier::isValidIdentifier (k))
+        return -1;
+
+    const juce::Identifier id (k);
+    return deactivatedIds.contains (id) ? -1 : propertyIds.indexOf (id);
+}
+
+Component* Component::getParentScriptComponent() const
+{
+    const auto p = propertyTree.getParent();
+
+    if (p.hasType ("Component"))
+        return parent.getComponentWithName (p["id"].toString());
+
+    return nullptr;
+}
+
+bool Component::isShowing (bool checkParents) const
+{
+    if (!(bool) getPropertyValue (getBaseId (visible)))
+        return false;
+
+    if (!checkParents)
+        return true;
+
+    // A parent chain is a tree path, so the walk ends.
+    for (auto* p = getParentScriptComponent(); p != nullptr; p = p->getParentScriptComponent())
+        if (!(bool) p->getPropertyValue (getBaseId (visible)))
+            return false;
+
+    return true;
+}
+
+bool Component::setParentComponent (const juce::String& parentName)
+{
+    auto root = parent.getContentProperties();
+    juce::ValueTree newParent = root;
+
+    if (parentName.isNotEmpty())
+    {
+        std::function<juce::ValueTree (const juce::ValueTree&)> find = [&] (const juce::ValueTree& t) -> juce::ValueTree
+        {
+            for (const auto& c : t)
+            {
+                if (c["id"].toString() == parentName)
+                    return c;
+
+                if (auto found = find (c); found.isValid())
+                    return found;
+            }
+
+            return {};
+        };
+
+        newParent = find (root);
+
+        // Unknown, or the component itself or one below it: moving would cut the tree off.
+        if (!newParent.isValid() || newParent == propertyTree || newParent.isAChildOf (propertyTree))
+            return false;
+    }
+
+    if (propertyTree.getParent() != newParent)
+    {
+        auto keep = propertyTree;
+
+        if (auto old = propertyTree.getParent(); old.isValid())
+            old.removeChild (propertyTree, nullptr);
+
+        newParent.appendChild (keep, nullptr);
+    }
+
+    return true;
+}
+
+void Component::setLinkedTo (const juce::String& target)
+{
+    if (auto* old = linkedComponent.get())
+        old->followers.removeAllInstancesOf (this);
+
+    linkedComponent = nullptr;
+
+    if (target.isNotEmpty())
+    {
+        auto* candidate = parent.getComponentWithName (target);
+
+        // A link to itself or one that closes a cycle would make setValue recurse for ever.
+        for (auto* c = candidate; c != nullptr; c = c->linkedComponent.get())
+        {
+            if (c == this)
+            {
+                candidate = nullptr;
+                break;
+            }
+        }
+
+        if (candidate != nullptr)
+        {
+            linkedComponent = candidate;
+            candidate->followers.addIfNotAlreadyThere (this);
+        }
+    }
+
+    applyLinkedProperties();
+
+    if (auto* l = linkedComponent.get())
+        setValue (l->getValue());
+}
+
+void Component::applyLinkedProperties()
+{
+    const std::pair<juce::Identifier, juce::var> pairs[] = {
+        { getBaseId (min), {} },
+        { getBaseId (max), {} },
+        { getBaseId (saveInPreset), false },
+        { getBaseId (macroControl), -1 },
+        { getBaseId (isPluginParameter), false },
+        { getBaseId (pluginParameterName), "" },
+        { getBaseId (isMetaParameter), false },
+        { getBaseId (processorId), "" },
+        { getBaseId (parameterId), "" },
+    };
+
+    if (auto* l = linkedComponent.get())
+    {
+        auto* obj = new juce::DynamicObject();
+
+        for (const auto& [id, v] : pairs)
+            obj->setProperty (id, v.isVoid() ? l->getPropertyValue (id) : v);
+
+        setPropertiesFromJSON (juce::var (obj));
+
+        for (const auto& [id, v] : pairs)
+            deactivatedIds.addIfNotAlreadyThere (id);
+    }
+    else
+    {
+        for (const auto& [id, v] : pairs)
+            deactivatedIds.removeAllInstancesOf (id);
+
+        collectDeactivatedProperties();
+    }
+}
+
+void Component::setProcessorId (const juce::String& id, bool notify)
+{
+    if (id.trim().isEmpty())
+    {
+        connectedProcessor = nullptr;
+        setScriptObjectPropertyWithChangeMessage (getBaseId (parameterId), "", notify);
+        return;
+    }
+
+    connectedProcessor = nullptr;
+
+    if (auto* host = parent.getScriptProcessor())
+        if (auto* mc = host->getMainControllerOfContent())
+            if (auto* chain = mc->getMainSynthChain())
+                connectedProcessor = ProcessorHelpers::findProcessorById (chain, id);
+
+    updateValueFromProcessorConnection();
+}
+
+void Component::setParameterId (const juce::String& id)
+{
+    if (id == "Intensity")
+        connectedParameterIndex = -2;
+    else if (id == "Bypass")
+        connectedParameterIndex = -3;
+    else if (id == "Enabled")
+        connectedParameterIndex = -4;
+    else if (id.isEmpty() || connectedProcessor == nullptr)
+        connectedParameterIndex = -1;
+    else
+    {
+        connectedParameterIndex = -1;
+
+        connectedParameterIndex = connectedProcessor->getParameterIndexForIdentifier (id);
+    }
+
+    updateValueFromProcessorConnection();
+}
+
+void Component::updateValueFromProcessorConnection()
+{
+    auto* p = connectedProcessor.get();
+
+    if (p == nullptr || connectedParameterIndex == -1)
+        return;
+
+    double v = 0.0;
+
+    switch (connectedParameterIndex)
+    {
+    case -2:
+        v = 0.0; // no modulation module type reports an intensity yet
+        break;
+    case -3:
+        v = p->isBypassed() ? 1.0 : 0.0;
+        break;
+    case -4:
+        v = p->isBypassed() ? 0.0 : 1.0;
+        break;
+    default:
+        v = (double) p->getAttribute (connectedParameterIndex);
+        break;
+    }
+
+    setValue (finiteOrZero (v));
+}
+
+// Value ----------------------------------------------------------------------------------------
+
+juce::var Component::getValue() const
+{
+    const auto kind = valueKind.load (std::memory_order_acquire);
+
+    if (kind != VarValue)
+    {
+        const auto d = fromBits (numberBits.load (std::memory_order_acquire));
+
+        if (kind == IntValue)
+            return (int) d;
+
+        if (kind == BoolValue)
+            return d != 0.0;
+
+        return d;
+    }
+
+    const juce::SpinLock::ScopedLockType sl (valueLock);
+    return objectValue;
+}
+
+void Component::setValue (const juce::var& newValue)
+{
+    const auto v = sanitised (newValue);
+
+    if (v.isInt() || v.isDouble() || v.isBool() || v.isInt64())
+    {
+        numberBits.store (toBits ((double) v), std::memory_order_release);
+        valueKind.store (v.isBool() ? BoolValue : (v.isInt() ? IntValue : DoubleValue), std::memory_order_release);
+    }
+    else
+    {
+        juce::var old (v);
+
+        {
+            const juce::SpinLock::ScopedLockType sl (valueLock);
+            objectValue.swapWith (old);
+            valueKind.store (VarValue, std::memory_order_release);
+        }
+        // the previous value is released here, outside the lock
+    }
+
+    for (auto& f : followers)
+        if (auto* c = f.get())
+            c->setValue (v);
+}
+
+void Component::changed()
+{
+    if (!parent.isReady())
+        return;
+
+    if (sender->isUpdatePending() || pendingCallback.load())
+        return;
+
+    auto* host = parent.getScriptProcessor();
+    auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
+    const bool onScriptingThread = mc != nullptr && mc->getCurrentThread() == KillStateTypes::ScriptingThread;
+
+    if (onScriptingThread || mc == nullptr || mc->getUpdateDispatcher() == nullptr)
+        runControlCallbackNow();
+    else
+        sender->triggerAsyncUpdate();
+}
+
+bool Component::isControlCallbackPending() const
+{
+    return sender->isUpdatePending();
+}
+
+void Component::runControlCallbackNow()
+{
+    Ptr keep (this);
+
+    if (auto* host = parent.getScriptProcessor())
+        host->controlCallback (this, getValue());
+}
+
+void Component::setControlCallback (const juce::var& f)
+{
+    using Inline = VezuJavascriptEngine::RootObject::InlineFunction::Object;
+
+    if (auto* inlineFunction = dynamic_cast<Inline*> (f.getObject()))
+    {
+        if (inlineFunction->getNumParameters() == 2)
+            controlCallback = f;
+
+        return;
+    }
+
+    if (f.isVoid() || f.isUndefined())
+        controlCallback = juce::var();
+}
+
+void Component::cancelPendingCallbacks()
+{
+    if (sender->isUpdatePending())
+        sender->cancelPendingUpdate();
+
+    pendingCallback.store (false);
+    localLookAndFeel = juce::var();
+}
+
+// User preset state ------------------------------------------------------------------------------
+
+juce::ValueTree Component::exportState()
+{
+    juce::ValueTree v ("Control");
+    v.setProperty ("type", type.toString(), nullptr);
+    v.setProperty ("id", name.toString(), nullptr);
+
+    const auto value = getValue();
+
+    if (value.isObject() || value.isArray())
+        v.setProperty ("value", "JSON" + juce::JSON::toString (value, true, 15), nullptr);
+    else
+        v.setProperty ("value", value, nullptr);
+
+    return v;
+}
+
+void Component::restoreState (const juce::ValueTree& v)
+{
+    const auto stored = v["value"];
+
+    if (stored.isString() && stored.toString().startsWith ("JSON"))
+        setValue (juce::JSON::parse (stored.toString().fromFirstOccurrenceOf ("JSON", false, false)));
+    else if (stored.isString() && type == juce::Identifier ("ScriptLabel"))
+        setValue (stored);
+    else
+        setValue (finiteOrZero ((double) stored));
+}
+
+// Look and style sheets ----------------------------------------------------------------------------
+
+juce::ValueTree& Component::getOrCreateStyleSheetProperties()
+{
+    if (!styleSheetProperties.isValid())
+        styleSheetProperties = juce::ValueTree ("ComponentStyleSheetProperties");
+
+    return styleSheetProperties;
+}
+
+void Component::setLocalLookAndFeel (const juce::var& laf)
+{
+    // Only the look-and-feel objects of the graphics layer are taken; until they exist every
+    // other value clears this component's own look.
+    juce::ignoreUnused (laf);
+    localLookAndFeel = juce::var();
+}
+
+void Component::setStyleSheetClass (const juce::String& classIds)
+{
+    const auto typeName = propertyTree["type"].toString().toLowerCase();
+    getOrCreateStyleSheetProperties().setProperty ("class", "." + typeName + " " + classIds, nullptr);
+}
+
+void Component::setStyleSheetProperty (const juce::Identifier& variableId, const juce::var& v,
+                                       const juce::String& valueType)
+{
+    auto stored = v;
+
+    if (valueType == "color" && (v.isInt() || v.isInt64() || v.isDouble()))
+        stored = "#" + juce::String::toHexString ((juce::int64) v).paddedLeft ('0', 8).toUpperCase();
+
+    getOrCreateStyleSheetProperties().setProperty (variableId, stored, nullptr);
+}
+
+void Component::setStyleSheetPseudoState (const juce::String& states)
+{
+    static const char* texts[] = { ":first-child", ":last-child", ":root",   ":hover",  ":active",
+                                   ":focus",       ":disabled",   ":hidden", ":checked" };
+    int bits = 0;
+
+    for (int i = 0; i < 9; ++i)
+        if (states.contains (texts[i]))
+            bits |= 1 << i;
+
+    pseudoStates = bits;
+}
+
+} // namespace vezu::ScriptingApi

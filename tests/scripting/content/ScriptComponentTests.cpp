@@ -1,0 +1,326 @@
+// The interface component base: the setter of the connecting properties, default values in
+// the tree, member access, values across threads, the control callback path, links, the
+// "Control" preset state and the style-sheet state.
+
+#include "engine/EngineTestSupport.h"
+
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <thread>
+
+namespace vezu::test
+{
+namespace
+{
+using Component = ScriptingApi::Content::ScriptComponent;
+
+const char* callbacks = "var controls = 0; var lastValue = -1;\n"
+                        "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                        "function onTimer() {}\n"
+                        "function onControl(c, value) { controls++; lastValue = value; }\n";
+
+struct ScriptComponents : ::testing::Test
+{
+    HeadlessMainController mc;
+    JavascriptMidiProcessor module{ &mc, "Script" };
+
+    void compile (const juce::String& onInit)
+    {
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
+        module.compileScript();
+        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+    }
+
+    juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
+
+    Component* component (const juce::String& name)
+    {
+        return module.getScriptingContent()->getComponentWithName (name);
+    }
+};
+} // namespace
+
+TEST_F (ScriptComponents, TheSetterConnectsMacrosParametersAndKeepsDefaultsOutOfTheTree)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 10, 20);");
+    auto* k = component ("Knob");
+    ASSERT_NE (k, nullptr);
+
+    // Defaults of a new component, read through get and member access.
+    EXPECT_EQ (eval ("k.get(\"text\")").toString(), "Knob");
+    EXPECT_EQ (eval ("k.text").toString(), "Knob");
+    EXPECT_TRUE ((bool) eval ("k.get(\"visible\")"));
+    EXPECT_EQ (eval ("k.get(\"processorId\")").toString(), " ");
+    EXPECT_TRUE (eval ("k.get(\"noSuchProperty\")").isVoid());
+    EXPECT_FALSE ((bool) eval ("k.get(\"isPluginParameter\")"));
+    EXPECT_EQ (k->getIndexForKey ("isPluginParameter"), -1);
+    EXPECT_FALSE (k->getPropertyValueTree().hasProperty ("text"));
+
+    struct Case
+    {
+        const char* id;
+        juce::var value;
+        int macroIndex, parameterIndex;
+        bool inTree;
+    };
+
+    const juce::Identifier bg ("bgColour");
+
+    for (const auto& c :
+         { Case{ "macroControl", "Macro 3", 2, -1, true }, Case{ "macroControl", "Macro 1", 0, -1, true },
+           Case{ "macroControl", "macro 3", -2, -1, true }, Case{ "macroControl", "No MacroControl", -1, -1, true },
+           Case{ "parameterId", "Bypass", -1, -3, true }, Case{ "parameterId", "Enabled", -1, -4, true },
+           Case{ "parameterId", "Intensity", -1, -2, true }, Case{ "parameterId", "Gain", -1, -1, true },
+           Case{ "bgColour", (juce::int64) 0x12345678, -1, -1, true },
+           Case{ "bgColour", (juce::int64) 0x55FFFFFF, -1, -1, false }, Case{ "x", 0, -1, -1, true },
+           Case{ "saveInPreset", true, -1, -1, false } })
+    {
+        k->macroIndex = -1;
+        k->connectedParameterIndex = -1;
+        k->setScriptObjectPropertyWithChangeMessage (c.id, c.value, true);
+
+        SCOPED_TRACE (juce::String (c.id) + " " + c.value.toString());
+        EXPECT_EQ (k->macroIndex, c.macroIndex);
+        EXPECT_EQ (k->connectedParameterIndex, c.parameterIndex);
+        EXPECT_EQ (k->getPropertyValueTree().hasProperty (c.id), c.inTree);
+        EXPECT_TRUE (k->getPropertyValue (c.id) == c.value || c.macroIndex == -2);
+    }
+
+    // Unknown ids are ignored by set; member assignment reaches the tree.
+    ASSERT_TRUE (
+        module.getScriptEngine()->execute ("k.set(\"noSuchProperty\", 5); k.width = 77; k[\"height\"] = 9;").wasOk());
+    EXPECT_EQ ((int) k->getPropertyValue ("height"), 9);
+    EXPECT_FALSE (k->getPropertyValueTree().hasProperty ("noSuchProperty"));
+    EXPECT_EQ ((int) k->getPropertyValue ("width"), 77);
+    EXPECT_EQ (k->getOptionsForProperty ("macroControl").size(), 9);
+}
+
+TEST_F (ScriptComponents, ParentComponentMovesTheTreeButNeverBelowItself)
+{
+    compile ("var a = Content.addKnob(\"A\", 0, 0); var b = Content.addKnob(\"B\", 0, 0);");
+    auto* a = component ("A");
+    auto* b = component ("B");
+    const auto root = module.getScriptingContent()->getContentProperties();
+
+    b->setScriptObjectProperty ("parentComponent", "A");
+    EXPECT_EQ (b->getPropertyValueTree().getParent(), a->getPropertyValueTree());
+    EXPECT_EQ (b->getParentScriptComponent(), a);
+
+    // A below B, or B below itself, would cut the trees off: nothing changes.
+    a->setScriptObjectProperty ("parentComponent", "B");
+    b->setScriptObjectProperty ("parentComponent", "B");
+    EXPECT_EQ (a->getPropertyValueTree().getParent(), root);
+    EXPECT_EQ (b->getPropertyValue ("parentComponent").toString(), "A");
+
+    a->setScriptObjectProperty ("visible", false);
+    EXPECT_TRUE (b->isShowing (false));
+    EXPECT_FALSE (b->isShowing (true));
+
+    b->setScriptObjectProperty ("parentComponent", "");
+    EXPECT_EQ (b->getPropertyValueTree().getParent(), root);
+}
+
+TEST_F (ScriptComponents, LinksFollowTheValueAndRefuseCycles)
+{
+    compile ("var a = Content.addKnob(\"A\", 0, 0); var b = Content.addKnob(\"B\", 0, 0);"
+             "var c = Content.addKnob(\"C\", 0, 0);");
+    auto* a = component ("A");
+    auto* b = component ("B");
+    auto* c = component ("C");
+
+    a->setValue (0.25);
+    b->setScriptObjectProperty ("linkedTo", "A");
+    EXPECT_EQ (b->getLinkedComponent(), a);
+    EXPECT_DOUBLE_EQ ((double) b->getValue(), 0.25);
+    EXPECT_EQ (b->getIndexForKey ("saveInPreset"), -1);
+    EXPECT_FALSE (b->isSavedInPreset());
+
+    a->setValue (0.5);
+    EXPECT_DOUBLE_EQ ((double) b->getValue(), 0.5);
+
+    // Itself, or a link that closes a cycle (A -> B -> A, A -> C -> B -> A): refused, text kept.
+    c->setScriptObjectProperty ("linkedTo", "B");
+    a->setScriptObjectProperty ("linkedTo", "C");
+    EXPECT_EQ (a->getLinkedComponent(), nullptr);
+    EXPECT_EQ (a->getPropertyValue ("linkedTo").toString(), "C");
+    a->setScriptObjectProperty ("linkedTo", "A");
+    EXPECT_EQ (a->getLinkedComponent(), nullptr);
+    a->setValue (0.75);
+    EXPECT_DOUBLE_EQ ((double) c->getValue(), 0.75);
+
+    // Unlinking gives the deactivated ids back.
+    b->setScriptObjectProperty ("linkedTo", "");
+    EXPECT_EQ (b->getLinkedComponent(), nullptr);
+    EXPECT_NE (b->getIndexForKey ("saveInPreset"), -1);
+    EXPECT_EQ (b->getIndexForKey ("isPluginParameter"), -1);
+}
+
+TEST_F (ScriptComponents, ChangedCoalescesOnTheMessageThreadAndRunsAtOnceOnTheScriptingThread)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);");
+    auto* k = component ("Knob");
+
+    k->setValue (0.3);
+    k->changed();
+    k->setValue (0.6);
+    k->changed();
+    EXPECT_EQ ((int) eval ("controls"), 0);
+    EXPECT_TRUE (k->isControlCallbackPending());
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("controls") > 0; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * UpdateDispatcher::intervalMs + 10);
+    EXPECT_EQ ((int) eval ("controls"), 1);
+    EXPECT_DOUBLE_EQ ((double) eval ("lastValue"), 0.6);
+
+    // On the scripting thread the callback has run when changed returns.
+    int countWhenReturned = -1;
+    runOnOtherThread (
+        [&]
+        {
+            mc.getKillStateHandler().setScriptingThreadId (juce::Thread::getCurrentThreadId());
+            k->setValue (0.9);
+            k->changed();
+            countWhenReturned = (int) eval ("controls");
+        });
+    mc.getKillStateHandler().setScriptingThreadId (mc.getJavascriptThreadPool().getThreadId());
+    EXPECT_EQ (countWhenReturned, 2);
+    EXPECT_DOUBLE_EQ ((double) eval ("lastValue"), 0.9);
+}
+
+TEST_F (ScriptComponents, ChangedDuringOnInitAndCancelledCallbacksDoNothing)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0); k.changed();");
+    EXPECT_EQ ((int) eval ("controls"), 0);
+
+    auto* k = component ("Knob");
+    k->changed();
+    k->cancelPendingCallbacks();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * UpdateDispatcher::intervalMs);
+    EXPECT_EQ ((int) eval ("controls"), 0);
+}
+
+TEST_F (ScriptComponents, OnlyAnInlineFunctionOfTwoParametersBecomesTheControlCallback)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
+             "inline function two(c, v) {}\ninline function one(c) {}\nfunction plain(c, v) {}\n"
+             "k.setControlCallback(two);");
+    auto* k = component ("Knob");
+    const auto two = k->controlCallback;
+    ASSERT_TRUE (two.isObject());
+
+    ASSERT_TRUE (module.getScriptEngine()
+                     ->execute ("k.setControlCallback(one); k.setControlCallback(plain); k.setControlCallback(5);")
+                     .wasOk());
+    EXPECT_EQ (k->controlCallback.getObject(), two.getObject());
+
+    eval ("k.setControlCallback(undefined);");
+    EXPECT_FALSE (k->controlCallback.isObject());
+}
+
+TEST_F (ScriptComponents, TheControlTreeRoundTripsNumbersArraysAndMissingValues)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0); var b = Content.addButton(\"Button\", 0, 0);");
+    auto* k = component ("Knob");
+    auto* b = component ("Button");
+
+    struct Case
+    {
+        juce::var value;
+        juce::String stored; // empty: stored as it is
+    };
+
+    juce::Array<juce::var> list{ 1, 2 };
+
+    for (const auto& c : { Case{ 0.5, {} }, Case{ juce::var (list), "JSON[1, 2]" } })
+    {
+        k->setValue (c.value);
+        const auto state = k->exportState();
+        EXPECT_EQ (state.getType().toString(), "Control");
+        EXPECT_EQ (state["type"].toString(), "ScriptSlider");
+        EXPECT_EQ (state["id"].toString(), "Knob");
+
+        if (c.stored.isNotEmpty())
+        {
+            EXPECT_EQ (state["value"].toString().removeCharacters (" "), c.stored.removeCharacters (" "));
+        }
+
+        k->setValue (0);
+        k->restoreState (state);
+        EXPECT_EQ (juce::JSON::toString (k->getValue()), juce::JSON::toString (c.value));
+    }
+
+    // Without "value" the value is 0.0; a number stored as text comes back as a number.
+    k->setValue (3);
+    k->restoreState (juce::ValueTree ("Control"));
+    EXPECT_TRUE (k->getValue().isDouble());
+    EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.0);
+
+    juce::ValueTree text ("Control");
+    text.setProperty ("value", "0.25", nullptr);
+    b->restoreState (text);
+    EXPECT_DOUBLE_EQ ((double) b->getValue(), 0.25);
+}
+
+TEST_F (ScriptComponents, StyleSheetPseudoStatesAndClasses)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);");
+    auto* k = component ("Knob");
+
+    struct Case
+    {
+        const char* states;
+        int bits;
+    };
+
+    for (const auto& c : { Case{ ":hover:focus", 40 }, Case{ ":checked", 256 }, Case{ "", 0 },
+                           Case{ ":first-child :root :disabled", 1 | 4 | 64 } })
+    {
+        k->setStyleSheetPseudoState (c.states);
+        EXPECT_EQ (k->getStyleSheetPseudoState(), c.bits) << c.states;
+    }
+
+    const auto r = module.getScriptEngine()->execute ("k.setStyleSheetClass(\"big\");\n"
+                                                      "k.setStyleSheetProperty(\"accent\", 0xFF00FF00, \"color\");");
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (k->getStyleSheetProperties()["class"].toString(), ".scriptslider big");
+    EXPECT_EQ (k->getStyleSheetProperties()["accent"].toString(), "#FF00FF00");
+}
+
+TEST_F (ScriptComponents, ValuesCanBeReadWhileAnotherThreadReplacesThem)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);");
+    auto* k = component ("Knob");
+    std::atomic<bool> stop{ false };
+    std::atomic<int> badReads{ 0 };
+
+    auto reader = [&]
+    {
+        while (!stop.load())
+        {
+            const auto v = k->getValue();
+
+            if (v.isString() ? !v.toString().startsWith ("text") : !(v.isDouble() || v.isInt()))
+                ++badReads;
+        }
+    };
+
+    std::thread r1 (reader), r2 (reader);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (i % 2 == 0)
+            k->setValue ("text number " + juce::String (i));
+        else
+            k->setValue (i % 3 == 0 ? juce::var (i) : juce::var (i * 0.5));
+    }
+
+    stop = true;
+    r1.join();
+    r2.join();
+    EXPECT_EQ (badReads.load(), 0);
+}
+
+} // namespace vezu::test
