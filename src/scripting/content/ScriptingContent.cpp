@@ -1,9 +1,13 @@
 #include "scripting/content/ScriptingContent.h"
 
+#include "engine/MainController.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <regex>
 
 namespace vezu::ScriptingApi
 {
@@ -53,19 +57,87 @@ void Content::addScriptMethods()
             if (!juce::Identifier::isValidIdentifier (n))
                 throw juce::String ("The component name " + n.quoted() + " is no valid identifier");
 
-            return addComponent (t, n, (int) arg (a, 1), (int) arg (a, 2));
+            if (auto* c = addComponent (t, n, (int) arg (a, 1), (int) arg (a, 2)))
+                return c;
+
+            return {};
         };
     };
 
-    setMethod ("addKnob", adder ("ScriptSlider"));
-    setMethod ("addButton", adder ("ScriptButton"));
+    for (const auto& [method, typeName] : { std::pair<const char*, const char*>{ "addButton", "ScriptButton" },
+                                            { "addKnob", "ScriptSlider" },
+                                            { "addLabel", "ScriptLabel" },
+                                            { "addComboBox", "ScriptComboBox" },
+                                            { "addTable", "ScriptTable" },
+                                            { "addImage", "ScriptImage" },
+                                            { "addViewport", "ScriptedViewport" },
+                                            { "addPanel", "ScriptPanel" },
+                                            { "addAudioWaveform", "ScriptAudioWaveform" },
+                                            { "addSliderPack", "ScriptSliderPack" },
+                                            { "addFloatingTile", "ScriptFloatingTile" },
+                                            { "addMultipageDialog", "ScriptMultipageDialog" },
+                                            { "addWebView", "ScriptWebView" },
+                                            { "addDynamicContainer", "ScriptDynamicContainer" } })
+        setMethod (method, adder (typeName));
+
     setMethod ("getComponent",
                [this] (const Args& a) -> juce::var
                {
+                   if (a.numArguments != 1)
+                       return {};
+
                    if (auto* c = getComponentWithName (arg (a, 0).toString()))
                        return c;
 
                    return {};
+               });
+    setMethod ("getAllComponents",
+               [this] (const Args& a) -> juce::var
+               {
+                   if (a.numArguments != 1)
+                       return {};
+
+                   juce::Array<juce::var> list;
+                   const auto pattern = arg (a, 0).toString();
+
+                   for (auto* c : getAllComponents (pattern))
+                       list.add (juce::var (c));
+
+                   return list;
+               });
+    setMethod ("componentExists",
+               [this] (const Args& a) -> juce::var
+               {
+                   const auto n = arg (a, 0).toString();
+                   return juce::Identifier::isValidIdentifier (n) && getComponentWithName (n) != nullptr;
+               });
+    setMethod ("setPropertiesFromJSON",
+               [this] (const Args& a)
+               {
+                   const auto n = arg (a, 0).toString();
+
+                   if (juce::Identifier::isValidIdentifier (n))
+                       for (auto* c : components)
+                           if (c->getName() == juce::Identifier (n))
+                               c->setPropertiesFromJSON (arg (a, 1));
+
+                   return juce::var::undefined();
+               });
+    setMethod ("getInterfaceSize",
+               [this] (const Args&) {
+                   return juce::var (juce::Array<juce::var>{ width, height });
+               });
+    setMethod ("setName",
+               [this] (const Args& a)
+               {
+                   interfaceName = arg (a, 0).toString();
+                   return juce::var::undefined();
+               });
+    setMethod ("setContentTooltip",
+               [this] (const Args& a)
+               {
+                   tooltip = arg (a, 0).toString();
+                   return juce::var::undefined();
                });
     setMethod ("setWidth",
                [this] (const Args& a)
@@ -79,6 +151,72 @@ void Content::addScriptMethods()
                    height = (int) arg (a, 0);
                    return juce::var::undefined();
                });
+}
+
+juce::Array<Component*> Content::getAllComponents (const juce::String& pattern) const
+{
+    juce::Array<Component*> result;
+
+    if (pattern == ".*")
+    {
+        for (auto* c : components)
+            result.add (c);
+
+        return result;
+    }
+
+    try
+    {
+        const std::regex re (pattern.toStdString());
+
+        for (auto* c : components)
+            if (std::regex_search (c->getName().toString().toStdString(), re))
+                result.add (c);
+    }
+    catch (const std::regex_error&)
+    {
+        // an invalid pattern matches nothing
+    }
+
+    return result;
+}
+
+juce::ValueTree Content::getValueTreeForComponent (const juce::Identifier& n) const
+{
+    std::function<juce::ValueTree (const juce::ValueTree&)> find = [&] (const juce::ValueTree& t) -> juce::ValueTree
+    {
+        for (const auto& c : t)
+        {
+            if (c["id"].toString() == n.toString())
+                return c;
+
+            if (auto found = find (c); found.isValid())
+                return found;
+        }
+
+        return {};
+    };
+
+    return find (contentProperties);
+}
+
+juce::Identifier Content::createUniqueComponentId (const juce::String& id) const
+{
+    // The trailing number, and the text before its last occurrence.
+    const auto n = juce::jmax (0, id.getTrailingIntValue());
+    const auto at = id.lastIndexOf (juce::String (n));
+    const auto stem = at >= 0 ? id.substring (0, at) : id;
+
+    for (int k = n == 0 ? 1 : n;; ++k)
+    {
+        const auto candidate = stem + juce::String (k);
+
+        if (!juce::Identifier::isValidIdentifier (candidate))
+            return {};
+
+        if (!getValueTreeForComponent (candidate).isValid())
+            return candidate;
+    }
 }
 
 Component* Content::getComponentWithName (const juce::Identifier& n) const
@@ -97,9 +235,11 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
 
     if (auto* existing = getComponentWithName (n))
     {
-        existing->setScriptObjectProperty ("x", x);
-        existing->setScriptObjectProperty ("y", y);
-        return existing;
+        existing->setScriptObjectProperty (ScriptComponent::x, x, false);
+        existing->setScriptObjectProperty (ScriptComponent::y, y, false);
+
+        // The name belongs to a component of another class.
+        return existing->getObjectName() == t ? existing : nullptr;
     }
 
     // The component works on the content's own tree of that name.
@@ -236,9 +376,18 @@ juce::ValueTree Content::exportAsValueTree() const
 
 void Content::restoreFromValueTree (const juce::ValueTree& v)
 {
-    for (const auto& control : v)
-        if (auto* c = getComponentWithName (control["id"].toString()))
+    for (auto* c : components)
+    {
+        if (!c->isSavedInPreset())
+            continue;
+
+        const auto control = v.getChildWithProperty ("id", c->getName().toString());
+
+        if (!control.isValid())
+            c->resetValueToDefault();
+        else if (control["type"].toString().isNotEmpty())
             c->restoreState (control);
+    }
 }
 
 void Content::restoreAllControlsFromPreset (const juce::ValueTree& v)
@@ -248,9 +397,53 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& v)
     if (host == nullptr)
         return;
 
-    for (const auto& control : v)
-        if (auto* c = getComponentWithName (control["id"].toString()))
-            host->controlCallback (c, c->getValue());
+    auto* mc = host->getMainControllerOfContent();
+    auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+
+    for (int i = 0; i < components.size(); ++i)
+    {
+        Component::Ptr c (components[i]);
+
+        if (!c->isSavedInPreset())
+            continue;
+
+        const auto control = v.getChildWithProperty ("id", c->getName().toString());
+        const auto value = c->getValue();
+
+        if (value.isObject() || value.isArray() || value.isString())
+            host->controlCallback (c.get(), value);
+        else
+            host->setControlValue (i, (float) (double) value);
+
+        // A component coupled to a macro sets it from its normalised value.
+        const auto slot = macroOptionIndex (c->getPropertyValue ("macroControl").toString()) - 1;
+
+        if (slot < 0 || chain == nullptr)
+            continue;
+
+        if (auto* macro = chain->getMacroControlData (slot))
+        {
+            const auto lo = (double) c->getPropertyValue ("min");
+            const auto hi = (double) c->getPropertyValue ("max");
+            const auto n = (((double) c->getValue()) - lo) / (hi - lo);
+
+            // min == max (or a non-number) has no normalised value: the macro stays.
+            if (std::isfinite (n))
+                macro->setValue ((float) (juce::jlimit (0.0, 1.0, n) * 127.0));
+        }
+    }
+}
+
+int Content::macroOptionIndex (const juce::String& text)
+{
+    if (text == "No MacroControl")
+        return 0;
+
+    for (int i = 1; i <= 8; ++i)
+        if (text == "Macro " + juce::String (i))
+            return i;
+
+    return -1;
 }
 
 } // namespace vezu::ScriptingApi

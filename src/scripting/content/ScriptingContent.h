@@ -264,6 +264,18 @@ public:
     ScriptComponent* getComponent (int index) const { return components[index].get(); }
     ScriptComponent* getComponentWithName (const juce::Identifier& name) const;
 
+    /** ".*" gives every component; any other pattern those whose name holds a match. */
+    juce::Array<ScriptComponent*> getAllComponents (const juce::String& pattern) const;
+
+    /** The node whose "id" is the name, depth first; invalid when none. */
+    juce::ValueTree getValueTreeForComponent (const juce::Identifier& name) const;
+
+    /** The id with the first free number (Knob0 gives Knob1, Knob3 itself while free). */
+    juce::Identifier createUniqueComponentId (const juce::String& id) const;
+
+    const juce::String& getInterfaceName() const noexcept { return interfaceName; }
+    const juce::String& getTooltip() const noexcept { return tooltip; }
+
     /** Returns the component of that name moved to (x, y), else a new one; null while no
         compilation defines components. The content's saved value goes to a new one. */
     ScriptComponent* addComponent (const juce::Identifier& type, const juce::Identifier& name, int x, int y);
@@ -309,15 +321,18 @@ public:
     /** "Content" with one "Control" ("type", "id", "value") per component saved in presets. */
     juce::ValueTree exportAsValueTree() const;
 
-    /** Sets the value of every component a "Control" names (unknown ids are skipped). */
+    /** Each saved component takes the value its "Control" holds, or its default without one. */
     void restoreFromValueTree (const juce::ValueTree& v);
 
-    /** The same, then each restored component's control callback runs. */
+    /** The same, then each saved component's value goes through the processor (so its
+        control callback runs) and a coupled macro follows its normalised value. */
     void restoreAllControlsFromPreset (const juce::ValueTree& v);
 
 private:
-    friend class ScriptComponent;
     void addScriptMethods();
+
+    /** 0 for "No MacroControl", 1..8 for "Macro 1".."Macro 8", else -1. */
+    static int macroOptionIndex (const juce::String& text);
 
     ProcessorWithScriptingContent* const host;
     juce::ReferenceCountedArray<ScriptComponent> components;
@@ -325,7 +340,8 @@ private:
     bool defining = false;
     bool ready = false;
     int width = 600;
-    int height = 500;
+    int height = 50;
+    juce::String interfaceName, tooltip;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Content)
     JUCE_DECLARE_NON_COPYABLE (Content)
