@@ -7,6 +7,7 @@
 #include "engine/MainController.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/interpreter/InlineFunctionNodes.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
