@@ -5,6 +5,8 @@
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/PropertyIds.h"
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace radedodade::data::pimpl
@@ -265,8 +267,21 @@ void dynamic_base::handDataToNode()
     }
 
     {
-        const vezu::SimpleReadWriteLock::ScopedWriteLock wl (d->getDataLock());
+        // A node may still read the object it had under that object's lock, so the record is
+        // replaced under both write locks, taken in address order: two switches between the same
+        // objects never wait for each other.
+        auto* previous = handedData.get();
+        auto* first = previous != nullptr && std::less<vezu::ComplexDataUIBase*>() (previous, d) ? previous : d;
+        auto* second = first == d ? previous : d;
+
+        const vezu::SimpleReadWriteLock::ScopedWriteLock wl (first->getDataLock());
+        std::optional<vezu::SimpleReadWriteLock::ScopedWriteLock> wl2;
+
+        if (second != nullptr && second != first)
+            wl2.emplace (second->getDataLock());
+
         consumer.setExternalData (diza::ExternalData (d), index);
+        handedData = d;
 
         // The node asked for its kind of property object (a spectrum, say) as it took the buffer.
         if (auto* rb = dynamic_cast<vezu::SimpleRingBuffer*> (d))

@@ -133,6 +133,8 @@ private:
 
     juce::WeakReference<NodeBase> ownerNode;
     juce::WeakReference<vezu::ComplexDataUIBase> linkedData;
+    // The object the node was last handed (its record may still point there).
+    juce::WeakReference<vezu::ComplexDataUIBase> handedData;
     vezu::ComplexDataUIBase::SourceTracker sourceAnnouncer;
     juce::WeakReference<diza::ExternalDataHolderWithForcedUpdate> forceUpdateHolder;
     const DataType dataType;

@@ -13,13 +13,14 @@ void filter_base::setExternalData (const diza::ExternalData& d, int)
     vezu::FilterDataObject::removeFilter (this, listedIn.get());
 
     externalData = d;
+    filterObject.store (dynamic_cast<vezu::FilterDataObject*> (externalData.obj), std::memory_order_release);
     listedIn = externalData.obj;
     vezu::FilterDataObject::addFilter (this, externalData.obj);
 }
 
 void filter_base::sendCoefficientUpdate()
 {
-    if (auto* f = dynamic_cast<vezu::FilterDataObject*> (externalData.obj))
+    if (auto* f = getFilterDataObject())
         f->postDisplayUpdate (this);
 }
 

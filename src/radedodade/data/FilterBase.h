@@ -4,6 +4,8 @@
 
 #include "radedodade/data/DataBase.h"
 
+#include <atomic>
+
 namespace radedodade::data
 {
 
@@ -26,12 +28,19 @@ struct filter_base : public base, public vezu::FilterDataObject::Broadcaster
 
     const diza::ExternalData& getExternalData() const noexcept { return externalData; }
 
+    /** The filter data object of the record, for any thread while the slot may replace it. */
+    vezu::FilterDataObject* getFilterDataObject() const noexcept
+    {
+        return filterObject.load (std::memory_order_acquire);
+    }
+
 protected:
     diza::ExternalData externalData;
 
 private:
     // The object the filter is listed in, which may go before the filter does.
     juce::WeakReference<vezu::ComplexDataUIBase> listedIn;
+    std::atomic<vezu::FilterDataObject*> filterObject{ nullptr };
 };
 
 } // namespace radedodade::data

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace radedodade::testing
 {
 namespace
@@ -85,6 +89,41 @@ TEST_F (TableSlotTest, IndexChangesSwitchTheNodesDataAndUndoSwitchesBack)
     network->getUndoManager()->undo();
     EXPECT_EQ (n->current(), host.tables[1].get());
     EXPECT_EQ ((int) slot[PropertyIds::Index], 1);
+}
+
+TEST_F (TableSlotTest, AnIndexSwitchHoldsTheWriteLocksOfTheOldAndTheNewObject)
+{
+    // A node may be reading its old object under that object's lock while the record changes.
+    struct LockProbe : public SlotNode
+    {
+        using SlotNode::SlotNode;
+
+        void setExternalData (const diza::ExternalData& d, int index) override
+        {
+            if (auto* old = current())
+                oldLockHeld.push_back (old->getDataLock().writeAccessIsLockedByCurrentThread());
+
+            SlotNode::setExternalData (d, index);
+        }
+
+        std::vector<bool> oldLockHeld;
+    };
+
+    auto* probe = new LockProbe (network.get(), makeNodeTree ("n"));
+    NodeBase::Ptr node (probe);
+    probe->slot = std::make_unique<data::pimpl::table> (*probe, 0);
+    probe->slot->bindToNode (probe);
+    auto slot = probe->slot->getSlotTree();
+
+    // Up and down in address order, back to the own table, and a content change of the same one.
+    for (const int index : { 2, 0, 1, -1, 1 })
+        slot.setProperty (PropertyIds::Index, index, nullptr);
+
+    host.tables[1]->setPoints (line (0.0f, 1.0f), juce::sendNotificationSync);
+
+    EXPECT_EQ (probe->current(), host.tables[1].get());
+    EXPECT_GE (probe->oldLockHeld.size(), 6u);
+    EXPECT_EQ (std::count (probe->oldLockHeld.begin(), probe->oldLockHeld.end(), false), 0);
 }
 
 TEST_F (TableSlotTest, OwnContentIsMirroredIntoEmbeddedDataAndRestoredFromIt)
@@ -230,6 +269,27 @@ TEST_F (FilterPublishingTest, ThreeFilterNodesPublishIntoTheHostsFilterDataByInd
     first->slot.getSlotTree().setProperty (PropertyIds::Index, -1, nullptr);
     EXPECT_EQ (host.filters[0]->getNumFilters(), 0);
     EXPECT_EQ (first->slot.getOwnObject()->getNumFilters(), 1);
+}
+
+TEST_F (FilterPublishingTest, DisplayNoticesFromAnotherThreadDoNotRaceAnObjectSwitch)
+{
+    NodeBase::Ptr node (new FilterNode (network.get(), slotTreeWith ("Filter", 0)));
+    auto* f = static_cast<FilterNode*> (node.get());
+
+    std::atomic<bool> done{ false };
+    std::thread setter (
+        [&]
+        {
+            while (!done.load())
+                f->sendCoefficientUpdate();
+        });
+
+    for (int i = 0; i < 200; ++i)
+        f->slot.getSlotTree().setProperty (PropertyIds::Index, i % 3 == 2 ? -1 : i % 3, nullptr);
+
+    done = true;
+    setter.join();
+    EXPECT_EQ (f->getFilterDataObject(), host.filters[1].get());
 }
 
 TEST_F (TableSlotTest, AHostTableWithoutFreeListenerSlotsStillReachesTheNode)

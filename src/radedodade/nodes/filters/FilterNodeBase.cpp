@@ -35,7 +35,7 @@ template <class FilterType, int NV> void FilterNodeBase<FilterType, NV>::prepare
             f.setSampleRate (specs.sampleRate);
         });
 
-    if (auto* fd = dynamic_cast<vezu::FilterDataObject*> (externalData.obj))
+    if (auto* fd = getFilterDataObject())
         fd->setSampleRate (specs.sampleRate);
 }
 
