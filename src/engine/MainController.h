@@ -388,7 +388,38 @@ public:
     void addRuntimeTargetSource (RuntimeTargetSource* s);
     void removeRuntimeTargetSource (RuntimeTargetSource* s);
 
+    // Host state -------------------------------------------------------------------------------
+
+    /** The largest chunk read back; anything longer is refused before parsing. */
+    static constexpr size_t maxStateChunkSize = 64u * 1024u * 1024u;
+
+    /** The "ControlData" tree the host saves: expansion, module states, MIDI automation, the
+        interface values (or the custom data model), channel filter, program, tempo override,
+        the current user preset, the version, MPE data and the macros. */
+    juce::ValueTree createStateChunk (int programNumber);
+
+    /** Writes the chunk into the block, replacing its content. */
+    void saveStateToStream (juce::MemoryBlock& destData, int programNumber);
+
+    /** Reads a chunk and applies it. Bytes that are too long, hold no value tree or no
+        "ControlData" tree change nothing and fail. */
+    juce::Result restoreStateFromChunk (const void* data, size_t numBytes, int& programNumber);
+
+    /** Applies a "ControlData" tree in the reader's order (the caller holds the state-load flag). */
+    void restoreStateFromValueTree (const juce::ValueTree& state, int& programNumber);
+
+    /** The current preset file as the chunk stores it: relative to the preset folder with "/",
+        else the full path; empty when there is none. */
+    juce::String getUserPresetStateText();
+
+    /** The file a chunk's "UserPreset" names, or none when it resolves outside the preset
+        folder (or the current expansion's). */
+    juce::File resolveUserPresetStateText (const juce::String& text);
+
 protected:
+    /** The product version the chunk carries (not read back). */
+    virtual juce::String getStateVersion() const { return {}; }
+
     /** Stores what the host passed to its prepare call; the block processing calls it. */
     void setHostProcessingSpec (double sampleRate, int blockSize) noexcept;
 

@@ -369,32 +369,21 @@ void FrontendProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
 
 void FrontendProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::ValueTree state ("ControlData");
-    state.setProperty ("Program", programNumber, nullptr);
-    state.setProperty ("Version", project::productVersion, nullptr);
-
-    destData.reset();
-    juce::MemoryOutputStream out (destData, false);
-    state.writeToStream (out);
+    saveStateToStream (destData, programNumber);
 }
 
 void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
+    // Bytes that are not a state of ours change nothing; the host is not told, so say it here.
+    lastStateRestore = restoreStateFromChunk (data, sizeInBytes > 0 ? (size_t) sizeInBytes : 0u, programNumber);
 
-    // Bytes that are not a state of ours are ignored rather than trusted.
-    juce::ValueTree state;
-    const juce::MemoryBlock bytes (data, (size_t) sizeInBytes);
+    if (lastStateRestore.failed())
+        writeToConsole (lastStateRestore.getErrorMessage(), 1);
+}
 
-    if (!zstd::readValueTreeFromMemoryBlock (bytes, state) || !state.hasType ("ControlData"))
-        return;
-
-    auto& ksh = getKillStateHandler();
-    const auto wasLoading = ksh.isStateLoadInProgress();
-    ksh.setStateLoadInProgress (true);
-    programNumber = (int) state.getProperty ("Program", 0);
-    ksh.setStateLoadInProgress (wasLoading);
+juce::String FrontendProcessor::getStateVersion() const
+{
+    return project::productVersion;
 }
 
 } // namespace vezu

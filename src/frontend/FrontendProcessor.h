@@ -47,6 +47,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The result of the last host state restore (a refused chunk changes nothing). */
+    juce::Result getLastStateRestoreResult() const { return lastStateRestore; }
+
     // The engine side -------------------------------------------------------------------------
 
     ModulatorSynthChain* getMainSynthChain() override { return rootChain.get(); }
@@ -90,7 +93,11 @@ public:
     /** The work buffer of mono hosts (two channels; grows at prepare). */
     const juce::AudioBuffer<float>& getStereoWorkBuffer() const noexcept { return stereoWorkBuffer; }
 
+protected:
+    juce::String getStateVersion() const override;
+
 private:
+    juce::Result lastStateRestore = juce::Result::ok();
     void restoreModuleTree (const juce::ValueTree& moduleTree);
 
     /** Applies the suspend request once, 500 ms after it was made. */

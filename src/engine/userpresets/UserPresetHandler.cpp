@@ -279,6 +279,44 @@ juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bo
     return juce::Result::ok();
 }
 
+void UserPresetHandler::exportStateManagers (juce::ValueTree& target, const juce::Identifier& id) const
+{
+    juce::Array<juce::WeakReference<UserPresetStateManager>> managers;
+
+    {
+        const juce::ScopedLock sl (lock);
+        managers = stateManagers;
+    }
+
+    for (auto& m : managers)
+        if (auto* manager = m.get(); manager != nullptr && manager->getUserPresetStateId() == id)
+            if (auto v = manager->exportAsValueTree(); v.isValid())
+                target.addChild (v, -1, nullptr);
+}
+
+void UserPresetHandler::restoreStateManagers (const juce::ValueTree& source, const juce::Identifier& id)
+{
+    juce::Array<juce::WeakReference<UserPresetStateManager>> managers;
+
+    {
+        const juce::ScopedLock sl (lock);
+        managers = stateManagers;
+    }
+
+    for (auto& m : managers)
+    {
+        if (auto* manager = m.get(); manager != nullptr && manager->getUserPresetStateId() == id)
+        {
+            const auto child = source.getChildWithName (id);
+
+            if (child.isValid())
+                manager->restoreFromValueTree (child);
+            else
+                manager->resetUserPresetState();
+        }
+    }
+}
+
 void UserPresetHandler::addListener (Listener* l)
 {
     const juce::ScopedLock sl (lock);

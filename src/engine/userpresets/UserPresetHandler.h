@@ -107,6 +107,37 @@ public:
     void addListener (Listener* l);
     void removeListener (Listener* l);
 
+    // Host state --------------------------------------------------------------------------------
+
+    /** Appends the export of every registered manager with that id to the tree. */
+    void exportStateManagers (juce::ValueTree& target, const juce::Identifier& id) const;
+
+    /** Hands each registered manager with that id the child of its type, or resets it when the
+        tree has none. */
+    void restoreStateManagers (const juce::ValueTree& source, const juce::Identifier& id);
+
+    /** Tells the listeners on the message thread that the current file changed. */
+    void sendPresetChangeMessage() { notifyListenersAsync (getCurrentlyLoadedFile()); }
+
+    /** Set while a host state restore applies values, so scripts can tell it from a user load. */
+    bool isInternalPresetLoad() const noexcept { return internalPresetLoad.load(); }
+
+    /** Sets the internal-load flag for its lifetime, then restores the earlier value. */
+    struct ScopedInternalPresetLoadSetter
+    {
+        explicit ScopedInternalPresetLoadSetter (UserPresetHandler& h)
+            : handler (h), previous (h.internalPresetLoad.exchange (true))
+        {
+        }
+
+        ~ScopedInternalPresetLoadSetter() { handler.internalPresetLoad.store (previous); }
+
+        UserPresetHandler& handler;
+        const bool previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedInternalPresetLoadSetter)
+    };
+
 private:
     void applyPreset (const juce::ValueTree& preset);
     void notifyListenersAsync (const juce::File& f);
@@ -120,6 +151,7 @@ private:
     ModuleLoader moduleLoader;
     OverwriteCheck overwriteCheck;
     std::atomic<int> loadsApplied{ 0 };
+    std::atomic<bool> internalPresetLoad{ false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UserPresetHandler)
     JUCE_DECLARE_NON_COPYABLE (UserPresetHandler)

@@ -211,6 +211,33 @@ void ModuleStateTree::exportInterfaceData (Processor& rootChain, juce::ValueTree
     parent.addChild (data, -1, nullptr);
 }
 
+void ModuleStateTree::restoreInterfaceData (Processor& rootChain, const juce::ValueTree& interfaceData)
+{
+    static const auto midiChainType = ChainTypeRecords::midiProcessorChain.getType();
+
+    for (int i = 0; i < rootChain.getNumChildProcessors(); ++i)
+    {
+        auto* midiChain = rootChain.getChildProcessor (i);
+
+        if (midiChain == nullptr || midiChain->getType() != midiChainType)
+            continue;
+
+        for (int c = 0; c < midiChain->getNumChildProcessors(); ++c)
+        {
+            auto* p = midiChain->getChildProcessor (c);
+            auto* script = dynamic_cast<FrontInterfaceSource*> (p);
+
+            if (script == nullptr || !script->isFrontInterface())
+                continue;
+
+            if (const auto state = interfaceData.getChildWithProperty (Ids::Processor, p->getId()); state.isValid())
+                script->restoreInterfaceState (state);
+        }
+
+        break;
+    }
+}
+
 juce::String ModuleStateTree::valueTreeToCompressedText (const juce::ValueTree& v)
 {
     return ValueTreeFileHelpers::toBase64Text (v);

@@ -32,6 +32,9 @@ struct FrontInterfaceSource
 
     /** The script interface's own exported tree. */
     virtual juce::ValueTree exportInterfaceState() const = 0;
+
+    /** Sets the interface's values from such a tree; each restored control's callback runs. */
+    virtual void restoreInterfaceState (const juce::ValueTree&) {}
 };
 
 struct ModuleStateTree
@@ -63,6 +66,10 @@ struct ModuleStateTree
     /** Appends "InterfaceData" to the parent: one child per front-interface script of the root
         chain's MIDI processor chain, in chain order, with "Processor" holding the script's id. */
     static void exportInterfaceData (Processor& rootChain, juce::ValueTree& parent);
+
+    /** Hands each front-interface script of the root chain's MIDI processor chain the child of
+        "InterfaceData" whose "Processor" is its id; scripts without one keep their values. */
+    static void restoreInterfaceData (Processor& rootChain, const juce::ValueTree& interfaceData);
 
     /** The binary value-tree stream, deflated (level 9, zlib format), as the memory block's
         base-64 text. */

@@ -111,6 +111,15 @@ juce::ValueTree JavascriptMidiProcessor::exportInterfaceState() const
     return juce::ValueTree ("Content");
 }
 
+void JavascriptMidiProcessor::restoreInterfaceState (const juce::ValueTree& v)
+{
+    // Kept as the values a recompilation brings back.
+    setRestoredValues (v.createCopy());
+
+    if (auto* content = getScriptingContent())
+        content->restoreAllControlsFromPreset (v);
+}
+
 void JavascriptMidiProcessor::registerApiClasses()
 {
     frontInterface = false;

@@ -99,6 +99,7 @@ public:
     bool isFrontInterface() const override { return frontInterface; }
     bool isFrontInterfaceScript() const override { return frontInterface; }
     juce::ValueTree exportInterfaceState() const override;
+    void restoreInterfaceState (const juce::ValueTree& v) override;
     void setFrontInterface (bool shouldBe) noexcept { frontInterface = shouldBe; }
 
     /** Deferred callbacks run off the audio thread; the synchronous timer events stop. */

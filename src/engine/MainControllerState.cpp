@@ -1,0 +1,223 @@
+// The host state chunk: the writer and the reader of the "ControlData" tree.
+#include "engine/MainController.h"
+
+#include "engine/KillStateHandler.h"
+#include "engine/ModuleStateManager.h"
+#include "engine/expansions/Expansion.h"
+#include "engine/expansions/ExpansionHandler.h"
+#include "engine/settings/GlobalSettingManager.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "pools/compression/ZCompressor.h"
+#include "processors/state/ModuleStateTree.h"
+#include "processors/synth/ModulatorSynthChain.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+namespace
+{
+
+// Bits 0 (all channels) to 16 (channel 16); anything above is not ours.
+constexpr int channelMaskBits = 0x1ffff;
+
+// A tempo override beyond this is taken for a damaged value, not a wish.
+constexpr double maxTempoOverride = 1000.0;
+
+juce::File currentPresetFolder (MainController& mc)
+{
+    if (auto* eh = mc.getExpansionHandler())
+        if (auto* e = eh->getCurrentExpansion())
+            return e->getSubDirectory (FileHandlerBase::UserPresets);
+
+    return mc.getUserPresetHandler().getUserPresetFolder();
+}
+
+bool isCustomDataModel (UserPresetHandler& h)
+{
+    juce::ValueTree probe ("probe");
+    h.exportStateManagers (probe, "CustomJSON");
+    return probe.getNumChildren() > 0;
+}
+
+} // namespace
+
+juce::String MainController::getUserPresetStateText()
+{
+    const auto file = userPresetHandler->getCurrentlyLoadedFile();
+
+    if (file == juce::File())
+        return {};
+
+    const auto folder = currentPresetFolder (*this);
+
+    if (folder != juce::File() && file.isAChildOf (folder))
+        return file.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
+
+    return file.getFullPathName();
+}
+
+juce::File MainController::resolveUserPresetStateText (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 4096 || text.containsAnyOf ("\r\n\t") || text.startsWithChar ('{'))
+        return {};
+
+    const auto folder = currentPresetFolder (*this);
+
+    if (folder == juce::File())
+        return {};
+
+    const auto isAbsolute =
+        text.startsWithChar ('/') || text.startsWithChar ('\\') || (text.length() > 1 && text[1] == ':');
+    const auto file = isAbsolute ? juce::File (text) : folder.getChildFile (text);
+
+    // getChildFile folds "..", so what is left must still sit below the folder.
+    if (!file.isAChildOf (folder))
+        return {};
+
+    return file;
+}
+
+juce::ValueTree MainController::createStateChunk (int programNumber)
+{
+    juce::ValueTree v ("ControlData");
+    auto* chain = getMainSynthChain();
+
+    if (auto* eh = getExpansionHandler())
+        if (auto* e = eh->getCurrentExpansion())
+            v.setProperty ("CurrentExpansion", e->getName(), nullptr);
+
+    if (auto modules = moduleStateManager->exportAsValueTree(); modules.isValid())
+        v.addChild (modules, -1, nullptr);
+
+    if (chain != nullptr)
+        v.addChild (chain->getMidiAutomationHandler().exportAsValueTree(), -1, nullptr);
+
+    if (isCustomDataModel (*userPresetHandler))
+        userPresetHandler->exportStateManagers (v, "CustomJSON");
+    else if (chain != nullptr)
+        ModuleStateTree::exportInterfaceData (*chain, v);
+
+    if (globalSettings != nullptr)
+        v.setProperty ("MidiChannelFilterData", globalSettings->getMidiChannelSetting(), nullptr);
+
+    v.setProperty ("Program", programNumber, nullptr);
+    v.setProperty ("HostTempo", globalSettings != nullptr ? globalSettings->getTempoOverride() : -1.0, nullptr);
+    v.setProperty ("UserPreset", getUserPresetStateText(), nullptr);
+    v.setProperty ("Version", getStateVersion(), nullptr);
+
+    if (chain != nullptr)
+        v.addChild (chain->getMidiAutomationHandler().getMPEData().exportAsValueTree(), -1, nullptr);
+
+    return v;
+}
+
+void MainController::saveStateToStream (juce::MemoryBlock& destData, int programNumber)
+{
+    const auto state = createStateChunk (programNumber);
+
+    destData.reset();
+    juce::MemoryOutputStream out (destData, false);
+    state.writeToStream (out);
+}
+
+juce::Result MainController::restoreStateFromChunk (const void* data, size_t numBytes, int& programNumber)
+{
+    if (data == nullptr || numBytes == 0)
+        return juce::Result::fail ("The saved state is empty");
+
+    if (numBytes > maxStateChunkSize)
+        return juce::Result::fail ("The saved state is too large (" + juce::String ((juce::int64) numBytes) +
+                                   " bytes)");
+
+    juce::ValueTree state;
+    const juce::MemoryBlock bytes (data, numBytes);
+
+    if (!zstd::readValueTreeFromMemoryBlock (bytes, state) || !state.hasType ("ControlData"))
+        return juce::Result::fail ("The saved state is no state of this plug-in");
+
+    auto& ksh = getKillStateHandler();
+    const auto wasLoading = ksh.isStateLoadInProgress();
+    ksh.setStateLoadInProgress (true);
+
+    {
+        UserPresetHandler::ScopedInternalPresetLoadSetter internalLoad (*userPresetHandler);
+        restoreStateFromValueTree (state, programNumber);
+    }
+
+    ksh.setStateLoadInProgress (wasLoading);
+    return juce::Result::ok();
+}
+
+void MainController::restoreStateFromValueTree (const juce::ValueTree& state, int& programNumber)
+{
+    auto* chain = getMainSynthChain();
+
+    if (auto* eh = getExpansionHandler())
+    {
+        const auto name = state.getProperty ("CurrentExpansion").toString();
+        Expansion* match = nullptr;
+
+        for (int i = 0; name.isNotEmpty() && i < eh->getNumExpansions() && match == nullptr; ++i)
+            if (auto* e = eh->getExpansion (i); e != nullptr && e->getName() == name)
+                match = e;
+
+        if (match != eh->getCurrentExpansion())
+            eh->setCurrentExpansion (match, juce::sendNotificationSync);
+    }
+
+    programNumber = (int) state.getProperty ("Program", 0);
+
+    if (chain != nullptr)
+    {
+        const auto automation = state.getChildWithName ("MidiAutomation");
+        auto& handler = chain->getMidiAutomationHandler();
+        handler.restoreFromValueTree (automation.isValid() ? automation : juce::ValueTree ("MidiAutomation"));
+    }
+
+    if (globalSettings != nullptr)
+    {
+        const auto mask = (int) state.getProperty ("MidiChannelFilterData", -1);
+
+        if (mask != -1)
+            globalSettings->setMidiChannelSetting (mask & channelMaskBits);
+
+        const auto tempo = (double) state.getProperty ("HostTempo", -1.0);
+        globalSettings->getTempoOverride() =
+            (std::isfinite (tempo) && tempo > 0.0 && tempo <= maxTempoOverride) ? tempo : -1.0;
+    }
+
+    if (const auto modules = state.getChildWithName ("Modules"); modules.isValid())
+        moduleStateManager->restoreFromValueTree (modules);
+
+    if (const auto text = state.getProperty ("UserPreset").toString(); text.isNotEmpty())
+    {
+        const auto file = resolveUserPresetStateText (text);
+
+        if (file == juce::File())
+            writeToConsole ("The saved state names a user preset outside the preset folder: ignored", 1);
+
+        userPresetHandler->setCurrentlyLoadedFile (file);
+    }
+
+    if (isCustomDataModel (*userPresetHandler))
+        userPresetHandler->restoreStateManagers (state, "CustomJSON");
+    else if (const auto interfaceData = state.getChildWithName ("InterfaceData"); interfaceData.isValid() && chain)
+        ModuleStateTree::restoreInterfaceData (*chain, interfaceData);
+
+    if (chain != nullptr)
+    {
+        const auto mpe = state.getChildWithName ("MPEData");
+        auto& data = chain->getMidiAutomationHandler().getMPEData();
+
+        if (mpe.isValid())
+            data.restoreFromValueTree (mpe);
+        else
+            data.reset();
+    }
+
+    userPresetHandler->sendPresetChangeMessage();
+}
+
+} // namespace vezu

@@ -1,0 +1,181 @@
+// The host state chunk: what a save carries back through a restore into another instance, and
+// the chunks and values a restore refuses.
+
+#include "FrontendTestSupport.h"
+
+#include "engine/userpresets/UserPresetHandler.h"
+
+namespace
+{
+
+using namespace vezu;
+
+struct PresetFolder
+{
+    PresetFolder() { folder.createDirectory(); }
+    ~PresetFolder() { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("orvallis-presets", "", false);
+};
+
+juce::MemoryBlock stateOf (FrontendProcessor& p)
+{
+    juce::MemoryBlock b;
+    p.getStateInformation (b);
+    return b;
+}
+
+juce::ValueTree treeOf (const juce::MemoryBlock& b)
+{
+    return juce::ValueTree::readFromData (b.getData(), b.getSize());
+}
+
+void restore (FrontendProcessor& p, const juce::ValueTree& v)
+{
+    juce::MemoryOutputStream out;
+    v.writeToStream (out);
+    p.setStateInformation (out.getData(), (int) out.getDataSize());
+}
+
+} // namespace
+
+TEST (StateChunk, TheWriterOrderAndEveryValueComeBackInASecondInstance)
+{
+    test::ScopedSettingsFolder settings;
+    PresetFolder presets;
+    auto a = test::createProductProcessor();
+    auto b = test::createProductProcessor();
+
+    for (auto* p : { a.get(), b.get() })
+        p->getUserPresetHandler().setUserPresetFolder (presets.folder);
+
+    const auto presetFile = presets.folder.getChildFile ("FACTORY/Warm.preset");
+    a->getUserPresetHandler().setCurrentlyLoadedFile (presetFile);
+    a->getTempoOverride() = 96.0;
+    a->setMidiChannelSetting (1 << 3);
+    a->getRootChain().getMidiAutomationHandler().getMPEData().setMpeMode (true);
+
+    auto changed = treeOf (stateOf (*a));
+    changed.setProperty ("Program", 2, nullptr);
+    restore (*a, changed);
+    ASSERT_TRUE (a->getLastStateRestoreResult().wasOk());
+
+    const auto saved = treeOf (stateOf (*a));
+    ASSERT_TRUE (saved.hasType ("ControlData"));
+    EXPECT_EQ (saved["UserPreset"].toString(), "FACTORY/Warm.preset");
+    EXPECT_EQ (saved["Version"].toString(), "1.0.1");
+    EXPECT_EQ ((int) saved["Program"], 2);
+
+    // Children in the writer's order: automation, interface values, MPE data.
+    juce::StringArray types;
+    for (const auto& c : saved)
+        types.add (c.getType().toString());
+    EXPECT_EQ (types.joinIntoString (","), "MidiAutomation,InterfaceData,MPEData");
+
+    restore (*b, saved);
+    ASSERT_TRUE (b->getLastStateRestoreResult().wasOk());
+    EXPECT_TRUE (treeOf (stateOf (*b)).isEquivalentTo (saved));
+    EXPECT_EQ (b->getUserPresetHandler().getCurrentlyLoadedFile(), presetFile);
+    EXPECT_EQ (b->getTempoOverride(), 96.0);
+    EXPECT_EQ (b->getMidiChannelSetting(), 1 << 3);
+    EXPECT_TRUE (b->getRootChain().getMidiAutomationHandler().getMPEData().isMpeEnabled());
+
+    // Missing pieces: the tempo override and MPE data return to their defaults, the channel
+    // setting stays.
+    restore (*b, juce::ValueTree ("ControlData"));
+    EXPECT_EQ (b->getTempoOverride(), -1.0);
+    EXPECT_EQ (b->getMidiChannelSetting(), 1 << 3);
+    EXPECT_FALSE (b->getRootChain().getMidiAutomationHandler().getMPEData().isMpeEnabled());
+}
+
+TEST (StateChunk, BytesThatAreNoControlDataTreeChangeNothingAndAreReported)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    p->getTempoOverride() = 140.0;
+    const auto before = stateOf (*p);
+
+    juce::MemoryBlock junk (4096);
+    juce::Random (7).fillBitsRandomly (junk.getData(), junk.getSize());
+
+    juce::MemoryOutputStream otherTree;
+    juce::ValueTree ("Preset").writeToStream (otherTree);
+
+    const juce::MemoryBlock cases[] = { junk, otherTree.getMemoryBlock(), juce::MemoryBlock (1) };
+
+    for (const auto& c : cases)
+    {
+        p->setStateInformation (c.getData(), (int) c.getSize());
+        EXPECT_TRUE (p->getLastStateRestoreResult().failed());
+        EXPECT_EQ (stateOf (*p), before);
+    }
+
+    p->setStateInformation (nullptr, 0);
+    EXPECT_TRUE (p->getLastStateRestoreResult().failed());
+
+    // Too long to be ours: refused before it is parsed.
+    int program = 0;
+    const juce::MemoryBlock huge (MainController::maxStateChunkSize + 1);
+    EXPECT_TRUE (p->restoreStateFromChunk (huge.getData(), huge.getSize(), program).failed());
+    EXPECT_EQ (stateOf (*p), before);
+}
+
+TEST (StateChunk, HostileValuesAreNoOverridesAndPresetPathsStayInsideTheFolder)
+{
+    test::ScopedSettingsFolder settings;
+    PresetFolder presets;
+    auto p = test::createProductProcessor();
+    p->getUserPresetHandler().setUserPresetFolder (presets.folder);
+
+    struct Case
+    {
+        juce::var tempo;
+        double expectedTempo;
+        int mask;
+        int expectedMask;
+    };
+
+    const Case cases[] = {
+        { 120.0, 120.0, 1, 1 },
+        { std::numeric_limits<double>::quiet_NaN(), -1.0, (1 << 17) | 4, 4 },
+        { std::numeric_limits<double>::infinity(), -1.0, -2, 0x1fffe },
+        { 1.0e9, -1.0, 0x7fff0000, 0x10000 },
+        { -5.0, -1.0, 2, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree v ("ControlData");
+        v.setProperty ("HostTempo", c.tempo, nullptr);
+        v.setProperty ("MidiChannelFilterData", c.mask, nullptr);
+        restore (*p, v);
+        EXPECT_EQ (p->getTempoOverride(), c.expectedTempo) << c.tempo.toString();
+        EXPECT_EQ (p->getMidiChannelSetting(), c.expectedMask) << c.mask;
+    }
+
+    const auto inside = presets.folder.getChildFile ("FACTORY/FACTORY.preset");
+    const std::pair<const char*, juce::File> paths[] = {
+        { "FACTORY/FACTORY.preset", inside },
+        { "../../x.preset", {} },
+        { "FACTORY/../../x.preset", {} },
+        { "/etc/passwd", {} },
+        { "C:\\x.preset", {} },
+        { "{PROJECT_FOLDER}x.preset", {} },
+    };
+
+    for (const auto& [text, expected] : paths)
+    {
+        p->getUserPresetHandler().setCurrentlyLoadedFile (inside);
+        juce::ValueTree v ("ControlData");
+        v.setProperty ("UserPreset", text, nullptr);
+        restore (*p, v);
+        EXPECT_EQ (p->getUserPresetHandler().getCurrentlyLoadedFile(), expected) << text;
+    }
+
+    // An absolute path inside the folder is kept.
+    juce::ValueTree v ("ControlData");
+    v.setProperty ("UserPreset", inside.getFullPathName(), nullptr);
+    restore (*p, v);
+    EXPECT_EQ (p->getUserPresetHandler().getCurrentlyLoadedFile(), inside);
+}
