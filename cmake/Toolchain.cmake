@@ -14,7 +14,9 @@ if(VEZU_SANITIZE)
 endif()
 
 if(VEZU_TSAN)
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    # The lock-free queue's header uses fences, which ThreadSanitizer does not model; the compiler
+    # says so at every inlined use (-Wtsan). The runs themselves stay the check.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
     add_link_options(-fsanitize=thread)
 endif()
 

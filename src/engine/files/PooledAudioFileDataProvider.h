@@ -27,13 +27,13 @@ public:
 
     /** The folder set by the user when it exists, else the audio-file folder of the last
         handler (or of the current expansion, else the project). */
-    juce::File getRootDirectory();
+    juce::File getRootDirectory() override;
 
     /** Loads through one pool: the folders of the resolver first (may be null), then the
         pool's embedded data. Null when neither has the reference. */
     static MultiChannelAudioBuffer::SampleReference::Ptr
     loadFromPool (AudioSampleBufferPool& pool, const PoolReferenceResolver* resolver, const juce::String& reference);
-    void setRootDirectory (const juce::File& f) { rootDirectory = f; }
+    void setRootDirectory (const juce::File& f) override { rootDirectory = f; }
 
 private:
     FileHandlerBase* getHandlerFor (const juce::String& reference) const;

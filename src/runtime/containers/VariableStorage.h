@@ -92,7 +92,7 @@ public:
 
 private:
     Types::ID tag = Types::ID::Void;
-    std::uint8_t padding[3] = {};
+    [[maybe_unused]] std::uint8_t padding[3] = {};
     int blockLength = 0;
     std::uint64_t payload = 0;
 };

@@ -29,7 +29,8 @@ public:
     /** "x y w h". */
     juce::String getDebugValue() const override;
 
-    /** [x, y, w, h]. */
+    /** [x, y, w, h] for the project's JSON writer; the framework's writer keeps its own form. */
+    using juce::DynamicObject::writeAsJSON;
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
                       int maximumDecimalPlaces) const override;
 

@@ -110,7 +110,7 @@ public:
 
         int getNumIds() const noexcept { return propertyIds.size(); }
         juce::Identifier getIdFor (int index) const { return propertyIds[index]; }
-        bool hasProperty (const juce::Identifier& id) const { return propertyIds.contains (id); }
+        bool hasProperty (const juce::Identifier& id) const override { return propertyIds.contains (id); }
         static bool isPositionProperty (const juce::Identifier& id);
 
         /** Appends an id with its default (the subclass part of a component). */
