@@ -5,6 +5,7 @@
 #include "processors/synth/ModulatorSynth.h"
 #include "runtime/containers/ComplexDataTypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -759,9 +760,9 @@ void ModulatorChain::ModulatorChainHandler::setTableValueConverter (std::functio
     tableValueConverter = f ? std::move (f) : std::function<juce::String (float)> (Table::getDefaultTextValue);
 }
 
-void ModulatorChain::ModulatorChainHandler::reportUncounted (Processor* p, bool counted)
+template <class List, class T> void ModulatorChain::ModulatorChainHandler::insertCounted (List& list, T* p)
 {
-    if (counted || p == nullptr)
+    if (p == nullptr || list.contains (p) || list.insert (p))
         return;
 
     // The module stays in the chain (prepared, stored, restored) but is not evaluated.
@@ -774,25 +775,25 @@ void ModulatorChain::ModulatorChainHandler::reportUncounted (Processor* p, bool 
 void ModulatorChain::ModulatorChainHandler::insertActive (Processor* p)
 {
     if (auto* mod = dynamic_cast<Modulator*> (p))
-        reportUncounted (p, activeAllList.insert (mod));
+        insertCounted (activeAllList, mod);
 
     if (auto* vs = dynamic_cast<VoiceStartModulator*> (p))
-        reportUncounted (p, activeVoiceStartList.insert (vs));
+        insertCounted (activeVoiceStartList, vs);
     else if (auto* env = dynamic_cast<EnvelopeModulator*> (p))
     {
         if (env->isMonophonicOrSingleVoice())
         {
             activeEnvelopeList.remove (env);
-            reportUncounted (p, activeMonoEnvelopeList.insert (env));
+            insertCounted (activeMonoEnvelopeList, env);
         }
         else
         {
             activeMonoEnvelopeList.remove (env);
-            reportUncounted (p, activeEnvelopeList.insert (env));
+            insertCounted (activeEnvelopeList, env);
         }
     }
     else if (auto* tv = dynamic_cast<TimeVariantModulator*> (p))
-        reportUncounted (p, activeTimeVariantList.insert (tv));
+        insertCounted (activeTimeVariantList, tv);
 }
 
 void ModulatorChain::ModulatorChainHandler::removeActive (Processor* p)
@@ -819,12 +820,18 @@ void ModulatorChain::ModulatorChainHandler::sortLists()
     hasActiveMonoEnvelopes = !activeMonoEnvelopeList.isEmpty();
     hasActiveMods = !activeAllList.isEmpty();
 
-    auto order = [this] (Processor* p) { return chain.allModulators.indexOf (p); };
-    activeVoiceStartList.sort (order);
-    activeTimeVariantList.sort (order);
-    activeEnvelopeList.sort (order);
-    activeMonoEnvelopeList.sort (order);
-    activeAllList.sort (order);
+    auto inChainOrder = [this] (auto& list)
+    {
+        std::sort (list.begin(), list.end(),
+                   [this] (Processor* a, Processor* b)
+                   { return chain.allModulators.indexOf (a) < chain.allModulators.indexOf (b); });
+    };
+
+    inChainOrder (activeVoiceStartList);
+    inChainOrder (activeTimeVariantList);
+    inChainOrder (activeEnvelopeList);
+    inChainOrder (activeMonoEnvelopeList);
+    inChainOrder (activeAllList);
 
     chain.updateCombinedModeFlags();
 }

@@ -9,6 +9,7 @@
 #include "processors/chains/Chain.h"
 #include "processors/chains/ChainTypeRecords.h"
 #include "processors/modulators/Modulator.h"
+#include "runtime/containers/UnorderedStack.h"
 #include "runtime/math/ModulationHelpers.h"
 
 #include <array>
@@ -18,74 +19,6 @@
 
 namespace vezu
 {
-
-/** At most Capacity entries in no particular order, in fixed storage. An insertion into a full
-    list overwrites the slot after the last entry and is not counted. */
-template <class T, int Capacity> class UnorderedModulatorList
-{
-public:
-    bool insert (T* p) noexcept
-    {
-        if (p == nullptr || contains (p))
-            return false;
-
-        slots[(size_t) numUsed] = p;
-
-        if (numUsed < Capacity)
-        {
-            ++numUsed;
-            return true;
-        }
-
-        return false;
-    }
-
-    bool remove (T* p) noexcept
-    {
-        for (int i = 0; i < numUsed; ++i)
-        {
-            if (slots[(size_t) i] == p)
-            {
-                slots[(size_t) i] = slots[(size_t) numUsed - 1];
-                slots[(size_t) numUsed - 1] = nullptr;
-                --numUsed;
-                return true;
-            }
-        }
-
-        return false;
-    }
-
-    bool contains (const T* p) const noexcept
-    {
-        for (int i = 0; i < numUsed; ++i)
-            if (slots[(size_t) i] == p)
-                return true;
-
-        return false;
-    }
-
-    void clear() noexcept
-    {
-        slots.fill (nullptr);
-        numUsed = 0;
-    }
-
-    template <class Order> void sort (Order&& indexOf)
-    {
-        std::sort (slots.begin(), slots.begin() + numUsed, [&] (T* a, T* b) { return indexOf (a) < indexOf (b); });
-    }
-
-    int size() const noexcept { return numUsed; }
-    bool isEmpty() const noexcept { return numUsed == 0; }
-    T* operator[] (int i) const noexcept { return slots[(size_t) i]; }
-    T* const* begin() const noexcept { return slots.data(); }
-    T* const* end() const noexcept { return slots.data() + numUsed; }
-
-private:
-    std::array<T*, (size_t) Capacity + 1> slots{};
-    int numUsed = 0;
-};
 
 class ModulatorChain : public Chain, public EnvelopeModulator
 {
@@ -257,11 +190,12 @@ public:
         void setTableValueConverter (std::function<juce::String (float)> f);
         std::function<juce::String (float)> getTableValueConverter() const { return tableValueConverter; }
 
-        UnorderedModulatorList<VoiceStartModulator, maxModulatorsPerKind> activeVoiceStartList;
-        UnorderedModulatorList<TimeVariantModulator, maxModulatorsPerKind> activeTimeVariantList;
-        UnorderedModulatorList<EnvelopeModulator, maxModulatorsPerKind> activeEnvelopeList;
-        UnorderedModulatorList<Modulator, maxModulators> activeAllList;
-        UnorderedModulatorList<EnvelopeModulator, maxModulatorsPerKind> activeMonoEnvelopeList;
+        // Fixed slots, one more than they hold: no allocation when members are (un)bypassed.
+        UnorderedStack<VoiceStartModulator*, maxModulatorsPerKind + 1> activeVoiceStartList;
+        UnorderedStack<TimeVariantModulator*, maxModulatorsPerKind + 1> activeTimeVariantList;
+        UnorderedStack<EnvelopeModulator*, maxModulatorsPerKind + 1> activeEnvelopeList;
+        UnorderedStack<Modulator*, maxModulators + 1> activeAllList;
+        UnorderedStack<EnvelopeModulator*, maxModulatorsPerKind + 1> activeMonoEnvelopeList;
 
         bool hasActiveVoiceStartMods = false, hasActivePolyEnvelopes = false, hasActiveTimeVariantMods = false,
              hasActiveMonoEnvelopes = false, hasActiveMods = false;
@@ -270,7 +204,8 @@ public:
         void sortLists();
         void insertActive (Processor* p);
         void removeActive (Processor* p);
-        void reportUncounted (Processor* p, bool counted);
+        /** Adds the module unless it is listed; a full list keeps it out and says so. */
+        template <class List, class T> void insertCounted (List& list, T* p);
         void listenToBypass (Processor* p);
         void stopListeningToBypass (Processor* p);
 

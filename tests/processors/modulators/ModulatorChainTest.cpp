@@ -137,16 +137,27 @@ TEST_F (ModulatorChainTest, MembersEnterTheActiveListsInChainOrder)
 TEST_F (ModulatorChainTest, MembersBeyondTheLimitStayButAreNotEvaluated)
 {
     ModulatorChain chain (&mc, "Chain", 4, Modulation::GainMode, &owner);
+    juce::StringArray console;
+    mc.getConsoleHandler().setMessageHandler ([&console] (int, EngineModule*, const juce::String& text)
+                                              { console.add (text); });
+
+    // A module that is listed already is no member beyond the limit.
+    auto* env = add<TestEnvelope> (chain, 4, Modulation::GainMode, 1.0f);
+    chain.getModulatorHandler().bypassChanged (env, false);
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_TRUE (console.isEmpty()) << console.joinIntoString ("\n");
 
     for (int i = 0; i < ModulatorChain::maxModulatorsPerKind + 2; ++i)
         add<TestVoiceStartModulator> (chain, 4, Modulation::GainMode);
 
-    EXPECT_EQ (ModulatorChain::maxModulatorsPerKind + 2, chain.getNumChildProcessors());
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_EQ (2, console.size()) << "each member not counted is reported once";
+    EXPECT_EQ (ModulatorChain::maxModulatorsPerKind + 3, chain.getNumChildProcessors());
     EXPECT_EQ (ModulatorChain::maxModulatorsPerKind, chain.getModulatorHandler().activeVoiceStartList.size());
 
     // Bypass changes of every member are still followed.
-    auto* last = chain.getChildProcessor (ModulatorChain::maxModulatorsPerKind + 1);
-    auto* first = chain.getChildProcessor (0);
+    auto* last = chain.getChildProcessor (ModulatorChain::maxModulatorsPerKind + 2);
+    auto* first = chain.getChildProcessor (1);
     first->setBypassed (true, juce::sendNotificationSync);
     EXPECT_FALSE (chain.getModulatorHandler().activeAllList.contains (dynamic_cast<Modulator*> (first)));
     last->setBypassed (true, juce::sendNotificationSync);
