@@ -5,6 +5,8 @@
 
 #include "runtime/containers/VariantBuffer.h"
 
+#include <limits>
+
 namespace zstd
 {
 namespace
@@ -77,6 +79,11 @@ private:
             magnitude |= juce::uint32 (bytes[position + size_t (i)]) << (8 * i);
 
         position += size_t (numBytes);
+
+        // No writer stores a magnitude beyond the int range, and negating one would overflow.
+        if (magnitude > juce::uint32 (std::numeric_limits<int>::max()))
+            return false;
+
         value = (sizeByte & 0x80) != 0 ? -int (magnitude) : int (magnitude);
         return true;
     }
@@ -210,8 +217,17 @@ public:
         {
             const auto name = in.readString();
 
-            if (name.isNotEmpty())
-                v.setProperty (name, readVar(), nullptr);
+            if (name.isEmpty())
+                continue;
+
+            auto value = readVar();
+
+            // A repeated name: the last one wins. Removing first keeps JUCE from comparing the
+            // two values, which for empty binary blocks passes a null pointer to memcmp.
+            if (v.hasProperty (name))
+                v.removeProperty (name, nullptr);
+
+            v.setProperty (name, std::move (value), nullptr);
         }
 
         const auto numChildren = in.readCompressedInt();

@@ -99,3 +99,32 @@ TEST (CustomValueStream, AValueWhoseSizeFieldDisagreesWithItsTypeIsRefused)
         EXPECT_FALSE (zstd::readValueTreeFromMemoryBlock (damaged, read)) << (int) claimed;
     }
 }
+
+TEST (CustomValueStream, DamagedStreamsFoundByFuzzingReadSafely)
+{
+    // A repeated property name holding empty binary blocks: the last value wins (JUCE's own
+    // comparison of two empty blocks would pass a null pointer to memcmp).
+    {
+        juce::MemoryOutputStream out;
+        out.writeString ("Root");
+        out.writeCompressedInt (2);
+        for (const char* text : { "", "" })
+        {
+            out.writeString ("data");
+            juce::var (juce::MemoryBlock (text, 0)).writeToStream (out);
+        }
+        out.writeCompressedInt (0);
+
+        juce::ValueTree read;
+        ASSERT_TRUE (zstd::readValueTreeFromMemoryBlock (out.getMemoryBlock(), read));
+        EXPECT_EQ (read.getNumProperties(), 1);
+        EXPECT_TRUE (read["data"].isBinaryData());
+    }
+
+    // A count whose magnitude lies beyond the int range is damage, not a negative number.
+    {
+        const juce::uint8 bytes[] = { 'R', 0, 0x84, 0x00, 0x00, 0x00, 0x80, 0 };
+        juce::ValueTree read;
+        EXPECT_FALSE (zstd::readValueTreeFromMemoryBlock (juce::MemoryBlock (bytes, sizeof (bytes)), read));
+    }
+}
