@@ -25,6 +25,48 @@ juce::var arg (const Args& a, int index)
 
 using Component = Content::ScriptComponent;
 
+namespace
+{
+template <typename T> Component* create (Content& c, const juce::Identifier& n, juce::ValueTree properties)
+{
+    return new T (c, n, properties);
+}
+} // namespace
+
+Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
+{
+    // One line per type; null while a type has no class of its own.
+    // clang-format off
+    static const std::pair<const char*, ComponentCreator> creators[] = {
+        { "ScriptButton", nullptr },
+        { "ScriptSlider", nullptr },
+        { "ScriptLabel", nullptr },
+        { "ScriptComboBox", nullptr },
+        { "ScriptImage", nullptr },
+
+        { "ScriptTable", nullptr },
+        { "ScriptedViewport", nullptr },
+
+        { "ScriptPanel", nullptr },
+
+        { "ScriptAudioWaveform", nullptr },
+        { "ScriptSliderPack", nullptr },
+
+        { "ScriptFloatingTile", nullptr },
+
+        { "ScriptMultipageDialog", nullptr },
+        { "ScriptWebView", nullptr },
+        { "ScriptDynamicContainer", nullptr },
+    };
+    // clang-format on
+
+    for (const auto& [name, creator] : creators)
+        if (t.toString() == name)
+            return creator;
+
+    return nullptr;
+}
+
 // Content --------------------------------------------------------------------------------------
 
 Content::Content (ProcessorWithScriptingContent* h) : host (h)
@@ -256,14 +298,24 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
     properties.setProperty ("x", x, nullptr);
     properties.setProperty ("y", y, nullptr);
 
-    auto* c = new ScriptComponent (*this, t, n, properties);
-    components.add (c);
+    Component* c = nullptr;
 
-    // The ids of the widget types that scripts already set, until those types have classes.
-    if (t == juce::Identifier ("ScriptButton"))
-        c->addPropertyId ("radioGroup", 0);
-    else if (t == juce::Identifier ("ScriptSlider"))
-        c->addPropertyId ("stepSize", 0.01);
+    if (auto creator = getCreatorFor (t))
+    {
+        c = creator (*this, n, properties);
+    }
+    else
+    {
+        c = new ScriptComponent (*this, t, n, properties);
+
+        // The ids of the widget types that scripts already set, until those types have classes.
+        if (t == juce::Identifier ("ScriptButton"))
+            c->addPropertyId ("radioGroup", 0);
+        else if (t == juce::Identifier ("ScriptSlider"))
+            c->addPropertyId ("stepSize", 0.01);
+    }
+
+    components.add (c);
 
     if (host != nullptr)
     {

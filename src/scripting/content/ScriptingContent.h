@@ -253,6 +253,28 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptComponent)
     };
 
+    // The component classes; a type without one of its own is made as the plain base.
+    class ScriptButton;
+    class ScriptSlider;
+    class ScriptLabel;
+    class ScriptComboBox;
+    class ScriptTable;
+    class ScriptImage;
+    class ScriptedViewport;
+    class ScriptPanel;
+    class ScriptAudioWaveform;
+    class ScriptSliderPack;
+    class ScriptFloatingTile;
+    class ScriptMultipageDialog;
+    class ScriptWebView;
+    class ScriptDynamicContainer;
+
+    /** Makes a component of one type on its property tree. */
+    using ComponentCreator = ScriptComponent* (*) (Content&, const juce::Identifier& name, juce::ValueTree properties);
+
+    /** The creator registered for a type name; null when the type has no class of its own. */
+    static ComponentCreator getCreatorFor (const juce::Identifier& type);
+
     explicit Content (ProcessorWithScriptingContent* host);
     ~Content() override;
 
