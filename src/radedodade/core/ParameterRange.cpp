@@ -23,6 +23,19 @@ juce::String formatWithDecimals (double value, int decimals)
     return buffer;
 }
 
+// Truncates to the step toward zero, but a value on a step stays there: 6 with a step of 0.1
+// would otherwise lose a whole step to the binary remainder of fmod.
+double snapTowardZero (double v, double interval) noexcept
+{
+    const auto steps = v / interval;
+    const auto nearest = std::round (steps);
+
+    if (std::abs (steps - nearest) <= 1.0e-9 * juce::jmax (1.0, std::abs (steps)))
+        return nearest * interval;
+
+    return std::trunc (steps) * interval;
+}
+
 } // namespace
 
 ParameterRange::ParameterRange (double start, double end, double interval, double skew, bool isInverted)
@@ -47,7 +60,7 @@ double ParameterRange::convertTo0to1 (double v, bool applyInversion) const noexc
     if (range.skew != 1.0)
         p = std::pow ((v - range.start) / length, range.skew);
     else if (range.interval != 0.0)
-        p = (v - std::fmod (v, range.interval) - range.start) / length;
+        p = (snapTowardZero (v, range.interval) - range.start) / length;
     else
         p = (v - range.start) / length;
 
@@ -68,7 +81,7 @@ double ParameterRange::convertFrom0to1 (double x, bool applyInversion) const noe
         return std::exp (std::log (x) / range.skew) * length + range.start;
 
     const auto v = range.start + length * x;
-    return range.interval != 0.0 ? v - std::fmod (v, range.interval) : v;
+    return range.interval != 0.0 ? snapTowardZero (v, range.interval) : v;
 }
 
 bool ParameterRange::checkIdentity() const noexcept

@@ -133,6 +133,20 @@ TEST (ParameterRangeTest, ConversionsSnapTowardZeroOnlyWithoutSkewAndHonourInver
     EXPECT_NEAR (db.convertTo0to1 (-12.34, false), (-12.3 + 100.0) / 100.0, 1e-9);
     EXPECT_NEAR (db.convertFrom0to1 (0.8766, false), -12.3, 1e-9);
 
+    // A value that lies on a step keeps it, although the step has no exact binary form.
+    struct OnStep
+    {
+        double start, end, interval, normalised, expected;
+    };
+    for (const auto& c : { OnStep{ 0.0, 12.0, 0.1, 0.5, 6.0 }, OnStep{ -36.0, 0.0, 0.1, 0.5, -18.0 },
+                           OnStep{ 0.0, 1.0, 0.01, 0.5, 0.5 }, OnStep{ 0.0, 36.0, 0.1, 0.5, 18.0 },
+                           OnStep{ 0.0, 12.0, 0.1, 0.4999, 5.9 } })
+    {
+        const ParameterRange r (c.start, c.end, c.interval);
+        EXPECT_NEAR (r.convertFrom0to1 (c.normalised, false), c.expected, 1e-9) << c.end << " " << c.normalised;
+        EXPECT_NEAR (r.convertTo0to1 (c.expected, false), (c.expected - c.start) / (c.end - c.start), 1e-9);
+    }
+
     ParameterRange skewed (20.0, 20000.0, 0.0);
     skewed.setSkewForCentre (1000.0);
     EXPECT_NEAR (skewed.convertFrom0to1 (0.5, false), 1000.0, 1e-6);
