@@ -143,6 +143,19 @@ struct Component::AsyncControlCallbackSender final : UpdateDispatcher::Listener
     Component& owner;
 };
 
+// Tells the refresh listeners on the message thread, once per pending request.
+struct Component::AsyncRefreshSender final : UpdateDispatcher::Listener
+{
+    AsyncRefreshSender (Component& c, UpdateDispatcher* d) : Listener (d), owner (c) {}
+
+    void handleAsyncUpdate() override
+    {
+        owner.refreshListeners.call ([this] (RefreshListener& l) { l.componentNeedsRefresh (owner); });
+    }
+
+    Component& owner;
+};
+
 Component::ScriptComponent (Content& p, const juce::Identifier& t, const juce::Identifier& n,
                             juce::ValueTree properties)
     : parent (p), type (t), name (n), propertyTree (properties.isValid() ? properties : juce::ValueTree ("Component"))
@@ -193,6 +206,7 @@ Component::ScriptComponent (Content& p, const juce::Identifier& t, const juce::I
             dispatcher = mc->getUpdateDispatcher();
 
     sender = std::make_unique<AsyncControlCallbackSender> (*this, dispatcher);
+    refreshSender = std::make_unique<AsyncRefreshSender> (*this, dispatcher);
     addScriptMethods();
 }
 
@@ -202,7 +216,13 @@ Component::~ScriptComponent()
         l->followers.removeAllInstancesOf (this);
 
     sender = nullptr;
+    refreshSender = nullptr;
     masterReference.clear();
+}
+
+void Component::sendRefreshMessage()
+{
+    refreshSender->triggerAsyncUpdate();
 }
 
 void Component::addScriptMethods()
@@ -218,8 +238,8 @@ void Component::addScriptMethods()
 
     setMethod ("getValue", [this] (const Args&) { return getValue(); });
     setMethod ("setValue", noResult ([this] (const Args& a) { setValue (arg (a, 0)); }));
-    setMethod ("getValueNormalized", [this] (const Args&) { return (double) getValue(); });
-    setMethod ("setValueNormalized", noResult ([this] (const Args& a) { setValue ((double) arg (a, 0)); }));
+    setMethod ("getValueNormalized", [this] (const Args&) { return getValueNormalized(); });
+    setMethod ("setValueNormalized", noResult ([this] (const Args& a) { setValueNormalized ((double) arg (a, 0)); }));
     setMethod ("changed", noResult ([this] (const Args&) { changed(); }));
     setMethod ("get",
                [this] (const Args& a)
@@ -564,9 +584,9 @@ void Component::setLinkedTo (const juce::String& target)
         setValue (l->getValue());
 }
 
-void Component::applyLinkedProperties()
+std::vector<std::pair<juce::Identifier, juce::var>> Component::getLinkedProperties() const
 {
-    const std::pair<juce::Identifier, juce::var> pairs[] = {
+    return {
         { getBaseId (min), {} },
         { getBaseId (max), {} },
         { getBaseId (saveInPreset), false },
@@ -577,6 +597,11 @@ void Component::applyLinkedProperties()
         { getBaseId (processorId), "" },
         { getBaseId (parameterId), "" },
     };
+}
+
+void Component::applyLinkedProperties()
+{
+    const auto pairs = getLinkedProperties();
 
     if (auto* l = linkedComponent.get())
     {

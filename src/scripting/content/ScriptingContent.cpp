@@ -1,5 +1,9 @@
 #include "scripting/content/ScriptingContent.h"
 
+#include "scripting/content/ScriptControls.h"
+#include "scripting/content/ScriptImage.h"
+#include "scripting/content/ScriptSlider.h"
+
 #include "engine/MainController.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -38,11 +42,11 @@ Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
     // One line per type; null while a type has no class of its own.
     // clang-format off
     static const std::pair<const char*, ComponentCreator> creators[] = {
-        { "ScriptButton", nullptr },
-        { "ScriptSlider", nullptr },
-        { "ScriptLabel", nullptr },
-        { "ScriptComboBox", nullptr },
-        { "ScriptImage", nullptr },
+        { "ScriptButton", &create<ScriptButton> },
+        { "ScriptSlider", &create<ScriptSlider> },
+        { "ScriptLabel", &create<ScriptLabel> },
+        { "ScriptComboBox", &create<ScriptComboBox> },
+        { "ScriptImage", &create<ScriptImage> },
 
         { "ScriptTable", nullptr },
         { "ScriptedViewport", nullptr },

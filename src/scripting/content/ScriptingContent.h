@@ -6,6 +6,7 @@
 // values are read and set from the message, scripting and audio threads as single values.
 #pragma once
 
+#include "runtime/converters/ValueToTextConverter.h"
 #include "runtime/scripting/AssignableObject.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -13,6 +14,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vezu
 {
@@ -159,6 +162,34 @@ public:
 
         virtual void resetValueToDefault() { setValue (0); }
 
+        /** The value in 0..1 as the component's range reads it (the plain value here). */
+        virtual double getValueNormalized() const { return (double) getValue(); }
+        virtual void setValueNormalized (double normalised) { setValue (normalised); }
+
+        /** Whether a host parameter can drive this component. */
+        virtual bool isAutomatable() const { return false; }
+
+        /** How the host shows this component's value (plain numbers here). */
+        virtual ValueToTextConverter getValueToTextConverter() const { return {}; }
+
+        /** Whether the on-screen control takes input. */
+        virtual bool isEnabled() const { return (bool) getPropertyValue (getBaseId (enabled)); }
+
+        /** Asks the on-screen side to read this component again, at the dispatcher's next tick
+            (repeated requests coalesce). Any thread. */
+        void sendRefreshMessage();
+
+        struct RefreshListener
+        {
+            virtual ~RefreshListener() = default;
+
+            /** Message thread. */
+            virtual void componentNeedsRefresh (ScriptComponent& c) = 0;
+        };
+
+        void addRefreshListener (RefreshListener* l) { refreshListeners.add (l); }
+        void removeRefreshListener (RefreshListener* l) { refreshListeners.remove (l); }
+
         /** Runs the control callback: at once on the scripting thread, else on the message
             thread at the dispatcher's next tick (repeated calls coalesce). Nothing during onInit. */
         virtual void changed();
@@ -202,13 +233,24 @@ public:
         juce::ValueTree getStyleSheetProperties() const { return styleSheetProperties; }
 
     protected:
+        /** The ids hidden from scripts and listings (the base hides "isPluginParameter"). */
+        virtual void collectDeactivatedProperties();
+        void addDeactivatedId (const juce::Identifier& id) { deactivatedIds.addIfNotAlreadyThere (id); }
+        void clearDeactivatedIds() { deactivatedIds.clearQuick(); }
+
+        /** The properties a linked component copies (void) or sets (a value), in order. */
+        virtual std::vector<std::pair<juce::Identifier, juce::var>> getLinkedProperties() const;
+
+        /** The tree's value for an id, else its default. */
+        juce::var getPropertyFromTreeOrDefault (const juce::Identifier& id) const { return getPropertyValue (id); }
+
         juce::Array<juce::Identifier> priorityIds;
 
     private:
         struct AsyncControlCallbackSender;
+        struct AsyncRefreshSender;
 
         void addScriptMethods();
-        void collectDeactivatedProperties();
         void setLinkedTo (const juce::String& target);
         void applyLinkedProperties();
         bool setParentComponent (const juce::String& parentName);
@@ -241,6 +283,8 @@ public:
         juce::var objectValue;
         std::atomic<bool> pendingCallback{ false };
         std::unique_ptr<AsyncControlCallbackSender> sender;
+        std::unique_ptr<AsyncRefreshSender> refreshSender;
+        juce::ListenerList<RefreshListener> refreshListeners;
 
         juce::WeakReference<ScriptComponent> linkedComponent;
         juce::Array<juce::WeakReference<ScriptComponent>> followers;

@@ -1,0 +1,54 @@
+#include "scripting/content/ScriptControlHelpers.h"
+
+#include "engine/CodeHandler.h"
+#include "engine/MainController.h"
+#include "engine/expansions/ExpansionHandler.h"
+#include "pools/pools/PoolCollection.h"
+#include "processors/core/Processor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+
+namespace vezu::ScriptingApi::ScriptControlHelpers
+{
+
+namespace
+{
+MainController* getMainController (const Content& content)
+{
+    auto* host = content.getScriptProcessor();
+    return host != nullptr ? host->getMainControllerOfContent() : nullptr;
+}
+} // namespace
+
+void reportError (const Content& content, const juce::String& message)
+{
+    if (auto* mc = getMainController (content))
+        mc->writeToConsole (message, MainController::CodeHandler::Error,
+                            dynamic_cast<Processor*> (content.getScriptProcessor()));
+}
+
+PoolEntryHandle<juce::Image> loadPoolImage (const Content& content, const juce::String& reference)
+{
+    auto* mc = getMainController (content);
+
+    if (mc == nullptr || mc->getExpansionHandler() == nullptr)
+        return {};
+
+    auto* expansions = mc->getExpansionHandler();
+    auto* handler = expansions->getFileHandler (reference);
+    const PoolEntryReference ref (handler != nullptr ? handler->getReferenceResolver() : nullptr, reference,
+                                  FileHandlerBase::Images);
+
+    return expansions->loadImageFromReference (ref, LoadWeak);
+}
+
+juce::StringArray getPoolImageReferences (const Content& content)
+{
+    if (auto* mc = getMainController (content))
+        if (auto* handler = ExpansionHandler::getProjectFileHandler (mc))
+            if (auto* images = handler->getPoolCollection()->getImagePool())
+                return images->getReferenceStrings();
+
+    return {};
+}
+
+} // namespace vezu::ScriptingApi::ScriptControlHelpers

@@ -1,0 +1,377 @@
+// Sliders, buttons, labels, combo boxes and images of an interface script: the ranges a mode
+// gives, styles and the second value pair, normalised values, popup data, label texts, item
+// lists and pictures with blend modes.
+
+#include "engine/EngineTestSupport.h"
+
+#include "scripting/content/ScriptControls.h"
+#include "scripting/content/ScriptImage.h"
+#include "scripting/content/ScriptSlider.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+namespace vezu::test
+{
+namespace
+{
+using Content = ScriptingApi::Content;
+
+const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
+
+struct ScriptControls : ::testing::Test
+{
+    HeadlessMainController mc;
+    JavascriptMidiProcessor module{ &mc, "Script" };
+
+    void compile (const juce::String& onInit)
+    {
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
+        module.compileScript();
+        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+    }
+
+    juce::var eval (const juce::String& expression) { return module.getScriptEngine()->evaluate (expression); }
+
+    void run (const juce::String& statements)
+    {
+        const auto r = module.getScriptEngine()->execute (statements);
+        lastError = r.failed() ? r.getErrorMessage() : juce::String();
+    }
+
+    template <typename T> T* get (const juce::String& name)
+    {
+        return dynamic_cast<T*> (module.getScriptingContent()->getComponentWithName (name));
+    }
+
+    juce::String lastError;
+};
+
+juce::String describeRange (const juce::var& k)
+{
+    auto* c = dynamic_cast<Content::ScriptComponent*> (k.getObject());
+    juce::StringArray parts;
+
+    parts.add (c->getPropertyValue ("mode").toString());
+
+    for (const auto* id : { "min", "max", "stepSize" })
+        parts.add (juce::String ((double) c->getPropertyValue (id)));
+
+    parts.add (c->getPropertyValue ("suffix").toString());
+    parts.add (juce::String (std::round ((double) c->getPropertyValue ("middlePosition") * 100.0) / 100.0));
+    return parts.joinIntoString ("|");
+}
+} // namespace
+
+TEST_F (ScriptControls, SliderModesRewriteOnlyTheRangesTheScriptLeftAtTheirDefaults)
+{
+    int n = 0;
+
+    struct Case
+    {
+        const char* calls;
+        const char* expected;
+    };
+
+    for (const auto& c :
+         { Case{ "", "Linear|0|1|0.01||-1" }, Case{ "k.setMode(\"Frequency\");", "Frequency|20|20000|1| Hz|1500" },
+           Case{ "k.setMode(\"Decibel\");", "Decibel|-100|0|0.1| dB|-18" },
+           Case{ "k.setMode(\"Time\");", "Time|0|20000|1| ms|1000" },
+           Case{ "k.setMode(\"NormalizedPercentage\");", "NormalizedPercentage|0|1|0.01|%|0.5" },
+           // The script's own range stays.
+           Case{ "k.set(\"min\", -60); k.setMode(\"Decibel\");", "Decibel|-60|1|0.01||-1" },
+           // The skewed middle of a frequency knob is not a default linear range.
+           Case{ "k.setMode(\"Frequency\"); k.setMode(\"Linear\");", "Linear|20|20000|1| Hz|1500" },
+           Case{ "k.setMode(\"Unknown\");", "Linear|0|1|0.01||-1" },
+           Case{ "k.setValue(0); k.setMode(\"Pan\"); k.setValue(50);", "Pan|-100|100|1|L|0" },
+           Case{ "k.setRange(-12, 12, 0.5);", "Linear|-12|12|0.5||-1" } })
+    {
+        // A fresh name each time: a recompiled knob keeps the properties of its old tree.
+        compile ("var k = Content.addKnob(\"K" + juce::String (++n) + "\", 0, 0);");
+        run (c.calls);
+        EXPECT_EQ (describeRange (eval ("k")), juce::String (c.expected)) << c.calls;
+    }
+
+    compile ("var k = Content.addKnob(\"K\", 0, 0); k.setMode(\"Pan\"); Content.addKnob(\"Plain\", 0, 0);");
+    EXPECT_EQ (get<Content::ScriptSlider> ("K")->getModeIndex(), 6);
+    run ("k.setMode(\"Unknown\");");
+    EXPECT_EQ (get<Content::ScriptSlider> ("K")->getModeIndex(), 4);
+    EXPECT_EQ (eval ("k.get(\"mode\")").toString(), "Pan");
+    EXPECT_TRUE (get<Content::ScriptSlider> ("K")->getValueToTextConverter().active);
+    EXPECT_FALSE (get<Content::ScriptSlider> ("Plain")->getValueToTextConverter().active);
+}
+
+TEST_F (ScriptControls, SliderPropertiesAreLimitedAndTheRangeStyleHasASecondValuePair)
+{
+    compile ("var k = Content.addKnob(\"K\", 5, 6);");
+    auto* k = get<Content::ScriptSlider> ("K");
+    ASSERT_NE (k, nullptr);
+    EXPECT_EQ ((int) eval ("k.get(\"width\")"), 128);
+    EXPECT_EQ ((int) eval ("k.get(\"height\")"), 48);
+    EXPECT_EQ (eval ("k.get(\"filmstripImage\")").toString(), "Use default skin");
+
+    struct Case
+    {
+        const char* call;
+        const char* property;
+        double expected;
+    };
+
+    for (const auto& c :
+         { Case{ "k.setMidPoint(0)", "middlePosition", 0.5 }, Case{ "k.setMidPoint(0.2)", "middlePosition", 0.2 },
+           Case{ "k.setMidPoint(1)", "middlePosition", 0.5 }, Case{ "k.setMidPoint(-1)", "middlePosition", -1.0 },
+           Case{ "k.set(\"defaultValue\", 5)", "defaultValue", 1.0 },
+           Case{ "k.set(\"defaultValue\", -5)", "defaultValue", 0.0 },
+           Case{ "k.set(\"defaultValue\", 1e-40)", "defaultValue", 0.0 } })
+    {
+        run (c.call);
+        EXPECT_DOUBLE_EQ ((double) k->getPropertyValue (c.property), c.expected) << c.call;
+    }
+
+    // Outside "Range" the pair is fixed at 0..1 and the calls say why.
+    EXPECT_FALSE ((bool) eval ("k.contains(0.5)"));
+    run ("k.setMinValue(0.3)");
+    EXPECT_DOUBLE_EQ ((double) eval ("k.getMinValue()"), 0.0);
+    EXPECT_DOUBLE_EQ ((double) eval ("k.getMaxValue()"), 1.0);
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (
+        "setMinValue() can only be called on sliders in 'Range' mode."));
+    EXPECT_FALSE (k->getPropertyValueTree().hasProperty ("rangeMin"));
+    EXPECT_FALSE (k->exportState().hasProperty ("rangeMin"));
+
+    run ("k.setStyle(\"Round\")");
+    EXPECT_EQ (k->getStyleCode(), Content::ScriptSlider::Knob);
+    EXPECT_EQ (k->getPropertyValue ("style").toString(), "Round");
+
+    run ("k.setStyle(\"Range\"); k.setMinValue(2); k.setMaxValue(5);");
+    EXPECT_EQ (k->getStyleCode(), Content::ScriptSlider::Range);
+
+    for (const auto& [x, inside] : { std::pair{ 2.0, true }, { 5.0, true }, { 5.0001, false }, { 1.9, false } })
+        EXPECT_EQ ((bool) eval ("k.contains(" + juce::String (x) + ")"), inside) << x;
+
+    const auto state = k->exportState();
+    EXPECT_DOUBLE_EQ ((double) state["rangeMin"], 2.0);
+    EXPECT_DOUBLE_EQ ((double) state["rangeMax"], 5.0);
+
+    juce::ValueTree plain ("Control");
+    plain.setProperty ("value", 0.25, nullptr);
+    k->restoreState (plain);
+    EXPECT_DOUBLE_EQ (k->getRangeMinValue(), 0.0);
+    EXPECT_DOUBLE_EQ (k->getRangeMaxValue(), 1.0);
+    k->restoreState (state);
+    EXPECT_DOUBLE_EQ (k->getRangeMaxValue(), 5.0);
+
+    // Modifiers: the constants, and the entries the wrapper reads.
+    run ("var m = k.createModifiers();");
+    EXPECT_EQ ((int) eval ("m.cmdDown | m.shiftDown"), 3);
+    EXPECT_EQ ((int) eval ("m.ctrlDown | m.shiftDown"), 3);
+    EXPECT_EQ (eval ("m.TextInput").toString(), "TextInput");
+    run ("k.setModifiers(m.ResetToDefault, [m.doubleClick, m.noKeyModifier]);");
+    EXPECT_EQ (juce::JSON::toString (k->getModifiers()["ResetToDefault"], true), "[512, 1024]");
+}
+
+TEST_F (ScriptControls, NormalisedValuesUseTheMiddleOfTheRangeWhenNoneIsSet)
+{
+    compile ("var k = Content.addKnob(\"K\", 0, 0); k.setRange(0, 10, 0.01);");
+
+    // Without a middle position both directions read the plain proportion.
+    run ("k.setValue(2.5)");
+    EXPECT_NEAR ((double) eval ("k.getValueNormalized()"), 0.25, 1e-9);
+    run ("k.setValueNormalized(0.5)");
+    EXPECT_NEAR ((double) eval ("k.getValue()"), 5.0, 1e-9);
+
+    // A skewed middle: 0.5 gives the middle position and reads back as 0.5.
+    compile ("var k = Content.addKnob(\"F\", 0, 0); k.setMode(\"Frequency\");");
+    run ("k.setValueNormalized(0.5)");
+    EXPECT_NEAR ((double) eval ("k.getValue()"), 1500.0, 1.0);
+    EXPECT_NEAR ((double) eval ("k.getValueNormalized()"), 0.5, 1e-3);
+
+    // No range at all: nothing to normalise against.
+    run ("k.setRange(3, 3, 0.1); k.setValue(7); k.setValueNormalized(0.2)");
+    EXPECT_DOUBLE_EQ ((double) eval ("k.getValue()"), 7.0);
+    EXPECT_DOUBLE_EQ ((double) eval ("k.getValueNormalized()"), 0.0);
+}
+
+TEST_F (ScriptControls, ButtonsKeepTheirPopupDataAndRefuseMalformedPositions)
+{
+    compile ("var b = Content.addButton(\"B\", 0, 0);");
+    auto* b = get<Content::ScriptButton> ("B");
+    ASSERT_NE (b, nullptr);
+
+    EXPECT_EQ ((int) eval ("b.get(\"height\")"), 28);
+    EXPECT_EQ (eval ("b.get(\"numStrips\")").toString(), "2");
+    EXPECT_EQ (eval ("b.get(\"mouseCursor\")").toString(), "ParentCursor");
+    const auto all = juce::JSON::toString (eval ("b.getAllProperties()"), true);
+    EXPECT_FALSE (all.contains ("\"min\"") || all.contains ("\"max\"") || all.contains ("isPluginParameter"));
+    EXPECT_EQ (b->getValueToTextConverter().getTextForValue (1.0), "On");
+    EXPECT_EQ (b->getValueToTextConverter().getTextForValue (0.0), "Off");
+
+    struct Case
+    {
+        const char* position;
+        juce::Rectangle<int> expected;
+        bool fails;
+    };
+
+    for (const auto& c : { Case{ "[10, 10, 200.7, 100.2]", { 10, 10, 200, 100 }, false }, Case{ "5", {}, true },
+                           Case{ "[1, 2, 3]", {}, true } })
+    {
+        run ("b.setPopupData({\"a\": 1}, [4, 4, 4, 4]);");
+        run (juce::String ("b.setPopupData({\"a\": 2}, ") + c.position + ");");
+        EXPECT_EQ (lastError.contains ("position must be an array with this structure: [x, y, w, h]"), c.fails)
+            << c.position;
+        EXPECT_EQ (b->getPopupPosition(), c.expected) << c.position;
+        EXPECT_EQ ((int) b->getPopupData()["a"], 2) << c.position;
+    }
+
+    for (const auto& [set, stored] : { std::pair{ "Use default skin", "Use default skin" }, std::pair{ "", "" } })
+    {
+        run (juce::String ("b.set(\"filmstripImage\", \"") + set + "\");");
+        EXPECT_EQ (b->getPropertyValue ("filmstripImage").toString(), stored);
+        EXPECT_EQ (b->getFilmstripImage(), nullptr);
+    }
+
+    run ("b.set(\"defaultValue\", 1.7); b.setValue(0);");
+    b->resetValueToDefault();
+    EXPECT_EQ ((int) b->getValue(), 1);
+}
+
+TEST_F (ScriptControls, LabelsHoldTheirTextAsValue)
+{
+    compile ("var l = Content.addLabel(\"L\", 0, 0); l.setEditable(false);");
+    auto* l = get<Content::ScriptLabel> ("L");
+    ASSERT_NE (l, nullptr);
+
+    EXPECT_EQ (eval ("l.getValue()").toString(), "L");
+    EXPECT_FALSE ((bool) eval ("l.get(\"saveInPreset\")"));
+    EXPECT_FALSE (l->isEnabled());
+
+    // After the init the call is ignored; the property itself can still be set.
+    run ("l.setEditable(true)");
+    EXPECT_FALSE (l->isEnabled());
+    run ("l.set(\"editable\", true)");
+    EXPECT_TRUE (l->isEnabled());
+
+    struct Case
+    {
+        const char* call;
+        juce::var text;
+    };
+
+    for (const auto& c :
+         { Case{ "l.setValue(5)", "L" }, Case{ "l.setValue(\"5\")", "5" }, Case{ "l.set(\"text\", 42)", 42 } })
+    {
+        run ("l.setValue(\"L\");");
+        run (c.call);
+        EXPECT_TRUE (l->getPropertyValue ("text") == c.text) << c.call;
+    }
+
+    run ("l.setValue(\"hello\")");
+    EXPECT_EQ (l->exportState()["value"].toString(), "hello");
+    l->restoreState (juce::ValueTree ("Control"));
+    EXPECT_EQ (l->getValue().toString(), "");
+
+    const auto all = juce::JSON::toString (eval ("l.getAllProperties()"), true);
+
+    for (const auto* hidden : { "defaultValue", "\"min\"", "\"max\"", "automationID", "isPluginParameter" })
+        EXPECT_FALSE (all.contains (hidden)) << hidden;
+}
+
+TEST_F (ScriptControls, ComboBoxItemsSetTheRangeAndNameTheSelection)
+{
+    compile ("var c = Content.addComboBox(\"C\", 0, 0);");
+    auto* c = get<Content::ScriptComboBox> ("C");
+    ASSERT_NE (c, nullptr);
+
+    EXPECT_EQ ((int) c->getPropertyValue ("max"), 0);
+    EXPECT_DOUBLE_EQ ((double) c->getPropertyValue ("min"), 1.0);
+    EXPECT_EQ ((int) c->getPropertyValue ("defaultValue"), 1);
+    EXPECT_EQ (c->getItemText(), "");
+
+    run ("c.addItem(\"A\"); c.addItem(\"B\");");
+    EXPECT_EQ (c->getPropertyValue ("items").toString(), "\nA\nB");
+    EXPECT_EQ ((int) c->getPropertyValue ("max"), 2);
+    EXPECT_EQ (c->getValueToTextConverter().getTextForValue (1.0), "B");
+
+    run ("c.addItem(\"" + juce::String::repeatedString ("x", 200) + "\");");
+    EXPECT_EQ (c->getItemList().getReference (2).length(), 128);
+
+    run ("c.set(\"items\", \"one\\n\\ntwo\\n\\nthree\");");
+    EXPECT_EQ ((int) c->getPropertyValue ("max"), 3);
+
+    const char* lines = "**Heading**\\nBank::Clean\\n___\\nPlain";
+
+    struct Case
+    {
+        bool customPopup;
+        int value;
+        const char* text;
+    };
+
+    for (const auto& t : { Case{ true, 1, "Clean" }, Case{ true, 2, "Plain" }, Case{ true, 3, "No options" },
+                           Case{ false, 1, "**Heading**" }, Case{ false, 4, "Plain" }, Case{ false, 0, "" },
+                           Case{ false, -1, "No options" } })
+    {
+        run (juce::String ("c.set(\"items\", \"") + lines + "\"); c.set(\"useCustomPopup\", " +
+             (t.customPopup ? "true" : "false") + "); c.setValue(" + juce::String (t.value) + ");");
+        EXPECT_EQ (eval ("c.getItemText()").toString(), t.text) << t.customPopup << " " << t.value;
+    }
+}
+
+TEST_F (ScriptControls, ImagesBlendTheirPictureAndDropItWithTheFile)
+{
+    juce::TemporaryFile file (".png");
+    {
+        juce::Image picture (juce::Image::ARGB, 200, 100, true);
+        picture.clear (picture.getBounds(), juce::Colour (0xff804020));
+        juce::FileOutputStream out (file.getFile());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    }
+
+    compile ("var i = Content.addImage(\"I\", 0, 0);");
+    auto* image = get<Content::ScriptImage> ("I");
+    ASSERT_NE (image, nullptr);
+
+    // The placeholder has the component's size until a file loads.
+    EXPECT_EQ (image->getImage().getBounds(), juce::Rectangle<int> (0, 0, 50, 50));
+    const auto all = juce::JSON::toString (eval ("i.getAllProperties()"), true);
+    EXPECT_TRUE (all.contains ("isPluginParameter"));
+    EXPECT_FALSE (all.contains ("bgColour"));
+
+    run ("i.setImageFile(\"" + file.getFile().getFullPathName() + "\", true);");
+    ASSERT_TRUE (image->hasImage());
+    EXPECT_EQ (image->getImage().getWidth(), 200);
+
+    struct Case
+    {
+        const char* mode;
+        int index;
+    };
+
+    // The blended copy starts transparent, so every mode shows the picture's own colours.
+    for (const auto& c : { Case{ "Multiply", 3 }, Case{ "Normal", 0 }, Case{ "Screen", 9 }, Case{ "NoSuchMode", 0 } })
+    {
+        run (juce::String ("i.set(\"blendMode\", \"") + c.mode + "\");");
+        EXPECT_EQ (image->getBlendModeIndex(), c.index) << c.mode;
+        EXPECT_EQ (image->getPropertyValue ("blendMode").toString(), c.mode);
+
+        const auto shown = image->getImage();
+        EXPECT_EQ (shown.getWidth(), 200) << c.mode;
+        EXPECT_NEAR ((int) shown.getPixelAt (10, 10).getRed(), 0x80, 1) << c.mode;
+        EXPECT_EQ (shown.getPixelAt (10, 10).getAlpha(), 0xff) << c.mode;
+    }
+
+    // Clearing the file drops the blended copy too: the placeholder shows.
+    run ("i.set(\"blendMode\", \"Multiply\"); i.set(\"fileName\", \"\");");
+    EXPECT_FALSE (image->hasImage());
+    EXPECT_EQ (image->getImage().getWidth(), 50);
+
+    run ("i.setAlpha(2.0); i.set(\"popupMenuItems\", \"one\\n\\n  \\ntwo\\n\");");
+    EXPECT_DOUBLE_EQ ((double) image->getPropertyValue ("alpha"), 2.0);
+    EXPECT_EQ (image->getPopupMenuItems(), juce::StringArray ({ "one", "two" }));
+    EXPECT_EQ (image->getOptionsForProperty ("fileName")[0], "Load new File");
+}
+
+} // namespace vezu::test
