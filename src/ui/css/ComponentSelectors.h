@@ -1,0 +1,18 @@
+// The class and id selectors a component declares to style-sheet rules: its "class" property
+// (an array of names without the ".") and its "id" property (a name without the "#").
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vezu::simple_css
+{
+
+/** Appends each class selector text (".name") without its first character to the component's
+    "class" array; without keepExisting the array starts empty. */
+void setClassesOfComponent (juce::Component* c, const juce::StringArray& classSelectors, bool keepExisting);
+
+/** Sets the class list from the ".name" texts and the id from the last "#name"; blank texts,
+    duplicates and other selector kinds are skipped. Without an id an existing "id" stays. */
+void setSelectorsOfComponent (juce::Component* c, const juce::StringArray& selectors);
+
+} // namespace vezu::simple_css

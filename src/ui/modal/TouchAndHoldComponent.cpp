@@ -1,0 +1,36 @@
+#include "ui/modal/TouchAndHoldComponent.h"
+
+namespace vezu
+{
+
+TouchAndHoldComponent::TouchAndHoldComponent() = default;
+
+TouchAndHoldComponent::~TouchAndHoldComponent()
+{
+    timer.stopTimer();
+}
+
+void TouchAndHoldComponent::startTouch (juce::Point<int> downPosition)
+{
+    if (!enabled || !isTouchDevice())
+        return;
+
+    downPos = downPosition;
+    lastPosition = downPosition;
+    timer.startTimer (1000);
+}
+
+void TouchAndHoldComponent::abortTouch()
+{
+    timer.stopTimer();
+}
+
+void TouchAndHoldComponent::fireHold()
+{
+    timer.stopTimer();
+
+    if (downPos.getDistanceFrom (lastPosition) < 8)
+        touchAndHold (downPos);
+}
+
+} // namespace vezu

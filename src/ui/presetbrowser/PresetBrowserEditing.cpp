@@ -1,0 +1,203 @@
+// Renaming, deleting, replacing and saving presets and folders, and the "More" menu. Every
+// file operation is checked; a failure is reported and the lists show what is on disk.
+
+#include "engine/MainController.h"
+#include "ui/presetbrowser/PresetBrowser.h"
+#include "ui/presetbrowser/PresetFileAttributes.h"
+
+namespace vezu
+{
+
+namespace
+{
+const char* const temporaryFileName = "tempFileBeforeMove.preset";
+}
+
+void PresetBrowser::reportError (const juce::String& message)
+{
+    if (onError)
+        onError (message);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset Browser", message);
+}
+
+void PresetBrowser::deleteEntry (int columnIndex, const juce::File& f)
+{
+    bool ok = true;
+
+    if (columnIndex == 0 && numColumns >= 2)
+    {
+        ok = f.deleteRecursively();
+        bankColumn->setNewRootDirectory (rootFile);
+        categoryColumn->setNewRootDirectory ({});
+        presetColumn->setNewRootDirectory ({});
+    }
+    else if (columnIndex == 1 && numColumns == 3)
+    {
+        ok = f.deleteRecursively();
+        categoryColumn->setNewRootDirectory (currentBankFile);
+        presetColumn->setNewRootDirectory ({});
+    }
+    else if (columnIndex == 2 || (columnIndex == 0 && numColumns == 1) || (columnIndex == 1 && numColumns == 2))
+    {
+        ok = f.deleteFile();
+        presetColumn->setNewRootDirectory (presetFolderForColumns());
+    }
+
+    if (!ok)
+        reportError ("Cannot delete " + f.getFullPathName());
+
+    rebuildAllPresets();
+}
+
+void PresetBrowser::renameEntry (int columnIndex, int rowIndex, const juce::String& newName)
+{
+    auto renameFolder = [this, &newName] (const juce::File& folder)
+    {
+        if (newName.isEmpty())
+        {
+            rebuildAllPresets();
+            return juce::File();
+        }
+
+        const auto target = folder.getSiblingFile (newName);
+
+        if (target.isDirectory())
+            return juce::File();
+
+        if (!folder.moveFileTo (target))
+        {
+            reportError ("Cannot rename " + folder.getFullPathName());
+            rebuildAllPresets();
+            return juce::File();
+        }
+
+        return target;
+    };
+
+    if (columnIndex == 0 && numColumns >= 2)
+    {
+        if (renameFolder (currentBankFile) != juce::File())
+        {
+            bankColumn->getListBox().updateContent();
+            categoryColumn->setNewRootDirectory ({});
+            presetColumn->setNewRootDirectory ({});
+            rebuildAllPresets();
+        }
+
+        return;
+    }
+
+    if (columnIndex == 1 && numColumns == 3)
+    {
+        currentCategoryFile = PresetBrowserColumn::getChildDirectory (currentBankFile, rowIndex);
+
+        if (const auto target = renameFolder (currentCategoryFile); target != juce::File())
+        {
+            categoryColumn->setNewRootDirectory (currentBankFile);
+            presetColumn->setNewRootDirectory (target);
+            rebuildAllPresets();
+        }
+
+        return;
+    }
+
+    if (columnIndex == 1 && numColumns == 1)
+        return;
+
+    // The file of the edited row changes its name, not necessarily the loaded one.
+    auto& handler = getMainController()->getUserPresetHandler();
+    const auto loaded = handler.getCurrentlyLoadedFile();
+    auto* column = getColumn (columnIndex);
+    const auto file = column != nullptr && rowIndex >= 0 ? column->getModel().getFileForIndex (rowIndex) : loaded;
+
+    if (file.getFullPathName().isEmpty() || file.isDirectory() || !file.existsAsFile() || newName.isEmpty())
+        return;
+
+    const auto target = file.getSiblingFile (newName + ".preset");
+
+    if (target.existsAsFile())
+    {
+        confirmReplacement (file, target);
+        return;
+    }
+
+    if (!file.moveFileTo (target))
+        reportError ("Cannot rename " + file.getFullPathName());
+    else if (file == loaded)
+        handler.setCurrentlyLoadedFile (target);
+
+    presetColumn->setNewRootDirectory (presetFolderForColumns());
+    rebuildAllPresets();
+    showLoadedPreset();
+}
+
+juce::Result PresetBrowser::replaceFile (const juce::File& newContent, const juce::File& fileToReplace)
+{
+    const auto notes = PresetFileAttributes::readNotes (fileToReplace);
+    const auto tags = PresetFileAttributes::readTags (fileToReplace);
+    auto result = juce::Result::ok();
+
+    // The rename replaces the target in one step: a failed move leaves it as it was.
+    if (newContent.replaceFileIn (fileToReplace))
+    {
+        if (notes.isNotEmpty())
+            PresetFileAttributes::writeNotes (fileToReplace, notes);
+
+        if (!tags.isEmpty())
+            PresetFileAttributes::writeTags (fileToReplace, tags);
+
+        auto& handler = getMainController()->getUserPresetHandler();
+
+        if (handler.getCurrentlyLoadedFile() == newContent)
+            handler.setCurrentlyLoadedFile (fileToReplace);
+    }
+    else
+    {
+        result = juce::Result::fail ("Cannot replace " + fileToReplace.getFullPathName());
+        reportError (result.getErrorMessage());
+    }
+
+    if (newContent.getFileName() == temporaryFileName)
+        newContent.deleteFile();
+
+    presetColumn->getListBox().updateContent();
+    rebuildAllPresets();
+    return result;
+}
+
+void PresetBrowser::savePreset()
+{
+    auto& handler = getMainController()->getUserPresetHandler();
+    const auto loaded = handler.getCurrentlyLoadedFile();
+
+    if (!loaded.existsAsFile())
+        return;
+
+    const auto temp = loaded.getSiblingFile (temporaryFileName);
+
+    if (auto r = handler.saveUserPresetToFile (temp, false); r.failed())
+    {
+        reportError (r.getErrorMessage());
+        return;
+    }
+
+    confirmReplacement (temp, loaded);
+}
+
+void PresetBrowser::showMoreMenu()
+{
+    juce::PopupMenu m;
+    m.setLookAndFeel (dynamic_cast<juce::LookAndFeel*> (&getPresetBrowserLookAndFeel()));
+    m.addItem (1, "Show Preset Folder");
+
+    juce::Component::SafePointer<PresetBrowser> safe (this);
+    m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (manageButton.get()).withParentComponent (this),
+                     [safe] (int result)
+                     {
+                         if (safe != nullptr && result == 1)
+                             safe->rootFile.revealToUser();
+                     });
+}
+
+} // namespace vezu
