@@ -7,10 +7,13 @@
 #include "engine/MainController.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/api/VarConversions.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/interpreter/InlineFunctionNodes.h"
+#include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -207,6 +210,7 @@ Component::ScriptComponent (Content& p, const juce::Identifier& t, const juce::I
 
     sender = std::make_unique<AsyncControlCallbackSender> (*this, dispatcher);
     refreshSender = std::make_unique<AsyncRefreshSender> (*this, dispatcher);
+    subComponentNotifier = std::make_unique<SubComponentNotifier> (*this);
     addScriptMethods();
 }
 
@@ -217,6 +221,9 @@ Component::~ScriptComponent()
 
     sender = nullptr;
     refreshSender = nullptr;
+    subComponentNotifier = nullptr;
+    valueUpdater = nullptr;
+    keyCallback = nullptr;
     masterReference.clear();
 }
 
@@ -284,6 +291,40 @@ void Component::addScriptMethods()
                                             }));
     setMethod ("setStyleSheetPseudoState",
                noResult ([this] (const Args& a) { setStyleSheetPseudoState (arg (a, 0).toString()); }));
+
+    setMethod ("setValueWithUndo", noResult ([this] (const Args& a) { setValueWithUndo (arg (a, 0)); }));
+    setMethod ("setColour", noResult ([this] (const Args& a) { setColour ((int) arg (a, 0), arg (a, 1)); }));
+    setMethod ("setPosition",
+               noResult ([this] (const Args& a)
+                         { setPosition ((int) arg (a, 0), (int) arg (a, 1), (int) arg (a, 2), (int) arg (a, 3)); }));
+    setMethod ("setTooltip",
+               noResult ([this] (const Args& a) { setScriptObjectProperty (tooltip, arg (a, 0).toString(), false); }));
+    setMethod ("showControl",
+               noResult ([this] (const Args& a)
+                         { setScriptObjectPropertyWithChangeMessage (getBaseId (visible), (bool) arg (a, 0), true); }));
+    setMethod ("getWidth", [this] (const Args&) { return (int) getPropertyValue (getBaseId (width)); });
+    setMethod ("getHeight", [this] (const Args&) { return (int) getPropertyValue (getBaseId (height)); });
+    setMethod ("getLocalBounds", [this] (const Args& a) { return getLocalBounds ((float) arg (a, 0)); });
+    setMethod ("getChildComponents",
+               [this] (const Args&)
+               {
+                   juce::Array<juce::var> list;
+
+                   for (auto* c : getChildComponents())
+                       list.add (juce::var (c));
+
+                   return juce::var (list);
+               });
+    setMethod ("getGlobalPositionX", [this] (const Args&) { return getGlobalPositionX(); });
+    setMethod ("getGlobalPositionY", [this] (const Args&) { return getGlobalPositionY(); });
+    setMethod ("setZLevel", noResult ([this] (const Args& a) { setZLevel (arg (a, 0).toString()); }));
+    setMethod ("setKeyPressCallback", noResult ([this] (const Args& a) { setKeyPressCallback (arg (a, 0)); }));
+    setMethod ("setConsumedKeyPresses", noResult ([this] (const Args& a) { setConsumedKeyPresses (arg (a, 0)); }));
+    setMethod ("loseFocus", noResult ([this] (const Args&) { loseFocus(); }));
+    setMethod ("grabFocus", noResult ([this] (const Args&) { grabFocus(); }));
+    setMethod ("sendRepaintMessage", noResult ([this] (const Args&) { sendRepaintMessage(); }));
+    setMethod ("fadeComponent",
+               noResult ([this] (const Args& a) { fadeComponent ((bool) arg (a, 0), (int) arg (a, 1)); }));
 }
 
 int Component::getIndex() const
@@ -738,6 +779,8 @@ void Component::setValue (const juce::var& newValue)
     for (auto& f : followers)
         if (auto* c = f.get())
             c->setValue (v);
+
+    notifyValueListener();
 }
 
 void Component::changed()
@@ -872,6 +915,420 @@ void Component::setStyleSheetPseudoState (const juce::String& states)
             bits |= 1 << i;
 
     pseudoStates = bits;
+    sendRepaintMessage();
+}
+
+} // namespace vezu::ScriptingApi
+
+namespace vezu::ScriptingApi
+{
+
+namespace
+{
+KillStateTypes::TargetThread currentThreadOf (const Content& content)
+{
+    if (auto* host = content.getScriptProcessor())
+        if (auto* mc = host->getMainControllerOfContent())
+            return mc->getCurrentThread();
+
+    return KillStateTypes::UnknownThread;
+}
+
+// Sets the control through the processor both ways, so the callback runs each time.
+struct UndoableControlChange final : juce::UndoableAction
+{
+    UndoableControlChange (Content& c, int i, float newV, float oldV)
+        : content (&c), index (i), newValue (newV), oldValue (oldV)
+    {
+    }
+
+    bool perform() override { return apply (newValue); }
+    bool undo() override { return apply (oldValue); }
+
+    bool apply (float v)
+    {
+        if (auto* c = content.get())
+            if (auto* host = c->getScriptProcessor())
+            {
+                host->setControlValue (index, v);
+                return true;
+            }
+
+        return false;
+    }
+
+    juce::WeakReference<Content> content;
+    const int index;
+    const float newValue, oldValue;
+};
+} // namespace
+
+struct Component::AsyncValueUpdater final : juce::AsyncUpdater
+{
+    explicit AsyncValueUpdater (Component& c) : owner (c) {}
+    ~AsyncValueUpdater() override { cancelPendingUpdate(); }
+    void handleAsyncUpdate() override { owner.notifyValueListener(); }
+
+    Component& owner;
+};
+
+struct Component::SubComponentNotifier final : juce::AsyncUpdater
+{
+    explicit SubComponentNotifier (Component& c) : owner (c) {}
+    ~SubComponentNotifier() override { cancelPendingUpdate(); }
+
+    void add (Component* c, bool added)
+    {
+        {
+            const juce::SpinLock::ScopedLockType sl (lock);
+            pending.push_back ({ c, added });
+        }
+
+        triggerAsyncUpdate();
+    }
+
+    void handleAsyncUpdate() override
+    {
+        std::vector<std::pair<juce::WeakReference<Component>, bool>> changes;
+
+        {
+            const juce::SpinLock::ScopedLockType sl (lock);
+            changes.swap (pending);
+        }
+
+        for (auto& l : juce::Array<juce::WeakReference<SubComponentListener>> (owner.subComponentListeners))
+            for (auto& [c, added] : changes)
+                if (auto* listener = l.get(); listener != nullptr && c != nullptr)
+                {
+                    if (added)
+                        listener->subComponentAdded (c.get());
+                    else
+                        listener->subComponentRemoved (c.get());
+                }
+    }
+
+    Component& owner;
+    juce::SpinLock lock;
+    std::vector<std::pair<juce::WeakReference<Component>, bool>> pending;
+};
+
+Component::ZLevelListener::~ZLevelListener()
+{
+    masterReference.clear();
+}
+
+Component::SubComponentListener::~SubComponentListener()
+{
+    masterReference.clear();
+}
+
+// Geometry, colours and on-screen requests --------------------------------------------------------
+
+juce::Rectangle<int> Component::getPosition() const
+{
+    return { (int) getPropertyValue (getBaseId (x)), (int) getPropertyValue (getBaseId (y)),
+             (int) getPropertyValue (getBaseId (width)), (int) getPropertyValue (getBaseId (height)) };
+}
+
+int Component::getGlobalPositionX() const
+{
+    auto* p = getParentScriptComponent();
+    return (int) getPropertyValue (getBaseId (x)) + (p != nullptr ? p->getGlobalPositionX() : 0);
+}
+
+int Component::getGlobalPositionY() const
+{
+    auto* p = getParentScriptComponent();
+    return (int) getPropertyValue (getBaseId (y)) + (p != nullptr ? p->getGlobalPositionY() : 0);
+}
+
+juce::var Component::getLocalBounds (float r) const
+{
+    const auto w = (double) getPropertyValue (getBaseId (width));
+    const auto h = (double) getPropertyValue (getBaseId (height));
+    return juce::Array<juce::var>{ r, r, juce::jmax (0.0, w - 2.0 * r), juce::jmax (0.0, h - 2.0 * r) };
+}
+
+juce::Array<Component*> Component::getChildComponents() const
+{
+    juce::Array<Component*> list;
+
+    for (auto* c : parent.components)
+        if (c != this && c->propertyTree.isAChildOf (propertyTree))
+            list.add (c);
+
+    return list;
+}
+
+void Component::setColour (int colourId, const juce::var& colour)
+{
+    static const int ids[] = { bgColour, itemColour, itemColour2, textColour };
+
+    if (!juce::isPositiveAndBelow (colourId, 4))
+        return;
+
+    // ARGB as a signed 32-bit number, kept as a 64-bit one.
+    const auto argb = (juce::int64) (std::int32_t) VarConversions::toColour (colour);
+    propertyTree.setProperty (getBaseId (ids[colourId]), argb, nullptr);
+}
+
+void Component::setPosition (int newX, int newY, int w, int h)
+{
+    propertyTree.setProperty (getBaseId (x), newX, nullptr);
+    propertyTree.setProperty (getBaseId (y), newY, nullptr);
+    propertyTree.setProperty (getBaseId (width), w, nullptr);
+    propertyTree.setProperty (getBaseId (height), h, nullptr);
+}
+
+void Component::sendRepaintMessage()
+{
+    repaintBroadcaster.sendMessage (juce::sendNotificationAsync, true);
+}
+
+void Component::fadeComponent (bool shouldBeVisible, int fadeTimeMs)
+{
+    if ((bool) getPropertyValue (getBaseId (visible)) == shouldBeVisible)
+        return;
+
+    setScriptObjectPropertyWithChangeMessage (getBaseId (visible), shouldBeVisible, true);
+    fadeBroadcaster.sendMessage (juce::sendNotificationAsync, shouldBeVisible, fadeTimeMs);
+}
+
+void Component::setValueWithUndo (const juce::var& newValue)
+{
+    auto* host = parent.getScriptProcessor();
+    auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
+    const auto index = getIndex();
+
+    if (mc == nullptr || index < 0)
+        return;
+
+    // Each call is a step of its own.
+    const auto oldValue = (float) (double) getValue();
+    mc->getControlUndoManager()->beginNewTransaction();
+    mc->getControlUndoManager()->perform (
+        new UndoableControlChange (parent, index, (float) finiteOrZero ((double) newValue), oldValue));
+}
+
+// Value listener ------------------------------------------------------------------------------------
+
+void Component::setValueListener (WeakCallbackHolder::CallableObject* l)
+{
+    valueListener = l;
+    notifyValueListener();
+}
+
+void Component::notifyValueListener()
+{
+    auto* l = valueListener.get();
+
+    if (l == nullptr)
+        return;
+
+    if (currentThreadOf (parent) == KillStateTypes::AudioThread)
+    {
+        if (valueUpdater == nullptr)
+            return; // made on the first call from another thread; the audio thread never allocates
+
+        valueUpdater->triggerAsyncUpdate();
+        return;
+    }
+
+    if (valueUpdater == nullptr)
+        valueUpdater = std::make_unique<AsyncValueUpdater> (*this);
+
+    auto* host = parent.getScriptProcessor();
+    auto* jp = host != nullptr ? host->getScriptProcessorOfContent() : nullptr;
+    auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
+
+    if (engine == nullptr)
+        return;
+
+    juce::var args[] = { juce::var (this), getValue() };
+    l->call (engine, juce::var::NativeFunctionArgs (juce::var(), args, 2), nullptr);
+}
+
+// Mouse listeners ---------------------------------------------------------------------------------
+
+void Component::addMouseListener (const MouseListenerData& entry)
+{
+    mouseListeners.erase (std::remove_if (mouseListeners.begin(), mouseListeners.end(),
+                                          [] (const MouseListenerData& d) { return d.listener == nullptr; }),
+                          mouseListeners.end());
+    mouseListeners.push_back (entry);
+}
+
+void Component::removeMouseListener (WeakCallbackHolder::CallableObject* l)
+{
+    mouseListeners.erase (std::remove_if (mouseListeners.begin(), mouseListeners.end(),
+                                          [l] (const MouseListenerData& d) { return d.listener.get() == l; }),
+                          mouseListeners.end());
+}
+
+// Keys, focus, z-level and sub-components -----------------------------------------------------------
+
+const juce::StringArray& Component::getZLevelNames()
+{
+    static const juce::StringArray names{ "Back", "Default", "Front", "AlwaysOnTop" };
+    return names;
+}
+
+void Component::setZLevel (const juce::String& levelName)
+{
+    const auto index = getZLevelNames().indexOf (levelName, false);
+
+    if (index == zLevel)
+        return;
+
+    zLevel = index;
+
+    for (auto& l : juce::Array<juce::WeakReference<ZLevelListener>> (zLevelListeners))
+        if (auto* listener = l.get())
+            listener->zLevelChanged (index);
+}
+
+void Component::setConsumedKeyPresses (const juce::var& keys)
+{
+    consumedKeysSet = true;
+    consumedKeys.clear();
+
+    if (auto* list = keys.getArray())
+    {
+        keyMode = ConsumedKeysOnly;
+
+        for (const auto& k : *list)
+        {
+            juce::String error;
+            const auto key = VarConversions::toKeyPress (k, &error);
+
+            if (error.isEmpty())
+                consumedKeys.add (key);
+        }
+
+        return;
+    }
+
+    if (keys.toString() == "all" && keys.isString())
+    {
+        keyMode = AllKeys;
+        return;
+    }
+
+    if (keys.toString() == "all_nonexclusive" && keys.isString())
+    {
+        keyMode = AllKeysNonExclusive;
+        return;
+    }
+
+    juce::String error;
+    const auto key = VarConversions::toKeyPress (keys, &error);
+
+    if (error.isEmpty())
+    {
+        keyMode = ConsumedKeysOnly;
+        consumedKeys.add (key);
+    }
+}
+
+void Component::setKeyPressCallback (const juce::var& f)
+{
+    auto* host = parent.getScriptProcessor();
+    auto* jp = host != nullptr ? host->getScriptProcessorOfContent() : nullptr;
+
+    keyCallback = std::make_unique<WeakCallbackHolder> (jp, nullptr, f, 1);
+    keyCallback->incRefCount();
+}
+
+juce::var Component::createKeyEvent (const juce::KeyPress& key)
+{
+    auto* obj = new juce::DynamicObject();
+    const auto c = key.getTextCharacter();
+    const auto mods = key.getModifiers();
+
+    obj->setProperty ("isFocusChange", false);
+    obj->setProperty ("character", c != 0 ? juce::String::charToString (c) : juce::String());
+    obj->setProperty ("specialKey", c < 32 || c == 127);
+    obj->setProperty ("isWhitespace", juce::CharacterFunctions::isWhitespace (c));
+    obj->setProperty ("isLetter", juce::CharacterFunctions::isLetter (c));
+    obj->setProperty ("isDigit", juce::CharacterFunctions::isDigit (c));
+    obj->setProperty ("keyCode", key.getKeyCode());
+    obj->setProperty ("description", key.getTextDescription());
+    obj->setProperty ("shift", mods.isShiftDown());
+    obj->setProperty ("cmd", mods.isCommandDown() || mods.isCtrlDown());
+    obj->setProperty ("alt", mods.isAltDown());
+    return juce::var (obj);
+}
+
+bool Component::handleKeyPress (const juce::KeyPress& key)
+{
+    if (keyCallback == nullptr || !keyCallback->isValid())
+        return false;
+
+    const auto consumed = consumedKeys.contains (key);
+
+    if (keyMode == ConsumedKeysOnly && !consumed)
+        return false;
+
+    keyCallback->callWithVar (createKeyEvent (key));
+    return consumed || keyMode == AllKeys;
+}
+
+void Component::handleFocusChange (bool hasFocus)
+{
+    if (keyCallback == nullptr || !keyCallback->isValid())
+        return;
+
+    auto* obj = new juce::DynamicObject();
+    obj->setProperty ("isFocusChange", true);
+    obj->setProperty ("hasFocus", hasFocus);
+    juce::var event (obj);
+
+    // A script error in the handler is dropped here.
+    keyCallback->callSync (juce::var::NativeFunctionArgs (juce::var (this), &event, 1));
+}
+
+void Component::grabFocus()
+{
+    for (auto& l : zLevelListeners)
+        if (auto* listener = l.get())
+        {
+            listener->wantsToGrabFocus();
+            return;
+        }
+}
+
+void Component::loseFocus()
+{
+    for (auto& l : juce::Array<juce::WeakReference<ZLevelListener>> (zLevelListeners))
+        if (auto* listener = l.get())
+            listener->wantsToLoseFocus();
+}
+
+void Component::addZLevelListener (ZLevelListener* l)
+{
+    if (l != nullptr && !zLevelListeners.contains (l))
+        zLevelListeners.add (l);
+}
+
+void Component::removeZLevelListener (ZLevelListener* l)
+{
+    zLevelListeners.removeAllInstancesOf (l);
+}
+
+void Component::addSubComponentListener (SubComponentListener* l)
+{
+    if (l != nullptr && !subComponentListeners.contains (l))
+        subComponentListeners.add (l);
+}
+
+void Component::removeSubComponentListener (SubComponentListener* l)
+{
+    subComponentListeners.removeAllInstancesOf (l);
+}
+
+void Component::addSubComponentChange (Component* c, bool added)
+{
+    subComponentNotifier->add (c, added);
 }
 
 } // namespace vezu::ScriptingApi

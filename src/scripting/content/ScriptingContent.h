@@ -8,11 +8,15 @@
 
 #include "runtime/converters/ValueToTextConverter.h"
 #include "runtime/scripting/AssignableObject.h"
+#include "runtime/updaters/LambdaBroadcaster.h"
+#include "scripting/api/WeakCallbackHolder.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -232,6 +236,129 @@ public:
         int getStyleSheetPseudoState() const noexcept { return pseudoStates; }
         juce::ValueTree getStyleSheetProperties() const { return styleSheetProperties; }
 
+        // Geometry, colours and on-screen requests ----------------------------------------------
+
+        juce::Rectangle<int> getPosition() const;
+
+        /** Relative to the interface: summed up the parent chain. */
+        int getGlobalPositionX() const;
+        int getGlobalPositionY() const;
+
+        /** [r, r, width - 2r, height - 2r], the sizes not below 0. */
+        juce::var getLocalBounds (float reduceAmount) const;
+
+        /** The content's components whose trees lie below this one's, in content order. */
+        juce::Array<ScriptComponent*> getChildComponents() const;
+
+        /** 0 bgColour, 1 itemColour, 2 itemColour2, 3 textColour; others do nothing. */
+        void setColour (int colourId, const juce::var& colour);
+        void setPosition (int x, int y, int w, int h);
+        void sendRepaintMessage();
+
+        /** Sets visible and asks the wrappers to fade; nothing when it already is so. */
+        void fadeComponent (bool shouldBeVisible, int fadeTimeMs);
+
+        /** Performs the change through the main controller's control undo manager. */
+        void setValueWithUndo (const juce::var& newValue);
+
+        /** Told true by every repaint request; the wrappers repaint. */
+        LambdaBroadcaster<bool> repaintBroadcaster;
+
+        /** (shouldBeVisible, fade time in ms). */
+        LambdaBroadcaster<bool, int> fadeBroadcaster;
+
+        // Value listener ---------------------------------------------------------------------------
+
+        /** A script object hearing this component's value; told at once. */
+        void setValueListener (WeakCallbackHolder::CallableObject* listener);
+
+        /** Calls the listener with (component, value); from the audio thread it is moved to the
+            message thread. */
+        void notifyValueListener();
+
+        bool hasProcessorConnection() const { return connectedProcessor != nullptr && connectedParameterIndex != -1; }
+
+        // Mouse listeners ----------------------------------------------------------------------
+
+        struct MouseListenerData
+        {
+            juce::WeakReference<WeakCallbackHolder::CallableObject> listener;
+            int callbackLevel = 0;
+            std::function<bool (int)> tickedFunction, enabledFunction;
+            std::function<juce::var (int)> textFunction;
+            std::function<juce::StringArray()> itemsFunction;
+            int menuModifiers = 0;
+            int delayMs = 0;
+        };
+
+        /** Drops the entries whose listener is gone, then appends this one. */
+        void addMouseListener (const MouseListenerData& entry);
+        void removeMouseListener (WeakCallbackHolder::CallableObject* listener);
+        const std::vector<MouseListenerData>& getMouseListeners() const noexcept { return mouseListeners; }
+
+        // Keys, focus, z-level and sub-components ------------------------------------------------
+
+        /** The wrapper's side of the stacking order and keyboard focus. */
+        struct ZLevelListener
+        {
+            virtual ~ZLevelListener();
+            virtual void zLevelChanged (int newLevel) = 0;
+            virtual void wantsToLoseFocus() {}
+            virtual void wantsToGrabFocus() {}
+
+            JUCE_DECLARE_WEAK_REFERENCEABLE (ZLevelListener)
+        };
+
+        /** The wrapper of a panel hears the child panels it gains or loses at run time. */
+        struct SubComponentListener
+        {
+            virtual ~SubComponentListener();
+            virtual void subComponentAdded (ScriptComponent* c) = 0;
+            virtual void subComponentRemoved (ScriptComponent* c) = 0;
+
+            JUCE_DECLARE_WEAK_REFERENCEABLE (SubComponentListener)
+        };
+
+        enum KeyMode
+        {
+            ConsumedKeysOnly = 0,
+            AllKeys,
+            AllKeysNonExclusive
+        };
+
+        /** "Back", "Default", "Front", "AlwaysOnTop". */
+        static const juce::StringArray& getZLevelNames();
+
+        /** A name that is none of them gives -1. Listeners hear every change. */
+        void setZLevel (const juce::String& levelName);
+        int getZLevel() const noexcept { return zLevel; }
+
+        /** An array of keys, "all", "all_nonexclusive" or one key. */
+        void setConsumedKeyPresses (const juce::var& keys);
+        void setKeyPressCallback (const juce::var& f);
+        int getKeyMode() const noexcept { return keyMode; }
+        const juce::Array<juce::KeyPress>& getConsumedKeys() const noexcept { return consumedKeys; }
+
+        /** Message thread: queues the key event for the script; answers whether it is consumed. */
+        bool handleKeyPress (const juce::KeyPress& key);
+
+        /** Message thread: the key callback hears the change at once. */
+        void handleFocusChange (bool hasFocus);
+
+        void grabFocus();
+        void loseFocus();
+
+        void addZLevelListener (ZLevelListener* l);
+        void removeZLevelListener (ZLevelListener* l);
+        void addSubComponentListener (SubComponentListener* l);
+        void removeSubComponentListener (SubComponentListener* l);
+
+        /** Any thread; the listeners hear it on the message thread, in order. */
+        void addSubComponentChange (ScriptComponent* c, bool added);
+
+        /** The event object a key callback receives. */
+        static juce::var createKeyEvent (const juce::KeyPress& key);
+
     protected:
         /** The ids hidden from scripts and listings (the base hides "isPluginParameter"). */
         virtual void collectDeactivatedProperties();
@@ -249,6 +376,8 @@ public:
     private:
         struct AsyncControlCallbackSender;
         struct AsyncRefreshSender;
+        struct AsyncValueUpdater;
+        struct SubComponentNotifier;
 
         void addScriptMethods();
         void setLinkedTo (const juce::String& target);
@@ -293,6 +422,19 @@ public:
         juce::var localLookAndFeel;
         juce::ValueTree styleSheetProperties;
         int pseudoStates = 0;
+
+        juce::WeakReference<WeakCallbackHolder::CallableObject> valueListener;
+        std::unique_ptr<AsyncValueUpdater> valueUpdater;
+        std::vector<MouseListenerData> mouseListeners;
+
+        bool consumedKeysSet = false;
+        int keyMode = AllKeys;
+        juce::Array<juce::KeyPress> consumedKeys;
+        std::unique_ptr<WeakCallbackHolder> keyCallback;
+        int zLevel = 1;
+        juce::Array<juce::WeakReference<ZLevelListener>> zLevelListeners;
+        juce::Array<juce::WeakReference<SubComponentListener>> subComponentListeners;
+        std::unique_ptr<SubComponentNotifier> subComponentNotifier;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptComponent)
     };

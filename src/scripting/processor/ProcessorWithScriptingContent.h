@@ -97,7 +97,7 @@ public:
 
     void suspendStateChanged (bool shouldBeSuspended) override;
 
-protected:
+    /** The script processor this host is (null while it is none). */
     JavascriptProcessor* getScriptProcessorOfContent() const;
 
 private:

@@ -36,6 +36,12 @@ struct ScriptComponents : ::testing::Test
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
 
+    void run (const juce::String& code)
+    {
+        const auto r = module.getScriptEngine()->execute (code);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    }
+
     Component* component (const juce::String& name)
     {
         return module.getScriptingContent()->getComponentWithName (name);
@@ -321,6 +327,160 @@ TEST_F (ScriptComponents, ValuesCanBeReadWhileAnotherThreadReplacesThem)
     r1.join();
     r2.join();
     EXPECT_EQ (badReads.load(), 0);
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+struct Listener final : Component::ZLevelListener, Component::SubComponentListener
+{
+    void zLevelChanged (int newLevel) override { events.add ("z" + juce::String (newLevel)); }
+    void wantsToGrabFocus() override { events.add ("grab"); }
+    void wantsToLoseFocus() override { events.add ("lose"); }
+    void subComponentAdded (Component* c) override { events.add ("+" + c->getName().toString()); }
+    void subComponentRemoved (Component* c) override { events.add ("-" + c->getName().toString()); }
+
+    juce::StringArray events;
+};
+
+struct Heard
+{
+    juce::StringArray h;
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Heard)
+};
+} // namespace
+
+TEST_F (ScriptComponents, GeometryColoursAndChildrenThroughTheScriptMethods)
+{
+    compile ("var p = Content.addPanel(\"P\", 0, 0); var k = Content.addKnob(\"K\", 0, 0);\n"
+             "var other = Content.addKnob(\"Other\", 0, 0);\n"
+             "k.set(\"parentComponent\", \"P\"); p.setPosition(10, 20, 200, 100); k.setPosition(5, 6, 15, 100);\n"
+             "k.setColour(3, 0xFF000000); k.setColour(4, 0x12345678); k.setTooltip(\"tip\");");
+
+    struct Case
+    {
+        const char* expression;
+        const char* json;
+    };
+
+    for (const auto& c :
+         { Case{ "k.getGlobalPositionX()", "15" }, Case{ "k.getGlobalPositionY()", "26" },
+           Case{ "p.getGlobalPositionX()", "10" }, Case{ "k.getLocalBounds(10)", "[10.0, 10.0, 0.0, 80.0]" },
+           Case{ "k.getWidth()", "15" }, Case{ "k.getHeight()", "100" }, Case{ "k.get(\"textColour\")", "-16777216" },
+           Case{ "k.get(\"tooltip\")", "\"tip\"" }, Case{ "k.get(\"bgColour\") == 0x55FFFFFF", "true" },
+           Case{ "p.getChildComponents().length", "1" }, Case{ "p.getChildComponents()[0].getId()", "\"K\"" },
+           Case{ "k.getChildComponents().length", "0" } })
+        EXPECT_EQ (juce::JSON::toString (eval (c.expression), true), c.json) << c.expression;
+
+    // The colour reads back as the same ARGB colour.
+    EXPECT_EQ (juce::Colour ((juce::uint32) (juce::int64) component ("K")->getPropertyValue ("textColour")),
+               juce::Colours::black);
+}
+
+TEST_F (ScriptComponents, KeyModesDecideWhichKeysReachTheCallbackAndWhichAreConsumed)
+{
+    compile ("var k = Content.addKnob(\"K\", 0, 0); var keys = [];\n"
+             "k.setKeyPressCallback(function(e) { keys.push(e.isFocusChange ? \"focus\" : e.character); });");
+    auto* k = component ("K");
+    EXPECT_EQ (k->getKeyMode(), Component::AllKeys);
+
+    struct Case
+    {
+        const char* consumed; // script text given to setConsumedKeyPresses; empty keeps the mode
+        char key;
+        bool reachesCallback, isConsumed;
+    };
+
+    int expectedCalls = 0;
+    juce::String expectedKeys;
+
+    for (const auto& c : { Case{ "", 'a', true, true }, Case{ "\"all_nonexclusive\"", 'b', true, false },
+                           Case{ "[\"c\", \"d\"]", 'd', true, true }, Case{ "[\"c\", \"d\"]", 'e', false, false },
+                           Case{ "\"all\"", 'f', true, true }, Case{ "\"g\"", 'g', true, true },
+                           Case{ "\"g\"", 'h', false, false }, Case{ "\"not a key at all\"", 'h', false, false } })
+    {
+        if (juce::String (c.consumed).isNotEmpty())
+            eval ("k.setConsumedKeyPresses(" + juce::String (c.consumed) + ");");
+
+        EXPECT_EQ (k->handleKeyPress (juce::KeyPress (c.key, {}, (juce::juce_wchar) c.key)), c.isConsumed)
+            << c.consumed << " " << c.key;
+
+        if (c.reachesCallback)
+        {
+            ++expectedCalls;
+            expectedKeys << (expectedKeys.isEmpty() ? "[" : ", ") << "\"" << c.key << "\"";
+        }
+    }
+
+    expectedKeys << "]";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("keys.length") >= expectedCalls; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (juce::JSON::toString (eval ("keys"), true), expectedKeys);
+
+    // Focus changes arrive at once, on the calling thread.
+    k->handleFocusChange (true);
+    EXPECT_EQ (eval ("keys[keys.length - 1]").toString(), "focus");
+}
+
+TEST_F (ScriptComponents, ZLevelFocusAndSubComponentNoticesReachTheLiveListeners)
+{
+    compile ("var k = Content.addKnob(\"K\", 0, 0); var p = Content.addPanel(\"P\", 0, 0);");
+    auto* k = component ("K");
+    auto* p = component ("P");
+
+    Listener first, second;
+    auto gone = std::make_unique<Listener>();
+    k->addZLevelListener (gone.get());
+    k->addZLevelListener (&first);
+    k->addZLevelListener (&first);
+    k->addZLevelListener (&second);
+    gone.reset();
+
+    run ("k.setZLevel(\"Front\"); k.setZLevel(\"Front\"); k.setZLevel(\"front\"); k.grabFocus(); k.loseFocus();");
+    EXPECT_EQ (first.events.joinIntoString (" "), "z2 z-1 grab lose");
+    EXPECT_EQ (second.events.joinIntoString (" "), "z2 z-1 lose");
+    EXPECT_EQ (k->getZLevel(), -1);
+
+    // A child added and removed before the message thread runs gives both notices, in order.
+    Listener panelListener;
+    p->addSubComponentListener (&panelListener);
+    p->addSubComponentChange (k, true);
+    p->addSubComponentChange (k, false);
+    EXPECT_TRUE (panelListener.events.isEmpty());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panelListener.events.size() == 2; }));
+    EXPECT_EQ (panelListener.events.joinIntoString (" "), "+K -K");
+}
+
+TEST_F (ScriptComponents, RepaintFadeAndUndoableValues)
+{
+    compile ("var k = Content.addKnob(\"K\", 0, 0);");
+    auto* k = component ("K");
+
+    Heard heard;
+    k->repaintBroadcaster.addListener (
+        &heard, [] (Heard& r, bool) { r.h.add ("repaint"); }, false);
+    k->fadeBroadcaster.addListener (
+        &heard,
+        [] (Heard& r, bool show, int ms) { r.h.add ("fade " + juce::String ((int) show) + " " + juce::String (ms)); },
+        false);
+
+    // Fading to the state it is in sends nothing; fading out hides it in the model at once.
+    run ("k.fadeComponent(true, 300); k.fadeComponent(false, 200); k.sendRepaintMessage();");
+    EXPECT_FALSE ((bool) k->getPropertyValue ("visible"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return heard.h.size() == 2; }));
+    EXPECT_EQ (heard.h.joinIntoString (", "), "fade 0 200, repaint");
+
+    // Each step of an undoable value runs the callback with the value it sets.
+    run ("k.setValueWithUndo(0.25); k.setValueWithUndo(0.75);");
+    EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.75);
+    ASSERT_TRUE (mc.getControlUndoManager()->undo());
+    EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.25);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (double) eval ("lastValue") == 0.25; }));
+    ASSERT_TRUE (mc.getControlUndoManager()->redo());
+    EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.75);
 }
 
 } // namespace vezu::test
