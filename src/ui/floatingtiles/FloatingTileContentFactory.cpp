@@ -4,6 +4,7 @@
 #include "ui/floatingtiles/FloatingTileButtons.h"
 #include "ui/floatingtiles/FilterGraphPanel.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/PresetBrowserPanel.h"
 
 namespace vezu
 {
@@ -34,7 +35,7 @@ void FloatingTileContent::Factory::registerLayoutPanelTypes()
 void FloatingTileContent::Factory::registerFrontendPanelTypes()
 {
     registerType<EmptyComponent> (1);
-    registerStandIn ("PresetBrowser", 15, false);
+    registerType<PresetBrowserPanel> (15);
     registerStandIn ("AboutPagePanel", 66);
     registerStandIn ("Keyboard", 12);
     registerStandIn ("PerformanceLabel", 57);

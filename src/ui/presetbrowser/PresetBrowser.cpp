@@ -44,7 +44,7 @@ PresetBrowser::PresetBrowser (MainController* mc, int width, int height) : Contr
     noteLabel->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     noteLabel->setJustificationType (juce::Justification::centred);
 
-    tagList = std::make_unique<TagList> (this);
+    tagList = std::make_unique<TagList> (mc, this);
     addAndMakeVisible (*tagList);
 
     favoriteButton = std::make_unique<juce::ShapeButton> ("Show Favorites", juce::Colours::white, juce::Colours::white,

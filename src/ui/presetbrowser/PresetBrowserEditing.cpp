@@ -5,13 +5,34 @@
 #include "ui/presetbrowser/PresetBrowser.h"
 #include "ui/presetbrowser/PresetFileAttributes.h"
 
+#include <cstdio>
+
 namespace vezu
 {
 
 namespace
 {
 const char* const temporaryFileName = "tempFileBeforeMove.preset";
+
+// Puts the source in the target's place in one rename, so a failure leaves the target as it
+// was (a plain file move deletes the target first, and copies over it on another drive).
+bool moveReplacing (const juce::File& source, const juce::File& target)
+{
+    if (!source.existsAsFile())
+        return false;
+
+    if (std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
+
+    juce::TemporaryFile copy (target);
+
+    if (!source.copyFileTo (copy.getFile()) || !copy.overwriteTargetFileWithTemporary())
+        return false;
+
+    source.deleteFile();
+    return true;
 }
+} // namespace
 
 void PresetBrowser::reportError (const juce::String& message)
 {
@@ -139,7 +160,7 @@ juce::Result PresetBrowser::replaceFile (const juce::File& newContent, const juc
     auto result = juce::Result::ok();
 
     // The rename replaces the target in one step: a failed move leaves it as it was.
-    if (newContent.replaceFileIn (fileToReplace))
+    if (moveReplacing (newContent, fileToReplace))
     {
         if (notes.isNotEmpty())
             PresetFileAttributes::writeNotes (fileToReplace, notes);

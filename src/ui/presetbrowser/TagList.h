@@ -1,14 +1,21 @@
-// The tag bar of the preset browser and the listener interface through which the browser and
-// its preset column hear of the chosen tags. Until presets carry a tag cache the bar holds no
-// tags of its own: it reports only what setSelectedTags() gives it.
+// The tag bar of the preset browser: one button per tag the project declares and an "Edit
+// Tags" button. Clicked tags filter the preset column (a preset must carry all of them); in
+// edit mode a click adds the tag to, or removes it from, the current preset's "Tags".
 #pragma once
 
+#include "control/ControlledObject.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "ui/presetbrowser/PresetBrowserChildComponents.h"
 
 namespace vezu
 {
 
-class TagList : public juce::Component, public PresetBrowserChildComponentBase
+class TagList : public juce::Component,
+                public PresetBrowserChildComponentBase,
+                public ControlledObject,
+                public UserPresetHandler::Listener,
+                public juce::Button::Listener,
+                public juce::Timer
 {
 public:
     class Listener
@@ -22,22 +29,59 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     };
 
-    explicit TagList (juce::Component* browserComponent);
+    class Tag : public juce::Component
+    {
+    public:
+        Tag (TagList& parent, const juce::String& name);
+
+        void paint (juce::Graphics& g) override;
+        void mouseDown (const juce::MouseEvent&) override { parent.toggleTag (this); }
+
+        const juce::String name;
+        bool active = false;
+        bool selected = false;
+
+    private:
+        TagList& parent;
+    };
+
+    TagList (MainController* mc, juce::Component* browserComponent);
     ~TagList() override;
 
     void update() override {}
 
-    int getNumTags() const noexcept { return 0; }
+    /** One button per tag name the project declares (the handler's tag list). */
+    void rebuildTags();
+
+    /** A click on a tag: edit the current preset's tags in edit mode, else the selection. */
+    void toggleTag (Tag* t);
+
+    int getNumTags() const noexcept { return tags.size(); }
+    Tag* getTag (int index) const { return tags[index]; }
+    Tag* getTag (const juce::String& name) const;
 
     void addTagListener (Listener* l);
     void removeTagListener (Listener* l);
 
-    /** Makes these the chosen tags and tells the listeners. */
-    void setSelectedTags (const juce::StringArray& tags);
     const juce::StringArray& getSelectedTags() const noexcept { return selectedTags; }
+    const juce::StringArray& getCurrentTags() const noexcept { return currentTags; }
+    bool isEditMode() const noexcept { return editMode; }
+    bool isBlinking() const noexcept { return blink; }
+    juce::TextButton& getEditButton() noexcept { return editButton; }
+
+    void presetChanged (const juce::File& newPreset) override;
+    void buttonClicked (juce::Button* b) override;
+    void timerCallback() override;
+    void resized() override;
 
 private:
+    juce::File currentFile;
+    juce::StringArray currentTags;
     juce::StringArray selectedTags;
+    bool blink = false;
+    bool editMode = false;
+    juce::TextButton editButton{ "Edit Tags" };
+    juce::OwnedArray<Tag> tags;
     juce::Array<juce::WeakReference<Listener>> listeners;
 };
 
