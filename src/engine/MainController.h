@@ -416,10 +416,10 @@ public:
         folder (or the current expansion's). */
     juce::File resolveUserPresetStateText (const juce::String& text);
 
-protected:
-    /** The product version the chunk carries (not read back). */
+    /** The product version the chunk and presets carry (not read back). */
     virtual juce::String getStateVersion() const { return {}; }
 
+protected:
     /** Stores what the host passed to its prepare call; the block processing calls it. */
     void setHostProcessingSpec (double sampleRate, int blockSize) noexcept;
 

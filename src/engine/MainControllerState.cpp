@@ -36,9 +36,7 @@ juce::File currentPresetFolder (MainController& mc)
 
 bool isCustomDataModel (UserPresetHandler& h)
 {
-    juce::ValueTree probe ("probe");
-    h.exportStateManagers (probe, "CustomJSON");
-    return probe.getNumChildren() > 0;
+    return h.isUsingCustomDataModel();
 }
 
 } // namespace
@@ -181,7 +179,18 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
         const auto mask = (int) state.getProperty ("MidiChannelFilterData", -1);
 
         if (mask != -1)
-            globalSettings->setMidiChannelSetting (mask & channelMaskBits);
+        {
+            const auto kept = mask & channelMaskBits;
+            globalSettings->setMidiChannelSetting (kept);
+
+            if (chain != nullptr)
+            {
+                chain->setAllChannelsEnabled ((kept & 1) != 0);
+
+                for (int c = 1; c <= ModulatorSynthChain::numMidiChannels; ++c)
+                    chain->setMidiChannelEnabled (c, (kept & (1 << c)) != 0);
+            }
+        }
 
         const auto tempo = (double) state.getProperty ("HostTempo", -1.0);
         globalSettings->getTempoOverride() =

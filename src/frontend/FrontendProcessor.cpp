@@ -3,6 +3,7 @@
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/SampleManager.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "frontend/FrontendHostFactory.h"
 #include "frontend/ProjectInfo.h"
@@ -111,6 +112,10 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     restoreModuleTree (moduleTree);
     updateVoiceLimits();
 
+    // The interface starts from the project's default preset; the current file stays empty.
+    getUserPresetHandler().initDefaultPresetManager (defaultPreset);
+    addListener (&getUserPresetHandler());
+
     stereoWorkBuffer.setSize (2, 0);
 
     // The interface timers of an instance whose editor never opens pause shortly after it starts.
@@ -123,6 +128,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
 
 FrontendProcessor::~FrontendProcessor()
 {
+    removeListener (&getUserPresetHandler());
     suspender.stopTimer();
     hostReporter.stopTimer();
     setChunkRenderer ({});

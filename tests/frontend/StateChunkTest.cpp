@@ -152,6 +152,13 @@ TEST (StateChunk, HostileValuesAreNoOverridesAndPresetPathsStayInsideTheFolder)
         restore (*p, v);
         EXPECT_EQ (p->getTempoOverride(), c.expectedTempo) << c.tempo.toString();
         EXPECT_EQ (p->getMidiChannelSetting(), c.expectedMask) << c.mask;
+
+        // The main chain filters by the same mask.
+        auto& chain = p->getRootChain();
+        for (int channel = 1; channel <= 16; ++channel)
+            EXPECT_EQ (chain.isMidiChannelEnabled (channel),
+                       (c.expectedMask & 1) != 0 || (c.expectedMask & (1 << channel)) != 0)
+                << c.mask << " " << channel;
     }
 
     const auto inside = presets.folder.getChildFile ("FACTORY/FACTORY.preset");

@@ -1,15 +1,214 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/KillStateHandler.h"
+#include "engine/SampleManager.h"
 #include "engine/files/FrontendHandler.h"
+#include "engine/userpresets/UserPresetHelpers.h"
+#include "processors/core/Processor.h"
+#include "processors/state/ModuleStateTree.h"
+#include "processors/synth/ModulatorSynthChain.h"
 
 namespace vezu
 {
 
+namespace
+{
+
+const juce::Identifier customJsonId ("CustomJSON");
+const juce::Identifier midiAutomationId ("MidiAutomation");
+const juce::Identifier mpeDataId ("MPEData");
+const juce::Identifier modulesId ("Modules");
+
+bool isCoreStateId (const juce::Identifier& id)
+{
+    return id == midiAutomationId || id == mpeDataId || id == customJsonId || id == modulesId;
+}
+
+} // namespace
+
+// The chain's MIDI learn and MPE state, stored in presets under their own ids.
+class UserPresetHandler::MidiAutomationStateManager final : public UserPresetStateManager, public ControlledObject
+{
+public:
+    explicit MidiAutomationStateManager (MainController* mc) : ControlledObject (mc) {}
+
+    juce::ValueTree exportAsValueTree() const override
+    {
+        auto* chain = const_cast<MainController*> (getMainController())->getMainSynthChain();
+        return chain != nullptr ? chain->getMidiAutomationHandler().exportAsValueTree() : juce::ValueTree();
+    }
+
+    void restoreFromValueTree (const juce::ValueTree& v) override
+    {
+        if (auto* chain = getMainController()->getMainSynthChain())
+            chain->getMidiAutomationHandler().restoreFromValueTree (v);
+    }
+
+    juce::Identifier getUserPresetStateId() const override { return midiAutomationId; }
+    void resetUserPresetState() override { restoreFromValueTree (juce::ValueTree (midiAutomationId)); }
+};
+
+class UserPresetHandler::MPEStateManager final : public UserPresetStateManager, public ControlledObject
+{
+public:
+    explicit MPEStateManager (MainController* mc) : ControlledObject (mc) {}
+
+    juce::ValueTree exportAsValueTree() const override
+    {
+        auto* chain = const_cast<MainController*> (getMainController())->getMainSynthChain();
+        return chain != nullptr ? chain->getMidiAutomationHandler().getMPEData().exportAsValueTree()
+                                : juce::ValueTree();
+    }
+
+    void restoreFromValueTree (const juce::ValueTree& v) override
+    {
+        if (auto* chain = getMainController()->getMainSynthChain())
+            chain->getMidiAutomationHandler().getMPEData().restoreFromValueTree (v);
+    }
+
+    juce::Identifier getUserPresetStateId() const override { return mpeDataId; }
+
+    void resetUserPresetState() override
+    {
+        if (auto* chain = getMainController()->getMainSynthChain())
+            chain->getMidiAutomationHandler().getMPEData().reset();
+    }
+};
+
+// The custom data model: the listeners hand over and take back the preset's data.
+class UserPresetHandler::CustomStateManager final : public UserPresetStateManager
+{
+public:
+    explicit CustomStateManager (UserPresetHandler& h) : handler (h) { handler.addStateManager (this); }
+    ~CustomStateManager() override { handler.removeStateManager (this); }
+
+    juce::ValueTree exportAsValueTree() const override
+    {
+        for (auto& l : handler.getListeners())
+        {
+            if (auto* listener = l.get())
+            {
+                const auto data = listener->saveCustomUserPreset ("Unused");
+
+                if (data.isObject())
+                    return toTree (data);
+            }
+        }
+
+        return juce::ValueTree (customJsonId);
+    }
+
+    void restoreFromValueTree (const juce::ValueTree& v) override
+    {
+        const auto data = toVar (v);
+
+        if (!data.isObject() && !data.isArray())
+            return;
+
+        for (auto& l : handler.getListeners())
+            if (auto* listener = l.get())
+                listener->loadCustomUserPreset (data);
+    }
+
+    juce::Identifier getUserPresetStateId() const override { return customJsonId; }
+    void resetUserPresetState() override {}
+
+private:
+    juce::ValueTree toTree (const juce::var& data) const
+    {
+        if (handler.customToTree)
+            return handler.customToTree (data, customJsonId);
+
+        juce::ValueTree v (customJsonId);
+        v.setProperty ("JSON", juce::JSON::toString (data, true), nullptr);
+        return v;
+    }
+
+    juce::var toVar (const juce::ValueTree& v) const
+    {
+        if (handler.customToVar)
+            return handler.customToVar (v);
+
+        return juce::JSON::parse (v["JSON"].toString());
+    }
+
+    UserPresetHandler& handler;
+};
+
+// Undo -------------------------------------------------------------------------------------------
+
+UserPresetHandler::UndoableUserPresetLoad::UndoableUserPresetLoad (MainController* mc, const juce::File& oldFile_,
+                                                                   const juce::File& newFile_,
+                                                                   const juce::ValueTree& newPreset_,
+                                                                   const juce::ValueTree& oldPreset_)
+    : ControlledObject (mc),
+      oldPreset (oldPreset_.isValid() ? oldPreset_ : mc->getUserPresetHandler().createPresetTree()),
+      newPreset (newPreset_), oldFile (oldFile_), newFile (newFile_)
+{
+}
+
+bool UserPresetHandler::UndoableUserPresetLoad::perform()
+{
+    getMainController()->getUserPresetHandler().loadPresetTree (newPreset, oldFile, newFile, false);
+    return true;
+}
+
+bool UserPresetHandler::UndoableUserPresetLoad::undo()
+{
+    getMainController()->getUserPresetHandler().loadPresetTree (oldPreset, newFile, oldFile, false);
+    return true;
+}
+
+juce::UndoableAction* UserPresetHandler::UndoableUserPresetLoad::createCoalescedAction (juce::UndoableAction* next)
+{
+    if (auto* other = dynamic_cast<UndoableUserPresetLoad*> (next))
+        return new UndoableUserPresetLoad (getMainController(), oldFile, other->newFile, other->newPreset, oldPreset);
+
+    return nullptr;
+}
+
+// Default preset ---------------------------------------------------------------------------------
+
+UserPresetHandler::DefaultPresetManager::DefaultPresetManager (MainController* mc) : ControlledObject (mc) {}
+
+void UserPresetHandler::DefaultPresetManager::init (const juce::ValueTree& preset)
+{
+    auto* mc = getMainController();
+    auto* fh = mc->getFrontendHandler();
+
+    if (fh == nullptr || fh->getDefaultUserPreset().isEmpty())
+        return;
+
+    if (preset.isValid())
+        defaultPreset = preset.createCopy();
+
+    if (defaultPreset.isValid())
+    {
+        auto& h = mc->getUserPresetHandler();
+        h.loadPresetTree (defaultPreset, h.getCurrentlyLoadedFile(), {}, false);
+    }
+}
+
+juce::var UserPresetHandler::DefaultPresetManager::getDefaultValue (const juce::String& controlId) const
+{
+    const auto control = defaultPreset.getChildWithName ("Content").getChildWithProperty ("id", controlId);
+    return control.isValid() ? control["value"] : juce::var();
+}
+
 UserPresetHandler::Listener::~Listener() = default;
 
-UserPresetHandler::UserPresetHandler (MainController* mc) : ControlledObject (mc) {}
+UserPresetHandler::UserPresetHandler (MainController* mc)
+    : ControlledObject (mc), midiAutomationState (std::make_unique<MidiAutomationStateManager> (mc)),
+      mpeState (std::make_unique<MPEStateManager> (mc))
+{
+    addStateManager (midiAutomationState.get());
+    addStateManager (mpeState.get());
+}
 
-UserPresetHandler::~UserPresetHandler() = default;
+UserPresetHandler::~UserPresetHandler()
+{
+    customStateManager = nullptr;
+    masterReference.clear();
+}
 
 juce::File UserPresetHandler::getUserPresetFolder() const
 {
@@ -94,41 +293,55 @@ int UserPresetHandler::getNumStateManagers() const
 
 juce::Result UserPresetHandler::loadUserPreset (const juce::File& presetFile)
 {
-    if (!presetFile.existsAsFile())
-        return juce::Result::fail ("User preset " + presetFile.getFullPathName() + " doesn't exist");
+    juce::ValueTree tree;
 
-    // A damaged file is refused whole: JUCE's parser returns what it read up to the damage, and
-    // takes a file cut inside its first tag for a complete element.
-    const auto text = presetFile.loadFileAsString();
-    juce::XmlDocument document (text);
-    auto xml = document.getDocumentElement();
+    if (auto r = UserPresetHelpers::parsePresetFile (presetFile, tree); r.failed())
+        return r;
 
-    if (xml == nullptr || document.getLastParseError().isNotEmpty() || !xml->hasTagName ("Preset") ||
-        !text.trimEnd().endsWithChar ('>'))
-        return juce::Result::fail ("User preset " + presetFile.getFullPathName() + " is not a valid preset file");
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-
-    if (!tree.isValid())
-        return juce::Result::fail ("User preset " + presetFile.getFullPathName() + " is not a valid preset file");
-
-    loadUserPresetFromValueTree (tree, presetFile);
+    loadPresetTree (tree, getCurrentlyLoadedFile(), presetFile, true);
     return juce::Result::ok();
 }
 
 void UserPresetHandler::loadUserPresetFromValueTree (const juce::ValueTree& preset, const juce::File& presetFile)
 {
-    setCurrentlyLoadedFile (presetFile);
+    loadPresetTree (preset, getCurrentlyLoadedFile(), presetFile, false);
+}
 
+void UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juce::File& previousFile,
+                                        const juce::File& newFile, bool useUndo)
+{
     auto* mc = getMainController();
+
+    if (useUndo && useUndoForPresetLoad)
+    {
+        auto* um = mc->getControlUndoManager();
+        um->beginNewTransaction();
+        um->perform (new UndoableUserPresetLoad (mc, previousFile, newFile, preset));
+        return;
+    }
+
+    setCurrentlyLoadedFile (newFile);
+
+    auto tree = preset.createCopy();
+
+    for (auto& l : getListeners())
+        if (auto* listener = l.get())
+            tree = listener->prePresetLoad (tree, newFile);
+
+    {
+        const juce::ScopedLock sl (lock);
+        pendingPreset = tree;
+    }
+
+    mc->setChanged();
+
     auto* root = mc->getMainSynthChainModule();
     const juce::WeakReference<UserPresetHandler> safeThis (this);
-    const auto copy = preset.createCopy();
 
-    auto apply = [safeThis, copy] (Processor*)
+    auto apply = [safeThis] (Processor*)
     {
         if (auto* h = safeThis.get())
-            h->applyPreset (copy);
+            h->applyPreset();
 
         return SafeFunctionCall::OK;
     };
@@ -137,38 +350,82 @@ void UserPresetHandler::loadUserPresetFromValueTree (const juce::ValueTree& pres
         mc->killVoicesAndCall (root, apply, KillStateTypes::SampleLoadingThread);
     else
         apply (nullptr);
-
-    notifyListenersAsync (presetFile);
 }
 
-void UserPresetHandler::applyPreset (const juce::ValueTree& preset)
+bool UserPresetHandler::isCurrentlyLoadingPreset() const noexcept
 {
-    juce::Array<juce::WeakReference<UserPresetStateManager>> managers;
+    return loadingThread.load() == juce::Thread::getCurrentThreadId();
+}
+
+double UserPresetHandler::getSecondsSinceLastPresetLoad() const noexcept
+{
+    return (double) (juce::Time::getMillisecondCounter() - timeOfLastPresetLoad.load()) / 1000.0;
+}
+
+void UserPresetHandler::applyPreset()
+{
+    juce::ValueTree preset;
     ModuleLoader loader;
 
     {
         const juce::ScopedLock sl (lock);
-        managers = stateManagers;
+        preset = pendingPreset;
         loader = moduleLoader;
     }
+
+    const auto previousThread = loadingThread.exchange (juce::Thread::getCurrentThreadId());
+    timeOfLastPresetLoad.store (juce::Time::getMillisecondCounter());
+
+    auto& samples = getMainController()->getSampleManager();
+    samples.setDeferPreloadRefresh (true);
 
     if (loader)
         loader (preset);
 
-    for (auto& m : managers)
-    {
-        if (auto* manager = m.get())
-        {
-            const auto child = preset.getChildWithName (manager->getUserPresetStateId());
+    restoreStateManagers (preset, modulesId);
 
-            if (child.isValid())
-                manager->restoreFromValueTree (child);
-            else
-                manager->resetUserPresetState();
-        }
-    }
+    if (isUsingCustomDataModel())
+        restoreStateManagers (preset, customJsonId);
+    else
+        restoreInterface (preset);
+
+    restoreStateManagers (preset, midiAutomationId);
+    restoreStateManagers (preset, mpeDataId);
+    restoreStateManagers (preset, "AdditionalStates");
 
     ++loadsApplied;
+    sendPresetChangeMessage();
+
+    samples.refreshPendingPreloads();
+    loadingThread.store (previousThread);
+}
+
+void UserPresetHandler::restoreInterface (const juce::ValueTree& preset)
+{
+    auto* chain = getMainController()->getMainSynthChain();
+    auto* processor = chain != nullptr ? ModuleStateTree::findFrontInterface (*chain) : nullptr;
+
+    if (processor == nullptr)
+        return;
+
+    const auto content = preset.getChildWithProperty (ModuleStateTree::Ids::Processor, processor->getId());
+
+    if (!content.isValid() || !content.hasType ("Content"))
+        return;
+
+    // The rest of the preset still applies and the listeners still hear of the load.
+    try
+    {
+        dynamic_cast<FrontInterfaceSource&> (*processor).restoreInterfaceState (content);
+    }
+    catch (const std::exception& e)
+    {
+        getMainController()->writeToConsole (juce::String ("Restoring the interface failed: ") + e.what(), 1);
+    }
+    catch (...)
+    {
+        getMainController()->writeToConsole ("Restoring the interface failed", 1);
+    }
 }
 
 juce::Result UserPresetHandler::stepPreset (bool next, bool stayInFolder)
@@ -207,76 +464,108 @@ juce::Result UserPresetHandler::stepPreset (bool next, bool stayInFolder)
 
 juce::ValueTree UserPresetHandler::createPresetTree() const
 {
+    // Exporting reads the modules; nothing is changed.
+    auto* mc = const_cast<MainController*> (getMainController());
     juce::ValueTree preset ("Preset");
-    juce::Array<juce::WeakReference<UserPresetStateManager>> managers;
 
+    preset.setProperty ("Version", mc->getStateVersion(), nullptr);
+
+    if (isUsingCustomDataModel())
     {
-        const juce::ScopedLock sl (lock);
-        managers = stateManagers;
+        exportStateManagers (preset, customJsonId);
     }
-
-    for (auto& m : managers)
+    else if (auto* chain = mc->getMainSynthChain())
     {
-        if (auto* manager = m.get())
+        if (auto* processor = ModuleStateTree::findFrontInterface (*chain))
         {
-            auto state = manager->exportAsValueTree();
-
-            if (state.isValid())
-                preset.addChild (state, -1, nullptr);
+            auto content = dynamic_cast<FrontInterfaceSource&> (*processor).exportInterfaceState();
+            content.setProperty (ModuleStateTree::Ids::Processor, processor->getId(), nullptr);
+            preset.addChild (content, -1, nullptr);
         }
     }
+
+    for (const auto& id : { modulesId, midiAutomationId, mpeDataId, juce::Identifier ("AdditionalStates") })
+        exportStateManagers (preset, id);
 
     return preset;
 }
 
 juce::Result UserPresetHandler::savePreset (const juce::String& presetName)
 {
-    const auto folder = getUserPresetFolder();
+    if (!UserPresetHelpers::isPlainPresetName (presetName))
+        return juce::Result::fail ("\"" + presetName + "\" is no user preset name");
 
-    if (presetName.trim().isEmpty())
-        return juce::Result::fail ("The user preset name is empty");
+    const auto current = getCurrentlyLoadedFile();
+    auto folder = getUserPresetFolder();
 
-    const auto file = folder.getChildFile (presetName + fileExtension);
+    if (current != juce::File() && isInsidePresetFolder (current))
+        folder = current.getParentDirectory();
 
-    if (!isInsidePresetFolder (file))
-        return juce::Result::fail ("User preset " + file.getFullPathName() + " is outside the user preset folder");
+    if (folder == juce::File())
+        return juce::Result::fail ("There is no user preset folder");
 
-    return saveUserPresetToFile (file, true);
+    return saveUserPresetToFile (folder.getChildFile (presetName + fileExtension), true);
 }
 
 juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bool makeCurrent)
 {
-    auto preset = createPresetTree();
+    auto result = juce::Result::ok();
+    const auto sendSaved = [this]
+    {
+        const auto current = getCurrentlyLoadedFile();
+
+        for (auto& l : getListeners())
+            if (auto* listener = l.get())
+                listener->presetSaved (current);
+    };
+
+    if (file == juce::File() || file.isDirectory())
+    {
+        sendSaved();
+        return juce::Result::fail ("No file to save the user preset in");
+    }
+
+    juce::String notes;
+    juce::StringArray tags;
 
     if (file.existsAsFile())
     {
         if (overwriteCheck && !overwriteCheck (file))
-            return juce::Result::ok();
-
-        // The notes and tags a user gave the preset stay with it.
-        if (auto old = juce::parseXML (file))
         {
-            for (auto* id : { "Notes", "Tags" })
-                if (old->hasAttribute (id))
-                    preset.setProperty (id, old->getStringAttribute (id), nullptr);
+            sendSaved();
+            return result;
         }
+
+        notes = UserPresetHelpers::readNotes (file);
+        tags = UserPresetHelpers::readTags (file);
     }
 
-    if (!file.getParentDirectory().createDirectory())
-        return juce::Result::fail ("Cannot create the folder of " + file.getFullPathName());
-
+    const auto preset = createPresetTree();
     auto xml = preset.createXml();
 
-    if (xml == nullptr || !xml->writeTo (file))
-        return juce::Result::fail ("Cannot write the user preset " + file.getFullPathName());
-
-    if (makeCurrent)
+    if (xml == nullptr)
+        result = juce::Result::fail ("Cannot create the user preset " + file.getFullPathName());
+    else if (!file.getParentDirectory().createDirectory())
+        result = juce::Result::fail ("Cannot create the folder of " + file.getFullPathName());
+    else
     {
-        setCurrentlyLoadedFile (file);
-        notifyListenersAsync (file);
+        if (notes.isNotEmpty())
+            xml->setAttribute ("Notes", notes);
+
+        if (!tags.isEmpty())
+            xml->setAttribute ("Tags", tags.joinIntoString (";"));
+
+        result = UserPresetHelpers::writePresetXml (*xml, file);
     }
 
-    return juce::Result::ok();
+    if (result.wasOk() && makeCurrent)
+    {
+        setCurrentlyLoadedFile (file);
+        sendRebuildMessage();
+    }
+
+    sendSaved();
+    return result;
 }
 
 void UserPresetHandler::exportStateManagers (juce::ValueTree& target, const juce::Identifier& id) const
@@ -288,10 +577,21 @@ void UserPresetHandler::exportStateManagers (juce::ValueTree& target, const juce
         managers = stateManagers;
     }
 
+    const auto additional = id == juce::Identifier ("AdditionalStates");
+
     for (auto& m : managers)
-        if (auto* manager = m.get(); manager != nullptr && manager->getUserPresetStateId() == id)
+    {
+        auto* manager = m.get();
+
+        if (manager == nullptr)
+            continue;
+
+        const auto own = manager->getUserPresetStateId();
+
+        if (additional ? !isCoreStateId (own) : own == id)
             if (auto v = manager->exportAsValueTree(); v.isValid())
                 target.addChild (v, -1, nullptr);
+    }
 }
 
 void UserPresetHandler::restoreStateManagers (const juce::ValueTree& source, const juce::Identifier& id)
@@ -303,11 +603,20 @@ void UserPresetHandler::restoreStateManagers (const juce::ValueTree& source, con
         managers = stateManagers;
     }
 
+    const auto additional = id == juce::Identifier ("AdditionalStates");
+
     for (auto& m : managers)
     {
-        if (auto* manager = m.get(); manager != nullptr && manager->getUserPresetStateId() == id)
+        auto* manager = m.get();
+
+        if (manager == nullptr)
+            continue;
+
+        const auto own = manager->getUserPresetStateId();
+
+        if (additional ? !isCoreStateId (own) : own == id)
         {
-            const auto child = source.getChildWithName (id);
+            const auto child = source.getChildWithName (own);
 
             if (child.isValid())
                 manager->restoreFromValueTree (child);
@@ -329,27 +638,89 @@ void UserPresetHandler::removeListener (Listener* l)
     listeners.removeAllInstancesOf (l);
 }
 
-void UserPresetHandler::notifyListenersAsync (const juce::File& f)
+juce::Array<juce::WeakReference<UserPresetStateManager>> UserPresetHandler::getManagers() const
 {
-    const juce::WeakReference<UserPresetHandler> safeThis (this);
+    const juce::ScopedLock sl (lock);
+    return stateManagers;
+}
 
-    juce::MessageManager::callAsync (
-        [safeThis, f]
-        {
-            if (auto* h = safeThis.get())
-            {
-                juce::Array<juce::WeakReference<Listener>> copy;
+juce::Array<juce::WeakReference<UserPresetHandler::Listener>> UserPresetHandler::getListeners() const
+{
+    const juce::ScopedLock sl (lock);
+    return listeners;
+}
 
-                {
-                    const juce::ScopedLock sl (h->lock);
-                    copy = h->listeners;
-                }
+void UserPresetHandler::sendPresetChangeMessage()
+{
+    getMainController()->dispatchJob (this,
+                                      [] (Dispatchable* d)
+                                      {
+                                          auto* h = static_cast<UserPresetHandler*> (d);
+                                          const auto f = h->getCurrentlyLoadedFile();
 
-                for (auto& l : copy)
-                    if (auto* listener = l.get())
-                        listener->presetChanged (f);
-            }
-        });
+                                          for (auto& l : h->getListeners())
+                                              if (auto* listener = l.get())
+                                                  listener->presetChanged (f);
+
+                                          return Status::OK;
+                                      });
+}
+
+void UserPresetHandler::sendRebuildMessage()
+{
+    getMainController()->dispatchJob (this,
+                                      [] (Dispatchable* d)
+                                      {
+                                          for (auto& l : static_cast<UserPresetHandler*> (d)->getListeners())
+                                              if (auto* listener = l.get())
+                                                  listener->presetListUpdated();
+
+                                          return Status::OK;
+                                      });
+}
+
+void UserPresetHandler::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
+{
+    for (auto& l : getListeners())
+        if (auto* listener = l.get())
+            listener->parameterGestureChanged (true, index);
+}
+
+void UserPresetHandler::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
+{
+    for (auto& l : getListeners())
+        if (auto* listener = l.get())
+            listener->parameterGestureChanged (false, index);
+}
+
+// Default preset and custom data model -----------------------------------------------------------
+
+void UserPresetHandler::initDefaultPresetManager (const juce::ValueTree& defaultPreset)
+{
+    if (defaultPresetManager == nullptr)
+        defaultPresetManager = std::make_unique<DefaultPresetManager> (getMainController());
+
+    defaultPresetManager->init (defaultPreset);
+}
+
+juce::var UserPresetHandler::getDefaultValue (const juce::String& controlId) const
+{
+    return defaultPresetManager != nullptr ? defaultPresetManager->getDefaultValue (controlId) : juce::var();
+}
+
+void UserPresetHandler::setUseCustomDataModel (bool shouldUsePersistentObject)
+{
+    if (customStateManager == nullptr)
+        customStateManager = std::make_unique<CustomStateManager> (*this);
+
+    usePersistentObject = shouldUsePersistentObject;
+}
+
+void UserPresetHandler::setCustomDataConverters (VarToTree toTree, TreeToVar toVar)
+{
+    const juce::ScopedLock sl (lock);
+    customToTree = std::move (toTree);
+    customToVar = std::move (toVar);
 }
 
 } // namespace vezu

@@ -1,17 +1,19 @@
 // The user presets of one instance: the preset folder, the current preset file, the tag list
 // and the registered state managers; loading a preset file, stepping through the folder and
-// saving the current state by name or to a file.
+// saving the current state by name or to a file; the default preset and the custom data model.
 //
-// A preset file is XML: a "Preset" root with one child per state manager that had a state,
-// under the manager's id. Loading restores each registered manager from its child (a manager
-// without one returns to its default), then hands the whole tree to the module loader when
-// one is set. While the audio runs, the restore waits for the voices to be killed and runs on
-// the sample-loading thread.
+// A preset is a "Preset" tree: "Content" (the interface's values, or "CustomJSON" with the
+// custom data model), then one child per further state manager under the manager's id.
+// Loading hands the tree to the listeners for rewriting, then applies it on the sample-loading
+// thread once the voices are killed (at once while no audio runs); the listeners hear of it on
+// the message thread. A load can go through the undo manager.
 #pragma once
 
 #include "control/ControlledObject.h"
+#include "control/Dispatchable.h"
 #include "engine/userpresets/UserPresetStateManager.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -19,20 +21,75 @@
 namespace vezu
 {
 
-class UserPresetHandler : public ControlledObject
+class UserPresetHandler : public Dispatchable, public ControlledObject, public juce::AudioProcessorListener
 {
 public:
     static constexpr const char* fileExtension = ".preset";
 
-    /** Told on the message thread after a preset was loaded or saved as the current one. */
     class Listener
     {
     public:
         virtual ~Listener();
+
+        /** Message thread, after a preset was applied (the file is empty for a tree without one). */
         virtual void presetChanged (const juce::File& newPreset) = 0;
+
+        /** The saving thread, after every save (also a refused one) with the current file. */
+        virtual void presetSaved (const juce::File&) {}
+
+        /** Message thread: the list of preset files changed. */
+        virtual void presetListUpdated() {}
+
+        /** The loading caller's thread: returns the tree to apply in place of the given one. */
+        virtual juce::ValueTree prePresetLoad (const juce::ValueTree& preset, const juce::File&) { return preset; }
+
+        /** Custom data model: the data a preset holds, as an object or array. */
+        virtual void loadCustomUserPreset (const juce::var&) {}
+
+        /** Custom data model: the data to store; a non-object asks the next listener. */
+        virtual juce::var saveCustomUserPreset (const juce::String&) { return {}; }
+
+        /** A host gesture on a parameter began (true) or ended. */
+        virtual void parameterGestureChanged (bool, int) {}
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    /** A preset load through the undo manager: undo loads the state and file it replaced. */
+    class UndoableUserPresetLoad : public ControlledObject, public juce::UndoableAction
+    {
+    public:
+        /** Without a valid old preset, the current state is captured now. */
+        UndoableUserPresetLoad (MainController* mc, const juce::File& oldFile, const juce::File& newFile,
+                                const juce::ValueTree& newPreset, const juce::ValueTree& oldPreset = {});
+
+        bool perform() override;
+        bool undo() override;
+        juce::UndoableAction* createCoalescedAction (juce::UndoableAction* next) override;
+
+        juce::ValueTree oldPreset, newPreset;
+        juce::File oldFile, newFile;
+    };
+
+    /** The project's default preset: applied once at start-up, and the source of each
+        control's default value. */
+    class DefaultPresetManager : public ControlledObject
+    {
+    public:
+        explicit DefaultPresetManager (MainController* mc);
+
+        /** Takes a valid tree as the default and loads the default (without undo). Nothing when
+            the project names no default preset. */
+        void init (const juce::ValueTree& defaultPreset);
+
+        /** The "value" of the control with that id in the default's "Content"; void without. */
+        juce::var getDefaultValue (const juce::String& controlId) const;
+
+        const juce::ValueTree& getDefaultPreset() const noexcept { return defaultPreset; }
+
+    private:
+        juce::ValueTree defaultPreset;
     };
 
     explicit UserPresetHandler (MainController* mc);
@@ -72,12 +129,46 @@ public:
     using ModuleLoader = std::function<void (const juce::ValueTree& preset)>;
     void setModuleLoader (ModuleLoader f) { moduleLoader = std::move (f); }
 
-    /** Parses the file and loads it; a file that cannot be read or parsed is an error and
-        nothing changes. The file becomes the current one at once. */
+    /** Parses the file and loads it (undoable when undo is on); a file that cannot be read or
+        parsed is an error and nothing changes. The file becomes the current one at once. */
     juce::Result loadUserPreset (const juce::File& presetFile);
 
-    /** Loads an already parsed preset tree, as coming from the file. */
+    /** Loads an already parsed preset tree, as coming from the file (no undo). */
     void loadUserPresetFromValueTree (const juce::ValueTree& preset, const juce::File& presetFile);
+
+    /** The load road: with undo asked for and on, a new undo transaction performs the load;
+        otherwise newFile becomes current, the listeners may rewrite the tree, and it is applied. */
+    void loadPresetTree (const juce::ValueTree& preset, const juce::File& previousFile, const juce::File& newFile,
+                         bool useUndo);
+
+    void setUseUndoForPresetLoading (bool shouldUse) noexcept { useUndoForPresetLoad = shouldUse; }
+    bool isUsingUndoForPresetLoading() const noexcept { return useUndoForPresetLoad; }
+
+    /** True on the thread that is applying a preset right now. */
+    bool isCurrentlyLoadingPreset() const noexcept;
+
+    double getSecondsSinceLastPresetLoad() const noexcept;
+
+    // Default preset and custom data model ------------------------------------------------------
+
+    /** Creates the default preset manager once, then initialises it with the tree. */
+    void initDefaultPresetManager (const juce::ValueTree& defaultPreset);
+    DefaultPresetManager* getDefaultPresetManager() const noexcept { return defaultPresetManager.get(); }
+
+    /** The default preset's value of that control; void without a default preset or entry. */
+    juce::var getDefaultValue (const juce::String& controlId) const;
+
+    /** Presets then carry "CustomJSON" from the listeners in place of the interface's values.
+        Stays on; later calls only change the persistent flag. */
+    void setUseCustomDataModel (bool usePersistentObject);
+    bool isUsingCustomDataModel() const noexcept { return customStateManager != nullptr; }
+    bool isUsingPersistentObject() const noexcept { return usePersistentObject; }
+
+    /** How the custom data turns into a tree and back (the scripting layer sets its converters);
+        without them the data is stored as one JSON text. */
+    using VarToTree = std::function<juce::ValueTree (const juce::var&, const juce::Identifier&)>;
+    using TreeToVar = std::function<juce::var (const juce::ValueTree&)>;
+    void setCustomDataConverters (VarToTree toTree, TreeToVar toVar);
 
     /** Loads the preset after (or before) the current one in the sorted list, wrapping round;
         with stayInFolder only the current file's folder is listed. Without a current file the
@@ -89,15 +180,17 @@ public:
 
     // Saving -----------------------------------------------------------------------------------
 
-    /** The current state as a preset tree. */
+    /** The current state as a preset tree: "Version", then "Content" or "CustomJSON",
+        "Modules", "MidiAutomation", "MPEData" and every further manager's state. */
     juce::ValueTree createPresetTree() const;
 
-    /** Writes the current state to a file named after the preset in the preset folder. A name
-        that would leave the folder is an error and nothing is written. */
+    /** Saves under a plain file name in the current file's folder (the preset folder without
+        one). A name with a separator, "..", a control character or nothing in it is an error. */
     juce::Result savePreset (const juce::String& presetName);
 
-    /** Writes the current state to the file, keeping the notes and tags an existing file has.
-        With makeCurrent the file becomes the current preset and the listeners hear of it. */
+    /** Writes the current state to the file, keeping the notes and tags an existing file has;
+        a failed write keeps the old file. With makeCurrent the file becomes the current preset
+        and the list-updated message goes out; every listener hears presetSaved. */
     juce::Result saveUserPresetToFile (const juce::File& file, bool makeCurrent);
 
     /** Asked before an existing file is replaced; none means yes. */
@@ -117,7 +210,17 @@ public:
     void restoreStateManagers (const juce::ValueTree& source, const juce::Identifier& id);
 
     /** Tells the listeners on the message thread that the current file changed. */
-    void sendPresetChangeMessage() { notifyListenersAsync (getCurrentlyLoadedFile()); }
+    void sendPresetChangeMessage();
+
+    /** Tells the listeners on the message thread that the preset list changed. */
+    void sendRebuildMessage();
+
+    // Host parameter gestures (the plug-in adds the handler to its listeners) ---------------------
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
 
     /** Set while a host state restore applies values, so scripts can tell it from a user load. */
     bool isInternalPresetLoad() const noexcept { return internalPresetLoad.load(); }
@@ -139,10 +242,28 @@ public:
     };
 
 private:
-    void applyPreset (const juce::ValueTree& preset);
-    void notifyListenersAsync (const juce::File& f);
+    class CustomStateManager;
+    class MidiAutomationStateManager;
+    class MPEStateManager;
+
+    void applyPreset();
+    void restoreInterface (const juce::ValueTree& preset);
+    juce::Array<juce::WeakReference<UserPresetStateManager>> getManagers() const;
+    juce::Array<juce::WeakReference<Listener>> getListeners() const;
 
     mutable juce::CriticalSection lock;
+    juce::ValueTree pendingPreset;
+    bool useUndoForPresetLoad = false;
+    bool usePersistentObject = false;
+    std::atomic<juce::Thread::ThreadID> loadingThread{ nullptr };
+    std::atomic<juce::uint32> timeOfLastPresetLoad{ juce::Time::getMillisecondCounter() };
+    std::unique_ptr<DefaultPresetManager> defaultPresetManager;
+    std::unique_ptr<CustomStateManager> customStateManager;
+    std::unique_ptr<MidiAutomationStateManager> midiAutomationState;
+    std::unique_ptr<MPEStateManager> mpeState;
+    VarToTree customToTree;
+    TreeToVar customToVar;
+
     juce::File folderOverride;
     juce::File currentFile;
     juce::StringArray tagList;

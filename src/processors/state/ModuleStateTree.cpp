@@ -179,6 +179,28 @@ juce::Result ModuleStateTree::restoreChain (Chain& chain, const juce::ValueTree&
     return problems.isEmpty() ? juce::Result::ok() : juce::Result::fail (problems.joinIntoString ("\n"));
 }
 
+Processor* ModuleStateTree::findFrontInterface (Processor& rootChain)
+{
+    static const auto midiChainType = ChainTypeRecords::midiProcessorChain.getType();
+
+    for (int i = 0; i < rootChain.getNumChildProcessors(); ++i)
+    {
+        auto* midiChain = rootChain.getChildProcessor (i);
+
+        if (midiChain == nullptr || midiChain->getType() != midiChainType)
+            continue;
+
+        for (int c = 0; c < midiChain->getNumChildProcessors(); ++c)
+            if (auto* script = dynamic_cast<FrontInterfaceSource*> (midiChain->getChildProcessor (c));
+                script != nullptr && script->isFrontInterface())
+                return midiChain->getChildProcessor (c);
+
+        break;
+    }
+
+    return nullptr;
+}
+
 void ModuleStateTree::exportInterfaceData (Processor& rootChain, juce::ValueTree& parent)
 {
     static const juce::Identifier interfaceData ("InterfaceData");

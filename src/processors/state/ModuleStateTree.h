@@ -63,6 +63,9 @@ struct ModuleStateTree
         ids; fixed internal chains stay. Fails when an entry could not be created. */
     static juce::Result restoreChain (Chain& chain, const juce::ValueTree& childList);
 
+    /** The first front-interface script of the root chain's MIDI processor chain, or null. */
+    static Processor* findFrontInterface (Processor& rootChain);
+
     /** Appends "InterfaceData" to the parent: one child per front-interface script of the root
         chain's MIDI processor chain, in chain order, with "Processor" holding the script's id. */
     static void exportInterfaceData (Processor& rootChain, juce::ValueTree& parent);

@@ -4,6 +4,9 @@
 #include "engine/EngineTestSupport.h"
 
 #include "engine/userpresets/UserPresetHandler.h"
+#include "engine/userpresets/UserPresetHelpers.h"
+
+#include <optional>
 
 namespace vezu::test
 {
@@ -24,6 +27,32 @@ struct RecordingStateManager final : public UserPresetStateManager
     void resetUserPresetState() override { value = "default"; }
 
     juce::var value{ "initial" };
+};
+
+/** Records what the handler told it; may rewrite loads and hand over custom data. */
+struct RecordingListener final : public UserPresetHandler::Listener
+{
+    void presetChanged (const juce::File& f) override { changed.add (f); }
+    void presetSaved (const juce::File& f) override { saved.add (f); }
+    void presetListUpdated() override { ++listUpdates; }
+
+    juce::ValueTree prePresetLoad (const juce::ValueTree& preset, const juce::File&) override
+    {
+        auto copy = preset.createCopy();
+
+        if (auto r = copy.getChildWithName ("Recorder"); r.isValid() && rewriteTo.has_value())
+            r.setProperty ("value", *rewriteTo, nullptr);
+
+        return copy;
+    }
+
+    juce::var saveCustomUserPreset (const juce::String&) override { return customOut; }
+    void loadCustomUserPreset (const juce::var& v) override { customIn = v; }
+
+    juce::Array<juce::File> changed, saved;
+    int listUpdates = 0;
+    std::optional<int> rewriteTo;
+    juce::var customOut, customIn;
 };
 
 class UserPresetHandlerTest : public ::testing::Test
@@ -87,10 +116,11 @@ TEST_F (UserPresetHandlerTest, ManagersAreRestoredFromTheirChildOrReset)
     EXPECT_TRUE (handler.loadUserPreset (folder.getFile().getChildFile ("A/One.preset")).wasOk());
     EXPECT_EQ (manager.value, juce::var ("default"));
 
-    // Saving writes the managers' states (the module state manager has none here).
+    // Saving writes the managers' states (the module state manager has none here), beside the
+    // current file.
     manager.value = 11;
     EXPECT_TRUE (handler.savePreset ("Saved").wasOk());
-    const auto xml = juce::parseXML (folder.getFile().getChildFile ("Saved.preset"));
+    const auto xml = juce::parseXML (folder.getFile().getChildFile ("A/Saved.preset"));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getChildByName ("Recorder")->getIntAttribute ("value"), 11);
 
@@ -137,6 +167,219 @@ TEST_F (UserPresetHandlerTest, BadFilesAndNamesChangeNothing)
         EXPECT_TRUE (handler.savePreset (name).failed()) << name;
 
     EXPECT_FALSE (folder.getFile().getParentDirectory().getChildFile ("Outside.preset").exists());
+}
+
+TEST_F (UserPresetHandlerTest, TheWrittenFileKeepsNotesAndTagsAndHasNoCarriageReturn)
+{
+    const auto f = folder.getFile().getChildFile ("Tagged.preset");
+    ASSERT_TRUE (handler.saveUserPresetToFile (f, false).wasOk());
+
+    auto xml = juce::parseXML (f);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute ("Notes"));
+    EXPECT_FALSE (xml->hasAttribute ("Tags"));
+
+    ASSERT_TRUE (UserPresetHelpers::writeNotes (f, "line one\r\nline two").wasOk());
+    ASSERT_TRUE (UserPresetHelpers::writeTags (f, { "Clean", "Jazz" }).wasOk());
+    ASSERT_TRUE (handler.saveUserPresetToFile (f, false).wasOk());
+
+    const auto text = f.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text;
+    EXPECT_FALSE (text.containsChar ('\r'));
+    // The notes keep their own line ends, written as references.
+    EXPECT_EQ (UserPresetHelpers::readNotes (f), "line one\r\nline two");
+    EXPECT_EQ (UserPresetHelpers::readTags (f), juce::StringArray ({ "Clean", "Jazz" }));
+
+    // Tags are read as text: an empty piece stays, a file without tags has none.
+    EXPECT_EQ (UserPresetHelpers::readTags (write ("Gaps", "<Preset Tags=\"a;;b\"/>")),
+               juce::StringArray ({ "a", "", "b" }));
+    EXPECT_TRUE (UserPresetHelpers::readTags (write ("None", "<Preset/>")).isEmpty());
+    EXPECT_TRUE (UserPresetHelpers::readTags (folder.getFile()).isEmpty());
+    EXPECT_TRUE (UserPresetHelpers::readNotes (folder.getFile().getChildFile ("Missing.preset")).isEmpty());
+}
+
+TEST_F (UserPresetHandlerTest, AFailedWriteKeepsTheOldFile)
+{
+    // A folder where the temporary file would go cannot be replaced by the target.
+    const auto blocker = folder.getFile().getChildFile ("Blocked.preset");
+    blocker.createDirectory();
+    blocker.getChildFile ("inside").replaceWithText ("x");
+
+    EXPECT_TRUE (handler.saveUserPresetToFile (blocker, true).failed());
+    EXPECT_TRUE (blocker.isDirectory());
+    EXPECT_NE (handler.getCurrentlyLoadedFile(), blocker);
+
+    juce::XmlElement xml ("Preset");
+    EXPECT_TRUE (UserPresetHelpers::writePresetXml (xml, blocker).failed());
+    EXPECT_TRUE (blocker.getChildFile ("inside").existsAsFile());
+
+    // Nothing is left behind beside the target.
+    for (const auto& c : folder.getFile().findChildFiles (juce::File::findFiles, false, "*"))
+        EXPECT_FALSE (c.getFileName().startsWithChar ('.')) << c.getFileName();
+}
+
+TEST_F (UserPresetHandlerTest, SaveTakesOnlyPlainNamesAndGoesBesideTheCurrentFile)
+{
+    RecordingListener listener;
+    handler.addListener (&listener);
+
+    const struct
+    {
+        const char* name;
+        bool accepted;
+    } names[] = { { "Warm Tube", true }, { "../Up", false },      { "a/b", false }, { "a\\b", false },
+                  { "x\x01y", false },   { "", false },           { "   ", false }, { "..", false },
+                  { "Crunch.v2", true }, { "/etc/passwd", false } };
+
+    for (const auto& n : names)
+        EXPECT_EQ (handler.savePreset (n.name).wasOk(), n.accepted) << n.name;
+
+    // Without a current file into the preset folder; then beside the current file.
+    EXPECT_TRUE (folder.getFile().getChildFile ("Warm Tube.preset").existsAsFile());
+    EXPECT_EQ (handler.getCurrentlyLoadedFile(), folder.getFile().getChildFile ("Crunch.v2.preset"));
+
+    ASSERT_TRUE (handler.loadUserPreset (folder.getFile().getChildFile ("B/Three.preset")).wasOk());
+    ASSERT_TRUE (handler.savePreset ("Beside").wasOk());
+    EXPECT_TRUE (folder.getFile().getChildFile ("B/Beside.preset").existsAsFile());
+
+    // Every save is told on the saving thread with the current file; a refused name saves nothing.
+    EXPECT_EQ (listener.saved.size(), 3);
+    EXPECT_EQ (listener.saved.getLast(), folder.getFile().getChildFile ("B/Beside.preset"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.listUpdates == 3 && listener.changed.size() == 1; }));
+
+    handler.removeListener (&listener);
+}
+
+TEST_F (UserPresetHandlerTest, ListenersRewriteLoadsAndHearOfThemOnTheMessageThread)
+{
+    RecordingStateManager manager;
+    RecordingListener listener;
+    handler.addStateManager (&manager);
+    handler.addListener (&listener);
+    listener.rewriteTo = 42;
+
+    const auto f = write ("With", "<Preset><Recorder value=\"7\"/></Preset>");
+    ASSERT_TRUE (handler.loadUserPreset (f).wasOk());
+    EXPECT_EQ ((int) manager.value, 42);
+
+    // The load was applied on this thread; the message goes out through the dispatcher.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.changed.size() == 1; }));
+    EXPECT_EQ (listener.changed[0], f);
+    EXPECT_LT (handler.getSecondsSinceLastPresetLoad(), 5.0);
+
+    // A load applied on the sample-loading thread is told once.
+    listener.rewriteTo.reset();
+    runOnSampleLoadingThread (mc,
+                              [&] {
+                                  handler.loadUserPresetFromValueTree (
+                                      juce::ValueTree::fromXml ("<Preset><Recorder value=\"3\"/></Preset>"), {});
+                              });
+    EXPECT_EQ ((int) manager.value, 3);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.changed.size() == 2; }));
+    EXPECT_EQ (listener.changed[1], juce::File());
+
+    handler.removeListener (&listener);
+    handler.removeStateManager (&manager);
+}
+
+TEST_F (UserPresetHandlerTest, UndoBringsBackTheStateAndFileALoadReplaced)
+{
+    RecordingStateManager manager;
+    handler.addStateManager (&manager);
+    handler.setUseUndoForPresetLoading (true);
+
+    const auto a = write ("A", "<Preset><Recorder value=\"1\"/></Preset>");
+    const auto b = write ("B", "<Preset><Recorder value=\"2\"/></Preset>");
+    auto& undo = *mc.getControlUndoManager();
+    undo.clearUndoHistory();
+
+    ASSERT_TRUE (handler.loadUserPreset (a).wasOk());
+    ASSERT_TRUE (handler.loadUserPreset (b).wasOk());
+    EXPECT_EQ ((int) manager.value, 2);
+
+    const struct
+    {
+        bool undoStep;
+        int value;
+        juce::File file;
+    } steps[] = { { true, 1, a }, { false, 2, b }, { true, 1, a }, { true, 0, {} } }; // 0: the start state
+
+    for (const auto& s : steps)
+    {
+        if (s.undoStep)
+            EXPECT_TRUE (undo.undo());
+        else
+            EXPECT_TRUE (undo.redo());
+
+        if (s.value == 0)
+            EXPECT_EQ (manager.value, juce::var ("initial"));
+        else
+            EXPECT_EQ ((int) manager.value, s.value);
+
+        EXPECT_EQ (handler.getCurrentlyLoadedFile(), s.file);
+    }
+
+    // Without undo on, a load leaves no step.
+    handler.setUseUndoForPresetLoading (false);
+    undo.clearUndoHistory();
+    ASSERT_TRUE (handler.loadUserPreset (a).wasOk());
+    EXPECT_FALSE (undo.canUndo());
+
+    handler.removeStateManager (&manager);
+}
+
+TEST_F (UserPresetHandlerTest, TheCustomDataModelStoresWhatTheListenersHandOver)
+{
+    RecordingListener first, second;
+    handler.addListener (&first);
+    handler.addListener (&second);
+
+    // No listener with an object: an empty "CustomJSON" is still stored.
+    handler.setUseCustomDataModel (false);
+    first.customOut = 5;
+    EXPECT_EQ (handler.createPresetTree().getChildWithName ("CustomJSON").getNumProperties(), 0);
+    EXPECT_TRUE (handler.isUsingCustomDataModel());
+
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("gain", 0.5);
+    second.customOut = juce::var (object);
+
+    const auto preset = handler.createPresetTree();
+    EXPECT_TRUE (preset.getChildWithName ("CustomJSON").isValid());
+    EXPECT_FALSE (preset.getChildWithName ("Content").isValid());
+
+    handler.loadUserPresetFromValueTree (preset, {});
+    for (auto* l : { &first, &second })
+        EXPECT_EQ ((double) l->customIn["gain"], 0.5);
+
+    handler.removeListener (&first);
+    handler.removeListener (&second);
+}
+
+TEST_F (UserPresetHandlerTest, TheDefaultPresetIsAppliedAndAnswersDefaultValues)
+{
+    RecordingStateManager manager;
+    handler.addStateManager (&manager);
+    handler.setCurrentlyLoadedFile (folder.getFile().getChildFile ("A/One.preset"));
+
+    EXPECT_TRUE (handler.getDefaultValue ("Drive").isVoid());
+
+    handler.initDefaultPresetManager (juce::ValueTree::fromXml (
+        "<Preset><Content Processor=\"Interface\"><Control type=\"ScriptSlider\" id=\"Drive\" value=\"-6.0\"/>"
+        "</Content><Recorder value=\"9\"/></Preset>"));
+
+    EXPECT_EQ ((int) manager.value, 9);
+    EXPECT_EQ (handler.getCurrentlyLoadedFile(), juce::File());
+    EXPECT_EQ ((double) handler.getDefaultValue ("Drive"), -6.0);
+    EXPECT_TRUE (handler.getDefaultValue ("Unknown").isVoid());
+
+    // A second initialisation without a tree keeps the first default and applies it again.
+    manager.value = 1;
+    handler.initDefaultPresetManager ({});
+    EXPECT_EQ ((int) manager.value, 9);
+    EXPECT_EQ ((double) handler.getDefaultValue ("Drive"), -6.0);
+
+    handler.removeStateManager (&manager);
 }
 
 } // namespace

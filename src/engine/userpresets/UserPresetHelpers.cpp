@@ -1,0 +1,139 @@
+#include "engine/userpresets/UserPresetHelpers.h"
+
+namespace vezu::UserPresetHelpers
+{
+
+namespace
+{
+
+std::unique_ptr<juce::XmlElement> parseDocument (const juce::File& f)
+{
+    if (!f.existsAsFile() || f.getSize() > maxPresetFileSize)
+        return nullptr;
+
+    return juce::parseXML (f);
+}
+
+} // namespace
+
+juce::Result writePresetXml (const juce::XmlElement& xml, const juce::File& target)
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 60;
+    format.newLineChars = "\n";
+
+    // A value holding a carriage return would still bring one in.
+    const auto text = xml.toString (format).removeCharacters ("\r");
+
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+
+        if (out.failedToOpen() || !out.writeText (text, false, false, nullptr))
+            return juce::Result::fail ("Cannot write the user preset " + target.getFullPathName());
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return juce::Result::fail ("Cannot write the user preset " + target.getFullPathName() + ": " +
+                                       out.getStatus().getErrorMessage());
+    }
+
+    if (!temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Cannot replace the user preset " + target.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+juce::String readNotes (const juce::File& f)
+{
+    if (auto xml = parseDocument (f))
+        return xml->getStringAttribute ("Notes");
+
+    return {};
+}
+
+juce::Result writeNotes (const juce::File& f, const juce::String& notes)
+{
+    if (auto xml = parseDocument (f))
+    {
+        xml->setAttribute ("Notes", notes);
+        return writePresetXml (*xml, f);
+    }
+
+    return juce::Result::ok();
+}
+
+juce::StringArray readTags (const juce::File& f)
+{
+    if (!f.existsAsFile() || f.getSize() > maxPresetFileSize)
+        return {};
+
+    static const juce::String key ("Tags=\"");
+    const auto text = f.loadFileAsString();
+    const auto start = text.indexOf (key);
+
+    if (start < 0)
+        return {};
+
+    const auto value = text.substring (start + key.length()).upToFirstOccurrenceOf ("\"", false, false);
+
+    juce::StringArray tags;
+    tags.addTokens (value, ";", "");
+    return tags;
+}
+
+juce::Result writeTags (const juce::File& f, const juce::StringArray& tags)
+{
+    if (auto xml = parseDocument (f))
+    {
+        xml->setAttribute ("Tags", tags.joinIntoString (";"));
+        return writePresetXml (*xml, f);
+    }
+
+    return juce::Result::ok();
+}
+
+bool isPlainPresetName (const juce::String& name)
+{
+    if (name.trim().isEmpty() || name.contains ("..") || name.containsAnyOf ("/\\"))
+        return false;
+
+    for (auto c : name)
+        if (c < 32 || c == 127)
+            return false;
+
+    return true;
+}
+
+juce::Result parsePresetFile (const juce::File& f, juce::ValueTree& result)
+{
+    const auto fail = [&f] (const juce::String& why)
+    { return juce::Result::fail ("User preset " + f.getFullPathName() + " " + why); };
+
+    if (!f.existsAsFile())
+        return fail ("doesn't exist");
+
+    if (f.getSize() > maxPresetFileSize)
+        return fail ("is too large");
+
+    // A damaged file is refused whole: JUCE's parser returns what it read up to the damage, and
+    // takes a file cut inside its first tag for a complete element.
+    const auto text = f.loadFileAsString();
+    juce::XmlDocument document (text);
+    auto xml = document.getDocumentElement();
+
+    if (xml == nullptr || document.getLastParseError().isNotEmpty() || !xml->hasTagName ("Preset") ||
+        !text.trimEnd().endsWithChar ('>'))
+        return fail ("is not a valid preset file");
+
+    result = juce::ValueTree::fromXml (*xml);
+
+    if (!result.isValid())
+        return fail ("is not a valid preset file");
+
+    return juce::Result::ok();
+}
+
+} // namespace vezu::UserPresetHelpers

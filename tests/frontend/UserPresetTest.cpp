@@ -1,0 +1,145 @@
+// User presets of the product: the default preset at start-up, a preset saved by one instance
+// and loaded into another, and an undone load.
+
+#include "FrontendTestSupport.h"
+
+#include "engine/userpresets/UserPresetHandler.h"
+#include "processors/core/ProcessorIterator.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+namespace
+{
+
+using namespace vezu;
+
+juce::var controlValue (UserPresetHandler& h, const juce::String& id)
+{
+    return h.createPresetTree().getChildWithName ("Content").getChildWithProperty ("id", id)["value"];
+}
+
+juce::ValueTree withControl (const juce::ValueTree& preset, const juce::String& id, const juce::var& value)
+{
+    auto copy = preset.createCopy();
+    copy.getChildWithName ("Content").getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
+    return copy;
+}
+
+// The controls' values compared as the floats the components keep.
+bool sameControls (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    const auto ca = a.getChildWithName ("Content"), cb = b.getChildWithName ("Content");
+
+    if (ca.getNumChildren() != cb.getNumChildren() || ca.getNumChildren() == 0)
+        return false;
+
+    for (int i = 0; i < ca.getNumChildren(); ++i)
+        if (ca.getChild (i)["id"] != cb.getChild (i)["id"] ||
+            (float) (double) ca.getChild (i)["value"] != (float) (double) cb.getChild (i)["value"])
+            return false;
+
+    return true;
+}
+
+// Three of the product's controls, each starting away from the default preset's value.
+void useSmallInterface (FrontendProcessor& p)
+{
+    ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
+
+    while (auto* s = it.getNextProcessor())
+    {
+        if (s->getId() != "Interface")
+            continue;
+
+        ASSERT_TRUE (
+            s->splitScriptIntoCallbacks ("Content.makeFrontInterface(1000, 600);\n"
+                                         "const var k1 = Content.addKnob(\"Drive\", 0, 0);\n"
+                                         "k1.set(\"max\", 10);\n"
+                                         "const var k2 = Content.addKnob(\"Input\", 0, 50);\n"
+                                         "k2.set(\"min\", -24); k2.set(\"max\", 24);\n"
+                                         "const var b1 = Content.addButton(\"UltraHigh\", 0, 100);\n"
+                                         "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                                         "function onTimer() {}\nfunction onControl(number, value) {}\n"));
+        s->compileScript();
+        return;
+    }
+
+    FAIL() << "no interface script";
+}
+
+struct Folder
+{
+    Folder() { folder.createDirectory(); }
+    ~Folder() { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("orvallis-user-presets", "", false);
+};
+
+} // namespace
+
+TEST (UserPresets, TheDefaultPresetGivesTheControlsTheirValuesAndDefaults)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto& h = p->getUserPresetHandler();
+    EXPECT_EQ (h.getCurrentlyLoadedFile(), juce::File());
+
+    useSmallInterface (*p);
+    h.initDefaultPresetManager ({});
+    EXPECT_EQ (h.getCurrentlyLoadedFile(), juce::File());
+
+    const std::pair<const char*, double> expected[] = { { "Drive", 1.5 }, { "Input", -4.23 }, { "UltraHigh", 1.0 } };
+
+    for (const auto& [id, value] : expected)
+    {
+        EXPECT_FLOAT_EQ ((float) (double) controlValue (h, id), (float) value) << id;
+        EXPECT_FLOAT_EQ ((float) (double) h.getDefaultValue (id), (float) value) << id;
+    }
+
+    // The preset tree has the file's layout.
+    const auto preset = h.createPresetTree();
+    juce::StringArray types;
+    for (const auto& c : preset)
+        types.add (c.getType().toString());
+    EXPECT_EQ (types.joinIntoString (","), "Content,MidiAutomation,MPEData");
+    EXPECT_EQ (preset["Version"].toString(), "1.0.1");
+    EXPECT_EQ (preset.getChildWithName ("Content")["Processor"].toString(), "Interface");
+    EXPECT_EQ (preset.getChildWithName ("Content").getNumChildren(), 3);
+}
+
+TEST (UserPresets, ASavedPresetLoadsIntoAnotherInstanceAndAnUndoneLoadBringsTheOldStateBack)
+{
+    test::ScopedSettingsFolder settings;
+    Folder presets;
+    auto a = test::createProductProcessor();
+    auto b = test::createProductProcessor();
+
+    for (auto* p : { a.get(), b.get() })
+    {
+        p->getUserPresetHandler().setUserPresetFolder (presets.folder);
+        useSmallInterface (*p);
+    }
+
+    auto& ha = a->getUserPresetHandler();
+    auto& hb = b->getUserPresetHandler();
+
+    ha.loadUserPresetFromValueTree (withControl (a->getDefaultPreset(), "Drive", 7.25), {});
+    ASSERT_EQ ((double) controlValue (ha, "Drive"), 7.25);
+    ASSERT_TRUE (ha.savePreset ("Driven").wasOk());
+
+    const auto file = presets.folder.getChildFile ("Driven.preset");
+    const auto before = hb.createPresetTree();
+    const auto previous = presets.folder.getChildFile ("Before.preset");
+    hb.setCurrentlyLoadedFile (previous);
+
+    hb.setUseUndoForPresetLoading (true);
+    b->getControlUndoManager()->clearUndoHistory();
+    ASSERT_TRUE (hb.loadUserPreset (file).wasOk());
+    EXPECT_TRUE (sameControls (hb.createPresetTree(), ha.createPresetTree()));
+    EXPECT_FALSE (sameControls (hb.createPresetTree(), before));
+    EXPECT_EQ (hb.getCurrentlyLoadedFile(), file);
+
+    ASSERT_TRUE (b->getControlUndoManager()->undo());
+    EXPECT_TRUE (sameControls (hb.createPresetTree(), before));
+    EXPECT_EQ (hb.getCurrentlyLoadedFile(), previous);
+}
