@@ -1,6 +1,8 @@
 #include "engine/automation/PluginParameterAudioProcessor.h"
 
 #include "engine/MainController.h"
+#include "engine/automation/HostParameterSource.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "engine/SampleManager.h"
 
 namespace vezu
@@ -49,9 +51,24 @@ void PluginParameterAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
 
 void PluginParameterAudioProcessor::createParameters (juce::AudioProcessorParameterGroup& group)
 {
-    // The host parameters come from the custom automation slots and the interface script's
-    // plug-in-parameter components; until those exist the list stays empty.
+    // The custom automation slots come first (once they exist), then every module that makes
+    // host parameters of its own, in tree order.
     std::vector<std::unique_ptr<juce::AudioProcessorParameter>> parameters;
+
+    std::function<void (Processor*)> collect = [&] (Processor* p)
+    {
+        if (p == nullptr)
+            return;
+
+        if (auto* source = dynamic_cast<HostParameterSource*> (p))
+            source->createHostParameters (*this, parameters);
+
+        for (int i = 0; i < p->getNumChildProcessors(); ++i)
+            collect (p->getChildProcessor (i));
+    };
+
+    if (ownerController != nullptr)
+        collect (ownerController->getMainSynthChain());
 
     if (sortFunction)
         std::stable_sort (parameters.begin(), parameters.end(),

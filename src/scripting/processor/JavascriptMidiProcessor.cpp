@@ -8,6 +8,7 @@
 #include "scripting/api/ScriptingApiColours.h"
 #include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingConsole.h"
+#include "scripting/content/ScriptedControlAudioParameter.h"
 
 namespace vezu
 {
@@ -109,6 +110,23 @@ juce::ValueTree JavascriptMidiProcessor::exportInterfaceState() const
         return content->exportAsValueTree();
 
     return juce::ValueTree ("Content");
+}
+
+void JavascriptMidiProcessor::createHostParameters (juce::AudioProcessor& plugin,
+                                                    std::vector<std::unique_ptr<juce::AudioProcessorParameter>>& list)
+{
+    auto* content = getScriptingContent();
+
+    if (!frontInterface || content == nullptr)
+        return;
+
+    for (int i = 0; i < content->getNumComponents(); ++i)
+    {
+        auto* c = content->getComponent (i);
+
+        if ((bool) c->getPropertyValue ("isPluginParameter") && c->isAutomatable())
+            list.push_back (std::make_unique<ScriptedControlAudioParameter> (*c, &plugin, this, (int) list.size(), i));
+    }
 }
 
 void JavascriptMidiProcessor::restoreInterfaceState (const juce::ValueTree& v)

@@ -8,6 +8,7 @@
 // changes (ProcessorWithScriptingContent).
 #pragma once
 
+#include "engine/automation/HostParameterSource.h"
 #include "processors/midi/MidiProcessor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "runtime/updaters/LockfreeAsyncUpdater.h"
@@ -46,6 +47,7 @@ protected:
 class JavascriptMidiProcessor final : public ScriptBaseMidiProcessor,
                                       public JavascriptProcessor,
                                       public FrontInterfaceSource,
+                                      public HostParameterSource,
                                       private juce::Timer
 {
 public:
@@ -99,6 +101,10 @@ public:
     bool isFrontInterface() const override { return frontInterface; }
     bool isFrontInterfaceScript() const override { return frontInterface; }
     juce::ValueTree exportInterfaceState() const override;
+
+    /** The front interface's flagged controls that a host can automate, in content order. */
+    void createHostParameters (juce::AudioProcessor& plugin,
+                               std::vector<std::unique_ptr<juce::AudioProcessorParameter>>& list) override;
     void restoreInterfaceState (const juce::ValueTree& v) override;
     void setFrontInterface (bool shouldBe) noexcept { frontInterface = shouldBe; }
 

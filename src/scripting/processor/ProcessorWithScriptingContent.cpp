@@ -142,6 +142,12 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
     if (component == nullptr || jp == nullptr)
         return;
 
+    // Whoever follows the attribute of a control (its host parameter) hears the new value.
+    if (auto* self = dynamic_cast<Processor*> (this))
+        if (const auto index = component->getIndex(); juce::isPositiveAndBelow (index, 65536))
+            self->getDispatcher().sendAttributeChange ((juce::uint16) index,
+                                                       dispatch::DispatchType::sendNotificationAsync);
+
     auto* mc = contentMainController;
 
     // 1. A macro-controlled component sets its macro (the component's own value, 0 ... 127).

@@ -1,0 +1,370 @@
+#include "scripting/content/ScriptedControlAudioParameter.h"
+
+#include "engine/MainController.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "scripting/processor/JavascriptProcessor.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+// Hears the script processor's attribute of the component, synchronously.
+struct ScriptedControlAudioParameter::AttributeWatcher final : Processor::AttributeListener
+{
+    AttributeWatcher (ScriptedControlAudioParameter& p, dispatch::RootObject& root)
+        : Processor::AttributeListener (root), owner (p)
+    {
+    }
+
+    void attributeChanged (Processor* p, int index) override
+    {
+        if (p != nullptr && index == owner.componentIndex)
+            owner.handleValueChange (p->getAttribute (index));
+    }
+
+    ScriptedControlAudioParameter& owner;
+};
+
+ScriptedControlAudioParameter::Type ScriptedControlAudioParameter::getType (const ScriptComponent& c)
+{
+    const auto& t = c.getObjectName();
+
+    if (t == juce::Identifier ("ScriptSlider"))
+        return Slider;
+
+    if (t == juce::Identifier ("ScriptComboBox"))
+        return ComboBox;
+
+    if (t == juce::Identifier ("ScriptButton"))
+        return Button;
+
+    if (t == juce::Identifier ("ScriptPanel"))
+        return Panel;
+
+    return Other;
+}
+
+juce::String ScriptedControlAudioParameter::getParameterName (const ScriptComponent& c)
+{
+    const auto name = c.getPropertyValue ("pluginParameterName").toString();
+    return name.isEmpty() ? c.getName().toString() : name;
+}
+
+ScriptedControlAudioParameter::ScriptedControlAudioParameter (ScriptComponent& c, juce::AudioProcessor* p,
+                                                              Processor* sp, int parameterIndex, int index)
+    : juce::AudioProcessorParameterWithID (c.getName().toString(), getParameterName (c)),
+      VezuPluginParameterBase (sp->getMainController(), parameterIndex),
+      PooledUIUpdater::SimpleTimer (sp->getMainController()->getGlobalUIUpdater(), false), plugin (p),
+      scriptProcessor (sp), componentIndex (index)
+{
+    setup (c);
+
+    attributeWatcher = std::make_unique<AttributeWatcher> (*this, sp->getMainController()->getRootDispatcher());
+    attributeWatcher->registerAt (sp, { (juce::uint16) componentIndex }, dispatch::DispatchType::sendNotificationSync);
+
+    // The current value, as the last one the host knows, without telling it.
+    setSendToHost (false);
+    handleValueChange (sp->getAttribute (componentIndex));
+    setSendToHost (true);
+
+    start();
+}
+
+ScriptedControlAudioParameter::~ScriptedControlAudioParameter()
+{
+    detachFromUpdater();
+    attributeWatcher = nullptr;
+}
+
+void ScriptedControlAudioParameter::setup (ScriptComponent& c)
+{
+    type = getType (c);
+    converter = c.getValueToTextConverter();
+    isMeta = (bool) c.getPropertyValue ("isMetaParameter");
+    group = c.getPropertyValue ("pluginParameterGroup").toString();
+
+    auto finite = [] (const juce::var& v, double fallback)
+    {
+        const auto d = (double) v;
+        return std::isfinite (d) ? d : fallback;
+    };
+
+    const auto lo = finite (c.getPropertyValue ("min"), 0.0);
+    const auto hi = finite (c.getPropertyValue ("max"), 1.0);
+    float interval = 0.0f;
+    float skew = 1.0f;
+
+    switch (type)
+    {
+    case Slider:
+    {
+        interval = (float) juce::jmax (0.0, finite (c.getPropertyValue ("stepSize"), 0.0));
+        const auto m = finite (c.getPropertyValue ("middlePosition"), lo - 1.0);
+
+        if (hi > lo && lo <= m && m < juce::jmax (hi, lo))
+        {
+            const auto s = std::log (0.5) / std::log ((m - lo) / (hi - lo));
+            skew = (s == 0.0 || !std::isfinite (s)) ? 1.0f : (float) s;
+        }
+
+        suffix = c.getPropertyValue ("suffix").toString();
+        break;
+    }
+    case Button:
+        interval = 1.0f;
+
+        // A radio-group button changes the other buttons of its group.
+        if ((int) c.getPropertyValue ("radioGroup") != 0)
+            isMeta = true;
+
+        break;
+    case ComboBox:
+        interval = 1.0f;
+        items = juce::StringArray::fromLines (c.getPropertyValue ("items").toString());
+        items.removeEmptyStrings (false);
+        break;
+    case Panel:
+        interval = (float) juce::jmax (0.001, finite (c.getPropertyValue ("stepSize"), 0.0));
+        break;
+    case Other:
+        break;
+    }
+
+    // An empty or reversed range has no normalised form: it reads as 0 everywhere.
+    emptyRange = !(hi > lo);
+    const auto end = emptyRange ? lo + 1.0 : hi;
+
+    range = juce::NormalisableRange<float> ((float) lo, (float) end, 0.0f, skew, false);
+    range.interval = interval;
+}
+
+float ScriptedControlAudioParameter::normalise (float plainValue) const
+{
+    if (emptyRange || !std::isfinite (plainValue))
+        return 0.0f;
+
+    return juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (juce::jlimit (range.start, range.end, plainValue)));
+}
+
+juce::NormalisableRange<double> ScriptedControlAudioParameter::getParameterRange() const
+{
+    juce::NormalisableRange<double> r (range.start, range.end, range.interval, range.skew, range.symmetricSkew);
+    return r;
+}
+
+float ScriptedControlAudioParameter::getValue() const
+{
+    if (hostValuePending.load())
+        return pendingNormalisedValue.load();
+
+    auto* p = scriptProcessor.get();
+    return p != nullptr ? normalise (p->getAttribute (componentIndex)) : 0.0f;
+}
+
+void ScriptedControlAudioParameter::setValue (float x)
+{
+    if (isNotifyingHost() || isDisconnected())
+        return;
+
+    auto* p = scriptProcessor.get();
+
+    if (p == nullptr || !std::isfinite (x))
+        return;
+
+    x = juce::jlimit (0.0f, 1.0f, x);
+    const auto v = range.snapToLegalValue (range.convertFrom0to1 (x));
+
+    auto* host = getModuleHost();
+    const auto onAudioThread = host != nullptr && host->getCurrentThread() == KillStateTypes::AudioThread;
+
+    if (onAudioThread || !juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // Script code runs under the script lock: never here. The timer hands it on.
+        pendingPlainValue.store (v);
+        pendingNormalisedValue.store (emptyRange ? 0.0f : x);
+        hostValuePending.store (true);
+        return;
+    }
+
+    hostValuePending.store (false);
+    applyHostValue (v);
+}
+
+void ScriptedControlAudioParameter::applyHostValue (float v)
+{
+    auto* p = scriptProcessor.get();
+
+    if (p == nullptr)
+        return;
+
+    // The value came from the host: it is not sent back.
+    setSendToHost (false);
+    p->setAttribute (componentIndex, v, juce::sendNotificationSync);
+    setSendToHost (true);
+}
+
+void ScriptedControlAudioParameter::timerCallback()
+{
+    if (!hostValuePending.load())
+        return;
+
+    auto* p = scriptProcessor.get();
+    auto* jp = dynamic_cast<JavascriptProcessor*> (p);
+
+    if (p == nullptr || jp == nullptr)
+    {
+        hostValuePending.store (false);
+        return;
+    }
+
+    const auto v = pendingPlainValue.load();
+    juce::WeakReference<VezuPluginParameterBase> weak (this);
+
+    p->getMainController()->getJavascriptThreadPool().addJob (
+        JavascriptThreadPool::Task::HighPriorityCallback, jp,
+        [weak, v] (JavascriptProcessor*)
+        {
+            if (auto* self = dynamic_cast<ScriptedControlAudioParameter*> (weak.get()))
+            {
+                self->applyHostValue (v);
+
+                // A newer host value waits for the next tick.
+                if (self->pendingPlainValue.load() == v)
+                    self->hostValuePending.store (false);
+            }
+
+            return juce::Result::ok();
+        });
+}
+
+float ScriptedControlAudioParameter::getDefaultValue() const
+{
+    auto* p = scriptProcessor.get();
+
+    if (type == Slider && p != nullptr)
+        return normalise (p->getDefaultValue (componentIndex));
+
+    return 0.0f;
+}
+
+int ScriptedControlAudioParameter::getNumSteps() const
+{
+    const auto span = (double) juce::jmax (range.end, range.start) - (double) range.start;
+    const auto interval = (double) range.interval;
+    const auto continuous = juce::AudioProcessor::getDefaultNumParameterSteps();
+
+    if (emptyRange)
+        return 0;
+
+    switch (type)
+    {
+    case Slider:
+        return interval > 0.0 ? (int) (span / interval) : continuous;
+    case Button:
+        return 2;
+    case ComboBox:
+        return items.size();
+    case Panel:
+        return interval > 0.0 ? (int) (span / interval) : (int) span;
+    case Other:
+        break;
+    }
+
+    return continuous;
+}
+
+juce::String ScriptedControlAudioParameter::getText (float x, int maximumLength) const
+{
+    juce::String text;
+
+    if (converter.active)
+    {
+        auto v = (double) range.convertFrom0to1 (x);
+
+        // Combo box values count from 1, converter items from 0.
+        if (type == ComboBox)
+            v -= 1.0;
+
+        text = converter.getTextForValue (v);
+    }
+    else
+    {
+        const auto clamped = juce::jlimit (0.0f, 1.0f, std::isfinite (x) ? x : 0.0f);
+
+        switch (type)
+        {
+        case Slider:
+            text = juce::String (range.convertFrom0to1 (clamped), 1);
+            break;
+        case Button:
+            text = x > 0.5f ? "On" : "Off";
+            break;
+        case ComboBox:
+            if (!items.isEmpty())
+                text = items[juce::jlimit (0, items.size() - 1, (int) ((float) items.size() * clamped))];
+            break;
+        case Panel:
+            text = juce::String ((int) range.convertFrom0to1 (clamped));
+            break;
+        case Other:
+            break;
+        }
+    }
+
+    return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+}
+
+float ScriptedControlAudioParameter::getValueForText (const juce::String& text) const
+{
+    double plain = 0.0;
+
+    if (type == ComboBox && !items.contains (text))
+        return getValue();
+
+    if (converter.active)
+    {
+        plain = converter.getValueForText (text);
+
+        if (type == ComboBox)
+            plain += 1.0;
+    }
+    else
+    {
+        switch (type)
+        {
+        case Slider:
+            plain = text.getDoubleValue();
+            break;
+        case Button:
+            plain = text == "On" ? 1.0 : 0.0;
+            break;
+        case ComboBox:
+        {
+            const auto index = items.indexOf (text);
+
+            if (index < 0)
+                return getValue();
+
+            plain = index + 1;
+            break;
+        }
+        case Panel:
+            plain = text.getIntValue();
+            break;
+        case Other:
+            break;
+        }
+    }
+
+    return normalise ((float) plain);
+}
+
+void ScriptedControlAudioParameter::disconnect()
+{
+    attributeWatcher = nullptr;
+    stop();
+    VezuPluginParameterBase::disconnect();
+}
+
+} // namespace vezu

@@ -1,0 +1,113 @@
+// The host parameter of one interface control flagged "isPluginParameter": its name, group,
+// range and steps by control type, texts both ways, host values set as the script processor's
+// attribute, and the control's changes reported back to the host.
+//
+// Threads: the host calls from the message or the audio thread. A value from the audio thread
+// is stored atomically (getValue reports it at once) and applied on the scripting thread.
+#pragma once
+
+#include "engine/automation/VezuPluginParameterBase.h"
+#include "processors/core/Processor.h"
+#include "runtime/updaters/PooledUIUpdater.h"
+#include "scripting/content/ScriptingContent.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+namespace vezu
+{
+
+class ScriptedControlAudioParameter final : public juce::AudioProcessorParameterWithID,
+                                            public VezuPluginParameterBase,
+                                            private PooledUIUpdater::SimpleTimer
+{
+public:
+    using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+
+    enum Type
+    {
+        Slider = 0,
+        Button,
+        ComboBox,
+        Panel,
+        Other
+    };
+
+    /** The kind host code looks parameters up by (with the component index). */
+    static constexpr int parameterKind = 2;
+
+    static Type getType (const ScriptComponent& c);
+
+    /** "pluginParameterName", or the component's id when that is empty. */
+    static juce::String getParameterName (const ScriptComponent& c);
+
+    ScriptedControlAudioParameter (ScriptComponent& c, juce::AudioProcessor* plugin, Processor* scriptProcessor,
+                                   int parameterIndex, int componentIndex);
+    ~ScriptedControlAudioParameter() override;
+
+    // juce::AudioProcessorParameter -------------------------------------------------------------
+
+    float getValue() const override;
+    void setValue (float newNormalisedValue) override;
+    float getDefaultValue() const override;
+    juce::String getLabel() const override { return type == Slider ? suffix : juce::String(); }
+
+    /** Continuous for a slider with step 0; 0 for an empty range. */
+    int getNumSteps() const override;
+
+    juce::String getText (float normalisedValue, int maximumLength) const override;
+
+    /** Normalised, as hosts expect; a text that names no item keeps the current value. */
+    float getValueForText (const juce::String& text) const override;
+
+    bool isAutomatable() const override { return true; }
+    bool isMetaParameter() const override { return isMeta; }
+
+    // VezuPluginParameterBase --------------------------------------------------------------------
+
+    bool isAutomatableByHost() const override { return true; }
+    juce::NormalisableRange<double> getParameterRange() const override;
+    int getControlledAttributeIndex() const override { return componentIndex; }
+    ValueToTextConverter getValueToTextConverter() const override { return converter; }
+    juce::String getValueAsText() const override { return getText (getValue(), 10000); }
+    juce::String getParameterIdText() const override { return getParameterID(); }
+    float getCurrentValue() const override { return getValue(); }
+    void disconnect() override;
+
+    int getParameterKind() const noexcept { return parameterKind; }
+    int getComponentIndex() const noexcept { return componentIndex; }
+    Type getControlType() const noexcept { return type; }
+    const juce::String& getGroupName() const noexcept { return group; }
+    const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
+
+private:
+    struct AttributeWatcher;
+
+    void setup (ScriptComponent& c);
+    float normalise (float plainValue) const;
+    void applyHostValue (float plainValue);
+    void timerCallback() override;
+
+    std::unique_ptr<AttributeWatcher> attributeWatcher;
+    ValueToTextConverter converter;
+    juce::NormalisableRange<float> range{ 0.0f, 1.0f };
+    bool emptyRange = false;
+    Type type = Other;
+    juce::AudioProcessor* const plugin;
+    juce::WeakReference<Processor> scriptProcessor;
+    juce::String suffix;
+    juce::StringArray items;
+    bool isMeta = false;
+    const int componentIndex;
+    juce::String group;
+
+    // A host value from the audio thread, waiting for the scripting thread.
+    std::atomic<bool> hostValuePending{ false };
+    std::atomic<float> pendingPlainValue{ 0.0f }, pendingNormalisedValue{ 0.0f };
+
+    JUCE_DECLARE_NON_COPYABLE (ScriptedControlAudioParameter)
+};
+
+} // namespace vezu

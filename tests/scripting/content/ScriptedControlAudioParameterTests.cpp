@@ -1,0 +1,254 @@
+// Host parameters of flagged interface controls: ranges and steps by control type, texts both
+// ways (normalised for the host), host values applied as the script processor's attribute, and
+// host values from the audio thread kept off the script.
+
+#include "engine/EngineTestSupport.h"
+#include "support/AllocationCounter.h"
+
+#include "scripting/content/ScriptedControlAudioParameter.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+namespace vezu::test
+{
+namespace
+{
+const char* callbacks = "var controls = 0; var lastValue = -1;\n"
+                        "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                        "function onTimer() {}\n"
+                        "function onControl(c, value) { controls++; lastValue = value; }\n";
+
+struct StandInPlugin final : juce::AudioProcessor
+{
+    const juce::String getName() const override { return "Plugin"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+struct AsAudioThread
+{
+    explicit AsAudioThread (MainController& m) : mc (m) { mc.getKillStateHandler().registerAudioThread(); }
+    ~AsAudioThread() { mc.getKillStateHandler().unregisterAudioThread(); }
+    MainController& mc;
+};
+
+struct HostParameters : ::testing::Test
+{
+    HeadlessMainController mc;
+    JavascriptMidiProcessor module{ &mc, "Interface" };
+    StandInPlugin plugin;
+    std::vector<std::unique_ptr<juce::AudioProcessorParameter>> list;
+
+    void compile (const juce::String& onInit)
+    {
+        ASSERT_TRUE (
+            module.splitScriptIntoCallbacks ("Content.makeFrontInterface(600, 300);\n" + onInit + "\n" + callbacks));
+        module.compileScript();
+        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        module.createHostParameters (plugin, list);
+    }
+
+    ScriptedControlAudioParameter& parameter (const juce::String& id)
+    {
+        for (auto& p : list)
+            if (auto* s = dynamic_cast<ScriptedControlAudioParameter*> (p.get());
+                s != nullptr && s->getParameterID() == id)
+                return *s;
+
+        throw std::runtime_error ("no parameter " + id.toStdString());
+    }
+
+    juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
+};
+} // namespace
+
+TEST_F (HostParameters, FlaggedControlsBecomeParametersWithRangesStepsAndMetaFlags)
+{
+    compile ("var k = Content.addKnob(\"Steps\", 0, 0);\n"
+             "k.setPropertiesFromJSON({isPluginParameter: true, pluginParameterName: \"Output\", min: 0, max: 10,"
+             " stepSize: 1, middlePosition: 5, pluginParameterGroup: \"Main\"});\n"
+             "var c = Content.addKnob(\"Continuous\", 0, 0);\n"
+             "c.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 1, stepSize: 0});\n"
+             "var e = Content.addKnob(\"Empty\", 0, 0);\n"
+             "e.setPropertiesFromJSON({isPluginParameter: true, min: 4, max: 4, stepSize: 0.5});\n"
+             "var b = Content.addButton(\"Toggle\", 0, 0); b.set(\"isPluginParameter\", true);\n"
+             "var r = Content.addButton(\"Radio\", 0, 0);\n"
+             "r.setPropertiesFromJSON({isPluginParameter: true, radioGroup: 3});\n"
+             "var box = Content.addComboBox(\"Box\", 0, 0);\n"
+             "box.setPropertiesFromJSON({isPluginParameter: true, items: \"One\\nTwo\\n\\nThree\"});\n"
+             "var plain = Content.addKnob(\"NotFlagged\", 0, 0);\n"
+             "var label = Content.addLabel(\"Label\", 0, 0); label.set(\"isPluginParameter\", true);");
+
+    // Content order; unflagged and unautomatable components make none.
+    ASSERT_EQ (list.size(), 6u);
+
+    struct Case
+    {
+        const char* id;
+        const char* name;
+        int numSteps;
+        bool meta;
+        int parameterIndex;
+    };
+
+    for (const auto& c :
+         { Case{ "Steps", "Output", 10, false, 0 },
+           Case{ "Continuous", "Continuous", juce::AudioProcessor::getDefaultNumParameterSteps(), false, 1 },
+           Case{ "Empty", "Empty", 0, false, 2 }, Case{ "Toggle", "Toggle", 2, false, 3 },
+           Case{ "Radio", "Radio", 2, true, 4 }, Case{ "Box", "Box", 3, false, 5 } })
+    {
+        auto& p = parameter (c.id);
+        EXPECT_EQ (p.getName (100), c.name) << c.id;
+        EXPECT_EQ (p.getNumSteps(), c.numSteps) << c.id;
+        EXPECT_EQ (p.isMetaParameter(), c.meta) << c.id;
+        EXPECT_EQ (p.VezuPluginParameterBase::getParameterIndex(), c.parameterIndex) << c.id;
+        EXPECT_TRUE (std::isfinite (p.getValue())) << c.id;
+        EXPECT_TRUE (std::isfinite (p.getValueForText ("3"))) << c.id;
+    }
+
+    EXPECT_EQ (parameter ("Steps").getGroupName(), "Main");
+    EXPECT_FLOAT_EQ (parameter ("Steps").getRange().skew, 1.0f);
+    EXPECT_EQ (parameter ("Empty").getValue(), 0.0f);
+}
+
+TEST_F (HostParameters, TextsReadBothWaysInNormalisedValues)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
+             "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, stepSize: 1});\n"
+             "var b = Content.addButton(\"Button\", 0, 0); b.set(\"isPluginParameter\", true);\n"
+             "var box = Content.addComboBox(\"Box\", 0, 0);\n"
+             "box.setPropertiesFromJSON({isPluginParameter: true, items: \"One\\nTwo\\nThree\"});");
+
+    auto& knob = parameter ("Knob");
+    auto& button = parameter ("Button");
+    auto& box = parameter ("Box");
+
+    struct Case
+    {
+        ScriptedControlAudioParameter* p;
+        const char* text;
+        float normalised;
+    };
+
+    for (const auto& c : { Case{ &knob, "5", 0.5f }, Case{ &knob, "20", 1.0f }, Case{ &button, "On", 1.0f },
+                           Case{ &button, "Off", 0.0f }, Case{ &button, "on?", 0.0f } })
+        EXPECT_FLOAT_EQ (c.p->getValueForText (c.text), c.normalised) << c.text;
+
+    EXPECT_EQ (button.getText (1.0f, 100), "On");
+    EXPECT_EQ (button.getText (0.0f, 100), "Off");
+
+    // Every item text maps to a value whose text is that item again.
+    for (auto* item : { "One", "Two", "Three" })
+        EXPECT_EQ (box.getText (box.getValueForText (item), 100), item);
+
+    // A text that names no item keeps the current value.
+    module.setAttribute (box.getComponentIndex(), 2.0f, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (box.getValueForText ("Four"), box.getValue());
+}
+
+TEST_F (HostParameters, HostValuesSetTheControlAndScriptChangesReachTheHost)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
+             "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
+    auto& p = parameter ("Knob");
+    auto* knob = module.getScriptingContent()->getComponentWithName ("Knob");
+
+    struct HostListener final : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float v) override { values.add (v); }
+        void parameterGestureChanged (int, bool) override {}
+        juce::Array<float> values;
+    } hostSide;
+
+    p.addListener (&hostSide);
+
+    // From the host (message thread): snapped to the step, the callback runs, nothing echoes.
+    p.setValue (0.42f);
+    EXPECT_DOUBLE_EQ ((double) knob->getValue(), 4.0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("controls") == 1; }));
+    EXPECT_TRUE (hostSide.values.isEmpty());
+
+    // From the script processor's side: the host is told.
+    module.setAttribute (p.getComponentIndex(), 7.0f, juce::sendNotificationSync);
+    ASSERT_EQ (hostSide.values.size(), 1);
+    EXPECT_FLOAT_EQ (hostSide.values[0], 0.7f);
+
+    // A script's own change and its callback reach the host too.
+    const auto r = module.getScriptEngine()->execute ("k.setValue(2); k.changed();");
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return hostSide.values.size() == 2; }));
+    EXPECT_FLOAT_EQ (hostSide.values[1], 0.2f);
+
+    p.removeListener (&hostSide);
+}
+
+TEST_F (HostParameters, AHostValueFromTheAudioThreadIsStoredAndAppliedOnTheScriptingThread)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
+             "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
+    auto& p = parameter ("Knob");
+    auto* knob = module.getScriptingContent()->getComponentWithName ("Knob");
+
+    int allocationCount = -1;
+    float reported = -1.0f;
+
+    runOnOtherThread (
+        [&]
+        {
+            AsAudioThread audio (mc);
+            ScopedAllocationCounter allocations;
+            p.setValue (0.3f);
+            reported = p.getValue();
+            allocationCount = allocations.getCount();
+        });
+
+    EXPECT_EQ (allocationCount, 0);
+    EXPECT_FLOAT_EQ (reported, 0.3f);
+
+    // Nothing of the script ran on the audio thread.
+    EXPECT_DOUBLE_EQ ((double) knob->getValue(), 0.0);
+    EXPECT_EQ ((int) eval ("controls"), 0);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("controls") == 1; }));
+    EXPECT_DOUBLE_EQ ((double) knob->getValue(), 3.0);
+    EXPECT_FLOAT_EQ (p.getValue(), 0.3f);
+}
+
+TEST_F (HostParameters, AGoneScriptProcessorGivesZeroAndTakesNothing)
+{
+    auto owned = std::make_unique<JavascriptMidiProcessor> (&mc, "Gone");
+    ASSERT_TRUE (owned->splitScriptIntoCallbacks (
+        "Content.makeFrontInterface(600, 300);\nvar k = Content.addKnob(\"Knob\", 0, 0);\n"
+        "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10});\n" +
+        juce::String (callbacks)));
+    owned->compileScript();
+    owned->createHostParameters (plugin, list);
+    ASSERT_EQ (list.size(), 1u);
+    owned->setAttribute (0, 5.0f, juce::sendNotificationSync);
+
+    auto& p = parameter ("Knob");
+    EXPECT_FLOAT_EQ (p.getValue(), 0.5f);
+    owned.reset();
+
+    EXPECT_EQ (p.getValue(), 0.0f);
+    p.setValue (1.0f);
+    EXPECT_EQ (p.getDefaultValue(), 0.0f);
+}
+
+} // namespace vezu::test
