@@ -6,6 +6,7 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "frontend/FrontendHostFactory.h"
+#include "frontend/FrontendProcessorEditor.h"
 #include "frontend/ProjectInfo.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
@@ -226,6 +227,11 @@ void FrontendProcessor::updateHostReports()
         lastChainLatency = latency;
         setLatencySamples (latency);
     }
+}
+
+juce::AudioProcessorEditor* FrontendProcessor::createEditor()
+{
+    return new FrontendProcessorEditor (*this);
 }
 
 void FrontendProcessor::editorOpened()

@@ -1,0 +1,153 @@
+#include "frontend/FrontendProcessorEditor.h"
+
+#include "frontend/FrontendProcessor.h"
+#include "processors/core/ProcessorIterator.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/scriptcomponents/ScriptContentComponent.h"
+
+namespace vezu
+{
+
+FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
+{
+    p.addScaleFactorListener (this);
+    p.editorOpened();
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&defaultLookAndFeel);
+    addAndMakeVisible (container);
+    setSize (defaultWidth, defaultHeight);
+
+    if (auto* jmp = findInterfaceScriptProcessor (p))
+    {
+        content = std::make_unique<ScriptContentComponent> (jmp);
+        container.addAndMakeVisible (*content);
+
+        scaleFactor = (float) p.getGlobalScaleFactor();
+
+        if (auto* c = jmp->getScriptingContent())
+            interfaceSizeChanged (c->getContentWidth(), c->getContentHeight());
+
+        // The content has no size broadcaster: its size is read again at every tick.
+        startTimer (100);
+    }
+}
+
+FrontendProcessorEditor::~FrontendProcessorEditor()
+{
+    stopTimer();
+    processor.editorClosed();
+    processor.removeScaleFactorListener (this);
+
+    container.removeAllChildren();
+    content = nullptr;
+
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &defaultLookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    masterReference.clear();
+}
+
+JavascriptMidiProcessor* FrontendProcessorEditor::findInterfaceScriptProcessor (FrontendProcessor& p)
+{
+    ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
+
+    while (auto* jmp = it.getNextProcessor())
+        if (jmp->isFrontInterface())
+            return jmp;
+
+    return nullptr;
+}
+
+void FrontendProcessorEditor::applyScaleFactor (float newScale, bool force)
+{
+    // In float: 0.2f itself lies a little above the double 0.2 and must count as too small.
+    if (newScale <= 0.2f)
+        return;
+
+    if (newScale == scaleFactor && !force)
+        return;
+
+    scaleFactor = newScale;
+    container.setTransform (juce::AffineTransform::scale (scaleFactor));
+
+    if (interfaceWidth > 0 && interfaceHeight > 0)
+        setSize ((int) ((float) interfaceWidth * scaleFactor), (int) ((float) interfaceHeight * scaleFactor));
+
+    resized();
+}
+
+void FrontendProcessorEditor::interfaceSizeChanged (int width, int height)
+{
+    interfaceWidth = width;
+    interfaceHeight = height;
+    applyScaleFactor (scaleFactor, true);
+}
+
+void FrontendProcessorEditor::timerCallback()
+{
+    if (content == nullptr)
+        return;
+
+    if (auto* c = content->getContent())
+        if (c->getContentWidth() != interfaceWidth || c->getContentHeight() != interfaceHeight)
+            interfaceSizeChanged (c->getContentWidth(), c->getContentHeight());
+}
+
+int FrontendProcessorEditor::getControlParameterIndex (juce::Component& c)
+{
+    const auto* v = c.getProperties().getVarPointer ("AAXPluginParameterIndex");
+
+    if (v == nullptr)
+        return -1;
+
+    const auto index = juce::jmax (0, (int) *v);
+    return index < processor.getParameters().size() ? index : -1;
+}
+
+void FrontendProcessorEditor::setControlHighlight (ParameterControlHighlightInfo info)
+{
+    std::function<bool (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (getControlParameterIndex (c) == info.parameterIndex)
+        {
+            c.getProperties().set ("AAXPluginParameterColour",
+                                   info.isHighlighted ? (int) info.suggestedColour.getARGB() : 0);
+            c.repaint();
+            return true;
+        }
+
+        for (auto* child : c.getChildren())
+            if (visit (*child))
+                return true;
+
+        return false;
+    };
+
+    visit (*this);
+}
+
+void FrontendProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}
+
+void FrontendProcessorEditor::resized()
+{
+    if (interfaceWidth <= 0 || interfaceHeight <= 0)
+    {
+        container.setBounds (getLocalBounds());
+
+        if (content != nullptr)
+            content->setBounds (container.getLocalBounds());
+
+        return;
+    }
+
+    container.setBounds (0, 0, interfaceWidth, interfaceHeight);
+
+    if (content != nullptr)
+        content->setBounds (0, 0, interfaceWidth, interfaceHeight);
+}
+
+} // namespace vezu

@@ -1,0 +1,64 @@
+// The window content the host shows for one plug-in instance: the front interface's script
+// content at the interface's size times the global scale factor. While it exists the
+// interface timers run.
+//
+// Threads: message thread only.
+#pragma once
+
+#include "engine/settings/GlobalSettingManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace vezu
+{
+
+class FrontendProcessor;
+class JavascriptMidiProcessor;
+class ScriptContentComponent;
+
+class FrontendProcessorEditor : public juce::AudioProcessorEditor,
+                                public GlobalSettingManager::ScaleFactorListener,
+                                private juce::Timer
+{
+public:
+    /** The size without an interface script, so its notice stays readable. */
+    static constexpr int defaultWidth = 600, defaultHeight = 400;
+
+    explicit FrontendProcessorEditor (FrontendProcessor& p);
+    ~FrontendProcessorEditor() override;
+
+    /** The first script MIDI processor below the root flagged as the front interface. */
+    static JavascriptMidiProcessor* findInterfaceScriptProcessor (FrontendProcessor& p);
+
+    /** Scales of 0.2 or less are ignored; an equal scale only with force. */
+    void applyScaleFactor (float newScale, bool force);
+    float getScaleFactor() const noexcept { return scaleFactor; }
+
+    void scaleFactorChanged (float newScale) override { applyScaleFactor (newScale, false); }
+    void interfaceSizeChanged (int width, int height);
+
+    /** The control's "AAXPluginParameterIndex" (a negative one is 0); -1 without one or for
+        an index the host has no parameter for. */
+    int getControlParameterIndex (juce::Component& c) override;
+    void setControlHighlight (ParameterControlHighlightInfo info) override;
+
+    ScriptContentComponent* getContentComponent() const noexcept { return content.get(); }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void timerCallback() override;
+
+    FrontendProcessor& processor;
+    juce::LookAndFeel_V3 defaultLookAndFeel;
+    juce::Component container;
+    std::unique_ptr<ScriptContentComponent> content;
+    float scaleFactor = 1.0f;
+    int interfaceWidth = 0, interfaceHeight = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (FrontendProcessorEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessorEditor)
+};
+
+} // namespace vezu

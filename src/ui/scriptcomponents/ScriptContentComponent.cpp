@@ -1,0 +1,513 @@
+#include "ui/scriptcomponents/ScriptContentComponent.h"
+
+#include "engine/MainController.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+#include "ui/widgets/MacroControlledObject.h"
+
+namespace vezu
+{
+
+struct ScriptContentComponent::ModalOverlay final : public juce::Component
+{
+    explicit ModalOverlay (ScriptContentComponent& p) : parent (p)
+    {
+        setInterceptsMouseClicks (true, true);
+        setVisible (false);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x99)); }
+    void mouseDown (const juce::MouseEvent&) override { parent.closeModalPopup(); }
+
+    ScriptContentComponent& parent;
+    juce::WeakReference<ScriptCreatedComponentWrapper> popupWrapper;
+    juce::Component::SafePointer<juce::Component> popupComponent;
+};
+
+struct ScriptContentComponent::RebuildNotifier final : public juce::AsyncUpdater
+{
+    explicit RebuildNotifier (ScriptContentComponent& p) : parent (p) {}
+    ~RebuildNotifier() override { cancelPendingUpdate(); }
+
+    void handleAsyncUpdate() override
+    {
+        if (parent.processorRef != nullptr)
+            parent.rebuildWrappers (parent.processor->getScriptingContent());
+    }
+
+    ScriptContentComponent& parent;
+};
+
+namespace
+{
+/** Suspends the main controller's dispatch while wrappers are made or deleted, so no queued
+    module notice reaches a half-built interface. */
+struct ScopedDispatchSuspension
+{
+    explicit ScopedDispatchSuspension (MainController* m) : mc (m)
+    {
+        if (mc != nullptr && mc->getUpdateDispatcher() != nullptr)
+            mc->getUpdateDispatcher()->suspend (true);
+    }
+
+    ~ScopedDispatchSuspension()
+    {
+        if (mc != nullptr && mc->getUpdateDispatcher() != nullptr)
+            mc->getUpdateDispatcher()->suspend (false);
+    }
+
+    MainController* mc;
+};
+} // namespace
+
+ScriptContentComponent::ScriptContentComponent (ProcessorWithScriptingContent* p)
+    : processor (p), processorRef (dynamic_cast<Processor*> (p)), modalOverlay (std::make_unique<ModalOverlay> (*this)),
+      rebuildNotifier (std::make_unique<RebuildNotifier> (*this))
+{
+    setName ("Content");
+    rebuildWrappers (processor != nullptr ? processor->getScriptingContent() : nullptr);
+    setInterceptsMouseClicks (true, true);
+    setWantsKeyboardFocus (true);
+
+    if (auto* proc = processorRef.get())
+    {
+        proc->addDeleteListener (this);
+
+        if (auto* mc = processor->getMainControllerOfContent())
+            mc->addScriptCompileListener (this, true);
+    }
+
+    addChildComponent (modalOverlay.get());
+    startTimer (UpdateDispatcher::intervalMs);
+}
+
+ScriptContentComponent::~ScriptContentComponent()
+{
+    stopTimer();
+    rebuildNotifier->cancelPendingUpdate();
+
+    if (auto* proc = processorRef.get())
+    {
+        ScopedDispatchSuspension s (processor->getMainControllerOfContent());
+
+        if (auto* mc = processor->getMainControllerOfContent())
+            mc->removeScriptCompileListener (this);
+
+        proc->removeDeleteListener (this);
+        deleteAllWrappers();
+    }
+    else
+        deleteAllWrappers();
+}
+
+ScriptCreatedComponentWrapper* ScriptContentComponent::getWrapperFor (const juce::Identifier& componentName) const
+{
+    for (auto* w : wrappers)
+        if (auto* sc = w->getScriptComponent(); sc != nullptr && sc->getName() == componentName)
+            return w;
+
+    return nullptr;
+}
+
+void ScriptContentComponent::deleteAllWrappers()
+{
+    shownValues.clearQuick();
+    wrappers.clear (true);
+}
+
+void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
+{
+    ScopedDispatchSuspension s (processor != nullptr ? processor->getMainControllerOfContent() : nullptr);
+
+    closeModalPopup();
+    content = newContent;
+    deleteAllWrappers();
+
+    if (newContent == nullptr)
+    {
+        repaint();
+        return;
+    }
+
+    int parameterCounter = 0;
+
+    for (int i = 0; i < newContent->getNumComponents(); ++i)
+    {
+        auto* sc = newContent->getComponent (i);
+        auto* w = wrappers.add (ScriptCreatedComponentWrappers::create (*this, i));
+        shownValues.add (sc->getValue());
+
+        auto* c = w->getComponent();
+
+        if (c == nullptr)
+            continue;
+
+        juce::Component* target = this;
+
+        // A parent listed after its child has no wrapper yet: the child waits under the
+        // interface and moves in when refreshWrapper below runs.
+        if (auto* parentSc = sc->getParentScriptComponent())
+        {
+            const auto parentIndex = parentSc->getIndex();
+
+            if (juce::isPositiveAndBelow (parentIndex, wrappers.size()) && parentIndex != i)
+                if (auto* pc = wrappers[parentIndex]->getComponent())
+                    target = pc;
+        }
+
+        if (auto* vp = dynamic_cast<juce::Viewport*> (target))
+            vp->setViewedComponent (c, false);
+        else
+            target->addChildComponent (c);
+
+        c->setVisible ((bool) sc->getPropertyValue ("visible"));
+
+        if ((bool) sc->getPropertyValue ("isPluginParameter"))
+            c->getProperties().set ("AAXPluginParameterIndex", parameterCounter++);
+    }
+
+    for (int i = 0; i < wrappers.size(); ++i)
+        refreshWrapper (i);
+
+    if (modalOverlay != nullptr && modalOverlay->getParentComponent() == this)
+        modalOverlay->toFront (false);
+
+    repaint();
+}
+
+void ScriptContentComponent::requestRebuild()
+{
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        rebuildNotifier->cancelPendingUpdate();
+        rebuildNotifier->handleAsyncUpdate();
+    }
+    else
+        rebuildNotifier->triggerAsyncUpdate();
+}
+
+void ScriptContentComponent::contentRebuildStateChanged (bool isRebuilding)
+{
+    if (isRebuilding)
+        deleteAllWrappers();
+
+    rebuilding = isRebuilding;
+    auto safeThis = juce::Component::SafePointer<ScriptContentComponent> (this);
+    juce::Timer::callAfterDelay (100,
+                                 [safeThis]
+                                 {
+                                     if (safeThis != nullptr)
+                                         safeThis->repaint();
+                                 });
+}
+
+void ScriptContentComponent::refreshWrapper (int index)
+{
+    auto* w = wrappers[index];
+
+    if (w == nullptr || w->getComponent() == nullptr)
+        return;
+
+    refreshVisibility (*w);
+    refreshParent (*w);
+    refreshPosition (*w);
+    refreshRangeAndMacro (index);
+}
+
+void ScriptContentComponent::refreshAllWrappers()
+{
+    for (int i = 0; i < wrappers.size(); ++i)
+        refreshWrapper (i);
+}
+
+void ScriptContentComponent::refreshVisibility (ScriptCreatedComponentWrapper& w)
+{
+    auto* c = w.getComponent();
+    auto* sc = w.getScriptComponent();
+
+    if (c == nullptr || sc == nullptr)
+        return;
+
+    const bool visible = sc->isShowing (false);
+    c->setVisible (visible);
+
+    if (!visible)
+        return;
+
+    const bool enabled = (bool) sc->getPropertyValue ("enabled");
+
+    if (enabled != c->isEnabled())
+        c->repaint();
+
+    c->setEnabled (enabled);
+    c->setInterceptsMouseClicks (enabled, true);
+}
+
+void ScriptContentComponent::refreshParent (ScriptCreatedComponentWrapper& w)
+{
+    auto* c = w.getComponent();
+    auto* sc = w.getScriptComponent();
+
+    if (c == nullptr || sc == nullptr || c->getParentComponent() == nullptr)
+        return;
+
+    const auto parentName = sc->getPropertyValue ("parentComponent").toString();
+    juce::Component* newParent = this;
+
+    if (parentName.isNotEmpty())
+    {
+        auto* pw = getWrapperFor (parentName);
+
+        if (pw == nullptr || pw == &w || pw->getComponent() == nullptr)
+        {
+            refreshPosition (w);
+            return;
+        }
+
+        newParent = pw->getComponent();
+    }
+
+    if (c->getParentComponent() == newParent || (dynamic_cast<juce::Viewport*> (newParent) != nullptr &&
+                                                 static_cast<juce::Viewport*> (newParent)->getViewedComponent() == c))
+        return;
+
+    // A component can't move into one of its own children.
+    if (c->isParentOf (newParent))
+    {
+        refreshPosition (w);
+        return;
+    }
+
+    c->getParentComponent()->removeChildComponent (c);
+
+    if (auto* vp = dynamic_cast<juce::Viewport*> (newParent))
+        vp->setViewedComponent (c, false);
+    else
+        newParent->addChildComponent (c);
+
+    refreshVisibility (w);
+    refreshPosition (w);
+}
+
+void ScriptContentComponent::refreshPosition (ScriptCreatedComponentWrapper& w)
+{
+    auto* c = w.getComponent();
+    auto* sc = w.getScriptComponent();
+
+    if (c == nullptr || sc == nullptr)
+        return;
+
+    const juce::Rectangle<int> pos ((int) sc->getPropertyValue ("x"), (int) sc->getPropertyValue ("y"),
+                                    (int) sc->getPropertyValue ("width"), (int) sc->getPropertyValue ("height"));
+    const auto current = c->getBoundsInParent();
+
+    if (current == pos)
+        return;
+
+    if (current.getWidth() == pos.getWidth() && current.getHeight() == pos.getHeight() &&
+        dynamic_cast<juce::Viewport*> (c->getParentComponent()) != nullptr)
+        return;
+
+    c->setBounds (pos);
+}
+
+void ScriptContentComponent::refreshRangeAndMacro (int index)
+{
+    auto* w = wrappers[index];
+
+    if (w == nullptr)
+        return;
+
+    if (auto* mco = dynamic_cast<MacroControlledObject*> (w->getComponent()))
+        mco->updateValue (juce::dontSendNotification);
+
+    if (auto* s = dynamic_cast<juce::Slider*> (w->getComponent()))
+        if (s->getSliderStyle() == juce::Slider::TwoValueHorizontal)
+            if (auto* sc = w->getScriptComponent())
+            {
+                s->setMinValue ((double) sc->getPropertyValue ("minValue"), juce::dontSendNotification);
+                s->setMaxValue ((double) sc->getPropertyValue ("maxValue"), juce::dontSendNotification);
+            }
+}
+
+void ScriptContentComponent::updateValues()
+{
+    if (content == nullptr)
+        return;
+
+    for (int i = 0; i < wrappers.size(); ++i)
+    {
+        auto* sc = wrappers.getUnchecked (i)->getScriptComponent();
+
+        if (sc == nullptr)
+            continue;
+
+        auto v = sc->getValue();
+
+        if (!v.equalsWithSameType (shownValues.getReference (i)))
+        {
+            shownValues.getReference (i) = v;
+            wrappers.getUnchecked (i)->updateValue (v);
+        }
+    }
+}
+
+void ScriptContentComponent::showModalPopup (ScriptCreatedComponentWrapper& w, bool show)
+{
+    if (!show)
+    {
+        closeModalPopup();
+        return;
+    }
+
+    auto* sc = w.getScriptComponent();
+
+    if (sc == nullptr || sc->getObjectName() != juce::Identifier ("ScriptPanel") || modalOverlay->popupWrapper == &w)
+        return;
+
+    modalOverlay->popupWrapper = &w;
+    modalOverlay->popupComponent = w.getComponent();
+    modalOverlay->setVisible (true);
+    modalOverlay->toFront (false);
+
+    if (auto* c = w.getComponent())
+    {
+        c->setVisible (true);
+        c->toFront (false);
+    }
+}
+
+juce::Component* ScriptContentComponent::getModalOverlay() const noexcept
+{
+    return modalOverlay.get();
+}
+
+void ScriptContentComponent::closeModalPopup()
+{
+    if (modalOverlay == nullptr || modalOverlay->popupWrapper == nullptr)
+        return;
+
+    modalOverlay->setVisible (false);
+
+    if (auto* c = modalOverlay->popupComponent.getComponent())
+        c->setVisible (false);
+
+    modalOverlay->popupWrapper = nullptr;
+    modalOverlay->popupComponent = nullptr;
+}
+
+juce::Result ScriptContentComponent::writePng (const juce::Image& image, const juce::File& target)
+{
+    if (!image.isValid())
+        return juce::Result::fail ("nothing to draw");
+
+    // The old file stays until the new one is complete.
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+
+        if (out.failedToOpen())
+            return juce::Result::fail ("can't write " + target.getFullPathName() + ": " +
+                                       out.getStatus().getErrorMessage());
+
+        juce::PNGImageFormat png;
+
+        if (!png.writeImageToStream (image, out))
+            return juce::Result::fail ("can't encode the screenshot");
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return juce::Result::fail ("can't write " + target.getFullPathName() + ": " +
+                                       out.getStatus().getErrorMessage());
+    }
+
+    if (!temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("can't replace " + target.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+juce::Result ScriptContentComponent::writeScreenshot (const juce::File& target, juce::Rectangle<float> area)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto clipped = area.toNearestInt().getIntersection (getLocalBounds());
+
+    if (clipped.isEmpty())
+        return juce::Result::fail ("the screenshot area lies outside the interface");
+
+    const auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
+    repaint();
+    return writePng (createComponentSnapshot (clipped, true, scale), target);
+}
+
+void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rectangle<float> area)
+{
+    auto safeThis = juce::Component::SafePointer<ScriptContentComponent> (this);
+
+    juce::MessageManager::callAsync (
+        [safeThis, target, area]
+        {
+            if (safeThis == nullptr)
+                return;
+
+            const auto r = safeThis->writeScreenshot (target, area);
+
+            if (r.failed())
+                if (safeThis->processor != nullptr)
+                    if (auto* mc = safeThis->processor->getMainControllerOfContent())
+                        mc->writeToConsole ("Screenshot failed: " + r.getErrorMessage(), 1);
+        });
+}
+
+void ScriptContentComponent::paint (juce::Graphics&)
+{
+    ++numPaints;
+}
+
+void ScriptContentComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (!rebuilding)
+        return;
+
+    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0xCC));
+    g.setColour (juce::Colours::white);
+    g.setFont (14.0f);
+    g.drawText ("Rebuilding...", getLocalBounds(), juce::Justification::centred, false);
+}
+
+void ScriptContentComponent::resized()
+{
+    modalOverlay->setBounds (getLocalBounds());
+
+    if (processor == nullptr || content.get() != processor->getScriptingContent())
+        return;
+
+    for (auto* w : wrappers)
+        refreshPosition (*w);
+}
+
+bool ScriptContentComponent::keyPressed (const juce::KeyPress&)
+{
+    // The content keeps no key presses of its own yet.
+    return false;
+}
+
+void ScriptContentComponent::onScriptCompiled (CompilableScript* script)
+{
+    if (processor != nullptr && dynamic_cast<ProcessorWithScriptingContent*> (script) == processor)
+        requestRebuild();
+}
+
+void ScriptContentComponent::processorDeleted (Processor*)
+{
+    rebuildNotifier->cancelPendingUpdate();
+    content = nullptr;
+    deleteAllWrappers();
+    processor = nullptr;
+    setEnabled (false);
+}
+
+} // namespace vezu

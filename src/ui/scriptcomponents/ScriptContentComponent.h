@@ -1,0 +1,106 @@
+// The on-screen interface of a script module: one wrapper per interface component, in content
+// order, nested, placed, shown and enabled as the components' properties say. It rebuilds the
+// wrappers when the module's script is compiled again, shows the component values as they
+// change, hosts the modal popup overlay and exports screenshots.
+//
+// Threads: message thread; rebuild requests and screenshots may be asked for on any thread.
+#pragma once
+
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "processors/core/Processor.h"
+#include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
+
+namespace vezu
+{
+
+class ProcessorWithScriptingContent;
+
+class ScriptContentComponent : public juce::Component,
+                               public GlobalScriptCompileListener,
+                               public Processor::DeleteListener,
+                               public juce::DragAndDropContainer,
+                               private juce::Timer
+{
+public:
+    explicit ScriptContentComponent (ProcessorWithScriptingContent* p);
+    ~ScriptContentComponent() override;
+
+    ProcessorWithScriptingContent* getScriptProcessor() const noexcept { return processor; }
+    Processor* getProcessor() const noexcept { return processorRef.get(); }
+    ScriptingApi::Content* getContent() const noexcept { return content.get(); }
+
+    int getNumWrappers() const noexcept { return wrappers.size(); }
+    ScriptCreatedComponentWrapper* getWrapper (int index) const { return wrappers[index]; }
+    ScriptCreatedComponentWrapper* getWrapperFor (const juce::Identifier& componentName) const;
+
+    /** Deletes every wrapper and makes them anew from the content. */
+    void rebuildWrappers (ScriptingApi::Content* newContent);
+
+    /** Any thread: on the message thread the rebuild has happened when this returns, elsewhere
+        it follows on the message thread (several requests give one rebuild). */
+    void requestRebuild();
+
+    /** While set, the wrappers are gone and a dark "Rebuilding..." notice shows. */
+    void contentRebuildStateChanged (bool isRebuilding);
+    bool isRebuilding() const noexcept { return rebuilding; }
+
+    void refreshWrapper (int index);
+    void refreshAllWrappers();
+    void refreshVisibility (ScriptCreatedComponentWrapper& w);
+    void refreshParent (ScriptCreatedComponentWrapper& w);
+    void refreshPosition (ScriptCreatedComponentWrapper& w);
+    void refreshRangeAndMacro (int index);
+
+    /** Hands changed component values to their wrappers (the values have no broadcaster of
+        their own: every tick compares them with the ones shown). */
+    void updateValues();
+
+    /** Shows the panel's component over a dark overlay; a click on the overlay closes it. */
+    void showModalPopup (ScriptCreatedComponentWrapper& w, bool show);
+    void closeModalPopup();
+    juce::Component* getModalOverlay() const noexcept;
+
+    /** Any thread: the area is drawn and written as PNG on the message thread, into a temporary
+        file that then replaces the target; a failure is written to the console. */
+    void makeScreenshot (const juce::File& target, juce::Rectangle<float> area);
+
+    /** Message thread: the same at once; the result says what failed. */
+    juce::Result writeScreenshot (const juce::File& target, juce::Rectangle<float> area);
+
+    /** Writes the image as PNG through a temporary file beside the target. */
+    static juce::Result writePng (const juce::Image& image, const juce::File& target);
+
+    /** The number of paints so far: what waits for the interface to show waits on this. */
+    int getNumPaints() const noexcept { return numPaints; }
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    void onScriptCompiled (CompilableScript* script) override;
+    void processorDeleted (Processor* deletedProcessor) override;
+    void updateChildEditorList (bool) override {}
+
+private:
+    struct ModalOverlay;
+    struct RebuildNotifier;
+
+    void deleteAllWrappers();
+    void timerCallback() override { updateValues(); }
+
+    ProcessorWithScriptingContent* processor;
+    juce::WeakReference<Processor> processorRef;
+    juce::WeakReference<ScriptingApi::Content> content;
+    juce::OwnedArray<ScriptCreatedComponentWrapper> wrappers;
+    juce::Array<juce::var> shownValues;
+    std::unique_ptr<ModalOverlay> modalOverlay;
+    std::unique_ptr<RebuildNotifier> rebuildNotifier;
+    bool rebuilding = false;
+    int numPaints = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptContentComponent)
+    JUCE_DECLARE_NON_COPYABLE (ScriptContentComponent)
+};
+
+} // namespace vezu

@@ -1,0 +1,272 @@
+#include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
+
+#include "engine/MainController.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "ui/widgets/MacroControlledObject.h"
+
+namespace vezu
+{
+
+namespace
+{
+using Content = ScriptingApi::Content;
+
+Content::ScriptComponent* componentAt (ScriptContentComponent& cc, int index)
+{
+    auto* content = cc.getContent();
+    return content != nullptr ? content->getComponent (index) : nullptr;
+}
+
+UpdateDispatcher* dispatcherOf (ScriptContentComponent& cc)
+{
+    if (auto* p = cc.getScriptProcessor())
+        if (auto* mc = p->getMainControllerOfContent())
+            return mc->getUpdateDispatcher();
+
+    return nullptr;
+}
+
+juce::ValueTree treeOf (Content::ScriptComponent* sc)
+{
+    return sc != nullptr ? sc->getPropertyValueTree() : juce::ValueTree();
+}
+} // namespace
+
+ScriptCreatedComponentWrapper::ScriptCreatedComponentWrapper (ScriptContentComponent& cc, int i)
+    : AsyncValueTreePropertyListener (treeOf (componentAt (cc, i)), dispatcherOf (cc)), contentComponent (cc),
+      scriptComponent (componentAt (cc, i)), index (i)
+{
+}
+
+ScriptCreatedComponentWrapper::ScriptCreatedComponentWrapper (ScriptContentComponent& cc, ScriptComponent* sc)
+    : AsyncValueTreePropertyListener (treeOf (sc), dispatcherOf (cc)), contentComponent (cc), scriptComponent (sc),
+      index (-1)
+{
+}
+
+ScriptCreatedComponentWrapper::~ScriptCreatedComponentWrapper()
+{
+    if (listensToFocus)
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    if (component != nullptr)
+    {
+        if (localLookAndFeel != nullptr && &component->getLookAndFeel() == localLookAndFeel.get())
+            component->setLookAndFeel (nullptr);
+
+        component->removeKeyListener (this);
+    }
+
+    masterReference.clear();
+    scriptComponent = nullptr;
+    component = nullptr;
+    localLookAndFeel = nullptr;
+}
+
+void ScriptCreatedComponentWrapper::setComponent (std::unique_ptr<juce::Component> c)
+{
+    component = std::move (c);
+}
+
+juce::var ScriptCreatedComponentWrapper::getProperty (const juce::Identifier& id, const juce::var& fallback) const
+{
+    if (scriptComponent == nullptr || !scriptComponent->hasProperty (id))
+        return fallback;
+
+    auto v = scriptComponent->getPropertyValue (id);
+    return v.isVoid() ? fallback : v;
+}
+
+juce::Identifier ScriptCreatedComponentWrapper::getIdFor (int propertyIndex) const
+{
+    if (scriptComponent == nullptr || !juce::isPositiveAndBelow (propertyIndex, scriptComponent->getNumIds()))
+        return {};
+
+    return scriptComponent->getIdFor (propertyIndex);
+}
+
+MainController* ScriptCreatedComponentWrapper::getMainController() const
+{
+    if (auto* p = contentComponent.getScriptProcessor())
+        return p->getMainControllerOfContent();
+
+    return nullptr;
+}
+
+void ScriptCreatedComponentWrapper::initAllProperties()
+{
+    if (component == nullptr || scriptComponent == nullptr)
+        return;
+
+    component->setComponentID (scriptComponent->getName().toString());
+
+    for (int i = 0; i < scriptComponent->getNumIds(); ++i)
+        if (i != ScriptComponent::parentComponent)
+            updateComponent (i, scriptComponent->getPropertyValueByIndex (i));
+
+    // A local look needs the script look-and-feel objects; none of them makes one yet.
+    localLookAndFeel = nullptr;
+}
+
+void ScriptCreatedComponentWrapper::asyncValueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)
+{
+    if (scriptComponent == nullptr || tree != scriptComponent->getPropertyValueTree())
+        return;
+
+    int propertyIndex = -1;
+
+    for (int i = 0; i < scriptComponent->getNumIds(); ++i)
+        if (scriptComponent->getIdFor (i) == id)
+        {
+            propertyIndex = i;
+            break;
+        }
+
+    const auto v = tree.hasProperty (id) ? tree[id] : scriptComponent->getPropertyValue (id);
+    updateComponent (propertyIndex, v);
+}
+
+void ScriptCreatedComponentWrapper::updateComponent (int propertyIndex, const juce::var& newValue)
+{
+    switch (propertyIndex)
+    {
+    case ScriptComponent::visible:
+    case ScriptComponent::enabled:
+        contentComponent.refreshVisibility (*this);
+        break;
+    case ScriptComponent::x:
+    case ScriptComponent::y:
+    case ScriptComponent::width:
+    case ScriptComponent::height:
+        contentComponent.refreshPosition (*this);
+        break;
+    case ScriptComponent::parentComponent:
+        contentComponent.refreshParent (*this);
+        break;
+    case ScriptComponent::automationID:
+        if (auto* mco = dynamic_cast<MacroControlledObject*> (component.get()))
+        {
+            const auto text = newValue.toString();
+            mco->setCustomAutomationId (text.isNotEmpty() ? juce::Identifier (text) : juce::Identifier());
+            mco->updateValue (juce::sendNotificationAsync);
+
+            // Without a macro connection table the widget leaves macro control.
+            if (text.isEmpty())
+                mco->removeFromMacroController();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ScriptCreatedComponentWrapper::updateValue (const juce::var&) {}
+
+void ScriptCreatedComponentWrapper::valueTreeParentChanged (juce::ValueTree&)
+{
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        contentComponent.refreshParent (*this);
+        return;
+    }
+
+    juce::WeakReference<ScriptCreatedComponentWrapper> safeThis (this);
+    juce::MessageManager::callAsync (
+        [safeThis]
+        {
+            if (auto* w = safeThis.get())
+                w->contentComponent.refreshParent (*w);
+        });
+}
+
+bool ScriptCreatedComponentWrapper::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    // Components have no key callback yet: nothing is consumed.
+    return false;
+}
+
+void ScriptCreatedComponentWrapper::globalFocusChanged (juce::Component* focusedComponent)
+{
+    const bool nowFocused = component != nullptr && focusedComponent == component.get();
+
+    if (nowFocused != hasFocus)
+        hasFocus = nowFocused;
+}
+
+void ScriptCreatedComponentWrapper::zLevelChanged (int level)
+{
+    juce::Component::SafePointer<juce::Component> safeComponent (component.get());
+
+    juce::MessageManager::callAsync (
+        [safeComponent, level]
+        {
+            auto* c = safeComponent.getComponent();
+
+            if (c == nullptr)
+                return;
+
+            c->setAlwaysOnTop (level == 3);
+
+            if (level == 2)
+                c->toFront (false);
+            else if (level == 0)
+                c->toBack();
+        });
+}
+
+void ScriptCreatedComponentWrapper::wantsToGrabFocus()
+{
+    juce::Component::SafePointer<juce::Component> safeComponent (component.get());
+
+    if (safeComponent == nullptr)
+        return;
+
+    juce::Timer::callAfterDelay (100,
+                                 [safeComponent]
+                                 {
+                                     if (auto* c = safeComponent.getComponent())
+                                         if (c->isShowing() || c->isOnDesktop())
+                                         {
+                                             c->grabKeyboardFocus();
+                                             c->repaint();
+                                         }
+                                 });
+}
+
+void ScriptCreatedComponentWrapper::wantsToLoseFocus()
+{
+    if (hasFocus)
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+            focused->giveAwayKeyboardFocus();
+}
+
+void ScriptCreatedComponentWrapper::applyFade (bool shouldBeVisible, int fadeTimeMs)
+{
+    auto* c = component.get();
+
+    if (c == nullptr)
+        return;
+
+    c->repaint();
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+
+    if (shouldBeVisible)
+    {
+        animator.fadeIn (c, fadeTimeMs);
+        return;
+    }
+
+    if (c->isShowing() && fadeTimeMs > 0)
+        animator.animateComponent (c, c->getBounds(), 0.0f, fadeTimeMs, true, 1.0, 1.0);
+
+    c->setVisible (false);
+}
+
+void ScriptCreatedComponentWrapper::applyRepaint()
+{
+    if (component != nullptr)
+        component->repaint();
+}
+
+} // namespace vezu

@@ -1,0 +1,93 @@
+// The on-screen side of one interface component: it owns the widget, follows the component's
+// property tree (changes made on any thread arrive on the message thread, each property once
+// per delivery, by property index) and applies what every wrapper shares: visibility,
+// position, parent, custom automation, z-level, focus, fades and repaints and the local look.
+// Each component type's wrapper makes its widget and applies its own properties.
+//
+// Threads: message thread, except property writes, which may come from any thread.
+#pragma once
+
+#include "runtime/updaters/UpdateDispatcher.h"
+#include "scripting/content/ScriptingContent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vezu
+{
+
+class ScriptContentComponent;
+
+class ScriptCreatedComponentWrapper : public AsyncValueTreePropertyListener,
+                                      public juce::KeyListener,
+                                      public juce::FocusChangeListener
+{
+public:
+    using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+
+    /** The content's component at that index. */
+    ScriptCreatedComponentWrapper (ScriptContentComponent& content, int index);
+
+    /** A component outside the content's list (index -1). */
+    ScriptCreatedComponentWrapper (ScriptContentComponent& content, ScriptComponent* sc);
+
+    ~ScriptCreatedComponentWrapper() override;
+
+    juce::Component* getComponent() const noexcept { return component.get(); }
+    ScriptComponent* getScriptComponent() const noexcept { return scriptComponent.get(); }
+    int getIndex() const noexcept { return index; }
+    ScriptContentComponent& getContentComponent() const noexcept { return contentComponent; }
+
+    /** Message thread: property index (-1 for an id outside the list) and its value. */
+    virtual void updateComponent (int propertyIndex, const juce::var& newValue);
+
+    /** Every property of the type at once. */
+    virtual void updateComponent() = 0;
+
+    /** The component's value changed. */
+    virtual void updateValue (const juce::var& newValue);
+
+    void asyncValueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) override;
+    void valueTreeParentChanged (juce::ValueTree& tree) override;
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    /** 3 keeps the widget on top, 2 brings it to the front, 0 sends it to the back, 1 keeps its
+        place; every level but 3 clears always-on-top. Any thread. */
+    void zLevelChanged (int level);
+    void wantsToGrabFocus();
+    void wantsToLoseFocus();
+
+    /** Message thread. A fade-out of a hidden widget (or of time 0) only hides it. */
+    void applyFade (bool shouldBeVisible, int fadeTimeMs);
+    void applyRepaint();
+
+    /** The widget's id is the component's name; every property but the parent reaches
+        updateComponent in index order, then the local look is applied. */
+    void initAllProperties();
+
+protected:
+    /** Takes the widget (a previous one is deleted). */
+    void setComponent (std::unique_ptr<juce::Component> c);
+
+    /** The component's current value of the property (its default when the tree lacks it), or
+        the fallback when the component type has no such property. */
+    juce::var getProperty (const juce::Identifier& id, const juce::var& fallback = {}) const;
+    juce::Identifier getIdFor (int propertyIndex) const;
+
+    /** The main controller of the content's module, or null. */
+    class MainController* getMainController() const;
+
+private:
+    ScriptContentComponent& contentComponent;
+    ScriptComponent::Ptr scriptComponent;
+    const int index;
+    std::unique_ptr<juce::LookAndFeel> localLookAndFeel;
+    std::unique_ptr<juce::Component> component;
+    bool hasFocus = false, listensToFocus = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptCreatedComponentWrapper)
+    JUCE_DECLARE_NON_COPYABLE (ScriptCreatedComponentWrapper)
+};
+
+} // namespace vezu

@@ -1,0 +1,158 @@
+// The type factory, the font rule and image lookup the wrappers share, and the image and
+// placeholder wrappers.
+
+#include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+
+#include "engine/MainController.h"
+#include "engine/expansions/ExpansionHandler.h"
+#include "engine/fonts/EmbeddedTypefaces.h"
+#include "pools/files/FileHandlerBase.h"
+#include "scripting/content/ScriptImage.h"
+#include "ui/scriptcomponents/ScriptContentComponent.h"
+
+namespace vezu::ScriptCreatedComponentWrappers
+{
+
+std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& content, int index)
+{
+    auto* sc = content.getContent() != nullptr ? content.getContent()->getComponent (index) : nullptr;
+    const auto type = sc != nullptr ? sc->getObjectName().toString() : juce::String();
+
+    if (type == "ScriptSlider")
+        return std::make_unique<SliderWrapper> (content, index);
+    if (type == "ScriptButton")
+        return std::make_unique<ButtonWrapper> (content, index);
+    if (type == "ScriptComboBox")
+        return std::make_unique<ComboBoxWrapper> (content, index);
+    if (type == "ScriptLabel")
+        return std::make_unique<LabelWrapper> (content, index);
+    if (type == "ScriptImage")
+        return std::make_unique<ImageWrapper> (content, index);
+
+    return std::make_unique<PlaceholderWrapper> (content, index);
+}
+
+juce::Font getFont (MainController* mc, const juce::String& name, const juce::String& style, float size)
+{
+    const bool bold = style == "Bold";
+
+    if (name == "Oxygen" || name == "Default")
+        return juce::Font (bold ? EmbeddedTypefaces::getUIBold() : EmbeddedTypefaces::getUIRegular()).withHeight (size);
+
+    if (name == "Source Code Pro")
+        return juce::Font (EmbeddedTypefaces::getMonoRegular()).withHeight (size);
+
+    if (mc != nullptr)
+        if (auto tf = mc->findCustomTypeface (name))
+            return juce::Font (tf).withHeight (size);
+
+    // A face the machine lacks ("Arial" on most Linux systems) would come out as whatever the
+    // font library picks: the engine's own face keeps the look the same everywhere.
+    static const auto installed = juce::Font::findAllTypefaceNames();
+
+    if (!installed.contains (name))
+        return juce::Font (bold ? EmbeddedTypefaces::getUIBold() : EmbeddedTypefaces::getUIRegular()).withHeight (size);
+
+    const auto fontStyle = style == "Password" ? juce::String ("Regular") : style;
+    return juce::Font (name, fontStyle, size);
+}
+
+juce::Image loadImage (MainController* mc, const juce::String& reference)
+{
+    if (mc == nullptr || reference.isEmpty() || reference == "Use default skin" || reference == "Load new File")
+        return {};
+
+    auto* eh = mc->getExpansionHandler();
+
+    if (eh == nullptr)
+        return {};
+
+    auto* fh = eh->getFileHandler (reference);
+    const PoolEntryReference ref (fh != nullptr ? fh->getReferenceResolver() : nullptr, reference,
+                                  FileHandlerBase::Images);
+
+    if (auto handle = eh->loadImageFromReference (ref, LoadWeak))
+        if (auto* img = handle.getData())
+            return *img;
+
+    return {};
+}
+
+// Image ------------------------------------------------------------------------------------------
+
+struct ImageWrapper::ImageComponent final : public juce::Component
+{
+    ImageComponent() { setInterceptsMouseClicks (false, false); }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (!image.isValid())
+            return;
+
+        g.setOpacity (juce::jlimit (0.0f, 1.0f, alpha));
+        // The offset picks a frame of a stacked strip, in image pixels.
+        g.drawImageTransformed (
+            image, juce::AffineTransform::translation (0.0f, (float) -offset).scaled ((float) (1.0 / scale)));
+    }
+
+    juce::Image image;
+    float alpha = 1.0f;
+    int offset = 0;
+    double scale = 1.0;
+};
+
+ImageWrapper::ImageWrapper (ScriptContentComponent& content, int index) : ScriptCreatedComponentWrapper (content, index)
+{
+    setComponent (std::make_unique<ImageComponent>());
+    initAllProperties();
+    updateImage();
+}
+
+void ImageWrapper::updateComponent (int propertyIndex, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateComponent (propertyIndex, newValue);
+
+    const auto id = getIdFor (propertyIndex);
+
+    if (id == juce::Identifier ("fileName") || id == juce::Identifier ("alpha") || id == juce::Identifier ("offset") ||
+        id == juce::Identifier ("scale"))
+        updateImage();
+}
+
+void ImageWrapper::updateComponent()
+{
+    updateImage();
+}
+
+void ImageWrapper::updateImage()
+{
+    auto* ic = dynamic_cast<ImageComponent*> (getComponent());
+
+    if (ic == nullptr)
+        return;
+
+    auto* si = dynamic_cast<ScriptingApi::Content::ScriptImage*> (getScriptComponent());
+    const auto img =
+        si != nullptr ? si->getImage() : loadImage (getMainController(), getProperty ("fileName", "").toString());
+
+    if (!(img == ic->image))
+        ic->image = img;
+
+    ic->alpha = (float) (double) getProperty ("alpha", 1.0);
+    ic->offset = (int) getProperty ("offset", 0);
+    ic->scale = juce::jmax (0.01, (double) getProperty ("scale", 1.0));
+    ic->repaint();
+}
+
+// Placeholder ------------------------------------------------------------------------------------
+
+PlaceholderWrapper::PlaceholderWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto c = std::make_unique<juce::Component>();
+    c->setInterceptsMouseClicks (false, true);
+    setComponent (std::move (c));
+    initAllProperties();
+}
+
+} // namespace vezu::ScriptCreatedComponentWrappers

@@ -1,0 +1,151 @@
+// The wrappers of the component types: each makes its widget and applies its type's
+// properties. Widgets of sliders, buttons and combo boxes are bound to the interface's module
+// with the component's index as attribute, so a gesture runs the interface's control path.
+#pragma once
+
+#include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
+#include "ui/widgets/DiVivada.h"
+#include "ui/widgets/HiComboBox.h"
+#include "ui/widgets/HiToggleButton.h"
+#include "ui/widgets/MultilineLabel.h"
+
+namespace vezu
+{
+
+class FilmstripLookAndFeel;
+
+namespace ScriptCreatedComponentWrappers
+{
+
+/** The wrapper for the content's component at that index, by its type. */
+std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& content, int index);
+
+/** The font of a label, combo box or viewport: "Default" and "Oxygen" the engine's interface
+    face (bold for "Bold"), "Source Code Pro" the engine's monospace face, a custom font of the
+    project by its id, else the system face of that name when the machine has it, else the
+    engine's interface face. */
+juce::Font getFont (MainController* mc, const juce::String& name, const juce::String& style, float size);
+
+/** The pooled image of the reference; invalid when there is none. */
+juce::Image loadImage (MainController* mc, const juce::String& reference);
+
+class SliderWrapper final : public ScriptCreatedComponentWrapper, public juce::Slider::Listener
+{
+public:
+    SliderWrapper (ScriptContentComponent& content, int index);
+    ~SliderWrapper() override;
+
+    void updateComponent (int propertyIndex, const juce::var& newValue) override;
+    void updateComponent() override;
+    void updateValue (const juce::var& newValue) override;
+
+    void sliderValueChanged (juce::Slider*) override {}
+
+    DiVivada* getSlider() const { return dynamic_cast<DiVivada*> (getComponent()); }
+
+private:
+    void updateRange();
+    void updateStyle();
+    void updateSensitivity();
+    void updateColours();
+    void updateFilmstrip();
+    void updateTooltip();
+
+    juce::String lastFilmstrip;
+    int lastNumStrips = 0;
+    double lastScaleFactor = 1.0;
+    bool lastVertical = true;
+};
+
+class ButtonWrapper final : public ScriptCreatedComponentWrapper, public juce::Button::Listener
+{
+public:
+    ButtonWrapper (ScriptContentComponent& content, int index);
+
+    void updateComponent (int propertyIndex, const juce::var& newValue) override;
+    void updateComponent() override;
+    void updateValue (const juce::var& newValue) override;
+
+    void buttonClicked (juce::Button*) override {}
+
+    HiToggleButton* getButton() const { return dynamic_cast<HiToggleButton*> (getComponent()); }
+
+private:
+    void updateColours();
+    void updateFilmstrip();
+};
+
+class ComboBoxWrapper final : public ScriptCreatedComponentWrapper, public juce::ComboBox::Listener
+{
+public:
+    ComboBoxWrapper (ScriptContentComponent& content, int index);
+
+    void updateComponent (int propertyIndex, const juce::var& newValue) override;
+    void updateComponent() override {}
+    void updateValue (const juce::var& newValue) override;
+
+    void comboBoxChanged (juce::ComboBox*) override {}
+
+    HiComboBox* getComboBox() const { return dynamic_cast<HiComboBox*> (getComponent()); }
+
+private:
+    void updateItems();
+    void updateFont();
+    void updateColours();
+};
+
+class LabelWrapper final : public ScriptCreatedComponentWrapper,
+                           public juce::Label::Listener,
+                           public juce::TextEditor::Listener
+{
+public:
+    LabelWrapper (ScriptContentComponent& content, int index);
+    ~LabelWrapper() override;
+
+    void updateComponent (int propertyIndex, const juce::var& newValue) override;
+    void updateComponent() override;
+    void updateValue (const juce::var& newValue) override;
+
+    void labelTextChanged (juce::Label*) override;
+    void editorShown (juce::Label*, juce::TextEditor& editor) override;
+    void editorHidden (juce::Label*, juce::TextEditor& editor) override;
+
+    MultilineLabel* getLabel() const { return dynamic_cast<MultilineLabel*> (getComponent()); }
+
+private:
+    struct ValueChecker;
+
+    void updateFont();
+    void updateColours();
+    void updateEditable();
+    void sendText (const juce::String& text);
+
+    std::unique_ptr<ValueChecker> valueChecker;
+    bool updateEachKey = false;
+};
+
+/** Draws the component's pooled image (with its alpha) over its area. */
+class ImageWrapper final : public ScriptCreatedComponentWrapper
+{
+public:
+    ImageWrapper (ScriptContentComponent& content, int index);
+
+    void updateComponent (int propertyIndex, const juce::var& newValue) override;
+    void updateComponent() override;
+
+private:
+    struct ImageComponent;
+    void updateImage();
+};
+
+/** Stands for the types whose widgets are not built yet: a component that only takes the
+    place, visibility and nesting, so children of such a component still show. */
+class PlaceholderWrapper final : public ScriptCreatedComponentWrapper
+{
+public:
+    PlaceholderWrapper (ScriptContentComponent& content, int index);
+    void updateComponent() override {}
+};
+
+} // namespace ScriptCreatedComponentWrappers
+} // namespace vezu

@@ -1,0 +1,327 @@
+#include "scripting/api/VarConversions.h"
+#include "scripting/content/ScriptSlider.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/look/FilmstripLookAndFeel.h"
+#include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+
+#include <cmath>
+
+namespace vezu::ScriptCreatedComponentWrappers
+{
+
+namespace
+{
+const juce::StringArray& modeNames()
+{
+    static const juce::StringArray names{ "Frequency", "Decibel",  "Time", "TempoSync",
+                                          "Linear",    "Discrete", "Pan",  "NormalizedPercentage" };
+    return names;
+}
+
+juce::Slider::SliderStyle styleCode (const juce::String& style)
+{
+    if (style == "Horizontal")
+        return juce::Slider::LinearHorizontal;
+    if (style == "Vertical")
+        return juce::Slider::LinearVertical;
+    if (style == "Range")
+        return juce::Slider::TwoValueHorizontal;
+    return juce::Slider::RotaryHorizontalVerticalDrag;
+}
+
+juce::Colour colourOf (const juce::var& v)
+{
+    return juce::Colour (VarConversions::toColour (v));
+}
+
+/** The style-sheet classes of a widget, as the style-sheet code keeps them. */
+void addComponentClass (juce::Component& c, const juce::String& cls, bool add)
+{
+    auto classes = juce::StringArray::fromTokens (c.getProperties()["custom-class"].toString(), " ", "");
+
+    if (add)
+        classes.addIfNotAlreadyThere (cls);
+    else
+        classes.removeString (cls);
+
+    c.getProperties().set ("custom-class", classes.joinIntoString (" "));
+}
+} // namespace
+
+SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto* sc = getScriptComponent();
+    auto s = std::make_unique<DiVivada> (sc != nullptr ? sc->getName().toString() : juce::String());
+    s->addListener (this);
+
+    if (sc != nullptr)
+        s->setValue ((double) sc->getValue(), juce::dontSendNotification);
+
+    s->setup (content.getProcessor(), index, sc != nullptr ? sc->getName().toString() : juce::String());
+
+    setComponent (std::move (s));
+    initAllProperties();
+
+    // What a type without its own ids leaves unset still gets the defaults' settings.
+    if (getIdFor (ScriptingApi::Content::ScriptSlider::style).isNull())
+    {
+        updateRange();
+        updateStyle();
+    }
+
+    if (auto* slider = getSlider())
+        slider->updateValue (juce::dontSendNotification);
+}
+
+SliderWrapper::~SliderWrapper()
+{
+    if (auto* s = getSlider())
+        s->removeListener (this);
+}
+
+void SliderWrapper::updateComponent (int propertyIndex, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateComponent (propertyIndex, newValue);
+
+    auto* s = getSlider();
+
+    if (s == nullptr)
+        return;
+
+    const auto id = getIdFor (propertyIndex).toString();
+
+    if (id == "text")
+        s->setName (newValue.toString());
+    else if (id == "enabled")
+        s->setEnabledFlag ((bool) newValue);
+    else if (id == "min" || id == "max" || id == "defaultValue" || id == "mode" || id == "stepSize" ||
+             id == "middlePosition" || id == "suffix")
+        updateRange();
+    else if (id == "tooltip")
+        s->setTooltip (newValue.toString());
+    else if (id == "bgColour" || id == "itemColour" || id == "itemColour2" || id == "textColour")
+        updateColours();
+    else if (id == "useUndoManager")
+        s->setUseUndoManagerForEvents ((bool) newValue);
+    else if (id == "style")
+        updateStyle();
+    else if (id == "filmstripImage" || id == "numStrips" || id == "isVertical" || id == "scaleFactor")
+        updateFilmstrip();
+    else if (id == "mouseSensitivity")
+        updateSensitivity();
+    else if (id == "dragDirection" || id == "showTextBox" || id == "scrollWheel")
+    {
+        s->setScrollWheelEnabled ((bool) getProperty ("scrollWheel", true));
+        updateStyle();
+    }
+    else if (id == "enableMidiLearn")
+        s->enableMidiLearn ((bool) newValue);
+    else if (id == "sendValueOnDrag")
+        s->setSendValueOnDrag ((bool) newValue);
+}
+
+void SliderWrapper::updateComponent()
+{
+    auto* s = getSlider();
+    auto* sc = getScriptComponent();
+
+    if (s == nullptr || sc == nullptr)
+        return;
+
+    s->setUseUndoManagerForEvents ((bool) getProperty ("useUndoManager", false));
+    s->setTooltip (getProperty ("tooltip", "").toString());
+    s->setName (getProperty ("text", "").toString());
+    s->setEnabledFlag ((bool) getProperty ("enabled", true));
+    updateSensitivity();
+    updateFilmstrip();
+    updateRange();
+    s->setValue ((double) sc->getValue(), juce::dontSendNotification);
+
+    if (lastFilmstrip.isEmpty())
+    {
+        updateStyle();
+        updateColours();
+    }
+
+    s->repaint();
+}
+
+void SliderWrapper::updateValue (const juce::var&)
+{
+    if (auto* s = getSlider())
+    {
+        s->updateValue (juce::dontSendNotification);
+        updateTooltip();
+    }
+}
+
+void SliderWrapper::updateRange()
+{
+    auto* s = getSlider();
+
+    if (s == nullptr)
+        return;
+
+    const auto min = (double) getProperty ("min", 0.0);
+    const auto max = (double) getProperty ("max", 1.0);
+    const auto step = (double) getProperty ("stepSize", 0.01);
+    const auto middle = (double) getProperty ("middlePosition", -1.0);
+    const auto modeIndex = juce::jmax (0, modeNames().indexOf (getProperty ("mode", "Linear").toString()));
+
+    if (modeIndex == DiVivada::TempoSync)
+    {
+        s->setMode (DiVivada::TempoSync,
+                    juce::NormalisableRange<double> (juce::jmax (0.0, min), juce::jmin (18.0, max), 2.0));
+        return;
+    }
+
+    const bool invalid = min >= max || step < 0.0 || min < -10000000.0 || max > 10000000.0;
+
+    if (invalid)
+    {
+        s->setMode (DiVivada::Linear, juce::NormalisableRange<double> (0.0, 1.0, 0.0));
+        s->setEnabled (false);
+    }
+    else
+    {
+        juce::NormalisableRange<double> range (min, max, step);
+
+        if (min <= middle && middle < max)
+        {
+            const auto skew = std::log (0.5) / std::log ((middle - min) / (max - min));
+
+            if (std::isfinite (skew) && skew > 0.0)
+                range.skew = skew;
+        }
+
+        s->setMode (modeIndex, range);
+
+        if (modeIndex == DiVivada::Linear)
+            s->setTextValueSuffix (getProperty ("suffix", "").toString());
+    }
+
+    const auto defaultValue = (double) getProperty ("defaultValue", 0.0);
+
+    if (min <= defaultValue && defaultValue <= max)
+        s->setDoubleClickReturnValue (true, defaultValue, juce::ModifierKeys());
+}
+
+void SliderWrapper::updateStyle()
+{
+    auto* s = getSlider();
+
+    if (s == nullptr)
+        return;
+
+    auto style = styleCode (getProperty ("style", "Knob").toString());
+
+    if (style == juce::Slider::RotaryHorizontalVerticalDrag)
+    {
+        const auto direction = getProperty ("dragDirection", "Diagonal").toString();
+
+        if (direction == "Horizontal")
+            style = juce::Slider::RotaryHorizontalDrag;
+        else if (direction == "Vertical")
+            style = juce::Slider::RotaryVerticalDrag;
+    }
+
+    s->setSliderStyle (style);
+
+    if (style == juce::Slider::TwoValueHorizontal)
+        s->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+
+    // Only linear sliders carry the class; other sliders keep the classes they have.
+    const bool linear = style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearVertical;
+    addComponentClass (*s, "linear-slider", linear);
+
+    const bool showTextBox = (bool) getProperty ("showTextBox", true);
+
+    if (!showTextBox)
+        s->setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentWhite);
+
+    if (style != juce::Slider::TwoValueHorizontal)
+        s->setTextBoxStyle (showTextBox ? juce::Slider::TextBoxAbove : juce::Slider::NoTextBox, !showTextBox,
+                            s->getWidth(), s->getHeight());
+}
+
+void SliderWrapper::updateSensitivity()
+{
+    auto* s = getSlider();
+    const auto sensitivity = (double) getProperty ("mouseSensitivity", 1.0);
+
+    if (s == nullptr || sensitivity == 1.0)
+        return;
+
+    s->setMouseDragSensitivity ((int) juce::jmax (sensitivity * 250.0, 1.0));
+}
+
+void SliderWrapper::updateColours()
+{
+    auto* s = getSlider();
+
+    if (s == nullptr)
+        return;
+
+    const auto bg = colourOf (getProperty ("bgColour", 0)), item = colourOf (getProperty ("itemColour", 0)),
+               item2 = colourOf (getProperty ("itemColour2", 0)), text = colourOf (getProperty ("textColour", 0));
+
+    s->setColour (juce::Slider::backgroundColourId, bg);
+    s->setColour (juce::Slider::thumbColourId, item);
+    s->setColour (juce::Slider::trackColourId, item2);
+    s->setColour (juce::Slider::textBoxTextColourId, text);
+    s->setColour (0xff123535, bg);
+    s->setColour (0xff123533, item);
+    s->setColour (0xff123534, item2);
+    s->setColour (0xff123536, text);
+}
+
+void SliderWrapper::updateFilmstrip()
+{
+    auto* s = getSlider();
+
+    if (s == nullptr)
+        return;
+
+    auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (getScriptComponent());
+    const auto reference = getProperty ("filmstripImage", "").toString();
+    const auto* strip = ss != nullptr ? ss->getFilmstripImage() : nullptr;
+    const auto image = strip != nullptr ? *strip : loadImage (getMainController(), reference);
+
+    if (!image.isValid())
+        return;
+
+    const auto numStrips = (int) getProperty ("numStrips", 0);
+    const auto scale = (double) getProperty ("scaleFactor", 1.0);
+    const auto vertical = (bool) getProperty ("isVertical", true);
+
+    // The orientation counts too: a change of it alone rebuilds the strip.
+    if (reference == lastFilmstrip && numStrips == lastNumStrips && scale == lastScaleFactor &&
+        vertical == lastVertical)
+        return;
+
+    lastFilmstrip = reference;
+    lastNumStrips = numStrips;
+    lastScaleFactor = scale;
+    lastVertical = vertical;
+
+    auto laf = std::make_unique<FilmstripLookAndFeel>();
+    laf->setFilmstripImage (image, numStrips, vertical);
+    laf->setScaleFactor ((float) scale);
+
+    s->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    s->setOwnedLookAndFeel (std::move (laf));
+    s->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+}
+
+void SliderWrapper::updateTooltip()
+{
+    auto* s = getSlider();
+    const auto tooltip = getProperty ("tooltip", "").toString();
+
+    if (s != nullptr && tooltip.contains ("{VALUE}"))
+        s->setTooltip (tooltip.replace ("{VALUE}", s->getTextFromValue (s->getValue())));
+}
+
+} // namespace vezu::ScriptCreatedComponentWrappers

@@ -1,0 +1,59 @@
+// The engine's slider: a juce::Slider bound to one module attribute, with a value mode that
+// gives its default range, its suffix and its value text.
+//
+// Threads: message thread only.
+#pragma once
+
+#include "ui/widgets/MacroControlledObject.h"
+
+namespace vezu
+{
+
+class DiVivada : public juce::Slider, public MacroControlledObject
+{
+public:
+    enum Mode
+    {
+        Frequency = 0,
+        Decibel,
+        Time,
+        TempoSync,
+        Linear,
+        Discrete,
+        Pan,
+        NormalizedPercentage,
+        numModes
+    };
+
+    explicit DiVivada (const juce::String& name);
+    ~DiVivada() override;
+
+    /** The default range of a mode (an unknown mode gives 0..1 with interval 0). */
+    static juce::NormalisableRange<double> getRangeForMode (int mode);
+
+    /** Sets the range; a new mode also brings its suffix. Then reads the attribute again. */
+    void setMode (int newMode, juce::NormalisableRange<double> range);
+    int getMode() const noexcept { return mode; }
+
+    juce::String getTextFromValue (double value) override;
+
+    /** Off: a drag sends its value once, when it ends. */
+    void setSendValueOnDrag (bool b) noexcept { sendValueOnDrag = b; }
+    bool isSendingValueOnDrag() const noexcept { return sendValueOnDrag; }
+
+    /** The widget owns it (a previous one is deleted) and uses it. */
+    void setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf);
+    juce::LookAndFeel* getOwnedLookAndFeel() const noexcept { return ownedLookAndFeel.get(); }
+
+protected:
+    void valueChanged() override;
+    void stoppedDragging() override;
+    void showValue (double value) override { setValue (value, juce::dontSendNotification); }
+
+private:
+    int mode = -1;
+    bool sendValueOnDrag = true;
+    std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;
+};
+
+} // namespace vezu

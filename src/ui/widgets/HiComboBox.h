@@ -1,0 +1,37 @@
+// The engine's combo box bound to one module attribute: choosing an item sets the attribute to
+// the item's id.
+//
+// Threads: message thread only.
+#pragma once
+
+#include "ui/widgets/MacroControlledObject.h"
+
+namespace vezu
+{
+
+class HiComboBox : public juce::ComboBox, public MacroControlledObject, private juce::ComboBox::Listener
+{
+public:
+    explicit HiComboBox (const juce::String& name);
+    ~HiComboBox() override;
+
+    /** The font the box shows its text in (the look-and-feel's when never set). */
+    void setTextFont (const juce::Font& f);
+    const juce::Font* getTextFont() const noexcept { return textFont.get(); }
+
+    void setUseCustomPopup (bool b) noexcept { useCustomPopup = b; }
+    bool isUsingCustomPopup() const noexcept { return useCustomPopup; }
+
+protected:
+    void showValue (double value) override { setSelectedId (juce::roundToInt (value), juce::dontSendNotification); }
+
+private:
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    struct FontLookAndFeel;
+    std::unique_ptr<juce::Font> textFont;
+    std::unique_ptr<FontLookAndFeel> fontLookAndFeel;
+    bool useCustomPopup = false;
+};
+
+} // namespace vezu

@@ -1,0 +1,58 @@
+#include "ui/widgets/HiToggleButton.h"
+
+namespace vezu
+{
+
+void MomentaryToggleButton::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+        return;
+
+    if (momentary)
+    {
+        setToggleState (true, juce::sendNotification);
+        clicked();
+        return;
+    }
+
+    juce::ToggleButton::mouseDown (e);
+}
+
+void MomentaryToggleButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+        return;
+
+    if (momentary)
+    {
+        setToggleState (false, juce::sendNotification);
+        clicked();
+        return;
+    }
+
+    juce::ToggleButton::mouseUp (e);
+}
+
+HiToggleButton::HiToggleButton (const juce::String& name) : MomentaryToggleButton (name)
+{
+    setClickingTogglesState (true);
+}
+
+HiToggleButton::~HiToggleButton()
+{
+    setLookAndFeel (nullptr);
+}
+
+void HiToggleButton::setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf)
+{
+    auto old = std::move (ownedLookAndFeel);
+    ownedLookAndFeel = std::move (laf);
+    setLookAndFeel (ownedLookAndFeel.get());
+}
+
+void HiToggleButton::clicked()
+{
+    setAttribute (getToggleState() ? 1.0f : 0.0f);
+}
+
+} // namespace vezu

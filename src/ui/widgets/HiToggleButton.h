@@ -1,0 +1,53 @@
+// The engine's buttons: a toggle button that can be momentary (on while pressed), and its
+// module-bound form, whose clicks set the bound attribute.
+//
+// Threads: message thread only.
+#pragma once
+
+#include "ui/widgets/MacroControlledObject.h"
+
+namespace vezu
+{
+
+class MomentaryToggleButton : public juce::ToggleButton
+{
+public:
+    explicit MomentaryToggleButton (const juce::String& name) : juce::ToggleButton (name) {}
+
+    void setIsMomentary (bool b) noexcept { momentary = b; }
+    bool isMomentary() const noexcept { return momentary; }
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+private:
+    bool momentary = false;
+};
+
+class HiToggleButton : public MomentaryToggleButton, public MacroControlledObject
+{
+public:
+    explicit HiToggleButton (const juce::String& name);
+    ~HiToggleButton() override;
+
+    /** On: the value is set as the mouse goes down, not when the click ends. */
+    void setSetValueOnClick (bool b)
+    {
+        setValueOnClick = b;
+        setTriggeredOnMouseDown (b);
+    }
+    bool isSettingValueOnClick() const noexcept { return setValueOnClick; }
+
+    void setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf);
+    juce::LookAndFeel* getOwnedLookAndFeel() const noexcept { return ownedLookAndFeel.get(); }
+
+protected:
+    void clicked() override;
+    void showValue (double value) override { setToggleState (value > 0.5, juce::dontSendNotification); }
+
+private:
+    bool setValueOnClick = false;
+    std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;
+};
+
+} // namespace vezu

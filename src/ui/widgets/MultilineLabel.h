@@ -1,0 +1,33 @@
+// A label whose editor can hold several lines, with a password mode that masks its text.
+//
+// Threads: message thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vezu
+{
+
+class MultilineLabel : public juce::Label
+{
+public:
+    explicit MultilineLabel (const juce::String& name) : juce::Label (name) {}
+
+    void setMultiline (bool b) noexcept { multiline = b; }
+    bool isMultiline() const noexcept { return multiline; }
+
+    void setUsePasswordCharacter (bool b);
+    bool isPassword() const noexcept { return password; }
+
+    void setOwnJustification (juce::Justification j) noexcept { justification = j; }
+    juce::Justification getOwnJustification() const noexcept { return justification; }
+
+protected:
+    juce::TextEditor* createEditorComponent() override;
+
+private:
+    bool multiline = false, password = false;
+    juce::Justification justification = juce::Justification::centredLeft;
+};
+
+} // namespace vezu

@@ -1,0 +1,119 @@
+// The plug-in's editor in process: it shows the front interface at the interface's size times
+// the scale factor, answers the host's parameter questions and keeps the interface timers
+// running while it is open.
+
+#include "FrontendTestSupport.h"
+
+#include "frontend/FrontendProcessorEditor.h"
+#include "runtime/updaters/PooledUIUpdater.h"
+#include "ui/scriptcomponents/ScriptContentComponent.h"
+
+namespace vezu::test
+{
+
+TEST (Editor, OpensAtTheInterfaceSizeAndScalesItWithinLimits)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    ASSERT_TRUE (p->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> ed (p->createEditorIfNeeded());
+    auto* editor = dynamic_cast<FrontendProcessorEditor*> (ed.get());
+    ASSERT_NE (editor, nullptr);
+    ASSERT_NE (editor->getContentComponent(), nullptr);
+    EXPECT_EQ (editor->getBounds().getWidth(), 1000);
+    EXPECT_EQ (editor->getBounds().getHeight(), 600);
+    EXPECT_EQ (editor->getContentComponent()->getWidth(), 1000);
+
+    struct Case
+    {
+        float scale;
+        bool force;
+        int width, height;
+    };
+
+    editor->interfaceSizeChanged (750, 855);
+
+    for (const auto& c :
+         { Case{ 1.5f, false, 1125, 1282 }, Case{ 0.2f, true, 1125, 1282 }, Case{ 0.1f, false, 1125, 1282 },
+           Case{ 1.0f, false, 750, 855 }, Case{ 1.0f, true, 750, 855 } })
+    {
+        editor->applyScaleFactor (c.scale, c.force);
+        EXPECT_EQ (editor->getWidth(), c.width) << c.scale;
+        EXPECT_EQ (editor->getHeight(), c.height) << c.scale;
+    }
+
+    ed = nullptr;
+    p->editorBeingDeleted (nullptr);
+}
+
+TEST (Editor, MapsControlsToHostParametersAndHighlightsThem)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    FrontendProcessorEditor editor (*p);
+    const auto numParameters = p->getParameters().size();
+
+    struct Case
+    {
+        juce::var stored;
+        int expected;
+    };
+
+    // Until the interface offers host parameters there is no parameter 0 to map to.
+    const int first = numParameters > 0 ? 0 : -1;
+
+    for (const auto& c : { Case{ juce::var(), -1 }, Case{ -3, first }, Case{ 0, first }, Case{ numParameters, -1 },
+                           Case{ numParameters + 10, -1 } })
+    {
+        juce::Component control;
+
+        if (!c.stored.isVoid())
+            control.getProperties().set ("AAXPluginParameterIndex", c.stored);
+
+        EXPECT_EQ (editor.getControlParameterIndex (control), c.expected) << c.stored.toString();
+    }
+
+    if (numParameters > 0)
+    {
+        juce::Component control;
+        control.getProperties().set ("AAXPluginParameterIndex", 0);
+        editor.getContentComponent()->addAndMakeVisible (control);
+        editor.setControlHighlight ({ 0, true, juce::Colour (0xff336699) });
+        EXPECT_EQ ((int) control.getProperties()["AAXPluginParameterColour"], (int) 0xff336699);
+        editor.setControlHighlight ({ 0, false, juce::Colour (0xff336699) });
+        EXPECT_EQ ((int) control.getProperties()["AAXPluginParameterColour"], 0);
+        editor.getContentComponent()->removeChildComponent (&control);
+    }
+}
+
+TEST (Editor, TheInterfaceTimersRunWhileAnEditorIsOpen)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    auto* updater = p->getGlobalUIUpdater();
+    ASSERT_NE (updater, nullptr);
+
+    auto waitFor = [&] (bool suspended)
+    {
+        for (int i = 0; i < 200 && updater->isSuspended() != suspended; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return updater->isSuspended() == suspended;
+    };
+
+    {
+        FrontendProcessorEditor first (*p);
+        {
+            FrontendProcessorEditor second (*p);
+            EXPECT_FALSE (updater->isSuspended());
+        }
+
+        // One editor still open: nothing pauses.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+        EXPECT_FALSE (updater->isSuspended());
+    }
+
+    EXPECT_TRUE (waitFor (true));
+}
+
+} // namespace vezu::test

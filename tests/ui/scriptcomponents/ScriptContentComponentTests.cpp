@@ -1,0 +1,325 @@
+// The on-screen interface: wrappers made in content order and nested, property changes
+// delivered on the message thread, gestures on the widgets running the interface's control
+// path, the widgets each wrapper type sets up from its properties, and screenshots.
+
+#include "engine/EngineTestSupport.h"
+
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vezu::test
+{
+namespace
+{
+using namespace ScriptCreatedComponentWrappers;
+
+const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                        "function onTimer() {}\n"
+                        "function onControl(c, value) { runs[c.getId()] = (runs[c.getId()] ? "
+                        "runs[c.getId()] : 0) + 1; seen[c.getId()] = value; }\n";
+
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+struct Interface : ::testing::Test
+{
+    HeadlessMainController mc;
+    JavascriptMidiProcessor module{ &mc, "Interface" };
+    std::unique_ptr<ScriptContentComponent> ui;
+
+    void compile (const juce::String& onInit)
+    {
+        ASSERT_TRUE (module.splitScriptIntoCallbacks ("var runs = {}; var seen = {};\n" + onInit + "\n" + callbacks));
+        module.compileScript();
+        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        ui = std::make_unique<ScriptContentComponent> (&module);
+        ui->setSize (600, 400);
+    }
+
+    void TearDown() override { ui = nullptr; }
+
+    juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
+    ScriptingApi::Content::ScriptComponent* component (const char* name)
+    {
+        return module.getScriptingContent()->getComponentWithName (name);
+    }
+
+    template <class W> W* wrapper (const char* name) { return dynamic_cast<W*> (ui->getWrapperFor (name)); }
+
+    void set (const char* name, const char* id, const juce::var& v)
+    {
+        component (name)->setScriptObjectProperty (juce::Identifier (id), v);
+        pumpUntil ([&] { return ui->getWrapperFor (name)->getNumPendingChanges() == 0; });
+    }
+};
+
+/** Counts what reaches updateComponent for the component it watches. */
+struct RecordingWrapper final : public ScriptCreatedComponentWrapper
+{
+    RecordingWrapper (ScriptContentComponent& c, int i) : ScriptCreatedComponentWrapper (c, i) {}
+
+    void updateComponent (int index, const juce::var& v) override { calls.add ({ index, v }); }
+    void updateComponent() override {}
+
+    juce::Array<std::pair<int, juce::var>> calls;
+};
+
+juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> pos, juce::Point<float> downPos, bool dragged)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    return { source,
+             pos,
+             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &c,
+             &c,
+             juce::Time::getCurrentTime(),
+             downPos,
+             juce::Time::getCurrentTime(),
+             1,
+             dragged };
+}
+} // namespace
+
+TEST_F (Interface, WrappersFollowTheContentOrderAndNestingAndCountPluginParameters)
+{
+    // The button is listed before its parent panel: it waits under the interface and moves in.
+    compile ("const b = Content.addButton(\"Early\", 5, 6);\n"
+             "Content.addPanel(\"Panel\", 10, 10);\n"
+             "Content.addKnob(\"K1\", 0, 0); Content.addKnob(\"K2\", 0, 0);\n"
+             "Content.addLabel(\"L\", 0, 0); Content.addComboBox(\"C\", 0, 0);\n"
+             "b.set(\"parentComponent\", \"Panel\");\n"
+             "Content.getComponent(\"K1\").set(\"isPluginParameter\", true);\n"
+             "Content.getComponent(\"C\").set(\"isPluginParameter\", true);\n"
+             "Content.getComponent(\"L\").set(\"visible\", false);");
+
+    ASSERT_EQ (ui->getNumWrappers(), 6);
+    EXPECT_NE (wrapper<ButtonWrapper> ("Early"), nullptr);
+    EXPECT_NE (wrapper<SliderWrapper> ("K1"), nullptr);
+    EXPECT_NE (wrapper<LabelWrapper> ("L"), nullptr);
+    EXPECT_NE (wrapper<ComboBoxWrapper> ("C"), nullptr);
+    EXPECT_NE (wrapper<PlaceholderWrapper> ("Panel"), nullptr);
+
+    auto* early = ui->getWrapperFor ("Early")->getComponent();
+    EXPECT_EQ (early->getParentComponent(), ui->getWrapperFor ("Panel")->getComponent());
+    EXPECT_EQ (early->getBounds(), juce::Rectangle<int> (5, 6, 128, 28));
+    EXPECT_FALSE (ui->getWrapperFor ("L")->getComponent()->isVisible());
+
+    const auto index = [&] (const char* n)
+    { return ui->getWrapperFor (n)->getComponent()->getProperties().getWithDefault ("AAXPluginParameterIndex", -1); };
+    EXPECT_EQ ((int) index ("K1"), 0);
+    EXPECT_EQ ((int) index ("C"), 1);
+    EXPECT_EQ ((int) index ("K2"), -1);
+
+    // An empty parent moves it back under the interface.
+    set ("Early", "parentComponent", "");
+    EXPECT_EQ (early->getParentComponent(), ui.get());
+}
+
+TEST_F (Interface, PropertyWritesFromAnotherThreadArriveOnceEachInOrderWithTheLastValue)
+{
+    compile ("Content.addKnob(\"Knob\", 0, 0);");
+    RecordingWrapper recorder (*ui, 0);
+
+    std::thread writer (
+        [this]
+        {
+            auto* k = component ("Knob");
+            for (int x : { 10, 20, 30 })
+                k->setScriptObjectProperty ("x", x);
+            k->setScriptObjectProperty ("y", 7);
+        });
+    writer.join();
+
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.calls.size() >= 2; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    ASSERT_EQ (recorder.calls.size(), 2);
+    EXPECT_EQ (recorder.calls[0].first, 4);
+    EXPECT_EQ ((int) recorder.calls[0].second, 30);
+    EXPECT_EQ (recorder.calls[1].first, 5);
+    EXPECT_EQ ((int) recorder.calls[1].second, 7);
+
+    // The real wrapper moves the widget there.
+    ASSERT_TRUE (pumpUntil ([&] { return ui->getWrapperFor ("Knob")->getComponent()->getX() == 30; }));
+}
+
+TEST_F (Interface, DraggingTheSliderRunsTheControlCallbackAndScriptValuesReachTheWidgets)
+{
+    compile ("const k = Content.addKnob(\"Knob\", 0, 0); k.set(\"width\", 100); k.set(\"height\", 100);\n"
+             "const b = Content.addButton(\"Button\", 0, 120);\n"
+             "const l = Content.addLabel(\"Label\", 0, 200);");
+
+    auto* slider = wrapper<SliderWrapper> ("Knob")->getSlider();
+    ASSERT_NE (slider, nullptr);
+    const juce::Point<float> start (50.0f, 50.0f), end (50.0f, 10.0f);
+    slider->mouseDown (mouseEventAt (*slider, start, start, false));
+    slider->mouseDrag (mouseEventAt (*slider, end, start, true));
+    slider->mouseUp (mouseEventAt (*slider, end, start, true));
+
+    ASSERT_TRUE (pumpUntil ([&] { return !eval ("runs.Knob").isVoid(); }));
+    EXPECT_GT ((double) eval ("seen.Knob"), 0.0);
+    EXPECT_NEAR ((double) component ("Knob")->getValue(), slider->getValue(), 1.0e-6);
+
+    // Values set by the script show without running the callback again.
+    const auto runsBefore = (int) eval ("runs.Knob");
+    for (const char* code : { "k.setValue(0.25);", "b.setValue(1);", "l.set(\"text\", \"hello\");" })
+        eval (code);
+
+    auto* button = wrapper<ButtonWrapper> ("Button")->getButton();
+    auto* label = wrapper<LabelWrapper> ("Label")->getLabel();
+    ASSERT_TRUE (pumpUntil ([&] { return button->getToggleState() && label->getText() == "hello"; }));
+    EXPECT_NEAR (slider->getValue(), 0.25, 1.0e-9);
+    EXPECT_EQ ((int) eval ("runs.Knob"), runsBefore);
+
+    // A click on the button runs the control path too.
+    button->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return !eval ("runs.Button").isVoid(); }));
+    EXPECT_FALSE ((bool) component ("Button")->getValue());
+}
+
+TEST_F (Interface, EachWrapperTurnsItsPropertiesIntoWidgetSettings)
+{
+    compile ("Content.addKnob(\"Knob\", 0, 0); Content.addButton(\"Button\", 0, 0);\n"
+             "Content.addComboBox(\"Combo\", 0, 0); Content.addLabel(\"Label\", 0, 0);");
+
+    auto* slider = wrapper<SliderWrapper> ("Knob")->getSlider();
+    auto* button = wrapper<ButtonWrapper> ("Button")->getButton();
+    auto* combo = wrapper<ComboBoxWrapper> ("Combo")->getComboBox();
+    auto* label = wrapper<LabelWrapper> ("Label")->getLabel();
+    slider->getProperties().set ("custom-class", "mine");
+
+    struct Case
+    {
+        const char* component;
+        const char* property;
+        juce::var value;
+        std::function<bool()> holds;
+    };
+
+    const Case cases[] = {
+        { "Knob", "style", "Horizontal", [&] { return slider->getSliderStyle() == juce::Slider::LinearHorizontal; } },
+        { "Knob", "style", "Horizontal",
+          [&] { return slider->getProperties()["custom-class"].toString() == "mine linear-slider"; } },
+        // Other styles drop the class and keep the rest.
+        { "Knob", "style", "Knob", [&] { return slider->getProperties()["custom-class"].toString() == "mine"; } },
+        { "Knob", "style", "Range", [&] { return slider->getSliderStyle() == juce::Slider::TwoValueHorizontal; } },
+        { "Knob", "mouseSensitivity", 2.0, [&] { return slider->getMouseDragSensitivity() == 500; } },
+        { "Knob", "mouseSensitivity", 0.001, [&] { return slider->getMouseDragSensitivity() == 1; } },
+        { "Knob", "max", 0.0, [&] { return !slider->isEnabled() && slider->getMaximum() == 1.0; } },
+        { "Combo", "items", "One\n\nTwo", [&] { return combo->getNumItems() == 2 && combo->getItemId (1) == 2; } },
+        { "Combo", "fontName", "Source Code Pro",
+          [&]
+          { return combo->getTextFont() != nullptr && combo->getTextFont()->getTypefaceName() == "JetBrains Mono"; } },
+        { "Combo", "text", "Pick one", [&] { return combo->getTextWhenNothingSelected() == "Pick one"; } },
+        { "Button", "radioGroup", 3, [&] { return button->getRadioGroupId() == 3; } },
+        { "Button", "isMomentary", true, [&] { return button->isMomentary(); } },
+        { "Button", "setValueOnClick", true, [&] { return button->isSettingValueOnClick(); } },
+        // Saving in presets has nothing to do with MIDI learn.
+        { "Button", "saveInPreset", false, [&] { return button->isMidiLearnEnabled(); } },
+        { "Button", "enableMidiLearn", false, [&] { return !button->isMidiLearnEnabled(); } },
+        { "Button", "text", "Go", [&] { return button->getButtonText() == "Go"; } },
+        { "Label", "fontStyle", "Password", [&] { return label->isPassword(); } },
+        { "Label", "alignment", "right",
+          [&] { return label->getJustificationType() == juce::Justification (juce::Justification::right); } },
+        { "Label", "editable", false, [&] { return !label->isEditable(); } },
+        { "Label", "multiline", true, [&] { return label->isMultiline(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        set (c.component, c.property, c.value);
+        EXPECT_TRUE (c.holds()) << c.component << "." << c.property << " = " << c.value.toString();
+    }
+}
+
+TEST (WrapperFonts, FacesTheMachineLacksFallBackToTheEnginesOwn)
+{
+    struct Case
+    {
+        const char* name;
+        const char* style;
+        const char* typeface;
+    };
+
+    for (const auto& c :
+         { Case{ "Arial", "plain", "Lato" }, Case{ "Default", "Bold", "Lato" },
+           Case{ "Source Code Pro", "plain", "JetBrains Mono" }, Case{ "No Such Face 42", "Bold", "Lato" } })
+    {
+        const auto f = getFont (nullptr, c.name, c.style, 17.0f);
+        EXPECT_EQ (f.getTypefaceName(), c.typeface) << c.name;
+        EXPECT_FLOAT_EQ (f.getHeight(), 17.0f) << c.name;
+    }
+
+    EXPECT_TRUE (getFont (nullptr, "Default", "Bold", 12.0f).isBold() ||
+                 getFont (nullptr, "Default", "Bold", 12.0f).getTypefaceStyle().containsIgnoreCase ("Bold"));
+}
+
+TEST_F (Interface, ScreenshotsReplaceTheFileOnlyWhenCompleteAndReportFailures)
+{
+    compile ("Content.addKnob(\"Knob\", 0, 0);");
+    const juce::TemporaryFile temp (".png");
+    const auto target = temp.getFile();
+    ASSERT_TRUE (target.replaceWithText ("old"));
+
+    ASSERT_TRUE (ui->writeScreenshot (target, { 0.0f, 0.0f, 200.0f, 100.0f }).wasOk());
+    auto img = juce::ImageFileFormat::loadFrom (target);
+    EXPECT_EQ (img.getWidth(), 200);
+    EXPECT_EQ (img.getHeight(), 100);
+
+    // Outside the interface, or into a folder that is no folder: the old file stays.
+    const auto size = target.getSize();
+    EXPECT_TRUE (ui->writeScreenshot (target, { 900.0f, 900.0f, 10.0f, 10.0f }).failed());
+    EXPECT_EQ (target.getSize(), size);
+
+    const auto impossible = target.getChildFile ("shot.png");
+    const auto r = ui->writeScreenshot (impossible, { 0.0f, 0.0f, 10.0f, 10.0f });
+    EXPECT_TRUE (r.failed());
+    EXPECT_TRUE (r.getErrorMessage().contains (impossible.getFullPathName())) << r.getErrorMessage();
+
+    ui->makeScreenshot (impossible, { 0.0f, 0.0f, 10.0f, 10.0f });
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            for (const auto& line : mc.drainConsole())
+                if (line.contains ("Screenshot failed"))
+                    return true;
+            return false;
+        }));
+}
+
+TEST_F (Interface, ARecompilationRebuildsTheWrappers)
+{
+    compile ("Content.addKnob(\"Knob\", 0, 0);");
+    ASSERT_EQ (ui->getNumWrappers(), 1);
+
+    ASSERT_TRUE (module.splitScriptIntoCallbacks ("var runs = {}; var seen = {};\nContent.addKnob(\"A\", 0, 0);\n"
+                                                  "Content.addButton(\"B\", 0, 0);\n" +
+                                                  juce::String (callbacks)));
+    module.compileScript();
+    ASSERT_TRUE (pumpUntil ([&] { return ui->getNumWrappers() == 2; }));
+    EXPECT_NE (wrapper<ButtonWrapper> ("B"), nullptr);
+}
+
+} // namespace vezu::test
