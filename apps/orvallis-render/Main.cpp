@@ -1,5 +1,7 @@
 // orvallis-render: renders a WAV file through the Orvallis plug-in, loaded as a host loads it.
 
+#include "hosting/EditorCapture.h"
+#include "hosting/PluginLoader.h"
 #include "orvallis-render/Renderer.h"
 
 #include <iostream>
@@ -12,7 +14,9 @@ void printUsage()
 {
     std::cerr << "usage: orvallis-render [in.wav] out.wav [--preset FILE] [--sample-rate N] [--block-size N] [--plugin "
                  "PATH]\n"
-                 "Without an input file a built-in test signal is rendered.\n";
+                 "       orvallis-render --screenshot FILE [--plugin PATH]\n"
+                 "Without an input file a built-in test signal is rendered. --screenshot opens the plug-in's\n"
+                 "editor on the X display and writes its picture as PNG.\n";
 }
 
 class ProgressBar
@@ -57,6 +61,7 @@ int main (int argc, char** argv)
     vezu::render::Options options;
     options.plugin = juce::File (ORVALLIS_DEFAULT_VST3_PATH);
     juce::StringArray positional;
+    juce::File screenshot;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -70,7 +75,9 @@ int main (int argc, char** argv)
         }
 
         double number = 0.0;
-        if (arg == "--preset")
+        if (arg == "--screenshot")
+            screenshot = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--preset")
             options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (arg == "--plugin")
             options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (next());
@@ -101,6 +108,39 @@ int main (int argc, char** argv)
         }
         else
             positional.add (arg);
+    }
+
+    if (screenshot != juce::File())
+    {
+        if (!positional.isEmpty())
+        {
+            printUsage();
+            return 2;
+        }
+
+        // The window manager comes first: the plug-in's windows are made as it loads.
+        vezu::hosting::WindowManagerScope wm;
+
+        if (wm.getError().isNotEmpty())
+        {
+            std::cerr << "orvallis-render: can't show the editor: " << wm.getError() << "\n";
+            return 1;
+        }
+
+        vezu::hosting::LoadedPlugin loaded;
+        auto result = vezu::hosting::loadVst3 (options.plugin, 44100.0, 512, loaded);
+
+        if (result.wasOk())
+            result = vezu::hosting::writeEditorScreenshot (*loaded.instance, screenshot);
+
+        if (result.failed())
+        {
+            std::cerr << "orvallis-render: " << result.getErrorMessage() << "\n";
+            return 1;
+        }
+
+        std::cout << "wrote " << screenshot.getFullPathName() << "\n";
+        return 0;
     }
 
     if (positional.size() < 1 || positional.size() > 2)

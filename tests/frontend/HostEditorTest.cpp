@@ -1,0 +1,136 @@
+// The editor of the built Orvallis.vst3, opened through JUCE's VST3 hosting on an X display and
+// read back from the X server (the plug-in's view is a child window that no component snapshot
+// holds). JUCE's windows need a window manager that runs before anything in the process talks to
+// the display, so these tests run in a process of their own on a display of their own (the
+// "frontend_editor" test); in the other runs they are skipped.
+
+#include "hosting/EditorCapture.h"
+#include "hosting/PluginLoader.h"
+#include "support/ReferenceImages.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const juce::File& bundle()
+{
+    static const juce::File file (ORVALLIS_VST3_PATH);
+    return file;
+}
+
+juce::File artefacts()
+{
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("ORVALLIS_TEST_ARTEFACTS", {});
+    auto f = dir.isNotEmpty() ? juce::File (dir)
+                              : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvallis");
+    f.createDirectory();
+    return f;
+}
+
+double rmsOf (juce::AudioPluginInstance& plugin, int numBlocks)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    double sum = 0.0;
+    juce::int64 n = 0;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (
+                    ch, i,
+                    0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 * (block * 512 + i) / 44100.0));
+
+        plugin.processBlock (buffer, midi);
+
+        // The first blocks carry the ramps of a changed gain.
+        if (block >= numBlocks / 2)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i, ++n)
+                    sum += (double) buffer.getSample (ch, i) * buffer.getSample (ch, i);
+    }
+
+    return std::sqrt (sum / (double) juce::jmax ((juce::int64) 1, n));
+}
+
+struct HostEditor : ::testing::Test
+{
+    static bool enabled() { return juce::SystemStats::getEnvironmentVariable ("ORVALLIS_EDITOR_TEST", {}) == "1"; }
+
+    static void SetUpTestSuite()
+    {
+        if (enabled())
+            windowManager = std::make_unique<vezu::hosting::WindowManagerScope>();
+    }
+
+    static void TearDownTestSuite() { windowManager = nullptr; }
+
+    void SetUp() override
+    {
+        if (!enabled())
+            GTEST_SKIP() << "runs as the frontend_editor test, on a display of its own";
+
+        ASSERT_TRUE (windowManager->getError().isEmpty()) << windowManager->getError();
+
+        vezu::hosting::LoadedPlugin loaded;
+        const auto r = vezu::hosting::loadVst3 (bundle(), 44100.0, 512, loaded);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        plugin = std::move (loaded.instance);
+    }
+
+    static inline std::unique_ptr<vezu::hosting::WindowManagerScope> windowManager;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+} // namespace
+
+TEST_F (HostEditor, ShowsTheInterfaceAtItsSizeAsTheRenderToolDoes)
+{
+    ASSERT_TRUE (plugin->hasEditor());
+    juce::Image shot;
+
+    {
+        vezu::hosting::EditorWindow window (*plugin);
+        ASSERT_NE (window.getEditor(), nullptr);
+        ASSERT_TRUE (window.waitUntilPainted (shot));
+    }
+
+    vezu::test::writePng (shot, artefacts().getChildFile ("editor.png"));
+    EXPECT_EQ (shot.getWidth(), 1000);
+    EXPECT_EQ (shot.getHeight(), 600);
+
+    // The render tool opens the same editor in a process of its own.
+    const auto rendered = artefacts().getChildFile ("editor-render-tool.png");
+    rendered.deleteFile();
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray{ ORVALLIS_RENDER_PATH, "--screenshot", rendered.getFullPathName(),
+                                                "--plugin", bundle().getFullPathName() }));
+    const auto output = tool.readAllProcessOutput();
+    ASSERT_EQ (tool.getExitCode(), 0u) << output;
+
+    const auto fromTool = juce::ImageFileFormat::loadFrom (rendered);
+    ASSERT_TRUE (fromTool.isValid()) << output;
+    vezu::test::writePng (fromTool, artefacts().getChildFile ("editor-render-tool-reference.png"));
+    vezu::test::expectMatchesReference (shot, artefacts(), "editor-render-tool-reference");
+}
+
+TEST_F (HostEditor, OpeningAndClosingTheEditorTwentyTimesKeepsTheAudioRunning)
+{
+    const auto before = rmsOf (*plugin, 40);
+    ASSERT_GT (before, 0.0);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        vezu::hosting::EditorWindow window (*plugin);
+        ASSERT_NE (window.getEditor(), nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+    }
+
+    EXPECT_NEAR (rmsOf (*plugin, 40), before, before * 0.01);
+}
