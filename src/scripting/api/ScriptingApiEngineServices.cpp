@@ -3,6 +3,7 @@
 
 #include "scripting/api/ScriptingApiEngineMethods.h"
 #include "scripting/api/ScriptFile.h"
+#include "scripting/api/TimerObject.h"
 
 #include "engine/KillStateHandler.h"
 #include "engine/MainController.h"
@@ -474,9 +475,9 @@ juce::var EngineMethods::createGlobalScriptLookAndFeel (ApiClass*)
 {
     return juce::var();
 }
-juce::var EngineMethods::createTimerObject (ApiClass*)
+juce::var EngineMethods::createTimerObject (ApiClass* o)
 {
-    return juce::var();
+    return new ScriptingObjects::TimerObject (self (o).getScriptProcessor());
 }
 juce::var EngineMethods::createMessageHolder (ApiClass*)
 {

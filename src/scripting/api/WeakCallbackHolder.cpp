@@ -187,6 +187,50 @@ void WeakCallbackHolder::call (const juce::var::NativeFunctionArgs& args)
     }
 }
 
+bool WeakCallbackHolder::callUnlessPending (const std::shared_ptr<std::atomic<bool>>& pendingFlag)
+{
+    auto* target = processorTarget.get();
+
+    if (pendingFlag == nullptr || callable == nullptr || target == nullptr || target->isDetachedFromScriptJobs())
+        return false;
+
+    auto* processor = getScriptProcessor();
+    auto* mc = processor != nullptr ? processor->getScriptMainController() : nullptr;
+
+    if (mc == nullptr || pendingFlag->exchange (true))
+        return false;
+
+    // Clears the flag when the job has run or was dropped without running.
+    struct FlagReset
+    {
+        explicit FlagReset (std::shared_ptr<std::atomic<bool>> f) : flag (std::move (f)) {}
+        ~FlagReset() { flag->store (false); }
+        std::shared_ptr<std::atomic<bool>> flag;
+    };
+
+    auto reset = std::make_shared<FlagReset> (pendingFlag);
+    WeakCallbackHolder copy (*this);
+    copy.pendingArguments.clearQuick();
+
+    const auto type = highPriority ? JavascriptThreadPool::Task::HighPriorityCallback
+                                   : JavascriptThreadPool::Task::LowPriorityCallback;
+
+    try
+    {
+        mc->getJavascriptThreadPool().addJob (type, target,
+                                              [copy = std::move (copy), reset] (JavascriptProcessor* p) mutable
+                                              {
+                                                  reset->flag->store (false);
+                                                  return copy.runAsJob (p);
+                                              });
+    }
+    catch (const juce::String&)
+    {
+    }
+
+    return true;
+}
+
 void WeakCallbackHolder::callWithArgs (const juce::var* arguments, int numArguments)
 {
     call (juce::var::NativeFunctionArgs (juce::var(), arguments, numArguments));

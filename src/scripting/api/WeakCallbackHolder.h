@@ -13,6 +13,9 @@
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 
+#include <atomic>
+#include <memory>
+
 namespace vezu
 {
 
@@ -132,6 +135,11 @@ public:
     void callWithVar (const juce::var& value);
     void callWithString (const juce::String& value);
     void callWithBool (bool value);
+
+    /** Queues a call without arguments unless the last one queued with the same flag has not
+        run yet (the flag is set while it waits): a slow callback cannot flood the queue. A
+        job the pool drops clears the flag too. False when nothing was queued. */
+    bool callUnlessPending (const std::shared_ptr<std::atomic<bool>>& pendingFlag);
 
     /** The body of a queued copy: callSyncWithArgs with the pending arguments. */
     juce::Result runAsJob (JavascriptProcessor* processor);

@@ -6,6 +6,9 @@
 
 #include "engine/MainController.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/content/ScriptPanel.h"
+#include "scripting/drawing/PathObject.h"
+#include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
 #include <cmath>
@@ -51,7 +54,7 @@ Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
         { "ScriptTable", nullptr },
         { "ScriptedViewport", nullptr },
 
-        { "ScriptPanel", nullptr },
+        { "ScriptPanel", &create<ScriptPanel> },
 
         { "ScriptAudioWaveform", nullptr },
         { "ScriptSliderPack", nullptr },
@@ -191,6 +194,8 @@ void Content::addScriptMethods()
                    width = (int) arg (a, 0);
                    return juce::var::undefined();
                });
+    setMethod ("createPath", [this] (const Args&)
+               { return juce::var (new ScriptingObjects::PathObject (dynamic_cast<JavascriptProcessor*> (host))); });
     setMethod ("setHeight",
                [this] (const Args& a)
                {

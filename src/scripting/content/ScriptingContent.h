@@ -144,7 +144,7 @@ public:
         juce::ValueTree getPropertyValueTree() const { return propertyTree; }
 
         bool isSavedInPreset() const { return (bool) getPropertyValue (getBaseId (saveInPreset)); }
-        bool isShowing (bool checkParents) const;
+        virtual bool isShowing (bool checkParents) const;
         ScriptComponent* getParentScriptComponent() const;
 
         // Member access (k.text) reaches the properties before the object's own members.
@@ -372,6 +372,9 @@ public:
         juce::var getPropertyFromTreeOrDefault (const juce::Identifier& id) const { return getPropertyValue (id); }
 
         juce::Array<juce::Identifier> priorityIds;
+
+        /** A subclass's addition to the ids scripts cannot reach. */
+        void addDeactivatedProperty (const juce::Identifier& id) { deactivatedIds.addIfNotAlreadyThere (id); }
 
     private:
         struct AsyncControlCallbackSender;

@@ -1,0 +1,95 @@
+#include "scripting/api/TimerObject.h"
+
+#include "engine/MainController.h"
+#include "scripting/processor/JavascriptProcessor.h"
+
+namespace vezu::ScriptingObjects
+{
+
+namespace
+{
+ModuleHost* hostOf (JavascriptProcessor* p)
+{
+    return p != nullptr ? p->getScriptMainController() : nullptr;
+}
+
+TimerObject& self (ApiClass* o)
+{
+    return *static_cast<TimerObject*> (o);
+}
+} // namespace
+
+TimerObject::TimerObject (JavascriptProcessor* p)
+    : ConstScriptingObject (p, 0), ControlledObject (hostOf (p), true), resetTime (juce::Time::getMillisecondCounter()),
+      callback (p, nullptr, juce::var(), 0)
+{
+    addFunction1 ("startTimer",
+                  [] (ApiClass* o, const juce::var& ms)
+                  {
+                      self (o).startTimer ((int) ms);
+                      return juce::var::undefined();
+                  });
+    addFunction0 ("stopTimer",
+                  [] (ApiClass* o)
+                  {
+                      self (o).stopTimer();
+                      return juce::var::undefined();
+                  });
+    addFunction0 ("isTimerRunning", [] (ApiClass* o) { return juce::var (self (o).isTimerRunning()); });
+    addFunction1 ("setTimerCallback",
+                  [] (ApiClass* o, const juce::var& f)
+                  {
+                      self (o).setTimerCallback (f);
+                      return juce::var::undefined();
+                  });
+    addFunction0 ("resetCounter",
+                  [] (ApiClass* o)
+                  {
+                      self (o).resetCounter();
+                      return juce::var::undefined();
+                  });
+    addFunction0 ("getMilliSecondsSinceCounterReset",
+                  [] (ApiClass* o) { return juce::var (self (o).getMilliSecondsSinceCounterReset()); });
+}
+
+TimerObject::~TimerObject()
+{
+    internal.stopTimer();
+    masterReference.clear();
+    callback.clear();
+}
+
+void TimerObject::startTimer (int intervalMs)
+{
+    if (intervalMs <= minimumIntervalExclusive)
+        throw juce::String ("Go easy on the timer");
+
+    internal.startTimer (intervalMs);
+    resetCounter();
+}
+
+void TimerObject::stopTimer()
+{
+    internal.stopTimer();
+}
+
+void TimerObject::setTimerCallback (const juce::var& f)
+{
+    callback = WeakCallbackHolder (getScriptProcessor(), this, f, 0);
+    callback.incRefCount();
+    callback.setThisObject (this);
+    callback.addAsSource (this, "timerCallback");
+}
+
+void TimerObject::tick()
+{
+    if (!callback.isValid())
+    {
+        internal.stopTimer();
+        return;
+    }
+
+    callback.callUnlessPending (callPending);
+}
+
+} // namespace vezu::ScriptingObjects

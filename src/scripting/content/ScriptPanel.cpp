@@ -1,0 +1,788 @@
+#include "scripting/content/ScriptPanel.h"
+
+#include "engine/CodeHandler.h"
+#include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
+#include "engine/expansions/ExpansionHandler.h"
+#include "engine/settings/GlobalSettingManager.h"
+#include "pools/files/FileHandlerBase.h"
+#include "pools/pools/PoolCollection.h"
+#include "scripting/api/ScriptFile.h"
+#include "scripting/api/VarConversions.h"
+#include "scripting/drawing/PathObject.h"
+#include "scripting/drawing/ScriptedDrawActions.h"
+#include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+namespace vezu::ScriptingApi
+{
+
+using Panel = Content::ScriptPanel;
+using KSH = MainController::KillStateHandler;
+
+namespace
+{
+using Args = juce::var::NativeFunctionArgs;
+
+bool isCallable (const juce::var& v)
+{
+    return dynamic_cast<WeakCallbackHolder::CallableObject*> (v.getObject()) != nullptr;
+}
+
+const juce::Identifier& panelId (int index)
+{
+    static const juce::Identifier ids[] = { "borderSize",        "borderRadius",    "opaque",
+                                            "allowDragging",     "allowCallbacks",  "popupMenuItems",
+                                            "popupOnRightClick", "popupMenuAlign",  "selectedPopupIndex",
+                                            "stepSize",          "enableMidiLearn", "holdIsRightClick",
+                                            "isPopupPanel",      "bufferToImage" };
+    return ids[index - Panel::borderSize];
+}
+
+JavascriptProcessor* processorOf (Content& c)
+{
+    return dynamic_cast<JavascriptProcessor*> (c.getScriptProcessor());
+}
+} // namespace
+
+// Undo of a panel value ----------------------------------------------------------------------------
+
+struct Panel::ValueUndoAction final : juce::UndoableAction
+{
+    ValueUndoAction (Panel& p, int i, const juce::var& o, const juce::var& n)
+        : panel (&p), index (i), oldValue (o), newValue (n),
+          complex (o.isObject() || o.isArray() || n.isObject() || n.isArray())
+    {
+    }
+
+    bool perform() override { return apply (newValue); }
+    bool undo() override { return apply (oldValue); }
+
+    bool apply (const juce::var& v)
+    {
+        auto* p = static_cast<Panel*> (panel.get());
+
+        if (p == nullptr)
+            return false;
+
+        if (complex)
+        {
+            p->setValue (v);
+            p->changed();
+            return true;
+        }
+
+        auto* host = p->getContent().getScriptProcessor();
+
+        if (host == nullptr || index < 0)
+            return false;
+
+        // Numbers, bools and texts go through the processor as floats (a text that is no number is 0).
+        const auto f = v.isString() ? v.toString().getFloatValue() : (float) (double) v;
+        host->setControlValue (index, std::isfinite (f) ? f : 0.0f);
+        return true;
+    }
+
+    juce::WeakReference<ScriptComponent> panel;
+    const int index;
+    const juce::var oldValue, newValue;
+    const bool complex;
+};
+
+// Construction -------------------------------------------------------------------------------------
+
+const juce::StringArray& Panel::getCallbackLevels()
+{
+    static const juce::StringArray levels{
+        "No Callbacks", "Context Menu", "Clicks Only", "Clicks & Hover", "Clicks, Hover & Dragging", "All Callbacks"
+    };
+    return levels;
+}
+
+Panel::ScriptPanel (Content& c, const juce::Identifier& n, juce::ValueTree properties)
+    : ScriptComponent (c, "ScriptPanel", n, properties), timerHolder (processorOf (c), nullptr, {}, 0),
+      loadingHolder (processorOf (c), nullptr, {}, 1), mouseHolder (processorOf (c), nullptr, {}, 1),
+      fileDropHolder (processorOf (c), nullptr, {}, 1)
+{
+    init();
+}
+
+Panel::ScriptPanel (ScriptPanel& p)
+    : ScriptComponent (p.getContent(), "ScriptPanel", {}, juce::ValueTree ("Component")), registered (false),
+      timerHolder (p.getProcessor(), nullptr, {}, 0), loadingHolder (p.getProcessor(), nullptr, {}, 1),
+      mouseHolder (p.getProcessor(), nullptr, {}, 1), fileDropHolder (p.getProcessor(), nullptr, {}, 1),
+      parentPanel (&p)
+{
+    init();
+}
+
+void Panel::init()
+{
+    graphics = new ScriptingObjects::GraphicsObject (getProcessor(), this);
+
+    const juce::var ownDefaults[] = { 2.0,   6.0, false, 0,     "No Callbacks", "",    true,
+                                      false, -1,  0.0,   false, true,           false, false };
+
+    for (int i = borderSize; i < numPanelProperties; ++i)
+        addPropertyId (panelId (i), {});
+
+    // The panel's own values for base ids; positions are defaults here, not tree values.
+    for (const auto& [index, v] : { std::pair<int, juce::var>{ x, 4 },
+                                    { y, 5 },
+                                    { width, 100 },
+                                    { height, 50 },
+                                    { saveInPreset, false },
+                                    { isPluginParameter, false },
+                                    { textColour, (juce::int64) 0x23FFFFFF },
+                                    { itemColour, (juce::int64) 0x30000000 },
+                                    { itemColour2, (juce::int64) 0x30000000 } })
+        setDefaultValue (index, v);
+
+    for (int i = borderSize; i < numPanelProperties; ++i)
+        setDefaultValue (i, ownDefaults[i - borderSize]);
+
+    addDeactivatedProperty (getBaseId (linkedTo));
+
+    data = juce::var (new juce::DynamicObject());
+    juce::DynamicObject::setProperty ("data", data);
+
+    addPanelMethods();
+}
+
+Panel::~ScriptPanel()
+{
+    SuspendableTimer::stopTimer();
+    timerHolder.clear();
+    mouseHolder.clear();
+    loadingHolder.clear();
+
+    if (auto* mc = getMainController())
+        mc->getSampleManager().removePreloadListener (this);
+
+    paintRoutine = juce::var();
+    loadedImages.clear();
+
+    if (graphics != nullptr)
+        graphics->clearImageProvider();
+}
+
+JavascriptProcessor* Panel::getProcessor() const
+{
+    return processorOf (getContent());
+}
+
+MainController* Panel::getMainController() const
+{
+    auto* host = getContent().getScriptProcessor();
+    return host != nullptr ? host->getMainControllerOfContent() : nullptr;
+}
+
+Panel* Panel::getParentPanel() const
+{
+    return static_cast<Panel*> (parentPanel.get());
+}
+
+void Panel::reportScriptError (const juce::String& message)
+{
+    lastError = message;
+
+    if (auto* p = getProcessor())
+        if (auto* mc = p->getScriptMainController())
+            mc->writeToConsole (message, MainController::CodeHandler::Error, p->getScriptModule());
+}
+
+// Component overrides ------------------------------------------------------------------------------
+
+juce::StringArray Panel::getOptionsForProperty (const juce::Identifier& id) const
+{
+    if (id == panelId (allowCallbacks))
+        return getCallbackLevels();
+
+    return ScriptComponent::getOptionsForProperty (id);
+}
+
+void Panel::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v, bool notify)
+{
+    ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, v, notify);
+
+    if (animation != nullptr && (id == getBaseId (width) || id == getBaseId (height)))
+        animation->setSize ((int) getPropertyValue (getBaseId (width)), (int) getPropertyValue (getBaseId (height)));
+}
+
+void Panel::resetValueToDefault()
+{
+    auto f = (float) (double) getPropertyValue (getBaseId (defaultValue));
+
+    if (!std::isfinite (f) || std::fpclassify (f) == FP_SUBNORMAL)
+        f = 0.0f;
+
+    setValue ((double) f);
+    repaint();
+}
+
+void Panel::cancelPendingCallbacks()
+{
+    ScriptComponent::cancelPendingCallbacks();
+
+    timerHolder.clear();
+    loadingHolder.clear();
+    mouseHolder.clear();
+    SuspendableTimer::stopTimer();
+}
+
+bool Panel::isShowing (bool checkParents) const
+{
+    if (!ScriptComponent::isShowing (checkParents))
+        return false;
+
+    if ((bool) getPropertyValue (panelId (isPopupPanel)))
+        return shownAsPopup;
+
+    return true;
+}
+
+// Painting -----------------------------------------------------------------------------------------
+
+bool Panel::hasPaintRoutine() const
+{
+    return isCallable (paintRoutine);
+}
+
+void Panel::repaint()
+{
+    auto* mc = getMainController();
+    auto* processor = getProcessor();
+
+    if (mc == nullptr || processor == nullptr)
+        return;
+
+    auto& pool = mc->getJavascriptThreadPool();
+    const auto thread = mc->getKillStateHandler().getCurrentThread();
+
+    if (thread != KSH::MessageThread && thread != KSH::SampleLoadingThread && thread != KSH::ScriptingThread)
+    {
+        // No job is made here: the audio thread pushes into fixed room (a full queue drops
+        // the request and counts it), and the scripting thread repaints it later.
+        const auto pushed = pool.addDeferredPaint (this);
+
+        if (pushed && thread != KSH::AudioThread)
+            pool.notify();
+
+        return;
+    }
+
+    if (fixedImage || !hasPaintRoutine())
+        return;
+
+    juce::WeakReference<ScriptComponent> safe (this);
+
+    pool.addJob (JavascriptThreadPool::Task::LowPriorityCallback, processor,
+                 [safe] (JavascriptProcessor*)
+                 {
+                     juce::String error;
+
+                     if (auto* p = static_cast<Panel*> (safe.get()))
+                         p->recordPaintRoutine (false, error);
+
+                     return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
+                 });
+}
+
+bool Panel::isRegisteredOrListed() const
+{
+    return registered || getIndex() != -1;
+}
+
+bool Panel::recordPaintRoutine (bool force, juce::String& errorMessage)
+{
+    if (!isRegisteredOrListed() || !getContent().isReady())
+        return true;
+
+    auto* processor = getProcessor();
+    auto* engine = processor != nullptr ? processor->getScriptEngine() : nullptr;
+
+    if (engine == nullptr)
+        return true;
+
+    const auto scale = getCanvasScale();
+    const auto w = (int) ((double) getPropertyValue (getBaseId (width)) * scale);
+    const auto h = (int) ((double) getPropertyValue (getBaseId (height)) * scale);
+
+    if (!force && !isShowing (true))
+        return true;
+
+    if (w <= 0 || h <= 0 || !hasPaintRoutine())
+        return true;
+
+    auto& handler = graphics->getDrawHandler();
+    handler.clearPending();
+
+    // Held for the call: the routine may replace itself or drop the panel's last reference.
+    const Ptr keepAlive (this);
+    const auto routine = paintRoutine;
+    const juce::var g (graphics.get());
+    juce::Result r = juce::Result::ok();
+    engine->callExternalFunction (routine, Args (juce::var (this), &g, 1), &r);
+
+    // What was recorded up to an error is published too.
+    handler.flush();
+
+    if (r.failed())
+        errorMessage = r.getErrorMessage();
+
+    return true;
+}
+
+void Panel::setPaintRoutine (const juce::var& f)
+{
+    paintRoutine = f;
+
+    if (isCallable (f) && !getContent().isDefining())
+    {
+        repaint();
+
+        for (auto& l : animationListeners)
+            if (auto* listener = l.get())
+                listener->paintRoutineChanged();
+    }
+}
+
+void Panel::setImage (const juce::String& imageName, int xOffset, int yOffset)
+{
+    paintRoutine = juce::var();
+    fixedImage = true;
+
+    const auto img = getLoadedImage (imageName);
+    const auto iw = img.isValid() ? img.getWidth() : 0;
+    const auto ih = img.isValid() ? img.getHeight() : 0;
+    const auto pw = (double) getPropertyValue (getBaseId (width));
+    const auto ph = (double) getPropertyValue (getBaseId (height));
+
+    juce::Rectangle<int> clip;
+
+    if (xOffset == 0)
+    {
+        const auto clipHeight = pw > 0.0 ? (int) ((double) iw * ph / pw) : 0;
+        clip = { 0, juce::jmin (yOffset, ih - clipHeight), iw, clipHeight };
+    }
+    else if (yOffset == 0)
+    {
+        const auto clipWidth = ph > 0.0 ? (int) ((double) ih * pw / ph) : 0;
+        clip = { juce::jmin (xOffset, iw - clipWidth), 0, clipWidth, ih };
+    }
+    else
+    {
+        reportScriptError ("Can't offset both dimensions. Either x or y must be 0");
+        clip = { 0, yOffset, 0, 0 };
+    }
+
+    const auto part =
+        img.isValid() && !clip.isEmpty() ? img.getClippedImage (clip.getIntersection (img.getBounds())) : juce::Image();
+
+    auto& handler = graphics->getDrawHandler();
+    handler.clearPending();
+    handler.addDrawAction (ScriptedDrawActions::drawImageWithin (part, { 0.0f, 0.0f, (float) pw, (float) ph }, 36));
+    handler.flush();
+}
+
+void Panel::loadImage (const juce::String& reference, const juce::String& displayName)
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return;
+
+    auto* pools = mc->getCurrentPoolCollection();
+    auto* imagePool = pools != nullptr ? pools->getImagePool() : nullptr;
+    const PoolEntryReference ref (imagePool, reference, FileHandlerBase::Images);
+    auto* expansions = mc->getExpansionHandler();
+
+    auto load = [&]
+    {
+        if (expansions != nullptr)
+            return expansions->loadImageFromReference (ref, LoadWeak);
+
+        return imagePool != nullptr ? imagePool->loadEntryFromReference (ref, LoadWeak)
+                                    : PoolEntryHandle<juce::Image>();
+    };
+
+    for (auto& entry : loadedImages)
+    {
+        if (entry.displayName != displayName)
+            continue;
+
+        if (entry.referenceHash != ref.getHashCode())
+        {
+            entry.handle = load();
+            entry.referenceHash = ref.getHashCode();
+        }
+
+        return;
+    }
+
+    auto handle = load();
+
+    if (!handle)
+    {
+        reportScriptError ("Image " + reference + " not found. ");
+        return;
+    }
+
+    loadedImages.add ({ handle, displayName, ref.getHashCode() });
+}
+
+bool Panel::isImageLoaded (const juce::String& displayName) const
+{
+    for (const auto& entry : loadedImages)
+        if (entry.displayName == displayName)
+            return true;
+
+    return false;
+}
+
+juce::Image Panel::getLoadedImage (const juce::String& displayName) const
+{
+    for (const auto& entry : loadedImages)
+        if (entry.displayName == displayName)
+            if (auto* image = entry.handle ? entry.handle.getData() : nullptr)
+                return *image;
+
+    return {};
+}
+
+float Panel::getCanvasScale() const
+{
+    auto* mc = getMainController();
+    auto* settings = mc != nullptr ? mc->getGlobalSettings() : nullptr;
+    const auto global = settings != nullptr ? (float) settings->getGlobalScaleFactor() : 1.0f;
+    return juce::jmin (global, 2.0f);
+}
+
+juce::Rectangle<int> Panel::getCanvasBounds() const
+{
+    const auto scale = getCanvasScale();
+    return { 0, 0, (int) ((double) getPropertyValue (getBaseId (width)) * scale),
+             (int) ((double) getPropertyValue (getBaseId (height)) * scale) };
+}
+
+// Timer and callbacks ------------------------------------------------------------------------------
+
+WeakCallbackHolder Panel::makeHolder (const juce::var& f, int numArgs, bool highPriority, const char* name)
+{
+    WeakCallbackHolder h (getProcessor(), nullptr, f, numArgs);
+    h.incRefCount();
+    h.setThisObject (this);
+    h.setHighPriority (highPriority);
+    h.addAsSource (this, name);
+    return h;
+}
+
+void Panel::setTimerCallback (const juce::var& f)
+{
+    timerHolder = makeHolder (f, 0, false, "timerCallback");
+}
+
+void Panel::startTimerFromScript (int intervalMs)
+{
+    SuspendableTimer::startTimer (intervalMs);
+}
+
+void Panel::stopTimerFromScript()
+{
+    SuspendableTimer::stopTimer();
+}
+
+void Panel::timerCallback()
+{
+    if (getMainController() == nullptr)
+        return;
+
+    if (timerHolder.isValid())
+        timerHolder.callUnlessPending (timerCallPending);
+}
+
+void Panel::setMouseCallback (const juce::var& f)
+{
+    mouseHolder = makeHolder (f, 1, true, "mouseCallback");
+}
+
+void Panel::setFileDropCallback (const juce::String& level, const juce::String& wildcard, const juce::var& f)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (fileTextLock);
+        fileLevel = level;
+        fileWildcard = wildcard;
+    }
+
+    fileDropHolder = makeHolder (f, 1, true, "fileDropCallback");
+}
+
+juce::String Panel::getFileCallbackLevel() const
+{
+    const juce::SpinLock::ScopedLockType sl (fileTextLock);
+    return fileLevel;
+}
+
+juce::String Panel::getFileWildcard() const
+{
+    const juce::SpinLock::ScopedLockType sl (fileTextLock);
+    return fileWildcard;
+}
+
+void Panel::setLoadingCallback (const juce::var& f)
+{
+    auto* mc = getMainController();
+
+    if (isCallable (f))
+    {
+        if (mc != nullptr)
+            mc->getSampleManager().addPreloadListener (this);
+
+        loadingHolder = makeHolder (f, 1, true, "loadingCallback");
+        return;
+    }
+
+    if (mc != nullptr)
+        mc->getSampleManager().removePreloadListener (this);
+
+    loadingHolder = WeakCallbackHolder (getProcessor(), nullptr, {}, 1);
+}
+
+void Panel::preloadStateChanged (bool isPreloading)
+{
+    if (loadingHolder.isValid())
+        loadingHolder.callWithBool (isPreloading);
+}
+
+void Panel::runMouseCallback (const juce::var& event)
+{
+    if (isRegisteredOrListed() && getContent().isReady() && mouseHolder.isValid())
+        mouseHolder.callWithVar (event);
+}
+
+void Panel::runFileDropCallback (const juce::var& event)
+{
+    if (isRegisteredOrListed() && getContent().isReady() && fileDropHolder.isValid())
+        fileDropHolder.callWithVar (event);
+}
+
+void Panel::setMouseCursor (const juce::var& icon, const juce::var& colour, const juce::var& hitPoint)
+{
+    if (auto* path = ScriptingObjects::PathObject::fromVar (icon))
+    {
+        cursor.path = path->getPath();
+        cursor.colour = VarConversions::toColour (colour);
+
+        auto* a = hitPoint.getArray();
+
+        if (a == nullptr || a->size() != 2)
+            reportScriptError ("hitPoint must be a [x, y] array");
+        else
+        {
+            cursor.hitPoint = { (float) (double) a->getReference (0), (float) (double) a->getReference (1) };
+
+            if (!juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f).contains (cursor.hitPoint))
+                reportScriptError ("hitPoint must be within [0, 0, 1, 1] area");
+        }
+    }
+    else if (icon.isString())
+    {
+        const auto type = VarConversions::getCursorNames().indexOf (icon.toString());
+
+        if (type == -1)
+            reportScriptError ("Unknown Cursor name. Use the JUCE enum as string");
+
+        cursor = MouseCursorInfo (juce::jmax (0, type));
+    }
+    else
+        reportScriptError ("pathIcon is not a path");
+
+    cursorBroadcaster.sendMessage (juce::sendNotificationAsync, cursor);
+}
+
+juce::Rectangle<int> Panel::getDraggingBoundsRect() const
+{
+    return draggingBounds.isArray() ? VarConversions::toRectangleInt (draggingBounds) : juce::Rectangle<int>();
+}
+
+bool Panel::startExternalFileDrag (const juce::var& files, const juce::var& finishFunction)
+{
+    juce::StringArray paths;
+
+    auto collect = [&paths] (const juce::var& v)
+    {
+        if (v.isString())
+            paths.add (v.toString());
+        else if (auto* f = ScriptingObjects::ScriptFile::fromVar (v))
+            paths.add (f->getFile().getFullPathName());
+    };
+
+    if (auto* a = files.getArray())
+        for (const auto& v : *a)
+            collect (v);
+    else
+        collect (files);
+
+    if (paths.isEmpty())
+        return false;
+
+    std::shared_ptr<WeakCallbackHolder> finish;
+
+    if (isCallable (finishFunction))
+        finish = std::make_shared<WeakCallbackHolder> (makeHolder (finishFunction, 0, false, "dragCallback"));
+
+    juce::MessageManager::callAsync (
+        [paths, finish]
+        {
+            juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, false, nullptr,
+                                                                        [finish]
+                                                                        {
+                                                                            if (finish != nullptr)
+                                                                                finish->callSyncWithArgs (nullptr, 0);
+                                                                        });
+        });
+
+    return true;
+}
+
+// Popups and children ------------------------------------------------------------------------------
+
+void Panel::setPopupData (const juce::var& d, const juce::var& position)
+{
+    popupData = d.clone();
+
+    juce::String error;
+    popupBounds = VarConversions::toRectangleInt (position, &error);
+
+    if (error.isNotEmpty())
+        throw error;
+}
+
+void Panel::showAsPopup (bool closeOtherPopups)
+{
+    shownAsPopup = true;
+
+    if (closeOtherPopups)
+        for (int i = 0; i < getContent().getNumComponents(); ++i)
+            if (auto* other = dynamic_cast<Panel*> (getContent().getComponent (i)); other != nullptr && other != this)
+                if (other->isShownAsPopup())
+                    other->closeAsPopup();
+
+    repaint();
+}
+
+void Panel::closeAsPopup()
+{
+    shownAsPopup = false;
+    repaint();
+}
+
+juce::StringArray Panel::getPopupMenuItems() const
+{
+    auto items = juce::StringArray::fromLines (getPropertyValue (panelId (popupMenuItems)).toString());
+    items.removeEmptyStrings();
+    return items;
+}
+
+Panel* Panel::addChildPanel()
+{
+    auto* child = new ScriptPanel (*this);
+    childPanels.add (child);
+    child->registered = true;
+    return child;
+}
+
+bool Panel::removeFromParent()
+{
+    auto* p = getParentPanel();
+
+    if (p == nullptr || !p->childPanels.contains (this))
+        return false;
+
+    const Ptr keep (this);
+    parentPanel = nullptr;
+    p->childPanels.removeObject (this);
+    p->childPanels.minimiseStorageOverheads();
+    return true;
+}
+
+// Animation ----------------------------------------------------------------------------------------
+
+void Panel::setAnimation (const juce::String& text)
+{
+    if (text.isNotEmpty())
+    {
+        animation = std::make_unique<LottieAnimation> (text);
+        animation->setScale (2.0f);
+        animation->setSize ((int) getPropertyValue (getBaseId (width)), (int) getPropertyValue (getBaseId (height)));
+    }
+    else
+        animation = nullptr;
+
+    if (animation != nullptr)
+    {
+        animation->setFrame (0);
+        updateAnimationData();
+        graphics->getDrawHandler().flush();
+    }
+
+    sendAnimationChange();
+}
+
+void Panel::setAnimationFrame (int frame)
+{
+    if (animation == nullptr)
+        return;
+
+    animation->setFrame (juce::jlimit (0, juce::jmax (0, animation->getNumFrames()), frame));
+    updateAnimationData();
+    graphics->getDrawHandler().flush();
+}
+
+juce::var Panel::getAnimationData()
+{
+    updateAnimationData();
+    return animationData;
+}
+
+void Panel::updateAnimationData()
+{
+    if (!animationData.isObject())
+        animationData = new juce::DynamicObject();
+
+    auto* obj = animationData.getDynamicObject();
+    obj->setProperty ("active", isAnimationActive());
+    obj->setProperty ("currentFrame", animation != nullptr ? animation->getCurrentFrame() : 0);
+    obj->setProperty ("numFrames", animation != nullptr ? animation->getNumFrames() : 0);
+    obj->setProperty ("frameRate", animation != nullptr ? juce::var (animation->getFrameRate()) : juce::var (0));
+}
+
+void Panel::sendAnimationChange()
+{
+    for (auto& l : animationListeners)
+        if (auto* listener = l.get())
+            listener->animationChanged();
+}
+
+// Undo ---------------------------------------------------------------------------------------------
+
+void Panel::setPanelValueWithUndo (const juce::var& oldValue, const juce::var& newValue)
+{
+    auto* mc = getMainController();
+    const auto index = getContent().getComponentWithName (getName()) == this ? getIndex() : -1;
+    auto action = std::make_unique<ValueUndoAction> (*this, index, oldValue, newValue);
+
+    if (mc == nullptr)
+    {
+        action->perform();
+        return;
+    }
+
+    mc->getControlUndoManager()->perform (action.release());
+}
+
+} // namespace vezu::ScriptingApi

@@ -1,0 +1,243 @@
+// The script panel: a component drawn by a recorded paint routine or a fixed image, with a
+// message-thread timer, mouse, file-drop and loading callbacks, a custom cursor, popups, child
+// panels and a Lottie animation.
+//
+// Threads: script methods run on the thread that runs the script. repaint is safe from every
+// thread: the audio thread (and threads of no known kind) only push a weak reference into the
+// pool's deferred-paint queue, which the scripting thread turns into a paint job. Timer ticks,
+// mouse and file events arrive on the message thread and only queue jobs. Paint routines run
+// on the scripting thread (or at once where the pool's rules say so) and publish their
+// recording with one flush of the graphics object's handler, which the on-screen panel
+// replays on the message thread.
+#pragma once
+
+#include "engine/SampleManager.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "runtime/scripting/DebugableObjectBase.h"
+#include "runtime/updaters/LambdaBroadcaster.h"
+#include "runtime/updaters/SuspendableTimer.h"
+#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/content/ScriptingContent.h"
+#include "scripting/drawing/GraphicsObject.h"
+#include "scripting/drawing/LottieAnimation.h"
+#include "pools/pools/SharedPool.h"
+
+namespace vezu::ScriptingApi
+{
+
+class Content::ScriptPanel final : public Content::ScriptComponent,
+                                   public DebugableObjectBase,
+                                   public SuspendableTimer,
+                                   public MainController::SampleManager::PreloadListener,
+                                   public DeferredRepaintTarget,
+                                   public ScriptingObjects::GraphicsObject::ImageProvider
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ScriptPanel>;
+
+    enum Properties
+    {
+        borderSize = numBaseProperties,
+        borderRadius,
+        opaque,
+        allowDragging,
+        allowCallbacks,
+        popupMenuItems,
+        popupOnRightClick,
+        popupMenuAlign,
+        selectedPopupIndex,
+        stepSize,
+        enableMidiLearn,
+        holdIsRightClick,
+        isPopupPanel,
+        bufferToImage,
+        numPanelProperties
+    };
+
+    struct MouseCursorInfo
+    {
+        MouseCursorInfo() = default;
+        explicit MouseCursorInfo (int standardType) : type (standardType) {}
+
+        int type = 2; // NormalCursor
+        juce::Path path;
+        juce::uint32 colour = 0xFFFFFFFF;
+        juce::Point<float> hitPoint;
+    };
+
+    /** The on-screen panel: told about animation and paint-routine changes. */
+    class AnimationListener
+    {
+    public:
+        virtual ~AnimationListener() { masterReference.clear(); }
+        virtual void animationChanged() = 0;
+        virtual void paintRoutineChanged() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (AnimationListener)
+    };
+
+    /** The six mouse callback levels, in index order. */
+    static const juce::StringArray& getCallbackLevels();
+
+    /** A panel of the content. */
+    ScriptPanel (Content& content, const juce::Identifier& name, juce::ValueTree properties);
+
+    /** A nameless child panel of addChildPanel. */
+    explicit ScriptPanel (ScriptPanel& parentPanel);
+
+    ~ScriptPanel() override;
+
+    juce::Identifier getObjectTypeName() const override { return "ScriptPanel"; }
+
+    // Component overrides ----------------------------------------------------------------------
+
+    juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
+    void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
+                                                   bool notify = true) override;
+    void resetValueToDefault() override;
+    void cancelPendingCallbacks() override;
+    bool isShowing (bool checkParents) const override;
+
+    // Painting ---------------------------------------------------------------------------------
+
+    /** Any thread; see the design note. */
+    void repaint();
+
+    /** Runs the paint routine into the graphics object and flushes it. Always true; a script
+        error lands in errorMessage. Scripting thread (or where the pool runs jobs at once). */
+    bool recordPaintRoutine (bool force, juce::String& errorMessage);
+
+    void setPaintRoutine (const juce::var& f);
+    void setImage (const juce::String& imageName, int xOffset, int yOffset);
+    void loadImage (const juce::String& reference, const juce::String& displayName);
+    void unloadAllImages() { loadedImages.clear(); }
+    bool isImageLoaded (const juce::String& displayName) const;
+    juce::Image getLoadedImage (const juce::String& displayName) const override;
+
+    DrawActions::Handler* getDrawActionHandler() { return graphics != nullptr ? &graphics->getDrawHandler() : nullptr; }
+    ScriptingObjects::GraphicsObject* getGraphics() const noexcept { return graphics.get(); }
+    bool hasPaintRoutine() const;
+    bool hasFixedImage() const noexcept { return fixedImage; }
+
+    float getCanvasScale() const;
+    juce::Rectangle<int> getCanvasBounds() const;
+
+    // Timer and callbacks ----------------------------------------------------------------------
+
+    void setTimerCallback (const juce::var& f);
+    void startTimerFromScript (int intervalMs);
+    void stopTimerFromScript();
+    void timerCallback() override;
+
+    void setMouseCallback (const juce::var& f);
+    void setFileDropCallback (const juce::String& level, const juce::String& wildcard, const juce::var& f);
+    void setLoadingCallback (const juce::var& f);
+    void preloadStateChanged (bool isPreloading) override;
+
+    /** Message thread: forward one event to the script as a high-priority job. */
+    void runMouseCallback (const juce::var& event);
+    void runFileDropCallback (const juce::var& event);
+
+    juce::String getFileCallbackLevel() const;
+    juce::String getFileWildcard() const;
+
+    void setMouseCursor (const juce::var& icon, const juce::var& colour, const juce::var& hitPoint);
+    MouseCursorInfo getMouseCursor() const { return cursor; }
+    LambdaBroadcaster<MouseCursorInfo>& getCursorBroadcaster() noexcept { return cursorBroadcaster; }
+
+    juce::Rectangle<int> getDraggingBoundsRect() const;
+    bool startExternalFileDrag (const juce::var& files, const juce::var& finishFunction);
+
+    // Popups and children ----------------------------------------------------------------------
+
+    void setPopupData (const juce::var& data, const juce::var& position);
+    void showAsPopup (bool closeOtherPopups);
+    void closeAsPopup();
+    bool isShownAsPopup() const noexcept { return shownAsPopup; }
+    bool isModalPopup() const noexcept { return modalPopup; }
+    juce::var getPopupData() const { return popupData; }
+    juce::Rectangle<int> getPopupBounds() const noexcept { return popupBounds; }
+    juce::StringArray getPopupMenuItems() const;
+
+    ScriptPanel* addChildPanel();
+    bool removeFromParent();
+    int getNumChildPanels() const noexcept { return childPanels.size(); }
+    ScriptPanel* getChildPanel (int index) const { return childPanels[index].get(); }
+    ScriptPanel* getParentPanel() const;
+
+    // Animation --------------------------------------------------------------------------------
+
+    void setAnimation (const juce::String& data);
+    void setAnimationFrame (int frame);
+    juce::var getAnimationData();
+    LottieAnimation* getAnimation() const noexcept { return animation.get(); }
+    bool isAnimationActive() const { return animation != nullptr && animation->isValid(); }
+    void addAnimationListener (AnimationListener* l) { animationListeners.addIfNotAlreadyThere (l); }
+    void removeAnimationListener (AnimationListener* l) { animationListeners.removeAllInstancesOf (l); }
+
+    // Undo -------------------------------------------------------------------------------------
+
+    void setPanelValueWithUndo (const juce::var& oldValue, const juce::var& newValue);
+
+    /** The "data" object: the same object on every access. */
+    juce::var getDataObject() const { return data; }
+
+    /** The text of the last failed check (also written to the console). */
+    const juce::String& getLastReportedError() const noexcept { return lastError; }
+
+private:
+    struct ValueUndoAction;
+
+    void init();
+    void addPanelMethods();
+    void repaintDeferred() override { repaint(); }
+    bool isRegisteredOrListed() const;
+    JavascriptProcessor* getProcessor() const;
+    MainController* getMainController() const;
+    WeakCallbackHolder makeHolder (const juce::var& f, int numArgs, bool highPriority, const char* name);
+    void updateAnimationData();
+    void sendAnimationChange();
+    void reportScriptError (const juce::String& message);
+
+    juce::String lastError;
+
+    bool shownAsPopup = false, modalPopup = false, fixedImage = false, registered = true;
+
+    MouseCursorInfo cursor;
+    LambdaBroadcaster<MouseCursorInfo> cursorBroadcaster;
+
+    // Replaced on the scripting thread, read on the message thread.
+    mutable juce::SpinLock fileTextLock;
+    juce::String fileLevel, fileWildcard;
+
+    std::unique_ptr<LottieAnimation> animation;
+    juce::var animationData;
+    juce::Array<juce::WeakReference<AnimationListener>> animationListeners;
+
+    juce::var popupData;
+    juce::Rectangle<int> popupBounds;
+
+    ScriptingObjects::GraphicsObject::Ptr graphics;
+    juce::var paintRoutine;
+    juce::var data;
+
+    WeakCallbackHolder timerHolder, loadingHolder, mouseHolder, fileDropHolder;
+    std::shared_ptr<std::atomic<bool>> timerCallPending = std::make_shared<std::atomic<bool>> (false);
+
+    juce::var draggingBounds;
+
+    juce::WeakReference<ScriptComponent> parentPanel;
+    juce::ReferenceCountedArray<ScriptPanel> childPanels;
+
+    struct LoadedImage
+    {
+        PoolEntryHandle<juce::Image> handle;
+        juce::String displayName;
+        juce::int64 referenceHash = 0;
+    };
+
+    juce::Array<LoadedImage> loadedImages;
+};
+
+} // namespace vezu::ScriptingApi

@@ -1,0 +1,58 @@
+// The draw actions that the Graphics object records. Each keeps its operation name and the
+// converted arguments it was recorded with, so recordings can be compared and shown.
+#pragma once
+
+#include "scripting/drawing/DrawActions.h"
+
+namespace vezu::ScriptedDrawActions
+{
+
+using DrawActions::ActionBase;
+
+/** An action that replays one drawing function with the values it captured. */
+class Action final : public ActionBase
+{
+public:
+    using Function = std::function<void (juce::Graphics&)>;
+
+    Action (const juce::Identifier& operation, juce::Array<juce::var> arguments, Function f)
+        : name (operation), args (std::move (arguments)), function (std::move (f))
+    {
+    }
+
+    void perform (juce::Graphics& g) override { function (g); }
+    juce::Identifier getName() const override { return name; }
+
+    /** The converted arguments, in recording order. */
+    const juce::Array<juce::var>& getArguments() const noexcept { return args; }
+
+private:
+    const juce::Identifier name;
+    const juce::Array<juce::var> args;
+    const Function function;
+};
+
+ActionBase* fillAll (juce::Colour c);
+ActionBase* setColour (juce::Colour c);
+ActionBase* setOpacity (float alpha);
+ActionBase* fillRect (juce::Rectangle<float> area);
+ActionBase* drawRect (juce::Rectangle<float> area, float borderSize);
+ActionBase* fillRoundedRect (juce::Rectangle<float> area, float cornerSize);
+ActionBase* drawRoundedRectangle (juce::Rectangle<float> area, float cornerSize, float borderSize);
+ActionBase* drawLine (juce::Line<float> line, float thickness);
+ActionBase* drawHorizontalLine (int y, float x1, float x2);
+ActionBase* drawVerticalLine (int x, float y1, float y2);
+ActionBase* fillEllipse (juce::Rectangle<float> area);
+ActionBase* drawEllipse (juce::Rectangle<float> area, float thickness);
+ActionBase* fillPath (const juce::Path& p);
+ActionBase* drawPath (const juce::Path& p, const juce::PathStrokeType& stroke);
+ActionBase* setFont (const juce::Font& f);
+ActionBase* drawText (const juce::String& text, juce::Rectangle<float> area, juce::Justification j);
+
+/** The image scaled by scale (image pixels per area pixel), its rows starting at yOffset. */
+ActionBase* drawImage (const juce::Image& image, juce::Rectangle<float> area, float scale, int yOffset);
+
+/** The image fitted into the area with the placement flags (36: centred). */
+ActionBase* drawImageWithin (const juce::Image& image, juce::Rectangle<float> area, int placement);
+
+} // namespace vezu::ScriptedDrawActions

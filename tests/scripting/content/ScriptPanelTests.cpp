@@ -1,0 +1,379 @@
+// The script panel: its defaults, the roads a repaint takes from each thread to one published
+// recording, the audio thread's repaint without allocation (and a full deferred queue that drops
+// instead of blocking), timers that never queue a second call while one waits, popups, child
+// panels and the undoable value.
+
+#include "engine/EngineTestSupport.h"
+#include "support/AllocationCounter.h"
+
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "scripting/api/TimerObject.h"
+#include "scripting/api/VarConversions.h"
+#include "scripting/content/ScriptPanel.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+namespace vezu::test
+{
+namespace
+{
+using Panel = ScriptingApi::Content::ScriptPanel;
+using Pool = JavascriptThreadPool;
+
+const char* emptyCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                             "function onTimer() {}\nfunction onControl(c, value) {}\n";
+
+// Fills red and frames the panel in blue, 2 px wide.
+const char* redPanel = "const var P = Content.addPanel(\"P\", 0, 0);\n"
+                       "P.set(\"width\", 20); P.set(\"height\", 10);\n"
+                       "var paints = 0;\n"
+                       "P.setPaintRoutine(function(g) { paints++; g.fillAll(0xFFFF0000);"
+                       " g.setColour(0xFF0000FF); g.drawRect([0, 0, 20, 10], 2); });\n";
+
+struct PanelFixture : ::testing::Test
+{
+    HeadlessMainController mc;
+    std::unique_ptr<JavascriptMidiProcessor> module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script");
+
+    /** A new module: the content keeps its property data over recompilations. */
+    void renew() { module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script"); }
+
+    void compile (const juce::String& onInit)
+    {
+        ASSERT_TRUE (module->splitScriptIntoCallbacks (onInit + "\n" + emptyCallbacks));
+        module->compileScript();
+        ASSERT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
+    }
+
+    juce::var eval (const juce::String& code) { return module->getScriptEngine()->evaluate (code); }
+
+    Panel& panel (const char* name = "P")
+    {
+        auto* c = dynamic_cast<Panel*> (module->getScriptingContent()->getComponentWithName (name));
+        EXPECT_NE (c, nullptr);
+        return *c;
+    }
+
+    juce::uint64 flushes (const char* name = "P") { return panel (name).getDrawActionHandler()->getFlushCount(); }
+
+    /** Queues a job from another thread that holds the scripting thread until released. */
+    void blockScriptingThread (juce::WaitableEvent& release, juce::WaitableEvent& started)
+    {
+        runOnOtherThread (
+            [&]
+            {
+                mc.getJavascriptThreadPool().addJob (Pool::Task::HighPriorityCallback, module.get(),
+                                                     [&] (JavascriptProcessor*)
+                                                     {
+                                                         started.signal();
+                                                         release.wait (5000);
+                                                         return juce::Result::ok();
+                                                     });
+            });
+        ASSERT_TRUE (started.wait (5000));
+    }
+};
+
+/** Registers the calling thread as a host audio thread for its lifetime. */
+struct AsAudioThread
+{
+    explicit AsAudioThread (MainController& m) : mc (m) { mc.getKillStateHandler().registerAudioThread(); }
+    ~AsAudioThread() { mc.getKillStateHandler().unregisterAudioThread(); }
+    MainController& mc;
+};
+
+void expectRedWithBlueFrame (const juce::Image& image, int scale)
+{
+    ASSERT_EQ (image.getWidth(), 20 * scale);
+    ASSERT_EQ (image.getHeight(), 10 * scale);
+
+    // The frame is 2 logical pixels wide at every scale.
+    EXPECT_EQ (image.getPixelAt (0, 0).getARGB(), 0xFF0000FFu) << "scale " << scale;
+    EXPECT_EQ (image.getPixelAt (2 * scale - 1, 5 * scale).getARGB(), 0xFF0000FFu) << "scale " << scale;
+    EXPECT_EQ (image.getPixelAt (10 * scale, 5 * scale).getARGB(), 0xFFFF0000u) << "scale " << scale;
+    EXPECT_EQ (image.getPixelAt (2 * scale, 2 * scale).getARGB(), 0xFFFF0000u) << "scale " << scale;
+}
+} // namespace
+
+TEST_F (PanelFixture, ANewPanelHasItsOwnDefaultsAndTheSixCallbackLevels)
+{
+    compile ("");
+
+    Panel p (*module->getScriptingContent(), "Fresh", juce::ValueTree ("Component"));
+
+    struct Case
+    {
+        const char* id;
+        juce::var expected;
+    };
+
+    for (const auto& c : { Case{ "x", 4 }, Case{ "y", 5 }, Case{ "width", 100 }, Case{ "height", 50 },
+                           Case{ "allowCallbacks", "No Callbacks" }, Case{ "saveInPreset", false },
+                           Case{ "borderRadius", 6.0 }, Case{ "opaque", false }, Case{ "selectedPopupIndex", -1 },
+                           Case{ "holdIsRightClick", true }, Case{ "textColour", (juce::int64) 0x23FFFFFF } })
+        EXPECT_EQ (p.getPropertyValue (c.id), c.expected) << c.id;
+
+    EXPECT_EQ (p.getOptionsForProperty ("allowCallbacks").joinIntoString ("|"),
+               "No Callbacks|Context Menu|Clicks Only|Clicks & Hover|Clicks, Hover & Dragging|All Callbacks");
+    EXPECT_EQ (p.getNumIds(), 43);
+    EXPECT_EQ (p.getIndexForKey ("linkedTo"), -1) << "linkedTo is deactivated for panels";
+}
+
+TEST_F (PanelFixture, TheDataObjectIsOneObjectThatKeepsWhatScriptsWrite)
+{
+    compile ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "P.data.level = 0.5; var same = P.data === P.data;\n"
+             "P.setPaintRoutine(function(g) { g.fillAll(0xFF000000); }); P.repaint();");
+
+    EXPECT_TRUE ((bool) eval ("same"));
+    eval ("P.repaint();");
+    EXPECT_EQ ((double) eval ("P.data.level"), 0.5);
+    EXPECT_EQ (panel().getDataObject().getDynamicObject(), eval ("P.data").getDynamicObject());
+}
+
+TEST_F (PanelFixture, RepaintOnTheMessageThreadRecordsOnlyWhenThereIsSomethingToShow)
+{
+    struct Case
+    {
+        const char* name;
+        const char* script;
+        int expectedFlushes;
+        int expectedPaints;
+    };
+
+    const Case cases[] = {
+        { "paint routine", "", 1, 1 },
+        { "no routine yet", "P.setPaintRoutine(0);", 0, 0 },
+        { "width 0", "P.set(\"width\", 0);", 0, 0 },
+        { "invisible", "P.set(\"visible\", false);", 0, 0 },
+        { "popup panel not shown", "P.set(\"isPopupPanel\", true);", 0, 0 },
+        { "popup panel shown", "P.set(\"isPopupPanel\", true); P.showAsPopup(false);", 1, 1 },
+        { "invisible parent",
+          "const var Q = Content.addPanel(\"Q\", 0, 0); Q.set(\"visible\", false);"
+          "P.set(\"parentComponent\", \"Q\");",
+          0, 0 },
+        // setImage publishes its one drawing and ends painting for good.
+        { "fixed image", "P.setImage(\"none\", 0, 0); P.setPaintRoutine(function(g) { paints++; });", 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        renew();
+        compile (juce::String (redPanel) + c.script);
+        const auto before = flushes();
+
+        // With no audio running, the message thread runs the paint job at once.
+        eval ("P.repaintImmediately();");
+
+        EXPECT_EQ ((int) (flushes() - before), c.expectedFlushes) << c.name;
+        EXPECT_EQ ((int) eval ("paints"), c.expectedPaints) << c.name;
+    }
+}
+
+TEST_F (PanelFixture, ARepaintFromAnyThreadIsPublishedByOneFlushAndReplaysAtEveryScale)
+{
+    compile (redPanel);
+    ASSERT_EQ (flushes(), 0u);
+
+    // A thread of no known kind hands the request to the scripting thread.
+    runOnOtherThread ([&] { panel().repaint(); });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return flushes() == 1; }));
+    juce::Thread::sleep (20);
+    EXPECT_EQ (flushes(), 1u);
+    EXPECT_EQ ((int) eval ("paints"), 1);
+
+    for (int scale : { 1, 2 })
+        expectRedWithBlueFrame (panel().getDrawActionHandler()->drawToImage (20, 10, (float) scale), scale);
+}
+
+TEST_F (PanelFixture, AnAudioThreadRepaintAllocatesNothingAndAFullQueueDropsTheRestCounted)
+{
+    compile (redPanel);
+    auto& pool = mc.getJavascriptThreadPool();
+    juce::WaitableEvent release, started;
+    blockScriptingThread (release, started);
+
+    const int extra = 7;
+    int allocations = -1, frees = -1;
+
+    runOnOtherThread (
+        [&]
+        {
+            AsAudioThread audio (mc);
+            ScopedAllocationCounter counter;
+
+            for (int i = 0; i < Pool::deferredPaintRoom + extra; ++i)
+                panel().repaint();
+
+            allocations = counter.getCount();
+            frees = counter.getFreeCount();
+        });
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (frees, 0);
+    EXPECT_EQ (pool.getNumRefusedAudioThreadPushes (Pool::Task::DeferredPaint), extra);
+    EXPECT_EQ (flushes(), 0u) << "nothing runs while the scripting thread is busy";
+
+    release.signal();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return flushes() >= 1; }));
+    expectRedWithBlueFrame (panel().getDrawActionHandler()->drawToImage (20, 10), 1);
+}
+
+TEST_F (PanelFixture, ATimerWhoseCallHasNotRunQueuesNoSecondOne)
+{
+    compile ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "var panelTicks = 0; var timerTicks = 0; var self = undefined;\n"
+             "P.setTimerCallback(function() { panelTicks++; });\n"
+             "const var T = Engine.createTimerObject();\n"
+             "T.setTimerCallback(function() { timerTicks++; self = this; });");
+
+    auto* timer = dynamic_cast<ScriptingObjects::TimerObject*> (eval ("T").getObject());
+    ASSERT_NE (timer, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> tick;
+        const char* counter;
+    };
+
+    const Case cases[] = { { "panel", [&] { panel().timerCallback(); }, "panelTicks" },
+                           { "timer object", [&] { timer->tick(); }, "timerTicks" } };
+
+    for (const auto& c : cases)
+    {
+        auto& pool = mc.getJavascriptThreadPool();
+        juce::WaitableEvent release, started;
+        blockScriptingThread (release, started);
+
+        const auto pendingBefore = pool.getNumPendingJobs();
+        runOnOtherThread (
+            [&]
+            {
+                for (int i = 0; i < 5; ++i)
+                    c.tick();
+            });
+
+        EXPECT_EQ (pool.getNumPendingJobs() - pendingBefore, 1) << c.name;
+        release.signal();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval (c.counter) == 1; })) << c.name;
+
+        // Once the call has run, the next tick queues again.
+        runOnOtherThread ([&] { c.tick(); });
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval (c.counter) == 2; })) << c.name;
+    }
+
+    EXPECT_TRUE (eval ("self === T")) << "this is the timer object inside its callback";
+}
+
+TEST_F (PanelFixture, TheTimerObjectRefusesTenMillisecondsAndStopsWithoutACallback)
+{
+    module->splitScriptIntoCallbacks (juce::String ("const var T = Engine.createTimerObject(); T.startTimer(10);\n") +
+                                      emptyCallbacks);
+    module->compileScript();
+    EXPECT_TRUE (module->getLastResult().getErrorMessage().contains ("Go easy on the timer"))
+        << module->getLastResult().getErrorMessage();
+
+    compile ("const var T = Engine.createTimerObject(); T.startTimer(11); var running = T.isTimerRunning();");
+    EXPECT_TRUE ((bool) eval ("running"));
+
+    // No callback: the first tick stops it.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !(bool) eval ("T.isTimerRunning()"); }));
+
+    eval ("T.resetCounter();");
+    juce::Thread::sleep (15);
+    EXPECT_GE ((int) eval ("T.getMilliSecondsSinceCounterReset()"), 10);
+}
+
+TEST_F (PanelFixture, PopupsChildPanelsAndAnimationDataFollowTheirCalls)
+{
+    compile ("const var A = Content.addPanel(\"A\", 0, 0); const var B = Content.addPanel(\"B\", 0, 0);\n"
+             "const var C1 = A.addChildPanel(); const var C2 = A.addChildPanel();");
+
+    eval ("B.showAsPopup(false)");
+    eval ("A.showAsPopup(false)");
+    EXPECT_TRUE ((bool) eval ("A.isVisibleAsPopup() && B.isVisibleAsPopup()"));
+    eval ("A.showAsPopup(true);");
+    EXPECT_FALSE ((bool) eval ("B.isVisibleAsPopup()")) << "closing the other popups";
+    eval ("A.closeAsPopup();");
+    EXPECT_FALSE ((bool) eval ("A.isVisibleAsPopup()"));
+
+    EXPECT_EQ ((int) eval ("A.getChildPanelList().length"), 2);
+    EXPECT_TRUE ((bool) eval ("C1 !== C2 && A.getChildPanelList()[1] === C2 && C1.getParentPanel() === A"));
+    EXPECT_TRUE ((bool) eval ("C1.removeFromParent()"));
+    EXPECT_FALSE ((bool) eval ("C1.removeFromParent()"));
+    EXPECT_FALSE ((bool) eval ("A.removeFromParent()")) << "a panel of the content has no parent";
+    EXPECT_EQ ((int) eval ("A.getChildPanelList().length"), 1);
+    EXPECT_EQ (module->getScriptingContent()->getNumComponents(), 2) << "children are not content components";
+
+    EXPECT_EQ (juce::JSON::toString (eval ("A.getAnimationData()"), true),
+               "{\"active\": false, \"currentFrame\": 0, \"numFrames\": 0, \"frameRate\": 0}");
+
+    // A minimal animation of 31 frames.
+    eval ("A.setAnimation('{\"v\":\"5.5.2\",\"fr\":30,\"ip\":0,\"op\":30,\"w\":10,\"h\":10,\"layers\":[]}');");
+    const auto d = eval ("A.getAnimationData()");
+    EXPECT_TRUE ((bool) d["active"]);
+    const auto numFrames = (int) d["numFrames"];
+    EXPECT_GT (numFrames, 0);
+
+    for (const auto& [frame, expected] : { std::pair<int, int>{ -5, 0 }, { 3, 3 }, { 1000, numFrames } })
+    {
+        eval ("A.setAnimationFrame(" + juce::String (frame) + ");");
+        EXPECT_EQ ((int) eval ("A.getAnimationData().currentFrame"), expected) << frame;
+    }
+
+    eval ("A.setAnimation('not an animation');");
+    EXPECT_FALSE ((bool) eval ("A.getAnimationData().active"));
+}
+
+TEST_F (PanelFixture, TheUndoableValueRestoresNumbersAndObjects)
+{
+    compile ("const var P = Content.addPanel(\"P\", 0, 0);");
+    auto* undo = mc.getControlUndoManager();
+
+    eval ("P.setValue(0.2)");
+    eval ("P.setPanelValueWithUndo(0.2, 0.8, 0)");
+    EXPECT_FLOAT_EQ ((float) (double) eval ("P.getValue()"), 0.8f);
+    undo->undo();
+    EXPECT_FLOAT_EQ ((float) (double) eval ("P.getValue()"), 0.2f);
+
+    eval ("P.setPanelValueWithUndo({a: 1}, {a: 2}, 0);");
+    EXPECT_EQ ((int) eval ("P.getValue().a"), 2);
+    undo->undo();
+    EXPECT_EQ ((int) eval ("P.getValue().a"), 1);
+}
+
+TEST_F (PanelFixture, CursorAndImageChecksReportTheirTextsAndGoOn)
+{
+    compile ("const var P = Content.addPanel(\"P\", 0, 0);");
+
+    struct Case
+    {
+        const char* call;
+        const char* error;
+    };
+
+    for (const auto& c :
+         { Case{ "P.setMouseCursor(\"PointingHandCursor\", 0, 0);", "" },
+           Case{ "P.setMouseCursor(\"NoSuchCursor\", 0, 0);", "Unknown Cursor name. Use the JUCE enum as string" },
+           Case{ "P.setMouseCursor(5, 0, 0);", "pathIcon is not a path" },
+           Case{ "P.setImage(\"x\", 3, 4);", "Can't offset both dimensions. Either x or y must be 0" },
+           Case{ "P.loadImage(\"{PROJECT_FOLDER}missing.png\", \"m\");",
+                 "Image {PROJECT_FOLDER}missing.png not found. " } })
+    {
+        eval ("P.setMouseCursor(\"NormalCursor\", 0, 0);");
+        auto& p = panel();
+        const auto before = p.getLastReportedError();
+        eval (c.call);
+
+        if (juce::String (c.error).isEmpty())
+            EXPECT_EQ (p.getLastReportedError(), before) << c.call;
+        else
+            EXPECT_EQ (p.getLastReportedError(), c.error) << c.call;
+    }
+
+    eval ("P.setMouseCursor(\"PointingHandCursor\", 0, 0);");
+    EXPECT_EQ (panel().getMouseCursor().type, VarConversions::getCursorNames().indexOf ("PointingHandCursor"));
+    EXPECT_FALSE ((bool) eval ("P.isImageLoaded(\"m\")"));
+}
+
+} // namespace vezu::test

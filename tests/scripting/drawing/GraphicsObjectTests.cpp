@@ -1,0 +1,116 @@
+// What the Graphics object records for each call (one table of calls and their actions), the
+// missing-image placeholder, path fitting, and a replay of a recording into pixels.
+
+#include "engine/EngineTestSupport.h"
+
+#include "scripting/content/ScriptPanel.h"
+#include "scripting/drawing/PathObject.h"
+#include "scripting/drawing/ScriptedDrawActions.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+namespace vezu::test
+{
+namespace
+{
+using Panel = ScriptingApi::Content::ScriptPanel;
+
+struct Recording : ::testing::Test
+{
+    HeadlessMainController mc;
+    JavascriptMidiProcessor module{ &mc, "Script" };
+
+    /** The actions one paint routine body records, as "name args" lines. */
+    juce::StringArray record (const juce::String& body)
+    {
+        module.splitScriptIntoCallbacks ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+                                         "const var Q = Content.createPath();\n"
+                                         "P.setPaintRoutine(function(g) {" +
+                                         body +
+                                         "});\n"
+                                         "function onNoteOn() {}\nfunction onNoteOff() {}\n"
+                                         "function onController() {}\nfunction onTimer() {}\n"
+                                         "function onControl(c, value) {}\n");
+        module.compileScript();
+        EXPECT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+
+        auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+        juce::String error;
+        p->recordPaintRoutine (true, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+
+        juce::StringArray lines;
+
+        for (auto* a : p->getDrawActionHandler()->getPublishedActions())
+        {
+            auto* action = dynamic_cast<ScriptedDrawActions::Action*> (a);
+            lines.add (a->getName().toString() + " " + juce::JSON::toString (action->getArguments(), true));
+        }
+
+        return lines;
+    }
+};
+} // namespace
+
+TEST_F (Recording, EachCallRecordsItsActionWithConvertedArguments)
+{
+    struct Case
+    {
+        const char* call;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "g.fillAll(0xFF112233);", "fillAll [4279312947]" },
+        { "g.setColour(\"0xFF00FF00\");", "setColour [4278255360]" },
+        { "g.setColour([1]);", "setColour [0]" },
+        { "g.fillRect([1, 2, 3, 4]);", "fillRect [[1.0, 2.0, 3.0, 4.0]]" },
+        { "g.fillRect(5);", "fillRect [[0.0, 0.0, 0.0, 0.0]]" },
+        { "g.drawRect([0, 0, 10, 10], Math.sqrt(-1));", "drawRect [[0.0, 0.0, 10.0, 10.0], 0.0]" },
+        // The arguments are x1, x2, y1, y2.
+        { "g.drawLine(10, 20, 30, 40, 2);", "drawLine [10.0, 30.0, 20.0, 40.0, 2.0]" },
+        { "g.fillRoundedRectangle([0, 0, 4, 4], {CornerSize: 2});", "fillRoundedRect [[0.0, 0.0, 4.0, 4.0], 2.0]" },
+        { "g.fillEllipse([0, 0, 4, 4]);", "fillEllipse [[0.0, 0.0, 4.0, 4.0]]" },
+        { "g.drawAlignedText(\"a\", [0, 0, 4, 4], \"left\");", "drawText [\"a\", [0.0, 0.0, 4.0, 4.0], 1]" },
+        { "g.drawImage(\"missing\", [0, 0, 0, 20], 0, 0);", "" },
+        { "Q.addRectangle([10, 10, 20, 20]); g.fillPath(Q, [0, 0, 10, 10]);", "fillPath [[0.0, 0.0, 10.0, 10.0]]" },
+        { "Q.addRectangle([10, 10, 20, 20]); g.fillPath(Q, 0);", "fillPath [[10.0, 10.0, 20.0, 20.0]]" },
+        { "g.fillPath(Q, 0);", "" },
+        { "g.fillPath(5, 0);", "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (record (c.call).joinIntoString ("\n"), c.expected) << c.call;
+}
+
+TEST_F (Recording, AMissingImageRecordsThePlaceholderWhoseColourStays)
+{
+    const auto lines = record ("g.drawImage(\"never\", [0, 0, 50, 20], 0, 0); g.drawRect([0, 0, 1, 1], 1);");
+
+    juce::StringArray names;
+
+    for (const auto& l : lines)
+        names.add (l.upToFirstOccurrenceOf (" ", false, false));
+
+    EXPECT_EQ (names.joinIntoString (","), "setColour,fillRect,setColour,drawRect,setFont,drawText,drawRect");
+    EXPECT_EQ (lines[2], "setColour [4278190080]");
+}
+
+TEST_F (Recording, PathBoundsScaleAndARecordingReplaysIntoPixels)
+{
+    record ("");
+    auto* engine = module.getScriptEngine();
+    engine->evaluate ("Q.addRectangle([10, 10, 20, 20])");
+    EXPECT_EQ (juce::JSON::toString (engine->evaluate ("Q.getBounds(2.0)"), true), "[20.0, 20.0, 40.0, 40.0]");
+
+    record ("g.fillAll(0xFF000000); g.setColour(0xFFFFFFFF); g.fillEllipse([0, 0, 10, 10]);"
+            "g.setColour(0xFF00FF00); g.drawLine(0, 10, 20, 20, 2);");
+    auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+    const auto image = p->getDrawActionHandler()->drawToImage (20, 30);
+
+    EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ (image.getPixelAt (0, 0).getARGB(), 0xFF000000u);
+    EXPECT_EQ (image.getPixelAt (5, 20).getARGB(), 0xFF00FF00u);
+    EXPECT_EQ (image.getPixelAt (15, 25).getARGB(), 0xFF000000u);
+}
+
+} // namespace vezu::test
