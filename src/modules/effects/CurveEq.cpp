@@ -347,14 +347,15 @@ juce::String CurveEq::getTypeName (int bandIndex) const
     return StaticBiquadSubType::getModeNames()[bands[static_cast<size_t> (bandIndex)]->filter.getMode()];
 }
 
-CurveEqFilterStats::Ptr CurveEq::createFilterStatistics()
+ProcessorFilterStatistics::Ptr CurveEq::createFilterStatistics()
 {
     const juce::ScopedLock sl (statsLock);
 
     if (stats == nullptr)
         stats = new CurveEqFilterStats (*this);
 
-    return stats;
+    statistics = stats.get();
+    return statistics;
 }
 
 juce::ValueTree CurveEq::exportAsValueTree() const

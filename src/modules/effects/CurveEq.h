@@ -23,7 +23,7 @@ namespace vezu
     (any thread) read-lock it; adding, removing, restoring and preparing take the main
     controller's audio lock, so they never overlap a block, and change the list under the
     write lock. */
-class CurveEq : public MasterEffectProcessor
+class CurveEq : public MasterEffectProcessor, public ProcessorFilterStatistics::Holder
 {
 public:
     using Filter = MultiChannelFilter<StaticBiquadSubType>;
@@ -95,7 +95,7 @@ public:
     CurveEqSpectrumBuffer& getSpectrumBuffer() noexcept { return *spectrum; }
 
     /** Made on first use and kept; any non-audio thread. */
-    CurveEqFilterStats::Ptr createFilterStatistics();
+    ProcessorFilterStatistics::Ptr createFilterStatistics() override;
 
     /** Blocks that left the bands out because a writer held the band lock. Any thread. */
     int getNumSkippedBlocks() const noexcept { return skippedBlocks.load (std::memory_order_relaxed); }

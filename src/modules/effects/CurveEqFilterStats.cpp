@@ -5,7 +5,7 @@
 namespace vezu
 {
 
-CurveEqFilterStats::CurveEqFilterStats (CurveEq& owner) : eq (&owner) {}
+CurveEqFilterStats::CurveEqFilterStats (CurveEq& owner) : ProcessorFilterStatistics (&owner) {}
 
 CurveEqFilterStats::~CurveEqFilterStats()
 {
@@ -14,52 +14,60 @@ CurveEqFilterStats::~CurveEqFilterStats()
 
 namespace
 {
-CurveEq* asEq (const juce::WeakReference<Processor>& p)
+CurveEq* asEq (Processor* p)
 {
-    return static_cast<CurveEq*> (p.get());
+    return static_cast<CurveEq*> (p);
 }
 } // namespace
 
 int CurveEqFilterStats::getNumFilterBands() const
 {
-    auto* e = asEq (eq);
+    auto* e = asEq (getProcessor());
     return e != nullptr ? e->getNumFilterBands() : 0;
 }
 
 void CurveEqFilterStats::removeFilterBand (int index)
 {
-    if (auto* e = asEq (eq))
+    if (auto* e = asEq (getProcessor()))
         e->removeFilterBand (index);
 }
 
 void CurveEqFilterStats::addFilterBand (int index, double frequency, double linearGain)
 {
-    if (auto* e = asEq (eq))
+    if (auto* e = asEq (getProcessor()))
         e->addFilterBand (frequency, linearGain, index);
 }
 
 FilterDisplayCoefficients CurveEqFilterStats::getCoefficients (int index) const
 {
-    auto* e = asEq (eq);
+    auto* e = asEq (getProcessor());
     return e != nullptr ? e->getDisplayCoefficients (index) : FilterDisplayCoefficients();
 }
 
-SimpleReadWriteLock* CurveEqFilterStats::getBandLock() const
+SimpleReadWriteLock* CurveEqFilterStats::getLock() const
 {
-    auto* e = asEq (eq);
+    auto* e = asEq (getProcessor());
     return e != nullptr ? &e->getBandLock() : nullptr;
 }
 
 juce::String CurveEqFilterStats::getTypeName (int index) const
 {
-    auto* e = asEq (eq);
+    auto* e = asEq (getProcessor());
     return e != nullptr ? e->getTypeName (index) : juce::String();
 }
 
-CurveEqSpectrumBuffer* CurveEqFilterStats::getFFTBuffer() const
+SimpleRingBuffer* CurveEqFilterStats::getFFTBuffer() const
 {
-    auto* e = asEq (eq);
+    auto* e = asEq (getProcessor());
     return e != nullptr ? &e->getSpectrumBuffer() : nullptr;
+}
+
+int CurveEqFilterStats::getParameterIndex (int band, int parameterType) const
+{
+    if (!juce::isPositiveAndBelow (band, getNumFilterBands()) || !juce::isPositiveAndBelow (parameterType, 5))
+        return -1;
+
+    return getAttributeIndex (band, parameterType);
 }
 
 juce::StringArray CurveEqFilterStats::getFilterModes()
@@ -87,7 +95,10 @@ void CurveEqFilterStats::handleAsyncUpdate()
     }
 
     for (const auto& e : events)
+    {
         listeners.call ([&e] (Listener& l) { l.bandEvent (e.first, e.second); });
+        eventBroadcaster.sendMessage (juce::sendNotificationSync, e.first, e.second);
+    }
 }
 
 } // namespace vezu

@@ -1,9 +1,9 @@
-// The band statistics the equaliser editor reads: band count, coefficients, type names, the
-// band lock and the spectrum buffer, plus the band events the equaliser sends.
+// The equaliser's filter statistics: band count, coefficients, type names, attribute layout,
+// the band lock and the spectrum buffer, plus the band events the equaliser sends.
 #pragma once
 
 #include "modules/dsp/filters/FilterBlock.h"
-#include "runtime/threading/SimpleReadWriteLock.h"
+#include "processors/effects/ProcessorFilterStatistics.h"
 
 #include <juce_events/juce_events.h>
 
@@ -19,7 +19,7 @@ class CurveEqSpectrumBuffer;
 
     Events ("BandAdded", "BandRemoved", "FFTEnabled") are queued from any non-audio thread and
     delivered to listeners on the message thread. */
-class CurveEqFilterStats : public juce::ReferenceCountedObject, private juce::AsyncUpdater
+class CurveEqFilterStats : public ProcessorFilterStatistics, private juce::AsyncUpdater
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<CurveEqFilterStats>;
@@ -33,13 +33,17 @@ public:
     explicit CurveEqFilterStats (CurveEq& owner);
     ~CurveEqFilterStats() override;
 
-    int getNumFilterBands() const;
-    void removeFilterBand (int index);
-    void addFilterBand (int index, double frequency, double linearGain);
-    FilterDisplayCoefficients getCoefficients (int index) const;
-    SimpleReadWriteLock* getBandLock() const;
-    juce::String getTypeName (int index) const;
-    CurveEqSpectrumBuffer* getFFTBuffer() const;
+    int getNumFilterBands() const override;
+    void removeFilterBand (int index) override;
+    void addFilterBand (int index, double frequency, double linearGain) override;
+    FilterDisplayCoefficients getCoefficients (int index) const override;
+    SimpleReadWriteLock* getLock() const override;
+    juce::String getTypeName (int index) const override;
+    SimpleRingBuffer* getFFTBuffer() const override;
+
+    /** Five attributes per band: Gain, Freq, Q, Enabled, Type; -1 for a band that is not there. */
+    int getParameterIndex (int band, int parameterType) const override;
+    juce::StringArray getTypeList() const override { return getFilterModes(); }
     static int getAttributeIndex (int band, int parameter) noexcept { return band * 5 + parameter; }
     static juce::StringArray getFilterModes();
 
@@ -50,13 +54,13 @@ public:
     /** Any non-audio thread: queues the event for the message thread. */
     void sendEvent (const juce::String& eventName, const juce::var& value);
 
-    /** Message thread: delivers what is queued now (tests and synchronous callers). */
+    /** Message thread: delivers what is queued now (also through the event broadcaster) (tests and synchronous
+     * callers). */
     void flushEvents() { handleUpdateNowIfNeeded(); }
 
 private:
     void handleAsyncUpdate() override;
 
-    juce::WeakReference<Processor> eq;
     juce::ListenerList<Listener> listeners;
 
     juce::CriticalSection queueLock;

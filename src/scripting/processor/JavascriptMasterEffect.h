@@ -47,6 +47,8 @@ public:
     juce::String getName() const override { return "Script FX"; }
     juce::String getDescription() const override { return "A scriptable audio effect."; }
 
+    Processor* getProcessorForFilterStatistics() override { return this; }
+
     // Attributes: the forwarding network's parameters, else the interface controls ------------
 
     float getAttribute (int index) const override;

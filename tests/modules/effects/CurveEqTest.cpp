@@ -286,7 +286,8 @@ TEST_F (CurveEqTest, AttributesClampAndIgnoreMissingBands)
 TEST_F (CurveEqTest, BandsAreAddedAndRemovedWithEvents)
 {
     auto eq = restored (eq1Xml);
-    auto stats = eq->createFilterStatistics();
+    CurveEqFilterStats::Ptr stats = dynamic_cast<CurveEqFilterStats*> (eq->createFilterStatistics().get());
+    ASSERT_NE (stats, nullptr);
     EXPECT_EQ (stats.get(), eq->createFilterStatistics().get());
 
     BandEvents listener;
@@ -324,7 +325,7 @@ TEST_F (CurveEqTest, BandsAreAddedAndRemovedWithEvents)
     EXPECT_EQ (stats->getNumFilterBands(), 3);
     EXPECT_EQ (stats->getTypeName (1), "High Shelf");
     EXPECT_EQ (stats->getFFTBuffer(), &eq->getSpectrumBuffer());
-    EXPECT_EQ (stats->getBandLock(), &eq->getBandLock());
+    EXPECT_EQ (stats->getLock(), &eq->getBandLock());
     EXPECT_EQ (CurveEqFilterStats::getAttributeIndex (2, 1), 11);
 
     stats->removeListener (&listener);
