@@ -3,7 +3,7 @@
 #include "engine/MainController.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/presetbrowser/PresetBrowserDatabase.h"
-#include "ui/presetbrowser/PresetFileAttributes.h"
+#include "engine/userpresets/UserPresetHelpers.h"
 
 namespace vezu
 {
@@ -195,7 +195,7 @@ juce::File PresetBrowser::presetFolderForColumns() const
 
 void PresetBrowser::showNotesOf (const juce::File& f)
 {
-    noteLabel->setText (PresetFileAttributes::readNotes (f), juce::dontSendNotification);
+    noteLabel->setText (UserPresetHelpers::readNotes (f), juce::dontSendNotification);
 }
 
 void PresetBrowser::selectionChanged (int columnIndex, int, const juce::File& f, bool)
@@ -286,7 +286,7 @@ void PresetBrowser::labelTextChanged (juce::Label* l)
 {
     if (l == noteLabel.get())
     {
-        PresetFileAttributes::writeNotes (allPresets[currentlySelectedPreset], noteLabel->getText());
+        UserPresetHelpers::writeNotes (allPresets[currentlySelectedPreset], noteLabel->getText());
         return;
     }
 

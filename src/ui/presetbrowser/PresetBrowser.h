@@ -205,7 +205,7 @@ public:
     void buttonClicked (juce::Button* b) override;
     void labelTextChanged (juce::Label* l) override;
     void presetChanged (const juce::File& newPreset) override;
-    void presetListUpdated() { rebuildAllPresets(); }
+    void presetListUpdated() override { rebuildAllPresets(); }
     void tagSelectionChanged (const juce::StringArray& tags) override;
     void tagCacheNeedsRebuilding() override {}
 

@@ -3,7 +3,7 @@
 
 #include "ui/presetbrowser/PresetBrowser.h"
 #include "ui/presetbrowser/PresetBrowserDatabase.h"
-#include "ui/presetbrowser/PresetFileAttributes.h"
+#include "engine/userpresets/UserPresetHelpers.h"
 
 namespace vezu
 {
@@ -86,7 +86,7 @@ void PresetBrowserColumn::ColumnListModel::listMatches()
 
         if (!tagFilter.isEmpty())
         {
-            const auto tags = PresetFileAttributes::readTags (f);
+            const auto tags = UserPresetHelpers::readTags (f);
             bool hasAll = true;
 
             for (const auto& t : tagFilter)

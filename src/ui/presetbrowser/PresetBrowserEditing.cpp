@@ -3,7 +3,7 @@
 
 #include "engine/MainController.h"
 #include "ui/presetbrowser/PresetBrowser.h"
-#include "ui/presetbrowser/PresetFileAttributes.h"
+#include "engine/userpresets/UserPresetHelpers.h"
 
 #include <cstdio>
 
@@ -155,18 +155,18 @@ void PresetBrowser::renameEntry (int columnIndex, int rowIndex, const juce::Stri
 
 juce::Result PresetBrowser::replaceFile (const juce::File& newContent, const juce::File& fileToReplace)
 {
-    const auto notes = PresetFileAttributes::readNotes (fileToReplace);
-    const auto tags = PresetFileAttributes::readTags (fileToReplace);
+    const auto notes = UserPresetHelpers::readNotes (fileToReplace);
+    const auto tags = UserPresetHelpers::readTags (fileToReplace);
     auto result = juce::Result::ok();
 
     // The rename replaces the target in one step: a failed move leaves it as it was.
     if (moveReplacing (newContent, fileToReplace))
     {
         if (notes.isNotEmpty())
-            PresetFileAttributes::writeNotes (fileToReplace, notes);
+            UserPresetHelpers::writeNotes (fileToReplace, notes);
 
         if (!tags.isEmpty())
-            PresetFileAttributes::writeTags (fileToReplace, tags);
+            UserPresetHelpers::writeTags (fileToReplace, tags);
 
         auto& handler = getMainController()->getUserPresetHandler();
 

@@ -3,7 +3,7 @@
 
 #include "ui/css/ComponentSelectors.h"
 #include "ui/presetbrowser/PresetBrowser.h"
-#include "ui/presetbrowser/PresetFileAttributes.h"
+#include "engine/userpresets/UserPresetHelpers.h"
 
 namespace vezu
 {
@@ -144,14 +144,8 @@ juce::String PresetBrowser::ModalWindow::getCommand() const
 
 bool PresetBrowser::ModalWindow::isValidName (const juce::String& name)
 {
-    if (name.containsAnyOf ("/\\") || name.contains ("..") || name.startsWithChar ('.'))
-        return false;
-
-    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
-        if (*p < 0x20 || *p == 0x7f)
-            return false;
-
-    return true;
+    // A blank name is no name: the actions themselves then do nothing.
+    return name.trim().isEmpty() || (UserPresetHelpers::isPlainPresetName (name) && !name.startsWithChar ('.'));
 }
 
 void PresetBrowser::ModalWindow::buttonClicked (juce::Button* b)

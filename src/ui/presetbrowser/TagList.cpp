@@ -2,7 +2,7 @@
 
 #include "engine/MainController.h"
 #include "ui/css/ComponentSelectors.h"
-#include "ui/presetbrowser/PresetFileAttributes.h"
+#include "engine/userpresets/UserPresetHelpers.h"
 
 namespace vezu
 {
@@ -84,7 +84,7 @@ void TagList::toggleTag (Tag* t)
 
         t->active = !has;
         t->repaint();
-        PresetFileAttributes::writeTags (currentFile, currentTags);
+        UserPresetHelpers::writeTags (currentFile, currentTags);
 
         const auto copy = listeners;
 
@@ -129,7 +129,7 @@ void TagList::presetChanged (const juce::File& newPreset)
     currentFile = newPreset;
     const bool isFile = newPreset.existsAsFile();
     editButton.setVisible (isFile);
-    currentTags = isFile ? PresetFileAttributes::readTags (newPreset) : juce::StringArray();
+    currentTags = isFile ? UserPresetHelpers::readTags (newPreset) : juce::StringArray();
 
     for (auto* t : tags)
     {

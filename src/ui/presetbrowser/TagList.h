@@ -70,6 +70,7 @@ public:
     juce::TextButton& getEditButton() noexcept { return editButton; }
 
     void presetChanged (const juce::File& newPreset) override;
+    void presetListUpdated() override { rebuildTags(); }
     void buttonClicked (juce::Button* b) override;
     void timerCallback() override;
     void resized() override;

@@ -4,7 +4,7 @@
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/PresetBrowserPanel.h"
 #include "ui/presetbrowser/PresetBrowserTestFixture.h"
-#include "ui/presetbrowser/PresetFileAttributes.h"
+#include "engine/userpresets/UserPresetHelpers.h"
 
 namespace vezu
 {
@@ -164,8 +164,8 @@ TEST_F (PresetEditing, RenamingMovesTheEditedRowAndAskedReplacementsKeepNotesAnd
     answer (pb, true);
     const auto a = root.getChildFile ("Bank/Cat/A.preset");
     EXPECT_EQ (markerOf (a), "B");
-    EXPECT_EQ (PresetFileAttributes::readNotes (a), "keep these");
-    EXPECT_EQ (PresetFileAttributes::readTags (a), juce::StringArray ({ "x", "y" }));
+    EXPECT_EQ (UserPresetHelpers::readNotes (a), "keep these");
+    EXPECT_EQ (UserPresetHelpers::readTags (a), juce::StringArray ({ "x", "y" }));
     EXPECT_FALSE (root.getChildFile ("Bank/Cat/Bee.preset").exists());
     EXPECT_FALSE (pb.getModalWindow().isVisible());
     EXPECT_TRUE (errors.isEmpty());
@@ -199,9 +199,9 @@ TEST_F (PresetEditing, SavingGoesThroughTheTemporaryFileAndEscapeLeavesThePreset
     EXPECT_TRUE (pb.getModalWindow().keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     settle();
     EXPECT_FALSE (temp.exists());
-    EXPECT_EQ (markerOf (a), "");                                  // the saved state replaced the file...
-    EXPECT_EQ (PresetFileAttributes::readNotes (a), "keep these"); // ...keeping its notes and tags
-    EXPECT_EQ (PresetFileAttributes::readTags (a), juce::StringArray ({ "x", "y" }));
+    EXPECT_EQ (markerOf (a), "");                               // the saved state replaced the file...
+    EXPECT_EQ (UserPresetHelpers::readNotes (a), "keep these"); // ...keeping its notes and tags
+    EXPECT_EQ (UserPresetHelpers::readTags (a), juce::StringArray ({ "x", "y" }));
 }
 
 TEST_F (PresetEditing, FailedMovesAndDeletionsAreReportedAndChangeNothing)
@@ -258,11 +258,11 @@ TEST_F (PresetEditing, TagsFilterTheListAndEditModeWritesThePresetsTags)
     tags.buttonClicked (&tags.getEditButton());
     ASSERT_TRUE (tags.isEditMode());
     tags.toggleTag (tags.getTag ("z"));
-    EXPECT_EQ (PresetFileAttributes::readTags (b), juce::StringArray ({ "z" }));
+    EXPECT_EQ (UserPresetHelpers::readTags (b), juce::StringArray ({ "z" }));
     EXPECT_TRUE (tags.getTag ("z")->active);
     tags.toggleTag (tags.getTag ("y"));
     tags.toggleTag (tags.getTag ("z"));
-    EXPECT_EQ (PresetFileAttributes::readTags (b), juce::StringArray ({ "y" }));
+    EXPECT_EQ (UserPresetHelpers::readTags (b), juce::StringArray ({ "y" }));
     EXPECT_EQ (recorder.rebuilds, 3);
     EXPECT_EQ (recorder.reports.size(), 4); // no selection reports while editing
 

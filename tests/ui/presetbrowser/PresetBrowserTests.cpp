@@ -4,7 +4,7 @@
 
 #include "ui/presetbrowser/PresetBrowserTestFixture.h"
 #include "ui/presetbrowser/PresetBrowserDatabase.h"
-#include "ui/presetbrowser/PresetFileAttributes.h"
+#include "engine/userpresets/UserPresetHelpers.h"
 
 namespace vezu
 {
@@ -182,7 +182,7 @@ TEST_F (PresetBrowserTest, OneClickLoadsAPresetAndADragLoadsNothing)
 
     // The notes typed into the label go into the loaded preset.
     pb.getNotesLabel().setText ("Soft pad", juce::sendNotificationSync);
-    EXPECT_EQ (PresetFileAttributes::readNotes (root.getChildFile ("BankA/Cat1/Pad.preset")), "Soft pad");
+    EXPECT_EQ (UserPresetHelpers::readNotes (root.getChildFile ("BankA/Cat1/Pad.preset")), "Soft pad");
 }
 
 TEST_F (PresetBrowserTest, ColumnsFollowAPresetLoadedElsewhere)
