@@ -4,6 +4,8 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/InterfaceContentPanel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
 namespace vezu
@@ -18,11 +20,13 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
     addAndMakeVisible (container);
     setSize (defaultWidth, defaultHeight);
 
-    if (auto* jmp = findInterfaceScriptProcessor (p))
-    {
-        content = std::make_unique<ScriptContentComponent> (jmp);
-        container.addAndMakeVisible (*content);
+    rootTile = std::make_unique<FloatingTile> (&p, nullptr);
+    container.addAndMakeVisible (*rootTile);
+    rootTile->setNewContent (InterfaceContentPanel::getPanelId());
+    resized();
 
+    if (auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (&p))
+    {
         scaleFactor = (float) p.getGlobalScaleFactor();
 
         if (auto* c = jmp->getScriptingContent())
@@ -40,7 +44,7 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     processor.removeScaleFactorListener (this);
 
     container.removeAllChildren();
-    content = nullptr;
+    rootTile = nullptr;
 
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &defaultLookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -48,15 +52,15 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     masterReference.clear();
 }
 
-JavascriptMidiProcessor* FrontendProcessorEditor::findInterfaceScriptProcessor (FrontendProcessor& p)
+InterfaceContentPanel* FrontendProcessorEditor::getInterfacePanel() const
 {
-    ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
+    return rootTile != nullptr ? dynamic_cast<InterfaceContentPanel*> (rootTile->getCurrentFloatingPanel()) : nullptr;
+}
 
-    while (auto* jmp = it.getNextProcessor())
-        if (jmp->isFrontInterface())
-            return jmp;
-
-    return nullptr;
+ScriptContentComponent* FrontendProcessorEditor::getContentComponent() const
+{
+    auto* panel = getInterfacePanel();
+    return panel != nullptr ? panel->getContent() : nullptr;
 }
 
 void FrontendProcessorEditor::applyScaleFactor (float newScale, bool force)
@@ -86,6 +90,8 @@ void FrontendProcessorEditor::interfaceSizeChanged (int width, int height)
 
 void FrontendProcessorEditor::timerCallback()
 {
+    auto* content = getContentComponent();
+
     if (content == nullptr)
         return;
 
@@ -134,20 +140,13 @@ void FrontendProcessorEditor::paint (juce::Graphics& g)
 
 void FrontendProcessorEditor::resized()
 {
-    if (interfaceWidth <= 0 || interfaceHeight <= 0)
-    {
-        container.setBounds (getLocalBounds());
+    // Without an interface the default size keeps "No interface found" and "Refresh" in view.
+    const auto area = interfaceWidth > 0 && interfaceHeight > 0 ? juce::Rectangle<int> (interfaceWidth, interfaceHeight)
+                                                                : getLocalBounds();
+    container.setBounds (area);
 
-        if (content != nullptr)
-            content->setBounds (container.getLocalBounds());
-
-        return;
-    }
-
-    container.setBounds (0, 0, interfaceWidth, interfaceHeight);
-
-    if (content != nullptr)
-        content->setBounds (0, 0, interfaceWidth, interfaceHeight);
+    if (rootTile != nullptr)
+        rootTile->setBounds (area);
 }
 
 } // namespace vezu

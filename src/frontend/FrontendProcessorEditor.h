@@ -1,6 +1,6 @@
-// The window content the host shows for one plug-in instance: the front interface's script
-// content at the interface's size times the global scale factor. While it exists the
-// interface timers run.
+// The window content the host shows for one plug-in instance: a root tile whose panel is the
+// interface ("InterfacePanel"), at the interface's size times the global scale factor. While
+// it exists the interface timers run.
 //
 // Threads: message thread only.
 #pragma once
@@ -12,7 +12,9 @@
 namespace vezu
 {
 
+class FloatingTile;
 class FrontendProcessor;
+class InterfaceContentPanel;
 class JavascriptMidiProcessor;
 class ScriptContentComponent;
 
@@ -27,9 +29,6 @@ public:
     explicit FrontendProcessorEditor (FrontendProcessor& p);
     ~FrontendProcessorEditor() override;
 
-    /** The first script MIDI processor below the root flagged as the front interface. */
-    static JavascriptMidiProcessor* findInterfaceScriptProcessor (FrontendProcessor& p);
-
     /** Scales of 0.2 or less are ignored; an equal scale only with force. */
     void applyScaleFactor (float newScale, bool force);
     float getScaleFactor() const noexcept { return scaleFactor; }
@@ -42,7 +41,11 @@ public:
     int getControlParameterIndex (juce::Component& c) override;
     void setControlHighlight (ParameterControlHighlightInfo info) override;
 
-    ScriptContentComponent* getContentComponent() const noexcept { return content.get(); }
+    FloatingTile* getRootTile() const noexcept { return rootTile.get(); }
+    InterfaceContentPanel* getInterfacePanel() const;
+
+    /** The interface on screen, or null while there is none. */
+    ScriptContentComponent* getContentComponent() const;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -53,7 +56,7 @@ private:
     FrontendProcessor& processor;
     juce::LookAndFeel_V3 defaultLookAndFeel;
     juce::Component container;
-    std::unique_ptr<ScriptContentComponent> content;
+    std::unique_ptr<FloatingTile> rootTile;
     float scaleFactor = 1.0f;
     int interfaceWidth = 0, interfaceHeight = 0;
 

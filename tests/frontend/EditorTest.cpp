@@ -3,9 +3,12 @@
 // running while it is open.
 
 #include "FrontendTestSupport.h"
+#include "engine/EngineTestSupport.h"
 
 #include "frontend/FrontendProcessorEditor.h"
 #include "runtime/updaters/PooledUIUpdater.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/InterfaceContentPanel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
 namespace vezu::test
@@ -24,6 +27,8 @@ TEST (Editor, OpensAtTheInterfaceSizeAndScalesItWithinLimits)
     EXPECT_EQ (editor->getBounds().getWidth(), 1000);
     EXPECT_EQ (editor->getBounds().getHeight(), 600);
     EXPECT_EQ (editor->getContentComponent()->getWidth(), 1000);
+    ASSERT_NE (editor->getInterfacePanel(), nullptr);
+    EXPECT_EQ (editor->getInterfacePanel()->getRefreshButton(), nullptr);
 
     struct Case
     {
@@ -45,6 +50,27 @@ TEST (Editor, OpensAtTheInterfaceSizeAndScalesItWithinLimits)
 
     ed = nullptr;
     p->editorBeingDeleted (nullptr);
+}
+
+TEST (Editor, WithoutAnInterfaceScriptTheInterfacePanelOffersARefresh)
+{
+    HeadlessMainController mc;
+    FloatingTile root (&mc, nullptr);
+    root.setSize (600, 400);
+    root.setNewContent (InterfaceContentPanel::getPanelId());
+
+    auto* panel = dynamic_cast<InterfaceContentPanel*> (root.getCurrentFloatingPanel());
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getContent(), nullptr);
+    ASSERT_NE (panel->getRefreshButton(), nullptr);
+    panel->setSize (600, 400);
+    EXPECT_EQ (panel->getRefreshButton()->getBounds(), juce::Rectangle<int> (200, 185, 200, 30));
+
+    // Still nothing to show: the button stays.
+    panel->getRefreshButton()->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (panel->getContent(), nullptr);
+    EXPECT_TRUE (panel->getRefreshButton()->isVisible());
 }
 
 TEST (Editor, MapsControlsToHostParametersAndHighlightsThem)

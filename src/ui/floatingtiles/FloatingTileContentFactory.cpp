@@ -4,6 +4,7 @@
 #include "ui/floatingtiles/FloatingTileButtons.h"
 #include "ui/floatingtiles/FilterGraphPanel.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/InterfaceContentPanel.h"
 #include "ui/floatingtiles/PresetBrowserPanel.h"
 
 namespace vezu
@@ -76,7 +77,7 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
 
     registerFrontendPanelTypes();
 
-    registerStandIn ("InterfacePanel", 27);
+    registerType<InterfaceContentPanel> (27);
     registerStandIn ("SampleMapBrowser", 67);
     registerStandIn (juce::Identifier ("GlobalConnector" + juce::String ("StreamingSampler")), 16, false);
     registerStandIn ("TableEditor", 28);

@@ -1,0 +1,49 @@
+// The "InterfacePanel" tile: the on-screen interface of the instance's interface script, or
+// "No interface found" with a "Refresh" button while there is none.
+//
+// Threads: message thread only.
+#pragma once
+
+#include "processors/core/Processor.h"
+#include "ui/floatingtiles/FloatingTileContent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vezu
+{
+
+class JavascriptMidiProcessor;
+class ScriptContentComponent;
+
+class InterfaceContentPanel : public FloatingTileContent, public juce::Component, private juce::Button::Listener
+{
+public:
+    explicit InterfaceContentPanel (FloatingTile* parent);
+    ~InterfaceContentPanel() override;
+
+    static juce::Identifier getPanelId() { return "InterfacePanel"; }
+    juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
+
+    /** The first script MIDI processor below the main chain flagged as the front interface. */
+    static JavascriptMidiProcessor* findInterfaceScriptProcessor (MainController* mc);
+
+    /** Makes the interface when there is none yet and an interface script exists. */
+    bool buildInterface();
+
+    ScriptContentComponent* getContent() const noexcept { return content.get(); }
+    juce::TextButton* getRefreshButton() const noexcept { return refreshButton.get(); }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void buttonClicked (juce::Button*) override;
+
+    std::unique_ptr<juce::TextButton> refreshButton;
+    juce::WeakReference<Processor> interfaceModule;
+    std::unique_ptr<ScriptContentComponent> content;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (InterfaceContentPanel)
+};
+
+} // namespace vezu
