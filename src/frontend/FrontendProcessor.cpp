@@ -12,6 +12,7 @@
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModuleTypes.h"
+#include "modules/synths/AudioLooper.h"
 #include "scripting/processor/ScriptModuleTypes.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/PoolDataProvider.h"
@@ -35,6 +36,7 @@ std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
 {
     registerAudioRoadModuleTypes();
     registerEffectModuleTypes();
+    registerSynthModuleTypes();
     registerScriptModuleTypes();
     FrontendHostFactory::registerFamily();
     return std::make_unique<ModulatorSynthChain> (mc, "Master Chain", 256);

@@ -37,6 +37,26 @@ const juce::StringArray effectIds{ "CalibGain",  "Input",           "Parametriq 
                                    "CabIr",      "Routing Matrix1", "Convolution Reverb1",
                                    "Boost",      "Output",          "Dynamics1" };
 
+/** Every property of the entry, and of each module below it, is what the module exports. */
+void expectExportCarries (const juce::ValueTree& entry, const juce::ValueTree& exported)
+{
+    for (int i = 0; i < entry.getNumProperties(); ++i)
+    {
+        const auto name = entry.getPropertyName (i);
+        EXPECT_EQ (exported.getProperty (name).toString(), entry.getProperty (name).toString())
+            << entry.getProperty ("ID").toString() << " " << name.toString();
+    }
+
+    const auto exportedChildren = exported.getChildWithName ("ChildProcessors");
+
+    for (const auto& child : entry.getChildWithName ("ChildProcessors"))
+    {
+        const auto match = exportedChildren.getChildWithProperty ("ID", child.getProperty ("ID"));
+        ASSERT_TRUE (match.isValid()) << child.getProperty ("ID").toString();
+        expectExportCarries (child, match);
+    }
+}
+
 } // namespace
 
 TEST (EmbeddedResourceTable, HandsOutIndependentStreamsOverTheBlocksAndNullElsewhere)
@@ -284,4 +304,29 @@ TEST (FrontendStartUp, ConvolutionsFindTheirResponsesInTheEmbeddedAudioPool)
     ASSERT_EQ (lengths.size(), 2u);
     EXPECT_EQ (lengths["CabIr"], 1024);
     EXPECT_EQ (lengths["Convolution Reverb1"], 20045);
+}
+
+TEST (FrontendStartUp, TheLooperIsBuiltBypassedAndExportsItsEntryBack)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+
+    const auto tree = unpack<PresetDictionaryProvider> (EmbeddedResourceTable::ModuleTree);
+    const auto entry = tree.getChildWithName ("ChildProcessors").getChildWithProperty ("ID", "Audio Loop Player1");
+    ASSERT_TRUE (entry.isValid());
+
+    auto& root = p->getRootChain();
+    Processor* looper = nullptr;
+
+    for (int i = 0; i < root.getNumChildProcessors(); ++i)
+        if (auto* c = root.getChildProcessor (i); c != nullptr && c->getId() == "Audio Loop Player1")
+            looper = c;
+
+    ASSERT_NE (looper, nullptr);
+    EXPECT_EQ (looper->getType().toString(), "AudioLooper");
+    EXPECT_TRUE (looper->isBypassed());
+    EXPECT_EQ (looper->getAttribute (4), 1.0f);
+
+    expectExportCarries (entry, looper->exportAsValueTree());
+    EXPECT_FALSE (p->getUnbuiltModules().joinIntoString ("\n").contains ("AudioLooper"));
 }

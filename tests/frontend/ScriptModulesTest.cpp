@@ -84,7 +84,7 @@ juce::AudioBuffer<float> renderSine (FrontendProcessor& p)
 
 } // namespace
 
-TEST (ScriptModules, EveryEffectIsBuiltAndOnlyTheLooperIsReported)
+TEST (ScriptModules, EveryModuleIsBuiltAndNothingIsReported)
 {
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
@@ -100,8 +100,7 @@ TEST (ScriptModules, EveryEffectIsBuiltAndOnlyTheLooperIsReported)
     EXPECT_EQ (ids[3], "Preamp");
     EXPECT_EQ (ids[16], "Output");
 
-    ASSERT_EQ (p->getUnbuiltModules().size(), 1) << p->getUnbuiltModules().joinIntoString ("\n");
-    EXPECT_TRUE (p->getUnbuiltModules()[0].contains ("AudioLooper"));
+    EXPECT_TRUE (p->getUnbuiltModules().isEmpty()) << p->getUnbuiltModules().joinIntoString ("\n");
     EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
 }
 

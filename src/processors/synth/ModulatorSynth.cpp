@@ -29,8 +29,16 @@ ModulatorSynth::ModulatorSynth (ModuleHost* mc, const juce::String& id, int numV
     setOwnerModule (this);
 
     midiProcessorChain = std::make_unique<MidiProcessorChain> (mc, "Midi Processor", this);
-    gainChain = std::make_unique<ModulatorChain> (mc, "GainModulation", numVoices, ModulatorChain::GainMode, this);
-    pitchChain = std::make_unique<ModulatorChain> (mc, "PitchModulation", numVoices, ModulatorChain::PitchMode, this);
+    using Holder = ModulatorChain::BufferedChain;
+    gainHolder =
+        std::make_unique<Holder> (Holder::Setup{ this, "GainModulation", Holder::Ordinary, Modulation::GainMode });
+    pitchHolder =
+        std::make_unique<Holder> (Holder::Setup{ this, "PitchModulation", Holder::Ordinary, Modulation::PitchMode });
+    gainChain = gainHolder->getChain();
+    pitchChain = pitchHolder->getChain();
+
+    // The gain chain's monophonic values multiply the summed voices once, not every voice.
+    gainHolder->setIncludeMonophonicValues (false);
     effectChain = std::make_unique<EffectProcessorChain> (this, "FX", numVoices);
 
     for (int i = 0; i < numTimers; ++i)
@@ -63,6 +71,8 @@ ModulatorSynth::~ModulatorSynth()
     midiProcessorChain = nullptr;
     gainChain = nullptr;
     pitchChain = nullptr;
+    gainHolder = nullptr;
+    pitchHolder = nullptr;
     masterReference.clear();
 }
 
@@ -234,9 +244,9 @@ const Processor* ModulatorSynth::getChildProcessor (int index) const
     case MidiChainIndex:
         return midiProcessorChain.get();
     case GainChainIndex:
-        return gainChain.get();
+        return gainChain;
     case PitchChainIndex:
-        return pitchChain.get();
+        return pitchChain;
     case EffectChainIndex:
         return effectChain.get();
     default:
@@ -320,8 +330,9 @@ void ModulatorSynth::prepareToPlay (double newSampleRate, int blockSize)
 
     Processor::prepareToPlay (newSampleRate, blockSize);
     midiProcessorChain->prepareToPlay (newSampleRate, blockSize);
-    gainChain->prepareToPlay (newSampleRate, blockSize);
-    pitchChain->prepareToPlay (newSampleRate, blockSize);
+    gainHolder->prepareToPlay (newSampleRate, blockSize);
+    pitchHolder->prepareToPlay (newSampleRate, blockSize);
+    currentBlockSize = juce::jmax (currentBlockSize, blockSize);
     effectChain->prepareToPlay (newSampleRate, blockSize);
 
     for (int i = 0; i < getNumVoices(); ++i)
@@ -451,7 +462,45 @@ void ModulatorSynth::prepareEvents (const VezuEventList& inputEvents, int numSam
 
 void ModulatorSynth::preVoiceRendering (int startSample, int numSamples)
 {
+    gainHolder->calculateMonophonicValues (startSample, numSamples);
+    pitchHolder->calculateMonophonicValues (startSample, numSamples);
     effectChain->preVoiceRendering (startSample, numSamples);
+}
+
+void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice& v, int startSample, int numSamples) noexcept
+{
+    const int index = v.getVoiceIndex();
+    pitchValuesInScratch = false;
+
+    gainHolder->calculateVoiceValues (index, startSample, numSamples);
+    pitchHolder->calculateVoiceValues (index, startSample, numSamples);
+
+    v.computePitchStep ((double) pitchHolder->getConstantValue());
+
+    if (!v.isPitchFadeRunning())
+        return;
+
+    if (auto* values = pitchHolder->getWritePointer (startSample))
+    {
+        v.applyPitchFade (values, numSamples);
+        return;
+    }
+
+    if (scratchBuffers[0].getNumSamples() < startSample + numSamples)
+        return;
+
+    auto* scratch = scratchBuffers[0].getWritePointer (0, startSample);
+    juce::FloatVectorOperations::fill (scratch, 1.0f, numSamples);
+    v.applyPitchFade (scratch, numSamples);
+    pitchValuesInScratch = true;
+}
+
+const float* ModulatorSynth::getPitchValuesForVoice() const noexcept
+{
+    if (pitchValuesInScratch)
+        return scratchBuffers[0].getReadPointer (0);
+
+    return pitchHolder->getReadPointer (0);
 }
 
 void ModulatorSynth::renderSubBlock (int startSample, int numSamples)
@@ -470,11 +519,25 @@ void ModulatorSynth::renderSubBlock (int startSample, int numSamples)
             if (firstRenderedVoice == -1)
                 firstRenderedVoice = v->getVoiceIndex();
 
+            calculateVoiceModulation (*v, startSample, numSamples);
             v->renderNextBlock (internalBuffer, startSample, numSamples);
         }
     }
 
     firstRenderedVoice = -1;
+    pitchValuesInScratch = false;
+
+    if (!gainChain->isBypassed() && gainChain->hasMonophonicTimeModulators())
+    {
+        if (auto* mono = gainHolder->getMonophonicValues (startSample))
+        {
+            for (int c = 0; c < internalBuffer.getNumChannels(); ++c)
+                juce::FloatVectorOperations::multiply (internalBuffer.getWritePointer (c, startSample), mono,
+                                                       numSamples);
+
+            gainChain->setDisplayValue (gainChain->getDisplayValue() * mono[0]);
+        }
+    }
 
     if (!isInternalChainDisabled (EffectChainIndex))
         effectChain->renderVoiceRange (internalBuffer, startSample, numSamples);
@@ -503,8 +566,16 @@ void ModulatorSynth::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, Vez
             if (dueDelayedIds[(size_t) i] == e.getEventId() && e.isNoteOn())
             {
                 for (int p = numPendingNoteOns; --p >= 0;)
-                    if (pendingNoteOns[(size_t) p].event.getEventId() == e.getEventId())
-                        pendingNoteOns[(size_t) p] = pendingNoteOns[(size_t) --numPendingNoteOns];
+                {
+                    auto entry = pendingNoteOns[(size_t) p];
+
+                    if (entry.event.getEventId() != e.getEventId())
+                        continue;
+
+                    pendingNoteOns[(size_t) p] = pendingNoteOns[(size_t) --numPendingNoteOns];
+                    startVoiceForEvent (e, const_cast<juce::SynthesiserSound*> (entry.sound), entry.crossfadeTime,
+                                        entry.fadeOutStart);
+                }
 
                 dueDelayedIds[(size_t) i] = dueDelayedIds[(size_t) --numDueDelayedIds];
                 return;
@@ -613,10 +684,43 @@ void ModulatorSynth::handleEvent (const VezuEvent& e)
     case VezuEvent::Type::AllNotesOff:
         allNotesOff (e.getChannel(), true);
         break;
+    case VezuEvent::Type::NoteOn:
+        handleNoteOn (e);
+        break;
+    case VezuEvent::Type::VolumeFade:
+    case VezuEvent::Type::PitchFade:
+        applyFade (e);
+        break;
     default:
-        // Note-ons, volume and pitch fades act on voices, which the sound generators add.
         break;
     }
+}
+
+void ModulatorSynth::applyFade (const VezuEvent& e)
+{
+    const double seconds = (double) e.getFadeTime() * 0.001;
+
+    if (e.isVolumeFade())
+    {
+        const float target = e.getGain() > -100 ? std::pow (10.0f, (float) e.getGain() * 0.05f) : 0.0f;
+
+        for (int i = 0; i < getNumVoices(); ++i)
+            if (auto* v = getSynthVoice (i);
+                v != nullptr && v->isActive() && v->getCurrentEvent().getEventId() == e.getEventId())
+                v->setVolumeFade (seconds, target);
+
+        return;
+    }
+
+    const int coarse = e.getCoarseDetune();
+    const int fine = e.getFineDetune();
+    const double ratio =
+        (coarse != 0 || fine != 0) ? std::pow (2.0, ((double) fine / 100.0 + (double) coarse) / 12.0) : 1.0;
+
+    for (int i = getNumVoices(); --i >= 0;)
+        if (auto* v = getSynthVoice (i);
+            v != nullptr && v->isActive() && v->getCurrentEvent().getEventId() == e.getEventId())
+            v->setPitchFade (seconds, ratio);
 }
 
 void ModulatorSynth::receiveEvent (const VezuEvent& e)
@@ -625,6 +729,8 @@ void ModulatorSynth::receiveEvent (const VezuEvent& e)
         for (int i = 0; i < numTimers; ++i)
             stopSynthTimer (i);
 
+    gainHolder->handleVezuEvent (e);
+    pitchHolder->handleVezuEvent (e);
     effectChain->receiveEvent (e);
 }
 
@@ -633,6 +739,255 @@ void ModulatorSynth::handleNoteOff (const VezuEvent& e)
     for (int p = numPendingNoteOns; --p >= 0;)
         if (pendingNoteOns[(size_t) p].event.getEventId() == e.getEventId())
             pendingNoteOns[(size_t) p] = pendingNoteOns[(size_t) --numPendingNoteOns];
+
+    const int channel = e.getChannel();
+
+    for (int i = getNumVoices(); --i >= 0;)
+    {
+        auto* v = getSynthVoice (i);
+
+        if (v == nullptr || v->getCurrentEvent().getEventId() != e.getEventId() || !v->isPlayingChannel (channel))
+            continue;
+
+        auto* sound = v->getCurrentlyPlayingSound().get();
+
+        if (sound == nullptr || !sound->appliesToChannel (channel))
+            continue;
+
+        v->setKeyDown (false);
+
+        if (!(v->isSustainPedalDown() || v->isSostenutoPedalDown()))
+            stopVoice (v, (float) e.getVelocity() / 127.0f, true);
+    }
+}
+
+// Note-on handling -----------------------------------------------------------------------------
+
+void ModulatorSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    VezuEvent e (VezuEvent::Type::NoteOn, (juce::uint8) juce::jlimit (0, 127, midiNoteNumber),
+                 (juce::uint8) juce::jlimit (0, 127, (int) (velocity * 127.0f)), (juce::uint8) midiChannel);
+    handleNoteOn (e);
+}
+
+bool ModulatorSynth::soundMatches (juce::SynthesiserSound* s, int channel, int note, float velocity) const
+{
+    juce::ignoreUnused (velocity);
+    return s != nullptr && s->appliesToChannel (channel) && s->appliesToNote (note);
+}
+
+void ModulatorSynth::collectSoundsToStart (const VezuEvent& e)
+{
+    numSoundsToStart = 0;
+    const int note = e.getNoteNumber() + e.getTransposeAmount();
+    const float velocity = (float) e.getVelocity() / 127.0f;
+
+    for (int i = 0; i < getNumSounds() && numSoundsToStart < maxListSize - 1; ++i)
+    {
+        auto* s = getSound (i).get();
+
+        if (soundMatches (s, e.getChannel(), note, velocity))
+            soundsToStart[(size_t) numSoundsToStart++] = s;
+    }
+}
+
+void ModulatorSynth::handleNoteOn (const VezuEvent& e)
+{
+    collectSoundsToStart (e);
+
+    if (numSoundsToStart == 0)
+        return;
+
+    makeRoomForVoices (numSoundsToStart);
+
+    for (int i = 0; i < numSoundsToStart; ++i)
+        startVoiceForEvent (e, soundsToStart[(size_t) i]);
+}
+
+ModulatorSynthVoice* ModulatorSynth::startVoiceForEvent (const VezuEvent& e, juce::SynthesiserSound* sound,
+                                                         double crossfadeTime, double fadeOutStart)
+{
+    ModulatorSynthVoice* chosen = nullptr;
+
+    for (int i = 0; i < getNumVoices(); ++i)
+    {
+        auto* v = getSynthVoice (i);
+
+        if (v == nullptr)
+            continue;
+
+        if (v->getCurrentlyPlayingNote() == e.getNoteNumber() && v->isPlayingChannel (e.getChannel()) &&
+            v->getCurrentEvent() != e)
+            markVoiceForRetriggerKill (v);
+
+        if (chosen == nullptr && !v->isActive())
+            chosen = v;
+    }
+
+    if (chosen == nullptr)
+        return nullptr;
+
+    auto* mc = getModuleHost();
+    chosen->setStartTime (mc != nullptr ? mc->getUptime() : 0.0);
+    chosen->setStartEvent (e);
+    prepareVoiceStart (chosen->getVoiceIndex(), e);
+
+    if (needsGainEnvelope() && !gainChain->hasActiveEnvelopes())
+        return nullptr;
+
+    for (int i = 0; i < numPendingRemovals; ++i)
+    {
+        if (pendingRemovals[(size_t) i] == chosen)
+        {
+            pendingRemovals[(size_t) i] = pendingRemovals[(size_t) --numPendingRemovals];
+            break;
+        }
+    }
+
+    startVoice (chosen, sound, e.getChannel(), e.getNoteNumber(), (float) e.getVelocity() / 127.0f);
+    chosen->saveStartPitchStep();
+
+    if (crossfadeTime != 0.0)
+    {
+        chosen->setVolumeFade (0.0, 0.0f);
+        chosen->setVolumeFade (crossfadeTime, 1.0f);
+
+        if (fadeOutStart > 0.0)
+            chosen->setCrossfadeOut (fadeOutStart, crossfadeTime);
+    }
+
+    return chosen;
+}
+
+void ModulatorSynth::prepareVoiceStart (int voiceIndex, const VezuEvent& e)
+{
+    lastStartedVoice = getSynthVoice (voiceIndex);
+    gainHolder->startVoice (voiceIndex);
+    pitchHolder->startVoice (voiceIndex);
+    effectChain->startVoice (voiceIndex, e);
+}
+
+void ModulatorSynth::markVoiceForRetriggerKill (ModulatorSynthVoice* v)
+{
+    if (retriggerKill && v != nullptr && v->isActive())
+        v->killVoice();
+}
+
+int ModulatorSynth::getNumFreeVoices() const noexcept
+{
+    // Voices pending removal are inactive already, so they count as free here.
+    return effectiveVoiceLimit - getNumActiveVoices();
+}
+
+bool ModulatorSynth::makeRoomForVoices (int count)
+{
+    int numFree = getNumFreeVoices();
+
+    if (count > effectiveVoiceLimit)
+    {
+        count = juce::jmax (0, effectiveVoiceLimit);
+        numSoundsToStart = juce::jmin (numSoundsToStart, count);
+    }
+
+    bool released = false;
+
+    while (numFree <= count)
+    {
+        const int n = releaseVoiceGroup (numFree != 0);
+
+        if (n == 0)
+            break;
+
+        numFree += n;
+        released = true;
+    }
+
+    return released;
+}
+
+int ModulatorSynth::resetOrMarkGroup (ModulatorSynthVoice* v, bool markOnly)
+{
+    const auto event = v->getCurrentEvent();
+    int n = 0;
+
+    for (int i = 0; i < getNumVoices(); ++i)
+    {
+        auto* other = getSynthVoice (i);
+
+        if (other == nullptr || !other->isActive() || (other != v && other->getCurrentEvent() != event))
+            continue;
+
+        ++n;
+
+        if (markOnly)
+            other->killVoice();
+        else
+            other->resetVoice();
+    }
+
+    return n;
+}
+
+int ModulatorSynth::releaseVoiceGroup (bool markOnly)
+{
+    // Released voices first, then any; the earliest started unmarked one is the candidate.
+    for (const bool releasedOnly : { true, false })
+    {
+        ModulatorSynthVoice* candidate = nullptr;
+        ModulatorSynthVoice* firstMarked = nullptr;
+
+        for (int i = 0; i < getNumVoices(); ++i)
+        {
+            auto* v = getSynthVoice (i);
+
+            if (v == nullptr || !v->isActive() || (releasedOnly && !v->isReleased()))
+                continue;
+
+            if (v->isBeingKilled())
+            {
+                if (firstMarked == nullptr)
+                    firstMarked = v;
+
+                continue;
+            }
+
+            if (candidate == nullptr || v->getStartTime() < candidate->getStartTime())
+                candidate = v;
+        }
+
+        if (!markOnly && firstMarked != nullptr)
+            return resetOrMarkGroup (firstMarked, false);
+
+        if (candidate != nullptr)
+            return resetOrMarkGroup (candidate, markOnly);
+    }
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = getSynthVoice (i); v != nullptr && v->isActive() && v->isBeingKilled())
+            return resetOrMarkGroup (v, false);
+
+    return 0;
+}
+
+juce::SynthesiserVoice* ModulatorSynth::findVoiceToSteal (juce::SynthesiserSound* s, int channel, int note) const
+{
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = getSynthVoice (i); v != nullptr && v->isActive() && v->isBeingKilled())
+            return v;
+
+    return juce::Synthesiser::findVoiceToSteal (s, channel, note);
+}
+
+void ModulatorSynth::setPerVoiceGainValue (int voiceIndex, float g) noexcept
+{
+    if (auto* v = getSynthVoice (juce::jmax (0, voiceIndex)))
+        v->setPerVoiceGain (g);
+}
+
+void ModulatorSynth::setPerVoicePitchValue (int voiceIndex, double p) noexcept
+{
+    if (auto* v = getSynthVoice (juce::jmax (0, voiceIndex)))
+        v->setPerVoicePitch (p);
 }
 
 void ModulatorSynth::resetAllVoices()
@@ -647,6 +1002,7 @@ void ModulatorSynth::resetAllVoices()
             v->resetVoice();
 
     numPendingRemovals = 0;
+    lastStartedVoice = nullptr;
     effectChain->tailEnded();
 }
 

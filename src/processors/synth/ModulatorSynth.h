@@ -95,8 +95,25 @@ public:
 
     MidiProcessorChain* getMidiProcessorChain() const noexcept { return midiProcessorChain.get(); }
     EffectProcessorChain* getEffectChain() const noexcept { return effectChain.get(); }
-    ModulatorChain* getGainChain() const noexcept { return gainChain.get(); }
-    ModulatorChain* getPitchChain() const noexcept { return pitchChain.get(); }
+    ModulatorChain* getGainChain() const noexcept { return gainChain; }
+    ModulatorChain* getPitchChain() const noexcept { return pitchChain; }
+
+    // Modulation values of the voice being rendered (audio thread) ------------------------------
+
+    /** Per-sample gain values of the voice from sample 0, or null when the constant applies. */
+    const float* getVoiceGainValues() const noexcept { return gainHolder->getReadPointer (0); }
+    float getConstantGainModValue() const noexcept { return gainHolder->getConstantValue(); }
+
+    /** Per-sample pitch factors of the voice from sample 0 (a running pitch fade included), or
+        null when the voice's pitch step already holds the constant. */
+    const float* getPitchValuesForVoice() const noexcept;
+    float getConstantPitchModValue() const noexcept { return pitchHolder->getConstantValue(); }
+
+    /** The gain values of the monophonic gain modulators for the block, or null. */
+    const float* getMonophonicGainValues (int startSample) noexcept
+    {
+        return gainHolder->getMonophonicValues (startSample);
+    }
 
     /** A new sound generator's empty gain chain gets a simple envelope, "DefaultEnvelope";
         synth chains and chains with members get nothing. Message thread. */
@@ -135,6 +152,49 @@ public:
     virtual void clearInternalBuffer();
 
     virtual int getNumActiveVoices() const;
+
+    /** Effective limit - active voices (voices pending removal are inactive). */
+    int getNumFreeVoices() const noexcept;
+
+    // Note-on handling (audio thread) -----------------------------------------------------------
+
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+
+    /** Collects the sounds, makes room under the voice limit and starts a voice per sound. */
+    void handleNoteOn (const VezuEvent& e);
+
+    /** Starts a voice for the event and sound; null when none was free or the synth needs a gain
+        envelope it does not have. A crossfade time above 0 fades the voice in, and a positive
+        fade-out start fades it out again once its uptime passes it. */
+    ModulatorSynthVoice* startVoiceForEvent (const VezuEvent& e, juce::SynthesiserSound* sound,
+                                             double crossfadeTime = 0.0, double fadeOutStart = 0.0);
+
+    virtual bool soundMatches (juce::SynthesiserSound* s, int channel, int note, float velocity) const;
+    virtual void collectSoundsToStart (const VezuEvent& e);
+    virtual void prepareVoiceStart (int voiceIndex, const VezuEvent& e);
+    virtual void markVoiceForRetriggerKill (ModulatorSynthVoice* v);
+
+    /** Releases voice groups until more voices are free than count; true when any was
+        released. The first release resets at once only while no voice is free. */
+    virtual bool makeRoomForVoices (int count);
+
+    /** A synth without a gain envelope starts no voice. */
+    virtual bool needsGainEnvelope() const { return true; }
+
+    void setShouldKillRetriggeredNote (bool b) noexcept { retriggerKill = b; }
+
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* s, int channel, int note) const override;
+
+    int getNumSoundsToStart() const noexcept { return numSoundsToStart; }
+    ModulatorSynthVoice* getLastStartedVoice() const noexcept { return lastStartedVoice; }
+    bool isLastStartedVoice (const ModulatorSynthVoice* v) const noexcept
+    {
+        return v != nullptr && v == lastStartedVoice;
+    }
+
+    /** Per-voice values for a voice index (clamped at 0; an index past the voices is ignored). */
+    void setPerVoiceGainValue (int voiceIndex, float g) noexcept;
+    void setPerVoicePitchValue (int voiceIndex, double p) noexcept;
 
     /** Audio thread: whether the voice is the first one rendered in the current sub-block (the
         one that computes the block of monophonic envelopes). */
@@ -186,8 +246,11 @@ protected:
     juce::AudioSampleBuffer scratchBuffers[2]{ { 1, 0 }, { 1, 0 } };
 
     std::unique_ptr<MidiProcessorChain> midiProcessorChain;
-    std::unique_ptr<ModulatorChain> gainChain;
-    std::unique_ptr<ModulatorChain> pitchChain;
+
+    // The holders own the chains and compute their values per block and voice.
+    std::unique_ptr<ModulatorChain::BufferedChain> gainHolder, pitchHolder;
+    ModulatorChain* gainChain = nullptr;
+    ModulatorChain* pitchChain = nullptr;
     std::unique_ptr<EffectProcessorChain> effectChain;
 
     VezuEventList eventBuffer;
@@ -196,6 +259,19 @@ protected:
 private:
     void addTimerEvents (int index, int numSamples);
     void renderSubBlock (int startSample, int numSamples);
+    void calculateVoiceModulation (ModulatorSynthVoice& v, int startSample, int numSamples) noexcept;
+    void applyFade (const VezuEvent& e);
+
+    /** Releases one voice and the active voices with its event; returns how many. */
+    int releaseVoiceGroup (bool markOnly);
+    int resetOrMarkGroup (ModulatorSynthVoice* v, bool markOnly);
+
+    std::array<juce::SynthesiserSound*, maxListSize> soundsToStart{};
+    int numSoundsToStart = 0;
+    ModulatorSynthVoice* lastStartedVoice = nullptr;
+    bool retriggerKill = true;
+    bool pitchValuesInScratch = false;
+    int currentBlockSize = 0;
 
     int internalChainMask = 0;
     std::atomic<bool> bypassedForRendering{ false };

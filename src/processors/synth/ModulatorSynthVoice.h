@@ -95,12 +95,22 @@ public:
     void applyPitchFadeToStep() noexcept { uptimeDelta = startUptimeDelta * pitchFadeRatio; }
     void saveStartPitchStep() noexcept { startUptimeDelta = uptimeDelta; }
 
+    /** The block's step: start step * chain constant * fade ratio (1 while a pitch fade runs,
+        which applyPitchFade then brings in sample by sample). */
+    void computePitchStep (double chainConstant) noexcept
+    {
+        uptimeDelta = startUptimeDelta * chainConstant * (isPitchFadeRunning() ? 1.0 : pitchFadeRatio);
+    }
+    bool isPitchFadeRunning() const noexcept { return pitchRamp.stepsLeft > 0; }
+
     /** Multiplies the pitch values of the range by the running pitch fade, one step per sample.
         Returns false when no fade runs. */
     bool applyPitchFade (float* pitchValues, int numSamples) noexcept;
 
     void setPerVoiceGain (float g) noexcept { perVoiceGain = g; }
     void setPerVoicePitch (double p) noexcept { perVoicePitch = (double) (float) p; }
+    float getPerVoiceGain() const noexcept { return perVoiceGain; }
+    double getPerVoicePitch() const noexcept { return perVoicePitch; }
 
     ModulatorSynth* getOwnerSynth() const noexcept { return ownerSynth; }
 

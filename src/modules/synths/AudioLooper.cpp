@@ -1,0 +1,466 @@
+#include "modules/synths/AudioLooper.h"
+
+#include "control/ModuleHost.h"
+#include "processors/factory/ProcessorCreators.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+// TimeStretcher --------------------------------------------------------------------------------
+
+void TimeStretcher::process (const float* const* inputs, int numInput, float* const* outputs, int numOutput) noexcept
+{
+    if (numOutput <= 0)
+        return;
+
+    if (numInput <= 0)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::clear (outputs[c], numOutput);
+
+        return;
+    }
+
+    const double step = (double) numInput / (double) numOutput;
+    const int last = numInput - 1;
+
+    for (int i = 0; i < numOutput; ++i)
+    {
+        const double pos = fraction + (double) i * step;
+        const int a = juce::jmin (last, (int) pos);
+        const int b = juce::jmin (last, a + 1);
+        const float frac = (float) (pos - std::floor (pos));
+
+        for (int c = 0; c < 2; ++c)
+            outputs[c][i] = (1.0f - frac) * inputs[c][a] + frac * inputs[c][b];
+    }
+}
+
+// AudioLooper ----------------------------------------------------------------------------------
+
+AudioLooper::AudioLooper (ModuleHost* mc, const juce::String& id, int numVoices)
+    : ModulatorSynth (mc, id, numVoices), AudioSampleProcessor (mc)
+{
+    getBuffer().addListener (this);
+
+    for (auto* name : { "SyncMode", "LoopEnabled", "PitchTracking", "RootNote", "SampleStartMod", "Reversed" })
+        parameterNames.add (name);
+
+    getDispatcher().setNumAttributes (parameterNames.size());
+
+    for (int i = 0; i < numVoices; ++i)
+        addVoice (new AudioLooperVoice (this));
+
+    addSound (new AudioLooperSound());
+}
+
+AudioLooper::~AudioLooper()
+{
+    getBuffer().removeListener (this);
+}
+
+float AudioLooper::getAttribute (int index) const
+{
+    if (index < SyncMode)
+        return index < 0 ? 0.0f : ModulatorSynth::getAttribute (index);
+
+    switch (index)
+    {
+    case SyncMode:
+        return (float) syncMode.load();
+    case LoopEnabled:
+        return loopEnabled.load() ? 1.0f : 0.0f;
+    case PitchTracking:
+        return pitchTrackingEnabled.load() ? 1.0f : 0.0f;
+    case RootNote:
+        return (float) rootNote.load();
+    case SampleStartMod:
+        return (float) sampleStartMod.load();
+    case Reversed:
+        return reversed.load() ? 1.0f : 0.0f;
+    default:
+        return -1.0f;
+    }
+}
+
+float AudioLooper::getDefaultValue (int index) const
+{
+    if (index < SyncMode)
+        return index < 0 ? 0.0f : ModulatorSynth::getDefaultValue (index);
+
+    switch (index)
+    {
+    case LoopEnabled:
+        return 1.0f;
+    case RootNote:
+        return 64.0f;
+    case SyncMode:
+    case PitchTracking:
+    case SampleStartMod:
+    case Reversed:
+        return 0.0f;
+    default:
+        return -1.0f;
+    }
+}
+
+void AudioLooper::applyAttribute (int index, float value)
+{
+    switch (index)
+    {
+    case SyncMode:
+        setSyncMode ((int) value);
+        break;
+    case LoopEnabled:
+        loopEnabled.store (value > 0.5f);
+        break;
+    case PitchTracking:
+        pitchTrackingEnabled.store (value > 0.5f);
+        break;
+    case RootNote:
+        rootNote.store ((int) value);
+        break;
+    case SampleStartMod:
+    {
+        const int ms = (int) value;
+        sampleStartMod.store (ms < 1 ? 0 : ms);
+        break;
+    }
+    case Reversed:
+        reversed.store (value > 0.5f);
+        break;
+    default:
+        if (index >= 0 && index < SyncMode)
+            ModulatorSynth::applyAttribute (index, value);
+
+        break;
+    }
+}
+
+void AudioLooper::setSyncMode (int newMode)
+{
+    SimpleReadWriteLock::ScopedReadLock sl (getBuffer().getDataLock());
+
+    syncMode.store (newMode);
+
+    if (newMode != 1)
+    {
+        static constexpr double quarters[] = { 2.0, 4.0, 8.0, 16.0, 32.0, 48.0, 64.0 };
+        syncLengthInQuarters.store (newMode >= 3 && newMode <= 9 ? quarters[newMode - 3] : 1.0);
+    }
+
+    refreshSyncState();
+}
+
+void AudioLooper::refreshSyncState()
+{
+    const double fileRate = getBuffer().getSampleRate();
+    const int length = juce::jmax (0, getBuffer().getTotalRange().getLength());
+
+    if (length > 0 && fileRate > 0.0)
+    {
+        const double seconds = (double) length / fileRate;
+        double q = syncLengthInQuarters.load();
+
+        // No quarter count: the power of two nearest to the file's length in beats at 120.
+        if (q <= 0.0)
+            q = std::pow (2.0, std::round (std::log2 (seconds * 120.0 / 60.0)));
+
+        sourceTempo.store (60.0 / (seconds / q));
+    }
+}
+
+double AudioLooper::getTempoRatio() const noexcept
+{
+    const double source = sourceTempo.load();
+    const double bpm = getModuleHost() != nullptr ? getModuleHost()->getBpm() : 0.0;
+    const double current = bpm > 0.0 ? bpm : 120.0;
+
+    if (source <= 0.0)
+        return 1.0;
+
+    return juce::jmin (2.0, current / source);
+}
+
+int AudioLooper::getNoteForFrequency (double hz) noexcept
+{
+    auto fr = [] (int n) { return 440.0 * std::pow (2.0, (double) (n - 69) / 12.0); };
+
+    if (hz >= 0.0 && hz < juce::jmax (0.0, 0.5 * fr (1)))
+        return 0;
+
+    for (int n = 1; n <= 125; ++n)
+    {
+        const double lower = (fr (n - 1) + fr (n)) * 0.5;
+        const double upper = juce::jmax ((fr (n) + fr (n + 1)) * 0.5, lower);
+
+        if (hz >= lower && hz < upper)
+            return n;
+    }
+
+    return -1;
+}
+
+void AudioLooper::prepareToPlay (double sampleRate, int blockSize)
+{
+    ModulatorSynth::prepareToPlay (sampleRate, blockSize);
+    refreshSyncState();
+}
+
+void AudioLooper::bufferWasLoaded()
+{
+    // A pitch detector comes with its own module; until then nothing is found and the root
+    // note stays as it is.
+    refreshSyncState();
+}
+
+juce::ValueTree AudioLooper::exportAsValueTree() const
+{
+    auto v = ModulatorSynth::exportAsValueTree();
+
+    for (int i : { (int) SyncMode, (int) PitchTracking, (int) LoopEnabled, (int) RootNote, (int) SampleStartMod,
+                   (int) Reversed })
+        v.setProperty (getIdentifierForParameterIndex (i), (double) getAttribute (i), nullptr);
+
+    saveToValueTree (v);
+    return v;
+}
+
+void AudioLooper::restoreFromValueTree (const juce::ValueTree& v)
+{
+    ModulatorSynth::restoreFromValueTree (v);
+    AudioSampleProcessor::restoreFromValueTree (v);
+
+    // The file is in, so the sync mode sees its rate and length; missing values are 0.
+    for (int i : { (int) SyncMode, (int) PitchTracking, (int) LoopEnabled, (int) RootNote, (int) SampleStartMod,
+                   (int) Reversed })
+        applyAttribute (i, (float) v.getProperty (getIdentifierForParameterIndex (i), 0.0));
+}
+
+// AudioLooperVoice -----------------------------------------------------------------------------
+
+AudioLooperVoice::AudioLooperVoice (AudioLooper* owner) : ModulatorSynthVoice (owner), looper (*owner) {}
+
+void AudioLooperVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheel)
+{
+    ModulatorSynthVoice::startNote (midiNoteNumber, velocity, s, pitchWheel);
+
+    voiceUptime = (double) getCurrentEvent().getStartOffset();
+
+    float r = random.nextFloat();
+
+    if (r >= 1.0f)
+        r = 0.99999988f;
+
+    voiceUptime += (double) r * ((double) looper.getSampleStartMod() / 1000.0) * getSampleRate();
+
+    auto& b = looper.getBuffer();
+    SimpleReadWriteLock::ScopedTryReadLock sl (b.getDataLock());
+
+    if (!sl.holdsLock())
+        return;
+
+    const auto& data = b.getBuffer();
+    const double fileRate = b.getSampleRate();
+    uptimeDelta = (data.getNumChannels() > 0 || data.getNumSamples() > 0) ? 1.0 : 0.0;
+
+    if (fileRate > 0.0 && getSampleRate() > 0.0)
+        uptimeDelta *= fileRate / getSampleRate();
+
+    if (looper.isPitchTrackingEnabled())
+        uptimeDelta *= std::pow (
+            2.0, (double) (midiNoteNumber + getCurrentEvent().getTransposeAmount() - looper.getRootNote()) / 12.0);
+
+    if (!looper.isFreeRunning() && data.getNumSamples() > 0)
+        voiceUptime += (double) stretcher.start();
+}
+
+int AudioLooperVoice::wrapDisplayPosition (int p, int n, int o, bool rev) noexcept
+{
+    if (n <= 0)
+        return p;
+
+    if (rev)
+        return p > n ? n - (p % n) : n - p;
+
+    return p < o ? p : o + (p - o) % n;
+}
+
+void AudioLooperVoice::renderSynchronised (const float* l, const float* r, int len, int startSample, int numSamples)
+{
+    const double ratio = looper.getTempoRatio();
+    const double fileRate = looper.getBuffer().getSampleRate();
+    const double rateRatio = (fileRate > 0.0 && getSampleRate() > 0.0) ? fileRate / getSampleRate() : 1.0;
+
+    if (const auto* pitch = looper.getPitchValuesForVoice())
+        stretcher.setTransposeFactor ((double) pitch[startSample] * uptimeDelta);
+    else
+        stretcher.setTransposeFactor (uptimeDelta);
+
+    // The whole range repeats; a range shorter than the block's input wraps as often as it
+    // needs, every read staying inside it.
+    double need = (double) numSamples * ratio * rateRatio;
+    int outDone = 0;
+    double p = std::nearbyint (voiceUptime);
+
+    if (p >= len || p < 0)
+        p = 0;
+
+    while (outDone < numSamples)
+    {
+        const double available = (double) len - p;
+        const double take = juce::jmin (available, need);
+        int outputs = numSamples - outDone;
+
+        if (take < need && need > 0.0)
+            outputs = juce::jlimit (0, numSamples - outDone, (int) std::round (outputs * take / need));
+
+        const int inputs = juce::jlimit (0, len - (int) p, (int) std::round (take));
+        const float* in[2] = { l + (int) p, r + (int) p };
+        float* out[2] = { voiceBuffer.getWritePointer (0, startSample + outDone),
+                          voiceBuffer.getWritePointer (1, startSample + outDone) };
+
+        if (outputs > 0)
+            stretcher.process (in, juce::jmax (1, inputs), out, outputs);
+
+        outDone += outputs;
+        need -= take;
+        p += take;
+
+        if (p >= (double) len - 0.5)
+            p = 0.0;
+
+        if (need <= 0.0)
+            break;
+    }
+
+    if (outDone < numSamples)
+    {
+        voiceBuffer.clear (0, startSample + outDone, numSamples - outDone);
+        voiceBuffer.clear (1, startSample + outDone, numSamples - outDone);
+    }
+
+    voiceUptime = p;
+}
+
+void AudioLooperVoice::calculateBlock (int startSample, int numSamples)
+{
+    auto& b = looper.getBuffer();
+    SimpleReadWriteLock::ScopedTryReadLock sl (b.getDataLock());
+
+    auto clearRange = [&]
+    {
+        for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
+            voiceBuffer.clear (c, startSample, numSamples);
+    };
+
+    // A writer holds the file: this block is silent, the voice goes on.
+    if (!sl.holdsLock())
+    {
+        clearRange();
+        return;
+    }
+
+    const auto& data = b.getBuffer();
+    const auto range = b.getCurrentRange();
+    const int len = juce::jmin (range.getLength(), data.getNumSamples());
+    const bool freeRunning = looper.isFreeRunning();
+    const bool looping = looper.isLoopEnabled();
+
+    if (data.getNumChannels() == 0 || len <= 0 || (freeRunning && !looping && voiceUptime > len))
+    {
+        clearRange();
+        resetVoice();
+        return;
+    }
+
+    const auto loop = b.getLoopRange();
+    int lo = range.getStart(), hi = range.getEnd();
+
+    if (!(loop.getStart() == loop.getEnd() || loop.getStart() >= range.getEnd()))
+    {
+        const int clampedLo = juce::jmax (loop.getStart(), range.getStart());
+        const int clampedHi = juce::jmin (loop.getEnd(), range.getEnd());
+
+        if (clampedHi > clampedLo)
+        {
+            lo = clampedLo;
+            hi = clampedHi;
+        }
+    }
+
+    const int loopLength = looping ? hi - lo : len;
+    const int loopOffset = juce::jmax (0, lo - range.getStart());
+    const int last = len - 1;
+    const float* l = data.getReadPointer (0);
+    const float* r = data.getReadPointer (data.getNumChannels() > 1 ? 1 : 0);
+    bool endVoice = false;
+
+    if (freeRunning)
+    {
+        const bool rev = looper.isReversed();
+        const auto* pitch = looper.getPitchValuesForVoice();
+        auto* outL = voiceBuffer.getWritePointer (0);
+        auto* outR = voiceBuffer.getWritePointer (1);
+
+        auto wrap = [&] (int p)
+        {
+            if (rev)
+                return last - (p % loopLength);
+
+            return p < loopOffset ? p : loopOffset + (p - loopOffset) % loopLength;
+        };
+
+        for (int i = startSample; i < startSample + numSamples; ++i)
+        {
+            const int p = (int) voiceUptime;
+
+            if (!looping && p + 2 > loopLength)
+            {
+                for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
+                    voiceBuffer.clear (c, i, startSample + numSamples - i);
+
+                endVoice = true;
+                break;
+            }
+
+            const int a = juce::jlimit (0, last, wrap (p));
+            const int bIndex = juce::jlimit (0, last, wrap (p + 1));
+            const float frac = (float) (voiceUptime - std::floor (voiceUptime));
+
+            outL[i] = (1.0f - frac) * l[a] + frac * l[bIndex];
+            outR[i] = (1.0f - frac) * r[a] + frac * r[bIndex];
+
+            voiceUptime += (pitch != nullptr ? (double) pitch[i] : 1.0) * uptimeDelta;
+        }
+    }
+    else
+    {
+        renderSynchronised (l, r, len, startSample, numSamples);
+    }
+
+    applyGainModulation (looper.getVoiceGainValues(), looper.getConstantGainModValue(), startSample, numSamples);
+
+    if (looper.isLastStartedVoice (this) && loopLength != 0)
+        b.setDisplayPosition (
+            (float) wrapDisplayPosition ((int) voiceUptime, loopLength, loopOffset, looper.isReversed()));
+
+    if (auto* fx = looper.getEffectChain())
+        fx->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+
+    if (endVoice)
+        resetVoice();
+}
+
+// Registration ---------------------------------------------------------------------------------
+
+void registerSynthModuleTypes()
+{
+    ProcessorCreators::add (AudioLooper::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new AudioLooper (a.mainController, a.id, a.numVoices); });
+}
+
+} // namespace vezu

@@ -1,0 +1,135 @@
+// A synthesiser that plays the one audio file of its slot. Every note starts a voice that
+// reads the file's sample range either free running (resampled, optionally looped or reversed)
+// or synchronised to the host tempo (a chosen number of quarters of the file lasts as long at
+// the host tempo, the whole range repeating).
+#pragma once
+
+#include "processors/data/AudioSampleProcessor.h"
+#include "processors/synth/ModulatorSynth.h"
+#include "processors/synth/ModulatorSynthVoice.h"
+
+#include <atomic>
+
+namespace vezu
+{
+
+/** Plays input at a fixed rate ratio by linear interpolation, so that consuming `need` input
+    samples fills `count` outputs. Its pre-roll is empty: start() consumes nothing. */
+class TimeStretcher
+{
+public:
+    void setTransposeFactor (double f) noexcept { transposeFactor = f; }
+
+    /** Returns the input samples consumed while priming. */
+    int start() noexcept
+    {
+        fraction = 0.0;
+        return 0;
+    }
+
+    /** Reads exactly numInput samples of each input (clamped reads never leave them) and writes
+        numOutput samples into each output. */
+    void process (const float* const* inputs, int numInput, float* const* outputs, int numOutput) noexcept;
+
+private:
+    double transposeFactor = 1.0;
+    double fraction = 0.0;
+};
+
+class AudioLooper : public ModulatorSynth, public AudioSampleProcessor, private MultiChannelAudioBuffer::Listener
+{
+public:
+    enum SpecialParameters
+    {
+        SyncMode = ModulatorSynth::numModulatorSynthParameters,
+        LoopEnabled,
+        PitchTracking,
+        RootNote,
+        SampleStartMod,
+        Reversed,
+        numAudioLooperParameters
+    };
+
+    AudioLooper (ModuleHost* mc, const juce::String& id, int numVoices);
+    ~AudioLooper() override;
+
+    static juce::Identifier getClassType() { return "AudioLooper"; }
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "Audio Loop Player"; }
+    juce::String getDescription() const override { return "Plays a single audio sample."; }
+
+    float getAttribute (int index) const override;
+    float getDefaultValue (int index) const override;
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    void setSyncMode (int newMode);
+    int getSyncMode() const noexcept { return syncMode.load(); }
+    bool isFreeRunning() const noexcept { return syncMode.load() == 1; }
+    double getSyncLengthInQuarters() const noexcept { return syncLengthInQuarters.load(); }
+
+    /** Audio thread: the host tempo over the tempo the file has at its quarter count, at most 2. */
+    double getTempoRatio() const noexcept;
+    double getSourceTempo() const noexcept { return sourceTempo.load(); }
+
+    bool isLoopEnabled() const noexcept { return loopEnabled.load(); }
+    bool isReversed() const noexcept { return reversed.load(); }
+    bool isPitchTrackingEnabled() const noexcept { return pitchTrackingEnabled.load(); }
+    int getRootNote() const noexcept { return rootNote.load(); }
+    int getSampleStartMod() const noexcept { return sampleStartMod.load(); }
+
+    /** The note a frequency lies nearest to in the note table, or -1 outside it. */
+    static int getNoteForFrequency (double hz) noexcept;
+
+protected:
+    void applyAttribute (int index, float value) override;
+
+private:
+    void refreshSyncState();
+    void bufferWasLoaded() override;
+    void bufferWasModified() override {}
+
+    std::atomic<bool> loopEnabled{ false }, reversed{ false }, pitchTrackingEnabled{ false };
+    std::atomic<int> rootNote{ 64 }, sampleStartMod{ 0 }, syncMode{ 1 };
+    std::atomic<double> syncLengthInQuarters{ 0.0 };
+    std::atomic<double> sourceTempo{ 120.0 };
+
+    JUCE_DECLARE_NON_COPYABLE (AudioLooper)
+};
+
+class AudioLooperVoice : public ModulatorSynthVoice
+{
+public:
+    explicit AudioLooperVoice (AudioLooper* owner);
+
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheel) override;
+    void calculateBlock (int startSample, int numSamples) override;
+
+    /** The position the display shows for a read position p of a loop of length n at offset o. */
+    static int wrapDisplayPosition (int p, int n, int o, bool rev) noexcept;
+
+    double getReadPosition() const noexcept { return voiceUptime; }
+
+private:
+    void renderSynchronised (const float* l, const float* r, int rangeLength, int startSample, int numSamples);
+
+    AudioLooper& looper;
+    TimeStretcher stretcher;
+    juce::Random random;
+};
+
+/** Applies to every note, channel and velocity. */
+class AudioLooperSound : public juce::SynthesiserSound
+{
+public:
+    bool appliesToNote (int) override { return true; }
+    bool appliesToChannel (int) override { return true; }
+};
+
+/** Registers the sound generators of this area ("AudioLooper"). Any thread. */
+void registerSynthModuleTypes();
+
+} // namespace vezu

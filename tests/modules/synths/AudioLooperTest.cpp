@@ -1,0 +1,211 @@
+// The audio loop player: its attributes and state, and the positions its voices read, free
+// running (once, looped, reversed, resampled) and synchronised to the host tempo.
+
+#include "engine/KillStateHandler.h"
+#include "modules/synths/AudioLooper.h"
+#include "processors/modulators/types/SimpleEnvelope.h"
+#include "support/ControllerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vezu::test
+{
+namespace
+{
+
+struct AudioLooperTest : public ::testing::Test
+{
+    AudioLooperTest()
+    {
+        registerAudioRoadModuleTypes();
+        looper.setGain (1.0f);
+        looper.addDefaultGainEnvelope();
+        auto* env = looper.getGainChain()->getChildProcessor (0);
+        env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
+        looper.prepareToPlay (1000.0, 16);
+        mc.getKillStateHandler().tick();
+    }
+
+    /** A ramp: sample i holds i, on both channels. */
+    void load (int length, double sampleRate = 1000.0)
+    {
+        juce::AudioSampleBuffer b (2, length);
+
+        for (int i = 0; i < length; ++i)
+            for (int c = 0; c < 2; ++c)
+                b.setSample (c, i, (float) i);
+
+        looper.getBuffer().loadBuffer (b, sampleRate);
+    }
+
+    std::vector<float> render (int n, bool noteOn = false)
+    {
+        VezuEventList events;
+
+        if (noteOn)
+        {
+            VezuEvent e (VezuEvent::Type::NoteOn, 64, 127, 1);
+            e.setEventId (1);
+            events.addEvent (e);
+        }
+
+        juce::AudioSampleBuffer out (2, n);
+        out.clear();
+        looper.renderNextBlock (out, events);
+        return { out.getReadPointer (0), out.getReadPointer (0) + n };
+    }
+
+    AudioLooperVoice& voice() { return *static_cast<AudioLooperVoice*> (looper.getVoice (0)); }
+
+    BareMainController mc;
+    AudioLooper looper{ &mc, "looper", 4 };
+};
+
+TEST_F (AudioLooperTest, AttributesTakeTheirStoredForms)
+{
+    // A new looper runs free, without loop.
+    EXPECT_TRUE (looper.isFreeRunning());
+    EXPECT_FALSE (looper.isLoopEnabled());
+    EXPECT_EQ (looper.getDefaultValue (AudioLooper::LoopEnabled), 1.0f);
+    EXPECT_EQ (looper.getAttribute (AudioLooper::numAudioLooperParameters), -1.0f);
+
+    const struct
+    {
+        int index;
+        float value, stored;
+    } cases[] = {
+        { AudioLooper::SampleStartMod, -5.0f, 0.0f }, { AudioLooper::SampleStartMod, 20.7f, 20.0f },
+        { AudioLooper::RootNote, 200.0f, 200.0f },    { AudioLooper::LoopEnabled, 0.6f, 1.0f },
+        { AudioLooper::Reversed, 0.4f, 0.0f },        { AudioLooper::PitchTracking, 1.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        looper.setAttribute (c.index, c.value, juce::dontSendNotification);
+        EXPECT_EQ (looper.getAttribute (c.index), c.stored) << c.index << " " << c.value;
+    }
+
+    const struct
+    {
+        int mode;
+        double quarters;
+    } modes[] = { { 0, 1.0 }, { 2, 1.0 }, { 3, 2.0 }, { 5, 8.0 }, { 8, 48.0 }, { 9, 64.0 }, { 10, 1.0 }, { -1, 1.0 } };
+
+    for (const auto& m : modes)
+    {
+        looper.setSyncMode (m.mode);
+        EXPECT_FALSE (looper.isFreeRunning());
+        EXPECT_EQ (looper.getSyncLengthInQuarters(), m.quarters) << m.mode;
+    }
+}
+
+TEST_F (AudioLooperTest, FreeRunningPlaysTheRangeOnceThenEnds)
+{
+    load (20);
+
+    auto out = render (16, true);
+
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ (out[(size_t) i], (float) i);
+
+    // Past len - 2 the rest of the block is silent and the voice ends.
+    out = render (16);
+    EXPECT_FLOAT_EQ (out[0], 16.0f);
+    EXPECT_FLOAT_EQ (out[2], 18.0f);
+    EXPECT_EQ (out[3], 0.0f);
+    EXPECT_EQ (looper.getNumActiveVoices(), 0);
+
+    // A file at twice the playback rate reads every second sample.
+    load (40, 2000.0);
+    out = render (8, true);
+    EXPECT_FLOAT_EQ (out[3], 6.0f);
+}
+
+TEST_F (AudioLooperTest, LoopedAndReversedReadsWrapInsideTheRange)
+{
+    load (10);
+    looper.setAttribute (AudioLooper::LoopEnabled, 1.0f, juce::dontSendNotification);
+
+    // Forward over a loop range [4, 8): after the lead-in the loop repeats.
+    looper.getBuffer().setLoopRange ({ 4, 8 }, juce::dontSendNotification);
+    auto out = render (16, true);
+    EXPECT_EQ (std::vector<float> (out.begin(), out.begin() + 12),
+               (std::vector<float>{ 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7 }));
+
+    looper.killAllVoices();
+    looper.resetAllVoices();
+
+    // Reversed over the whole range: the first sample is the last, and after len samples the
+    // read is back there.
+    looper.getBuffer().setLoopRange ({ 0, 10 }, juce::dontSendNotification);
+    looper.setAttribute (AudioLooper::Reversed, 1.0f, juce::dontSendNotification);
+    out = render (12, true);
+    EXPECT_EQ (out[0], 9.0f);
+    EXPECT_EQ (out[9], 0.0f);
+    EXPECT_EQ (out[10], 9.0f);
+}
+
+TEST_F (AudioLooperTest, SynchronisedReadsStayInsideARangeShorterThanTheBlock)
+{
+    // Values outside the range are far off, so any read past it shows.
+    juce::AudioSampleBuffer b (1, 32);
+
+    for (int i = 0; i < 32; ++i)
+        b.setSample (0, i, (i >= 10 && i < 14) ? (float) i : 1000.0f);
+
+    looper.getBuffer().loadBuffer (b, 1000.0);
+    looper.getBuffer().setRange ({ 10, 14 });
+    looper.setSyncMode (0);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        const auto out = render (16, block == 0);
+
+        for (float x : out)
+        {
+            EXPECT_GE (x, 10.0f);
+            EXPECT_LE (x, 13.0f);
+        }
+    }
+
+    EXPECT_EQ (looper.getNumActiveVoices(), 1);
+    EXPECT_GE (voice().getReadPosition(), 0.0);
+    EXPECT_LT (voice().getReadPosition(), 4.0);
+}
+
+TEST_F (AudioLooperTest, TheStateRoundTripsAndMissingValuesReadAsZero)
+{
+    AudioLooper source (&mc, "looper", 4);
+    source.setAttribute (AudioLooper::RootNote, 70.0f, juce::dontSendNotification);
+    source.setAttribute (AudioLooper::Reversed, 1.0f, juce::dontSendNotification);
+    const auto v = source.exportAsValueTree();
+
+    EXPECT_EQ ((int) v.getProperty ("SyncMode"), 1);
+    EXPECT_EQ ((int) v.getProperty ("RootNote"), 70);
+    EXPECT_TRUE (v.hasProperty ("FileName"));
+
+    AudioLooper copy (&mc, "looper", 4);
+    copy.restoreFromValueTree (v);
+    EXPECT_TRUE (copy.exportAsValueTree().isEquivalentTo (v));
+
+    // Without "SyncMode" the looper synchronises to one quarter.
+    auto stripped = v.createCopy();
+    stripped.removeProperty ("SyncMode", nullptr);
+    copy.restoreFromValueTree (stripped);
+    EXPECT_EQ (copy.getSyncMode(), 0);
+    EXPECT_EQ (copy.getSyncLengthInQuarters(), 1.0);
+}
+
+TEST (AudioLooperNotes, FrequenciesMapToTheNearestNote)
+{
+    EXPECT_EQ (AudioLooper::getNoteForFrequency (440.0), 69);
+    EXPECT_EQ (AudioLooper::getNoteForFrequency (452.0), 69);
+    EXPECT_EQ (AudioLooper::getNoteForFrequency (880.0), 81);
+    EXPECT_EQ (AudioLooper::getNoteForFrequency (3.0), 0);
+    EXPECT_EQ (AudioLooper::getNoteForFrequency (20000.0), -1);
+}
+
+} // namespace
+} // namespace vezu::test

@@ -1,0 +1,222 @@
+// Voices started from the synth's events: sub-block timing, the gain envelope a voice needs,
+// note-offs, retriggers, the voice limit's releases, fades addressed by event id and the gain
+// and pitch values the synth's chains give each voice.
+
+#include "../modulators/TestModulators.h"
+#include "engine/KillStateHandler.h"
+#include "processors/synth/ModulatorSynth.h"
+#include "processors/synth/ModulatorSynthVoice.h"
+#include "support/ControllerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace vezu::test
+{
+namespace
+{
+
+/** Writes 1.0 scaled by the synth's gain values and records its pitch step. */
+class GainVoice : public ModulatorSynthVoice
+{
+public:
+    using ModulatorSynthVoice::ModulatorSynthVoice;
+
+    void startNote (int note, float velocity, juce::SynthesiserSound* s, int wheel) override
+    {
+        ModulatorSynthVoice::startNote (note, velocity, s, wheel);
+        uptimeDelta = 1.0;
+    }
+
+    void calculateBlock (int startSample, int numSamples) override
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (voiceBuffer.getWritePointer (c, startSample), 1.0f, numSamples);
+
+        auto* s = getOwnerSynth();
+        applyGainModulation (s->getVoiceGainValues(), s->getConstantGainModValue(), startSample, numSamples);
+        lastPitchStep = getPitchStep();
+    }
+
+    double lastPitchStep = 0.0;
+};
+
+struct AnySound : public juce::SynthesiserSound
+{
+    bool appliesToNote (int) override { return true; }
+    bool appliesToChannel (int) override { return true; }
+};
+
+class TestSynth : public ModulatorSynth
+{
+public:
+    TestSynth (ModuleHost* mc, int numVoices) : ModulatorSynth (mc, "synth", numVoices)
+    {
+        for (int i = 0; i < numVoices; ++i)
+            addVoice (new GainVoice (this));
+
+        addSound (new AnySound());
+        setGain (1.0f);
+    }
+
+    juce::Identifier getType() const override { return "TestGainSynth"; }
+    juce::String getDescription() const override { return "test"; }
+
+    GainVoice& voice (int i) { return *static_cast<GainVoice*> (getVoice (i)); }
+};
+
+VezuEvent note (bool on, int number, juce::uint16 id, int timestamp = 0)
+{
+    VezuEvent e (on ? VezuEvent::Type::NoteOn : VezuEvent::Type::NoteOff, (juce::uint8) number, 100, 1);
+    e.setEventId (id);
+    e.setTimeStamp (timestamp);
+    return e;
+}
+
+struct ModulatorSynthNoteOnTest : public ::testing::Test
+{
+    ModulatorSynthNoteOnTest()
+    {
+        synth.prepareToPlay (1000.0, 16);
+
+        // The first block puts the engine into its running state; only then are notes played.
+        mc.getKillStateHandler().tick();
+    }
+
+    TestEnvelope& addEnvelope (float value = 1.0f)
+    {
+        auto* env = new TestEnvelope (&mc, "env", 10, Modulation::GainMode, value);
+        synth.getGainChain()->getHandler()->add (env, nullptr);
+        return *env;
+    }
+
+    std::vector<float> render (std::initializer_list<VezuEvent> events, int n = 16)
+    {
+        VezuEventList list;
+
+        for (const auto& e : events)
+            list.addEvent (e);
+
+        juce::AudioSampleBuffer out (2, n);
+        out.clear();
+        synth.renderNextBlock (out, list);
+        return { out.getReadPointer (0), out.getReadPointer (0) + n };
+    }
+
+    BareMainController mc;
+    TestSynth synth{ &mc, 10 };
+};
+
+TEST_F (ModulatorSynthNoteOnTest, ANoteOnStartsAVoiceAtItsTimestampAndItsNoteOffEndsIt)
+{
+    addEnvelope();
+
+    auto out = render ({ note (true, 60, 5, 4) });
+    EXPECT_EQ (out[3], 0.0f);
+    EXPECT_EQ (out[4], 1.0f);
+    EXPECT_EQ (out[15], 1.0f);
+    EXPECT_EQ (synth.getNumActiveVoices(), 1);
+    EXPECT_EQ (synth.voice (0).getCurrentEvent().getEventId(), 5);
+    EXPECT_TRUE (synth.isLastStartedVoice (&synth.voice (0)));
+
+    // A note-off for another id leaves it; its own id stops the envelope and the voice.
+    render ({ note (false, 60, 6, 0) });
+    EXPECT_EQ (synth.getNumActiveVoices(), 1);
+
+    out = render ({ note (false, 60, 5, 8) });
+    EXPECT_EQ (out[7], 1.0f);
+    EXPECT_EQ (out[8], 0.0f);
+    EXPECT_EQ (synth.getNumActiveVoices(), 0);
+}
+
+TEST_F (ModulatorSynthNoteOnTest, WithoutAGainEnvelopeNoVoiceStarts)
+{
+    EXPECT_EQ (render ({ note (true, 60, 1) })[0], 0.0f);
+    EXPECT_EQ (synth.getNumActiveVoices(), 0);
+
+    // A bypassed gain chain counts as none.
+    addEnvelope();
+    synth.getGainChain()->setBypassed (true);
+    render ({ note (true, 60, 2) });
+    EXPECT_EQ (synth.getNumActiveVoices(), 0);
+}
+
+TEST_F (ModulatorSynthNoteOnTest, ARetriggeredNoteFadesTheOldVoiceOut)
+{
+    addEnvelope();
+    render ({ note (true, 60, 1) });
+    render ({ note (true, 60, 2) });
+
+    EXPECT_TRUE (synth.voice (0).isBeingKilled());
+    EXPECT_FALSE (synth.voice (1).isBeingKilled());
+
+    synth.setShouldKillRetriggeredNote (false);
+    render ({ note (true, 60, 3) });
+    EXPECT_FALSE (synth.voice (1).isBeingKilled());
+}
+
+TEST_F (ModulatorSynthNoteOnTest, AFullVoiceLimitReleasesOneGroupAtOnceAndMarksASecond)
+{
+    addEnvelope();
+    synth.setVoiceLimit (8);
+
+    for (int i = 0; i < 8; ++i)
+        render ({ note (true, 40 + i, (juce::uint16) (i + 1)) });
+
+    ASSERT_EQ (synth.getNumActiveVoices(), 8);
+    EXPECT_EQ (synth.getNumFreeVoices(), 0);
+
+    // No voice is free: the earliest one is reset at once and takes the new note, the next
+    // one is only marked for the kill fade.
+    render ({ note (true, 70, 100) });
+    EXPECT_EQ (synth.voice (0).getCurrentEvent().getEventId(), 100);
+    EXPECT_TRUE (synth.voice (1).isBeingKilled());
+
+    int marked = 0;
+
+    for (int i = 0; i < 10; ++i)
+        if (synth.voice (i).isActive() && synth.voice (i).isBeingKilled())
+            ++marked;
+
+    EXPECT_EQ (marked, 1);
+    EXPECT_EQ (synth.getLastStartedVoice()->getCurrentEvent().getEventId(), 100);
+}
+
+TEST_F (ModulatorSynthNoteOnTest, FadesReachOnlyTheVoicesOfTheirEventId)
+{
+    addEnvelope();
+    render ({ note (true, 60, 1), note (true, 62, 2) });
+
+    // -100 dB is silence; a time of 0 jumps at once.
+    render ({ VezuEvent::makeVolumeFade (2, 0, -100) });
+    EXPECT_EQ (synth.voice (0).getGainFadeValue(), 1.0f);
+    EXPECT_FALSE (synth.voice (1).isActive() && synth.voice (1).getGainFadeValue() != 0.0f);
+
+    render ({ VezuEvent::makePitchFade (1, 0, 12, 0) });
+    EXPECT_DOUBLE_EQ (synth.voice (0).getPitchFadeRatio(), 2.0);
+    render ({});
+    EXPECT_DOUBLE_EQ (synth.voice (0).lastPitchStep, 2.0);
+}
+
+TEST_F (ModulatorSynthNoteOnTest, VoicesTakeTheGainAndPitchValuesOfTheSynthsChains)
+{
+    addEnvelope (0.5f);
+    auto* pitch = new TestVoiceStartModulator (&mc, "pitch", 10, Modulation::PitchMode, 1.0f);
+    pitch->setIntensity (1.0f);
+    synth.getPitchChain()->getHandler()->add (pitch, nullptr);
+
+    // An octave up doubles the voice's step.
+    const auto out = render ({ note (true, 60, 1) });
+    EXPECT_FLOAT_EQ (out[15], 0.5f);
+    EXPECT_NEAR (synth.voice (0).lastPitchStep, 2.0, 1e-5);
+
+    // Per-voice values for an index past the voices change nothing.
+    synth.setPerVoiceGainValue (99, 0.1f);
+    synth.setPerVoiceGainValue (-3, 0.25f);
+    EXPECT_EQ (synth.voice (0).getPerVoiceGain(), 0.25f);
+}
+
+} // namespace
+} // namespace vezu::test
