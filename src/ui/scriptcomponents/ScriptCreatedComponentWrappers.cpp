@@ -7,7 +7,10 @@
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "pools/files/FileHandlerBase.h"
+#include "scripting/api/VarConversions.h"
 #include "scripting/content/ScriptImage.h"
+#include "scripting/content/ScriptPanel.h"
+#include "ui/scriptcomponents/BorderPanel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
 namespace vezu::ScriptCreatedComponentWrappers
@@ -28,6 +31,8 @@ std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& c
         return std::make_unique<LabelWrapper> (content, index);
     if (type == "ScriptImage")
         return std::make_unique<ImageWrapper> (content, index);
+    if (type == "ScriptPanel")
+        return std::make_unique<PanelWrapper> (content, index);
 
     return std::make_unique<PlaceholderWrapper> (content, index);
 }
@@ -142,6 +147,55 @@ void ImageWrapper::updateImage()
     ic->offset = (int) getProperty ("offset", 0);
     ic->scale = juce::jmax (0.01, (double) getProperty ("scale", 1.0));
     ic->repaint();
+}
+
+// Panel ------------------------------------------------------------------------------------------
+
+PanelWrapper::PanelWrapper (ScriptContentComponent& content, int index) : ScriptCreatedComponentWrapper (content, index)
+{
+    auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent());
+    auto bp = std::make_unique<BorderPanel> (sp != nullptr ? sp->getDrawActionHandler() : nullptr);
+
+    // Mouse callbacks of panels come with their callback levels; until then clicks pass on.
+    bp->setInterceptsMouseClicks (false, true);
+    setComponent (std::move (bp));
+    initAllProperties();
+    updateLook();
+
+    // A routine set during onInit has not run yet: the panel draws once it shows.
+    if (sp != nullptr && sp->hasPaintRoutine())
+        sp->repaint();
+}
+
+void PanelWrapper::updateComponent (int propertyIndex, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateComponent (propertyIndex, newValue);
+
+    const auto id = getIdFor (propertyIndex).toString();
+
+    if (id == "bgColour" || id == "itemColour" || id == "itemColour2" || id == "borderSize" || id == "borderRadius" ||
+        id == "opaque")
+        updateLook();
+}
+
+void PanelWrapper::updateComponent()
+{
+    updateLook();
+}
+
+void PanelWrapper::updateLook()
+{
+    auto* bp = dynamic_cast<BorderPanel*> (getComponent());
+
+    if (bp == nullptr)
+        return;
+
+    const auto colour = [this] (const char* id)
+    { return juce::Colour (VarConversions::toColour (getProperty (id, 0))); };
+    bp->setColours (colour ("itemColour"), colour ("itemColour2"), colour ("bgColour"));
+    bp->setBorder ((float) (double) getProperty ("borderSize", 2.0),
+                   (float) (double) getProperty ("borderRadius", 6.0));
+    bp->setOpaque ((bool) getProperty ("opaque", false));
 }
 
 // Placeholder ------------------------------------------------------------------------------------

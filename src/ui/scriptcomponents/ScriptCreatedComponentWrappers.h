@@ -124,6 +124,19 @@ private:
     bool updateEachKey = false;
 };
 
+/** A script panel on screen: its recorded drawing, or its colours and border. */
+class PanelWrapper final : public ScriptCreatedComponentWrapper
+{
+public:
+    PanelWrapper (ScriptContentComponent& content, int index);
+
+    void updateComponent (int propertyIndex, const juce::var& newValue) override;
+    void updateComponent() override;
+
+private:
+    void updateLook();
+};
+
 /** Draws the component's pooled image (with its alpha) over its area. */
 class ImageWrapper final : public ScriptCreatedComponentWrapper
 {

@@ -5,6 +5,7 @@
 #include "engine/EngineTestSupport.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/scriptcomponents/BorderPanel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 
@@ -119,7 +120,7 @@ TEST_F (Interface, WrappersFollowTheContentOrderAndNestingAndCountPluginParamete
     EXPECT_NE (wrapper<SliderWrapper> ("K1"), nullptr);
     EXPECT_NE (wrapper<LabelWrapper> ("L"), nullptr);
     EXPECT_NE (wrapper<ComboBoxWrapper> ("C"), nullptr);
-    EXPECT_NE (wrapper<PlaceholderWrapper> ("Panel"), nullptr);
+    EXPECT_NE (wrapper<PanelWrapper> ("Panel"), nullptr);
 
     auto* early = ui->getWrapperFor ("Early")->getComponent();
     EXPECT_EQ (early->getParentComponent(), ui->getWrapperFor ("Panel")->getComponent());
@@ -252,6 +253,37 @@ TEST_F (Interface, EachWrapperTurnsItsPropertiesIntoWidgetSettings)
         set (c.component, c.property, c.value);
         EXPECT_TRUE (c.holds()) << c.component << "." << c.property << " = " << c.value.toString();
     }
+}
+
+TEST_F (Interface, PanelsReplayTheirPaintRoutineElseFillTheirAreaLessHalfTheBorder)
+{
+    compile ("const p = Content.addPanel(\"Plain\", 0, 0); p.set(\"width\", 100); p.set(\"height\", 50);\n"
+             "const q = Content.addPanel(\"Painted\", 0, 60); q.set(\"width\", 40); q.set(\"height\", 40);\n"
+             "q.setPaintRoutine(function(g) { g.fillAll(0xFFFF0000); });");
+
+    auto* plain = dynamic_cast<BorderPanel*> (ui->getWrapperFor ("Plain")->getComponent());
+    ASSERT_NE (plain, nullptr);
+
+    struct Case
+    {
+        double border;
+        juce::Rectangle<float> fill;
+    };
+
+    for (const auto& c : { Case{ 0.0, { 0.0f, 0.0f, 100.0f, 50.0f } }, Case{ 4.0, { 2.0f, 2.0f, 96.0f, 46.0f } },
+                           Case{ 10.0, { 5.0f, 5.0f, 90.0f, 40.0f } } })
+    {
+        set ("Plain", "borderSize", c.border);
+        EXPECT_EQ (plain->getFillArea(), c.fill) << c.border;
+    }
+
+    auto* painted = ui->getWrapperFor ("Painted")->getComponent();
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto img = painted->createComponentSnapshot (painted->getLocalBounds());
+            return img.getPixelAt (20, 20) == juce::Colour (0xffff0000);
+        }));
 }
 
 TEST (WrapperFonts, FacesTheMachineLacksFallBackToTheEnginesOwn)
