@@ -3,6 +3,7 @@
 #include "scripting/content/ScriptControls.h"
 #include "scripting/content/ScriptImage.h"
 #include "scripting/content/ScriptSlider.h"
+#include "scripting/content/TextInputData.h"
 
 #include "engine/MainController.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -188,20 +189,105 @@ void Content::addScriptMethods()
                    tooltip = arg (a, 0).toString();
                    return juce::var::undefined();
                });
-    setMethod ("setWidth",
-               [this] (const Args& a)
+    auto noResult = [] (auto f)
+    {
+        return [f] (const Args& a) -> juce::var
+        {
+            f (a);
+            return juce::var::undefined();
+        };
+    };
+
+    setMethod ("setWidth", noResult ([this] (const Args& a) { setWidth ((int) arg (a, 0)); }));
+    setMethod ("setHeight", noResult ([this] (const Args& a) { setHeight ((int) arg (a, 0)); }));
+    setMethod ("setToolbarProperties", noResult ([] (const Args&) {}));
+    setMethod ("makeFullScreenInterface", noResult ([this] (const Args&) { makeFullScreenInterface(); }));
+    setMethod ("setValuePopupData", noResult ([this] (const Args& a) { valuePopupData = arg (a, 0).clone(); }));
+    setMethod ("setUseHighResolutionForPanels",
+               noResult ([this] (const Args& a) { highResolutionPanels = (bool) arg (a, 0); }));
+    setMethod ("setColour", noResult ([] (const Args&) {})); // components have their own
+    setMethod ("clear", noResult ([this] (const Args&) { clear(); }));
+    setMethod ("isCtrlDown",
+               [] (const Args&) { return juce::var (juce::ModifierKeys::getCurrentModifiers().isCtrlDown()); });
+    setMethod ("isMouseDown", [] (const Args&) { return juce::var (getMouseDownState()); });
+    setMethod ("getComponentUnderMouse",
+               [] (const Args&) -> juce::var
                {
-                   width = (int) arg (a, 0);
-                   return juce::var::undefined();
+                   if (auto* c = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse())
+                       return c->getComponentID();
+
+                   return juce::String();
                });
     setMethod ("createPath", [this] (const Args&)
                { return juce::var (new ScriptingObjects::PathObject (dynamic_cast<JavascriptProcessor*> (host))); });
-    setMethod ("setHeight",
-               [this] (const Args& a)
+    setMethod ("getCurrentTooltip",
+               [] (const Args&) -> juce::var
                {
-                   height = (int) arg (a, 0);
-                   return juce::var::undefined();
+                   auto source = juce::Desktop::getInstance().getMainMouseSource();
+
+                   if (!source.isTouch())
+                       if (auto* c = source.getComponentUnderMouse())
+                           if (auto* client = dynamic_cast<juce::TooltipClient*> (c))
+                               return client->getTooltip();
+
+                   return juce::String();
                });
+    setMethod ("getScreenBounds",
+               [] (const Args& a) -> juce::var
+               {
+                   juce::Rectangle<int> area;
+
+                   {
+                       const juce::MessageManagerLock mml;
+
+                       if (auto* d = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+                           area = (bool) arg (a, 0) ? d->totalArea : d->userArea;
+                   }
+
+                   return juce::Array<juce::var>{ area.getX(), area.getY(), area.getWidth(), area.getHeight() };
+               });
+    setMethod ("setSuspendTimerCallback",
+               noResult (
+                   [this] (const Args& a)
+                   {
+                       const auto f = arg (a, 0);
+
+                       if (dynamic_cast<WeakCallbackHolder::CallableObject*> (f.getObject()) == nullptr)
+                           return;
+
+                       auto* jp = host != nullptr ? host->getScriptProcessorOfContent() : nullptr;
+                       suspendTimerCallback = std::make_unique<WeakCallbackHolder> (jp, nullptr, f, 1);
+                   }));
+    setMethod ("callAfterDelay",
+               [this] (const Args& a) -> juce::var
+               {
+                   auto* jp = host != nullptr ? host->getScriptProcessorOfContent() : nullptr;
+                   WeakCallbackHolder holder (jp, nullptr, arg (a, 1), 0);
+                   holder.incRefCount();
+
+                   if (a.numArguments == 3)
+                       if (auto* o = arg (a, 2).getObject())
+                           holder.setThisObject (o);
+
+                   juce::Timer::callAfterDelay (juce::jmax (0, (int) arg (a, 0)),
+                                                [holder]() mutable { holder.callWithArgs (nullptr, 0); });
+                   return getMouseDownState();
+               });
+    setMethod ("showModalTextInput", noResult (
+                                         [this] (const Args& a)
+                                         {
+                                             auto* jp = host != nullptr ? host->getScriptProcessorOfContent() : nullptr;
+                                             showModalTextInput (new TextInputData (jp, arg (a, 0), arg (a, 1)));
+                                         }));
+    setMethod ("getComponentUnderDrag",
+               [this] (const Args&) -> juce::var
+               {
+                   // "" when no shown interface answers.
+                   const auto answer = queryRebuildListeners (RebuildListener::ComponentUnderDrag);
+                   return answer.isUndefined() ? juce::var (juce::String()) : answer;
+               });
+    setMethod ("refreshDragImage", [this] (const Args&)
+               { return juce::var (!queryRebuildListeners (RebuildListener::RefreshDragImage).isUndefined()); });
 }
 
 juce::Array<Component*> Content::getAllComponents (const juce::String& pattern) const
@@ -418,6 +504,80 @@ void Content::makeFrontInterface (int newWidth, int newHeight)
 
     width = newWidth;
     height = newHeight;
+    interfaceSizeBroadcaster.sendMessage (juce::sendNotificationAsync, width, height);
+}
+
+void Content::makeFullScreenInterface()
+{
+    if (host == nullptr || !host->makeFrontInterfaceOfContent())
+        throw juce::String ("makeFullScreenInterface can only be called by the interface script processor");
+
+    width = 1024;
+    height = 768;
+}
+
+void Content::setWidth (int newWidth)
+{
+    if (newWidth == width)
+        return;
+
+    width = newWidth;
+
+    if (height != 0)
+        interfaceSizeBroadcaster.sendMessage (juce::sendNotificationAsync, width, height);
+}
+
+void Content::setHeight (int newHeight)
+{
+    if (newHeight == height)
+        return;
+
+    height = newHeight;
+
+    if (width != 0)
+        interfaceSizeBroadcaster.sendMessage (juce::sendNotificationAsync, width, height);
+}
+
+Content::RebuildListener::~RebuildListener()
+{
+    masterReference.clear();
+}
+
+void Content::addRebuildListener (RebuildListener* l)
+{
+    if (l != nullptr && !rebuildListeners.contains (l))
+        rebuildListeners.add (l);
+}
+
+void Content::removeRebuildListener (RebuildListener* l)
+{
+    rebuildListeners.removeAllInstancesOf (l);
+}
+
+juce::var Content::queryRebuildListeners (int query) const
+{
+    for (const auto& l : rebuildListeners)
+        if (auto* listener = l.get())
+            if (auto answer = listener->getAdditionalQueryObjects (query); !answer.isUndefined())
+                return answer;
+
+    return juce::var::undefined();
+}
+
+void Content::showModalTextInput (TextInputDataBase::Ptr input)
+{
+    currentTextInput = input;
+    textInputBroadcaster.sendMessage (juce::sendNotificationAsync, input);
+}
+
+int Content::getMouseDownState()
+{
+    const auto mods = juce::ModifierKeys::getCurrentModifiers();
+
+    if (mods.isLeftButtonDown())
+        return 1;
+
+    return mods.isRightButtonDown() ? 2 : 0;
 }
 
 juce::ValueTree Content::exportAsValueTree() const

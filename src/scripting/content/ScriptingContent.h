@@ -527,6 +527,72 @@ public:
         be one: others throw the reason). */
     void makeFrontInterface (int newWidth, int newHeight);
 
+    /** The default display size (1024 x 768), told to nobody; then as makeFrontInterface. */
+    void makeFullScreenInterface();
+
+    /** Each sends (width, height) once both are set, when the value changed. */
+    void setWidth (int newWidth);
+    void setHeight (int newHeight);
+
+    /** (width, height) of the interface, on the message thread. */
+    LambdaBroadcaster<int, int> interfaceSizeBroadcaster;
+
+    /** The look of the value popups, as the script set it. */
+    const juce::var& getValuePopupData() const noexcept { return valuePopupData; }
+    bool usesHighResolutionForPanels() const noexcept { return highResolutionPanels; }
+
+    // The on-screen side ------------------------------------------------------------------------
+
+    /** The shown interfaces: told of rebuilds and asked the queries scripts make of the screen. */
+    struct RebuildListener
+    {
+        virtual ~RebuildListener();
+
+        virtual void contentWasRebuilt() = 0;
+        virtual void contentRebuildStateChanged (bool /*isRebuilding*/) {}
+
+        enum Query
+        {
+            RefreshDragImage = 2,
+            ComponentUnderDrag = 3
+        };
+
+        /** Undefined when this listener has no answer. */
+        virtual juce::var getAdditionalQueryObjects (int /*query*/) const { return juce::var::undefined(); }
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (RebuildListener)
+    };
+
+    void addRebuildListener (RebuildListener* l);
+    void removeRebuildListener (RebuildListener* l);
+
+    /** The first answer of a listener, in order; undefined when none answers. */
+    juce::var queryRebuildListeners (int query) const;
+
+    /** A one-line text entry a script asked for; the shown interface calls show with the host
+        component of the editor. */
+    struct TextInputDataBase : juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<TextInputDataBase>;
+
+        explicit TextInputDataBase (const juce::String& parentComponentId) : parentId (parentComponentId) {}
+
+        virtual void show (juce::Component& parent) = 0;
+
+        bool done = false;
+        const juce::String parentId;
+    };
+
+    /** Replaces (and so releases) the current request and tells the shown interfaces. */
+    void showModalTextInput (TextInputDataBase::Ptr input);
+    TextInputDataBase::Ptr getCurrentTextInput() const { return currentTextInput; }
+
+    /** The request to show, on the message thread. */
+    LambdaBroadcaster<TextInputDataBase::Ptr> textInputBroadcaster;
+
+    /** The state isMouseDown gives: 1 left button, 2 right button, else 0. */
+    static int getMouseDownState();
+
     // State ------------------------------------------------------------------------------------
 
     /** "Content" with one "Control" ("type", "id", "value") per component saved in presets. */
@@ -553,6 +619,11 @@ private:
     int width = 600;
     int height = 50;
     juce::String interfaceName, tooltip;
+    juce::var valuePopupData;
+    bool highResolutionPanels = false;
+    juce::Array<juce::WeakReference<RebuildListener>> rebuildListeners;
+    TextInputDataBase::Ptr currentTextInput;
+    std::unique_ptr<WeakCallbackHolder> suspendTimerCallback;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Content)
     JUCE_DECLARE_NON_COPYABLE (Content)

@@ -152,3 +152,124 @@ TEST_F (ContentWithMacros, APresetRestoreSetsCoupledMacrosFromTheNormalisedValue
 }
 
 } // namespace vezu::test
+
+#include "scripting/content/TextInputData.h"
+
+namespace vezu::test
+{
+
+TEST_F (Content, SizeNoticesQueriesAndSmallBindings)
+{
+    compile ("var k = Content.addKnob(\"K\");\n"
+             "Content.setValuePopupData({fontSize: 14});\n"
+             "var mouse = Content.callAfterDelay(10, function() { runs.delayed = 1; });\n"
+             "Content.setSuspendTimerCallback(5);");
+
+    struct Case
+    {
+        const char* expression;
+        const char* json;
+    };
+
+    for (const auto& c :
+         { Case{ "[k.get(\"x\"), k.get(\"y\")]", "[0, 0]" }, Case{ "mouse", "0" },
+           Case{ "Content.getComponent(\"K\", 1)", "null" }, Case{ "Content.componentExists(\"k\")", "false" },
+           Case{ "Content.getComponentUnderDrag()", "\"\"" }, Case{ "Content.refreshDragImage()", "false" },
+           Case{ "Content.isMouseDown()", "0" } })
+        EXPECT_EQ (juce::JSON::toString (eval (c.expression), true), c.json) << c.expression;
+
+    EXPECT_EQ ((int) content().getValuePopupData()["fontSize"], 14);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("runs.delayed") == 1; }));
+
+    // Size changes reach the listeners once both sides are set.
+    struct Sizes
+    {
+        juce::StringArray heard;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Sizes)
+    } sizes;
+
+    content().interfaceSizeBroadcaster.addListener (
+        &sizes, [] (Sizes& s, int w, int h) { s.heard.add (juce::String (w) + "x" + juce::String (h)); }, false);
+    eval ("Content.setHeight(0)");
+    eval ("Content.setWidth(300)");
+    eval ("Content.setHeight(200)");
+    eval ("Content.setHeight(200)");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !sizes.heard.isEmpty(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (sizes.heard.joinIntoString (" "), "300x200");
+
+    // The first listener that answers a query gives the result.
+    struct Answering final : ScriptingApi::Content::RebuildListener
+    {
+        explicit Answering (juce::var a) : answer (a) {}
+        void contentWasRebuilt() override {}
+        juce::var getAdditionalQueryObjects (int) const override { return answer; }
+        juce::var answer;
+    } silent (juce::var::undefined()), first ("Knob"), second ("Other");
+
+    content().addRebuildListener (&silent);
+    content().addRebuildListener (&first);
+    content().addRebuildListener (&second);
+    EXPECT_EQ (eval ("Content.getComponentUnderDrag()").toString(), "Knob");
+    EXPECT_TRUE ((bool) eval ("Content.refreshDragImage()"));
+    content().removeRebuildListener (&silent);
+    content().removeRebuildListener (&first);
+    content().removeRebuildListener (&second);
+
+    eval ("Content.clear()");
+    EXPECT_FALSE (content().hasMethod ("addKnob"));
+}
+
+TEST_F (Content, TextInputCommitsOrCancelsOnceAndGoesQuietlyOnAnyThread)
+{
+    compile ("var answers = [];\n"
+             "function answer(ok, text) { answers.push((ok ? \"ok:\" : \"cancel:\") + text); }\n"
+             "Content.makeFrontInterface(600, 300);");
+    juce::Component host;
+    host.setSize (300, 100);
+
+    auto open = [&] (const juce::String& properties)
+    {
+        eval ("Content.showModalTextInput(" + properties + ", answer)");
+        auto* input = dynamic_cast<TextInputData*> (content().getCurrentTextInput().get());
+        EXPECT_NE (input, nullptr);
+        input->show (host);
+        return input;
+    };
+
+    // Defaults: across the top of the host, centred, the text selected.
+    auto* first = open ("{text: \"first\", alignment: \"sideways\"}");
+    ASSERT_NE (first->getEditor(), nullptr);
+    EXPECT_EQ (first->getEditor()->getBounds(), juce::Rectangle<int> (0, 0, 300, 20));
+    EXPECT_EQ (first->getAlignment(), juce::Justification (juce::Justification::centred));
+    EXPECT_EQ (first->getEditor()->getHighlightedText(), "first");
+
+    // A second request removes the first editor without its callback.
+    auto* second = open ("{text: \"second\", x: 10, y: 20, width: 100, height: 30, alignment: \"left\"}");
+    EXPECT_EQ (host.getNumChildComponents(), 1);
+    EXPECT_EQ (second->getEditor()->getBounds(), juce::Rectangle<int> (10, 20, 100, 30));
+
+    second->getEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("answers.length") == 1; }));
+    EXPECT_EQ (eval ("answers[0]").toString(), "ok:second");
+    EXPECT_EQ (host.getNumChildComponents(), 0);
+    second->close (false);
+
+    auto* third = open ("{text: \"third\"}");
+    third->getEditor()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("answers.length") == 2; }));
+    EXPECT_EQ (eval ("answers[1]").toString(), "cancel:third");
+
+    // The last reference dropped off the message thread (which waits here, as it would for the
+    // script lock) neither blocks nor calls back; the editor goes on the message thread.
+    auto* fourth = open ("{text: \"fourth\"}");
+    ASSERT_NE (fourth->getEditor(), nullptr);
+    auto last = content().getCurrentTextInput();
+    eval ("Content.showModalTextInput({text: \"unshown\"}, answer)");
+    runOnOtherThread ([&] { last = nullptr; });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return host.getNumChildComponents() == 0; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ ((int) eval ("answers.length"), 2);
+}
+
+} // namespace vezu::test
