@@ -1,0 +1,169 @@
+// The draggable editor of an equaliser: the filter graph with one round handle per band.
+// Dragging moves a band's frequency and gain, Shift-drag and the wheel its Q; the background
+// adds bands, and a context menu deletes and switches them, picks their type and toggles the
+// spectrum analyser. It works only through the module's filter statistics and sets module
+// attributes (undoably when it has an undo manager). Message thread only.
+#pragma once
+
+#include "processors/core/Processor.h"
+#include "processors/effects/ProcessorFilterStatistics.h"
+#include "ui/complexdata/FilterGraph.h"
+#include "ui/look/PopupLookAndFeel.h"
+
+namespace vezu
+{
+
+class FilterDragOverlay : public juce::Component,
+                          public juce::SettableTooltipClient,
+                          public Processor::OtherListener,
+                          private juce::Timer
+{
+public:
+    enum ColourIds
+    {
+        bgColour = 125160,
+        dragColour = 125161
+    };
+
+    enum MenuItems
+    {
+        DeleteAllBands = 1,
+        EnableSpectrumAnalyser = 2,
+        Cancel = 3,
+        SetTypeOffset = 8000,
+        DeleteBand = 9000,
+        EnableBand = 10000
+    };
+
+    struct DragData
+    {
+        bool selected = false, enabled = false, drag = false, hover = false;
+        float frequency = 0.0f, q = 1.0f, gain = 0.0f;
+        juce::String type;
+    };
+
+    struct LookAndFeelMethods
+    {
+        virtual ~LookAndFeelMethods() = default;
+        virtual void drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& o, int index,
+                                           juce::Rectangle<float> handleBounds, const DragData& d);
+    };
+
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void bandSelected (int index) = 0;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    /** One band's handle, 24 by 24 pixels. */
+    class FilterDragComponent : public juce::Component
+    {
+    public:
+        FilterDragComponent (FilterDragOverlay& parent, int index);
+
+        void setSelected (bool shouldBeSelected);
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void mouseDoubleClick (const juce::MouseEvent& e) override;
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& d) override;
+
+        bool down = false, over = false, draggingNow = false;
+        const int index;
+        bool selected = false, menuShown = false;
+
+    private:
+        float qAtMouseDown = 1.0f;
+        juce::ComponentDragger dragger;
+        FilterDragOverlay& parent;
+    };
+
+    FilterDragOverlay (Processor* p, ProcessorFilterStatistics::Ptr statistics);
+    ~FilterDragOverlay() override;
+
+    void setUndoManager (juce::UndoManager* um) { undoManager = um; }
+    void setAllowFilterResizing (bool allow) { allowFilterResizing = allow; }
+    void setAllowContextMenu (bool allow) { allowContextMenu = allow; }
+    void setResetOnDoubleClick (bool reset) { resetOnDoubleClick = reset; }
+
+    /** 0 the menu switches the analyser, 1 no menu item, 2 no analyser. */
+    void setSpectrumAnalyserMode (int mode) { spectrumAnalyserMode = mode; }
+
+    /** Clamped to 1 ... 36 dB; the graph takes it too. */
+    void setGainRange (double rangeDb);
+
+    void updateFilters();
+    void updateCoefficients();
+    void updateEnabledStates();
+    void updatePositions();
+
+    /** The handle centre of a band in overlay coordinates; (0, 0) without module or band. */
+    juce::Point<int> getDragPosition (int band) const;
+
+    /** The frequency and gain (dB) at a point of the overlay. */
+    double getFrequencyAt (juce::Point<float> overlayPosition) const;
+    double getGainAt (juce::Point<float> overlayPosition) const;
+
+    void selectDragComponent (int band, juce::NotificationType n);
+    int getSelectedIndex() const noexcept { return selectedIndex; }
+
+    void setEqAttribute (int parameterType, int band, float value);
+    float getEqAttribute (int parameterType, int band, float defaultValue) const;
+
+    void addFilterBand (double frequency, double gainDb);
+    void removeBand (int band);
+
+    virtual void fillPopupMenu (juce::PopupMenu& m, int band);
+    virtual void popupMenuAction (int result, int band);
+
+    void addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }
+    void removeListener (Listener* l) { listeners.removeAllInstancesOf (l); }
+
+    FilterGraph& getGraph() noexcept { return graph; }
+    FilterDragComponent* getHandle (int band) const { return handles[band]; }
+    int getNumHandles() const noexcept { return handles.size(); }
+    ProcessorFilterStatistics& getStatistics() noexcept { return *eq; }
+
+    void otherChange (Processor*) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    const int offset = 12;
+
+private:
+    class FilterResizeAction;
+    class AttributeAction;
+
+    void timerCallback() override;
+    void addGraphBand (int band);
+
+    juce::Font font{ 11.0f };
+    PopupLookAndFeel popupLookAndFeel;
+    ProcessorFilterStatistics::Ptr eq;
+    juce::WeakReference<Processor> processor;
+    int numFilters = 0;
+    FilterGraph graph;
+    juce::UndoManager* undoManager = nullptr;
+    bool allowContextMenu = true;
+    double gainRange = 24.0;
+    bool resetOnDoubleClick = false;
+    bool allowFilterResizing = true;
+    int spectrumAnalyserMode = 0;
+    LookAndFeelMethods defaultDrawing;
+    juce::Array<juce::WeakReference<Listener>> listeners;
+    int selectedIndex = -1;
+    juce::ComponentBoundsConstrainer constrainer;
+    juce::OwnedArray<FilterDragComponent> handles;
+};
+
+} // namespace vezu

@@ -1,0 +1,203 @@
+// The draggable band editor over a real equaliser: dragging, Q by Shift-drag and wheel, adding
+// on the background, the menu's deletions (also over statistics that cannot remove bands) and
+// undo.
+
+#include "modules/effects/CurveEq.h"
+#include "support/ControllerFixtures.h"
+#include "ui/complexdata/FilterDragOverlay.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+
+namespace
+{
+using Stats = ProcessorFilterStatistics;
+
+struct FilterDragOverlayTest : public ::testing::Test
+{
+    FilterDragOverlayTest()
+    {
+        eq = new CurveEq (&mc, "EQ");
+        eq->prepareToPlay (44100.0, 512);
+        mc.root().getEffectChain()->getHandler()->add (eq, nullptr);
+        eq->addFilterBand (200.0, juce::Decibels::decibelsToGain (6.0));
+        eq->addFilterBand (3000.0, juce::Decibels::decibelsToGain (-9.0));
+
+        overlay = std::make_unique<FilterDragOverlay> (eq, eq->createFilterStatistics());
+        overlay->setSize (424, 224);
+    }
+
+    float attribute (int band, int parameter) const
+    {
+        return eq->getAttribute (band * CurveEq::BandOffset + parameter);
+    }
+
+    /** Presses the handle at its centre and drags it by (dx, dy). */
+    void drag (int band, float dx, float dy, bool shift = false)
+    {
+        auto* h = overlay->getHandle (band);
+        ASSERT_NE (h, nullptr);
+        const juce::Point<float> start (12.0f, 12.0f);
+        const auto mods = shift ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier) : juce::ModifierKeys();
+        h->mouseDown (event (h, start, start, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), false));
+        h->mouseDrag (event (h, start + juce::Point<float> (dx, dy), start,
+                             mods.withFlags (juce::ModifierKeys::leftButtonModifier), true));
+        h->mouseUp (event (h, start + juce::Point<float> (dx, dy), start, mods, true));
+    }
+
+    static juce::MouseEvent event (juce::Component* c, juce::Point<float> pos, juce::Point<float> downPos,
+                                   juce::ModifierKeys mods, bool dragged)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(),
+                 pos,
+                 mods,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 c,
+                 c,
+                 now,
+                 downPos,
+                 now,
+                 1,
+                 dragged };
+    }
+
+    test::RootChainController mc;
+    CurveEq* eq = nullptr;
+    std::unique_ptr<FilterDragOverlay> overlay;
+};
+} // namespace
+
+TEST_F (FilterDragOverlayTest, HandlesSitOnTheirBandsAndDragsStayInsideTheAudibleRange)
+{
+    ASSERT_EQ (overlay->getNumHandles(), 2);
+
+    // The handle of a band sits where the graph draws its frequency and gain.
+    auto& g = overlay->getGraph();
+    EXPECT_EQ (overlay->getDragPosition (0).x, juce::roundToInt (g.freqToX (200.0f)) + overlay->offset);
+    EXPECT_EQ (overlay->getDragPosition (0).y, juce::roundToInt (g.gainToY (6.0f, 24.0f)) + overlay->offset);
+    EXPECT_EQ (overlay->getDragPosition (5), juce::Point<int>());
+
+    struct Case
+    {
+        const char* what;
+        float dx, dy;
+        float frequency;
+        bool gainUp;
+    };
+
+    const Case cases[] = {
+        { "far left and up", -5000.0f, -5000.0f, 20.0f, true },
+        { "far right and down", 5000.0f, 5000.0f, 20000.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        drag (0, c.dx, c.dy);
+        EXPECT_FLOAT_EQ (attribute (0, CurveEq::Freq), c.frequency) << c.what;
+        EXPECT_EQ (attribute (0, CurveEq::Gain) > 0.0f, c.gainUp) << c.what;
+        EXPECT_EQ (overlay->getSelectedIndex(), -1) << c.what; // released
+    }
+}
+
+TEST_F (FilterDragOverlayTest, ShiftDragAndTheWheelChangeOnlyQInTheGainsDirection)
+{
+    struct Case
+    {
+        const char* what;
+        int band;
+        float dy;
+        bool qUp;
+    };
+
+    const Case cases[] = {
+        { "boost dragged down", 0, 60.0f, true },
+        { "boost dragged up", 0, -60.0f, false },
+        { "cut dragged down", 1, 60.0f, false },
+        { "cut dragged up", 1, -60.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        eq->setAttribute (c.band * CurveEq::BandOffset + CurveEq::Q, 1.0f, juce::dontSendNotification);
+        const float freq = attribute (c.band, CurveEq::Freq);
+        const float gain = attribute (c.band, CurveEq::Gain);
+
+        drag (c.band, 0.0f, c.dy, true);
+        EXPECT_EQ (attribute (c.band, CurveEq::Q) > 1.0f, c.qUp) << c.what;
+        EXPECT_NE (attribute (c.band, CurveEq::Q), 1.0f) << c.what;
+        EXPECT_EQ (attribute (c.band, CurveEq::Freq), freq) << c.what;
+        EXPECT_EQ (attribute (c.band, CurveEq::Gain), gain) << c.what;
+    }
+
+    // A drag over the whole height moves Q to the end of its range (as far as the eq takes it).
+    eq->setAttribute (CurveEq::Q, 9.0f, juce::dontSendNotification);
+    const float highest = attribute (0, CurveEq::Q);
+    eq->setAttribute (CurveEq::Q, 1.0f, juce::dontSendNotification);
+    drag (0, 0.0f, 10000.0f, true);
+    EXPECT_NEAR (attribute (0, CurveEq::Q), highest, 1e-3);
+
+    auto* h = overlay->getHandle (1);
+    eq->setAttribute (CurveEq::BandOffset + CurveEq::Q, 2.0f, juce::dontSendNotification);
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = 0.05f;
+    h->mouseWheelMove (event (h, {}, {}, {}, false), wheel);
+    EXPECT_NEAR (attribute (1, CurveEq::Q), 2.0f * 1.2f, 1e-4);
+}
+
+TEST_F (FilterDragOverlayTest, TheBackgroundAddsBandsAndUndoTakesThemBack)
+{
+    juce::UndoManager um;
+    overlay->setUndoManager (&um);
+
+    const juce::Point<float> at (200.0f, 60.0f);
+    const double f = overlay->getFrequencyAt (at);
+    const double gain = overlay->getGainAt (at);
+    overlay->mouseDown (
+        event (overlay.get(), at, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), false));
+
+    ASSERT_EQ (eq->getNumFilterBands(), 3);
+    EXPECT_NEAR (attribute (2, CurveEq::Freq), f, f * 1e-3);
+    EXPECT_NEAR (attribute (2, CurveEq::Gain), gain, 0.05);
+
+    um.beginNewTransaction();
+    um.undo();
+    EXPECT_EQ (eq->getNumFilterBands(), 2);
+
+    // A removed band comes back with its settings.
+    eq->setAttribute (CurveEq::BandOffset + CurveEq::Type, 2.0f, juce::dontSendNotification);
+    um.beginNewTransaction();
+    overlay->removeBand (1);
+    EXPECT_EQ (eq->getNumFilterBands(), 1);
+    um.undo();
+    ASSERT_EQ (eq->getNumFilterBands(), 2);
+    EXPECT_NEAR (attribute (1, CurveEq::Freq), 3000.0f, 1.0f);
+    EXPECT_NEAR (attribute (1, CurveEq::Gain), -9.0f, 0.05f);
+    EXPECT_EQ (attribute (1, CurveEq::Type), 2.0f);
+}
+
+TEST_F (FilterDragOverlayTest, DeletingAllBandsEndsAlsoWhereBandsCannotBeRemoved)
+{
+    overlay->popupMenuAction (FilterDragOverlay::DeleteAllBands, -1);
+    EXPECT_EQ (eq->getNumFilterBands(), 0);
+
+    // Statistics of a description add and remove nothing: the menu stops instead of looping.
+    auto* custom = new ProcessorWithCustomFilterStatistics::CustomFilterStats (eq);
+    Stats::Ptr keep (custom);
+    custom->applyDescription (juce::JSON::parse (R"({"NumFilterBands": 3, "ParameterOrder": ["Gain"]})"));
+    FilterDragOverlay described (eq, keep);
+    described.popupMenuAction (FilterDragOverlay::DeleteAllBands, -1);
+    EXPECT_EQ (custom->getNumFilterBands(), 3);
+
+    juce::PopupMenu m;
+    described.fillPopupMenu (m, 0);
+    EXPECT_GT (m.getNumItems(), 0);
+}
+
+} // namespace vezu
