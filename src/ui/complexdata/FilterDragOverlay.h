@@ -87,6 +87,13 @@ public:
     ~FilterDragOverlay() override;
 
     void setUndoManager (juce::UndoManager* um) { undoManager = um; }
+    juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
+    bool isFilterResizingAllowed() const noexcept { return allowFilterResizing; }
+    bool isContextMenuAllowed() const noexcept { return allowContextMenu; }
+    bool isResetOnDoubleClick() const noexcept { return resetOnDoubleClick; }
+    int getSpectrumAnalyserMode() const noexcept { return spectrumAnalyserMode; }
+    double getGainRange() const noexcept { return gainRange; }
+    void setFont (const juce::Font& f) { font = f; }
     void setAllowFilterResizing (bool allow) { allowFilterResizing = allow; }
     void setAllowContextMenu (bool allow) { allowContextMenu = allow; }
     void setResetOnDoubleClick (bool reset) { resetOnDoubleClick = reset; }

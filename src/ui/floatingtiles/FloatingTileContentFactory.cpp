@@ -1,5 +1,6 @@
 // The panel factory: its registrations and the icons of the menu indexes.
 
+#include "ui/floatingtiles/DraggableFilterPanel.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"
 #include "ui/floatingtiles/FilterGraphPanel.h"
@@ -52,7 +53,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerStandIn ("AudioAnalyser", 31);
     registerStandIn ("Waveform", 68);
     registerType<FilterGraph::Panel> (74);
-    registerStandIn ("DraggableFilterPanel", 75);
+    registerType<DraggableFilterPanel> (75);
     registerStandIn ("WavetableWaterfall", 76);
     registerStandIn ("MPEPanel", 77);
     registerStandIn ("ModulationMatrix", 78);

@@ -4,6 +4,8 @@
 
 #include "modules/effects/CurveEq.h"
 #include "support/ControllerFixtures.h"
+#include "ui/floatingtiles/DraggableFilterPanel.h"
+#include "ui/floatingtiles/FloatingTile.h"
 #include "ui/complexdata/FilterDragOverlay.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +200,32 @@ TEST_F (FilterDragOverlayTest, DeletingAllBandsEndsAlsoWhereBandsCannotBeRemoved
     juce::PopupMenu m;
     described.fillPopupMenu (m, 0);
     EXPECT_GT (m.getNumItems(), 0);
+}
+
+TEST_F (FilterDragOverlayTest, ThePanelConfiguresTheEditorAndWritesItsSettingsBack)
+{
+    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "DraggableFilterPanel", "ProcessorId": "EQ",
+        "GainRange": 48, "UseUndoManager": true, "AllowFilterResizing": false, "ShowLines": false})"));
+    tile.setSize (300, 200);
+
+    auto* panel = dynamic_cast<DraggableFilterPanel*> (tile.getCurrentFloatingPanel());
+    ASSERT_NE (panel, nullptr);
+    auto* o = panel->getOverlay();
+    ASSERT_NE (o, nullptr);
+    EXPECT_EQ (o->getNumHandles(), 2);
+    EXPECT_EQ (o->getUndoManager(), mc.getControlUndoManager());
+    EXPECT_FALSE (o->isFilterResizingAllowed());
+
+    // The graph draws 48 dB, the editor keeps and writes 36.
+    const auto written = panel->toDynamicObject();
+    EXPECT_EQ ((double) written["GainRange"], 36.0);
+    EXPECT_EQ ((bool) written["UseUndoManager"], true);
+    EXPECT_EQ ((bool) written["ShowLines"], false);
+    EXPECT_EQ ((int) written["AllowDynamicSpectrumAnalyser"], 0);
+
+    juce::StringArray ids;
+    panel->listSelectableModules (ids);
+    EXPECT_TRUE (ids.contains ("EQ"));
 }
 
 } // namespace vezu

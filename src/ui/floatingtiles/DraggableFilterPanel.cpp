@@ -1,0 +1,162 @@
+#include "ui/floatingtiles/DraggableFilterPanel.h"
+
+#include "engine/MainController.h"
+#include "processors/core/ProcessorHelpers.h"
+
+namespace vezu
+{
+
+namespace
+{
+const char* const keys[] = { "AllowFilterResizing", "AllowDynamicSpectrumAnalyser",
+                             "UseUndoManager",      "ResetOnDoubleClick",
+                             "AllowContextMenu",    "ShowLines",
+                             "GainRange",           "PathType",
+                             "PathMargin" };
+}
+
+DraggableFilterPanel::DraggableFilterPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
+{
+    const std::pair<int, juce::uint32> colours[] = { { ColourHolder::bgColour, 0x00000000 },
+                                                     { ColourHolder::textColour, 0xffffffff },
+                                                     { ColourHolder::itemColour1, 0x80ffffff },
+                                                     { ColourHolder::itemColour2, 0xccffffff },
+                                                     { ColourHolder::itemColour3, 0x33000000 } };
+
+    for (const auto& [index, argb] : colours)
+    {
+        getColourHolder().setColour (index, juce::Colour (argb));
+        getColourHolder().setDefaultColour (index, juce::Colour (argb));
+    }
+}
+
+juce::var DraggableFilterPanel::toDynamicObject() const
+{
+    auto obj = PanelWithProcessorConnection::toDynamicObject();
+
+    if (auto* o = getOverlay(); o != nullptr && obj.getDynamicObject() != nullptr)
+    {
+        auto* d = obj.getDynamicObject();
+        d->setProperty (keys[0], o->isFilterResizingAllowed());
+        d->setProperty (keys[1], o->getSpectrumAnalyserMode());
+        d->setProperty (keys[2], o->getUndoManager() != nullptr);
+        d->setProperty (keys[3], o->isResetOnDoubleClick());
+        d->setProperty (keys[5], o->getGraph().isShowingLines());
+        d->setProperty (keys[8], o->getGraph().getPathMargin());
+        d->setProperty (keys[7], o->getGraph().getPathTypeText());
+        d->setProperty (keys[6], o->getGainRange());
+        d->setProperty (keys[4], o->isContextMenuAllowed());
+    }
+
+    return obj;
+}
+
+void DraggableFilterPanel::fromDynamicObject (const juce::var& object)
+{
+    PanelWithProcessorConnection::fromDynamicObject (object);
+
+    auto* o = getOverlay();
+
+    if (o == nullptr)
+        return;
+
+    const bool resizing = (bool) getPropertyWithDefault (object, AllowFilterResizing);
+    const int spectrumMode = (int) getPropertyWithDefault (object, AllowDynamicSpectrumAnalyser);
+    const bool reset = (bool) getPropertyWithDefault (object, ResetOnDoubleClick);
+
+    if ((bool) getPropertyWithDefault (object, UseUndoManager))
+        if (auto* mc = getMainController())
+            o->setUndoManager (mc->getControlUndoManager());
+
+    o->setAllowContextMenu ((bool) getPropertyWithDefault (object, AllowContextMenu));
+
+    auto& g = o->getGraph();
+    g.setPathMargin ((float) getPropertyWithDefault (object, PathMargin));
+    g.setPathTypeText (getPropertyWithDefault (object, PathType).toString());
+    g.setShowLines ((bool) getPropertyWithDefault (object, ShowLines));
+
+    // The graph draws the range as given; the handles keep it within 1 ... 36 dB.
+    const double range = (double) getPropertyWithDefault (object, GainRange);
+    o->setGainRange (range);
+    g.setGainRange (range);
+
+    o->setResetOnDoubleClick (reset);
+    o->setAllowFilterResizing (resizing);
+    o->setSpectrumAnalyserMode (spectrumMode);
+}
+
+juce::var DraggableFilterPanel::getDefaultPropertyValue (int index) const
+{
+    switch (index)
+    {
+    case AllowFilterResizing:
+    case AllowContextMenu:
+    case ShowLines:
+        return true;
+    case AllowDynamicSpectrumAnalyser:
+        return 0;
+    case UseUndoManager:
+    case ResetOnDoubleClick:
+        return false;
+    case GainRange:
+        return 24.0;
+    case PathType:
+        return "StrokeFullWidth";
+    case PathMargin:
+        return 3.0;
+    default:
+        return PanelWithProcessorConnection::getDefaultPropertyValue (index);
+    }
+}
+
+juce::Identifier DraggableFilterPanel::getDefaultPropertyIdAt (int index) const
+{
+    if (index >= PanelWithProcessorConnection::numSpecialPanelIds && index < numSpecialPanelIds)
+        return keys[index - PanelWithProcessorConnection::numSpecialPanelIds];
+
+    return PanelWithProcessorConnection::getDefaultPropertyIdAt (index);
+}
+
+juce::Component* DraggableFilterPanel::buildContent (int)
+{
+    auto* module = getConnectedProcessor();
+    auto* holder = dynamic_cast<ProcessorFilterStatistics::Holder*> (module);
+
+    if (holder == nullptr)
+        return nullptr;
+
+    ProcessorFilterStatistics::Ptr stats = holder->getFilterStatistics();
+
+    if (stats == nullptr)
+        stats = holder->createFilterStatistics();
+
+    auto overlay = std::make_unique<FilterDragOverlay> (module, stats);
+    const auto& c = getColourHolder();
+
+    const std::pair<int, int> colours[] = { { FilterDragOverlay::bgColour, ColourHolder::bgColour },
+                                            { FilterDragOverlay::dragColour, ColourHolder::textColour },
+                                            { 1024, ColourHolder::bgColour },
+                                            { 1028, ColourHolder::textColour },
+                                            { 1026, ColourHolder::itemColour2 },
+                                            { 1025, ColourHolder::itemColour1 },
+                                            { 1027, ColourHolder::itemColour3 } };
+
+    for (const auto& [id, panelId] : colours)
+        overlay->setColour (id, c.getColour (panelId));
+
+    overlay->getGraph().setColour (1026, c.getColour (ColourHolder::itemColour1));
+    overlay->getGraph().setColour (1025, c.getColour (ColourHolder::itemColour2));
+    overlay->setOpaque (overlay->findColour (FilterDragOverlay::bgColour).getAlpha() == 0xff);
+    overlay->setFont (getFont());
+    return overlay.release();
+}
+
+void DraggableFilterPanel::listSelectableModules (juce::StringArray& ids)
+{
+    if (auto* root = getRootModule())
+        for (auto& p : ProcessorHelpers::collectProcessorsOfType<Processor> (root))
+            if (p != nullptr && dynamic_cast<ProcessorFilterStatistics::Holder*> (p.get()) != nullptr)
+                ids.add (p->getId());
+}
+
+} // namespace vezu
