@@ -1,5 +1,6 @@
 // The panel factory: its registrations and the icons of the menu indexes.
 
+#include "ui/floatingtiles/AboutPagePanel.h"
 #include "ui/floatingtiles/DraggableFilterPanel.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"
@@ -38,7 +39,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
 {
     registerType<EmptyComponent> (1);
     registerType<PresetBrowserPanel> (15);
-    registerStandIn ("AboutPagePanel", 66);
+    registerType<AboutPagePanel> (66);
     registerStandIn ("Keyboard", 12);
     registerStandIn ("PerformanceLabel", 57);
     registerStandIn ("MidiOverlayPanel", 13);
