@@ -36,12 +36,57 @@ Handler::~Handler()
 void Handler::clearPending()
 {
     pending.clearQuick();
+    layerStack.clearQuick();
 }
 
 void Handler::addDrawAction (ActionBase* action)
 {
-    if (action != nullptr)
+    if (action == nullptr)
+        return;
+
+    if (auto* layer = getCurrentLayer())
+        layer->addDrawAction (action);
+    else
         pending.add (action);
+}
+
+void Handler::beginLayer (bool drawOnParent)
+{
+    ActionLayer::Ptr layer (new ActionLayer (drawOnParent));
+    addDrawAction (layer.get());
+    layerStack.add (static_cast<ActionLayer*> (layer.get()));
+}
+
+bool Handler::beginBlendLayer (const juce::String& modeName, float alpha)
+{
+    const auto mode = BlendingLayer::getModeNames().indexOf (modeName);
+
+    if (mode == -1)
+        return false;
+
+    ActionBase::Ptr layer (new BlendingLayer (mode, alpha));
+    addDrawAction (layer.get());
+    layerStack.add (static_cast<ActionLayer*> (layer.get()));
+    return true;
+}
+
+void Handler::endLayer()
+{
+    if (!layerStack.isEmpty())
+        layerStack.removeLast();
+}
+
+bool Handler::addPostAction (PostActionBase* effect)
+{
+    const PostActionBase::Ptr keep (effect);
+
+    if (auto* layer = getCurrentLayer(); layer != nullptr && effect != nullptr)
+    {
+        layer->addPostAction (effect);
+        return true;
+    }
+
+    return false;
 }
 
 void Handler::flush()
@@ -51,8 +96,9 @@ void Handler::flush()
         published.swapWith (pending);
     }
 
-    // The old list is released here, outside the lock.
+    // The old list is released here, outside the lock; open layers are closed.
     pending.clear();
+    layerStack.clear();
     ++flushCount;
     notifier->triggerAsyncUpdate();
 }
@@ -63,24 +109,263 @@ ActionBase::List Handler::getPublishedActions() const
     return published;
 }
 
+namespace
+{
+bool anyNeedsImage (const ActionBase::List& actions)
+{
+    for (auto* a : actions)
+        if (a->needsLayerImage())
+            return true;
+
+    return false;
+}
+
+juce::Image makeImage (int w, int h)
+{
+    return juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true, juce::SoftwareImageType());
+}
+} // namespace
+
+void Handler::replay (const ActionBase::List& actions, juce::Graphics& g, const juce::Image& target, float scale)
+{
+    for (auto* a : actions)
+    {
+        if (!a->needsLayerImage())
+        {
+            a->perform (g);
+            continue;
+        }
+
+        a->setScaleFactor (scale);
+
+        if (a->drawsOnParent())
+        {
+            a->setLayerImages (target, target);
+            a->perform (g);
+            continue;
+        }
+
+        // A fresh image of the target's size, drawn over the target afterwards.
+        auto layer = makeImage (target.getWidth(), target.getHeight());
+        a->setLayerImages (layer, target);
+        a->perform (g);
+
+        const juce::Graphics::ScopedSaveState save (g);
+        g.addTransform (juce::AffineTransform::scale (1.0f / scale));
+        g.drawImageAt (layer, 0, 0);
+    }
+}
+
 void Handler::draw (juce::Graphics& g) const
 {
     const auto actions = getPublishedActions();
 
-    for (auto* a : actions)
-        a->perform (g);
+    if (!anyNeedsImage (actions))
+    {
+        for (auto* a : actions)
+            a->perform (g);
+
+        return;
+    }
+
+    const auto clip = g.getClipBounds();
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    auto image = makeImage (juce::roundToInt ((float) clip.getWidth() * scale),
+                            juce::roundToInt ((float) clip.getHeight() * scale));
+
+    {
+        juce::Graphics og (image);
+        og.addTransform (
+            juce::AffineTransform::translation ((float) -clip.getX(), (float) -clip.getY()).scaled (scale));
+        replay (actions, og, image, scale);
+    }
+
+    const juce::Graphics::ScopedSaveState save (g);
+    g.drawImage (image, clip.toFloat());
 }
 
 juce::Image Handler::drawToImage (int width, int height, float pixelScale) const
 {
-    const auto w = juce::jmax (1, juce::roundToInt ((float) width * pixelScale));
-    const auto h = juce::jmax (1, juce::roundToInt ((float) height * pixelScale));
-    juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    auto image =
+        makeImage (juce::roundToInt ((float) width * pixelScale), juce::roundToInt ((float) height * pixelScale));
 
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (pixelScale));
-    draw (g);
+    replay (getPublishedActions(), g, image, pixelScale);
     return image;
+}
+
+// Layers ------------------------------------------------------------------------------------------
+
+bool ActionLayer::needsLayerImage() const
+{
+    if (!postActions.isEmpty())
+        return true;
+
+    for (auto* c : children)
+        if (c->needsLayerImage())
+            return true;
+
+    return false;
+}
+
+void ActionLayer::setLayerImages (const juce::Image& layer, const juce::Image& parentImage)
+{
+    ActionBase::setLayerImages (layer, parentImage);
+
+    for (auto* c : children)
+        c->setLayerImages (layer, layer);
+}
+
+void ActionLayer::setScaleFactor (float newScale)
+{
+    ActionBase::setScaleFactor (newScale);
+
+    for (auto* c : children)
+        c->setScaleFactor (newScale);
+}
+
+void ActionLayer::drawChildren (juce::Graphics& g)
+{
+    for (auto* c : children)
+        c->perform (g);
+}
+
+void ActionLayer::perform (juce::Graphics& g)
+{
+    if (!layerImage.isValid() || drawOnParent)
+    {
+        drawChildren (g);
+    }
+    else
+    {
+        juce::Graphics lg (layerImage);
+        lg.addTransform (juce::AffineTransform::scale (scaleFactor));
+        drawChildren (lg);
+    }
+
+    if (layerImage.isValid())
+        for (auto* p : postActions)
+            p->apply (layerImage, scaleFactor);
+}
+
+const juce::StringArray& BlendingLayer::getModeNames()
+{
+    static const juce::StringArray names{ "Normal",    "Lighten",     "Darken",     "Multiply",    "Average",
+                                          "Add",       "Subtract",    "Difference", "Negation",    "Screen",
+                                          "Exclusion", "Overlay",     "SoftLight",  "HardLight",   "ColorDodge",
+                                          "ColorBurn", "LinearDodge", "LinearBurn", "LinearLight", "VividLight",
+                                          "PinLight",  "HardMix",     "Reflect",    "Glow",        "Phoenix" };
+    return names;
+}
+
+float BlendingLayer::blend (int m, float a, float b)
+{
+    auto clamp = [] (float v) { return juce::jlimit (0.0f, 1.0f, v); };
+    auto dodge = [&] (float x, float y) { return y >= 1.0f ? 1.0f : clamp (x / (1.0f - y)); };
+    auto burn = [&] (float x, float y) { return y <= 0.0f ? 0.0f : clamp (1.0f - (1.0f - x) / y); };
+
+    switch (m)
+    {
+    case 1:
+        return juce::jmax (a, b);
+    case 2:
+        return juce::jmin (a, b);
+    case 3:
+        return a * b;
+    case 4:
+        return (a + b) * 0.5f;
+    case 5:
+        return clamp (a + b);
+    case 6:
+        return clamp (a + b - 1.0f);
+    case 7:
+        return std::abs (a - b);
+    case 8:
+        return 1.0f - std::abs (1.0f - a - b);
+    case 9:
+        return 1.0f - (1.0f - a) * (1.0f - b);
+    case 10:
+        return a + b - 2.0f * a * b;
+    case 11:
+        return a < 0.5f ? 2.0f * a * b : 1.0f - 2.0f * (1.0f - a) * (1.0f - b);
+    case 12:
+        return b < 0.5f ? 2.0f * a * b + a * a * (1.0f - 2.0f * b)
+                        : std::sqrt (a) * (2.0f * b - 1.0f) + 2.0f * a * (1.0f - b);
+    case 13:
+        return b < 0.5f ? 2.0f * a * b : 1.0f - 2.0f * (1.0f - a) * (1.0f - b);
+    case 14:
+        return dodge (a, b);
+    case 15:
+        return burn (a, b);
+    case 16:
+        return clamp (a + b);
+    case 17:
+        return clamp (a + b - 1.0f);
+    case 18:
+        return clamp (a + 2.0f * b - 1.0f);
+    case 19:
+        return b < 0.5f ? burn (a, 2.0f * b) : dodge (a, 2.0f * (b - 0.5f));
+    case 20:
+        return b < 0.5f ? juce::jmin (a, 2.0f * b) : juce::jmax (a, 2.0f * (b - 0.5f));
+    case 21:
+        return a + b >= 1.0f ? 1.0f : 0.0f;
+    case 22:
+        return b >= 1.0f ? 1.0f : clamp (a * a / (1.0f - b));
+    case 23:
+        return a >= 1.0f ? 1.0f : clamp (b * b / (1.0f - a));
+    case 24:
+        return juce::jmin (a, b) - juce::jmax (a, b) + 1.0f;
+    default:
+        return b;
+    }
+}
+
+void BlendingLayer::perform (juce::Graphics&)
+{
+    const auto base = layerImage;
+
+    if (!base.isValid())
+        return;
+
+    auto top = makeImage (base.getWidth(), base.getHeight());
+
+    for (auto* c : children)
+        c->setLayerImages (top, top);
+
+    {
+        juce::Graphics bg (top);
+        bg.addTransform (juce::AffineTransform::scale (scaleFactor));
+        drawChildren (bg);
+    }
+
+    for (auto* p : postActions)
+        p->apply (top, scaleFactor);
+
+    juce::Image target (base);
+    const juce::Image::BitmapData dst (target, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData src (top, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < dst.height; ++y)
+    {
+        for (int x = 0; x < dst.width; ++x)
+        {
+            const auto t = src.getPixelColour (x, y);
+
+            if (t.getAlpha() == 0)
+                continue;
+
+            const auto b = dst.getPixelColour (x, y);
+            const auto mix = t.getFloatAlpha() * opacity;
+            auto channel = [&] (float bc, float tc) { return bc + (blend (mode, bc, tc) - bc) * mix; };
+
+            dst.setPixelColour (x, y,
+                                juce::Colour::fromFloatRGBA (channel (b.getFloatRed(), t.getFloatRed()),
+                                                             channel (b.getFloatGreen(), t.getFloatGreen()),
+                                                             channel (b.getFloatBlue(), t.getFloatBlue()),
+                                                             juce::jmax (b.getFloatAlpha(), mix)));
+        }
+    }
 }
 
 void Handler::addListener (Listener* l)

@@ -31,6 +31,89 @@ public:
 
     /** The operation name (tables of recorded calls, the debugger). */
     virtual juce::Identifier getName() const = 0;
+
+    /** True when the replay must give the action an image of its own. */
+    virtual bool needsLayerImage() const { return false; }
+
+    /** True when that image is the parent image itself. */
+    virtual bool drawsOnParent() const { return false; }
+
+    /** Message thread, before each replay of an action that needs images. */
+    virtual void setLayerImages (const juce::Image& layer, const juce::Image& parentImage)
+    {
+        layerImage = layer;
+        parent = parentImage;
+    }
+
+    virtual void setScaleFactor (float newScale) { scaleFactor = newScale; }
+
+protected:
+    juce::Image layerImage, parent;
+    float scaleFactor = 1.0f;
+};
+
+/** An effect that changes a layer's pixels after its children were drawn. */
+class PostActionBase : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<PostActionBase>;
+
+    virtual void apply (juce::Image& image, float scaleFactor) = 0;
+    virtual juce::Identifier getName() const = 0;
+
+    /** The recorded arguments. */
+    virtual juce::Array<juce::var> getArguments() const { return {}; }
+};
+
+/** Children drawn together; post effects then change the layer's pixels. Children are held by
+    reference count, so an action may stand in several lists. */
+class ActionLayer : public ActionBase
+{
+public:
+    explicit ActionLayer (bool onParent) : drawOnParent (onParent) {}
+
+    void perform (juce::Graphics& g) override;
+    juce::Identifier getName() const override { return "layer"; }
+    bool needsLayerImage() const override;
+    bool drawsOnParent() const override { return drawOnParent; }
+    void setLayerImages (const juce::Image& layer, const juce::Image& parentImage) override;
+    void setScaleFactor (float newScale) override;
+
+    void addDrawAction (ActionBase* a) { children.add (a); }
+    void addPostAction (PostActionBase* p) { postActions.add (p); }
+
+    const ActionBase::List& getChildren() const noexcept { return children; }
+    const juce::ReferenceCountedArray<PostActionBase>& getPostActions() const noexcept { return postActions; }
+
+protected:
+    void drawChildren (juce::Graphics& g);
+
+    const bool drawOnParent;
+    ActionBase::List children;
+    juce::ReferenceCountedArray<PostActionBase> postActions;
+};
+
+/** A layer drawn into an image of its own and blended onto what lies below it. */
+class BlendingLayer final : public ActionLayer
+{
+public:
+    /** The 25 mode names, by index. */
+    static const juce::StringArray& getModeNames();
+
+    BlendingLayer (int modeIndex, float alpha) : ActionLayer (true), mode (modeIndex), opacity (alpha) {}
+
+    void perform (juce::Graphics& g) override;
+    juce::Identifier getName() const override { return "blendLayer"; }
+    bool needsLayerImage() const override { return true; }
+
+    int getMode() const noexcept { return mode; }
+
+    /** One channel of the mode's formula (values 0..1). */
+    static float blend (int mode, float base, float top);
+
+private:
+    const int mode;
+    const float opacity;
 };
 
 class Handler
@@ -52,15 +135,31 @@ public:
 
     // Recording thread --------------------------------------------------------------------------
 
-    /** Drops what was recorded since the last flush. */
+    /** Drops what was recorded since the last flush (and the open layers). */
     void clearPending();
 
+    /** Into the innermost open layer, else the pending list. */
     void addDrawAction (ActionBase* action);
+
+    void beginLayer (bool drawOnParent);
+
+    /** False (and nothing opened) for a name that is not one of the 25 modes. */
+    bool beginBlendLayer (const juce::String& modeName, float alpha);
+
+    /** Closes the innermost layer; nothing without one. */
+    void endLayer();
+
+    /** The innermost open layer, or null. */
+    ActionLayer* getCurrentLayer() const { return layerStack.getLast().get(); }
+
+    /** Appends the effect to the innermost open layer; false (nothing kept) without one. */
+    bool addPostAction (PostActionBase* effect);
 
     /** The list recorded since the last flush. */
     const ActionBase::List& getPendingActions() const noexcept { return pending; }
 
-    /** Publishes the pending list (which then starts empty) and tells the listeners. */
+    /** Publishes the pending list (which then starts empty), closes open layers and tells the
+        listeners. */
     void flush();
 
     // Any thread --------------------------------------------------------------------------------
@@ -71,7 +170,8 @@ public:
     /** The number of flushes so far. */
     juce::uint64 getFlushCount() const noexcept { return flushCount.load(); }
 
-    /** Replays the published list into the graphics context. */
+    /** Replays the published list into the graphics context; a list with layers that need
+        images goes through an offscreen image at the context's pixel scale. */
     void draw (juce::Graphics& g) const;
 
     /** Replays into a new ARGB image of the given logical size; pixelScale scales every action. */
@@ -85,7 +185,10 @@ public:
 private:
     struct Notifier;
 
+    static void replay (const ActionBase::List& actions, juce::Graphics& g, const juce::Image& target, float scale);
+
     ActionBase::List pending;
+    juce::ReferenceCountedArray<ActionLayer> layerStack;
 
     mutable juce::SpinLock publishLock;
     ActionBase::List published;

@@ -70,12 +70,179 @@ struct GraphicsMethods
         return none();
     }
 
-    static float cornerSize (const juce::var& v)
+    static Actions::Corners cornerSize (const juce::var& v)
     {
-        if (auto* obj = v.getDynamicObject())
-            return number (obj->getProperty ("CornerSize"));
+        Actions::Corners c;
 
-        return number (v);
+        auto* obj = v.getDynamicObject();
+
+        if (obj == nullptr)
+        {
+            c.size = number (v);
+            return c;
+        }
+
+        c.size = number (obj->getProperty ("CornerSize"));
+
+        if (auto* flags = obj->getProperty ("Rounded").getArray())
+        {
+            // A short array: the missing corners are square.
+            c.uniform = false;
+
+            for (int i = 0; i < 4; ++i)
+                c.rounded[i] = i < flags->size() && (bool) flags->getReference (i);
+        }
+
+        return c;
+    }
+
+    static int clampedAmount (const juce::var& v) { return juce::jlimit (0, 100, (int) v); }
+
+    static juce::var beginLayer (ApiClass* o, const juce::var& onParent)
+    {
+        self (o).handler.beginLayer ((bool) onParent);
+        return none();
+    }
+
+    static juce::var endLayer (ApiClass* o)
+    {
+        self (o).handler.endLayer();
+        return none();
+    }
+
+    static juce::var beginBlendLayer (ApiClass* o, const juce::var& mode, const juce::var& alpha)
+    {
+        self (o).handler.beginBlendLayer (mode.toString(), (float) (double) alpha);
+        return none();
+    }
+
+    static juce::var gaussianBlur (ApiClass* o, const juce::var& amount)
+    {
+        addPost (o, Actions::gaussianBlur (clampedAmount (amount)));
+        return none();
+    }
+
+    static juce::var boxBlur (ApiClass* o, const juce::var& amount)
+    {
+        addPost (o, Actions::boxBlur (clampedAmount (amount)));
+        return none();
+    }
+
+    static juce::var desaturate (ApiClass* o)
+    {
+        addPost (o, Actions::desaturate());
+        return none();
+    }
+
+    static void addPost (ApiClass* o, DrawActions::PostActionBase* effect)
+    {
+        // Without an open layer the effect is dropped here.
+        self (o).handler.addPostAction (effect);
+    }
+
+    static float element (const juce::Array<juce::var>& a, int i)
+    {
+        return i < a.size() ? number (a.getReference (i)) : 0.0f;
+    }
+
+    static juce::var setGradientFill (ApiClass* o, const juce::var& data)
+    {
+        auto* a = data.getArray();
+
+        if (a == nullptr || a->size() < 6)
+            return none();
+
+        const auto& d = *a;
+        juce::ColourGradient gradient (colour (d[0]), element (d, 1), element (d, 2), colour (d[3]), element (d, 4),
+                                       element (d, 5), d.size() > 6 && (bool) d[6]);
+
+        for (int i = 7; i < d.size(); i += 2)
+            gradient.addColour (juce::jlimit (0.0, 1.0, (double) element (d, i + 1)), colour (d[i]));
+
+        self (o).record (Actions::setGradientFill (gradient));
+        return none();
+    }
+
+    static juce::var rotate (ApiClass* o, const juce::var& angle, const juce::var& centre)
+    {
+        const auto c = VarConversions::toPointFloat (centre);
+        self (o).record (Actions::addTransform (juce::AffineTransform::rotation (number (angle), c.x, c.y)));
+        return none();
+    }
+
+    static juce::var flip (ApiClass* o, const juce::var& horizontal, const juce::var& a)
+    {
+        const auto r = VarConversions::toRectangleInt (a);
+        self (o).record (Actions::addTransform ((bool) horizontal
+                                                    ? juce::AffineTransform (-1, 0, (float) r.getWidth(), 0, 1, 0)
+                                                    : juce::AffineTransform (1, 0, 0, 0, -1, (float) r.getHeight())));
+        return none();
+    }
+
+    static juce::var drawDropShadow (ApiClass* o, const juce::var& a, const juce::var& c, const juce::var& radius)
+    {
+        juce::Path p;
+        p.addRectangle (VarConversions::toRectangleInt (a).toFloat());
+        self (o).record (Actions::drawShadowFromPath (p, colour (c), (int) radius, {}, 0, false));
+        return none();
+    }
+
+    static void shadowFromPath (ApiClass* o, const juce::var& path, const juce::var& a, const juce::var& c,
+                                const juce::var& radius, const juce::var& offset, bool inner)
+    {
+        if (auto* po = PathObject::fromVar (path))
+        {
+            auto p = po->getPath();
+
+            if (fitPath (p, a))
+            {
+                const auto off = VarConversions::toPointFloat (offset);
+                self (o).record (
+                    Actions::drawShadowFromPath (p, colour (c), (int) radius, { (int) off.x, (int) off.y }, 0, inner));
+            }
+        }
+    }
+
+    static juce::var drawDropShadowFromPath (ApiClass* o, const juce::var& path, const juce::var& a, const juce::var& c,
+                                             const juce::var& radius, const juce::var& offset)
+    {
+        shadowFromPath (o, path, a, c, radius, offset, false);
+        return none();
+    }
+
+    static juce::var drawInnerShadowFromPath (ApiClass* o, const juce::var& path, const juce::var& a,
+                                              const juce::var& c, const juce::var& radius, const juce::var& offset)
+    {
+        shadowFromPath (o, path, a, c, radius, offset, true);
+        return none();
+    }
+
+    static juce::var drawFittedText (ApiClass* o, const juce::var& text, const juce::var& a, const juce::var& align,
+                                     const juce::var& maxLines, const juce::var& minScale)
+    {
+        const auto r = area (a);
+        const juce::Rectangle<int> rounded ((int) std::nearbyint (r.getX()), (int) std::nearbyint (r.getY()),
+                                            (int) std::nearbyint (r.getWidth()), (int) std::nearbyint (r.getHeight()));
+        self (o).record (Actions::drawFittedText (
+            text.toString(), rounded, juce::Justification (VarConversions::toJustification (align.toString())),
+            (int) maxLines, (float) (double) minScale));
+        return none();
+    }
+
+    static juce::var drawMultiLineText (ApiClass* o, const juce::var& text, const juce::var& position,
+                                        const juce::var& width, const juce::var& align, const juce::var& leading)
+    {
+        // A position that is not two numbers: the missing coordinates are 0.
+        int xy[2] = { 0, 0 };
+
+        if (auto* a = position.getArray())
+            for (int i = 0; i < juce::jmin (2, a->size()); ++i)
+                xy[i] = (int) a->getReference (i);
+
+        self (o).record (Actions::drawMultiLineText (
+            text.toString(), xy[0], xy[1], (int) width,
+            juce::Justification (VarConversions::toJustification (align.toString())), (float) (double) leading));
+        return none();
     }
 
     static juce::var drawLine (ApiClass* o, const juce::var& x1, const juce::var& x2, const juce::var& y1,
@@ -252,6 +419,20 @@ GraphicsObject::GraphicsObject (JavascriptProcessor* p, ImageProvider* provider)
     addFunction4 ("drawImage", M::drawImage);
     addFunction2 ("fillPath", M::fillPath);
     addFunction3 ("drawPath", M::drawPath);
+    addFunction5 ("drawFittedText", M::drawFittedText);
+    addFunction5 ("drawMultiLineText", M::drawMultiLineText);
+    addFunction1 ("setGradientFill", M::setGradientFill);
+    addFunction3 ("drawDropShadow", M::drawDropShadow);
+    addFunction5 ("drawDropShadowFromPath", M::drawDropShadowFromPath);
+    addFunction5 ("drawInnerShadowFromPath", M::drawInnerShadowFromPath);
+    addFunction2 ("rotate", M::rotate);
+    addFunction1 ("beginLayer", M::beginLayer);
+    addFunction1 ("gaussianBlur", M::gaussianBlur);
+    addFunction1 ("boxBlur", M::boxBlur);
+    addFunction0 ("desaturate", M::desaturate);
+    addFunction2 ("flip", M::flip);
+    addFunction0 ("endLayer", M::endLayer);
+    addFunction2 ("beginBlendLayer", M::beginBlendLayer);
 }
 
 GraphicsObject::~GraphicsObject()

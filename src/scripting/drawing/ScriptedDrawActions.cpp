@@ -1,5 +1,7 @@
 #include "scripting/drawing/ScriptedDrawActions.h"
 
+#include "scripting/drawing/StackBlur.h"
+
 namespace vezu::ScriptedDrawActions
 {
 
@@ -47,17 +49,128 @@ ActionBase* drawRect (juce::Rectangle<float> area, float borderSize)
                  [area, borderSize] (juce::Graphics& g) { g.drawRect (area, borderSize); });
 }
 
-ActionBase* fillRoundedRect (juce::Rectangle<float> area, float cornerSize)
+namespace
 {
-    return make ("fillRoundedRect", { toVar (area), cornerSize },
-                 [area, cornerSize] (juce::Graphics& g) { g.fillRoundedRectangle (area, cornerSize); });
+juce::Path roundedPath (juce::Rectangle<float> a, const Corners& c)
+{
+    juce::Path p;
+    p.addRoundedRectangle (a.getX(), a.getY(), a.getWidth(), a.getHeight(), c.size, c.size, c.rounded[0], c.rounded[1],
+                           c.rounded[2], c.rounded[3]);
+    return p;
 }
 
-ActionBase* drawRoundedRectangle (juce::Rectangle<float> area, float cornerSize, float borderSize)
+bool anyRounded (const Corners& c)
 {
-    return make ("drawRoundedRectangle", { toVar (area), cornerSize, borderSize },
-                 [area, cornerSize, borderSize] (juce::Graphics& g)
-                 { g.drawRoundedRectangle (area, cornerSize, borderSize); });
+    return c.rounded[0] || c.rounded[1] || c.rounded[2] || c.rounded[3];
+}
+
+juce::var cornersToVar (const Corners& c)
+{
+    return juce::Array<juce::var>{ c.size, c.uniform, c.rounded[0], c.rounded[1], c.rounded[2], c.rounded[3] };
+}
+
+class PostEffect final : public DrawActions::PostActionBase
+{
+public:
+    using Function = std::function<void (juce::Image&, float)>;
+
+    PostEffect (const char* n, juce::Array<juce::var> a, Function f)
+        : name (n), args (std::move (a)), function (std::move (f))
+    {
+    }
+
+    void apply (juce::Image& image, float scale) override { function (image, scale); }
+    juce::Identifier getName() const override { return name; }
+    juce::Array<juce::var> getArguments() const override { return args; }
+
+private:
+    const juce::Identifier name;
+    const juce::Array<juce::var> args;
+    const Function function;
+};
+} // namespace
+
+ActionBase* fillRoundedRect (juce::Rectangle<float> area, Corners c)
+{
+    return make ("fillRoundedRect", { toVar (area), cornersToVar (c) },
+                 [area, c] (juce::Graphics& g)
+                 {
+                     if (c.uniform)
+                         g.fillRoundedRectangle (area, c.size);
+                     else if (anyRounded (c))
+                         g.fillPath (roundedPath (area, c));
+                     else
+                         g.fillRect (area);
+                 });
+}
+
+ActionBase* drawRoundedRectangle (juce::Rectangle<float> area, Corners c, float borderSize)
+{
+    return make ("drawRoundedRectangle", { toVar (area), cornersToVar (c), borderSize },
+                 [area, c, borderSize] (juce::Graphics& g)
+                 {
+                     if (c.uniform)
+                         g.drawRoundedRectangle (area, c.size, borderSize);
+                     else if (anyRounded (c))
+                         g.strokePath (roundedPath (area, c), juce::PathStrokeType (borderSize));
+                     else
+                         g.drawRect (area, borderSize);
+                 });
+}
+
+ActionBase* setGradientFill (const juce::ColourGradient& gradient)
+{
+    return make ("setGradientFill",
+                 { toVar (gradient.getColour (0)), toVar (gradient.getColour (gradient.getNumColours() - 1)),
+                   gradient.isRadial },
+                 [gradient] (juce::Graphics& g) { g.setGradientFill (gradient); });
+}
+
+ActionBase* addTransform (const juce::AffineTransform& t)
+{
+    return make ("addTransform", { t.mat00, t.mat01, t.mat02, t.mat10, t.mat11, t.mat12 },
+                 [t] (juce::Graphics& g) { g.addTransform (t); });
+}
+
+ActionBase* drawFittedText (const juce::String& text, juce::Rectangle<int> area, juce::Justification j, int maxLines,
+                            float minimumScale)
+{
+    return make ("drawFittedText", { text, toVar (area.toFloat()), j.getFlags(), maxLines, minimumScale },
+                 [=] (juce::Graphics& g) { g.drawFittedText (text, area, j, maxLines, minimumScale); });
+}
+
+ActionBase* drawMultiLineText (const juce::String& text, int startX, int baselineY, int maxWidth, juce::Justification j,
+                               float leading)
+{
+    return make ("drawMultiLineText", { text, startX, baselineY, maxWidth, j.getFlags(), leading },
+                 [=] (juce::Graphics& g) { g.drawMultiLineText (text, startX, baselineY, maxWidth, j, leading); });
+}
+
+ActionBase* drawShadowFromPath (const juce::Path& p, juce::Colour c, int radius, juce::Point<int> offset, int spread,
+                                bool inner)
+{
+    return make ("drawDropShadowFromPath",
+                 { toVar (p.getBounds()), toVar (c), radius, offset.x, offset.y, spread, inner },
+                 [=] (juce::Graphics& g) { StackBlur::drawShadow (g, p, c, radius, offset, spread, inner); });
+}
+
+DrawActions::PostActionBase* gaussianBlur (int amount)
+{
+    return new PostEffect ("gaussianBlur", { amount },
+                           [amount] (juce::Image& image, float scale)
+                           { StackBlur::apply (image, (int) ((float) amount * scale)); });
+}
+
+DrawActions::PostActionBase* boxBlur (int amount)
+{
+    return new PostEffect ("boxBlur", { amount },
+                           [amount] (juce::Image& image, float scale)
+                           { StackBlur::applyBox (image, (int) ((float) amount * scale)); });
+}
+
+DrawActions::PostActionBase* desaturate()
+{
+    return new PostEffect ("desaturate", {}, [] (juce::Image& image, float) { image.desaturate(); });
 }
 
 ActionBase* drawLine (juce::Line<float> line, float thickness)

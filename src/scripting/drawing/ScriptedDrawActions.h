@@ -37,8 +37,32 @@ ActionBase* setColour (juce::Colour c);
 ActionBase* setOpacity (float alpha);
 ActionBase* fillRect (juce::Rectangle<float> area);
 ActionBase* drawRect (juce::Rectangle<float> area, float borderSize);
-ActionBase* fillRoundedRect (juce::Rectangle<float> area, float cornerSize);
-ActionBase* drawRoundedRectangle (juce::Rectangle<float> area, float cornerSize, float borderSize);
+/** Corners: one size with the uniform flag, or four rounded flags (top-left, top-right,
+    bottom-left, bottom-right). */
+struct Corners
+{
+    float size = 0.0f;
+    bool uniform = true;
+    bool rounded[4] = { true, true, true, true };
+};
+
+ActionBase* fillRoundedRect (juce::Rectangle<float> area, Corners corners);
+ActionBase* drawRoundedRectangle (juce::Rectangle<float> area, Corners corners, float borderSize);
+ActionBase* setGradientFill (const juce::ColourGradient& gradient);
+ActionBase* addTransform (const juce::AffineTransform& t);
+ActionBase* drawFittedText (const juce::String& text, juce::Rectangle<int> area, juce::Justification j, int maxLines,
+                            float minimumScale);
+ActionBase* drawMultiLineText (const juce::String& text, int startX, int baselineY, int maxWidth, juce::Justification j,
+                               float leading);
+
+/** The blurred shadow of a path (drop, or inner when inner is set). */
+ActionBase* drawShadowFromPath (const juce::Path& p, juce::Colour c, int radius, juce::Point<int> offset, int spread,
+                                bool inner);
+
+/** Post effects, appended to the innermost open layer. */
+DrawActions::PostActionBase* gaussianBlur (int amount);
+DrawActions::PostActionBase* boxBlur (int amount);
+DrawActions::PostActionBase* desaturate();
 ActionBase* drawLine (juce::Line<float> line, float thickness);
 ActionBase* drawHorizontalLine (int y, float x1, float x2);
 ActionBase* drawVerticalLine (int x, float y1, float y2);

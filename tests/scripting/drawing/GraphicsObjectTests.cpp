@@ -41,12 +41,30 @@ struct Recording : ::testing::Test
         juce::StringArray lines;
 
         for (auto* a : p->getDrawActionHandler()->getPublishedActions())
-        {
-            auto* action = dynamic_cast<ScriptedDrawActions::Action*> (a);
-            lines.add (a->getName().toString() + " " + juce::JSON::toString (action->getArguments(), true));
-        }
+            lines.add (describe (a));
 
         return lines;
+    }
+
+    /** "name args", a layer as "layer{children|effects}". */
+    static juce::String describe (DrawActions::ActionBase* a)
+    {
+        if (auto* layer = dynamic_cast<DrawActions::ActionLayer*> (a))
+        {
+            juce::StringArray children, effects;
+
+            for (auto* c : layer->getChildren())
+                children.add (describe (c));
+
+            for (auto* e : layer->getPostActions())
+                effects.add (e->getName().toString() + " " + juce::JSON::toString (e->getArguments(), true));
+
+            return a->getName().toString() + "{" + children.joinIntoString (";") + "|" + effects.joinIntoString (";") +
+                   "}";
+        }
+
+        auto* action = dynamic_cast<ScriptedDrawActions::Action*> (a);
+        return a->getName().toString() + " " + juce::JSON::toString (action->getArguments(), true);
     }
 };
 } // namespace
@@ -68,7 +86,8 @@ TEST_F (Recording, EachCallRecordsItsActionWithConvertedArguments)
         { "g.drawRect([0, 0, 10, 10], Math.sqrt(-1));", "drawRect [[0.0, 0.0, 10.0, 10.0], 0.0]" },
         // The arguments are x1, x2, y1, y2.
         { "g.drawLine(10, 20, 30, 40, 2);", "drawLine [10.0, 30.0, 20.0, 40.0, 2.0]" },
-        { "g.fillRoundedRectangle([0, 0, 4, 4], {CornerSize: 2});", "fillRoundedRect [[0.0, 0.0, 4.0, 4.0], 2.0]" },
+        { "g.fillRoundedRectangle([0, 0, 4, 4], {CornerSize: 2});",
+          "fillRoundedRect [[0.0, 0.0, 4.0, 4.0], [2.0, true, true, true, true, true]]" },
         { "g.fillEllipse([0, 0, 4, 4]);", "fillEllipse [[0.0, 0.0, 4.0, 4.0]]" },
         { "g.drawAlignedText(\"a\", [0, 0, 4, 4], \"left\");", "drawText [\"a\", [0.0, 0.0, 4.0, 4.0], 1]" },
         { "g.drawImage(\"missing\", [0, 0, 0, 20], 0, 0);", "" },
@@ -76,6 +95,23 @@ TEST_F (Recording, EachCallRecordsItsActionWithConvertedArguments)
         { "Q.addRectangle([10, 10, 20, 20]); g.fillPath(Q, 0);", "fillPath [[10.0, 10.0, 20.0, 20.0]]" },
         { "g.fillPath(Q, 0);", "" },
         { "g.fillPath(5, 0);", "" },
+        // Effects go into the innermost layer, clamped to 0..100; without a layer they are dropped.
+        { "g.beginLayer(false); g.gaussianBlur(150); g.boxBlur(-5); g.endLayer();",
+          "layer{|gaussianBlur [100];boxBlur [0]}" },
+        { "g.gaussianBlur(150);", "" },
+        { "g.endLayer(); g.beginLayer(true); g.fillRect([0, 0, 1, 1]);", "layer{fillRect [[0.0, 0.0, 1.0, 1.0]]|}" },
+        { "g.beginBlendLayer(\"multiply\", 0.5); g.fillAll(0);", "fillAll [0]" },
+        { "g.beginBlendLayer(\"Multiply\", 0.5); g.fillAll(0);", "blendLayer{fillAll [0]|}" },
+        // A short "Rounded" array: the missing corners are square.
+        { "g.fillRoundedRectangle([0, 0, 4, 4], {CornerSize: 2, Rounded: [true]});",
+          "fillRoundedRect [[0.0, 0.0, 4.0, 4.0], [2.0, false, true, false, false, false]]" },
+        // A position that is not two numbers: the missing coordinates are 0.
+        { "g.drawMultiLineText(\"t\", [5], 100, \"left\", 0);", "drawMultiLineText [\"t\", 5, 0, 100, 1, 0.0]" },
+        { "g.drawMultiLineText(\"t\", 7, 100, \"left\", 0);", "drawMultiLineText [\"t\", 0, 0, 100, 1, 0.0]" },
+        { "g.setGradientFill([0xFF000000, 0, 0, 0xFFFFFFFF, 0, 100, true]);",
+          "setGradientFill [4278190080, 4294967295, true]" },
+        { "g.setGradientFill([0xFF000000, 0, 0, 0xFFFFFFFF, 0]);", "" },
+        { "g.rotate(Math.sqrt(-1), [0, 0]);", "addTransform [1.0, -0.0, 0.0, 0.0, 1.0, 0.0]" },
     };
 
     for (const auto& c : cases)
@@ -111,6 +147,32 @@ TEST_F (Recording, PathBoundsScaleAndARecordingReplaysIntoPixels)
     EXPECT_EQ (image.getPixelAt (0, 0).getARGB(), 0xFF000000u);
     EXPECT_EQ (image.getPixelAt (5, 20).getARGB(), 0xFF00FF00u);
     EXPECT_EQ (image.getPixelAt (15, 25).getARGB(), 0xFF000000u);
+}
+
+TEST_F (Recording, LayersBlendLayersAndShadowsReplayAtEveryPixelScale)
+{
+    // A white square in a layer, multiplied with red by a blend layer, and a white shadow of a
+    // square to the right that fades out before the image's edge.
+    record ("g.fillAll(0xFF000000);"
+            "g.beginLayer(false); g.setColour(0xFFFFFFFF); g.fillRect([0, 0, 10, 10]); g.gaussianBlur(0); g.endLayer();"
+            "g.beginBlendLayer(\"Multiply\", 1.0); g.setColour(0xFFFF0000); g.fillRect([0, 0, 20, 20]); g.endLayer();"
+            "Q.addRectangle([25, 5, 10, 10]);"
+            "g.drawDropShadowFromPath(Q, [25, 5, 10, 10], 0xFFFFFFFF, 4, [0, 0]);");
+
+    auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+
+    for (int scale : { 1, 2 })
+    {
+        const auto image = p->getDrawActionHandler()->drawToImage (40, 20, (float) scale);
+        auto at = [&] (int x, int y) { return image.getPixelAt (x * scale, y * scale); };
+
+        EXPECT_EQ (at (5, 5).getARGB(), 0xFFFF0000u) << "white times red, scale " << scale;
+        EXPECT_EQ (at (15, 15).getARGB(), 0xFF000000u) << "black times red, scale " << scale;
+        EXPECT_GT (at (30, 10).getRed(), 200) << "inside the shadow, scale " << scale;
+        EXPECT_GT (at (36, 10).getRed(), 10) << "the shadow's edge, scale " << scale;
+        EXPECT_LT (at (36, 10).getRed(), 250) << "the shadow's edge, scale " << scale;
+        EXPECT_EQ (at (39, 2).getARGB(), 0xFF000000u) << "beyond the shadow, scale " << scale;
+    }
 }
 
 } // namespace vezu::test
