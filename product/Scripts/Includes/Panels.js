@@ -1,0 +1,139 @@
+// The interface panels (their places come from the interface data): section frames, opaque
+// plates, switch lamps, tube glows, level meters and the status line.
+
+const var FrameIds = ["FrameAmp", "FrameSwitches", "FrameMic", "FrameOversampling", "FrameRoom",
+                      "FramePreset", "FrameCab", "FrameRoomGlow"];
+
+const var SwitchIds = ["UltraLow", "UltraHigh", "MidScoop", "Tight", "Bright", "Fat", "Gate", "Boost",
+                       "Limiter", "Cab", "ParaSeries"];
+
+function paintFrame(g)
+{
+    g.setColour(Colours.withAlpha(Colours.white, 0.18));
+    g.drawRoundedRectangle([1, 1, this.getWidth() - 2, this.getHeight() - 2], 6, 1);
+}
+
+for (i = 0; i < FrameIds.length; i++)
+    Content.getComponent(FrameIds[i]).setPaintRoutine(paintFrame);
+
+// Opaque plates ------------------------------------------------------------------------------------
+
+const var FooterPlate = Content.getComponent("FooterPlate");
+const var SideRail = Content.getComponent("SideRail");
+
+function paintPlate(g)
+{
+    g.fillAll(0xFF15171A);
+    g.setColour(Colours.withAlpha(Colours.white, 0.08));
+    g.drawHorizontalLine(0, 0, this.getWidth());
+}
+
+FooterPlate.setPaintRoutine(paintPlate);
+SideRail.setPaintRoutine(paintPlate);
+
+// Switch lamps -------------------------------------------------------------------------------------
+
+const var Lamps = [];
+
+for (i = 0; i < SwitchIds.length; i++)
+{
+    var lamp = Content.getComponent(SwitchIds[i] + "Lamp");
+    lamp.data.switchId = SwitchIds[i];
+    lamp.setPaintRoutine(function(g)
+    {
+        var on = Content.getComponent(this.data.switchId).getValue() > 0.5;
+        g.setColour(on ? 0xFFFFB040 : 0xFF402A10);
+        g.fillRoundedRectangle([0, 0, this.getWidth(), this.getHeight()], 2);
+    });
+    Lamps.push(lamp);
+}
+
+// Tube glows ---------------------------------------------------------------------------------------
+
+const var Glows = [];
+
+for (i = 0; i < 4; i++)
+{
+    var glow = Content.getComponent("TubeGlowPanel" + (i + 1));
+    glow.data.phase = i * 0.7;
+    glow.set("opaque", false);
+    glow.setPaintRoutine(function(g)
+    {
+        var level = 0.35 + 0.15 * Math.sin(this.data.phase);
+        g.setColour(Colours.withAlpha(0xFFFF8A30, level));
+        g.fillEllipse([12, 40, this.getWidth() - 24, this.getHeight() - 52]);
+    });
+    Glows.push(glow);
+}
+
+const var GlowTimer = Engine.createTimerObject();
+
+GlowTimer.setTimerCallback(function()
+{
+    for (i = 0; i < Glows.length; i++)
+    {
+        Glows[i].data.phase += 0.12;
+        Glows[i].repaintImmediately();
+    }
+
+    for (i = 0; i < Lamps.length; i++)
+        Lamps[i].repaint();
+});
+
+GlowTimer.startTimer(30);
+
+// Level meters -------------------------------------------------------------------------------------
+
+const var MeterIds = ["LevelInL", "LevelInR", "LevelOutL", "LevelOutR"];
+const var LevelMeters = [];
+
+for (i = 0; i < MeterIds.length; i++)
+{
+    var m = Content.getComponent(MeterIds[i]);
+    m.data.channel = i % 2;
+    m.data.level = 0.0;
+
+    m.setTimerCallback(function()
+    {
+        // A falling meter: it takes a new peak at once and decays by 3 % per tick.
+        var peak = Engine.getMasterPeakLevel(this.data.channel);
+        this.data.level = Math.max(peak, this.data.level * 0.97);
+        this.repaintImmediately();
+    });
+
+    m.setPaintRoutine(function(g)
+    {
+        var h = this.getHeight();
+        var db = Engine.getDecibelsForGainFactor(this.data.level);
+        var fill = Math.range((db + 60.0) / 60.0, 0.0, 1.0) * h;
+
+        g.fillAll(0xFF0C0D0F);
+        g.setColour(db > -3.0 ? 0xFFE04030 : 0xFF50C060);
+        g.fillRect([0, h - fill, this.getWidth(), fill]);
+        g.setColour(Colours.withAlpha(Colours.black, 0.6));
+        g.drawRect([0, 0, this.getWidth(), h], 1);
+    });
+
+    m.startTimer(30);
+    LevelMeters.push(m);
+}
+
+// Status line --------------------------------------------------------------------------------------
+
+const var StatusLine = Content.getComponent("StatusLine");
+StatusLine.data.text = "";
+
+StatusLine.setTimerCallback(function()
+{
+    var db = Engine.getDecibelsForGainFactor(Math.max(Engine.getMasterPeakLevel(0), Engine.getMasterPeakLevel(1)));
+    this.data.text = "Output " + Math.round(Math.max(db, -100)) + " dB";
+    this.repaint();
+});
+
+StatusLine.setPaintRoutine(function(g)
+{
+    g.setColour(Colours.withAlpha(Colours.white, 0.6));
+    g.drawAlignedText(this.data.text, [0, 0, this.getWidth(), this.getHeight()], "centred");
+});
+
+StatusLine.startTimer(50);
