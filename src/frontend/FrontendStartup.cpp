@@ -1,6 +1,8 @@
 #include "frontend/FrontendStartup.h"
 
 #include "engine/CodeHandler.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "engine/userpresets/UserPresetHelpers.h"
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
 
@@ -43,22 +45,40 @@ void reportBlockFailure (FrontendProcessor& p, const juce::String& what, const j
     p.postOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, text);
 }
 
-void writePresetFile (const juce::ValueTree& node, const juce::File& folder, int& written)
+// Names come from the embedded tree: one that could leave the target folder is refused.
+bool extractPresets (const juce::ValueTree& node, const juce::File& folder, int& written)
 {
-    if (node.hasType ("PresetFile"))
+    for (const auto& child : node)
     {
-        if (auto xml = node.getChild (0).createXml())
-            if (xml->writeTo (folder.getChildFile (node["FileName"].toString() + ".preset")))
-                ++written;
+        const auto name = child["FileName"].toString();
+        const auto isDirectory = (bool) child["isDirectory"];
 
-        return;
+        if (isDirectory && name.isEmpty())
+            continue;
+
+        if (!UserPresetHelpers::isPlainPresetName (name))
+            return false;
+
+        if (isDirectory)
+        {
+            const auto sub = folder.getChildFile (name);
+
+            if (!sub.createDirectory().wasOk() || !extractPresets (child, sub, written))
+                return false;
+
+            continue;
+        }
+
+        const auto target = folder.getChildFile (name + UserPresetHandler::fileExtension);
+        auto xml = child.getNumChildren() > 0 ? child.getChild (0).createXml() : nullptr;
+
+        if (xml != nullptr ? UserPresetHelpers::writePresetXml (*xml, target).failed() : !target.replaceWithText ({}))
+            return false;
+
+        ++written;
     }
 
-    const auto sub = folder.getChildFile (node["FileName"].toString());
-
-    if (sub.createDirectory().wasOk())
-        for (const auto& child : node)
-            writePresetFile (child, sub, written);
+    return true;
 }
 
 } // namespace
@@ -84,8 +104,12 @@ int installEmbeddedUserPresets (const void* data, size_t numBytes, const juce::F
 
     int written = 0;
 
-    for (const auto& child : presets)
-        writePresetFile (child, userPresetFolder, written);
+    // A half-written bank would stop every later start from trying again.
+    if (!extractPresets (presets, userPresetFolder, written))
+    {
+        userPresetFolder.deleteRecursively();
+        return 0;
+    }
 
     return written;
 }

@@ -19,7 +19,8 @@ std::unique_ptr<FrontendProcessor> createFrontendProcessor (const EmbeddedResour
 juce::AudioProcessor* createPluginInstance (const std::function<std::unique_ptr<FrontendProcessor>()>& startUp);
 
 /** Writes the factory presets of the block into the user-preset folder when that folder does not
-    exist yet. Returns the number of preset files written. */
+    exist yet. Returns the number of preset files written. A name that could leave the folder or
+    a failed write ends the install and removes the folder, so the next start tries again. */
 int installEmbeddedUserPresets (const void* data, size_t numBytes, const juce::File& userPresetFolder);
 
 /** The project's user-preset folder ("User Presets" in the settings folder). */

@@ -4,6 +4,9 @@
 #include "FrontendTestSupport.h"
 
 #include "engine/userpresets/UserPresetHandler.h"
+#include "frontend/FrontendStartup.h"
+#include "pools/compression/DictionaryProviders.h"
+#include "pools/compression/ZCompressor.h"
 #include "processors/core/ProcessorIterator.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
@@ -142,4 +145,61 @@ TEST (UserPresets, ASavedPresetLoadsIntoAnotherInstanceAndAnUndoneLoadBringsTheO
     ASSERT_TRUE (b->getControlUndoManager()->undo());
     EXPECT_TRUE (sameControls (hb.createPresetTree(), before));
     EXPECT_EQ (hb.getCurrentlyLoadedFile(), previous);
+}
+
+namespace
+{
+
+juce::MemoryBlock packed (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    zstd::ZCompressor<UserPresetDictionaryProvider> compressor;
+    EXPECT_TRUE (compressor.compress (juce::ValueTree::fromXml (xml), block).wasOk());
+    return block;
+}
+
+} // namespace
+
+TEST (UserPresets, TheFactoryBankIsExtractedOnlyInsideItsFolderAndOnlyWhole)
+{
+    Folder root;
+    const auto target = root.folder.getChildFile ("User Presets");
+
+    const auto good = packed ("<UserPresets><Bank FileName=\"FACTORY\" isDirectory=\"1\">"
+                              "<Category FileName=\"Clean\" isDirectory=\"1\"><PresetFile FileName=\"One\" "
+                              "isDirectory=\"0\"><Preset Version=\"1.0.1\"/></PresetFile></Category>"
+                              "<PresetFile FileName=\"Two\" isDirectory=\"0\"><Preset/></PresetFile></Bank>"
+                              "<Bank FileName=\"USER\" isDirectory=\"1\"/></UserPresets>");
+
+    EXPECT_EQ (installEmbeddedUserPresets (good.getData(), good.getSize(), target), 2);
+    const auto one = target.getChildFile ("FACTORY/Clean/One.preset");
+    EXPECT_TRUE (one.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE (target.getChildFile ("FACTORY/Two.preset").existsAsFile());
+    EXPECT_TRUE (target.getChildFile ("USER").isDirectory());
+
+    // An existing folder, even an emptied one, is left alone.
+    target.deleteRecursively();
+    target.createDirectory();
+    EXPECT_EQ (installEmbeddedUserPresets (good.getData(), good.getSize(), target), 0);
+    EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    target.deleteRecursively();
+
+    const char* hostileNames[] = { "../Escaped", "sub/../../Escaped", "/tmp/Escaped", "a\\b", ".." };
+
+    for (auto* name : hostileNames)
+    {
+        for (auto* isDirectory : { "0", "1" })
+        {
+            const auto bad =
+                packed (juce::String ("<UserPresets><Bank FileName=\"FACTORY\" isDirectory=\"1\">"
+                                      "<PresetFile FileName=\"Fine\" isDirectory=\"0\"><Preset/>"
+                                      "</PresetFile><PresetFile FileName=\"") +
+                        name + "\" isDirectory=\"" + isDirectory + "\"><Preset/></PresetFile></Bank></UserPresets>");
+
+            EXPECT_EQ (installEmbeddedUserPresets (bad.getData(), bad.getSize(), target), 0) << name;
+            EXPECT_FALSE (target.exists()) << name << ": the next start tries again";
+            EXPECT_FALSE (root.folder.getChildFile ("Escaped.preset").exists()) << name;
+            EXPECT_FALSE (root.folder.getChildFile ("Escaped").exists()) << name;
+        }
+    }
 }

@@ -451,7 +451,7 @@ juce::Result UserPresetHandler::stepPreset (bool next, bool stayInFolder)
     juce::File target;
 
     if (index < 0)
-        target = files.getFirst();
+        target = next ? files.getFirst() : files.getLast();
     else if (next)
         target = files[(index + 1) % files.size()];
     else

@@ -171,8 +171,9 @@ public:
     void setCustomDataConverters (VarToTree toTree, TreeToVar toVar);
 
     /** Loads the preset after (or before) the current one in the sorted list, wrapping round;
-        with stayInFolder only the current file's folder is listed. Without a current file the
-        first preset is loaded. An error when there is nothing to load. */
+        with stayInFolder only the current file's folder is listed. A current file that is not
+        listed (or none) gives the first preset going forward and the last going back. An error when there is nothing to
+       load. */
     juce::Result stepPreset (bool next, bool stayInFolder);
 
     /** The number of preset trees applied so far (any thread). */

@@ -102,6 +102,14 @@ TEST_F (UserPresetHandlerTest, StepsWrapAroundTheSortedListOrStayInTheCurrentFol
         EXPECT_TRUE (handler.stepPreset (s.next, s.stayInFolder).wasOk());
         EXPECT_EQ (currentName(), s.expected);
     }
+
+    // A current file outside the list: forward gives the first, back the last.
+    for (const auto& [next, expected] : { std::pair{ true, "A/One" }, std::pair{ false, "B/Three" } })
+    {
+        handler.setCurrentlyLoadedFile (folder.getFile().getChildFile ("Gone.preset"));
+        EXPECT_TRUE (handler.stepPreset (next, false).wasOk());
+        EXPECT_EQ (currentName(), expected);
+    }
 }
 
 TEST_F (UserPresetHandlerTest, ManagersAreRestoredFromTheirChildOrReset)
