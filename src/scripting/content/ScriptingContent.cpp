@@ -1,6 +1,7 @@
 #include "scripting/content/ScriptingContent.h"
 
 #include "scripting/content/ScriptControls.h"
+#include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/content/ScriptImage.h"
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/content/TextInputData.h"
@@ -60,7 +61,7 @@ Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
         { "ScriptAudioWaveform", nullptr },
         { "ScriptSliderPack", nullptr },
 
-        { "ScriptFloatingTile", nullptr },
+        { "ScriptFloatingTile", &create<ScriptFloatingTile> },
 
         { "ScriptMultipageDialog", nullptr },
         { "ScriptWebView", nullptr },

@@ -8,8 +8,11 @@
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "pools/files/FileHandlerBase.h"
 #include "scripting/api/VarConversions.h"
+#include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/content/ScriptImage.h"
 #include "scripting/content/ScriptPanel.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/FloatingTileContainer.h"
 #include "ui/scriptcomponents/BorderPanel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
@@ -33,6 +36,8 @@ std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& c
         return std::make_unique<ImageWrapper> (content, index);
     if (type == "ScriptPanel")
         return std::make_unique<PanelWrapper> (content, index);
+    if (type == "ScriptFloatingTile")
+        return std::make_unique<FloatingTileWrapper> (content, index);
 
     return std::make_unique<PlaceholderWrapper> (content, index);
 }
@@ -196,6 +201,63 @@ void PanelWrapper::updateLook()
     bp->setBorder ((float) (double) getProperty ("borderSize", 2.0),
                    (float) (double) getProperty ("borderRadius", 6.0));
     bp->setOpaque ((bool) getProperty ("opaque", false));
+}
+
+// Floating tile ------------------------------------------------------------------------------------
+
+FloatingTileWrapper::FloatingTileWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto* sc = getScriptComponent();
+    auto tile = std::make_unique<FloatingTile> (getMainController(), nullptr);
+    const auto name = sc != nullptr ? sc->getName().toString() : juce::String();
+    tile->setComponentID (name);
+    tile->setName (name);
+    tile->setOpaque (false);
+    setComponent (std::move (tile));
+    applyDescription();
+    initAllProperties();
+}
+
+void FloatingTileWrapper::applyDescription()
+{
+    auto* tile = dynamic_cast<FloatingTile*> (getComponent());
+    auto* ft = dynamic_cast<ScriptingApi::Content::ScriptFloatingTile*> (getScriptComponent());
+
+    if (tile == nullptr || ft == nullptr)
+        return;
+
+    const auto& d = ft->getTileDescription();
+
+    if (d.isObject())
+        tile->setContent (d);
+
+    if (auto* container = dynamic_cast<FloatingTileContainer*> (tile->getCurrentFloatingPanel()))
+        container->refreshLayout();
+}
+
+void FloatingTileWrapper::updateComponent (int propertyIndex, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateComponent (propertyIndex, newValue);
+
+    static const juce::StringArray panelIds{ "bgColour",    "itemColour", "itemColour2", "textColour", "itemColour3",
+                                             "ContentType", "Font",       "FontSize",    "Data" };
+
+    if (panelIds.contains (getIdFor (propertyIndex).toString()))
+        if (auto* tile = dynamic_cast<FloatingTile*> (getComponent());
+            tile != nullptr && tile->getCurrentFloatingPanel())
+            applyDescription();
+}
+
+void FloatingTileWrapper::updateComponent()
+{
+    applyDescription();
+}
+
+void FloatingTileWrapper::updateValue (const juce::var&)
+{
+    if ((bool) getProperty ("updateAfterInit", true))
+        applyDescription();
 }
 
 // Placeholder ------------------------------------------------------------------------------------

@@ -137,6 +137,20 @@ private:
     void updateLook();
 };
 
+/** A panel of the tile system: a root tile showing the component's description. */
+class FloatingTileWrapper final : public ScriptCreatedComponentWrapper
+{
+public:
+    FloatingTileWrapper (ScriptContentComponent& content, int index);
+
+    void updateComponent (int propertyIndex, const juce::var& newValue) override;
+    void updateComponent() override;
+    void updateValue (const juce::var& newValue) override;
+
+private:
+    void applyDescription();
+};
+
 /** Draws the component's pooled image (with its alpha) over its area. */
 class ImageWrapper final : public ScriptCreatedComponentWrapper
 {

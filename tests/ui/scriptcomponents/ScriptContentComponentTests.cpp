@@ -4,7 +4,10 @@
 
 #include "engine/EngineTestSupport.h"
 
+#include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/FloatingTileContent.h"
 #include "ui/scriptcomponents/BorderPanel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
@@ -284,6 +287,34 @@ TEST_F (Interface, PanelsReplayTheirPaintRoutineElseFillTheirAreaLessHalfTheBord
             const auto img = painted->createComponentSnapshot (painted->getLocalBounds());
             return img.getPixelAt (20, 20) == juce::Colour (0xffff0000);
         }));
+}
+
+TEST_F (Interface, FloatingTilesShowThePanelTheirPropertiesDescribe)
+{
+    compile ("const t = Content.addFloatingTile(\"Tile\", 0, 0);\n"
+             "t.set(\"ContentType\", \"FilterDisplay\"); t.set(\"itemColour\", 0xFF112233);\n"
+             "t.set(\"bgColour\", 0xFF000000);\n"
+             "t.set(\"Data\", \"{\\\"ProcessorId\\\": \\\"EQ\\\", \\\"Index\\\": 0}\");\n"
+             "t.set(\"Data\", \"not json\");");
+
+    auto* ft = dynamic_cast<ScriptingApi::Content::ScriptFloatingTile*> (component ("Tile"));
+    ASSERT_NE (ft, nullptr);
+    const auto& d = ft->getTileDescription();
+    EXPECT_EQ (d["Type"].toString(), "FilterDisplay");
+    EXPECT_EQ ((juce::int64) d["ColourData"]["itemColour1"], (juce::int64) 0xFF112233);
+    EXPECT_TRUE (d["ColourData"].hasProperty ("bgColour"));
+    EXPECT_FALSE (d["ColourData"].hasProperty ("itemColour"));
+    EXPECT_EQ (d["ProcessorId"].toString(), "EQ");
+    EXPECT_FALSE (d.hasProperty ("FontSize"));
+
+    auto* tile = dynamic_cast<FloatingTile*> (ui->getWrapperFor ("Tile")->getComponent());
+    ASSERT_NE (tile, nullptr);
+    ASSERT_NE (tile->getCurrentFloatingPanel(), nullptr);
+    EXPECT_EQ (tile->getCurrentFloatingPanel()->getIdentifierForBaseClass().toString(), "FilterDisplay");
+
+    // A new type shows at the next delivery.
+    set ("Tile", "ContentType", "AboutPagePanel");
+    EXPECT_EQ (tile->getCurrentFloatingPanel()->getIdentifierForBaseClass().toString(), "AboutPagePanel");
 }
 
 TEST (WrapperFonts, FacesTheMachineLacksFallBackToTheEnginesOwn)

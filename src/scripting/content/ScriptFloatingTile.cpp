@@ -1,0 +1,111 @@
+#include "scripting/content/ScriptFloatingTile.h"
+
+#include "scripting/content/ScriptControlHelpers.h"
+
+namespace vezu::ScriptingApi
+{
+
+using namespace ScriptControlHelpers;
+using Tile = Content::ScriptFloatingTile;
+
+Tile::ScriptFloatingTile (Content& c, const juce::Identifier& n, juce::ValueTree properties)
+    : ScriptComponent (c, "ScriptFloatingTile", n, properties)
+{
+    const std::pair<const char*, juce::var> ids[] = { { "itemColour3", 0 },       { "updateAfterInit", true },
+                                                      { "ContentType", "Empty" }, { "Font", "Default" },
+                                                      { "FontSize", 14.0 },       { "Data", "{\n}" } };
+
+    for (const auto& [id, v] : ids)
+        addPropertyId (id, v);
+
+    setDefaultValue (width, 200);
+    setDefaultValue (height, 100);
+    setDefaultValue (saveInPreset, false);
+    collectDeactivatedProperties();
+
+    // Saved interface data arrives in the tree: it builds the description as a setter would.
+    for (const auto* id : { "ContentType", "bgColour", "itemColour", "itemColour2", "textColour", "itemColour3", "Font",
+                            "FontSize", "Data" })
+        if (getPropertyValueTree().hasProperty (id))
+            setScriptObjectPropertyWithChangeMessage (id, getPropertyValueTree()[id], false);
+
+    setMethod ("setContentData",
+               [this] (const Args& a) -> juce::var
+               {
+                   setContentData (arg (a, 0));
+                   return {};
+               });
+}
+
+void Tile::collectDeactivatedProperties()
+{
+    clearDeactivatedIds();
+
+    for (const auto index :
+         { (int) saveInPreset, (int) macroControl, (int) isPluginParameter, (int) min, (int) max, (int) defaultValue,
+           (int) pluginParameterName, (int) text, (int) tooltip, (int) useUndoManager, (int) processorId,
+           (int) parameterId, (int) isMetaParameter, (int) linkedTo, (int) automationID, (int) deferControlCallback,
+           (int) pluginParameterGroup })
+        addDeactivatedId (getBaseId (index));
+}
+
+juce::DynamicObject& Tile::getDescriptionObject()
+{
+    if (auto* o = description.getDynamicObject())
+        return *o;
+
+    description = juce::var (new juce::DynamicObject());
+    return *description.getDynamicObject();
+}
+
+void Tile::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v, bool notify)
+{
+    const auto name = id.toString();
+
+    if (name == "ContentType")
+        getDescriptionObject().setProperty ("Type", v.toString());
+    else if (name == "Data")
+    {
+        const auto parsed = juce::JSON::parse (v.toString());
+
+        if (auto* o = parsed.getDynamicObject())
+        {
+            auto& d = getDescriptionObject();
+
+            for (const auto& p : o->getProperties())
+                d.setProperty (p.name, p.value);
+        }
+    }
+    else if (name == "bgColour" || name == "textColour" || name == "itemColour" || name == "itemColour2" ||
+             name == "itemColour3")
+    {
+        auto& d = getDescriptionObject();
+        auto colours = d.getProperty ("ColourData");
+
+        if (!colours.isObject())
+        {
+            colours = juce::var (new juce::DynamicObject());
+            d.setProperty ("ColourData", colours);
+        }
+
+        colours.getDynamicObject()->setProperty (name == "itemColour" ? juce::Identifier ("itemColour1") : id, v);
+    }
+    else if (name == "Font" || name == "FontSize")
+        getDescriptionObject().setProperty (id, v);
+
+    ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, v, notify);
+}
+
+void Tile::setContentData (const juce::var& data)
+{
+    description = data;
+
+    if (auto* o = data.getDynamicObject())
+    {
+        const auto type = o->getProperty ("Type");
+        setScriptObjectProperty (ContentType, "", false);
+        setScriptObjectProperty (ContentType, type, true);
+    }
+}
+
+} // namespace vezu::ScriptingApi

@@ -1,0 +1,49 @@
+// A panel of the tile system inside the interface: its panel-related properties build the
+// description the on-screen tile shows ("Type", "ColourData", "Font", "FontSize" and the keys
+// of "Data").
+//
+// Threads: the setter runs where the property changes; the description is read on the message
+// thread. It is shared, not locked.
+#pragma once
+
+#include "scripting/content/ScriptingContent.h"
+
+namespace vezu::ScriptingApi
+{
+
+class Content::ScriptFloatingTile final : public Content::ScriptComponent
+{
+public:
+    enum Properties
+    {
+        itemColour3 = numBaseProperties,
+        updateAfterInit,
+        ContentType,
+        Font,
+        FontSize,
+        Data,
+        numFloatingTileProperties
+    };
+
+    ScriptFloatingTile (Content& content, const juce::Identifier& name, juce::ValueTree properties);
+
+    /** Replaces the description; an object's "Type" becomes the content type (always sending a
+        change, so the tile shows the new description). */
+    void setContentData (const juce::var& data);
+
+    /** The description the tile shows (void until a panel property was set). */
+    const juce::var& getTileDescription() const noexcept { return description; }
+
+    void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
+                                                   bool notify = true) override;
+
+protected:
+    void collectDeactivatedProperties() override;
+
+private:
+    juce::DynamicObject& getDescriptionObject();
+
+    juce::var description;
+};
+
+} // namespace vezu::ScriptingApi
