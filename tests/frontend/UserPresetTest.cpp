@@ -8,6 +8,7 @@
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
 #include "processors/core/ProcessorIterator.h"
+#include "scripting/api/ScriptUserPresetHandler.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
 namespace
@@ -44,7 +45,7 @@ bool sameControls (const juce::ValueTree& a, const juce::ValueTree& b)
 }
 
 // Three of the product's controls, each starting away from the default preset's value.
-void useSmallInterface (FrontendProcessor& p)
+JavascriptMidiProcessor* useSmallInterface (FrontendProcessor& p, const juce::String& extra = {})
 {
     ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
 
@@ -53,20 +54,22 @@ void useSmallInterface (FrontendProcessor& p)
         if (s->getId() != "Interface")
             continue;
 
-        ASSERT_TRUE (
+        EXPECT_TRUE (
             s->splitScriptIntoCallbacks ("Content.makeFrontInterface(1000, 600);\n"
                                          "const var k1 = Content.addKnob(\"Drive\", 0, 0);\n"
                                          "k1.set(\"max\", 10);\n"
                                          "const var k2 = Content.addKnob(\"Input\", 0, 50);\n"
                                          "k2.set(\"min\", -24); k2.set(\"max\", 24);\n"
-                                         "const var b1 = Content.addButton(\"UltraHigh\", 0, 100);\n"
+                                         "const var b1 = Content.addButton(\"UltraHigh\", 0, 100);\n" +
+                                         extra +
                                          "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
                                          "function onTimer() {}\nfunction onControl(number, value) {}\n"));
         s->compileScript();
-        return;
+        return s;
     }
 
-    FAIL() << "no interface script";
+    ADD_FAILURE() << "no interface script";
+    return nullptr;
 }
 
 struct Folder
@@ -77,6 +80,14 @@ struct Folder
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("orvallis-user-presets", "", false);
 };
+
+bool runMessageLoopUntil (const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 1000 && !condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    return condition();
+}
 
 } // namespace
 
@@ -202,4 +213,41 @@ TEST (UserPresets, TheFactoryBankIsExtractedOnlyInsideItsFolderAndOnlyWhole)
             EXPECT_FALSE (root.folder.getChildFile ("Escaped").exists()) << name;
         }
     }
+}
+
+TEST (UserPresets, TheInterfaceScriptHearsOfLoadsAndSavesAndMayRewriteALoad)
+{
+    test::ScopedSettingsFolder settings;
+    Folder presets;
+    auto p = test::createProductProcessor();
+    auto& h = p->getUserPresetHandler();
+    h.setUserPresetFolder (presets.folder);
+
+    auto* ui = useSmallInterface (*p, "const var uph = Engine.createUserPresetHandler();\n"
+                                      "var loaded = ''; var saved = '';\n"
+                                      "uph.setPostCallback(function(f) { loaded = f.toString(0); });\n"
+                                      "uph.setPostSaveCallback(function(f) { saved = f.toString(0); });\n"
+                                      "uph.setEnableUserPresetPreprocessing(true, false);\n"
+                                      "uph.setPreCallback(function(p) { p.Content[0].value = 9.5; });\n");
+    ASSERT_NE (ui, nullptr);
+
+    ASSERT_TRUE (h.savePreset ("Saved").wasOk());
+    const auto file = presets.folder.getChildFile ("Saved.preset");
+    auto* engine = ui->getScriptEngine();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return engine->evaluate ("saved").toString() == file.getFullPathName(); }));
+
+    ASSERT_TRUE (h.loadUserPreset (file).wasOk());
+    EXPECT_TRUE (
+        runMessageLoopUntil ([&] { return engine->evaluate ("loaded").toString() == file.getFullPathName(); }));
+    EXPECT_FLOAT_EQ ((float) (double) controlValue (h, "Drive"), 9.5f);
+}
+
+TEST (UserPresets, OlderVersionsAreToldApart)
+{
+    const std::pair<const char*, bool> cases[] = { { "1.0.0", true },   { "0.9.9", true },  { "1.0", true },
+                                                   { "", true },        { "1.0.1", false }, { "2.0.0", false },
+                                                   { "v1.0.2", false }, { "V1.1.0", false } };
+
+    for (const auto& [text, old] : cases)
+        EXPECT_EQ (ScriptUserPresetHandler::isOldVersion (text, "1.0.1"), old) << text;
 }

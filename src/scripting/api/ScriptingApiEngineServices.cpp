@@ -23,6 +23,7 @@
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 #include "scripting/api/ScriptUserInteraction.h"
+#include "scripting/api/ScriptUserPresetHandler.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -427,9 +428,14 @@ juce::var EngineMethods::createThreadSafeStorage (ApiClass*)
 {
     return juce::var();
 }
-juce::var EngineMethods::createUserPresetHandler (ApiClass*)
+juce::var EngineMethods::createUserPresetHandler (ApiClass* o)
 {
-    return juce::var();
+    auto* p = self (o).getScriptProcessor();
+
+    if (p == nullptr || p->getScriptMainController() == nullptr)
+        return {};
+
+    return juce::var (new ScriptUserPresetHandler (p));
 }
 juce::var EngineMethods::createMidiAutomationHandler (ApiClass*)
 {
