@@ -18,6 +18,8 @@
 #include "runtime/dispatch/library/ProcessorHandler.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace vezu
 {
 
@@ -101,6 +103,12 @@ void MainController::stopForShutdown()
     setIsBeingShutDown();
     getJavascriptThreadPool().cancelAllJobs();
     getSampleManager().stopLoadingThread();
+}
+
+void MainController::setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    mainLookAndFeel = std::move (laf);
 }
 
 MainController::~MainController()

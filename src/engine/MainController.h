@@ -27,6 +27,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace juce
+{
+class LookAndFeel;
+}
+
 namespace vezu
 {
 
@@ -349,6 +354,14 @@ public:
     /** Re-applies every sound generator's voice limit with the current multiplier setting. */
     void updateVoiceLimits();
 
+    // Look-and-feel ------------------------------------------------------------------------------
+
+    /** Message thread. The look-and-feel of the instance's widgets; the interface layer makes it
+        (the engine knows only its base). Replacing it deletes the old one, which no component may
+        still use. */
+    void setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf);
+    juce::LookAndFeel* getMainLookAndFeel() const noexcept { return mainLookAndFeel.get(); }
+
     // Fonts (engine/MainControllerFonts.cpp) ---------------------------------------------------
 
     /** Takes the "CustomFonts" tree: each child with a "Data" block becomes a typeface with its
@@ -438,6 +451,9 @@ private:
     juce::CriticalSection audioLock;
     juce::CriticalSection iteratorLock;
     juce::UndoManager controlUndoManager{ 30000, 30 };
+
+    // Declared early so that it goes last: every other member may hold widgets drawn by it.
+    std::unique_ptr<juce::LookAndFeel> mainLookAndFeel;
 
     std::unique_ptr<PooledUIUpdater> pooledUIUpdater;
     std::unique_ptr<UpdateDispatcher> updateDispatcher;

@@ -8,6 +8,7 @@
 #include "frontend/FrontendHostFactory.h"
 #include "frontend/FrontendProcessorEditor.h"
 #include "frontend/ProjectInfo.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
@@ -53,6 +54,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
 {
     setOwnerController (this);
     setGlobalSettings (this);
+    setMainLookAndFeel (std::make_unique<GlobalVezuLookAndFeel>());
 
     initialiseSettingsData (this);
     readGlobalSettingsFile (false);

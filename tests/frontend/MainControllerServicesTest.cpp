@@ -1,6 +1,8 @@
-// What the start-up hands the main controller: the project's fonts and include scripts.
+// What the start-up hands the main controller: the project's fonts, include scripts and the
+// look-and-feel of its widgets.
 
 #include "FrontendTestSupport.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
 
 TEST (FrontendServices, TheProjectsFontsAndIncludeScriptsReachTheMainController)
 {
@@ -20,6 +22,8 @@ TEST (FrontendServices, TheProjectsFontsAndIncludeScriptsReachTheMainController)
     ASSERT_GT (scripts.getNumChildren(), 0);
     const auto name = scripts.getChild (0)["FileName"].toString();
     EXPECT_EQ (processor->getEmbeddedScriptContent (name), scripts.getChild (0)["Content"].toString());
+
+    EXPECT_NE (dynamic_cast<GlobalVezuLookAndFeel*> (processor->getMainLookAndFeel()), nullptr);
 }
 
 #include "modules/effects/ConvolutionEffect.h"

@@ -7,16 +7,6 @@ namespace vezu
 
 namespace MarkdownLinkHelpers
 {
-juce::String getSanitizedFilename (const juce::String& s)
-{
-    auto r = s.removeCharacters ("():,;?");
-
-    if (r.endsWithChar ('/'))
-        r = r.dropLastCharacters (1);
-
-    return r.replace (".md", "").replace (" ", "-").toLowerCase();
-}
-
 juce::String removeLeadingNumbers (const juce::String& s)
 {
     return s.replaceCharacter ('\\', '/').trimCharactersAtStart ("01234567890 ").removeCharacters ("()[]");

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "ui/look/SanitizedNames.h"
+
 #include <juce_core/juce_core.h>
 
 namespace vezu
@@ -12,7 +14,6 @@ struct MarkdownHeader;
 
 namespace MarkdownLinkHelpers
 {
-juce::String getSanitizedFilename (const juce::String& s);
 juce::String removeLeadingNumbers (const juce::String& s);
 juce::String getSanitizedURL (const juce::String& s);
 juce::String getSanitizedLinkName (const juce::String& s);

@@ -1,8 +1,9 @@
-// A named source of vector icons: interface code asks a factory for a path by name.
+// A named source of vector icons: interface code asks a factory for a path by name. The base
+// also holds the guarded scaling helpers every look-and-feel uses to fit icons into areas.
 
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vezu
 {
@@ -10,12 +11,47 @@ namespace vezu
 class PathFactory
 {
 public:
+    /** An icon's key (its sanitised name) and a text describing it. */
+    struct Description
+    {
+        juce::String url;
+        juce::String description;
+    };
+
     virtual ~PathFactory() = default;
 
-    virtual juce::String getId() const = 0;
+    virtual juce::String getId() const { return {}; }
 
-    // The path of that name, or an empty path.
+    /** The path of that name, or an empty path. */
     virtual juce::Path createPath (const juce::String& name) const = 0;
+
+    virtual juce::Array<Description> getDescriptionList() const { return {}; }
+
+    /** No factory fills this one; kept so that factories describe keyboard shortcuts later. */
+    virtual juce::StringArray getKeyPressList() const { return {}; }
+
+    /** The icon names this factory has registered so far (it grows as icons are asked for). */
+    const juce::StringArray& getIdList() const noexcept { return ids; }
+
+    /** False when the path's bounds or a non-empty area hold infinite, NaN or denormal numbers:
+        the fit transform of such values poisons every later paint. */
+    static bool canScalePath (const juce::Path& p, juce::Rectangle<float> area);
+
+    /** Fits the path into the area (proportions kept, centred) when canScalePath allows it. */
+    static bool scalePathToArea (juce::Path& p, juce::Rectangle<float> area);
+
+    /** Fits the path into the component's bounds in its parent, reduced by inset on each side. */
+    static bool scalePathToComponent (juce::Path& p, const juce::Component& c, float inset);
+
+    /** Reads a path from bytes in the path stream format; an empty path for null or no bytes. */
+    static juce::Path loadPath (const void* data, size_t numBytes);
+
+protected:
+    /** Adds the name unless it is known; createPath is const, the list is a record of requests. */
+    void registerId (const juce::String& name) const { ids.addIfNotAlreadyThere (name); }
+
+private:
+    mutable juce::StringArray ids;
 };
 
 } // namespace vezu

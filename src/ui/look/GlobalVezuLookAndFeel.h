@@ -1,0 +1,58 @@
+// The engine's default look-and-feel: the vector knob with its value and modulation arcs, bar and
+// range sliders, the toggle button, and the static painters other editors call directly (cables,
+// data curves, text editors, default colours). Scripted look-and-feels fall back to it.
+#pragma once
+
+#include "ui/look/AlertWindowLookAndFeel.h"
+#include "ui/look/KnobModulationDisplay.h"
+
+namespace vezu
+{
+
+class GlobalVezuLookAndFeel : public AlertWindowLookAndFeel
+{
+public:
+    GlobalVezuLookAndFeel();
+
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
+    int getSliderThumbRadius (juce::Slider&) override { return 0; }
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+    juce::Label* createSliderTextBox (juce::Slider& slider) override;
+    juce::Slider::SliderLayout getSliderLayout (juce::Slider& slider) override;
+
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool isDown) override;
+
+    /** Message thread: rescales the member paths, so one instance never paints on two threads. */
+    void drawArcKnob (juce::Graphics& g, juce::Rectangle<float> area, bool bipolar, bool isOver, bool isDown,
+                      bool isEnabled, const KnobModulationDisplay& display);
+
+    /** A slider's position in its range after the skew, limited to 0 … 1; NaN (an empty range, a
+        value outside the range under a fractional skew) counts as 0. */
+    static double getSkewedProportion (const juce::Slider& s);
+
+    /** Draws a cable from the upper pin to the lower one (the two areas are swapped when the start
+        lies lower) and returns its midpoint when asked, else (0, 0). */
+    static juce::Point<float> drawConnectionCable (juce::Graphics& g, juce::Rectangle<float>& start,
+                                                   juce::Rectangle<float>& end, juce::Colour colour, float alpha,
+                                                   juce::Colour pinColour, bool returnMidPoint, bool hanging,
+                                                   juce::Point<float> offset);
+
+    /** The data curve of the filter, table and envelope graphs; nothing for non-finite paths. */
+    static void fillDataPath (juce::Graphics& g, const juce::Path& p);
+
+    static void applyTextEditorStyle (juce::TextEditor& editor);
+
+    /** Sets the five custom colours of the engine's widgets to their defaults. */
+    static void setDefaultColours (juce::Component& c);
+
+    /** The pointer ring of the knob (its wedge points at 0.75π) and the cable pin icon. */
+    static juce::Path createKnobPointerPath();
+    static juce::Path createCablePinPath();
+
+private:
+    juce::Path knobPointerPath, knobRingPath;
+};
+
+} // namespace vezu

@@ -1,0 +1,34 @@
+#include "ui/look/KnobModulationDisplay.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+namespace
+{
+double rangeEnd (const juce::var& v)
+{
+    auto f = (float) (double) v;
+
+    if (!(f == 0.0f || std::isnormal (f)))
+        f = 0.0f;
+
+    return (double) juce::jlimit (0.0f, 1.0f, f);
+}
+} // namespace
+
+KnobModulationDisplay KnobModulationDisplay::fromProperties (const juce::NamedValueSet& p)
+{
+    KnobModulationDisplay d;
+    d.normalisedValue = (double) p["valueNormalized"];
+    d.scaledValue = (double) p["scaledValue"];
+    d.addValue = (double) p["addValue"];
+    d.lastModValue = (double) p["lastModValue"];
+    d.modulationActive = (bool) p["modulationActive"];
+    d.modMinValue = rangeEnd (p["modMinValue"]);
+    d.modMaxValue = juce::jmax (d.modMinValue, rangeEnd (p["modMaxValue"]));
+    return d;
+}
+
+} // namespace vezu

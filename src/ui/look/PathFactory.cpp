@@ -1,0 +1,92 @@
+#include "ui/look/PathFactory.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace vezu
+{
+
+namespace
+{
+// Read from the bits: with denormals flushed (as on audio threads) a compare calls them zero.
+bool isPlain (float v) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &v, sizeof (bits));
+    const auto exponent = (bits >> 23) & 0xffu, mantissa = bits & 0x7fffffu;
+
+    if (exponent == 0xffu)
+        return false; // infinite or NaN
+
+    return exponent != 0u || mantissa == 0u;
+}
+
+bool isPlain (juce::Rectangle<float> r) noexcept
+{
+    return isPlain (r.getX()) && isPlain (r.getY()) && isPlain (r.getWidth()) && isPlain (r.getHeight());
+}
+
+// The toolkit's bounds skip a NaN that is not the first point, so every point is looked at.
+bool holdsOnlyPlainPoints (const juce::Path& p)
+{
+    using E = juce::Path::Iterator;
+    E it (p);
+
+    while (it.next())
+    {
+        const int n = it.elementType == E::cubicTo       ? 3
+                      : it.elementType == E::quadraticTo ? 2
+                      : it.elementType == E::closePath   ? 0
+                                                         : 1;
+        const float xs[] = { it.x1, it.x2, it.x3 }, ys[] = { it.y1, it.y2, it.y3 };
+
+        for (int i = 0; i < n; ++i)
+            if (!isPlain (xs[i]) || !isPlain (ys[i]))
+                return false;
+    }
+
+    return true;
+}
+} // namespace
+
+bool PathFactory::canScalePath (const juce::Path& p, juce::Rectangle<float> area)
+{
+    if (!isPlain (p.getBounds()) || !holdsOnlyPlainPoints (p))
+        return false;
+
+    return area.getWidth() <= 0.0f || area.getHeight() <= 0.0f || isPlain (area);
+}
+
+bool PathFactory::scalePathToArea (juce::Path& p, juce::Rectangle<float> area)
+{
+    if (!canScalePath (p, area))
+        return false;
+
+    p.scaleToFit (area.getX(), area.getY(), area.getWidth(), area.getHeight(), true);
+    return true;
+}
+
+bool PathFactory::scalePathToComponent (juce::Path& p, const juce::Component& c, float inset)
+{
+    auto area = c.getBoundsInParent().toFloat();
+
+    if (c.isTransformed())
+        area = area.transformedBy (c.getTransform());
+
+    area = { area.getX() + inset, area.getY() + inset, juce::jmax (area.getWidth() - 2.0f * inset, 0.0f),
+             juce::jmax (area.getHeight() - 2.0f * inset, 0.0f) };
+
+    return scalePathToArea (p, area);
+}
+
+juce::Path PathFactory::loadPath (const void* data, size_t numBytes)
+{
+    juce::Path p;
+
+    if (data != nullptr && numBytes > 0)
+        p.loadPathFromData (data, numBytes);
+
+    return p;
+}
+
+} // namespace vezu

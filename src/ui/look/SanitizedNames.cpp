@@ -1,0 +1,16 @@
+#include "ui/look/SanitizedNames.h"
+
+namespace vezu::MarkdownLinkHelpers
+{
+
+juce::String getSanitizedFilename (const juce::String& s)
+{
+    auto r = s.removeCharacters ("():,;?");
+
+    if (r.endsWithChar ('/'))
+        r = r.dropLastCharacters (1);
+
+    return r.replace (".md", "").replace (" ", "-").toLowerCase();
+}
+
+} // namespace vezu::MarkdownLinkHelpers

@@ -1,0 +1,147 @@
+// The guarded path scaling, the chain-bar icons and the names they are looked up by.
+
+#include "ui/look/ChainBarPathFactory.h"
+#include "ui/look/SanitizedNames.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vezu
+{
+namespace
+{
+
+juce::Path lineTo (float x, float y)
+{
+    juce::Path p;
+    p.startNewSubPath (0.0f, 0.0f);
+    p.lineTo (x, y);
+    return p;
+}
+
+TEST (PathFactory, OnlyPlainNumbersAreScaled)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto denormal = std::numeric_limits<float>::denorm_min();
+
+    const struct
+    {
+        juce::Path path;
+        juce::Rectangle<float> area;
+        bool scalable;
+    } cases[] = {
+        { lineTo (10, 10), { 0, 0, 20, 20 }, true },
+        { lineTo (10, 10), {}, true },               // an empty area passes
+        { lineTo (10, 10), { nan, 0, 0, 5 }, true }, // ... even with junk in it
+        { lineTo (10, 10), { nan, 0, 20, 20 }, false },
+        { lineTo (10, 10), { 0, 0, inf, 20 }, false },
+        { lineTo (10, 10), { denormal, 0, 20, 20 }, false },
+        { lineTo (nan, 10), { 0, 0, 20, 20 }, false },
+        { lineTo (inf, 10), {}, false },
+        { lineTo (denormal, 10), { 0, 0, 20, 20 }, false },
+        { juce::Path(), { 0, 0, 20, 20 }, true },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        EXPECT_EQ (c.scalable, PathFactory::canScalePath (c.path, c.area)) << i;
+
+        auto p = c.path;
+        const auto before = p.getBounds();
+        EXPECT_EQ (c.scalable, PathFactory::scalePathToArea (p, c.area)) << i;
+
+        if (!c.scalable)
+        {
+            EXPECT_TRUE (p.getBounds().toString() == before.toString()) << i;
+        }
+    }
+
+    auto p = lineTo (10, 5);
+    ASSERT_TRUE (PathFactory::scalePathToArea (p, { 0, 0, 40, 40 }));
+    EXPECT_EQ (juce::Rectangle<float> (0, 10, 40, 20), p.getBounds()); // proportions kept, centred
+}
+
+TEST (PathFactory, ScalingToAComponentUsesItsBoundsInItsParentLessTheInset)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::Component c;
+    c.setBounds (10, 20, 30, 30);
+
+    auto p = lineTo (1, 1);
+    ASSERT_TRUE (PathFactory::scalePathToComponent (p, c, 4.0f));
+    EXPECT_EQ (juce::Rectangle<float> (14, 24, 22, 22), p.getBounds());
+}
+
+TEST (SanitizedNames, NamesBecomeLowerCaseKeys)
+{
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        { "Hello (World): Intro.md", "hello-world-intro" },
+        { "folder/Page/", "folder/page" },
+        { "a/b", "a/b" },
+        { "Time Variant Modulator", "time-variant-modulator" },
+        { "What?;,", "what" },
+        { "", "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (juce::String (c.out), MarkdownLinkHelpers::getSanitizedFilename (c.in)) << c.in;
+}
+
+TEST (ChainBarPathFactory, IconsByNameWithAliasesAndTheRegisteredNames)
+{
+    ChainBarPathFactory f;
+    EXPECT_EQ (juce::String ("Processor Icons"), f.getId());
+    EXPECT_TRUE (f.getIdList().isEmpty());
+
+    EXPECT_TRUE (f.createPath ("no such icon").isEmpty());
+
+    const juce::StringArray expected{ "midi",
+                                      "gain",
+                                      "offset",
+                                      "combined",
+                                      "pitch",
+                                      "fx",
+                                      "sample-start",
+                                      "group-fade",
+                                      "speaker",
+                                      "fft",
+                                      "stereo",
+                                      "osc",
+                                      "cpu",
+                                      "master-effects",
+                                      "script",
+                                      "polyphonic-effects",
+                                      "voice-start-modulator",
+                                      "time-variant-modulator",
+                                      "envelope" };
+    EXPECT_EQ (expected, f.getIdList());
+
+    for (const auto& name : expected)
+        EXPECT_FALSE (f.createPath (name).isEmpty()) << name;
+
+    EXPECT_EQ (expected, f.getIdList()); // nothing added twice
+
+    const auto same = [&] (const char* a, const char* b)
+    {
+        juce::MemoryOutputStream x, y;
+        f.createPath (a).writePathToStream (x);
+        f.createPath (b).writePathToStream (y);
+        return x.getMemoryBlock() == y.getMemoryBlock();
+    };
+
+    EXPECT_TRUE (same ("offset", "combined"));
+    EXPECT_TRUE (same ("pitch", "osc"));
+    EXPECT_TRUE (same ("Time Variant Modulator", "time-variant-modulator"));
+    EXPECT_TRUE (same ("envelope.md", "envelope"));
+    EXPECT_FALSE (same ("gain", "fx"));
+}
+
+} // namespace
+} // namespace vezu
