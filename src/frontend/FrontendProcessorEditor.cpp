@@ -16,7 +16,13 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
     p.addScaleFactorListener (this);
     p.editorOpened();
 
-    juce::LookAndFeel::setDefaultLookAndFeel (&defaultLookAndFeel);
+    // Widgets without a look-and-feel of their own draw with the instance's main one; popups
+    // without a parent component only find it as the default.
+    if (auto* laf = p.getMainLookAndFeel())
+        shownLookAndFeel = laf;
+
+    setLookAndFeel (shownLookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel (shownLookAndFeel);
     addAndMakeVisible (container);
     setSize (defaultWidth, defaultHeight);
 
@@ -46,8 +52,10 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     container.removeAllChildren();
     rootTile = nullptr;
 
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &defaultLookAndFeel)
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == shownLookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    setLookAndFeel (nullptr);
 
     masterReference.clear();
 }

@@ -54,7 +54,8 @@ private:
     void timerCallback() override;
 
     FrontendProcessor& processor;
-    juce::LookAndFeel_V3 defaultLookAndFeel;
+    juce::LookAndFeel_V3 defaultLookAndFeel; // when the main controller has none
+    juce::LookAndFeel* shownLookAndFeel = &defaultLookAndFeel;
     juce::Component container;
     std::unique_ptr<FloatingTile> rootTile;
     float scaleFactor = 1.0f;
