@@ -1,5 +1,7 @@
 #include "ui/look/FilmstripLookAndFeel.h"
 
+#include <cmath>
+
 namespace vezu
 {
 
@@ -11,6 +13,12 @@ void FilmstripLookAndFeel::setFilmstripImage (const juce::Image& newImage, int n
     image = newImage;
     numStrips = juce::jmax (0, newNumStrips);
     vertical = isVertical;
+
+    if (numStrips == 0)
+        return;
+
+    frameHeight = vertical ? image.getHeight() / numStrips : image.getHeight();
+    frameWidth = vertical ? image.getWidth() : image.getWidth() / numStrips;
 }
 
 juce::Rectangle<int> FilmstripLookAndFeel::getFrameArea (int frameIndex) const
@@ -18,80 +26,69 @@ juce::Rectangle<int> FilmstripLookAndFeel::getFrameArea (int frameIndex) const
     if (!image.isValid() || numStrips <= 0)
         return {};
 
-    frameIndex = juce::jlimit (0, numStrips - 1, frameIndex);
-
     if (vertical)
-    {
-        const auto h = image.getHeight() / numStrips;
-        return { 0, frameIndex * h, image.getWidth(), h };
-    }
+        return { 0, frameIndex * frameHeight, frameWidth, frameHeight };
 
-    const auto w = image.getWidth() / numStrips;
-    return { frameIndex * w, 0, w, image.getHeight() };
+    return { frameIndex * frameWidth, 0, frameWidth, frameHeight };
 }
 
-void FilmstripLookAndFeel::drawFrame (juce::Graphics& g, int frameIndex, juce::Rectangle<int> area)
+int FilmstripLookAndFeel::getFrameIndexForSlider (const juce::Slider& s) const
+{
+    if (numStrips <= 0)
+        return 0;
+
+    // A value outside the range or an empty range would pick a frame outside the image.
+    const auto q = getSkewedProportion (s);
+    return juce::jlimit (0, numStrips - 1, (int) (q * (double) (numStrips - 1)));
+}
+
+int FilmstripLookAndFeel::getFrameIndexForButton (bool on, bool highlighted, bool down) const
+{
+    if (numStrips == 2)
+        return on ? 1 : 0;
+
+    if (numStrips == 6)
+        return (down ? 2 : highlighted ? 4 : 0) + (on ? 1 : 0);
+
+    return -1;
+}
+
+void FilmstripLookAndFeel::drawFrame (juce::Graphics& g, const juce::Component& c, int frameIndex)
 {
     const auto frame = getFrameArea (frameIndex);
 
     if (frame.isEmpty())
         return;
 
-    // A frame drawn at its own size divided by the scale (images made for 2x screens carry 2),
-    // shrunk to fit the widget when that is smaller, centred.
-    auto size = frame.toFloat() / juce::jmax (0.01f, scaleFactor);
-    const auto bounds = area.toFloat();
-
-    if (size.getWidth() > bounds.getWidth() || size.getHeight() > bounds.getHeight())
-        size = juce::RectanglePlacement (juce::RectanglePlacement::centred).appliedTo (size, bounds);
-
-    const auto dest = size.withCentre (bounds.getCentre());
-    g.drawImage (image, dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(), frame.getX(), frame.getY(),
-                 frame.getWidth(), frame.getHeight());
+    const auto cut = image.getClippedImage (frame);
+    g.setColour (juce::Colours::black.withAlpha (c.isEnabled() ? 1.0f : 0.5f));
+    g.drawImage (cut, 0, 0, (int) ((float) frameWidth * scaleFactor), (int) ((float) frameHeight * scaleFactor), 0, 0,
+                 frameWidth, frameHeight);
 }
 
-void FilmstripLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                             float rotaryStartAngle, float rotaryEndAngle, juce::Slider& s)
-{
-    if (!image.isValid() || numStrips <= 0)
-    {
-        juce::LookAndFeel_V3::drawRotarySlider (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, s);
-        return;
-    }
-
-    drawFrame (g, juce::roundToInt (sliderPos * (float) (numStrips - 1)), { x, y, width, height });
-}
-
-void FilmstripLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                             float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+void FilmstripLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
                                              juce::Slider& s)
 {
     if (!image.isValid() || numStrips <= 0)
     {
-        juce::LookAndFeel_V3::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
-                                                s);
+        GlobalVezuLookAndFeel::drawRotarySlider (g, -1, -1, width, height, -1.0f, -1.0f, -1.0f, s);
         return;
     }
 
-    const auto proportion = (float) s.valueToProportionOfLength (s.getValue());
-    drawFrame (g, juce::roundToInt (proportion * (float) (numStrips - 1)), { x, y, width, height });
+    drawFrame (g, s, getFrameIndexForSlider (s));
 }
 
 void FilmstripLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool highlighted, bool down)
 {
-    if (!image.isValid() || numStrips <= 0)
+    const auto frame = image.isValid() ? getFrameIndexForButton (b.getToggleState(), highlighted, down) : -1;
+
+    if (frame < 0)
     {
-        juce::LookAndFeel_V3::drawToggleButton (g, b, highlighted, down);
+        GlobalVezuLookAndFeel::drawToggleButton (g, b, highlighted, down);
         return;
     }
 
-    // Two frames: off and on; six: off, off hovered, off pressed, on, on hovered, on pressed.
-    int frame = b.getToggleState() ? 1 : 0;
-
-    if (numStrips >= 6)
-        frame = (b.getToggleState() ? 3 : 0) + (down ? 2 : (highlighted ? 1 : 0));
-
-    drawFrame (g, frame, b.getLocalBounds());
+    drawFrame (g, b, frame);
 }
 
 } // namespace vezu

@@ -1,7 +1,41 @@
 #include "ui/modal/QuasiModalComponent.h"
 
+#include "ui/modal/ModalBaseWindow.h"
+
 namespace vezu
 {
+
+namespace
+{
+ModalBaseWindow* findWindowFrom (juce::Component* c)
+{
+    for (; c != nullptr; c = c->getParentComponent())
+        if (auto* w = dynamic_cast<ModalBaseWindow*> (c))
+            return w;
+
+    return nullptr;
+}
+
+void deleteLater (juce::Component* c)
+{
+    juce::Component::SafePointer<juce::Component> safe (c);
+
+    juce::MessageManager::callAsync (
+        [safe]
+        {
+            if (auto* comp = safe.getComponent())
+            {
+                if (comp->isOnDesktop())
+                    comp->removeFromDesktop();
+
+                if (auto* parent = comp->getParentComponent())
+                    parent->removeChildComponent (comp);
+
+                delete comp;
+            }
+        });
+}
+} // namespace
 
 QuasiModalComponent::~QuasiModalComponent() = default;
 
@@ -16,14 +50,20 @@ void QuasiModalComponent::showInModalParent (juce::Component* anyComponentInside
 {
     auto* c = asComponent();
 
-    if (c == nullptr || anyComponentInside == nullptr)
+    if (c == nullptr)
         return;
 
-    auto* top = anyComponentInside->getTopLevelComponent();
-    top->addAndMakeVisible (c);
-    c->setCentrePosition (top->getLocalBounds().getCentre());
-    c->toFront (true);
-    modalParent = top;
+    auto* window = findWindowFrom (anyComponentInside);
+
+    if (window == nullptr)
+    {
+        deleteLater (c);
+        return;
+    }
+
+    c->setWantsKeyboardFocus (true);
+    window->setModalComponent (c);
+    isQuasiModal = true;
 
     if (c->isShowing())
         c->grabKeyboardFocus();
@@ -31,20 +71,26 @@ void QuasiModalComponent::showInModalParent (juce::Component* anyComponentInside
 
 void QuasiModalComponent::destroy()
 {
-    juce::Component::SafePointer<juce::Component> safe (asComponent());
+    auto* c = asComponent();
+
+    if (c == nullptr)
+        return;
+
+    if (!isQuasiModal)
+    {
+        deleteLater (c);
+        return;
+    }
+
+    juce::Component::SafePointer<juce::Component> safe (c);
 
     juce::MessageManager::callAsync (
         [safe]
         {
-            if (auto* c = safe.getComponent())
-            {
-                if (auto* parent = c->getParentComponent())
-                    parent->removeChildComponent (c);
-                else if (c->isCurrentlyModal (false))
-                    c->exitModalState (0);
-
-                delete c;
-            }
+            if (auto* comp = safe.getComponent())
+                if (auto* window = findWindowFrom (comp->getParentComponent()))
+                    if (window->getModalComponent() == comp)
+                        window->clearModalComponent();
         });
 }
 

@@ -1,0 +1,23 @@
+// The engine's standard message boxes: a message, an OK/Cancel question and a name prompt, each
+// an alert window with the message beside its icon, in the engine's alert look-and-feel.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vezu::AlertHelpers
+{
+
+/** Any thread: off the message thread the window opens later and the call returns at once. */
+void showMessageWindow (const juce::String& title, const juce::String& message, int iconType);
+
+/** Message thread; blocks until answered. True when "OK" was chosen. */
+bool showOkCancelWindow (const juce::String& title, const juce::String& message, int iconType);
+
+/** Message thread; blocks until answered. The entered text, or empty when cancelled. */
+juce::String askForName (const juce::String& typeName, const juce::String& customMessage = {});
+
+/** The title and message the name prompt shows. */
+std::pair<juce::String, juce::String> getNamePromptTexts (const juce::String& typeName,
+                                                          const juce::String& customMessage);
+
+} // namespace vezu::AlertHelpers

@@ -1,0 +1,60 @@
+// The name prompt's texts and the message body of alert windows.
+
+#include "ui/look/AlertWindowLookAndFeel.h"
+#include "ui/modal/AlertHelpers.h"
+#include "ui/modal/MessageWithIcon.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+namespace
+{
+
+TEST (AlertHelpers, NamePromptTexts)
+{
+    const struct
+    {
+        const char *custom, *title, *message;
+    } cases[] = {
+        { "Enter the tab name", "Enter Tab", "Enter the tab name" },
+        { "", "Enter name for Tab", "Enter the unique Name for the Tab.\nCamelCase is recommended." },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto [title, message] = AlertHelpers::getNamePromptTexts ("Tab", c.custom);
+        EXPECT_EQ (juce::String (c.title), title);
+        EXPECT_EQ (juce::String (c.message), message);
+    }
+}
+
+TEST (MessageWithIcon, GrowsWithItsTextAndDrawsAnIconOnlyForKnownTypes)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    AlertWindowLookAndFeel laf;
+
+    MessageWithIcon shortText (0, &laf, "One line"), longText (0, &laf, juce::String::repeatedString ("word ", 200));
+    EXPECT_GT (longText.getHeight(), shortText.getHeight());
+
+    const auto iconPixels = [&] (int type)
+    {
+        MessageWithIcon m (type, &laf, {});
+        juce::Image img (juce::Image::ARGB, m.getWidth(), m.getHeight(), true);
+        juce::Graphics g (img);
+        m.paintEntireComponent (g, true);
+        int n = 0;
+        for (int y = 0; y < img.getHeight(); ++y)
+            for (int x = 0; x < 60; ++x)
+                n += img.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        return n;
+    };
+
+    for (int type : { 0, 1, 2, 3 })
+        EXPECT_GT (iconPixels (type), 100) << type;
+
+    EXPECT_EQ (0, iconPixels (7));
+}
+
+} // namespace
+} // namespace vezu
