@@ -258,6 +258,9 @@ juce::Result ProjectPacker::packModuleTree()
     auto tree = juce::ValueTree::fromXml (*xml);
     fillInlineScripts (tree);
 
+    if (auto r = mergeInterfaceData (tree); r.failed())
+        return r;
+
     return writeTreeBlock<zstd::ZCompressor<vezu::PresetDictionaryProvider>> (tree, "ModuleTree.dat");
 }
 
@@ -271,6 +274,49 @@ void ProjectPacker::fillInlineScripts (juce::ValueTree tree) const
 
     for (auto child : tree)
         fillInlineScripts (child);
+}
+
+// A script module's interface components live in UIData/<module id>/*.xml, one file per group
+// (controls, panels ...): each file's root holds "Component" children, appended in file-name
+// order to the module's "ContentProperties".
+juce::Result ProjectPacker::mergeInterfaceData (juce::ValueTree tree) const
+{
+    static const juce::Identifier type ("Type"), id ("ID");
+
+    if (tree.hasType ("Processor") && tree[type].toString() == "ScriptProcessor")
+    {
+        for (const auto& found : findFiles ({ "UIData/" + tree[id].toString() }, "*.xml", false))
+        {
+            juce::String error;
+            auto xml = parseOrFail (found.file, error);
+
+            if (xml == nullptr)
+                return juce::Result::fail (error);
+
+            auto uiData = tree.getOrCreateChildWithName ("UIData", nullptr);
+            auto properties = uiData.getOrCreateChildWithName ("ContentProperties", nullptr);
+
+            if (!properties.hasProperty ("DeviceType"))
+                properties.setProperty ("DeviceType", "Desktop", nullptr);
+
+            const auto group = juce::ValueTree::fromXml (*xml);
+
+            for (const auto& component : group)
+            {
+                if (!component.hasType ("Component"))
+                    return juce::Result::fail (found.file.getFullPathName() + " holds a " +
+                                               component.getType().toString() + " where only Component nodes belong");
+
+                properties.appendChild (component.createCopy(), nullptr);
+            }
+        }
+    }
+
+    for (auto child : tree)
+        if (auto r = mergeInterfaceData (child); r.failed())
+            return r;
+
+    return juce::Result::ok();
 }
 
 juce::ValueTree ProjectPacker::createExternalFilesTree() const

@@ -71,6 +71,7 @@ private:
     juce::File findProjectFile (const juce::String& path) const;
     static juce::String referenceFor (const ProjectFile& file, bool dropExtension);
     void fillInlineScripts (juce::ValueTree tree) const;
+    juce::Result mergeInterfaceData (juce::ValueTree tree) const;
 
     template <typename Pool> juce::Result writePoolFile (Pool& pool, const juce::String& fileName);
 

@@ -3,6 +3,8 @@
 
 Content.makeFrontInterface(1000, 600);
 
+include("Includes/Controls.js");
+
 function onNoteOn()
 {
 }

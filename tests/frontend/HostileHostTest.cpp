@@ -170,7 +170,7 @@ TEST (HostileHost, SilenceAfterAResetOrReprepareDoesNotDependOnWhatWasPlayedBefo
     plugin->releaseResources();
 }
 
-TEST (HostileHost, HostSeesTheBypassAndOneParameterPerMidiController)
+TEST (HostileHost, HostSeesTheControlsTheBypassAndOneParameterPerMidiController)
 {
     auto plugin = loadPlugin (48000.0, 512);
     ASSERT_NE (plugin, nullptr);
@@ -188,5 +188,9 @@ TEST (HostileHost, HostSeesTheBypassAndOneParameterPerMidiController)
     }
 
     EXPECT_EQ (controllers, 2080);
-    EXPECT_EQ (others.size(), 1) << "the wrapper's bypass only: " << others.joinIntoString (", ");
+
+    // The interface's 26 controls, then the wrapper's bypass.
+    EXPECT_EQ (others.size(), 27) << others.joinIntoString (", ");
+    EXPECT_EQ (others[0], "Input");
+    EXPECT_EQ (others[others.size() - 1], "Bypass");
 }

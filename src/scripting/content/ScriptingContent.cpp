@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <regex>
+#include <utility>
 
 namespace vezu::ScriptingApi
 {
@@ -433,6 +434,58 @@ void Content::beginDefinition()
     releaseScriptObjects();
     defining = true;
     ready = false;
+
+    // Restored interface data makes its components first, so the script finds them by name.
+    // A plain recompilation leaves that to the script.
+    if (std::exchange (rebuildFromTreePending, false))
+        createComponentsFromValueTree (contentProperties);
+}
+
+void Content::createComponentsFromValueTree (const juce::ValueTree& node)
+{
+    if (node.hasType ("Component"))
+    {
+        const juce::Identifier t (node["type"].toString().isNotEmpty() ? node["type"].toString() : "Unknown");
+        const auto n = node["id"].toString();
+        auto creator = getCreatorFor (t);
+
+        // A type without a class of its own, or a node without a usable name, makes nothing
+        // (and neither do the nodes below it); the nodes stay in the tree.
+        if (creator == nullptr || !juce::Identifier::isValidIdentifier (n) || getComponentWithName (n) != nullptr)
+            return;
+
+        auto* c = creator (*this, n, node);
+        components.add (c);
+
+        auto* properties = new juce::DynamicObject();
+        const auto parentNode = node.getParent();
+        properties->setProperty ("parentComponent", parentNode.hasType ("Component") ? parentNode["id"] : juce::var());
+
+        for (int i = 0; i < node.getNumProperties(); ++i)
+            properties->setProperty (node.getPropertyName (i), node.getProperty (node.getPropertyName (i)));
+
+        properties->removeProperty ("type");
+        properties->removeProperty ("id");
+
+        if (!parentNode.hasType ("Component"))
+            properties->removeProperty ("parentComponent");
+
+        c->setPropertiesFromJSON (juce::var (properties));
+
+        // The value the processor kept across the compilation, as a new component takes it.
+        if (host != nullptr)
+        {
+            if (const auto saved = host->getSavedValue (n); !saved.isUndefined())
+            {
+                juce::ValueTree control ("Control");
+                control.setProperty ("value", saved, nullptr);
+                c->restoreState (control);
+            }
+        }
+    }
+
+    for (const auto& child : node)
+        createComponentsFromValueTree (child);
 }
 
 void Content::endDefinition()
@@ -460,6 +513,7 @@ void Content::cancelPendingCallbacks()
 void Content::setContentProperties (const juce::ValueTree& tree, bool rebuildComponents)
 {
     contentProperties = tree.isValid() ? tree : juce::ValueTree ("ContentProperties");
+    rebuildFromTreePending = true;
 
     if (!rebuildComponents)
         return;

@@ -608,6 +608,9 @@ public:
 private:
     void addScriptMethods();
 
+    /** Makes the components a node and the nodes below it describe (types with a class only). */
+    void createComponentsFromValueTree (const juce::ValueTree& node);
+
     /** 0 for "No MacroControl", 1..8 for "Macro 1".."Macro 8", else -1. */
     static int macroOptionIndex (const juce::String& text);
 
@@ -616,6 +619,7 @@ private:
     juce::ValueTree contentProperties{ "ContentProperties" };
     bool defining = false;
     bool ready = false;
+    bool rebuildFromTreePending = false;
     int width = 600;
     int height = 50;
     juce::String interfaceName, tooltip;

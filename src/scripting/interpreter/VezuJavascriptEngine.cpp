@@ -4,6 +4,8 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/builtins/BuiltinClasses.h"
 #include "engine/CodeHandler.h"
+#include "engine/MainController.h"
+#include "scripting/interpreter/ScriptParser.h"
 
 namespace vezu
 {
@@ -172,10 +174,29 @@ void VezuJavascriptEngine::setKeepConsoleCalls (bool shouldKeep)
     root->getSpecialData().keepConsoleCalls = shouldKeep;
 }
 
+namespace
+{
+// Includes of a module's script read the project's embedded script files.
+struct EmbeddedScriptIncludes final : public RootObject::ScriptParser::IncludeContext
+{
+    explicit EmbeddedScriptIncludes (MainController& m) : mc (m) {}
+
+    juce::String getEmbeddedScriptText (const juce::String& name) override
+    {
+        return mc.getEmbeddedScriptContent (name);
+    }
+
+    MainController& mc;
+};
+} // namespace
+
 void VezuJavascriptEngine::setOwner (JavascriptProcessor* processor, MainController* mainController)
 {
     root->ownerProcessor = processor;
     root->ownerMainController = mainController;
+
+    if (mainController != nullptr && root->includeContext == nullptr)
+        root->includeContext = new EmbeddedScriptIncludes (*mainController);
 }
 
 void VezuJavascriptEngine::extendTimeout (int milliseconds)

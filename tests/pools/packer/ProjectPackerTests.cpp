@@ -233,4 +233,54 @@ TEST (ProjectPacker, NamesTheFileItCannotRead)
     EXPECT_TRUE (ProjectPacker (work.getChildFile ("missing"), work).packAll().failed());
 }
 
+TEST (ProjectPacker, MergesInterfaceComponentFilesInNameOrderAndRefusesOtherNodes)
+{
+    const auto work = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("orvallis-pack-uidata", {}, false);
+    const auto project = work.getChildFile ("project");
+    project.getChildFile ("UIData/Interface").createDirectory();
+    project.getChildFile ("ModuleTree.xml")
+        .replaceWithText ("<Processor Type=\"SynthChain\" ID=\"Root\"><ChildProcessors>"
+                          "<Processor Type=\"ScriptProcessor\" ID=\"Interface\"><UIData><ContentProperties "
+                          "DeviceType=\"Desktop\"><Component type=\"ScriptPanel\" id=\"Kept\"/></ContentProperties>"
+                          "</UIData></Processor></ChildProcessors></Processor>");
+
+    // Written out of order: the file names decide.
+    project.getChildFile ("UIData/Interface/20-Panels.xml")
+        .replaceWithText ("<Components><Component type=\"ScriptPanel\" id=\"P\"><Component "
+                          "type=\"ScriptLabel\" id=\"Inner\"/></Component></Components>");
+    project.getChildFile ("UIData/Interface/10-Controls.xml")
+        .replaceWithText ("<Components><Component type=\"ScriptSlider\" id=\"K\" x=\"5\"/>"
+                          "<Component type=\"ScriptButton\" id=\"B\"/></Components>");
+
+    ProjectPacker packer (project, work.getChildFile ("out"));
+    const auto r = packer.packAll();
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+    juce::MemoryBlock block;
+    ASSERT_TRUE (work.getChildFile ("out/ModuleTree.dat").loadFileAsData (block));
+    juce::ValueTree tree;
+    ASSERT_TRUE (zstd::ZCompressor<vezu::PresetDictionaryProvider>().expand (block, tree).wasOk());
+
+    const auto properties = tree.getChildWithName ("ChildProcessors")
+                                .getChild (0)
+                                .getChildWithName ("UIData")
+                                .getChildWithName ("ContentProperties");
+    juce::StringArray ids;
+
+    for (const auto& c : properties)
+        ids.add (c["id"].toString());
+
+    EXPECT_EQ (ids.joinIntoString (" "), "Kept K B P");
+    EXPECT_EQ (properties.getChildWithProperty ("id", "P").getChild (0)["id"].toString(), "Inner");
+
+    project.getChildFile ("UIData/Interface/30-Broken.xml")
+        .replaceWithText ("<Components><Panel id=\"X\"/></Components>");
+    const auto refused = ProjectPacker (project, work.getChildFile ("out2")).packAll();
+    work.deleteRecursively();
+
+    EXPECT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().contains ("30-Broken.xml"));
+}
+
 } // namespace
