@@ -10,10 +10,12 @@
 namespace vezu::ScriptingObjects
 {
 
+/** The methods every module reference shares; each gives its neutral result once the module
+    has gone. */
 class ModuleReference : public ConstScriptingObject
 {
 public:
-    ModuleReference (JavascriptProcessor* p, Processor* module);
+    ModuleReference (JavascriptProcessor* p, Processor* module, int numConstants = 0);
 
     Processor* getModule() const noexcept { return module.get(); }
     bool objectExists() const override { return module != nullptr; }
@@ -33,7 +35,17 @@ private:
         VEZU_SCRIPT_OBJECT_TYPE (Name)                                                                                 \
     };
 
-VEZU_MODULE_REFERENCE (ScriptingEffect)
+/** An effect of the module tree ("Invalid Effect" when none was found). */
+class ScriptingEffect final : public ModuleReference
+{
+public:
+    ScriptingEffect (JavascriptProcessor* p, Processor* effect);
+    VEZU_SCRIPT_OBJECT_TYPE (ScriptingEffect)
+
+    /** The filter-mode names, "LowPass" 0 to "RingMod" 17. */
+    static const juce::StringArray& getFilterModeNames();
+};
+
 VEZU_MODULE_REFERENCE (ScriptingMidiProcessor)
 VEZU_MODULE_REFERENCE (ScriptingSynth)
 VEZU_MODULE_REFERENCE (ScriptingAudioSampleProcessor)
