@@ -9,6 +9,27 @@
 namespace vezu
 {
 
+juce::Array<juce::WeakReference<Processor>> ProcessorHelpers::collectGlobalModulators (Processor* root)
+{
+    static const juce::Identifier containerType ("GlobalModulatorContainer");
+    juce::Array<juce::WeakReference<Processor>> result;
+    ProcessorIterator<Processor> it (root);
+
+    while (auto* p = it.getNextProcessor())
+    {
+        if (p->getType() != containerType)
+            continue;
+
+        if (auto* chain = p->getChildProcessor (1))
+            for (int i = 0; i < chain->getNumChildProcessors(); ++i)
+                result.add (chain->getChildProcessor (i));
+
+        break;
+    }
+
+    return result;
+}
+
 Processor* ProcessorHelpers::findProcessorById (Processor* root, const juce::String& id)
 {
     ProcessorIterator<Processor> it (root);

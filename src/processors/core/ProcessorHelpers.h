@@ -25,6 +25,10 @@ struct ProcessorHelpers
     /** The nearest sound generator above the module (through the parent links), or null. */
     static const Processor* findParentSynth (const Processor* module);
 
+    /** Weak references to every member of the gain chain of the first global modulator
+        container below the root; empty when there is none. */
+    static juce::Array<juce::WeakReference<Processor>> collectGlobalModulators (Processor* root);
+
     /** Weak references to every module of the type below the root (root first, depth first).
         The iterator lock is held only while they are collected. */
     template <class T> static juce::Array<juce::WeakReference<Processor>> collectProcessorsOfType (Processor* root)

@@ -76,6 +76,9 @@ public:
 
     void setResetUnsavedValue (bool b) noexcept { resetUnsavedValue = b; }
 
+    /** The value computed for the latest note-on (1.0 before the first). */
+    float getLastNoteOnValue() const noexcept { return unsavedValue; }
+
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 

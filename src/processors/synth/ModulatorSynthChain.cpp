@@ -6,6 +6,7 @@
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
+#include "processors/synth/GlobalModulatorContainer.h"
 
 namespace vezu
 {
@@ -458,6 +459,10 @@ void registerAudioRoadModuleTypes()
         ChainTypeRecords::modulatorChain.getType(),
         [] (const ProcessorCreationArgs& a) -> Processor*
         { return new ModulatorChain (a.mainController, a.id, a.numVoices, a.modulationMode, a.owner); });
+
+    ProcessorCreators::add (GlobalModulatorContainer::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new GlobalModulatorContainer (a.mainController, a.id, a.numVoices); });
 
     ProcessorCreators::add (SimpleEnvelope::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*

@@ -1,0 +1,428 @@
+#include "processors/synth/GlobalModulatorContainer.h"
+
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/core/ProcessorIterator.h"
+
+namespace vezu
+{
+
+namespace
+{
+struct GlobalModulatorContainerSound : public juce::SynthesiserSound
+{
+    bool appliesToNote (int) override { return true; }
+    bool appliesToChannel (int) override { return true; }
+};
+
+} // namespace
+
+GlobalModulatorContainer::GlobalModulatorContainer (ModuleHost* mc, const juce::String& id, int numVoices)
+    : ModulatorSynth (mc, id, numVoices)
+{
+    gainChain->setMode (Modulation::GlobalMode, juce::dontSendNotification);
+    gainChain->setColour (juce::Colour (0xff88a3a8));
+    gainChain->setId ("Global Modulators");
+    gainChain->getModulatorHandler().setTableValueConverter ([] (float) { return juce::String ("Not assigned"); });
+    gainHolder->setDetectConstantBlocks (false);
+    gainHolder->setEnvelopeCallback (
+        [this] (int voiceIndex, EnvelopeModulator* env, float* values, int startSample, int numSamples)
+        { storeEnvelopeBlock (voiceIndex, env, values, startSample, numSamples); });
+
+    for (int i = 0; i < numVoices; ++i)
+        addVoice (new GlobalModulatorContainerVoice (this));
+
+    addSound (new GlobalModulatorContainerSound());
+
+    setInternalChainDisabled (PitchChainIndex, true);
+    setInternalChainDisabled (EffectChainIndex, true);
+    getDispatcher().setNumAttributes (parameterNames.size());
+
+    gainChain->getHandler()->addListener (this);
+}
+
+GlobalModulatorContainer::~GlobalModulatorContainer()
+{
+    if (gainChain != nullptr)
+        gainChain->getHandler()->removeListener (this);
+}
+
+// Records --------------------------------------------------------------------------------------
+
+void GlobalModulatorContainer::sizeRecords (int n)
+{
+    if (n <= 0)
+        return;
+
+    for (auto& t : timeVariantData)
+    {
+        t.valueBuffer.setSize (1, n);
+        t.valueBuffer.clear();
+    }
+
+    for (auto& e : envelopeData)
+    {
+        e.monoBuffer.setSize (1, n);
+        e.slotBuffers.setSize (numSlots, n);
+        e.monoBuffer.clear();
+        e.slotBuffers.clear();
+        e.numValidSamples = e.monoBuffer.getNumSamples();
+    }
+}
+
+void GlobalModulatorContainer::rebuildModulatorData()
+{
+    auto& h = gainChain->getModulatorHandler();
+
+    voiceStartData.clear();
+
+    for (auto* m : h.activeVoiceStartList)
+        voiceStartData.push_back ({ m, {} });
+
+    timeVariantData.clear();
+
+    for (auto* m : h.activeTimeVariantList)
+    {
+        TimeVariantData d;
+        d.modulator = m;
+        timeVariantData.push_back (std::move (d));
+    }
+
+    envelopeData.clear();
+
+    auto addEnvelope = [this] (EnvelopeModulator* m)
+    {
+        EnvelopeData d;
+        d.modulator = m;
+        d.slotStates.fill (Off);
+        d.slotValidSamples.fill (0);
+        envelopeData.push_back (std::move (d));
+    };
+
+    for (auto* m : h.activeEnvelopeList)
+        addEnvelope (m);
+
+    for (auto* m : h.activeMonoEnvelopeList)
+        addEnvelope (m);
+
+    sizeRecords (blockSize);
+}
+
+void GlobalModulatorContainer::prepareToPlay (double sampleRate, int newBlockSize)
+{
+    ModulatorSynth::prepareToPlay (sampleRate, newBlockSize);
+
+    if (newBlockSize > 0)
+    {
+        blockSize = newBlockSize;
+        sizeRecords (blockSize);
+    }
+}
+
+// Audio thread ---------------------------------------------------------------------------------
+
+void GlobalModulatorContainer::preVoiceRendering (int startSample, int numSamples)
+{
+    if (startSample + numSamples > blockSize)
+        return;
+
+    const int blockLength = startSample + numSamples;
+
+    for (auto& d : envelopeData)
+    {
+        auto* env = dynamic_cast<EnvelopeModulator*> (d.modulator.get());
+
+        if (env == nullptr)
+            continue;
+
+        if (!env->isMonophonicOrSingleVoice())
+        {
+            d.numValidSamples = blockLength;
+            continue;
+        }
+
+        if (env->isBypassed())
+            continue;
+
+        d.monoInSlotZero = true;
+        auto* slot = d.slotBuffers.getWritePointer (0);
+        juce::FloatVectorOperations::fill (slot + startSample, 1.0f, numSamples);
+        d.slotStates[0] = Playing;
+        d.slotValidSamples[0] = d.numValidSamples = blockLength;
+
+        // The scratch block of the monophonic buffer is free here.
+        env->render (0, slot, d.monoBuffer.getWritePointer (0), startSample, numSamples);
+    }
+
+    for (auto& d : timeVariantData)
+    {
+        auto* tv = dynamic_cast<TimeVariantModulator*> (d.modulator.get());
+
+        if (tv == nullptr || d.valueBuffer.getNumSamples() < blockLength)
+            continue;
+
+        auto* values = d.valueBuffer.getWritePointer (0);
+
+        if (!tv->isBypassed())
+        {
+            juce::FloatVectorOperations::fill (values + startSample, 1.0f, numSamples);
+            d.bypassCleared = false;
+            d.numValidSamples = blockLength;
+
+            if (scratchBuffers[1].getNumSamples() >= blockLength)
+                tv->render (values, scratchBuffers[1].getWritePointer (0), startSample, numSamples);
+        }
+        else if (!d.bypassCleared)
+        {
+            juce::FloatVectorOperations::fill (values, 1.0f, d.valueBuffer.getNumSamples());
+            d.bypassCleared = true;
+            d.numValidSamples = 0;
+        }
+    }
+}
+
+void GlobalModulatorContainer::prepareVoiceStart (int voiceIndex, const VezuEvent& e)
+{
+    ModulatorSynth::prepareVoiceStart (voiceIndex, e);
+
+    if (e.getNoteNumber() >= 128)
+        return;
+
+    for (auto& d : voiceStartData)
+        if (auto* vs = dynamic_cast<VoiceStartModulator*> (d.modulator.get()))
+            d.noteValues[(size_t) e.getNoteNumber()] = vs->getVoiceStartValue (voiceIndex);
+}
+
+void GlobalModulatorContainer::markVoiceForRetriggerKill (ModulatorSynthVoice* v)
+{
+    // A note played again keeps its voice while its envelopes play.
+    if (v != nullptr && v->isActive())
+        v->checkRelease();
+}
+
+int GlobalModulatorContainer::getSlotIndex (const Processor* source, const VezuEvent& e) noexcept
+{
+    if (auto* env = dynamic_cast<const EnvelopeModulator*> (source); env != nullptr && env->isMonophonicOrSingleVoice())
+        return 0;
+
+    if (e.isEmpty())
+        return -1;
+
+    return e.getEventId() & 0xff;
+}
+
+void GlobalModulatorContainer::storeEnvelopeBlock (int voiceIndex, EnvelopeModulator* source, const float* values,
+                                                   int startSample, int numSamples) noexcept
+{
+    auto* voice = getSynthVoice (voiceIndex);
+
+    if (voice == nullptr || values == nullptr)
+        return;
+
+    for (auto& d : envelopeData)
+    {
+        if (d.modulator.get() != source || startSample + numSamples > d.slotBuffers.getNumSamples())
+            continue;
+
+        const int slot = getSlotIndex (source, voice->getCurrentEvent());
+
+        if (slot < 0 || d.slotStates[(size_t) slot] == Off)
+            continue;
+
+        d.slotValidSamples[(size_t) slot] = startSample + numSamples;
+        juce::FloatVectorOperations::copy (d.slotBuffers.getWritePointer (slot, startSample), values + startSample,
+                                           numSamples);
+        juce::FloatVectorOperations::copy (d.monoBuffer.getWritePointer (0, startSample), values + startSample,
+                                           numSamples);
+        d.monoInSlotZero = false;
+    }
+}
+
+// Readers --------------------------------------------------------------------------------------
+
+float GlobalModulatorContainer::getConstantVoiceValue (const Processor* source, int noteNumber) const noexcept
+{
+    for (const auto& d : voiceStartData)
+    {
+        if (d.modulator.get() != source)
+            continue;
+
+        auto* vs = dynamic_cast<const VoiceStartModulator*> (source);
+        const float last = vs != nullptr ? vs->getLastNoteOnValue() : 1.0f;
+
+        if (last != -1.0f)
+            return last;
+
+        return juce::isPositiveAndBelow (noteNumber, 128) ? d.noteValues[(size_t) noteNumber] : 1.0f;
+    }
+
+    return 1.0f;
+}
+
+const float* GlobalModulatorContainer::getModulationValuesForModulator (const Processor* source,
+                                                                        int startSample) const noexcept
+{
+    for (const auto& d : timeVariantData)
+        if (d.modulator.get() == source)
+            return d.valueBuffer.getNumSamples() > startSample ? d.valueBuffer.getReadPointer (0, startSample)
+                                                               : nullptr;
+
+    return nullptr;
+}
+
+int GlobalModulatorContainer::getEnvelopeIndex (const Processor* source) const noexcept
+{
+    for (size_t i = 0; i < envelopeData.size(); ++i)
+        if (envelopeData[i].modulator.get() == source)
+            return (int) i;
+
+    return -1;
+}
+
+const float* GlobalModulatorContainer::getEnvelopeValuesForModulator (int recordIndex, int startSample,
+                                                                      const VezuEvent& e) const noexcept
+{
+    if (!juce::isPositiveAndBelow (recordIndex, (int) envelopeData.size()))
+        return nullptr;
+
+    const auto& d = envelopeData[(size_t) recordIndex];
+    const int slot = getSlotIndex (d.modulator.get(), e);
+
+    if (slot < 0 || d.slotStates[(size_t) slot] == Off || startSample >= d.slotBuffers.getNumSamples())
+        return nullptr;
+
+    return d.slotBuffers.getReadPointer (slot, startSample);
+}
+
+// State ----------------------------------------------------------------------------------------
+
+juce::ValueTree GlobalModulatorContainer::exportAsValueTree() const
+{
+    auto v = ModulatorSynth::exportAsValueTree();
+    v.addChild (matrixData.createCopy(), -1, nullptr);
+    return v;
+}
+
+void GlobalModulatorContainer::restoreFromValueTree (const juce::ValueTree& v)
+{
+    ModulatorSynth::restoreFromValueTree (v);
+
+    matrixData.removeAllChildren (nullptr);
+
+    for (const auto& c : v.getChildWithName ("MatrixData"))
+        matrixData.appendChild (c.createCopy(), nullptr);
+
+    rebuildModulatorData();
+}
+
+// Voices ---------------------------------------------------------------------------------------
+
+GlobalModulatorContainerVoice::GlobalModulatorContainerVoice (GlobalModulatorContainer* owner)
+    : ModulatorSynthVoice (owner), container (*owner)
+{
+}
+
+void GlobalModulatorContainerVoice::startNote (int note, float velocity, juce::SynthesiserSound* s, int wheel)
+{
+    ModulatorSynthVoice::startNote (note, velocity, s, wheel);
+    uptimeDelta = 1.0;
+
+    if (!container.getGainChain()->hasActiveEnvelopes())
+        return;
+
+    for (auto& d : container.getEnvelopeData())
+        if (const int slot = GlobalModulatorContainer::getSlotIndex (d.modulator.get(), getCurrentEvent()); slot >= 0)
+            d.slotStates[(size_t) slot] = GlobalModulatorContainer::Playing;
+}
+
+void GlobalModulatorContainerVoice::checkRelease()
+{
+    if (isBeingKilled() && getKillLevel() > -0.001f && getKillLevel() < 0.001f)
+    {
+        resetVoice();
+        return;
+    }
+
+    if (!container.getGainChain()->hasActiveEnvelopes())
+    {
+        resetVoice();
+        return;
+    }
+
+    bool anyActive = false;
+
+    for (auto& d : container.getEnvelopeData())
+    {
+        const int slot = GlobalModulatorContainer::getSlotIndex (d.modulator.get(), getCurrentEvent());
+        bool counts = true;
+
+        if (slot >= 0)
+        {
+            auto& state = d.slotStates[(size_t) slot];
+
+            if (state == GlobalModulatorContainer::Finished)
+                state = GlobalModulatorContainer::Tail;
+            else if (state == GlobalModulatorContainer::Tail)
+            {
+                state = GlobalModulatorContainer::Off;
+                d.slotValidSamples[(size_t) slot] = 0;
+                counts = false;
+            }
+            else if (state == GlobalModulatorContainer::Off)
+                counts = false;
+        }
+
+        if (!counts)
+            continue;
+
+        anyActive = true;
+        auto* env = dynamic_cast<EnvelopeModulator*> (d.modulator.get());
+
+        if (env != nullptr && env->isPlaying (getVoiceIndex()))
+            continue;
+
+        if (slot >= 0 && d.slotStates[(size_t) slot] == GlobalModulatorContainer::Playing)
+            d.slotStates[(size_t) slot] = GlobalModulatorContainer::Finished;
+    }
+
+    if (!anyActive)
+        resetVoice();
+}
+
+void GlobalModulatorContainerVoice::calculateBlock (int startSample, int numSamples)
+{
+    for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
+        voiceBuffer.clear (c, startSample, numSamples);
+}
+
+// Connections ----------------------------------------------------------------------------------
+
+bool GlobalModulatorConnection::connect (Processor* root, const juce::String& text)
+{
+    if (text.isEmpty())
+        return true;
+
+    const auto containerId = text.upToFirstOccurrenceOf (":", false, false);
+    const auto sourceId = text.fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf (":", false, false);
+
+    bool found = false;
+    ProcessorIterator<GlobalModulatorContainer> it (root);
+
+    while (auto* c = it.getNextProcessor())
+    {
+        if (c->getId() != containerId)
+            continue;
+
+        found = true;
+        container = c;
+        source = dynamic_cast<Modulator*> (ProcessorHelpers::findProcessorById (c, sourceId)) != nullptr
+                     ? ProcessorHelpers::findProcessorById (c, sourceId)
+                     : nullptr;
+    }
+
+    // A text naming no container connects nothing: the caller keeps it for the next pass.
+    const bool ok = found && isConnected();
+    pendingText = ok ? juce::String() : text;
+    return ok;
+}
+
+} // namespace vezu

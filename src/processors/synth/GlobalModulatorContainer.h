@@ -1,0 +1,150 @@
+// A sound generator without audio whose gain chain holds modulators that are computed once
+// here and read elsewhere: by global modulators in other sound generators, which name a source
+// as "<container id>:<modulator id>". For every active member it keeps a record of the latest
+// output in the form each reader needs: per note number for voice-start modulators, one block
+// for time-variant ones, one block per event slot (and a mono block) for envelopes.
+//
+// Threads: the records are rebuilt on the thread that changes the chain (the audio is held
+// then); the audio thread fills them in preVoiceRendering and the voices, and readers in other
+// sound generators read them without locks.
+#pragma once
+
+#include "processors/synth/ModulatorSynth.h"
+#include "processors/synth/ModulatorSynthVoice.h"
+
+#include <array>
+#include <vector>
+
+namespace vezu
+{
+
+class GlobalModulatorContainer : public ModulatorSynth, public Chain::Handler::Listener
+{
+public:
+    static constexpr int numSlots = 256;
+
+    enum SlotState : juce::uint8
+    {
+        Playing = 0,
+        Finished,
+        Tail,
+        Off
+    };
+
+    struct VoiceStartData
+    {
+        juce::WeakReference<Processor> modulator;
+        std::array<float, 128> noteValues{};
+    };
+
+    struct TimeVariantData
+    {
+        juce::WeakReference<Processor> modulator;
+        juce::AudioSampleBuffer valueBuffer{ 1, 0 };
+        int numValidSamples = 0;
+        bool bypassCleared = false;
+    };
+
+    struct EnvelopeData
+    {
+        juce::WeakReference<Processor> modulator;
+        juce::AudioSampleBuffer monoBuffer{ 1, 0 };
+        int numValidSamples = -1;
+        bool monoInSlotZero = false;
+        juce::AudioSampleBuffer slotBuffers{ numSlots, 0 };
+        std::array<int, numSlots> slotValidSamples{};
+        std::array<juce::uint8, numSlots> slotStates{};
+    };
+
+    GlobalModulatorContainer (ModuleHost* mc, const juce::String& id, int numVoices);
+    ~GlobalModulatorContainer() override;
+
+    static juce::Identifier getClassType() { return "GlobalModulatorContainer"; }
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "Global Modulator Container"; }
+    juce::String getDescription() const override
+    {
+        return "A container that processes Modulator instances that can be used at different locations.";
+    }
+
+    int getNumActiveVoices() const override { return 0; }
+    bool needsGainEnvelope() const override { return false; }
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void preVoiceRendering (int startSample, int numSamples) override;
+    void prepareVoiceStart (int voiceIndex, const VezuEvent& e) override;
+    void markVoiceForRetriggerKill (ModulatorSynthVoice* v) override;
+
+    // Readers (audio thread, no locks) -----------------------------------------------------------
+
+    /** The source's last note-on value, or the value stored for the note when that is -1; 1.0
+        for a source without a record and for notes outside 0..127. */
+    float getConstantVoiceValue (const Processor* source, int noteNumber) const noexcept;
+    const float* getModulationValuesForModulator (const Processor* source, int startSample) const noexcept;
+    int getEnvelopeIndex (const Processor* source) const noexcept;
+
+    /** The values of the event's slot, or null when the slot is off (or a polyphonic source is
+        read for an empty event). */
+    const float* getEnvelopeValuesForModulator (int recordIndex, int startSample, const VezuEvent& e) const noexcept;
+
+    /** 0 for a monophonic source, else the low byte of the event id; -1 for no slot. */
+    static int getSlotIndex (const Processor* source, const VezuEvent& e) noexcept;
+
+    /** The gain chain's callback after an envelope rendered a voice's block. */
+    void storeEnvelopeBlock (int voiceIndex, EnvelopeModulator* source, const float* values, int startSample,
+                             int numSamples) noexcept;
+
+    const std::vector<VoiceStartData>& getVoiceStartData() const noexcept { return voiceStartData; }
+    const std::vector<TimeVariantData>& getTimeVariantData() const noexcept { return timeVariantData; }
+    const std::vector<EnvelopeData>& getEnvelopeData() const noexcept { return envelopeData; }
+    std::vector<EnvelopeData>& getEnvelopeData() noexcept { return envelopeData; }
+
+    /** Rebuilds every record from the chain's active members; their values start over. */
+    void rebuildModulatorData();
+    void processorChanged (Chain::Handler::EventType, Processor*) override { rebuildModulatorData(); }
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    const juce::ValueTree& getMatrixData() const noexcept { return matrixData; }
+
+private:
+    void sizeRecords (int blockSize);
+
+    std::vector<VoiceStartData> voiceStartData;
+    std::vector<TimeVariantData> timeVariantData;
+    std::vector<EnvelopeData> envelopeData;
+    juce::ValueTree matrixData{ "MatrixData" };
+    int blockSize = 0;
+};
+
+class GlobalModulatorContainerVoice : public ModulatorSynthVoice
+{
+public:
+    explicit GlobalModulatorContainerVoice (GlobalModulatorContainer* owner);
+
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheel) override;
+    void checkRelease() override;
+    void calculateBlock (int startSample, int numSamples) override;
+
+private:
+    GlobalModulatorContainer& container;
+};
+
+/** Connects a global modulator's source by "<container id>:<modulator id>" over the containers
+    below the root (the last one with the id wins). The references stay as they were when no
+    container has the id. */
+struct GlobalModulatorConnection
+{
+    /** True when, after the call, both the container and the source are alive; an empty text is
+        true and changes nothing; a text naming no container is false. */
+    bool connect (Processor* root, const juce::String& text);
+
+    bool isConnected() const noexcept { return container != nullptr && source != nullptr; }
+
+    juce::WeakReference<Processor> container;
+    juce::WeakReference<Processor> source;
+    juce::String pendingText;
+};
+
+} // namespace vezu

@@ -1,0 +1,190 @@
+// The global modulator container: its records per kind of member, the event slots its voices
+// keep alive after an envelope stops, the readers, its state and connecting to a source by
+// "<container>:<modulator>".
+
+#include "../modulators/TestModulators.h"
+#include "engine/KillStateHandler.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/GlobalModulatorContainer.h"
+#include "support/ControllerFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+
+VezuEvent note (bool on, juce::uint16 id, int number = 60)
+{
+    VezuEvent e (on ? VezuEvent::Type::NoteOn : VezuEvent::Type::NoteOff, (juce::uint8) number, 100, 1);
+    e.setEventId (id);
+    return e;
+}
+
+struct GlobalModulatorContainerTest : public ::testing::Test
+{
+    GlobalModulatorContainerTest()
+    {
+        container = new GlobalModulatorContainer (&mc, "gmc", 8);
+        mc.root().getHandler()->add (container, nullptr);
+
+        envelope = new TestEnvelope (&mc, "env", 8, Modulation::GainMode, 0.5f);
+        lfo = new TestTimeVariantModulator (&mc, "lfo", Modulation::GainMode, 0.25f);
+        container->getGainChain()->getHandler()->add (envelope, nullptr);
+        container->getGainChain()->getHandler()->add (lfo, nullptr);
+
+        container->prepareToPlay (1000.0, 16);
+        mc.getKillStateHandler().tick();
+    }
+
+    void render (std::initializer_list<VezuEvent> events)
+    {
+        VezuEventList list;
+
+        for (const auto& e : events)
+            list.addEvent (e);
+
+        juce::AudioSampleBuffer out (2, 16);
+        out.clear();
+        container->renderNextBlock (out, list);
+    }
+
+    juce::uint8 slotState (int slot) const { return container->getEnvelopeData()[0].slotStates[(size_t) slot]; }
+
+    RootChainController mc;
+    GlobalModulatorContainer* container = nullptr;
+    TestEnvelope* envelope = nullptr;
+    TestTimeVariantModulator* lfo = nullptr;
+};
+
+TEST_F (GlobalModulatorContainerTest, TheChainIsNamedAndEveryActiveMemberHasARecord)
+{
+    EXPECT_EQ (container->getGainChain()->getId(), "Global Modulators");
+    EXPECT_EQ (container->getEnvelopeData().size(), 1u);
+    EXPECT_EQ (container->getTimeVariantData().size(), 1u);
+    EXPECT_EQ (container->getEnvelopeIndex (envelope), 0);
+    EXPECT_EQ (container->getEnvelopeIndex (lfo), -1);
+    EXPECT_EQ (slotState (5), GlobalModulatorContainer::Off);
+
+    const auto members = ProcessorHelpers::collectGlobalModulators (&mc.root());
+    ASSERT_EQ (members.size(), 2);
+    EXPECT_EQ (members[0].get(), envelope);
+}
+
+TEST_F (GlobalModulatorContainerTest, NotesWhoseIdsShareTheLowByteShareASlot)
+{
+    EXPECT_EQ (GlobalModulatorContainer::getSlotIndex (envelope, note (true, 5)), 5);
+    EXPECT_EQ (GlobalModulatorContainer::getSlotIndex (envelope, note (true, 261)), 5);
+    EXPECT_EQ (GlobalModulatorContainer::getSlotIndex (envelope, VezuEvent()), -1);
+
+    render ({ note (true, 5) });
+    EXPECT_EQ (slotState (5), GlobalModulatorContainer::Playing);
+
+    // A reader in another generator whose note has id 261 reads the block voice 5 wrote.
+    const auto* values = container->getEnvelopeValuesForModulator (0, 0, note (true, 261));
+    ASSERT_NE (values, nullptr);
+    EXPECT_EQ (values, container->getEnvelopeValuesForModulator (0, 0, note (true, 5)));
+    EXPECT_FLOAT_EQ (values[15], 0.5f);
+    EXPECT_EQ (container->getEnvelopeValuesForModulator (0, 0, note (true, 6)), nullptr);
+}
+
+TEST_F (GlobalModulatorContainerTest, AStoppedEnvelopesSlotStaysReadableUntilItTurnsOff)
+{
+    render ({ note (true, 7) });
+    auto* voice = container->getSynthVoice (0);
+    ASSERT_TRUE (voice->isActive());
+
+    // The note-off's release check finishes the slot; two more block ends turn it off.
+    render ({ note (false, 7) });
+    EXPECT_EQ (slotState (7), GlobalModulatorContainer::Tail);
+    EXPECT_NE (container->getEnvelopeValuesForModulator (0, 0, note (true, 7)), nullptr);
+    EXPECT_TRUE (voice->isActive());
+
+    render ({});
+    EXPECT_EQ (slotState (7), GlobalModulatorContainer::Off);
+    EXPECT_EQ (container->getEnvelopeValuesForModulator (0, 0, note (true, 7)), nullptr);
+    EXPECT_FALSE (voice->isActive());
+}
+
+TEST_F (GlobalModulatorContainerTest, TimeVariantAndVoiceStartReaders)
+{
+    for (int i = 0; i < 4; ++i)
+        render ({});
+
+    const auto* values = container->getModulationValuesForModulator (lfo, 0);
+    ASSERT_NE (values, nullptr);
+    EXPECT_NEAR (values[15], 0.25f, 1e-4f);
+    EXPECT_EQ (container->getTimeVariantData()[0].numValidSamples, 16);
+
+    // Bypassed, the block reads 1.0 with no valid samples.
+    lfo->setBypassed (true, juce::dontSendNotification);
+    render ({});
+    EXPECT_EQ (values[0], 1.0f);
+    EXPECT_EQ (values[15], 1.0f);
+    EXPECT_EQ (container->getTimeVariantData()[0].numValidSamples, 0);
+
+    // Sources without a record read as neutral.
+    EXPECT_EQ (container->getModulationValuesForModulator (envelope, 0), nullptr);
+    EXPECT_EQ (container->getConstantVoiceValue (lfo, 60), 1.0f);
+    EXPECT_EQ (container->getConstantVoiceValue (nullptr, 128), 1.0f);
+}
+
+TEST_F (GlobalModulatorContainerTest, TheMatrixDataIsKeptAndAMissingOneIsEmpty)
+{
+    juce::ValueTree matrix ("MatrixData");
+    matrix.appendChild (juce::ValueTree ("Connection"), nullptr);
+
+    auto v = container->exportAsValueTree();
+    v.removeChild (v.getChildWithName ("MatrixData"), nullptr);
+    v.appendChild (matrix, nullptr);
+    container->restoreFromValueTree (v);
+    EXPECT_EQ (container->getMatrixData().getNumChildren(), 1);
+    EXPECT_EQ (container->exportAsValueTree().getChildWithName ("MatrixData").getNumChildren(), 1);
+
+    v.removeChild (v.getChildWithName ("MatrixData"), nullptr);
+    container->restoreFromValueTree (v);
+    EXPECT_EQ (container->getMatrixData().getNumChildren(), 0);
+}
+
+TEST_F (GlobalModulatorContainerTest, ConnectionTextsResolveOrStayPending)
+{
+    GlobalModulatorConnection c;
+
+    const struct
+    {
+        const char* text;
+        bool result;
+        bool pending;
+    } cases[] = {
+        { "", true, false },            // nothing to do
+        { "gmc:env", true, false },     // connects
+        { "", true, false },            // keeps the connection
+        { "nothere:env", false, true }, // no container: not reported as connected
+        { "gmc:nope", false, true },    // a container without that module
+        { "gmc", false, true },         // no source named
+        { "gmc:lfo", true, false },
+    };
+
+    for (const auto& t : cases)
+    {
+        EXPECT_EQ (c.connect (&mc.root(), t.text), t.result) << t.text;
+        EXPECT_EQ (c.pendingText.isNotEmpty(), t.pending) << t.text;
+    }
+
+    EXPECT_EQ (c.source.get(), lfo);
+    EXPECT_EQ (c.container.get(), container);
+
+    // A second container with the same id, later in the tree, wins.
+    auto* second = new GlobalModulatorContainer (&mc, "gmc", 8);
+    mc.root().getHandler()->add (second, nullptr);
+    auto* env2 = new TestEnvelope (&mc, "env", 8, Modulation::GainMode, 1.0f);
+    second->getGainChain()->getHandler()->add (env2, nullptr);
+
+    EXPECT_TRUE (c.connect (&mc.root(), "gmc:env"));
+    EXPECT_EQ (c.container.get(), second);
+    EXPECT_EQ (c.source.get(), env2);
+}
+
+} // namespace
+} // namespace vezu::test
