@@ -200,17 +200,27 @@ bool EditorWindow::waitUntilPainted (juce::Image& result, int timeoutMs)
         return true;
     };
 
-    // Painting is done once three reads in a row agree.
+    // Painting is done once three reads in a row agree and the window has kept its size for a
+    // second: a host window shows at a size of its own before the plug-in's view resizes it,
+    // and on a busy machine that can outlast three reads.
     int agreeing = 0;
+    juce::Rectangle<int> lastBounds;
+    auto sizeSince = juce::Time::getMillisecondCounter();
 
     while (juce::Time::getMillisecondCounter() < end)
     {
         runLoopFor (100);
         auto now = read();
 
+        if (now.getBounds() != lastBounds)
+        {
+            lastBounds = now.getBounds();
+            sizeSince = juce::Time::getMillisecondCounter();
+        }
+
         agreeing = sameImage (now, last) ? agreeing + 1 : 0;
 
-        if (agreeing >= 2)
+        if (agreeing >= 2 && juce::Time::getMillisecondCounter() - sizeSince >= 1000)
         {
             result = now;
             return true;

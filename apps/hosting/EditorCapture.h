@@ -38,7 +38,7 @@ public:
     juce::Rectangle<int> getScreenArea() const;
 
     // Waits (running the message loop) until the editor has painted: three reads in a row, 100 ms
-    // apart, that agree. False after the timeout.
+    // apart, that agree, with the window at one size for a second. False after the timeout.
     bool waitUntilPainted (juce::Image& result, int timeoutMs = 15000);
 
     // The editor's pixels as the X server shows them now.

@@ -4,6 +4,7 @@
 Content.makeFrontInterface(1000, 600);
 
 include("Includes/Controls.js");
+include("Includes/Panels.js");
 
 function onNoteOn()
 {

@@ -55,11 +55,12 @@ const var Glows = [];
 for (i = 0; i < 4; i++)
 {
     var glow = Content.getComponent("TubeGlowPanel" + (i + 1));
-    glow.data.phase = i * 0.7;
+    glow.data.heat = 0.0;
     glow.set("opaque", false);
     glow.setPaintRoutine(function(g)
     {
-        var level = 0.35 + 0.15 * Math.sin(this.data.phase);
+        // The valves glow brighter with the signal and rest at a steady glow in silence.
+        var level = 0.35 + 0.4 * Math.min(this.data.heat, 1.0);
         g.setColour(Colours.withAlpha(0xFFFF8A30, level));
         g.fillEllipse([12, 40, this.getWidth() - 24, this.getHeight() - 52]);
     });
@@ -70,9 +71,11 @@ const var GlowTimer = Engine.createTimerObject();
 
 GlowTimer.setTimerCallback(function()
 {
+    var peak = Math.max(Engine.getMasterPeakLevel(0), Engine.getMasterPeakLevel(1));
+
     for (i = 0; i < Glows.length; i++)
     {
-        Glows[i].data.phase += 0.12;
+        Glows[i].data.heat = Math.max(peak, Glows[i].data.heat * 0.9);
         Glows[i].repaintImmediately();
     }
 

@@ -1,5 +1,6 @@
 #include "scripting/api/VarConversions.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -155,6 +156,14 @@ juce::uint32 toColour (const juce::var& value)
 {
     if (value.isInt() || value.isInt64())
         return (juce::uint32) (juce::int64) value;
+
+    // A colour above 0x7FFFFFFF read back from a number text (as stored trees hold it) is a
+    // double: it is the same colour, not none.
+    if (value.isDouble())
+    {
+        const auto d = (double) value;
+        return std::isfinite (d) && d >= 0.0 && d <= 4294967295.0 ? (juce::uint32) (juce::int64) d : 0;
+    }
 
     if (value.isString())
     {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vezu::test
 {
 namespace
@@ -121,7 +123,12 @@ TEST (VarConversions, Colours)
 
     const Case cases[] = {
         { (juce::int64) 4278190080LL, 0xFF000000u },
-        { 4278190080.0, 0u },
+        // Stored trees give colours back as number texts, read as doubles: the same colour.
+        { 4278190080.0, 0xFF000000u },
+        { 4293848814.0, 0xFFEEEEEEu },
+        { -1.0, 0u },
+        { 5.0e9, 0u },
+        { std::numeric_limits<double>::quiet_NaN(), 0u },
         { (int) 0xFF112233, 0xFF112233u },
         { (juce::int64) 0x1FF112233LL, 0xFF112233u },
         { "0xFF112233", 0xFF112233u },
