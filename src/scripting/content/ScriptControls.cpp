@@ -69,27 +69,7 @@ Content::ScriptButton::~ScriptButton()
 
 const juce::StringArray& Content::ScriptButton::getMouseCursorNames()
 {
-    static const juce::StringArray names{ "ParentCursor",
-                                          "NoCursor",
-                                          "NormalCursor",
-                                          "WaitCursor",
-                                          "IBeamCursor",
-                                          "CrosshairCursor",
-                                          "CopyingCursor",
-                                          "PointingHandCursor",
-                                          "DraggingHandCursor",
-                                          "LeftRightResizeCursor",
-                                          "UpDownResizeCursor",
-                                          "UpDownLeftRightResizeCursor",
-                                          "TopEdgeResizeCursor",
-                                          "BottomEdgeResizeCursor",
-                                          "LeftEdgeResizeCursor",
-                                          "RightEdgeResizeCursor",
-                                          "TopLeftCornerResizeCursor",
-                                          "TopRightCornerResizeCursor",
-                                          "BottomLeftCornerResizeCursor",
-                                          "BottomRightCornerResizeCursor" };
-    return names;
+    return VarConversions::getCursorNames();
 }
 
 void Content::ScriptButton::setPopupData (const juce::var& data, const juce::var& position)

@@ -1,5 +1,7 @@
 #include "scripting/drawing/DrawActions.h"
 
+#include "runtime/gui/ImageBlending.h"
+
 namespace vezu::DrawActions
 {
 
@@ -249,76 +251,15 @@ void ActionLayer::perform (juce::Graphics& g)
             p->apply (layerImage, scaleFactor);
 }
 
+// One set of blend formulas for layers and image components.
 const juce::StringArray& BlendingLayer::getModeNames()
 {
-    static const juce::StringArray names{ "Normal",    "Lighten",     "Darken",     "Multiply",    "Average",
-                                          "Add",       "Subtract",    "Difference", "Negation",    "Screen",
-                                          "Exclusion", "Overlay",     "SoftLight",  "HardLight",   "ColorDodge",
-                                          "ColorBurn", "LinearDodge", "LinearBurn", "LinearLight", "VividLight",
-                                          "PinLight",  "HardMix",     "Reflect",    "Glow",        "Phoenix" };
-    return names;
+    return ImageBlending::getModeNames();
 }
 
 float BlendingLayer::blend (int m, float a, float b)
 {
-    auto clamp = [] (float v) { return juce::jlimit (0.0f, 1.0f, v); };
-    auto dodge = [&] (float x, float y) { return y >= 1.0f ? 1.0f : clamp (x / (1.0f - y)); };
-    auto burn = [&] (float x, float y) { return y <= 0.0f ? 0.0f : clamp (1.0f - (1.0f - x) / y); };
-
-    switch (m)
-    {
-    case 1:
-        return juce::jmax (a, b);
-    case 2:
-        return juce::jmin (a, b);
-    case 3:
-        return a * b;
-    case 4:
-        return (a + b) * 0.5f;
-    case 5:
-        return clamp (a + b);
-    case 6:
-        return clamp (a + b - 1.0f);
-    case 7:
-        return std::abs (a - b);
-    case 8:
-        return 1.0f - std::abs (1.0f - a - b);
-    case 9:
-        return 1.0f - (1.0f - a) * (1.0f - b);
-    case 10:
-        return a + b - 2.0f * a * b;
-    case 11:
-        return a < 0.5f ? 2.0f * a * b : 1.0f - 2.0f * (1.0f - a) * (1.0f - b);
-    case 12:
-        return b < 0.5f ? 2.0f * a * b + a * a * (1.0f - 2.0f * b)
-                        : std::sqrt (a) * (2.0f * b - 1.0f) + 2.0f * a * (1.0f - b);
-    case 13:
-        return b < 0.5f ? 2.0f * a * b : 1.0f - 2.0f * (1.0f - a) * (1.0f - b);
-    case 14:
-        return dodge (a, b);
-    case 15:
-        return burn (a, b);
-    case 16:
-        return clamp (a + b);
-    case 17:
-        return clamp (a + b - 1.0f);
-    case 18:
-        return clamp (a + 2.0f * b - 1.0f);
-    case 19:
-        return b < 0.5f ? burn (a, 2.0f * b) : dodge (a, 2.0f * (b - 0.5f));
-    case 20:
-        return b < 0.5f ? juce::jmin (a, 2.0f * b) : juce::jmax (a, 2.0f * (b - 0.5f));
-    case 21:
-        return a + b >= 1.0f ? 1.0f : 0.0f;
-    case 22:
-        return b >= 1.0f ? 1.0f : clamp (a * a / (1.0f - b));
-    case 23:
-        return a >= 1.0f ? 1.0f : clamp (b * b / (1.0f - a));
-    case 24:
-        return juce::jmin (a, b) - juce::jmax (a, b) + 1.0f;
-    default:
-        return b;
-    }
+    return ImageBlending::blendChannel (m, a, b);
 }
 
 void BlendingLayer::perform (juce::Graphics&)
