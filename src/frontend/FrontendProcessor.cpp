@@ -1,5 +1,7 @@
 #include "frontend/FrontendProcessor.h"
 
+#include "engine/automation/VezuPluginParameterBase.h"
+
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/SampleManager.h"
@@ -120,6 +122,12 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     // The interface starts from the project's default preset; the current file stays empty.
     getUserPresetHandler().initDefaultPresetManager (defaultPreset);
     addListener (&getUserPresetHandler());
+
+    // The default preset's values are the start state the host reads, not edits: telling the
+    // host of them would also call it from the engine's message thread while it sets us up.
+    for (auto* parameter : getParameters())
+        if (auto* p = dynamic_cast<VezuPluginParameterBase*> (parameter))
+            p->takeCurrentValueSilently();
 
     stereoWorkBuffer.setSize (2, 0);
 

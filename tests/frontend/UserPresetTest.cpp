@@ -251,3 +251,48 @@ TEST (UserPresets, OlderVersionsAreToldApart)
     for (const auto& [text, old] : cases)
         EXPECT_EQ (ScriptUserPresetHandler::isOldVersion (text, "1.0.1"), old) << text;
 }
+
+TEST (UserPresets, TheDefaultPresetAtStartIsNoHostEditWhileAControlChangeIs)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+
+    juce::AudioProcessorParameter* drive = nullptr;
+    for (auto* parameter : p->getParameters())
+        if (parameter->getName (64) == "Drive")
+            drive = parameter;
+
+    ASSERT_NE (drive, nullptr);
+
+    struct Counter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++changes; }
+        void parameterGestureChanged (int, bool) override {}
+        int changes = 0;
+    } counter;
+
+    // The values the default preset gave at start-up are what the host reads, not edits it would
+    // record (nor calls it would get from the engine's thread while it sets the instance up).
+    drive->addListener (&counter);
+    auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (300); };
+    pump();
+    EXPECT_EQ (counter.changes, 0);
+
+    // A control the user or the script changes is an edit.
+    ProcessorIterator<JavascriptMidiProcessor> it (&p->getRootChain());
+    JavascriptMidiProcessor* interface = nullptr;
+    while (auto* s = it.getNextProcessor())
+        if (s->getId() == "Interface")
+            interface = s;
+
+    ASSERT_NE (interface, nullptr);
+    auto* component = interface->getScriptingContent()->getComponentWithName ("Drive");
+    ASSERT_NE (component, nullptr);
+    component->setValue (4.0);
+    interface->controlCallback (component, 4.0);
+    pump();
+    EXPECT_GE (counter.changes, 1);
+    EXPECT_NEAR (drive->getValue(), 0.4f, 1.0e-6f);
+
+    drive->removeListener (&counter);
+}

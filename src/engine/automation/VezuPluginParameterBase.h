@@ -52,6 +52,9 @@ public:
     /** Whether value changes reach the host; with false only the last value follows them. */
     void setSendToHost (bool shouldSend) noexcept { sendToHost.store (shouldSend); }
 
+    /** Takes the source's current value as the one the host knows, without telling it (after
+        the instance set its start state). */
+    virtual void takeCurrentValueSilently() {}
     int getParameterIndex() const noexcept { return parameterIndex; }
 
     /** The last normalised value sent (or to be sent) to the host; any thread. */

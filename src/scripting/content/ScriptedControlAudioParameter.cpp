@@ -63,12 +63,21 @@ ScriptedControlAudioParameter::ScriptedControlAudioParameter (ScriptComponent& c
     attributeWatcher = std::make_unique<AttributeWatcher> (*this, sp->getMainController()->getRootDispatcher());
     attributeWatcher->registerAt (sp, { (juce::uint16) componentIndex }, dispatch::DispatchType::sendNotificationSync);
 
+    takeCurrentValueSilently();
+    start();
+}
+
+void ScriptedControlAudioParameter::takeCurrentValueSilently()
+{
+    auto* p = scriptProcessor.get();
+
+    if (p == nullptr)
+        return;
+
     // The current value, as the last one the host knows, without telling it.
     setSendToHost (false);
-    handleValueChange (sp->getAttribute (componentIndex));
+    handleValueChange (p->getAttribute (componentIndex));
     setSendToHost (true);
-
-    start();
 }
 
 ScriptedControlAudioParameter::~ScriptedControlAudioParameter()

@@ -75,6 +75,7 @@ public:
     juce::String getParameterIdText() const override { return getParameterID(); }
     float getCurrentValue() const override { return getValue(); }
     void disconnect() override;
+    void takeCurrentValueSilently() override;
 
     int getParameterKind() const noexcept { return parameterKind; }
     int getComponentIndex() const noexcept { return componentIndex; }
