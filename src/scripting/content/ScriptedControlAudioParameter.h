@@ -96,7 +96,7 @@ private:
     juce::NormalisableRange<float> range{ 0.0f, 1.0f };
     bool emptyRange = false;
     Type type = Other;
-    juce::AudioProcessor* const plugin;
+    [[maybe_unused]] juce::AudioProcessor* const plugin;
     juce::WeakReference<Processor> scriptProcessor;
     juce::String suffix;
     juce::StringArray items;
