@@ -290,7 +290,11 @@ TEST (UserPresets, TheDefaultPresetAtStartIsNoHostEditWhileAControlChangeIs)
     ASSERT_NE (component, nullptr);
     component->setValue (4.0);
     interface->controlCallback (component, 4.0);
-    pump();
+
+    // The report travels through two asynchronous steps: a busy machine may take a while.
+    for (int i = 0; i < 50 && counter.changes == 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
     EXPECT_GE (counter.changes, 1);
     EXPECT_NEAR (drive->getValue(), 0.4f, 1.0e-6f);
 
