@@ -104,4 +104,9 @@ juce::Typeface::Ptr getMonoBold()
     return getFaces().monoBold;
 }
 
+juce::Font getUIFont (bool bold, float height)
+{
+    return juce::Font (bold ? getUIBold() : getUIRegular()).withHeight (height);
+}
+
 } // namespace vezu::EmbeddedTypefaces

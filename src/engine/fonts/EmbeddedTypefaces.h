@@ -14,4 +14,7 @@ juce::Typeface::Ptr getUIBold();
 juce::Typeface::Ptr getMonoRegular();
 juce::Typeface::Ptr getMonoBold();
 
+/** The interface face (Lato Regular or Bold) at a height. Any thread. */
+juce::Font getUIFont (bool bold, float height);
+
 } // namespace vezu::EmbeddedTypefaces

@@ -11,9 +11,7 @@ namespace
 {
 juce::Font lato (bool bold, float height)
 {
-    juce::Font f (bold ? EmbeddedTypefaces::getUIBold() : EmbeddedTypefaces::getUIRegular());
-    f.setHeight (height);
-    return f;
+    return EmbeddedTypefaces::getUIFont (bold, height);
 }
 
 bool hasOwnColour (const juce::Component& c, int id)

@@ -15,9 +15,7 @@ constexpr float pi = juce::MathConstants<float>::pi;
 
 juce::Font lato (bool bold, float height)
 {
-    juce::Font f (bold ? EmbeddedTypefaces::getUIBold() : EmbeddedTypefaces::getUIRegular());
-    f.setHeight (height);
-    return f;
+    return EmbeddedTypefaces::getUIFont (bold, height);
 }
 
 juce::Rectangle<float> reducedBy (juce::Rectangle<float> r, float d)

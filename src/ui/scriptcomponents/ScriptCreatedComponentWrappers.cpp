@@ -47,7 +47,7 @@ juce::Font getFont (MainController* mc, const juce::String& name, const juce::St
     const bool bold = style == "Bold";
 
     if (name == "Oxygen" || name == "Default")
-        return juce::Font (bold ? EmbeddedTypefaces::getUIBold() : EmbeddedTypefaces::getUIRegular()).withHeight (size);
+        return EmbeddedTypefaces::getUIFont (bold, size);
 
     if (name == "Source Code Pro")
         return juce::Font (EmbeddedTypefaces::getMonoRegular()).withHeight (size);
@@ -61,7 +61,7 @@ juce::Font getFont (MainController* mc, const juce::String& name, const juce::St
     static const auto installed = juce::Font::findAllTypefaceNames();
 
     if (!installed.contains (name))
-        return juce::Font (bold ? EmbeddedTypefaces::getUIBold() : EmbeddedTypefaces::getUIRegular()).withHeight (size);
+        return EmbeddedTypefaces::getUIFont (bold, size);
 
     const auto fontStyle = style == "Password" ? juce::String ("Regular") : style;
     return juce::Font (name, fontStyle, size);
