@@ -3,7 +3,7 @@
 //
 // Run: build-fuzz/fuzz/fuzz_markdown_parser -max_total_time=60 -max_len=4096
 
-#include "tools/markdown/MarkdownElements.h"
+#include "ui/markdown/MarkdownElements.h"
 
 #include <cstddef>
 #include <cstdint>

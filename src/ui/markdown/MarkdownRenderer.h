@@ -5,7 +5,7 @@
 
 #pragma once
 
-#include "tools/markdown/MarkdownElements.h"
+#include "ui/markdown/MarkdownElements.h"
 
 namespace vezu
 {

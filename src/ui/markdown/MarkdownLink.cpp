@@ -1,6 +1,6 @@
-#include "tools/markdown/MarkdownLink.h"
+#include "ui/markdown/MarkdownLink.h"
 
-#include "tools/markdown/MarkdownParser.h"
+#include "ui/markdown/MarkdownParser.h"
 
 namespace vezu
 {

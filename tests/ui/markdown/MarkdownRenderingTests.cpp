@@ -2,7 +2,7 @@
 // small per-pixel tolerance, VEZU_UPDATE_REFERENCES=1 writes them anew).
 
 #include "support/ReferenceImages.h"
-#include "tools/markdown/MarkdownRenderer.h"
+#include "ui/markdown/MarkdownRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // hit tests, history, anchors and line mapping, and the image providers and link resolvers.
 // Line breaks use a width function of the test's own (10 pixels a character).
 
-#include "tools/markdown/MarkdownProviders.h"
-#include "tools/markdown/MarkdownRenderer.h"
+#include "ui/markdown/MarkdownProviders.h"
+#include "ui/markdown/MarkdownRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #pragma once
 
-#include "tools/markdown/MarkdownHeader.h"
-#include "tools/markdown/MarkdownLink.h"
-#include "tools/markdown/MarkdownStyleData.h"
+#include "ui/markdown/MarkdownHeader.h"
+#include "ui/markdown/MarkdownLink.h"
+#include "ui/markdown/MarkdownStyleData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "tools/markdown/MarkdownRenderer.h"
+#include "ui/markdown/MarkdownRenderer.h"
 
 namespace vezu
 {

@@ -1,4 +1,4 @@
-#include "tools/markdown/MarkdownElements.h"
+#include "ui/markdown/MarkdownElements.h"
 
 namespace vezu
 {

@@ -1,4 +1,4 @@
-#include "tools/markdown/MarkdownStyleData.h"
+#include "ui/markdown/MarkdownStyleData.h"
 
 namespace vezu
 {

@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "tools/markdown/MarkdownParser.h"
-#include "tools/markdown/MarkdownTextLayout.h"
+#include "ui/markdown/MarkdownParser.h"
+#include "ui/markdown/MarkdownTextLayout.h"
 
 namespace vezu
 {

@@ -1,4 +1,4 @@
-#include "tools/markdown/MarkdownTextLayout.h"
+#include "ui/markdown/MarkdownTextLayout.h"
 
 namespace vezu
 {

@@ -1,7 +1,7 @@
 // The parse of markdown texts into elements: block grammar, inline runs, tables, front matter
 // and the parser's own services (providers, resolvers, navigation, the cursor's errors).
 
-#include "tools/markdown/MarkdownElements.h"
+#include "ui/markdown/MarkdownElements.h"
 
 #include <gtest/gtest.h>
 

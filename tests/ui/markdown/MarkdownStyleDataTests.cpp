@@ -1,6 +1,6 @@
 // The style record's JSON-like form, both ways.
 
-#include "tools/markdown/MarkdownStyleData.h"
+#include "ui/markdown/MarkdownStyleData.h"
 
 #include <gtest/gtest.h>
 

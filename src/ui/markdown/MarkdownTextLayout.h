@@ -4,7 +4,7 @@
 
 #pragma once
 
-#include "tools/markdown/MarkdownParser.h"
+#include "ui/markdown/MarkdownParser.h"
 
 namespace vezu
 {

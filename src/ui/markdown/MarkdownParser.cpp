@@ -1,6 +1,6 @@
-#include "tools/markdown/MarkdownParser.h"
+#include "ui/markdown/MarkdownParser.h"
 
-#include "tools/markdown/MarkdownElements.h"
+#include "ui/markdown/MarkdownElements.h"
 
 namespace vezu
 {

@@ -1,4 +1,4 @@
-#include "tools/markdown/MarkdownProviders.h"
+#include "ui/markdown/MarkdownProviders.h"
 
 namespace vezu
 {

@@ -1,7 +1,7 @@
 // The parse routine: front matter, the block grammar, inline runs and tables.
 
-#include "tools/markdown/MarkdownElements.h"
-#include "tools/markdown/MarkdownParser.h"
+#include "ui/markdown/MarkdownElements.h"
+#include "ui/markdown/MarkdownParser.h"
 
 namespace vezu
 {

@@ -1,6 +1,6 @@
 // Link texts and their classification, canonical URLs, text forms and files.
 
-#include "tools/markdown/MarkdownLink.h"
+#include "ui/markdown/MarkdownLink.h"
 
 #include <gtest/gtest.h>
 
