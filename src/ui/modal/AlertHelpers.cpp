@@ -8,29 +8,6 @@ namespace vezu::AlertHelpers
 
 namespace
 {
-// The look-and-feel is declared first so that it outlives the window and the message.
-struct AlertParts
-{
-    AlertParts (const juce::String& title, const juce::String& message, int iconType)
-        : laf (createAlertWindowLookAndFeel()),
-          content (std::make_unique<MessageWithIcon> (iconType, laf.get(), message)),
-          window (std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon))
-    {
-        window->setLookAndFeel (laf.get());
-        window->addCustomComponent (content.get());
-    }
-
-    ~AlertParts()
-    {
-        window.reset();
-        content.reset();
-    }
-
-    std::unique_ptr<juce::LookAndFeel> laf;
-    std::unique_ptr<MessageWithIcon> content;
-    std::unique_ptr<juce::AlertWindow> window;
-};
-
 int runModal (juce::AlertWindow& w)
 {
 #if JUCE_MODAL_LOOPS_PERMITTED
@@ -42,6 +19,30 @@ int runModal (juce::AlertWindow& w)
 }
 } // namespace
 
+Window::Window (const juce::String& title, const juce::String& message, int iconType)
+    : laf (createAlertWindowLookAndFeel()), content (std::make_unique<MessageWithIcon> (iconType, laf.get(), message)),
+      window (std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon))
+{
+    window->setLookAndFeel (laf.get());
+    window->addCustomComponent (content.get());
+}
+
+Window::~Window()
+{
+    window.reset();
+    content.reset();
+}
+
+void Window::addOkButton()
+{
+    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+}
+
+void Window::addCancelButton()
+{
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
 void showMessageWindow (const juce::String& title, const juce::String& message, int iconType)
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -52,8 +53,8 @@ void showMessageWindow (const juce::String& title, const juce::String& message, 
         return;
     }
 
-    AlertParts parts (title, message, iconType);
-    parts.window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    Window parts (title, message, iconType);
+    parts.addOkButton();
     runModal (*parts.window);
 }
 
@@ -61,9 +62,9 @@ bool showOkCancelWindow (const juce::String& title, const juce::String& message,
 {
     const juce::MessageManagerLock lock;
 
-    AlertParts parts (title, message, iconType);
-    parts.window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    parts.window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    Window parts (title, message, iconType);
+    parts.addOkButton();
+    parts.addCancelButton();
     return runModal (*parts.window) == 1;
 }
 
@@ -81,11 +82,11 @@ juce::String askForName (const juce::String& typeName, const juce::String& custo
 {
     const auto [title, message] = getNamePromptTexts (typeName, customMessage);
 
-    AlertParts parts (title, message, MessageWithIcon::Question);
+    Window parts (title, message, MessageWithIcon::Question);
     auto& w = *parts.window;
     w.addTextEditor ("Name", typeName, {});
-    w.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    w.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    parts.addOkButton();
+    parts.addCancelButton();
 
     if (auto* editor = w.getTextEditor ("Name"))
     {

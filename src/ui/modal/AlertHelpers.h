@@ -4,8 +4,28 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace vezu
+{
+class MessageWithIcon;
+}
+
 namespace vezu::AlertHelpers
 {
+
+/** Message thread. An alert window with the message beside its icon, in the engine's alert
+    look-and-feel, before it is shown. The look-and-feel outlives the window and the message. */
+struct Window
+{
+    Window (const juce::String& title, const juce::String& message, int iconType);
+    ~Window();
+
+    void addOkButton();
+    void addCancelButton();
+
+    std::unique_ptr<juce::LookAndFeel> laf;
+    std::unique_ptr<MessageWithIcon> content;
+    std::unique_ptr<juce::AlertWindow> window;
+};
 
 /** Any thread: off the message thread the window opens later and the call returns at once. */
 void showMessageWindow (const juce::String& title, const juce::String& message, int iconType);

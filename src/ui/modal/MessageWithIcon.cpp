@@ -5,9 +5,9 @@ namespace vezu
 
 namespace
 {
-constexpr int iconSize = 40, margin = 10, textWidth = 380;
+constexpr int iconWidth = 74, iconHeight = 82;
 
-const char* iconLetter (int type)
+const char* iconGlyph (int type)
 {
     switch (type)
     {
@@ -18,47 +18,106 @@ const char* iconLetter (int type)
     case MessageWithIcon::Question:
         return "?";
     case MessageWithIcon::Error:
-        return "x";
+        return "X";
     default:
         return nullptr;
     }
 }
 } // namespace
 
-MessageWithIcon::MessageWithIcon (int type, juce::LookAndFeel* laf, const juce::String& m)
-    : iconType (type), message (m)
+void MessageWithIcon::LookAndFeelMethods::paintMessage (MessageWithIcon& m, juce::Graphics& g)
 {
-    if (auto* alertMethods = dynamic_cast<juce::AlertWindow::LookAndFeelMethods*> (laf))
-        font = alertMethods->getAlertWindowMessageFont();
+    const auto& image = m.getIcon();
 
-    juce::AttributedString s (message);
-    s.setFont (font);
-    s.setColour (juce::Colours::white.withAlpha (0.8f));
-    layout.createLayout (s, (float) textWidth);
+    if (image.isValid())
+        g.drawImageAt (image, 0, 0);
 
-    const auto textHeight = (int) std::ceil (layout.getHeight());
-    setSize (iconSize + 2 * margin + textWidth, juce::jmax (iconSize, textHeight) + 2 * margin);
+    g.setColour (juce::Colour (0xff999999));
+    const auto x = juce::jmin (m.getWidth(), image.isValid() ? image.getWidth() : 0);
+    m.getRenderer().draw (g, juce::Rectangle<int> (x, 0, m.getWidth() - x, m.getHeight()).toFloat());
 }
 
-juce::Rectangle<float> MessageWithIcon::getTextArea() const
+MarkdownStyleData MessageWithIcon::LookAndFeelMethods::getAlertWindowMarkdownStyleData()
 {
-    return { (float) (iconSize + 2 * margin), (float) margin, (float) textWidth, (float) (getHeight() - 2 * margin) };
+    MarkdownStyleData s;
+    s.fontSize = 14.0f;
+    s.textColour = juce::Colour (0xccffffff);
+    return s;
+}
+
+juce::Image MessageWithIcon::LookAndFeelMethods::createIcon (int type)
+{
+    const auto* glyph = iconGlyph (type);
+
+    if (glyph == nullptr)
+        return {};
+
+    // A pale green glyph in a light ring, on a transparent ground.
+    juce::Image image (juce::Image::ARGB, iconWidth, iconHeight, true);
+    juce::Graphics g (image);
+    const auto ring = juce::Rectangle<float> (7.0f, 11.0f, 60.0f, 60.0f);
+
+    g.setColour (juce::Colour (0xff90ffb1).withAlpha (0.12f));
+    g.fillEllipse (ring);
+    g.setColour (juce::Colours::white.withAlpha (0.7f));
+    g.drawEllipse (ring.reduced (1.5f), 2.0f);
+
+    juce::GlyphArrangement ga;
+    ga.addLineOfText (MarkdownFonts::getBold (40.0f), glyph, 0.0f, 0.0f);
+    juce::Path p;
+    ga.createPath (p);
+    p.applyTransform (p.getTransformToScaleToFit (ring.reduced (18.0f), true));
+
+    g.setColour (juce::Colour (0xff90ffb1));
+    g.fillPath (p);
+    g.setColour (juce::Colours::white.withAlpha (0.5f));
+    g.strokePath (p, juce::PathStrokeType (1.0f));
+    return image;
+}
+
+MessageWithIcon::MessageWithIcon (int type, juce::LookAndFeel* laf, const juce::String& m)
+    : iconType (type), message (m), renderer (m)
+{
+    DefaultMethods defaults;
+    auto style = defaults.getAlertWindowMarkdownStyleData();
+
+    if (auto* alertMethods = dynamic_cast<juce::AlertWindow::LookAndFeelMethods*> (laf))
+    {
+        style.font = alertMethods->getAlertWindowFont();
+        style.boldFont = alertMethods->getAlertWindowTitleFont();
+    }
+
+    if (auto* own = dynamic_cast<LookAndFeelMethods*> (laf))
+    {
+        style = own->getAlertWindowMarkdownStyleData();
+        icon = own->createIcon (type);
+    }
+    else
+    {
+        icon = defaults.createIcon (type);
+    }
+
+    renderer.setStyleData (style);
+
+    const auto textWidth =
+        juce::jmin ((float) maxTextWidth, style.font.withHeight (style.fontSize).getStringWidthFloat (message) + 30.0f);
+    const auto textHeight = renderer.getHeightForWidth (textWidth);
+    const auto iconW = icon.isValid() ? icon.getWidth() : 0;
+    const auto iconH = icon.isValid() ? icon.getHeight() : 0;
+
+    setSize (iconW + (int) std::ceil (textWidth), (int) std::ceil (juce::jmax (textHeight, (float) iconH)));
 }
 
 void MessageWithIcon::paint (juce::Graphics& g)
 {
-    if (auto* letter = iconLetter (iconType))
-    {
-        const juce::Rectangle<float> icon ((float) margin, (float) margin, (float) iconSize, (float) iconSize);
-        g.setColour (juce::Colours::white.withAlpha (0.15f));
-        g.fillEllipse (icon);
-        g.setColour (juce::Colours::white.withAlpha (0.8f));
-        g.drawEllipse (icon.reduced (1.0f), 2.0f);
-        g.setFont (font.withHeight (24.0f));
-        g.drawText (letter, icon, juce::Justification::centred, false);
-    }
+    DefaultMethods defaults;
+    LookAndFeelMethods* methods = &defaults;
 
-    layout.draw (g, getTextArea());
+    if (auto* window = findParentComponentOfClass<juce::AlertWindow>())
+        if (auto* own = dynamic_cast<LookAndFeelMethods*> (&window->getLookAndFeel()))
+            methods = own;
+
+    methods->paintMessage (*this, g);
 }
 
 } // namespace vezu

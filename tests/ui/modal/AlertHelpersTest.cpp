@@ -56,5 +56,34 @@ TEST (MessageWithIcon, GrowsWithItsTextAndDrawsAnIconOnlyForKnownTypes)
     EXPECT_EQ (0, iconPixels (7));
 }
 
+TEST (MessageWithIcon, TextIsThirtyPixelsWiderThanItsLineAndAtMostSixHundred)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    AlertWindowLookAndFeel laf;
+
+    MessageWithIcon::LookAndFeelMethods defaults;
+    const auto style = defaults.getAlertWindowMarkdownStyleData();
+    EXPECT_EQ (style.fontSize, 14.0f);
+    EXPECT_EQ (style.textColour, juce::Colour (0xccffffff));
+
+    const auto font = laf.getAlertWindowFont().withHeight (14.0f);
+    const juce::String shortText ("Already there");
+
+    MessageWithIcon withIcon (MessageWithIcon::Question, &laf, shortText);
+    ASSERT_TRUE (withIcon.getIcon().isValid());
+    EXPECT_EQ (withIcon.getIcon().getWidth(), 74);
+    EXPECT_EQ (withIcon.getIcon().getHeight(), 82);
+    EXPECT_EQ (withIcon.getWidth(), 74 + (int) std::ceil (font.getStringWidthFloat (shortText) + 30.0f));
+    EXPECT_EQ (withIcon.getHeight(), 82);
+
+    MessageWithIcon noIcon (9, &laf, shortText);
+    EXPECT_FALSE (noIcon.getIcon().isValid());
+    EXPECT_EQ (noIcon.getWidth(), withIcon.getWidth() - 74);
+
+    MessageWithIcon longText (MessageWithIcon::Warning, &laf, juce::String::repeatedString ("word ", 300));
+    EXPECT_EQ (longText.getWidth(), 74 + MessageWithIcon::maxTextWidth);
+    EXPECT_GT (longText.getHeight(), 82);
+}
+
 } // namespace
 } // namespace vezu
