@@ -328,3 +328,69 @@ TEST (MarkdownRenderer, PlacesElementComponentsInItsTarget)
     r.setTargetComponent (nullptr);
     EXPECT_EQ (target.getNumChildComponents(), 0);
 }
+
+// The button's click reaches the parser later, when a new parse (or the parser's end) may
+// already have deleted the element that was clicked.
+TEST (MarkdownRenderer, ActionButtonClicksOutliveTheirElement)
+{
+    struct Recorder : MarkdownRenderer
+    {
+        Recorder() : MarkdownRenderer ("", tenPerCharacter) {}
+        bool gotoLink (const MarkdownLink& l) override
+        {
+            followed.add (l.toString (MarkdownLink::Everything));
+            return true;
+        }
+        juce::StringArray followed;
+    };
+
+    struct Clicked : juce::Button::Listener
+    {
+        void buttonClicked (juce::Button*) override { done = true; }
+        bool done = false;
+    };
+
+    const auto waitFor = [] (const std::function<bool()>& condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+        while (!condition() && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        return condition();
+    };
+
+    // Messages run in order: once this one ran, the button's deferred call has run too.
+    const auto flush = [&]
+    {
+        auto ran = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([ran] { *ran = true; });
+        return waitFor ([ran] { return *ran; });
+    };
+
+    for (const bool deleteParser : { false, true })
+    {
+        auto r = std::make_unique<Recorder>();
+        r->setNewText ("$[Go](page)");
+        auto* button = dynamic_cast<juce::Button*> (r->getElement (0)->createComponent (200));
+        ASSERT_NE (button, nullptr);
+
+        Clicked clicked;
+        button->addListener (&clicked);
+        button->triggerClick();
+        ASSERT_TRUE (waitFor ([&] { return clicked.done; }));
+        button->removeListener (&clicked);
+
+        juce::StringArray* followed = deleteParser ? nullptr : &r->followed;
+
+        if (deleteParser)
+            r.reset();
+        else
+            r->setNewText ("A new page");
+
+        ASSERT_TRUE (flush());
+
+        if (followed != nullptr)
+        {
+            EXPECT_EQ (followed->joinIntoString ("|"), "/page") << "the link was taken by value";
+        }
+    }
+}
