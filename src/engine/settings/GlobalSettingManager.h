@@ -69,10 +69,14 @@ public:
     void removeScaleFactorListener (ScaleFactorListener* l);
 
     int getDiskMode() const noexcept { return diskMode; }
+    void setDiskMode (int mode) noexcept { diskMode = mode; }
     int getVoiceAmountMultiplier() const noexcept { return voiceAmountMultiplier; }
+    void setVoiceAmountMultiplier (int multiplier) noexcept { voiceAmountMultiplier = multiplier; }
     int getMidiChannelSetting() const noexcept { return midiChannelSetting; }
     void setMidiChannelSetting (int mask) noexcept { midiChannelSetting = mask; }
     bool isOpenGlEnabled() const noexcept { return useOpenGL; }
+    /** Takes effect when the interface is opened again. */
+    void setOpenGlEnabled (bool shouldUse) noexcept { useOpenGL = shouldUse; }
     bool allSamplesFound() const noexcept { return samplesFound; }
     void setAllSamplesFound (bool b) noexcept { samplesFound = b; }
 

@@ -1,6 +1,7 @@
 // The panel factory: its registrations and the icons of the menu indexes.
 
 #include "ui/floatingtiles/AboutPagePanel.h"
+#include "ui/floatingtiles/CustomSettingsWindow.h"
 #include "ui/floatingtiles/DraggableFilterPanel.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"
@@ -44,7 +45,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerStandIn ("PerformanceLabel", 57);
     registerStandIn ("MidiOverlayPanel", 13);
     registerStandIn ("ActivityLed", 58);
-    registerStandIn ("CustomSettings", 62, false);
+    registerType<CustomSettingsWindowPanel> (62);
     registerStandIn ("MidiSources", 64, false);
     registerStandIn ("MidiChannelList", 65);
     registerStandIn ("TooltipPanel", 63);

@@ -1,0 +1,141 @@
+// The end user's settings column and its "CustomSettings" panel, under a main controller with
+// global settings.
+#include "engine/settings/GlobalSettingManager.h"
+#include "support/ControllerFixtures.h"
+#include "ui/floatingtiles/CustomSettingsWindow.h"
+#include "ui/floatingtiles/FloatingTile.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+namespace
+{
+using W = CustomSettingsWindow;
+
+struct Settings : ::testing::Test
+{
+    Settings() { mc.setGlobalSettings (&settings); }
+    ~Settings() override { mc.setGlobalSettings (nullptr); }
+
+    std::unique_ptr<FloatingTile> makeTile (const juce::String& json)
+    {
+        auto t = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        t->setBounds (0, 0, 330, 300);
+        return t;
+    }
+
+    static W& windowOf (FloatingTile& t)
+    {
+        auto* panel = dynamic_cast<CustomSettingsWindowPanel*> (t.getContentComponent());
+        EXPECT_NE (panel, nullptr);
+        return panel->getWindow();
+    }
+
+    static juce::StringArray itemsOf (juce::ComboBox& c)
+    {
+        juce::StringArray s;
+        for (int i = 0; i < c.getNumItems(); ++i)
+            s.add (c.getItemText (i) + "=" + juce::String (c.getItemId (i)));
+        return s;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    test::BareMainController mc;
+    GlobalSettingManager settings;
+};
+
+// The product's tile: one zoom row with four factors.
+TEST_F (Settings, TheProductsZoomRowRescalesAtOnce)
+{
+    const juce::String description = R"({"Type": "CustomSettings", "Driver": false, "Device": false,
+        "Output": false, "BufferSize": false, "SampleRate": false, "GlobalBPM": false, "StreamingMode": false,
+        "ScaleFactor": true, "VoiceAmountMultiplier": false, "ClearMidiCC": false, "SampleLocation": false,
+        "DebugMode": false, "UseOpenGL": false, "ScaleFactorList": [0.5, 0.75, 1.0, 1.25]})";
+
+    CustomSettingsWindowPanel alone (nullptr);
+    alone.fromDynamicObject (juce::JSON::parse (description));
+    EXPECT_EQ (alone.getWindow().getBounds(), juce::Rectangle<int> (0, 0, 320, 40));
+
+    // In a tile the window takes the tile's width less 5.
+    auto tile = makeTile (description);
+    auto& w = windowOf (*tile);
+    EXPECT_EQ (w.getWidth(), 325);
+    EXPECT_EQ (w.getHeight(), 40);
+
+    auto& zoom = *w.getChooser (W::ScaleFactor);
+    EXPECT_EQ (itemsOf (zoom).joinIntoString (" "), "50%=1 75%=2 100%=3 125%=4");
+    EXPECT_EQ (zoom.getY(), 10);
+    EXPECT_EQ (zoom.getSelectedId(), 3) << "the current factor 1.0 is selected";
+
+    int shown = 0;
+    for (auto* c : w.getChildren())
+        shown += c->isVisible() ? 1 : 0;
+    EXPECT_EQ (shown, 1);
+
+    struct Listener : GlobalSettingManager::ScaleFactorListener
+    {
+        void scaleFactorChanged (float f) override { told = f; }
+        float told = 0.0f;
+    } listener;
+    settings.addScaleFactorListener (&listener);
+
+    zoom.setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (listener.told, 1.25f) << "told synchronously";
+    EXPECT_EQ (settings.getGlobalScaleFactor(), 1.25);
+    settings.removeScaleFactorListener (&listener);
+
+    // Only what differs from the defaults is written back.
+    const auto d = tile->getCurrentFloatingPanel()->toDynamicObject();
+    EXPECT_FALSE ((bool) d["Driver"]);
+    EXPECT_TRUE (d.hasProperty ("ScaleFactorList"));
+    EXPECT_FALSE (d.hasProperty ("ScaleFactor"));
+}
+
+TEST_F (Settings, ChoosersShowAndSelectTheStoredValues)
+{
+    settings.setGlobalScaleFactor (1.1, juce::dontSendNotification);
+    settings.setVoiceAmountMultiplier (3);
+    settings.setDiskMode (1);
+
+    W w (&mc, true);
+    w.setScaleFactorList ({ 0.333, 1.1, 1.999 });
+    auto& zoom = *w.getChooser (W::ScaleFactor);
+    EXPECT_EQ (itemsOf (zoom).joinIntoString (" "), "33%=1 110%=2 199%=3");
+    EXPECT_EQ (zoom.getSelectedId(), 0) << "1.1 at single precision is no 1.1";
+
+    EXPECT_EQ (itemsOf (*w.getChooser (W::VoiceAmountMultiplier)).joinIntoString (" "),
+               "256 voices=1 128 voices=2 64 voices=4 32 voices=8");
+    EXPECT_EQ (w.getChooser (W::VoiceAmountMultiplier)->getSelectedId(), 0) << "3 is no entry";
+    EXPECT_EQ (w.getChooser (W::StreamingMode)->getText(), "Slow - HDD");
+    EXPECT_EQ (w.getChooser (W::UseOpenGL)->getText(), "No");
+
+    w.getChooser (W::StreamingMode)->setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (settings.getDiskMode(), 0);
+    w.getChooser (W::VoiceAmountMultiplier)->setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (settings.getVoiceAmountMultiplier(), 4);
+}
+
+TEST_F (Settings, RowsStackFortyPixelsApart)
+{
+    W w (&mc, true);
+
+    for (int r = 0; r < W::numRows; ++r)
+        w.setRowShown (r, true);
+
+    EXPECT_EQ (w.getRequiredHeight(), 40 * 13 + 40);
+    w.setSize (320, w.getRequiredHeight());
+    w.resized();
+    EXPECT_EQ (w.getButton (W::DebugMode)->getY() - w.getButton (W::SampleLocation)->getY(), 80)
+        << "the sample folder's text sits between them";
+    EXPECT_EQ (w.getChooser (W::Device)->getBounds(), juce::Rectangle<int> (140, 50, 160, 30));
+
+    w.setRowShown (W::SampleLocation, false);
+    EXPECT_EQ (w.getRequiredHeight(), 40 * 12);
+    w.resized();
+    EXPECT_FALSE (w.getButton (W::SampleLocation)->isVisible());
+    EXPECT_EQ (w.getButton (W::DebugMode)->getY() - w.getButton (W::ClearMidiCC)->getY(), 40);
+}
+
+} // namespace
+} // namespace vezu
