@@ -159,6 +159,27 @@ struct Component::AsyncRefreshSender final : UpdateDispatcher::Listener
     Component& owner;
 };
 
+// Tells the change listeners (the shown widgets) of new values, once per tick.
+struct Component::AsyncViewSender final : UpdateDispatcher::Listener
+{
+    AsyncViewSender (Component& c, UpdateDispatcher* d) : Listener (d), owner (c) {}
+
+    void handleAsyncUpdate() override { owner.sendChangeMessage(); }
+
+    Component& owner;
+};
+
+// Sends the component's values to a cable; the component does not follow the cable back.
+struct Component::GlobalCableConnection
+{
+    juce::String cableId;
+};
+
+Content::ConnectionProvider::~ConnectionProvider()
+{
+    masterReference.clear();
+}
+
 Component::ScriptComponent (Content& p, const juce::Identifier& t, const juce::Identifier& n,
                             juce::ValueTree properties)
     : parent (p), type (t), name (n), propertyTree (properties.isValid() ? properties : juce::ValueTree ("Component"))
@@ -210,6 +231,8 @@ Component::ScriptComponent (Content& p, const juce::Identifier& t, const juce::I
 
     sender = std::make_unique<AsyncControlCallbackSender> (*this, dispatcher);
     refreshSender = std::make_unique<AsyncRefreshSender> (*this, dispatcher);
+    viewSender = std::make_unique<AsyncViewSender> (*this, dispatcher);
+    viewThroughDispatcher = dispatcher != nullptr;
     subComponentNotifier = std::make_unique<SubComponentNotifier> (*this);
     addScriptMethods();
 }
@@ -219,8 +242,12 @@ Component::~ScriptComponent()
     if (auto* l = linkedComponent.get())
         l->followers.removeAllInstancesOf (this);
 
+    setCustomAutomationId ({});
+    cableConnection = nullptr;
+    customControlCallback = nullptr;
     sender = nullptr;
     refreshSender = nullptr;
+    viewSender = nullptr;
     subComponentNotifier = nullptr;
     valueUpdater = nullptr;
     keyCallback = nullptr;
@@ -423,16 +450,27 @@ void Component::setScriptObjectPropertyWithChangeMessage (const juce::Identifier
         setScriptObjectProperty (index, v, notify);
         juce::ignoreUnused (wasVisible); // panels repaint here once they exist
     }
+    else if (id == getBaseId (automationID))
+        setCustomAutomationId (v.toString());
     else if (id == getBaseId (processorId))
     {
         setScriptObjectProperty (index, v, notify);
-        setProcessorId (v.toString(), notify);
+        setProcessorIdAndCable (v.toString(), notify);
         return;
     }
     else if (id == getBaseId (parameterId))
     {
         setScriptObjectProperty (index, v, notify);
-        setParameterId (v.toString());
+
+        if (cableConnection != nullptr)
+        {
+            cableConnection->cableId = v.toString();
+            connectedProcessor = nullptr;
+            connectedParameterIndex = -1;
+        }
+        else
+            setParameterId (v.toString());
+
         return;
     }
 
@@ -483,6 +521,16 @@ juce::StringArray Component::getOptionsForProperty (const juce::Identifier& id) 
 
         for (int i = 0; i < connectedProcessor->getNumParameters(); ++i)
             options.add (connectedProcessor->getIdentifierForParameterIndex (i).toString());
+    }
+    else if (auto* p = parent.getConnectionProvider())
+    {
+        if (id == getBaseId (automationID))
+        {
+            options.add ("");
+            options.addArray (p->getCustomAutomationIds());
+        }
+        else if (id == getBaseId (parameterId) && cableConnection != nullptr)
+            options.addArray (p->getCableIds());
     }
 
     return options;
@@ -665,6 +713,64 @@ void Component::applyLinkedProperties()
     }
 }
 
+void Component::setCustomAutomationId (const juce::String& id)
+{
+    if (auto* p = automationProvider.get(); p != nullptr && customAutomationId.isNotEmpty())
+        p->removeCustomAutomationListener (customAutomationId, *this);
+
+    customAutomationId = {};
+    automationProvider = nullptr;
+
+    auto* p = parent.getConnectionProvider();
+
+    if (id.isEmpty() || p == nullptr || !p->getCustomAutomationIds().contains (id))
+        return;
+
+    customAutomationId = id;
+    automationProvider = p;
+    p->addCustomAutomationListener (id, *this);
+}
+
+juce::String Component::getConnectedCableId() const
+{
+    return cableConnection != nullptr ? cableConnection->cableId : juce::String();
+}
+
+bool Component::sendValueToCustomAutomation (const juce::var& v)
+{
+    auto* p = automationProvider.get();
+
+    if (p == nullptr || customAutomationId.isEmpty())
+        return false;
+
+    p->setCustomAutomationValue (customAutomationId, (float) finiteOrZero ((double) v));
+    return true;
+}
+
+bool Component::sendValueToGlobalCable (const juce::var& v)
+{
+    if (cableConnection == nullptr || cableConnection->cableId.isEmpty())
+        return false;
+
+    if (auto* p = parent.getConnectionProvider())
+        p->sendToCable (cableConnection->cableId, finiteOrZero ((double) v), *this);
+
+    return true;
+}
+
+void Component::setProcessorIdAndCable (const juce::String& id, bool notify)
+{
+    if (id == "GlobalCable")
+    {
+        if (cableConnection == nullptr)
+            cableConnection = std::make_unique<GlobalCableConnection>();
+    }
+    else
+        cableConnection = nullptr;
+
+    setProcessorId (id, notify);
+}
+
 void Component::setProcessorId (const juce::String& id, bool notify)
 {
     if (id.trim().isEmpty())
@@ -780,6 +886,12 @@ void Component::setValue (const juce::var& newValue)
         if (auto* c = f.get())
             c->setValue (v);
 
+    // Without a dispatcher (no main controller) the broadcaster moves the notice itself.
+    if (viewThroughDispatcher)
+        viewSender->triggerAsyncUpdate();
+    else
+        sendChangeMessage();
+
     notifyValueListener();
 }
 
@@ -821,13 +933,18 @@ void Component::setControlCallback (const juce::var& f)
     if (auto* inlineFunction = dynamic_cast<Inline*> (f.getObject()))
     {
         if (inlineFunction->getNumParameters() == 2)
-            controlCallback = f;
+        {
+            auto* host = parent.getScriptProcessor();
+            auto* jp = host != nullptr ? host->getScriptProcessorOfContent() : nullptr;
+            customControlCallback = std::make_unique<WeakCallbackHolder> (jp, nullptr, f, 2);
+            customControlCallback->setHighPriority (true);
+        }
 
         return;
     }
 
     if (f.isVoid() || f.isUndefined())
-        controlCallback = juce::var();
+        customControlCallback = nullptr;
 }
 
 void Component::cancelPendingCallbacks()

@@ -499,7 +499,7 @@ void Content::releaseScriptObjects()
     cancelPendingCallbacks();
 
     for (auto* c : components)
-        c->controlCallback = juce::var();
+        c->setControlCallback (juce::var());
 
     components.clear();
 }

@@ -9,6 +9,7 @@
 #include "runtime/converters/ValueToTextConverter.h"
 #include "runtime/scripting/AssignableObject.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
+#include "runtime/updaters/SafeChangeBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -35,10 +36,37 @@ class Content : public juce::DynamicObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
 
+    class ScriptComponent;
+
+    /** The main controller's custom automation slots and global cables as the component setter
+        and the control dispatch reach them. The managers of both implement it and set it on
+        the content; without one, "automationID" and cable ids connect to nothing. */
+    struct ConnectionProvider
+    {
+        virtual ~ConnectionProvider();
+
+        virtual juce::StringArray getCustomAutomationIds() const = 0;
+        virtual juce::StringArray getCableIds() const = 0;
+
+        /** The slot takes the value and calls its connections. Any thread. */
+        virtual void setCustomAutomationValue (const juce::String& slotId, float newValue) = 0;
+
+        /** From now on the component's setValue hears each new value of the slot (never its
+            control callback). Message or scripting thread. */
+        virtual void addCustomAutomationListener (const juce::String& slotId, ScriptComponent& c) = 0;
+        virtual void removeCustomAutomationListener (const juce::String& slotId, ScriptComponent& c) = 0;
+
+        /** The cable (made when missing) takes the value clamped to 0..1 and sends it to its
+            targets but the sender. Any thread. */
+        virtual void sendToCable (const juce::String& cableId, double newValue, const ScriptComponent& sender) = 0;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ConnectionProvider)
+    };
+
     /** One control of the interface: its property tree with the base ids and their defaults,
         its value (numbers lock-free, other values under a short lock), the control callback
         path through the update dispatcher, links and style-sheet state. */
-    class ScriptComponent : public juce::DynamicObject, public AssignableObject
+    class ScriptComponent : public juce::DynamicObject, public AssignableObject, public SafeChangeBroadcaster
     {
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<ScriptComponent>;
@@ -161,7 +189,8 @@ public:
         /** Any thread. Numbers are read without a lock. */
         virtual juce::var getValue() const;
 
-        /** Any thread. Followers take the value too; never runs the control callback. */
+        /** Any thread. Followers take the value too, and the change listeners (the shown
+            widgets) hear of it at the dispatcher's next tick; never runs the control callback. */
         virtual void setValue (const juce::var& newValue);
 
         virtual void resetValueToDefault() { setValue (0); }
@@ -201,6 +230,10 @@ public:
         /** Only an inline function of two parameters, or void (clears it). */
         void setControlCallback (const juce::var& f);
 
+        /** The script's own callback of this component; null when it has none. Set while a
+            compilation runs, read by the dispatch between compilations. */
+        WeakCallbackHolder* getCustomControlCallback() const noexcept { return customControlCallback.get(); }
+
         ScriptComponent* getLinkedComponent() const { return linkedComponent.get(); }
 
         // Links the control dispatch follows ----------------------------------------------------
@@ -209,8 +242,20 @@ public:
         juce::WeakReference<Processor> connectedProcessor;
         int connectedParameterIndex = -1;
 
-        /** Set by the script; void when the component has none. */
-        juce::var controlCallback;
+        /** The slot "automationID" connected to; empty while none. */
+        const juce::String& getCustomAutomationId() const noexcept { return customAutomationId; }
+
+        /** The cable the component sends to while "processorId" is "GlobalCable"; empty while
+            none. */
+        juce::String getConnectedCableId() const;
+        bool hasGlobalCableConnection() const noexcept { return cableConnection != nullptr; }
+
+        /** False when no slot is connected; otherwise the slot takes the value. */
+        bool sendValueToCustomAutomation (const juce::var& v);
+
+        /** False when no cable is connected; otherwise the cable takes the value (non-finite
+            as 0). */
+        bool sendValueToGlobalCable (const juce::var& v);
 
         /** Drops the callback still waiting to run (its engine has gone) and the local look. */
         virtual void cancelPendingCallbacks();
@@ -379,6 +424,8 @@ public:
     private:
         struct AsyncControlCallbackSender;
         struct AsyncRefreshSender;
+        struct AsyncViewSender;
+        struct GlobalCableConnection;
         struct AsyncValueUpdater;
         struct SubComponentNotifier;
 
@@ -390,6 +437,8 @@ public:
         void setParameterId (const juce::String& id);
         void updateValueFromProcessorConnection();
         void runControlCallbackNow();
+        void setCustomAutomationId (const juce::String& id);
+        void setProcessorIdAndCable (const juce::String& id, bool notify);
         juce::ValueTree& getOrCreateStyleSheetProperties();
 
         Content& parent;
@@ -416,6 +465,12 @@ public:
         std::atomic<bool> pendingCallback{ false };
         std::unique_ptr<AsyncControlCallbackSender> sender;
         std::unique_ptr<AsyncRefreshSender> refreshSender;
+        std::unique_ptr<AsyncViewSender> viewSender;
+        bool viewThroughDispatcher = false;
+        std::unique_ptr<WeakCallbackHolder> customControlCallback;
+        juce::String customAutomationId;
+        juce::WeakReference<ConnectionProvider> automationProvider;
+        std::unique_ptr<GlobalCableConnection> cableConnection;
         juce::ListenerList<RefreshListener> refreshListeners;
 
         juce::WeakReference<ScriptComponent> linkedComponent;
@@ -468,6 +523,10 @@ public:
     ~Content() override;
 
     ProcessorWithScriptingContent* getScriptProcessor() const noexcept { return host; }
+
+    /** Held weakly; null disconnects nothing already connected. */
+    void setConnectionProvider (ConnectionProvider* p) { connectionProvider = p; }
+    ConnectionProvider* getConnectionProvider() const { return connectionProvider.get(); }
 
     // Components -------------------------------------------------------------------------------
 
@@ -628,6 +687,7 @@ private:
     juce::Array<juce::WeakReference<RebuildListener>> rebuildListeners;
     TextInputDataBase::Ptr currentTextInput;
     std::unique_ptr<WeakCallbackHolder> suspendTimerCallback;
+    juce::WeakReference<ConnectionProvider> connectionProvider;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Content)
     JUCE_DECLARE_NON_COPYABLE (Content)

@@ -217,8 +217,12 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
                       });
     };
 
+    // 3. A component connected to a custom automation slot sets the slot.
+    if (component->sendValueToCustomAutomation (controllerValue))
+        return;
+
     // 4. The component's own callback.
-    if (component->controlCallback.isObject())
+    if (component->getCustomControlCallback() != nullptr)
     {
         if (pool != nullptr && (onMessageThread || (bool) component->getScriptObjectProperty ("deferControlCallback")))
             queue (true);
@@ -231,6 +235,10 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
 
         return;
     }
+
+    // 5. A component connected to a global cable sends to it.
+    if (component->sendValueToGlobalCable (controllerValue))
+        return;
 
     // 6. The module's control callback, when it has content.
     auto* snippet = jp->getSnippet (getControlCallbackIndex());
@@ -276,14 +284,14 @@ void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* c
     executing = true;
 
     auto* jp = getScriptProcessorOfContent();
-    const auto function = component->controlCallback;
+    auto* callback = component->getCustomControlCallback();
 
-    if (auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr)
+    if (auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr; engine != nullptr && callback != nullptr)
     {
         LockHelper sl (contentMainController, LockHelpers::Type::ScriptLock);
         juce::var args[2] = { juce::var (component), controllerValue };
         engine->setCallbackTimeLimit (callbackSeconds);
-        engine->callExternalFunction (function, juce::var::NativeFunctionArgs ({}, args, 2), &r);
+        r = callback->callSyncWithArgs (args, 2);
     }
 
     executing = wasExecuting;

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace vezu::test
@@ -214,16 +215,39 @@ TEST_F (ScriptComponents, OnlyAnInlineFunctionOfTwoParametersBecomesTheControlCa
              "inline function two(c, v) {}\ninline function one(c) {}\nfunction plain(c, v) {}\n"
              "k.setControlCallback(two);");
     auto* k = component ("Knob");
-    const auto two = k->controlCallback;
-    ASSERT_TRUE (two.isObject());
+    ASSERT_NE (k->getCustomControlCallback(), nullptr);
+    auto* two = k->getCustomControlCallback()->getCallable();
+    ASSERT_NE (two, nullptr);
 
     ASSERT_TRUE (module.getScriptEngine()
                      ->execute ("k.setControlCallback(one); k.setControlCallback(plain); k.setControlCallback(5);")
                      .wasOk());
-    EXPECT_EQ (k->controlCallback.getObject(), two.getObject());
+    EXPECT_EQ (k->getCustomControlCallback()->getCallable(), two);
 
     eval ("k.setControlCallback(undefined);");
-    EXPECT_FALSE (k->controlCallback.isObject());
+    EXPECT_EQ (k->getCustomControlCallback(), nullptr);
+}
+
+TEST_F (ScriptComponents, TheOwnCallbackRunsInsteadOfOnControlUntilARecompile)
+{
+    compile ("var own = 0; var k = Content.addKnob(\"Knob\", 0, 0);\n"
+             "inline function onKnob(c, v) { own = v; }\nk.setControlCallback(onKnob);");
+    auto* k = component ("Knob");
+    ASSERT_NE (k->getCustomControlCallback(), nullptr);
+
+    module.controlCallback (k, 0.4);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (double) eval ("own") == 0.4; }, 20000));
+    EXPECT_EQ ((int) eval ("controls"), 0);
+
+    // A recompile clears it: onControl hears the component again (the restored value has
+    // reached it once already).
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);");
+    k = component ("Knob");
+    EXPECT_EQ (k->getCustomControlCallback(), nullptr);
+    const auto before = (int) eval ("controls");
+    module.controlCallback (k, 0.5);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("controls") == before + 1; }, 20000));
+    EXPECT_DOUBLE_EQ ((double) eval ("lastValue"), 0.5);
 }
 
 TEST_F (ScriptComponents, TheControlTreeRoundTripsNumbersArraysAndMissingValues)
@@ -481,6 +505,147 @@ TEST_F (ScriptComponents, RepaintFadeAndUndoableValues)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return (double) eval ("lastValue") == 0.25; }));
     ASSERT_TRUE (mc.getControlUndoManager()->redo());
     EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.75);
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+// Stands in for the managers of custom automation slots and global cables.
+struct RecordingConnections final : ScriptingApi::Content::ConnectionProvider
+{
+    juce::StringArray getCustomAutomationIds() const override { return { "Slot1", "Slot2" }; }
+    juce::StringArray getCableIds() const override { return { "Cable A" }; }
+
+    void setCustomAutomationValue (const juce::String& id, float v) override
+    {
+        calls.add ("slot " + id + " " + juce::String (v));
+    }
+
+    void addCustomAutomationListener (const juce::String& id, Component& c) override
+    {
+        calls.add ("listen " + id + " " + c.getName().toString());
+    }
+
+    void removeCustomAutomationListener (const juce::String& id, Component& c) override
+    {
+        calls.add ("forget " + id + " " + c.getName().toString());
+    }
+
+    void sendToCable (const juce::String& id, double v, const Component& sender) override
+    {
+        calls.add ("cable " + id + " " + juce::String (v) + " from " + sender.getName().toString());
+    }
+
+    juce::String take()
+    {
+        auto s = calls.joinIntoString (", ");
+        calls.clear();
+        return s;
+    }
+
+    juce::StringArray calls;
+};
+
+struct Notices final : SafeChangeListener
+{
+    void changeListenerCallback (SafeChangeBroadcaster*) override
+    {
+        EXPECT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
+        ++count;
+    }
+
+    std::atomic<int> count{ 0 };
+};
+} // namespace
+
+TEST_F (ScriptComponents, SlotsAndCablesTakeTheControlledValueInTheirTurn)
+{
+    RecordingConnections connections;
+    module.getScriptingContent()->setConnectionProvider (&connections);
+    compile ("var own = -1; var k = Content.addKnob(\"K\", 0, 0);\ninline function onK(c, v) { own = v; }");
+    auto* k = component ("K");
+
+    EXPECT_EQ (k->getOptionsForProperty ("automationID").joinIntoString ("|"), "|Slot1|Slot2");
+
+    struct Step
+    {
+        const char* id;
+        const char* value;
+        const char* heard;
+        const char* slot;
+        const char* cable;
+    };
+
+    for (const auto& step :
+         { Step{ "automationID", "Slot1", "listen Slot1 K", "Slot1", "" },
+           Step{ "automationID", "Nowhere", "forget Slot1 K", "", "" },
+           Step{ "automationID", "Slot2", "listen Slot2 K", "Slot2", "" },
+           Step{ "automationID", "", "forget Slot2 K", "", "" }, Step{ "processorId", "GlobalCable", "", "", "" },
+           Step{ "parameterId", "Cable A", "", "", "Cable A" }, Step{ "processorId", " ", "", "", "" } })
+    {
+        SCOPED_TRACE (juce::String (step.id) + " = " + step.value);
+        k->setScriptObjectProperty (step.id, step.value);
+        EXPECT_EQ (connections.take(), step.heard);
+        EXPECT_EQ (k->getCustomAutomationId(), step.slot);
+        EXPECT_EQ (k->getConnectedCableId(), step.cable);
+        EXPECT_EQ (k->getPropertyValue (step.id).toString(), step.value);
+    }
+
+    // A slot comes before the component's own callback, the callback before a cable, and a
+    // cable before onControl; a cable gets a non-finite value as 0.
+    k->setScriptObjectProperty ("automationID", "Slot1");
+    connections.take();
+    module.controlCallback (k, 0.25);
+    EXPECT_EQ (connections.take(), "slot Slot1 0.25");
+
+    k->setScriptObjectProperty ("automationID", "");
+    k->setScriptObjectProperty ("processorId", "GlobalCable");
+    k->setScriptObjectProperty ("parameterId", "Cable A");
+    EXPECT_EQ (k->getOptionsForProperty ("parameterId").joinIntoString ("|"), "Cable A");
+    connections.take();
+    module.controlCallback (k, std::numeric_limits<double>::quiet_NaN());
+    module.controlCallback (k, 0.5);
+    EXPECT_EQ (connections.take(), "cable Cable A 0 from K, cable Cable A 0.5 from K");
+
+    run ("k.setControlCallback(onK);");
+    module.controlCallback (k, 0.75);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (double) eval ("own") == 0.75; }, 20000));
+    EXPECT_EQ (connections.take(), "");
+    EXPECT_EQ ((int) eval ("controls"), 0);
+
+    module.getScriptingContent()->setConnectionProvider (nullptr);
+}
+
+TEST_F (ScriptComponents, EverySetValueTellsTheShownWidgetOnceAtTheNextTick)
+{
+    compile ("var k = Content.addKnob(\"K\", 0, 0);");
+    auto* k = component ("K");
+    Notices notices;
+    k->addChangeListener (&notices);
+
+    // Repeated values from the message thread and from another thread coalesce into one notice
+    // on the message thread; no control callback runs.
+    k->setValue (0.1);
+    k->setValue (0.2);
+    runOnOtherThread ([&] { k->setValue (0.3); });
+    EXPECT_EQ (notices.count.load(), 0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return notices.count.load() > 0; }, 20000));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * UpdateDispatcher::intervalMs + 10);
+    EXPECT_EQ (notices.count.load(), 1);
+
+    // Followers tell their own widgets.
+    compile ("var k = Content.addKnob(\"K\", 0, 0); var f = Content.addKnob(\"F\", 0, 0);"
+             "f.set(\"linkedTo\", \"K\");");
+    Notices followerNotices;
+    component ("F")->addChangeListener (&followerNotices);
+    const auto before = (int) eval ("controls");
+    component ("K")->setValue (0.5);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return followerNotices.count.load() == 1; }, 20000));
+    EXPECT_EQ ((int) eval ("controls"), before);
+    component ("F")->removeChangeListener (&followerNotices);
 }
 
 } // namespace vezu::test
