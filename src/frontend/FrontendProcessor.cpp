@@ -10,7 +10,7 @@
 #include "frontend/FrontendHostFactory.h"
 #include "frontend/FrontendProcessorEditor.h"
 #include "frontend/ProjectInfo.h"
-#include "ui/look/GlobalVezuLookAndFeel.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
@@ -56,7 +56,8 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
 {
     setOwnerController (this);
     setGlobalSettings (this);
-    setMainLookAndFeel (std::make_unique<GlobalVezuLookAndFeel>());
+    // Draws by default until the interface script makes a global script look-and-feel.
+    setMainLookAndFeel (std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (this));
 
     initialiseSettingsData (this);
     readGlobalSettingsFile (false);

@@ -3,6 +3,7 @@
 
 #include "scripting/api/ScriptingApiEngineMethods.h"
 #include "scripting/api/ScriptFile.h"
+#include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/api/TimerObject.h"
 
 #include "engine/KillStateHandler.h"
@@ -477,9 +478,17 @@ juce::var EngineMethods::getFilterModeList (ApiClass*)
 {
     return juce::var();
 }
-juce::var EngineMethods::createGlobalScriptLookAndFeel (ApiClass*)
+juce::var EngineMethods::createGlobalScriptLookAndFeel (ApiClass* o)
 {
-    return juce::var();
+    auto* c = mc (o);
+
+    if (c == nullptr)
+        return juce::var();
+
+    if (auto* existing = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (c->getCurrentScriptLookAndFeel()))
+        return juce::var (existing);
+
+    return juce::var (new ScriptingObjects::ScriptedLookAndFeel (self (o).getScriptProcessor(), true));
 }
 juce::var EngineMethods::createTimerObject (ApiClass* o)
 {

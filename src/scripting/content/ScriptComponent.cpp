@@ -7,6 +7,7 @@
 #include "engine/MainController.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/api/VarConversions.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/interpreter/InlineFunctionNodes.h"
@@ -998,10 +999,9 @@ juce::ValueTree& Component::getOrCreateStyleSheetProperties()
 
 void Component::setLocalLookAndFeel (const juce::var& laf)
 {
-    // Only the look-and-feel objects of the graphics layer are taken; until they exist every
-    // other value clears this component's own look.
-    juce::ignoreUnused (laf);
-    localLookAndFeel = juce::var();
+    // Only script look-and-feel objects are taken; any other value clears the component's own look.
+    localLookAndFeel =
+        dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (laf.getObject()) != nullptr ? laf : juce::var();
 }
 
 void Component::setStyleSheetClass (const juce::String& classIds)

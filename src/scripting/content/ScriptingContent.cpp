@@ -8,6 +8,7 @@
 
 #include "engine/MainController.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/drawing/PathObject.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -219,6 +220,11 @@ void Content::addScriptMethods()
                        return c->getComponentID();
 
                    return juce::String();
+               });
+    setMethod ("createLocalLookAndFeel",
+               [this] (const Args&) {
+                   return juce::var (
+                       new ScriptingObjects::ScriptedLookAndFeel (dynamic_cast<JavascriptProcessor*> (host), false));
                });
     setMethod ("createPath", [this] (const Args&)
                { return juce::var (new ScriptingObjects::PathObject (dynamic_cast<JavascriptProcessor*> (host))); });

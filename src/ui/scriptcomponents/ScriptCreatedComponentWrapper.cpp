@@ -2,6 +2,7 @@
 
 #include "engine/MainController.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 
@@ -105,8 +106,14 @@ void ScriptCreatedComponentWrapper::initAllProperties()
         if (i != ScriptComponent::parentComponent)
             updateComponent (i, scriptComponent->getPropertyValueByIndex (i));
 
-    // A local look needs the script look-and-feel objects; none of them makes one yet.
-    localLookAndFeel = nullptr;
+    if (auto laf = createLocalScriptLookAndFeel (getMainController(), scriptComponent->getLocalLookAndFeel()))
+    {
+        localLookAndFeel = std::move (laf);
+        component->setLookAndFeel (localLookAndFeel.get());
+
+        for (auto* child : component->getChildren())
+            child->setLookAndFeel (localLookAndFeel.get());
+    }
 }
 
 void ScriptCreatedComponentWrapper::asyncValueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)

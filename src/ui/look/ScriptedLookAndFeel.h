@@ -1,0 +1,198 @@
+// The look-and-feels that draw widgets through a script look-and-feel object: each override asks
+// whether a function of its name is registered, describes the widget in a property object, runs
+// the function and replays its drawing; otherwise the engine's default drawing runs.
+//
+// Laf asks the main controller for its current script look-and-feel, so one instance serves as
+// the instance's main look-and-feel whether or not a script made one. LocalLaf draws one script
+// component with a local object; CombinedLaf and CSSLaf add the style sheet behind it.
+// Message thread only.
+#pragma once
+
+#include "control/ControlledObject.h"
+#include "scripting/api/ScriptingLookAndFeel.h"
+#include "ui/complexdata/FilterDragOverlay.h"
+#include "ui/complexdata/FilterGraph.h"
+#include "ui/complexdata/RingBufferComponentBase.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
+#include "ui/look/NumberTag.h"
+#include "ui/presetbrowser/PresetBrowserLookAndFeelMethods.h"
+
+namespace vezu
+{
+
+class MainController;
+
+namespace simple_css
+{
+/** The style-sheet look-and-feel: no style-sheet renderer exists yet, so it always draws the
+    default look. */
+class StyleSheetLookAndFeel : public GlobalVezuLookAndFeel
+{
+};
+} // namespace simple_css
+
+namespace ScriptingObjects
+{
+
+class ScriptedLookAndFeel::Laf : public GlobalVezuLookAndFeel,
+                                 public ScriptedLookAndFeel::LafBase,
+                                 public PresetBrowserLookAndFeelMethods,
+                                 public NumberTag::LookAndFeelMethods,
+                                 public ControlledObject,
+                                 public FilterGraph::LookAndFeelMethods,
+                                 public FilterDragOverlay::LookAndFeelMethods,
+                                 public RingBufferComponentBase::LookAndFeelMethods
+{
+public:
+    explicit Laf (MainController* mc);
+    ~Laf() override;
+
+    /** The main controller's current script look-and-feel, or null. */
+    ScriptedLookAndFeel* get() override;
+
+    /** Whether get() gives an object whose registry holds a callable under the name. */
+    bool hasRegisteredFunction (const juce::Identifier& functionName);
+
+    // Property writers of the overrides ----------------------------------------------------------
+
+    /** The colour as an unsigned ARGB number when the widget has it set itself, else 0. */
+    static void writeComponentColour (juce::DynamicObject& o, const juce::Identifier& key, const juce::Component* c,
+                                      int colourId);
+
+    /** "id" from the widget's component ID, else from its nearest floating tile's; false without. */
+    static bool addIdProperty (juce::DynamicObject& o, const juce::Component* c);
+
+    /** The content type of the nearest enclosing floating tile, empty without one. */
+    static juce::String getParentTileType (const juce::Component* c);
+    static bool addParentTypeProperty (juce::DynamicObject& o, const juce::Component* c);
+
+    /** (value - start) / (end - start) limited to 0 … 1 and skewed; 0 for an empty range or NaN. */
+    static double getNormalisedValue (const juce::Slider& s, double value);
+
+    // Fonts -----------------------------------------------------------------------------------------
+
+    juce::Font getAlertWindowFont() override { return getScriptFont(); }
+    juce::Font getAlertWindowTitleFont() override { return getScriptFont(); }
+    juce::Font getAlertWindowMessageFont() override { return getScriptFont(); }
+    juce::Font getPopupMenuFont() override { return getScriptFont(); }
+    juce::Font getComboBoxFont (juce::ComboBox&) override { return getScriptFont(); }
+    juce::Font getTextButtonFont (juce::TextButton&, int) override { return getScriptFont(); }
+
+    // Sliders, buttons, combo boxes, number tags ------------------------------------------------
+
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& s) override;
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& s) override;
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool isHighlighted, bool isDown) override;
+    void drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour& backgroundColour, bool isOver,
+                               bool isDown) override;
+    void drawButtonText (juce::Graphics& g, juce::TextButton& b, bool isOver, bool isDown) override;
+    void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox& box) override;
+    void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label) override;
+    void drawNumberTag (juce::Graphics& g, juce::Component& tag, juce::Colour colour, juce::Rectangle<int> area,
+                        int offset, int size, int number) override;
+
+    // Popup menus and alert windows --------------------------------------------------------------
+
+    void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
+    void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    void drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                     const juce::String& sectionName) override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
+    void drawAlertBox (juce::Graphics& g, juce::AlertWindow& w, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout& layout) override;
+
+    // Analyser and filter displays ------------------------------------------------------------------
+
+    void drawOscilloscopeBackground (juce::Graphics& g, RingBufferComponentBase& rb,
+                                     juce::Rectangle<float> area) override;
+    void drawOscilloscopePath (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& p) override;
+    void drawAnalyserGrid (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& grid) override;
+
+    void drawFilterBackground (juce::Graphics& g, FilterGraph& graph) override;
+    void drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p) override;
+    void drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& grid) override;
+    void drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& o, int index, juce::Rectangle<float> handleBounds,
+                               const FilterDragOverlay::DragData& d) override;
+
+    // Preset browser -----------------------------------------------------------------------------
+
+    juce::Path createPresetBrowserIcons (const juce::String& id) override;
+    void drawPresetBrowserBackground (juce::Graphics& g, juce::Component& browser) override;
+    void drawPresetBrowserColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
+                                            juce::Rectangle<int> listArea, const juce::String& emptyText) override;
+    void drawPresetBrowserListItem (juce::Graphics& g, juce::Component& column, int columnIndex, int rowIndex,
+                                    const juce::String& itemText, juce::Rectangle<int> position, bool selected,
+                                    bool editFlag, bool hover) override;
+    void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar, juce::Rectangle<int> area) override;
+
+protected:
+    /** The paint-call protocol: false when nothing registered or the call did not take place. */
+    bool paint (juce::Graphics& g, const juce::Identifier& functionName, juce::DynamicObject::Ptr properties,
+                juce::Component* component);
+
+private:
+    juce::Font getScriptFont();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Laf)
+};
+
+/** The look-and-feel of one script component with a local script object. */
+class ScriptedLookAndFeel::LocalLaf : public ScriptedLookAndFeel::Laf
+{
+public:
+    LocalLaf (MainController* mc, ScriptedLookAndFeel* object);
+
+    ScriptedLookAndFeel* get() override { return weakObject.get(); }
+
+private:
+    juce::WeakReference<ScriptedLookAndFeel> weakObject;
+};
+
+/** The style-sheet side of a local script object. */
+class ScriptedLookAndFeel::CSSLaf : public simple_css::StyleSheetLookAndFeel, public ScriptedLookAndFeel::LafBase
+{
+public:
+    explicit CSSLaf (ScriptedLookAndFeel* object) : weakObject (object) {}
+
+    ScriptedLookAndFeel* get() override { return weakObject.get(); }
+
+private:
+    juce::WeakReference<ScriptedLookAndFeel> weakObject;
+};
+
+/** Script functions first; operations without a function go to the style sheet. */
+class ScriptedLookAndFeel::CombinedLaf : public ScriptedLookAndFeel::LocalLaf
+{
+public:
+    CombinedLaf (MainController* mc, ScriptedLookAndFeel* object);
+
+    juce::LookAndFeel* getFallbackLaf() override { return &css; }
+
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& s) override;
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& s) override;
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool isHighlighted, bool isDown) override;
+    void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox& box) override;
+    void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+
+private:
+    CSSLaf css;
+};
+
+} // namespace ScriptingObjects
+
+/** The look-and-feel a script component's wrapper gives its widget: none without a local script
+    object, else LocalLaf, CSSLaf or CombinedLaf by what the object holds. */
+std::unique_ptr<juce::LookAndFeel> createLocalScriptLookAndFeel (MainController* mc, const juce::var& scriptObject);
+
+} // namespace vezu

@@ -1,0 +1,720 @@
+// The overrides of the scripted look-and-feel: each builds the property object of its function,
+// runs it, and otherwise calls the default drawing of the same operation directly.
+
+#include "scripting/api/VarConversions.h"
+#include "scripting/drawing/PathObject.h"
+#include "ui/look/ScriptedLookAndFeel.h"
+
+#include <cmath>
+
+namespace vezu::ScriptingObjects
+{
+
+namespace
+{
+using Object = juce::DynamicObject;
+using Id = juce::Identifier;
+
+// The script colour ids the component wrappers write.
+constexpr int bgColourId = (int) 0xFF123535;
+constexpr int itemColourId = (int) 0xFF123533;
+constexpr int itemColour2Id = (int) 0xFF123534;
+constexpr int textColourId = (int) 0xFF123536;
+
+juce::var area (juce::Rectangle<float> r)
+{
+    return VarConversions::rectangleToVar (r);
+}
+
+juce::var localArea (const juce::Component& c)
+{
+    return area (c.getLocalBounds().toFloat());
+}
+
+juce::var colourValue (juce::Colour c)
+{
+    return (juce::int64) c.getARGB();
+}
+
+void writeScriptColours (Object& o, const juce::Component* c)
+{
+    static const Id bg ("bgColour"), item ("itemColour1"), item2 ("itemColour2"), text ("textColour");
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, bg, c, bgColourId);
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, item, c, itemColourId);
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, item2, c, itemColour2Id);
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, text, c, textColourId);
+}
+
+/** A mouse button is down over the component (or, with children, one of them). */
+bool isMouseButtonDownOver (const juce::Component& c, bool includeChildren)
+{
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+    {
+        if (!source.isDragging())
+            continue;
+
+        if (auto* under = source.getComponentUnderMouse())
+            if (under == &c || (includeChildren && c.isParentOf (under)))
+                return true;
+    }
+
+    return false;
+}
+
+/** The modulation display state a slider keeps in its properties; a missing value reads as 0. */
+void writeModulationDisplay (Object& o, const juce::Slider& s, double computedNormalised)
+{
+    static const Id keys[] = { "valueNormalized", "scaledValue", "addValue",    "modulationActive",
+                               "modMinValue",     "modMaxValue", "lastModValue" };
+    const auto& p = s.getProperties();
+    const bool active = (bool) p.getWithDefault (keys[3], false);
+    const auto modMin = (double) p.getWithDefault (keys[4], 0.0);
+
+    o.setProperty (keys[0], active ? (double) p.getWithDefault (keys[0], 0.0) : computedNormalised);
+    o.setProperty (keys[1], (double) p.getWithDefault (keys[1], 0.0));
+    o.setProperty (keys[2], (double) p.getWithDefault (keys[2], 0.0));
+    o.setProperty (keys[3], active);
+    o.setProperty (keys[4], modMin);
+    o.setProperty (keys[5], juce::jmax (modMin, (double) p.getWithDefault (keys[5], 0.0)));
+    o.setProperty (keys[6], (double) p.getWithDefault (keys[6], 0.0));
+}
+
+juce::var newPathObject (JavascriptProcessor* p, const juce::Path& path)
+{
+    auto* object = new PathObject (p);
+    object->getPath() = path;
+    return juce::var (object);
+}
+
+juce::var pathBounds (const juce::Path& p)
+{
+    return area (p.isEmpty() ? juce::Rectangle<float>() : p.getBounds());
+}
+
+void writeBrowserColours (Object& o, const PresetBrowserLookAndFeelMethods& m)
+{
+    static const Id bg ("bgColour"), item ("itemColour"), item2 ("itemColour2"), text ("textColour");
+    o.setProperty (bg, colourValue (m.backgroundColour));
+    o.setProperty (item, colourValue (m.highlightColour));
+    o.setProperty (item2, colourValue (m.modalBackgroundColour));
+    o.setProperty (text, colourValue (m.textColour));
+}
+
+void writeDisplayColours (Object& o, const juce::Component* c, int firstId, int count)
+{
+    static const Id keys[] = { "bgColour", "itemColour1", "itemColour2", "itemColour3", "textColour" };
+
+    for (int i = 0; i < count; ++i)
+        ScriptedLookAndFeel::Laf::writeComponentColour (o, keys[i], c, firstId + i);
+}
+} // namespace
+
+// Sliders ------------------------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::Laf::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                 float sliderPos, float start, float end, juce::Slider& s)
+{
+    static const Id name ("drawRotarySlider");
+
+    if (hasRegisteredFunction (name))
+    {
+        s.setTextBoxStyle (juce::Slider::NoTextBox, false, -1, -1);
+
+        juce::DynamicObject::Ptr o = new Object();
+        const auto value = s.getValue();
+        const auto text = s.getTextFromValue (value);
+
+        addIdProperty (*o, &s);
+        o->setProperty ("enabled", s.isEnabled());
+        o->setProperty ("text", s.getName());
+        o->setProperty ("area", localArea (s));
+        o->setProperty ("valueAsText", text);
+        o->setProperty ("value", value);
+        writeModulationDisplay (*o, s, getNormalisedValue (s, value));
+        o->setProperty ("valueSuffixString", text);
+        o->setProperty ("suffix", s.getTextValueSuffix());
+        o->setProperty ("skew", s.getSkewFactor());
+        o->setProperty ("min", s.getMinimum());
+        o->setProperty ("max", s.getMaximum());
+        o->setProperty ("clicked", isMouseButtonDownOver (s, false));
+        o->setProperty ("hover", s.isMouseOver (false));
+        writeScriptColours (*o, &s);
+        addParentTypeProperty (*o, &s);
+
+        if (paint (g, name, o, &s))
+            return;
+    }
+
+    GlobalVezuLookAndFeel::drawRotarySlider (g, x, y, width, height, sliderPos, start, end, s);
+}
+
+void ScriptedLookAndFeel::Laf::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                 float sliderPos, float minPos, float maxPos,
+                                                 juce::Slider::SliderStyle style, juce::Slider& s)
+{
+    static const Id name ("drawLinearSlider");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        const auto value = s.getValue();
+        const auto text = s.getTextFromValue (value);
+        const bool twoValue = style == juce::Slider::TwoValueHorizontal || style == juce::Slider::TwoValueVertical;
+        const auto rangeMin = twoValue ? s.getMinValue() : 0.0;
+        const auto rangeMax = twoValue ? s.getMaxValue() : 1.0;
+
+        addIdProperty (*o, &s);
+        o->setProperty ("enabled", s.isEnabled());
+        o->setProperty ("text", s.getName());
+        writeModulationDisplay (*o, s, getNormalisedValue (s, value));
+        o->setProperty ("area", localArea (s));
+        o->setProperty ("valueAsText", text);
+        o->setProperty ("valueSuffixString", text);
+        o->setProperty ("suffix", s.getTextValueSuffix());
+        o->setProperty ("skew", s.getSkewFactor());
+        o->setProperty ("style", (int) style);
+        o->setProperty ("min", s.getMinimum());
+        o->setProperty ("max", s.getMaximum());
+        o->setProperty ("value", value);
+        o->setProperty ("valueRangeStyleMin", rangeMin);
+        o->setProperty ("valueRangeStyleMax", rangeMax);
+        o->setProperty ("valueRangeStyleMinNormalized", getNormalisedValue (s, rangeMin));
+        o->setProperty ("valueRangeStyleMaxNormalized", getNormalisedValue (s, rangeMax));
+        o->setProperty ("clicked", isMouseButtonDownOver (s, false));
+        o->setProperty ("hover", s.isMouseOver (false));
+        writeScriptColours (*o, &s);
+        addParentTypeProperty (*o, &s);
+
+        if (paint (g, name, o, &s))
+            return;
+    }
+
+    GlobalVezuLookAndFeel::drawLinearSlider (g, x, y, width, height, sliderPos, minPos, maxPos, style, s);
+}
+
+// Buttons ------------------------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::Laf::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool isHighlighted,
+                                                 bool isDown)
+{
+    static const Id name ("drawToggleButton");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        addIdProperty (*o, &b);
+        o->setProperty ("area", localArea (b));
+        o->setProperty ("enabled", b.isEnabled());
+        o->setProperty ("text", b.getButtonText());
+        o->setProperty ("over", isHighlighted);
+        o->setProperty ("down", isMouseButtonDownOver (b, true));
+        o->setProperty ("value", b.getToggleState());
+        writeScriptColours (*o, &b);
+        addParentTypeProperty (*o, &b);
+
+        if (paint (g, name, o, &b))
+            return;
+    }
+
+    GlobalVezuLookAndFeel::drawToggleButton (g, b, isHighlighted, isDown);
+}
+
+void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Button& b,
+                                                     const juce::Colour& backgroundColour, bool isOver, bool isDown)
+{
+    static const Id name ("drawDialogButton");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        addIdProperty (*o, &b);
+        o->setProperty ("area", localArea (b));
+        o->setProperty ("text", b.getButtonText());
+        o->setProperty ("enabled", b.isEnabled());
+        o->setProperty ("over", isOver);
+        o->setProperty ("down", isDown);
+        o->setProperty ("value", b.getToggleState());
+        o->setProperty ("bgColour", colourValue (backgroundColour));
+        o->setProperty ("textColour", colourValue (textColour));
+        addParentTypeProperty (*o, &b);
+
+        if (paint (g, name, o, &b))
+            return;
+    }
+
+    if (getParentTileType (&b) == "PresetBrowser")
+        drawPresetBrowserButtonBackground (g, b, isOver, isDown);
+    else
+        AlertWindowLookAndFeel::drawButtonBackground (g, b, backgroundColour, isOver, isDown);
+}
+
+void ScriptedLookAndFeel::Laf::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool isOver, bool isDown)
+{
+    static const Id name ("drawDialogButton");
+
+    // The function draws the text itself.
+    if (hasRegisteredFunction (name))
+        return;
+
+    if (getParentTileType (&b) == "PresetBrowser")
+        drawPresetBrowserButtonText (g, b, isOver, isDown);
+    else
+        AlertWindowLookAndFeel::drawButtonText (g, b, isOver, isDown);
+}
+
+// Combo boxes and number tags ------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::Laf::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX,
+                                             int buttonY, int buttonW, int buttonH, juce::ComboBox& box)
+{
+    static const Id name ("drawComboBox");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto text = box.getText();
+
+        if (text.isEmpty())
+            text = box.getNumItems() > 0 ? box.getTextWhenNothingSelected() : box.getTextWhenNoChoicesAvailable();
+
+        juce::DynamicObject::Ptr o = new Object();
+        addIdProperty (*o, &box);
+        o->setProperty ("area", localArea (box));
+        o->setProperty ("text", text);
+        o->setProperty ("active", box.getSelectedId() != 0);
+        o->setProperty ("enabled", box.isEnabled() && box.getNumItems() > 0);
+        o->setProperty ("hover", box.isMouseOver (true) || isMouseButtonDownOver (box, true) || box.isPopupActive());
+        o->setProperty ("down", isMouseButtonDownOver (box, true));
+        writeScriptColours (*o, &box);
+        addParentTypeProperty (*o, &box);
+
+        if (paint (g, name, o, &box))
+            return;
+    }
+
+    PopupLookAndFeel::drawComboBox (g, width, height, isButtonDown, buttonX, buttonY, buttonW, buttonH, box);
+}
+
+void ScriptedLookAndFeel::Laf::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    static const Id name ("drawComboBox");
+
+    if (hasRegisteredFunction (name))
+        label.setVisible (false);
+    else
+        PopupLookAndFeel::positionComboBoxText (box, label);
+}
+
+void ScriptedLookAndFeel::Laf::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box,
+                                                                    juce::Label& label)
+{
+    static const Id name ("drawComboBox");
+
+    if (hasRegisteredFunction (name))
+        label.setVisible (false);
+    else
+        PopupLookAndFeel::drawComboBoxTextWhenNothingSelected (g, box, label);
+}
+
+void ScriptedLookAndFeel::Laf::drawNumberTag (juce::Graphics& g, juce::Component& tag, juce::Colour colour,
+                                              juce::Rectangle<int> tagArea, int offset, int size, int number)
+{
+    static const Id name ("drawNumberTag");
+
+    if (get() != nullptr && number != -1)
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        o->setProperty ("area", area (tagArea.toFloat()));
+        o->setProperty ("macroIndex", number - 1);
+        writeScriptColours (*o, &tag);
+
+        if (paint (g, name, o, nullptr))
+            return;
+    }
+
+    NumberTag::LookAndFeelMethods::drawNumberTag (g, tag, colour, tagArea, offset, size, number);
+}
+
+// Popup menus and alert windows --------------------------------------------------------------------
+
+void ScriptedLookAndFeel::Laf::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    static const Id name ("drawPopupMenuBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        o->setProperty ("width", width);
+        o->setProperty ("height", height);
+
+        if (paint (g, name, o, nullptr))
+            return;
+    }
+
+    // Only this look-and-feel's own colour counts; none gives black.
+    const auto id = juce::PopupMenu::backgroundColourId;
+    g.setColour (isColourSpecified (id) ? findColour (id) : juce::Colours::black);
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height));
+}
+
+void ScriptedLookAndFeel::Laf::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& itemArea,
+                                                  bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
+                                                  bool hasSubMenu, const juce::String& text,
+                                                  const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                                                  const juce::Colour* textColourToUse)
+{
+    static const Id name ("drawPopupMenuItem");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto* o = get();
+        juce::DynamicObject::Ptr p = new Object();
+        p->setProperty ("area", area (itemArea.toFloat()));
+        p->setProperty ("isSeparator", isSeparator);
+        p->setProperty ("isSectionHeader", false);
+        p->setProperty ("isActive", isActive);
+        p->setProperty ("isHighlighted", isHighlighted);
+        p->setProperty ("isTicked", isTicked);
+        p->setProperty ("hasSubMenu", hasSubMenu);
+        p->setProperty ("text", text);
+
+        if (auto* dp = dynamic_cast<const juce::DrawablePath*> (icon); dp != nullptr && o != nullptr)
+            p->setProperty ("path", newPathObject (o->getScriptProcessor(), dp->getPath()));
+        else
+            p->setProperty ("path", juce::var());
+
+        if (paint (g, name, p, nullptr))
+            return;
+    }
+
+    PopupLookAndFeel::drawPopupMenuItem (g, itemArea, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                                         shortcutKeyText, icon, textColourToUse);
+}
+
+void ScriptedLookAndFeel::Laf::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& headerArea,
+                                                           const juce::String& sectionName)
+{
+    static const Id name ("drawPopupMenuItem");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        p->setProperty ("area", area (headerArea.toFloat()));
+        p->setProperty ("isSeparator", false);
+        p->setProperty ("isSectionHeader", true);
+        p->setProperty ("isActive", false);
+        p->setProperty ("isHighlighted", false);
+        p->setProperty ("isTicked", false);
+        p->setProperty ("hasSubMenu", false);
+        p->setProperty ("text", sectionName);
+
+        if (paint (g, name, p, nullptr))
+            return;
+    }
+
+    g.setFont (getPopupMenuFont());
+    g.setColour (juce::Colours::white);
+    g.drawFittedText (sectionName, headerArea.getX() + 12, headerArea.getY(), headerArea.getWidth() - 16,
+                      (int) ((float) headerArea.getHeight() * 0.8f), juce::Justification::bottomLeft, 1, 0.0f);
+}
+
+void ScriptedLookAndFeel::Laf::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
+                                                          int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+{
+    static const Id name ("getIdealPopupMenuItemSize");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        p->setProperty ("text", text);
+        p->setProperty ("isSeparator", isSeparator);
+        p->setProperty ("standardMenuHeight", standardMenuItemHeight);
+
+        const auto result = get()->callFunctionForValue (name, juce::var (p.get()));
+
+        // An array shorter than two elements cannot give both sizes: the default takes over.
+        if (auto* a = result.getArray(); a != nullptr && a->size() >= 2)
+        {
+            idealWidth = (int) (*a)[0];
+            idealHeight = (int) (*a)[1];
+            return;
+        }
+
+        if (result.isInt() || result.isInt64() || result.isDouble())
+        {
+            idealHeight = (int) result;
+            return;
+        }
+    }
+
+    PopupLookAndFeel::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+}
+
+void ScriptedLookAndFeel::Laf::drawAlertBox (juce::Graphics& g, juce::AlertWindow& w,
+                                             const juce::Rectangle<int>& textArea, juce::TextLayout& layout)
+{
+    static const Id name ("drawAlertWindow");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        p->setProperty ("area", localArea (w));
+        p->setProperty ("title", w.getName());
+        addParentTypeProperty (*p, &w);
+
+        if (paint (g, name, p, &w))
+            return;
+    }
+
+    AlertWindowLookAndFeel::drawAlertBox (g, w, textArea, layout);
+}
+
+// Analyser and filter displays ------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::Laf::drawOscilloscopeBackground (juce::Graphics& g, RingBufferComponentBase& rb,
+                                                           juce::Rectangle<float> backgroundArea)
+{
+    static const Id name ("drawAnalyserBackground");
+
+    if (auto* c = rb.asComponent(); c != nullptr && hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        addIdProperty (*p, c);
+        p->setProperty ("area", area (backgroundArea));
+        writeDisplayColours (*p, c, RingBufferComponentBase::bgColour, 3);
+
+        if (paint (g, name, p, c))
+            return;
+    }
+
+    RingBufferComponentBase::LookAndFeelMethods::drawOscilloscopeBackground (g, rb, backgroundArea);
+}
+
+void ScriptedLookAndFeel::Laf::drawOscilloscopePath (juce::Graphics& g, RingBufferComponentBase& rb,
+                                                     const juce::Path& path)
+{
+    static const Id name ("drawAnalyserPath");
+
+    if (auto* c = rb.asComponent(); c != nullptr && hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        addIdProperty (*p, c);
+        p->setProperty ("area", localArea (*c));
+        p->setProperty ("path", newPathObject (get()->getScriptProcessor(), path));
+        p->setProperty ("pathArea", pathBounds (path));
+        writeDisplayColours (*p, c, RingBufferComponentBase::bgColour, 3);
+
+        if (paint (g, name, p, c))
+            return;
+    }
+
+    RingBufferComponentBase::LookAndFeelMethods::drawOscilloscopePath (g, rb, path);
+}
+
+void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, RingBufferComponentBase& rb, const juce::Path& grid)
+{
+    static const Id name ("drawAnalyserGrid");
+
+    if (auto* c = rb.asComponent(); c != nullptr && hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        addIdProperty (*p, c);
+        p->setProperty ("area", localArea (*c));
+        p->setProperty ("grid", newPathObject (get()->getScriptProcessor(), grid));
+        writeDisplayColours (*p, c, RingBufferComponentBase::bgColour, 3);
+
+        if (paint (g, name, p, c))
+            return;
+    }
+
+    RingBufferComponentBase::LookAndFeelMethods::drawAnalyserGrid (g, rb, grid);
+}
+
+void ScriptedLookAndFeel::Laf::drawFilterBackground (juce::Graphics& g, FilterGraph& graph)
+{
+    static const Id name ("drawFilterBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        addIdProperty (*p, &graph);
+        p->setProperty ("area", localArea (graph));
+        writeDisplayColours (*p, &graph, 0x400, 5);
+
+        if (paint (g, name, p, &graph))
+            return;
+    }
+
+    FilterGraph::LookAndFeelMethods::drawFilterBackground (g, graph);
+}
+
+void ScriptedLookAndFeel::Laf::drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& path)
+{
+    static const Id name ("drawFilterPath");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        addIdProperty (*p, &graph);
+        p->setProperty ("area", localArea (graph));
+        p->setProperty ("path", newPathObject (get()->getScriptProcessor(), path));
+        p->setProperty ("pathArea", pathBounds (path));
+        writeDisplayColours (*p, &graph, 0x400, 5);
+
+        if (paint (g, name, p, &graph))
+            return;
+    }
+
+    FilterGraph::LookAndFeelMethods::drawFilterPath (g, graph, path);
+}
+
+void ScriptedLookAndFeel::Laf::drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& grid)
+{
+    static const Id name ("drawFilterGridLines");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        addIdProperty (*p, &graph);
+        p->setProperty ("area", localArea (graph));
+        p->setProperty ("grid", newPathObject (get()->getScriptProcessor(), grid));
+        writeDisplayColours (*p, &graph, 0x400, 5);
+
+        if (paint (g, name, p, &graph))
+            return;
+    }
+
+    FilterGraph::LookAndFeelMethods::drawFilterGridLines (g, graph, grid);
+}
+
+void ScriptedLookAndFeel::Laf::drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& overlay, int index,
+                                                     juce::Rectangle<float> handleBounds,
+                                                     const FilterDragOverlay::DragData& d)
+{
+    static const Id name ("drawFilterDragHandle");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        addIdProperty (*p, &overlay);
+        p->setProperty ("area", localArea (overlay));
+        p->setProperty ("index", index);
+        p->setProperty ("handle", area (handleBounds));
+        p->setProperty ("selected", d.selected);
+        p->setProperty ("enabled", d.enabled);
+        p->setProperty ("drag", d.drag);
+        p->setProperty ("hover", d.hover);
+        p->setProperty ("frequency", (double) d.frequency);
+        p->setProperty ("Q", (double) d.q);
+        p->setProperty ("gain", (double) d.gain);
+        p->setProperty ("type", d.type);
+        writeDisplayColours (*p, &overlay, 0x400, 5);
+
+        if (paint (g, name, p, &overlay))
+            return;
+    }
+
+    FilterDragOverlay::LookAndFeelMethods::drawFilterDragHandle (g, overlay, index, handleBounds, d);
+}
+
+// Preset browser -----------------------------------------------------------------------------------
+
+juce::Path ScriptedLookAndFeel::Laf::createPresetBrowserIcons (const juce::String& id)
+{
+    static const Id name ("createPresetBrowserIcons");
+
+    if (auto* o = get(); o != nullptr && hasRegisteredFunction (name))
+        if (auto* p = PathObject::fromVar (o->callFunctionForValue (name, id)))
+            return p->getPath();
+
+    return PresetBrowserLookAndFeelMethods::createPresetBrowserIcons (id);
+}
+
+void ScriptedLookAndFeel::Laf::drawPresetBrowserBackground (juce::Graphics& g, juce::Component& browser)
+{
+    static const Id name ("drawPresetBrowserBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        p->setProperty ("area", localArea (browser));
+        writeBrowserColours (*p, *this);
+
+        if (paint (g, name, p, &browser))
+            return;
+    }
+
+    PresetBrowserLookAndFeelMethods::drawPresetBrowserBackground (g, browser);
+}
+
+void ScriptedLookAndFeel::Laf::drawPresetBrowserColumnBackground (juce::Graphics& g, juce::Component& column,
+                                                                  int columnIndex, juce::Rectangle<int> listArea,
+                                                                  const juce::String& emptyText)
+{
+    static const Id name ("drawPresetBrowserColumnBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        p->setProperty ("area", area (listArea.toFloat()));
+        p->setProperty ("columnIndex", columnIndex);
+        p->setProperty ("text", emptyText);
+        writeBrowserColours (*p, *this);
+
+        if (paint (g, name, p, nullptr))
+            return;
+    }
+
+    PresetBrowserLookAndFeelMethods::drawPresetBrowserColumnBackground (g, column, columnIndex, listArea, emptyText);
+}
+
+void ScriptedLookAndFeel::Laf::drawPresetBrowserListItem (juce::Graphics& g, juce::Component& column, int columnIndex,
+                                                          int rowIndex, const juce::String& itemText,
+                                                          juce::Rectangle<int> position, bool selected, bool editFlag,
+                                                          bool hover)
+{
+    static const Id name ("drawPresetBrowserListItem");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        p->setProperty ("area", area (position.toFloat()));
+        p->setProperty ("columnIndex", columnIndex);
+        p->setProperty ("rowIndex", rowIndex);
+        p->setProperty ("text", itemText);
+        p->setProperty ("selected", selected);
+        p->setProperty ("hover", hover);
+        writeBrowserColours (*p, *this);
+
+        if (paint (g, name, p, nullptr))
+            return;
+    }
+
+    PresetBrowserLookAndFeelMethods::drawPresetBrowserListItem (g, column, columnIndex, rowIndex, itemText, position,
+                                                                selected, editFlag, hover);
+}
+
+void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar,
+                                                           juce::Rectangle<int> barArea)
+{
+    static const Id name ("drawPresetBrowserSearchBar");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr p = new Object();
+        p->setProperty ("area", area (barArea.toFloat()));
+        writeBrowserColours (*p, *this);
+
+        // Always the built-in icon, turned upside down and fitted where the default draws it.
+        auto icon = PresetBrowserLookAndFeelMethods::createPresetBrowserIcons ("searchIcon");
+        icon.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi));
+        icon.applyTransform (icon.getTransformToScaleToFit ({ 6.0f, 5.0f, 18.0f, 18.0f }, true));
+        p->setProperty ("icon", newPathObject (get()->getScriptProcessor(), icon));
+
+        if (paint (g, name, p, nullptr))
+            return;
+    }
+
+    PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, searchBar, barArea);
+}
+
+} // namespace vezu::ScriptingObjects

@@ -1,0 +1,144 @@
+// The script look-and-feel object: the global one is made once, what the registry accepts, the
+// style-sheet name and variables, and the fixed list of function names.
+
+#include "engine/EngineTestSupport.h"
+
+#include "scripting/api/ScriptingLookAndFeel.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace vezu::test
+{
+namespace
+{
+using ScriptLaf = ScriptingObjects::ScriptedLookAndFeel;
+
+struct LookAndFeelObject : ::testing::Test
+{
+    HeadlessMainController mc;
+    JavascriptMidiProcessor module{ &mc, "Interface" };
+
+    void compile (const juce::String& onInit)
+    {
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (
+            onInit + "\nfunction onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                     "function onTimer() {}\nfunction onControl(c, value) {}\n"));
+        module.compileScript();
+        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+    }
+
+    juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
+    ScriptLaf* object (const char* name) { return dynamic_cast<ScriptLaf*> (eval (name).getObject()); }
+};
+
+TEST_F (LookAndFeelObject, TheGlobalObjectIsMadeOnceAndLocalOnesAreNotGlobal)
+{
+    compile ("const var a = Engine.createGlobalScriptLookAndFeel();\n"
+             "const var b = Engine.createGlobalScriptLookAndFeel();\n"
+             "const var l = Content.createLocalLookAndFeel();\n");
+
+    ASSERT_NE (object ("a"), nullptr);
+    EXPECT_EQ (object ("a"), object ("b"));
+    EXPECT_EQ (mc.getCurrentScriptLookAndFeel(), object ("a"));
+    ASSERT_NE (object ("l"), nullptr);
+    EXPECT_NE (object ("l"), object ("a"));
+    EXPECT_EQ (object ("a")->getObjectTypeName().toString(), "ScriptLookAndFeel");
+}
+
+TEST_F (LookAndFeelObject, OnlyCallablesAreRegistered)
+{
+    compile ("const var laf = Content.createLocalLookAndFeel();\n"
+             "laf.registerFunction(\"drawComboBox\", 5);\n"
+             "laf.registerFunction(\"drawToggleButton\", {});\n");
+
+    auto* laf = object ("laf");
+    EXPECT_FALSE (laf->isFunctionRegistered ("drawComboBox"));
+    EXPECT_FALSE (laf->hasRegisteredFunctions());
+
+    eval ("laf.registerFunction(\"drawComboBox\", function(g, obj) {})");
+    EXPECT_TRUE (laf->isFunctionRegistered ("drawComboBox"));
+    EXPECT_TRUE (laf->hasRegisteredFunctions());
+
+    // Value functions run without a Graphics object and give their result back.
+    eval ("laf.registerFunction(\"getIdealPopupMenuItemSize\", function(obj) { return obj + 1; })");
+    EXPECT_EQ ((int) laf->callFunctionForValue ("getIdealPopupMenuItemSize", 41), 42);
+    EXPECT_TRUE (laf->callFunctionForValue ("createPresetBrowserIcons", "x").isUndefined());
+}
+
+TEST_F (LookAndFeelObject, PaintsReadTheRegistryWhileAnotherThreadRegisters)
+{
+    compile ("const var laf = Content.createLocalLookAndFeel();\n"
+             "const var f = function(g, obj) {};\n");
+
+    auto* laf = object ("laf");
+    const auto f = eval ("f");
+    std::atomic<bool> done{ false };
+
+    // The scripting thread's side; the test thread plays the painting message thread.
+    std::thread writer (
+        [&]
+        {
+            for (int i = 0; i < 300; ++i)
+            {
+                laf->registerFunction ("fn" + juce::String (i % 16), f);
+                laf->unloadAllImages();
+            }
+
+            done = true;
+        });
+
+    int reads = 0;
+
+    do
+    {
+        laf->isFunctionRegistered ("fn3");
+        laf->getLoadedImage ("img");
+        ++reads;
+    } while (!done);
+
+    writer.join();
+    EXPECT_TRUE (laf->isFunctionRegistered ("fn3"));
+    EXPECT_GT (reads, 0);
+}
+
+TEST_F (LookAndFeelObject, StyleSheetNamesAndVariables)
+{
+    compile ("const var laf = Content.createLocalLookAndFeel();\n"
+             "laf.setInlineStyleSheet(\"button { color: red; }\");\n"
+             "laf.setStyleSheetProperty(\"accent\", 0xFFFF0000, \"color\");\n"
+             "laf.setStyleSheetProperty(\"size\", 12, \"px\");\n");
+
+    auto* laf = object ("laf");
+    const auto first = laf->getStyleSheetName();
+    EXPECT_TRUE (first.startsWith ("inline_"));
+    EXPECT_TRUE (first.substring (7).containsOnly ("0123456789"));
+    EXPECT_TRUE (laf->hasStyleSheetCode());
+
+    eval ("laf.setInlineStyleSheet(\"button { color: red; }\")");
+    EXPECT_EQ (laf->getStyleSheetName(), first);
+
+    EXPECT_EQ (laf->getAdditionalProperties()["accent"].toString(), "#FFFF0000");
+    EXPECT_EQ ((int) laf->getAdditionalProperties()["size"], 12);
+}
+
+TEST_F (LookAndFeelObject, SixtyFourFunctionNamesWithoutDuplicates)
+{
+    const auto names = ScriptLaf::getAllFunctionNames();
+    EXPECT_EQ (names.size(), 64);
+
+    juce::StringArray texts;
+
+    for (const auto& n : names)
+        texts.addIfNotAlreadyThere (n.toString());
+
+    EXPECT_EQ (texts.size(), 64);
+    EXPECT_EQ (texts[0], "drawAlertWindow");
+    EXPECT_EQ (texts[63], "drawFlexAhdsrText");
+}
+
+} // namespace
+} // namespace vezu::test

@@ -1,0 +1,352 @@
+// Widgets drawn through a script look-and-feel: what each function receives, the fallback when
+// nothing (or nothing callable) is registered, a failing function, and the local and combined
+// look-and-feels once their script object is gone.
+
+#include "engine/EngineTestSupport.h"
+
+#include "scripting/api/ScriptingLookAndFeel.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/look/ScriptedLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+using ScriptLaf = ScriptingObjects::ScriptedLookAndFeel;
+
+const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
+
+/** Every registered function records its property object under its name and fills red. */
+juce::String recorder (const char* lafVar, std::initializer_list<const char*> names)
+{
+    juce::String s;
+
+    for (auto* n : names)
+        s << lafVar << ".registerFunction(\"" << n << "\", function(g, obj) { seen." << n
+          << " = obj; g.fillAll(0xFFFF0000); });\n";
+
+    return s;
+}
+
+struct ScriptedLaf : ::testing::Test
+{
+    HeadlessMainController mc;
+    JavascriptMidiProcessor module{ &mc, "Interface" };
+
+    void compile (const juce::String& onInit)
+    {
+        ASSERT_TRUE (module.splitScriptIntoCallbacks ("var seen = {};\n" + onInit + "\n" + callbacks));
+        module.compileScript();
+        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+    }
+
+    juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
+
+    /** The property object the named function received last, as JSON. */
+    juce::var seen (const char* name) { return eval (juce::String ("seen.") + name); }
+
+    static juce::Image paint (juce::Component& c)
+    {
+        juce::Image img (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+        juce::Graphics g (img);
+        c.paintEntireComponent (g, true);
+        return img;
+    }
+
+    static bool isRed (const juce::Image& img)
+    {
+        return img.getPixelAt (img.getWidth() / 2, img.getHeight() / 2) == juce::Colour (0xFFFF0000);
+    }
+};
+
+TEST_F (ScriptedLaf, SliderButtonAndComboFunctionsReceiveTheWidgetsState)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
+             recorder ("laf", { "drawRotarySlider", "drawLinearSlider", "drawToggleButton", "drawComboBox" }));
+
+    ScriptLaf::Laf laf (&mc);
+
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
+    knob.setName ("Gain");
+    knob.setRange (0.0, 10.0, 0.1);
+    knob.setValue (2.5, juce::dontSendNotification);
+    knob.setTextValueSuffix (" dB");
+    knob.setColour ((int) 0xFF123535, juce::Colour (0xFF000000));
+    knob.setBounds (0, 0, 40, 40);
+    knob.setLookAndFeel (&laf);
+
+    juce::Slider range (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox);
+    range.setRange (0.0, 10.0);
+    range.setMinAndMaxValues (2.0, 8.0, juce::dontSendNotification);
+    range.setBounds (0, 0, 100, 20);
+    range.setLookAndFeel (&laf);
+
+    juce::ToggleButton toggle ("Bypass");
+    toggle.setToggleState (true, juce::dontSendNotification);
+    toggle.setBounds (0, 0, 30, 30);
+    toggle.setLookAndFeel (&laf);
+
+    juce::ComboBox empty;
+    empty.setBounds (0, 0, 100, 24);
+    empty.setLookAndFeel (&laf);
+
+    for (juce::Component* c : std::initializer_list<juce::Component*>{ &knob, &range, &toggle, &empty })
+        EXPECT_TRUE (isRed (paint (*c)));
+
+    struct Case
+    {
+        const char* function;
+        const char* key;
+        juce::var expected;
+    };
+
+    const Case cases[] = {
+        { "drawRotarySlider", "valueNormalized", 0.25 },
+        { "drawRotarySlider", "value", 2.5 },
+        { "drawRotarySlider", "valueAsText", "2.5 dB" },
+        { "drawRotarySlider", "valueSuffixString", "2.5 dB" },
+        { "drawRotarySlider", "suffix", " dB" },
+        { "drawRotarySlider", "text", "Gain" },
+        { "drawRotarySlider", "min", 0.0 },
+        { "drawRotarySlider", "max", 10.0 },
+        { "drawRotarySlider", "modulationActive", false },
+        { "drawRotarySlider", "bgColour", (juce::int64) 4278190080LL },
+        { "drawRotarySlider", "itemColour1", 0 },
+        { "drawRotarySlider", "enabled", true },
+        { "drawLinearSlider", "style", 9 },
+        { "drawLinearSlider", "valueRangeStyleMin", 2.0 },
+        { "drawLinearSlider", "valueRangeStyleMax", 8.0 },
+        { "drawLinearSlider", "valueRangeStyleMinNormalized", 0.2 },
+        { "drawLinearSlider", "valueRangeStyleMaxNormalized", 0.8 },
+        { "drawToggleButton", "text", "Bypass" },
+        { "drawToggleButton", "value", true },
+        { "drawToggleButton", "down", false },
+        { "drawComboBox", "text", "(no choices)" },
+        { "drawComboBox", "enabled", false },
+        { "drawComboBox", "active", false },
+        { "drawComboBox", "hover", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto v = seen (c.function).getProperty (c.key, "<missing>");
+
+        if (c.expected.isDouble())
+            EXPECT_NEAR ((double) v, (double) c.expected, 1e-9) << c.function << " " << c.key;
+        else
+            EXPECT_EQ (v.toString(), c.expected.toString()) << c.function << " " << c.key;
+    }
+
+    // The scripted knob draws its own value text.
+    EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
+    EXPECT_EQ (juce::JSON::toString (seen ("drawRotarySlider")["area"], true), "[0.0, 0.0, 40.0, 40.0]");
+
+    knob.setSkewFactor (0.5);
+    paint (knob);
+    EXPECT_NEAR ((double) seen ("drawRotarySlider")["valueNormalized"], 0.5, 1e-9);
+
+    // An equal-ended range cannot be normalised: 0, not NaN.
+    juce::Slider flat;
+    flat.setRange (3.0, 3.0 + 1e-300);
+    EXPECT_EQ (ScriptLaf::Laf::getNormalisedValue (flat, 3.0), 0.0);
+
+    for (auto* c : std::initializer_list<juce::Component*>{ &knob, &range, &toggle, &empty })
+        c->setLookAndFeel (nullptr);
+}
+
+TEST_F (ScriptedLaf, ARegistryEntryThatIsNoFunctionDrawsByDefault)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+             "laf.registerFunction(\"drawRotarySlider\", 5);\n"
+             "laf.registerFunction(\"drawToggleButton\", \"text\");\n");
+
+    ScriptLaf::Laf laf (&mc);
+    ASSERT_NE (laf.get(), nullptr);
+    EXPECT_FALSE (laf.hasRegisteredFunction ("drawRotarySlider"));
+    EXPECT_FALSE (laf.hasRegisteredFunction ("drawToggleButton"));
+
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setBounds (0, 0, 40, 40);
+    GlobalVezuLookAndFeel plain;
+    knob.setLookAndFeel (&plain);
+    const auto expected = paint (knob);
+    knob.setLookAndFeel (&laf);
+    const auto actual = paint (knob);
+    knob.setLookAndFeel (nullptr);
+
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ (actual.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << ", " << y;
+}
+
+TEST_F (ScriptedLaf, AFailingFunctionShowsItsLastDrawingOnceThenEveryWidgetDrawsByDefault)
+{
+    compile ("var fail = false;\n"
+             "const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+             "laf.registerFunction(\"drawRotarySlider\", function(g, obj) {\n"
+             "  g.fillAll(0xFFFF0000);\n"
+             "  if (fail) noSuchFunction();\n"
+             "});\n" +
+             recorder ("laf", { "drawToggleButton" }));
+
+    ScriptLaf::Laf laf (&mc);
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setBounds (0, 0, 40, 40);
+    knob.setLookAndFeel (&laf);
+    juce::ToggleButton toggle;
+    toggle.setBounds (0, 0, 30, 30);
+    toggle.setLookAndFeel (&laf);
+
+    EXPECT_TRUE (isRed (paint (knob)));
+    mc.drainConsole();
+    const auto linesBefore = mc.drainConsole().size();
+
+    eval ("fail = true");
+    EXPECT_TRUE (isRed (paint (knob))) << "the drawing of the last good call";
+    EXPECT_TRUE (laf.get()->getLastError().isNotEmpty());
+
+    EXPECT_FALSE (isRed (paint (knob)));
+    EXPECT_FALSE (isRed (paint (toggle))) << "no function of this object runs any more";
+    EXPECT_EQ (mc.drainConsole().size(), linesBefore + 1) << "the error reaches the console once";
+
+    knob.setLookAndFeel (nullptr);
+    toggle.setLookAndFeel (nullptr);
+}
+
+TEST_F (ScriptedLaf, EachWidgetAndFunctionKeepsItsOwnGraphics)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
+             recorder ("laf", { "drawRotarySlider", "drawLinearSlider" }));
+
+    ScriptLaf::Laf laf (&mc);
+    juce::Slider a (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox),
+        b (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+
+    for (auto* s : { &a, &b })
+    {
+        s->setBounds (0, 0, 30, 30);
+        s->setLookAndFeel (&laf);
+        paint (*s);
+        paint (*s);
+    }
+
+    EXPECT_EQ (laf.get()->getNumCachedGraphics(), 2);
+    a.setSliderStyle (juce::Slider::LinearHorizontal);
+    paint (a);
+    EXPECT_EQ (laf.get()->getNumCachedGraphics(), 3);
+
+    a.setLookAndFeel (nullptr);
+    b.setLookAndFeel (nullptr);
+}
+
+TEST_F (ScriptedLaf, NumberTagsPopupSizesAndDisplaysGoThroughTheirFunctions)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+             "var sizes = { a: [200, 30], n: 30, s: \"x\", short: [5] };\n"
+             "laf.registerFunction(\"getIdealPopupMenuItemSize\", function(obj) { seen.size = obj; "
+             "return sizes[obj.text]; });\n" +
+             recorder ("laf", { "drawNumberTag", "drawFilterPath", "drawPopupMenuItem" }));
+
+    ScriptLaf::Laf laf (&mc);
+
+    struct SizeCase
+    {
+        const char* text;
+        int width, height;
+    };
+
+    auto defaultSize = [&laf] (const char* text)
+    {
+        int w = 77, h = 0;
+        laf.PopupLookAndFeel::getIdealPopupMenuItemSize (text, false, 20, w, h);
+        return juce::Point<int> (w, h);
+    };
+
+    const SizeCase sizes[] = {
+        { "a", 200, 30 },
+        { "n", 77, 30 },
+        { "s", defaultSize ("s").x, defaultSize ("s").y },
+        { "short", defaultSize ("short").x, defaultSize ("short").y },
+    };
+
+    for (const auto& c : sizes)
+    {
+        int w = 77, h = 0;
+        laf.getIdealPopupMenuItemSize (c.text, false, 20, w, h);
+        EXPECT_EQ (w, c.width) << c.text;
+        EXPECT_EQ (h, c.height) << c.text;
+    }
+
+    EXPECT_EQ ((int) seen ("size")["standardMenuHeight"], 20);
+
+    juce::Image img (juce::Image::ARGB, 30, 30, true);
+    juce::Graphics g (img);
+    juce::Component tag;
+    laf.drawNumberTag (g, tag, juce::Colours::white, { 0, 0, 30, 30 }, 3, 14, 0);
+    EXPECT_EQ ((int) seen ("drawNumberTag")["macroIndex"], -1);
+
+    eval ("seen.drawNumberTag = 0");
+    laf.drawNumberTag (g, tag, juce::Colours::white, { 0, 0, 30, 30 }, 3, 14, -1);
+    EXPECT_EQ ((int) seen ("drawNumberTag"), 0) << "-1 draws the default without a call";
+
+    laf.drawPopupMenuSectionHeader (g, { 0, 0, 100, 20 }, "Header");
+    const auto header = seen ("drawPopupMenuItem");
+    EXPECT_TRUE ((bool) header["isSectionHeader"]);
+    EXPECT_FALSE ((bool) header["isSeparator"]);
+    EXPECT_EQ (header["text"].toString(), "Header");
+
+    laf.drawPopupMenuItem (g, { 0, 0, 100, 10 }, true, false, false, false, false, {}, {}, nullptr, nullptr);
+    EXPECT_TRUE ((bool) seen ("drawPopupMenuItem")["isSeparator"]);
+    EXPECT_TRUE (seen ("drawPopupMenuItem")["path"].isVoid());
+
+    FilterGraph graph;
+    graph.setSize (200, 100);
+    graph.setColour (0x403, juce::Colour (0xFF00FF00));
+    laf.drawFilterPath (g, graph, juce::Path());
+    const auto filter = seen ("drawFilterPath");
+    EXPECT_EQ (juce::JSON::toString (filter["pathArea"], true), "[0.0, 0.0, 0.0, 0.0]");
+    EXPECT_EQ (juce::JSON::toString (filter["area"], true), "[0.0, 0.0, 200.0, 100.0]");
+    EXPECT_EQ ((juce::int64) filter["itemColour3"], (juce::int64) 0xFF00FF00);
+    EXPECT_TRUE (filter["path"].isObject());
+}
+
+TEST_F (ScriptedLaf, LocalAndCombinedLookAndFeelsFallBackOnceTheirObjectIsGone)
+{
+    compile ("var single = Content.createLocalLookAndFeel();\n"
+             "var combined = Content.createLocalLookAndFeel();\n"
+             "combined.setInlineStyleSheet(\".scriptslider { background: red; }\");\n" +
+             recorder ("single", { "drawRotarySlider" }) + recorder ("combined", { "drawRotarySlider" }));
+
+    auto localLaf = createLocalScriptLookAndFeel (&mc, eval ("single"));
+    auto combinedLaf = createLocalScriptLookAndFeel (&mc, eval ("combined"));
+    EXPECT_NE (dynamic_cast<ScriptLaf::LocalLaf*> (localLaf.get()), nullptr);
+    EXPECT_EQ (dynamic_cast<ScriptLaf::CombinedLaf*> (localLaf.get()), nullptr);
+    EXPECT_NE (dynamic_cast<ScriptLaf::CombinedLaf*> (combinedLaf.get()), nullptr);
+    EXPECT_EQ (createLocalScriptLookAndFeel (&mc, 3), nullptr);
+
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setBounds (0, 0, 40, 40);
+
+    for (auto* laf : { localLaf.get(), combinedLaf.get() })
+    {
+        knob.setLookAndFeel (laf);
+        EXPECT_TRUE (isRed (paint (knob)));
+    }
+
+    compile ("");
+
+    for (auto* laf : { localLaf.get(), combinedLaf.get() })
+    {
+        knob.setLookAndFeel (laf);
+        EXPECT_EQ (dynamic_cast<ScriptLaf::LafBase*> (laf)->get(), nullptr);
+        EXPECT_FALSE (isRed (paint (knob)));
+    }
+
+    knob.setLookAndFeel (nullptr);
+}
+
+} // namespace
+} // namespace vezu::test
