@@ -1,5 +1,7 @@
 #include "scripting/api/ScriptingModuleReferences.h"
 
+#include "processors/effects/ProcessorFilterStatistics.h"
+
 #include <cmath>
 
 namespace vezu::ScriptingObjects
@@ -109,6 +111,24 @@ ScriptingEffect::ScriptingEffect (JavascriptProcessor* p, Processor* effect)
 
                       const auto levels = m->getDisplayValues();
                       return juce::var ((double) ((bool) left ? levels.outL : levels.outR));
+                  });
+
+    // Only effects whose band layout is a description have one; the others ignore both calls.
+    addFunction1 ("setDraggableFilterData",
+                  [] (ApiClass* o, const juce::var& data)
+                  {
+                      if (auto* f = dynamic_cast<ProcessorWithCustomFilterStatistics*> (moduleOf (o)))
+                          f->setFilterDescription (data);
+
+                      return juce::var();
+                  });
+    addFunction0 ("getDraggableFilterData",
+                  [] (ApiClass* o)
+                  {
+                      if (auto* f = dynamic_cast<ProcessorWithCustomFilterStatistics*> (moduleOf (o)))
+                          return f->getFilterDescription().clone();
+
+                      return juce::var();
                   });
 }
 

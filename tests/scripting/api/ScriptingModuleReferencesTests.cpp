@@ -5,6 +5,7 @@
 #include "modules/effects/GainEffect.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "scripting/api/ScriptingModuleReferences.h"
+#include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
 
@@ -17,11 +18,13 @@ struct EffectReferences : ::testing::Test
     EffectReferences()
     {
         mc.root().getEffectChain()->getHandler()->add (new GainEffect (&mc, "Input"), nullptr);
+        mc.root().getEffectChain()->getHandler()->add (new JavascriptMasterEffect (&mc, "UltraEqs"), nullptr);
         module.setOwnerSynth (&mc.root());
         module.prepareToPlay (48000.0, 512);
 
         const juce::String onInit ("const var fx = Synth.getEffect(\"Input\");\n"
-                                   "const var none = Synth.getEffect(\"Nothing\");\n");
+                                   "const var none = Synth.getEffect(\"Nothing\");\n"
+                                   "const var eqs = Synth.getEffect(\"UltraEqs\");\n");
         EXPECT_TRUE (module.splitScriptIntoCallbacks (onInit +
                                                       "function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
                                                       "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
@@ -98,6 +101,31 @@ TEST_F (EffectReferences, AMissingEffectGivesEveryNeutralResult)
     EXPECT_EQ ((int) eval ("fx.LowPass"), 0);
     EXPECT_EQ ((int) eval ("fx.StateVariableNotch"), 12);
     EXPECT_EQ ((int) eval ("fx.RingMod"), 17);
+}
+
+// A script effect's band layout is its description: a new one reaches the statistics its
+// display already holds. Other effects have none.
+TEST_F (EffectReferences, DraggableFilterDataReachesTheStatisticsMadeLast)
+{
+    auto* eqs = dynamic_cast<JavascriptMasterEffect*> (mc.root().getEffectChain()->getHandler()->getProcessor (1));
+    ASSERT_NE (eqs, nullptr);
+    const auto stats = eqs->createFilterStatistics();
+    EXPECT_EQ (stats->getNumFilterBands(), 1);
+
+    eval ("eqs.setDraggableFilterData({\"NumFilterBands\": 3, \"FirstBandOffset\": 10})");
+    EXPECT_EQ (stats->getNumFilterBands(), 3);
+    EXPECT_EQ ((int) eval ("eqs.getDraggableFilterData().NumFilterBands"), 3);
+
+    // What the script gets is a copy: changing it changes nothing in the effect.
+    eval ("eqs.getDraggableFilterData().NumFilterBands = 7");
+    EXPECT_EQ ((int) eqs->getFilterDescription()["NumFilterBands"], 3);
+
+    for (const auto* call : { "fx.setDraggableFilterData({\"NumFilterBands\": 2})", "fx.getDraggableFilterData()",
+                              "none.getDraggableFilterData()" })
+    {
+        const auto result = eval (call);
+        EXPECT_TRUE (result.isVoid() || result.isUndefined()) << call;
+    }
 }
 
 } // namespace vezu::test
