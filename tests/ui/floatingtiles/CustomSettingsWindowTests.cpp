@@ -40,7 +40,25 @@ struct Settings : ::testing::Test
         return s;
     }
 
+    // The settings write their file when they go: into a folder of the test's own, never into
+    // the user's (other tests and the plug-in read that one).
+    struct OwnSettingsFolder
+    {
+        OwnSettingsFolder()
+        {
+            folder.createDirectory();
+            GlobalSettingManager::setSettingsDirectoryForTesting (folder);
+        }
+        ~OwnSettingsFolder()
+        {
+            GlobalSettingManager::setSettingsDirectoryForTesting ({});
+            folder.deleteRecursively();
+        }
+        juce::File folder = juce::File::createTempFile ("settings-window");
+    };
+
     juce::ScopedJuceInitialiser_GUI gui;
+    OwnSettingsFolder settingsFolder;
     test::BareMainController mc;
     GlobalSettingManager settings;
 };
