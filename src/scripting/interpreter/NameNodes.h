@@ -16,6 +16,14 @@ namespace vezu
 struct VezuJavascriptEngine::RootObject::NameHints
 {
     std::atomic<int> root{ 0 };
+
+    /** Where the name was found last in the innermost scope: the object, its property storage
+        and the position there. All three are known before the scope is read, so checking them
+        costs one load where a search follows three pointers in turn. The check reads only the
+        live scope object, so a stale or torn hint only costs the search. */
+    std::atomic<juce::DynamicObject*> innerObject{ nullptr };
+    std::atomic<const juce::NamedValueSet::NamedValue*> innerStorage{ nullptr };
+    std::atomic<int> innerIndex{ 0 };
 };
 
 /** A bare name the parser could not bind; looked up through the scope chain at run time. */

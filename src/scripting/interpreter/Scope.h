@@ -10,6 +10,12 @@
 namespace vezu
 {
 
+/** NamedValueSet::size() without its out-of-line call. */
+inline int numProperties (const juce::NamedValueSet& properties) noexcept
+{
+    return (int) (properties.end() - properties.begin());
+}
+
 /** The value stored under the name in a property set, or null; inline, for the lookups that
     every name read and write makes. */
 inline juce::var* findProperty (juce::NamedValueSet& properties, const juce::Identifier& name) noexcept

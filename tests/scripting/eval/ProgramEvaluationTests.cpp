@@ -90,6 +90,15 @@ const ProgramCase programCases[] = {
       "int64 8" },
     { "functions see the caller's names", "var base = 10; function f(x) { return base + x; } var r = f(1);",
       "int64 11" },
+    { "a name read in a loop follows its call's storage as it grows and is reused",
+      "function f(a, b) { var s = 0; for (var i = 0; i < 3; i++) { s = s + a; var x0 = 1; var x1 = 2; var x2 = 3;"
+      " var x3 = 4; var x4 = 5; var x5 = 6; var x6 = 7; var x7 = 8; s = s + b; } return s; }"
+      " function g(b, a) { return a * 10 + b; } var r = [f(1, 2), g(1, 2), f(3, 4), g(5, 6)];",
+      "array [int64 9, int64 21, int64 21, int64 65]" },
+    { "a name read from the caller until the call declares its own",
+      "function inner() { var r = []; for (var k = 0; k < 2; k++) { r[k] = v; var v = 5; } return r; }"
+      " function outer() { var v = 1; return inner(); } var r = outer();",
+      "array [int64 1, int64 5]" },
     { "var inside a function stays local", "var v = 1; function f() { var v = 2; return v; } var r = [f(), v];",
       "array [int64 2, int64 1]" },
     { "captures copy values at each evaluation",

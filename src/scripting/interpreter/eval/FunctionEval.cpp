@@ -102,7 +102,7 @@ public:
         const auto numBound = 1 + function.parameters.size() + function.capturedValues.size();
 
         // Removing from the end keeps the storage, where clear() would free it.
-        while (properties.size() > numBound)
+        while (numProperties (properties) > numBound)
             properties.remove ((properties.end() - 1)->name);
 
         for (auto& p : properties)
@@ -129,7 +129,7 @@ private:
         auto& properties = object->getProperties();
         const auto numParameters = function.parameters.size();
 
-        if (properties.size() != 1 + numParameters + function.capturedValues.size())
+        if (numProperties (properties) != 1 + numParameters + function.capturedValues.size())
             return false;
 
         auto* p = properties.begin();
@@ -165,7 +165,7 @@ private:
     {
         auto& properties = object->getProperties();
 
-        while (properties.size() > 0)
+        while (numProperties (properties) > 0)
             properties.remove ((properties.end() - 1)->name);
     }
 

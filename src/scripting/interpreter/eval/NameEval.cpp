@@ -30,7 +30,7 @@ const juce::Identifier& thisId()
 juce::var* findHinted (juce::NamedValueSet& properties, const juce::Identifier& name, std::atomic<int>& hint)
 {
     const auto* first = properties.begin();
-    const auto size = properties.size();
+    const auto size = numProperties (properties);
     const auto h = hint.load (std::memory_order_relaxed);
 
     if (juce::isPositiveAndBelow (h, size) && first[h].name == name)
@@ -48,9 +48,31 @@ juce::var* findHinted (juce::NamedValueSet& properties, const juce::Identifier& 
     return nullptr;
 }
 
-juce::var* findInScopes (const RootObject::Scope& scope, const juce::Identifier& name, RootObject::NameHints& hints)
+juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier& name, RootObject::NameHints& hints)
 {
-    for (auto* s = &scope; s != nullptr; s = s->parent)
+    auto* outer = &scope;
+
+    if (auto* inner = scope.scope; inner != nullptr && inner != scope.root)
+    {
+        const auto& properties = inner->getProperties();
+        const auto* first = properties.begin();
+        const auto size = numProperties (properties);
+
+        for (int i = 0; i < size; ++i)
+        {
+            if (first[i].name == name)
+            {
+                hints.innerObject.store (inner, std::memory_order_relaxed);
+                hints.innerStorage.store (first, std::memory_order_relaxed);
+                hints.innerIndex.store (i, std::memory_order_relaxed);
+                return const_cast<juce::var*> (&first[i].value);
+            }
+        }
+
+        outer = scope.parent;
+    }
+
+    for (auto* s = outer; s != nullptr; s = s->parent)
     {
         if (s->scope == nullptr)
             continue;
@@ -70,6 +92,22 @@ juce::var* findInScopes (const RootObject::Scope& scope, const juce::Identifier&
         return findHinted (scope.root->getProperties(), name, hints.root);
 
     return nullptr;
+}
+
+inline juce::var* findInScopes (const RootObject::Scope& scope, const juce::Identifier& name,
+                                RootObject::NameHints& hints)
+{
+    if (auto* inner = scope.scope; inner != nullptr && inner == hints.innerObject.load (std::memory_order_relaxed))
+    {
+        const auto& properties = inner->getProperties();
+        const auto* storage = hints.innerStorage.load (std::memory_order_relaxed);
+        const auto index = hints.innerIndex.load (std::memory_order_relaxed);
+
+        if (properties.begin() == storage && index < numProperties (properties) && storage[index].name == name)
+            return const_cast<juce::var*> (&storage[index].value);
+    }
+
+    return searchScopes (scope, name, hints);
 }
 } // namespace
 
