@@ -127,8 +127,11 @@ private:
 // The overlay -----------------------------------------------------------------------------------
 
 FilterDragOverlay::FilterDragOverlay (Processor* p, ProcessorFilterStatistics::Ptr statistics)
-    : OtherListener (p, 4), eq (std::move (statistics)), processor (p), graph (eq->getNumFilterBands())
+    : OtherListener (p, 4), eq (std::move (statistics)), processor (p), spectrum (std::make_unique<FFTDisplay> (*this)),
+      graph (eq->getNumFilterBands())
 {
+    addAndMakeVisible (*spectrum);
+    spectrum->setInterceptsMouseClicks (false, false);
     addAndMakeVisible (graph);
     graph.setInterceptsMouseClicks (false, false);
     graph.setOpaque (false);
@@ -148,6 +151,7 @@ FilterDragOverlay::~FilterDragOverlay()
 {
     stopTimer();
     handles.clear();
+    spectrum = nullptr;
     setLookAndFeel (nullptr);
 }
 
@@ -355,8 +359,23 @@ void FilterDragOverlay::fillPopupMenu (juce::PopupMenu& m, int band)
     const auto types = eq->getTypeList();
     const int current = (int) getEqAttribute (Stats::Type, band, -1.0f);
 
+    const Factory icons;
+
     for (int i = 0; i < types.size(); ++i)
-        m.addItem (SetTypeOffset + i, types[i], true, i == current);
+    {
+        juce::PopupMenu::Item item (types[i]);
+        item.setID (SetTypeOffset + i).setTicked (i == current);
+
+        if (auto icon = icons.createPath (types[i]); !icon.isEmpty())
+        {
+            auto d = std::make_unique<juce::DrawablePath>();
+            d->setPath (icon);
+            d->setFill (juce::Colours::white.withAlpha (0.8f));
+            item.setImage (std::move (d));
+        }
+
+        m.addItem (std::move (item));
+    }
 
     m.addSeparator();
     m.addItem (Cancel, "Cancel");
@@ -412,10 +431,19 @@ void FilterDragOverlay::otherChange (Processor*)
     updatePositions();
 }
 
+void FilterDragOverlay::setSpectrumAnalyserMode (int mode)
+{
+    spectrumAnalyserMode = mode;
+    spectrum->setVisible (mode != 2);
+}
+
 void FilterDragOverlay::timerCallback()
 {
     updateCoefficients();
     graph.repaint();
+
+    if (spectrum->isVisible() && spectrum->isShowingSpectrum())
+        spectrum->repaint();
 }
 
 void FilterDragOverlay::mouseMove (const juce::MouseEvent& e)
@@ -523,6 +551,7 @@ void FilterDragOverlay::paintOverChildren (juce::Graphics& g)
 void FilterDragOverlay::resized()
 {
     constrainer.setMinimumOnscreenAmounts (handleSize, handleSize, handleSize, handleSize);
+    spectrum->setBounds (getLocalBounds().reduced (offset));
     graph.setBounds (getLocalBounds().reduced (offset));
     updatePositions();
 }

@@ -8,7 +8,11 @@
 #include "processors/core/Processor.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
 #include "ui/complexdata/FilterGraph.h"
+#include "ui/complexdata/RingBufferComponentBase.h"
+#include "ui/look/PathFactory.h"
 #include "ui/look/PopupLookAndFeel.h"
+
+#include <vector>
 
 namespace vezu
 {
@@ -83,6 +87,43 @@ public:
         FilterDragOverlay& parent;
     };
 
+    /** The spectrum of the module's analyser buffer behind the graph, on the graph's frequency
+        axis; it paints only while the buffer is active and the module is not bypassed. */
+    class FFTDisplay : public juce::Component, public RingBufferComponentBase
+    {
+    public:
+        explicit FFTDisplay (FilterDragOverlay& parent);
+        ~FFTDisplay() override;
+
+        juce::Colour getColourForAnalyserBase (int colourId) override;
+
+        /** Whether a paint now would draw the spectrum. */
+        bool isShowingSpectrum() const;
+
+        /** The spectrum's outline in the display's bounds (empty without data). */
+        juce::Path createSpectrumPath();
+
+        void paint (juce::Graphics& g) override;
+
+    private:
+        struct Transform;
+
+        FilterDragOverlay& parent;
+        std::unique_ptr<Transform> transform;
+        juce::AudioSampleBuffer copy;
+    };
+
+    /** The icons of the filter types in the type menu. */
+    class Factory : public PathFactory
+    {
+    public:
+        juce::String getId() const override { return "FilterIcons"; }
+
+        /** "low-pass", "high-pass", "low-shelf", "high-shelf" and "peak" (names are compared
+            by their sanitised form; web links as they are); an empty path for any other. */
+        juce::Path createPath (const juce::String& name) const override;
+    };
+
     FilterDragOverlay (Processor* p, ProcessorFilterStatistics::Ptr statistics);
     ~FilterDragOverlay() override;
 
@@ -99,7 +140,8 @@ public:
     void setResetOnDoubleClick (bool reset) { resetOnDoubleClick = reset; }
 
     /** 0 the menu switches the analyser, 1 no menu item, 2 no analyser. */
-    void setSpectrumAnalyserMode (int mode) { spectrumAnalyserMode = mode; }
+    void setSpectrumAnalyserMode (int mode);
+    FFTDisplay& getSpectrumDisplay() noexcept { return *spectrum; }
 
     /** Clamped to 1 ... 36 dB; the graph takes it too. */
     void setGainRange (double rangeDb);
@@ -159,6 +201,7 @@ private:
     ProcessorFilterStatistics::Ptr eq;
     juce::WeakReference<Processor> processor;
     int numFilters = 0;
+    std::unique_ptr<FFTDisplay> spectrum;
     FilterGraph graph;
     juce::UndoManager* undoManager = nullptr;
     bool allowContextMenu = true;

@@ -228,4 +228,78 @@ TEST_F (FilterDragOverlayTest, ThePanelConfiguresTheEditorAndWritesItsSettingsBa
     EXPECT_TRUE (ids.contains ("EQ"));
 }
 
+// The analyser sits under the response on the same frequency axis, and only while it runs.
+TEST_F (FilterDragOverlayTest, TheSpectrumLinesUpWithTheGraphAndShowsOnlyWhileActive)
+{
+    auto& buffer = eq->getSpectrumBuffer();
+    juce::AudioBuffer<float> sine (2, buffer.getLength());
+
+    for (int i = 0; i < sine.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            sine.setSample (c, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 44100.0f));
+
+    auto& display = overlay->getSpectrumDisplay();
+    EXPECT_EQ (display.getBounds(), overlay->getGraph().getBounds());
+
+    const auto painted = [&]
+    {
+        juce::Image img (juce::Image::ARGB, display.getWidth(), display.getHeight(), true);
+        juce::Graphics g (img);
+        display.paintEntireComponent (g, true);
+        int n = 0;
+        for (int y = 0; y < img.getHeight(); ++y)
+            for (int x = 0; x < img.getWidth(); ++x)
+                n += img.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        return n;
+    };
+
+    buffer.setActive (false);
+    buffer.write (sine, 0, sine.getNumSamples());
+    EXPECT_EQ (painted(), 0) << "an inactive analyser draws nothing";
+
+    buffer.setActive (true);
+    buffer.write (sine, 0, sine.getNumSamples());
+    EXPECT_GT (painted(), 0);
+
+    // The path's highest point is the sine's frequency on the graph's axis, near -6 dB.
+    const auto path = display.createSpectrumPath();
+    ASSERT_FALSE (path.isEmpty());
+    juce::Point<float> top (0.0f, 1.0e6f);
+    for (juce::Path::Iterator it (path); it.next();)
+        if (it.elementType == juce::Path::Iterator::lineTo && it.y1 < top.y)
+            top = { it.x1, it.y1 };
+
+    EXPECT_NEAR (top.x, overlay->getGraph().freqToX (1000.0f), 3.0f);
+    EXPECT_NEAR (top.y, (float) display.getHeight() * 6.0f / 90.0f, 3.0f);
+
+    eq->setBypassed (true);
+    EXPECT_EQ (painted(), 0) << "a bypassed module shows no spectrum";
+    eq->setBypassed (false);
+
+    overlay->setSpectrumAnalyserMode (2);
+    EXPECT_FALSE (display.isVisible());
+}
+
+TEST_F (FilterDragOverlayTest, TheTypeMenuShowsAnIconForEachKnownType)
+{
+    const FilterDragOverlay::Factory icons;
+
+    for (const auto* name : { "Low Pass", "High Pass", "Low Shelf", "High Shelf", "Peak", "peak" })
+        EXPECT_FALSE (icons.createPath (name).isEmpty()) << name;
+
+    for (const auto* name : { "Band Pass", "Comb", "", "https://example.com/peak" })
+        EXPECT_TRUE (icons.createPath (name).isEmpty()) << name;
+
+    juce::PopupMenu m;
+    overlay->fillPopupMenu (m, 0);
+    int withIcon = 0;
+
+    for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+        if (const auto& item = it.getItem();
+            item.itemID >= FilterDragOverlay::SetTypeOffset && item.itemID < FilterDragOverlay::DeleteBand)
+            withIcon += item.image != nullptr ? 1 : 0;
+
+    EXPECT_EQ (withIcon, 5);
+}
+
 } // namespace vezu
