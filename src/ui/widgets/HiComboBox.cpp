@@ -3,20 +3,92 @@
 namespace vezu
 {
 
-// Carries the box's own font to the label and text the framework draws, whatever look is in
-// effect around it.
+// Carries the box's own font to the label and menu text; everything it draws goes to the look in
+// effect around the box (its parent's), so a script or engine look still draws the box.
 struct HiComboBox::FontLookAndFeel : public juce::LookAndFeel_V3
 {
     explicit FontLookAndFeel (HiComboBox& b) : box (b) {}
 
+    juce::LookAndFeel& around() const
+    {
+        auto* parent = box.getParentComponent();
+        auto& laf = parent != nullptr ? parent->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
+        return &laf == this ? const_cast<FontLookAndFeel&> (*this) : laf;
+    }
+
+    bool forwards() const { return &around() != this; }
+
     juce::Font getComboBoxFont (juce::ComboBox& c) override
     {
-        return box.textFont != nullptr ? *box.textFont : juce::LookAndFeel_V3::getComboBoxFont (c);
+        if (box.textFont != nullptr)
+            return *box.textFont;
+
+        return forwards() ? around().getComboBoxFont (c) : juce::LookAndFeel_V3::getComboBoxFont (c);
     }
 
     juce::Font getPopupMenuFont() override
     {
-        return box.textFont != nullptr ? *box.textFont : juce::LookAndFeel_V3::getPopupMenuFont();
+        if (box.textFont != nullptr)
+            return *box.textFont;
+
+        return forwards() ? around().getPopupMenuFont() : juce::LookAndFeel_V3::getPopupMenuFont();
+    }
+
+    void drawComboBox (juce::Graphics& g, int w, int h, bool down, int bx, int by, int bw, int bh,
+                       juce::ComboBox& c) override
+    {
+        if (forwards())
+            around().drawComboBox (g, w, h, down, bx, by, bw, bh, c);
+        else
+            juce::LookAndFeel_V3::drawComboBox (g, w, h, down, bx, by, bw, bh, c);
+    }
+
+    void positionComboBoxText (juce::ComboBox& c, juce::Label& label) override
+    {
+        if (forwards())
+            around().positionComboBoxText (c, label);
+        else
+            juce::LookAndFeel_V3::positionComboBoxText (c, label);
+
+        label.setFont (getComboBoxFont (c));
+    }
+
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& c, juce::Label& label) override
+    {
+        if (forwards())
+            around().drawComboBoxTextWhenNothingSelected (g, c, label);
+        else
+            juce::LookAndFeel_V3::drawComboBoxTextWhenNothingSelected (g, c, label);
+    }
+
+    void drawPopupMenuBackground (juce::Graphics& g, int w, int h) override
+    {
+        if (forwards())
+            around().drawPopupMenuBackground (g, w, h);
+        else
+            juce::LookAndFeel_V3::drawPopupMenuBackground (g, w, h);
+    }
+
+    void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool separator, bool active,
+                            bool highlighted, bool ticked, bool subMenu, const juce::String& text,
+                            const juce::String& shortcut, const juce::Drawable* icon,
+                            const juce::Colour* colour) override
+    {
+        if (forwards())
+            around().drawPopupMenuItem (g, area, separator, active, highlighted, ticked, subMenu, text, shortcut, icon,
+                                        colour);
+        else
+            juce::LookAndFeel_V3::drawPopupMenuItem (g, area, separator, active, highlighted, ticked, subMenu, text,
+                                                     shortcut, icon, colour);
+    }
+
+    void getIdealPopupMenuItemSize (const juce::String& text, bool separator, int standardHeight, int& w,
+                                    int& h) override
+    {
+        if (forwards())
+            around().getIdealPopupMenuItemSize (text, separator, standardHeight, w, h);
+        else
+            juce::LookAndFeel_V3::getIdealPopupMenuItemSize (text, separator, standardHeight, w, h);
     }
 
     HiComboBox& box;
