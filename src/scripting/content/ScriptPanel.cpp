@@ -665,13 +665,7 @@ void Panel::setPopupData (const juce::var& d, const juce::var& position)
 void Panel::showAsPopup (bool closeOtherPopups)
 {
     shownAsPopup = true;
-
-    if (closeOtherPopups)
-        for (int i = 0; i < getContent().getNumComponents(); ++i)
-            if (auto* other = dynamic_cast<Panel*> (getContent().getComponent (i)); other != nullptr && other != this)
-                if (other->isShownAsPopup())
-                    other->closeAsPopup();
-
+    getContent().addPanelPopup (this, closeOtherPopups);
     repaint();
 }
 

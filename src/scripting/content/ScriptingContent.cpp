@@ -83,10 +83,12 @@ Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
 Content::Content (ProcessorWithScriptingContent* h) : host (h)
 {
     addScriptMethods();
+    addServiceMethods();
 }
 
 Content::~Content()
 {
+    treeWatcher = nullptr;
     releaseScriptObjects();
     masterReference.clear();
 }
@@ -440,6 +442,8 @@ void Content::beginDefinition()
     releaseScriptObjects();
     defining = true;
     ready = false;
+    keyPressCallbacks.clearQuick();
+    visualGuides.clearQuick();
 
     // Restored interface data makes its components first, so the script finds them by name.
     // A plain recompilation leaves that to the script.
@@ -498,6 +502,7 @@ void Content::endDefinition()
 {
     defining = false;
     ready = true;
+    watchContentProperties();
 }
 
 void Content::releaseScriptObjects()
@@ -507,6 +512,7 @@ void Content::releaseScriptObjects()
     for (auto* c : components)
         c->setControlCallback (juce::var());
 
+    openPopups.clear();
     components.clear();
 }
 
@@ -520,6 +526,7 @@ void Content::setContentProperties (const juce::ValueTree& tree, bool rebuildCom
 {
     contentProperties = tree.isValid() ? tree : juce::ValueTree ("ContentProperties");
     rebuildFromTreePending = true;
+    watchContentProperties();
 
     if (!rebuildComponents)
         return;

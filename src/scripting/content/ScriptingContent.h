@@ -11,6 +11,7 @@
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "runtime/updaters/SafeChangeBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/content/ValueTreeUpdateWatcher.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,7 +32,7 @@ class ProcessorWithScriptingContent;
 namespace ScriptingApi
 {
 
-class Content : public juce::DynamicObject
+class Content : public juce::DynamicObject, private ValueTreeUpdateWatcher::Listener
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
@@ -652,6 +653,86 @@ public:
     /** The state isMouseDown gives: 1 left button, 2 right button, else 0. */
     static int getMouseDownState();
 
+    // Keys, guides and screenshots -------------------------------------------------------------
+
+    /** A callable replaces the callback of an equal key (or is appended); anything else removes
+        that key's callback. A bad key description goes to the console. */
+    void setKeyPressCallback (const juce::var& keyDescription, const juce::var& callback);
+    int getNumKeyPressCallbacks() const noexcept { return keyPressCallbacks.size(); }
+
+    /** Message thread: a key with a callback of the same code and modifiers queues it with the
+        key event and is consumed (true). */
+    bool handleKeyPress (const juce::KeyPress& key);
+
+    /** Lines and rectangles the shown interface draws over the components. */
+    struct VisualGuide
+    {
+        enum Kind
+        {
+            HorizontalLine = 0,
+            VerticalLine,
+            Rectangle
+        };
+
+        juce::Rectangle<float> area;
+        juce::uint32 colour = 0;
+        int kind = HorizontalLine;
+    };
+
+    /** [x, 0] a vertical line, [0, y] a horizontal one, [x, y, w, h] a rectangle; anything
+        that is no array removes every guide. */
+    void addVisualGuide (const juce::var& data, const juce::var& colour);
+    const juce::Array<VisualGuide>& getVisualGuides() const noexcept { return visualGuides; }
+
+    /** The shown interfaces (and shaders) that make screenshots and draw the guides. */
+    struct ScreenshotListener
+    {
+        virtual ~ScreenshotListener();
+
+        virtual void makeScreenshot (const juce::File& target, juce::Rectangle<float> area) = 0;
+        virtual void prepareScreenshot() {}
+        virtual void waitForScreenshot() {}
+        virtual void visualGuidesChanged() {}
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ScreenshotListener)
+    };
+
+    void addScreenshotListener (ScreenshotListener* l);
+    void removeScreenshotListener (ScreenshotListener* l);
+
+    /** The area (or a component's global bounds) to "name.png" in the folder (a script file
+        object; made when missing). Nothing without listeners or with another folder value. */
+    void createScreenshot (const juce::var& areaOrComponent, const juce::var& folder, const juce::String& name);
+
+    // Presets by file name ---------------------------------------------------------------------
+
+    /** Writes this processor's "Content" (with "Processor") into the "Preset" file, replacing
+        its earlier one; a relative name lies in the user-preset folder. A file that is no XML is
+        left alone and reported. */
+    void storeAllControlsAsPreset (const juce::String& fileName, const juce::ValueTree& extra);
+
+    /** The last "Content" of this processor among the collection's entries of that
+        "FileName"; "Preset ID not found" goes to the console when there is none. */
+    void restoreAllControlsFromPreset (const juce::String& fileName);
+
+    /** The entries restoreAllControlsFromPreset (file name) searches (empty until the
+        project gives them). */
+    void setPresetCollection (const juce::ValueTree& collection) { presetCollection = collection; }
+
+    // Popups and rebuild notices -----------------------------------------------------------------
+
+    /** Appends the panel to the open popups (closing the others first when asked). */
+    void addPanelPopup (ScriptComponent* panel, bool closeOthers);
+    const juce::ReferenceCountedArray<ScriptComponent>& getOpenPopups() const noexcept { return openPopups; }
+
+    /** Tells the live rebuild listeners the state. */
+    void sendRebuildStateMessage (bool isRebuilding);
+    bool isInitialising() const noexcept { return !ready; }
+
+    /** Told when components of the interface tree are added, removed or moved, or their "id"
+        or "parentComponent" change. */
+    LambdaBroadcaster<bool> treeStructureBroadcaster;
+
     // State ------------------------------------------------------------------------------------
 
     /** "Content" with one "Control" ("type", "id", "value") per component saved in presets. */
@@ -665,7 +746,17 @@ public:
     void restoreAllControlsFromPreset (const juce::ValueTree& v);
 
 private:
+    struct KeyPressCallback
+    {
+        juce::KeyPress key;
+        std::shared_ptr<WeakCallbackHolder> callback;
+    };
+
     void addScriptMethods();
+    void addServiceMethods();
+    void writeErrorToConsole (const juce::String& message) const;
+    void watchContentProperties();
+    void valueTreeNeedsUpdate() override;
 
     /** Makes the components a node and the nodes below it describe (types with a class only). */
     void createComponentsFromValueTree (const juce::ValueTree& node);
@@ -688,6 +779,12 @@ private:
     TextInputDataBase::Ptr currentTextInput;
     std::unique_ptr<WeakCallbackHolder> suspendTimerCallback;
     juce::WeakReference<ConnectionProvider> connectionProvider;
+    juce::Array<KeyPressCallback> keyPressCallbacks;
+    juce::Array<VisualGuide> visualGuides;
+    juce::Array<juce::WeakReference<ScreenshotListener>> screenshotListeners;
+    juce::ValueTree presetCollection;
+    juce::ReferenceCountedArray<ScriptComponent> openPopups;
+    std::unique_ptr<ValueTreeUpdateWatcher> treeWatcher;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Content)
     JUCE_DECLARE_NON_COPYABLE (Content)

@@ -5,6 +5,8 @@
 #include "support/ControllerFixtures.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "scripting/content/ScriptPanel.h"
+#include "scripting/content/ValueTreeUpdateWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,6 +33,13 @@ template <class Controller> struct ContentFixture
     }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
+
+    void run (const juce::String& code)
+    {
+        const auto r = module.getScriptEngine()->execute (code);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    }
+
     ScriptingApi::Content& content() { return *module.getScriptingContent(); }
 };
 
@@ -270,6 +279,219 @@ TEST_F (Content, TextInputCommitsOrCancelsOnceAndGoesQuietlyOnAnyThread)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return host.getNumChildComponents() == 0; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ ((int) eval ("answers.length"), 2);
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+struct RecordingScreens final : ScriptingApi::Content::ScreenshotListener
+{
+    void makeScreenshot (const juce::File& target, juce::Rectangle<float> area) override
+    {
+        calls.add ("make " + target.getFileName() + " " + area.toString());
+    }
+
+    void prepareScreenshot() override { calls.add ("prepare"); }
+    void waitForScreenshot() override { calls.add ("wait"); }
+    void visualGuidesChanged() override { calls.add ("guides"); }
+
+    juce::String take()
+    {
+        auto s = calls.joinIntoString (", ");
+        calls.clear();
+        return s;
+    }
+
+    juce::StringArray calls;
+};
+} // namespace
+
+TEST_F (Content, KeyCallbacksAreOnePerKeyAndConsumeTheirKey)
+{
+    compile ("var keys = []; function onA(e) { keys.push(e.keyCode); } function onB(e) { keys.push(-1); }\n"
+             "Content.setKeyPressCallback(\"a\", onB); Content.setKeyPressCallback(\"A\", onA);\n"
+             "Content.setKeyPressCallback(\"F5\", onA); Content.setKeyPressCallback(\"F5\", undefined);");
+    EXPECT_EQ (content().getNumKeyPressCallbacks(), 1);
+
+    EXPECT_TRUE (content().handleKeyPress (juce::KeyPress ('a')));
+    EXPECT_FALSE (content().handleKeyPress (juce::KeyPress (juce::KeyPress::F5Key)));
+    EXPECT_FALSE (content().handleKeyPress (juce::KeyPress ('a', juce::ModifierKeys::shiftModifier, 0)));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("keys.length") == 1; }, 20000));
+    EXPECT_EQ ((int) eval ("keys[0]"), (int) 'a');
+
+    // A recompile starts without key callbacks.
+    compile ("");
+    EXPECT_EQ (content().getNumKeyPressCallbacks(), 0);
+}
+
+TEST_F (Content, VisualGuidesAndScreenshotsReachTheListenersInOrder)
+{
+    RecordingScreens screens;
+    content().addScreenshotListener (&screens);
+    compile ("var p = Content.addPanel(\"P\", 100, 100); var k = Content.addKnob(\"K\", 10, 10);\n"
+             "k.set(\"parentComponent\", \"P\");");
+
+    struct Case
+    {
+        const char* data;
+        int count, kind;
+        juce::Rectangle<float> area;
+    };
+
+    for (const auto& c :
+         { Case{ "[0, 100]", 1, 0, { 0, 100, 600, 1 } }, Case{ "[200, 0]", 2, 1, { 200, 0, 1, 50 } },
+           Case{ "[10, 20]", 3, 0, {} }, Case{ "[1, 2, 3, 4]", 4, 2, { 1, 2, 3, 4 } }, Case{ "undefined", 0, -1, {} } })
+    {
+        SCOPED_TRACE (c.data);
+        run ("Content.addVisualGuide(" + juce::String (c.data) + ", 0xFFFF0000)");
+        const auto& guides = content().getVisualGuides();
+        ASSERT_EQ (guides.size(), c.count);
+        EXPECT_EQ (screens.take(), "guides");
+
+        if (c.count > 0)
+        {
+            EXPECT_EQ (guides.getLast().kind, c.kind);
+            EXPECT_EQ (guides.getLast().area, c.area);
+            EXPECT_EQ (guides.getLast().colour, 0xFFFF0000u);
+        }
+    }
+
+    // A component is captured at its global position; a folder that is no file object gives
+    // nothing.
+    juce::TemporaryFile folder;
+    run ("Content.createScreenshot(k, FileSystem.fromAbsolutePath(\"" + folder.getFile().getFullPathName() +
+         "\"), \"shot\")");
+    EXPECT_EQ (screens.take(), "prepare, wait, make shot.png 110 110 128 48");
+    EXPECT_TRUE (folder.getFile().isDirectory());
+    run ("Content.createScreenshot([0, 0, 10, 10], \"/tmp\", \"shot\")");
+    EXPECT_EQ (screens.take(), "");
+    folder.getFile().deleteRecursively();
+
+    content().removeScreenshotListener (&screens);
+}
+
+TEST_F (Content, ControlsAreStoredAndRestoredByFileName)
+{
+    juce::TemporaryFile file (".xml");
+    const auto path = file.getFile().getFullPathName();
+    compile ("var k = Content.addKnob(\"K\", 0, 0); var l = Content.addLabel(\"L\", 0, 0);\n"
+             "l.set(\"saveInPreset\", true);");
+
+    // Twice for the same processor leaves one node holding the second call's values.
+    run ("k.setValue(0.25); Content.storeAllControlsAsPreset(\"" + path + "\");");
+    run ("k.setValue(0.75); l.setValue(\"text\"); Content.storeAllControlsAsPreset(\"" + path + "\");");
+    auto xml = juce::XmlDocument::parse (file.getFile());
+    ASSERT_NE (xml, nullptr);
+    const auto preset = juce::ValueTree::fromXml (*xml);
+    EXPECT_TRUE (preset.hasType ("Preset"));
+    ASSERT_EQ (preset.getNumChildren(), 1);
+    EXPECT_EQ (preset.getChild (0)["Processor"].toString(), "Script");
+    EXPECT_DOUBLE_EQ ((double) preset.getChild (0).getChildWithProperty ("id", "K")["value"], 0.75);
+
+    // A file that is no XML stays as it was.
+    juce::TemporaryFile broken (".xml");
+    ASSERT_TRUE (broken.getFile().replaceWithText ("not xml"));
+    run ("Content.storeAllControlsAsPreset(\"" + broken.getFile().getFullPathName() + "\");");
+    EXPECT_EQ (broken.getFile().loadFileAsString(), "not xml");
+
+    // The last entry of the file name that holds this processor is restored.
+    juce::ValueTree collection ("Presets");
+
+    for (const auto value : { 0.1, 0.6 })
+    {
+        juce::ValueTree entry ("Entry");
+        entry.setProperty ("FileName", "One", nullptr);
+        auto c = preset.getChild (0).createCopy();
+        c.getChildWithProperty ("id", "K").setProperty ("value", value, nullptr);
+        entry.appendChild (c, nullptr);
+        collection.appendChild (entry, nullptr);
+    }
+
+    content().setPresetCollection (collection);
+    run ("Content.restoreAllControlsFromPreset(\"One\");");
+    EXPECT_FLOAT_EQ ((float) content().getComponentWithName ("K")->getValue(), 0.6f);
+    EXPECT_EQ (content().getComponentWithName ("L")->getValue().toString(), "text");
+    run ("Content.restoreAllControlsFromPreset(\"Two\");");
+    EXPECT_FLOAT_EQ ((float) content().getComponentWithName ("K")->getValue(), 0.6f);
+}
+
+TEST_F (Content, PopupsTheTreeWatcherAndFactoriesWithoutTheirClasses)
+{
+    compile ("var a = Content.addPanel(\"A\", 0, 0); var b = Content.addPanel(\"B\", 0, 0);\n"
+             "var c = Content.addKnob(\"C\", 0, 0);");
+
+    run ("a.showAsPopup(false); a.showAsPopup(false);");
+    EXPECT_EQ (content().getOpenPopups().size(), 2);
+    run ("b.showAsPopup(true);");
+    ASSERT_EQ (content().getOpenPopups().size(), 1);
+    EXPECT_EQ (content().getOpenPopups()[0]->getName().toString(), "B");
+    EXPECT_FALSE (
+        dynamic_cast<ScriptingApi::Content::ScriptPanel*> (content().getComponentWithName ("A"))->isShownAsPopup());
+
+    // Only structure changes of the tree reach the broadcaster.
+    struct Changes
+    {
+        int count = 0;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Changes)
+    } changes;
+    auto& structureChanges = changes.count;
+    content().treeStructureBroadcaster.addListener (
+        &changes, [] (Changes& n, bool) { ++n.count; }, false);
+    run ("c.set(\"text\", \"Other\");");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (structureChanges, 0);
+    run ("c.set(\"parentComponent\", \"A\");");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return structureChanges > 0; }, 20000));
+
+    for (const auto* factory : { "createShader(\"\")", "createSVG(\"\")", "createMarkdownRenderer()" })
+        EXPECT_TRUE (eval ("Content." + juce::String (factory)).isUndefined()) << factory;
+
+    content().treeStructureBroadcaster.removeListener (&changes);
+}
+
+TEST (ValueTreeUpdateWatcher, DelaysSuspendsAndNeverNotifiesItsOwnChanges)
+{
+    struct Counter final : ValueTreeUpdateWatcher::Listener
+    {
+        void valueTreeNeedsUpdate() override
+        {
+            ++calls;
+            tree.setProperty ("id", "changed by the listener", nullptr);
+        }
+
+        juce::ValueTree tree;
+        int calls = 0;
+    };
+
+    Counter counter;
+    counter.tree = juce::ValueTree ("ContentProperties");
+    ValueTreeUpdateWatcher watcher (counter.tree, &counter);
+
+    counter.tree.setProperty ("text", "x", nullptr);
+    EXPECT_EQ (counter.calls, 0);
+    counter.tree.setProperty ("parentComponent", "P", nullptr);
+    EXPECT_EQ (counter.calls, 1);
+
+    {
+        ValueTreeUpdateWatcher::ScopedDelayer delay (&watcher);
+
+        for (int i = 0; i < 3; ++i)
+            counter.tree.appendChild (juce::ValueTree ("Component"), nullptr);
+
+        EXPECT_EQ (counter.calls, 1);
+    }
+
+    EXPECT_EQ (counter.calls, 2);
+
+    {
+        ValueTreeUpdateWatcher::ScopedSuspender suspend (&watcher);
+        counter.tree.removeChild (0, nullptr);
+    }
+
+    EXPECT_EQ (counter.calls, 2);
 }
 
 } // namespace vezu::test
