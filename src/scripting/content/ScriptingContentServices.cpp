@@ -54,7 +54,7 @@ void Content::addServiceMethods()
                noResult ([this] (const Args& a) { restoreAllControlsFromPreset (arg (a, 0).toString()); }));
 
     // Graphic objects whose classes this build does not have yet give undefined and say so.
-    for (const auto* factory : { "createShader", "createSVG", "createMarkdownRenderer", "createLocalLookAndFeel" })
+    for (const auto* factory : { "createShader", "createSVG", "createMarkdownRenderer" })
     {
         const juce::String name (factory);
         setMethod (factory,
