@@ -35,6 +35,26 @@ juce::String OverlayMessageBroadcaster::getOverlayTextMessage() const
     return customMessage;
 }
 
+juce::String OverlayMessageBroadcaster::getOverlayTextForState (int state)
+{
+    switch (state)
+    {
+    case AppDataDirectoryNotFound:
+        return "The application directory is not found. (The installation seems to be broken. Please reinstall "
+               "this software.)";
+    case SamplesNotInstalled:
+        return "Please click below to install the samples from the downloaded archive or point to the location "
+               "where you've already installed the samples.";
+    case SamplesNotFound:
+        return "The sample directory could not be located. \nClick below to choose the sample folder.";
+    case IllegalBufferSize:
+        return "The audio buffer size should be a multiple of " + juce::String (1) +
+               ". Please adjust your audio settings";
+    default:
+        return {};
+    }
+}
+
 void OverlayMessageBroadcaster::addOverlayListener (Listener* l)
 {
     const juce::ScopedLock sl (listenerLock);

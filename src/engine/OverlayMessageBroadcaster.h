@@ -41,7 +41,17 @@ public:
     void postOverlayMessage (int state, const juce::String& message = {});
 
     int getCurrentOverlayState() const noexcept { return currentState.load(); }
+
+    /** The text the sender gave with the last message. */
     juce::String getOverlayTextMessage() const;
+
+    /** The built-in text of a state; empty for the states whose sender supplies it. */
+    static juce::String getOverlayTextForState (int state);
+
+    /** Whether the editor shows its own blocking overlay for these messages (off until set;
+        a script that handles them itself leaves it off). */
+    void setUseDefaultOverlay (bool shouldUse) noexcept { useDefaultOverlay = shouldUse; }
+    bool isUsingDefaultOverlay() const noexcept { return useDefaultOverlay; }
 
     void addOverlayListener (Listener* l);
     void removeOverlayListener (Listener* l);
@@ -55,6 +65,7 @@ private:
     };
 
     std::atomic<int> currentState{ 0 };
+    std::atomic<bool> useDefaultOverlay{ false };
     juce::String customMessage;
     juce::SpinLock messageLock;
     InternalAsyncUpdater updater;

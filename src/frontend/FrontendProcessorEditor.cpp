@@ -6,6 +6,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
+#include "ui/modal/DeactiveOverlay.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
 namespace vezu
@@ -13,6 +14,12 @@ namespace vezu
 
 FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
+    // Off unless the user turned it on: a display without OpenGL (a virtual one) keeps working.
+    openGLEnabled = p.isOpenGlEnabled();
+
+    if (openGLEnabled)
+        setEnableOpenGL (this);
+
     p.addScaleFactorListener (this);
     p.editorOpened();
 
@@ -29,6 +36,22 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
     rootTile = std::make_unique<FloatingTile> (&p, nullptr);
     container.addAndMakeVisible (*rootTile);
     rootTile->setNewContent (InterfaceContentPanel::getPanelId());
+
+    if (p.isUsingDefaultOverlay())
+    {
+        blockingOverlay = std::make_unique<DeactiveOverlay> (&p);
+        container.addChildComponent (*blockingOverlay);
+
+        // A message posted before the editor opened is shown at once.
+        if (p.getCurrentOverlayState() != 0 || p.getOverlayTextMessage().isNotEmpty())
+            blockingOverlay->overlayMessageSent (p.getCurrentOverlayState(), p.getOverlayTextMessage());
+
+        blockingOverlay->setVisible (blockingOverlay->hasActiveState());
+    }
+
+    progressOverlay = std::make_unique<ThreadWithQuasiModalProgressWindow::Overlay>();
+    container.addChildComponent (*progressOverlay);
+    progressOverlay->setDialog (nullptr);
     resized();
 
     if (auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (&p))
@@ -46,11 +69,18 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
 FrontendProcessorEditor::~FrontendProcessorEditor()
 {
     stopTimer();
+
+    if (openGLEnabled)
+        detachOpenGl();
+
     processor.editorClosed();
     processor.removeScaleFactorListener (this);
+    clearModalComponent();
 
     container.removeAllChildren();
     rootTile = nullptr;
+    blockingOverlay = nullptr;
+    progressOverlay = nullptr;
 
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == shownLookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -58,6 +88,11 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     setLookAndFeel (nullptr);
 
     masterReference.clear();
+}
+
+MainController* FrontendProcessorEditor::getMainControllerToUse()
+{
+    return &processor;
 }
 
 InterfaceContentPanel* FrontendProcessorEditor::getInterfacePanel() const
@@ -150,8 +185,10 @@ void FrontendProcessorEditor::resized()
                                                                 : getLocalBounds();
     container.setBounds (area);
 
-    if (rootTile != nullptr)
-        rootTile->setBounds (area);
+    for (juce::Component* layer : { (juce::Component*) rootTile.get(), (juce::Component*) blockingOverlay.get(),
+                                    (juce::Component*) progressOverlay.get() })
+        if (layer != nullptr)
+            layer->setBounds (area);
 }
 
 } // namespace vezu

@@ -1,17 +1,23 @@
 // The window content the host shows for one plug-in instance: a root tile whose panel is the
-// interface ("InterfacePanel"), at the interface's size times the global scale factor. While
-// it exists the interface timers run.
+// interface ("InterfacePanel"), at the interface's size times the global scale factor, with the
+// blocking and progress overlays above it. It is the modal base window of the dialogs shown
+// from inside it and draws through OpenGL when the global setting asks for it. While it exists
+// the interface timers run.
 //
 // Threads: message thread only.
 #pragma once
 
 #include "engine/settings/GlobalSettingManager.h"
+#include "runtime/gui/OpenGLWindow.h"
+#include "ui/modal/ModalBaseWindow.h"
+#include "ui/modal/ThreadWithQuasiModalProgressWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace vezu
 {
 
+class DeactiveOverlay;
 class FloatingTile;
 class FrontendProcessor;
 class InterfaceContentPanel;
@@ -19,7 +25,9 @@ class JavascriptMidiProcessor;
 class ScriptContentComponent;
 
 class FrontendProcessorEditor : public juce::AudioProcessorEditor,
+                                public ModalBaseWindow,
                                 public GlobalSettingManager::ScaleFactorListener,
+                                public TopLevelWindowWithOptionalOpenGL,
                                 private juce::Timer
 {
 public:
@@ -41,7 +49,14 @@ public:
     int getControlParameterIndex (juce::Component& c) override;
     void setControlHighlight (ParameterControlHighlightInfo info) override;
 
+    MainController* getMainControllerToUse() override;
+
     FloatingTile* getRootTile() const noexcept { return rootTile.get(); }
+
+    /** Null unless the main controller asks for the default overlay. */
+    DeactiveOverlay* getBlockingOverlay() const noexcept { return blockingOverlay.get(); }
+    ThreadWithQuasiModalProgressWindow::Overlay& getProgressOverlay() noexcept { return *progressOverlay; }
+    bool isUsingOpenGL() const noexcept { return openGLEnabled; }
     InterfaceContentPanel* getInterfacePanel() const;
 
     /** The interface on screen, or null while there is none. */
@@ -58,7 +73,10 @@ private:
     juce::LookAndFeel* shownLookAndFeel = &defaultLookAndFeel;
     juce::Component container;
     std::unique_ptr<FloatingTile> rootTile;
+    std::unique_ptr<DeactiveOverlay> blockingOverlay;
+    std::unique_ptr<ThreadWithQuasiModalProgressWindow::Overlay> progressOverlay;
     float scaleFactor = 1.0f;
+    bool openGLEnabled = false;
     int interfaceWidth = 0, interfaceHeight = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FrontendProcessorEditor)

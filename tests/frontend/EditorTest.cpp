@@ -5,10 +5,13 @@
 #include "FrontendTestSupport.h"
 #include "engine/EngineTestSupport.h"
 
+#include "engine/LockFreeDispatcher.h"
 #include "frontend/FrontendProcessorEditor.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
+#include "ui/modal/DeactiveOverlay.h"
+#include "ui/modal/QuasiModalComponent.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
 namespace vezu::test
@@ -140,6 +143,101 @@ TEST (Editor, TheInterfaceTimersRunWhileAnEditorIsOpen)
     }
 
     EXPECT_TRUE (waitFor (true));
+}
+
+namespace
+{
+bool waitUntil (const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 2000 && !condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    return condition();
+}
+} // namespace
+
+TEST (Editor, ADialogShownFromInsideTheInterfaceLivesInTheEditor)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    FrontendProcessorEditor editor (*p);
+    ASSERT_NE (editor.getContentComponent(), nullptr);
+    EXPECT_EQ (editor.getMainControllerToUse(), p.get());
+    EXPECT_FALSE (editor.isUsingOpenGL());
+    EXPECT_EQ (editor.getGlContextHolder(), nullptr);
+
+    struct Dialog : juce::Component, QuasiModalComponent
+    {
+        Dialog() { setSize (200, 100); }
+    };
+
+    juce::Component::SafePointer<juce::Component> dialog (new Dialog());
+    dynamic_cast<Dialog*> (dialog.getComponent())->showInModalParent (editor.getContentComponent());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_NE (dialog.getComponent(), nullptr);
+    EXPECT_EQ (editor.getModalComponent(), dialog.getComponent());
+    EXPECT_EQ (dialog->getParentComponent(), &editor);
+
+    // The progress layer stays hidden until a dialog is set, and covers the interface then.
+    auto& progress = editor.getProgressOverlay();
+    EXPECT_FALSE (progress.isVisible());
+    juce::Component window;
+    window.setSize (100, 40);
+    progress.setDialog (&window);
+    EXPECT_TRUE (progress.isVisible());
+    EXPECT_EQ (progress.getBounds(), juce::Rectangle<int> (1000, 600));
+    EXPECT_EQ (window.getBounds().getCentre(), progress.getLocalBounds().getCentre());
+    progress.setDialog (nullptr);
+    EXPECT_FALSE (progress.isVisible());
+}
+
+TEST (Editor, ShowsTheBlockingOverlayOnlyWhenTheInstanceAsksForIt)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+
+    {
+        FrontendProcessorEditor editor (*p);
+        EXPECT_EQ (editor.getBlockingOverlay(), nullptr);
+    }
+
+    p->setUseDefaultOverlay (true);
+    FrontendProcessorEditor editor (*p);
+    auto* overlay = editor.getBlockingOverlay();
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_FALSE (overlay->isVisible());
+    EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (1000, 600));
+
+    p->postOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, "The pool is damaged.");
+    ASSERT_TRUE (waitUntil ([&] { return overlay->isVisible(); }));
+    EXPECT_EQ (overlay->getShownText(), "The pool is damaged.");
+
+    overlay->getIgnoreButton().triggerClick();
+    EXPECT_TRUE (waitUntil ([&] { return !overlay->isVisible(); }));
+}
+
+TEST (Editor, ALoadedPresetRebuildsTheInterface)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    FrontendProcessorEditor editor (*p);
+    auto* panel = editor.getInterfacePanel();
+    ASSERT_NE (panel, nullptr);
+
+    // Registering alone keeps the interface just built.
+    juce::Component::SafePointer<juce::Component> first (editor.getContentComponent());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (editor.getContentComponent(), first.getComponent());
+
+    p->getLockFreeDispatcher().sendPresetLoadMessage();
+
+    // A component inside may have sent the load: the old content goes only on the next turn.
+    EXPECT_EQ (editor.getContentComponent(), first.getComponent());
+    ASSERT_TRUE (waitUntil ([&] { return first.getComponent() == nullptr; }));
+    ASSERT_NE (editor.getContentComponent(), nullptr);
+    EXPECT_EQ (editor.getContentComponent()->getBounds(), panel->getLocalBounds());
+    EXPECT_GT (editor.getContentComponent()->getNumChildComponents(), 0);
 }
 
 } // namespace vezu::test

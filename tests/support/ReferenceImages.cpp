@@ -9,7 +9,7 @@ namespace
 {
 // The share of pixels whose channels differ by more than the tolerance; the difference image
 // marks them in red.
-double compare (const juce::Image& a, const juce::Image& b, int tolerance, juce::Image& difference)
+double compare (const juce::Image& a, const juce::Image& b, int tolerance, int neighbourhood, juce::Image& difference)
 {
     if (a.getBounds() != b.getBounds())
         return 1.0;
@@ -21,9 +21,24 @@ double compare (const juce::Image& a, const juce::Image& b, int tolerance, juce:
     {
         for (int x = 0; x < a.getWidth(); ++x)
         {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const auto d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                       std::abs (p.getBlue() - q.getBlue()));
+            const auto p = a.getPixelAt (x, y);
+            int d = 256;
+
+            for (int dy = -neighbourhood; dy <= neighbourhood && d > tolerance; ++dy)
+            {
+                for (int dx = -neighbourhood; dx <= neighbourhood && d > tolerance; ++dx)
+                {
+                    const auto qx = x + dx, qy = y + dy;
+
+                    if (qx < 0 || qy < 0 || qx >= b.getWidth() || qy >= b.getHeight())
+                        continue;
+
+                    const auto q = b.getPixelAt (qx, qy);
+                    d = juce::jmin (d, juce::jmax (std::abs (p.getRed() - q.getRed()),
+                                                   std::abs (p.getGreen() - q.getGreen()),
+                                                   std::abs (p.getBlue() - q.getBlue())));
+                }
+            }
 
             if (d > tolerance)
             {
@@ -45,7 +60,7 @@ void writePng (const juce::Image& img, const juce::File& f)
 }
 
 void expectMatchesReference (const juce::Image& image, const juce::File& folder, const juce::String& name,
-                             double maxShare, int tolerance)
+                             double maxShare, int tolerance, int neighbourhood)
 {
     const auto actual = image.convertedToFormat (juce::Image::RGB);
     const auto reference = folder.getChildFile (name + ".png");
@@ -61,7 +76,7 @@ void expectMatchesReference (const juce::Image& image, const juce::File& folder,
     const auto expected = juce::ImageFileFormat::loadFrom (reference).convertedToFormat (juce::Image::RGB);
 
     juce::Image difference;
-    const auto share = compare (actual, expected, tolerance, difference);
+    const auto share = compare (actual, expected, tolerance, neighbourhood, difference);
 
     if (share > maxShare)
     {

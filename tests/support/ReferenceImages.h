@@ -12,8 +12,10 @@ namespace vezu::test
 void writePng (const juce::Image& img, const juce::File& f);
 
 /** Adds a test failure when more than maxShare of the pixels differ from the reference
-    folder/name.png by more than tolerance in any colour channel. */
+    folder/name.png by more than tolerance in any colour channel. With a neighbourhood above 0
+    a pixel also matches a reference pixel up to that many pixels away: glyph edges that font
+    hinting moves by a pixel then still match. */
 void expectMatchesReference (const juce::Image& actual, const juce::File& folder, const juce::String& name,
-                             double maxShare = 0.002, int tolerance = 24);
+                             double maxShare = 0.002, int tolerance = 24, int neighbourhood = 0);
 
 } // namespace vezu::test

@@ -1,5 +1,6 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/KillStateHandler.h"
+#include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
 #include "engine/files/FrontendHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
@@ -662,6 +663,7 @@ void UserPresetHandler::sendPresetChangeMessage()
                                               if (auto* listener = l.get())
                                                   listener->presetChanged (f);
 
+                                          h->getMainController()->getLockFreeDispatcher().sendPresetLoadMessage();
                                           return Status::OK;
                                       });
 }

@@ -19,10 +19,21 @@ InterfaceContentPanel::InterfaceContentPanel (FloatingTile* parent) : FloatingTi
         refreshButton->addListener (this);
         addAndMakeVisible (*refreshButton);
     }
+
+    if (auto* mc = getMainController())
+    {
+        const juce::ScopedValueSetter<bool> svs (registering, true);
+        mc->getLockFreeDispatcher().addPresetLoadListener (this);
+    }
 }
 
 InterfaceContentPanel::~InterfaceContentPanel()
 {
+    cancelPendingUpdate();
+
+    if (auto* mc = getMainController())
+        mc->getLockFreeDispatcher().removePresetLoadListener (this);
+
     content = nullptr;
     masterReference.clear();
 
@@ -66,6 +77,21 @@ bool InterfaceContentPanel::buildInterface()
     resized();
     repaint();
     return true;
+}
+
+void InterfaceContentPanel::newPresetLoaded()
+{
+    if (registering && content != nullptr)
+        return;
+
+    triggerAsyncUpdate();
+}
+
+void InterfaceContentPanel::handleAsyncUpdate()
+{
+    content = nullptr;
+    buildInterface();
+    resized();
 }
 
 void InterfaceContentPanel::buttonClicked (juce::Button*)

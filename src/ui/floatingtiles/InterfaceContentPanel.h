@@ -1,9 +1,11 @@
 // The "InterfacePanel" tile: the on-screen interface of the instance's interface script, or
-// "No interface found" with a "Refresh" button while there is none.
+// "No interface found" with a "Refresh" button while there is none. A loaded user preset
+// rebuilds the interface from scratch.
 //
 // Threads: message thread only.
 #pragma once
 
+#include "engine/LockFreeDispatcher.h"
 #include "processors/core/Processor.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
 
@@ -15,7 +17,11 @@ namespace vezu
 class JavascriptMidiProcessor;
 class ScriptContentComponent;
 
-class InterfaceContentPanel : public FloatingTileContent, public juce::Component, private juce::Button::Listener
+class InterfaceContentPanel : public FloatingTileContent,
+                              public juce::Component,
+                              private juce::Button::Listener,
+                              public MainController::LockFreeDispatcher::PresetLoadListener,
+                              private juce::AsyncUpdater
 {
 public:
     explicit InterfaceContentPanel (FloatingTile* parent);
@@ -33,15 +39,21 @@ public:
     ScriptContentComponent* getContent() const noexcept { return content.get(); }
     juce::TextButton* getRefreshButton() const noexcept { return refreshButton.get(); }
 
+    /** Rebuilds the content on the next message loop turn: the load may come from a callback of
+        a component inside it. The call made at registration finds the content just built. */
+    void newPresetLoaded() override;
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
     void buttonClicked (juce::Button*) override;
+    void handleAsyncUpdate() override;
 
     std::unique_ptr<juce::TextButton> refreshButton;
     juce::WeakReference<Processor> interfaceModule;
     std::unique_ptr<ScriptContentComponent> content;
+    bool registering = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (InterfaceContentPanel)
 };
