@@ -103,7 +103,7 @@ TEST_F (HostEditor, ShowsTheInterfaceAtItsSizeAsTheRenderToolDoes)
 
     // Against the kept picture of the interface; a pixel may match one beside it, where font
     // hinting moves a glyph edge.
-    vezu::test::expectMatchesReference (shot, juce::File (VEZU_TEST_DATA_DIR), "editor", 0.005, 32, 1);
+    vezu::test::expectMatchesReference (shot, juce::File (VEZU_TEST_DATA_DIR), "editor", 0.001, 32, 1);
 
     // The render tool opens the same editor in a process of its own.
     const auto rendered = artefacts().getChildFile ("editor-render-tool.png");
