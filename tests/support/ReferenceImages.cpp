@@ -87,7 +87,8 @@ void expectMatchesReference (const juce::Image& image, const juce::File& folder,
             writePng (difference, outDir.getChildFile (name + "-difference.png"));
 
         ADD_FAILURE() << name << ": " << share * 100.0 << " % of pixels differ; actual image in "
-                      << outDir.getFullPathName();
+                      << outDir.getFullPathName()
+                      << " (a deliberate change: VEZU_UPDATE_REFERENCES=1 writes the reference anew)";
     }
 }
 
