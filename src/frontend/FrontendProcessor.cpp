@@ -11,6 +11,7 @@
 #include "frontend/FrontendProcessorEditor.h"
 #include "frontend/ProjectInfo.h"
 #include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/modal/AlertHelpers.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
@@ -58,6 +59,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     setGlobalSettings (this);
     // Draws by default until the interface script makes a global script look-and-feel.
     setMainLookAndFeel (std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (this));
+    AlertHelpers::setMainController (this);
 
     initialiseSettingsData (this);
     readGlobalSettingsFile (false);
@@ -142,6 +144,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
 
 FrontendProcessor::~FrontendProcessor()
 {
+    AlertHelpers::clearMainController (this);
     removeListener (&getUserPresetHandler());
     suspender.stopTimer();
     hostReporter.stopTimer();

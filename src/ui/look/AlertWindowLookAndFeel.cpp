@@ -1,5 +1,7 @@
 #include "ui/look/AlertWindowLookAndFeel.h"
 
+#include "ui/look/ScriptedLookAndFeel.h"
+
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "runtime/converters/DeviceSimulator.h"
 #include "ui/look/CustomColourIds.h"
@@ -153,10 +155,11 @@ void AlertWindowLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressB
     }
 }
 
-std::unique_ptr<juce::LookAndFeel> createAlertWindowLookAndFeel()
+std::unique_ptr<juce::LookAndFeel> createAlertWindowLookAndFeel (MainController* mc)
 {
-    // A global script look-and-feel of the current main controller takes over here once scripts
-    // can install one; until then every alert gets the engine's own drawing.
+    if (mc != nullptr)
+        return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+
     return std::make_unique<AlertWindowLookAndFeel>();
 }
 

@@ -42,8 +42,11 @@ protected:
     juce::Colour brightColour{ 0xffaaaaaa };
 };
 
+class MainController;
+
 /** Message thread. The look-and-feel every alert and dialog window of the engine uses; the
-    caller owns it. */
-std::unique_ptr<juce::LookAndFeel> createAlertWindowLookAndFeel();
+    caller owns it. With a main controller it draws through that instance's script look-and-feel
+    (the engine's drawing wherever the script registers nothing). */
+std::unique_ptr<juce::LookAndFeel> createAlertWindowLookAndFeel (MainController* mc = nullptr);
 
 } // namespace vezu

@@ -3,11 +3,20 @@
 #include "ui/look/AlertWindowLookAndFeel.h"
 #include "ui/modal/MessageWithIcon.h"
 
+#include <atomic>
+
 namespace vezu::AlertHelpers
 {
 
 namespace
 {
+// Instances are built and destroyed on whatever thread the host uses.
+std::atomic<MainController*>& currentMainController()
+{
+    static std::atomic<MainController*> mc{ nullptr };
+    return mc;
+}
+
 int runModal (juce::AlertWindow& w)
 {
 #if JUCE_MODAL_LOOPS_PERMITTED
@@ -19,8 +28,24 @@ int runModal (juce::AlertWindow& w)
 }
 } // namespace
 
+void setMainController (MainController* mc)
+{
+    currentMainController() = mc;
+}
+
+void clearMainController (MainController* mc)
+{
+    currentMainController().compare_exchange_strong (mc, nullptr);
+}
+
+MainController* getMainController()
+{
+    return currentMainController().load();
+}
+
 Window::Window (const juce::String& title, const juce::String& message, int iconType)
-    : laf (createAlertWindowLookAndFeel()), content (std::make_unique<MessageWithIcon> (iconType, laf.get(), message)),
+    : laf (createAlertWindowLookAndFeel (getMainController())),
+      content (std::make_unique<MessageWithIcon> (iconType, laf.get(), message)),
       window (std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon))
 {
     window->setLookAndFeel (laf.get());

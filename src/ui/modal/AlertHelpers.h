@@ -6,11 +6,18 @@
 
 namespace vezu
 {
+class MainController;
 class MessageWithIcon;
-}
+} // namespace vezu
 
 namespace vezu::AlertHelpers
 {
+
+/** Message thread. The instance whose look-and-feel alert windows take; it sets itself when it
+    is built and clears itself (only if it is still the one) when it goes. */
+void setMainController (MainController* mc);
+void clearMainController (MainController* mc);
+MainController* getMainController();
 
 /** Message thread. An alert window with the message beside its icon, in the engine's alert
     look-and-feel, before it is shown. The look-and-feel outlives the window and the message. */
