@@ -1,5 +1,6 @@
-// zidi-run: compiles a ZidiDoredo file in a script processor of a headless main controller
-// with the global objects that exist so far, keeps the Console calls (the plug-in drops them),
+// zidi-run: runs a ZidiDoredo file as the onInit of a headless interface script processor
+// (its Content makes components only then; --callback runs after onInit has ended) with the
+// global objects that exist so far, keeps the Console calls (the plug-in drops them),
 // prints Console.print output to standard output, and errors in the engine's located format and
 // the reports of API calls ("report: TEXT") to standard error. With --project the file runs as
 // the "Interface" script of the embedded project, so calls reach its real modules.
@@ -18,8 +19,10 @@
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingConsole.h"
+#include "scripting/content/ScriptingContent.h"
 #include "scripting/interpreter/ScriptParser.h"
 #include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
 
 #include <climits>
 #include <cstdlib>
@@ -58,12 +61,16 @@ public:
 
 /** The script module the file runs in: one callback (the one asked for), the Console writing to
     standard output, the Buffer factory and the Engine. */
-class RunnerProcessor final : public vezu::Processor, public vezu::JavascriptProcessor
+class RunnerProcessor final : public vezu::Processor,
+                              public vezu::JavascriptProcessor,
+                              public vezu::ProcessorWithScriptingContent
 {
 public:
     RunnerProcessor (vezu::MainController* mc, const juce::String& callbackName, int numCallbackParameters)
-        : Processor (mc, "zidi-run", 1), JavascriptProcessor (mc)
+        : Processor (mc, "zidi-run", 1), JavascriptProcessor (mc), ProcessorWithScriptingContent (mc)
     {
+        createContent();
+
         if (callbackName.isNotEmpty())
         {
             juce::StringArray parameters;
@@ -87,6 +94,8 @@ public:
     void registerApiClasses() override
     {
         auto* engine = getScriptEngine();
+        getScriptingContent()->beginDefinition();
+        engine->registerNativeObject ("Content", juce::var (getScriptingContent()));
         engine->registerApiClass (
             new vezu::ScriptingConsole ([] (const juce::String& text) { std::cout << text << std::endl; }, this));
         engine->registerNativeObject ("Buffer", new vezu::VariantBuffer::Factory());
@@ -94,6 +103,9 @@ public:
         engine->registerApiClass (new vezu::ScriptingApi::Colours());
         engine->registerApiClass (new vezu::ScriptingApi::FileSystem (this));
     }
+
+    /** Components changed by a callback run no script control callback of their own. */
+    int getControlCallbackIndex() const override { return -1; }
 
     SnippetDocument* getSnippet (int i) override { return callbacks[i]; }
     const SnippetDocument* getSnippet (int i) const override { return callbacks[i]; }
@@ -398,6 +410,10 @@ int main (int argc, char* argv[])
     engine.isCompiling = true;
     const auto compiled = engine.execute (code, true);
     engine.isCompiling = false;
+
+    // onInit has ended: from now on the content makes no components.
+    if (runner != nullptr)
+        runner->getScriptingContent()->endDefinition();
 
     if (compiled.failed())
         return finish (fail (engine.getLastErrorText()));
