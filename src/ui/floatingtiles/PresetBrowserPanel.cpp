@@ -1,5 +1,8 @@
 #include "ui/floatingtiles/PresetBrowserPanel.h"
 
+#include "engine/MainController.h"
+#include "ui/look/ScriptedLookAndFeel.h"
+
 namespace vezu
 {
 
@@ -49,6 +52,14 @@ PresetBrowserPanel::PresetBrowserPanel (FloatingTile* parent) : FloatingTileCont
     if (auto* mc = getMainController())
     {
         browser = std::make_unique<PresetBrowser> (mc, 810, 500);
+
+        // A script look-and-feel draws the browser once the interface made one.
+        if (mc->getCurrentScriptLookAndFeel() != nullptr)
+        {
+            lookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+            browser->setLookAndFeel (lookAndFeel.get());
+        }
+
         addAndMakeVisible (*browser);
     }
 }

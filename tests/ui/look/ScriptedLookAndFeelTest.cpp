@@ -157,6 +157,25 @@ TEST_F (ScriptedLaf, SliderButtonAndComboFunctionsReceiveTheWidgetsState)
         c->setLookAndFeel (nullptr);
 }
 
+TEST_F (ScriptedLaf, ADialogButtonFunctionDrawsTheWholeButtonTextIncluded)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" + recorder ("laf", { "drawDialogButton" }));
+
+    ScriptLaf::Laf laf (&mc);
+    juce::TextButton ok ("OK");
+    ok.setBounds (0, 0, 60, 24);
+    ok.setLookAndFeel (&laf);
+    const auto img = paint (ok);
+    ok.setLookAndFeel (nullptr);
+
+    for (int y = 0; y < img.getHeight(); ++y)
+        for (int x = 0; x < img.getWidth(); ++x)
+            ASSERT_EQ (img.getPixelAt (x, y), juce::Colour (0xFFFF0000)) << "no default text at " << x << ", " << y;
+
+    EXPECT_EQ (seen ("drawDialogButton")["text"].toString(), "OK");
+    EXPECT_EQ ((juce::int64) seen ("drawDialogButton")["textColour"], (juce::int64) 0xE6FFFFFF);
+}
+
 TEST_F (ScriptedLaf, ARegistryEntryThatIsNoFunctionDrawsByDefault)
 {
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
