@@ -1,10 +1,13 @@
-// The product's alert windows on screen, in the interface's look-and-feel, against reference
-// images. Desktop windows need a window manager: these tests run with the hosted editor's
-// ("frontend_editor"), and are skipped in the other runs.
+// The product's windows on screen against reference images: its alert windows in the
+// interface's look-and-feel, and parts of the hosted editor at two zoom factors. Desktop windows
+// need a window manager: these tests run with the hosted editor's ("frontend_editor"), and are
+// skipped in the other runs.
 
 #include "FrontendTestSupport.h"
 #include "hosting/EditorCapture.h"
+#include "hosting/PluginLoader.h"
 #include "support/ReferenceImages.h"
+#include "support/ScopedTemporaryHome.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/modal/MessageWithIcon.h"
@@ -65,4 +68,55 @@ TEST_F (ProductWindows, OverwriteQuestionMatchesItsReferenceImage)
     ASSERT_GT (w.window->getWidth(), w.content->getWidth());
     vezu::test::expectMatchesReference (paint (*w.window), juce::File (VEZU_TEST_DATA_DIR).getChildFile ("windows"),
                                         "confirm-overwrite");
+}
+
+// The settings tile's zoom row and the about badge's version line, at the zoom the user's
+// settings file gives (none: 1.0).
+TEST_F (ProductWindows, TheEditorShowsTheZoomRowAndTheVersionAtBothZoomFactors)
+{
+    struct Region
+    {
+        const char* name;
+        juce::Rectangle<int> area; // at zoom 1.0
+    };
+
+    const Region regions[] = { { "zoom-row", { 64, 512, 332, 50 } }, { "about-version", { 460, 60, 80, 30 } } };
+    const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("windows");
+
+    for (const auto zoom : { 1.0, 1.25 })
+    {
+        vezu::test::ScopedTemporaryHome home;
+
+        if (zoom != 1.0)
+        {
+            ASSERT_TRUE (home.settingsFolder().createDirectory());
+            ASSERT_TRUE (
+                home.settingsFolder()
+                    .getChildFile ("GeneralSettings.xml")
+                    .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GLOBAL_SETTINGS SCALE_FACTOR=\"" +
+                                      juce::String (zoom) + "\"/>\n"));
+        }
+
+        vezu::hosting::LoadedPlugin loaded;
+        const auto r = vezu::hosting::loadVst3 (juce::File (ORVALLIS_VST3_PATH), 44100.0, 512, loaded);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+        juce::Image shot;
+        {
+            vezu::hosting::EditorWindow window (*loaded.instance);
+            ASSERT_NE (window.getEditor(), nullptr);
+            ASSERT_TRUE (window.waitUntilPainted (shot));
+        }
+
+        EXPECT_EQ (shot.getWidth(), juce::roundToInt (1000.0 * zoom));
+        EXPECT_EQ (shot.getHeight(), juce::roundToInt (600.0 * zoom));
+
+        for (const auto& region : regions)
+        {
+            const auto area = region.area.toDouble() * zoom;
+            const auto crop = shot.getClippedImage (area.getSmallestIntegerContainer()).createCopy();
+            vezu::test::expectMatchesReference (
+                crop, folder, juce::String (region.name) + "-" + juce::String (juce::roundToInt (zoom * 100)));
+        }
+    }
 }
