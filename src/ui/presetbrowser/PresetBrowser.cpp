@@ -142,6 +142,9 @@ void PresetBrowser::updateFavoriteButton()
 
 void PresetBrowser::rebuildAllPresets()
 {
+    // Files may have come, gone or been renamed: the tag cache reads them again when next asked.
+    juce::SharedResourcePointer<PresetTagDatabase>()->markDirty();
+
     allPresets = rootFile.isDirectory() ? rootFile.findChildFiles (juce::File::findFiles, true, "*.preset")
                                         : juce::Array<juce::File>();
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/modal/TouchAndHoldComponent.h"
+#include "ui/presetbrowser/PresetTagDatabase.h"
 #include "ui/presetbrowser/TagList.h"
 
 namespace vezu
@@ -96,6 +97,7 @@ public:
         void keepFavoritesAndSort();
 
         juce::Array<juce::Identifier> tagFilter;
+        juce::SharedResourcePointer<PresetTagDatabase> tagDatabase;
         juce::Array<juce::File> entries;
         const int columnIndex;
     };

@@ -78,23 +78,22 @@ void PresetBrowserColumn::ColumnListModel::listMatches()
                                         : juce::Array<juce::File>();
     entries.clear();
 
+    // The tags come from the cache, which reads the files only when they changed.
+    if (!tagFilter.isEmpty())
+    {
+        tagDatabase->setRootDirectory (rootFolder);
+        tagDatabase->buildDataBase (false);
+        tagDatabase->setTagFilter (tagFilter);
+    }
+
     for (const auto& f : all)
     {
         // Only the path below the root counts: the root's own path would match everything.
         if (searchText.isNotEmpty() && !f.getRelativePathFrom (rootFolder).containsIgnoreCase (searchText))
             continue;
 
-        if (!tagFilter.isEmpty())
-        {
-            const auto tags = UserPresetHelpers::readTags (f);
-            bool hasAll = true;
-
-            for (const auto& t : tagFilter)
-                hasAll = hasAll && tags.contains (t.toString(), false);
-
-            if (!hasAll)
-                continue;
-        }
+        if (!tagFilter.isEmpty() && !tagDatabase->matchesTagFilter (f))
+            continue;
 
         if (isListablePreset (f))
             entries.add (f);

@@ -85,6 +85,8 @@ void TagList::toggleTag (Tag* t)
         t->active = !has;
         t->repaint();
         UserPresetHelpers::writeTags (currentFile, currentTags);
+        tagDatabase->setRootDirectory (getMainController()->getUserPresetHandler().getUserPresetFolder());
+        tagDatabase->buildDataBase (true);
 
         const auto copy = listeners;
 

@@ -6,6 +6,7 @@
 #include "control/ControlledObject.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "ui/presetbrowser/PresetBrowserChildComponents.h"
+#include "ui/presetbrowser/PresetTagDatabase.h"
 
 namespace vezu
 {
@@ -84,6 +85,7 @@ private:
     juce::TextButton editButton{ "Edit Tags" };
     juce::OwnedArray<Tag> tags;
     juce::Array<juce::WeakReference<Listener>> listeners;
+    juce::SharedResourcePointer<PresetTagDatabase> tagDatabase;
 };
 
 } // namespace vezu

@@ -1,0 +1,78 @@
+#include "ui/presetbrowser/PresetTagDatabase.h"
+
+#include "engine/userpresets/UserPresetHelpers.h"
+
+namespace vezu
+{
+
+void PresetTagDatabase::setRootDirectory (const juce::File& folder)
+{
+    if (folder.getFullPathName().equalsIgnoreCase (root.getFullPathName()))
+        return;
+
+    root = folder;
+    dirty = true;
+}
+
+void PresetTagDatabase::buildDataBase (bool force)
+{
+    if (!force && !dirty)
+        return;
+
+    entries.clearQuick();
+
+    if (root.isDirectory())
+    {
+        for (const auto& f : root.findChildFiles (juce::File::findFiles, true, "*.preset"))
+        {
+            if (f.isHidden() || f.getFileName().startsWithChar ('.'))
+                continue;
+
+            Entry e;
+            e.hash = hashOf (f);
+
+            for (const auto& t : UserPresetHelpers::readTags (f))
+                if (t.isNotEmpty())
+                    e.tags.add (juce::Identifier (t));
+
+            entries.add (std::move (e));
+        }
+    }
+
+    dirty = false;
+    ++numBuilds;
+}
+
+void PresetTagDatabase::setTagFilter (const juce::Array<juce::Identifier>& filter)
+{
+    for (auto& e : entries)
+    {
+        e.matches = true;
+
+        for (const auto& id : filter)
+            if (!e.tags.contains (id))
+            {
+                e.matches = false;
+                break;
+            }
+    }
+}
+
+const PresetTagDatabase::Entry* PresetTagDatabase::getEntry (const juce::File& f) const
+{
+    const auto h = hashOf (f);
+
+    for (const auto& e : entries)
+        if (e.hash == h)
+            return &e;
+
+    return nullptr;
+}
+
+bool PresetTagDatabase::matchesTagFilter (const juce::File& f) const
+{
+    const auto* e = getEntry (f);
+    return e != nullptr && e->matches;
+}
+
+} // namespace vezu
