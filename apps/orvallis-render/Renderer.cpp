@@ -370,9 +370,28 @@ juce::Result applyPreset (juce::AudioPluginInstance& plugin, const juce::File& p
     if (auto r = readPresetTree (presetFile, tree); r.failed())
         return r;
 
+    // A user preset's interface values go into the plug-in's own state in place of its current ones.
     if (tree.hasType ("Preset"))
-        return juce::Result::fail (name + " is a user preset: the plug-in cannot load user presets yet, only its "
-                                          "saved state (ControlData)");
+    {
+        const auto content = tree.getChildWithName ("Content");
+
+        if (!content.isValid())
+            return juce::Result::fail (name + " is a user preset without interface values (Content)");
+
+        juce::MemoryBlock current;
+        plugin.getStateInformation (current);
+        juce::ValueTree state;
+
+        if (!zstd::readValueTreeFromMemoryBlock (hosting::componentStateOf (current), state) ||
+            !state.hasType (stateType))
+            return juce::Result::fail ("the plug-in's own state could not be read to apply " + name);
+
+        auto data = state.getOrCreateChildWithName ("InterfaceData", nullptr);
+        data.removeAllChildren (nullptr);
+        data.appendChild (content.createCopy(), nullptr);
+        tree = state;
+    }
+
     if (!tree.hasType (stateType))
         return juce::Result::fail (name + " is a \"" + tree.getType().toString() +
                                    "\" tree, not the plug-in's state (ControlData)");

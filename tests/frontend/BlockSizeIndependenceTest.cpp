@@ -68,7 +68,9 @@ TEST (EmbeddedChain, RendersTheSameOutputAtEveryHostBlockSize)
             }
         }
 
-        EXPECT_LE (worst, 1e-5f) << "blocks of " << blockSize << ", sample " << at;
+        // The default preset's tone stack (a raised 83 Hz shelf behind the switched ultra EQs)
+        // leaves up to 2.1e-5 between blocks of 1 and 512; the fault this guards against was 0.003.
+        EXPECT_LE (worst, 5e-5f) << "blocks of " << blockSize << ", sample " << at;
     }
 
     float peak = 0.0f;

@@ -264,7 +264,9 @@ TEST (EmbeddedNetworks, TheWholeChainRendersEveryEffectWithItsNetworkAndTheAmpIs
     EXPECT_FALSE (console.contains ("network")) << console;
 
     const auto out = chain.render (sine (110.0, -18.0, settle + window));
-    const juce::StringArray storedBypassed{ "CalibGain", "ParaSeries", "Boost" };
+    // The default preset has the cabinet off (so its response and the series mute too) and the
+    // boost on; the calibration stage stays bypassed as stored.
+    const juce::StringArray bypassedAtStart{ "CalibGain", "ParaSeries", "CabIr" };
 
     for (size_t i = 0; i < chain.effects.size(); ++i)
     {
@@ -275,7 +277,7 @@ TEST (EmbeddedNetworks, TheWholeChainRendersEveryEffectWithItsNetworkAndTheAmpIs
         if (e->getType().toString() == "RouteFX")
             EXPECT_EQ (e->getSoftBypassState(), MasterEffectProcessor::Active) << id;
         else
-            EXPECT_EQ (chain.rendered[i], storedBypassed.contains (id) ? 0 : chain.numBlocks) << id;
+            EXPECT_EQ (chain.rendered[i], bypassedAtStart.contains (id) ? 0 : chain.numBlocks) << id;
     }
 
     // A quiet bass tone comes out with the amp's harmonics.
@@ -286,8 +288,8 @@ TEST (EmbeddedNetworks, TheWholeChainRendersEveryEffectWithItsNetworkAndTheAmpIs
 
 TEST (EmbeddedNetworks, OpeningTheCabinetRoomLetsTheMicDelayReachTheOutput)
 {
-    // The cabinet pair's share of the output: the chain with "CabRm0" opened minus the chain as
-    // stored. With the mic on, that share is the one without it, 24 samples later.
+    // The cabinet pair's share of the output: the chain with "CabRm0" opened minus the chain as it
+    // starts. With the mic on, that share is the one without it, 24 samples later.
     auto cabinetShare = [] (bool micOn)
     {
         test::ScopedSettingsFolder settings;
@@ -299,6 +301,7 @@ TEST (EmbeddedNetworks, OpeningTheCabinetRoomLetsTheMicDelayReachTheOutput)
             p->prepareToPlay (sampleRate, blockSize);
             ChainRender chain (*p);
             chain.get ("Convolution Reverb1")->setBypassed (true);
+            chain.get ("CabIr")->setBypassed (false); // the default preset has the cabinet off
             chain.get ("CabMic")->setBypassed (!micOn);
 
             if (open == 1)

@@ -295,9 +295,10 @@ TEST (FrontendStartUp, ConvolutionsFindTheirResponsesInTheEmbeddedAudioPool)
         // Loaded by reference into the module's audio-file slot, through the main controller's pool.
         EXPECT_NE (dynamic_cast<PooledAudioFileDataProvider*> (c->getBuffer().getProvider()), nullptr);
 
+        // The module tree stores the tube mic; the default preset picks the first of the list.
         if (c->getId() == "CabIr")
         {
-            EXPECT_EQ (c->getBuffer().toBase64String(), "{PROJECT_FOLDER}Amp/TUBE.wav");
+            EXPECT_EQ (c->getBuffer().toBase64String(), "{PROJECT_FOLDER}Amp/DYN7B.wav");
         }
     }
 

@@ -44,6 +44,10 @@ TEST (FrontendHostReports, TheTailIsThatOfTheActiveConvolutions)
     const auto convolutions = all<ConvolutionEffect> (*processor);
     ASSERT_EQ (convolutions.size(), 2u);
 
+    // The default preset starts with the cabinet off: switched on, both responses count.
+    for (auto* c : convolutions)
+        c->setBypassed (false, juce::dontSendNotification);
+
     // The tail is known from the loaded files at once; the convolvers, which take the responses
     // up in the background at the processing rate, confirm it.
     for (int i = 0; i < 200; ++i)
@@ -57,7 +61,7 @@ TEST (FrontendHostReports, TheTailIsThatOfTheActiveConvolutions)
     for (auto* c : convolutions)
     {
         ASSERT_GT (c->getImpulseLength(), 0) << c->getId();
-        expected += c->getImpulseLength() / 48000.0;
+        expected += c->getImpulseLength() / 48000.0 + c->getAttribute (ConvolutionEffect::Predelay) / 1000.0;
     }
 
     processor->updateHostReports();
@@ -87,7 +91,9 @@ TEST (FrontendHostReports, TheLimiterLookAheadIsReportedAsLatencyWheneverItChang
     const auto dynamics = all<DynamicsEffect> (*processor);
     ASSERT_EQ (dynamics.size(), 1u);
     auto* limiter = dynamics[0];
-    ASSERT_TRUE (limiter->getCore().isLimiterEnabled());
+    // The default preset starts with the limiter off: nothing to report.
+    ASSERT_FALSE (limiter->getCore().isLimiterEnabled());
+    EXPECT_EQ (processor->getLatencySamples(), 0);
 
     struct Step
     {
@@ -97,9 +103,9 @@ TEST (FrontendHostReports, TheLimiterLookAheadIsReportedAsLatencyWheneverItChang
         int latency;
     };
 
-    // The embedded project's limiter starts at a 1 ms attack.
+    // The embedded project's limiter has a 1 ms attack.
     const Step steps[] = {
-        { "prepared", -1, 0.0f, 48 },
+        { "limiter on", DynamicsEffect::LimiterEnabled, 1.0f, 48 },
         { "5 ms attack", DynamicsEffect::LimiterAttack, 5.0f, 240 },
         { "attack beyond the longest look-ahead", DynamicsEffect::LimiterAttack, 500.0f, 4800 },
         { "limiter off", DynamicsEffect::LimiterEnabled, 0.0f, 0 },
@@ -111,8 +117,7 @@ TEST (FrontendHostReports, TheLimiterLookAheadIsReportedAsLatencyWheneverItChang
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.what);
-        if (step.attribute >= 0)
-            limiter->setAttribute (step.attribute, step.value, juce::dontSendNotification);
+        limiter->setAttribute (step.attribute, step.value, juce::dontSendNotification);
 
         // The reporting timer picks the change up on the message thread.
         for (int i = 0; i < 100 && processor->getLatencySamples() != step.latency; ++i)

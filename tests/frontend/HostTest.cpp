@@ -354,13 +354,24 @@ TEST (HostedPlugin, TheHostSeesTheTailAndTheLatency)
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 512);
 
-    // The room's response is longer than a tenth of a second; the limiter looks 1 ms ahead.
+    // The room's response is longer than a tenth of a second.
     for (int i = 0; i < 300 && plugin->getTailLengthSeconds() == 0.0; ++i)
         juce::Thread::sleep (10);
     EXPECT_GT (plugin->getTailLengthSeconds(), 0.1);
 
-    // The host takes the change up on its own message thread.
-    for (int i = 0; i < 300 && plugin->getLatencySamples() != 48; ++i)
+    // The default preset starts with the limiter off; switched on through its host parameter it
+    // looks 1 ms ahead, and the host takes the change up on its own message thread.
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+
+    juce::AudioProcessorParameter* limiter = nullptr;
+    for (auto* p : plugin->getParameters())
+        if (p->getName (64) == "Limiter")
+            limiter = p;
+
+    ASSERT_NE (limiter, nullptr);
+    limiter->setValueNotifyingHost (1.0f);
+
+    for (int i = 0; i < 2000 && plugin->getLatencySamples() != 48; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (plugin->getLatencySamples(), 48);
 }

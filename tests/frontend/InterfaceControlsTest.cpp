@@ -9,6 +9,8 @@
 #include "processors/core/ProcessorIterator.h"
 #include "scripting/content/ScriptControls.h"
 #include "scripting/content/ScriptImage.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "processors/data/AudioSampleProcessor.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -158,4 +160,206 @@ TEST (InterfaceControls, TheInterfaceScriptFindsItsControlsAndStartsWithoutAnErr
                 << control["id"].toString() << " of " << file.getFileName();
         }
     }
+}
+
+namespace
+{
+
+Processor* findModule (FrontendProcessor& p, const juce::String& id)
+{
+    ProcessorIterator<Processor> it (&p.getRootChain());
+
+    while (auto* m = it.getNextProcessor())
+        if (m->getId() == id)
+            return m;
+
+    return nullptr;
+}
+
+float attributeOf (FrontendProcessor& p, const juce::String& id, const juce::String& attribute)
+{
+    auto* m = findModule (p, id);
+
+    if (m == nullptr)
+        return std::numeric_limits<float>::quiet_NaN();
+
+    const auto index =
+        attribute.containsOnly ("0123456789") ? attribute.getIntValue() : m->getParameterIndexForIdentifier (attribute);
+    return m->getAttribute (index);
+}
+
+ScriptingApi::Content* interfaceContent (FrontendProcessor& p)
+{
+    ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
+
+    while (auto* s = it.getNextProcessor())
+        if (s->getId() == "Interface")
+            return s->getScriptingContent();
+
+    return nullptr;
+}
+
+juce::ValueTree defaultPreset()
+{
+    const auto file = juce::File (ORVALLIS_PRODUCT_SOURCE_DIR).getChildFile ("DefaultPreset.xml");
+    return juce::ValueTree::fromXml (*juce::parseXML (file));
+}
+
+// The level at 220 Hz of a quiet tone through the whole chain, once the room has filled (the
+// preamp's bias adds a constant part of its own).
+double renderedLevel (FrontendProcessor& p)
+{
+    constexpr int blockSize = 512, numBlocks = 160;
+    p.prepareToPlay (48000.0, blockSize);
+    const auto amplitude = juce::Decibels::decibelsToGain (-50.0f);
+    double re = 0.0, im = 0.0;
+    int count = 0;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+
+        for (int i = 0; i < blockSize; ++i)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, i,
+                                 amplitude * std::sin (juce::MathConstants<float>::twoPi * 220.0f *
+                                                       (float) (b * blockSize + i) / 48000.0f));
+
+        juce::MidiBuffer midi;
+        p.processBlock (block, midi);
+
+        if (b >= numBlocks / 2)
+            for (int i = 0; i < blockSize; ++i, ++count)
+            {
+                const auto phase = juce::MathConstants<double>::twoPi * 220.0 * (b * blockSize + i) / 48000.0;
+                re += block.getSample (0, i) * std::cos (phase);
+                im += block.getSample (0, i) * std::sin (phase);
+            }
+    }
+
+    return juce::Decibels::gainToDecibels (2.0 * std::sqrt (re * re + im * im) / count);
+}
+
+} // namespace
+
+TEST (InterfaceControls, TheDefaultPresetDrivesTheEffectsAtStart)
+{
+    const test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    ASSERT_NE (p, nullptr);
+
+    for (const auto& line : test::drainConsole (*p))
+        EXPECT_FALSE (line.contains ("Controls.js")) << line;
+
+    struct Case
+    {
+        const char* module;
+        const char* attribute; // a name, or an index for the second equaliser band
+        double expected;
+        const char* from;
+    };
+
+    const Case cases[] = {
+        { "Input", "Gain", -4.23, "Input (tied)" },
+        { "Output", "Gain", -10.32, "Output (tied)" },
+        { "Parametriq EQ1", "0", 3.62, "Bass (tied)" },
+        { "Parametriq EQ1", "5", -10.26 + 1.57, "Treble + Presence" },
+        { "Parametriq EQ1", "1", 82.73, "Tight off" },
+        { "Parametriq EQ1", "6", 1868.0, "Bright off" },
+        { "Parametriq EQ2 ", "0", 10.74, "Depth" },
+        { "Parametriq EQ2 ", "1", 100.0 * std::pow (20.0, 0.55), "Pre EQ 5.5" },
+        { "Parametriq EQ2 ", "2", 0.62, "Fat off" },
+        { "Preamp", "Drive", 0.15, "Drive 1.5" },
+        { "Preamp", "Level", 0.28, "Power Amp 0.6" },
+        { "UltraEqs", "Ultra Low", 0.0, "Ultra Low (tied)" },
+        { "UltraEqs", "UltraHigh", 1.0, "Ultra High (tied)" },
+        { "UltraEqs", "MidScoop", 0.0, "Mid Scoop (tied)" },
+        { "Dynamics1", "LimiterEnabled", 0.0, "Limiter (tied)" },
+        { "Dynamics1", "GateEnabled", 0.0, "Gate" },
+        { "Dynamics1", "CompressorEnabled", 1.0, "Sag 6.3" },
+        { "Dynamics1", "CompressorThreshold", -15.12, "Sag 6.3" },
+        { "Dynamics1", "CompressorRatio", 3.52, "Sag 6.3" },
+        { "Output", "Width", 112.0, "Width 5.6" },
+        { "CabRm0", "Gain", -100.0, "Cab off" },
+        { "CabIr", "DryGain", -100.0, "start-up" },
+        { "Convolution Reverb1", "DryGain", 0.0, "Room 0.9" },
+        { "Convolution Reverb1", "WetGain", juce::Decibels::gainToDecibels (0.09), "Room 0.9" },
+        { "Convolution Reverb1", "Predelay", 6.5, "Room Size 1.3" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (attributeOf (*p, c.module, c.attribute), c.expected, 1.0e-3)
+            << c.module << " " << c.attribute << " from " << c.from;
+
+    // Switches that take a whole module in or out.
+    const std::pair<const char*, bool> bypassed[] = { { "Boost", false },
+                                                      { "CabIr", true },
+                                                      { "ParaSeries", true },
+                                                      { "Convolution Reverb1", false },
+                                                      { "CalibGain", true } };
+
+    for (const auto& [id, expected] : bypassed)
+        EXPECT_EQ (findModule (*p, id)->isBypassed(), expected) << id;
+
+    auto* cabIr = dynamic_cast<AudioSampleProcessor*> (findModule (*p, "CabIr"));
+    ASSERT_NE (cabIr, nullptr);
+    EXPECT_EQ (cabIr->getFileName(), "{PROJECT_FOLDER}Amp/DYN7B.wav");
+}
+
+TEST (InterfaceControls, StoredMicAndOversamplingValuesPastTheirListsAreClamped)
+{
+    const test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto* content = interfaceContent (*p);
+    ASSERT_NE (content, nullptr);
+
+    auto* cabIr = dynamic_cast<AudioSampleProcessor*> (findModule (*p, "CabIr"));
+    ASSERT_NE (cabIr, nullptr);
+
+    // Stored presets hold mics 1 ... 3 for a list of two, oversampling 1 ... 3 for three entries.
+    struct Case
+    {
+        double mic, oversampling;
+        int micShown, oversamplingShown;
+        const char* file;
+    };
+
+    const Case cases[] = {
+        { 3.0, 3.0, 2, 3, "TUBE" }, { 1.0, 1.0, 1, 1, "DYN7B" }, { 2.0, 0.0, 2, 1, "TUBE" },
+        { 7.0, 9.0, 2, 3, "TUBE" }, { 0.0, 2.0, 1, 2, "DYN7B" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto preset = defaultPreset();
+        auto stored = preset.getChildWithName ("Content");
+        stored.getChildWithProperty ("id", "Mic").setProperty ("value", c.mic, nullptr);
+        stored.getChildWithProperty ("id", "Oversampling").setProperty ("value", c.oversampling, nullptr);
+        p->getUserPresetHandler().loadUserPresetFromValueTree (preset, {});
+
+        SCOPED_TRACE (juce::String (c.mic) + " / " + juce::String (c.oversampling));
+        EXPECT_EQ ((int) content->getComponentWithName ("Mic")->getValue(), c.micShown);
+        EXPECT_EQ ((int) content->getComponentWithName ("Oversampling")->getValue(), c.oversamplingShown);
+        EXPECT_EQ (cabIr->getFileName(), "{PROJECT_FOLDER}Amp/" + juce::String (c.file) + ".wav");
+    }
+}
+
+TEST (InterfaceControls, TheInputKnobChangesTheRenderedLevelByItsDecibels)
+{
+    // A quiet tone stays below the drive's and the compressor's knees: the chain is linear
+    // enough that the output follows the input gain.
+    const test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto* content = interfaceContent (*p);
+    ASSERT_NE (content, nullptr);
+
+    const auto atStart = renderedLevel (*p);
+
+    auto* host = content->getScriptProcessor();
+    const auto index = host->getControlIndex ("Input");
+    ASSERT_GE (index, 0);
+    host->setControlValue (index, -4.23f + 6.0f);
+
+    EXPECT_NEAR (attributeOf (*p, "Input", "Gain"), 1.77, 1.0e-4);
+    EXPECT_NEAR (renderedLevel (*p) - atStart, 6.0, 0.5);
 }

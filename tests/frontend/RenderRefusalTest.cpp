@@ -208,12 +208,11 @@ TEST_F (RenderRefusals, DamagedInputsPresetsAndOutputsAreRefusedWithAMessage)
           { "ok.wav", "out.wav", "--preset", "p.xml" },
           1,
           "is empty" },
-        { "user preset",
-          [] (const juce::File& f)
-          { writeBytes (f.getChildFile ("p.xml"), text ("<Preset Version=\"1.0.1\"><Content/></Preset>")); },
+        { "user preset without interface values",
+          [] (const juce::File& f) { writeBytes (f.getChildFile ("p.xml"), text ("<Preset Version=\"1.0.1\"/>")); },
           { "ok.wav", "out.wav", "--preset", "p.xml" },
           1,
-          "cannot load user presets yet" },
+          "without interface values" },
         { "tree of another kind",
           [] (const juce::File& f)
           { writeBytes (f.getChildFile ("p.xml"), text ("<Processor Type=\"SynthChain\"/>")); },

@@ -135,3 +135,41 @@ TEST_F (RenderFixture, BadInputsAreClearErrors)
 
     notAudio.deleteFile();
 }
+
+TEST_F (RenderFixture, AUserPresetWithOtherControlValuesChangesTheRender)
+{
+    // The default preset, and the same with the input at its lowest (7.8 dB lower) and the room off.
+    const auto product = juce::File (ORVALLIS_PRODUCT_SOURCE_DIR);
+    const auto defaultPreset = juce::ValueTree::fromXml (*juce::parseXML (product.getChildFile ("DefaultPreset.xml")));
+    ASSERT_TRUE (defaultPreset.isValid());
+
+    auto quieter = defaultPreset.createCopy();
+    auto content = quieter.getChildWithName ("Content");
+    content.getChildWithProperty ("id", "Input").setProperty ("value", -12.0, nullptr);
+    content.getChildWithProperty ("id", "Room").setProperty ("value", 0.0, nullptr);
+
+    auto renderWith = [this] (const juce::ValueTree& preset)
+    {
+        juce::TemporaryFile file (".preset");
+        EXPECT_TRUE (file.getFile().replaceWithText (preset.toXmlString()));
+        auto o = options();
+        o.preset = file.getFile();
+        const auto result = vezu::render::render (o, {});
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        auto reader = readOutput();
+        juce::AudioBuffer<float> out (2, reader != nullptr ? (int) reader->lengthInSamples : 0);
+        if (reader != nullptr)
+            reader->read (&out, 0, out.getNumSamples(), 0, true, true);
+        return out;
+    };
+
+    const auto a = renderWith (defaultPreset);
+    const auto b = renderWith (quieter);
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    ASSERT_GT (a.getNumSamples(), 44100);
+
+    const auto levelA = juce::Decibels::gainToDecibels (a.getRMSLevel (0, 0, a.getNumSamples()));
+    const auto levelB = juce::Decibels::gainToDecibels (b.getRMSLevel (0, 0, b.getNumSamples()));
+    EXPECT_LT (levelB, levelA - 3.0f) << levelA << " dB against " << levelB << " dB";
+}

@@ -241,11 +241,22 @@ TEST (ScriptModules, AStandInNetworkInThePreampHalvesTheProductsOutput)
     rt::ScopedTestFactories factories;
     test::ScopedSettingsFolder settings;
 
+    // The default preset turns the boost on; its network's gain node here is the test family's
+    // "core.gain", which reads its parameter otherwise: only the preamp's network is under test.
+    auto bypassBoost = [] (FrontendProcessor& p)
+    {
+        for (auto* e : getScriptEffects (p))
+            if (e->getId() == "Boost")
+                e->setBypassed (true);
+    };
+
     auto reference = test::createProductProcessor();
+    bypassBoost (*reference);
     const auto before = rms (renderSine (*reference), 24000);
     reference.reset();
 
     auto p = test::createProductProcessor();
+    bypassBoost (*p);
     JavascriptMasterEffect* preamp = nullptr;
 
     for (auto* e : getScriptEffects (*p))

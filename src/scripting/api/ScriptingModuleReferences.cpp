@@ -1,5 +1,6 @@
 #include "scripting/api/ScriptingModuleReferences.h"
 
+#include "processors/data/AudioSampleProcessor.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
 
 #include <cmath>
@@ -129,6 +130,48 @@ ScriptingEffect::ScriptingEffect (JavascriptProcessor* p, Processor* effect)
                           return f->getFilterDescription().clone();
 
                       return juce::var();
+                  });
+}
+
+namespace
+{
+AudioSampleProcessor* audioSampleProcessorOf (ApiClass* o)
+{
+    return dynamic_cast<AudioSampleProcessor*> (moduleOf (o));
+}
+} // namespace
+
+ScriptingAudioSampleProcessor::ScriptingAudioSampleProcessor (JavascriptProcessor* p, Processor* m)
+    : ModuleReference (p, dynamic_cast<AudioSampleProcessor*> (m) != nullptr ? m : nullptr)
+{
+    if (getModule() == nullptr)
+        setName ("Invalid AudioSampleProcessor");
+
+    addFunction1 ("setFile",
+                  [] (ApiClass* o, const juce::var& reference)
+                  {
+                      if (auto* a = audioSampleProcessorOf (o))
+                          a->setLoadedFile (reference.toString());
+
+                      return juce::var::undefined();
+                  });
+    addFunction0 ("getFilename",
+                  [] (ApiClass* o)
+                  {
+                      auto* a = audioSampleProcessorOf (o);
+                      return juce::var (a != nullptr ? a->getFileName() : juce::String());
+                  });
+    addFunction0 ("getSampleLength",
+                  [] (ApiClass* o)
+                  {
+                      auto* a = audioSampleProcessorOf (o);
+                      return juce::var (a != nullptr ? a->getBuffer().getCurrentRange().getLength() : 0);
+                  });
+    addFunction0 ("getSampleRate",
+                  [] (ApiClass* o)
+                  {
+                      auto* a = audioSampleProcessorOf (o);
+                      return juce::var (a != nullptr ? a->getSampleRate() : 0.0);
                   });
 }
 

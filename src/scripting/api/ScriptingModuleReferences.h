@@ -48,7 +48,15 @@ public:
 
 VEZU_MODULE_REFERENCE (ScriptingMidiProcessor)
 VEZU_MODULE_REFERENCE (ScriptingSynth)
-VEZU_MODULE_REFERENCE (ScriptingAudioSampleProcessor)
+
+/** A module that plays or convolves one audio file of the pool (its file by reference, its
+    length and rate). */
+class ScriptingAudioSampleProcessor final : public ModuleReference
+{
+public:
+    ScriptingAudioSampleProcessor (JavascriptProcessor* p, Processor* module);
+    VEZU_SCRIPT_OBJECT_TYPE (ScriptingAudioSampleProcessor)
+};
 
 #undef VEZU_MODULE_REFERENCE
 

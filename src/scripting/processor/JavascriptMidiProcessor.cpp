@@ -134,8 +134,7 @@ void JavascriptMidiProcessor::restoreInterfaceState (const juce::ValueTree& v)
     // Kept as the values a recompilation brings back.
     setRestoredValues (v.createCopy());
 
-    if (auto* content = getScriptingContent())
-        content->restoreAllControlsFromPreset (v);
+    restoreAllControlsFromPreset (v);
 }
 
 void JavascriptMidiProcessor::registerApiClasses()

@@ -188,7 +188,8 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
         return;
     }
 
-    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread() &&
+                                 restoringThread.load() != juce::Thread::getCurrentThreadId();
     juce::ReferenceCountedObjectPtr<ScriptComponent> keep (component);
     auto* pool = mc != nullptr ? &mc->getJavascriptThreadPool() : nullptr;
 
@@ -333,6 +334,16 @@ void ProcessorWithScriptingContent::restoreContentControl (int index)
         return;
 
     controlCallback (c, c->getValue());
+}
+
+void ProcessorWithScriptingContent::restoreAllControlsFromPreset (const juce::ValueTree& presetContent)
+{
+    if (content == nullptr)
+        return;
+
+    const auto previous = restoringThread.exchange (juce::Thread::getCurrentThreadId());
+    content->restoreAllControlsFromPreset (presetContent);
+    restoringThread.store (previous);
 }
 
 void ProcessorWithScriptingContent::suspendStateChanged (bool)

@@ -8,6 +8,8 @@
 #include "runtime/updaters/SuspendableTimer.h"
 #include "scripting/content/ScriptingContent.h"
 
+#include <atomic>
+
 namespace vezu
 {
 
@@ -95,6 +97,10 @@ public:
     int getNumRestorableContentControls() const;
     void restoreContentControl (int index);
 
+    /** Restores every control of a preset; their callbacks run at once on the calling thread
+        (under the script lock), so the modules follow the preset before the restore returns. */
+    void restoreAllControlsFromPreset (const juce::ValueTree& presetContent);
+
     void suspendStateChanged (bool shouldBeSuspended) override;
 
     /** The script processor this host is (null while it is none). */
@@ -104,6 +110,7 @@ private:
     mutable JavascriptProcessor* scriptProcessor = nullptr;
     MainController* const contentMainController;
     bool executing = false;
+    std::atomic<juce::Thread::ThreadID> restoringThread{ nullptr };
     juce::ValueTree restoredValues{ "Content" };
     ScriptingApi::Content::Ptr content;
     ContentParameterHandler parameterHandler{ *this };
