@@ -12,6 +12,7 @@
 #include "frontend/ProjectInfo.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
+#include "ui/modal/AlertWindowDesktop.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
@@ -60,6 +61,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     // Draws by default until the interface script makes a global script look-and-feel.
     setMainLookAndFeel (std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (this));
     AlertHelpers::setMainController (this);
+    ScriptUserInteraction::setDefaultDesktopFactory (&AlertWindowDesktop::create);
 
     initialiseSettingsData (this);
     readGlobalSettingsFile (false);

@@ -10,6 +10,7 @@
 #include "support/ScopedTemporaryHome.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
+#include "ui/modal/AlertWindowDesktop.h"
 #include "ui/modal/MessageWithIcon.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,45 @@ TEST_F (ProductWindows, OverwriteQuestionMatchesItsReferenceImage)
     ASSERT_GT (w.window->getWidth(), w.content->getWidth());
     vezu::test::expectMatchesReference (paint (*w.window), juce::File (VEZU_TEST_DATA_DIR).getChildFile ("windows"),
                                         "confirm-overwrite");
+}
+
+// A script's question opens the engine's window with the markdown message beside its icon, and
+// Return and Escape answer it.
+TEST_F (ProductWindows, ScriptQuestionsOpenTheEnginesWindowAndTheKeysAnswerThem)
+{
+    const vezu::test::ScopedSettingsFolder settings;
+    auto p = vezu::test::createProductProcessor();
+
+    vezu::ScriptUserInteraction::setDesktop (nullptr);
+    auto* desktop = dynamic_cast<vezu::AlertWindowDesktop*> (&vezu::ScriptUserInteraction::getDesktop());
+    ASSERT_NE (desktop, nullptr) << "the instance makes the engine's windows the default";
+
+    for (const auto& [key, expected] :
+         { std::pair{ juce::KeyPress::returnKey, true }, std::pair{ juce::KeyPress::escapeKey, false } })
+    {
+        auto answer = std::make_shared<int> (-1);
+        desktop->askOkCancel ("Reset", "Set **every** control back?", [answer] (bool ok) { *answer = ok ? 1 : 0; });
+
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (alert, nullptr);
+        vezu::MessageWithIcon* message = nullptr;
+        for (auto* c : alert->getChildren())
+            if (auto* m = dynamic_cast<vezu::MessageWithIcon*> (c))
+                message = m;
+        ASSERT_NE (message, nullptr);
+        EXPECT_EQ (message->getIconType(), vezu::MessageWithIcon::Question);
+        EXPECT_EQ (message->getRenderer().getNumElements(), 1);
+
+        static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (key));
+
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+        while (*answer < 0 && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        EXPECT_EQ (*answer, expected ? 1 : 0);
+    }
+
+    vezu::ScriptUserInteraction::setDesktop (nullptr);
 }
 
 // The settings tile's zoom row and the about badge's version line, at the zoom the user's

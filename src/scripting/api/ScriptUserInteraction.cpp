@@ -2,6 +2,8 @@
 #include "engine/KillStateHandler.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 
+#include <atomic>
+
 namespace vezu
 {
 
@@ -32,6 +34,12 @@ struct JuceDesktop final : public ScriptUserInteraction::Desktop
     juce::String getClipboardText() override { return juce::SystemClipboard::getTextFromClipboard(); }
     void copyToClipboard (const juce::String& text) override { juce::SystemClipboard::copyTextToClipboard (text); }
 };
+
+std::atomic<ScriptUserInteraction::DesktopFactory>& defaultDesktopFactory()
+{
+    static std::atomic<ScriptUserInteraction::DesktopFactory> factory{ nullptr };
+    return factory;
+}
 
 std::unique_ptr<ScriptUserInteraction::Desktop>& getDesktopSlot()
 {
@@ -73,9 +81,20 @@ ScriptUserInteraction::Desktop& ScriptUserInteraction::getDesktop()
     auto& slot = getDesktopSlot();
 
     if (slot == nullptr)
-        slot = std::make_unique<JuceDesktop>();
+    {
+        if (auto factory = defaultDesktopFactory().load())
+            slot = factory();
+
+        if (slot == nullptr)
+            slot = std::make_unique<JuceDesktop>();
+    }
 
     return *slot;
+}
+
+void ScriptUserInteraction::setDefaultDesktopFactory (DesktopFactory factory)
+{
+    defaultDesktopFactory().store (factory);
 }
 
 void ScriptUserInteraction::setDesktop (std::unique_ptr<Desktop> newDesktop)

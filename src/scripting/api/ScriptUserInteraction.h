@@ -49,8 +49,15 @@ public:
         replaced. */
     static Desktop& getDesktop();
 
-    /** Replaces the desktop side for the whole process; null returns to JUCE's. Message thread. */
+    /** Replaces the desktop side for the whole process; null returns to the default one. Message
+        thread. */
     static void setDesktop (std::unique_ptr<Desktop> newDesktop);
+
+    using DesktopFactory = std::unique_ptr<Desktop> (*)();
+
+    /** Any thread. What getDesktop makes when none is set: an interface layer registers its own
+        windows here; without one, JUCE's. */
+    static void setDefaultDesktopFactory (DesktopFactory factory);
 
     /** Any thread. Runs f on the message thread once the instance restores no host state (it is
         dropped when the instance is gone). */

@@ -93,6 +93,47 @@ bool showOkCancelWindow (const juce::String& title, const juce::String& message,
     return runModal (*parts.window) == 1;
 }
 
+namespace
+{
+// The window's parts live until its answer has run; they go on the next message, as the modal
+// manager is still busy with the window when it calls back.
+void runAsync (std::shared_ptr<Window> parts, std::function<void (int)> done)
+{
+    auto* w = parts->window.get();
+    w->enterModalState (true,
+                        juce::ModalCallbackFunction::create (
+                            [parts, done] (int result) mutable
+                            {
+                                if (done)
+                                    done (result);
+
+                                juce::MessageManager::callAsync ([p = std::move (parts)]() mutable { p.reset(); });
+                            }),
+                        false);
+}
+} // namespace
+
+void showOkCancelWindowAsync (const juce::String& title, const juce::String& message, int iconType,
+                              std::function<void (bool)> answer)
+{
+    auto parts = std::make_shared<Window> (title, message, iconType);
+    parts->addOkButton();
+    parts->addCancelButton();
+    runAsync (parts,
+              [answer] (int result)
+              {
+                  if (answer)
+                      answer (result == 1);
+              });
+}
+
+void showMessageWindowAsync (const juce::String& title, const juce::String& message, int iconType)
+{
+    auto parts = std::make_shared<Window> (title, message, iconType);
+    parts->addOkButton();
+    runAsync (parts, {});
+}
+
 std::pair<juce::String, juce::String> getNamePromptTexts (const juce::String& typeName,
                                                           const juce::String& customMessage)
 {

@@ -40,6 +40,14 @@ void showMessageWindow (const juce::String& title, const juce::String& message, 
 /** Message thread; blocks until answered. True when "OK" was chosen. */
 bool showOkCancelWindow (const juce::String& title, const juce::String& message, int iconType);
 
+/** Message thread; returns at once. The window stays open until answered, then answer gets true
+    for "OK" (Return) and false for "Cancel" (Escape). */
+void showOkCancelWindowAsync (const juce::String& title, const juce::String& message, int iconType,
+                              std::function<void (bool)> answer);
+
+/** Message thread; returns at once. */
+void showMessageWindowAsync (const juce::String& title, const juce::String& message, int iconType);
+
 /** Message thread; blocks until answered. The entered text, or empty when cancelled. */
 juce::String askForName (const juce::String& typeName, const juce::String& customMessage = {});
 
