@@ -77,6 +77,38 @@ TEST (ScriptNumber, AStoredNumberEqualsItsVarWhateverTheTargetHeld)
     }
 }
 
+TEST (ScriptNumber, APlainAssignmentEqualsTheFrameworksWhateverEitherSideHeld)
+{
+    juce::DynamicObject::Ptr object (new juce::DynamicObject());
+    const juce::var values[] = { juce::var(),
+                                 juce::var::undefined(),
+                                 juce::var (-3),
+                                 juce::var ((juce::int64) 1 << 40),
+                                 juce::var (2.5),
+                                 juce::var (true),
+                                 juce::var ("text"),
+                                 juce::var (juce::Array<juce::var>{ 1 }),
+                                 juce::var (object.get()) };
+
+    for (const auto& target : values)
+    {
+        for (const auto& source : values)
+        {
+            SCOPED_TRACE (target.toString() + " <- " + source.toString());
+            const auto countBefore = object->getReferenceCount();
+            {
+                auto assigned = target;
+                const auto other = assigned; // shares the target's text, array or object
+                assignPlain (assigned, source);
+                EXPECT_TRUE (assigned.hasSameTypeAs (source));
+                EXPECT_TRUE (assigned.equals (source) || (source.isUndefined() && assigned.isUndefined()));
+                EXPECT_TRUE (other.equals (target) || (target.isUndefined() && other.isUndefined()));
+            }
+            EXPECT_EQ (object->getReferenceCount(), countBefore);
+        }
+    }
+}
+
 TEST (ScriptNumber, ArrayListsFollowTheVarNotTheLastRead)
 {
     juce::var a (juce::Array<juce::var>{ 1, 2, 3 });

@@ -24,6 +24,11 @@ struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
         captured values. Missing arguments are undefined, surplus ones are dropped. */
     juce::var invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args);
 
+    /** invoke for a plain call f(...), whose "this" is the caller's scope object: the value is
+        made where it is stored, without a var of its own for the arguments. */
+    juce::var invokePlain (const Scope& callerScope, juce::DynamicObject& callerScopeObject, const juce::var* arguments,
+                           int numArguments);
+
     /** The same call with the parameters stored into scopeObject, which the caller may reuse
         for many calls (array visitors, sort comparisons); no "this" is set. */
     juce::var invokeWithScopeObject (const Scope& callerScope, const juce::var::NativeFunctionArgs& args,

@@ -49,10 +49,31 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expressi
     /** The value in the nearest scope that holds the name, or null. */
     juce::var* findStorage (const Scope& scope) const;
 
+    /** The value where the name was found last in the innermost scope, when it is still
+        there; null means only that a search is needed. Inline for the operators' operands. */
+    juce::var* findWhereLastFound (const Scope& scope) const noexcept
+    {
+        auto* inner = scope.scope;
+
+        if (inner == nullptr || inner != hints.innerObject.load (std::memory_order_relaxed))
+            return nullptr;
+
+        const auto& properties = inner->getProperties();
+        const auto* storage = hints.innerStorage.load (std::memory_order_relaxed);
+        const auto index = hints.innerIndex.load (std::memory_order_relaxed);
+
+        if (properties.begin() == storage && index < numProperties (properties) && storage[index].name == name)
+            return const_cast<juce::var*> (&storage[index].value);
+
+        return nullptr;
+    }
+
     juce::Identifier name;
     bool allowRootDefinition; // set on names the parser's own definitions bind
 
 private:
+    juce::var* findName (const Scope& scope) const;
+
     mutable NameHints hints;
 };
 

@@ -161,7 +161,7 @@ struct ScriptNumber
     static ScriptNumber undefinedNumber() noexcept { return withKind (Kind::undefinedValue); }
 
     /** The number a var holds, or kind none when it holds no number. */
-    static ScriptNumber fromVar (const juce::var& v) noexcept
+    forcedinline static ScriptNumber fromVar (const juce::var& v) noexcept
     {
         if (const auto& bytes = VarBytes::get(); bytes.isValid())
         {
@@ -277,6 +277,21 @@ inline void storeNumber (juce::var& target, const ScriptNumber& n)
     }
 
     target = n.toVar();
+}
+
+/** target = source, but when neither holds anything to count or free (numbers, bools, void
+    and undefined) the bytes are copied: the framework's assignment is two calls through its
+    type table. */
+inline void assignPlain (juce::var& target, const juce::var& source)
+{
+    if (const auto& bytes = VarBytes::get(); bytes.isValid() && bytes.typeOf (source) != VarBytes::Type::other &&
+                                             bytes.typeOf (target) != VarBytes::Type::other)
+    {
+        std::memcpy (static_cast<void*> (&target), static_cast<const void*> (&source), sizeof (juce::var));
+        return;
+    }
+
+    target = source;
 }
 
 /** A juce::var made only when first asked for: the operators' spare value for operands that

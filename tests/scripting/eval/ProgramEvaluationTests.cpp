@@ -99,6 +99,10 @@ const ProgramCase programCases[] = {
       "function inner() { var r = []; for (var k = 0; k < 2; k++) { r[k] = v; var v = 5; } return r; }"
       " function outer() { var v = 1; return inner(); } var r = outer();",
       "array [int64 1, int64 5]" },
+    { "a plain call's this is its caller's scope",
+      "function g(v) { this.seen = v; } function f() { g(7); var a = seen; g(8.5); return [a, seen]; }"
+      " var r = [f(), f()];",
+      "array [array [int64 7, double 8.5], array [int64 7, double 8.5]]" },
     { "var inside a function stays local", "var v = 1; function f() { var v = 2; return v; } var r = [f(), v];",
       "array [int64 2, int64 1]" },
     { "captures copy values at each evaluation",

@@ -59,7 +59,10 @@ template <typename Function> juce::var callNative (const RootObject::CodeLocatio
 class PooledScopeObject
 {
 public:
-    PooledScopeObject (const RootObject::FunctionObject& f, const juce::var::NativeFunctionArgs& args) : function (f)
+    /** plainThis, when given, is "this" in place of args.thisObject. */
+    PooledScopeObject (const RootObject::FunctionObject& f, const juce::var::NativeFunctionArgs& args,
+                       juce::DynamicObject* plainThis = nullptr)
+        : function (f)
     {
         auto& pool = getPool();
 
@@ -73,10 +76,10 @@ public:
             pool.pop_back();
         }
 
-        if (!storeInPlace (args))
+        if (!storeInPlace (args, plainThis))
         {
             removeAll();
-            object->setProperty (thisId(), args.thisObject);
+            object->setProperty (thisId(), plainThis != nullptr ? juce::var (plainThis) : args.thisObject);
             bindParameters (function, *object, args);
         }
     }
@@ -105,8 +108,10 @@ public:
         while (numProperties (properties) > numBound)
             properties.remove ((properties.end() - 1)->name);
 
+        const juce::var none;
+
         for (auto& p : properties)
-            const_cast<juce::var&> (p.value) = juce::var();
+            assignPlain (const_cast<juce::var&> (p.value), none);
 
         pool.push_back (std::move (object));
     }
@@ -124,7 +129,7 @@ private:
 
     // True when the object holds exactly this, the parameters and the captured names in
     // binding order (never the case when names repeat): then the values are stored in place.
-    bool storeInPlace (const juce::var::NativeFunctionArgs& args)
+    bool storeInPlace (const juce::var::NativeFunctionArgs& args, juce::DynamicObject* plainThis)
     {
         auto& properties = object->getProperties();
         const auto numParameters = function.parameters.size();
@@ -148,10 +153,15 @@ private:
                 return false;
 
         auto value = [p] (int index) -> juce::var& { return const_cast<juce::var&> (p[index].value); };
-        value (0) = args.thisObject;
+        if (plainThis != nullptr)
+            value (0) = juce::var (plainThis);
+        else
+            value (0) = args.thisObject;
+
+        const auto undefined = juce::var::undefined();
 
         for (int i = 0; i < numParameters; ++i)
-            value (1 + i) = i < args.numArguments ? args.arguments[i] : juce::var::undefined();
+            assignPlain (value (1 + i), i < args.numArguments ? args.arguments[i] : undefined);
 
         k = 1 + numParameters;
 
@@ -178,17 +188,41 @@ private:
 } // namespace
 
 //==============================================================================
-juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args)
+namespace
 {
-    // Like loops, calls read the clock on every 32nd pass only (per thread): a clock read
-    // costs more than a short function.
+// Like loops, calls read the clock on every 32nd pass only (per thread): a clock read costs
+// more than a short function.
+void checkCallDeadline (const RootObject::Scope& callerScope, const RootObject::Statement* body)
+{
     static thread_local unsigned int callsSinceDeadlineCheck = 0;
 
     if ((++callsSinceDeadlineCheck & 31u) == 0 && callerScope.root != nullptr && body != nullptr &&
         callerScope.root->hasTimedOut())
         callerScope.root->checkTimeout (body->location);
+}
+} // namespace
+
+juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args)
+{
+    checkCallDeadline (callerScope, body.get());
 
     const PooledScopeObject scopeObject (*this, args);
+
+    const ScriptCallDepth depth (body->location);
+    juce::var result;
+    const Scope functionScope (&callerScope, callerScope.root, scopeObject.get());
+    body->perform (functionScope, &result);
+    return result;
+}
+
+juce::var RootObject::FunctionObject::invokePlain (const Scope& callerScope, juce::DynamicObject& callerScopeObject,
+                                                   const juce::var* arguments, int numArguments)
+{
+    checkCallDeadline (callerScope, body.get());
+
+    const juce::var noThis;
+    const PooledScopeObject scopeObject (*this, juce::var::NativeFunctionArgs (noThis, arguments, numArguments),
+                                         &callerScopeObject);
 
     const ScriptCallDepth depth (body->location);
     juce::var result;
@@ -515,6 +549,14 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
     if (!isScriptFunction (function))
         if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
             return callInline (scope, *this, *f);
+
+    if (scope.scope != nullptr && isScriptFunction (function))
+    {
+        const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
+        const EvaluatedArguments evaluated (scope, arguments, numArgs);
+        return static_cast<FunctionObject*> (function.getObject())
+            ->invokePlain (scope, *scope.scope, evaluated.get(), numArgs);
+    }
 
     return invokeFunctionValue (scope, *this, function, juce::var (scope.scope), {});
 }

@@ -94,24 +94,17 @@ juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier&
     return nullptr;
 }
 
-inline juce::var* findInScopes (const RootObject::Scope& scope, const juce::Identifier& name,
-                                RootObject::NameHints& hints)
-{
-    if (auto* inner = scope.scope; inner != nullptr && inner == hints.innerObject.load (std::memory_order_relaxed))
-    {
-        const auto& properties = inner->getProperties();
-        const auto* storage = hints.innerStorage.load (std::memory_order_relaxed);
-        const auto index = hints.innerIndex.load (std::memory_order_relaxed);
-
-        if (properties.begin() == storage && index < numProperties (properties) && storage[index].name == name)
-            return const_cast<juce::var*> (&storage[index].value);
-    }
-
-    return searchScopes (scope, name, hints);
-}
 } // namespace
 
 //==============================================================================
+juce::var* RootObject::UnqualifiedName::findName (const Scope& scope) const
+{
+    if (auto* v = findWhereLastFound (scope))
+        return v;
+
+    return searchScopes (scope, name, hints);
+}
+
 juce::var RootObject::UnqualifiedName::getResult (const Scope& scope)
 {
     juce::var temp;
@@ -120,7 +113,7 @@ juce::var RootObject::UnqualifiedName::getResult (const Scope& scope)
 
 const juce::var& RootObject::UnqualifiedName::getReference (const Scope& scope, juce::var& temp)
 {
-    if (auto* v = findInScopes (scope, name, hints))
+    if (auto* v = findName (scope))
         return *v;
 
     if (name == thisId())
@@ -133,12 +126,12 @@ const juce::var& RootObject::UnqualifiedName::getReference (const Scope& scope, 
 
 juce::var* RootObject::UnqualifiedName::findStorage (const Scope& scope) const
 {
-    return findInScopes (scope, name, hints);
+    return findName (scope);
 }
 
 void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& newValue)
 {
-    if (auto* v = findInScopes (scope, name, hints))
+    if (auto* v = findName (scope))
     {
         *v = newValue;
         return;
@@ -157,7 +150,7 @@ void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& n
 
 void RootObject::UnqualifiedName::assignNumber (const Scope& scope, const ScriptNumber& n)
 {
-    if (auto* v = findInScopes (scope, name, hints))
+    if (auto* v = findName (scope))
         storeNumber (*v, n);
     else
         assign (scope, n.toVar());
@@ -165,7 +158,7 @@ void RootObject::UnqualifiedName::assignNumber (const Scope& scope, const Script
 
 ScriptNumber RootObject::UnqualifiedName::getNumber (const Scope& scope, LazyVar& other)
 {
-    if (auto* v = findInScopes (scope, name, hints))
+    if (auto* v = findName (scope))
         return numberOf (*v, other);
 
     return Expression::getNumber (scope, other);

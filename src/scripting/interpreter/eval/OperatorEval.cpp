@@ -194,7 +194,14 @@ inline ScriptNumber readOperand (RootObject::Expression& e, const RootObject::Sc
         return static_cast<RootObject::LiteralValue&> (e).LiteralValue::getNumber (scope, other);
 
     if (e.leaf == Leaf::name)
-        return static_cast<RootObject::UnqualifiedName&> (e).UnqualifiedName::getNumber (scope, other);
+    {
+        auto& name = static_cast<RootObject::UnqualifiedName&> (e);
+
+        if (auto* v = name.findWhereLastFound (scope))
+            return RootObject::Expression::numberOf (*v, other);
+
+        return name.UnqualifiedName::getNumber (scope, other);
+    }
 
     return e.getNumber (scope, other);
 }
