@@ -160,3 +160,55 @@ TEST_F (ProductWindows, TheEditorShowsTheZoomRowAndTheVersionAtBothZoomFactors)
         }
     }
 }
+
+// The four filter displays under the room (the three UltraEqs bands and the tone equaliser)
+// before and after the host moves "Bass", which sets the tone equaliser's first band: a display
+// that does not follow its module keeps its first picture.
+TEST_F (ProductWindows, TheFourFilterDisplaysFollowTheirModulesWhenTheHostMovesAControl)
+{
+    vezu::test::ScopedTemporaryHome home;
+    vezu::hosting::LoadedPlugin loaded;
+    const auto r = vezu::hosting::loadVst3 (juce::File (ORVALLIS_VST3_PATH), 44100.0, 512, loaded);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+    juce::AudioProcessorParameter* bass = nullptr;
+    for (auto* p : loaded.instance->getParameters())
+        if (p->getName (64) == "Bass")
+            bass = p;
+    ASSERT_NE (bass, nullptr);
+
+    const juce::Rectangle<int> displays (588, 486, 364, 70);
+    const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("windows");
+    const auto crop = [&] (const juce::Image& shot) { return shot.getClippedImage (displays).createCopy(); };
+
+    vezu::hosting::EditorWindow window (*loaded.instance);
+    ASSERT_NE (window.getEditor(), nullptr);
+    juce::Image shot;
+    ASSERT_TRUE (window.waitUntilPainted (shot));
+    const auto before = crop (shot);
+    vezu::test::expectMatchesReference (before, folder, "filter-displays-before");
+
+    bass->setValueNotifyingHost (bass->getValue() > 0.5f ? 0.0f : 1.0f);
+
+    // The displays repaint on their timers: wait for a picture that differs and then holds.
+    const auto differs = [&] (const juce::Image& a)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != before.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+
+    bool changed = false;
+    for (const auto end = juce::Time::getMillisecondCounter() + 20000;
+         !changed && juce::Time::getMillisecondCounter() < end;)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        changed = differs (crop (window.read()));
+    }
+
+    ASSERT_TRUE (changed) << "the displays did not follow the host's change";
+    ASSERT_TRUE (window.waitUntilPainted (shot));
+    vezu::test::expectMatchesReference (crop (shot), folder, "filter-displays-after");
+}
