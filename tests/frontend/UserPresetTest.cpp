@@ -11,6 +11,9 @@
 #include "scripting/api/ScriptUserPresetHandler.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
+#include <functional>
+#include <thread>
+
 namespace
 {
 
@@ -252,7 +255,7 @@ TEST (UserPresets, OlderVersionsAreToldApart)
         EXPECT_EQ (ScriptUserPresetHandler::isOldVersion (text, "1.0.1"), old) << text;
 }
 
-TEST (UserPresets, TheDefaultPresetAtStartIsNoHostEdit)
+TEST (UserPresets, TheDefaultPresetAtStartIsNoHostEditWhileAControlChangeIs)
 {
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
@@ -277,6 +280,38 @@ TEST (UserPresets, TheDefaultPresetAtStartIsNoHostEdit)
     auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (300); };
     pump();
     EXPECT_EQ (counter.changes, 0);
+
+    // A control the user or the script changes is an edit, and a host value from another thread
+    // reaches the control, also once the interface's timers have paused for want of an editor.
+    auto waitFor = [] (const std::function<bool()>& done)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (!done() && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return done();
+    };
+
+    ASSERT_TRUE (waitFor ([&] { return p->getGlobalUIUpdater()->isSuspended(); }));
+
+    ProcessorIterator<JavascriptMidiProcessor> it (&p->getRootChain());
+    JavascriptMidiProcessor* interface = nullptr;
+    while (auto* s = it.getNextProcessor())
+        if (s->getId() == "Interface")
+            interface = s;
+
+    ASSERT_NE (interface, nullptr);
+    auto* component = interface->getScriptingContent()->getComponentWithName ("Drive");
+    ASSERT_NE (component, nullptr);
+
+    component->setValue (4.0);
+    interface->controlCallback (component, 4.0);
+    EXPECT_TRUE (waitFor ([&] { return counter.changes > 0; }));
+    EXPECT_NEAR (drive->getValue(), 0.4f, 1.0e-6f);
+
+    std::thread hostThread ([drive] { drive->setValue (0.7f); });
+    hostThread.join();
+    EXPECT_TRUE (waitFor ([&] { return std::abs ((double) component->getValue() - 7.0) < 1.0e-4; }))
+        << (double) component->getValue();
 
     drive->removeListener (&counter);
 }

@@ -54,9 +54,8 @@ juce::String ScriptedControlAudioParameter::getParameterName (const ScriptCompon
 ScriptedControlAudioParameter::ScriptedControlAudioParameter (ScriptComponent& c, juce::AudioProcessor* p,
                                                               Processor* sp, int parameterIndex, int index)
     : juce::AudioProcessorParameterWithID (c.getName().toString(), getParameterName (c)),
-      VezuPluginParameterBase (sp->getMainController(), parameterIndex),
-      PooledUIUpdater::SimpleTimer (sp->getMainController()->getGlobalUIUpdater(), false), plugin (p),
-      scriptProcessor (sp), componentIndex (index)
+      VezuPluginParameterBase (sp->getMainController(), parameterIndex), plugin (p), scriptProcessor (sp),
+      componentIndex (index)
 {
     setup (c);
 
@@ -64,7 +63,10 @@ ScriptedControlAudioParameter::ScriptedControlAudioParameter (ScriptComponent& c
     attributeWatcher->registerAt (sp, { (juce::uint16) componentIndex }, dispatch::DispatchType::sendNotificationSync);
 
     takeCurrentValueSilently();
-    start();
+
+    // Not the interface's timer: that one pauses while no editor shows, and host values must
+    // still arrive then.
+    startTimer (30);
 }
 
 void ScriptedControlAudioParameter::takeCurrentValueSilently()
@@ -82,7 +84,7 @@ void ScriptedControlAudioParameter::takeCurrentValueSilently()
 
 ScriptedControlAudioParameter::~ScriptedControlAudioParameter()
 {
-    detachFromUpdater();
+    stopTimer();
     attributeWatcher = nullptr;
 }
 
@@ -372,7 +374,7 @@ float ScriptedControlAudioParameter::getValueForText (const juce::String& text) 
 void ScriptedControlAudioParameter::disconnect()
 {
     attributeWatcher = nullptr;
-    stop();
+    stopTimer();
     VezuPluginParameterBase::disconnect();
 }
 

@@ -8,7 +8,6 @@
 
 #include "engine/automation/VezuPluginParameterBase.h"
 #include "processors/core/Processor.h"
-#include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/content/ScriptingContent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +20,7 @@ namespace vezu
 
 class ScriptedControlAudioParameter final : public juce::AudioProcessorParameterWithID,
                                             public VezuPluginParameterBase,
-                                            private PooledUIUpdater::SimpleTimer
+                                            private juce::Timer
 {
 public:
     using ScriptComponent = ScriptingApi::Content::ScriptComponent;

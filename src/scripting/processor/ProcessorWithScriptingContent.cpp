@@ -142,11 +142,13 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
     if (component == nullptr || jp == nullptr)
         return;
 
-    // Whoever follows the attribute of a control (its host parameter) hears the new value.
+    // Whoever follows the attribute of a control (its host parameter) hears the new value. Its
+    // synchronous listeners hear it now: the asynchronous flush runs on the interface's timer,
+    // which pauses while no editor shows, and the host must still learn of the change.
     if (auto* self = dynamic_cast<Processor*> (this))
         if (const auto index = component->getIndex(); juce::isPositiveAndBelow (index, 65536))
             self->getDispatcher().sendAttributeChange ((juce::uint16) index,
-                                                       dispatch::DispatchType::sendNotificationAsync);
+                                                       dispatch::DispatchType::sendNotificationSync);
 
     auto* mc = contentMainController;
 
