@@ -33,6 +33,7 @@ Handler::Handler() : notifier (std::make_unique<Notifier> (*this)) {}
 Handler::~Handler()
 {
     notifier->cancelPendingUpdate();
+    masterReference.clear();
 }
 
 void Handler::clearPending()

@@ -197,6 +197,8 @@ private:
     juce::Array<juce::WeakReference<Listener>> listeners;
     std::unique_ptr<Notifier> notifier;
 
+    // Panels on screen may outlive the script panel that owns the handler.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Handler)
     JUCE_DECLARE_NON_COPYABLE (Handler)
 };
 

@@ -3,14 +3,17 @@
 namespace vezu
 {
 
-BorderPanel::BorderPanel (DrawActions::Handler* h) : handler (h)
+BorderPanel::BorderPanel (DrawActions::Handler* h) : handler (h), hadHandler (h != nullptr)
 {
     if (handler != nullptr)
         handler->addListener (this);
 }
 
-// The handler keeps its listeners weakly and may go before the panel (with its script panel).
-BorderPanel::~BorderPanel() = default;
+BorderPanel::~BorderPanel()
+{
+    if (auto* h = handler.get())
+        h->removeListener (this);
+}
 
 void BorderPanel::setColours (juce::Colour first, juce::Colour second, juce::Colour border)
 {
@@ -40,9 +43,14 @@ juce::Rectangle<float> BorderPanel::getFillArea() const
 
 void BorderPanel::paint (juce::Graphics& g)
 {
-    if (drawsRecordedActions && handler != nullptr && handler->getFlushCount() > 0)
+    // The handler goes with its script panel, which a rebuild can delete first: then there is
+    // nothing left to show.
+    if (hadHandler && handler == nullptr)
+        return;
+
+    if (auto* h = handler.get(); drawsRecordedActions && h != nullptr && h->getFlushCount() > 0)
     {
-        handler->draw (g);
+        h->draw (g);
         return;
     }
 

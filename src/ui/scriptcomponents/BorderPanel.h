@@ -1,20 +1,23 @@
 // The on-screen panel of a script panel: it replays the drawing its paint routine recorded, or,
 // without one, fills its area (less half the border) with its two colours and draws the border.
+// Its mouse and file events go to the panel's callbacks through the mouse-callback base.
 //
 // Threads: message thread; new drawing is announced by the handler on the message thread.
 #pragma once
 
 #include "scripting/drawing/DrawActions.h"
+#include "ui/scriptcomponents/MouseCallbackComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vezu
 {
 
-class BorderPanel : public juce::Component, public DrawActions::Handler::Listener
+class BorderPanel : public MouseCallbackComponent, public DrawActions::Handler::Listener
 {
 public:
-    /** The handler may be null (nothing recorded ever shows). */
+    /** The handler may be null (nothing recorded ever shows); once it is gone the panel draws
+        nothing. */
     explicit BorderPanel (DrawActions::Handler* handler);
     ~BorderPanel() override;
 
@@ -31,7 +34,8 @@ public:
     void newPaintActionsAvailable (juce::uint64 flushCount) override;
 
 private:
-    DrawActions::Handler* handler;
+    juce::WeakReference<DrawActions::Handler> handler;
+    const bool hadHandler;
     juce::Colour c1, c2, borderColour;
     float borderSize = 0.0f, borderRadius = 0.0f;
     bool drawsRecordedActions = true;

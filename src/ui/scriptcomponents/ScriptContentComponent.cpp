@@ -240,7 +240,7 @@ void ScriptContentComponent::refreshVisibility (ScriptCreatedComponentWrapper& w
         c->repaint();
 
     c->setEnabled (enabled);
-    c->setInterceptsMouseClicks (enabled, true);
+    c->setInterceptsMouseClicks (enabled && w.wantsMouseClicks(), true);
 }
 
 void ScriptContentComponent::refreshParent (ScriptCreatedComponentWrapper& w)

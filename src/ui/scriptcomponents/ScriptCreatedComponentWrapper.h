@@ -46,6 +46,9 @@ public:
     /** The component's value changed. */
     virtual void updateValue (const juce::var& newValue);
 
+    /** False lets clicks through to what lies under the widget (its children still get theirs). */
+    virtual bool wantsMouseClicks() const { return true; }
+
     void asyncValueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) override;
     void valueTreeParentChanged (juce::ValueTree& tree) override;
 

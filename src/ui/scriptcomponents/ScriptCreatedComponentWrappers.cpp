@@ -161,11 +161,12 @@ PanelWrapper::PanelWrapper (ScriptContentComponent& content, int index) : Script
     auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent());
     auto bp = std::make_unique<BorderPanel> (sp != nullptr ? sp->getDrawActionHandler() : nullptr);
 
-    // Mouse callbacks of panels come with their callback levels; until then clicks pass on.
-    bp->setInterceptsMouseClicks (false, true);
+    bp->addMouseCallbackListener (this);
+    bp->setConnectedMainController (getMainController());
     setComponent (std::move (bp));
     initAllProperties();
     updateLook();
+    updateMouseOptions();
 
     // A routine set during onInit has not run yet: the panel draws once it shows.
     if (sp != nullptr && sp->hasPaintRoutine())
@@ -181,11 +182,68 @@ void PanelWrapper::updateComponent (int propertyIndex, const juce::var& newValue
     if (id == "bgColour" || id == "itemColour" || id == "itemColour2" || id == "borderSize" || id == "borderRadius" ||
         id == "opaque")
         updateLook();
+
+    static const juce::StringArray mouseIds{ "allowCallbacks",   "popupMenuItems",     "popupOnRightClick",
+                                             "popupMenuAlign",   "selectedPopupIndex", "enableMidiLearn",
+                                             "holdIsRightClick", "allowDragging" };
+
+    if (mouseIds.contains (id))
+        updateMouseOptions();
 }
 
 void PanelWrapper::updateComponent()
 {
     updateLook();
+    updateMouseOptions();
+}
+
+void PanelWrapper::updateMouseOptions()
+{
+    auto* bp = dynamic_cast<BorderPanel*> (getComponent());
+    auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent());
+
+    if (bp == nullptr || sp == nullptr)
+        return;
+
+    bp->setCallbackLevel (getProperty ("allowCallbacks", "No Callbacks").toString());
+    bp->setPopupMenuItems (sp->getPopupMenuItems());
+    bp->setPopupOnRightClick ((bool) getProperty ("popupOnRightClick", true));
+    bp->setPopupMenuAlign ((bool) getProperty ("popupMenuAlign", false));
+    bp->setSelectedPopupIndex ((int) getProperty ("selectedPopupIndex", 0));
+    bp->setEnableMidiLearn ((bool) getProperty ("enableMidiLearn", false));
+    bp->setTouchEnabled ((bool) getProperty ("holdIsRightClick", true));
+    bp->setDraggingEnabled ((bool) getProperty ("allowDragging", false));
+    bp->setFileDropLevel (sp->getFileCallbackLevel(), sp->getFileWildcard());
+    bp->setPopupData (sp->getPopupData(), sp->getPopupBounds());
+
+    if (bp->getConstrainer().getDraggingArea() != sp->getDraggingBoundsRect())
+        bp->setDraggingBounds (sp->getDraggingBoundsRect(), this);
+
+    // A panel that reports nothing lets clicks through to what lies under it.
+    interactive = bp->getCallbackLevel() > 0 || bp->getFileDropLevel() > 0 || bp->isDraggingEnabled() ||
+                  sp->getPopupData().isObject();
+    bp->setInterceptsMouseClicks (interactive && bp->isEnabled(), true);
+}
+
+void PanelWrapper::mouseCallback (const juce::var& event)
+{
+    if (auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent()))
+        sp->runMouseCallback (event);
+}
+
+void PanelWrapper::fileDropCallback (const juce::var& event)
+{
+    if (auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent()))
+        sp->runFileDropCallback (event);
+}
+
+void PanelWrapper::boundsChanged (const juce::Rectangle<int>& newBounds)
+{
+    if (auto* sc = getScriptComponent())
+    {
+        sc->setScriptObjectProperty (juce::Identifier ("x"), newBounds.getX());
+        sc->setScriptObjectProperty (juce::Identifier ("y"), newBounds.getY());
+    }
 }
 
 void PanelWrapper::updateLook()

@@ -3,6 +3,7 @@
 // with the component's index as attribute, so a gesture runs the interface's control path.
 #pragma once
 
+#include "ui/scriptcomponents/MouseCallbackComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
 #include "ui/widgets/DiVivada.h"
 #include "ui/widgets/HiComboBox.h"
@@ -124,8 +125,11 @@ private:
     bool updateEachKey = false;
 };
 
-/** A script panel on screen: its recorded drawing, or its colours and border. */
-class PanelWrapper final : public ScriptCreatedComponentWrapper
+/** A script panel on screen: its recorded drawing, or its colours and border. Its mouse and
+    file events go to the panel's callbacks, and a drag writes the new place back. */
+class PanelWrapper final : public ScriptCreatedComponentWrapper,
+                           public MouseCallbackComponent::Listener,
+                           public MouseCallbackComponent::RectangleConstrainer::Listener
 {
 public:
     PanelWrapper (ScriptContentComponent& content, int index);
@@ -133,8 +137,16 @@ public:
     void updateComponent (int propertyIndex, const juce::var& newValue) override;
     void updateComponent() override;
 
+    void mouseCallback (const juce::var& event) override;
+    void fileDropCallback (const juce::var& event) override;
+    void boundsChanged (const juce::Rectangle<int>& newBounds) override;
+    bool wantsMouseClicks() const override { return interactive; }
+
 private:
     void updateLook();
+    void updateMouseOptions();
+
+    bool interactive = false;
 };
 
 /** A panel of the tile system: a root tile showing the component's description. */

@@ -386,3 +386,59 @@ TEST_F (Interface, ARecompilationRebuildsTheWrappers)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST_F (Interface, PanelEventsReachTheScriptAndADragWritesThePlaceBack)
+{
+    compile ("var clicks = 0; var lastX = -1;\n"
+             "const p = Content.addPanel(\"Pad\", 10, 10); p.set(\"width\", 100); p.set(\"height\", 50);\n"
+             "p.set(\"allowCallbacks\", \"Clicks, Hover & Dragging\"); p.set(\"allowDragging\", true);\n"
+             "p.setDraggingBounds([0, 0, 200, 100]);\n"
+             "p.setMouseCallback(function(e) { if (e.clicked) clicks++; lastX = e.x; });\n"
+             "const q = Content.addPanel(\"Quiet\", 0, 200);");
+
+    auto* pad = dynamic_cast<BorderPanel*> (ui->getWrapperFor ("Pad")->getComponent());
+    auto* quiet = dynamic_cast<BorderPanel*> (ui->getWrapperFor ("Quiet")->getComponent());
+    ASSERT_NE (pad, nullptr);
+    ASSERT_NE (quiet, nullptr);
+    EXPECT_EQ (pad->getCallbackLevel(), (int) MouseCallbackComponent::Drag);
+
+    // A panel that reports nothing lets clicks through.
+    const auto intercepts = [] (juce::Component& c)
+    {
+        bool self = false, children = false;
+        c.getInterceptsMouseClicks (self, children);
+        return self;
+    };
+    EXPECT_FALSE (intercepts (*quiet));
+    EXPECT_TRUE (intercepts (*pad));
+
+    pad->mouseDown (mouseEventAt (*pad, { 7.0f, 8.0f }, { 7.0f, 8.0f }, false));
+    ASSERT_TRUE (pumpUntil ([&] { return (int) eval ("clicks") == 1; }));
+    EXPECT_EQ ((int) eval ("lastX"), 7);
+
+    // Dragged past the area's right edge: it stops there, and the script sees the new place.
+    pad->mouseDrag (mouseEventAt (*pad, { 307.0f, 8.0f }, { 7.0f, 8.0f }, true));
+    EXPECT_EQ (pad->getX(), 100);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) component ("Pad")->getScriptObjectProperty ("x") == 100; }));
+    EXPECT_EQ ((int) component ("Pad")->getScriptObjectProperty ("y"), 10);
+}
+
+TEST_F (Interface, APanelWhoseRecordingIsGoneDrawsNothing)
+{
+    compile ("const p = Content.addPanel(\"Painted\", 0, 0); p.set(\"width\", 40); p.set(\"height\", 40);\n"
+             "p.set(\"itemColour\", 0xFF00FF00); p.set(\"itemColour2\", 0xFF00FF00);\n");
+
+    auto handler = std::make_unique<DrawActions::Handler>();
+    BorderPanel panel (handler.get());
+    panel.setSize (40, 40);
+    panel.setColours (juce::Colours::green, juce::Colours::green, juce::Colours::green);
+    EXPECT_EQ (panel.createComponentSnapshot (panel.getLocalBounds()).getPixelAt (20, 20), juce::Colours::green);
+
+    handler = nullptr;
+    EXPECT_EQ (panel.createComponentSnapshot (panel.getLocalBounds()).getPixelAt (20, 20).getAlpha(), 0);
+}
+
+} // namespace vezu::test
