@@ -363,3 +363,38 @@ TEST (InterfaceControls, TheInputKnobChangesTheRenderedLevelByItsDecibels)
     EXPECT_NEAR (attributeOf (*p, "Input", "Gain"), 1.77, 1.0e-4);
     EXPECT_NEAR (renderedLevel (*p) - atStart, 6.0, 0.5);
 }
+
+TEST (InterfaceControls, HostParameterDefaultsAreTheDefaultPresetsValues)
+{
+    const test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+
+    auto find = [&p] (const juce::String& name)
+    {
+        for (auto* candidate : p->getParameters())
+            if (candidate->getName (64) == name)
+                return candidate;
+
+        return (juce::AudioProcessorParameter*) nullptr;
+    };
+
+    // Normalised over each control's range: 0 ... 10, a switch, two mics, three oversampling steps.
+    const std::pair<const char*, float> cases[] = {
+        { "Drive", 0.15f }, { "Ultra High", 1.0f }, { "Ultra Low", 0.0f }, { "Mic", 0.0f }, { "Oversampling", 0.5f },
+    };
+
+    for (const auto& [name, expected] : cases)
+    {
+        auto* parameter = find (name);
+        ASSERT_NE (parameter, nullptr) << name;
+        EXPECT_NEAR (parameter->getDefaultValue(), expected, 1.0e-5f) << name;
+        EXPECT_NEAR (parameter->getValue(), expected, 1.0e-5f) << name << " starts at its default";
+    }
+
+    // A decibel knob's skewed range: the text tells the value.
+    auto* input = find ("Input");
+    ASSERT_NE (input, nullptr);
+    EXPECT_EQ (input->getText (input->getDefaultValue(), 64), input->getText (input->getValue(), 64));
+    EXPECT_TRUE (input->getText (input->getDefaultValue(), 64).startsWith ("-4.2 dB"))
+        << input->getText (input->getDefaultValue(), 64);
+}

@@ -2,6 +2,7 @@
 
 #include "engine/MainController.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <cmath>
@@ -253,7 +254,17 @@ float ScriptedControlAudioParameter::getDefaultValue() const
 {
     auto* p = scriptProcessor.get();
 
-    if (type == Slider && p != nullptr)
+    if (p == nullptr)
+        return 0.0f;
+
+    // The default preset is where the plug-in starts: its value is the one a host resets to.
+    const auto fromPreset = p->getMainController()->getUserPresetHandler().getDefaultValue (getParameterID());
+
+    if (!fromPreset.isVoid() && !fromPreset.isUndefined())
+        if (const auto v = (double) fromPreset; std::isfinite (v))
+            return normalise ((float) v);
+
+    if (type == Slider)
         return normalise (p->getDefaultValue (componentIndex));
 
     return 0.0f;
