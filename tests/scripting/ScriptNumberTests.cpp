@@ -35,6 +35,9 @@ TEST (ScriptNumber, ReadsEveryVarKindAsTheAccessorsDo)
         { juce::var ("12"), Kind::none, 0.0 },
         { juce::var (juce::Array<juce::var>{ 1, 2 }), Kind::none, 0.0 },
         { juce::var (object), Kind::none, 0.0 },
+        { juce::var (new juce::DynamicObject()), Kind::none, 0.0 },
+        { juce::var (juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) { return juce::var(); })),
+          Kind::none, 0.0 },
     };
 
     for (const auto& c : cases)
@@ -42,6 +45,7 @@ TEST (ScriptNumber, ReadsEveryVarKindAsTheAccessorsDo)
         SCOPED_TRACE (c.value.toString());
         const auto n = ScriptNumber::fromVar (c.value);
         EXPECT_EQ (n.kind, c.kind);
+        EXPECT_EQ (VarBytes::get().objectOf (c.value), c.value.getObject());
 
         if (n.isNumber())
         {

@@ -125,7 +125,7 @@ private:
 struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
 {
     DotOperator (const CodeLocation& l, Expression::Ptr p, const juce::Identifier& c) noexcept
-        : Expression (l), parent (std::move (p)), child (c)
+        : Expression (l), parent (std::move (p)), child (c), isLength (c.toString() == "length")
     {
     }
 
@@ -139,7 +139,8 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
     bool isConstant() const override;
 
     Expression::Ptr parent;
-    juce::Identifier child;
+    const juce::Identifier child;
+    const bool isLength; // arrays, buffers and texts answer it themselves
 };
 
 /** Which assignments are a = a + b on one name, found once per tree shape. */

@@ -69,6 +69,16 @@ public:
     double doubleOf (const juce::var& v) const noexcept { return read<double> (v); }
     bool boolOf (const juce::var& v) const noexcept { return read<juce::uint8> (v) != 0; }
 
+    /** var::getObject() without its call through the type table for a var holding an object
+        (arrays and other kinds take the framework's accessor). */
+    juce::ReferenceCountedObject* objectOf (const juce::var& v) const
+    {
+        if (valid && objectWord != 0 && typeWord (v) == objectWord)
+            return read<juce::ReferenceCountedObject*> (v);
+
+        return v.getObject();
+    }
+
     /** Replaces the number in a var of that number's type (whose value needs no clean-up). */
     void setInt64 (juce::var& v, juce::int64 x) const noexcept { write (v, x); }
     void setInt32 (juce::var& v, int x) const noexcept { write (v, x); }
@@ -110,6 +120,20 @@ private:
                             read<double> (sameTypes[3]) == -2.0;
 
         valid = distinct && stable && values;
+
+        // The object kind is learnt apart: a var holding one is never taken for a number.
+        juce::DynamicObject::Ptr object (new juce::DynamicObject());
+        const juce::var holdsObject (object.get()), holdsOther (new juce::DynamicObject());
+
+        if (typeWord (holdsObject) == typeWord (holdsOther) &&
+            read<juce::ReferenceCountedObject*> (holdsObject) == object.get() &&
+            read<juce::ReferenceCountedObject*> (holdsOther) == holdsOther.getObject())
+        {
+            objectWord = typeWord (holdsObject);
+
+            for (auto w : words)
+                objectWord = w == objectWord ? 0 : objectWord;
+        }
     }
 
     static std::uintptr_t typeWord (const juce::var& v) noexcept
@@ -132,6 +156,7 @@ private:
     }
 
     std::uintptr_t words[numTypes] = {};
+    std::uintptr_t objectWord = 0;
     bool valid = false;
 };
 

@@ -13,12 +13,6 @@ using RootObject = VezuJavascriptEngine::RootObject;
 
 namespace
 {
-const juce::Identifier& lengthId()
-{
-    static const juce::Identifier id ("length");
-    return id;
-}
-
 const juce::Identifier& thisId()
 {
     static const juce::Identifier id ("this");
@@ -405,7 +399,7 @@ const juce::var& RootObject::DotOperator::getReference (const Scope& scope, juce
     // temp may hold the parent object itself: each result is computed before temp is replaced.
     const auto& value = parent->getReference (scope, temp);
 
-    if (child == lengthId())
+    if (isLength)
     {
         if (auto* array = asArray (value))
         {
@@ -477,11 +471,17 @@ ScriptNumber RootObject::DotOperator::getNumber (const Scope& scope, LazyVar& ot
 {
     // A property of a plain object a name holds is read where it is stored; the general path
     // (which may read the name again) does the rest.
-    if (parent->leaf == Leaf::name && child != lengthId())
+    if (parent->leaf == Leaf::name && !isLength)
     {
-        if (auto* stored = static_cast<UnqualifiedName&> (*parent).findStorage (scope))
+        auto& name = static_cast<UnqualifiedName&> (*parent);
+        auto* stored = name.findWhereLastFound (scope);
+
+        if (stored == nullptr)
+            stored = name.findStorage (scope);
+
+        if (stored != nullptr)
         {
-            auto* o = stored->getObject();
+            auto* o = VarBytes::get().objectOf (*stored);
 
             if (o != nullptr && typeid (*o) == typeid (juce::DynamicObject))
                 if (auto* v = findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), child))
@@ -499,8 +499,15 @@ void RootObject::DotOperator::assignNumber (const Scope& scope, const ScriptNumb
     if (parent->isPure())
     {
         juce::var temp;
-        const auto& value = parent->getReference (scope, temp);
-        auto* o = value.getObject();
+        const juce::var* value = nullptr;
+
+        if (parent->leaf == Leaf::name)
+            value = static_cast<UnqualifiedName&> (*parent).findWhereLastFound (scope);
+
+        if (value == nullptr)
+            value = &parent->getReference (scope, temp);
+
+        auto* o = VarBytes::get().objectOf (*value);
 
         if (o != nullptr && typeid (*o) == typeid (juce::DynamicObject))
             if (auto* v = findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), child))
