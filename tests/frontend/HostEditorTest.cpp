@@ -122,6 +122,8 @@ TEST_F (HostEditor, ShowsTheInterfaceAtItsSizeAsTheRenderToolDoes)
 
 TEST_F (HostEditor, OpeningAndClosingTheEditorTwentyTimesKeepsTheAudioRunning)
 {
+    // Prepared, or the wrapper passes the input through untouched.
+    plugin->prepareToPlay (44100.0, 512);
     const auto before = rmsOf (*plugin, 40);
     ASSERT_GT (before, 0.0);
 
@@ -137,4 +139,84 @@ TEST_F (HostEditor, OpeningAndClosingTheEditorTwentyTimesKeepsTheAudioRunning)
     }
 
     EXPECT_NEAR (rmsOf (*plugin, 40), before, before * 0.01);
+}
+
+TEST_F (HostEditor, TheBackgroundPictureShowsWhereNoControlCoversIt)
+{
+    const auto background =
+        juce::ImageFileFormat::loadFrom (juce::File (ORVALLIS_PRODUCT_IMAGES).getChildFile ("background.png"));
+    ASSERT_TRUE (background.isValid());
+
+    juce::Image shot;
+    {
+        vezu::hosting::EditorWindow window (*plugin);
+        ASSERT_TRUE (window.waitUntilPainted (shot));
+    }
+
+    // The top corners and edge, the gap between the control strip and the grille, the grille's
+    // right edge and two of its slots.
+    const juce::Point<int> points[] = { { 10, 10 },  { 990, 10 },  { 500, 8 },   { 500, 318 },
+                                        { 45, 320 }, { 975, 450 }, { 560, 345 }, { 950, 340 } };
+
+    for (auto pt : points)
+    {
+        const auto a = shot.getPixelAt (pt.x, pt.y);
+        const auto b = background.getPixelAt (pt.x, pt.y);
+        const auto d = std::max ({ std::abs ((int) a.getRed() - (int) b.getRed()),
+                                   std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                                   std::abs ((int) a.getBlue() - (int) b.getBlue()) });
+        EXPECT_LE (d, 6) << pt.toString() << ": " << a.toDisplayString (false) << " against "
+                         << b.toDisplayString (false);
+    }
+}
+
+TEST_F (HostEditor, APointerDragOnAKnobIsAHostEditAndChangesTheSound)
+{
+    auto find = [this] (const juce::String& name)
+    {
+        for (auto* p : plugin->getParameters())
+            if (p->getName (64) == name)
+                return p;
+
+        return (juce::AudioProcessorParameter*) nullptr;
+    };
+
+    struct Counter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++changes; }
+        void parameterGestureChanged (int, bool) override {}
+        std::atomic<int> changes{ 0 };
+    };
+
+    // Knob centres on the 1000 x 600 layout; an upward drag turns a knob up.
+    const std::pair<const char*, juce::Point<int>> knobs[] = { { "Input", { 96, 160 } }, { "Output", { 906, 160 } } };
+
+    plugin->prepareToPlay (44100.0, 512);
+    vezu::hosting::EditorWindow window (*plugin);
+    juce::Image shot;
+    ASSERT_TRUE (window.waitUntilPainted (shot));
+
+    for (const auto& [name, centre] : knobs)
+    {
+        SCOPED_TRACE (name);
+        auto* parameter = find (name);
+        ASSERT_NE (parameter, nullptr);
+
+        const auto levelBefore = rmsOf (*plugin, 40);
+        const auto valueBefore = parameter->getValue();
+        Counter counter;
+        parameter->addListener (&counter);
+
+        const auto r = window.drag (centre, centre - juce::Point<int> (0, 60));
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (counter.changes == 0 && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        parameter->removeListener (&counter);
+        EXPECT_GT (counter.changes.load(), 0);
+        EXPECT_GT (parameter->getValue(), valueBefore + 0.05f);
+        EXPECT_GT (rmsOf (*plugin, 40), levelBefore * 1.2) << levelBefore;
+    }
 }
