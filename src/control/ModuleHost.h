@@ -14,13 +14,15 @@
 namespace juce
 {
 class UndoManager;
-}
+class MidiMessage;
+} // namespace juce
 
 namespace vezu
 {
 
 class MainController;
 class ControlledObject;
+class MidiControllerAutomationHandler;
 class EngineModule;
 class Processor;
 class ModulatorSynthChain;
@@ -146,6 +148,16 @@ public:
 
     /** The instance's 30 ms UI update timer. */
     virtual PooledUIUpdater* getGlobalUIUpdater() noexcept = 0;
+
+    /** The instance's MIDI learn and MPE state; null while none exists. */
+    virtual MidiControllerAutomationHandler* getMidiAutomationHandler() noexcept { return nullptr; }
+
+    /** Any thread but the audio thread. Queues a message for the engine's keyboard MIDI input
+        (a bounded queue: messages beyond its size are dropped). */
+    virtual void addToKeyboardMidiInput (const juce::MidiMessage&, int /*sampleOffset*/) {}
+
+    /** Marks the instance's state as changed since the last save. */
+    virtual void markStateChanged() noexcept {}
 
     /** The dispatch library's source manager "modules". */
     virtual dispatch::library::ProcessorHandler& getProcessorHandler() noexcept = 0;

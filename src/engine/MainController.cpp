@@ -12,6 +12,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "engine/files/MainControllerXYZHost.h"
 #include "engine/files/PooledAudioFileDataProvider.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "engine/userpresets/UserPresetHandler.h"
@@ -76,7 +77,11 @@ MainController::MainController() : ModuleHost (this)
     expansionHandler = std::make_unique<ExpansionHandler> (this);
     autoSaver = std::make_unique<AutoSaver> (this);
     userPresetHandler = std::make_unique<UserPresetHandler> (this);
+    midiAutomationHandler = std::make_unique<MidiControllerAutomationHandler> (this);
+    userPresetHandler->addStateManager (midiAutomationHandler.get());
+    userPresetHandler->addStateManager (&midiAutomationHandler->getMPEData());
     userPresetHandler->addStateManager (moduleStateManager.get());
+    keyboardMidiInput.ensureSize ((size_t) maxKeyboardMidiEvents * 8);
     scriptedEngineSettings = std::make_unique<ScriptedEngineSettings>();
     initialiseDefaultFont();
 
@@ -133,6 +138,7 @@ MainController::~MainController()
     stopTimer();
 
     userPresetHandler = nullptr;
+    midiAutomationHandler = nullptr;
     scriptedEngineSettings = nullptr;
     autoSaver = nullptr;
     expansionHandler = nullptr;
@@ -153,6 +159,23 @@ MainController::~MainController()
     rootDispatcher = nullptr;
     updateDispatcher = nullptr;
     pooledUIUpdater = nullptr;
+}
+
+void MainController::addToKeyboardMidiInput (const juce::MidiMessage& m, int sampleOffset)
+{
+    const juce::SpinLock::ScopedLockType sl (keyboardMidiLock);
+
+    if (numKeyboardMidiEvents >= maxKeyboardMidiEvents)
+        return;
+
+    keyboardMidiInput.addEvent (m, juce::jmax (0, sampleOffset));
+    ++numKeyboardMidiEvents;
+}
+
+juce::MidiBuffer MainController::getKeyboardMidiInput() const
+{
+    const juce::SpinLock::ScopedLockType sl (keyboardMidiLock);
+    return keyboardMidiInput;
 }
 
 MainController* MainController::getCurrentInstance()

@@ -49,6 +49,7 @@ class ExpansionHandler;
 
 class GlobalSettingManager;
 class AutoSaver;
+class MidiControllerAutomationHandler;
 class UserPresetHandler;
 class ScriptedEngineSettings;
 
@@ -139,6 +140,12 @@ public:
     AutoSaver& getAutoSaver() noexcept { return *autoSaver; }
     UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
 
+    /** MIDI learn and the MPE settings, for the instance's whole lifetime. */
+    MidiControllerAutomationHandler* getMidiAutomationHandler() noexcept override
+    {
+        return midiAutomationHandler.get();
+    }
+
     /** The engine-wide values that scripts set (pitch factor, keyboard, minimum sample rate). */
     ScriptedEngineSettings& getScriptedEngineSettings() noexcept { return *scriptedEngineSettings; }
 
@@ -201,6 +208,18 @@ public:
 
     void setChanged (bool b = true) noexcept { changed.store (b); }
     bool hasChanged() const noexcept { return changed.load(); }
+    void markStateChanged() noexcept override { setChanged(); }
+
+    // Keyboard MIDI input ----------------------------------------------------------------------
+
+    /** Queues the message (dropped once the queue holds maxKeyboardMidiEvents). The engine plays
+        no MIDI input, so each rendered block discards what was queued. */
+    void addToKeyboardMidiInput (const juce::MidiMessage& m, int sampleOffset) override;
+
+    /** Message thread (tests, editors): the queued messages, which stay queued. */
+    juce::MidiBuffer getKeyboardMidiInput() const;
+
+    static constexpr int maxKeyboardMidiEvents = 256;
 
     /** True makes a master effect's bypass change a smooth soft bypass. */
     bool shouldUseSoftBypassRamps() const noexcept override { return softBypassEnabled.load(); }
@@ -474,7 +493,12 @@ private:
     std::unique_ptr<ExpansionHandler> expansionHandler;
     std::unique_ptr<AutoSaver> autoSaver;
     std::unique_ptr<UserPresetHandler> userPresetHandler;
+    std::unique_ptr<MidiControllerAutomationHandler> midiAutomationHandler;
     std::unique_ptr<ScriptedEngineSettings> scriptedEngineSettings;
+
+    juce::SpinLock keyboardMidiLock;
+    juce::MidiBuffer keyboardMidiInput;
+    int numKeyboardMidiEvents = 0;
 
     SimpleReadWriteLock outgoingMidiLock;
     std::unique_ptr<VezuEventList> outgoingEventBuffer{ std::make_unique<VezuEventList>() };

@@ -89,8 +89,7 @@ juce::ValueTree MainController::createStateChunk (int programNumber)
     if (auto modules = moduleStateManager->exportAsValueTree(); modules.isValid())
         v.addChild (modules, -1, nullptr);
 
-    if (chain != nullptr)
-        v.addChild (chain->getMidiAutomationHandler().exportAsValueTree(), -1, nullptr);
+    v.addChild (midiAutomationHandler->exportAsValueTree(), -1, nullptr);
 
     if (isCustomDataModel (*userPresetHandler))
         userPresetHandler->exportStateManagers (v, "CustomJSON");
@@ -105,8 +104,7 @@ juce::ValueTree MainController::createStateChunk (int programNumber)
     v.setProperty ("UserPreset", getUserPresetStateText(), nullptr);
     v.setProperty ("Version", getStateVersion(), nullptr);
 
-    if (chain != nullptr)
-        v.addChild (chain->getMidiAutomationHandler().getMPEData().exportAsValueTree(), -1, nullptr);
+    v.addChild (midiAutomationHandler->getMPEData().exportAsValueTree(), -1, nullptr);
 
     return v;
 }
@@ -167,12 +165,10 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
 
     programNumber = (int) state.getProperty ("Program", 0);
 
-    if (chain != nullptr)
-    {
-        const auto automation = state.getChildWithName ("MidiAutomation");
-        auto& handler = chain->getMidiAutomationHandler();
-        handler.restoreFromValueTree (automation.isValid() ? automation : juce::ValueTree ("MidiAutomation"));
-    }
+    if (const auto automation = state.getChildWithName ("MidiAutomation"); automation.isValid())
+        midiAutomationHandler->restoreFromValueTree (automation);
+    else
+        midiAutomationHandler->resetUserPresetState();
 
     if (globalSettings != nullptr)
     {
@@ -215,16 +211,10 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
     else if (const auto interfaceData = state.getChildWithName ("InterfaceData"); interfaceData.isValid() && chain)
         ModuleStateTree::restoreInterfaceData (*chain, interfaceData);
 
-    if (chain != nullptr)
-    {
-        const auto mpe = state.getChildWithName ("MPEData");
-        auto& data = chain->getMidiAutomationHandler().getMPEData();
-
-        if (mpe.isValid())
-            data.restoreFromValueTree (mpe);
-        else
-            data.reset();
-    }
+    if (const auto mpe = state.getChildWithName ("MPEData"); mpe.isValid())
+        midiAutomationHandler->getMPEData().restoreFromValueTree (mpe);
+    else
+        midiAutomationHandler->getMPEData().resetUserPresetState();
 
     userPresetHandler->sendPresetChangeMessage();
 }

@@ -6,7 +6,7 @@
 
 #include "control/ControlledObject.h"
 #include "control/Dispatchable.h"
-#include "engine/userpresets/UserPresetStateManager.h"
+#include "processors/core/UserPresetStateManager.h"
 
 namespace vezu
 {

@@ -412,6 +412,60 @@ TEST (HostedPlugin, StateRestoresIntoASecondInstance)
     EXPECT_LT (largestDifference (*first, *second, 44100.0, 512, 20), 1.0e-4f);
 }
 
+TEST (HostedPlugin, AMidiLearnAssignmentToAControlRoundTripsThroughTheState)
+{
+    auto first = loadPlugin();
+    auto second = loadPlugin();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    const auto defaults = stateOf (*first);
+    const auto component = vezu::hosting::componentStateOf (defaults);
+    auto chunk = juce::ValueTree::readFromData (component.getData(), component.getSize());
+    ASSERT_TRUE (chunk.hasType ("ControlData"));
+
+    auto automation = chunk.getChildWithName ("MidiAutomation");
+    ASSERT_TRUE (automation.isValid());
+    ASSERT_EQ (automation.getNumChildren(), 0);
+
+    juce::ValueTree assignment ("Controller");
+    assignment.setProperty ("Controller", 21, nullptr);
+    assignment.setProperty ("Channel", -1, nullptr);
+    assignment.setProperty ("Processor", "Interface", nullptr);
+    assignment.setProperty ("MacroIndex", -1, nullptr);
+    assignment.setProperty ("Start", 0.0, nullptr);
+    assignment.setProperty ("End", 10.0, nullptr);
+    assignment.setProperty ("FullStart", 0.0, nullptr);
+    assignment.setProperty ("FullEnd", 10.0, nullptr);
+    assignment.setProperty ("Skew", 1.0, nullptr);
+    assignment.setProperty ("Interval", 0.01, nullptr);
+    assignment.setProperty ("Converter", "", nullptr);
+    assignment.setProperty ("Attribute", "Drive", nullptr);
+    assignment.setProperty ("Inverted", false, nullptr);
+    automation.appendChild (assignment, nullptr);
+
+    juce::MemoryOutputStream changedChunk;
+    chunk.writeToStream (changedChunk);
+    const auto changed = vezu::hosting::withComponentState (defaults, changedChunk.getMemoryBlock());
+    first->setStateInformation (changed.getData(), static_cast<int> (changed.getSize()));
+
+    const auto saved = stateOf (*first);
+    second->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+
+    for (const auto& state : { saved, stateOf (*second) })
+    {
+        const auto c = vezu::hosting::componentStateOf (state);
+        const auto tree = juce::ValueTree::readFromData (c.getData(), c.getSize()).getChildWithName ("MidiAutomation");
+        ASSERT_EQ (tree.getNumChildren(), 1);
+        const auto back = tree.getChild (0);
+        EXPECT_EQ (back["Processor"].toString(), "Interface");
+        EXPECT_EQ (back["Attribute"].toString(), "Drive");
+        EXPECT_EQ ((int) back["Controller"], 21);
+        EXPECT_EQ ((int) back["Channel"], -1);
+        EXPECT_EQ ((double) back["End"], 10.0);
+    }
+}
+
 TEST (HostedPlugin, SurvivesCorruptState)
 {
     auto plugin = loadPlugin();

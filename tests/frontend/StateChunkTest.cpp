@@ -54,7 +54,7 @@ TEST (StateChunk, TheWriterOrderAndEveryValueComeBackInASecondInstance)
     a->getUserPresetHandler().setCurrentlyLoadedFile (presetFile);
     a->getTempoOverride() = 96.0;
     a->setMidiChannelSetting (1 << 3);
-    a->getRootChain().getMidiAutomationHandler().getMPEData().setMpeMode (true);
+    a->getMidiAutomationHandler()->getMPEData().setMpeMode (true);
 
     auto changed = treeOf (stateOf (*a));
     changed.setProperty ("Program", 2, nullptr);
@@ -79,14 +79,14 @@ TEST (StateChunk, TheWriterOrderAndEveryValueComeBackInASecondInstance)
     EXPECT_EQ (b->getUserPresetHandler().getCurrentlyLoadedFile(), presetFile);
     EXPECT_EQ (b->getTempoOverride(), 96.0);
     EXPECT_EQ (b->getMidiChannelSetting(), 1 << 3);
-    EXPECT_TRUE (b->getRootChain().getMidiAutomationHandler().getMPEData().isMpeEnabled());
+    EXPECT_TRUE (b->getMidiAutomationHandler()->getMPEData().isMpeEnabled());
 
     // Missing pieces: the tempo override and MPE data return to their defaults, the channel
     // setting stays.
     restore (*b, juce::ValueTree ("ControlData"));
     EXPECT_EQ (b->getTempoOverride(), -1.0);
     EXPECT_EQ (b->getMidiChannelSetting(), 1 << 3);
-    EXPECT_FALSE (b->getRootChain().getMidiAutomationHandler().getMPEData().isMpeEnabled());
+    EXPECT_FALSE (b->getMidiAutomationHandler()->getMPEData().isMpeEnabled());
 }
 
 TEST (StateChunk, BytesThatAreNoControlDataTreeChangeNothingAndAreReported)

@@ -269,8 +269,14 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     const auto start = juce::Time::getMillisecondCounterHiRes() * 0.001;
 
-    // The engine receives no MIDI from the host.
+    // The engine receives no MIDI from the host, and plays none of its keyboard input.
     eventBuffer.clear();
+
+    if (const juce::SpinLock::ScopedTryLockType kl (keyboardMidiLock); kl.isLocked())
+    {
+        keyboardMidiInput.clear();
+        numKeyboardMidiEvents = 0;
+    }
     updateTransport (numSamples);
 
     if (chunkRenderer)

@@ -26,55 +26,6 @@ bool isCoreStateId (const juce::Identifier& id)
 
 } // namespace
 
-// The chain's MIDI learn and MPE state, stored in presets under their own ids.
-class UserPresetHandler::MidiAutomationStateManager final : public UserPresetStateManager, public ControlledObject
-{
-public:
-    explicit MidiAutomationStateManager (MainController* mc) : ControlledObject (mc) {}
-
-    juce::ValueTree exportAsValueTree() const override
-    {
-        auto* chain = const_cast<MainController*> (getMainController())->getMainSynthChain();
-        return chain != nullptr ? chain->getMidiAutomationHandler().exportAsValueTree() : juce::ValueTree();
-    }
-
-    void restoreFromValueTree (const juce::ValueTree& v) override
-    {
-        if (auto* chain = getMainController()->getMainSynthChain())
-            chain->getMidiAutomationHandler().restoreFromValueTree (v);
-    }
-
-    juce::Identifier getUserPresetStateId() const override { return midiAutomationId; }
-    void resetUserPresetState() override { restoreFromValueTree (juce::ValueTree (midiAutomationId)); }
-};
-
-class UserPresetHandler::MPEStateManager final : public UserPresetStateManager, public ControlledObject
-{
-public:
-    explicit MPEStateManager (MainController* mc) : ControlledObject (mc) {}
-
-    juce::ValueTree exportAsValueTree() const override
-    {
-        auto* chain = const_cast<MainController*> (getMainController())->getMainSynthChain();
-        return chain != nullptr ? chain->getMidiAutomationHandler().getMPEData().exportAsValueTree()
-                                : juce::ValueTree();
-    }
-
-    void restoreFromValueTree (const juce::ValueTree& v) override
-    {
-        if (auto* chain = getMainController()->getMainSynthChain())
-            chain->getMidiAutomationHandler().getMPEData().restoreFromValueTree (v);
-    }
-
-    juce::Identifier getUserPresetStateId() const override { return mpeDataId; }
-
-    void resetUserPresetState() override
-    {
-        if (auto* chain = getMainController()->getMainSynthChain())
-            chain->getMidiAutomationHandler().getMPEData().reset();
-    }
-};
-
 // The custom data model: the listeners hand over and take back the preset's data.
 class UserPresetHandler::CustomStateManager final : public UserPresetStateManager
 {
@@ -197,13 +148,7 @@ juce::var UserPresetHandler::DefaultPresetManager::getDefaultValue (const juce::
 
 UserPresetHandler::Listener::~Listener() = default;
 
-UserPresetHandler::UserPresetHandler (MainController* mc)
-    : ControlledObject (mc), midiAutomationState (std::make_unique<MidiAutomationStateManager> (mc)),
-      mpeState (std::make_unique<MPEStateManager> (mc))
-{
-    addStateManager (midiAutomationState.get());
-    addStateManager (mpeState.get());
-}
+UserPresetHandler::UserPresetHandler (MainController* mc) : ControlledObject (mc) {}
 
 UserPresetHandler::~UserPresetHandler()
 {

@@ -11,7 +11,7 @@
 
 #include "control/ControlledObject.h"
 #include "control/Dispatchable.h"
-#include "engine/userpresets/UserPresetStateManager.h"
+#include "processors/core/UserPresetStateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -244,8 +244,6 @@ public:
 
 private:
     class CustomStateManager;
-    class MidiAutomationStateManager;
-    class MPEStateManager;
 
     void applyPreset();
     void restoreInterface (const juce::ValueTree& preset);
@@ -260,8 +258,6 @@ private:
     std::atomic<juce::uint32> timeOfLastPresetLoad{ juce::Time::getMillisecondCounter() };
     std::unique_ptr<DefaultPresetManager> defaultPresetManager;
     std::unique_ptr<CustomStateManager> customStateManager;
-    std::unique_ptr<MidiAutomationStateManager> midiAutomationState;
-    std::unique_ptr<MPEStateManager> mpeState;
     VarToTree customToTree;
     TreeToVar customToVar;
 

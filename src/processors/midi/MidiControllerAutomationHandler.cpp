@@ -1,20 +1,268 @@
 #include "processors/midi/MidiControllerAutomationHandler.h"
 
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/events/VezuEvent.h"
+
+#include <cmath>
+
 namespace vezu
 {
 
 namespace
 {
-const juce::Identifier enabledId ("Enabled");
 const juce::Identifier controllerId ("Controller");
+const juce::Identifier channelId ("Channel");
+const juce::Identifier processorId ("Processor");
+const juce::Identifier macroIndexId ("MacroIndex");
+const juce::Identifier startId ("Start");
+const juce::Identifier endId ("End");
+const juce::Identifier fullStartId ("FullStart");
+const juce::Identifier fullEndId ("FullEnd");
+const juce::Identifier skewId ("Skew");
+const juce::Identifier intervalId ("Interval");
+const juce::Identifier converterId ("Converter");
+const juce::Identifier attributeId ("Attribute");
+const juce::Identifier invertedId ("Inverted");
+
+constexpr int pitchBendNumber = 128;
+constexpr int aftertouchNumber = 129;
+
+double finiteOr (const juce::var& v, double fallback)
+{
+    const auto d = (double) v;
+    return std::isfinite (d) ? d : fallback;
+}
+
+// The range fields are set directly: stored ranges may be empty (0 to 0), which the checked
+// constructor would assert on.
+juce::NormalisableRange<double> makeRange (double start, double end, double interval, double skew)
+{
+    juce::NormalisableRange<double> r;
+    r.start = start;
+    r.end = end;
+    r.interval = interval >= 0.0 ? interval : 0.0;
+    r.skew = skew > 0.0 ? skew : 1.0;
+    return r;
+}
+
+bool isIdentifierLike (const juce::String& s)
+{
+    if (s.isEmpty() || !(juce::CharacterFunctions::isLetter (s[0]) || s[0] == '_'))
+        return false;
+
+    for (auto c : s)
+        if (!(juce::CharacterFunctions::isLetterOrDigit (c) || c == '_'))
+            return false;
+
+    return true;
+}
+
+Processor* findModule (ModuleHost* host, const juce::String& id)
+{
+    if (host == nullptr || id.isEmpty())
+        return nullptr;
+
+    auto* chain = host->getMainSynthChain();
+    return chain != nullptr ? ProcessorHelpers::findProcessorById (chain, id) : nullptr;
+}
+
+juce::String describe (const juce::ValueTree& v)
+{
+    return "controller " + v.getProperty (controllerId, 1).toString() + ", channel " +
+           v.getProperty (channelId, -1).toString();
+}
+
 } // namespace
 
 const juce::Identifier MidiControllerAutomationHandler::typeId ("MidiAutomation");
-const juce::Identifier MidiControllerAutomationHandler::MPEData::typeId ("MPEData");
+
+// AutomationData ---------------------------------------------------------------------------------
+
+juce::ValueTree MidiControllerAutomationHandler::AutomationData::exportAsValueTree() const
+{
+    if (processor == nullptr && unresolvedState.isValid())
+        return unresolvedState.createCopy();
+
+    juce::ValueTree v (controllerId);
+    v.setProperty (controllerId, (int) key.controller, nullptr);
+    v.setProperty (channelId, key.channel < 16 ? (int) key.channel + 1 : -1, nullptr);
+    v.setProperty (processorId, processor != nullptr ? processor->getId() : juce::String(), nullptr);
+    v.setProperty (macroIndexId, macroIndex, nullptr);
+    v.setProperty (startId, parameterRange.start, nullptr);
+    v.setProperty (endId, parameterRange.end, nullptr);
+    v.setProperty (fullStartId, fullRange.start, nullptr);
+    v.setProperty (fullEndId, fullRange.end, nullptr);
+    v.setProperty (skewId, parameterRange.skew, nullptr);
+    v.setProperty (intervalId, parameterRange.interval, nullptr);
+    v.setProperty (converterId, converter.toString(), nullptr);
+
+    juce::String attributeName;
+
+    if (auto* slots = customTarget.get();
+        slots != nullptr && juce::isPositiveAndBelow (attribute, slots->getNumCustomAutomationSlots()))
+        attributeName = slots->getCustomAutomationSlotId (attribute);
+    else if (processor != nullptr)
+        attributeName = processor->getIdentifierForParameterIndex (attribute).toString();
+
+    v.setProperty (attributeId, attributeName, nullptr);
+    v.setProperty (invertedId, inverted, nullptr);
+    return v;
+}
+
+void MidiControllerAutomationHandler::AutomationData::restoreFromValueTree (const juce::ValueTree& v)
+{
+    // 1 ... 16 are the channels; -1 (and 0, as stored by older versions) any channel. Anything
+    // else keeps no channel, so the handler refuses it.
+    const auto c = (int) v.getProperty (channelId, -1);
+    key.channel = (c == -1 || c == 0) ? ControllerKey::anyChannel
+                                      : (c >= 1 && c <= 16 ? (uint8_t) (c - 1) : ControllerKey::noController);
+
+    const auto n = (int) v.getProperty (controllerId, 1);
+    key.controller = (int16_t) juce::jlimit (-1, 32767, n);
+
+    const auto moduleId = v.getProperty (processorId).toString();
+    auto* module = findModule (mainController, moduleId);
+    processor = module;
+    unresolvedState = module == nullptr && moduleId.isNotEmpty() ? v.createCopy() : juce::ValueTree();
+
+    macroIndex = (int) v.getProperty (macroIndexId, -1);
+
+    const auto s = v.getProperty (attributeId, juce::String (attribute)).toString().trim();
+
+    if (isIdentifierLike (s))
+    {
+        auto* slots = customTarget.get();
+
+        if (slots != nullptr && slots->getNumCustomAutomationSlots() > 0)
+        {
+            for (int i = 0; i < slots->getNumCustomAutomationSlots(); ++i)
+                if (slots->getCustomAutomationSlotId (i) == s)
+                {
+                    attribute = i;
+                    break;
+                }
+        }
+        else if (module != nullptr)
+        {
+            for (int i = 0; i < module->getNumParameters(); ++i)
+                if (module->getIdentifierForParameterIndex (i).toString() == s)
+                {
+                    attribute = i;
+                    break;
+                }
+        }
+    }
+    else
+    {
+        attribute = s.getIntValue();
+    }
+
+    const auto start = finiteOr (v.getProperty (startId, 0.0), 0.0);
+    const auto end = finiteOr (v.getProperty (endId, 0.0), 0.0);
+    const auto skew = finiteOr (v.getProperty (skewId, parameterRange.skew), 1.0);
+    const auto interval = finiteOr (v.getProperty (intervalId, parameterRange.interval), 0.0);
+
+    converter = ValueToTextConverter::fromString (v.getProperty (converterId).toString());
+
+    const auto fullStart = finiteOr (v.getProperty (fullStartId, start), start);
+    const auto fullEnd = finiteOr (v.getProperty (fullEndId, end), end);
+
+    parameterRange = makeRange (start, end, interval, skew);
+    fullRange = makeRange (fullStart, fullEnd, interval, skew);
+
+    used = true;
+    inverted = (bool) v.getProperty (invertedId, false);
+}
+
+void MidiControllerAutomationHandler::AutomationData::clear()
+{
+    processor = nullptr;
+    attribute = -1;
+    parameterRange = {};
+    fullRange = {};
+    macroIndex = -1;
+    key = {};
+    inverted = false;
+    used = false;
+    converter = {};
+    unresolvedState = {};
+}
+
+bool MidiControllerAutomationHandler::AutomationData::applyControllerValue (int controllerValue, bool consume) noexcept
+{
+    auto* p = processor.get();
+
+    if (!used || p == nullptr)
+        return false;
+
+    if (macroIndex >= 0)
+    {
+        auto* chain = mainController != nullptr ? mainController->getMainSynthChain() : nullptr;
+
+        if (auto* macro = chain != nullptr ? chain->getMacroControlData (macroIndex) : nullptr)
+            macro->setValue ((float) controllerValue);
+
+        return consume;
+    }
+
+    auto a = (double) controllerValue / 127.0;
+
+    if (inverted)
+        a = 1.0 - a;
+
+    const auto v =
+        (float) parameterRange.snapToLegalValue (parameterRange.convertFrom0to1 (juce::jlimit (0.0, 1.0, a)));
+
+    if (v != lastValue)
+    {
+        auto* slots = customTarget.get();
+
+        if (slots != nullptr && slots->isUsingCustomDataModel())
+            slots->setCustomAutomationValue (attribute, v);
+        else
+            p->setAttribute (attribute, v, juce::sendNotificationAsync);
+
+        lastValue = v;
+    }
+
+    return consume;
+}
+
+// Handler ----------------------------------------------------------------------------------------
+
+MidiControllerAutomationHandler::MidiControllerAutomationHandler (ModuleHost* h)
+    : SafeChangeBroadcaster ("MidiAutomation"), host (h), pendingLearn (h), mpeData (std::make_unique<MPEData> (h))
+{
+    clear();
+}
+
+MidiControllerAutomationHandler::~MidiControllerAutomationHandler()
+{
+    removeAllChangeListeners();
+}
 
 juce::ValueTree MidiControllerAutomationHandler::exportAsValueTree() const
 {
-    return assignments.createCopy();
+    const SimpleReadWriteLock::ScopedReadLock sl (stateLock);
+
+    if (pendingState.isValid())
+        return pendingState.createCopy();
+
+    juce::ValueTree v (typeId);
+
+    Table::Iterator (assignments)
+        .forEachList (
+            [&] (const ControllerKey&, std::vector<AutomationData>& list)
+            {
+                for (const auto& a : list)
+                    if (a.used && (a.processor != nullptr || a.unresolvedState.isValid()))
+                        v.addChild (a.exportAsValueTree(), -1, nullptr);
+
+                return true;
+            });
+
+    return v;
 }
 
 void MidiControllerAutomationHandler::restoreFromValueTree (const juce::ValueTree& v)
@@ -22,31 +270,393 @@ void MidiControllerAutomationHandler::restoreFromValueTree (const juce::ValueTre
     if (!v.hasType (typeId))
         return;
 
-    assignments = juce::ValueTree (typeId);
+    clear();
 
-    for (const auto& c : v)
-        if (c.hasType (controllerId))
-            assignments.addChild (c.createCopy(), -1, nullptr);
+    for (const auto& child : v)
+    {
+        AutomationData a (host);
+        a.customTarget = customTarget;
+        a.restoreFromValueTree (child);
+
+        auto* list = assignments.getAutomationVectorForWriting (a.key);
+
+        if (list == nullptr)
+        {
+            if (host != nullptr)
+                host->writeToConsole ("MIDI learn: the assignment of " + describe (child) +
+                                          " lies outside the controller table and was not restored",
+                                      1);
+            continue;
+        }
+
+        list->push_back (std::move (a));
+    }
+
+    sendChangeForRestore();
+    refreshAnyUsedState();
 }
 
-juce::ValueTree MidiControllerAutomationHandler::MPEData::exportAsValueTree() const
+void MidiControllerAutomationHandler::sendChangeForRestore()
 {
-    juce::ValueTree v (typeId);
-    v.setProperty (enabledId, isMpeEnabled(), nullptr);
-    return v;
+    sendAsyncChangeMessage();
 }
 
-void MidiControllerAutomationHandler::MPEData::restoreFromValueTree (const juce::ValueTree& v)
+void MidiControllerAutomationHandler::clear()
 {
-    if (!v.hasType (typeId))
+    anyUsed.store (false);
+    assignments.clear();
+    pendingLearn = AutomationData (host);
+    sendAsyncChangeMessage();
+}
+
+void MidiControllerAutomationHandler::setPendingTree (const juce::ValueTree& v)
+{
+    const SimpleReadWriteLock::ScopedWriteLock sl (stateLock);
+    pendingState = v;
+}
+
+void MidiControllerAutomationHandler::applyPendingState()
+{
+    const SimpleReadWriteLock::ScopedWriteLock sl (stateLock);
+
+    if (pendingState.isValid())
+    {
+        const auto tree = pendingState;
+        pendingState = {};
+        restoreFromValueTree (tree);
+    }
+}
+
+bool MidiControllerAutomationHandler::hasPendingState() const
+{
+    const SimpleReadWriteLock::ScopedReadLock sl (stateLock);
+    return pendingState.isValid();
+}
+
+bool MidiControllerAutomationHandler::handleList (std::vector<AutomationData>* list, int value) noexcept
+{
+    if (list == nullptr)
+        return false;
+
+    bool handled = false;
+    const auto consume = consumeAutomated.load();
+
+    // The lists are only resized under the audio lock, which the caller's render holds.
+    for (auto& a : *list)
+        handled = a.applyControllerValue (value, consume) || handled;
+
+    return handled;
+}
+
+bool MidiControllerAutomationHandler::handleControllerMessage (const VezuEvent& e) noexcept
+{
+    if (!anyUsed.load())
+        return false;
+
+    int number = -1;
+
+    if (e.isPitchBend())
+        number = pitchBendNumber;
+    else if (e.isAftertouch())
+        number = aftertouchNumber;
+    else if (e.isController())
+        number = e.getControllerNumber();
+
+    // Pitch bend and aftertouch have no cell in the table.
+    if (number < 0 || number >= Table::numControllers)
+        return false;
+
+    const auto value = juce::jlimit (0, 127, e.getValue());
+    bool handled = false;
+
+    if (perChannelMode.load())
+    {
+        const auto channel = e.getChannel() - 1;
+
+        if (juce::isPositiveAndBelow (channel, 16))
+            handled =
+                handleList (assignments.getAutomationVectorForWriting ({ (uint8_t) channel, (int16_t) number }), value);
+    }
+
+    return handleList (assignments.getAutomationVectorForWriting ({ ControllerKey::anyChannel, (int16_t) number }),
+                       value) ||
+           handled;
+}
+
+void MidiControllerAutomationHandler::removeMidiControlledParameter (Processor* p, int attributeIndex,
+                                                                     juce::NotificationType n)
+{
+    {
+        LockHelper audioLock (host, LockHelpers::Type::AudioLock);
+
+        Table::Iterator (assignments, true)
+            .forEachList (
+                [&] (const ControllerKey&, std::vector<AutomationData>& list)
+                {
+                    list.erase (std::remove_if (list.begin(), list.end(),
+                                                [&] (const AutomationData& a)
+                                                { return a.processor.get() == p && a.attribute == attributeIndex; }),
+                                list.end());
+                    return true;
+                });
+    }
+
+    refreshAnyUsedState();
+
+    if (n != juce::dontSendNotification)
+        sendAsyncChangeMessage();
+}
+
+void MidiControllerAutomationHandler::refreshAnyUsedState()
+{
+    LockHelper audioLock (host, LockHelpers::Type::AudioLock);
+    bool any = false;
+
+    // Every row counts: per-channel assignments are applied in per-channel mode.
+    Table::Iterator (assignments)
+        .forEachList (
+            [&] (const ControllerKey&, std::vector<AutomationData>& list)
+            {
+                for (const auto& a : list)
+                    any = any || a.used;
+
+                return !any;
+            });
+
+    anyUsed.store (any);
+}
+
+MidiControllerAutomationHandler::ControllerKey
+MidiControllerAutomationHandler::getControllerKeyForParameter (const Processor* p, int attributeIndex) const
+{
+    ControllerKey result;
+
+    if (!anyUsed.load())
+        return result;
+
+    Table::Iterator (assignments, true)
+        .forEachList (
+            [&] (const ControllerKey&, std::vector<AutomationData>& list)
+            {
+                for (const auto& a : list)
+                    if (a.processor.get() == p && a.attribute == attributeIndex)
+                    {
+                        result = a.key;
+                        return false;
+                    }
+
+                return true;
+            });
+
+    return result;
+}
+
+int MidiControllerAutomationHandler::getNumActiveConnections() const
+{
+    return anyUsed.load() ? Table::Iterator (assignments, true).getNumAssignments() : 0;
+}
+
+MidiControllerAutomationHandler::AutomationData* MidiControllerAutomationHandler::getAtIndex (int index) const
+{
+    AutomationData* found = nullptr;
+
+    if (anyUsed.load())
+        Table::Iterator (assignments, true)
+            .callForIndex (index,
+                           [&] (AutomationData& a)
+                           {
+                               found = &a;
+                               return true;
+                           });
+
+    return found;
+}
+
+MidiControllerAutomationHandler::AutomationData MidiControllerAutomationHandler::getDataAtIndex (int index) const
+{
+    if (auto* a = getAtIndex (index))
+        return *a;
+
+    return AutomationData (host);
+}
+
+bool MidiControllerAutomationHandler::setDataAtIndex (int index, const AutomationData& data)
+{
+    LockHelper audioLock (host, LockHelpers::Type::AudioLock);
+
+    if (auto* a = getAtIndex (index))
+    {
+        // An assignment stays in its cell.
+        const auto key = a->key;
+        *a = data;
+        a->key = key;
+        return true;
+    }
+
+    return false;
+}
+
+bool MidiControllerAutomationHandler::setInvertedAtIndex (int index, bool shouldBeInverted)
+{
+    LockHelper audioLock (host, LockHelpers::Type::AudioLock);
+
+    if (auto* a = getAtIndex (index))
+    {
+        a->inverted = shouldBeInverted;
+        return true;
+    }
+
+    return false;
+}
+
+bool MidiControllerAutomationHandler::setParameterRangeAtIndex (int index, const juce::NormalisableRange<double>& range)
+{
+    LockHelper audioLock (host, LockHelpers::Type::AudioLock);
+
+    if (auto* a = getAtIndex (index))
+    {
+        a->parameterRange = range;
+        return true;
+    }
+
+    return false;
+}
+
+const std::vector<MidiControllerAutomationHandler::AutomationData>&
+MidiControllerAutomationHandler::getAssignmentsForKey (const ControllerKey& k) const
+{
+    return assignments.getAutomationVector (k);
+}
+
+int MidiControllerAutomationHandler::removeAssignmentsForKey (const ControllerKey& k)
+{
+    int removed = 0;
+
+    {
+        LockHelper audioLock (host, LockHelpers::Type::AudioLock);
+        removed = Table::Iterator (assignments).removeMatching (k);
+    }
+
+    refreshAnyUsedState();
+
+    if (removed > 0)
+        sendAsyncChangeMessage();
+
+    return removed;
+}
+
+juce::String MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter (const AutomationData& data)
+{
+    auto* p = data.processor.get();
+
+    if (p == nullptr)
+        return {};
+
+    if (auto* slots = data.customTarget.get(); slots != nullptr && slots->isUsingCustomDataModel())
+        return slots->getCustomAutomationSlotId (data.attribute);
+
+    const auto name = p->getParameterName (data.attribute);
+    return name.isNotEmpty() ? name : p->getIdentifierForParameterIndex (data.attribute).toString();
+}
+
+void MidiControllerAutomationHandler::setPendingLearnTarget (Processor* p, int attributeIndex,
+                                                             juce::NormalisableRange<double> range, int macroIndex,
+                                                             const ValueToTextConverter& converter)
+{
+    LockHelper audioLock (host, LockHelpers::Type::AudioLock);
+
+    pendingLearn = AutomationData (host);
+    pendingLearn.customTarget = customTarget;
+    pendingLearn.processor = p;
+    pendingLearn.attribute = attributeIndex;
+    pendingLearn.macroIndex = macroIndex;
+    pendingLearn.converter = converter;
+    pendingLearn.parameterRange = range;
+    pendingLearn.fullRange = range;
+    pendingLearn.used = true;
+}
+
+bool MidiControllerAutomationHandler::isPendingLearnTarget (const Processor* p, int attributeIndex) const
+{
+    return pendingLearn.processor.get() == p && pendingLearn.attribute == attributeIndex;
+}
+
+void MidiControllerAutomationHandler::cancelLearning()
+{
+    LockHelper audioLock (host, LockHelpers::Type::AudioLock);
+    pendingLearn = AutomationData (host);
+}
+
+void MidiControllerAutomationHandler::learnPendingTarget (ControllerKey k)
+{
+    if (!isControllerAllowed (k.controller) || !Table::isValid (k))
         return;
 
-    setMpeMode ((bool) v.getProperty (enabledId, false));
+    {
+        LockHelper audioLock (host, LockHelpers::Type::AudioLock);
+
+        auto* list = assignments.getAutomationVectorForWriting (k);
+        pendingLearn.key = k;
+
+        if (exclusiveMode.load())
+            list->clear();
+
+        list->push_back (pendingLearn);
+        pendingLearn = AutomationData (host);
+        anyUsed.store (true);
+    }
+
+    sendAsyncChangeMessage();
 }
 
-void MidiControllerAutomationHandler::MPEData::reset()
+void MidiControllerAutomationHandler::setControllerNames (const juce::String& label, const juce::StringArray& names)
 {
-    setMpeMode (false);
+    controllerLabel = label;
+    controllerNames = names;
+}
+
+juce::String MidiControllerAutomationHandler::getControllerName (int index) const
+{
+    if (juce::isPositiveAndBelow (index, controllerNames.size()))
+        return controllerNames[index];
+
+    return "CC#" + juce::String (index);
+}
+
+bool MidiControllerAutomationHandler::isControllerAllowed (int controllerNumber) const
+{
+    if (!allowedControllers.any())
+        return true;
+
+    return juce::isPositiveAndBelow (controllerNumber, 128) && allowedControllers.test ((size_t) controllerNumber);
+}
+
+bool MidiControllerAutomationHandler::isControllerAvailable (int controllerNumber) const
+{
+    if (!juce::isPositiveAndBelow (controllerNumber, Table::numControllers))
+        return false;
+
+    if (!isControllerAllowed (controllerNumber))
+        return false;
+
+    if (!exclusiveMode.load())
+        return true;
+
+    const auto n = (int16_t) controllerNumber;
+
+    if (!assignments.getAutomationVector ({ ControllerKey::anyChannel, n }).empty())
+        return false;
+
+    for (int c = 0; c < 16; ++c)
+        if (!assignments.getAutomationVector ({ (uint8_t) c, n }).empty())
+            return false;
+
+    return true;
+}
+
+void MidiControllerAutomationHandler::setCustomAutomationTarget (CustomAutomationTarget* t)
+{
+    customTarget = t;
 }
 
 } // namespace vezu

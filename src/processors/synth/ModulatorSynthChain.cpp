@@ -307,9 +307,12 @@ juce::ValueTree ModulatorSynthChain::exportAsValueTree() const
     {
         v.setProperty (packageNameId, packageName, nullptr);
         saveMacrosToValueTree (v);
-        v.addChild (const_cast<ModulatorSynthChain*> (this)->automationHandler.exportAsValueTree(), -1, nullptr);
-        v.addChild (const_cast<ModulatorSynthChain*> (this)->automationHandler.getMPEData().exportAsValueTree(), -1,
-                    nullptr);
+        // The main controller owns the MIDI learn and MPE state; the tree carries them.
+        if (auto* handler = const_cast<ModulatorSynthChain*> (this)->getModuleHost()->getMidiAutomationHandler())
+        {
+            v.addChild (handler->exportAsValueTree(), -1, nullptr);
+            v.addChild (handler->getMPEData().exportAsValueTree(), -1, nullptr);
+        }
     }
 
     return v;
@@ -321,20 +324,31 @@ void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
 
     ModulatorSynth::restoreFromValueTree (v);
 
-    if (getModuleHost()->isLoadingFullTree())
+    auto* handler = getModuleHost()->getMidiAutomationHandler();
+
+    if (handler == nullptr || !isMainSynthChain())
         return;
 
     const auto automation = v.getChildWithName (MidiControllerAutomationHandler::typeId);
 
+    // A full load applies the assignments once the scripts are built.
+    if (getModuleHost()->isLoadingFullTree())
+    {
+        if (automation.isValid())
+            handler->setPendingTree (automation.createCopy());
+
+        return;
+    }
+
     if (automation.isValid())
-        automationHandler.restoreFromValueTree (automation);
+        handler->restoreFromValueTree (automation);
 
     const auto mpe = v.getChildWithName (MidiControllerAutomationHandler::MPEData::typeId);
 
     if (mpe.isValid())
-        automationHandler.getMPEData().restoreFromValueTree (mpe);
+        handler->getMPEData().restoreFromValueTree (mpe);
     else
-        automationHandler.getMPEData().reset();
+        handler->getMPEData().reset();
 }
 
 // Handler --------------------------------------------------------------------------------------

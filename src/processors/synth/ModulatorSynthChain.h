@@ -74,9 +74,6 @@ public:
     void setPackageName (const juce::String& name) { packageName = name; }
     juce::String getPackageName() const { return packageName; }
 
-    /** The MIDI learn and MPE state that the root chain's tree carries. */
-    MidiControllerAutomationHandler& getMidiAutomationHandler() noexcept { return automationHandler; }
-
     /** After a whole tree was restored: compiles every script module of the tree again (parents
         first) and then rebuilds every runtime-target connection. Nothing while the main
         controller's switch for it is off. The thread that restored the tree. */
@@ -114,7 +111,6 @@ private:
     std::unique_ptr<FactoryType> factoryType;
     NoMidiInputConstrainer constrainer;
     juce::String packageName;
-    MidiControllerAutomationHandler automationHandler;
 
     int clockGridExponent = clockGridOff;
     int lastClockGridIndex = 0;

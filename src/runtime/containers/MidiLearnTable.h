@@ -3,27 +3,42 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace vezu
 {
+
+/** A MIDI controller as an assignment stores it. */
+struct MidiControllerKey
+{
+    static constexpr uint8_t anyChannel = 255;
+    static constexpr uint8_t noController = 254;
+
+    uint8_t channel = noController; ///< 0 ... 15, anyChannel, or noController
+    int16_t controller = 0;         ///< 0 ... 127 inside the table
+
+    bool operator== (const MidiControllerKey& o) const noexcept
+    {
+        return channel == o.channel && controller == o.controller;
+    }
+
+    bool operator!= (const MidiControllerKey& o) const noexcept { return !(*this == o); }
+
+    /** Controllers equal, and channels equal or either of them "any". */
+    bool matches (const MidiControllerKey& other) const noexcept
+    {
+        return controller == other.controller &&
+               (channel == other.channel || channel == anyChannel || other.channel == anyChannel);
+    }
+};
 
 /** 17 x 128 growable lists: rows 0 ... 15 are the MIDI channels, row 16 holds assignments for
     any channel. The owner guards it with its own lock. */
 template <class Data> class MidiLearnTable
 {
 public:
-    struct Key
-    {
-        int8_t channel = -1;     ///< 0 ... 15, or -1 for any channel
-        uint16_t controller = 0; ///< 0 ... 127
-
-        /** Controllers equal, and channels equal or either of them "any". */
-        bool matches (const Key& other) const noexcept
-        {
-            return controller == other.controller && (channel == other.channel || channel == -1 || other.channel == -1);
-        }
-    };
+    using Key = MidiControllerKey;
 
     static constexpr int numControllers = 128;
     static constexpr int anyChannelRow = 16;
@@ -32,7 +47,7 @@ public:
 
     static bool isValid (const Key& k) noexcept
     {
-        return k.channel >= -1 && k.channel < 16 && k.controller < numControllers;
+        return (k.channel < 16 || k.channel == Key::anyChannel) && k.controller >= 0 && k.controller < numControllers;
     }
 
     /** The list of a key; any other key gives an empty list. */
@@ -105,6 +120,23 @@ public:
             return target != nullptr && f (*target);
         }
 
+        /** Number of assignments the walk visits. */
+        int getNumAssignments() const
+        {
+            int n = 0;
+            walk (
+                [&] (const Key&, std::vector<Data>& list)
+                {
+                    n += (int) list.size();
+                    return true;
+                });
+            return n;
+        }
+
+        /** Calls fn (position, list) for every non-empty list in walk order; fn returns false to
+            stop. */
+        template <class Fn> void forEachList (Fn&& fn) const { walk (std::forward<Fn> (fn)); }
+
         /** Erases every assignment at a position that matches the key; returns how many. */
         int removeMatching (const Key& k)
         {
@@ -132,7 +164,7 @@ public:
             for (int channel = -1; channel <= lastChannel; ++channel)
                 for (int cc = 0; cc < numControllers; ++cc)
                 {
-                    const Key position{ (int8_t) channel, (uint16_t) cc };
+                    const Key position{ channel < 0 ? Key::anyChannel : (uint8_t) channel, (int16_t) cc };
                     auto& list = table.vectors[indexOf (position)];
 
                     if (!list.empty() && !fn (position, list))
@@ -144,10 +176,17 @@ public:
         bool anyRowOnly;
     };
 
+    /** Empties every list (their capacity stays). */
+    void clear()
+    {
+        for (auto& v : vectors)
+            v.clear();
+    }
+
 private:
     static size_t indexOf (const Key& k) noexcept
     {
-        const int row = k.channel == -1 ? anyChannelRow : k.channel;
+        const int row = k.channel == Key::anyChannel ? anyChannelRow : k.channel;
         return (size_t) (row * numControllers + k.controller);
     }
 

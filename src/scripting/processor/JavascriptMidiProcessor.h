@@ -35,6 +35,13 @@ public:
     float getDefaultValue (int index) const override;
 
     juce::Identifier getIdentifierForParameterIndex (int index) const override { return getControlId (index); }
+
+    /** The control's text, else its id (what MIDI learn lists show). */
+    juce::String getParameterName (int index) const override
+    {
+        const auto text = getControlText (index);
+        return text.isNotEmpty() ? text : getControlId (index).toString();
+    }
     int getParameterIndexForIdentifier (const juce::Identifier& id) const override { return getControlIndex (id); }
     int getNumParameters() const override;
 

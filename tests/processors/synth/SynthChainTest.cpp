@@ -251,7 +251,7 @@ TEST_F (SynthChainTest, TheRootStateTreeCarriesRoutingMacrosAutomationAndMpe)
 {
     addEffect ("Gain", 1.0f, 0.0f);
     root.getMatrix().setNumSourceChannels (4);
-    root.getMidiAutomationHandler().getMPEData().setMpeMode (true);
+    mc.getMidiAutomationHandler()->getMPEData().setMpeMode (true);
 
     const auto v = root.exportAsValueTree();
 
@@ -303,7 +303,7 @@ TEST_F (SynthChainTest, RestoringTheRootTreeRebuildsTheEffectsAndResetsMissingMp
     v.setProperty ("VoiceLimit", 32, nullptr);
     v.removeChild (v.getChildWithName ("MPEData"), nullptr);
 
-    root.getMidiAutomationHandler().getMPEData().setMpeMode (true);
+    mc.getMidiAutomationHandler()->getMPEData().setMpeMode (true);
     root.getEffectChain()->getHandler()->clear();
 
     const auto result = ModuleStateTree::restore (root, v);
@@ -313,7 +313,7 @@ TEST_F (SynthChainTest, RestoringTheRootTreeRebuildsTheEffectsAndResetsMissingMp
     EXPECT_EQ (root.getEffectChain()->getMasterEffects()[0]->getId(), "Saved");
     EXPECT_EQ (root.getPackageName(), "Orvallis");
     EXPECT_EQ (root.getVoiceLimit(), 32);
-    EXPECT_FALSE (root.getMidiAutomationHandler().getMPEData().isMpeEnabled());
+    EXPECT_FALSE (mc.getMidiAutomationHandler()->getMPEData().isMpeEnabled());
 
     fill (1.0f);
     root.prepareToPlay (44100.0, 512);

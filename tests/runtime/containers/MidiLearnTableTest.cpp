@@ -10,9 +10,16 @@ using Key = Table::Key;
 namespace
 {
 
+constexpr int any = Key::anyChannel;
+
+Key key (int channel, int cc)
+{
+    return { (uint8_t) (channel == -1 ? any : channel), (int16_t) cc };
+}
+
 void add (Table& t, int channel, int cc, int value)
 {
-    t.getAutomationVectorForWriting ({ (int8_t) channel, (uint16_t) cc })->push_back (value);
+    t.getAutomationVectorForWriting (key (channel, cc))->push_back (value);
 }
 
 std::vector<int> all (Table& t, bool anyRowOnly = false)
@@ -35,7 +42,7 @@ std::vector<int> all (Table& t, bool anyRowOnly = false)
 TEST (MidiLearnTable, KeysOutsideTheTableNameNothingWritable)
 {
     Table t;
-    const Key invalid[] = { { 16, 0 }, { 0, 128 }, { -2, 1 }, { -1, 500 } };
+    const Key invalid[] = { key (16, 0), key (0, 128), key (Key::noController, 1), key (-1, 500), key (0, -1) };
 
     for (const auto& k : invalid)
     {
@@ -45,8 +52,8 @@ TEST (MidiLearnTable, KeysOutsideTheTableNameNothingWritable)
 
     add (t, -1, 127, 1);
     add (t, 15, 0, 2);
-    EXPECT_EQ (1u, t.getAutomationVector ({ -1, 127 }).size());
-    EXPECT_EQ (2, t.getAutomationVector ({ 15, 0 })[0]);
+    EXPECT_EQ (1u, t.getAutomationVector (key (-1, 127)).size());
+    EXPECT_EQ (2, t.getAutomationVector (key (15, 0))[0]);
 }
 
 TEST (MidiLearnTable, IteratesTheAnyChannelRowFirstThenEachChannel)
@@ -84,13 +91,13 @@ TEST (MidiLearnTable, KeysMatchAnyChannelInBothDirections)
     {
         Key key;
         int index;
-    } cases[] = { { { -1, 7 }, 0 }, { { 4, 7 }, 0 }, { { 4, 8 }, 3 }, { { -1, 8 }, 3 }, { { 0, 9 }, -1 } };
+    } cases[] = { { key (-1, 7), 0 }, { key (4, 7), 0 }, { key (4, 8), 3 }, { key (-1, 8), 3 }, { key (0, 9), -1 } };
 
     for (const auto& c : cases)
         EXPECT_EQ (c.index, it.getIndexOf (c.key)) << (int) c.key.channel << "/" << c.key.controller;
 
     Table::Iterator anyOnly (t, true);
-    EXPECT_EQ (-1, anyOnly.getIndexOf ({ 4, 8 }));
+    EXPECT_EQ (-1, anyOnly.getIndexOf (key (4, 8)));
 }
 
 TEST (MidiLearnTable, RemovesEveryMatchingAssignment)
@@ -103,9 +110,9 @@ TEST (MidiLearnTable, RemovesEveryMatchingAssignment)
     add (t, 4, 8, 4);
 
     Table::Iterator it (t);
-    EXPECT_EQ (3, it.removeMatching ({ 2, 7 })) << "its own channel and the any-channel row";
+    EXPECT_EQ (3, it.removeMatching (key (2, 7))) << "its own channel and the any-channel row";
     EXPECT_EQ ((std::vector<int>{ 3, 4 }), all (t));
-    EXPECT_EQ (2, it.removeMatching ({ -1, 7 }) + it.removeMatching ({ -1, 8 }));
+    EXPECT_EQ (2, it.removeMatching (key (-1, 7)) + it.removeMatching (key (-1, 8)));
     EXPECT_TRUE (all (t).empty());
-    EXPECT_EQ (0, it.removeMatching ({ 0, 0 }));
+    EXPECT_EQ (0, it.removeMatching (key (0, 0)));
 }

@@ -1,4 +1,4 @@
-#include "engine/userpresets/UserPresetStateManager.h"
+#include "processors/core/UserPresetStateManager.h"
 
 namespace vezu
 {

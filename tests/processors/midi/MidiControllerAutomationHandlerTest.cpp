@@ -1,0 +1,465 @@
+// MIDI learn: the "MidiAutomation" tree and its table, controller events, learning, and the MPE
+// settings with their "MPEData" tree.
+
+#include "processors/synth/AudioRoadTestModules.h"
+
+#include "processors/midi/MidiControllerAutomationHandler.h"
+#include "runtime/events/VezuEvent.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+
+using Handler = MidiControllerAutomationHandler;
+using Key = Handler::ControllerKey;
+
+/** A master effect with four stored attributes; its type is given, so it can stand for an MPE
+    modulator. */
+class AttributeEffect : public MasterEffectProcessor
+{
+public:
+    AttributeEffect (ModuleHost* mc, const juce::String& id, const juce::Identifier& t = "TestFX")
+        : MasterEffectProcessor (mc, id), type (t)
+    {
+        for (auto* n : { "Gain", "Mix", "Drive_2", "Tone" })
+            parameterNames.add (n);
+
+        getDispatcher().setNumAttributes (parameterNames.size());
+        completeModulationChains();
+    }
+
+    juce::Identifier getType() const override { return type; }
+    juce::String getDescription() const override { return "attribute test effect"; }
+    float getAttribute (int i) const override { return juce::isPositiveAndBelow (i, 4) ? values[i] : 0.0f; }
+    float getDefaultValue (int i) const override { return 0.1f * (float) (i + 1); }
+    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    bool hasTail() const override { return false; }
+
+    juce::ValueTree exportAsValueTree() const override
+    {
+        auto v = MasterEffectProcessor::exportAsValueTree();
+
+        for (int i = 0; i < 4; ++i)
+            v.setProperty (getIdentifierForParameterIndex (i), (double) values[i], nullptr);
+
+        return v;
+    }
+
+    void restoreFromValueTree (const juce::ValueTree& v) override
+    {
+        MasterEffectProcessor::restoreFromValueTree (v);
+
+        for (int i = 0; i < 4; ++i)
+            setAttribute (i, (float) (double) v.getProperty (getIdentifierForParameterIndex (i), getDefaultValue (i)),
+                          juce::dontSendNotification);
+    }
+
+    float values[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+
+protected:
+    void applyAttribute (int i, float v) override
+    {
+        if (juce::isPositiveAndBelow (i, 4))
+            values[i] = v;
+    }
+
+private:
+    juce::Identifier type;
+};
+
+juce::ValueTree assignment (const juce::String& processor, const juce::String& attribute, int controller = 7,
+                            int channel = -1)
+{
+    juce::ValueTree v ("Controller");
+    v.setProperty ("Controller", controller, nullptr);
+    v.setProperty ("Channel", channel, nullptr);
+    v.setProperty ("Processor", processor, nullptr);
+    v.setProperty ("MacroIndex", -1, nullptr);
+    v.setProperty ("Start", 0.0, nullptr);
+    v.setProperty ("End", 1.0, nullptr);
+    v.setProperty ("FullStart", 0.0, nullptr);
+    v.setProperty ("FullEnd", 1.0, nullptr);
+    v.setProperty ("Skew", 1.0, nullptr);
+    v.setProperty ("Interval", 0.0, nullptr);
+    v.setProperty ("Converter", ValueToTextConverter().toString(), nullptr);
+    v.setProperty ("Attribute", attribute, nullptr);
+    v.setProperty ("Inverted", false, nullptr);
+    return v;
+}
+
+juce::ValueTree automationTree (std::initializer_list<juce::ValueTree> children)
+{
+    juce::ValueTree v ("MidiAutomation");
+
+    for (const auto& c : children)
+        v.appendChild (c, nullptr);
+
+    return v;
+}
+
+VezuEvent controller (int channel, int number, int value)
+{
+    return VezuEvent (juce::MidiMessage::controllerEvent (channel, number, value));
+}
+
+struct MidiLearnTest : public ::testing::Test
+{
+    MidiLearnTest()
+    {
+        amp = new AttributeEffect (&mc, "Amp");
+        mc.root().getEffectChain()->getHandler()->add (amp, nullptr);
+    }
+
+    RootChainController mc;
+    Handler& handler{ *mc.getMidiAutomationHandler() };
+    AttributeEffect* amp = nullptr;
+};
+
+TEST_F (MidiLearnTest, AnEmptyTreeGivesAnEmptyTableAndExportsEmpty)
+{
+    handler.restoreFromValueTree (automationTree ({}));
+
+    EXPECT_FALSE (handler.isAnyUsed());
+    EXPECT_EQ (handler.getNumActiveConnections(), 0);
+    EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (juce::ValueTree ("MidiAutomation")));
+
+    const auto none = handler.getControllerKeyForParameter (amp, 0);
+    EXPECT_EQ (none.channel, 254);
+    EXPECT_EQ (none.controller, 0);
+}
+
+TEST_F (MidiLearnTest, AssignmentsLandInTheirCellsAndExportAsTheyCame)
+{
+    const auto any = assignment ("Amp", "Gain", 7, -1);
+    const auto ch3 = assignment ("Amp", "Mix", 9, 3);
+    const auto tree = automationTree ({ any, ch3 });
+
+    handler.restoreFromValueTree (tree);
+
+    ASSERT_EQ (handler.getAssignmentsForKey ({ Key::anyChannel, 7 }).size(), 1u);
+    ASSERT_EQ (handler.getAssignmentsForKey ({ 2, 9 }).size(), 1u);
+    EXPECT_EQ (handler.getAssignmentsForKey ({ 2, 9 })[0].attribute, 1);
+
+    // Counting and index access see the any-channel row.
+    EXPECT_EQ (handler.getNumActiveConnections(), 1);
+    EXPECT_EQ (handler.getDataAtIndex (0).attribute, 0);
+    EXPECT_EQ (handler.getControllerKeyForParameter (amp, 0), (Key{ Key::anyChannel, 7 }));
+
+    EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (tree)) << handler.exportAsValueTree().toXmlString();
+}
+
+TEST_F (MidiLearnTest, StoredPropertiesReadAsTheirTargets)
+{
+    struct Case
+    {
+        const char* attribute;
+        int expected;
+    };
+
+    // Identifier-like texts are names, also with digits and "_"; only digits are an index.
+    const Case cases[] = { { "Gain", 0 }, { "2", 2 }, { "Drive_2", 2 }, { "Tone", 3 }, { "Unknown", -1 } };
+
+    for (const auto& c : cases)
+    {
+        handler.restoreFromValueTree (automationTree ({ assignment ("Amp", c.attribute) }));
+        ASSERT_EQ (handler.getNumActiveConnections(), 1) << c.attribute;
+        EXPECT_EQ (handler.getDataAtIndex (0).attribute, c.expected) << c.attribute;
+    }
+
+    // Missing properties: controller 1, any channel, no macro, an empty range.
+    juce::ValueTree sparse ("Controller");
+    sparse.setProperty ("Processor", "Amp", nullptr);
+    sparse.setProperty ("Attribute", "Mix", nullptr);
+    sparse.setProperty ("Channel", 0, nullptr);
+    handler.restoreFromValueTree (automationTree ({ sparse }));
+
+    const auto d = handler.getDataAtIndex (0);
+    EXPECT_EQ (d.key, (Key{ Key::anyChannel, 1 }));
+    EXPECT_EQ (d.macroIndex, -1) << "a stored assignment without a macro drives no macro";
+    EXPECT_EQ (d.parameterRange.start, 0.0);
+    EXPECT_EQ (d.parameterRange.end, 0.0);
+    EXPECT_EQ (d.fullRange.end, 0.0);
+    EXPECT_TRUE (d.used);
+}
+
+TEST_F (MidiLearnTest, AnAssignmentForAMissingModuleIsKeptUnappliedAndExportedUnchanged)
+{
+    const auto missing = assignment ("NotThere", "Gain", 11);
+    const auto tree = automationTree ({ assignment ("Amp", "Gain", 7), missing });
+    handler.restoreFromValueTree (tree);
+
+    EXPECT_EQ (handler.getNumActiveConnections(), 2);
+    EXPECT_FALSE (handler.handleControllerMessage (controller (1, 11, 64)));
+    EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (tree));
+}
+
+TEST_F (MidiLearnTest, KeysOutsideTheTableAreRefused)
+{
+    handler.restoreFromValueTree (
+        automationTree ({ assignment ("Amp", "Gain", 128), assignment ("Amp", "Gain", -1),
+                          assignment ("Amp", "Gain", 7, 17), assignment ("Amp", "Gain", 5) }));
+
+    EXPECT_EQ (handler.getNumActiveConnections(), 1);
+    EXPECT_EQ (handler.exportAsValueTree().getNumChildren(), 1);
+    EXPECT_EQ ((int) handler.exportAsValueTree().getChild (0)["Controller"], 5);
+}
+
+TEST_F (MidiLearnTest, ControllerValuesReachTheAttributeThroughTheRange)
+{
+    auto inverted = assignment ("Amp", "Gain", 7);
+    inverted.setProperty ("Inverted", true, nullptr);
+    auto scaled = assignment ("Amp", "Mix", 8);
+    scaled.setProperty ("Start", -12.0, nullptr);
+    scaled.setProperty ("End", 12.0, nullptr);
+    scaled.setProperty ("Interval", 1.0, nullptr);
+    handler.restoreFromValueTree (automationTree ({ inverted, scaled }));
+
+    const struct
+    {
+        int cc, value, attribute;
+        float expected;
+    } cases[] = {
+        { 7, 127, 0, 0.0f }, { 7, 0, 0, 1.0f }, { 8, 127, 1, 12.0f }, { 8, 0, 1, -12.0f }, { 8, 64, 1, 0.0f }
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (handler.handleControllerMessage (controller (1, c.cc, c.value)));
+        EXPECT_FLOAT_EQ (amp->getAttribute (c.attribute), c.expected) << c.cc << " " << c.value;
+    }
+
+    // The same value again is not sent again.
+    amp->setAttribute (1, 5.0f, juce::dontSendNotification);
+    handler.handleControllerMessage (controller (1, 8, 64));
+    EXPECT_FLOAT_EQ (amp->getAttribute (1), 5.0f);
+
+    EXPECT_FALSE (handler.handleControllerMessage (controller (1, 9, 64))) << "no assignment";
+    EXPECT_FALSE (handler.handleControllerMessage (VezuEvent (juce::MidiMessage::pitchWheel (1, 100))));
+
+    handler.setConsumeAutomatedControllers (false);
+    EXPECT_FALSE (handler.handleControllerMessage (controller (1, 7, 10)));
+    EXPECT_FLOAT_EQ (amp->getAttribute (0), 1.0f - 10.0f / 127.0f);
+}
+
+TEST_F (MidiLearnTest, PerChannelModeAppliesTheChannelRowThenTheAnyChannelRow)
+{
+    auto* other = new AttributeEffect (&mc, "Other");
+    mc.root().getEffectChain()->getHandler()->add (other, nullptr);
+
+    handler.restoreFromValueTree (
+        automationTree ({ assignment ("Amp", "Gain", 7, -1), assignment ("Other", "Gain", 7, 3) }));
+
+    handler.handleControllerMessage (controller (3, 7, 0));
+    EXPECT_FLOAT_EQ (amp->getAttribute (0), 0.0f);
+    EXPECT_FLOAT_EQ (other->getAttribute (0), 1.0f) << "channel rows wait for per-channel mode";
+
+    handler.setUsePerChannelMode (true);
+    handler.handleControllerMessage (controller (3, 7, 127));
+    EXPECT_FLOAT_EQ (amp->getAttribute (0), 1.0f);
+    EXPECT_FLOAT_EQ (other->getAttribute (0), 1.0f);
+
+    handler.handleControllerMessage (controller (3, 7, 0));
+    EXPECT_FLOAT_EQ (other->getAttribute (0), 0.0f);
+
+    handler.handleControllerMessage (controller (4, 7, 127));
+    EXPECT_FLOAT_EQ (other->getAttribute (0), 0.0f) << "another channel";
+    EXPECT_FLOAT_EQ (amp->getAttribute (0), 1.0f);
+}
+
+TEST_F (MidiLearnTest, AMacroAssignmentSetsTheMacroToTheRawValue)
+{
+    auto macro = assignment ("Amp", "Gain", 20);
+    macro.setProperty ("MacroIndex", 2, nullptr);
+    handler.restoreFromValueTree (automationTree ({ macro }));
+
+    EXPECT_TRUE (handler.handleControllerMessage (controller (1, 20, 100)));
+    EXPECT_FLOAT_EQ (mc.root().getMacroControlData (2)->getCurrentValue(), 100.0f);
+    EXPECT_FLOAT_EQ (amp->getAttribute (0), 1.0f);
+}
+
+TEST_F (MidiLearnTest, LearningFilesThePendingTargetUnderTheKey)
+{
+    EXPECT_TRUE (handler.isControllerAvailable (64));
+    EXPECT_FALSE (handler.isControllerAvailable (128));
+    EXPECT_EQ (handler.getControllerName (3), "CC#3");
+    EXPECT_EQ (handler.getHandlerName(), "MIDI CC");
+
+    handler.setPendingLearnTarget (amp, 0, { 0.0, 1.0 });
+    EXPECT_TRUE (handler.isPendingLearnTarget (amp, 0));
+    handler.learnPendingTarget ({ Key::anyChannel, 64 });
+    EXPECT_FALSE (handler.isPendingLearnTarget (amp, 0));
+
+    handler.setPendingLearnTarget (amp, 1, { 0.0, 1.0 });
+    handler.learnPendingTarget ({ Key::anyChannel, 65 });
+    handler.setPendingLearnTarget (amp, 0, { 0.0, 1.0 });
+    handler.learnPendingTarget ({ Key::anyChannel, 66 });
+    EXPECT_EQ (handler.getNumActiveConnections(), 3);
+
+    // Exclusive mode: the controller is taken, and a new target replaces the old one.
+    handler.setExclusiveMode (true);
+    EXPECT_FALSE (handler.isControllerAvailable (64));
+    handler.setPendingLearnTarget (amp, 3, { 0.0, 1.0 });
+    handler.learnPendingTarget ({ Key::anyChannel, 65 });
+    ASSERT_EQ (handler.getAssignmentsForKey ({ Key::anyChannel, 65 }).size(), 1u);
+    EXPECT_EQ (handler.getAssignmentsForKey ({ Key::anyChannel, 65 })[0].attribute, 3);
+
+    // A refused controller learns nothing.
+    std::bitset<128> allowed;
+    allowed.set (1);
+    handler.setAllowedControllers (allowed);
+    handler.setPendingLearnTarget (amp, 2, { 0.0, 1.0 });
+    handler.learnPendingTarget ({ Key::anyChannel, 70 });
+    EXPECT_TRUE (handler.getAssignmentsForKey ({ Key::anyChannel, 70 }).empty());
+    handler.cancelLearning();
+
+    // Every assignment of the attribute goes, on any controller.
+    handler.removeMidiControlledParameter (amp, 0, juce::dontSendNotification);
+    EXPECT_EQ (handler.getNumActiveConnections(), 1);
+    EXPECT_EQ (handler.getDataAtIndex (0).attribute, 3);
+
+    EXPECT_TRUE (handler.setInvertedAtIndex (0, true));
+    EXPECT_TRUE (handler.getDataAtIndex (0).inverted);
+    EXPECT_FALSE (handler.setInvertedAtIndex (1, true));
+}
+
+TEST_F (MidiLearnTest, APendingTreeIsWhatTheExportGivesUntilItIsApplied)
+{
+    handler.restoreFromValueTree (automationTree ({ assignment ("Amp", "Gain", 7) }));
+
+    const auto pending = automationTree ({ assignment ("Later", "Gain", 3), assignment ("Amp", "Mix", 9) });
+    handler.setPendingTree (pending);
+
+    EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (pending));
+
+    handler.applyPendingState();
+    EXPECT_FALSE (handler.hasPendingState());
+    EXPECT_EQ (handler.getNumActiveConnections(), 2);
+    EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (pending));
+}
+
+// MPE ------------------------------------------------------------------------------------------
+
+struct RecordingMpeListener : public Handler::MPEData::Listener
+{
+    void mpeModeChanged (bool) override { ++modeChanges; }
+    void mpeModulatorAssigned (Processor*, bool connected) override { (connected ? connects : disconnects)++; }
+    void mpeDataReloaded() override { ++reloads; }
+
+    int modeChanges = 0, connects = 0, disconnects = 0, reloads = 0;
+};
+
+/** Runs the message loop until the condition holds (false after 20 s). */
+template <class Fn> bool waitUntil (Fn&& condition)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+juce::StringArray bytesOf (const juce::MidiBuffer& b)
+{
+    juce::StringArray out;
+
+    for (const auto m : b)
+        out.add (juce::String::toHexString (m.data, m.numBytes));
+
+    return out;
+}
+
+TEST_F (MidiLearnTest, RestoringMpeDataResetsTheModulatorsAndCentresTheKeyboard)
+{
+    auto* mpe = new AttributeEffect (&mc, "MPEGainMod", "MPEModulator");
+    mc.root().getEffectChain()->getHandler()->add (mpe, nullptr);
+    mpe->setAttribute (1, 0.9f, juce::dontSendNotification);
+
+    auto& data = handler.getMPEData();
+    RecordingMpeListener listener;
+    data.addListener (&listener);
+
+    juce::ValueTree off ("MPEData");
+    off.setProperty ("Enabled", 0, nullptr);
+    data.restoreFromValueTree (off);
+
+    EXPECT_FALSE (data.isMpeEnabled());
+    EXPECT_EQ (data.getNumConnectedModulators(), 0);
+    EXPECT_FLOAT_EQ (mpe->getAttribute (1), mpe->getDefaultValue (1));
+    EXPECT_EQ (bytesOf (mc.getKeyboardMidiInput()).joinIntoString (","), "b0 4a 40,e0 00 40");
+
+    EXPECT_TRUE (waitUntil ([&] { return listener.reloads == 1; }));
+    EXPECT_EQ (listener.modeChanges, 0);
+
+    // A stored child connects its modulator and restores its attributes.
+    auto child = mpe->exportAsValueTree();
+    child.setProperty ("Mix", 0.25, nullptr);
+    child.removeChild (0, nullptr);
+    child.removeChild (0, nullptr);
+    child.setProperty ("Type", "Something", nullptr);
+    juce::ValueTree on ("MPEData");
+    on.setProperty ("Enabled", 1, nullptr);
+    on.appendChild (child, nullptr);
+    on.appendChild (juce::ValueTree ("Missing").setProperty ("ID", "Nothing", nullptr), nullptr);
+    data.restoreFromValueTree (on);
+
+    EXPECT_TRUE (data.isMpeEnabled());
+    ASSERT_EQ (data.getNumConnectedModulators(), 1);
+    EXPECT_EQ (data.getConnectedModulator (0), mpe);
+    EXPECT_FLOAT_EQ (mpe->getAttribute (1), 0.25f);
+
+    const auto exported = data.exportAsValueTree();
+    ASSERT_EQ (exported.getNumChildren(), 1);
+    const auto e = exported.getChild (0);
+    EXPECT_FALSE (e.hasProperty ("Type"));
+    EXPECT_FALSE (e.hasProperty ("Intensity"));
+    EXPECT_FALSE (e.getChildWithName ("EditorStates").isValid());
+    EXPECT_FALSE (e.getChildWithName ("ChildProcessors").isValid());
+    EXPECT_EQ (e["ID"].toString(), "MPEGainMod");
+
+    // Connecting again changes nothing; a deleted modulator leaves the list.
+    data.addConnection (mpe);
+    EXPECT_EQ (data.getNumConnectedModulators(), 1);
+    EXPECT_TRUE (data.getListOfUnconnectedModulators (false).isEmpty());
+
+    data.removeListener (&listener);
+}
+
+TEST (MPEData, ReadableNamesDropTheMpeMarkAndSplitWords)
+{
+    const struct
+    {
+        const char* id;
+        const char* readable;
+    } cases[] = { { "MPEGainMod", "Gain Mod" }, { "MyMPEVolume", "My Volume" }, { "MPE", "" }, { "LFO", "LFO" } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (MidiControllerAutomationHandler::MPEData::getReadableName (c.id), c.readable) << c.id;
+}
+
+TEST_F (MidiLearnTest, SettingTheModeTwiceQueuesTheMessagesTwiceButNotifiesOnce)
+{
+    auto& data = handler.getMPEData();
+    RecordingMpeListener listener;
+    data.addListener (&listener);
+
+    data.setMpeMode (true);
+    data.setMpeMode (true);
+
+    EXPECT_EQ (listener.modeChanges, 1);
+    EXPECT_EQ (mc.getKeyboardMidiInput().getNumEvents(), 4);
+    EXPECT_TRUE (mc.hasChanged());
+
+    data.removeListener (&listener);
+}
+
+} // namespace
+} // namespace vezu::test
