@@ -6,6 +6,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/SampleManager.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "frontend/FrontendHostFactory.h"
 #include "frontend/FrontendProcessorEditor.h"
@@ -201,8 +202,15 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
                                                         unbuiltModules.joinIntoString (", "));
 
         // Before the first audio block the compilations run at once on this thread.
-        LockHelper scriptLock (this, LockHelpers::Type::ScriptLock);
-        rootChain->compileAllScripts();
+        {
+            LockHelper scriptLock (this, LockHelpers::Type::ScriptLock);
+            rootChain->compileAllScripts();
+        }
+
+        // Assignments name the interface's controls, which exist once its script ran.
+        if (const auto automation = moduleTree.getChildWithName (MidiControllerAutomationHandler::typeId);
+            automation.isValid())
+            getMidiAutomationHandler()->restoreFromValueTree (automation);
     }
 
     setupParameters();

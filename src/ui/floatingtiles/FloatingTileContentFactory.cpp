@@ -8,6 +8,7 @@
 #include "ui/floatingtiles/FilterGraphPanel.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
+#include "ui/floatingtiles/MidiLearnPanel.h"
 #include "ui/floatingtiles/PresetBrowserPanel.h"
 
 namespace vezu
@@ -49,7 +50,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerStandIn ("MidiSources", 64, false);
     registerStandIn ("MidiChannelList", 65);
     registerStandIn ("TooltipPanel", 63);
-    registerStandIn ("MidiLearnPanel", 11);
+    registerType<MidiLearnPanel> (11);
     registerStandIn ("FrontendMacroPanel", 14);
     registerStandIn ("Plotter", 30);
     registerStandIn ("AudioAnalyser", 31);

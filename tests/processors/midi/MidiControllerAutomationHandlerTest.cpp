@@ -16,60 +16,6 @@ namespace
 using Handler = MidiControllerAutomationHandler;
 using Key = Handler::ControllerKey;
 
-/** A master effect with four stored attributes; its type is given, so it can stand for an MPE
-    modulator. */
-class AttributeEffect : public MasterEffectProcessor
-{
-public:
-    AttributeEffect (ModuleHost* mc, const juce::String& id, const juce::Identifier& t = "TestFX")
-        : MasterEffectProcessor (mc, id), type (t)
-    {
-        for (auto* n : { "Gain", "Mix", "Drive_2", "Tone" })
-            parameterNames.add (n);
-
-        getDispatcher().setNumAttributes (parameterNames.size());
-        completeModulationChains();
-    }
-
-    juce::Identifier getType() const override { return type; }
-    juce::String getDescription() const override { return "attribute test effect"; }
-    float getAttribute (int i) const override { return juce::isPositiveAndBelow (i, 4) ? values[i] : 0.0f; }
-    float getDefaultValue (int i) const override { return 0.1f * (float) (i + 1); }
-    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
-    bool hasTail() const override { return false; }
-
-    juce::ValueTree exportAsValueTree() const override
-    {
-        auto v = MasterEffectProcessor::exportAsValueTree();
-
-        for (int i = 0; i < 4; ++i)
-            v.setProperty (getIdentifierForParameterIndex (i), (double) values[i], nullptr);
-
-        return v;
-    }
-
-    void restoreFromValueTree (const juce::ValueTree& v) override
-    {
-        MasterEffectProcessor::restoreFromValueTree (v);
-
-        for (int i = 0; i < 4; ++i)
-            setAttribute (i, (float) (double) v.getProperty (getIdentifierForParameterIndex (i), getDefaultValue (i)),
-                          juce::dontSendNotification);
-    }
-
-    float values[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-
-protected:
-    void applyAttribute (int i, float v) override
-    {
-        if (juce::isPositiveAndBelow (i, 4))
-            values[i] = v;
-    }
-
-private:
-    juce::Identifier type;
-};
-
 juce::ValueTree assignment (const juce::String& processor, const juce::String& attribute, int controller = 7,
                             int channel = -1)
 {

@@ -1,0 +1,239 @@
+#include "ui/floatingtiles/TableFloatingTileBase.h"
+
+namespace vezu
+{
+
+TableFloatingTileBase::TableFloatingTileBase (FloatingTile* parent) : FloatingTileContent (parent) {}
+
+TableFloatingTileBase::~TableFloatingTileBase()
+{
+    table.getHeader().setLookAndFeel (nullptr);
+}
+
+void TableFloatingTileBase::initTable()
+{
+    addAndMakeVisible (table);
+    table.setModel (this);
+
+    auto& colours = getColourHolder();
+    colours.setDefaultColour (ColourHolder::bgColour, juce::Colour (0x00000000));
+
+    for (auto id :
+         { ColourHolder::textColour, ColourHolder::itemColour1, ColourHolder::itemColour2, ColourHolder::itemColour3 })
+        colours.setDefaultColour (id, juce::Colour (0x80ffffff));
+
+    table.setColour (juce::ListBox::backgroundColourId, juce::Colour (0x00000000));
+
+    auto& header = table.getHeader();
+    header.setLookAndFeel (&headerLookAndFeel);
+    table.setHeaderHeight (22);
+
+    const auto flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable |
+                       juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu |
+                       juce::TableHeaderComponent::sortable;
+
+    const auto indexName = getIndexName();
+    header.addColumn (indexName, IndexColumn, font.getStringWidth (indexName) + 20, 30, -1,
+                      juce::TableHeaderComponent::visible);
+    header.addColumn ("Parameter", ParameterColumn, 70, 30, -1, flags);
+    header.addColumn ("Inverted", InvertedColumn, 70, 70, 70, flags);
+    header.addColumn ("Min", MinColumn, 70, 70, 70, flags);
+    header.addColumn ("Max", MaxColumn, 70, 70, 70, flags);
+    header.setStretchToFitActive (true);
+}
+
+void TableFloatingTileBase::refreshTable()
+{
+    table.updateContent();
+    repaint();
+}
+
+void TableFloatingTileBase::fromDynamicObject (const juce::var& object)
+{
+    FloatingTileContent::fromDynamicObject (object);
+
+    auto& colours = getColourHolder();
+    table.setColour (juce::ListBox::backgroundColourId, colours.getColour (ColourHolder::bgColour));
+    textColour = colours.getColour (ColourHolder::textColour);
+    itemColour = colours.getColour (ColourHolder::itemColour1);
+    itemColour2 = colours.getColour (ColourHolder::itemColour2);
+    font = getFont();
+    headerLookAndFeel.setStyle (font, itemColour, textColour);
+    refreshTable();
+}
+
+void TableFloatingTileBase::paintRowBackground (juce::Graphics& g, int, int, int, bool isSelected)
+{
+    if (isSelected)
+        g.fillAll (juce::Colours::white.withAlpha (0.2f));
+}
+
+void TableFloatingTileBase::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
+{
+    g.setColour (textColour);
+    g.setFont (font);
+    g.drawText (getCellText (row, columnId), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+}
+
+juce::Component* TableFloatingTileBase::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
+{
+    if (columnId == MinColumn || columnId == MaxColumn)
+    {
+        auto* editor = dynamic_cast<ValueSliderColumn*> (existing);
+
+        if (editor == nullptr)
+        {
+            delete existing;
+            editor = new ValueSliderColumn (*this, font);
+        }
+
+        editor->setRowAndColumn (row, columnId);
+        return editor;
+    }
+
+    if (columnId == InvertedColumn)
+    {
+        auto* editor = dynamic_cast<InvertedButton*> (existing);
+
+        if (editor == nullptr)
+        {
+            delete existing;
+            editor = new InvertedButton (*this, font);
+        }
+
+        editor->setRow (row);
+        return editor;
+    }
+
+    delete existing;
+    return nullptr;
+}
+
+void TableFloatingTileBase::deleteKeyPressed (int lastRowSelected)
+{
+    if (isRowValid (lastRowSelected))
+        removeRow (lastRowSelected);
+
+    refreshTable();
+}
+
+// Range slider -------------------------------------------------------------------------------------
+
+TableFloatingTileBase::ValueSliderColumn::ValueSliderColumn (TableFloatingTileBase& owner, const juce::Font& f)
+    : table (owner)
+{
+    laf.setFontForAll (f);
+    slider.setLookAndFeel (&laf);
+    slider.setSliderStyle (juce::Slider::LinearBar);
+    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, true, 80, 20);
+    slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0x38ffffff));
+    slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xff90ffb1));
+    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x38ffffff));
+    slider.setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
+    slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::black);
+    slider.addListener (this);
+    addAndMakeVisible (slider);
+}
+
+void TableFloatingTileBase::ValueSliderColumn::setRowAndColumn (int newRow, int newColumn)
+{
+    row = newRow;
+    column = newColumn;
+
+    const auto full = table.getFullRange (row);
+    const auto converter = table.getValueToTextConverter (row);
+
+    // An empty or reversed range cannot drive a slider: it shows the stored value only.
+    const auto end = full.end > full.start ? full.end : full.start + 1.0;
+    slider.setNormalisableRange ({ full.start, end, full.interval, full.skew > 0.0 ? full.skew : 1.0 });
+    slider.setDoubleClickReturnValue (true, column == MinColumn ? full.start : end);
+
+    slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0x00000000));
+    slider.setColour (juce::Slider::thumbColourId, table.getItemColour());
+    slider.setColour (juce::Slider::textBoxTextColourId, table.getTextColour());
+
+    if (converter.active)
+    {
+        slider.textFromValueFunction = [converter] (double v) { return converter.getTextForValue (v); };
+        slider.valueFromTextFunction = [converter] (const juce::String& t) { return converter.getValueForText (t); };
+    }
+    else
+    {
+        slider.textFromValueFunction = nullptr;
+        slider.valueFromTextFunction = nullptr;
+    }
+
+    const auto range = table.getParameterRange (row);
+    slider.setValue (column == MinColumn ? range.start : range.end, juce::dontSendNotification);
+    slider.updateText();
+}
+
+void TableFloatingTileBase::ValueSliderColumn::sliderValueChanged (juce::Slider*)
+{
+    if (!table.isRowValid (row))
+        return;
+
+    auto range = table.getParameterRange (row);
+    const auto v = slider.getValue();
+
+    // The lower limit always stays below the upper one.
+    if (column == MinColumn)
+    {
+        if (v >= range.end)
+        {
+            slider.setValue (range.end, juce::dontSendNotification);
+            return;
+        }
+
+        range.start = v;
+    }
+    else
+    {
+        if (v <= range.start)
+        {
+            slider.setValue (range.start, juce::dontSendNotification);
+            return;
+        }
+
+        range.end = v;
+    }
+
+    table.setRange (row, range);
+}
+
+// Inversion toggle ----------------------------------------------------------------------------------
+
+TableFloatingTileBase::InvertedButton::InvertedButton (TableFloatingTileBase& owner, const juce::Font& f)
+    : table (owner), button ("Inverted")
+{
+    laf.setFontForAll (f);
+    button.setLookAndFeel (&laf);
+    button.setButtonText ("Inverted");
+    button.setClickingTogglesState (true);
+    button.setTooltip ("Invert the range of the macro control for this parameter.");
+    button.addListener (this);
+    addAndMakeVisible (button);
+}
+
+void TableFloatingTileBase::InvertedButton::setRow (int newRow)
+{
+    row = newRow;
+
+    button.setColour (juce::TextButton::buttonOnColourId, table.getItemColour());
+    button.setColour (juce::TextButton::textColourOnId, table.getTextColour());
+    button.setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
+    button.setColour (juce::TextButton::textColourOffId, table.getTextColour());
+
+    const auto on = table.isInverted (row);
+    button.setToggleState (on, juce::dontSendNotification);
+    button.setButtonText (on ? "Inverted" : "Normal");
+}
+
+void TableFloatingTileBase::InvertedButton::buttonClicked (juce::Button*)
+{
+    const auto on = button.getToggleState();
+    button.setButtonText (on ? "Inverted" : "Normal");
+    table.setInverted (row, on);
+}
+
+} // namespace vezu

@@ -1,0 +1,132 @@
+// The MIDI learn table: its rows follow the handler's assignments, the range editors keep the
+// lower limit below the upper one, and delete removes an assignment.
+
+#include "processors/synth/AudioRoadTestModules.h"
+
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/MidiLearnPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+
+struct MidiLearnPanelTest : public ::testing::Test
+{
+    MidiLearnPanelTest()
+    {
+        amp = new AttributeEffect (&mc, "Amp");
+        mc.root().getEffectChain()->getHandler()->add (amp, nullptr);
+        tile.setSize (400, 200);
+        panel = dynamic_cast<MidiLearnPanel*> (tile.getCurrentFloatingPanel());
+    }
+
+    /** Runs the message loop until the table shows that many rows (false after 20 s). */
+    bool waitForRows (int n)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+
+        while (panel->getTable().getNumRows() != n)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        return true;
+    }
+
+    void learn (int attribute, int cc, juce::NormalisableRange<double> range = { 0.0, 10.0 })
+    {
+        auto& h = *mc.getMidiAutomationHandler();
+        h.setPendingLearnTarget (amp, attribute, range);
+        h.learnPendingTarget ({ MidiControllerKey::anyChannel, (int16_t) cc });
+    }
+
+    RootChainController mc;
+    AttributeEffect* amp = nullptr;
+    FloatingTile tile{ &mc, nullptr, juce::JSON::parse (R"({"Type": "MidiLearnPanel"})") };
+    MidiLearnPanel* panel = nullptr;
+};
+
+TEST_F (MidiLearnPanelTest, RowsFollowTheAssignmentsWithControllerAndParameter)
+{
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getName(), "MIDI Control List");
+    EXPECT_EQ (panel->getTable().getNumRows(), 0);
+    EXPECT_EQ (panel->getTable().getHeader().getColumnName (1), "CC #");
+
+    learn (3, 21);
+    ASSERT_TRUE (waitForRows (1));
+
+    EXPECT_EQ (panel->getCellText (0, TableFloatingTileBase::IndexColumn), "21");
+    EXPECT_EQ (panel->getCellText (0, TableFloatingTileBase::ParameterColumn), "Tone");
+
+    // A row past the end is empty and takes no edits.
+    EXPECT_EQ (panel->getCellText (5, TableFloatingTileBase::IndexColumn), "");
+    EXPECT_FALSE (panel->setRange (5, { 0.0, 1.0 }));
+    EXPECT_FALSE (panel->isInverted (5));
+
+    panel->getTable().selectRow (0);
+    panel->deleteKeyPressed (0);
+    EXPECT_TRUE (waitForRows (0));
+    EXPECT_EQ (mc.getMidiAutomationHandler()->getNumActiveConnections(), 0);
+}
+
+TEST_F (MidiLearnPanelTest, TheMinimumEditorStopsAtTheMaximumAndTheToggleInverts)
+{
+    ASSERT_NE (panel, nullptr);
+    learn (0, 7, { 0.0, 10.0 });
+    ASSERT_TRUE (waitForRows (1));
+
+    auto* minEditor = dynamic_cast<TableFloatingTileBase::ValueSliderColumn*> (
+        panel->refreshComponentForCell (0, TableFloatingTileBase::MinColumn, false, nullptr));
+    ASSERT_NE (minEditor, nullptr);
+    std::unique_ptr<juce::Component> keepMin (minEditor);
+
+    auto* maxEditor = dynamic_cast<TableFloatingTileBase::ValueSliderColumn*> (
+        panel->refreshComponentForCell (0, TableFloatingTileBase::MaxColumn, false, nullptr));
+    std::unique_ptr<juce::Component> keepMax (maxEditor);
+
+    maxEditor->getSlider().setValue (6.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (panel->getParameterRange (0).end, 6.0);
+
+    minEditor->getSlider().setValue (8.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (minEditor->getSlider().getValue(), 6.0) << "snapped back to the maximum";
+    EXPECT_DOUBLE_EQ (panel->getParameterRange (0).start, 0.0);
+
+    minEditor->getSlider().setValue (2.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (panel->getParameterRange (0).start, 2.0);
+
+    auto* toggle = dynamic_cast<TableFloatingTileBase::InvertedButton*> (
+        panel->refreshComponentForCell (0, TableFloatingTileBase::InvertedColumn, false, nullptr));
+    ASSERT_NE (toggle, nullptr);
+    std::unique_ptr<juce::Component> keepToggle (toggle);
+    EXPECT_EQ (toggle->getButton().getButtonText(), "Normal");
+
+    toggle->getButton().triggerClick();
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (!panel->isInverted (0) && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    EXPECT_TRUE (panel->isInverted (0));
+    EXPECT_EQ (toggle->getButton().getButtonText(), "Inverted");
+}
+
+TEST_F (MidiLearnPanelTest, TheTileDescriptionSetsTheTextColours)
+{
+    ASSERT_NE (panel, nullptr);
+    panel->fromDynamicObject (juce::JSON::parse (R"({"ColourData": {"textColour": "ffff0000"}})"));
+    EXPECT_EQ (panel->getTextColour(), juce::Colour (0xffff0000));
+
+    auto* header = dynamic_cast<TableHeaderLookAndFeel*> (&panel->getTable().getHeader().getLookAndFeel());
+    ASSERT_NE (header, nullptr);
+    EXPECT_EQ (header->getHeaderTextColour(), juce::Colour (0xffff0000));
+}
+
+} // namespace
+} // namespace vezu::test
