@@ -623,8 +623,13 @@ juce::Path ScriptedLookAndFeel::Laf::createPresetBrowserIcons (const juce::Strin
     static const Id name ("createPresetBrowserIcons");
 
     if (auto* o = get(); o != nullptr && hasRegisteredFunction (name))
-        if (auto* p = PathObject::fromVar (o->callFunctionForValue (name, id)))
+    {
+        // The result holds the path object: it must outlive the read.
+        const auto result = o->callFunctionForValue (name, id);
+
+        if (auto* p = PathObject::fromVar (result))
             return p->getPath();
+    }
 
     return PresetBrowserLookAndFeelMethods::createPresetBrowserIcons (id);
 }

@@ -40,6 +40,11 @@ TEST (MessageWithIcon, GrowsWithItsTextAndDrawsAnIconOnlyForKnownTypes)
     const auto iconPixels = [&] (int type)
     {
         MessageWithIcon m (type, &laf, {});
+
+        // Without icon and text there is nothing to paint, not even an image to paint into.
+        if (m.getWidth() <= 0 || m.getHeight() <= 0)
+            return 0;
+
         juce::Image img (juce::Image::ARGB, m.getWidth(), m.getHeight(), true);
         juce::Graphics g (img);
         m.paintEntireComponent (g, true);
