@@ -779,4 +779,9 @@ void Panel::setPanelValueWithUndo (const juce::var& oldValue, const juce::var& n
     mc->getControlUndoManager()->perform (action.release());
 }
 
+juce::Rectangle<int> Panel::getPaintedArea() const
+{
+    return { 0, 0, (int) getPropertyValue ("width"), (int) getPropertyValue ("height") };
+}
+
 } // namespace vezu::ScriptingApi

@@ -114,6 +114,7 @@ public:
     void unloadAllImages() { loadedImages.clear(); }
     bool isImageLoaded (const juce::String& displayName) const;
     juce::Image getLoadedImage (const juce::String& displayName) const override;
+    juce::Rectangle<int> getPaintedArea() const override;
 
     DrawActions::Handler* getDrawActionHandler() { return graphics != nullptr ? &graphics->getDrawHandler() : nullptr; }
     ScriptingObjects::GraphicsObject* getGraphics() const noexcept { return graphics.get(); }

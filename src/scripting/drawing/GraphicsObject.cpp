@@ -3,6 +3,10 @@
 #include "scripting/api/VarConversions.h"
 #include "scripting/drawing/PathObject.h"
 #include "scripting/drawing/ScriptedDrawActions.h"
+#include "scripting/drawing/ScriptedPostDrawActions.h"
+
+#include "engine/MainController.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 #include <cmath>
 
@@ -10,6 +14,7 @@ namespace vezu::ScriptingObjects
 {
 
 namespace Actions = ScriptedDrawActions;
+namespace Post = ScriptedPostDrawActions;
 
 struct GraphicsMethods
 {
@@ -278,19 +283,224 @@ struct GraphicsMethods
         return none();
     }
 
-    static juce::var setFont (ApiClass* o, const juce::var& name, const juce::var& size)
+    static MainController* controller (ApiClass* o)
     {
-        juce::Font f (number (size));
-        const auto n = name.toString();
+        auto* p = self (o).getScriptProcessor();
+        return p != nullptr ? p->getScriptMainController() : nullptr;
+    }
 
-        if (n.endsWith (" Bold"))
+    static void applyFont (ApiClass* o, const juce::String& n, float size, float kerning)
+    {
+        juce::Font f (size);
+
+        // The controller's "Default" is the global font at its own height: the size asked for wins.
+        if (auto* mc = controller (o))
+            f = mc->getFontFromString (n, size).withHeight (size);
+        else if (n.endsWith (" Bold"))
             f.setBold (true);
         else if (n.endsWith (" Italic"))
             f.setItalic (true);
 
-        self (o).record (Actions::setFont (f));
+        if (kerning != 0.0f)
+            f.setExtraKerningFactor (kerning);
+
+        auto& g = self (o);
+        g.currentFont = f;
+        g.currentFontName = n;
+        g.currentFontSize = size;
+        g.currentKerning = kerning;
+        g.record (Actions::setFont (f));
+    }
+
+    static juce::var setFont (ApiClass* o, const juce::var& name, const juce::var& size)
+    {
+        applyFont (o, name.toString(), number (size), 0.0f);
         return none();
     }
+
+    static juce::var setFontWithSpacing (ApiClass* o, const juce::var& name, const juce::var& size,
+                                         const juce::var& spacing)
+    {
+        applyFont (o, name.toString(), number (size), (float) (double) spacing);
+        return none();
+    }
+
+    static juce::var getStringWidth (ApiClass* o, const juce::var& text)
+    {
+        auto& g = self (o);
+
+        if (auto* mc = controller (o))
+            return mc->measureTextWidth (g.currentFontName, text.toString(), g.currentFontSize, g.currentKerning);
+
+        return g.currentFont.getStringWidthFloat (text.toString());
+    }
+
+    static juce::var drawAlignedTextShadow (ApiClass* o, const juce::var& text, const juce::var& a,
+                                            const juce::var& align, const juce::var& shadow)
+    {
+        // No shadow object: a transparent shadow of radius 1.
+        juce::Colour c;
+        int radius = 1, spread = 0;
+        juce::Point<int> offset;
+        bool inner = false;
+
+        if (auto* obj = shadow.getDynamicObject())
+        {
+            c = obj->hasProperty ("Colour") ? colour (obj->getProperty ("Colour")) : juce::Colours::black;
+            const auto off = VarConversions::toPointFloat (obj->getProperty ("Offset"));
+            offset = { (int) off.x, (int) off.y };
+            radius = (int) obj->getProperty ("Radius");
+            spread = (int) obj->getProperty ("Spread");
+            inner = (bool) obj->getProperty ("Inner");
+        }
+
+        auto& g = self (o);
+        g.record (Post::drawTextShadow (text.toString(), g.currentFont, area (a),
+                                        juce::Justification (VarConversions::toJustification (align.toString())), c,
+                                        radius, offset, spread, inner));
+        return none();
+    }
+
+    static juce::var addDropShadowFromAlpha (ApiClass* o, const juce::var& c, const juce::var& radius)
+    {
+        self (o).record (Post::addDropShadowFromAlpha (colour (c), (int) radius));
+        return none();
+    }
+
+    static juce::Path triangle (const juce::var& a, const juce::var& angle, bool& ok)
+    {
+        juce::Path p;
+        p.startNewSubPath (0.5f, 0.0f);
+        p.lineTo (1.0f, 1.0f);
+        p.lineTo (0.0f, 1.0f);
+        p.closeSubPath();
+        p.applyTransform (juce::AffineTransform::rotation ((float) (double) angle));
+        ok = fitPath (p, a);
+        return p;
+    }
+
+    static juce::var drawTriangle (ApiClass* o, const juce::var& a, const juce::var& angle, const juce::var& thickness)
+    {
+        bool ok = false;
+        const auto p = triangle (a, angle, ok);
+
+        if (ok)
+            self (o).record (Actions::drawPath (p, juce::PathStrokeType ((float) (double) thickness)));
+
+        return none();
+    }
+
+    static juce::var fillTriangle (ApiClass* o, const juce::var& a, const juce::var& angle)
+    {
+        bool ok = false;
+        const auto p = triangle (a, angle, ok);
+
+        if (ok)
+            self (o).record (Actions::fillPath (p));
+
+        return none();
+    }
+
+    static juce::var addNoise (ApiClass* o, const juce::var& data)
+    {
+        auto& g = self (o);
+        const auto parentArea = g.images != nullptr ? g.images->getPaintedArea() : juce::Rectangle<int>();
+        float alpha = 0.0f, scale = 1.0f;
+        auto noiseArea = parentArea;
+        bool mono = false;
+
+        if (auto* obj = data.getDynamicObject())
+        {
+            alpha = (float) (double) obj->getProperty ("alpha");
+            mono = (bool) obj->getProperty ("monochromatic");
+
+            if (obj->hasProperty ("scaleFactor"))
+                scale = (float) (double) obj->getProperty ("scaleFactor");
+
+            // -1 stands for the display's scale, which the recording does not know: 1.
+            if (scale == -1.0f)
+                scale = 1.0f;
+
+            if (obj->getProperty ("area").isArray())
+                noiseArea = VarConversions::toRectangleInt (obj->getProperty ("area"));
+        }
+        else if (data.isInt() || data.isDouble() || data.isInt64())
+            alpha = (float) (double) data;
+        else
+            return none();
+
+        if (noiseArea.getWidth() < 1 || noiseArea.getHeight() < 1)
+            return none();
+
+        g.record (
+            Post::addNoise (juce::jlimit (0.0f, 1.0f, alpha), juce::jlimit (0.125f, 2.0f, scale), noiseArea, mono));
+        return none();
+    }
+
+    static juce::var applyMask (ApiClass* o, const juce::var& path, const juce::var& a, const juce::var& invert)
+    {
+        if (auto* po = PathObject::fromVar (path))
+        {
+            auto p = po->getPath();
+
+            if (fitPath (p, a))
+                addPost (o, Post::applyMask (p, (bool) invert));
+        }
+
+        return none();
+    }
+
+    static juce::var applyHSL (ApiClass* o, const juce::var& h, const juce::var& s, const juce::var& l)
+    {
+        addPost (o, Post::applyHSL ((float) (double) h, (float) (double) s, (float) (double) l));
+        return none();
+    }
+
+    static juce::var applyGamma (ApiClass* o, const juce::var& gamma)
+    {
+        addPost (o, Post::applyGamma ((float) (double) gamma));
+        return none();
+    }
+
+    static juce::var applyGradientMap (ApiClass* o, const juce::var& dark, const juce::var& bright)
+    {
+        addPost (o, Post::applyGradientMap (colour (dark), colour (bright)));
+        return none();
+    }
+
+    static juce::var applySharpness (ApiClass* o, const juce::var& steps)
+    {
+        addPost (o, Post::applySharpness ((int) steps));
+        return none();
+    }
+
+    static juce::var applySepia (ApiClass* o)
+    {
+        addPost (o, Post::applySepia());
+        return none();
+    }
+
+    static juce::var applyVignette (ApiClass* o, const juce::var& a, const juce::var& b, const juce::var& c)
+    {
+        addPost (o, Post::applyVignette ((float) (double) a, (float) (double) b, (float) (double) c));
+        return none();
+    }
+
+    static juce::var drawRepaintMarker (ApiClass* o, const juce::var& label)
+    {
+        self (o).record (Post::drawRepaintMarker (label.toString()));
+        return none();
+    }
+
+    // Objects whose classes this build has not got yet: nothing is recorded, as for a value of
+    // the wrong type.
+    static juce::var recordsNothing1 (ApiClass*, const juce::var&) { return none(); }
+    static juce::var recordsNothing2 (ApiClass*, const juce::var&, const juce::var&) { return none(); }
+    static juce::var recordsNothing3 (ApiClass*, const juce::var&, const juce::var&, const juce::var&)
+    {
+        return none();
+    }
+    static juce::var applyShader (ApiClass*, const juce::var&, const juce::var&) { return false; }
 
     static juce::var drawText (ApiClass* o, const juce::var& text, const juce::var& a)
     {
@@ -433,6 +643,25 @@ GraphicsObject::GraphicsObject (JavascriptProcessor* p, ImageProvider* provider)
     addFunction2 ("flip", M::flip);
     addFunction0 ("endLayer", M::endLayer);
     addFunction2 ("beginBlendLayer", M::beginBlendLayer);
+    addFunction3 ("setFontWithSpacing", M::setFontWithSpacing);
+    addFunction1 ("getStringWidth", M::getStringWidth);
+    addFunction4 ("drawAlignedTextShadow", M::drawAlignedTextShadow);
+    addFunction1 ("drawMarkdownText", M::recordsNothing1);
+    addFunction3 ("drawSVG", M::recordsNothing3);
+    addFunction2 ("drawFFTSpectrum", M::recordsNothing2);
+    addFunction2 ("addDropShadowFromAlpha", M::addDropShadowFromAlpha);
+    addFunction3 ("drawTriangle", M::drawTriangle);
+    addFunction2 ("fillTriangle", M::fillTriangle);
+    addFunction1 ("addNoise", M::addNoise);
+    addFunction3 ("applyMask", M::applyMask);
+    addFunction3 ("applyHSL", M::applyHSL);
+    addFunction1 ("applyGamma", M::applyGamma);
+    addFunction2 ("applyGradientMap", M::applyGradientMap);
+    addFunction1 ("applySharpness", M::applySharpness);
+    addFunction0 ("applySepia", M::applySepia);
+    addFunction3 ("applyVignette", M::applyVignette);
+    addFunction2 ("applyShader", M::applyShader);
+    addFunction1 ("drawRepaintMarker", M::drawRepaintMarker);
 }
 
 GraphicsObject::~GraphicsObject()

@@ -25,6 +25,9 @@ public:
 
         /** An invalid image when nothing of that name is loaded. */
         virtual juce::Image getLoadedImage (const juce::String& displayName) const = 0;
+
+        /** The painted component's area (addNoise covers it); empty when there is none. */
+        virtual juce::Rectangle<int> getPaintedArea() const { return {}; }
     };
 
     GraphicsObject (JavascriptProcessor* p, ImageProvider* imageProvider);
@@ -45,6 +48,12 @@ private:
 
     ImageProvider* images;
     DrawActions::Handler handler;
+
+    // What the last setFont left, for getStringWidth and the text shadows.
+    juce::Font currentFont;
+    juce::String currentFontName;
+    float currentFontSize = 13.0f;
+    float currentKerning = 0.0f;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GraphicsObject)
 };

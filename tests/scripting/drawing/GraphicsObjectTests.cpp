@@ -63,8 +63,10 @@ struct Recording : ::testing::Test
                    "}";
         }
 
-        auto* action = dynamic_cast<ScriptedDrawActions::Action*> (a);
-        return a->getName().toString() + " " + juce::JSON::toString (action->getArguments(), true);
+        if (auto* action = dynamic_cast<ScriptedDrawActions::Action*> (a))
+            return a->getName().toString() + " " + juce::JSON::toString (action->getArguments(), true);
+
+        return a->getName().toString();
     }
 };
 } // namespace
@@ -112,6 +114,34 @@ TEST_F (Recording, EachCallRecordsItsActionWithConvertedArguments)
           "setGradientFill [4278190080, 4294967295, true]" },
         { "g.setGradientFill([0xFF000000, 0, 0, 0xFFFFFFFF, 0]);", "" },
         { "g.rotate(Math.sqrt(-1), [0, 0]);", "addTransform [1.0, -0.0, 0.0, 0.0, 1.0, 0.0]" },
+        // The unit triangle's bounds go onto the area.
+        { "g.drawTriangle([0, 0, 10, 10], 0, 2);", "drawPath [[0.0, 0.0, 10.0, 10.0], 2.0]" },
+        { "g.fillTriangle([5, 5, 10, 20], 0);", "fillPath [[5.0, 5.0, 10.0, 20.0]]" },
+        { "g.beginLayer(false); g.applyGamma(2); g.applySepia(); g.applySharpness(-1); g.applyVignette(1, 1, 1);"
+          "g.applyHSL(180, 100, 0); g.applyGradientMap(0xFF000000, 0xFFFFFFFF); g.endLayer();",
+          "layer{|applyGamma [2.0];applySepia [];applySharpness [-1];applyVignette [1.0, 1.0, 1.0];"
+          "applyHSL [180.0, 100.0, 0.0];applyGradientMap [4278190080, 4294967295]}" },
+        { "g.applyGamma(2); g.applySepia();", "" },
+        { "Q.addRectangle([0, 0, 4, 4]); g.beginLayer(false); g.applyMask(Q, [1, 2, 3, 4], true); g.endLayer();",
+          "layer{|applyMask [[1.0, 2.0, 3.0, 4.0], true]}" },
+        { "g.beginLayer(false); g.applyMask(5, [1, 2, 3, 4], true); g.endLayer();", "layer{|}" },
+        // Noise covers the panel unless an area is given; an empty area or a text records none.
+        { "g.addNoise(2);", "addNoise [1.0, 1.0, [0, 0, 100, 50], false]" },
+        { "g.addNoise({alpha: 0.5, scaleFactor: 4, area: [1, 2, 3, 4], monochromatic: true});",
+          "addNoise [0.5, 2.0, [1, 2, 3, 4], true]" },
+        { "g.addNoise({alpha: 0.5, area: [0, 0, 0, 4]});", "" },
+        { "g.addNoise(\"much\");", "" },
+        { "g.drawRepaintMarker(\"\");", "drawRepaintMarker [\"anonymous repaint\"]" },
+        { "g.addDropShadowFromAlpha(0xFF000000, 4);", "addDropShadowFromAlpha" },
+        // No shadow object: a transparent shadow of radius 1.
+        { "g.drawAlignedTextShadow(\"a\", [0, 0, 10, 10], \"left\", 5);",
+          "drawTextShadow [\"a\", [0.0, 0.0, 10.0, 10.0], 1, 0, 1, 0, 0, 0, false]" },
+        { "g.drawAlignedTextShadow(\"a\", [0, 0, 10, 10], \"left\", {Radius: 3, Offset: [1, 2], Inner: true});",
+          "drawTextShadow [\"a\", [0.0, 0.0, 10.0, 10.0], 1, 4278190080, 3, 1, 2, 0, true]" },
+        // Objects of kinds this build lacks record nothing, as values of the wrong type.
+        { "g.drawSVG(5, [0, 0, 1, 1], 1); g.drawFFTSpectrum(5, [0, 0, 1, 1]); g.drawMarkdownText(5);"
+          "g.applyShader(5, [0, 0, 1, 1]);",
+          "" },
     };
 
     for (const auto& c : cases)
@@ -173,6 +203,57 @@ TEST_F (Recording, LayersBlendLayersAndShadowsReplayAtEveryPixelScale)
         EXPECT_LT (at (36, 10).getRed(), 250) << "the shadow's edge, scale " << scale;
         EXPECT_EQ (at (39, 2).getARGB(), 0xFF000000u) << "beyond the shadow, scale " << scale;
     }
+}
+
+TEST_F (Recording, PostEffectsChangeTheLayersPixels)
+{
+    struct Case
+    {
+        const char* effect;
+        juce::uint32 fill, expected;
+    };
+
+    // Red turned by half the hue circle is cyan; gamma 1 keeps every byte; sepia tints white;
+    // a black-to-white gradient map turns white into the colour at 255/256; one soften pass
+    // of a plain area keeps it.
+    for (const auto& c :
+         { Case{ "g.applyHSL(180, 100, 0);", 0xFFFF0000, 0xFF00FFFF },
+           Case{ "g.applyGamma(1);", 0xFF336699, 0xFF336699 }, Case{ "g.applySepia();", 0xFFFFFFFF, 0xFFFFFFEE },
+           Case{ "g.applyGradientMap(0xFF000000, 0xFFFFFFFF);", 0xFFFFFFFF, 0xFFFDFDFD },
+           Case{ "g.applySharpness(-1);", 0xFF808080, 0xFF808080 },
+           Case{ "g.applyVignette(1, 1, 1);", 0xFF123456, 0xFF123456 } })
+    {
+        record ("g.beginLayer(false); g.fillAll(" + juce::String ((juce::int64) c.fill) + "); " + c.effect +
+                " g.endLayer();");
+        auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+        const auto image = p->getDrawActionHandler()->drawToImage (10, 10);
+        EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), c.expected) << c.effect;
+    }
+
+    // A mask keeps the layer inside the path (outside it when inverted), at every pixel scale.
+    for (const auto* invert : { "false", "true" })
+    {
+        record ("Q.addRectangle([0, 0, 5, 10]); g.beginLayer(false); g.fillAll(0xFFFFFFFF);"
+                "g.applyMask(Q, [0, 0, 5, 10], " +
+                juce::String (invert) + "); g.endLayer();");
+        auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+
+        for (int scale : { 1, 2 })
+        {
+            const auto image = p->getDrawActionHandler()->drawToImage (10, 10, (float) scale);
+            const bool inverted = juce::String (invert) == "true";
+            EXPECT_EQ (image.getPixelAt (2 * scale, 5 * scale).getAlpha(), inverted ? 0 : 255) << invert << scale;
+            EXPECT_EQ (image.getPixelAt (8 * scale, 5 * scale).getAlpha(), inverted ? 255 : 0) << invert << scale;
+        }
+    }
+}
+
+TEST_F (Recording, StringWidthsAreMeasuredWithTheLastFontAndSpacing)
+{
+    record ("g.setFontWithSpacing(\"Default\", 20, 0.1); P.set(\"text\", \"\" + g.getStringWidth(\"abc\"));");
+    auto* p = module.getScriptingContent()->getComponentWithName ("P");
+    EXPECT_FLOAT_EQ ((float) p->getPropertyValue ("text").toString().getDoubleValue(),
+                     mc.measureTextWidth ("Default", "abc", 20.0f, 0.1f));
 }
 
 } // namespace vezu::test
