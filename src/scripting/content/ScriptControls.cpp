@@ -254,6 +254,9 @@ void Content::ScriptLabel::setValue (const juce::var& newValue)
 
     setScriptObjectProperty (text, newValue, false);
     sendRefreshMessage();
+
+    // The shown label listens for new values.
+    sendChangeMessage();
 }
 
 // Combo box ----------------------------------------------------------------------------------------

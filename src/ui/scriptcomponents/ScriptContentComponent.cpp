@@ -78,12 +78,10 @@ ScriptContentComponent::ScriptContentComponent (ProcessorWithScriptingContent* p
     }
 
     addChildComponent (modalOverlay.get());
-    startTimer (UpdateDispatcher::intervalMs);
 }
 
 ScriptContentComponent::~ScriptContentComponent()
 {
-    stopTimer();
     rebuildNotifier->cancelPendingUpdate();
 
     if (auto* proc = processorRef.get())
@@ -111,6 +109,10 @@ ScriptCreatedComponentWrapper* ScriptContentComponent::getWrapperFor (const juce
 
 void ScriptContentComponent::deleteAllWrappers()
 {
+    for (auto* w : wrappers)
+        if (auto* sc = w->getScriptComponent())
+            sc->removeChangeListener (this);
+
     shownValues.clearQuick();
     wrappers.clear (true);
 }
@@ -136,6 +138,7 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
         auto* sc = newContent->getComponent (i);
         auto* w = wrappers.add (ScriptCreatedComponentWrappers::create (*this, i));
         shownValues.add (sc->getValue());
+        sc->addChangeListener (this);
 
         auto* c = w->getComponent();
 
@@ -336,20 +339,33 @@ void ScriptContentComponent::updateValues()
         return;
 
     for (int i = 0; i < wrappers.size(); ++i)
+        updateValue (i);
+}
+
+void ScriptContentComponent::updateValue (int i)
+{
+    auto* sc = wrappers.getUnchecked (i)->getScriptComponent();
+
+    if (sc == nullptr)
+        return;
+
+    auto v = sc->getValue();
+
+    if (!v.equalsWithSameType (shownValues.getReference (i)))
     {
-        auto* sc = wrappers.getUnchecked (i)->getScriptComponent();
-
-        if (sc == nullptr)
-            continue;
-
-        auto v = sc->getValue();
-
-        if (!v.equalsWithSameType (shownValues.getReference (i)))
-        {
-            shownValues.getReference (i) = v;
-            wrappers.getUnchecked (i)->updateValue (v);
-        }
+        shownValues.getReference (i) = v;
+        wrappers.getUnchecked (i)->updateValue (v);
     }
+}
+
+void ScriptContentComponent::changeListenerCallback (SafeChangeBroadcaster* b)
+{
+    if (content == nullptr)
+        return;
+
+    for (int i = 0; i < wrappers.size(); ++i)
+        if (static_cast<SafeChangeBroadcaster*> (wrappers.getUnchecked (i)->getScriptComponent()) == b)
+            updateValue (i);
 }
 
 void ScriptContentComponent::showModalPopup (ScriptCreatedComponentWrapper& w, bool show)

@@ -8,6 +8,7 @@
 
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "processors/core/Processor.h"
+#include "runtime/updaters/SafeChangeBroadcaster.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
 
 namespace vezu
@@ -19,7 +20,7 @@ class ScriptContentComponent : public juce::Component,
                                public GlobalScriptCompileListener,
                                public Processor::DeleteListener,
                                public juce::DragAndDropContainer,
-                               private juce::Timer
+                               private SafeChangeListener
 {
 public:
     explicit ScriptContentComponent (ProcessorWithScriptingContent* p);
@@ -51,8 +52,8 @@ public:
     void refreshPosition (ScriptCreatedComponentWrapper& w);
     void refreshRangeAndMacro (int index);
 
-    /** Hands changed component values to their wrappers (the values have no broadcaster of
-        their own: every tick compares them with the ones shown). */
+    /** Hands changed component values to their wrappers. Each component tells this one of a new
+        value (once per tick from other threads); this compares them with the ones shown. */
     void updateValues();
 
     /** Shows the panel's component over a dark overlay; a click on the overlay closes it. */
@@ -87,7 +88,8 @@ private:
     struct RebuildNotifier;
 
     void deleteAllWrappers();
-    void timerCallback() override { updateValues(); }
+    void changeListenerCallback (SafeChangeBroadcaster* b) override;
+    void updateValue (int index);
 
     ProcessorWithScriptingContent* processor;
     juce::WeakReference<Processor> processorRef;
