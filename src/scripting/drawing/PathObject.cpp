@@ -80,6 +80,133 @@ PathObject::PathObject (JavascriptProcessor* proc) : ConstScriptingObject (proc,
                   });
     addFunction1 ("contains", [] (ApiClass* o, const juce::var& point)
                   { return juce::var (M::p (o).contains (VarConversions::toPointFloat (point))); });
+    addMoreMethods();
+}
+
+void PathObject::addMoreMethods()
+{
+    using M = PathMethods;
+    using VarConversions::toPointFloat;
+
+    addFunction4 ("cubicTo",
+                  [] (ApiClass* o, const juce::var& cp1, const juce::var& cp2, const juce::var& x, const juce::var& y)
+                  {
+                      M::p (o).cubicTo (toPointFloat (cp1), toPointFloat (cp2), { M::f (x), M::f (y) });
+                      return M::none();
+                  });
+    addFunction4 ("addQuadrilateral",
+                  [] (ApiClass* o, const juce::var& a, const juce::var& b, const juce::var& c, const juce::var& d)
+                  {
+                      const auto p1 = toPointFloat (a), p2 = toPointFloat (b), p3 = toPointFloat (c),
+                                 p4 = toPointFloat (d);
+                      M::p (o).addQuadrilateral (p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
+                      return M::none();
+                  });
+    addFunction3 ("addTriangle",
+                  [] (ApiClass* o, const juce::var& a, const juce::var& b, const juce::var& c)
+                  {
+                      M::p (o).addTriangle (toPointFloat (a), toPointFloat (b), toPointFloat (c));
+                      return M::none();
+                  });
+    addFunction3 ("addArc",
+                  [] (ApiClass* o, const juce::var& a, const juce::var& from, const juce::var& to)
+                  {
+                      const auto r = VarConversions::toRectangleFloat (a);
+                      M::p (o).addCentredArc (r.getCentreX(), r.getCentreY(), r.getWidth() * 0.5f, r.getHeight() * 0.5f,
+                                              0.0f, M::f (from), M::f (to), true);
+                      return M::none();
+                  });
+    addFunction4 ("addPolygon",
+                  [] (ApiClass* o, const juce::var& centre, const juce::var& sides, const juce::var& radius,
+                      const juce::var& startAngle)
+                  {
+                      const auto n = (int) sides;
+
+                      if (n < 2)
+                          return M::none();
+
+                      const auto c = toPointFloat (centre);
+                      const auto r = M::f (radius);
+                      const auto step = 6.2831855f / (float) n;
+                      auto& path = M::p (o);
+
+                      for (int i = 0; i < n; ++i)
+                      {
+                          const auto angle = M::f (startAngle) + (float) i * step;
+                          const juce::Point<float> v (c.x + r * std::sin (angle), c.y - r * std::cos (angle));
+
+                          if (i == 0)
+                              path.startNewSubPath (v);
+                          else
+                              path.lineTo (v);
+                      }
+
+                      path.closeSubPath();
+                      return M::none();
+                  });
+    addFunction5 ("addArrow",
+                  [] (ApiClass* o, const juce::var& start, const juce::var& end, const juce::var& thickness,
+                      const juce::var& headWidth, const juce::var& headLength)
+                  {
+                      M::p (o).addArrow ({ toPointFloat (start), toPointFloat (end) }, M::f (thickness),
+                                         M::f (headWidth), M::f (headLength));
+                      return M::none();
+                  });
+    addFunction5 ("addStar",
+                  [] (ApiClass* o, const juce::var& centre, const juce::var& points, const juce::var& inner,
+                      const juce::var& outer, const juce::var& startAngle)
+                  {
+                      // juce::Path asserts on fewer than two points.
+                      if ((int) points > 1)
+                          M::p (o).addStar (toPointFloat (centre), (int) points, M::f (inner), M::f (outer),
+                                            M::f (startAngle));
+
+                      return M::none();
+                  });
+    addFunction5 ("scaleToFit",
+                  [] (ApiClass* o, const juce::var& x, const juce::var& y, const juce::var& w, const juce::var& h,
+                      const juce::var& keep)
+                  {
+                      auto& path = M::p (o);
+                      path.applyTransform (path.getTransformToScaleToFit (M::f (x), M::f (y), M::f (w), M::f (h),
+                                                                          (bool) keep, juce::Justification::centred));
+                      return M::none();
+                  });
+    addFunction1 ("roundCorners",
+                  [] (ApiClass* o, const juce::var& radius)
+                  {
+                      M::p (o) = M::p (o).createPathWithRoundedCorners (M::f (radius));
+                      return M::none();
+                  });
+    addFunction1 ("getPointOnPath",
+                  [] (ApiClass* o, const juce::var& distance)
+                  {
+                      const auto pt = M::p (o).getPointAlongPath (M::f (distance), {}, 0.6f);
+                      return juce::var (juce::Array<juce::var>{ pt.x, pt.y });
+                  });
+    addFunction1 ("setBounds",
+                  [] (ApiClass* o, const juce::var& a)
+                  {
+                      const auto r = VarConversions::toRectangleFloat (a);
+                      M::p (o).startNewSubPath (r.getTopLeft());
+                      M::p (o).startNewSubPath (r.getBottomRight());
+                      return M::none();
+                  });
+    addFunction0 ("getLength", [] (ApiClass* o) { return juce::var (M::p (o).getLength ({}, 1.0f)); });
+    addFunction0 ("toString", [] (ApiClass* o) { return juce::var (M::p (o).toString()); });
+    addFunction0 ("toBase64",
+                  [] (ApiClass* o)
+                  {
+                      juce::MemoryOutputStream out;
+                      M::p (o).writePathToStream (out);
+                      return juce::var (out.getMemoryBlock().toBase64Encoding());
+                  });
+    addFunction1 ("fromString",
+                  [] (ApiClass* o, const juce::var& text)
+                  {
+                      M::p (o).restoreFromString (text.toString());
+                      return M::none();
+                  });
 }
 
 PathObject::~PathObject()

@@ -27,6 +27,8 @@ public:
 private:
     friend struct PathMethods;
 
+    void addMoreMethods();
+
     juce::Path path;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PathObject)

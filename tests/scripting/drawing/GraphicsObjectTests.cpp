@@ -256,4 +256,42 @@ TEST_F (Recording, StringWidthsAreMeasuredWithTheLastFontAndSpacing)
                      mc.measureTextWidth ("Default", "abc", 20.0f, 0.1f));
 }
 
+TEST_F (Recording, PathMethodsBuildTheShapesTheirArgumentsDescribe)
+{
+    record ("");
+    auto* engine = module.getScriptEngine();
+
+    struct Case
+    {
+        const char* calls;
+        const char* result;
+    };
+
+    for (const auto& c :
+         { Case{ "Q.addPolygon([10, 10], 1, 5, 0); Q.getBounds(1)", "[0.0, 0.0, 0.0, 0.0]" },
+           Case{ "Q.addPolygon([10, 10], 4, 5, 0); Q.getBounds(1)", "[5.0, 5.0, 10.0, 10.0]" },
+           Case{ "Q.addTriangle([0, 0], [10, 0], [0, 10]); Q.getBounds(1)", "[0.0, 0.0, 10.0, 10.0]" },
+           Case{ "Q.addQuadrilateral([0, 0], [4, 0], [4, 4], [0, 4]); Q.getBounds(1)", "[0.0, 0.0, 4.0, 4.0]" },
+           Case{ "Q.setBounds([1, 2, 3, 4]); Q.getBounds(1)", "[1.0, 2.0, 3.0, 4.0]" },
+           Case{ "Q.addRectangle([0, 0, 10, 20]); Q.scaleToFit(0, 0, 5, 5, true); Q.getBounds(1)",
+                 "[1.25, 0.0, 2.5, 5.0]" },
+           Case{ "Q.addStar([0, 0], 1, 1, 2, 0); Q.getBounds(1)", "[0.0, 0.0, 0.0, 0.0]" },
+           Case{ "Q.addArc([0, 0, 10, 10], 0, 3.1415927); Q.getBounds(1)[2] > 4.9", "true" },
+           Case{ "Q.startNewSubPath(0, 0); Q.lineTo(3, 4); Q.getLength()", "5.0" },
+           Case{ "Q.startNewSubPath(0, 0); Q.lineTo(3, 4); Q.getPointOnPath(5)", "[3.0, 4.0]" },
+           Case{ "Q.fromString(\"m 1 2 l 4 2 l 4 6 l 1 6 z\"); Q.getBounds(1)", "[1.0, 2.0, 3.0, 4.0]" },
+           Case{ "Q.addRectangle([1, 2, 3, 4]); Q.toString()", "\"m 1 6 l 1 2 4 2 4 6 z\"" },
+           Case{ "Q.addRectangle([1, 2, 3, 4]); Q.toBase64().length > 0", "true" } })
+    {
+        engine->evaluate ("Q.clear()");
+        const auto statements = juce::StringArray::fromTokens (c.calls, ";", "");
+        juce::var last;
+
+        for (const auto& statement : statements)
+            last = engine->evaluate (statement.trim());
+
+        EXPECT_EQ (juce::JSON::toString (last, true), c.result) << c.calls;
+    }
+}
+
 } // namespace vezu::test
