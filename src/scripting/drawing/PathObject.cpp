@@ -201,6 +201,132 @@ void PathObject::addMoreMethods()
                       M::p (o).writePathToStream (out);
                       return juce::var (out.getMemoryBlock().toBase64Encoding());
                   });
+    addFunction3 ("addRoundedRectangleCustomisable",
+                  [] (ApiClass* o, const juce::var& a, const juce::var& sizes, const juce::var& curves)
+                  {
+                      const auto r = VarConversions::toRectangleFloat (a);
+                      const auto cs = toPointFloat (sizes);
+
+                      // A short flag array leaves the missing corners square.
+                      bool flags[4] = { false, false, false, false };
+
+                      if (auto* list = curves.getArray())
+                          for (int i = 0; i < juce::jmin (4, list->size()); ++i)
+                              flags[i] = (bool) list->getReference (i);
+
+                      M::p (o).addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), cs.x, cs.y,
+                                                    flags[0], flags[1], flags[2], flags[3]);
+                      return M::none();
+                  });
+    addFunction1 ("loadFromData",
+                  [] (ApiClass* o, const juce::var& data)
+                  {
+                      auto& path = M::p (o);
+
+                      if (data.isString())
+                      {
+                          juce::MemoryBlock mb;
+                          mb.fromBase64Encoding (data.toString());
+                          path.clear();
+                          path.loadPathFromData (mb.getData(), mb.getSize());
+                      }
+                      else if (auto* bytes = data.getArray())
+                      {
+                          juce::MemoryBlock mb;
+
+                          for (const auto& b : *bytes)
+                          {
+                              const auto byte = (juce::uint8) ((int) b & 0xFF);
+                              mb.append (&byte, 1);
+                          }
+
+                          path.clear();
+                          path.loadPathFromData (mb.getData(), mb.getSize());
+                      }
+                      else if (auto* other = PathObject::fromVar (data))
+                          path = other->getPath();
+
+                      return M::none();
+                  });
+    addFunction3 ("getIntersection",
+                  [] (ApiClass* o, const juce::var& start, const juce::var& end, const juce::var& keepOutside)
+                  {
+                      const auto s0 = toPointFloat (start), e = toPointFloat (end);
+                      const juce::Line<float> line (s0.x, s0.y - 0.001f, e.x, e.y);
+                      const auto& path = M::p (o);
+                      bool crosses = false;
+
+                      for (juce::PathFlatteningIterator it (path, {}, 1.0f); !crosses && it.next();)
+                          crosses = line.intersects ({ it.x1, it.y1, it.x2, it.y2 });
+
+                      if (!crosses)
+                          return juce::var (false);
+
+                      const auto clipped = path.getClippedLine (line, (bool) keepOutside);
+                      const auto pt = (bool) keepOutside ? clipped.getStart() : clipped.getEnd();
+                      return juce::var (juce::Array<juce::var>{ pt.x, pt.y });
+                  });
+    addFunction1 ("getYAt",
+                  [] (ApiClass* o, const juce::var& xValue) -> juce::var
+                  {
+                      const auto x = (float) (double) xValue;
+
+                      for (juce::PathFlatteningIterator it (M::p (o), {}, 0.6f); it.next();)
+                      {
+                          if (it.closesSubPath || !(it.x1 <= x && x < juce::jmax (it.x1, it.x2)))
+                              continue;
+
+                          const auto t = (x - it.x1) / (it.x2 - it.x1);
+                          return it.y1 + t * (it.y2 - it.y1);
+                      }
+
+                      return {};
+                  });
+    addFunction2 ("createStrokedPath",
+                  [] (ApiClass* o, const juce::var& strokeData, const juce::var& dotData)
+                  {
+                      const auto& source = M::p (o);
+                      auto* obj = dynamic_cast<PathObject*> (o);
+                      auto* result = new PathObject (obj->getScriptProcessor());
+
+                      juce::PathStrokeType stroke (M::f (strokeData));
+
+                      if (auto* sd = strokeData.getDynamicObject())
+                      {
+                          const auto joint = sd->getProperty ("JointStyle").toString();
+                          const auto cap = sd->getProperty ("EndCapStyle").toString();
+                          stroke = juce::PathStrokeType (M::f (sd->getProperty ("Thickness")),
+                                                         joint == "curved"    ? juce::PathStrokeType::curved
+                                                         : joint == "beveled" ? juce::PathStrokeType::beveled
+                                                                              : juce::PathStrokeType::mitered,
+                                                         cap == "square"    ? juce::PathStrokeType::square
+                                                         : cap == "rounded" ? juce::PathStrokeType::rounded
+                                                                            : juce::PathStrokeType::butt);
+                      }
+
+                      if (auto* dots = dotData.getArray(); dots != nullptr && !dots->isEmpty())
+                      {
+                          juce::Array<float> lengths;
+
+                          // A dash of no length would never move along the path: plain stroke then.
+                          for (const auto& d : *dots)
+                              if (M::f (d) > 0.0f)
+                                  lengths.add (M::f (d));
+
+                          if (lengths.size() != dots->size())
+                              stroke.createStrokedPath (result->path, source);
+                          else
+                              stroke.createDashedStroke (result->path, source, lengths.getRawDataPointer(),
+                                                         lengths.size());
+                      }
+                      else
+                          stroke.createStrokedPath (result->path, source);
+
+                      const auto b = source.getBounds();
+                      result->path.startNewSubPath (b.getTopLeft());
+                      result->path.startNewSubPath (b.getBottomRight());
+                      return juce::var (result);
+                  });
     addFunction1 ("fromString",
                   [] (ApiClass* o, const juce::var& text)
                   {

@@ -281,7 +281,16 @@ TEST_F (Recording, PathMethodsBuildTheShapesTheirArgumentsDescribe)
            Case{ "Q.startNewSubPath(0, 0); Q.lineTo(3, 4); Q.getPointOnPath(5)", "[3.0, 4.0]" },
            Case{ "Q.fromString(\"m 1 2 l 4 2 l 4 6 l 1 6 z\"); Q.getBounds(1)", "[1.0, 2.0, 3.0, 4.0]" },
            Case{ "Q.addRectangle([1, 2, 3, 4]); Q.toString()", "\"m 1 6 l 1 2 4 2 4 6 z\"" },
-           Case{ "Q.addRectangle([1, 2, 3, 4]); Q.toBase64().length > 0", "true" } })
+           Case{ "Q.addRectangle([1, 2, 3, 4]); Q.loadFromData(Q.toBase64()); Q.getBounds(1)", "[1.0, 2.0, 3.0, 4.0]" },
+           Case{ "Q.addRectangle([1, 2, 3, 4]); Q.loadFromData(7); Q.getBounds(1)", "[1.0, 2.0, 3.0, 4.0]" },
+           Case{ "Q.startNewSubPath(0, 0); Q.lineTo(10, 20); Q.getYAt(5)", "10.0" },
+           Case{ "Q.startNewSubPath(0, 0); Q.lineTo(10, 20); Q.getYAt(15)", "null" },
+           Case{ "Q.addRectangle([0, 0, 10, 10]); Q.getIntersection([5, -5], [5, 5], false)", "[5.0, 5.0]" },
+           Case{ "Q.addRectangle([0, 0, 10, 10]); Q.getIntersection([20, -5], [20, 5], false)", "false" },
+           Case{ "Q.startNewSubPath(0, 5); Q.lineTo(10, 5); Q.createStrokedPath(2, [0]).getBounds(1)",
+                 "[0.0, 4.0, 10.0, 2.0]" },
+           Case{ "Q.addRoundedRectangleCustomisable([0, 0, 10, 10], [2, 2], [true]); Q.getBounds(1)",
+                 "[0.0, 0.0, 10.0, 10.0]" } })
     {
         engine->evaluate ("Q.clear()");
         const auto statements = juce::StringArray::fromTokens (c.calls, ";", "");
