@@ -262,9 +262,10 @@ void EffectProcessorChain::setCustomMasterOrder (const juce::Array<MasterEffectP
 
     handler.customMasterOrder.clearQuick();
 
+    // An effect named twice renders once, at its first place: twice would advance its state twice.
     for (auto* m : order)
         if (handler.masterEffects.contains (m))
-            handler.customMasterOrder.add (m);
+            handler.customMasterOrder.addIfNotAlreadyThere (m);
 
     for (auto* m : handler.masterEffects)
         if (!handler.customMasterOrder.contains (m))

@@ -286,6 +286,17 @@ TEST_F (EffectChainTest, ABypassedChainRendersNothingAndRemovingCleansTheCustomO
     EXPECT_EQ (chain().getNumChildProcessors(), 1);
 }
 
+TEST_F (EffectChainTest, ACustomOrderNamingAnEffectTwiceRendersItOnceAtItsFirstPlace)
+{
+    auto* a = addEffect ("A", 2.0f);
+    auto* b = addEffect ("B", 3.0f);
+
+    chain().setCustomMasterOrder ({ b, a, b });
+    EXPECT_FALSE (a->isBypassed());
+    EXPECT_FALSE (b->isBypassed());
+    EXPECT_FLOAT_EQ (renderBlock (1.0f), 6.0f);
+}
+
 TEST_F (EffectChainTest, ChangesThatAreRefusedTheirLocksAreNotMadeUnlessTheInstanceShutsDown)
 {
     auto* a = addEffect ("A", 2.0f);
