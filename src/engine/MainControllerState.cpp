@@ -1,5 +1,6 @@
 // The host state chunk: the writer and the reader of the "ControlData" tree.
 #include "engine/MainController.h"
+#include "pools/ids/SharedIdentifiers.h"
 
 #include "engine/KillStateHandler.h"
 #include "engine/ModuleStateManager.h"
@@ -92,7 +93,7 @@ juce::ValueTree MainController::createStateChunk (int programNumber)
     v.addChild (midiAutomationHandler->exportAsValueTree(), -1, nullptr);
 
     if (isCustomDataModel (*userPresetHandler))
-        userPresetHandler->exportStateManagers (v, "CustomJSON");
+        userPresetHandler->exportStateManagers (v, UserPresetIds::CustomJSON);
     else if (chain != nullptr)
         ModuleStateTree::exportInterfaceData (*chain, v);
 
@@ -105,6 +106,9 @@ juce::ValueTree MainController::createStateChunk (int programNumber)
     v.setProperty ("Version", getStateVersion(), nullptr);
 
     v.addChild (midiAutomationHandler->getMPEData().exportAsValueTree(), -1, nullptr);
+
+    if (chain != nullptr && chain->isUsingFrontendMacros())
+        chain->saveMacrosToValueTree (v);
 
     return v;
 }
@@ -165,7 +169,10 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
 
     programNumber = (int) state.getProperty ("Program", 0);
 
-    if (const auto automation = state.getChildWithName ("MidiAutomation"); automation.isValid())
+    if (chain != nullptr && chain->isUsingFrontendMacros())
+        chain->loadMacrosFromValueTree (state, false);
+
+    if (const auto automation = state.getChildWithName (UserPresetIds::MidiAutomation); automation.isValid())
         midiAutomationHandler->restoreFromValueTree (automation);
     else
         midiAutomationHandler->resetUserPresetState();
@@ -180,12 +187,7 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
             globalSettings->setMidiChannelSetting (kept);
 
             if (chain != nullptr)
-            {
-                chain->setAllChannelsEnabled ((kept & 1) != 0);
-
-                for (int c = 1; c <= ModulatorSynthChain::numMidiChannels; ++c)
-                    chain->setMidiChannelEnabled (c, (kept & (1 << c)) != 0);
-            }
+                chain->restoreChannelsFromBits (kept);
         }
 
         const auto tempo = (double) state.getProperty ("HostTempo", -1.0);
@@ -207,11 +209,11 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
     }
 
     if (isCustomDataModel (*userPresetHandler))
-        userPresetHandler->restoreStateManagers (state, "CustomJSON");
+        userPresetHandler->restoreStateManagers (state, UserPresetIds::CustomJSON);
     else if (const auto interfaceData = state.getChildWithName ("InterfaceData"); interfaceData.isValid() && chain)
         ModuleStateTree::restoreInterfaceData (*chain, interfaceData);
 
-    if (const auto mpe = state.getChildWithName ("MPEData"); mpe.isValid())
+    if (const auto mpe = state.getChildWithName (UserPresetIds::MPEData); mpe.isValid())
         midiAutomationHandler->getMPEData().restoreFromValueTree (mpe);
     else
         midiAutomationHandler->getMPEData().resetUserPresetState();

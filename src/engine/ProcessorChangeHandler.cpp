@@ -1,6 +1,7 @@
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
+#include "processors/synth/ModulatorSynthChain.h"
 
 namespace vezu
 {
@@ -81,6 +82,21 @@ void ChangeHandler::handleAsyncUpdate()
 
 namespace
 {
+// The module and everything below it leave the macros they drive.
+void removeMacroConnections (MainController* mc, Processor* p)
+{
+    auto* chain = mc->getMainSynthChain();
+
+    if (chain == nullptr || p == nullptr)
+        return;
+
+    for (int i = 0; i < p->getNumChildProcessors(); ++i)
+        removeMacroConnections (mc, p->getChildProcessor (i));
+
+    // The module is deleted right after this, on this thread: listeners are told now.
+    chain->removeAllConnectionsOf (p, dispatch::sendNotificationSync);
+}
+
 void finishRemoval (EngineModule* p)
 {
     p->sendDeleteMessage();
@@ -120,10 +136,14 @@ void ProcessorChangeNotifier::sendChange (EngineModule* p, ChangeKind kind)
 
     p->setIsWaitingForDeletion();
 
+    auto* host = mc;
+
     mc->getLockFreeDispatcher().dispatchJob (p,
-                                             [] (Dispatchable* d)
+                                             [host] (Dispatchable* d)
                                              {
-                                                 finishRemoval (static_cast<EngineModule*> (d));
+                                                 auto* module = static_cast<EngineModule*> (d);
+                                                 removeMacroConnections (host, module->getProcessor());
+                                                 finishRemoval (module);
                                                  return Dispatchable::Status::OK;
                                              });
 }

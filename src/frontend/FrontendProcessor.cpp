@@ -153,6 +153,7 @@ FrontendProcessor::~FrontendProcessor()
     hostReporter.stopTimer();
     setChunkRenderer ({});
     stopForShutdown();
+    takeShutdownState();
     rootChain = nullptr;
 
     // Deferred deletions of the torn-down tree run while the dispatcher still exists. A host that

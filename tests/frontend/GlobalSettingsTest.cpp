@@ -83,9 +83,16 @@ TEST (GlobalSettings, AreWrittenBackWhenTheInstanceGoesAndReadByTheNext)
     const auto xml = juce::parseXML (folder.folder.getChildFile ("GeneralSettings.xml"));
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("GLOBAL_SETTINGS"));
-    for (const auto* key :
-         { "DISK_MODE", "SCALE_FACTOR", "VOICE_AMOUNT_MULTIPLIER", "MIDI_CHANNELS", "SAMPLES_FOUND", "OPEN_GL" })
-        EXPECT_TRUE (xml->hasAttribute (key)) << key;
+    const juce::StringArray keys{ "DISK_MODE",     "SCALE_FACTOR",  "VOICE_AMOUNT_MULTIPLIER",
+                                  "MIDI_CHANNELS", "SAMPLES_FOUND", "OPEN_GL" };
+    ASSERT_EQ (xml->getNumAttributes(), keys.size());
+
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_EQ (xml->getAttributeName (i), keys[i]);
+
+    EXPECT_EQ (folder.folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(),
+               1)
+        << "no temporary file is left";
 
     AudioProcessorDriver next;
     next.readGlobalSettingsFile (false);
@@ -112,5 +119,81 @@ TEST (GlobalSettings, ScaleFactorListenersHearChangesOnlyAndNeverAfterTheyAreGon
     }
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (listener.values, juce::Array<float> ({ 0.5f, 0.75f }));
+}
+
+TEST (GlobalSettings, AttributesMissingFromTheFileTakeTheirInitialValuesAndOddValuesAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        const char* content;
+        Values expected;
+    };
+
+    const Case cases[] = {
+        { "only some", R"(<GLOBAL_SETTINGS VOICE_AMOUNT_MULTIPLIER="8"/>)", { 0, 1.0, 1, 8, false } },
+        { "scale factor not a number",
+          R"(<GLOBAL_SETTINGS SCALE_FACTOR="nan" DISK_MODE="1"/>)",
+          { 1, 1.0, 1, 2, false } },
+        { "scale factor too large", R"(<GLOBAL_SETTINGS SCALE_FACTOR="5.0"/>)", { 0, 1.0, 1, 2, false } },
+        { "scale factor too small", R"(<GLOBAL_SETTINGS SCALE_FACTOR="0.1"/>)", { 0, 1.0, 1, 2, false } },
+        { "scale factor at its limits", R"(<GLOBAL_SETTINGS SCALE_FACTOR="2.0"/>)", { 0, 2.0, 1, 2, false } },
+        { "unknown disk mode", R"(<GLOBAL_SETTINGS DISK_MODE="7"/>)", { 0, 1.0, 1, 2, false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        test::ScopedSettingsFolder folder;
+        AudioProcessorDriver settings;
+
+        // Values set before the read do not survive a file that lacks them.
+        settings.setDiskMode (1);
+        settings.setGlobalScaleFactor (1.5, juce::dontSendNotification);
+        settings.setMidiChannelSetting (4);
+        settings.setVoiceAmountMultiplier (4);
+        settings.setOpenGlEnabled (true);
+
+        folder.folder.getChildFile ("GeneralSettings.xml").replaceWithText (c.content);
+        settings.readGlobalSettingsFile (false);
+        const auto v = read (settings);
+
+        EXPECT_EQ (v.diskMode, c.expected.diskMode);
+        EXPECT_DOUBLE_EQ (v.scale, c.expected.scale);
+        EXPECT_EQ (v.midiChannels, c.expected.midiChannels);
+        EXPECT_EQ (v.voices, c.expected.voices);
+        EXPECT_EQ (v.openGl, c.expected.openGl);
+    }
+}
+
+TEST (GlobalSettings, ANewManagerTakesOnlyScaleFactorAndOpenGlFromTheFile)
+{
+    test::ScopedSettingsFolder folder;
+    folder.folder.getChildFile ("GeneralSettings.xml")
+        .replaceWithText (R"(<GLOBAL_SETTINGS DISK_MODE="1" SCALE_FACTOR="1.5" MIDI_CHANNELS="6" OPEN_GL="1"/>)");
+
+    AudioProcessorDriver settings;
+    const auto v = read (settings);
+
+    EXPECT_DOUBLE_EQ (v.scale, 1.5);
+    EXPECT_TRUE (v.openGl);
+    EXPECT_EQ (v.diskMode, 0);
+    EXPECT_EQ (v.midiChannels, 1);
+}
+
+TEST (GlobalSettings, AQueuedScaleFactorNoticeCarriesTheValueItWasSentWith)
+{
+    test::ScopedSettingsFolder folder;
+    AudioProcessorDriver settings;
+    CountingListener listener;
+    settings.addScaleFactorListener (&listener);
+
+    settings.setGlobalScaleFactor (0.5, juce::sendNotificationAsync);
+    settings.setGlobalScaleFactor (0.75, juce::sendNotificationAsync);
+
+    for (int i = 0; i < 2000 && listener.values.size() < 2; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
     EXPECT_EQ (listener.values, juce::Array<float> ({ 0.5f, 0.75f }));
 }

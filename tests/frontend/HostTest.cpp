@@ -2,6 +2,7 @@
 // path every host takes, so every end-to-end behaviour is checked here.
 
 #include "FrontendTestSupport.h"
+#include "support/ScopedTemporaryHome.h"
 #include "hosting/PluginLoader.h"
 #include "hosting/StateChunk.h"
 
@@ -464,6 +465,31 @@ TEST (HostedPlugin, AMidiLearnAssignmentToAControlRoundTripsThroughTheState)
         EXPECT_EQ ((int) back["Channel"], -1);
         EXPECT_EQ ((double) back["End"], 10.0);
     }
+}
+
+TEST (HostedPlugin, LeavesTheGlobalSettingsFileWhenItGoes)
+{
+    vezu::test::ScopedTemporaryHome home;
+    const auto file = home.settingsFolder().getChildFile ("GeneralSettings.xml");
+
+    {
+        auto plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+    }
+
+    const auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr) << file.getFullPathName();
+    EXPECT_TRUE (xml->hasTagName ("GLOBAL_SETTINGS"));
+
+    const juce::StringArray keys{ "DISK_MODE",     "SCALE_FACTOR",  "VOICE_AMOUNT_MULTIPLIER",
+                                  "MIDI_CHANNELS", "SAMPLES_FOUND", "OPEN_GL" };
+    ASSERT_EQ (xml->getNumAttributes(), keys.size());
+
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_EQ (xml->getAttributeName (i), keys[i]);
+
+    EXPECT_EQ (xml->getIntAttribute ("MIDI_CHANNELS"), 1) << "the channel filter of a fresh instance: all channels";
+    EXPECT_EQ (xml->getStringAttribute ("SCALE_FACTOR"), "1.0");
 }
 
 TEST (HostedPlugin, SurvivesCorruptState)

@@ -186,3 +186,43 @@ TEST (StateChunk, HostileValuesAreNoOverridesAndPresetPathsStayInsideTheFolder)
     restore (*p, v);
     EXPECT_EQ (p->getUserPresetHandler().getCurrentlyLoadedFile(), inside);
 }
+
+TEST (StateChunk, MacrosDrivenByTheInterfaceTravelWithTheChunkAndThePreset)
+{
+    test::ScopedSettingsFolder settings;
+    auto a = test::createProductProcessor();
+    auto b = test::createProductProcessor();
+    auto& rootA = a->getRootChain();
+    auto& rootB = b->getRootChain();
+
+    EXPECT_FALSE (treeOf (stateOf (*a)).getChildWithName (MacroControlBroadcaster::macroControlsId).isValid())
+        << "without interface macros the chunk carries none";
+    EXPECT_FALSE (a->getUserPresetHandler()
+                      .createPresetTree()
+                      .getChildWithName (MacroControlBroadcaster::macroControlsId)
+                      .isValid());
+
+    for (auto* root : { &rootA, &rootB })
+        root->setUsingFrontendMacros (true);
+
+    rootA.addControlledParameter (1, rootA.getId(), ModulatorSynth::Gain, "Gain", {}, { 0.0, 0.5 });
+    rootA.getMacroControlData (1)->setValue (63.5f);
+    rootA.getMacroControlData (1)->setMacroName ("Named by the script");
+
+    const auto saved = treeOf (stateOf (*a));
+    ASSERT_EQ (saved.getChild (saved.getNumChildren() - 1).getType(), MacroControlBroadcaster::macroControlsId);
+
+    const auto preset = a->getUserPresetHandler().createPresetTree();
+    EXPECT_TRUE (preset.getChildWithName (MacroControlBroadcaster::macroControlsId).isValid());
+
+    auto* macro = rootB.getMacroControlData (1);
+    const auto nameBefore = macro->getMacroName();
+
+    restore (*b, saved);
+    ASSERT_TRUE (b->getLastStateRestoreResult().wasOk());
+
+    EXPECT_EQ (macro->getCurrentValue(), 63.5f);
+    EXPECT_EQ (rootB.getMacroIndexForParameter (&rootB, ModulatorSynth::Gain), 1);
+    EXPECT_NEAR (rootB.getAttribute (ModulatorSynth::Gain), 0.25f, 1.0e-6f);
+    EXPECT_EQ (macro->getMacroName(), nameBefore) << "the script names interface macros, not the chunk";
+}

@@ -1,6 +1,7 @@
 // File-based expansions: info file, sub-folders and their pools.
 
 #include "engine/expansions/Expansion.h"
+#include "pools/ids/SharedIdentifiers.h"
 #include "engine/MainController.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
@@ -28,11 +29,11 @@ bool expansionsEnabled (MainController* mc)
 
 Expansion::Data::Data (const juce::File& rootFolder, const juce::ValueTree& info) : v (info)
 {
-    name.referTo (v, "Name", nullptr, defaultName (rootFolder));
-    version.referTo (v, "Version", nullptr, "1.0.0");
-    projectName.referTo (v, "ProjectName", nullptr, "Orvallis");
-    projectVersion.referTo (v, "ProjectVersion", nullptr, "1.0.1");
-    tags.referTo (v, "Tags", nullptr, "");
+    name.referTo (v, ExpansionIds::Name, nullptr, defaultName (rootFolder));
+    version.referTo (v, ExpansionIds::Version, nullptr, "1.0.0");
+    projectName.referTo (v, ExpansionIds::ProjectName, nullptr, "Orvallis");
+    projectVersion.referTo (v, ExpansionIds::ProjectVersion, nullptr, "1.0.1");
+    tags.referTo (v, ExpansionIds::Tags, nullptr, "");
 
     for (auto* c : { &name, &version, &projectName, &projectVersion, &tags })
         if (!v.hasProperty (c->getPropertyID()))
@@ -91,7 +92,7 @@ juce::ValueTree Expansion::readInfoFile (const juce::File& infoFile)
         if (auto xml = juce::parseXML (infoFile))
             return juce::ValueTree::fromXml (*xml);
 
-    return juce::ValueTree ("ExpansionInfo");
+    return juce::ValueTree (ExpansionIds::ExpansionInfo);
 }
 
 juce::Result Expansion::writeInfoFile (const juce::File& infoFile, const juce::ValueTree& info)

@@ -1,6 +1,7 @@
 // The expansion list, the current expansion and the notifications about both.
 
 #include "engine/expansions/ExpansionHandler.h"
+#include "pools/ids/SharedIdentifiers.h"
 #include "pools/references/PoolEntryReference.h"
 #include "engine/MainController.h"
 #include "engine/expansions/Expansion.h"
@@ -170,7 +171,7 @@ void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType
 
     currentExpansion = e;
 
-    if (e != nullptr && isNewerThanEngine (e->getProperty ("VezuVersion").toString()))
+    if (e != nullptr && isNewerThanEngine (e->getProperty (ExpansionIds::VezuVersion).toString()))
         notifyListeners ("The expansion " + e->getName() + " was made for a newer version of the engine", false);
 
     requestNotification (CurrentExpansionChanged, n);

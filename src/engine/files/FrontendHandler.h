@@ -79,6 +79,9 @@ public:
 
     bool areAllSamplesFound() const noexcept { return allSamplesFound.load(); }
 
+    /** Takes a known result without checking (the settings file says every sample was found). */
+    void setAllSamplesFound (bool b) noexcept { allSamplesFound.store (b); }
+
     /** Replaces the sampler's check of one sample map. */
     void setSampleReferenceChecker (SampleReferenceChecker f) { checker = std::move (f); }
 

@@ -1,4 +1,5 @@
 #include "engine/files/PooledAudioFileDataProvider.h"
+#include "pools/ids/SharedIdentifiers.h"
 
 #include "engine/MainController.h"
 #include "engine/expansions/Expansion.h"
@@ -64,13 +65,15 @@ PooledAudioFileDataProvider::loadFromPool (AudioSampleBufferPool& pool, const Po
             const auto meta = handle.getAdditionalData();
             s->r = true;
             s->buffer.makeCopyOf (*data);
-            s->sampleRate = static_cast<double> (meta.getProperty ("SampleRate", 0.0));
+            s->sampleRate = static_cast<double> (meta.getProperty (AudioFileIds::SampleRate, 0.0));
             s->reference = reference;
 
-            if (static_cast<bool> (meta.getProperty ("LoopEnabled", false)))
+            if (static_cast<bool> (meta.getProperty (AudioFileIds::LoopEnabled, false)))
             {
-                const int start = meta.getProperty ("LoopStart", 0);
-                s->loopRange = { start, juce::jmax (start, static_cast<int> (meta.getProperty ("LoopEnd", 0)) + 1) };
+                const int start = meta.getProperty (AudioFileIds::LoopStart, 0);
+                s->loopRange = {
+                    start, juce::jmax (start, static_cast<int> (meta.getProperty (AudioFileIds::LoopEnd, 0)) + 1)
+                };
             }
 
             return s;

@@ -2,6 +2,8 @@
 
 #include "engine/MainController.h"
 #include "engine/SampleManager.h"
+#include "engine/files/FrontendHandler.h"
+#include "processors/synth/ModulatorSynthChain.h"
 
 #include <juce_events/juce_events.h>
 
@@ -19,9 +21,23 @@ juce::File& settingsDirectoryOverride()
 
 } // namespace
 
+GlobalSettingManager::GlobalSettingManager()
+{
+    const auto file = getGlobalSettingsFile();
+
+    if (const auto xml = file.existsAsFile() ? juce::parseXML (file) : nullptr)
+    {
+        scaleFactor = sanitiseScaleFactor (xml->getDoubleAttribute ("SCALE_FACTOR", 1.0));
+        useOpenGL = xml->getBoolAttribute ("OPEN_GL", false);
+    }
+}
+
 GlobalSettingManager::~GlobalSettingManager()
 {
     writeGlobalSettingsFile();
+    masterReference.clear();
+    scaleFactorListeners.clear();
+    settingsData = nullptr;
 }
 
 juce::File GlobalSettingManager::getSettingsDirectory()
@@ -32,6 +48,11 @@ juce::File GlobalSettingManager::getSettingsDirectory()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile ("Quorvane")
         .getChildFile ("Orvallis");
+}
+
+juce::File GlobalSettingManager::getGlobalSettingsFile()
+{
+    return getSettingsDirectory().getChildFile ("GeneralSettings.xml");
 }
 
 void GlobalSettingManager::setSettingsDirectoryForTesting (const juce::File& folder)
@@ -45,16 +66,29 @@ void GlobalSettingManager::initialiseSettingsData (MainController* mc)
     settingsData = std::make_unique<VezuSettings::Data> (mc);
 }
 
+double GlobalSettingManager::sanitiseScaleFactor (double v) noexcept
+{
+    return std::isfinite (v) && v >= 0.25 && v <= 2.0 ? v : 1.0;
+}
+
 void GlobalSettingManager::readGlobalSettingsFile (bool checkSamples)
 {
-    const auto file = getSettingsDirectory().getChildFile ("GeneralSettings.xml");
+    const auto file = getGlobalSettingsFile();
     const auto xml = file.existsAsFile() ? juce::parseXML (file) : nullptr;
 
     if (xml == nullptr)
-        return;
+    {
+        // No file yet (a first start): the samples are checked, never taken as missing unseen.
+        if (checkSamples)
+            settleSamplesFound (false);
 
-    diskMode = xml->getIntAttribute ("DISK_MODE", 0);
-    scaleFactor = xml->getDoubleAttribute ("SCALE_FACTOR", 1.0);
+        return;
+    }
+
+    // The file is the user's (or anyone's): values that cannot be meant fall back to the initial ones.
+    const auto mode = xml->getIntAttribute ("DISK_MODE", 0);
+    diskMode = mode == 1 ? 1 : 0;
+    scaleFactor = sanitiseScaleFactor (xml->getDoubleAttribute ("SCALE_FACTOR", 1.0));
     midiChannelSetting = xml->getIntAttribute ("MIDI_CHANNELS", 1);
     voiceAmountMultiplier = xml->getIntAttribute ("VOICE_AMOUNT_MULTIPLIER", 2);
     useOpenGL = xml->getBoolAttribute ("OPEN_GL", false);
@@ -63,25 +97,44 @@ void GlobalSettingManager::readGlobalSettingsFile (bool checkSamples)
     {
         mainController->getSampleManager().setDiskMode (diskMode);
         mainController->updateVoiceLimits();
+
+        if (auto* chain = mainController->getMainSynthChain())
+            chain->restoreChannelsFromBits (midiChannelSetting);
     }
 
-    // The sample check of a project without sample content finds every sample, so an entry that
-    // says otherwise never keeps the audio suspended.
     if (checkSamples)
-        samplesFound = xml->getBoolAttribute ("SAMPLES_FOUND", true) || checkAllSamplesFound();
+        settleSamplesFound (xml->getBoolAttribute ("SAMPLES_FOUND", false));
 }
 
-bool GlobalSettingManager::checkAllSamplesFound() const
+void GlobalSettingManager::settleSamplesFound (bool knownToBeFound)
 {
-    return true;
+    auto* handler = mainController != nullptr ? mainController->getFrontendHandler() : nullptr;
+
+    if (knownToBeFound)
+    {
+        samplesFound = true;
+
+        if (handler != nullptr)
+            handler->setAllSamplesFound (true);
+    }
+    else if (handler != nullptr)
+    {
+        handler->checkAllSamplesFound();
+        samplesFound = handler->areAllSamplesFound();
+    }
+    else
+    {
+        // Without project content there is no sample to miss.
+        samplesFound = true;
+    }
 }
 
-void GlobalSettingManager::writeGlobalSettingsFile() const
+bool GlobalSettingManager::writeGlobalSettingsFile() const
 {
     const auto folder = getSettingsDirectory();
 
     if (!folder.isDirectory() && !folder.createDirectory().wasOk())
-        return;
+        return false;
 
     juce::XmlElement xml ("GLOBAL_SETTINGS");
     xml.setAttribute ("DISK_MODE", diskMode);
@@ -90,7 +143,36 @@ void GlobalSettingManager::writeGlobalSettingsFile() const
     xml.setAttribute ("MIDI_CHANNELS", midiChannelSetting);
     xml.setAttribute ("SAMPLES_FOUND", samplesFound);
     xml.setAttribute ("OPEN_GL", useOpenGL);
-    xml.writeTo (folder.getChildFile ("GeneralSettings.xml"));
+
+    // Written beside the target first: a write that fails half way leaves the old file.
+    juce::TemporaryFile temp (getGlobalSettingsFile());
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (!out.openedOk())
+            return false;
+
+        xml.writeTo (out);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+void GlobalSettingManager::takeShutdownState()
+{
+    if (mainController == nullptr)
+        return;
+
+    if (auto* handler = mainController->getFrontendHandler())
+        samplesFound = handler->areAllSamplesFound();
+
+    if (auto* chain = mainController->getMainSynthChain())
+        midiChannelSetting = chain->exportChannelsToBits();
 }
 
 void GlobalSettingManager::setGlobalScaleFactor (double newScaleFactor, juce::NotificationType n)
@@ -102,27 +184,28 @@ void GlobalSettingManager::setGlobalScaleFactor (double newScaleFactor, juce::No
 
     if (n == juce::sendNotificationSync)
     {
-        sendScaleFactorChange();
+        sendScaleFactorChange ((float) scaleFactor);
         return;
     }
 
     juce::WeakReference<GlobalSettingManager> safeThis (this);
+    const auto value = (float) newScaleFactor;
 
     juce::MessageManager::callAsync (
-        [safeThis]()
+        [safeThis, value]()
         {
             if (safeThis != nullptr)
-                safeThis->sendScaleFactorChange();
+                safeThis->sendScaleFactorChange (value);
         });
 }
 
-void GlobalSettingManager::sendScaleFactorChange()
+void GlobalSettingManager::sendScaleFactorChange (float newScaleFactor)
 {
     const auto copy = scaleFactorListeners;
 
     for (auto& l : copy)
         if (auto* listener = l.get())
-            listener->scaleFactorChanged ((float) scaleFactor);
+            listener->scaleFactorChanged (newScaleFactor);
 }
 
 void GlobalSettingManager::addScaleFactorListener (ScaleFactorListener* l)

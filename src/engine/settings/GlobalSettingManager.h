@@ -34,8 +34,8 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (ScaleFactorListener)
     };
 
-    /** Defaults only; no file is read here. */
-    GlobalSettingManager() = default;
+    /** The defaults, then the scale factor and the OpenGL flag of the settings file. */
+    GlobalSettingManager();
 
     /** Writes the values back to the settings file. The thread that destroys the instance. */
     virtual ~GlobalSettingManager();
@@ -47,12 +47,25 @@ public:
         the default. Message thread. */
     static void setSettingsDirectoryForTesting (const juce::File& folder);
 
-    /** Reads "GeneralSettings.xml"; a missing or unreadable file leaves every value as it is.
-        With checkSamples also the samples-found entry. Message thread. */
+    /** "GeneralSettings.xml" in the settings folder. */
+    static juce::File getGlobalSettingsFile();
+
+    /** Reads "GeneralSettings.xml"; a missing or unreadable file leaves every value as it is,
+        a missing attribute takes its initial value. Applies disk mode, voice limits and the main
+        chain's channel filter; with checkSamples also settles whether every sample is there.
+        The thread that builds the instance. */
     void readGlobalSettingsFile (bool checkSamples);
 
-    /** Writes the values as "GeneralSettings.xml". */
-    void writeGlobalSettingsFile() const;
+    /** Writes the values as "GeneralSettings.xml" through a temporary file, so a failed write
+        keeps the old file. False when nothing was written. */
+    bool writeGlobalSettingsFile() const;
+
+    /** Takes the values that live elsewhere while the instance runs (the samples state and the
+        main chain's channel filter) before the instance goes. */
+    void takeShutdownState();
+
+    /** Outside input: a non-finite factor or one outside 0.25 to 2.0 reads as 1.0. */
+    static double sanitiseScaleFactor (double v) noexcept;
 
     /** Tells the settings which main controller they drive (disk mode, channel filter) and
         creates its settings data, replacing earlier data. */
@@ -69,9 +82,10 @@ public:
     void removeScaleFactorListener (ScaleFactorListener* l);
 
     int getDiskMode() const noexcept { return diskMode; }
-    void setDiskMode (int mode) noexcept { diskMode = mode; }
+    void setDiskMode (int mode) noexcept { diskMode = mode == 1 ? 1 : 0; }
     int getVoiceAmountMultiplier() const noexcept { return voiceAmountMultiplier; }
     void setVoiceAmountMultiplier (int multiplier) noexcept { voiceAmountMultiplier = multiplier; }
+    int getChannelData() const noexcept { return midiChannelSetting; }
     int getMidiChannelSetting() const noexcept { return midiChannelSetting; }
     void setMidiChannelSetting (int mask) noexcept { midiChannelSetting = mask; }
     bool isOpenGlEnabled() const noexcept { return useOpenGL; }
@@ -84,16 +98,15 @@ public:
     double& getTempoOverride() noexcept { return tempoOverride; }
 
 private:
-    void sendScaleFactorChange();
-    bool checkAllSamplesFound() const;
+    void sendScaleFactorChange (float newScaleFactor);
+    void settleSamplesFound (bool knownToBeFound);
 
     int diskMode = 0;
-    bool unusedFlag = false;
+    bool samplesFound = false;
     double tempoOverride = -1.0;
     int voiceAmountMultiplier = 2;
     int midiChannelSetting = 1;
     bool useOpenGL = false;
-    bool samplesFound = true;
     std::unique_ptr<VezuSettings::Data> settingsData;
     MainController* mainController = nullptr;
     double scaleFactor = 1.0;

@@ -2,6 +2,8 @@
 // a "value" property, and the built-in defaults that a lookup falls back to.
 #pragma once
 
+#include "pools/ids/SharedIdentifiers.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace vezu
@@ -16,11 +18,11 @@ namespace Ids
 {
 const juce::Identifier value ("value");
 const juce::Identifier SettingRoot ("SettingRoot");
-const juce::Identifier EnableCallstack ("EnableCallstack");
-const juce::Identifier CompileTimeout ("CompileTimeout");
-const juce::Identifier CodeFontSize ("CodeFontSize");
-const juce::Identifier EnableAutosave ("EnableAutosave");
-const juce::Identifier AutosaveInterval ("AutosaveInterval");
+using OtherIds::AutosaveInterval;
+using OtherIds::EnableAutosave;
+using ScriptingIds::CodeFontSize;
+using ScriptingIds::CompileTimeout;
+using ScriptingIds::EnableCallstack;
 } // namespace Ids
 
 class Data

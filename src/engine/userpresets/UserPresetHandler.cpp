@@ -4,6 +4,7 @@
 #include "engine/SampleManager.h"
 #include "engine/files/FrontendHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
+#include "pools/ids/SharedIdentifiers.h"
 #include "processors/core/Processor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -14,10 +15,10 @@ namespace vezu
 namespace
 {
 
-const juce::Identifier customJsonId ("CustomJSON");
-const juce::Identifier midiAutomationId ("MidiAutomation");
-const juce::Identifier mpeDataId ("MPEData");
-const juce::Identifier modulesId ("Modules");
+const auto& customJsonId = UserPresetIds::CustomJSON;
+const auto& midiAutomationId = UserPresetIds::MidiAutomation;
+const auto& mpeDataId = UserPresetIds::MPEData;
+const auto& modulesId = UserPresetIds::Modules;
 
 bool isCoreStateId (const juce::Identifier& id)
 {
@@ -328,6 +329,12 @@ void UserPresetHandler::applyPreset()
     if (loader)
         loader (preset);
 
+    auto* chain = getMainController()->getMainSynthChain();
+    const auto macros = chain != nullptr && chain->isUsingFrontendMacros();
+
+    if (macros)
+        chain->loadMacrosFromValueTree (preset, false);
+
     restoreStateManagers (preset, modulesId);
 
     if (isUsingCustomDataModel())
@@ -337,7 +344,11 @@ void UserPresetHandler::applyPreset()
 
     restoreStateManagers (preset, midiAutomationId);
     restoreStateManagers (preset, mpeDataId);
-    restoreStateManagers (preset, "AdditionalStates");
+
+    if (macros)
+        chain->loadMacroValuesFromValueTree (preset);
+
+    restoreStateManagers (preset, UserPresetIds::AdditionalStates);
 
     ++loadsApplied;
     sendPresetChangeMessage();
@@ -430,8 +441,13 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
         }
     }
 
-    for (const auto& id : { modulesId, midiAutomationId, mpeDataId, juce::Identifier ("AdditionalStates") })
+    for (const auto& id : { modulesId, midiAutomationId, mpeDataId })
         exportStateManagers (preset, id);
+
+    if (auto* chain = mc->getMainSynthChain(); chain != nullptr && chain->isUsingFrontendMacros())
+        chain->saveMacrosToValueTree (preset);
+
+    exportStateManagers (preset, UserPresetIds::AdditionalStates);
 
     return preset;
 }
@@ -523,7 +539,7 @@ void UserPresetHandler::exportStateManagers (juce::ValueTree& target, const juce
         managers = stateManagers;
     }
 
-    const auto additional = id == juce::Identifier ("AdditionalStates");
+    const auto additional = id == UserPresetIds::AdditionalStates;
 
     for (auto& m : managers)
     {
@@ -549,7 +565,7 @@ void UserPresetHandler::restoreStateManagers (const juce::ValueTree& source, con
         managers = stateManagers;
     }
 
-    const auto additional = id == juce::Identifier ("AdditionalStates");
+    const auto additional = id == UserPresetIds::AdditionalStates;
 
     for (auto& m : managers)
     {

@@ -2,6 +2,7 @@
 
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
+#include "pools/ids/SharedIdentifiers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -21,7 +22,7 @@ const juce::Identifier childProcessorsId ("ChildProcessors");
 
 using MPEData = MidiControllerAutomationHandler::MPEData;
 
-const juce::Identifier MPEData::typeId ("MPEData");
+const juce::Identifier MPEData::typeId (UserPresetIds::MPEData);
 
 MPEData::Listener::~Listener() = default;
 

@@ -1,4 +1,5 @@
 #include "processors/midi/MidiControllerAutomationHandler.h"
+#include "pools/ids/SharedIdentifiers.h"
 
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -75,7 +76,7 @@ juce::String describe (const juce::ValueTree& v)
 
 } // namespace
 
-const juce::Identifier MidiControllerAutomationHandler::typeId ("MidiAutomation");
+const juce::Identifier MidiControllerAutomationHandler::typeId (UserPresetIds::MidiAutomation);
 
 // AutomationData ---------------------------------------------------------------------------------
 

@@ -17,7 +17,7 @@ const juce::Identifier packageNameId ("packageName");
 } // namespace
 
 ModulatorSynthChain::ModulatorSynthChain (ModuleHost* mc, const juce::String& id, int numVoices)
-    : ModulatorSynth (mc, id, numVoices), MacroControlBroadcaster (mc),
+    : ModulatorSynth (mc, id, numVoices), MacroControlBroadcaster (this, mc),
       factoryType (std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this))
 {
     for (auto& f : channelFilter)
@@ -267,6 +267,25 @@ bool ModulatorSynthChain::isMidiChannelEnabled (int channel) const noexcept
     return juce::isPositiveAndBelow (channel - 1, (int) numMidiChannels) && channelFilter[channel - 1].load();
 }
 
+void ModulatorSynthChain::restoreChannelsFromBits (int mask) noexcept
+{
+    setAllChannelsEnabled ((mask & 1) != 0);
+
+    for (int c = 1; c <= numMidiChannels; ++c)
+        setMidiChannelEnabled (c, (mask & (1 << c)) != 0);
+}
+
+int ModulatorSynthChain::exportChannelsToBits() const noexcept
+{
+    int mask = allChannelsEnabled.load() ? 1 : 0;
+
+    for (int c = 1; c <= numMidiChannels; ++c)
+        if (channelFilter[c - 1].load())
+            mask |= 1 << c;
+
+    return mask;
+}
+
 void ModulatorSynthChain::setClockSpeed (int speed) noexcept
 {
     switch (speed)
@@ -323,6 +342,10 @@ void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
     packageName = v.getProperty (packageNameId, juce::String()).toString();
 
     ModulatorSynth::restoreFromValueTree (v);
+
+    // After the children: connections find their modules by id.
+    if (isMainSynthChain())
+        loadMacrosFromValueTree (v, true);
 
     auto* handler = getModuleHost()->getMidiAutomationHandler();
 

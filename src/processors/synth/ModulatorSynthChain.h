@@ -63,6 +63,10 @@ public:
     void setAllChannelsEnabled (bool enabled) noexcept { allChannelsEnabled.store (enabled); }
     bool isMidiChannelEnabled (int channel) const noexcept;
 
+    /** Bit 0 is the all-channels flag, bit n (1 to 16) channel n. */
+    void restoreChannelsFromBits (int mask) noexcept;
+    int exportChannelsToBits() const noexcept;
+
     /** 0 disables; 1, 2, 4, 8, 16 and 32 give a grid point every 4 ... 1/8 quarter notes. */
     void setClockSpeed (int speed) noexcept;
     int getClockGridExponent() const noexcept { return clockGridExponent; }

@@ -1,4 +1,5 @@
 #include "scripting/api/ScriptUserPresetHandler.h"
+#include "pools/ids/SharedIdentifiers.h"
 
 #include "control/LockHelpers.h"
 #include "engine/MainController.h"
@@ -36,7 +37,8 @@ juce::String jsonTagged (const juce::var& v)
     return "JSON" + juce::JSON::toString (v, false, 15);
 }
 
-const juce::Identifier moduleParts[] = { "Modules", "MidiAutomation", "MPEData" };
+const juce::Identifier moduleParts[] = { UserPresetIds::Modules, UserPresetIds::MidiAutomation,
+                                         UserPresetIds::MPEData };
 
 } // namespace
 

@@ -813,15 +813,34 @@ juce::var EngineMethods::sortWithFunction (ApiClass* o, const juce::var& array, 
     return true;
 }
 
+juce::var EngineMethods::setFrontendMacros (ApiClass* o, const juce::var& names)
+{
+    auto* m = mc (o);
+    auto* chain = m != nullptr ? m->getMainSynthChain() : nullptr;
+
+    if (chain == nullptr)
+        return {};
+
+    if (auto* list = names.getArray())
+    {
+        chain->setUsingFrontendMacros (!list->isEmpty());
+
+        for (int i = 0; i < MacroControlBroadcaster::numMacros; ++i)
+            chain->getMacroControlData (i)->setMacroName (list->size() > i ? (*list)[i].toString() : juce::String());
+
+        return {};
+    }
+
+    chain->setUsingFrontendMacros (false);
+    self (o).reportScriptError ("Expected an Array of Strings");
+    return {};
+}
+
 // Not built yet --------------------------------------------------------------------------------------------------
 
 juce::var EngineMethods::getProjectInfo (ApiClass* o)
 {
     return notAvailable (o, "getProjectInfo");
-}
-juce::var EngineMethods::setFrontendMacros (ApiClass* o, const juce::var&)
-{
-    return notAvailable (o, "setFrontendMacros");
 }
 
 juce::var EngineMethods::getComplexDataReference (ApiClass* o, const juce::var&, const juce::var&, const juce::var&)
