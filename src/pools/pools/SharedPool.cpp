@@ -502,6 +502,18 @@ template <typename DataType> juce::String SharedPoolBase<DataType>::getSizeSumma
            " MB)";
 }
 
+template <> juce::Image SharedPoolBase<juce::Image>::createMissingImage (int width, int height)
+{
+    juce::Image img (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
+    juce::Graphics g (img);
+    g.fillAll (juce::Colours::grey.withAlpha (0.3f));
+    g.setColour (juce::Colours::white.withAlpha (0.6f));
+    g.drawRect (img.getBounds());
+    g.setFont (juce::Font (juce::jlimit (8.0f, 16.0f, (float) img.getHeight() * 0.5f)));
+    g.drawText ("Missing", img.getBounds(), juce::Justification::centred, true);
+    return img;
+}
+
 template class PoolEntryHandle<juce::AudioBuffer<float>>;
 template class PoolEntryHandle<juce::Image>;
 template class PoolEntryHandle<juce::ValueTree>;

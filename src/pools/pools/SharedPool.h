@@ -98,6 +98,10 @@ public:
     explicit SharedPoolBase (FileHandlerBase* handler);
     ~SharedPoolBase() override;
 
+    /** Images only: a placeholder of the size with the text "Missing", for a picture that is
+        not there. */
+    static juce::Image createMissingImage (int width, int height);
+
     int getNumLoadedFiles() const override;
     PoolEntryReference getReference (int index) const override;
     void clearData() override;
@@ -161,6 +165,7 @@ private:
 
 using AudioSampleBufferPool = SharedPoolBase<juce::AudioBuffer<float>>;
 using ImagePool = SharedPoolBase<juce::Image>;
+template <> juce::Image SharedPoolBase<juce::Image>::createMissingImage (int width, int height);
 using SampleMapPool = SharedPoolBase<juce::ValueTree>;
 using MidiFilePool = SharedPoolBase<SharedFileReference<juce::MidiFile>>;
 using AdditionalDataReferencePool = SharedPoolBase<SharedFileReference<juce::String>>;

@@ -13,7 +13,9 @@
 #include "scripting/content/ScriptPanel.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
+#include "pools/pools/SharedPool.h"
 #include "ui/scriptcomponents/BorderPanel.h"
+#include "ui/scriptcomponents/ImageComponentWithMouseCallback.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
 namespace vezu::ScriptCreatedComponentWrappers
@@ -90,68 +92,77 @@ juce::Image loadImage (MainController* mc, const juce::String& reference)
 
 // Image ------------------------------------------------------------------------------------------
 
-struct ImageWrapper::ImageComponent final : public juce::Component
-{
-    ImageComponent() { setInterceptsMouseClicks (false, false); }
-
-    void paint (juce::Graphics& g) override
-    {
-        if (!image.isValid())
-            return;
-
-        g.setOpacity (juce::jlimit (0.0f, 1.0f, alpha));
-        // The offset picks a frame of a stacked strip, in image pixels.
-        g.drawImageTransformed (
-            image, juce::AffineTransform::translation (0.0f, (float) -offset).scaled ((float) (1.0 / scale)));
-    }
-
-    juce::Image image;
-    float alpha = 1.0f;
-    int offset = 0;
-    double scale = 1.0;
-};
-
 ImageWrapper::ImageWrapper (ScriptContentComponent& content, int index) : ScriptCreatedComponentWrapper (content, index)
 {
-    setComponent (std::make_unique<ImageComponent>());
+    auto ic = std::make_unique<ImageComponentWithMouseCallback>();
+
+    if (auto* sc = getScriptComponent())
+        ic->setName (sc->getName().toString());
+
+    ic->addMouseCallbackListener (this);
+    setComponent (std::move (ic));
     initAllProperties();
     updateImage();
+    updatePopupMenu();
 }
+
+ImageWrapper::~ImageWrapper() = default;
 
 void ImageWrapper::updateComponent (int propertyIndex, const juce::var& newValue)
 {
     ScriptCreatedComponentWrapper::updateComponent (propertyIndex, newValue);
 
-    const auto id = getIdFor (propertyIndex);
+    const auto id = getIdFor (propertyIndex).toString();
 
-    if (id == juce::Identifier ("fileName") || id == juce::Identifier ("alpha") || id == juce::Identifier ("offset") ||
-        id == juce::Identifier ("scale"))
+    if (id == "fileName" || id == "alpha" || id == "offset" || id == "scale" || id == "blendMode")
         updateImage();
+    else if (id == "allowCallbacks" || id == "popupMenuItems" || id == "popupOnRightClick")
+        updatePopupMenu();
 }
 
 void ImageWrapper::updateComponent()
 {
+    updatePopupMenu();
     updateImage();
 }
 
 void ImageWrapper::updateImage()
 {
-    auto* ic = dynamic_cast<ImageComponent*> (getComponent());
+    auto* ic = dynamic_cast<ImageComponentWithMouseCallback*> (getComponent());
 
     if (ic == nullptr)
         return;
 
     auto* si = dynamic_cast<ScriptingApi::Content::ScriptImage*> (getScriptComponent());
-    const auto img =
+    auto img =
         si != nullptr ? si->getImage() : loadImage (getMainController(), getProperty ("fileName", "").toString());
 
-    if (!(img == ic->image))
-        ic->image = img;
+    // A picture that is not there shows as such instead of leaving a hole.
+    if (!img.isValid() && getProperty ("fileName", "").toString().isNotEmpty())
+        img = ImagePool::createMissingImage (juce::jmax (1, ic->getWidth()), juce::jmax (1, ic->getHeight()));
 
-    ic->alpha = (float) (double) getProperty ("alpha", 1.0);
-    ic->offset = (int) getProperty ("offset", 0);
-    ic->scale = juce::jmax (0.01, (double) getProperty ("scale", 1.0));
-    ic->repaint();
+    ic->setImage (img);
+    ic->setOffset ((int) getProperty ("offset", 0));
+    ic->setScale ((double) getProperty ("scale", 1.0));
+    ic->setAlpha ((float) (double) getProperty ("alpha", 1.0));
+}
+
+void ImageWrapper::updatePopupMenu()
+{
+    auto* ic = dynamic_cast<ImageComponentWithMouseCallback*> (getComponent());
+
+    if (ic == nullptr)
+        return;
+
+    ic->setCallbackLevel (getProperty ("allowCallbacks", "No Callbacks").toString());
+    auto items = juce::StringArray::fromLines (getProperty ("popupMenuItems", "").toString());
+    items.removeEmptyStrings();
+    ic->setPopupMenuItems (items);
+    ic->setPopupOnRightClick ((bool) getProperty ("popupOnRightClick", true));
+
+    // A picture without callbacks lets clicks through to what lies under it.
+    interactive = ic->getCallbackLevel() > 0 || !items.isEmpty();
+    ic->setInterceptsMouseClicks (interactive && ic->isEnabled(), false);
 }
 
 // Panel ------------------------------------------------------------------------------------------

@@ -163,18 +163,26 @@ private:
     void applyDescription();
 };
 
-/** Draws the component's pooled image (with its alpha) over its area. */
-class ImageWrapper final : public ScriptCreatedComponentWrapper
+/** Draws the component's pooled image (with its alpha) over its area, with its popup menu.
+    Its mouse events reach no script callback. */
+class ImageWrapper final : public ScriptCreatedComponentWrapper, public MouseCallbackComponent::Listener
 {
 public:
     ImageWrapper (ScriptContentComponent& content, int index);
+    ~ImageWrapper() override;
 
     void updateComponent (int propertyIndex, const juce::var& newValue) override;
     void updateComponent() override;
 
+    void mouseCallback (const juce::var&) override {}
+    void fileDropCallback (const juce::var&) override {}
+    bool wantsMouseClicks() const override { return interactive; }
+
 private:
-    struct ImageComponent;
     void updateImage();
+    void updatePopupMenu();
+
+    bool interactive = false;
 };
 
 /** Stands for the types whose widgets are not built yet: a component that only takes the

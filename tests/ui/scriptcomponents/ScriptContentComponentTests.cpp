@@ -9,6 +9,7 @@
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
 #include "ui/scriptcomponents/BorderPanel.h"
+#include "ui/scriptcomponents/ImageComponentWithMouseCallback.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 
@@ -439,6 +440,39 @@ TEST_F (Interface, APanelWhoseRecordingIsGoneDrawsNothing)
 
     handler = nullptr;
     EXPECT_EQ (panel.createComponentSnapshot (panel.getLocalBounds()).getPixelAt (20, 20).getAlpha(), 0);
+}
+
+TEST_F (Interface, ImagesKeepTheirScaleAboveATenthShowAMissingPictureAndOnlyMenusCatchClicks)
+{
+    compile ("const i = Content.addImage(\"Pic\", 0, 0); i.set(\"width\", 50); i.set(\"height\", 20);\n"
+             "i.set(\"fileName\", \"{PROJECT_FOLDER}none.png\"); i.set(\"scale\", 0);\n"
+             "i.set(\"allowCallbacks\", \"Not a level\");\n"
+             "const j = Content.addImage(\"Menu\", 0, 40); j.set(\"popupMenuItems\", \"A\\nB\");");
+
+    auto* pic = dynamic_cast<ImageComponentWithMouseCallback*> (ui->getWrapperFor ("Pic")->getComponent());
+    auto* menu = dynamic_cast<ImageComponentWithMouseCallback*> (ui->getWrapperFor ("Menu")->getComponent());
+    ASSERT_NE (pic, nullptr);
+    ASSERT_NE (menu, nullptr);
+
+    EXPECT_DOUBLE_EQ (pic->getScale(), 0.1);
+    EXPECT_EQ (pic->getCallbackLevel(), 0);
+    EXPECT_EQ (pic->getName(), "Pic");
+
+    // Rebuilt at its own size once it has one.
+    ui->getWrapperFor ("Pic")->updateComponent();
+    EXPECT_EQ (pic->getImage().getBounds(), juce::Rectangle<int> (50, 20));
+
+    const auto intercepts = [] (juce::Component& c)
+    {
+        bool self = false, children = false;
+        c.getInterceptsMouseClicks (self, children);
+        return self;
+    };
+    EXPECT_FALSE (intercepts (*pic));
+    EXPECT_TRUE (intercepts (*menu));
+
+    // Not connected to a processor: the menu draws with the default look.
+    EXPECT_EQ (&menu->getPopupLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
 }
 
 } // namespace vezu::test
