@@ -202,7 +202,9 @@ bool EditorWindow::waitUntilPainted (juce::Image& result, int timeoutMs)
 
     // Painting is done once three reads in a row agree and the window has kept its size for a
     // second: a host window shows at a size of its own before the plug-in's view resizes it,
-    // and on a busy machine that can outlast three reads.
+    // and on a busy machine that can outlast three reads, or the second. That first size is
+    // 128 x 128 at most, smaller than any view of ours, so it never counts as painted.
+    constexpr int placeholderSize = 128;
     int agreeing = 0;
     juce::Rectangle<int> lastBounds;
     auto sizeSince = juce::Time::getMillisecondCounter();
@@ -220,7 +222,9 @@ bool EditorWindow::waitUntilPainted (juce::Image& result, int timeoutMs)
 
         agreeing = sameImage (now, last) ? agreeing + 1 : 0;
 
-        if (agreeing >= 2 && juce::Time::getMillisecondCounter() - sizeSince >= 1000)
+        const auto placeholder = now.getWidth() <= placeholderSize && now.getHeight() <= placeholderSize;
+
+        if (agreeing >= 2 && !placeholder && juce::Time::getMillisecondCounter() - sizeSince >= 1000)
         {
             result = now;
             return true;
