@@ -209,10 +209,9 @@ void PooledUIUpdater::SimpleTimer::detachFromUpdater()
         // finishes before the entry goes, whichever thread tears the timer down.
         const juce::ScopedLock sl (u->timers.getLock());
         u->removeTimer (this);
-        masterReference.clear();
-        return;
     }
 
+    updater = nullptr;
     masterReference.clear();
 }
 

@@ -33,7 +33,8 @@ public:
     class Listener
     {
     public:
-        virtual ~Listener() = default;
+        // First, before a derived part goes: weak references read null from here on.
+        virtual ~Listener() { masterReference.clear(); }
 
         // Called on the message thread once per delivered update of a broadcaster.
         virtual void handlePooledMessage (Broadcaster* b) = 0;

@@ -125,6 +125,45 @@ TEST_F (PooledUpdater, DeadBroadcastersAndListenersAreSkipped)
     EXPECT_EQ (survivor.calls, 1) << "only the living broadcaster delivers";
 }
 
+TEST_F (PooledUpdater, WeakReferencesReadNullOnceTheirObjectIsGoneWhileTheQueueStillHoldsIt)
+{
+    CountingListener survivor;
+    auto b = makeBroadcaster();
+    auto doomedListener = std::make_unique<CountingListener>();
+    b->addPooledChangeListener (doomedListener.get());
+    b->addPooledChangeListener (&survivor);
+
+    const juce::WeakReference<PooledUIUpdater::Listener> listenerRef (doomedListener.get());
+    doomedListener.reset();
+    EXPECT_EQ (listenerRef.get(), nullptr);
+
+    const juce::WeakReference<PooledUIUpdater::Broadcaster> broadcasterRef (b.get());
+    ASSERT_TRUE (b->postUpdate());
+    b.reset();
+    EXPECT_EQ (broadcasterRef.get(), nullptr) << "the queued entry reads as gone";
+
+    auto other = makeBroadcaster();
+    other->addPooledChangeListener (&survivor);
+    other->postUpdate();
+    ASSERT_TRUE (ticks.waitForTicks());
+    EXPECT_EQ (survivor.calls, 1);
+    EXPECT_EQ (survivor.last, other.get());
+}
+
+TEST_F (PooledUpdater, ADestroyedTimerLetsGoOfItsUpdater)
+{
+    int calls = 0;
+    auto timer = std::make_unique<FunctionTimer> (updater, [&calls] { ++calls; });
+    ASSERT_EQ (timer->getUpdater(), &updater);
+    timer->detachFromUpdater();
+    EXPECT_EQ (timer->getUpdater(), nullptr);
+    EXPECT_FALSE (timer->isTimerRunning());
+    timer.reset();
+
+    ASSERT_TRUE (ticks.waitForTicks());
+    EXPECT_EQ (calls, 0);
+}
+
 TEST_F (PooledUpdater, AListenerMayDeleteTheBroadcasterItIsCalledFor)
 {
     auto b = makeBroadcaster();
