@@ -125,6 +125,26 @@ TEST (EmbeddedNetworks, EachScriptEffectDoesWhatItsNameSays)
     }
 }
 
+TEST (EmbeddedNetworks, ThePreampTurnsSilenceIntoSilenceWithoutAnOffset)
+{
+    // The bias between the shaper's two stages gives it its even harmonics and a constant
+    // offset with them; the high-pass after the shaper keeps the offset from the output.
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    p->prepareToPlay (sampleRate, blockSize);
+    auto* e = findScriptEffect (*p, "Preamp");
+    ASSERT_NE (e, nullptr);
+    e->setBypassed (false);
+
+    const auto out = renderTone (*e, 110.0, -400.0, 0);
+    double sum = 0.0;
+
+    for (size_t i = out.size() - window; i < out.size(); ++i)
+        sum += out[i];
+
+    EXPECT_LT (std::abs (sum / window), 1.0e-5) << "an offset of " << sum / window;
+}
+
 TEST (EmbeddedNetworks, TheMicDelaysTheCabinetPairByItsDistanceAndLeavesTheAmpPair)
 {
     test::ScopedSettingsFolder settings;

@@ -120,9 +120,8 @@ TEST (HostileHost, BlockFarLargerThanPreparedIsProcessedInPreparedPieces)
 
 TEST (HostileHost, SilenceAfterAResetOrReprepareDoesNotDependOnWhatWasPlayedBefore)
 {
-    // Silence need not give zero (the drive network adds a bias before its shaper), but after a
-    // reset or a new prepare nothing of the earlier audio may remain: two different histories
-    // give the same answer to silence.
+    // After a reset or a new prepare nothing of the earlier audio may remain: two different
+    // histories give the same answer to silence.
     constexpr int blockSize = 512;
     constexpr int numBlocks = 4;
     auto plugin = loadPlugin (48000.0, blockSize);

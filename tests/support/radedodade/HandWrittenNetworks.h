@@ -147,13 +147,14 @@ struct UltraEqs
     SvfEq low, high, mid;
 };
 
-/** "Preamp": ramped drive, a 4x oversampled shaper (high-pass, tanh, bias, tanh), a low-pass,
-    the ramped level and a peak meter. */
+/** "Preamp": ramped drive, a 4x oversampled shaper (high-pass, tanh, bias, tanh), a high-pass
+    that takes out the bias's offset, a low-pass, the ramped level and a peak meter. */
 struct Preamp
 {
     Preamp()
     {
         setFilter (inputHighPass, 40.0, 1.0);
+        setFilter (dcBlock, 20.0, 1.0);
         setFilter (toneLowPass, 8000.0, 0.0);
     }
 
@@ -164,6 +165,7 @@ struct Preamp
             2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
         oversampler->initProcessing ((size_t) blockSize);
         inputHighPass.prepare (specsFor (sampleRate, blockSize, 4));
+        dcBlock.prepare (specsFor (sampleRate, blockSize));
         toneLowPass.prepare (specsFor (sampleRate, blockSize));
         level.prepare (sampleRate, blockSize);
         meter.prepare (specsFor (sampleRate, blockSize));
@@ -171,6 +173,7 @@ struct Preamp
         drive.reset();
         oversampler->reset();
         inputHighPass.reset();
+        dcBlock.reset();
         toneLowPass.reset();
         level.reset();
         meter.reset();
@@ -193,6 +196,7 @@ struct Preamp
         oversampler->processSamplesDown (audio);
 
         auto d = block (channels, numSamples);
+        dcBlock.process (d);
         toneLowPass.process (d);
         level.process (channels, numSamples);
         meter.process (d);
@@ -201,7 +205,7 @@ struct Preamp
     RampedGain drive{ 0.5, 49.1, 0.0, 36.0 };
     RampedGain level{ 0.5, 165.3, -36.0, 0.0 };
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    OnePole inputHighPass, toneLowPass;
+    OnePole inputHighPass, dcBlock, toneLowPass;
     core::peak meter;
 };
 
