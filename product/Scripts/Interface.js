@@ -6,6 +6,7 @@ Content.makeFrontInterface(1000, 600);
 include("Includes/Controls.js");
 include("Includes/Panels.js");
 include("Includes/LookAndFeel.js");
+include("Includes/Presets.js");
 
 function onNoteOn()
 {

@@ -9,6 +9,7 @@
 #include "pools/compression/ZCompressor.h"
 #include "processors/core/ProcessorIterator.h"
 #include "scripting/api/ScriptUserPresetHandler.h"
+#include "scripting/content/ScriptControls.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
 #include <functional>
@@ -314,4 +315,56 @@ TEST (UserPresets, TheDefaultPresetAtStartIsNoHostEditWhileAControlChangeIs)
         << (double) component->getValue();
 
     drive->removeListener (&counter);
+}
+
+TEST (UserPresets, ThePresetSelectorListsTheFolderLoadsThePickAndShowsEveryLoad)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    p->prepareToPlay (48000.0, 512);
+    auto& h = p->getUserPresetHandler();
+
+    ProcessorIterator<JavascriptMidiProcessor> it (&p->getRootChain());
+    JavascriptMidiProcessor* interface = nullptr;
+    while (auto* s = it.getNextProcessor())
+        if (s->getId() == "Interface")
+            interface = s;
+
+    ASSERT_NE (interface, nullptr);
+    auto* selector = dynamic_cast<ScriptingApi::Content::ScriptComboBox*> (
+        interface->getScriptingContent()->getComponentWithName ("PresetSelector"));
+    ASSERT_NE (selector, nullptr);
+
+    const auto items = selector->getItemList();
+    ASSERT_EQ (items.size(), h.getPresetFiles().size());
+
+    const auto waitFor = [] (const std::function<bool()>& done)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (!done() && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return done();
+    };
+
+    const auto storedDrive = [&] (const juce::String& path)
+    {
+        const auto xml = juce::parseXML (h.getUserPresetFolder().getChildFile (path + ".preset"));
+        return (double) juce::ValueTree::fromXml (*xml).getChildWithName ("Content").getChildWithProperty (
+            "id", "Drive")["value"];
+    };
+
+    // Picked in the selector: the preset loads.
+    const auto fuzz = items.indexOf ("QUORVANE::Fuzz Wall");
+    ASSERT_GE (fuzz, 0) << items.joinIntoString (", ");
+    selector->setValue (fuzz + 1);
+    interface->controlCallback (selector, fuzz + 1);
+    EXPECT_TRUE (waitFor (
+        [&] { return std::abs ((double) controlValue (h, "Drive") - storedDrive ("QUORVANE/Fuzz Wall")) < 1.0e-4; }));
+
+    // Loaded elsewhere: the selector shows it.
+    const auto clean = items.indexOf ("FACTORY::Clean DI");
+    ASSERT_GE (clean, 0);
+    ASSERT_TRUE (h.loadUserPreset (h.getUserPresetFolder().getChildFile ("FACTORY/Clean DI.preset")).wasOk());
+    EXPECT_TRUE (waitFor ([&] { return (int) selector->getValue() == clean + 1; })) << (int) selector->getValue();
+    EXPECT_NEAR ((double) controlValue (h, "Drive"), storedDrive ("FACTORY/Clean DI"), 1.0e-4);
 }
