@@ -7,6 +7,7 @@
 #include "pools/files/FileHandlerBase.h"
 #include "pools/pools/PoolCollection.h"
 #include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/drawing/PathObject.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -172,19 +173,8 @@ void ScriptedLookAndFeel::loadImage (const juce::String& imageFile, const juce::
     if (mc == nullptr)
         return;
 
-    auto* pools = mc->getCurrentPoolCollection();
-    auto* imagePool = pools != nullptr ? pools->getImagePool() : nullptr;
-    const PoolEntryReference ref (imagePool, imageFile, FileHandlerBase::Images);
-    auto* expansions = mc->getExpansionHandler();
-
-    auto load = [&]
-    {
-        if (expansions != nullptr)
-            return expansions->loadImageFromReference (ref, LoadWeak);
-
-        return imagePool != nullptr ? imagePool->loadEntryFromReference (ref, LoadWeak)
-                                    : PoolEntryHandle<juce::Image>();
-    };
+    const auto ref = ScriptingApi::ScriptControlHelpers::projectImageReference (*mc, imageFile);
+    auto load = [&] { return ScriptingApi::ScriptControlHelpers::loadProjectImage (*mc, ref); };
 
     {
         const juce::ScopedLock sl (registryLock);

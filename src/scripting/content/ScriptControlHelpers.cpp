@@ -41,6 +41,22 @@ PoolEntryHandle<juce::Image> loadPoolImage (const Content& content, const juce::
     return expansions->loadImageFromReference (ref, LoadWeak);
 }
 
+PoolEntryReference projectImageReference (MainController& mc, const juce::String& reference)
+{
+    auto* pools = mc.getCurrentPoolCollection();
+    return PoolEntryReference (pools != nullptr ? pools->getImagePool() : nullptr, reference, FileHandlerBase::Images);
+}
+
+PoolEntryHandle<juce::Image> loadProjectImage (MainController& mc, const PoolEntryReference& ref)
+{
+    if (auto* expansions = mc.getExpansionHandler())
+        return expansions->loadImageFromReference (ref, LoadWeak);
+
+    auto* pools = mc.getCurrentPoolCollection();
+    auto* imagePool = pools != nullptr ? pools->getImagePool() : nullptr;
+    return imagePool != nullptr ? imagePool->loadEntryFromReference (ref, LoadWeak) : PoolEntryHandle<juce::Image>();
+}
+
 juce::StringArray getPoolImageReferences (const Content& content)
 {
     if (auto* mc = getMainController (content))

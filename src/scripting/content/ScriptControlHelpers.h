@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pools/pools/SharedPool.h"
+#include "pools/references/PoolEntryReference.h"
 #include "scripting/content/ScriptingContent.h"
 
 namespace vezu::ScriptingApi::ScriptControlHelpers
@@ -21,6 +22,13 @@ void reportError (const Content& content, const juce::String& message);
 /** The image a reference names, from the expansion it names or the project's pool. An empty
     handle when nothing loads it. */
 PoolEntryHandle<juce::Image> loadPoolImage (const Content& content, const juce::String& reference);
+
+/** A reference into the project's image pool; nothing resolves it without a pool. */
+PoolEntryReference projectImageReference (MainController& mc, const juce::String& reference);
+
+/** The image of a project reference, through the expansions when the controller has them. An
+    empty handle when nothing loads it. */
+PoolEntryHandle<juce::Image> loadProjectImage (MainController& mc, const PoolEntryReference& ref);
 
 /** The reference texts of the project's image pool, in pool order. */
 juce::StringArray getPoolImageReferences (const Content& content);

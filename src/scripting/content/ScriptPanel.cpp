@@ -9,6 +9,7 @@
 #include "pools/pools/PoolCollection.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/VarConversions.h"
+#include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/drawing/PathObject.h"
 #include "scripting/drawing/ScriptedDrawActions.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -396,19 +397,8 @@ void Panel::loadImage (const juce::String& reference, const juce::String& displa
     if (mc == nullptr)
         return;
 
-    auto* pools = mc->getCurrentPoolCollection();
-    auto* imagePool = pools != nullptr ? pools->getImagePool() : nullptr;
-    const PoolEntryReference ref (imagePool, reference, FileHandlerBase::Images);
-    auto* expansions = mc->getExpansionHandler();
-
-    auto load = [&]
-    {
-        if (expansions != nullptr)
-            return expansions->loadImageFromReference (ref, LoadWeak);
-
-        return imagePool != nullptr ? imagePool->loadEntryFromReference (ref, LoadWeak)
-                                    : PoolEntryHandle<juce::Image>();
-    };
+    const auto ref = ScriptControlHelpers::projectImageReference (*mc, reference);
+    auto load = [&] { return ScriptControlHelpers::loadProjectImage (*mc, ref); };
 
     for (auto& entry : loadedImages)
     {

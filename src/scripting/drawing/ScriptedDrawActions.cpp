@@ -69,25 +69,6 @@ juce::var cornersToVar (const Corners& c)
     return juce::Array<juce::var>{ c.size, c.uniform, c.rounded[0], c.rounded[1], c.rounded[2], c.rounded[3] };
 }
 
-class PostEffect final : public DrawActions::PostActionBase
-{
-public:
-    using Function = std::function<void (juce::Image&, float)>;
-
-    PostEffect (const char* n, juce::Array<juce::var> a, Function f)
-        : name (n), args (std::move (a)), function (std::move (f))
-    {
-    }
-
-    void apply (juce::Image& image, float scale) override { function (image, scale); }
-    juce::Identifier getName() const override { return name; }
-    juce::Array<juce::var> getArguments() const override { return args; }
-
-private:
-    const juce::Identifier name;
-    const juce::Array<juce::var> args;
-    const Function function;
-};
 } // namespace
 
 ActionBase* fillRoundedRect (juce::Rectangle<float> area, Corners c)

@@ -32,6 +32,28 @@ private:
     const Function function;
 };
 
+/** A post effect that runs one function on the layer's image, named with the arguments it was
+    recorded with. */
+class PostEffect final : public DrawActions::PostActionBase
+{
+public:
+    using Function = std::function<void (juce::Image&, float)>;
+
+    PostEffect (const char* n, juce::Array<juce::var> a, Function f)
+        : name (n), args (std::move (a)), function (std::move (f))
+    {
+    }
+
+    void apply (juce::Image& image, float scale) override { function (image, scale); }
+    juce::Identifier getName() const override { return name; }
+    juce::Array<juce::var> getArguments() const override { return args; }
+
+private:
+    const juce::Identifier name;
+    const juce::Array<juce::var> args;
+    const Function function;
+};
+
 ActionBase* fillAll (juce::Colour c);
 ActionBase* setColour (juce::Colour c);
 ActionBase* setOpacity (float alpha);

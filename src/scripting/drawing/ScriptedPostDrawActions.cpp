@@ -13,26 +13,6 @@ namespace vezu::ScriptedPostDrawActions
 
 namespace
 {
-class PixelEffect final : public DrawActions::PostActionBase
-{
-public:
-    using Function = std::function<void (juce::Image&, float)>;
-
-    PixelEffect (const char* n, juce::Array<juce::var> a, Function f)
-        : name (n), args (std::move (a)), function (std::move (f))
-    {
-    }
-
-    void apply (juce::Image& image, float scale) override { function (image, scale); }
-    juce::Identifier getName() const override { return name; }
-    juce::Array<juce::var> getArguments() const override { return args; }
-
-private:
-    const juce::Identifier name;
-    const juce::Array<juce::var> args;
-    const Function function;
-};
-
 int clampByte (int v)
 {
     return juce::jlimit (0, 255, v);
@@ -133,46 +113,46 @@ DrawActions::PostActionBase* applyMask (const juce::Path& mask, bool invert)
 {
     const auto b = mask.getBounds();
 
-    return new PixelEffect ("applyMask",
-                            { juce::Array<juce::var>{ b.getX(), b.getY(), b.getWidth(), b.getHeight() }, invert },
-                            [mask, invert] (juce::Image& image, float scale)
-                            {
-                                if (!image.isValid())
-                                    return;
+    return new ScriptedDrawActions::PostEffect (
+        "applyMask", { juce::Array<juce::var>{ b.getX(), b.getY(), b.getWidth(), b.getHeight() }, invert },
+        [mask, invert] (juce::Image& image, float scale)
+        {
+            if (!image.isValid())
+                return;
 
-                                // The path is in logical units; the layer has the display's pixels.
-                                juce::Image m (juce::Image::SingleChannel, image.getWidth(), image.getHeight(), true);
+            // The path is in logical units; the layer has the display's pixels.
+            juce::Image m (juce::Image::SingleChannel, image.getWidth(), image.getHeight(), true);
 
-                                {
-                                    juce::Graphics g (m);
-                                    g.setColour (juce::Colours::white);
-                                    g.fillPath (mask, juce::AffineTransform::scale (scale));
-                                }
+            {
+                juce::Graphics g (m);
+                g.setColour (juce::Colours::white);
+                g.fillPath (mask, juce::AffineTransform::scale (scale));
+            }
 
-                                const juce::Image::BitmapData md (m, juce::Image::BitmapData::readOnly);
-                                juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+            const juce::Image::BitmapData md (m, juce::Image::BitmapData::readOnly);
+            juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
 
-                                for (int y = 0; y < data.height; ++y)
-                                {
-                                    for (int x = 0; x < data.width; ++x)
-                                    {
-                                        auto f = (float) *md.getPixelPointer (x, y) / 255.0f;
+            for (int y = 0; y < data.height; ++y)
+            {
+                for (int x = 0; x < data.width; ++x)
+                {
+                    auto f = (float) *md.getPixelPointer (x, y) / 255.0f;
 
-                                        if (invert)
-                                            f = 1.0f - f;
+                    if (invert)
+                        f = 1.0f - f;
 
-                                        auto* p = data.getPixelPointer (x, y);
+                    auto* p = data.getPixelPointer (x, y);
 
-                                        for (int c = 0; c < data.pixelStride; ++c)
-                                            p[c] = (juce::uint8) clampByte ((int) ((float) p[c] * f));
-                                    }
-                                }
-                            });
+                    for (int c = 0; c < data.pixelStride; ++c)
+                        p[c] = (juce::uint8) clampByte ((int) ((float) p[c] * f));
+                }
+            }
+        });
 }
 
 DrawActions::PostActionBase* applyHSL (float hue, float saturation, float lightness)
 {
-    return new PixelEffect (
+    return new ScriptedDrawActions::PostEffect (
         "applyHSL", { hue, saturation, lightness },
         [hue, saturation, lightness] (juce::Image& image, float)
         {
@@ -226,76 +206,78 @@ DrawActions::PostActionBase* applyHSL (float hue, float saturation, float lightn
 
 DrawActions::PostActionBase* applyGamma (float gamma)
 {
-    return new PixelEffect ("applyGamma", { gamma },
-                            [gamma] (juce::Image& image, float)
-                            {
-                                juce::uint8 table[256];
+    return new ScriptedDrawActions::PostEffect (
+        "applyGamma", { gamma },
+        [gamma] (juce::Image& image, float)
+        {
+            juce::uint8 table[256];
 
-                                for (int i = 0; i < 256; ++i)
-                                    table[i] = (juce::uint8) clampByte (
-                                        (int) (std::pow ((float) i / 255.0f, gamma) * 255.0f + 0.5f));
+            for (int i = 0; i < 256; ++i)
+                table[i] = (juce::uint8) clampByte ((int) (std::pow ((float) i / 255.0f, gamma) * 255.0f + 0.5f));
 
-                                forEachPixel (image,
-                                              [&] (juce::uint8& b, juce::uint8& g, juce::uint8& r, juce::uint8*)
-                                              {
-                                                  b = table[b];
-                                                  g = table[g];
-                                                  r = table[r];
-                                              });
-                            });
+            forEachPixel (image,
+                          [&] (juce::uint8& b, juce::uint8& g, juce::uint8& r, juce::uint8*)
+                          {
+                              b = table[b];
+                              g = table[g];
+                              r = table[r];
+                          });
+        });
 }
 
 DrawActions::PostActionBase* applyGradientMap (juce::Colour dark, juce::Colour bright)
 {
-    return new PixelEffect ("applyGradientMap", { (juce::int64) dark.getARGB(), (juce::int64) bright.getARGB() },
-                            [dark, bright] (juce::Image& image, float)
-                            {
-                                const juce::ColourGradient gradient (dark, 0.0f, 0.0f, bright, 1.0f, 0.0f, false);
+    return new ScriptedDrawActions::PostEffect (
+        "applyGradientMap", { (juce::int64) dark.getARGB(), (juce::int64) bright.getARGB() },
+        [dark, bright] (juce::Image& image, float)
+        {
+            const juce::ColourGradient gradient (dark, 0.0f, 0.0f, bright, 1.0f, 0.0f, false);
 
-                                forEachPixel (image,
-                                              [&] (juce::uint8& b, juce::uint8& g, juce::uint8& r, juce::uint8*)
-                                              {
-                                                  const auto sum = clampByte ((int) (r * 0.3f + 0.5f)) +
-                                                                   clampByte ((int) (g * 0.59f + 0.5f)) +
-                                                                   clampByte ((int) (b * 0.11f + 0.5f));
-                                                  const auto c = gradient.getColourAtPosition ((double) sum / 256.0);
-                                                  b = c.getBlue();
-                                                  g = c.getGreen();
-                                                  r = c.getRed();
-                                              });
-                            });
+            forEachPixel (image,
+                          [&] (juce::uint8& b, juce::uint8& g, juce::uint8& r, juce::uint8*)
+                          {
+                              const auto sum = clampByte ((int) (r * 0.3f + 0.5f)) +
+                                               clampByte ((int) (g * 0.59f + 0.5f)) +
+                                               clampByte ((int) (b * 0.11f + 0.5f));
+                              const auto c = gradient.getColourAtPosition ((double) sum / 256.0);
+                              b = c.getBlue();
+                              g = c.getGreen();
+                              r = c.getRed();
+                          });
+        });
 }
 
 DrawActions::PostActionBase* applySharpness (int steps)
 {
-    return new PixelEffect ("applySharpness", { steps },
-                            [steps] (juce::Image& image, float)
-                            {
-                                for (int i = 0; i < std::abs (steps); ++i)
-                                    sharpenOrSoften (image, steps > 0);
-                            });
+    return new ScriptedDrawActions::PostEffect ("applySharpness", { steps },
+                                                [steps] (juce::Image& image, float)
+                                                {
+                                                    for (int i = 0; i < std::abs (steps); ++i)
+                                                        sharpenOrSoften (image, steps > 0);
+                                                });
 }
 
 DrawActions::PostActionBase* applySepia()
 {
-    return new PixelEffect ("applySepia", {},
-                            [] (juce::Image& image, float)
-                            {
-                                forEachPixel (
-                                    image,
-                                    [] (juce::uint8& b, juce::uint8& g, juce::uint8& r, juce::uint8*)
-                                    {
-                                        const float R = r, G = g, B = b;
-                                        r = (juce::uint8) clampByte ((int) (0.393f * R + 0.769f * G + 0.189f * B));
-                                        g = (juce::uint8) clampByte ((int) (0.349f * R + 0.686f * G + 0.168f * B));
-                                        b = (juce::uint8) clampByte ((int) (0.272f * R + 0.534f * G + 0.131f * B));
-                                    });
-                            });
+    return new ScriptedDrawActions::PostEffect (
+        "applySepia", {},
+        [] (juce::Image& image, float)
+        {
+            forEachPixel (image,
+                          [] (juce::uint8& b, juce::uint8& g, juce::uint8& r, juce::uint8*)
+                          {
+                              const float R = r, G = g, B = b;
+                              r = (juce::uint8) clampByte ((int) (0.393f * R + 0.769f * G + 0.189f * B));
+                              g = (juce::uint8) clampByte ((int) (0.349f * R + 0.686f * G + 0.168f * B));
+                              b = (juce::uint8) clampByte ((int) (0.272f * R + 0.534f * G + 0.131f * B));
+                          });
+        });
 }
 
 DrawActions::PostActionBase* applyVignette (float amount, float radius, float falloff)
 {
-    return new PixelEffect ("applyVignette", { amount, radius, falloff }, [] (juce::Image&, float) {});
+    return new ScriptedDrawActions::PostEffect ("applyVignette", { amount, radius, falloff },
+                                                [] (juce::Image&, float) {});
 }
 
 DrawActions::ActionBase* addNoise (float alpha, float noiseScale, juce::Rectangle<int> area, bool monochromatic)
