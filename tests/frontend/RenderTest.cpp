@@ -164,12 +164,13 @@ TEST_F (RenderFixture, AUserPresetWithOtherControlValuesChangesTheRender)
         return out;
     };
 
+    // The room's tail may lengthen one render: the levels are compared over the length both have.
     const auto a = renderWith (defaultPreset);
     const auto b = renderWith (quieter);
-    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
-    ASSERT_GT (a.getNumSamples(), 44100);
+    const auto length = juce::jmin (a.getNumSamples(), b.getNumSamples());
+    ASSERT_GT (length, 44100);
 
-    const auto levelA = juce::Decibels::gainToDecibels (a.getRMSLevel (0, 0, a.getNumSamples()));
-    const auto levelB = juce::Decibels::gainToDecibels (b.getRMSLevel (0, 0, b.getNumSamples()));
+    const auto levelA = juce::Decibels::gainToDecibels (a.getRMSLevel (0, 0, length));
+    const auto levelB = juce::Decibels::gainToDecibels (b.getRMSLevel (0, 0, length));
     EXPECT_LT (levelB, levelA - 3.0f) << levelA << " dB against " << levelB << " dB";
 }
