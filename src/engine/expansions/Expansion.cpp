@@ -1,6 +1,7 @@
 // File-based expansions: info file, sub-folders and their pools.
 
 #include "engine/expansions/Expansion.h"
+#include "runtime/text/XmlFiles.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "engine/MainController.h"
 #include "engine/expansions/ExpansionHandler.h"
@@ -89,7 +90,7 @@ juce::File Expansion::getGlobalSampleFolder() const
 juce::ValueTree Expansion::readInfoFile (const juce::File& infoFile)
 {
     if (infoFile.existsAsFile())
-        if (auto xml = juce::parseXML (infoFile))
+        if (auto xml = parseXmlFile (infoFile))
             return juce::ValueTree::fromXml (*xml);
 
     return juce::ValueTree (ExpansionIds::ExpansionInfo);

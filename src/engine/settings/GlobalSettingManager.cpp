@@ -1,4 +1,5 @@
 #include "engine/settings/GlobalSettingManager.h"
+#include "runtime/text/XmlFiles.h"
 
 #include "engine/MainController.h"
 #include "engine/SampleManager.h"
@@ -25,7 +26,7 @@ GlobalSettingManager::GlobalSettingManager()
 {
     const auto file = getGlobalSettingsFile();
 
-    if (const auto xml = file.existsAsFile() ? juce::parseXML (file) : nullptr)
+    if (const auto xml = parseXmlFile (file))
     {
         scaleFactor = sanitiseScaleFactor (xml->getDoubleAttribute ("SCALE_FACTOR", 1.0));
         useOpenGL = xml->getBoolAttribute ("OPEN_GL", false);
@@ -74,7 +75,7 @@ double GlobalSettingManager::sanitiseScaleFactor (double v) noexcept
 void GlobalSettingManager::readGlobalSettingsFile (bool checkSamples)
 {
     const auto file = getGlobalSettingsFile();
-    const auto xml = file.existsAsFile() ? juce::parseXML (file) : nullptr;
+    const auto xml = parseXmlFile (file);
 
     if (xml == nullptr)
     {

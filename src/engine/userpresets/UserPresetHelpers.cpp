@@ -1,4 +1,5 @@
 #include "engine/userpresets/UserPresetHelpers.h"
+#include "runtime/text/XmlFiles.h"
 
 namespace vezu::UserPresetHelpers
 {
@@ -11,7 +12,7 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::File& f)
     if (!f.existsAsFile() || f.getSize() > maxPresetFileSize)
         return nullptr;
 
-    return juce::parseXML (f);
+    return parseXmlFile (f);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Metadata, sizes and file decoding of the pooled item types.
 
 #include "pools/pools/PoolItemMetadata.h"
+#include "runtime/text/XmlFiles.h"
 #include "pools/files/FileHandlerBase.h"
 #include "pools/compression/ZCompressor.h"
 
@@ -237,7 +238,7 @@ void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::ValueTree& sa
     {
         if (auto* fileStream = dynamic_cast<juce::FileInputStream*> (input.get()))
         {
-            if (auto xml = juce::parseXML (fileStream->getFile()))
+            if (auto xml = parseXmlFile (fileStream->getFile()))
                 sampleMap = juce::ValueTree::fromXml (*xml);
         }
         else

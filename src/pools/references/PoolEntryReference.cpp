@@ -1,6 +1,7 @@
 // Resolution of reference strings into files and back, and the reference's object form.
 
 #include "pools/references/PoolEntryReference.h"
+#include "runtime/text/XmlFiles.h"
 #include "pools/pools/PoolBase.h"
 #include "pools/pools/PoolDataProvider.h"
 
@@ -40,7 +41,7 @@ juce::String readExpansionName (const juce::File& expansionFolder)
     if (!info.existsAsFile())
         return {};
 
-    if (auto xml = juce::parseXML (info))
+    if (auto xml = parseXmlFile (info))
         return xml->getStringAttribute ("Name");
 
     return {};

@@ -1,4 +1,5 @@
 #include "radedodade/core/RangePresets.h"
+#include "runtime/text/XmlFiles.h"
 
 #include "engine/files/FrontendHandler.h"
 #include "radedodade/core/PropertyIds.h"
@@ -39,7 +40,7 @@ RangePresets::RangePresets (const juce::File& file) : presetFile (file)
 {
     if (presetFile.existsAsFile())
     {
-        if (auto xml = juce::parseXML (presetFile))
+        if (auto xml = vezu::parseXmlFile (presetFile))
         {
             const auto tree = juce::ValueTree::fromXml (*xml);
 

@@ -1,4 +1,5 @@
 #include "scripting/api/ScriptFile.h"
+#include "runtime/text/XmlFiles.h"
 #include "scripting/api/ValueTreeConverters.h"
 #include "engine/MainController.h"
 #include "engine/files/FrontendHandler.h"
@@ -203,7 +204,7 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
     addFunction0 ("loadFromXmlFile",
                   [] (ApiClass* o)
                   {
-                      const auto xml = juce::parseXML (M::f (o));
+                      const auto xml = parseXmlFile (M::f (o));
 
                       if (xml == nullptr)
                           return juce::var();

@@ -1,4 +1,5 @@
 #include "ui/markdown/MarkdownProviders.h"
+#include "runtime/text/XmlFiles.h"
 
 namespace vezu
 {
@@ -65,7 +66,7 @@ juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink
 
     if (link.getType() == MarkdownLink::svg)
     {
-        auto xml = juce::parseXML (file);
+        auto xml = parseXmlFile (file);
 
         if (xml == nullptr || !xml->hasTagName ("svg"))
             return {};
