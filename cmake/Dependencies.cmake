@@ -9,6 +9,9 @@ pkg_check_modules(VEZU_SYSTEM REQUIRED IMPORTED_TARGET freetype2 fontconfig alsa
 pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 pkg_check_modules(RLOTTIE REQUIRED IMPORTED_TARGET rlottie)
+# Checks XML from outside before JUCE's parser sees it (that one loops or recurses without end on
+# some damaged documents).
+pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 
 find_package(nlohmann_json CONFIG REQUIRED)
 # xsimd is header-only; its CMake package drags in xtl, which we do not use.

@@ -1,4 +1,5 @@
 #include "orvallis-render/Renderer.h"
+#include "runtime/text/XmlFiles.h"
 
 #include "hosting/PluginLoader.h"
 #include "hosting/StateChunk.h"
@@ -244,29 +245,6 @@ juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& in, double fr
 // component chunk of its VST3 state, read back afterwards to see that it was taken.
 const juce::Identifier stateType ("ControlData");
 
-// Counts element nesting without parsing; false beyond the limit (the XML parser recurses
-// once per level).
-bool xmlDepthFits (const juce::String& text, int maxDepth)
-{
-    int depth = 0;
-    juce::juce_wchar previous = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); previous = *p, ++p)
-    {
-        if (*p == '>' && previous == '/')
-            --depth; // <element/>
-
-        if (*p != '<')
-            continue;
-
-        const auto next = p[1];
-        if (next == '/')
-            --depth;
-        else if (next != '?' && next != '!' && ++depth > maxDepth)
-            return false;
-    }
-    return true;
-}
-
 // JUCE's base-64 form is "<size>.<characters>": the size drives the allocation, so it must be a
 // plain non-negative number that the characters can actually hold.
 juce::Result checkBase64Chunk (const juce::String& text, const juce::String& what)
@@ -333,14 +311,12 @@ juce::Result readPresetTree (const juce::File& file, juce::ValueTree& tree)
         return juce::Result::ok();
     }
 
-    if (!xmlDepthFits (xmlText, limits::maxXmlDepth))
-        return juce::Result::fail (name + " nests elements deeper than " + juce::String (limits::maxXmlDepth) +
-                                   " levels");
+    if (auto r = checkXmlDocument (xmlText, limits::maxXmlDepth); r.failed())
+        return juce::Result::fail (name + " is not valid XML: " + r.getErrorMessage());
 
-    juce::XmlDocument document (xmlText);
-    const auto xml = document.getDocumentElement();
+    const auto xml = juce::parseXML (xmlText);
     if (xml == nullptr)
-        return juce::Result::fail (name + " is not valid XML: " + document.getLastParseError());
+        return juce::Result::fail (name + " is not valid XML");
 
     if (xml->hasTagName ("VST3PluginState"))
     {

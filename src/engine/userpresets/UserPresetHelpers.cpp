@@ -119,14 +119,10 @@ juce::Result parsePresetFile (const juce::File& f, juce::ValueTree& result)
     if (f.getSize() > maxPresetFileSize)
         return fail ("is too large");
 
-    // A damaged file is refused whole: JUCE's parser returns what it read up to the damage, and
-    // takes a file cut inside its first tag for a complete element.
-    const auto text = f.loadFileAsString();
-    juce::XmlDocument document (text);
-    auto xml = document.getDocumentElement();
+    // A damaged file is refused whole, never applied up to the damage.
+    const auto xml = parseXmlFile (f);
 
-    if (xml == nullptr || document.getLastParseError().isNotEmpty() || !xml->hasTagName ("Preset") ||
-        !text.trimEnd().endsWithChar ('>'))
+    if (xml == nullptr || !xml->hasTagName ("Preset"))
         return fail ("is not a valid preset file");
 
     result = juce::ValueTree::fromXml (*xml);

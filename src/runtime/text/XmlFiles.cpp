@@ -1,7 +1,74 @@
 #include "runtime/text/XmlFiles.h"
 
+#include <expat.h>
+
 namespace vezu
 {
+
+namespace
+{
+
+struct NestingCheck
+{
+    XML_Parser parser;
+    int maxNesting;
+    int depth = 0;
+    bool tooDeep = false;
+};
+
+void XMLCALL startElement (void* userData, const XML_Char*, const XML_Char**)
+{
+    auto& check = *static_cast<NestingCheck*> (userData);
+
+    if (++check.depth > check.maxNesting)
+    {
+        check.tooDeep = true;
+        XML_StopParser (check.parser, XML_FALSE);
+    }
+}
+
+void XMLCALL endElement (void* userData, const XML_Char*)
+{
+    --static_cast<NestingCheck*> (userData)->depth;
+}
+
+} // namespace
+
+juce::Result checkXmlDocument (const juce::String& text, int maxNesting)
+{
+    // The text is already decoded: whatever encoding its declaration names, these are UTF-8 bytes.
+    auto* parser = XML_ParserCreate ("UTF-8");
+
+    if (parser == nullptr)
+        return juce::Result::fail ("out of memory");
+
+    NestingCheck check{ parser, maxNesting };
+    XML_SetUserData (parser, &check);
+    XML_SetElementHandler (parser, startElement, endElement);
+
+    const auto utf8 = text.toRawUTF8();
+    const auto size = static_cast<int> (text.getNumBytesAsUTF8());
+    const auto status = XML_Parse (parser, utf8, size, XML_TRUE);
+
+    auto result = juce::Result::ok();
+
+    if (check.tooDeep)
+        result = juce::Result::fail ("elements nest deeper than " + juce::String (maxNesting) + " levels");
+    else if (status != XML_STATUS_OK)
+        result = juce::Result::fail (juce::String (XML_ErrorString (XML_GetErrorCode (parser))) + " at line " +
+                                     juce::String ((juce::int64) XML_GetCurrentLineNumber (parser)));
+
+    XML_ParserFree (parser);
+    return result;
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
+{
+    if (checkXmlDocument (text).failed())
+        return nullptr;
+
+    return juce::parseXML (text);
+}
 
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
 {
@@ -21,7 +88,7 @@ std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
     if (!utf16 && !juce::CharPointer_UTF8::isValidString (bytes, size))
         return nullptr;
 
-    return juce::parseXML (juce::String::createStringFromData (bytes, size));
+    return parseXmlText (juce::String::createStringFromData (bytes, size));
 }
 
 } // namespace vezu

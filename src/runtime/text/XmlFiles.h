@@ -1,4 +1,7 @@
-// Reading XML files that come from outside (presets, settings, pool and expansion data).
+// Reading XML that comes from outside (presets, settings, pool, expansion and network files).
+// JUCE's parser is kept for building the elements, but it loops forever or recurses without
+// bound on some damaged documents, and steps past its buffer on a multi-byte character cut by
+// the end of a file; so every document is first checked by a strict non-recursive parser.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -8,9 +11,18 @@
 namespace vezu
 {
 
+/** Deeper element nesting than this is refused: JUCE's parser recurses once per level. */
+constexpr int maxXmlNesting = 256;
+
+/** Ok when the text is one well-formed XML document nesting at most maxNesting elements; the
+    parser's message with its line otherwise. */
+juce::Result checkXmlDocument (const juce::String& text, int maxNesting = maxXmlNesting);
+
+/** The document element, or nullptr when checkXmlDocument refuses the text. */
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
+
 /** The file's document element, or nullptr when it is missing, not whole UTF-8 (or UTF-16 with
-    its byte-order mark) or not well-formed. JUCE's own file parser steps past the end of its
-    buffer on a multi-byte character cut by the end of the file. */
+    its byte-order mark) or refused by checkXmlDocument. */
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
 
 } // namespace vezu

@@ -3,6 +3,7 @@
 // of graphic objects.
 
 #include "scripting/content/ScriptingContent.h"
+#include "runtime/text/XmlFiles.h"
 
 #include "engine/CodeHandler.h"
 #include "engine/MainController.h"
@@ -240,7 +241,7 @@ void Content::storeAllControlsAsPreset (const juce::String& fileName, const juce
 
     if (target.existsAsFile())
     {
-        auto xml = juce::XmlDocument::parse (target);
+        auto xml = parseXmlFile (target);
 
         if (xml == nullptr)
         {
