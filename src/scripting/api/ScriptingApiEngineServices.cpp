@@ -4,6 +4,7 @@
 #include "scripting/api/ScriptingApiEngineMethods.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
+#include "scripting/api/ScriptingModuleReferences.h"
 #include "scripting/api/TimerObject.h"
 
 #include "engine/KillStateHandler.h"
@@ -474,9 +475,9 @@ juce::var EngineMethods::getPlayHead (ApiClass*)
 {
     return juce::var();
 }
-juce::var EngineMethods::getFilterModeList (ApiClass*)
+juce::var EngineMethods::getFilterModeList (ApiClass* o)
 {
-    return juce::var();
+    return juce::var (new ScriptingObjects::FilterModeObject (self (o).getScriptProcessor()));
 }
 juce::var EngineMethods::createGlobalScriptLookAndFeel (ApiClass* o)
 {

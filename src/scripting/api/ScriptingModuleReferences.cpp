@@ -1,7 +1,15 @@
 #include "scripting/api/ScriptingModuleReferences.h"
 
+#include "control/LockHelpers.h"
+#include "engine/KillStateHandler.h"
+#include "pools/compression/ValueTreeFileHelpers.h"
+#include "processors/core/ProcessorHelpers.h"
 #include "processors/data/AudioSampleProcessor.h"
+#include "processors/effects/EffectProcessor.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
+#include "scripting/content/ScriptingContent.h"
+#include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
 
 #include <cmath>
 
@@ -25,11 +33,38 @@ bool isAttributeIndex (Processor* m, const juce::var& index)
 {
     return m != nullptr && juce::isPositiveAndBelow ((int) index, m->getNumAttributes());
 }
+
+juce::var getScriptParameters (Processor* m)
+{
+    auto* names = new juce::DynamicObject();
+
+    if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (m))
+        if (auto* content = c->getScriptingContent())
+            for (int i = 0; i < content->getNumComponents(); ++i)
+                if (auto* sc = content->getComponent (i); sc != nullptr && !sc->getName().isNull())
+                    names->setProperty (sc->getName(), i);
+
+    return juce::var (names);
+}
 } // namespace
 
-ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, int numConstants)
-    : ConstScriptingObject (p, numConstants), module (m), hadModule (m != nullptr)
+ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool withAttributeConstants)
+    : ConstScriptingObject (p, withAttributeConstants ? 1 + (m != nullptr ? m->getNumAttributes() : 0) : 0), module (m),
+      hadModule (m != nullptr)
 {
+    if (m != nullptr)
+        setName (m->getId());
+
+    if (m != nullptr && withAttributeConstants)
+    {
+        addConstant ("ScriptParameters", getScriptParameters (m));
+
+        // Scripts pass these as indexes, so names resolve once here and not per call.
+        for (int i = 0; i < m->getNumAttributes(); ++i)
+            if (const auto id = m->getIdentifierForParameterIndex (i); !id.isNull())
+                addConstant (id.toString(), i);
+    }
+
     addFunction0 ("exists", [] (ApiClass* o) { return juce::var (self (o).objectExists()); });
     addFunction0 ("getId",
                   [] (ApiClass* o)
@@ -91,16 +126,96 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, int numC
                       auto* m = moduleOf (o);
                       return juce::var (m != nullptr && m->isBypassed());
                   });
+    addFunction0 ("exportState", [] (ApiClass* o) { return juce::var (self (o).exportState()); });
+    addFunction1 ("restoreState",
+                  [] (ApiClass* o, const juce::var& text)
+                  {
+                      self (o).restoreState (text.toString());
+                      return juce::var::undefined();
+                  });
 }
 
-ScriptingEffect::ScriptingEffect (JavascriptProcessor* p, Processor* effect)
-    : ModuleReference (p, effect, effect != nullptr ? getFilterModeNames().size() : 0)
+juce::String ModuleReference::exportState() const
+{
+    return module != nullptr ? ProcessorHelpers::getBase64State (*module) : juce::String();
+}
+
+void ModuleReference::restoreState (const juce::String& text)
+{
+    auto* m = module.get();
+
+    if (m == nullptr || !ValueTreeFileHelpers::fromBase64Text (text).isValid())
+        return;
+
+    if (!holdsAudioForRestore())
+    {
+        ProcessorHelpers::restoreFromBase64 (*m, text);
+        return;
+    }
+
+    auto* mc = m->getMainController();
+
+    if (mc == nullptr)
+    {
+        ProcessorHelpers::restoreFromBase64 (*m, text);
+        return;
+    }
+
+    // The fade-out keeps the change from clicking; the audio lock keeps it from landing inside
+    // a block, also when the wait for the fade gives up (another thread, or a slow host).
+    const auto start = juce::Time::getMillisecondCounter();
+    MainController::KillStateHandler::ScopedPendingCall suspension (mc);
+    mc->getKillStateHandler().waitForVoicesKilled();
+
+    {
+        LockHelper audioLock (mc, LockHelpers::Type::AudioLock);
+
+        if (audioLock.mustStop())
+            return;
+
+        // The wait does not count against the script's time limit.
+        if (auto* jp = getScriptProcessor())
+            if (auto* engine = jp->getScriptEngine())
+                engine->extendTimeout ((int) (juce::Time::getMillisecondCounter() - start));
+
+        ProcessorHelpers::restoreFromBase64 (*m, text);
+    }
+}
+
+void ModuleReference::addScriptControlFunctions()
+{
+    addFunction0 ("exportScriptControls",
+                  [] (ApiClass* o)
+                  {
+                      if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (moduleOf (o)))
+                          if (auto* content = c->getScriptingContent())
+                              return juce::var (ValueTreeFileHelpers::toBase64Text (content->exportAsValueTree()));
+
+                      return juce::var (juce::String());
+                  });
+    addFunction1 ("restoreScriptControls",
+                  [] (ApiClass* o, const juce::var& text)
+                  {
+                      if (auto* c = dynamic_cast<ProcessorWithScriptingContent*> (moduleOf (o)))
+                          if (const auto v = ValueTreeFileHelpers::fromBase64Text (text.toString()); v.isValid())
+                              c->restoreAllControlsFromPreset (v);
+
+                      return juce::var::undefined();
+                  });
+}
+
+ScriptingEffect::ScriptingEffect (JavascriptProcessor* p, Processor* effect) : ModuleReference (p, effect)
 {
     if (effect == nullptr)
         setName ("Invalid Effect");
-    else
-        for (int i = 0; i < getFilterModeNames().size(); ++i)
-            addConstant (getFilterModeNames()[i], i);
+
+    addScriptControlFunctions();
+    addFunction0 ("isSuspended",
+                  [] (ApiClass* o)
+                  {
+                      auto* e = dynamic_cast<EffectProcessor*> (moduleOf (o));
+                      return juce::var (e != nullptr && e->isSuspendedOnSilence() && e->isCurrentlySuspended());
+                  });
 
     addFunction1 ("getCurrentLevel",
                   [] (ApiClass* o, const juce::var& left)
@@ -133,6 +248,14 @@ ScriptingEffect::ScriptingEffect (JavascriptProcessor* p, Processor* effect)
                   });
 }
 
+ScriptingMidiProcessor::ScriptingMidiProcessor (JavascriptProcessor* p, Processor* m) : ModuleReference (p, m)
+{
+    if (m == nullptr)
+        setName ("Invalid MidiProcessor");
+
+    addScriptControlFunctions();
+}
+
 namespace
 {
 AudioSampleProcessor* audioSampleProcessorOf (ApiClass* o)
@@ -142,7 +265,7 @@ AudioSampleProcessor* audioSampleProcessorOf (ApiClass* o)
 } // namespace
 
 ScriptingAudioSampleProcessor::ScriptingAudioSampleProcessor (JavascriptProcessor* p, Processor* m)
-    : ModuleReference (p, dynamic_cast<AudioSampleProcessor*> (m) != nullptr ? m : nullptr)
+    : ModuleReference (p, dynamic_cast<AudioSampleProcessor*> (m) != nullptr ? m : nullptr, false)
 {
     if (getModule() == nullptr)
         setName ("Invalid AudioSampleProcessor");
@@ -196,6 +319,13 @@ const juce::StringArray& ScriptingEffect::getFilterModeNames()
                                           "LadderFourPoleHP",
                                           "RingMod" };
     return names;
+}
+
+FilterModeObject::FilterModeObject (JavascriptProcessor* p)
+    : ConstScriptingObject (p, ScriptingEffect::getFilterModeNames().size())
+{
+    for (int i = 0; i < ScriptingEffect::getFilterModeNames().size(); ++i)
+        addConstant (ScriptingEffect::getFilterModeNames()[i], i);
 }
 
 } // namespace vezu::ScriptingObjects

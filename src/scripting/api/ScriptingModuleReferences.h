@@ -11,16 +11,31 @@ namespace vezu::ScriptingObjects
 {
 
 /** The methods every module reference shares; each gives its neutral result once the module
-    has gone. */
+    has gone. With attribute constants the reference holds "ScriptParameters" (a script module's
+    component names to their indexes) and one constant per attribute id, holding its index. */
 class ModuleReference : public ConstScriptingObject
 {
 public:
-    ModuleReference (JavascriptProcessor* p, Processor* module, int numConstants = 0);
+    ModuleReference (JavascriptProcessor* p, Processor* module, bool withAttributeConstants = true);
 
     Processor* getModule() const noexcept { return module.get(); }
     bool objectExists() const override { return module != nullptr; }
     bool objectDeleted() const override { return hadModule && module == nullptr; }
     juce::String getDebugValue() const override { return module != nullptr ? module->getId() : juce::String(); }
+
+    /** The module's state as text (empty without a module). */
+    juce::String exportState() const;
+
+    /** Restores the module from state text; the module keeps its id. Text that is no state
+        changes nothing. Whether the audio is held around the change is the reference kind's. */
+    void restoreState (const juce::String& text);
+
+protected:
+    /** Effects hold the audio around a restore: they render while the restore runs otherwise. */
+    virtual bool holdsAudioForRestore() const noexcept { return false; }
+
+    /** exportScriptControls and restoreScriptControls (for script modules; others ignore them). */
+    void addScriptControlFunctions();
 
 private:
     juce::WeakReference<Processor> module;
@@ -44,9 +59,27 @@ public:
 
     /** The filter-mode names, "LowPass" 0 to "RingMod" 17. */
     static const juce::StringArray& getFilterModeNames();
+
+private:
+    bool holdsAudioForRestore() const noexcept override { return true; }
 };
 
-VEZU_MODULE_REFERENCE (ScriptingMidiProcessor)
+/** What Engine.getFilterModeList() gives: no methods, one constant per filter mode. */
+class FilterModeObject final : public ConstScriptingObject
+{
+public:
+    explicit FilterModeObject (JavascriptProcessor* p);
+    VEZU_SCRIPT_OBJECT_TYPE (FilterModeObject)
+};
+
+/** A MIDI processor of the module tree ("Invalid MidiProcessor" when none was found). */
+class ScriptingMidiProcessor final : public ModuleReference
+{
+public:
+    ScriptingMidiProcessor (JavascriptProcessor* p, Processor* module);
+    VEZU_SCRIPT_OBJECT_TYPE (ScriptingMidiProcessor)
+};
+
 VEZU_MODULE_REFERENCE (ScriptingSynth)
 
 /** A module that plays or convolves one audio file of the pool (its file by reference, its

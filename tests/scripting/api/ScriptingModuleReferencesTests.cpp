@@ -1,13 +1,18 @@
 // Effect references: the shared methods on a live effect, every neutral result of a reference
-// to a missing one, attribute indexes the effect does not have, and the filter-mode constants.
+// to a missing one, attribute indexes the effect does not have, the filter-mode constants, and
+// module state as text (a restore never lands inside a block the audio thread renders).
 
 #include "engine/EngineTestSupport.h"
 #include "modules/effects/GainEffect.h"
+#include "processors/core/ProcessorHelpers.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "scripting/api/ScriptingModuleReferences.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
+
+#include <atomic>
+#include <thread>
 
 namespace vezu::test
 {
@@ -24,7 +29,8 @@ struct EffectReferences : ::testing::Test
 
         const juce::String onInit ("const var fx = Synth.getEffect(\"Input\");\n"
                                    "const var none = Synth.getEffect(\"Nothing\");\n"
-                                   "const var eqs = Synth.getEffect(\"UltraEqs\");\n");
+                                   "const var eqs = Synth.getEffect(\"UltraEqs\");\n"
+                                   "const var knob = Content.addKnob(\"Knob\", 0, 0);\n");
         EXPECT_TRUE (module.splitScriptIntoCallbacks (onInit +
                                                       "function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
                                                       "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
@@ -85,22 +91,131 @@ TEST_F (EffectReferences, AMissingEffectGivesEveryNeutralResult)
         juce::var expected;
     };
 
-    for (const auto& c : { Case{ "none.exists()", false }, Case{ "none.getId()", "" },
-                           Case{ "none.setAttribute(0, 1.0)", juce::var() }, Case{ "none.getAttribute(0)", 0.0 },
-                           Case{ "none.getAttributeId(0)", "" }, Case{ "none.getAttributeIndex(\"Gain\")", -1 },
-                           Case{ "none.getNumAttributes()", 0 }, Case{ "none.setBypassed(true)", juce::var() },
-                           Case{ "none.isBypassed()", false }, Case{ "none.getCurrentLevel(false)", 0.0 } })
+    for (const auto& c :
+         { Case{ "none.exists()", false }, Case{ "none.getId()", "" }, Case{ "none.setAttribute(0, 1.0)", juce::var() },
+           Case{ "none.getAttribute(0)", 0.0 }, Case{ "none.getAttributeId(0)", "" },
+           Case{ "none.getAttributeIndex(\"Gain\")", -1 }, Case{ "none.getNumAttributes()", 0 },
+           Case{ "none.setBypassed(true)", juce::var() }, Case{ "none.isBypassed()", false },
+           Case{ "none.getCurrentLevel(false)", 0.0 }, Case{ "none.isSuspended()", false },
+           Case{ "none.exportState()", "" }, Case{ "none.restoreState(fx.exportState())", juce::var() },
+           Case{ "none.exportScriptControls()", "" }, Case{ "none.restoreScriptControls(\"1.A\")", juce::var() } })
     {
         const auto result = eval (c.call);
         EXPECT_TRUE (result == c.expected || (result.isUndefined() && c.expected.isVoid())) << c.call;
     }
 
+    // A live reference names each attribute by a constant holding its index.
     auto* fx = dynamic_cast<ScriptingObjects::ScriptingEffect*> (eval ("fx").getObject());
     ASSERT_NE (fx, nullptr);
-    EXPECT_EQ (fx->getNumConstants(), 18);
-    EXPECT_EQ ((int) eval ("fx.LowPass"), 0);
-    EXPECT_EQ ((int) eval ("fx.StateVariableNotch"), 12);
-    EXPECT_EQ ((int) eval ("fx.RingMod"), 17);
+    EXPECT_EQ (fx->getInstanceName(), "Input");
+    EXPECT_EQ (fx->getNumConstants(), 1 + GainEffect::numParameters);
+    EXPECT_EQ ((int) eval ("fx.Balance"), (int) GainEffect::Balance);
+    EXPECT_TRUE (eval ("fx.ScriptParameters").isObject());
+
+    auto* modes = dynamic_cast<ScriptingObjects::FilterModeObject*> (eval ("Engine.getFilterModeList()").getObject());
+    ASSERT_NE (modes, nullptr);
+    EXPECT_EQ (modes->getNumConstants(), 18);
+    EXPECT_EQ ((int) eval ("Engine.getFilterModeList().LowPass"), 0);
+    EXPECT_EQ ((int) eval ("Engine.getFilterModeList().StateVariableNotch"), 12);
+    EXPECT_EQ ((int) eval ("Engine.getFilterModeList().RingMod"), 17);
+}
+
+// The value passes through the module's 32-bit float unchanged.
+TEST_F (EffectReferences, AnAttributeComesBackAsTheFloatItWasStoredAs)
+{
+    eval ("fx.setAttribute(fx.Balance, 0.1)");
+    EXPECT_EQ ((double) eval ("fx.getAttribute(fx.Balance)"), 0.10000000149011612);
+}
+
+TEST_F (EffectReferences, StateTextRestoresTheModuleWhichKeepsItsId)
+{
+    auto* gain = mc.root().getEffectChain()->getHandler()->getProcessor (0);
+    eval ("fx.setAttribute(fx.Balance, 0.25)");
+    const auto text = eval ("fx.exportState()").toString();
+    EXPECT_TRUE (text.upToFirstOccurrenceOf (".", false, false).containsOnly ("0123456789")) << text;
+
+    eval ("fx.setAttribute(fx.Balance, -0.5)");
+    eval ("fx.restoreState(\"" + text + "\")");
+    EXPECT_EQ (gain->getAttribute (GainEffect::Balance), 0.25f);
+
+    // Another module's state applies its settings under this module's id.
+    GainEffect other (&mc, "Other");
+    other.setAttribute (GainEffect::Balance, 0.75f, juce::dontSendNotification);
+    eval ("fx.restoreState(\"" + ProcessorHelpers::getBase64State (other) + "\")");
+    EXPECT_EQ (gain->getAttribute (GainEffect::Balance), 0.75f);
+    EXPECT_EQ (gain->getId(), "Input");
+
+    // Text that is no state changes nothing and raises nothing.
+    for (const auto* bad : { "", "no dot", "12.broken", "5.AAAAA" })
+    {
+        const auto r = eval (juce::String ("fx.restoreState(\"") + bad + "\")");
+        EXPECT_TRUE (r.isUndefined()) << bad;
+        EXPECT_EQ (gain->getAttribute (GainEffect::Balance), 0.75f) << bad;
+    }
+}
+
+// A script module's controls travel as text; modules without controls give and take none.
+TEST_F (EffectReferences, ScriptControlsRestoreFromTheirText)
+{
+    module.getScriptEngine()->registerNativeObject (
+        "self", juce::var (new ScriptingObjects::ScriptingMidiProcessor (&module, &module)));
+    eval ("knob.setValue(0.25)");
+    const auto text = eval ("self.exportScriptControls()").toString();
+    ASSERT_TRUE (text.isNotEmpty());
+
+    eval ("knob.setValue(0.75)");
+    eval ("self.restoreScriptControls(\"" + text + "\")");
+    EXPECT_EQ ((double) eval ("knob.getValue()"), 0.25);
+    EXPECT_EQ ((int) eval ("self.ScriptParameters.Knob"), 0);
+
+    EXPECT_EQ (eval ("fx.exportScriptControls()").toString(), "");
+    eval ("self.restoreScriptControls(\"nothing\")");
+    EXPECT_EQ ((double) eval ("knob.getValue()"), 0.25);
+}
+
+// A stand-in for the audio thread holds the audio lock while it "renders" and reads the module
+// at both ends of its block: a restore from another thread, which does not wait for the fade,
+// must still never land between the two reads.
+TEST_F (EffectReferences, ARestoreNeverChangesTheEffectInsideABlock)
+{
+    auto* gain = mc.root().getEffectChain()->getHandler()->getProcessor (0);
+    gain->setAttribute (GainEffect::Balance, 0.5f, juce::dontSendNotification);
+    const auto text = ProcessorHelpers::getBase64State (*gain);
+    gain->setAttribute (GainEffect::Balance, -0.5f, juce::dontSendNotification);
+
+    auto* fx = dynamic_cast<ScriptingObjects::ScriptingEffect*> (eval ("fx").getObject());
+    ASSERT_NE (fx, nullptr);
+
+    juce::WaitableEvent blockStarted, restoreDone (true);
+    std::atomic<float> atBlockStart{ 0.0f }, atBlockEnd{ 0.0f };
+
+    std::thread audio (
+        [&]
+        {
+            const juce::ScopedLock sl (mc.getAudioLockWithTrace());
+            atBlockStart = gain->getAttribute (GainEffect::Balance);
+            blockStarted.signal();
+
+            // Long enough for an unguarded restore to land inside the block.
+            restoreDone.wait (200);
+            atBlockEnd = gain->getAttribute (GainEffect::Balance);
+        });
+
+    ASSERT_TRUE (blockStarted.wait (20000));
+    std::thread restorer (
+        [&]
+        {
+            fx->restoreState (text);
+            restoreDone.signal();
+        });
+
+    audio.join();
+    EXPECT_TRUE (restoreDone.wait (20000));
+    restorer.join();
+
+    EXPECT_EQ (atBlockStart.load(), -0.5f);
+    EXPECT_EQ (atBlockEnd.load(), -0.5f);
+    EXPECT_EQ (gain->getAttribute (GainEffect::Balance), 0.5f);
 }
 
 // A script effect's band layout is its description: a new one reaches the statistics its
