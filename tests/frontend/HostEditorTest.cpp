@@ -4,6 +4,7 @@
 // the display, so these tests run in a process of their own on a display of their own (the
 // "frontend_editor" test); in the other runs they are skipped.
 
+#include "EditorTestSupport.h"
 #include "hosting/EditorCapture.h"
 #include "hosting/PluginLoader.h"
 #include "support/ReferenceImages.h"
@@ -55,24 +56,14 @@ double rmsOf (juce::AudioPluginInstance& plugin, int numBlocks)
     return std::sqrt (sum / (double) juce::jmax ((juce::int64) 1, n));
 }
 
-struct HostEditor : ::testing::Test
+struct HostEditor : vezu::test::EditorDisplayTest
 {
-    static bool enabled() { return juce::SystemStats::getEnvironmentVariable ("ORVALLIS_EDITOR_TEST", {}) == "1"; }
-
-    static void SetUpTestSuite()
-    {
-        if (enabled())
-            windowManager = std::make_unique<vezu::hosting::WindowManagerScope>();
-    }
-
-    static void TearDownTestSuite() { windowManager = nullptr; }
-
     void SetUp() override
     {
-        if (!enabled())
-            GTEST_SKIP() << "runs as the frontend_editor test, on a display of its own";
+        EditorDisplayTest::SetUp();
 
-        ASSERT_TRUE (windowManager->getError().isEmpty()) << windowManager->getError();
+        if (IsSkipped() || HasFatalFailure())
+            return;
 
         vezu::hosting::LoadedPlugin loaded;
         const auto r = vezu::hosting::loadVst3 (bundle(), 44100.0, 512, loaded);
@@ -80,7 +71,6 @@ struct HostEditor : ::testing::Test
         plugin = std::move (loaded.instance);
     }
 
-    static inline std::unique_ptr<vezu::hosting::WindowManagerScope> windowManager;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 

@@ -3,6 +3,7 @@
 // need a window manager: these tests run with the hosted editor's ("frontend_editor"), and are
 // skipped in the other runs.
 
+#include "EditorTestSupport.h"
 #include "FrontendTestSupport.h"
 #include "hosting/EditorCapture.h"
 #include "hosting/PluginLoader.h"
@@ -18,26 +19,8 @@
 namespace
 {
 
-struct ProductWindows : ::testing::Test
+struct ProductWindows : vezu::test::EditorDisplayTest
 {
-    static bool enabled() { return juce::SystemStats::getEnvironmentVariable ("ORVALLIS_EDITOR_TEST", {}) == "1"; }
-
-    static void SetUpTestSuite()
-    {
-        if (enabled())
-            windowManager = std::make_unique<vezu::hosting::WindowManagerScope>();
-    }
-
-    static void TearDownTestSuite() { windowManager = nullptr; }
-
-    void SetUp() override
-    {
-        if (!enabled())
-            GTEST_SKIP() << "runs as the frontend_editor test, on a display of its own";
-
-        ASSERT_TRUE (windowManager->getError().isEmpty()) << windowManager->getError();
-    }
-
     static juce::Image paint (juce::Component& c)
     {
         juce::Image img (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
@@ -45,8 +28,6 @@ struct ProductWindows : ::testing::Test
         c.paintEntireComponent (g, true);
         return img;
     }
-
-    static inline std::unique_ptr<vezu::hosting::WindowManagerScope> windowManager;
 };
 
 } // namespace
