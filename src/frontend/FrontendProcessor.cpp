@@ -154,6 +154,7 @@ FrontendProcessor::~FrontendProcessor()
     setChunkRenderer ({});
     stopForShutdown();
     takeShutdownState();
+    disconnectHostParameters();
     rootChain = nullptr;
 
     // Deferred deletions of the torn-down tree run while the dispatcher still exists. A host that

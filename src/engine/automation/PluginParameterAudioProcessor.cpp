@@ -1,7 +1,9 @@
 #include "engine/automation/PluginParameterAudioProcessor.h"
 
 #include "engine/MainController.h"
+#include "engine/automation/CustomAutomationParameter.h"
 #include "engine/automation/HostParameterSource.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "engine/SampleManager.h"
 
@@ -51,9 +53,19 @@ void PluginParameterAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
 
 void PluginParameterAudioProcessor::createParameters (juce::AudioProcessorParameterGroup& group)
 {
-    // The custom automation slots come first (once they exist), then every module that makes
-    // host parameters of its own, in tree order.
+    // The custom automation slots come first (with the custom data model), then every module
+    // that makes host parameters of its own, in tree order.
     std::vector<std::unique_ptr<juce::AudioProcessorParameter>> parameters;
+
+    if (ownerController != nullptr && ownerController->getUserPresetHandler().isUsingCustomDataModel())
+    {
+        auto& handler = ownerController->getUserPresetHandler();
+
+        for (int i = 0; i < handler.getNumCustomAutomationData(); ++i)
+            if (auto slot = handler.getCustomAutomationData (i); slot != nullptr && slot->allowsHostAutomation())
+                parameters.push_back (
+                    std::make_unique<CustomAutomationParameter> (ownerController, slot, (int) parameters.size()));
+    }
 
     std::function<void (Processor*)> collect = [&] (Processor* p)
     {
@@ -76,6 +88,16 @@ void PluginParameterAudioProcessor::createParameters (juce::AudioProcessorParame
 
     for (auto& p : parameters)
         group.addChild (std::move (p));
+}
+
+void PluginParameterAudioProcessor::disconnectHostParameters()
+{
+    for (auto* p : getParameters())
+        if (auto* v = dynamic_cast<VezuPluginParameterBase*> (p))
+            v->disconnect();
+
+    // A script's sort function must not outlive its engine.
+    sortFunction = {};
 }
 
 void PluginParameterAudioProcessor::setupParameters()

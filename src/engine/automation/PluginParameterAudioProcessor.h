@@ -66,9 +66,14 @@ public:
         changed to a new value above 0. */
     void updateBypassDelays (double sampleRate);
 
-    /** Sets the order of the host parameters (negative: the first comes first). */
+    /** Sets the order of the host parameters (negative: the first comes first); an empty
+        function keeps the creation order. Used the next time the parameters are made. */
     using SortFunction = std::function<int (juce::AudioProcessorParameter*, juce::AudioProcessorParameter*)>;
     void setParameterSortFunction (SortFunction f) { sortFunction = std::move (f); }
+
+    /** Message thread, before the main controller goes: every host parameter stops listening
+        and lets go of what it drives; the sort function goes too. */
+    void disconnectHostParameters();
 
 protected:
     /** The main controller this processor belongs to (set by the frontend processor). */

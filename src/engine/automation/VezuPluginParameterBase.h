@@ -36,6 +36,11 @@ public:
     virtual juce::String getParameterIdText() const = 0;
     virtual float getCurrentValue() const = 0;
 
+    /** What scripts tell host parameters apart by: 1 a custom automation slot, 2 an interface
+        control; getControlledAttributeIndex is the index within that kind. */
+    virtual int getParameterKind() const noexcept { return 0; }
+    virtual juce::String getParameterGroup() const { return {}; }
+
     /** Stops listening; the base only raises the flag, derived classes also unregister. */
     virtual void disconnect() { disconnected.store (true); }
     bool isDisconnected() const noexcept { return disconnected.load(); }

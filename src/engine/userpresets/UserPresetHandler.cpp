@@ -2,6 +2,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
+#include "engine/automation/CustomAutomationData.h"
 #include "engine/files/FrontendHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "pools/ids/SharedIdentifiers.h"
@@ -149,10 +150,17 @@ juce::var UserPresetHandler::DefaultPresetManager::getDefaultValue (const juce::
 
 UserPresetHandler::Listener::~Listener() = default;
 
-UserPresetHandler::UserPresetHandler (MainController* mc) : ControlledObject (mc) {}
+UserPresetHandler::UserPresetHandler (MainController* mc)
+    : ControlledObject (mc),
+      customAutomationSources (
+          std::make_unique<dispatch::library::CustomAutomationSourceManager> (mc->getRootDispatcher()))
+{
+}
 
 UserPresetHandler::~UserPresetHandler()
 {
+    customAutomationData.clear();
+    customAutomationSources = nullptr;
     customStateManager = nullptr;
     masterReference.clear();
 }
@@ -654,6 +662,81 @@ void UserPresetHandler::audioProcessorParameterChangeGestureEnd (juce::AudioProc
     for (auto& l : getListeners())
         if (auto* listener = l.get())
             listener->parameterGestureChanged (false, index);
+}
+
+// Custom automation slots ---------------------------------------------------------------------------
+
+void UserPresetHandler::setCustomAutomationData (const juce::ReferenceCountedArray<CustomAutomationData>& newList)
+{
+    juce::ReferenceCountedArray<CustomAutomationData> old;
+
+    {
+        const juce::ScopedLock sl (lock);
+        old = customAutomationData;
+        customAutomationData = newList;
+    }
+
+    old.clear();
+
+    if (customAutomationChanged)
+        customAutomationChanged();
+}
+
+UserPresetHandler::CustomAutomationPtr UserPresetHandler::getCustomAutomationData (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return customAutomationData[index];
+}
+
+UserPresetHandler::CustomAutomationPtr UserPresetHandler::getCustomAutomationData (const juce::String& id) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* d : customAutomationData)
+        if (d->getId() == id)
+            return d;
+
+    return nullptr;
+}
+
+int UserPresetHandler::getCustomAutomationIndex (const juce::String& id) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (int i = 0; i < customAutomationData.size(); ++i)
+        if (customAutomationData.getUnchecked (i)->getId() == id)
+            return i;
+
+    return -1;
+}
+
+int UserPresetHandler::getNumCustomAutomationData() const
+{
+    const juce::ScopedLock sl (lock);
+    return customAutomationData.size();
+}
+
+juce::StringArray UserPresetHandler::getCustomAutomationIds() const
+{
+    const juce::ScopedLock sl (lock);
+    juce::StringArray ids;
+
+    for (auto* d : customAutomationData)
+        ids.add (d->getId());
+
+    return ids;
+}
+
+void UserPresetHandler::setPluginParameterGroupNames (const juce::StringArray& names)
+{
+    const juce::ScopedLock sl (lock);
+    parameterGroupNames = names;
+}
+
+juce::StringArray UserPresetHandler::getPluginParameterGroupNames() const
+{
+    const juce::ScopedLock sl (lock);
+    return parameterGroupNames;
 }
 
 // Default preset and custom data model -----------------------------------------------------------

@@ -21,6 +21,11 @@
 namespace vezu
 {
 
+namespace dispatch::library
+{
+class CustomAutomationSourceManager;
+}
+
 class UserPresetHandler : public Dispatchable, public ControlledObject, public juce::AudioProcessorListener
 {
 public:
@@ -170,6 +175,33 @@ public:
     using TreeToVar = std::function<juce::var (const juce::ValueTree&)>;
     void setCustomDataConverters (VarToTree toTree, TreeToVar toVar);
 
+    // Custom automation slots and host parameter groups ------------------------------------------
+
+    class CustomAutomationData;
+    using CustomAutomationPtr = juce::ReferenceCountedObjectPtr<CustomAutomationData>;
+
+    /** Replaces the whole slot list (the old slots go once nothing else holds them). */
+    void setCustomAutomationData (const juce::ReferenceCountedArray<CustomAutomationData>& newList);
+
+    /** The slot at the index, or the first with that id; null without. Not on the audio thread. */
+    CustomAutomationPtr getCustomAutomationData (int index) const;
+    CustomAutomationPtr getCustomAutomationData (const juce::String& id) const;
+    int getCustomAutomationIndex (const juce::String& id) const;
+    int getNumCustomAutomationData() const;
+    juce::StringArray getCustomAutomationIds() const;
+
+    /** The dispatch manager of the slots' value sources ("automation"). */
+    dispatch::library::CustomAutomationSourceManager& getCustomAutomationSourceManager() noexcept
+    {
+        return *customAutomationSources;
+    }
+
+    /** Called after each new slot list (message or scripting thread). */
+    void setCustomAutomationChangeCallback (std::function<void()> f) { customAutomationChanged = std::move (f); }
+
+    void setPluginParameterGroupNames (const juce::StringArray& names);
+    juce::StringArray getPluginParameterGroupNames() const;
+
     /** Loads the preset after (or before) the current one in the sorted list, wrapping round;
         with stayInFolder only the current file's folder is listed. A current file that is not
         listed (or none) gives the first preset going forward and the last going back. An error when there is nothing to
@@ -260,6 +292,11 @@ private:
     std::unique_ptr<CustomStateManager> customStateManager;
     VarToTree customToTree;
     TreeToVar customToVar;
+
+    std::unique_ptr<dispatch::library::CustomAutomationSourceManager> customAutomationSources;
+    juce::ReferenceCountedArray<CustomAutomationData> customAutomationData;
+    std::function<void()> customAutomationChanged;
+    juce::StringArray parameterGroupNames;
 
     juce::File folderOverride;
     juce::File currentFile;

@@ -130,6 +130,15 @@ struct ScriptUserPresetHandlerMethods
         return {};
     }
 
+    static juce::var updateConnectedComponentsFromModuleState (ApiClass* o)
+    {
+        if (auto* content = contentOf (self (o).getScriptProcessor()))
+            for (int i = 0; i < content->getNumComponents(); ++i)
+                content->getComponent (i)->updateValueFromProcessorConnection();
+
+        return {};
+    }
+
     static juce::var resetToDefaultUserPreset (ApiClass* o)
     {
         auto& handler = self (o).getHandler();
@@ -156,7 +165,8 @@ struct ScriptUserPresetHandlerMethods
 
 ScriptUserPresetHandler::ScriptUserPresetHandler (JavascriptProcessor* p)
     : ConstScriptingObject (p, 0), preCallback (p, this, {}, 1), postCallback (p, this, {}, 1),
-      postSaveCallback (p, this, {}, 1), customLoadCallback (p, this, {}, 1), customSaveCallback (p, this, {}, 1)
+      postSaveCallback (p, this, {}, 1), customLoadCallback (p, this, {}, 1), customSaveCallback (p, this, {}, 1),
+      parameterGestureCallback (p, this, {}, 2)
 {
     using M = ScriptUserPresetHandlerMethods;
 
@@ -189,8 +199,11 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (JavascriptProcessor* p)
                       return juce::var();
                   });
     addFunction2 ("setEnableUserPresetPreprocessing", M::setEnableUserPresetPreprocessing);
+    addAutomationMethods (0);
     addFunction3 ("setUseCustomUserPresetModel", M::setUseCustomUserPresetModel);
+    addAutomationMethods (1);
     addFunction1 ("updateSaveInPresetComponents", M::updateSaveInPresetComponents);
+    addFunction0 ("updateConnectedComponentsFromModuleState", M::updateConnectedComponentsFromModuleState);
     addFunction1 ("setUseUndoForPresetLoading",
                   [] (ApiClass* o, M::V b)
                   {
@@ -198,14 +211,18 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (JavascriptProcessor* p)
                       return juce::var();
                   });
     addFunction0 ("createObjectForSaveInPresetComponents", M::createObjectForSaveInPresetComponents);
+    addAutomationMethods (2);
     addFunction0 ("getSecondsSinceLastPresetLoad",
                   [] (ApiClass* o) { return juce::var (M::self (o).getHandler().getSecondsSinceLastPresetLoad()); });
     addFunction0 ("resetToDefaultUserPreset", M::resetToDefaultUserPreset);
     addFunction0 ("runTest", M::runTest);
+    addAutomationMethods (3);
 }
 
 ScriptUserPresetHandler::~ScriptUserPresetHandler()
 {
+    attachedCallbacks.clear();
+
     if (auto* p = getScriptProcessor())
         if (auto* mc = p->getScriptMainController())
             mc->getUserPresetHandler().removeListener (this);

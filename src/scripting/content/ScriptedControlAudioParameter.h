@@ -76,7 +76,8 @@ public:
     void disconnect() override;
     void takeCurrentValueSilently() override;
 
-    int getParameterKind() const noexcept { return parameterKind; }
+    int getParameterKind() const noexcept override { return parameterKind; }
+    juce::String getParameterGroup() const override { return group; }
     int getComponentIndex() const noexcept { return componentIndex; }
     Type getControlType() const noexcept { return type; }
     const juce::String& getGroupName() const noexcept { return group; }

@@ -244,6 +244,9 @@ public:
         int connectedParameterIndex = -1;
 
         /** The slot "automationID" connected to; empty while none. */
+        /** Takes the current value of the module attribute the component is connected to. */
+        void updateValueFromProcessorConnection();
+
         const juce::String& getCustomAutomationId() const noexcept { return customAutomationId; }
 
         /** The cable the component sends to while "processorId" is "GlobalCable"; empty while
@@ -436,7 +439,6 @@ public:
         bool setParentComponent (const juce::String& parentName);
         void setProcessorId (const juce::String& id, bool notify);
         void setParameterId (const juce::String& id);
-        void updateValueFromProcessorConnection();
         void runControlCallbackNow();
         void setCustomAutomationId (const juce::String& id);
         void setProcessorIdAndCable (const juce::String& id, bool notify);

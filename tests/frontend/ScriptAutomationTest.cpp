@@ -1,0 +1,208 @@
+// Custom automation slots made by an interface script in the real frontend: they become host
+// parameters ahead of the flagged controls, the host drives modules through them, values
+// change as one undoable step, a script function orders the host parameters, and gestures go
+// both ways.
+
+#include "FrontendTestSupport.h"
+
+#include "engine/MainController.h"
+#include "engine/automation/CustomAutomationData.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "processors/core/ProcessorIterator.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+namespace
+{
+
+using namespace vezu;
+
+// Two flagged knobs and three slots: one on the root chain's gain, one without connections
+// and a faulty one kept from the host.
+JavascriptMidiProcessor* useAutomationInterface (FrontendProcessor& p, const juce::String& extra = {})
+{
+    const auto root = p.getRootChain().getId();
+    ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
+
+    while (auto* s = it.getNextProcessor())
+    {
+        if (s->getId() != "Interface")
+            continue;
+
+        EXPECT_TRUE (s->splitScriptIntoCallbacks (
+            "Content.makeFrontInterface(1000, 600);\n"
+            "const var k1 = Content.addKnob(\"Drive\", 0, 0);\n"
+            "k1.set(\"isPluginParameter\", true);\n"
+            "const var k2 = Content.addKnob(\"Input\", 0, 50);\n"
+            "k2.set(\"isPluginParameter\", true);\n"
+            "const var uph = Engine.createUserPresetHandler();\n"
+            "uph.setUseCustomUserPresetModel(function(d) {}, function(n) { return {}; }, false);\n"
+            "uph.setCustomAutomation([\n"
+            "  {\"ID\": \"Alpha\", \"connections\": [{\"processorId\": \"" +
+            root +
+            "\", \"parameterId\": \"Gain\"}]},\n"
+            "  {\"ID\": \"Beta\", \"min\": 0, \"max\": 10, \"stepSize\": 1, \"connections\": []},\n"
+            "  {\"ID\": \"Gamma\", \"allowHostAutomation\": false}]);\n" +
+            extra +
+            "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+            "function onTimer() {}\nfunction onControl(number, value) {}\n"));
+        s->compileScript();
+        return s;
+    }
+
+    ADD_FAILURE() << "no interface script";
+    return nullptr;
+}
+
+juce::String hostParameterIds (FrontendProcessor& p)
+{
+    juce::StringArray ids;
+
+    for (auto* parameter : p.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            ids.add (withId->getParameterID());
+
+    return ids.joinIntoString (" ");
+}
+
+float slotValue (FrontendProcessor& p, const juce::String& id)
+{
+    auto slot = p.getUserPresetHandler().getCustomAutomationData (id);
+    return slot != nullptr ? slot->getLastValue() : -100.0f;
+}
+
+float rootGain (FrontendProcessor& p)
+{
+    auto& root = p.getRootChain();
+    return root.getAttribute (root.getParameterIndexForIdentifier ("Gain"));
+}
+
+} // namespace
+
+TEST (ScriptAutomation, SlotsBecomeHostParametersThatDriveModules)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto* ui = useAutomationInterface (*p, "var heard = -1;\n"
+                                           "uph.attachAutomationCallback(\"Beta\", function(i, v) { heard = v; }, "
+                                           "SyncNotification);\n");
+    ASSERT_NE (ui, nullptr);
+
+    // The faulty description is installed and reported.
+    const auto console = test::drainConsole (*p).joinIntoString ("\n");
+    EXPECT_TRUE (console.contains ("Gamma") && console.contains ("No connections")) << console;
+    EXPECT_EQ (ui->getScriptEngine()->evaluate ("uph.createObjectForAutomationValues().length").toString(), "3");
+    EXPECT_EQ (ui->getScriptEngine()->evaluate ("uph.getAutomationIndex(\"Beta\")").toString(), "1");
+
+    p->setupParameters();
+    EXPECT_EQ (hostParameterIds (*p), "Alpha Beta Drive Input");
+
+    auto* alpha = p->getParameters()[0];
+    alpha->setValueNotifyingHost (0.5f);
+    EXPECT_FLOAT_EQ (slotValue (*p, "Alpha"), 0.5f);
+    EXPECT_FLOAT_EQ (rootGain (*p), 0.5f);
+
+    // A script change reaches the host parameter; the position is checked.
+    auto* engine = ui->getScriptEngine();
+    EXPECT_EQ (engine->evaluate ("uph.setAutomationValue(1, 6.4)").toString(), "1");
+    EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 6.0f);
+    EXPECT_NEAR (p->getParameters()[1]->getValue(), 0.6f, 1.0e-6f);
+    EXPECT_EQ ((double) engine->evaluate ("heard"), 6.0);
+
+    // A non-function detaches the callback.
+    engine->evaluate ("uph.attachAutomationCallback(\"Beta\", 0, SyncNotification)");
+    engine->evaluate ("uph.setAutomationValue(1, 2)");
+    EXPECT_EQ ((double) engine->evaluate ("heard"), 6.0);
+    EXPECT_EQ (engine->evaluate ("uph.setAutomationValue(-1, 0.5)").toString(), "0");
+    EXPECT_EQ (engine->evaluate ("uph.setAutomationValue(3, 0.5)").toString(), "0");
+}
+
+TEST (ScriptAutomation, AnUndoableValueChangeIsUndoneAsAWhole)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto* ui = useAutomationInterface (*p);
+    ASSERT_NE (ui, nullptr);
+    auto* engine = ui->getScriptEngine();
+
+    engine->evaluate ("uph.setAutomationValue(0, 0.2)");
+    engine->evaluate ("uph.setAutomationValue(1, 3)");
+    engine->evaluate ("uph.updateAutomationValues([{\"id\": \"Beta\", \"value\": 7}, {\"id\": \"Alpha\", \"value\": "
+                      "0.9}, {\"id\": \"Nobody\", \"value\": 1}], SyncNotification, true)");
+    EXPECT_FLOAT_EQ (slotValue (*p, "Alpha"), 0.9f);
+    EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 7.0f);
+    EXPECT_FLOAT_EQ (rootGain (*p), 0.9f);
+
+    ASSERT_TRUE (p->getControlUndoManager()->undo());
+    EXPECT_FLOAT_EQ (slotValue (*p, "Alpha"), 0.2f);
+    EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 3.0f);
+    EXPECT_FLOAT_EQ (rootGain (*p), 0.2f);
+
+    ASSERT_TRUE (p->getControlUndoManager()->redo());
+    EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 7.0f);
+
+    // The object form keyed by id is undoable too; a refresh takes each slot's connection value.
+    engine->evaluate ("uph.updateAutomationValues({\"Beta\": 2}, SyncNotification, true)");
+    EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 2.0f);
+    ASSERT_TRUE (p->getControlUndoManager()->undo());
+    EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 7.0f);
+
+    auto& root = p->getRootChain();
+    root.setAttribute (root.getParameterIndexForIdentifier ("Gain"), 0.4f, juce::sendNotificationSync);
+    engine->evaluate ("uph.updateAutomationValues(5, false, false)");
+    EXPECT_FLOAT_EQ (slotValue (*p, "Alpha"), 0.4f);
+}
+
+TEST (ScriptAutomation, AScriptSortFunctionOrdersTheHostParameters)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto* ui = useAutomationInterface (*p);
+    ASSERT_NE (ui, nullptr);
+    auto* engine = ui->getScriptEngine();
+
+    struct Case
+    {
+        const char* sortFunction;
+        const char* order;
+    };
+
+    const Case cases[] = {
+        { "function(a, b) { return b.parameterIndex - a.parameterIndex; }", "Input Drive Beta Alpha" },
+        { "function(a, b) { return a.type != b.type ? b.type - a.type : a.typeIndex - b.typeIndex; }",
+          "Drive Input Alpha Beta" },
+        { "function(a, b) { return a.name < b.name ? -1 : (a.name > b.name ? 1 : 0); }", "Alpha Beta Drive Input" },
+        { "function(a, b) { }", "Alpha Beta Drive Input" },
+        { "5", "Alpha Beta Drive Input" },
+    };
+
+    for (const auto& c : cases)
+    {
+        engine->evaluate (juce::String ("uph.setPluginParameterSortFunction(") + c.sortFunction + ")");
+        p->setupParameters();
+        EXPECT_EQ (hostParameterIds (*p), c.order) << c.sortFunction;
+    }
+}
+
+TEST (ScriptAutomation, GesturesGoBothWaysAndGroupNamesStay)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto* ui = useAutomationInterface (*p, "var gestures = [];\n"
+                                           "uph.setParameterGestureCallback(function(type, index, start) {\n"
+                                           "  gestures.push([type, index, start]); });\n"
+                                           "uph.setPluginParameterGroupNames([\"A\", \"B\"]);\n"
+                                           "uph.setPluginParameterGroupNames(5);\n");
+    ASSERT_NE (ui, nullptr);
+    p->setupParameters();
+    auto* engine = ui->getScriptEngine();
+
+    EXPECT_EQ (p->getUserPresetHandler().getPluginParameterGroupNames().joinIntoString (","), "A,B");
+    EXPECT_EQ (engine->evaluate ("uph.sendParameterGesture(1, 0, true)").toString(), "1");
+    EXPECT_EQ (engine->evaluate ("uph.sendParameterGesture(1, 0, false)").toString(), "1");
+    EXPECT_EQ (engine->evaluate ("uph.sendParameterGesture(3, 0, true)").toString(), "0");
+
+    // The host's gesture on the second flagged knob.
+    p->getParameters()[3]->beginChangeGesture();
+    EXPECT_EQ (engine->evaluate ("JSON.stringify(gestures)").toString().removeCharacters (" \t\r\n").toStdString(),
+               "[[1,0,true],[1,0,false],[2,1,true]]");
+}
