@@ -30,7 +30,7 @@ struct VezuJavascriptEngine::RootObject::NameHints
 struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expression
 {
     UnqualifiedName (const CodeLocation& l, const juce::Identifier& n, bool isRootDefinition) noexcept
-        : Expression (l), name (n), allowRootDefinition (isRootDefinition)
+        : Expression (l), name (n), allowRootDefinition (isRootDefinition), scopeCount (ScopeNameCounts::get (n))
     {
         leaf = Leaf::name;
     }
@@ -75,6 +75,7 @@ private:
     juce::var* findName (const Scope& scope) const;
 
     mutable NameHints hints;
+    const std::atomic<int>* const scopeCount; // how many calls' scope objects hold the name
 };
 
 /** A constant of a namespace, by its index in the namespace's constant table. */

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "scripting/interpreter/ScopeObject.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 
 #include <cstring>
@@ -89,9 +90,21 @@ struct VezuJavascriptEngine::RootObject::Scope
     /** Holds no references: the caller keeps the root and the scope object alive while the
         scope is in use (a reference count per call would cost two atomic operations). */
     Scope (const Scope* parentScope, Pointer<RootObject> rootObject, Pointer<juce::DynamicObject> scopeObject) noexcept
-        : parent (parentScope), root (rootObject.object), scope (scopeObject.object)
+        : parent (parentScope), root (rootObject.object), scope (scopeObject.object),
+          outerUncounted (outerUncountedOf (parentScope))
     {
     }
+
+    /** The scope of a call, whose object counts its names (see ScopeNameCounts). */
+    Scope (const Scope* parentScope, Pointer<RootObject> rootObject, ScopeObject& scopeObject) noexcept
+        : parent (parentScope), root (rootObject.object), scope (&scopeObject), countedObject (true),
+          outerUncounted (outerUncountedOf (parentScope))
+    {
+    }
+
+    /** Where the search for a name that no counted object holds starts: this scope, or the
+        nearest outer one whose object does not count its names. */
+    const Scope* firstUncounted() const noexcept { return countedObject ? outerUncounted : this; }
 
     /** A copy of the value under the name in the nearest scope that holds it, else undefined. */
     juce::var findVariable (const juce::Identifier& name) const;
@@ -110,6 +123,18 @@ struct VezuJavascriptEngine::RootObject::Scope
 
     /** The innermost for-in loop running in this scope, null outside one. */
     mutable LoopStatement* currentLoopStatement = nullptr;
+
+    const bool countedObject = false;
+    const Scope* const outerUncounted; // nearest outer scope with an uncounted object, or null
+
+private:
+    static const Scope* outerUncountedOf (const Scope* parentScope) noexcept
+    {
+        if (parentScope == nullptr)
+            return nullptr;
+
+        return parentScope->countedObject || parentScope->scope == nullptr ? parentScope->outerUncounted : parentScope;
+    }
 };
 
 } // namespace vezu

@@ -103,6 +103,18 @@ const ProgramCase programCases[] = {
       "function g(v) { this.seen = v; } function f() { g(7); var a = seen; g(8.5); return [a, seen]; }"
       " var r = [f(), f()];",
       "array [array [int64 7, double 8.5], array [int64 7, double 8.5]]" },
+    { "a global name is found past callers' scopes, and a caller's own one shadows it",
+      "var depth = 1; function leaf() { return depth; } function mid(n) { return n == 0 ? leaf() : mid(n - 1); }"
+      " function shadow(depth) { return mid(3); } var r = [mid(3), shadow(9), mid(3)];",
+      "array [int64 1, int64 9, int64 1]" },
+    { "a name a plain call adds to its caller's scope is found by the caller's later calls",
+      "var gv = 1; function read() { return gv; } function put() { this.gv = 2; }"
+      " function f() { var a = read(); put(); var b = read(); return [a, b]; } var r = [f(), read(), f()];",
+      "array [array [int64 1, int64 2], int64 1, array [int64 1, int64 2]]" },
+    { "a caller's var shadows a global for the calls made after it ran",
+      "var gv = 1; function read() { return gv; }"
+      " function f() { var a = read(); var gv = 3; return [a, read()]; } var r = [f(), read()];",
+      "array [array [int64 1, int64 3], int64 1]" },
     { "var inside a function stays local", "var v = 1; function f() { var v = 2; return v; } var r = [f(), v];",
       "array [int64 2, int64 1]" },
     { "captures copy values at each evaluation",

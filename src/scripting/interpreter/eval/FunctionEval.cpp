@@ -68,7 +68,7 @@ public:
 
         if (pool.empty())
         {
-            object = new juce::DynamicObject();
+            object = new ScopeObject();
         }
         else
         {
@@ -106,7 +106,7 @@ public:
 
         // Removing from the end keeps the storage, where clear() would free it.
         while (numProperties (properties) > numBound)
-            properties.remove ((properties.end() - 1)->name);
+            object->removeLast();
 
         const juce::var none;
 
@@ -116,14 +116,14 @@ public:
         pool.push_back (std::move (object));
     }
 
-    juce::DynamicObject* get() const noexcept { return object.get(); }
+    ScopeObject& get() const noexcept { return *object; }
 
 private:
     static constexpr size_t maxPooled = 256;
 
-    static std::vector<juce::DynamicObject::Ptr>& getPool()
+    static std::vector<ScopeObject::Ptr>& getPool()
     {
-        static thread_local std::vector<juce::DynamicObject::Ptr> pool;
+        static thread_local std::vector<ScopeObject::Ptr> pool;
         return pool;
     }
 
@@ -173,15 +173,13 @@ private:
 
     void removeAll()
     {
-        auto& properties = object->getProperties();
-
-        while (numProperties (properties) > 0)
-            properties.remove ((properties.end() - 1)->name);
+        while (numProperties (object->getProperties()) > 0)
+            object->removeLast();
     }
 
     const RootObject::FunctionObject& function;
     const int exceptionsAtStart = std::uncaught_exceptions();
-    juce::DynamicObject::Ptr object;
+    ScopeObject::Ptr object;
 
     JUCE_DECLARE_NON_COPYABLE (PooledScopeObject)
 };

@@ -42,11 +42,15 @@ juce::var* findHinted (juce::NamedValueSet& properties, const juce::Identifier& 
     return nullptr;
 }
 
-juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier& name, RootObject::NameHints& hints)
+juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier& name, RootObject::NameHints& hints,
+                         const std::atomic<int>* scopeCount)
 {
-    auto* outer = &scope;
+    // A name no call's scope object holds (a global function called deep in a recursion, for
+    // example) skips the calls' scopes.
+    const bool skipCounted = ScopeNameCounts::noScopeHolds (scopeCount);
+    auto* outer = skipCounted ? scope.firstUncounted() : &scope;
 
-    if (auto* inner = scope.scope; inner != nullptr && inner != scope.root)
+    if (auto* inner = scope.scope; !skipCounted && inner != nullptr && inner != scope.root)
     {
         const auto& properties = inner->getProperties();
         const auto* first = properties.begin();
@@ -68,6 +72,10 @@ juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier&
 
     for (auto* s = outer; s != nullptr; s = s->parent)
     {
+        if (skipCounted && s->countedObject)
+            if ((s = s->outerUncounted) == nullptr)
+                break;
+
         if (s->scope == nullptr)
             continue;
 
@@ -96,7 +104,7 @@ juce::var* RootObject::UnqualifiedName::findName (const Scope& scope) const
     if (auto* v = findWhereLastFound (scope))
         return v;
 
-    return searchScopes (scope, name, hints);
+    return searchScopes (scope, name, hints, scopeCount);
 }
 
 juce::var RootObject::UnqualifiedName::getResult (const Scope& scope)

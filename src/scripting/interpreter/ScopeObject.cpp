@@ -1,0 +1,155 @@
+#include "scripting/interpreter/ScopeObject.h"
+
+#include "runtime/text/JSONConvertible.h"
+
+#include <array>
+#include <cstdint>
+
+namespace vezu
+{
+
+namespace
+{
+// Open addressing over the identifiers' pooled text pointers (equal names share one); entries
+// are never removed, so a found slot stays that name's.
+struct CountTable
+{
+    static constexpr size_t size = 16384;
+
+    struct Slot
+    {
+        std::atomic<const void*> key{ nullptr };
+        std::atomic<int> count{ 0 };
+    };
+
+    static size_t hashOf (const void* key) noexcept
+    {
+        auto h = (uint64_t) reinterpret_cast<uintptr_t> (key);
+        h ^= h >> 17;
+        h *= 0xed5ad4bbu;
+        h ^= h >> 11;
+        return (size_t) h & (size - 1);
+    }
+
+    std::atomic<int>* lookUp (const void* key, bool add) noexcept
+    {
+        if (key == nullptr)
+            return nullptr;
+
+        auto index = hashOf (key);
+
+        for (size_t probes = 0; probes < size; ++probes, index = (index + 1) & (size - 1))
+        {
+            auto& slot = slots[index];
+            auto current = slot.key.load (std::memory_order_acquire);
+
+            if (current == key)
+                return &slot.count;
+
+            if (current == nullptr)
+            {
+                if (!add)
+                    return nullptr;
+
+                if (slot.key.compare_exchange_strong (current, key, std::memory_order_acq_rel) || current == key)
+                    return &slot.count;
+            }
+        }
+
+        return nullptr;
+    }
+
+    std::array<Slot, size> slots;
+};
+
+CountTable& table() noexcept
+{
+    static CountTable t;
+    return t;
+}
+
+const void* keyOf (const juce::Identifier& name) noexcept
+{
+    return name.getCharPointer().getAddress();
+}
+} // namespace
+
+std::atomic<int>* ScopeNameCounts::get (const juce::Identifier& name) noexcept
+{
+    return table().lookUp (keyOf (name), true);
+}
+
+std::atomic<int>* ScopeNameCounts::find (const juce::Identifier& name) noexcept
+{
+    return table().lookUp (keyOf (name), false);
+}
+
+std::atomic<int>& ScopeNameCounts::uncounted() noexcept
+{
+    static std::atomic<int> count{ 0 };
+    return count;
+}
+
+//==============================================================================
+ScopeObject::~ScopeObject()
+{
+    for (const auto& p : getProperties())
+        noteRemoved (p.name);
+}
+
+void ScopeObject::setProperty (const juce::Identifier& name, const juce::var& newValue)
+{
+    auto& properties = getProperties();
+
+    if (auto* v = properties.getVarPointer (name))
+    {
+        *v = newValue;
+        return;
+    }
+
+    noteAdded (name);
+    properties.set (name, newValue);
+}
+
+void ScopeObject::removeProperty (const juce::Identifier& name)
+{
+    if (getProperties().remove (name))
+        noteRemoved (name);
+}
+
+void ScopeObject::removeLast()
+{
+    auto& properties = getProperties();
+
+    if (properties.isEmpty())
+        return;
+
+    const auto name = (properties.end() - 1)->name;
+    properties.remove (name);
+    noteRemoved (name);
+}
+
+void ScopeObject::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces)
+{
+    juce::DynamicObject::Ptr plain (new juce::DynamicObject());
+    plain->getProperties() = getProperties();
+    JSONConvertible::writeJSON (out, juce::var (plain.get()), indentLevel, allOnOneLine, maximumDecimalPlaces);
+}
+
+void ScopeObject::noteAdded (const juce::Identifier& name) noexcept
+{
+    if (auto* c = ScopeNameCounts::get (name))
+        c->fetch_add (1, std::memory_order_relaxed);
+    else
+        ScopeNameCounts::uncounted().fetch_add (1, std::memory_order_relaxed);
+}
+
+void ScopeObject::noteRemoved (const juce::Identifier& name) noexcept
+{
+    if (auto* c = ScopeNameCounts::find (name))
+        c->fetch_sub (1, std::memory_order_relaxed);
+    else
+        ScopeNameCounts::uncounted().fetch_sub (1, std::memory_order_relaxed);
+}
+
+} // namespace vezu

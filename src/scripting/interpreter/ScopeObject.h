@@ -1,0 +1,64 @@
+// The scope object of a script call, and how many of them hold each name.
+
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+namespace vezu
+{
+
+/** How many live scope objects hold each name. A name no scope object holds can only be in
+    the root or in the objects of scopes that are not calls (the root's own code, callbacks,
+    evaluation scopes), so its look-up skips the callers' scopes of a deep call chain. Fixed
+    storage: counting never allocates, locks or waits. */
+class ScopeNameCounts
+{
+public:
+    /** The counter of a name, made on first use; null when the table is full. */
+    static std::atomic<int>* get (const juce::Identifier& name) noexcept;
+
+    /** The counter of a name when it has one. */
+    static std::atomic<int>* find (const juce::Identifier& name) noexcept;
+
+    /** Names held by scope objects without a counter (the table was full): while any exists,
+        no look-up skips a scope. */
+    static std::atomic<int>& uncounted() noexcept;
+
+    /** True when no scope object of a call holds the name. */
+    static bool noScopeHolds (const std::atomic<int>* counter) noexcept
+    {
+        return counter != nullptr && counter->load (std::memory_order_relaxed) == 0 &&
+               uncounted().load (std::memory_order_relaxed) == 0;
+    }
+};
+
+/** A plain object whose names are counted in ScopeNameCounts: names enter through setProperty
+    and leave through removeProperty, removeLast or the destructor. Writing its property set
+    directly would bypass the count, so nothing does. */
+class ScopeObject final : public juce::DynamicObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ScopeObject>;
+
+    ScopeObject() = default;
+    ~ScopeObject() override;
+
+    void setProperty (const juce::Identifier& name, const juce::var& newValue) override;
+    void removeProperty (const juce::Identifier& name) override;
+
+    /** Removes the last property; keeps the storage. */
+    void removeLast();
+
+    /** Written as a plain object (it is one to the script). */
+    void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
+
+private:
+    static void noteAdded (const juce::Identifier& name) noexcept;
+    static void noteRemoved (const juce::Identifier& name) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopeObject)
+};
+
+} // namespace vezu

@@ -1,0 +1,57 @@
+// A call's scope object counts its names, so that look-ups may skip scopes that cannot hold one.
+
+#include "runtime/text/JSONConvertible.h"
+#include "scripting/interpreter/ScopeObject.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+
+TEST (ScopeObject, CountsEachNameOncePerObjectWhileItHoldsIt)
+{
+    const juce::Identifier a ("scopeObjectTestA"), b ("scopeObjectTestB");
+    auto* countA = ScopeNameCounts::get (a);
+    auto* countB = ScopeNameCounts::get (b);
+    ASSERT_NE (countA, nullptr);
+    ASSERT_NE (countB, nullptr);
+    EXPECT_EQ (countA, ScopeNameCounts::find (a));
+    EXPECT_TRUE (ScopeNameCounts::noScopeHolds (countA));
+
+    {
+        ScopeObject::Ptr first (new ScopeObject()), second (new ScopeObject());
+        first->setProperty (a, 1);
+        first->setProperty (a, 2); // a replaced value is no second holder
+        second->setProperty (a, 3);
+        second->setProperty (b, 4);
+        EXPECT_EQ (countA->load(), 2);
+        EXPECT_EQ (countB->load(), 1);
+        EXPECT_FALSE (ScopeNameCounts::noScopeHolds (countA));
+
+        second->removeLast(); // b
+        second->removeProperty (b);
+        EXPECT_EQ (countB->load(), 0);
+        EXPECT_EQ (second->getProperty (a), juce::var (3));
+
+        first->removeProperty (a);
+        EXPECT_EQ (countA->load(), 1);
+    } // second dies holding a
+
+    EXPECT_EQ (countA->load(), 0);
+    EXPECT_TRUE (ScopeNameCounts::noScopeHolds (countA));
+}
+
+TEST (ScopeObject, WritesJsonAsAPlainObject)
+{
+    ScopeObject::Ptr o (new ScopeObject());
+    o->setProperty ("x", 1);
+    juce::DynamicObject::Ptr plain (new juce::DynamicObject());
+    plain->setProperty ("x", 1);
+
+    juce::MemoryOutputStream ours, expected;
+    o->writeAsJSON (ours, 0, true, 15);
+    JSONConvertible::writeJSON (expected, juce::var (plain.get()), 0, true, 15);
+    EXPECT_EQ (ours.toString(), expected.toString());
+}
+
+} // namespace vezu
