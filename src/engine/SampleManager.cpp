@@ -167,11 +167,18 @@ bool SM::addDeferredFunction (EngineModule* module, const SafeFunctionCall::Func
     if (!preloading.load())
         setPreloading (true);
 
-    if (!preloadJob.isQueued() && !preloadJob.isRunning())
+    // Read in this order: a finished run clears queued before running, so "running, or not
+    // queued" is the only state in which the job may not look at the new item.
+    const auto running = preloadJob.isRunning();
+    const auto queued = preloadJob.isQueued();
+
+    if (!running && !queued)
         threadPool->clearPendingJobs();
 
     // A running job may already have finished its drain; queueing it again makes it look once more.
-    threadPool->addJob (&preloadJob);
+    if ((running || !queued) && !threadPool->addJob (&preloadJob))
+        mc->writeToConsole ("The sample-loading queue is full: the preload job was not queued", CodeHandler::Error);
+
     return true;
 }
 

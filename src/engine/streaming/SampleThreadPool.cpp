@@ -1,106 +1,181 @@
 #include "engine/streaming/SampleThreadPool.h"
 
+#include <cerrno>
+#include <ctime>
+
 namespace vezu
 {
 
-SampleThreadPool::Job::Job (const juce::String& n) : name (n) {}
+SampleThreadPool::Job::Job (const juce::String& n) : name (n)
+{
+    // The anchor is made here, so that addJob on the audio thread never allocates.
+    masterReference.getSharedPointer (this);
+}
 
-SampleThreadPool::Job::~Job() = default;
+SampleThreadPool::Job::~Job()
+{
+    masterReference.clear();
+}
 
-SampleThreadPool::SampleThreadPool (const juce::String& threadName) : juce::Thread (threadName) {}
+void SampleThreadPool::Job::resetJob() noexcept
+{
+    queued.store (false);
+    running.store (false);
+    shouldStop.store (false);
+    pool.store (nullptr);
+}
+
+SampleThreadPool::SampleThreadPool (const juce::String& threadName) : juce::Thread (threadName)
+{
+    sem_init (&wakeUpSignal, 0, 0);
+}
 
 SampleThreadPool::~SampleThreadPool()
 {
-    clearPendingJobs();
-    stop (2000);
+    stop (1000);
+
+    if (auto* j = currentJob.load())
+        j->signalJobShouldExit();
+
+    queue.clear();
+    sem_destroy (&wakeUpSignal);
 }
 
 void SampleThreadPool::stop (int timeoutMs)
 {
     signalThreadShouldExit();
-    wakeUp.signal();
+    wakeUp();
     stopThread (timeoutMs);
 }
 
-void SampleThreadPool::addJob (Job* job)
+bool SampleThreadPool::addJob (Job* job) noexcept
 {
     jassert (job != nullptr);
 
+    job->queued.store (true);
+
+    if (!push (Entry (job)))
     {
-        const juce::ScopedLock sl (queueLock);
-
-        if (pendingJobs.contains (job))
-            return;
-
-        job->shouldStop.store (false);
-        job->queued.store (true);
-        pendingJobs.add (job);
+        job->queued.store (false);
+        return false;
     }
 
-    wakeUp.signal();
+    wakeUp();
+    return true;
+}
+
+bool SampleThreadPool::push (Entry&& e) noexcept
+{
+    if (queue.tryPush (std::move (e)))
+        return true;
+
+    // Refused loudly but without a console line: the adding thread may be the audio thread.
+    refusedJobs.fetch_add (1);
+    jassertfalse;
+    return false;
+}
+
+void SampleThreadPool::wakeUp() noexcept
+{
+    if (!wakeUpPending.exchange (true))
+        sem_post (&wakeUpSignal);
+}
+
+void SampleThreadPool::sleepUntilWoken (int milliseconds) noexcept
+{
+    timespec until{};
+    clock_gettime (CLOCK_REALTIME, &until);
+    until.tv_sec += milliseconds / 1000;
+    until.tv_nsec += static_cast<long> (milliseconds % 1000) * 1000000L;
+
+    if (until.tv_nsec >= 1000000000L)
+    {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+    }
+
+    while (sem_timedwait (&wakeUpSignal, &until) != 0 && errno == EINTR)
+    {
+    }
 }
 
 void SampleThreadPool::clearPendingJobs()
 {
-    const juce::ScopedLock sl (queueLock);
+    const juce::ScopedLock sl (jobLock);
 
-    for (auto* j : pendingJobs)
+    Entry e;
+
+    while (queue.tryPop (e))
     {
-        j->queued.store (false);
-        j->signalJobShouldExit();
+        if (auto* j = e.get())
+        {
+            j->queued.store (false);
+            j->signalJobShouldExit();
+        }
+
+        e = Entry();
     }
-
-    pendingJobs.clear();
-}
-
-void SampleThreadPool::removeJob (Job* job)
-{
-    const juce::ScopedLock sl (queueLock);
-
-    if (pendingJobs.removeAllInstancesOf (job) > 0)
-        job->queued.store (false);
-}
-
-int SampleThreadPool::getNumPendingJobs() const
-{
-    const juce::ScopedLock sl (queueLock);
-    return pendingJobs.size();
 }
 
 void SampleThreadPool::run()
 {
     while (!threadShouldExit())
     {
-        Job* job = nullptr;
+        // Cleared before the queue is read, so an add after this point wakes the next wait.
+        wakeUpPending.store (false);
+
+        Entry e;
+        bool took = false;
 
         {
-            const juce::ScopedLock sl (queueLock);
+            // Taken under the job lock: an entry taken outside it could run after a clear that
+            // came between the take and the lock.
+            const juce::ScopedLock sl (jobLock);
+            took = queue.tryPop (e);
 
-            if (!pendingJobs.isEmpty())
-            {
-                job = pendingJobs.removeAndReturn (0);
-                job->running.store (true);
-                job->queued.store (false);
-            }
+            if (took)
+                runEntry (e);
         }
 
-        if (job == nullptr)
-        {
-            wakeUp.wait (500);
-            continue;
-        }
+        if (!took)
+            sleepUntilWoken (500);
+    }
+}
 
-        auto status = job->runJob();
+void SampleThreadPool::runEntry (Entry& e)
+{
+    auto* job = e.get();
 
-        if (status == Job::jobNeedsRunningAgain && !job->shouldExit() && !threadShouldExit())
-        {
-            const juce::ScopedLock sl (queueLock);
-            job->queued.store (true);
-            pendingJobs.add (job);
-        }
+    if (job == nullptr)
+        return;
 
+    currentJob.store (job);
+    job->pool.store (this);
+    job->running.store (true);
+
+    const auto status = job->runJob();
+
+    if (status == Job::jobHasFinished)
+    {
+        // Cleared before the running flag: a caller that sees the job neither queued nor running
+        // knows that a new item needs a new add.
+        job->queued.store (false);
         job->running.store (false);
     }
+    else if (status == Job::jobNeedsRunningAgain)
+    {
+        job->running.store (false);
+
+        // Behind every job added meanwhile, so a job that keeps running again starves none.
+        if (!push (std::move (e)))
+            job->queued.store (false);
+    }
+    else
+    {
+        job->running.store (false);
+    }
+
+    currentJob.store (nullptr);
 }
 
 } // namespace vezu

@@ -1,7 +1,11 @@
-// The "Sample Loading Thread": one worker thread that runs queued jobs in order.
+// The "Sample Loading Thread": one worker thread that runs queued jobs in order. Any thread adds
+// jobs, the audio thread included: adding takes no lock and, once a job exists, allocates nothing.
 #pragma once
 
+#include "engine/containers/BoundedQueue.h"
+
 #include <juce_core/juce_core.h>
+#include <semaphore.h>
 
 namespace vezu
 {
@@ -9,6 +13,8 @@ namespace vezu
 class SampleThreadPool : public juce::Thread
 {
 public:
+    static constexpr int queueCapacity = 8192;
+
     class Job
     {
     public:
@@ -29,8 +35,15 @@ public:
         void signalJobShouldExit() noexcept { shouldStop.store (true); }
         bool shouldExit() const noexcept { return shouldStop.load(); }
 
+        /** Set from addJob until a run returns finished (a job asking to run again stays queued). */
         bool isQueued() const noexcept { return queued.load(); }
         bool isRunning() const noexcept { return running.load(); }
+
+        /** The pool that ran the job last, null before. */
+        SampleThreadPool* getPool() const noexcept { return pool.load(); }
+
+        /** For a job that runs again after a cancel: addJob leaves the stop request as it is. */
+        void resetJob() noexcept;
 
     private:
         friend class SampleThreadPool;
@@ -39,21 +52,32 @@ public:
         std::atomic<bool> queued{ false };
         std::atomic<bool> running{ false };
         std::atomic<bool> shouldStop{ false };
+        std::atomic<SampleThreadPool*> pool{ nullptr };
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Job)
+        JUCE_DECLARE_NON_COPYABLE (Job)
     };
 
+    /** Does not start the thread. */
     explicit SampleThreadPool (const juce::String& threadName = "Sample Loading Thread");
     ~SampleThreadPool() override;
 
-    /** Any thread. Marks the job queued and wakes the thread; a queued job is not added twice. */
-    void addJob (Job* job);
+    /** Any thread, the audio thread included. Marks the job queued, appends it and wakes the
+        thread. A job added twice runs twice: callers that must not double-queue test isQueued.
+        False when the queue already holds queueCapacity entries: the job is not queued. */
+    bool addJob (Job* job) noexcept;
 
-    /** Any thread. Removes every pending job, marks it not queued and tells it to stop. */
+    /** Waits for a running job to return, then drops every pending job, marking it not queued
+        and telling it to stop. */
     void clearPendingJobs();
 
-    /** Any thread. Removes the job when it is still pending (it does not wait for a running job). */
-    void removeJob (Job* job);
+    /** A snapshot, entries of deleted jobs included. */
+    int getNumPendingJobs() const noexcept { return (int) queue.approximateSize(); }
 
-    int getNumPendingJobs() const;
+    /** Adds refused because the queue was full, since construction. */
+    int getNumRefusedJobs() const noexcept { return refusedJobs.load(); }
+
+    Job* getCurrentlyRunningJob() const noexcept { return currentJob.load(); }
 
     /** Message thread. Asks the thread to exit, wakes it from its idle wait and waits up to
         timeoutMs for it to end. */
@@ -62,9 +86,23 @@ public:
     void run() override;
 
 private:
-    juce::CriticalSection queueLock;
-    juce::Array<Job*> pendingJobs;
-    juce::WaitableEvent wakeUp;
+    using Entry = juce::WeakReference<Job>;
+
+    bool push (Entry&& e) noexcept;
+    void runEntry (Entry& e);
+    void wakeUp() noexcept;
+    void sleepUntilWoken (int milliseconds) noexcept;
+
+    juce::CriticalSection jobLock;
+    BoundedQueue<Entry> queue{ (size_t) queueCapacity };
+    std::atomic<Job*> currentJob{ nullptr };
+    std::atomic<int> refusedJobs{ 0 };
+
+    // The framework's thread event signals through a mutex; a semaphore post does not.
+    sem_t wakeUpSignal;
+    std::atomic<bool> wakeUpPending{ false };
+
+    JUCE_DECLARE_NON_COPYABLE (SampleThreadPool)
 };
 
 } // namespace vezu
