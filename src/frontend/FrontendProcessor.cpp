@@ -14,6 +14,7 @@
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/modal/AlertWindowDesktop.h"
+#include "ui/modal/MessageWithIcon.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
@@ -63,6 +64,18 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     setMainLookAndFeel (std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (this));
     AlertHelpers::setMainController (this);
     ScriptUserInteraction::setDefaultDesktopFactory (&AlertWindowDesktop::create);
+
+    // Only a save on the message thread asks; one from a script or worker thread overwrites.
+    getUserPresetHandler().setOverwriteCheck (
+        [] (const juce::File&)
+        {
+            if (!isMessageThread())
+                return true;
+
+            return AlertHelpers::showOkCancelWindow (
+                "Confirm overwrite", "Do you want to overwrite the preset (Press cancel to create a new user preset?",
+                MessageWithIcon::Question);
+        });
 
     initialiseSettingsData (this);
     readGlobalSettingsFile (false);

@@ -13,8 +13,11 @@
 #include "ui/modal/AlertHelpers.h"
 #include "ui/modal/AlertWindowDesktop.h"
 #include "ui/modal/MessageWithIcon.h"
+#include "engine/userpresets/UserPresetHandler.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -50,6 +53,72 @@ TEST_F (ProductWindows, OverwriteQuestionMatchesItsReferenceImage)
     ASSERT_GT (w.window->getWidth(), w.content->getWidth());
     vezu::test::expectMatchesReference (paint (*w.window), juce::File (VEZU_TEST_DATA_DIR).getChildFile ("windows"),
                                         "confirm-overwrite");
+}
+
+// Replacing a user preset asks first when the save runs on the message thread: Cancel keeps the
+// old file, OK replaces it. A save from another thread replaces it without asking.
+TEST_F (ProductWindows, SavingOverAPresetAsksOnlyOnTheMessageThread)
+{
+    const vezu::test::ScopedSettingsFolder settings;
+    auto p = vezu::test::createProductProcessor();
+    auto& handler = p->getUserPresetHandler();
+
+    struct Answerer : juce::Timer
+    {
+        void timerCallback() override
+        {
+            if (auto* w = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+            {
+                titles.add (w->getName());
+                w->exitModalState (answer);
+            }
+        }
+
+        int answer = 0;
+        juce::StringArray titles;
+    } answerer;
+
+    answerer.startTimer (20);
+
+    const juce::TemporaryFile temp (".preset");
+    const auto& file = temp.getFile();
+    const juce::String old ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset Notes=\"kept\"/>\n");
+
+    for (const auto answer : { 0, 1 })
+    {
+        ASSERT_TRUE (file.replaceWithText (old, false, false, "\n"));
+        answerer.answer = answer;
+        answerer.titles.clear();
+
+        EXPECT_TRUE (handler.saveUserPresetToFile (file, false).wasOk());
+        EXPECT_EQ (answerer.titles.joinIntoString ("|"), "Confirm overwrite") << answer;
+
+        if (answer == 0)
+            EXPECT_EQ (file.loadFileAsString(), old);
+        else
+            EXPECT_TRUE (file.loadFileAsString().contains ("Interface")) << file.loadFileAsString();
+    }
+
+    ASSERT_TRUE (file.replaceWithText (old, false, false, "\n"));
+    answerer.answer = 0;
+    answerer.titles.clear();
+
+    std::atomic<bool> saved{ false };
+    std::thread saver (
+        [&]
+        {
+            handler.saveUserPresetToFile (file, false);
+            saved.store (true);
+        });
+
+    for (const auto end = juce::Time::getMillisecondCounter() + 20000;
+         !saved.load() && juce::Time::getMillisecondCounter() < end;)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    saver.join();
+    EXPECT_TRUE (answerer.titles.isEmpty()) << answerer.titles.joinIntoString ("|");
+    EXPECT_NE (file.loadFileAsString(), old);
+    EXPECT_TRUE (file.loadFileAsString().contains ("kept")) << "the notes survive the overwrite";
 }
 
 // A script's question opens the engine's window with the markdown message beside its icon, and
