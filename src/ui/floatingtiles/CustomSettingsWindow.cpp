@@ -2,10 +2,13 @@
 
 #include "engine/MainController.h"
 #include "engine/SampleManager.h"
+#include "engine/files/FrontendHandler.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/converters/DeviceSimulator.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
 #include "ui/floatingtiles/FloatingTile.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
 
 namespace vezu
@@ -28,6 +31,15 @@ const char* const buttonTexts[] = { "Clear MIDI CC", "Change sample folder locat
 juce::Font globalBoldFont()
 {
     return juce::Font (EmbeddedTypefaces::getUIBold()).withHeight (14.0f);
+}
+
+// Made only while the interface script has set a global look-and-feel.
+std::unique_ptr<juce::LookAndFeel> createScriptLookAndFeel (MainController* mc)
+{
+    if (mc == nullptr || mc->getCurrentScriptLookAndFeel() == nullptr)
+        return nullptr;
+
+    return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
 }
 } // namespace
 
@@ -85,9 +97,11 @@ CustomSettingsWindow::CustomSettingsWindow (MainController* mc, bool fillNow)
     if (fillNow)
         rebuildChoosers();
 
-    // A global script look-and-feel takes over here once the main controller can hold one.
+    scriptLookAndFeel = createScriptLookAndFeel (mc);
+    auto* laf = scriptLookAndFeel != nullptr ? scriptLookAndFeel.get() : &ownLookAndFeel;
+
     for (auto* child : getChildren())
-        child->setLookAndFeel (&ownLookAndFeel);
+        child->setLookAndFeel (laf);
 
     setSize (320, 400);
 }
@@ -108,6 +122,8 @@ CustomSettingsWindow::~CustomSettingsWindow()
 
     for (auto& b : buttons)
         b = nullptr;
+
+    scriptLookAndFeel = nullptr;
 }
 
 juce::ComboBox* CustomSettingsWindow::getChooser (int row) const
@@ -232,6 +248,7 @@ void CustomSettingsWindow::comboBoxChanged (juce::ComboBox* c)
     else if (c == choosers[VoiceAmountMultiplier].get())
     {
         settings->setVoiceAmountMultiplier (c->getSelectedId());
+        mainController->updateVoiceLimits();
     }
     else if (c == choosers[GlobalBPM].get())
     {
@@ -240,15 +257,72 @@ void CustomSettingsWindow::comboBoxChanged (juce::ComboBox* c)
     }
 }
 
-void CustomSettingsWindow::buttonClicked (juce::Button*)
+void CustomSettingsWindow::buttonClicked (juce::Button* b)
 {
-    // Clearing MIDI assignments, moving the sample folder and the debug log have nothing in the
-    // engine to drive yet.
+    if (mainController == nullptr)
+        return;
+
+    if (b == getButton (ClearMidiCC))
+    {
+        clearMidiAssignments();
+    }
+    else if (b == getButton (SampleLocation))
+    {
+        folderChooser = std::make_unique<juce::FileChooser> ("Select new Sample folder", getSampleFolder(), "*");
+
+        juce::Component::SafePointer<CustomSettingsWindow> safe (this);
+        folderChooser->launchAsync (
+            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+            [safe] (const juce::FileChooser& fc)
+            {
+                // A cancelled chooser gives an empty path: nothing changes and nothing is shown.
+                const auto folder = fc.getResult();
+
+                if (safe == nullptr || !folder.isDirectory())
+                    return;
+
+                if (const auto r = safe->relocateSampleFolder (folder); r.failed())
+                    AlertHelpers::showMessageWindow ("Sample Folder not changed", r.getErrorMessage(), 0);
+                else if (safe->mainController->getFrontendHandler()->areAllSamplesFound())
+                    AlertHelpers::showMessageWindow (
+                        "Sample Folder relocated", "You need to close and reopen the plugin to complete this step", 0);
+            });
+    }
+
+    // The debug row has no logger in the engine to switch yet.
+}
+
+void CustomSettingsWindow::clearMidiAssignments()
+{
+    if (auto* handler = mainController != nullptr ? mainController->getMidiAutomationHandler() : nullptr)
+    {
+        const juce::ScopedLock sl (mainController->getAudioLockWithTrace());
+        handler->clear();
+    }
+}
+
+juce::Result CustomSettingsWindow::relocateSampleFolder (const juce::File& folder)
+{
+    auto* handler = mainController != nullptr ? mainController->getFrontendHandler() : nullptr;
+
+    if (handler == nullptr)
+        return juce::Result::fail ("No project to move the samples of");
+
+    if (!folder.isDirectory())
+        return juce::Result::fail ("No folder: " + folder.getFullPathName());
+
+    if (const auto r = handler->setSampleLocation (folder); r.failed())
+        return r;
+
+    handler->checkAllSamplesFound();
+    repaint();
+    return juce::Result::ok();
 }
 
 juce::File CustomSettingsWindow::getSampleFolder() const
 {
-    return {};
+    auto* handler = mainController != nullptr ? mainController->getFrontendHandler() : nullptr;
+    return handler != nullptr ? handler->getSampleLocation() : juce::File();
 }
 
 void CustomSettingsWindow::resized()
@@ -319,6 +393,9 @@ CustomSettingsWindowPanel::CustomSettingsWindowPanel (FloatingTile* parent) : Fl
     viewport = std::make_unique<juce::Viewport>();
     addAndMakeVisible (*viewport);
 
+    if ((viewportLookAndFeel = createScriptLookAndFeel (getMainController())))
+        viewport->setLookAndFeel (viewportLookAndFeel.get());
+
     window = std::make_unique<CustomSettingsWindow> (getMainController(), true);
     viewport->setViewedComponent (window.get(), false);
     viewport->setScrollBarsShown (true, false, true, false);
@@ -329,7 +406,9 @@ CustomSettingsWindowPanel::~CustomSettingsWindowPanel()
 {
     viewport->setViewedComponent (nullptr, false);
     window = nullptr;
+    viewport->setLookAndFeel (nullptr);
     viewport = nullptr;
+    viewportLookAndFeel = nullptr;
 }
 
 juce::var CustomSettingsWindowPanel::getDefaultPropertyValue (int index) const

@@ -68,13 +68,26 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** The "Clear MIDI CC" row: every MIDI controller assignment goes, under the audio lock. */
+    void clearMidiAssignments();
+
+    /** The folder chooser's answer: an existing folder becomes the sample location and the samples
+        are checked again; anything else changes nothing and is an error. */
+    juce::Result relocateSampleFolder (const juce::File& folder);
+
+    juce::File getSampleFolder() const;
+
+    /** The script look-and-feel the children draw with, null without a global one. */
+    juce::LookAndFeel* getScriptLookAndFeel() const noexcept { return scriptLookAndFeel.get(); }
+
 private:
     void comboBoxChanged (juce::ComboBox* c) override;
     void buttonClicked (juce::Button* b) override;
-    juce::File getSampleFolder() const;
 
     MainController* mainController;
     GlobalVezuLookAndFeel ownLookAndFeel;
+    std::unique_ptr<juce::LookAndFeel> scriptLookAndFeel;
+    std::unique_ptr<juce::FileChooser> folderChooser;
     juce::Font font;
     juce::Array<juce::var> scaleFactorList;
     std::array<bool, numRows> rowFlags{};
@@ -106,10 +119,12 @@ public:
     juce::Identifier getDefaultPropertyIdAt (int index) const override;
 
     CustomSettingsWindow& getWindow() noexcept { return *window; }
+    juce::Viewport& getViewport() noexcept { return *viewport; }
 
     void resized() override;
 
 private:
+    std::unique_ptr<juce::LookAndFeel> viewportLookAndFeel;
     std::unique_ptr<juce::Viewport> viewport;
     std::unique_ptr<CustomSettingsWindow> window;
 };

@@ -1,7 +1,12 @@
 // The end user's settings column and its "CustomSettings" panel, under a main controller with
 // global settings.
+#include "engine/files/FrontendHandler.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
+#include "processors/synth/AudioRoadTestModules.h"
 #include "support/ControllerFixtures.h"
+#include "support/ScopedTemporaryHome.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/floatingtiles/CustomSettingsWindow.h"
 #include "ui/floatingtiles/FloatingTile.h"
 
@@ -153,6 +158,83 @@ TEST_F (Settings, RowsStackFortyPixelsApart)
     w.resized();
     EXPECT_FALSE (w.getButton (W::SampleLocation)->isVisible());
     EXPECT_EQ (w.getButton (W::DebugMode)->getY() - w.getButton (W::ClearMidiCC)->getY(), 40);
+}
+
+// The rows that act: a voice choice rebuilds the voice limits, "Clear MIDI CC" drops every
+// assignment, a picked folder becomes the sample location, and with a global script
+// look-and-feel the window's controls and the panel's viewport draw through it.
+TEST (SettingsActions, RowsActOnTheEngineAndControlsTakeTheScriptLook)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const test::ScopedTemporaryHome home;
+    GlobalSettingManager::setSettingsDirectoryForTesting (home.settingsFolder());
+
+    {
+        test::RootChainController mc;
+        GlobalSettingManager settings;
+        mc.setGlobalSettings (&settings);
+        auto* amp = new test::AttributeEffect (&mc, "Amp");
+        mc.root().getEffectChain()->getHandler()->add (amp, nullptr);
+
+        {
+            W w (&mc, true);
+            EXPECT_EQ (w.getScriptLookAndFeel(), nullptr);
+            EXPECT_EQ (mc.root().getEffectiveVoiceLimit(), 256);
+            w.getChooser (W::VoiceAmountMultiplier)->setSelectedId (4, juce::sendNotificationSync);
+            EXPECT_EQ (mc.root().getEffectiveVoiceLimit(), 64);
+
+            auto& midi = *mc.getMidiAutomationHandler();
+            midi.setPendingLearnTarget (amp, 3, { 0.0, 10.0 });
+            midi.learnPendingTarget ({ MidiControllerKey::anyChannel, (int16_t) 21 });
+            ASSERT_EQ (midi.getNumActiveConnections(), 1);
+
+            w.getButton (W::ClearMidiCC)->triggerClick();
+            const auto end = juce::Time::getMillisecondCounter() + 20000;
+            while (midi.getNumActiveConnections() != 0 && juce::Time::getMillisecondCounter() < end)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            EXPECT_EQ (midi.getNumActiveConnections(), 0);
+
+            const auto folder = home.home.getChildFile ("Moved Samples");
+            ASSERT_TRUE (folder.createDirectory());
+            EXPECT_TRUE (w.relocateSampleFolder (folder).wasOk());
+            EXPECT_EQ (w.getSampleFolder(), folder);
+            EXPECT_EQ (mc.getFrontendHandler()->getSampleLocation(), folder);
+
+            for (const auto& notAFolder : { juce::File(), home.home.getChildFile ("missing") })
+            {
+                EXPECT_TRUE (w.relocateSampleFolder (notAFolder).failed()) << notAFolder.getFullPathName();
+                EXPECT_EQ (w.getSampleFolder(), folder);
+            }
+        }
+
+        struct ScriptLook : juce::ReferenceCountedObject
+        {
+        };
+
+        mc.setCurrentScriptLookAndFeel (new ScriptLook());
+
+        {
+            FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "CustomSettings"})"));
+            auto* p = dynamic_cast<CustomSettingsWindowPanel*> (tile.getCurrentFloatingPanel());
+            ASSERT_NE (p, nullptr);
+            auto& panel = *p;
+            auto& w = panel.getWindow();
+            auto* laf = w.getScriptLookAndFeel();
+            ASSERT_NE (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (laf), nullptr);
+
+            for (auto* child : w.getChildren())
+                EXPECT_EQ (&child->getLookAndFeel(), laf) << child->getName();
+
+            EXPECT_NE (
+                dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (&panel.getViewport().getLookAndFeel()),
+                nullptr);
+        }
+
+        mc.setCurrentScriptLookAndFeel (nullptr);
+        mc.setGlobalSettings (nullptr);
+    }
+
+    GlobalSettingManager::setSettingsDirectoryForTesting ({});
 }
 
 } // namespace
