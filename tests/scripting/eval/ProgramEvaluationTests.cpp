@@ -115,6 +115,9 @@ const ProgramCase programCases[] = {
       "var gv = 1; function read() { return gv; }"
       " function f() { var a = read(); var gv = 3; return [a, read()]; } var r = [f(), read()];",
       "array [array [int64 1, int64 3], int64 1]" },
+    { "a function that replaces what named it runs to its end",
+      "var f = function (n) { f = 0; var a = [n, n + 1]; return a[1]; }; var r = [f(4), f];",
+      "array [int64 5, int64 0]" },
     { "var inside a function stays local", "var v = 1; function f() { var v = 2; return v; } var r = [f(), v];",
       "array [int64 2, int64 1]" },
     { "captures copy values at each evaluation",

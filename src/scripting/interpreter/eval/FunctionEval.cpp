@@ -541,20 +541,26 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                                     dot->child);
     }
 
-    const auto function = object->getResult (scope);
+    juce::var temp;
+    const auto& named = object->getReference (scope, temp);
+    auto* target = VarBytes::get().objectOf (named);
 
-    // Script functions first: a cast that fails compares long type names.
+    // Script functions first: a cast that fails compares long type names. The function is
+    // held by its count alone while it runs (the call may replace what named it): a var copy
+    // costs four calls through the type table.
+    if (target != nullptr && scope.scope != nullptr && typeid (*target) == typeid (FunctionObject))
+    {
+        const FunctionObject::Ptr function (static_cast<FunctionObject*> (target));
+        const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
+        const EvaluatedArguments evaluated (scope, arguments, numArgs);
+        return function->invokePlain (scope, *scope.scope, evaluated.get(), numArgs);
+    }
+
+    const auto function = named;
+
     if (!isScriptFunction (function))
         if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
             return callInline (scope, *this, *f);
-
-    if (scope.scope != nullptr && isScriptFunction (function))
-    {
-        const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
-        const EvaluatedArguments evaluated (scope, arguments, numArgs);
-        return static_cast<FunctionObject*> (function.getObject())
-            ->invokePlain (scope, *scope.scope, evaluated.get(), numArgs);
-    }
 
     return invokeFunctionValue (scope, *this, function, juce::var (scope.scope), {});
 }
