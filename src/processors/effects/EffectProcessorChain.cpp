@@ -67,9 +67,7 @@ void EffectProcessorChain::renderMasterEffects (juce::AudioSampleBuffer& buffer)
     if (isBypassed())
         return;
 
-    const auto& list = customMasterOrderActive ? handler.customMasterOrder : handler.masterEffects;
-
-    for (auto* m : list)
+    for (auto* m : getRenderedMasterEffects())
         if (m->getSoftBypassState() != MasterEffectProcessor::Bypassed)
             m->renderMasterBlock (buffer);
 
@@ -255,23 +253,35 @@ bool EffectProcessorChain::hasActiveVoiceTails() const
 
 void EffectProcessorChain::setCustomMasterOrder (const juce::Array<MasterEffectProcessor*>& order)
 {
-    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
-
-    if (audioLock.mustStop())
-        return;
-
-    handler.customMasterOrder.clearQuick();
+    // Built outside the lock; the old list is freed after it.
+    juce::Array<MasterEffectProcessor*> newOrder;
+    newOrder.ensureStorageAllocated (order.size());
 
     // An effect named twice renders once, at its first place: twice would advance its state twice.
     for (auto* m : order)
         if (handler.masterEffects.contains (m))
-            handler.customMasterOrder.addIfNotAlreadyThere (m);
+            newOrder.addIfNotAlreadyThere (m);
+
+    {
+        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+
+        if (audioLock.mustStop())
+            return;
+
+        handler.customMasterOrder.swapWith (newOrder);
+        customMasterOrderActive = true;
+    }
 
     for (auto* m : handler.masterEffects)
-        if (!handler.customMasterOrder.contains (m))
-            m->setBypassed (true, juce::sendNotificationAsync);
+        m->setBypassed (!handler.customMasterOrder.contains (m), juce::sendNotificationAsync);
+}
 
-    customMasterOrderActive = true;
+void EffectProcessorChain::clearCustomMasterOrder()
+{
+    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    if (!audioLock.mustStop())
+        customMasterOrderActive = false;
 }
 
 // Handler --------------------------------------------------------------------------------------

@@ -76,8 +76,19 @@ public:
 
     // Custom orders (scripting layer, under the audio lock) -------------------------------------
 
-    /** Effects of this chain's master list that the order leaves out are bypassed. */
+    /** Renders the master effects in this order, each once; those it leaves out are bypassed,
+        the others not. Any thread but the audio thread. */
     void setCustomMasterOrder (const juce::Array<MasterEffectProcessor*>& order);
+
+    /** Back to the chain's own order; bypass states stay as they are. */
+    void clearCustomMasterOrder();
+    bool hasCustomMasterOrder() const noexcept { return customMasterOrderActive; }
+
+    /** The master effects in the order they render (under the audio lock, or on the audio thread). */
+    const juce::Array<MasterEffectProcessor*>& getRenderedMasterEffects() const noexcept
+    {
+        return customMasterOrderActive ? handler.customMasterOrder : handler.masterEffects;
+    }
 
     void setForceMonoMode (bool b) noexcept { forceMono = b; }
     bool isForcedMono() const noexcept { return forceMono; }

@@ -6,6 +6,10 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/data/AudioSampleProcessor.h"
 #include "processors/effects/EffectProcessor.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "processors/synth/ModulatorSynth.h"
+#include "scripting/api/VarConversions.h"
+#include "scripting/interpreter/VezuJavascriptEngine.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -182,6 +186,21 @@ void ModuleReference::restoreState (const juce::String& text)
     }
 }
 
+void ModuleReference::addCurrentLevelFunction()
+{
+    addFunction1 ("getCurrentLevel",
+                  [] (ApiClass* o, const juce::var& left)
+                  {
+                      auto* m = moduleOf (o);
+
+                      if (m == nullptr)
+                          return juce::var (0.0);
+
+                      const auto levels = m->getDisplayValues();
+                      return juce::var ((double) ((bool) left ? levels.outL : levels.outR));
+                  });
+}
+
 void ModuleReference::addScriptControlFunctions()
 {
     addFunction0 ("exportScriptControls",
@@ -217,17 +236,7 @@ ScriptingEffect::ScriptingEffect (JavascriptProcessor* p, Processor* effect) : M
                       return juce::var (e != nullptr && e->isSuspendedOnSilence() && e->isCurrentlySuspended());
                   });
 
-    addFunction1 ("getCurrentLevel",
-                  [] (ApiClass* o, const juce::var& left)
-                  {
-                      auto* m = moduleOf (o);
-
-                      if (m == nullptr)
-                          return juce::var (0.0);
-
-                      const auto levels = m->getDisplayValues();
-                      return juce::var ((double) ((bool) left ? levels.outL : levels.outR));
-                  });
+    addCurrentLevelFunction();
 
     // Only effects whose band layout is a description have one; the others ignore both calls.
     addFunction1 ("setDraggableFilterData",
@@ -254,6 +263,89 @@ ScriptingMidiProcessor::ScriptingMidiProcessor (JavascriptProcessor* p, Processo
         setName ("Invalid MidiProcessor");
 
     addScriptControlFunctions();
+}
+
+ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
+    : ModuleReference (p, dynamic_cast<ModulatorSynth*> (synth) != nullptr ? synth : nullptr)
+{
+    if (getModule() == nullptr)
+        setName ("Invalid Effect");
+
+    addCurrentLevelFunction();
+    addFunction1 ("getChildSynthByIndex",
+                  [] (ApiClass* o, const juce::var& index)
+                  {
+                      auto& r = static_cast<ScriptingSynth&> (self (o));
+                      Processor* child = nullptr;
+                      auto* jp = r.getScriptProcessor();
+
+                      // Only while onInit runs: references are made once, not per callback.
+                      if (auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr; engine && engine->isCompiling)
+                          if (auto* chain = dynamic_cast<Chain*> (r.getModule()))
+                              if (juce::isPositiveAndBelow ((int) index, chain->getHandler()->getNumProcessors()))
+                                  child = chain->getHandler()->getProcessor ((int) index);
+
+                      return juce::var (new ScriptingSynth (jp, child));
+                  });
+    addFunction2 ("setModulationInitialValue",
+                  [] (ApiClass* o, const juce::var& chainIndex, const juce::var& value)
+                  {
+                      if (auto* m = moduleOf (o); m != nullptr && std::isfinite ((double) value))
+                          if (auto* mc = dynamic_cast<ModulatorChain*> (m->getChildProcessor ((int) chainIndex)))
+                              mc->setBaseValue ((float) (double) value);
+
+                      return juce::var::undefined();
+                  });
+    addFunction3 ("setEffectChainOrder",
+                  [] (ApiClass* o, const juce::var&, const juce::var& slotRange, const juce::var& order)
+                  {
+                      static_cast<ScriptingSynth&> (self (o)).setEffectChainOrder (slotRange, order);
+                      return juce::var::undefined();
+                  });
+}
+
+juce::String ScriptingSynth::getDebugValue() const
+{
+    auto* m = getModule();
+    return juce::String (m != nullptr ? m->getVoiceAmount() : 0) + " voices";
+}
+
+void ScriptingSynth::setEffectChainOrder (const juce::var& slotRange, const juce::var& order)
+{
+    auto* m = getModule();
+    auto* chain = m != nullptr
+                      ? dynamic_cast<EffectProcessorChain*> (m->getChildProcessor (ModulatorSynth::EffectChainIndex))
+                      : nullptr;
+
+    if (chain == nullptr)
+        return;
+
+    if (!order.isArray())
+    {
+        chain->clearCustomMasterOrder();
+        return;
+    }
+
+    // Anything but two finite numbers is the empty range at 0.
+    const auto range = VarConversions::toPointFloat (slotRange);
+    const auto start = (int) range.x;
+    const auto end = juce::jmax (start, (int) range.y);
+    const auto& effects = chain->getMasterEffects();
+
+    juce::Array<MasterEffectProcessor*> newOrder;
+
+    for (int i = 0; i < juce::jmin (start, effects.size()); ++i)
+        newOrder.add (effects[i]);
+
+    for (const auto& v : *order.getArray())
+        if (juce::isPositiveAndBelow ((int) v, effects.size()))
+            newOrder.add (effects[(int) v]);
+
+    if (start != end)
+        for (int i = juce::jmax (0, end); i < effects.size(); ++i)
+            newOrder.add (effects[i]);
+
+    chain->setCustomMasterOrder (newOrder);
 }
 
 namespace

@@ -37,6 +37,9 @@ protected:
     /** exportScriptControls and restoreScriptControls (for script modules; others ignore them). */
     void addScriptControlFunctions();
 
+    /** getCurrentLevel (leftChannel): the output peak of the module's last block. */
+    void addCurrentLevelFunction();
+
 private:
     juce::WeakReference<Processor> module;
     const bool hadModule;
@@ -80,7 +83,21 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (ScriptingMidiProcessor)
 };
 
-VEZU_MODULE_REFERENCE (ScriptingSynth)
+/** A sound generator ("Invalid Effect" when none was found, as for effects). */
+class ScriptingSynth final : public ModuleReference
+{
+public:
+    ScriptingSynth (JavascriptProcessor* p, Processor* synth);
+    VEZU_SCRIPT_OBJECT_TYPE (ScriptingSynth)
+
+    /** The voice count, then " voices". */
+    juce::String getDebugValue() const override;
+
+    /** Renders the master effects before the start in their order, then those the order names
+        (each once, at its first place), then, when the range is not empty, those from its end.
+        An order that is no array goes back to the chain's own order. */
+    void setEffectChainOrder (const juce::var& slotRange, const juce::var& order);
+};
 
 /** A module that plays or convolves one audio file of the pool (its file by reference, its
     length and rate). */

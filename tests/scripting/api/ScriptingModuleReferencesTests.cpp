@@ -5,6 +5,7 @@
 #include "engine/EngineTestSupport.h"
 #include "modules/effects/GainEffect.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "scripting/api/ScriptingModuleReferences.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
@@ -30,7 +31,8 @@ struct EffectReferences : ::testing::Test
         const juce::String onInit ("const var fx = Synth.getEffect(\"Input\");\n"
                                    "const var none = Synth.getEffect(\"Nothing\");\n"
                                    "const var eqs = Synth.getEffect(\"UltraEqs\");\n"
-                                   "const var knob = Content.addKnob(\"Knob\", 0, 0);\n");
+                                   "const var knob = Content.addKnob(\"Knob\", 0, 0);\n"
+                                   "const var master = Synth.getChildSynth(\"Master Chain\");\n");
         EXPECT_TRUE (module.splitScriptIntoCallbacks (onInit +
                                                       "function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
                                                       "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
@@ -241,6 +243,79 @@ TEST_F (EffectReferences, DraggableFilterDataReachesTheStatisticsMadeLast)
         const auto result = eval (call);
         EXPECT_TRUE (result.isVoid() || result.isUndefined()) << call;
     }
+}
+
+// The master chain's five effects: Input, UltraEqs and three more.
+TEST_F (EffectReferences, ACustomEffectOrderKeepsTheRangeEndsAndBypassesWhatItLeavesOut)
+{
+    auto* chain = mc.root().getEffectChain();
+
+    for (const auto* id : { "E2", "E3", "E4" })
+        chain->getHandler()->add (new GainEffect (&mc, id), nullptr);
+
+    auto renderedIds = [chain]
+    {
+        juce::StringArray ids;
+
+        for (auto* m : chain->getRenderedMasterEffects())
+            ids.add (m->getId());
+
+        return ids.joinIntoString (" ");
+    };
+
+    auto bypassedIds = [chain]
+    {
+        juce::StringArray ids;
+
+        for (auto* m : chain->getMasterEffects())
+            if (m->isBypassed())
+                ids.add (m->getId());
+
+        return ids.joinIntoString (" ");
+    };
+
+    struct Case
+    {
+        const char* call;
+        const char* rendered;
+        const char* bypassed;
+    };
+
+    // An effect named twice renders once, at its first place. Positions out of range are skipped.
+    for (const auto& c : { Case{ "[1, 3], [2, 1]", "Input E2 UltraEqs E3 E4", "" },
+                           Case{ "[1, 3], [4, 2]", "Input E4 E2 E3", "UltraEqs" },
+                           Case{ "[0, 0], [2, 1, -1, 5]", "E2 UltraEqs", "Input E3 E4" },
+                           Case{ "\"nonsense\", [3]", "E3", "Input UltraEqs E2 E4" },
+                           // No array: the chain's own order again, bypass states as they were.
+                           Case{ "[0, 0], 0", "Input UltraEqs E2 E3 E4", "Input UltraEqs E2 E4" } })
+    {
+        EXPECT_TRUE (eval (juce::String ("master.setEffectChainOrder(true, ") + c.call + ")").isUndefined()) << c.call;
+        EXPECT_EQ (renderedIds(), c.rendered) << c.call;
+        EXPECT_EQ (bypassedIds(), c.bypassed) << c.call;
+    }
+}
+
+TEST_F (EffectReferences, ASoundGeneratorReferenceReachesItsChainsAndChildrenOnlyInOnInit)
+{
+    auto* master = dynamic_cast<ScriptingObjects::ScriptingSynth*> (eval ("master").getObject());
+    ASSERT_NE (master, nullptr);
+    EXPECT_TRUE (master->objectExists());
+    EXPECT_EQ (master->getDebugValue(), juce::String (mc.root().getVoiceAmount()) + " voices");
+
+    eval ("master.setModulationInitialValue(" + juce::String ((int) ModulatorSynth::GainChainIndex) + ", 0.5)");
+    EXPECT_EQ (mc.root().getGainChain()->getBaseValue(), 0.5f);
+    EXPECT_TRUE (eval ("master.setModulationInitialValue(99, 0.5)").isUndefined());
+
+    eval ("master.setAttribute(master.Balance, 0.1)");
+    EXPECT_EQ ((double) eval ("master.getAttribute(master.Balance)"), 0.10000000149011612);
+
+    // Outside onInit a child is never handed out.
+    auto* child = dynamic_cast<ScriptingObjects::ScriptingSynth*> (eval ("master.getChildSynthByIndex(0)").getObject());
+    ASSERT_NE (child, nullptr);
+    EXPECT_FALSE (child->objectExists());
+    EXPECT_EQ (child->getInstanceName(), "Invalid Effect");
+    EXPECT_EQ ((double) eval ("master.getChildSynthByIndex(0).getCurrentLevel(true)"), 0.0);
+    EXPECT_TRUE (eval ("master.getChildSynthByIndex(0).setEffectChainOrder(true, [0, 0], [1])").isUndefined());
 }
 
 } // namespace vezu::test
