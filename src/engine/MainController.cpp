@@ -78,6 +78,7 @@ MainController::MainController() : ModuleHost (this)
     autoSaver = std::make_unique<AutoSaver> (this);
     userPresetHandler = std::make_unique<UserPresetHandler> (this);
     midiAutomationHandler = std::make_unique<MidiControllerAutomationHandler> (this);
+    midiAutomationHandler->setCustomAutomationTarget (userPresetHandler->getCustomAutomationTarget());
     userPresetHandler->addStateManager (midiAutomationHandler.get());
     userPresetHandler->addStateManager (&midiAutomationHandler->getMPEData());
     userPresetHandler->addStateManager (moduleStateManager.get());

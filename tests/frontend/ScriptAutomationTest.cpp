@@ -9,6 +9,7 @@
 #include "engine/automation/CustomAutomationData.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/core/ProcessorIterator.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
 namespace
@@ -205,4 +206,39 @@ TEST (ScriptAutomation, GesturesGoBothWaysAndGroupNamesStay)
     p->getParameters()[3]->beginChangeGesture();
     EXPECT_EQ (engine->evaluate ("JSON.stringify(gestures)").toString().removeCharacters (" \t\r\n").toStdString(),
                "[[1,0,true],[1,0,false],[2,1,true]]");
+}
+
+TEST (ScriptAutomation, HostControllersDriveALearnedSlot)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    ASSERT_NE (useAutomationInterface (*p), nullptr);
+
+    juce::ValueTree automation ("MidiAutomation");
+    juce::ValueTree a ("Controller");
+    a.setProperty ("Controller", 21, nullptr);
+    a.setProperty ("Channel", -1, nullptr);
+    a.setProperty ("Processor", "Interface", nullptr);
+    a.setProperty ("Start", 0.0, nullptr);
+    a.setProperty ("End", 10.0, nullptr);
+    a.setProperty ("Attribute", "Beta", nullptr);
+    automation.appendChild (a, nullptr);
+
+    auto& learn = *p->getMidiAutomationHandler();
+    learn.restoreFromValueTree (automation);
+    ASSERT_EQ (learn.getNumActiveConnections(), 1);
+    EXPECT_EQ (learn.getDataAtIndex (0).attribute, 1);
+    EXPECT_EQ (MidiControllerAutomationHandler::getPrettyNameForAutomatedParameter (learn.getDataAtIndex (0)), "Beta");
+
+    p->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 127), 10);
+    p->processBlock (buffer, midi);
+    EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 10.0f);
+
+    // The state names the slot, not its index.
+    EXPECT_EQ (learn.exportAsValueTree().getChild (0)["Attribute"].toString(), "Beta");
+    p->releaseResources();
 }

@@ -9,7 +9,9 @@
 #include "engine/SampleManager.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/core/Processor.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/events/VezuEvent.h"
 #include "runtime/threading/AudioThreadMark.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -269,8 +271,20 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     const auto start = juce::Time::getMillisecondCounterHiRes() * 0.001;
 
-    // The engine receives no MIDI from the host, and plays none of its keyboard input.
+    // The engine plays no MIDI from the host nor its keyboard input; the host's controller
+    // messages only reach MIDI learn.
     eventBuffer.clear();
+
+    if (auto* learn = getMidiAutomationHandler())
+    {
+        for (const auto m : midi)
+        {
+            const auto message = m.getMessage();
+
+            if (message.isController() || message.isPitchWheel() || message.isChannelPressure())
+                learn->handleControllerMessage (VezuEvent (message));
+        }
+    }
 
     if (const juce::SpinLock::ScopedTryLockType kl (keyboardMidiLock); kl.isLocked())
     {

@@ -3,6 +3,8 @@
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
 #include "engine/automation/CustomAutomationData.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
+#include "control/LockHelpers.h"
 #include "engine/files/FrontendHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "pools/ids/SharedIdentifiers.h"
@@ -150,11 +152,41 @@ juce::var UserPresetHandler::DefaultPresetManager::getDefaultValue (const juce::
 
 UserPresetHandler::Listener::~Listener() = default;
 
+// The slots as MIDI learn drives them.
+struct UserPresetHandler::MidiTarget final : public MidiControllerAutomationHandler::CustomAutomationTarget
+{
+    explicit MidiTarget (UserPresetHandler& h) : handler (h) {}
+
+    bool isUsingCustomDataModel() const noexcept override { return handler.isUsingCustomDataModel(); }
+    int getNumCustomAutomationSlots() const override { return handler.getNumCustomAutomationData(); }
+
+    juce::String getCustomAutomationSlotId (int index) const override
+    {
+        auto slot = handler.getCustomAutomationData (index);
+        return slot != nullptr ? slot->getId() : juce::String();
+    }
+
+    void setCustomAutomationValue (int index, float value) noexcept override
+    {
+        // The render holds the audio lock, under which alone the list changes.
+        if (auto* slot = handler.customAutomationData.getObjectPointer (index))
+            slot->setValueAndCallConnections (value, dispatch::sendNotificationSync);
+    }
+
+    UserPresetHandler& handler;
+};
+
 UserPresetHandler::UserPresetHandler (MainController* mc)
     : ControlledObject (mc),
       customAutomationSources (
-          std::make_unique<dispatch::library::CustomAutomationSourceManager> (mc->getRootDispatcher()))
+          std::make_unique<dispatch::library::CustomAutomationSourceManager> (mc->getRootDispatcher())),
+      midiTarget (std::make_unique<MidiTarget> (*this))
 {
+}
+
+MidiControllerAutomationHandler::CustomAutomationTarget* UserPresetHandler::getCustomAutomationTarget() noexcept
+{
+    return midiTarget.get();
 }
 
 UserPresetHandler::~UserPresetHandler()
@@ -344,6 +376,12 @@ void UserPresetHandler::applyPreset()
         chain->loadMacrosFromValueTree (preset, false);
 
     restoreStateManagers (preset, modulesId);
+
+    // The slots take their values back from the module states just restored.
+    if (preset.getChildWithName (modulesId).isValid())
+        for (int i = 0; i < getNumCustomAutomationData(); ++i)
+            if (auto slot = getCustomAutomationData (i))
+                slot->updateFromConnectionValue (0);
 
     if (isUsingCustomDataModel())
         restoreStateManagers (preset, customJsonId);
@@ -671,6 +709,7 @@ void UserPresetHandler::setCustomAutomationData (const juce::ReferenceCountedArr
     juce::ReferenceCountedArray<CustomAutomationData> old;
 
     {
+        LockHelper audioLock (getMainController(), LockHelpers::Type::AudioLock);
         const juce::ScopedLock sl (lock);
         old = customAutomationData;
         customAutomationData = newList;

@@ -12,6 +12,7 @@
 #include "control/ControlledObject.h"
 #include "control/Dispatchable.h"
 #include "processors/core/UserPresetStateManager.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -180,7 +181,8 @@ public:
     class CustomAutomationData;
     using CustomAutomationPtr = juce::ReferenceCountedObjectPtr<CustomAutomationData>;
 
-    /** Replaces the whole slot list (the old slots go once nothing else holds them). */
+    /** Replaces the whole slot list (the old slots go once nothing else holds them), under the
+        audio lock: MIDI learn reads the list from the render. */
     void setCustomAutomationData (const juce::ReferenceCountedArray<CustomAutomationData>& newList);
 
     /** The slot at the index, or the first with that id; null without. Not on the audio thread. */
@@ -195,6 +197,9 @@ public:
     {
         return *customAutomationSources;
     }
+
+    /** The slots as MIDI learn sees them (the main controller hands it to its handler). */
+    MidiControllerAutomationHandler::CustomAutomationTarget* getCustomAutomationTarget() noexcept;
 
     /** Called after each new slot list (message or scripting thread). */
     void setCustomAutomationChangeCallback (std::function<void()> f) { customAutomationChanged = std::move (f); }
@@ -276,6 +281,7 @@ public:
 
 private:
     class CustomStateManager;
+    struct MidiTarget;
 
     void applyPreset();
     void restoreInterface (const juce::ValueTree& preset);
@@ -294,6 +300,7 @@ private:
     TreeToVar customToVar;
 
     std::unique_ptr<dispatch::library::CustomAutomationSourceManager> customAutomationSources;
+    std::unique_ptr<MidiTarget> midiTarget;
     juce::ReferenceCountedArray<CustomAutomationData> customAutomationData;
     std::function<void()> customAutomationChanged;
     juce::StringArray parameterGroupNames;
