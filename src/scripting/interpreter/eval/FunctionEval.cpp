@@ -108,7 +108,7 @@ public:
         while (numProperties (properties) > numBound)
             object->removeLast();
 
-        const juce::var none;
+        static const juce::var none;
 
         for (auto& p : properties)
             assignPlain (const_cast<juce::var&> (p.value), none);
@@ -158,7 +158,7 @@ private:
         else
             value (0) = args.thisObject;
 
-        const auto undefined = juce::var::undefined();
+        static const auto undefined = juce::var::undefined();
 
         for (int i = 0; i < numParameters; ++i)
             assignPlain (value (1 + i), i < args.numArguments ? args.arguments[i] : undefined);
@@ -218,7 +218,7 @@ juce::var RootObject::FunctionObject::invokePlain (const Scope& callerScope, juc
 {
     checkCallDeadline (callerScope, body.get());
 
-    const juce::var noThis;
+    static const juce::var noThis;
     const PooledScopeObject scopeObject (*this, juce::var::NativeFunctionArgs (noThis, arguments, numArguments),
                                          &callerScopeObject);
 
@@ -541,8 +541,12 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                                     dot->child);
     }
 
-    juce::var temp;
-    const auto& named = object->getReference (scope, temp);
+    // A name found where it is stored needs no spare var (building and destroying one are two
+    // calls through the type table).
+    juce::var* stored =
+        object->leaf == Leaf::name ? static_cast<UnqualifiedName&> (*object).findStorage (scope) : nullptr;
+    LazyVar temp;
+    const auto& named = stored != nullptr ? *stored : object->getReference (scope, temp.get());
     auto* target = VarBytes::get().objectOf (named);
 
     // Script functions first: a cast that fails compares long type names. The function is
