@@ -38,23 +38,32 @@ RectangleDynamicObject::RectangleDynamicObject (juce::Rectangle<double> area) : 
 
 RectangleDynamicObject::~RectangleDynamicObject() = default;
 
-void RectangleDynamicObject::setRectangle (juce::Rectangle<double> r) noexcept
+void RectangleDynamicObject::setRectangle (juce::Rectangle<double> r)
 {
-    x = r.getX();
-    y = r.getY();
-    w = r.getWidth();
-    h = r.getHeight();
+    setProperty ("x", r.getX());
+    setProperty ("y", r.getY());
+    setProperty ("width", r.getWidth());
+    setProperty ("height", r.getHeight());
+}
+
+juce::Rectangle<double> RectangleDynamicObject::getRectangle() const
+{
+    return { (double) getProperty ("x"), (double) getProperty ("y"), (double) getProperty ("width"),
+             (double) getProperty ("height") };
 }
 
 juce::String RectangleDynamicObject::getDebugValue() const
 {
-    return juce::String (x) + " " + juce::String (y) + " " + juce::String (w) + " " + juce::String (h);
+    const auto r = getRectangle();
+    return juce::String (r.getX()) + " " + juce::String (r.getY()) + " " + juce::String (r.getWidth()) + " " +
+           juce::String (r.getHeight());
 }
 
 void RectangleDynamicObject::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
                                           int maximumDecimalPlaces) const
 {
-    juce::Array<juce::var> values{ x, y, w, h };
+    const auto r = getRectangle();
+    juce::Array<juce::var> values{ r.getX(), r.getY(), r.getWidth(), r.getHeight() };
     JSONConvertible::writeJSON (out, juce::var (values), indentLevel, allOnOneLine, maximumDecimalPlaces);
 }
 

@@ -1,5 +1,6 @@
-// The object scripts receive for a rectangle: four doubles, written as JSON [x, y, w, h] and
-// shown by the debugger as "x y w h". Its script methods live in one table for the whole
+// The object scripts receive for a rectangle: four doubles (the properties "x", "y", "width" and
+// "height", which scripts read and write), written as JSON [x, y, w, h] and shown by the
+// debugger as "x y w h". Its script methods live in one table for the whole
 // process, made with the first rectangle object and freed with the last.
 
 #pragma once
@@ -34,8 +35,8 @@ public:
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
                       int maximumDecimalPlaces) const override;
 
-    juce::Rectangle<double> getRectangle() const noexcept { return { x, y, w, h }; }
-    void setRectangle (juce::Rectangle<double> r) noexcept;
+    juce::Rectangle<double> getRectangle() const;
+    void setRectangle (juce::Rectangle<double> r);
 
     MethodTable& getMethodTable() const noexcept { return *methodTable; }
 
@@ -45,7 +46,6 @@ public:
 private:
     static std::shared_ptr<MethodTable> acquireMethodTable();
 
-    double x = 0.0, y = 0.0, w = 0.0, h = 0.0;
     std::shared_ptr<MethodTable> methodTable;
 
     JUCE_DECLARE_NON_COPYABLE (RectangleDynamicObject)

@@ -7,20 +7,6 @@
 namespace vezu
 {
 
-RectangleDynamicObject::RectangleDynamicObject (juce::Rectangle<double> area)
-{
-    setProperty ("x", area.getX());
-    setProperty ("y", area.getY());
-    setProperty ("width", area.getWidth());
-    setProperty ("height", area.getHeight());
-}
-
-juce::Rectangle<double> RectangleDynamicObject::getRectangle() const
-{
-    return { (double) getProperty ("x"), (double) getProperty ("y"), (double) getProperty ("width"),
-             (double) getProperty ("height") };
-}
-
 namespace VarConversions
 {
 namespace

@@ -3,19 +3,12 @@
 // text store their message there (when it is not null) and return their documented fallback.
 #pragma once
 
+#include "runtime/scripting/RectangleDynamicObject.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vezu
 {
-
-/** The script rectangle object: x, y, width and height as doubles. */
-class RectangleDynamicObject final : public juce::DynamicObject
-{
-public:
-    explicit RectangleDynamicObject (juce::Rectangle<double> area = {});
-
-    juce::Rectangle<double> getRectangle() const;
-};
 
 namespace VarConversions
 {

@@ -3,6 +3,7 @@
 
 #include "scripting/interpreter/DeclarationPrepass.h"
 #include "scripting/builtins/ObjectClass.h"
+#include "scripting/api/VarConversions.h"
 #include "scripting/engine/ReferenceCheck.h"
 
 namespace vezu
@@ -102,6 +103,23 @@ void RootObject::installGlobalFunctions()
     setMethod ("typeof",
                [] (const juce::var::NativeFunctionArgs& args) -> juce::var
                { return getTypeName (args.numArguments > 0 ? args.arguments[0] : juce::var()); });
+
+    // Rectangle ([x, y, w, h]), Rectangle (w, h) or Rectangle (x, y, w, h); anything else is empty.
+    setMethod ("Rectangle",
+               [] (const juce::var::NativeFunctionArgs& args) -> juce::var
+               {
+                   juce::Rectangle<double> area;
+                   auto number = [&args] (int i) { return (double) args.arguments[i]; };
+
+                   if (args.numArguments == 1 && args.arguments[0].isArray() && args.arguments[0].size() == 4)
+                       area = VarConversions::toRectangleFloat (args.arguments[0]).toDouble();
+                   else if (args.numArguments == 2)
+                       area = { 0.0, 0.0, number (0), number (1) };
+                   else if (args.numArguments == 4)
+                       area = { number (0), number (1), number (2), number (3) };
+
+                   return juce::var (new RectangleDynamicObject (area));
+               });
 
     setProperty ("AsyncNotification", 912);
     setProperty ("AsyncHiPriorityNotification", 913);

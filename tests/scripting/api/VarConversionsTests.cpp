@@ -2,6 +2,7 @@
 // presses: results and the error texts of each failing input.
 
 #include "scripting/api/VarConversions.h"
+#include "scripting/interpreter/VezuJavascriptEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,32 @@ TEST (VarConversions, RectangleValuesRoundTrip)
     EXPECT_TRUE (asObject["width"].isDouble());
     EXPECT_EQ (VarConversions::toRectangleFloat (asArray), area);
     EXPECT_EQ (VarConversions::toRectangleFloat (asObject), area);
+}
+
+// The script function makes the rectangle object the conversions read; scripts see its members.
+TEST (VarConversions, TheRectangleFunctionTakesAnArrayTwoOrFourNumbers)
+{
+    VezuJavascriptEngine engine;
+
+    struct Case
+    {
+        const char* call;
+        juce::Rectangle<float> expected;
+    };
+
+    for (const auto& c :
+         { Case{ "Rectangle([1, 2, 3, 4])", { 1, 2, 3, 4 } }, Case{ "Rectangle(10, 20)", { 0, 0, 10, 20 } },
+           Case{ "Rectangle(5, 6, 7, 8)", { 5, 6, 7, 8 } }, Case{ "Rectangle(1, 2, 3)", {} }, Case{ "Rectangle()", {} },
+           Case{ "Rectangle([1, 2, 3])", {} } })
+    {
+        const auto r = engine.evaluate (c.call);
+        ASSERT_NE (dynamic_cast<RectangleDynamicObject*> (r.getDynamicObject()), nullptr) << c.call;
+        EXPECT_EQ (VarConversions::toRectangleFloat (r), c.expected) << c.call;
+    }
+
+    EXPECT_EQ ((double) engine.evaluate ("Rectangle(10, 20).height"), 20.0);
+    ASSERT_TRUE (engine.execute ("var r = Rectangle(1, 2); r.width = 5;").wasOk());
+    EXPECT_EQ ((double) engine.evaluate ("r.width"), 5.0);
 }
 
 TEST (VarConversions, Points)
