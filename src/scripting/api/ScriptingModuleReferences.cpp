@@ -3,6 +3,7 @@
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
 #include "pools/compression/ValueTreeFileHelpers.h"
+#include "processors/factory/FactoryType.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/data/AudioSampleProcessor.h"
 #include "processors/effects/EffectProcessor.h"
@@ -51,6 +52,97 @@ juce::var getScriptParameters (Processor* m)
     return juce::var (names);
 }
 } // namespace
+
+// Module tree changes ------------------------------------------------------------------------------
+
+ModuleTreeHelper::ModuleTreeHelper (Processor* m, JavascriptProcessor* c) : module (m), caller (c) {}
+
+Processor* ModuleTreeHelper::addModule (Chain* chain, const juce::String& type, const juce::String& id, int index)
+{
+    if (chain == nullptr || chain->getHandler() == nullptr)
+        throw juce::String ("Module with type " + type + " could not be generated.");
+
+    auto* handler = chain->getHandler();
+
+    for (int i = 0; i < handler->getNumProcessors(); ++i)
+        if (auto* p = handler->getProcessor (i); p != nullptr && p->getId() == id)
+            return p;
+
+    auto* chainProcessor = dynamic_cast<Processor*> (chain);
+    auto* mc = chainProcessor != nullptr ? chainProcessor->getMainController() : nullptr;
+    auto* factory = chain->getFactoryType();
+    const auto typeIndex = factory != nullptr && type.isNotEmpty() ? factory->getProcessorTypeIndex (type) : -1;
+    std::unique_ptr<Processor> created (typeIndex >= 0 ? factory->createProcessor (typeIndex, id) : nullptr);
+
+    if (created == nullptr || mc == nullptr)
+        throw juce::String ("Module with type " + type + " could not be generated.");
+
+    auto* result = created.get();
+    auto& ksh = mc->getKillStateHandler();
+    MainController::KillStateHandler::ScopedPendingCall suspension (mc);
+    const auto start = juce::Time::getMillisecondCounter();
+    ksh.waitForVoicesKilled();
+
+    if (auto* jp = caller.get())
+        if (auto* engine = jp->getScriptEngine())
+            engine->extendTimeout ((int) (juce::Time::getMillisecondCounter() - start));
+
+    // The job holds the chain weakly and owns the module until it is inserted: a chain gone
+    // before a queued job runs is never touched, and the module goes with the job.
+    auto owned = std::make_shared<std::unique_ptr<Processor>> (std::move (created));
+    juce::WeakReference<Processor> chainRef (chainProcessor);
+
+    auto insert = [owned, chainRef, index] (Processor*)
+    {
+        auto* target = dynamic_cast<Chain*> (chainRef.get());
+
+        if (target == nullptr || *owned == nullptr)
+        {
+            owned->reset();
+            return SafeFunctionCall::OK;
+        }
+
+        auto* h = target->getHandler();
+        auto* sibling = juce::isPositiveAndBelow (index, h->getNumProcessors()) ? h->getProcessor (index) : nullptr;
+        h->add (owned->release(), sibling);
+        return SafeFunctionCall::OK;
+    };
+
+    if (ksh.getCurrentThread() == KillStateTypes::ScriptingThread)
+        insert (nullptr);
+    else
+        ksh.killVoicesAndCall (chainProcessor, insert, KillStateTypes::SampleLoadingThread);
+
+    return result;
+}
+
+bool ModuleTreeHelper::removeModule (Processor* m)
+{
+    if (m == nullptr)
+        return true;
+
+    auto* mc = m->getMainController();
+
+    if (mc == nullptr)
+        return true;
+
+    if (mc->getKillStateHandler().getCurrentThread() == KillStateTypes::AudioThread)
+        throw juce::String ("Effects can't be removed from the audio thread!");
+
+    mc->getKillStateHandler().callOnLoadingThread (m,
+                                                   [] (Processor* p)
+                                                   {
+                                                       if (p != nullptr)
+                                                           if (auto* parent =
+                                                                   dynamic_cast<Chain*> (p->getParentProcessor()))
+                                                               parent->getHandler()->remove (p, false);
+
+                                                       return SafeFunctionCall::OK;
+                                                   });
+    return true;
+}
+
+// References ---------------------------------------------------------------------------------------
 
 ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool withAttributeConstants)
     : ConstScriptingObject (p, withAttributeConstants ? 1 + (m != nullptr ? m->getNumAttributes() : 0) : 0), module (m),

@@ -3,6 +3,7 @@
 // each kind come with the module references; here they only tell whether they still refer.
 #pragma once
 
+#include "processors/chains/Chain.h"
 #include "processors/core/Processor.h"
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/scripting/ScriptObjectTypeNames.h"
@@ -43,6 +44,29 @@ protected:
 private:
     juce::WeakReference<Processor> module;
     const bool hadModule;
+};
+
+/** Changes the module tree for a script: adds modules to chains and removes them, keeping the
+    audio silent around an insertion. */
+class ModuleTreeHelper
+{
+public:
+    ModuleTreeHelper (Processor* module, JavascriptProcessor* caller);
+
+    /** The chain's child of that id (whatever its type), or a new module of the type inserted
+        before the child at the index (at the end for any other index). Off the scripting thread
+        while audio renders the insertion is queued for the sample-loading thread and the module
+        is not yet in the chain on return; a chain deleted before the job runs is left alone and
+        the module deleted. Throws the script error when the chain's factory makes no such type. */
+    Processor* addModule (Chain* chain, const juce::String& type, const juce::String& id, int index = -1);
+
+    /** Detaches the module from its parent chain on the sample-loading thread (true; null does
+        nothing). Throws on the audio thread. */
+    bool removeModule (Processor* module);
+
+private:
+    juce::WeakReference<Processor> module;
+    juce::WeakReference<JavascriptProcessor> caller;
 };
 
 #define VEZU_MODULE_REFERENCE(Name)                                                                                    \

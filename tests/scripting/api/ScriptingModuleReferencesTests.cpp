@@ -3,8 +3,10 @@
 // module state as text (a restore never lands inside a block the audio thread renders).
 
 #include "engine/EngineTestSupport.h"
+#include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "engine/SampleManager.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "scripting/api/ScriptingModuleReferences.h"
@@ -23,6 +25,7 @@ struct EffectReferences : ::testing::Test
 {
     EffectReferences()
     {
+        registerEffectModuleTypes();
         mc.root().getEffectChain()->getHandler()->add (new GainEffect (&mc, "Input"), nullptr);
         mc.root().getEffectChain()->getHandler()->add (new JavascriptMasterEffect (&mc, "UltraEqs"), nullptr);
         module.setOwnerSynth (&mc.root());
@@ -316,6 +319,64 @@ TEST_F (EffectReferences, ASoundGeneratorReferenceReachesItsChainsAndChildrenOnl
     EXPECT_EQ (child->getInstanceName(), "Invalid Effect");
     EXPECT_EQ ((double) eval ("master.getChildSynthByIndex(0).getCurrentLevel(true)"), 0.0);
     EXPECT_TRUE (eval ("master.getChildSynthByIndex(0).setEffectChainOrder(true, [0, 0], [1])").isUndefined());
+}
+
+TEST_F (EffectReferences, AddingAModuleFindsTheExistingIdOrMakesTheTypeTheChainAccepts)
+{
+    auto* chain = mc.root().getEffectChain();
+    ScriptingObjects::ModuleTreeHelper helper (&mc.root(), &module);
+
+    auto* added = helper.addModule (chain, "SimpleGain", "Added", 0);
+    ASSERT_NE (added, nullptr);
+    EXPECT_EQ (chain->getHandler()->getProcessor (0), added);
+
+    // The id decides, not the type.
+    EXPECT_EQ (helper.addModule (chain, "NoSuchType", "Added"), added);
+
+    for (const auto* type : { "NoSuchType", "" })
+    {
+        try
+        {
+            helper.addModule (chain, type, "Other");
+            ADD_FAILURE() << type;
+        }
+        catch (const juce::String& error)
+        {
+            EXPECT_EQ (error, juce::String ("Module with type ") + type + " could not be generated.");
+        }
+    }
+
+    EXPECT_TRUE (helper.removeModule (nullptr));
+}
+
+// While audio renders an insertion from this thread is queued for the sample-loading thread.
+// Its chain goes before the job runs: the job must not touch it, and the module goes too.
+TEST_F (EffectReferences, AQueuedInsertionLeavesAChainDeletedMeanwhileAlone)
+{
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+    audio.startFreeRunning();
+
+    auto child = std::make_unique<ModulatorSynthChain> (&mc, "Child", 8);
+    juce::WaitableEvent blocking, release;
+    mc.getSampleManager().addDeferredFunction (&mc.root(),
+                                               [&] (Processor*)
+                                               {
+                                                   blocking.signal();
+                                                   release.wait (20000);
+                                                   return SafeFunctionCall::OK;
+                                               });
+    ASSERT_TRUE (blocking.wait (20000));
+
+    ScriptingObjects::ModuleTreeHelper helper (&mc.root(), &module);
+    juce::WeakReference<Processor> added (helper.addModule (child->getEffectChain(), "SimpleGain", "Late"));
+    ASSERT_NE (added.get(), nullptr);
+    EXPECT_EQ (child->getEffectChain()->getHandler()->getNumProcessors(), 0);
+
+    child.reset();
+    release.signal();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return added.get() == nullptr; }, 20000));
+    audio.stopFreeRunning();
 }
 
 } // namespace vezu::test
