@@ -104,8 +104,18 @@ SampleThreadPool::Job::JobStatus SM::PreloadJob::runJob()
         // Ending the ticket of the previous item as the next one is taken.
         item = DeferredItem();
 
-        if (shouldExit() || status == SafeFunctionCall::cancelled)
+        if (shouldExit())
             break;
+
+        // A cancelled call (one that threw) ends this run; the calls queued behind it run on the
+        // next, so their tickets do not hold the audio until some later add.
+        if (status == SafeFunctionCall::cancelled)
+        {
+            if (sm.deferredFunctions.approximateSize() > 0)
+                return jobNeedsRunningAgain;
+
+            break;
+        }
     }
 
     sm.setPreloading (false);

@@ -86,6 +86,39 @@ TEST (SampleManager, FunctionForADeletedModuleIsSkippedAndItsTicketEnds)
     EXPECT_FALSE (ran.load());
 }
 
+// A call that throws is cancelled; the calls queued behind it still run and the audio comes back.
+TEST (SampleManager, CallsBehindAThrowingOneStillRunAndTheAudioComesBack)
+{
+    HeadlessMainController mc;
+    auto& sm = mc.getSampleManager();
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    juce::WaitableEvent gate;
+    std::atomic<bool> ran{ false };
+
+    sm.addDeferredFunction (&mc.chain,
+                            [&] (Processor*) -> SafeFunctionCall::Status
+                            {
+                                gate.wait (20000);
+                                throw std::runtime_error ("broken");
+                            });
+    sm.addDeferredFunction (&mc.chain,
+                            [&] (Processor*)
+                            {
+                                ran = true;
+                                return SafeFunctionCall::OK;
+                            });
+
+    audio.startFreeRunning();
+    gate.signal();
+
+    EXPECT_TRUE (runMessageLoopUntil (
+        [&] { return ran.load() && !sm.isPreloading() && mc.getKillStateHandler().isClear(); }, 20000));
+    audio.stopFreeRunning();
+    EXPECT_TRUE (ran.load());
+}
+
 TEST (SampleManager, PreloadJobNeverRunsItsFunctionWhileVoicesStillRender)
 {
     HeadlessMainController mc;

@@ -327,10 +327,28 @@ void UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juc
 
     auto apply = [safeThis] (Processor*)
     {
-        if (auto* h = safeThis.get())
-            h->applyPreset();
+        auto* h = safeThis.get();
 
-        return SafeFunctionCall::OK;
+        if (h == nullptr)
+            return SafeFunctionCall::OK;
+
+        // A step that throws ends the load there: what was restored stays and the error is
+        // reported; applyPreset still ends the preload deferral and the loading mark.
+        try
+        {
+            h->applyPreset();
+            return SafeFunctionCall::OK;
+        }
+        catch (const std::exception& e)
+        {
+            h->getMainController()->writeToConsole (juce::String ("Loading the user preset failed: ") + e.what(), 1);
+        }
+        catch (...)
+        {
+            h->getMainController()->writeToConsole ("Loading the user preset failed", 1);
+        }
+
+        return SafeFunctionCall::cancelled;
     };
 
     if (root != nullptr && mc->getKillStateHandler().isAudioRunning())
@@ -360,10 +378,26 @@ void UserPresetHandler::applyPreset()
         loader = moduleLoader;
     }
 
-    const auto previousThread = loadingThread.exchange (juce::Thread::getCurrentThreadId());
-    timeOfLastPresetLoad.store (juce::Time::getMillisecondCounter());
-
     auto& samples = getMainController()->getSampleManager();
+
+    // Ends the load on every way out, a throwing step included: the listeners hear of what was
+    // restored, the preload deferral ends and the thread is no longer marked as loading.
+    struct LoadEnd
+    {
+        ~LoadEnd()
+        {
+            ++handler.loadsApplied;
+            handler.sendPresetChangeMessage();
+            samples.refreshPendingPreloads();
+            handler.loadingThread.store (previousThread);
+        }
+
+        UserPresetHandler& handler;
+        MainController::SampleManager& samples;
+        juce::Thread::ThreadID previousThread;
+    } end{ *this, samples, loadingThread.exchange (juce::Thread::getCurrentThreadId()) };
+
+    timeOfLastPresetLoad.store (juce::Time::getMillisecondCounter());
     samples.setDeferPreloadRefresh (true);
 
     if (loader)
@@ -395,12 +429,6 @@ void UserPresetHandler::applyPreset()
         chain->loadMacroValuesFromValueTree (preset);
 
     restoreStateManagers (preset, UserPresetIds::AdditionalStates);
-
-    ++loadsApplied;
-    sendPresetChangeMessage();
-
-    samples.refreshPendingPreloads();
-    loadingThread.store (previousThread);
 }
 
 void UserPresetHandler::restoreInterface (const juce::ValueTree& preset)

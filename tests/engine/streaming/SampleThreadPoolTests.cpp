@@ -106,14 +106,32 @@ TEST (SampleThreadPool, ClearingWaitsForTheRunningJobAndStopsOnlyThePendingOnes)
 {
     juce::StringArray log;
     juce::CriticalSection lock;
-    BlockingJob blocker;
     LoggingJob pending ("P", log, lock), after ("N", log, lock);
 
+    {
+        // Pending jobs leave the queue stopped; a cleared job stays stopped until it resets itself.
+        SampleThreadPool pool;
+        pool.addJob (&pending);
+        pool.clearPendingJobs();
+        EXPECT_FALSE (pending.isQueued());
+        EXPECT_TRUE (pending.shouldExit());
+        EXPECT_EQ (pool.getNumPendingJobs(), 0);
+
+        pending.resetJob();
+        EXPECT_FALSE (pending.shouldExit());
+
+        pool.startThread();
+        pool.addJob (&after);
+        ASSERT_TRUE (after.ran.wait (waitCeilingMs));
+        EXPECT_EQ (readLog (log, lock), "N");
+    }
+
+    // A clear while a job runs returns only after its run, and leaves that job unstopped.
+    BlockingJob blocker;
     SampleThreadPool pool;
     pool.startThread();
     pool.addJob (&blocker);
     ASSERT_TRUE (blocker.started.wait (waitCeilingMs));
-    pool.addJob (&pending);
 
     juce::WaitableEvent clearing;
     std::atomic<bool> returnedBeforeBlocker{ false };
@@ -132,15 +150,6 @@ TEST (SampleThreadPool, ClearingWaitsForTheRunningJobAndStopsOnlyThePendingOnes)
 
     EXPECT_FALSE (returnedBeforeBlocker.load());
     EXPECT_FALSE (blocker.shouldExit());
-    EXPECT_FALSE (pending.isQueued());
-    EXPECT_TRUE (pending.shouldExit());
-
-    // A cleared job stays stopped until it resets itself; the pool still runs what comes next.
-    pending.resetJob();
-    EXPECT_FALSE (pending.shouldExit());
-    pool.addJob (&after);
-    ASSERT_TRUE (after.ran.wait (waitCeilingMs));
-    EXPECT_EQ (readLog (log, lock), "N");
 }
 
 TEST (SampleThreadPool, AddingAllocatesNothingAndAFullQueueRefusesTheJob)

@@ -135,6 +135,35 @@ TEST_F (UserPresetHandlerTest, ManagersAreRestoredFromTheirChildOrReset)
     handler.removeStateManager (&manager);
 }
 
+// A state manager that throws ends the load with an error on the console; the listeners still
+// hear of the load, the preload deferral ends and the thread is no longer marked as loading.
+TEST_F (UserPresetHandlerTest, ALoadEndedByAnErrorIsReportedAndStillEndsThePreloadState)
+{
+    struct ThrowingStateManager final : public UserPresetStateManager
+    {
+        juce::ValueTree exportAsValueTree() const override { return juce::ValueTree ("Thrower"); }
+        void restoreFromValueTree (const juce::ValueTree&) override { throw std::runtime_error ("damaged"); }
+        juce::Identifier getUserPresetStateId() const override { return "Thrower"; }
+        void resetUserPresetState() override {}
+    } thrower;
+
+    RecordingListener listener;
+    handler.addStateManager (&thrower);
+    handler.addListener (&listener);
+
+    const auto f = write ("Broken", "<Preset><Thrower/></Preset>");
+    handler.loadUserPreset (f);
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.changed.size() == 1; }, 20000));
+    EXPECT_FALSE (mc.getSampleManager().isPreloadRefreshDeferred());
+    EXPECT_FALSE (handler.isCurrentlyLoadingPreset());
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("|").contains ("1:Loading the user preset failed: damaged"))
+        << mc.drainConsole().joinIntoString ("|");
+
+    handler.removeListener (&listener);
+    handler.removeStateManager (&thrower);
+}
+
 TEST_F (UserPresetHandlerTest, SavingKeepsNotesAndTagsAndAsksBeforeReplacing)
 {
     const auto f = write ("Tagged", "<Preset Notes=\"warm and round\" Tags=\"Clean,Jazz\"><Old/></Preset>");
