@@ -242,3 +242,24 @@ TEST (ScriptAutomation, HostControllersDriveALearnedSlot)
     EXPECT_EQ (learn.exportAsValueTree().getChild (0)["Attribute"].toString(), "Beta");
     p->releaseResources();
 }
+
+TEST (ScriptAutomation, AComponentBoundToASlotSetsItAndFollowsIt)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    auto* ui = useAutomationInterface (*p, "k2.set(\"max\", 10);\nk2.set(\"automationID\", \"Beta\");\n");
+    ASSERT_NE (ui, nullptr);
+    auto* knob = ui->getScriptingContent()->getComponentWithName ("Input");
+    ASSERT_NE (knob, nullptr);
+    EXPECT_EQ (knob->getCustomAutomationId(), "Beta");
+
+    ui->getScriptEngine()->evaluate ("uph.setAutomationValue(1, 4)");
+
+    for (int i = 0; i < 4000 && (double) knob->getValue() != 4.0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    EXPECT_EQ ((double) knob->getValue(), 4.0);
+
+    ui->controlCallback (knob, 7.0);
+    EXPECT_FLOAT_EQ (slotValue (*p, "Beta"), 7.0f);
+}

@@ -1,4 +1,5 @@
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "scripting/content/ContentConnectionProvider.h"
 
 #include "engine/MainController.h"
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -41,6 +42,7 @@ ProcessorWithScriptingContent::~ProcessorWithScriptingContent()
         content->releaseScriptObjects();
 
     content = nullptr;
+    connectionProvider = nullptr;
     restoredValues = {};
     masterReference.clear();
 }
@@ -48,6 +50,11 @@ ProcessorWithScriptingContent::~ProcessorWithScriptingContent()
 void ProcessorWithScriptingContent::createContent()
 {
     content = new ScriptingApi::Content (this);
+
+    if (connectionProvider == nullptr && contentMainController != nullptr)
+        connectionProvider = std::make_unique<ContentConnectionProvider> (contentMainController);
+
+    content->setConnectionProvider (connectionProvider.get());
 }
 
 JavascriptProcessor* ProcessorWithScriptingContent::getScriptProcessorOfContent() const

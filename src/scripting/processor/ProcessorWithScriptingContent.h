@@ -9,6 +9,7 @@
 #include "scripting/content/ScriptingContent.h"
 
 #include <atomic>
+#include <memory>
 
 namespace vezu
 {
@@ -115,6 +116,7 @@ private:
     bool executing = false;
     std::atomic<juce::Thread::ThreadID> restoringThread{ nullptr };
     juce::ValueTree restoredValues{ "Content" };
+    std::unique_ptr<ScriptingApi::Content::ConnectionProvider> connectionProvider;
     ScriptingApi::Content::Ptr content;
     ContentParameterHandler parameterHandler{ *this };
 
