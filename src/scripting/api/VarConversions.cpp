@@ -171,6 +171,11 @@ juce::uint32 toColour (const juce::var& value)
     return 0;
 }
 
+juce::var pointToVar (juce::Point<float> p)
+{
+    return juce::Array<juce::var>{ (double) p.x, (double) p.y };
+}
+
 const juce::StringArray& getCursorNames()
 {
     static const juce::StringArray names{ "ParentCursor",

@@ -30,6 +30,9 @@ juce::var rectangleToVar (juce::Rectangle<float> area, bool asObject = false);
 
 juce::Point<float> toPointFloat (const juce::var& value, juce::String* error = nullptr);
 
+/** A new array [x, y] of two doubles. */
+juce::var pointToVar (juce::Point<float> p);
+
 /** The flags of a justification name; centred (36) when the name is none of the eleven. */
 int toJustification (const juce::String& name, juce::String* error = nullptr);
 const juce::StringArray& getJustificationNames();

@@ -1,4 +1,5 @@
 #include "scripting/completion/TokenProvider.h"
+#include "scripting/api/ApiHelpers.h"
 
 #include "engine/MainController.h"
 #include "runtime/scripting/ApiClass.h"
@@ -148,8 +149,7 @@ const juce::StringArray& TokenProvider::getKeywords()
 
 const juce::StringArray& TokenProvider::getGlobalApiClassNames()
 {
-    static const juce::StringArray names{ "Engine",   "Console", "Content",    "Colours", "Sampler", "Synth", "Math",
-                                          "Settings", "Server",  "FileSystem", "Message", "Threads", "Date" };
+    static const auto names = ApiHelpers::getGlobalApiClassNames();
     return names;
 }
 

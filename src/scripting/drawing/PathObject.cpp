@@ -1,5 +1,6 @@
 #include "scripting/drawing/PathObject.h"
 
+#include "scripting/api/ApiHelpers.h"
 #include "scripting/api/VarConversions.h"
 
 #include <cmath>
@@ -221,31 +222,7 @@ void PathObject::addMoreMethods()
     addFunction1 ("loadFromData",
                   [] (ApiClass* o, const juce::var& data)
                   {
-                      auto& path = M::p (o);
-
-                      if (data.isString())
-                      {
-                          juce::MemoryBlock mb;
-                          mb.fromBase64Encoding (data.toString());
-                          path.clear();
-                          path.loadPathFromData (mb.getData(), mb.getSize());
-                      }
-                      else if (auto* bytes = data.getArray())
-                      {
-                          juce::MemoryBlock mb;
-
-                          for (const auto& b : *bytes)
-                          {
-                              const auto byte = (juce::uint8) ((int) b & 0xFF);
-                              mb.append (&byte, 1);
-                          }
-
-                          path.clear();
-                          path.loadPathFromData (mb.getData(), mb.getSize());
-                      }
-                      else if (auto* other = PathObject::fromVar (data))
-                          path = other->getPath();
-
+                      ApiHelpers::loadPathFromData (M::p (o), data);
                       return M::none();
                   });
     addFunction3 ("getIntersection",
@@ -289,20 +266,7 @@ void PathObject::addMoreMethods()
                       auto* obj = dynamic_cast<PathObject*> (o);
                       auto* result = new PathObject (obj->getScriptProcessor());
 
-                      juce::PathStrokeType stroke (M::f (strokeData));
-
-                      if (auto* sd = strokeData.getDynamicObject())
-                      {
-                          const auto joint = sd->getProperty ("JointStyle").toString();
-                          const auto cap = sd->getProperty ("EndCapStyle").toString();
-                          stroke = juce::PathStrokeType (M::f (sd->getProperty ("Thickness")),
-                                                         joint == "curved"    ? juce::PathStrokeType::curved
-                                                         : joint == "beveled" ? juce::PathStrokeType::beveled
-                                                                              : juce::PathStrokeType::mitered,
-                                                         cap == "square"    ? juce::PathStrokeType::square
-                                                         : cap == "rounded" ? juce::PathStrokeType::rounded
-                                                                            : juce::PathStrokeType::butt);
-                      }
+                      const auto stroke = ApiHelpers::createPathStrokeType (strokeData);
 
                       if (auto* dots = dotData.getArray(); dots != nullptr && !dots->isEmpty())
                       {

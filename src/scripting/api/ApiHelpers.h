@@ -1,0 +1,37 @@
+// Conversions many script objects share: stroke styles, paths, mouse cursors and notification
+// kinds from script values, and the names of the global API objects. None raises a script error.
+#pragma once
+
+#include "runtime/dispatch/DispatchTypes.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace vezu::ApiHelpers
+{
+
+/** A number is the thickness (mitered, butt); an object reads "Thickness", "JointStyle"
+    ("mitered", "curved", "beveled") and "EndCapStyle" ("butt", "square", "rounded"). A missing or
+    unknown style name keeps the default: the stroker has no meaning for any other value.
+    Thicknesses that are NaN, infinite or denormal are 0. */
+juce::PathStrokeType createPathStrokeType (const juce::var& strokeData);
+
+/** Base-64 text or an array of bytes replaces the path with the path they hold; a path object is
+    copied; anything else leaves the path as it is. */
+void loadPathFromData (juce::Path& path, const juce::var& data);
+
+/** "Engine" … "Date": a new copy each call. */
+juce::StringArray getGlobalApiClassNames();
+
+/** The cursor's index in the cursor name list; an unknown name gives "NormalCursor" (2) and,
+    when a result is passed, a failure saying so. */
+int getMouseCursorFromString (const juce::String& name, juce::Result* result = nullptr);
+
+/** 911, 912 and 913 are the sync, async and high-priority async kinds; any other true value is
+    sync; false is no notification when falseIsNone, else async. */
+dispatch::DispatchType getDispatchType (const juce::var& value, bool falseIsNone);
+bool isSynchronous (const juce::var& value);
+
+/** The script value for a kind: false, true, 911, 912 or 913 (false for anything else). */
+juce::var getVarFromDispatchType (dispatch::DispatchType t);
+
+} // namespace vezu::ApiHelpers
