@@ -23,6 +23,7 @@
 #include "scripting/interpreter/ScriptParser.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/markdown/ScriptedMarkdownAction.h"
 
 #include <climits>
 #include <cstdlib>
@@ -345,6 +346,7 @@ int main (int argc, char* argv[])
         return fail ("zidi-run: " + r.getErrorMessage());
 
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    vezu::ScriptedMarkdownAction::registerFactory();
     vezu::ScriptUserInteraction::setDesktop (std::make_unique<TerminalDesktop> (answer));
 
     std::unique_ptr<vezu::MainController> mainController;

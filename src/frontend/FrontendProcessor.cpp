@@ -13,6 +13,7 @@
 #include "frontend/ProjectInfo.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
+#include "ui/markdown/ScriptedMarkdownAction.h"
 #include "ui/modal/AlertWindowDesktop.h"
 #include "ui/modal/MessageWithIcon.h"
 #include "engine/files/FrontendHandler.h"
@@ -64,6 +65,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     setMainLookAndFeel (std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (this));
     AlertHelpers::setMainController (this);
     ScriptUserInteraction::setDefaultDesktopFactory (&AlertWindowDesktop::create);
+    ScriptedMarkdownAction::registerFactory();
 
     // Only a save on the message thread asks; one from a script or worker thread overwrites.
     getUserPresetHandler().setOverwriteCheck (

@@ -1,6 +1,6 @@
 // The content's services beside its components: key callbacks, visual guides and screenshots,
 // presets by file name, the open popups, rebuild notices, the tree watcher and the factories
-// of graphic objects.
+// of graphic objects (shaders, SVG images, markdown renderers).
 
 #include "scripting/content/ScriptingContent.h"
 #include "runtime/text/XmlFiles.h"
@@ -12,6 +12,9 @@
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/VarConversions.h"
 #include "scripting/content/ScriptPanel.h"
+#include "scripting/drawing/MarkdownObject.h"
+#include "scripting/drawing/SVGObject.h"
+#include "scripting/drawing/ScriptShader.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
@@ -54,17 +57,40 @@ void Content::addServiceMethods()
     setMethod ("restoreAllControlsFromPreset",
                noResult ([this] (const Args& a) { restoreAllControlsFromPreset (arg (a, 0).toString()); }));
 
-    // Graphic objects whose classes this build does not have yet give undefined and say so.
-    for (const auto* factory : { "createShader", "createSVG", "createMarkdownRenderer" })
-    {
-        const juce::String name (factory);
-        setMethod (factory,
-                   [this, name] (const Args&) -> juce::var
+    setMethod ("createShader",
+               [this] (const Args& a) -> juce::var
+               {
+                   auto* jp = host != nullptr ? host->getScriptProcessorOfContent() : nullptr;
+                   ScriptingObjects::ScriptShader::Ptr shader (new ScriptingObjects::ScriptShader (jp));
+                   addScreenshotListener (shader.get());
+
+                   if (const auto name = arg (a, 0).toString(); name.isNotEmpty())
+                       shader->setFragmentShader (name);
+
+                   return juce::var (shader.get());
+               });
+    setMethod ("createSVG",
+               [this] (const Args& a) -> juce::var
+               {
+                   auto* jp = host != nullptr ? host->getScriptProcessorOfContent() : nullptr;
+                   return juce::var (new ScriptingObjects::SVGObject (jp, arg (a, 0).toString()));
+               });
+    setMethod ("createMarkdownRenderer",
+               [this] (const Args&) -> juce::var
+               {
+                   auto* jp = host != nullptr ? host->getScriptProcessorOfContent() : nullptr;
+                   auto action = DrawActions::MarkdownAction::create (
+                       host != nullptr ? host->getMainControllerOfContent() : nullptr);
+
+                   // Headless builds without the interface layer have no renderer.
+                   if (action == nullptr)
                    {
-                       writeErrorToConsole (name + ": this object type is not available");
+                       writeErrorToConsole ("createMarkdownRenderer: no markdown renderer in this build");
                        return juce::var::undefined();
-                   });
-    }
+                   }
+
+                   return juce::var (new ScriptingObjects::MarkdownObject (jp, action));
+               });
 }
 
 void Content::writeErrorToConsole (const juce::String& message) const

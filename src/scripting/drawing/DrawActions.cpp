@@ -133,13 +133,13 @@ void Handler::replay (const ActionBase::List& actions, juce::Graphics& g, const 
 {
     for (auto* a : actions)
     {
+        a->setScaleFactor (scale);
+
         if (!a->needsLayerImage())
         {
             a->perform (g);
             continue;
         }
-
-        a->setScaleFactor (scale);
 
         if (a->drawsOnParent())
         {

@@ -1,7 +1,10 @@
 #include "scripting/drawing/GraphicsObject.h"
 
 #include "scripting/api/VarConversions.h"
+#include "scripting/drawing/MarkdownObject.h"
 #include "scripting/drawing/PathObject.h"
+#include "scripting/drawing/SVGObject.h"
+#include "scripting/drawing/ScriptShader.h"
 #include "scripting/drawing/ScriptedDrawActions.h"
 #include "scripting/drawing/ScriptedPostDrawActions.h"
 
@@ -492,15 +495,65 @@ struct GraphicsMethods
         return none();
     }
 
-    // Objects whose classes this build has not got yet: nothing is recorded, as for a value of
-    // the wrong type.
-    static juce::var recordsNothing1 (ApiClass*, const juce::var&) { return none(); }
-    static juce::var recordsNothing2 (ApiClass*, const juce::var&, const juce::var&) { return none(); }
-    static juce::var recordsNothing3 (ApiClass*, const juce::var&, const juce::var&, const juce::var&)
+    // FFT objects do not exist in this build: nothing is recorded, as for a value of the wrong
+    // type.
+    static juce::var drawFFTSpectrum (ApiClass*, const juce::var&, const juce::var&) { return none(); }
+
+    static juce::var drawSVG (ApiClass* o, const juce::var& svg, const juce::var& a, const juce::var& opacity)
     {
+        if (SVGObject::fromVar (svg) == nullptr)
+            return none();
+
+        const auto r = area (a);
+        const auto alpha = (float) (double) opacity;
+        SVGObject::Ptr object (SVGObject::fromVar (svg));
+
+        self (o).record (new Actions::Action (
+            "drawSVG", { alpha, juce::Array<juce::var>{ r.getX(), r.getY(), r.getWidth(), r.getHeight() } },
+            [object, r, alpha] (juce::Graphics& g) { object->draw (g, r, alpha); }));
         return none();
     }
-    static juce::var applyShader (ApiClass*, const juce::var&, const juce::var&) { return false; }
+
+    static juce::var drawMarkdownText (ApiClass* o, const juce::var& markdown)
+    {
+        if (auto* m = MarkdownObject::fromVar (markdown))
+            if (auto* action = m->getAction())
+                self (o).record (action);
+
+        return none();
+    }
+
+    static juce::var applyShader (ApiClass* o, const juce::var& shader, const juce::var& a)
+    {
+        if (ScriptShader::fromVar (shader) == nullptr)
+            return false;
+
+        // Halves round to even, as the rendering thread's integer areas do.
+        const auto f = area (a);
+        auto even = [] (float v) { return (int) std::nearbyint (v); };
+        const juce::Rectangle<int> r (even (f.getX()), even (f.getY()), even (f.getWidth()), even (f.getHeight()));
+
+        self (o).record (new ShaderAction (ScriptShader::Ptr (ScriptShader::fromVar (shader)), r));
+        return true;
+    }
+
+    /** Replays the shader at the handler's scale; holds the shader weakly, so a shader the
+        script dropped draws nothing. */
+    struct ShaderAction final : public DrawActions::ActionBase
+    {
+        ShaderAction (ScriptShader::Ptr s, juce::Rectangle<int> r) : shader (s.get()), area (r) {}
+
+        juce::Identifier getName() const override { return "addShader"; }
+
+        void perform (juce::Graphics& g) override
+        {
+            if (auto* s = shader.get())
+                s->draw (g, area, scaleFactor);
+        }
+
+        juce::WeakReference<ScriptShader> shader;
+        const juce::Rectangle<int> area;
+    };
 
     static juce::var drawText (ApiClass* o, const juce::var& text, const juce::var& a)
     {
@@ -646,9 +699,9 @@ GraphicsObject::GraphicsObject (JavascriptProcessor* p, ImageProvider* provider)
     addFunction3 ("setFontWithSpacing", M::setFontWithSpacing);
     addFunction1 ("getStringWidth", M::getStringWidth);
     addFunction4 ("drawAlignedTextShadow", M::drawAlignedTextShadow);
-    addFunction1 ("drawMarkdownText", M::recordsNothing1);
-    addFunction3 ("drawSVG", M::recordsNothing3);
-    addFunction2 ("drawFFTSpectrum", M::recordsNothing2);
+    addFunction1 ("drawMarkdownText", M::drawMarkdownText);
+    addFunction3 ("drawSVG", M::drawSVG);
+    addFunction2 ("drawFFTSpectrum", M::drawFFTSpectrum);
     addFunction2 ("addDropShadowFromAlpha", M::addDropShadowFromAlpha);
     addFunction3 ("drawTriangle", M::drawTriangle);
     addFunction2 ("fillTriangle", M::fillTriangle);

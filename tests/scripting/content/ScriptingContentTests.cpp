@@ -446,8 +446,15 @@ TEST_F (Content, PopupsTheTreeWatcherAndFactoriesWithoutTheirClasses)
     run ("c.set(\"parentComponent\", \"A\");");
     ASSERT_TRUE (runMessageLoopUntil ([&] { return structureChanges > 0; }, 20000));
 
-    for (const auto* factory : { "createShader(\"\")", "createSVG(\"\")", "createMarkdownRenderer()" })
-        EXPECT_TRUE (eval ("Content." + juce::String (factory)).isUndefined()) << factory;
+    // The markdown renderer comes from the interface layer, which this test does not register.
+    auto typeName = [] (const juce::var& v)
+    {
+        auto* o = dynamic_cast<DebugableObjectBase*> (v.getObject());
+        return o != nullptr ? o->getObjectTypeName().toString() : juce::String();
+    };
+    EXPECT_EQ (typeName (eval ("Content.createShader(\"\")")), "ScriptShader");
+    EXPECT_EQ (typeName (eval ("Content.createSVG(\"\")")), "SVG");
+    EXPECT_TRUE (eval ("Content.createMarkdownRenderer()").isUndefined());
 
     content().treeStructureBroadcaster.removeListener (&changes);
 }

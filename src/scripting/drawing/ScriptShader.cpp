@@ -1,0 +1,510 @@
+#include "scripting/drawing/ScriptShader.h"
+
+#include "engine/MainController.h"
+#include "pools/compression/ZCompressor.h"
+#include "scripting/processor/JavascriptProcessor.h"
+
+namespace vezu::ScriptingObjects
+{
+
+namespace
+{
+std::atomic<bool> screenshotMode{ false };
+
+MainController* mainControllerOf (JavascriptProcessor* p)
+{
+    return p != nullptr ? p->getScriptMainController() : nullptr;
+}
+} // namespace
+
+struct ScriptShader::FileParser
+{
+    static juce::StringArray parse (const MainController* mc, juce::String name, int depth = 0)
+    {
+        if (!name.endsWith (".glsl"))
+            name << ".glsl";
+
+        const auto text = mc != nullptr ? mc->getEmbeddedScriptContent (name) : juce::String();
+        auto lines = juce::StringArray::fromLines (text);
+
+        // A file that includes itself stops at a depth no real shader reaches.
+        if (!text.contains ("#include") || depth > 32)
+            return lines;
+
+        juce::StringArray result;
+
+        for (const auto& line : lines)
+        {
+            if (line.startsWith ("#include"))
+                result.addArray (parse (mc, line.substring (8).trim().unquoted(), depth + 1));
+            else
+                result.add (line);
+        }
+
+        return result;
+    }
+};
+
+struct ShaderMethods
+{
+    static ScriptShader& self (ApiClass* o) { return *static_cast<ScriptShader*> (o); }
+    static juce::var none() { return juce::var::undefined(); }
+};
+
+ScriptShader::ScriptShader (JavascriptProcessor* p) : ConstScriptingObject (p, 11)
+{
+    addConstant ("GL_ZERO", 0);
+    addConstant ("GL_ONE", 1);
+    addConstant ("GL_SRC_COLOR", 768);
+    addConstant ("GL_ONE_MINUS_SRC_COLOR", 769);
+    addConstant ("GL_DST_COLOR", 774);
+    addConstant ("GL_ONE_MINUS_DST_COLOR", 775);
+    addConstant ("GL_SRC_ALPHA", 770);
+    addConstant ("GL_ONE_MINUS_SRC_ALPHA", 771);
+    addConstant ("GL_DST_ALPHA", 772);
+    addConstant ("GL_ONE_MINUS_DST_ALPHA", 773);
+    addConstant ("GL_SRC_ALPHA_SATURATE", 776);
+
+    using M = ShaderMethods;
+
+    addFunction1 ("setFragmentShader",
+                  [] (ApiClass* o, const juce::var& name)
+                  {
+                      M::self (o).setFragmentShader (name.toString());
+                      return M::none();
+                  });
+    addFunction2 ("setUniformData",
+                  [] (ApiClass* o, const juce::var& id, const juce::var& data)
+                  {
+                      auto& s = M::self (o);
+
+                      if (id.toString().isNotEmpty())
+                      {
+                          const juce::ScopedLock sl (s.lock);
+                          s.uniformData.set (juce::Identifier (id.toString()), data);
+                      }
+
+                      return M::none();
+                  });
+    addFunction3 ("setBlendFunc",
+                  [] (ApiClass* o, const juce::var& enabled, const juce::var& src, const juce::var& dst)
+                  {
+                      auto& s = M::self (o);
+                      const juce::ScopedLock sl (s.lock);
+                      s.blendEnabled = (bool) enabled;
+                      s.blendSource = (int) src;
+                      s.blendDestination = (int) dst;
+                      return M::none();
+                  });
+    addFunction1 ("fromBase64",
+                  [] (ApiClass* o, const juce::var& text)
+                  {
+                      juce::MemoryBlock mb;
+
+                      if (mb.fromBase64Encoding (text.toString()) && mb.getSize() > 0)
+                      {
+                          juce::String code;
+                          zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().expandToString (mb, code);
+                          M::self (o).compileRawCode (code);
+                      }
+
+                      return M::none();
+                  });
+    addFunction0 ("toBase64",
+                  [] (ApiClass* o) -> juce::var
+                  {
+                      juce::MemoryBlock mb;
+                      zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compressString (M::self (o).getShaderCode(),
+                                                                                            mb);
+                      return mb.toBase64Encoding();
+                  });
+    addFunction0 ("getOpenGLStatistics", [] (ApiClass* o) -> juce::var { return M::self (o).getOpenGLStatistics(); });
+    addFunction1 ("setEnableCachedBuffer",
+                  [] (ApiClass* o, const juce::var& enabled)
+                  {
+                      auto& s = M::self (o);
+                      const juce::ScopedLock sl (s.lock);
+                      s.cacheEnabled = (bool) enabled;
+                      return M::none();
+                  });
+    addFunction2 ("setPreprocessor",
+                  [] (ApiClass* o, const juce::var& name, const juce::var& value)
+                  {
+                      auto& s = M::self (o);
+                      juce::String code;
+
+                      {
+                          const juce::ScopedLock sl (s.lock);
+
+                          if (name.toString().isEmpty())
+                              s.preprocessorDefinitions.clear();
+                          else
+                              s.preprocessorDefinitions.set (juce::Identifier (name.toString()), value);
+
+                          code = s.shaderCode;
+                      }
+
+                      s.compileRawCode (code);
+                      return M::none();
+                  });
+}
+
+ScriptShader::~ScriptShader()
+{
+    masterReference.clear();
+}
+
+juce::String ScriptShader::getHeader()
+{
+    return "uniform float uScale;"
+           "uniform float iTime;"
+           "uniform vec2 iMouse;"
+           "uniform vec2 uOffset;"
+           "uniform vec3 iResolution;"
+           "vec2 _gl_fc()"
+           "{"
+           "vec2 p = vec2(pixelPos.x + uOffset.x,"
+           "\tpixelPos.y + uOffset.y) / uScale;"
+           "p.y = iResolution.y - p.y;"
+           "return p;"
+           "}"
+           "\n#define fragCoord _gl_fc()\n"
+           "#define fragColor gl_FragColor\n";
+}
+
+void ScriptShader::setFragmentShader (const juce::String& name)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        shaderName = name;
+    }
+
+    compileRawCode (FileParser::parse (mainControllerOf (getScriptProcessor()), name).joinIntoString ("\n"));
+}
+
+void ScriptShader::compileRawCode (const juce::String& code)
+{
+    const juce::ScopedLock sl (lock);
+
+    shaderCode = code;
+    compiledCode = {};
+
+    for (const auto& d : preprocessorDefinitions)
+        compiledCode << "#define " << d.name.toString() << " " << d.value.toString() << "\n";
+
+    compiledCode << getHeader() << shaderCode;
+
+    shader = std::make_unique<juce::OpenGLGraphicsContextCustomShader> (compiledCode);
+    timeOrigin = juce::Time::getMillisecondCounterHiRes();
+
+    shader->onShaderActivated = [weak = juce::WeakReference<ScriptShader> (this)] (juce::OpenGLShaderProgram& program)
+    {
+        if (auto* s = weak.get())
+            s->setUniforms (program);
+    };
+
+    dirty = true;
+}
+
+juce::String ScriptShader::getCompiledCode() const
+{
+    const juce::ScopedLock sl (lock);
+    return compiledCode;
+}
+
+juce::String ScriptShader::getShaderCode() const
+{
+    const juce::ScopedLock sl (lock);
+    return shaderCode;
+}
+
+juce::Result ScriptShader::getCompileResult() const
+{
+    const juce::ScopedLock sl (lock);
+    return compileResult;
+}
+
+bool ScriptShader::isDirty() const
+{
+    const juce::ScopedLock sl (lock);
+    return dirty;
+}
+
+juce::var ScriptShader::getOpenGLStatistics() const
+{
+    const juce::ScopedLock sl (lock);
+    return statistics.isObject() ? juce::var (statistics.getDynamicObject()->clone().get()) : statistics;
+}
+
+void ScriptShader::setCompileResult (const juce::Result& r)
+{
+    std::vector<CompileListener> listeners;
+
+    {
+        const juce::ScopedLock sl (lock);
+        compileResult = r;
+        listeners = compileListeners;
+    }
+
+    for (auto& l : listeners)
+        l (r.getErrorMessage());
+}
+
+void ScriptShader::setUniforms (juce::OpenGLShaderProgram& program)
+{
+    using namespace juce::gl;
+
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    program.setUniform ("iTime", (float) (now - timeOrigin) * 0.001f);
+    program.setUniform ("uOffset", globalOffset.getX() - currentArea.getX() * scale,
+                        globalOffset.getY() - currentArea.getY() * scale);
+    program.setUniform ("iResolution", currentArea.getWidth(), currentArea.getHeight(), 1.0f);
+    program.setUniform ("uScale", scale);
+
+    for (const auto& u : uniformData)
+    {
+        const auto name = u.name.toString();
+        const auto& v = u.value;
+
+        if (auto* list = v.getArray())
+        {
+            float f[4] = {};
+
+            for (int i = 0; i < juce::jmin (4, list->size()); ++i)
+                f[i] = (float) (double) list->getReference (i);
+
+            switch (list->size())
+            {
+            case 2:
+                program.setUniform (name.toRawUTF8(), f[0], f[1]);
+                break;
+            case 3:
+                program.setUniform (name.toRawUTF8(), f[0], f[1], f[2]);
+                break;
+            case 4:
+                program.setUniform (name.toRawUTF8(), f[0], f[1], f[2], f[3]);
+                break;
+            default:
+                break;
+            }
+        }
+        else if (v.isDouble())
+        {
+            program.setUniform (name.toRawUTF8(), (float) (double) v);
+        }
+        else if (v.isInt() || v.isInt64())
+        {
+            program.setUniform (name.toRawUTF8(), (GLint) (int) v);
+        }
+        else if (auto* block = v.getBinaryData(); block != nullptr && block->getSize() >= sizeof (float))
+        {
+            program.setUniform (name.toRawUTF8(), static_cast<const GLfloat*> (block->getData()),
+                                (GLsizei) (block->getSize() / sizeof (float)));
+        }
+    }
+}
+
+void ScriptShader::updateStatistics (bool hasContext)
+{
+    auto* obj = new juce::DynamicObject();
+
+    if (hasContext)
+    {
+        using namespace juce::gl;
+        auto text = [] (GLenum e)
+        {
+            auto* s = reinterpret_cast<const char*> (glGetString (e));
+            return juce::String (s != nullptr ? s : "");
+        };
+
+        const auto version = text (GL_VERSION);
+        obj->setProperty ("VersionString", version);
+        const auto number = version.upToFirstOccurrenceOf (" ", false, false);
+        obj->setProperty ("Major", number.upToFirstOccurrenceOf (".", false, false).getIntValue());
+        obj->setProperty ("Minor", number.fromFirstOccurrenceOf (".", false, false).getIntValue());
+        obj->setProperty ("Vendor", text (GL_VENDOR));
+        obj->setProperty ("Renderer", text (GL_RENDERER));
+        obj->setProperty ("GLSL Version", juce::OpenGLShaderProgram::getLanguageVersion());
+    }
+    else
+    {
+        obj->setProperty ("VersionString", "0.0");
+        obj->setProperty ("Major", 0);
+        obj->setProperty ("Minor", 0);
+        obj->setProperty ("Vendor", "Inactive");
+        obj->setProperty ("Renderer", "Inactive");
+        obj->setProperty ("GLSL Version", "0.0.0");
+    }
+
+    const juce::ScopedLock sl (lock);
+    statistics = juce::var (obj);
+}
+
+bool ScriptShader::wantsCachedRender() const
+{
+    return cacheEnabled || screenshotPending.load();
+}
+
+void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float scaleFactor)
+{
+    if (isInScreenshotMode())
+    {
+        if (auto img = getCachedImageForDrawing(); img.isValid())
+        {
+            if (!g.getClipBounds().isEmpty())
+                g.drawImageTransformed (img, juce::AffineTransform::scale (1.0f / scaleFactor)
+                                                 .translated ((float) area.getX(), (float) area.getY()));
+
+            return;
+        }
+    }
+
+    const juce::ScopedLock sl (lock);
+
+    if (shader == nullptr)
+        return;
+
+    const auto hasContext = juce::OpenGLContext::getCurrentContext() != nullptr;
+
+    if (!hasContext)
+    {
+        // Nothing to compile against: say why and keep the code dirty for a later context.
+        if (!statistics.isObject())
+            updateStatistics (false);
+
+        const auto why = shaderCode.trim().isEmpty() ? juce::String ("The shader has no code")
+                                                     : juce::String ("OpenGL is not active");
+
+        if (compileResult.getErrorMessage() != why)
+        {
+            const juce::ScopedUnlock ul (lock);
+            setCompileResult (juce::Result::fail (why));
+        }
+
+        return;
+    }
+
+    if (dirty)
+    {
+        updateStatistics (true);
+        const auto r = shader->checkCompilation (g.getInternalContext());
+        dirty = false;
+        const juce::ScopedUnlock ul (lock);
+        setCompileResult (r);
+    }
+
+    if (!compileResult.wasOk())
+        return;
+
+    using namespace juce::gl;
+
+    scale = scaleFactor;
+    currentArea = area.toFloat();
+    globalOffset = area.toFloat() * scaleFactor;
+
+    GLboolean wasBlending = GL_FALSE;
+    GLint oldSource = GL_ONE, oldDestination = GL_ZERO;
+
+    if (blendEnabled)
+    {
+        glGetBooleanv (GL_BLEND, &wasBlending);
+        glGetIntegerv (GL_BLEND_SRC_ALPHA, &oldSource);
+        glGetIntegerv (GL_BLEND_DST_ALPHA, &oldDestination);
+        glEnable (GL_BLEND);
+        glBlendFunc ((GLenum) blendSource, (GLenum) blendDestination);
+    }
+
+    shader->fillRect (g.getInternalContext(), area);
+
+    if (blendEnabled)
+    {
+        glBlendFunc ((GLenum) oldSource, (GLenum) oldDestination);
+
+        if (wasBlending == GL_FALSE)
+            glDisable (GL_BLEND);
+    }
+
+    if (wantsCachedRender())
+    {
+        const auto scaled = (area.toFloat() * scaleFactor).toNearestInt();
+        juce::Image captured (juce::Image::ARGB, juce::jmax (1, scaled.getWidth()), juce::jmax (1, scaled.getHeight()),
+                              true);
+
+        {
+            juce::Image::BitmapData data (captured, juce::Image::BitmapData::writeOnly);
+            glReadPixels (scaled.getX(), scaled.getY(), captured.getWidth(), captured.getHeight(), GL_BGRA,
+                          GL_UNSIGNED_BYTE, data.data);
+
+            // The frame buffer's rows run bottom-up.
+            juce::HeapBlock<juce::uint8> row ((size_t) data.lineStride);
+
+            for (int y = 0; y < captured.getHeight() / 2; ++y)
+            {
+                auto* a = data.getLinePointer (y);
+                auto* b = data.getLinePointer (captured.getHeight() - 1 - y);
+                memcpy (row, a, (size_t) data.lineStride);
+                memcpy (a, b, (size_t) data.lineStride);
+                memcpy (b, row, (size_t) data.lineStride);
+            }
+        }
+
+        const juce::ScopedUnlock ul (lock);
+        storeCachedImage (captured);
+    }
+}
+
+void ScriptShader::prepareScreenshot()
+{
+    const juce::ScopedLock sl (lock);
+    screenshotPending = compileResult.wasOk() && cacheEnabled;
+}
+
+int ScriptShader::waitForRender()
+{
+    if (!screenshotPending.load())
+        return 0;
+
+    const auto start = juce::Time::getMillisecondCounter();
+    auto elapsed = 0u;
+
+    while (screenshotPending.load() && elapsed <= 2000u)
+    {
+        juce::Thread::sleep (200);
+        elapsed = juce::Time::getMillisecondCounter() - start;
+    }
+
+    return (int) elapsed;
+}
+
+void ScriptShader::setScreenshotMode (bool shouldBeActive) noexcept
+{
+    screenshotMode = shouldBeActive;
+}
+
+bool ScriptShader::isInScreenshotMode() noexcept
+{
+    return screenshotMode.load();
+}
+
+void ScriptShader::storeCachedImage (const juce::Image& image)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (screenshotPending.exchange (false))
+        cachedImage = image;
+    else
+        cachedImage = {};
+}
+
+juce::Image ScriptShader::getCachedImageForDrawing() const
+{
+    const juce::ScopedLock sl (lock);
+    return isInScreenshotMode() ? cachedImage : juce::Image();
+}
+
+ScriptShader* ScriptShader::fromVar (const juce::var& value)
+{
+    return dynamic_cast<ScriptShader*> (value.getObject());
+}
+
+} // namespace vezu::ScriptingObjects

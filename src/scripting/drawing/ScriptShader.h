@@ -1,0 +1,106 @@
+// The "ScriptShader" object: a GLSL fragment program that Graphics.applyShader draws when the
+// interface renders through OpenGL.
+//
+// The program is compiled on the rendering thread the first time it is drawn after its code
+// changed. Without a current OpenGL context (a software-rendered interface, a machine without a
+// GPU) nothing can be compiled: the replay reports that in the compile result, keeps the code
+// for a later context and draws nothing but a cached render during a screenshot.
+//
+// Threads: setters on the scripting thread, replay on the message (or rendering) thread; the
+// state both sides touch is read and replaced under the object's lock.
+#pragma once
+
+#include "runtime/scripting/ConstScriptingObject.h"
+#include "scripting/content/ScriptingContent.h"
+#include "scripting/drawing/DrawActions.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+namespace vezu::ScriptingObjects
+{
+
+class ScriptShader final : public ConstScriptingObject, public ScriptingApi::Content::ScreenshotListener
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ScriptShader>;
+
+    explicit ScriptShader (JavascriptProcessor* p);
+    ~ScriptShader() override;
+
+    juce::Identifier getObjectTypeName() const override { return "ScriptShader"; }
+    bool objectExists() const override { return true; }
+
+    /** The lines put before every source: the uniforms and fragCoord / fragColor. */
+    static juce::String getHeader();
+
+    /** The name gets ".glsl" when it has none; "#include" lines are replaced by the named file. */
+    void setFragmentShader (const juce::String& name);
+
+    /** Builds the full text from the definitions, the header and the code, and marks it dirty. */
+    void compileRawCode (const juce::String& code);
+
+    juce::String getCompiledCode() const;
+    juce::String getShaderCode() const;
+    juce::Result getCompileResult() const;
+    bool isDirty() const;
+    juce::var getOpenGLStatistics() const;
+
+    /** A compile result arrives; its message goes to every compile listener. */
+    void setCompileResult (const juce::Result& r);
+
+    using CompileListener = std::function<void (const juce::String& message)>;
+    void addCompileListener (CompileListener l) { compileListeners.push_back (std::move (l)); }
+
+    /** Replays the shader into the graphics (see the file comment for the case without OpenGL). */
+    void draw (juce::Graphics& g, juce::Rectangle<int> area, float scaleFactor);
+
+    // Screenshots.
+    void makeScreenshot (const juce::File&, juce::Rectangle<float>) override {}
+    void prepareScreenshot() override;
+    void waitForScreenshot() override { waitForRender(); }
+
+    /** Milliseconds waited (0 without a pending screenshot, at most a little over 2000). */
+    int waitForRender();
+    bool isScreenshotPending() const noexcept { return screenshotPending.load(); }
+
+    /** Set while the interface is rendered into a screenshot image. */
+    static void setScreenshotMode (bool shouldBeActive) noexcept;
+    static bool isInScreenshotMode() noexcept;
+
+    /** A cached render to draw instead of the program during a screenshot. */
+    void storeCachedImage (const juce::Image& image);
+    juce::Image getCachedImageForDrawing() const;
+
+    /** The object a value holds, or null. */
+    static ScriptShader* fromVar (const juce::var& value);
+
+private:
+    friend struct ShaderMethods;
+
+    struct FileParser;
+
+    void setUniforms (juce::OpenGLShaderProgram& program);
+    void updateStatistics (bool hasContext);
+    bool wantsCachedRender() const;
+
+    juce::CriticalSection lock;
+
+    juce::Image cachedImage;
+    float scale = 1.0f;
+    juce::String compiledCode, shaderCode, shaderName;
+    juce::NamedValueSet uniformData, preprocessorDefinitions;
+    juce::var statistics;
+    std::unique_ptr<juce::OpenGLGraphicsContextCustomShader> shader;
+    bool dirty = false;
+    double timeOrigin = 0.0;
+    juce::Rectangle<float> globalOffset, currentArea;
+    std::vector<CompileListener> compileListeners;
+    bool blendEnabled = false, cacheEnabled = false;
+    int blendSource = 770, blendDestination = 771;
+    std::atomic<bool> screenshotPending{ false };
+    juce::Result compileResult = juce::Result::fail ("uncompiled");
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptShader)
+};
+
+} // namespace vezu::ScriptingObjects

@@ -1,0 +1,158 @@
+#include "ui/markdown/ScriptedMarkdownAction.h"
+
+#include "engine/MainController.h"
+#include "scripting/api/VarConversions.h"
+#include "scripting/content/ScriptControlHelpers.h"
+#include "scripting/api/ApiHelpers.h"
+#include "ui/markdown/MarkdownProviders.h"
+
+namespace vezu
+{
+
+namespace
+{
+MarkdownParser::StringWidthFunction widthFunction (MainController* mc)
+{
+    if (mc == nullptr)
+        return {};
+
+    // Embedded fonts measure with their width tables, everything else with the default font.
+    return [mc] (const juce::Font& f, const juce::String& text)
+    { return mc->measureTextWidth (f.getTypefaceName(), text, f.getHeight(), f.getExtraKerningFactor()); };
+}
+
+bool fitsSquare (const juce::Path& p, float size)
+{
+    const auto b = p.getBounds();
+    return size > 0.0f && std::isnormal (b.getWidth()) && std::isnormal (b.getHeight()) && std::isfinite (b.getX()) &&
+           std::isfinite (b.getY());
+}
+} // namespace
+
+ScriptedMarkdownAction::ScriptedMarkdownAction (MainController* m) : mc (m), renderer ("", widthFunction (m)) {}
+
+void ScriptedMarkdownAction::registerFactory()
+{
+    setFactory ([] (MainController* m) -> Ptr { return new ScriptedMarkdownAction (m); });
+}
+
+void ScriptedMarkdownAction::setText (const juce::String& text)
+{
+    renderer.setNewText (text);
+}
+
+void ScriptedMarkdownAction::setStyleData (const juce::var& styleObject)
+{
+    MarkdownStyleData style;
+    style.fromDynamicObject (styleObject, [this] (const juce::String& name)
+                             { return mc != nullptr ? mc->getFontFromString (name, 14.0f) : juce::Font (14.0f); });
+    renderer.setStyleData (style);
+}
+
+juce::var ScriptedMarkdownAction::getStyleData() const
+{
+    return renderer.getStyleData().toDynamicObject (false);
+}
+
+float ScriptedMarkdownAction::getHeightForWidth (float width)
+{
+    return renderer.getHeightForWidth (width, false);
+}
+
+void ScriptedMarkdownAction::setImageProvider (const juce::var& entries)
+{
+    renderer.clearResolvers();
+    renderer.setImageProvider (new ScriptedImageProvider (&renderer, mc, entries));
+}
+
+void ScriptedMarkdownAction::draw (juce::Graphics& g, juce::Rectangle<float> a)
+{
+    renderer.draw (g, a);
+}
+
+// Image provider ---------------------------------------------------------------------------------
+
+ScriptedMarkdownAction::ScriptedImageProvider::ScriptedImageProvider (MarkdownParser* parent, MainController* m,
+                                                                      const juce::var& d)
+    : ImageProvider (parent), mc (m), data (d)
+{
+    auto* list = d.getArray();
+
+    if (list == nullptr)
+        return;
+
+    for (const auto& item : *list)
+    {
+        Entry e;
+        e.link = MarkdownLink::createWithoutRoot (item["URL"].toString());
+        e.isPath = item["Type"].toString() == "Path";
+
+        if (e.isPath)
+        {
+            ApiHelpers::loadPathFromData (e.path, item["Data"]);
+
+            if (item.hasProperty ("Colour"))
+                e.colour = juce::Colour (VarConversions::toColour (item["Colour"]));
+        }
+        else if (const auto reference = item["Reference"].toString(); reference.isNotEmpty() && mc != nullptr)
+        {
+            using namespace ScriptingApi::ScriptControlHelpers;
+            e.image = loadProjectImage (*mc, projectImageReference (*mc, reference));
+        }
+
+        entries.push_back (std::move (e));
+    }
+}
+
+juce::Image ScriptedMarkdownAction::ScriptedImageProvider::makeImage (Entry& e, float width) const
+{
+    if (!e.isPath)
+        return e.image ? *e.image.getData() : juce::Image();
+
+    const auto size = (int) width;
+
+    if (size <= 0)
+        return {};
+
+    juce::Image img (juce::Image::ARGB, size, size, true);
+
+    if (fitsSquare (e.path, (float) size))
+        e.path.applyTransform (e.path.getTransformToScaleToFit (0.0f, 0.0f, (float) size, (float) size, true));
+
+    if (!e.path.isEmpty())
+    {
+        juce::Graphics g (img);
+        g.setColour (e.colour);
+        g.fillPath (e.path);
+    }
+
+    return img;
+}
+
+juce::Image ScriptedMarkdownAction::ScriptedImageProvider::getImage (const MarkdownLink& link, float width)
+{
+    const auto url = link.toString (MarkdownLink::UrlWithoutAnchor);
+
+    for (auto& e : entries)
+    {
+        if (e.link.toString (MarkdownLink::UrlWithoutAnchor) != url)
+            continue;
+
+        const auto w = MarkdownImages::applySizeLimit (link, width);
+
+        if (w == 0.0f)
+            continue;
+
+        if (auto img = MarkdownImages::fitToWidth (makeImage (e, w), w); img.isValid())
+            return img;
+    }
+
+    return {};
+}
+
+MarkdownParser::ImageProvider* ScriptedMarkdownAction::ScriptedImageProvider::clone (MarkdownParser* newParent) const
+{
+    return new ScriptedImageProvider (newParent, mc, data);
+}
+
+} // namespace vezu

@@ -1,0 +1,63 @@
+// The interface layer's markdown draw action for script markdown objects: it owns the renderer
+// and the image provider that scripts fill with path and pool-image entries.
+#pragma once
+
+#include "scripting/drawing/MarkdownObject.h"
+#include "ui/markdown/MarkdownRenderer.h"
+
+#include "pools/pools/SharedPool.h"
+
+namespace vezu
+{
+
+class ScriptedMarkdownAction final : public DrawActions::MarkdownAction
+{
+public:
+    explicit ScriptedMarkdownAction (MainController* mc);
+
+    /** Makes script markdown objects use this class; call once at start-up. */
+    static void registerFactory();
+
+    void setText (const juce::String& text) override;
+    void setStyleData (const juce::var& styleObject) override;
+    juce::var getStyleData() const override;
+    float getHeightForWidth (float width) override;
+    void setImageProvider (const juce::var& entries) override;
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+
+    MarkdownRenderer& getRenderer() noexcept { return renderer; }
+
+    /** Images for image links: entries that draw a path or name an image of the project's pool. */
+    class ScriptedImageProvider final : public MarkdownParser::ImageProvider
+    {
+    public:
+        ScriptedImageProvider (MarkdownParser* parent, MainController* mc, const juce::var& data);
+
+        int getPriority() const override { return 5; }
+        juce::Image getImage (const MarkdownLink& link, float width) override;
+        ImageProvider* clone (MarkdownParser* newParent) const override;
+        juce::Identifier getId() const override { return "ScriptedImageProvider"; }
+
+    private:
+        struct Entry
+        {
+            MarkdownLink link;
+            bool isPath = false;
+            juce::Path path;
+            juce::Colour colour{ 0xff888888 };
+            PoolEntryHandle<juce::Image> image;
+        };
+
+        juce::Image makeImage (Entry& e, float width) const;
+
+        MainController* mc;
+        juce::var data;
+        std::vector<Entry> entries;
+    };
+
+private:
+    MainController* mc;
+    MarkdownRenderer renderer;
+};
+
+} // namespace vezu
