@@ -38,8 +38,9 @@ public:
     juce::Rectangle<int> getScreenArea() const;
 
     // Waits (running the message loop) until the editor has painted: three reads in a row, 100 ms
-    // apart, that agree, with the window at one size for a second. False after the timeout.
-    bool waitUntilPainted (juce::Image& result, int timeoutMs = 15000);
+    // apart, that agree, with the window at one size for a second. False after the timeout (a
+    // machine busy with parallel builds once took over 16 s).
+    bool waitUntilPainted (juce::Image& result, int timeoutMs = 40000);
 
     // The editor's pixels as the X server shows them now.
     juce::Image read() const;
