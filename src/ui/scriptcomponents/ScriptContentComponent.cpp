@@ -505,9 +505,12 @@ void ScriptContentComponent::resized()
         refreshPosition (*w);
 }
 
-bool ScriptContentComponent::keyPressed (const juce::KeyPress&)
+bool ScriptContentComponent::keyPressed (const juce::KeyPress& key)
 {
-    // The content keeps no key presses of its own yet.
+    // A key the script registered is consumed here; its callback runs on the scripting thread.
+    if (auto* c = content.get())
+        return c->handleKeyPress (key);
+
     return false;
 }
 

@@ -1,6 +1,6 @@
 // The on-screen interface: wrappers made in content order and nested, property changes
 // delivered on the message thread, gestures on the widgets running the interface's control
-// path, the widgets each wrapper type sets up from its properties, and screenshots.
+// path, the widgets each wrapper type sets up from its properties, screenshots and key callbacks.
 
 #include "engine/EngineTestSupport.h"
 
@@ -473,6 +473,16 @@ TEST_F (Interface, ImagesKeepTheirScaleAboveATenthShowAMissingPictureAndOnlyMenu
 
     // Not connected to a processor: the menu draws with the default look.
     EXPECT_EQ (&menu->getPopupLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+}
+
+TEST_F (Interface, AKeyTheScriptRegisteredIsConsumedAndReachesItsCallback)
+{
+    compile ("var keys = []; Content.setKeyPressCallback(\"x\", function(e) { keys.push(e.keyCode); });");
+
+    EXPECT_TRUE (ui->keyPressed (juce::KeyPress ('x')));
+    EXPECT_FALSE (ui->keyPressed (juce::KeyPress ('y')));
+    ASSERT_TRUE (pumpUntil ([&] { return (int) eval ("keys.length") == 1; }, 20000));
+    EXPECT_EQ ((int) eval ("keys[0]"), (int) 'x');
 }
 
 } // namespace vezu::test
