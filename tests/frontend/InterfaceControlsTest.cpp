@@ -11,6 +11,9 @@
 #include "scripting/content/ScriptImage.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/data/AudioSampleProcessor.h"
+#include "radedodade/containers/OversampleNode.h"
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/DspNetworkHolder.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -188,6 +191,14 @@ float attributeOf (FrontendProcessor& p, const juce::String& id, const juce::Str
     return m->getAttribute (index);
 }
 
+radedodade::OversampleBase* oversampleNode (FrontendProcessor& p, const juce::String& moduleId,
+                                            const juce::String& nodeId)
+{
+    auto* holder = dynamic_cast<radedodade::DspNetwork::Holder*> (findModule (p, moduleId));
+    auto* network = holder != nullptr ? holder->getActiveNetwork() : nullptr;
+    return network != nullptr ? dynamic_cast<radedodade::OversampleBase*> (network->getNodeWithId (nodeId)) : nullptr;
+}
+
 ScriptingApi::Content* interfaceContent (FrontendProcessor& p)
 {
     ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
@@ -316,17 +327,25 @@ TEST (InterfaceControls, StoredMicAndOversamplingValuesPastTheirListsAreClamped)
     auto* cabIr = dynamic_cast<AudioSampleProcessor*> (findModule (*p, "CabIr"));
     ASSERT_NE (cabIr, nullptr);
 
+    p->prepareToPlay (48000.0, 512);
+    auto* shaper = oversampleNode (*p, "Preamp", "shaper");
+    auto* powerStage = oversampleNode (*p, "PowerAmp", "power_stage");
+    ASSERT_NE (shaper, nullptr);
+    ASSERT_NE (powerStage, nullptr);
+
     // Stored presets hold mics 1 ... 3 for a list of two, oversampling 1 ... 3 for three entries.
+    // The shown oversampling sets the power amp's factor and the preamp's one step above it.
     struct Case
     {
         double mic, oversampling;
         int micShown, oversamplingShown;
         const char* file;
+        int preampFactor, powerAmpFactor;
     };
 
     const Case cases[] = {
-        { 3.0, 3.0, 2, 3, "TUBE" }, { 1.0, 1.0, 1, 1, "DYN7B" }, { 2.0, 0.0, 2, 1, "TUBE" },
-        { 7.0, 9.0, 2, 3, "TUBE" }, { 0.0, 2.0, 1, 2, "DYN7B" },
+        { 3.0, 3.0, 2, 3, "TUBE", 8, 4 }, { 1.0, 1.0, 1, 1, "DYN7B", 1, 1 }, { 2.0, 0.0, 2, 1, "TUBE", 1, 1 },
+        { 7.0, 9.0, 2, 3, "TUBE", 8, 4 }, { 0.0, 2.0, 1, 2, "DYN7B", 4, 2 },
     };
 
     for (const auto& c : cases)
@@ -341,6 +360,8 @@ TEST (InterfaceControls, StoredMicAndOversamplingValuesPastTheirListsAreClamped)
         EXPECT_EQ ((int) content->getComponentWithName ("Mic")->getValue(), c.micShown);
         EXPECT_EQ ((int) content->getComponentWithName ("Oversampling")->getValue(), c.oversamplingShown);
         EXPECT_EQ (cabIr->getFileName(), "{PROJECT_FOLDER}Amp/" + juce::String (c.file) + ".wav");
+        EXPECT_EQ (shaper->getFactorInUse(), c.preampFactor);
+        EXPECT_EQ (powerStage->getFactorInUse(), c.powerAmpFactor);
     }
 }
 

@@ -193,12 +193,25 @@ inline function onRoomSizeControl(component, value)
 Controls.RoomSize.setControlCallback(onRoomSizeControl);
 
 // Oversampling: 1 "Off", 2 "2x", 3 "4x"; a stored value outside the list is clamped to it.
+// The power amp runs at the chosen factor and the preamp's shaper one step above it, as the
+// networks ship at "2x" (4x and 2x); "Off" runs both at the host rate. The nodes' own steps are
+// 0 none, 1 2x, 2 4x, 3 8x.
+const var PreampShaperOversampling = Engine.getDspNetworkReference("Preamp", "script_fx2")
+                                         .get("shaper")
+                                         .getParameter("Oversampling");
+const var PowerStageOversampling = Engine.getDspNetworkReference("PowerAmp", "script_fx3")
+                                       .get("power_stage")
+                                       .getParameter("Oversampling");
+
 inline function onOversamplingControl(component, value)
 {
     local index = Math.range(Math.round(value), 1, 3);
 
     if (index != value)
         component.setValue(index);
+
+    PowerStageOversampling.setValueSync(index - 1);
+    PreampShaperOversampling.setValueSync(index == 1 ? 0 : index);
 }
 
 Controls.Oversampling.setControlCallback(onOversamplingControl);

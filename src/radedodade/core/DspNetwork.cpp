@@ -11,6 +11,11 @@ const juce::Identifier versionId ("Version");
 constexpr int numConstantSlots = 2;
 constexpr int undoTransactionMilliseconds = 1500;
 
+DspNetwork* self (vezu::ApiClass* o)
+{
+    return static_cast<DspNetwork*> (o);
+}
+
 vezu::MainController* getMainControllerOf (DspNetwork::Holder* h)
 {
     return h != nullptr ? h->getHolderMainController() : nullptr;
@@ -127,6 +132,14 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
         factoryList.add (f.get());
 
     networkId = data[PropertyIds::ID].toString();
+
+    addFunction1 ("get", [] (vezu::ApiClass* o, const juce::var& key) { return self (o)->get (key); });
+    addFunction1 ("setParameterDataFromJSON",
+                  [] (vezu::ApiClass* o, const juce::var& d) -> juce::var
+                  {
+                      self (o)->setParameterDataFromJSON (d);
+                      return true;
+                  });
 
     const auto rootTree = data.getChild (0);
 

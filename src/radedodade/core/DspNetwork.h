@@ -174,6 +174,10 @@ public:
     juce::var get (juce::var key);
     NodeBase* getNodeWithId (const juce::String& id);
 
+    /** Sets "Value" of every parameter an object's key names as "<node id>.<parameter id>";
+        keys that name no such parameter, and arguments that are no object, are skipped. */
+    void setParameterDataFromJSON (const juce::var& data);
+
     /** The node whose tree is this very tree (not an equal copy). Builds one only when
         createIfMissing and a creation target is active. */
     NodeBase* getNodeForValueTree (const juce::ValueTree& tree, bool createIfMissing = false);

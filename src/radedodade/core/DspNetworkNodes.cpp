@@ -112,6 +112,28 @@ NodeBase* DspNetwork::getNodeWithId (const juce::String& id)
     return dynamic_cast<NodeBase*> (get (id).getObject());
 }
 
+void DspNetwork::setParameterDataFromJSON (const juce::var& values)
+{
+    auto* obj = values.getDynamicObject();
+
+    if (obj == nullptr)
+        return;
+
+    for (const auto& entry : obj->getProperties())
+    {
+        const auto key = entry.name.toString();
+        const auto nodeId = key.upToFirstOccurrenceOf (".", false, false);
+        const auto parameterId = key.fromFirstOccurrenceOf (".", false, false);
+
+        if (nodeId.isEmpty() || parameterId.isEmpty())
+            continue;
+
+        if (auto* node = getNodeWithId (nodeId))
+            if (auto* p = node->getParameterFromName (parameterId))
+                p->setValueProperty ((double) entry.value);
+    }
+}
+
 NodeBase* DspNetwork::getNodeForValueTree (const juce::ValueTree& tree, bool createIfMissing)
 {
     if (!tree.isValid())

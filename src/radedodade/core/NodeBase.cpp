@@ -13,6 +13,11 @@ namespace
 
 constexpr int numConstantSlots = 8;
 
+NodeBase* self (vezu::ApiClass* o)
+{
+    return static_cast<NodeBase*> (o);
+}
+
 } // namespace
 
 NodeBase::Holder::~Holder()
@@ -45,6 +50,8 @@ NodeBase::NodeBase (DspNetwork* network, juce::ValueTree d)
     setDefaultValue (PropertyIds::NodeColour, 0);
     setDefaultValue (PropertyIds::Comment, juce::String());
 
+    registerScriptMethods();
+
     int numConstants = 0;
 
     for (auto p : getPropertyTree())
@@ -58,6 +65,75 @@ NodeBase::NodeBase (DspNetwork* network, juce::ValueTree d)
         addConstant (id, id);
         ++numConstants;
     }
+}
+
+void NodeBase::registerScriptMethods()
+{
+    using V = const juce::var&;
+
+    addFunction0 ("reset",
+                  [] (vezu::ApiClass* o) -> juce::var
+                  {
+                      self (o)->reset();
+                      return juce::var::undefined();
+                  });
+    addFunction2 ("set",
+                  [] (vezu::ApiClass* o, V id, V value) -> juce::var
+                  {
+                      self (o)->setScriptProperty (id.toString(), value);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("get",
+                  [] (vezu::ApiClass* o, V id) -> juce::var
+                  {
+                      const auto key = id.toString();
+                      return key.isEmpty() ? juce::var::undefined() : self (o)->getNodeProperty (key);
+                  });
+    addFunction1 ("setBypassed",
+                  [] (vezu::ApiClass* o, V shouldBeBypassed) -> juce::var
+                  {
+                      self (o)->setBypassed ((bool) shouldBeBypassed);
+                      return juce::var::undefined();
+                  });
+    addFunction0 ("isBypassed", [] (vezu::ApiClass* o) -> juce::var { return self (o)->isBypassed(); });
+    addFunction1 ("getParameter",
+                  [] (vezu::ApiClass* o, V key) -> juce::var
+                  {
+                      if (auto* p = self (o)->getParameterForScriptKey (key))
+                          return juce::var (p);
+
+                      return juce::var::undefined();
+                  });
+    addFunction0 ("getNumParameters", [] (vezu::ApiClass* o) -> juce::var { return self (o)->getNumParameters(); });
+}
+
+void NodeBase::setScriptProperty (const juce::String& id, const juce::var& value)
+{
+    if (id.isEmpty())
+        return;
+
+    const juce::Identifier key (id);
+
+    // Only an existing "Properties" child is written; the node's own tree property as well.
+    if (data.getChildWithName (PropertyIds::Properties).isValid() && hasNodeProperty (key))
+        setNodeProperty (key, value);
+
+    if (data.hasProperty (key))
+        setValueTreeProperty (key, value);
+}
+
+Parameter* NodeBase::getParameterForScriptKey (const juce::var& key) const
+{
+    if (auto* obj = key.getDynamicObject())
+        return getParameterFromName (obj->getProperty (PropertyIds::ID).toString());
+
+    if (key.isString())
+        return getParameterFromName (key.toString());
+
+    if (key.isInt() || key.isInt64() || key.isDouble())
+        return getParameterFromIndex ((int) key);
+
+    return nullptr;
 }
 
 NodeBase::~NodeBase()

@@ -161,6 +161,14 @@ public:
     Parameter* getParameterFromIndex (int index) const;
     int getNumParameters() const { return parameters.size(); }
 
+    /** A parameter as scripts name it: an object by its "ID", a text by id (case-sensitive),
+        a number by index; null when there is none. */
+    Parameter* getParameterForScriptKey (const juce::var& key) const;
+
+    /** The script method "set": the node property with that id and the tree's own property of
+        that name, whichever exist, through the undo manager; nothing when neither does. */
+    void setScriptProperty (const juce::String& id, const juce::var& value);
+
     //==============================================================================
     /** Any thread; processing code reads it once per block, frame or event. */
     bool isBypassed() const noexcept { return bypassed.load (std::memory_order_relaxed); }
@@ -213,6 +221,7 @@ protected:
     double processingTime = 0.0;
 
 private:
+    void registerScriptMethods();
     bool isBelowHorizontalSerial() const;
     juce::Point<int> getHelpMargins() const;
     NodeBase* findParentThroughTree() const;

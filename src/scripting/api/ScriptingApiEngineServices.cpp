@@ -887,9 +887,22 @@ juce::var EngineMethods::performUndoAction (ApiClass* o, const juce::var&, const
     return notAvailable (o, "performUndoAction");
 }
 
-juce::var EngineMethods::getDspNetworkReference (ApiClass* o, const juce::var&, const juce::var&)
+juce::var EngineMethods::getDspNetworkReference (ApiClass* o, const juce::var& processorId, const juce::var& networkId)
 {
-    return notAvailable (o, "getDspNetworkReference");
+    auto& e = self (o);
+    auto* m = mc (o);
+    auto* rootModule = m != nullptr ? m->getMainSynthChainModule() : nullptr;
+    auto* root = rootModule != nullptr ? rootModule->getProcessor() : nullptr;
+    auto* module = root != nullptr ? ProcessorHelpers::findProcessorById (root, processorId.toString()) : nullptr;
+
+    // Looked up, never created: a reference must not change which network is active.
+    if (auto* holder = dynamic_cast<radedodade::DspNetwork::Holder*> (module))
+        for (int i = 0; i < holder->getNumNetworks(); ++i)
+            if (auto* n = holder->getNetwork (i); n != nullptr && n->getId() == networkId.toString())
+                return juce::var (n);
+
+    e.reportScriptError ("Can't find DSP network with given ID");
+    return juce::var();
 }
 
 juce::var EngineMethods::decodeBase64ValueTree (ApiClass* o, const juce::var&)

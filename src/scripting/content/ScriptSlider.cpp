@@ -235,7 +235,8 @@ void Slider::setMode (const juce::String& name)
         setScriptObjectProperty (max, n.range.end, false);
         setScriptObjectProperty (stepSize, n.range.interval, false);
         setScriptObjectProperty (suffix, n.suffix, false);
-        setScriptObjectProperty (middlePosition, n.range.convertFrom0to1 (0.5), false);
+        // The skew's round trip leaves a trace in the last digits (1500.000000000001).
+        setScriptObjectProperty (middlePosition, std::round (n.range.convertFrom0to1 (0.5) * 1.0e6) / 1.0e6, false);
     }
 }
 
