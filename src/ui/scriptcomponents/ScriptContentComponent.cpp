@@ -131,6 +131,9 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
         return;
     }
 
+    valuePopupProperties = new ScriptCreatedComponentWrapper::ValuePopup::Properties (
+        processor != nullptr ? processor->getMainControllerOfContent() : nullptr, newContent->getValuePopupData());
+
     int parameterCounter = 0;
 
     for (int i = 0; i < newContent->getNumComponents(); ++i)

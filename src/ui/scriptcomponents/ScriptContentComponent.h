@@ -10,6 +10,7 @@
 #include "processors/core/Processor.h"
 #include "runtime/updaters/SafeChangeBroadcaster.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
+#include "ui/scriptcomponents/ValuePopup.h"
 
 namespace vezu
 {
@@ -71,6 +72,12 @@ public:
     /** Writes the image as PNG through a temporary file beside the target. */
     static juce::Result writePng (const juce::Image& image, const juce::File& target);
 
+    /** The value popups' look, made from the content's value-popup data at every rebuild. */
+    ScriptCreatedComponentWrapper::ValuePopup::Properties* getValuePopupProperties() const noexcept
+    {
+        return valuePopupProperties.get();
+    }
+
     /** The number of paints so far: what waits for the interface to show waits on this. */
     int getNumPaints() const noexcept { return numPaints; }
 
@@ -98,6 +105,7 @@ private:
     juce::Array<juce::var> shownValues;
     std::unique_ptr<ModalOverlay> modalOverlay;
     std::unique_ptr<RebuildNotifier> rebuildNotifier;
+    juce::ReferenceCountedObjectPtr<ScriptCreatedComponentWrapper::ValuePopup::Properties> valuePopupProperties;
     bool rebuilding = false;
     int numPaints = 0;
 

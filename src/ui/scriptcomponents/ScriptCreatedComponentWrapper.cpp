@@ -4,6 +4,7 @@
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "ui/scriptcomponents/ValuePopup.h"
 #include "ui/widgets/MacroControlledObject.h"
 
 namespace vezu
@@ -59,6 +60,8 @@ ScriptCreatedComponentWrapper::~ScriptCreatedComponentWrapper()
         component->removeKeyListener (this);
     }
 
+    popupHandler.stopTimer();
+    currentPopup = nullptr;
     masterReference.clear();
     scriptComponent = nullptr;
     component = nullptr;
@@ -274,6 +277,69 @@ void ScriptCreatedComponentWrapper::applyRepaint()
 {
     if (component != nullptr)
         component->repaint();
+}
+
+//==============================================================================
+juce::Point<int> ScriptCreatedComponentWrapper::getValuePopupPosition (juce::Rectangle<int>) const
+{
+    return {};
+}
+
+void ScriptCreatedComponentWrapper::openValuePopup()
+{
+    auto* content = component != nullptr ? component->findParentComponentOfClass<ScriptContentComponent>() : nullptr;
+
+    if (content == nullptr)
+        return;
+
+    popupHandler.stopTimer();
+    currentPopup = nullptr;
+    currentPopup = std::make_unique<ValuePopup> (*this);
+
+    if (auto* mc = getMainController())
+        currentPopup->font = mc->getFontFromString ("Default", 14.0f);
+
+    content->addAndMakeVisible (currentPopup.get());
+    currentPopup->setAlwaysOnTop (true);
+    updatePopupPosition();
+}
+
+void ScriptCreatedComponentWrapper::updatePopupPosition()
+{
+    auto* content = component != nullptr ? component->findParentComponentOfClass<ScriptContentComponent>() : nullptr;
+
+    if (currentPopup == nullptr || content == nullptr)
+        return;
+
+    auto p = getValuePopupPosition (content->getLocalArea (component.get(), component->getLocalBounds()));
+
+    if (currentPopup->isTransformed())
+        p = p.transformedBy (currentPopup->getTransform().inverted());
+
+    currentPopup->setTopLeftPosition (p);
+}
+
+void ScriptCreatedComponentWrapper::startPopupHideTimer()
+{
+    popupHandler.startTimer (200);
+}
+
+void ScriptCreatedComponentWrapper::ValuePopupHandler::timerCallback()
+{
+    stopTimer();
+
+    auto& popup = wrapper.currentPopup;
+
+    if (popup == nullptr)
+        return;
+
+    // The animator fades a proxy image, so the popup itself can go at once.
+    if (popup->isShowing())
+        juce::Desktop::getInstance().getAnimator().animateComponent (popup.get(), popup->getBounds(), 0.0f, 200, true,
+                                                                     1.0, 1.0);
+
+    popup->setVisible (false);
+    popup = nullptr;
 }
 
 } // namespace vezu

@@ -69,6 +69,25 @@ public:
         updateComponent in index order, then the local look is applied. */
     void initAllProperties();
 
+    //==============================================================================
+    class ValuePopup;
+
+    /** Where the popup's top-left corner goes, for the widget's bounds in the interface. */
+    virtual juce::Point<int> getValuePopupPosition (juce::Rectangle<int> componentBounds) const;
+
+    /** The text the popup shows while it lives (read every 30 ms). */
+    virtual juce::String getTextForValuePopup() { return {}; }
+
+    /** A new popup in the enclosing interface (it replaces the previous one), placed and
+        filled; nothing outside an interface. */
+    void openValuePopup();
+    void updatePopupPosition();
+
+    /** In 200 ms the popup fades out and is deleted. */
+    void startPopupHideTimer();
+
+    ValuePopup* getValuePopup() const noexcept { return currentPopup.get(); }
+
 protected:
     /** Takes the widget (a previous one is deleted). */
     void setComponent (std::unique_ptr<juce::Component> c);
@@ -88,6 +107,16 @@ private:
     std::unique_ptr<juce::LookAndFeel> localLookAndFeel;
     std::unique_ptr<juce::Component> component;
     bool hasFocus = false, listensToFocus = false;
+
+    struct ValuePopupHandler : public juce::Timer
+    {
+        explicit ValuePopupHandler (ScriptCreatedComponentWrapper& w) : wrapper (w) {}
+        void timerCallback() override;
+        ScriptCreatedComponentWrapper& wrapper;
+    };
+
+    std::unique_ptr<ValuePopup> currentPopup;
+    ValuePopupHandler popupHandler{ *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptCreatedComponentWrapper)
     JUCE_DECLARE_NON_COPYABLE (ScriptCreatedComponentWrapper)

@@ -41,6 +41,13 @@ public:
     void updateValue (const juce::var& newValue) override;
 
     void sliderValueChanged (juce::Slider*) override {}
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+
+    /** Placed by "showValuePopup"; the text is the value-popup function's result, else the
+        slider's own text for its value. */
+    juce::Point<int> getValuePopupPosition (juce::Rectangle<int> componentBounds) const override;
+    juce::String getTextForValuePopup() override;
 
     DiVivada* getSlider() const { return dynamic_cast<DiVivada*> (getComponent()); }
 

@@ -1,4 +1,9 @@
+#include "engine/MainController.h"
+#include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/api/VarConversions.h"
+#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/interpreter/VezuJavascriptEngine.h"
+#include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/look/FilmstripLookAndFeel.h"
@@ -322,6 +327,80 @@ void SliderWrapper::updateTooltip()
 
     if (s != nullptr && tooltip.contains ("{VALUE}"))
         s->setTooltip (tooltip.replace ("{VALUE}", s->getTextFromValue (s->getValue())));
+}
+
+} // namespace vezu::ScriptCreatedComponentWrappers
+
+namespace vezu::ScriptCreatedComponentWrappers
+{
+
+void SliderWrapper::sliderDragStarted (juce::Slider*)
+{
+    if (getComponent() != nullptr && getProperty ("showValuePopup", "No").toString() != "No")
+        openValuePopup();
+}
+
+void SliderWrapper::sliderDragEnded (juce::Slider*)
+{
+    startPopupHideTimer();
+}
+
+juce::Point<int> SliderWrapper::getValuePopupPosition (juce::Rectangle<int> b) const
+{
+    const auto where = getProperty ("showValuePopup", "Below").toString();
+    auto* popup = getValuePopup();
+    const auto w = popup != nullptr ? popup->getWidth() : 0;
+    const auto h = popup != nullptr ? popup->getHeight() : 0;
+
+    if (where == "No")
+        return {};
+
+    if (where == "Above")
+        return { b.getX() + b.getWidth() / 2 - w / 2, b.getY() - 25 };
+
+    if (where == "Left")
+        return { b.getX() - w - 10, b.getY() + b.getHeight() / 2 - h / 2 };
+
+    if (where == "Right")
+        return { b.getRight() + 10, b.getY() + b.getHeight() / 2 - h / 2 };
+
+    // Linear sliders keep clear of their thumb.
+    auto* s = getSlider();
+    const bool linear = s != nullptr && (s->getSliderStyle() == juce::Slider::LinearHorizontal ||
+                                         s->getSliderStyle() == juce::Slider::LinearVertical);
+    return { b.getX() + b.getWidth() / 2 - w / 2, b.getBottom() + (linear ? 10 : 0) };
+}
+
+juce::String SliderWrapper::getTextForValuePopup()
+{
+    auto* s = getSlider();
+
+    if (s == nullptr)
+        return {};
+
+    const auto value = s->getValue();
+    auto* slider = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (getScriptComponent());
+    auto* jp =
+        slider != nullptr ? dynamic_cast<JavascriptProcessor*> (slider->getContent().getScriptProcessor()) : nullptr;
+    auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
+
+    auto* mc = getMainController();
+
+    if (engine != nullptr && mc != nullptr &&
+        dynamic_cast<WeakCallbackHolder::CallableObject*> (slider->getValuePopupFunction().getObject()) != nullptr)
+    {
+        // A compile may not replace the function while it runs.
+        SimpleReadWriteLock::ScopedReadLock sl (mc->getJavascriptThreadPool().getCompileLock());
+        const juce::var argument (value);
+        auto result = juce::Result::ok();
+        auto text = engine->callExternalFunction (
+            slider->getValuePopupFunction(), juce::var::NativeFunctionArgs (juce::var (slider), &argument, 1), &result);
+
+        if (result.wasOk())
+            return text.toString();
+    }
+
+    return s->getTextFromValue (value);
 }
 
 } // namespace vezu::ScriptCreatedComponentWrappers

@@ -1,0 +1,231 @@
+// The value popup of a dragged slider: opened by the drag in the interface's look, filled by the
+// slider's popup function, placed by "showValuePopup" and gone after the drag.
+
+#include "engine/EngineTestSupport.h"
+
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ReferenceImages.h"
+#include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+#include "ui/scriptcomponents/ValuePopup.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+using namespace ScriptCreatedComponentWrappers;
+using Popup = ScriptCreatedComponentWrapper::ValuePopup;
+
+const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
+
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> pos, juce::Point<float> downPos, bool dragged)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    return { source,
+             pos,
+             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &c,
+             &c,
+             juce::Time::getCurrentTime(),
+             downPos,
+             juce::Time::getCurrentTime(),
+             1,
+             dragged };
+}
+
+struct ValuePopups : ::testing::Test
+{
+    HeadlessMainController mc;
+    JavascriptMidiProcessor module{ &mc, "Interface" };
+    std::unique_ptr<ScriptContentComponent> ui;
+
+    void compile (const juce::String& onInit)
+    {
+        const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                                "function onTimer() {}\nfunction onControl(c, value) {}\n";
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
+        module.compileScript();
+        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        ui = std::make_unique<ScriptContentComponent> (&module);
+        ui->setSize (300, 200);
+    }
+
+    void TearDown() override { ui = nullptr; }
+
+    SliderWrapper* sliderWrapper (const char* name) { return dynamic_cast<SliderWrapper*> (ui->getWrapperFor (name)); }
+
+    /** Presses, drags up by dy and leaves the button down. */
+    void pressAndDrag (juce::Slider& s, float dy)
+    {
+        const auto start = s.getLocalBounds().getCentre().toFloat();
+        s.mouseDown (mouseEventAt (s, start, start, false));
+        s.mouseDrag (mouseEventAt (s, start.translated (0.0f, -dy), start, true));
+    }
+
+    void release (juce::Slider& s, float dy)
+    {
+        const auto start = s.getLocalBounds().getCentre().toFloat();
+        s.mouseUp (mouseEventAt (s, start.translated (0.0f, -dy), start, true));
+    }
+};
+
+const char* lookAndKnob = "Content.setValuePopupData({ \"fontSize\": 14, \"margin\": 3, \"borderSize\": 2,\n"
+                          "  \"borderRadius\": 4, \"bgColour\": 0xFFFFCC00, \"itemColour\": 0xFF202020,\n"
+                          "  \"itemColour2\": 0xFF606060, \"textColour\": 0xFFFFFFFF });\n"
+                          "const k = Content.addKnob(\"Knob\", 100, 80);\n"
+                          "k.set(\"width\", 60); k.set(\"height\", 60);\n"
+                          "k.set(\"showValuePopup\", \"Above\");\n"
+                          "inline function popupText(value) { return \"Gain \" + Math.round(value * 100) + \"%\"; }\n"
+                          "k.setValuePopupFunction(popupText);\n";
+} // namespace
+
+TEST_F (ValuePopups, ADragShowsTheFunctionsTextAboveTheKnobAndTheReleaseRemovesIt)
+{
+    compile (lookAndKnob);
+    auto* w = sliderWrapper ("Knob");
+    ASSERT_NE (w, nullptr);
+    auto* s = w->getSlider();
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (w->getValuePopup(), nullptr);
+
+    pressAndDrag (*s, 30.0f);
+    auto* popup = w->getValuePopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getParentComponent(), ui.get());
+    EXPECT_TRUE (popup->isAlwaysOnTop());
+
+    // The text follows the value while the drag goes on (the popup reads it every 30 ms).
+    const auto expected = "Gain " + juce::String (juce::roundToInt (s->getValue() * 100.0)) + "%";
+    ASSERT_TRUE (pumpUntil ([&] { return popup->getText() == expected; })) << popup->getText();
+    EXPECT_GT (s->getValue(), 0.0);
+
+    // Width: two margins, the text and 5; height: two margins and the font's height.
+    auto* look = ui->getValuePopupProperties();
+    ASSERT_NE (look, nullptr);
+    EXPECT_EQ (popup->getWidth(), 6 + (int) std::ceil (look->font.getStringWidthFloat (expected)) + 5);
+    EXPECT_EQ (popup->getHeight(), 6 + (int) look->font.getHeight());
+
+    // "Above": centred over the knob, 25 above its top.
+    EXPECT_EQ (popup->getX(), 100 + 30 - popup->getWidth() / 2);
+    EXPECT_EQ (popup->getY(), 80 - 25);
+
+    // What the user sees: the popup drawn in the look the script set, over the knob.
+    const auto shot = ui->createComponentSnapshot (popup->getBounds().expanded (4), true, 1.0f);
+    expectMatchesReference (shot, referenceFolder, "value-popup", 0.02, 24, 1);
+
+    release (*s, 30.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return w->getValuePopup() == nullptr; }));
+    for (auto* child : ui->getChildren())
+        EXPECT_EQ (dynamic_cast<Popup*> (child), nullptr);
+}
+
+TEST_F (ValuePopups, ThePlaceFollowsShowValuePopupAndNoneOpensForNo)
+{
+    compile ("const k = Content.addKnob(\"Knob\", 100, 80);\nk.set(\"width\", 60); k.set(\"height\", 60);\n"
+             "const h = Content.addKnob(\"Fader\", 100, 150);\nh.set(\"width\", 100); h.set(\"height\", 20);\n"
+             "h.set(\"style\", \"Horizontal\");\n");
+    auto* w = sliderWrapper ("Knob");
+    auto* fader = sliderWrapper ("Fader");
+    ASSERT_NE (w, nullptr);
+    ASSERT_NE (fader, nullptr);
+
+    // The default is "No": a drag opens nothing.
+    pressAndDrag (*w->getSlider(), 10.0f);
+    EXPECT_EQ (w->getValuePopup(), nullptr);
+    release (*w->getSlider(), 10.0f);
+
+    const juce::Rectangle<int> knob (100, 80, 60, 60), bar (100, 150, 100, 20);
+
+    for (const auto* where : { "Above", "Below", "Left", "Right", "Elsewhere" })
+    {
+        for (auto* wrapper : { w, fader })
+        {
+            auto* sc = wrapper->getScriptComponent();
+            sc->setScriptObjectProperty ("showValuePopup", where);
+            ASSERT_TRUE (pumpUntil ([&] { return wrapper->getNumPendingChanges() == 0; }));
+
+            pressAndDrag (*wrapper->getSlider(), 5.0f);
+            auto* popup = wrapper->getValuePopup();
+            ASSERT_NE (popup, nullptr) << where;
+
+            // Without a popup function the text is the slider's own.
+            auto* slider = wrapper->getSlider();
+            EXPECT_TRUE (pumpUntil ([&] { return popup->getText() == slider->getTextFromValue (slider->getValue()); }))
+                << popup->getText();
+
+            const auto b = wrapper == w ? knob : bar;
+            const auto pw = popup->getWidth(), ph = popup->getHeight();
+            const juce::String place (where);
+            juce::Point<int> expected;
+
+            if (place == "Above")
+                expected = { b.getX() + b.getWidth() / 2 - pw / 2, b.getY() - 25 };
+            else if (place == "Left")
+                expected = { b.getX() - pw - 10, b.getY() + b.getHeight() / 2 - ph / 2 };
+            else if (place == "Right")
+                expected = { b.getRight() + 10, b.getY() + b.getHeight() / 2 - ph / 2 };
+            else
+                expected = { b.getX() + b.getWidth() / 2 - pw / 2, b.getBottom() + (wrapper == fader ? 10 : 0) };
+
+            EXPECT_EQ (popup->getPosition(), expected) << where << (wrapper == w ? " knob" : " fader");
+            release (*wrapper->getSlider(), 5.0f);
+            ASSERT_TRUE (pumpUntil ([&] { return wrapper->getValuePopup() == nullptr; }));
+        }
+    }
+}
+
+TEST (ValuePopupLook, AnEmptyObjectGivesTheDefaultsAndGivenKeysReplaceOnlyThemselves)
+{
+    Popup::Properties look (nullptr, juce::var (new juce::DynamicObject()));
+
+    const std::pair<Popup::Properties::Id, double> numbers[] = {
+        { Popup::Properties::fontSize, 14.0 },
+        { Popup::Properties::borderSize, 2.0 },
+        { Popup::Properties::borderRadius, 2.0 },
+        { Popup::Properties::margin, 3.0 },
+    };
+
+    for (const auto& [id, value] : numbers)
+        EXPECT_EQ (look.get (id), value) << look.getDefaultPropertyIdAt (id).toString();
+
+    EXPECT_EQ (look.getColour (Popup::Properties::bgColour), juce::Colour (0xFFFFFFFF));
+    EXPECT_EQ (look.getColour (Popup::Properties::itemColour), juce::Colour (0xAA222222));
+    EXPECT_EQ (look.getColour (Popup::Properties::itemColour2), juce::Colour (0xAA222222));
+    EXPECT_EQ (look.getColour (Popup::Properties::textColour), juce::Colour (0xFFFFFFFF));
+    EXPECT_EQ (look.font.getHeight(), 14.0f);
+
+    // Written back, nothing differs from the defaults.
+    EXPECT_EQ (look.toDynamicObject().getDynamicObject()->getProperties().size(), 0);
+
+    auto* data = new juce::DynamicObject();
+    data->setProperty ("margin", 5.0);
+    data->setProperty ("textColour", (juce::int64) 0xFF00FF00);
+    look.fromDynamicObject (juce::var (data));
+    EXPECT_EQ (look.get (Popup::Properties::margin), 5.0);
+    EXPECT_EQ (look.getColour (Popup::Properties::textColour), juce::Colour (0xFF00FF00));
+    EXPECT_EQ (look.get (Popup::Properties::borderSize), 2.0);
+}
+
+} // namespace vezu::test
