@@ -69,6 +69,17 @@ Processor* ProcessorHelpers::findParentProcessor (Processor* root, const Process
     return nullptr;
 }
 
+Processor* ProcessorHelpers::findParentProcessor (Processor* root, const Processor* module, bool getParentSynth)
+{
+    auto* p = findParentProcessor (root, module);
+
+    if (getParentSynth)
+        while (p != nullptr && dynamic_cast<ModulatorSynth*> (p) == nullptr)
+            p = findParentProcessor (root, p);
+
+    return p;
+}
+
 int ProcessorHelpers::getParameterIndexForId (const Processor* module, const juce::Identifier& id)
 {
     static const juce::Identifier intensity ("Intensity"), bypass ("Bypass"), enabled ("Enabled");

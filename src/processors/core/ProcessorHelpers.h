@@ -22,6 +22,10 @@ struct ProcessorHelpers
         the root itself. */
     static Processor* findParentProcessor (Processor* root, const Processor* module);
 
+    /** With getParentSynth, the nearest sound generator above the module (found as above, so a
+        module not yet linked has one too); without it, the parent as above. */
+    static Processor* findParentProcessor (Processor* root, const Processor* module, bool getParentSynth);
+
     /** The nearest sound generator above the module (through the parent links), or null. */
     static const Processor* findParentSynth (const Processor* module);
 

@@ -2,6 +2,7 @@
 
 #include "AudioRoadTestModules.h"
 
+#include "processors/core/ProcessorHelpers.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/state/ModuleStateTree.h"
 #include "support/AllocationCounter.h"
@@ -58,6 +59,19 @@ TEST_F (SynthChainTest, TheMasterChainRendersTheHostBufferThroughItsEffectsInOrd
     EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 1.5f);
     EXPECT_FLOAT_EQ (buffer.getSample (1, 511), 1.5f);
     EXPECT_FLOAT_EQ (root.getEffectChain()->getDisplayValues().outL, 1.5f);
+}
+
+// The lookups global modulators use: past the effect chain to the sound generator, also for a
+// module whose parent link is not set yet.
+TEST_F (SynthChainTest, TheNearestSynthAboveAModuleIsFoundThroughItsChains)
+{
+    auto* fx = addEffect ("Fx", 1.0f, 0.0f);
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, fx, false), root.getEffectChain());
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, fx, true), &root);
+
+    fx->setParentProcessor (nullptr);
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, fx, true), &root);
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (&root, &root, true), nullptr);
 }
 
 TEST_F (SynthChainTest, ABypassedChainLeavesTheBufferAndEventsUntouched)
