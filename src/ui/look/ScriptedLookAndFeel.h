@@ -15,6 +15,7 @@
 #include "ui/complexdata/RingBufferComponentBase.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/look/NumberTag.h"
+#include "ui/modal/MessageWithIcon.h"
 #include "ui/presetbrowser/PresetBrowserLookAndFeelMethods.h"
 
 namespace vezu
@@ -41,10 +42,17 @@ class ScriptedLookAndFeel::Laf : public GlobalVezuLookAndFeel,
                                  public ControlledObject,
                                  public FilterGraph::LookAndFeelMethods,
                                  public FilterDragOverlay::LookAndFeelMethods,
-                                 public RingBufferComponentBase::LookAndFeelMethods
+                                 public RingBufferComponentBase::LookAndFeelMethods,
+                                 public MessageWithIcon::LookAndFeelMethods
 {
 public:
     explicit Laf (MainController* mc);
+
+    /** "getAlertWindowMarkdownStyleData": the script may change the message style. */
+    MarkdownStyleData getAlertWindowMarkdownStyleData() override;
+
+    /** "drawAlertWindowIcon" paints the icon; a "type" of -1 asks for none. */
+    juce::Image createIcon (int iconType) override;
     ~Laf() override;
 
     /** The main controller's current script look-and-feel, or null. */

@@ -1,6 +1,7 @@
 // The overrides of the scripted look-and-feel: each builds the property object of its function,
 // runs it, and otherwise calls the default drawing of the same operation directly.
 
+#include "engine/MainController.h"
 #include "scripting/api/VarConversions.h"
 #include "scripting/drawing/PathObject.h"
 #include "ui/look/ScriptedLookAndFeel.h"
@@ -447,6 +448,82 @@ void ScriptedLookAndFeel::Laf::getIdealPopupMenuItemSize (const juce::String& te
     }
 
     PopupLookAndFeel::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+}
+
+MarkdownStyleData ScriptedLookAndFeel::Laf::getAlertWindowMarkdownStyleData()
+{
+    static const Id name ("getAlertWindowMarkdownStyleData");
+
+    // The alert window's fonts, as messages drawn by any other look-and-feel get them.
+    auto style = MessageWithIcon::LookAndFeelMethods::getAlertWindowMarkdownStyleData();
+    style.font = getAlertWindowFont();
+    style.boldFont = getAlertWindowTitleFont();
+
+    if (!hasRegisteredFunction (name))
+        return style;
+
+    auto colour = [] (juce::Colour c) { return (juce::int64) c.getARGB(); };
+
+    juce::DynamicObject::Ptr p = new Object();
+    p->setProperty ("textColour", colour (style.textColour));
+    p->setProperty ("codeColour", colour (style.codeColour));
+    p->setProperty ("linkColour", colour (style.linkColour));
+    p->setProperty ("headlineColour", colour (style.headlineColour));
+    p->setProperty ("headlineFont", style.boldFont.getTypefaceName());
+    p->setProperty ("font", style.font.getTypefaceName());
+    p->setProperty ("fontSize", (double) style.fontSize);
+
+    const auto result = get()->callFunctionForValue (name, juce::var (p.get()));
+
+    if (!result.isObject())
+        return style;
+
+    auto toColour = [&] (const char* key) { return juce::Colour (VarConversions::toColour (result[key])); };
+    style.textColour = toColour ("textColour");
+    style.linkColour = toColour ("linkColour");
+    style.codeColour = toColour ("codeColour");
+    style.headlineColour = toColour ("headlineColour");
+
+    auto fontName = [&] (const char* key)
+    { return result.hasProperty (key) ? result[key].toString() : juce::String ("Default"); };
+
+    const auto height = style.boldFont.getHeight();
+    auto* mc = getMainController();
+    style.boldFont = mc != nullptr ? mc->getFontFromString (fontName ("headlineFont"), height) : juce::Font (height);
+    style.fontSize = (float) (double) result["fontSize"];
+    style.font = mc != nullptr ? mc->getFontFromString (fontName ("font"), height) : juce::Font (height);
+    return style;
+}
+
+juce::Image ScriptedLookAndFeel::Laf::createIcon (int iconType)
+{
+    static const Id name ("drawAlertWindowIcon");
+    static const char* typeNames[] = { "Info", "Warning", "Question", "Error" };
+
+    auto builtIn = MessageWithIcon::LookAndFeelMethods::createIcon (iconType);
+
+    if (get() == nullptr)
+        return builtIn;
+
+    juce::DynamicObject::Ptr p = new Object();
+    p->setProperty ("type", juce::isPositiveAndBelow (iconType, 4) ? typeNames[iconType] : "");
+    p->setProperty ("area", juce::Array<juce::var>{ 0, 0, builtIn.getWidth(), builtIn.getHeight() });
+
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, builtIn.getWidth()), juce::jmax (1, builtIn.getHeight()),
+                       true);
+
+    {
+        juce::Graphics g (image);
+
+        if (!get()->runPaintFunction (g, name, juce::var (p.get()), nullptr))
+            return builtIn;
+    }
+
+    // The script may have changed the type: -1 asks for no icon.
+    if ((int) p->getProperty ("type") == -1)
+        return {};
+
+    return image;
 }
 
 void ScriptedLookAndFeel::Laf::drawAlertBox (juce::Graphics& g, juce::AlertWindow& w,

@@ -368,4 +368,41 @@ TEST_F (ScriptedLaf, LocalAndCombinedLookAndFeelsFallBackOnceTheirObjectIsGone)
 }
 
 } // namespace
+TEST_F (ScriptedLaf, AlertMessagesTakeTheScriptsStyleAndIcon)
+{
+    ScriptLaf::Laf laf (&mc);
+    const auto builtIn = laf.MessageWithIcon::LookAndFeelMethods::createIcon (1);
+    ASSERT_TRUE (builtIn.isValid());
+
+    // Without functions: the starting style and the built-in icon.
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();");
+    EXPECT_EQ (laf.getAlertWindowMarkdownStyleData().textColour, juce::Colour (0xccffffff));
+    EXPECT_EQ (laf.createIcon (1).getPixelAt (37, 41), builtIn.getPixelAt (37, 41));
+
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+             "var answer = 0;\n"
+             "laf.registerFunction(\"getAlertWindowMarkdownStyleData\", function(obj) {"
+             "  seen.style = obj; return answer == 0 ? obj : {}; });\n"
+             "laf.registerFunction(\"drawAlertWindowIcon\", function(g, obj) {"
+             "  seen.icon = obj; g.fillAll(0xFFFF0000); if (obj.type == \"Error\") obj.type = -1; });");
+
+    // Its own argument back keeps the starting style; an empty object zeroes colours and size.
+    auto style = laf.getAlertWindowMarkdownStyleData();
+    EXPECT_EQ (style.fontSize, 14.0f);
+    EXPECT_EQ (style.textColour, juce::Colour (0xccffffff));
+    EXPECT_EQ ((juce::int64) seen ("style")["textColour"], (juce::int64) 0xccffffff);
+
+    eval ("answer = 1");
+    style = laf.getAlertWindowMarkdownStyleData();
+    EXPECT_EQ (style.fontSize, 0.0f);
+    EXPECT_EQ (style.textColour.getARGB(), 0u);
+    EXPECT_EQ (style.headlineColour.getARGB(), 0u);
+
+    const auto icon = laf.createIcon (1);
+    EXPECT_EQ (seen ("icon")["type"].toString(), "Warning");
+    EXPECT_EQ (icon.getWidth(), builtIn.getWidth());
+    EXPECT_EQ (icon.getPixelAt (icon.getWidth() / 2, icon.getHeight() / 2).getARGB(), 0xffff0000u);
+    EXPECT_FALSE (laf.createIcon (3).isValid()) << "type -1 asks for no icon";
+}
+
 } // namespace vezu::test
