@@ -117,7 +117,9 @@ TEST_F (EffectReferences, AMissingEffectGivesEveryNeutralResult)
     EXPECT_EQ ((int) eval ("fx.Balance"), (int) GainEffect::Balance);
     EXPECT_TRUE (eval ("fx.ScriptParameters").isObject());
 
-    auto* modes = dynamic_cast<ScriptingObjects::FilterModeObject*> (eval ("Engine.getFilterModeList()").getObject());
+    // The var keeps the object alive: nothing else holds it.
+    const auto modeList = eval ("Engine.getFilterModeList()");
+    auto* modes = dynamic_cast<ScriptingObjects::FilterModeObject*> (modeList.getObject());
     ASSERT_NE (modes, nullptr);
     EXPECT_EQ (modes->getNumConstants(), 18);
     EXPECT_EQ ((int) eval ("Engine.getFilterModeList().LowPass"), 0);
@@ -313,7 +315,8 @@ TEST_F (EffectReferences, ASoundGeneratorReferenceReachesItsChainsAndChildrenOnl
     EXPECT_EQ ((double) eval ("master.getAttribute(master.Balance)"), 0.10000000149011612);
 
     // Outside onInit a child is never handed out.
-    auto* child = dynamic_cast<ScriptingObjects::ScriptingSynth*> (eval ("master.getChildSynthByIndex(0)").getObject());
+    const auto childReference = eval ("master.getChildSynthByIndex(0)");
+    auto* child = dynamic_cast<ScriptingObjects::ScriptingSynth*> (childReference.getObject());
     ASSERT_NE (child, nullptr);
     EXPECT_FALSE (child->objectExists());
     EXPECT_EQ (child->getInstanceName(), "Invalid Effect");
