@@ -5,6 +5,7 @@
 #include "engine/LockFreeDispatcher.h"
 #include "engine/ModuleStateManager.h"
 #include "engine/PluginBypassHandler.h"
+#include "engine/debug/DebugLogger.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/SampleManager.h"
 #include "engine/expansions/Expansion.h"
@@ -76,6 +77,7 @@ MainController::MainController() : ModuleHost (this)
     frontendHandler = std::make_unique<FrontendHandler> (this);
     expansionHandler = std::make_unique<ExpansionHandler> (this);
     autoSaver = std::make_unique<AutoSaver> (this);
+    debugLogger = std::make_unique<DebugLogger> (this);
     userPresetHandler = std::make_unique<UserPresetHandler> (this);
     midiAutomationHandler = std::make_unique<MidiControllerAutomationHandler> (this);
     midiAutomationHandler->setCustomAutomationTarget (userPresetHandler->getCustomAutomationTarget());
@@ -142,6 +144,7 @@ MainController::~MainController()
     midiAutomationHandler = nullptr;
     scriptedEngineSettings = nullptr;
     autoSaver = nullptr;
+    debugLogger = nullptr;
     expansionHandler = nullptr;
     frontendHandler = nullptr;
 

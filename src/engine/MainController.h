@@ -49,6 +49,7 @@ class ExpansionHandler;
 
 class GlobalSettingManager;
 class AutoSaver;
+class DebugLogger;
 class MidiControllerAutomationHandler;
 class UserPresetHandler;
 class ScriptedEngineSettings;
@@ -138,6 +139,7 @@ public:
     const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
 
     AutoSaver& getAutoSaver() noexcept { return *autoSaver; }
+    DebugLogger& getDebugLogger() noexcept { return *debugLogger; }
     UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
 
     /** MIDI learn and the MPE settings, for the instance's whole lifetime. */
@@ -492,6 +494,7 @@ private:
     std::unique_ptr<FrontendHandler> frontendHandler;
     std::unique_ptr<ExpansionHandler> expansionHandler;
     std::unique_ptr<AutoSaver> autoSaver;
+    std::unique_ptr<DebugLogger> debugLogger;
     std::unique_ptr<UserPresetHandler> userPresetHandler;
     std::unique_ptr<MidiControllerAutomationHandler> midiAutomationHandler;
     std::unique_ptr<ScriptedEngineSettings> scriptedEngineSettings;

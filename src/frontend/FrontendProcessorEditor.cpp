@@ -1,5 +1,6 @@
 #include "frontend/FrontendProcessorEditor.h"
 
+#include "frontend/DebugLoggerComponent.h"
 #include "frontend/FrontendProcessor.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -52,6 +53,11 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
     progressOverlay = std::make_unique<ThreadWithQuasiModalProgressWindow::Overlay>();
     container.addChildComponent (*progressOverlay);
     progressOverlay->setDialog (nullptr);
+
+    auto& logger = p.getDebugLogger();
+    logPanel = std::make_unique<DebugLoggerComponent> (logger);
+    container.addChildComponent (*logPanel);
+    logPanel->setVisible (logger.isLogging());
     resized();
 
     if (auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (&p))
@@ -63,6 +69,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
 
         // The content has no size broadcaster: its size is read again at every tick.
         startTimer (100);
+
+        if (needsSmallDisplayScale (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), getHeight()))
+            applyScaleFactor (0.85f, false);
     }
 }
 
@@ -81,6 +90,7 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     rootTile = nullptr;
     blockingOverlay = nullptr;
     progressOverlay = nullptr;
+    logPanel = nullptr;
 
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == shownLookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -122,6 +132,16 @@ void FrontendProcessorEditor::applyScaleFactor (float newScale, bool force)
         setSize ((int) ((float) interfaceWidth * scaleFactor), (int) ((float) interfaceHeight * scaleFactor));
 
     resized();
+}
+
+bool FrontendProcessorEditor::needsSmallDisplayScale (const juce::Displays::Display* primary, int editorHeight)
+{
+    // Only unscaled displays: a scaled one has its own idea of what fits.
+    if (primary == nullptr || primary->scale != 1.0)
+        return false;
+
+    const auto usable = primary->userArea.getHeight();
+    return usable > 0 && usable - editorHeight < 40;
 }
 
 void FrontendProcessorEditor::interfaceSizeChanged (int width, int height)
@@ -189,6 +209,9 @@ void FrontendProcessorEditor::resized()
                                     (juce::Component*) progressOverlay.get() })
         if (layer != nullptr)
             layer->setBounds (area);
+
+    if (logPanel != nullptr)
+        logPanel->setBounds (area.withTop (area.getBottom() - DebugLoggerComponent::height));
 }
 
 } // namespace vezu

@@ -9,6 +9,7 @@
 
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/gui/OpenGLWindow.h"
+#include "ui/floatingtiles/ComponentWithBackendConnection.h"
 #include "ui/modal/ModalBaseWindow.h"
 #include "ui/modal/ThreadWithQuasiModalProgressWindow.h"
 
@@ -17,6 +18,7 @@
 namespace vezu
 {
 
+class DebugLoggerComponent;
 class DeactiveOverlay;
 class FloatingTile;
 class FrontendProcessor;
@@ -26,6 +28,7 @@ class ScriptContentComponent;
 
 class FrontendProcessorEditor : public juce::AudioProcessorEditor,
                                 public ModalBaseWindow,
+                                public ComponentWithBackendConnection,
                                 public GlobalSettingManager::ScaleFactorListener,
                                 public TopLevelWindowWithOptionalOpenGL,
                                 private juce::Timer
@@ -52,6 +55,13 @@ public:
     MainController* getMainControllerToUse() override;
 
     FloatingTile* getRootTile() const noexcept { return rootTile.get(); }
+    FloatingTile* getRootFloatingTile() override { return rootTile.get(); }
+
+    /** A primary display of scale 1 whose usable height leaves under 40 pixels below an
+        interface of this height shows it at 0.85. */
+    static bool needsSmallDisplayScale (const juce::Displays::Display* primary, int editorHeight);
+
+    DebugLoggerComponent& getDebugLogPanel() noexcept { return *logPanel; }
 
     /** Null unless the main controller asks for the default overlay. */
     DeactiveOverlay* getBlockingOverlay() const noexcept { return blockingOverlay.get(); }
@@ -75,6 +85,7 @@ private:
     std::unique_ptr<FloatingTile> rootTile;
     std::unique_ptr<DeactiveOverlay> blockingOverlay;
     std::unique_ptr<ThreadWithQuasiModalProgressWindow::Overlay> progressOverlay;
+    std::unique_ptr<DebugLoggerComponent> logPanel;
     float scaleFactor = 1.0f;
     bool openGLEnabled = false;
     int interfaceWidth = 0, interfaceHeight = 0;

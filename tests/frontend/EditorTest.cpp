@@ -6,6 +6,8 @@
 #include "engine/EngineTestSupport.h"
 
 #include "engine/LockFreeDispatcher.h"
+#include "engine/debug/DebugLogger.h"
+#include "frontend/DebugLoggerComponent.h"
 #include "frontend/FrontendProcessorEditor.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "ui/floatingtiles/FloatingTile.h"
@@ -238,6 +240,87 @@ TEST (Editor, ALoadedPresetRebuildsTheInterface)
     ASSERT_NE (editor.getContentComponent(), nullptr);
     EXPECT_EQ (editor.getContentComponent()->getBounds(), panel->getLocalBounds());
     EXPECT_GT (editor.getContentComponent()->getNumChildComponents(), 0);
+}
+
+TEST (Editor, TheLogPanelCoversTheBottomWhileTheLoggerRuns)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    auto& logger = p->getDebugLogger();
+    logger.startLogging();
+
+    FrontendProcessorEditor editor (*p);
+    auto& panel = editor.getDebugLogPanel();
+    juce::File revealed;
+    panel.revealInFileBrowser = [&] (const juce::File& f) { revealed = f; };
+
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 510, 1000, 90));
+    EXPECT_EQ (panel.getTextArea(), juce::Rectangle<int> (20, 20, 800, 50));
+    EXPECT_EQ (panel.getLevelBox().getText(), "High");
+    EXPECT_EQ (logger.getWarningLevel(), 2);
+
+    panel.getLevelBox().setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (logger.getWarningLevel(), 1);
+    EXPECT_EQ (logger.getWarningFactor(), 2.0);
+
+    // A flush that wrote errors flashes the strip for one period.
+    logger.logFailure (nullptr, 0, false, 0.0f);
+    logger.flush();
+    EXPECT_TRUE (panel.isFlashing());
+    EXPECT_TRUE (logger.getLogFile().loadFileAsString().contains ("New Warning level selected: 1"));
+    EXPECT_TRUE (waitUntil ([&] { return !panel.isFlashing(); }));
+
+    panel.getOpenButton().triggerClick();
+    EXPECT_TRUE (waitUntil ([&] { return revealed == DebugLogger::getLogFolder(); }));
+
+    const auto file = logger.getLogFile();
+    panel.getStopButton().triggerClick();
+    EXPECT_TRUE (waitUntil ([&] { return revealed == file; }));
+    EXPECT_FALSE (logger.isLogging());
+    EXPECT_FALSE (panel.isVisible());
+
+    logger.startLogging();
+    EXPECT_TRUE (panel.isVisible());
+    logger.stopLogging();
+}
+
+TEST (Editor, ShrinksTheInterfaceOnlyOnAnUnscaledDisplayItBarelyFits)
+{
+    struct Case
+    {
+        double scale;
+        int usableHeight, editorHeight;
+        bool shrinks;
+    };
+
+    for (const auto& c : { Case{ 1.0, 800, 780, true }, Case{ 1.0, 800, 761, true }, Case{ 1.0, 800, 760, false },
+                           Case{ 1.0, 800, 700, false }, Case{ 1.25, 800, 780, false }, Case{ 1.0, 0, 780, false } })
+    {
+        juce::Displays::Display d;
+        d.scale = c.scale;
+        d.userArea = { 0, 0, 1280, c.usableHeight };
+        EXPECT_EQ (FrontendProcessorEditor::needsSmallDisplayScale (&d, c.editorHeight), c.shrinks)
+            << c.scale << " " << c.usableHeight << " " << c.editorHeight;
+    }
+
+    EXPECT_FALSE (FrontendProcessorEditor::needsSmallDisplayScale (nullptr, 780));
+}
+
+TEST (Editor, ComponentsOutsideTheTileTreeFindTheRootTileThroughTheEditor)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    FrontendProcessorEditor editor (*p);
+    ASSERT_NE (editor.getRootTile(), nullptr);
+
+    juce::Component loose;
+    editor.getProgressOverlay().addAndMakeVisible (loose);
+    EXPECT_EQ (ComponentWithBackendConnection::findRootFloatingTile (&loose), editor.getRootTile());
+
+    juce::Component alone;
+    EXPECT_EQ (ComponentWithBackendConnection::findRootFloatingTile (&alone), nullptr);
+    editor.getProgressOverlay().removeChildComponent (&loose);
 }
 
 } // namespace vezu::test

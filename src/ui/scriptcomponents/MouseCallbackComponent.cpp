@@ -1,5 +1,7 @@
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
 
+#include "ui/floatingtiles/ComponentWithBackendConnection.h"
+
 #include "engine/MainController.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
@@ -278,6 +280,8 @@ void MouseCallbackComponent::toggleFloatingTilePopup()
 
     if (root != nullptr)
         root = root->getRootFloatingTile();
+    else
+        root = ComponentWithBackendConnection::findRootFloatingTile (this);
 
     if (root == nullptr)
         return;
