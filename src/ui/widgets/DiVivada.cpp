@@ -119,10 +119,18 @@ void DiVivada::valueChanged()
     setAttribute ((float) getValue());
 }
 
+void DiVivada::startedDragging()
+{
+    // One undo step per drag, back to the value the drag started from.
+    beginGesture();
+}
+
 void DiVivada::stoppedDragging()
 {
     if (!sendValueOnDrag)
         setAttribute ((float) getValue());
+
+    endGesture();
 }
 
 } // namespace vezu

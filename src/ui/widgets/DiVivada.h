@@ -45,9 +45,12 @@ public:
     void setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf);
     juce::LookAndFeel* getOwnedLookAndFeel() const noexcept { return ownedLookAndFeel.get(); }
 
+    /** A drag is one undo step. */
+    void startedDragging() override;
+    void stoppedDragging() override;
+
 protected:
     void valueChanged() override;
-    void stoppedDragging() override;
     void showValue (double value) override { setValue (value, juce::dontSendNotification); }
 
 private:

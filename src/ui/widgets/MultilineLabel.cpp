@@ -18,10 +18,45 @@ juce::TextEditor* MultilineLabel::createEditorComponent()
     ed->setMultiLine (multiline, true);
     ed->setReturnKeyStartsNewLine (multiline);
 
+    ed->setJustification (justification);
+
+    if (auto* laf = &getLookAndFeel(); laf != &ed->getLookAndFeel())
+        ed->setLookAndFeel (laf);
+
     if (password)
-        ed->setPasswordCharacter ((juce::juce_wchar) 0x2022);
+        ed->setPasswordCharacter ('*');
 
     return ed;
+}
+
+void MultilineLabel::setOwnJustification (juce::Justification j)
+{
+    justification = j;
+
+    if (auto* ed = getCurrentTextEditor())
+        ed->setJustification (j);
+}
+
+void MultilineLabel::paint (juce::Graphics& g)
+{
+    if (!password)
+    {
+        juce::Label::paint (g);
+        return;
+    }
+
+    g.fillAll (findColour (juce::Label::backgroundColourId));
+
+    if (!isBeingEdited())
+    {
+        const auto masked = juce::String::repeatedString ("*", getText().length());
+        g.setColour (findColour (juce::Label::textColourId));
+        g.setFont (getFont());
+        g.drawFittedText (masked, getBorderSize().subtractedFrom (getLocalBounds()), getJustificationType(), 1);
+    }
+
+    g.setColour (findColour (juce::Label::outlineColourId));
+    g.drawRect (getLocalBounds().toFloat(), 2.0f);
 }
 
 } // namespace vezu

@@ -19,8 +19,12 @@ public:
     void setUsePasswordCharacter (bool b);
     bool isPassword() const noexcept { return password; }
 
-    void setOwnJustification (juce::Justification j) noexcept { justification = j; }
+    /** The justification of the editor; an open editor follows at once. */
+    void setOwnJustification (juce::Justification j);
     juce::Justification getOwnJustification() const noexcept { return justification; }
+
+    /** A password label draws one '*' per character, and nothing of its text while edited. */
+    void paint (juce::Graphics& g) override;
 
 protected:
     juce::TextEditor* createEditorComponent() override;

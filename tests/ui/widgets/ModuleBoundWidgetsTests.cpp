@@ -1,0 +1,197 @@
+// Widgets bound to a module's attribute follow every change of it, from any thread, and their
+// writes go through the control undo manager when asked to.
+
+#include "support/ControllerFixtures.h"
+#include "ui/widgets/DiVivada.h"
+#include "ui/widgets/HiComboBox.h"
+#include "ui/widgets/HiToggleButton.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <thread>
+
+namespace vezu::test
+{
+namespace
+{
+
+/** A module with many attributes, so indexes past 255 exist. */
+class WideModule : public Processor
+{
+public:
+    static constexpr int numAttributes = 300;
+
+    explicit WideModule (ModuleHost* mc) : Processor (mc, "Wide", 1)
+    {
+        for (int i = 0; i < numAttributes; ++i)
+            parameterNames.add (juce::Identifier ("P" + juce::String (i)));
+
+        getDispatcher().setNumAttributes (numAttributes);
+
+        for (auto& v : values)
+            v = 0.0f;
+    }
+
+    juce::Identifier getType() const override { return "Wide"; }
+    juce::String getDescription() const override { return "wide module"; }
+    float getAttribute (int i) const override
+    {
+        return juce::isPositiveAndBelow (i, numAttributes) ? values[(size_t) i].load() : 0.0f;
+    }
+    float getDefaultValue (int) const override { return 0.0f; }
+    Processor* getChildProcessor (int) override { return nullptr; }
+    const Processor* getChildProcessor (int) const override { return nullptr; }
+    int getNumChildProcessors() const override { return 0; }
+
+protected:
+    void applyAttribute (int i, float v) override
+    {
+        if (juce::isPositiveAndBelow (i, numAttributes))
+            values[(size_t) i] = v;
+    }
+
+private:
+    std::array<std::atomic<float>, numAttributes> values;
+};
+
+bool waitUntil (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+struct Widgets
+{
+    Widgets (Processor& p, int index, bool undo)
+    {
+        slider.setRange (0.0, 3.0, 0.0);
+        box.addItemList ({ "One", "Two", "Three" }, 1);
+
+        for (MacroControlledObject* w :
+             { (MacroControlledObject*) &slider, (MacroControlledObject*) &button, (MacroControlledObject*) &box })
+        {
+            w->setUseUndoManagerForEvents (undo);
+            w->setup (&p, index, "Control");
+        }
+    }
+
+    bool show (double v) const
+    {
+        return slider.getValue() == v && button.getToggleState() == (v > 0.5) && box.getSelectedId() == (int) v;
+    }
+
+    DiVivada slider{ "Slider" };
+    HiToggleButton button{ "Button" };
+    HiComboBox box{ "Box" };
+};
+
+TEST (ModuleBoundWidgets, AllWidgetsOfAnAttributeFollowItWithAndWithoutUndo)
+{
+    BareMainController mc;
+    WideModule module (&mc);
+    auto& undo = *mc.getControlUndoManager();
+
+    for (const bool useUndo : { false, true })
+    {
+        SCOPED_TRACE (useUndo);
+        undo.clearUndoHistory();
+        module.setAttribute (7, 0.0f, juce::dontSendNotification);
+        Widgets w (module, 7, useUndo);
+        ASSERT_TRUE (w.show (0.0));
+
+        // Another thread.
+        std::thread ([&] { module.setAttribute (7, 2.0f, juce::sendNotificationAsync); }).join();
+        EXPECT_TRUE (waitUntil ([&] { return w.show (2.0); }));
+
+        // One widget's write reaches the others.
+        w.box.setSelectedId (3, juce::sendNotificationSync);
+        EXPECT_EQ (module.getAttribute (7), 3.0f);
+        EXPECT_TRUE (waitUntil ([&] { return w.show (3.0); }));
+        EXPECT_EQ (undo.canUndo(), useUndo);
+
+        if (useUndo)
+        {
+            ASSERT_TRUE (undo.undo());
+            EXPECT_EQ (module.getAttribute (7), 2.0f);
+            EXPECT_TRUE (waitUntil ([&] { return w.show (2.0); }));
+        }
+    }
+}
+
+TEST (ModuleBoundWidgets, AChangeOfControl260LeavesControl4Alone)
+{
+    BareMainController mc;
+    WideModule module (&mc);
+    DiVivada four ("Four"), twoSixty ("TwoSixty");
+
+    for (auto* s : { &four, &twoSixty })
+        s->setRange (0.0, 3.0, 0.0);
+
+    four.setup (&module, 4, "Four");
+    twoSixty.setup (&module, 260, "TwoSixty");
+
+    // Changed quietly: a refresh of control 4 would show it.
+    module.setAttribute (4, 1.0f, juce::dontSendNotification);
+    module.setAttribute (260, 2.0f, juce::sendNotificationAsync);
+    ASSERT_TRUE (waitUntil ([&] { return twoSixty.getValue() == 2.0; }));
+    EXPECT_EQ (four.getValue(), 0.0);
+}
+
+TEST (ModuleBoundWidgets, ADragWritesEveryStepAndUndoesInOneStep)
+{
+    BareMainController mc;
+    WideModule module (&mc);
+    auto& undo = *mc.getControlUndoManager();
+    module.setAttribute (0, 0.2f, juce::dontSendNotification);
+
+    DiVivada slider ("Slider");
+    slider.setRange (0.0, 1.0, 0.0);
+    slider.setUseUndoManagerForEvents (true);
+    slider.setup (&module, 0, "Slider");
+    ASSERT_EQ (slider.getValue(), (double) 0.2f);
+
+    slider.startedDragging();
+
+    for (const auto v : { 0.3f, 0.5f, 0.65f, 0.8f })
+    {
+        slider.setValue (v, juce::sendNotificationSync);
+        EXPECT_EQ (module.getAttribute (0), v);
+    }
+
+    slider.stoppedDragging();
+
+    // A later click is a step of its own.
+    slider.setValue (0.9, juce::sendNotificationSync);
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (module.getAttribute (0), 0.8f);
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (module.getAttribute (0), 0.2f);
+    EXPECT_TRUE (waitUntil ([&] { return slider.getValue() == (double) 0.2f; }));
+    EXPECT_FALSE (undo.canUndo());
+}
+
+TEST (ModuleBoundWidgets, AnUndoStepForAGoneModuleDoesNothing)
+{
+    BareMainController mc;
+    auto module = std::make_unique<WideModule> (&mc);
+    MacroControlledObject::UndoableControlEvent e (module.get(), 1, 0.0f, 1.0f);
+    EXPECT_TRUE (e.perform());
+    EXPECT_EQ (module->getAttribute (1), 1.0f);
+    module = nullptr;
+    EXPECT_FALSE (e.undo());
+    EXPECT_FALSE (e.perform());
+}
+
+} // namespace
+} // namespace vezu::test
