@@ -677,6 +677,7 @@ Panel* Panel::addChildPanel()
     auto* child = new ScriptPanel (*this);
     childPanels.add (child);
     child->registered = true;
+    addSubComponentChange (child, true);
     return child;
 }
 
@@ -689,6 +690,7 @@ bool Panel::removeFromParent()
 
     const Ptr keep (this);
     parentPanel = nullptr;
+    p->addSubComponentChange (this, false);
     p->childPanels.removeObject (this);
     p->childPanels.minimiseStorageOverheads();
     return true;

@@ -169,6 +169,28 @@ void ImageWrapper::updatePopupMenu()
 
 PanelWrapper::PanelWrapper (ScriptContentComponent& content, int index) : ScriptCreatedComponentWrapper (content, index)
 {
+    initPanel();
+}
+
+PanelWrapper::PanelWrapper (ScriptContentComponent& content, ScriptingApi::Content::ScriptPanel* child)
+    : ScriptCreatedComponentWrapper (content, child)
+{
+    initPanel();
+}
+
+PanelWrapper::~PanelWrapper()
+{
+    if (auto* sc = getScriptComponent())
+        sc->removeSubComponentListener (this);
+
+    if (auto* bp = dynamic_cast<BorderPanel*> (getComponent()))
+        bp->removeMouseCallbackListener (this);
+
+    childWrappers.clear();
+}
+
+void PanelWrapper::initPanel()
+{
     auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent());
     auto bp = std::make_unique<BorderPanel> (sp != nullptr ? sp->getDrawActionHandler() : nullptr);
 
@@ -179,9 +201,113 @@ PanelWrapper::PanelWrapper (ScriptContentComponent& content, int index) : Script
     updateLook();
     updateMouseOptions();
 
+    if (sp != nullptr)
+    {
+        for (int i = 0; i < sp->getNumChildPanels(); ++i)
+            addChildWrapper (sp->getChildPanel (i));
+
+        sp->addSubComponentListener (this);
+        sp->getCursorBroadcaster().addListener (
+            static_cast<ScriptCreatedComponentWrapper*> (this),
+            [] (ScriptCreatedComponentWrapper& w, ScriptingApi::Content::ScriptPanel::MouseCursorInfo)
+            { static_cast<PanelWrapper&> (w).updateMouseCursor(); });
+    }
+
     // A routine set during onInit has not run yet: the panel draws once it shows.
     if (sp != nullptr && sp->hasPaintRoutine())
         sp->repaint();
+}
+
+void PanelWrapper::addChildWrapper (ScriptingApi::Content::ScriptPanel* child)
+{
+    auto* bp = getComponent();
+
+    if (child == nullptr || bp == nullptr)
+        return;
+
+    for (auto* w : childWrappers)
+        if (w->getScriptComponent() == child)
+            return;
+
+    auto* w = childWrappers.add (new PanelWrapper (getContentComponent(), child));
+
+    if (auto* c = w->getComponent())
+        bp->addAndMakeVisible (c);
+}
+
+void PanelWrapper::subComponentAdded (ScriptComponent* c)
+{
+    auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent());
+    auto* child = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (c);
+
+    if (sp == nullptr || child == nullptr)
+        return;
+
+    for (int i = 0; i < sp->getNumChildPanels(); ++i)
+        if (sp->getChildPanel (i) == child)
+            addChildWrapper (child);
+}
+
+void PanelWrapper::subComponentRemoved (ScriptComponent* c)
+{
+    for (int i = childWrappers.size(); --i >= 0;)
+    {
+        if (childWrappers[i]->getScriptComponent() != c)
+            continue;
+
+        if (auto* comp = childWrappers[i]->getComponent(); comp != nullptr && getComponent() != nullptr)
+            getComponent()->removeChildComponent (comp);
+
+        childWrappers.remove (i);
+    }
+}
+
+bool PanelWrapper::getMouseCursorFor (ScriptComponent* c, juce::MouseCursor& cursor)
+{
+    constexpr int noCursorType = 20;
+
+    for (auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (c); sp != nullptr; sp = sp->getParentPanel())
+    {
+        const auto info = sp->getMouseCursor();
+
+        if (!info.path.isEmpty())
+        {
+            juce::Image img (juce::Image::ARGB, 80, 80, true);
+            juce::Graphics g (img);
+            g.setColour (juce::Colour (info.colour));
+            auto path = info.path;
+
+            if (!path.getBounds().isEmpty())
+                path.applyTransform (path.getTransformToScaleToFit (0.0f, 0.0f, 80.0f, 80.0f, true));
+
+            g.fillPath (path);
+            cursor = juce::MouseCursor (img, juce::roundToInt (info.hitPoint.x * 80.0f),
+                                        juce::roundToInt (info.hitPoint.y * 80.0f));
+            return true;
+        }
+
+        if (info.type != noCursorType)
+        {
+            cursor = juce::MouseCursor ((juce::MouseCursor::StandardCursorType) info.type);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void PanelWrapper::updateMouseCursor()
+{
+    auto* bp = getComponent();
+    juce::MouseCursor cursor;
+
+    if (bp == nullptr || !getMouseCursorFor (getScriptComponent(), cursor) || cursor == bp->getMouseCursor())
+        return;
+
+    bp->setMouseCursor (cursor);
+
+    if (bp->isVisible())
+        juce::Desktop::getInstance().getMainMouseSource().forceMouseCursorUpdate();
 }
 
 void PanelWrapper::updateComponent (int propertyIndex, const juce::var& newValue)

@@ -136,10 +136,25 @@ private:
     file events go to the panel's callbacks, and a drag writes the new place back. */
 class PanelWrapper final : public ScriptCreatedComponentWrapper,
                            public MouseCallbackComponent::Listener,
-                           public MouseCallbackComponent::RectangleConstrainer::Listener
+                           public MouseCallbackComponent::RectangleConstrainer::Listener,
+                           public ScriptingApi::Content::ScriptComponent::SubComponentListener
 {
 public:
     PanelWrapper (ScriptContentComponent& content, int index);
+
+    /** A child panel's wrapper: its border panel sits inside the parent's. */
+    PanelWrapper (ScriptContentComponent& content, ScriptingApi::Content::ScriptPanel* child);
+    ~PanelWrapper() override;
+
+    void subComponentAdded (ScriptComponent* c) override;
+    void subComponentRemoved (ScriptComponent* c) override;
+
+    int getNumChildWrappers() const noexcept { return childWrappers.size(); }
+    PanelWrapper* getChildWrapper (int i) const noexcept { return childWrappers[i]; }
+
+    /** The cursor the panel (or the nearest parent panel that sets one) asks for: a path is
+        drawn into an 80 x 80 image with the hot spot at its fractions. */
+    static bool getMouseCursorFor (ScriptComponent* c, juce::MouseCursor& cursor);
 
     void updateComponent (int propertyIndex, const juce::var& newValue) override;
     void updateComponent() override;
@@ -150,10 +165,14 @@ public:
     bool wantsMouseClicks() const override { return interactive; }
 
 private:
+    void initPanel();
+    void addChildWrapper (ScriptingApi::Content::ScriptPanel* child);
+    void updateMouseCursor();
     void updateLook();
     void updateMouseOptions();
 
     bool interactive = false;
+    juce::OwnedArray<PanelWrapper> childWrappers;
 };
 
 /** A panel of the tile system: a root tile showing the component's description. */

@@ -5,6 +5,7 @@
 #include "engine/EngineTestSupport.h"
 
 #include "scripting/content/ScriptFloatingTile.h"
+#include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
@@ -425,6 +426,40 @@ TEST_F (Interface, PanelEventsReachTheScriptAndADragWritesThePlaceBack)
     EXPECT_EQ (pad->getX(), 100);
     ASSERT_TRUE (pumpUntil ([&] { return (int) component ("Pad")->getScriptObjectProperty ("x") == 100; }));
     EXPECT_EQ ((int) component ("Pad")->getScriptObjectProperty ("y"), 10);
+}
+
+TEST_F (Interface, ChildPanelsShowInsideTheirParentAndCursorsFollowTheScript)
+{
+    compile ("const p = Content.addPanel(\"Parent\", 0, 0); p.set(\"width\", 200); p.set(\"height\", 100);\n"
+             "const c = p.addChildPanel(); c.set(\"x\", 10); c.set(\"y\", 20); c.set(\"width\", 30); "
+             "c.set(\"height\", 40);\n"
+             "p.addChildPanel();");
+
+    auto* w = wrapper<ScriptCreatedComponentWrappers::PanelWrapper> ("Parent");
+    ASSERT_NE (w, nullptr);
+    ASSERT_EQ (w->getNumChildWrappers(), 2);
+    auto* first = w->getChildWrapper (0)->getComponent();
+    EXPECT_EQ (first->getParentComponent(), w->getComponent());
+    EXPECT_TRUE (first->isVisible());
+    EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (10, 20, 30, 40));
+
+    // Children come and go while the interface shows.
+    auto* parentPanel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component ("Parent"));
+    ASSERT_NE (parentPanel, nullptr);
+    auto* late = parentPanel->addChildPanel();
+    ASSERT_TRUE (pumpUntil ([&] { return w->getNumChildWrappers() == 3; }));
+    EXPECT_EQ (w->getComponent()->getNumChildComponents(), 3);
+    late->removeFromParent();
+    ASSERT_TRUE (pumpUntil ([&] { return w->getNumChildWrappers() == 2; }));
+    EXPECT_EQ (w->getComponent()->getNumChildComponents(), 2);
+
+    parentPanel->setMouseCursor ("CrosshairCursor", {}, {});
+    ASSERT_TRUE (pumpUntil ([&] { return w->getComponent()->getMouseCursor() == juce::MouseCursor::CrosshairCursor; }));
+
+    juce::MouseCursor cursor;
+    EXPECT_TRUE (ScriptCreatedComponentWrappers::PanelWrapper::getMouseCursorFor (parentPanel, cursor));
+    EXPECT_EQ (cursor, juce::MouseCursor::CrosshairCursor);
+    EXPECT_FALSE (ScriptCreatedComponentWrappers::PanelWrapper::getMouseCursorFor (nullptr, cursor));
 }
 
 TEST_F (Interface, APanelWhoseRecordingIsGoneDrawsNothing)
