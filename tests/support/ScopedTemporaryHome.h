@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace vezu::test
 {
@@ -14,7 +15,7 @@ class ScopedTemporaryHome
 public:
     ScopedTemporaryHome()
         : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("orvallis-home", {}, false))
+                    .getNonexistentChildFile ("orvallis-home-" + juce::String ((int) ::getpid()), {}, false))
     {
         home.createDirectory();
 
