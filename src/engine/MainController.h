@@ -342,6 +342,11 @@ public:
     void setExternalScriptData (const juce::ValueTree& tree) { externalScriptData = tree; }
     const juce::ValueTree& getExternalScriptData() const noexcept { return externalScriptData; }
 
+    /** The presets interface scripts restore by file name: children with "FileName", each holding
+        one "Content" per script processor ("Processor"). Empty until the project sets it. */
+    void setPresetCollection (const juce::ValueTree& tree) { presetCollection = tree; }
+    const juce::ValueTree& getPresetCollection() const noexcept { return presetCollection; }
+
     /** The content of the embedded include script of that name ("{DEVICE}" stands for
         "Desktop"; backslashes in stored names match forward slashes); empty when none. */
     juce::String getEmbeddedScriptContent (const juce::String& fileName) const;
@@ -543,6 +548,7 @@ private:
     std::function<void (int)> previewCallback;
 
     juce::ValueTree externalScriptData;
+    juce::ValueTree presetCollection;
     juce::ValueTree customFontData;
     juce::OwnedArray<CustomFontWidthTable> customFonts;
     std::unique_ptr<CustomFontWidthTable> defaultFontTable;

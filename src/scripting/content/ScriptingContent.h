@@ -713,13 +713,9 @@ public:
         left alone and reported. */
     void storeAllControlsAsPreset (const juce::String& fileName, const juce::ValueTree& extra);
 
-    /** The last "Content" of this processor among the collection's entries of that
-        "FileName"; "Preset ID not found" goes to the console when there is none. */
+    /** The last "Content" of this processor among the main controller's preset collection
+        entries of that "FileName"; "Preset ID not found" goes to the console when there is none. */
     void restoreAllControlsFromPreset (const juce::String& fileName);
-
-    /** The entries restoreAllControlsFromPreset (file name) searches (empty until the
-        project gives them). */
-    void setPresetCollection (const juce::ValueTree& collection) { presetCollection = collection; }
 
     // Popups and rebuild notices -----------------------------------------------------------------
 
@@ -784,7 +780,6 @@ private:
     juce::Array<KeyPressCallback> keyPressCallbacks;
     juce::Array<VisualGuide> visualGuides;
     juce::Array<juce::WeakReference<ScreenshotListener>> screenshotListeners;
-    juce::ValueTree presetCollection;
     juce::ReferenceCountedArray<ScriptComponent> openPopups;
     std::unique_ptr<ValueTreeUpdateWatcher> treeWatcher;
 

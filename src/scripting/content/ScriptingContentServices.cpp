@@ -302,10 +302,12 @@ void Content::restoreAllControlsFromPreset (const juce::String& fileName)
     auto* processor = dynamic_cast<Processor*> (host);
     juce::ValueTree selected;
 
-    if (processor != nullptr)
+    auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
+
+    if (processor != nullptr && mc != nullptr)
     {
         // A later entry of the same file name replaces an earlier choice.
-        for (const auto& entry : presetCollection)
+        for (const auto& entry : mc->getPresetCollection())
             if (entry["FileName"].toString() == fileName)
                 if (auto c = entry.getChildWithProperty ("Processor", processor->getId()); c.isValid())
                     selected = c;

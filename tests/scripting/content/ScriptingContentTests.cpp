@@ -410,7 +410,7 @@ TEST_F (Content, ControlsAreStoredAndRestoredByFileName)
         collection.appendChild (entry, nullptr);
     }
 
-    content().setPresetCollection (collection);
+    mc.setPresetCollection (collection);
     run ("Content.restoreAllControlsFromPreset(\"One\");");
     EXPECT_FLOAT_EQ ((float) content().getComponentWithName ("K")->getValue(), 0.6f);
     EXPECT_EQ (content().getComponentWithName ("L")->getValue().toString(), "text");
