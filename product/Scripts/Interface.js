@@ -3,10 +3,19 @@
 
 Content.makeFrontInterface(1000, 600);
 
+// The interface plays no notes: its MIDI and timer callbacks stay off the audio thread.
+Synth.deferCallbacks(true);
+
 include("Includes/Controls.js");
 include("Includes/Panels.js");
 include("Includes/LookAndFeel.js");
 include("Includes/Presets.js");
+
+// Every module the controls drive must be in the tree: a missing one is named in the console.
+const var DrivenModules = [Preamp, PreEqFx, ToneEq, OutputFx, ParaSeriesFx, CabLevel, CabIr, CabIrFile, Reverb, Dyn];
+
+for (m in DrivenModules)
+    Console.assertTrue(m.exists());
 
 function onNoteOn()
 {

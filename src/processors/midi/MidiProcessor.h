@@ -33,6 +33,10 @@ public:
     /** Audio thread: may rewrite the synth's buffer before the events are processed. */
     virtual void preprocessBuffer (VezuEventList& /*buffer*/, int /*numSamples*/) {}
 
+    /** Audio thread, at the start of each block of the chain: the events other threads queued
+        for the chain through this processor go into its future events. */
+    virtual void addEventsQueuedElsewhere() noexcept {}
+
     virtual void setOwnerSynth (ModulatorSynth* s) { ownerSynth = s; }
     ModulatorSynth* getOwnerSynth() const noexcept { return ownerSynth; }
 

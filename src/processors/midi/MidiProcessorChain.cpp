@@ -167,6 +167,9 @@ void MidiProcessorChain::cancelNoteOnsWaitingFor (VezuEventList& buffer)
 
 void MidiProcessorChain::processEventBuffer (VezuEventList& buffer, int numSamples)
 {
+    for (auto* p : processors)
+        p->addEventsQueuedElsewhere();
+
     // Read once: the switch exchanges the table only while no block runs (audio lock).
     if (auto* table = attachedNotes.load (std::memory_order_acquire); table != nullptr && table->numUsed > 0)
         releaseAttachedNotes (buffer, *table);

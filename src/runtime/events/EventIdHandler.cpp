@@ -3,7 +3,12 @@
 namespace vezu
 {
 
-EventIdHandler::EventIdHandler() : artificialEvents (new VezuEvent[tableSize]()) {}
+EventIdHandler::EventIdHandler()
+    : artificialEvents (new VezuEvent[tableSize]()), liveIds (new std::atomic<uint16_t>[tableSize])
+{
+    for (int i = 0; i < tableSize; ++i)
+        liveIds[(size_t) i].store (0, std::memory_order_relaxed);
+}
 
 EventIdHandler::~EventIdHandler() = default;
 
@@ -12,9 +17,12 @@ uint16_t EventIdHandler::takeNextId() noexcept
     // 0 means "no id": it is never handed out.
     auto advance = [this]
     {
-        const auto id = nextId++;
-        if (nextId == 0)
-            nextId = 1;
+        auto id = nextId.load (std::memory_order_relaxed);
+
+        while (!nextId.compare_exchange_weak (id, (uint16_t) (id == 0xFFFF ? 1 : id + 1), std::memory_order_relaxed))
+        {
+        }
+
         return id;
     };
 
@@ -22,13 +30,13 @@ uint16_t EventIdHandler::takeNextId() noexcept
     {
         const auto id = advance();
 
-        if (artificialEvents[(size_t) slotOf (id)].isEmpty())
+        if (liveIds[(size_t) slotOf (id)].load (std::memory_order_relaxed) == 0)
             return id;
     }
 
     // Every slot holds a live note: the next one has to go.
     jassertfalse;
-    ++numOverwrittenNotes;
+    numOverwrittenNotes.fetch_add (1);
     return advance();
 }
 
@@ -37,6 +45,7 @@ void EventIdHandler::assignArtificialId (VezuEvent& noteOn) noexcept
     const auto id = takeNextId();
     noteOn.setEventId (id);
     artificialEvents[(size_t) slotOf (id)] = noteOn;
+    liveIds[(size_t) slotOf (id)].store (id, std::memory_order_release);
     lastArtificialNoteOn[(size_t) noteIndexOf (noteOn)] = id;
 }
 
@@ -44,6 +53,7 @@ void EventIdHandler::storeArtificialEvent (const VezuEvent& noteOn) noexcept
 {
     const auto id = noteOn.getEventId();
     artificialEvents[(size_t) slotOf (id)] = noteOn;
+    liveIds[(size_t) slotOf (id)].store (id, std::memory_order_release);
     lastArtificialNoteOn[(size_t) noteIndexOf (noteOn)] = id;
 }
 
@@ -56,13 +66,13 @@ VezuEvent EventIdHandler::popArtificialEvent (uint16_t id) noexcept
 
     auto e = slot;
     slot.clear();
+    liveIds[(size_t) slotOf (id)].store (0, std::memory_order_release);
     return e;
 }
 
 bool EventIdHandler::isArtificialEventActive (uint16_t id) const noexcept
 {
-    const auto& slot = artificialEvents[(size_t) slotOf (id)];
-    return !slot.isEmpty() && slot.getEventId() == id;
+    return id != 0 && liveIds[(size_t) slotOf (id)].load (std::memory_order_acquire) == id;
 }
 
 uint16_t EventIdHandler::getEventIdForNoteOff (const VezuEvent& noteOff) const noexcept

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include "runtime/events/VezuEvent.h"
@@ -11,7 +12,8 @@ namespace vezu
 {
 
 /** One per main controller. Every operation runs on the audio thread (or with the audio
-    lock held) and none allocates after construction.
+    lock held) and none allocates after construction, except reserveArtificialId and
+    isArtificialEventActive, which any thread may call.
 
     Ids are 16 bits and the note table has 16384 slots, so ids n and n +- 16384 share a slot.
     A slot only answers for the exact id it holds, and new ids skip slots whose note is still
@@ -45,19 +47,24 @@ public:
     /** Gives the note-on the next free id and stores it under that id. */
     void assignArtificialId (VezuEvent& noteOn) noexcept;
 
+    /** Any thread: the next free id, for a note-on that the audio thread stores later with
+        storeArtificialEvent (a script callback that runs off the audio thread needs its id at once). */
+    uint16_t reserveArtificialId() noexcept { return takeNextId(); }
+
     /** Stores a note-on that already carries its id. */
     void storeArtificialEvent (const VezuEvent& noteOn) noexcept;
 
     /** Takes the note-on stored under this exact id out of the table; Empty when there is none. */
     VezuEvent popArtificialEvent (uint16_t id) noexcept;
 
+    /** Any thread. */
     bool isArtificialEventActive (uint16_t id) const noexcept;
 
     /** The note-off's own id, else the id of the last artificial note-on on its channel and note. */
     uint16_t getEventIdForNoteOff (const VezuEvent& noteOff) const noexcept;
 
     /** How often a new note had to replace a live one because all 16384 slots were in use. */
-    int getNumOverwrittenNotes() const noexcept { return numOverwrittenNotes; }
+    int getNumOverwrittenNotes() const noexcept { return numOverwrittenNotes.load(); }
 
     /** Message thread, while audio is suspended. */
     void addChokeListener (ChokeListener* l);
@@ -77,9 +84,13 @@ private:
 
     juce::Array<juce::WeakReference<ChokeListener>> chokeListeners;
     std::unique_ptr<VezuEvent[]> artificialEvents;
+
+    // The id each slot of artificialEvents holds (0 = free), for the threads that only ask.
+    std::unique_ptr<std::atomic<uint16_t>[]> liveIds;
+
     std::array<uint16_t, 16 * 128> lastArtificialNoteOn{};
-    uint16_t nextId = 1;
-    int numOverwrittenNotes = 0;
+    std::atomic<uint16_t> nextId{ 1 };
+    std::atomic<int> numOverwrittenNotes{ 0 };
 
     JUCE_DECLARE_NON_COPYABLE (EventIdHandler)
 };

@@ -123,6 +123,15 @@ public:
     void setEffectChainOrder (const juce::var& slotRange, const juce::var& order);
 };
 
+VEZU_MODULE_REFERENCE (ScriptingModulator)
+VEZU_MODULE_REFERENCE (ScriptingSlotFX)
+VEZU_MODULE_REFERENCE (ScriptingTableProcessor)
+VEZU_MODULE_REFERENCE (ScriptSliderPackProcessor)
+VEZU_MODULE_REFERENCE (ScriptRoutingMatrix)
+VEZU_MODULE_REFERENCE (ScriptWavetableController)
+VEZU_MODULE_REFERENCE (ScriptedMidiPlayer)
+VEZU_MODULE_REFERENCE (ScriptBuilder)
+
 /** A module that plays or convolves one audio file of the pool (its file by reference, its
     length and rate). */
 class ScriptingAudioSampleProcessor final : public ModuleReference

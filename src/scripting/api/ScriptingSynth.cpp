@@ -1,9 +1,5 @@
 #include "scripting/api/ScriptingSynth.h"
 #include "engine/CodeHandler.h"
-#include "processors/core/ProcessorIterator.h"
-#include "processors/data/ProcessorWithExternalData.h"
-#include "processors/effects/EffectProcessor.h"
-#include "scripting/api/ScriptingModuleReferences.h"
 #include "engine/KillStateHandler.h"
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/synth/ModulatorSynth.h"
@@ -15,13 +11,6 @@ namespace vezu::ScriptingApi
 
 namespace
 {
-using V = const juce::var&;
-
-Synth& self (ApiClass* c)
-{
-    return *static_cast<Synth*> (c);
-}
-
 constexpr int maxTimeStamp = (1 << 30) - 1;
 
 int clampTime (juce::int64 t)
@@ -32,145 +21,7 @@ int clampTime (juce::int64 t)
 
 Synth::Synth (JavascriptMidiProcessor* processor) : ScriptingObject (processor), ApiClass (0), midiProcessor (processor)
 {
-    addFunction1 ("deferCallbacks",
-                  [] (ApiClass* c, V shouldDefer)
-                  {
-                      if (auto* p = self (c).midiProcessor)
-                          p->setDeferred ((bool) shouldDefer);
-
-                      return juce::var();
-                  });
-    addFunction1 ("noteOff",
-                  [] (ApiClass* c, V note)
-                  {
-                      self (c).addNoteOff (1, (int) note, 0);
-                      return juce::var();
-                  });
-    addFunction1 ("noteOffByEventId",
-                  [] (ApiClass* c, V id)
-                  {
-                      self (c).noteOffDelayedByEventId ((int) id, 0);
-                      return juce::var();
-                  });
-    addFunction2 ("noteOffDelayedByEventId",
-                  [] (ApiClass* c, V id, V delay)
-                  {
-                      self (c).noteOffDelayedByEventId ((int) id, (int) delay);
-                      return juce::var();
-                  });
-    addFunction2 ("playNote",
-                  [] (ApiClass* c, V note, V velocity)
-                  {
-                      if ((int) velocity == 0)
-                          return juce::var (-1); // "A velocity of 0 is not valid!"
-
-                      return juce::var (self (c).addNoteOn (1, (int) note, (int) velocity, 0));
-                  });
-    addFunction4 ("playNoteWithStartOffset",
-                  [] (ApiClass* c, V channel, V note, V velocity, V offset)
-                  {
-                      if ((int) velocity == 0)
-                          return juce::var (-1);
-
-                      return juce::var (
-                          self (c).addNoteOn ((int) channel, (int) note, (int) velocity, 0, (int) offset));
-                  });
-    addFunction2 ("attachNote", [] (ApiClass* c, V original, V attached)
-                  { return juce::var (self (c).attachNote ((int) original, (int) attached)); });
-    addFunction1 ("setFixNoteOnAfterNoteOff",
-                  [] (ApiClass* c, V shouldFix)
-                  {
-                      self (c).setFixNoteOnAfterNoteOff ((bool) shouldFix);
-                      return juce::var();
-                  });
-    addFunction4 (
-        "addNoteOn", [] (ApiClass* c, V channel, V note, V velocity, V timestamp)
-        { return juce::var (self (c).addNoteOn ((int) channel, (int) note, (int) velocity, (int) timestamp)); });
-    addFunction3 ("addNoteOff",
-                  [] (ApiClass* c, V channel, V note, V timestamp)
-                  {
-                      self (c).addNoteOff ((int) channel, (int) note, (int) timestamp);
-                      return juce::var();
-                  });
-    addFunction3 ("addVolumeFade",
-                  [] (ApiClass* c, V id, V time, V gain)
-                  {
-                      self (c).addVolumeFade ((int) id, (int) time, (int) gain);
-                      return juce::var();
-                  });
-    addFunction4 ("addPitchFade",
-                  [] (ApiClass* c, V id, V time, V coarse, V fine)
-                  {
-                      self (c).addPitchFade ((int) id, (int) time, (int) coarse, (int) fine);
-                      return juce::var();
-                  });
-    addFunction4 ("addController",
-                  [] (ApiClass* c, V channel, V number, V value, V timestamp)
-                  {
-                      self (c).addController ((int) channel, (int) number, (int) value, (int) timestamp);
-                      return juce::var();
-                  });
-    addFunction1 ("startTimer",
-                  [] (ApiClass* c, V seconds)
-                  {
-                      self (c).startTimer ((double) seconds);
-                      return juce::var();
-                  });
-    addFunction0 ("stopTimer",
-                  [] (ApiClass* c)
-                  {
-                      self (c).stopTimer();
-                      return juce::var();
-                  });
-    addFunction0 ("isTimerRunning", [] (ApiClass* c) { return juce::var (self (c).isTimerRunning()); });
-    addFunction0 ("getTimerInterval", [] (ApiClass* c) { return juce::var (self (c).getTimerInterval()); });
-    addFunction0 ("getNumPressedKeys", [] (ApiClass* c) -> juce::var { return self (c).getNumPressedKeys(); });
-    addFunction0 ("isLegatoInterval", [] (ApiClass* c) { return juce::var (self (c).getNumPressedKeys() != 1); });
-    addFunction0 ("isSustainPedalDown", [] (ApiClass* c) -> juce::var { return self (c).isSustainPedalDown(); });
-    addFunction1 ("isKeyDown", [] (ApiClass* c, V n) -> juce::var { return self (c).isKeyDown (n); });
-    // Module references.
-    addFunction1 ("getAudioSampleProcessor",
-                  [] (ApiClass* c, V name)
-                  {
-                      auto* m = self (c).findModule (
-                          name,
-                          [] (Processor* p)
-                          {
-                              auto* d = dynamic_cast<ProcessorWithExternalData*> (p);
-                              return d != nullptr && d->getNumDataObjects (diza::ExternalData::DataType::AudioFile) > 0;
-                          },
-                          nullptr);
-                      return juce::var (
-                          new ScriptingObjects::ScriptingAudioSampleProcessor (self (c).midiProcessor, m));
-                  });
-    addFunction1 ("getEffect",
-                  [] (ApiClass* c, V name)
-                  {
-                      auto* m = self (c).findModule (
-                          name, [] (Processor* p) { return dynamic_cast<EffectProcessor*> (p) != nullptr; },
-                          "getEffect()");
-                      return juce::var (new ScriptingObjects::ScriptingEffect (self (c).midiProcessor, m));
-                  });
-    addFunction1 ("getMidiProcessor",
-                  [] (ApiClass* c, V name)
-                  {
-                      // The calling module itself matches too.
-                      auto* m = self (c).findModule (
-                          name, [] (Processor* p) { return dynamic_cast<MidiProcessor*> (p) != nullptr; },
-                          "getMidiProcessor()");
-                      return juce::var (new ScriptingObjects::ScriptingMidiProcessor (self (c).midiProcessor, m));
-                  });
-    addFunction1 ("getChildSynth",
-                  [] (ApiClass* c, V name)
-                  {
-                      auto* m = self (c).findModule (
-                          name, [] (Processor* p) { return dynamic_cast<ModulatorSynth*> (p) != nullptr; },
-                          "getChildSynth()");
-                      return juce::var (new ScriptingObjects::ScriptingSynth (self (c).midiProcessor, m));
-                  });
-    addFunction1 ("getIdList", [] (ApiClass* c, V type) { return self (c).getIdList (type.toString()); });
-    addFunction1 ("isArtificialEventActive",
-                  [] (ApiClass* c, V id) { return juce::var (self (c).isArtificialEventActive ((int) id)); });
+    registerMethods();
 }
 
 juce::Identifier Synth::getObjectTypeName() const
@@ -255,59 +106,185 @@ bool Synth::isOnAudioThread() const
 
 void Synth::queue (const VezuEvent& e)
 {
-    if (auto* chain = getChain())
+    post (QueuedCall::Kind::add, e);
+}
+
+void Synth::post (QueuedCall::Kind kind, const VezuEvent& e, int delay)
+{
+    if (isOnAudioThread())
+    {
+        run ({ kind, e, delay });
+        return;
+    }
+
+    const juce::SpinLock::ScopedLockType sl (producerLock);
+    int start1, size1, start2, size2;
+    fifo.prepareToWrite (1, start1, size1, start2, size2);
+
+    if (size1 + size2 == 0)
+    {
+        droppedCalls.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+
+    calls[(size_t) (size1 > 0 ? start1 : start2)] = { kind, e, delay };
+    fifo.finishedWrite (1);
+}
+
+void Synth::addQueuedEvents() noexcept
+{
+    auto* chain = getChain();
+
+    // Only what was there when the block started, and only while the chain's list has room
+    // (each call adds at most one event): the rest waits for the next block.
+    for (auto n = fifo.getNumReady(); n > 0; --n)
+    {
+        if (chain == nullptr || chain->getFutureEvents().isFull())
+            return;
+
+        int start1, size1, start2, size2;
+        fifo.prepareToRead (1, start1, size1, start2, size2);
+
+        if (size1 + size2 == 0)
+            return;
+
+        const auto c = calls[(size_t) (size1 > 0 ? start1 : start2)];
+        fifo.finishedRead (1);
+        run (c);
+    }
+}
+
+void Synth::run (const QueuedCall& c) noexcept
+{
+    auto* chain = getChain();
+    auto* handler = getIdHandler();
+
+    if (chain == nullptr || handler == nullptr)
+        return;
+
+    auto e = c.e;
+
+    switch (c.kind)
+    {
+    case QueuedCall::Kind::add:
         chain->addFutureEvent (e);
+        break;
+    case QueuedCall::Kind::addUnchecked:
+        chain->getFutureEvents().addEvent (e);
+        break;
+    case QueuedCall::Kind::storeNoteOn:
+        handler->storeArtificialEvent (e);
+        chain->addFutureEvent (e);
+        break;
+    case QueuedCall::Kind::noteOffForNote:
+        e.setEventId (handler->getEventIdForNoteOff (e));
+        chain->addFutureEvent (e);
+        break;
+    case QueuedCall::Kind::noteOffForId:
+        noteOffForId (e.getEventId(), c.delay, 0, (int) (e.getTimeStamp() & 0x0FFFFFFF));
+        break;
+    case QueuedCall::Kind::endAfterFade:
+        endNoteAfterFade (e.getEventId(), (int) e.getTimeStamp());
+        break;
+    case QueuedCall::Kind::attach:
+        chain->attachNote (e.getEventId(), (juce::uint16) c.delay);
+        break;
+    }
 }
 
 int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timeStampSamples, int startOffset)
 {
     auto* handler = getIdHandler();
 
-    if (!juce::isPositiveAndBelow (channel - 1, 16) || !juce::isPositiveAndBelow (noteNumber, 128) ||
-        !juce::isPositiveAndBelow (velocity, 128) || timeStampSamples < 0 || getChain() == nullptr ||
-        handler == nullptr)
+    if (!juce::isPositiveAndBelow (channel - 1, 16))
+        return reportScriptError ("Channel must be between 1 and 16."), -1;
+
+    if (!juce::isPositiveAndBelow (noteNumber, 128))
+        return reportScriptError ("Note number must be between 0 and 127"), -1;
+
+    if (!juce::isPositiveAndBelow (velocity, 128))
+        return reportScriptError ("Velocity must be between 0 and 127"), -1;
+
+    if (timeStampSamples < 0)
+        return reportScriptError ("Timestamp must be >= 0"), -1;
+
+    if (getChain() == nullptr || handler == nullptr)
         return -1;
 
     VezuEvent e (VezuEvent::Type::NoteOn, (juce::uint8) noteNumber, (juce::uint8) velocity, (juce::uint8) channel);
 
     // A timestamp given inside a MIDI callback counts from the block that is being rendered.
     juce::int64 t = timeStampSamples;
+    const bool onAudioThread = isOnAudioThread();
 
-    if (isOnAudioThread())
+    if (onAudioThread)
         t = juce::jmax<juce::int64> (0, t - midiProcessor->getLargestBlockSize());
 
     e.setTimeStamp (clampTime (t + getCurrentTimestamp()));
     e.setArtificial();
+
+    if (startOffset > 0xFFFF)
+        reportScriptError ("Max start offset is 65536 (2^16)");
+
     e.setStartOffset ((juce::uint16) (startOffset & 0xFFFF));
-    handler->assignArtificialId (e);
-    queue (e);
+
+    if (onAudioThread)
+    {
+        handler->assignArtificialId (e);
+        queue (e);
+    }
+    else
+    {
+        e.setEventId (handler->reserveArtificialId());
+        post (QueuedCall::Kind::storeNoteOn, e);
+    }
+
     return e.getEventId();
 }
 
 void Synth::addNoteOff (int channel, int noteNumber, int timeStampSamples)
 {
-    auto* handler = getIdHandler();
+    if (!juce::isPositiveAndBelow (channel - 1, 16))
+        return reportScriptError ("Channel must be between 1 and 16.");
 
-    if (!juce::isPositiveAndBelow (channel - 1, 16) || !juce::isPositiveAndBelow (noteNumber, 128) ||
-        timeStampSamples < 0 || handler == nullptr)
+    if (!juce::isPositiveAndBelow (noteNumber, 128))
+        return reportScriptError ("Note number must be between 0 and 127");
+
+    if (timeStampSamples < 0)
+        return reportScriptError ("Timestamp must be > 0");
+
+    if (getIdHandler() == nullptr)
         return;
 
     VezuEvent e (VezuEvent::Type::NoteOff, (juce::uint8) noteNumber, 127, (juce::uint8) channel);
-    e.setEventId (handler->getEventIdForNoteOff (e));
     e.setTimeStamp (clampTime ((juce::int64) juce::jmax (timeStampSamples, 1) + getCurrentTimestamp()));
     e.setArtificial();
-    queue (e);
+    post (QueuedCall::Kind::noteOffForNote, e);
 }
 
 void Synth::noteOffDelayedByEventId (int eventId, int timestamp)
 {
-    auto* handler = getIdHandler();
-    auto* chain = getChain();
-
-    if (handler == nullptr || chain == nullptr)
-        return;
+    if (getIdHandler() == nullptr || getChain() == nullptr)
+        return reportScriptError ("Can't call this outside of MIDI script processors");
 
     const auto id = (juce::uint16) (eventId & 0xFFFF);
+
+    if (isOnAudioThread())
+    {
+        noteOffForId (id, timestamp, midiProcessor->getLargestBlockSize(), getCurrentTimestamp());
+        return;
+    }
+
+    VezuEvent e (VezuEvent::Type::NoteOff, 0, 1, 1);
+    e.setEventId (id);
+    e.setTimeStamp (getCurrentTimestamp());
+    post (QueuedCall::Kind::noteOffForId, e, timestamp);
+}
+
+void Synth::noteOffForId (juce::uint16 id, int timestamp, int blockToSkip, int base) noexcept
+{
+    auto* handler = getIdHandler();
+    auto* chain = getChain();
     const auto noteOn = handler->popArtificialEvent (id);
 
     if (noteOn.isEmpty())
@@ -317,26 +294,29 @@ void Synth::noteOffDelayedByEventId (int eventId, int timestamp)
         return;
     }
 
+    // Inside a MIDI callback the block being rendered counts first.
+    const auto delay = juce::jmax<juce::int64> (0, (juce::int64) timestamp - blockToSkip);
+
     VezuEvent e (VezuEvent::Type::NoteOff, (juce::uint8) noteOn.getNoteNumber(), 1, (juce::uint8) noteOn.getChannel());
     e.setEventId (id);
-
-    juce::int64 t = timestamp;
-
-    if (isOnAudioThread())
-        t = juce::jmax<juce::int64> (0, t - midiProcessor->getLargestBlockSize());
-
-    e.setTimeStamp (clampTime (t + getCurrentTimestamp()));
+    e.setTimeStamp (clampTime (delay + base));
 
     if (noteOn.isArtificial())
         e.setArtificial();
 
-    queue (e);
+    chain->addFutureEvent (e);
 }
 
 void Synth::addVolumeFade (int eventId, int fadeTimeMilliseconds, int targetVolume)
 {
-    if (getChain() == nullptr || eventId <= 0 || fadeTimeMilliseconds < 0)
-        return;
+    if (getChain() == nullptr)
+        return reportScriptError ("Only valid in MidiProcessors");
+
+    if (eventId <= 0)
+        return reportScriptError ("Event ID must be positive");
+
+    if (fadeTimeMilliseconds < 0)
+        return reportScriptError ("Fade time must be positive");
 
     // Longer fades are held at the longest that 14 bits hold instead of wrapping.
     auto e = VezuEvent::makeVolumeFade ((juce::uint16) eventId, juce::jmin (fadeTimeMilliseconds, maxFadeTimeMs),
@@ -348,65 +328,147 @@ void Synth::addVolumeFade (int eventId, int fadeTimeMilliseconds, int targetVolu
     if (targetVolume != -100)
         return;
 
-    auto* handler = getIdHandler();
-    const auto noteOn = handler != nullptr ? handler->popArtificialEvent ((juce::uint16) eventId) : VezuEvent();
+    const auto samples = (juce::int64) ((double) fadeTimeMilliseconds / 1000.0 * midiProcessor->getSampleRate() + 1.0);
+    VezuEvent end (VezuEvent::Type::NoteOff, 0, 1, 1);
+    end.setEventId ((juce::uint16) eventId);
+    end.setTimeStamp (clampTime (samples + getCurrentTimestamp()));
+    post (QueuedCall::Kind::endAfterFade, end);
+}
+
+void Synth::endNoteAfterFade (juce::uint16 id, int timestamp) noexcept
+{
+    const auto noteOn = getIdHandler()->popArtificialEvent (id);
 
     if (!noteOn.isNoteOn())
         return;
 
     VezuEvent off (VezuEvent::Type::NoteOff, (juce::uint8) noteOn.getNoteNumber(), 1,
                    (juce::uint8) noteOn.getChannel());
-    off.setEventId ((juce::uint16) eventId);
-    const auto samples = (juce::int64) ((double) fadeTimeMilliseconds / 1000.0 * midiProcessor->getSampleRate() + 1.0);
-    off.setTimeStamp (clampTime (samples + getCurrentTimestamp()));
+    off.setEventId (id);
+    off.setTimeStamp (timestamp & 0x3FFFFFFF);
     off.setArtificial();
-    queue (off);
+    getChain()->addFutureEvent (off);
 }
 
 void Synth::addPitchFade (int eventId, int fadeTimeMilliseconds, int coarse, int fine)
 {
-    auto* chain = getChain();
+    if (getChain() == nullptr)
+        return reportScriptError ("Only valid in MidiProcessors");
 
-    if (chain == nullptr || eventId <= 0 || fadeTimeMilliseconds < 0)
-        return;
+    if (eventId <= 0)
+        return reportScriptError ("Event ID must be positive");
+
+    if (fadeTimeMilliseconds < 0)
+        return reportScriptError ("Fade time must be positive");
 
     auto e = VezuEvent::makePitchFade ((juce::uint16) eventId, juce::jmin (fadeTimeMilliseconds, maxFadeTimeMs),
                                        (juce::int8) (coarse & 0xFF), (juce::int8) (fine & 0xFF));
     e.setTimeStamp (getCurrentTimestamp());
     e.setArtificial();
-    chain->getFutureEvents().addEvent (e);
+    post (QueuedCall::Kind::addUnchecked, e);
 }
+
+namespace
+{
+/** The controller event of a number (128 pitch bend, 129 aftertouch); Empty with a report text
+    when the number or value is out of range. */
+VezuEvent makeControllerEvent (int channel, int number, int value, juce::String& error)
+{
+    if (number < 0)
+        return error = "CC number must be positive", VezuEvent();
+
+    if (number == 128 && !juce::isPositiveAndBelow (value, 16384))
+        return error = "CC value must be between 0 and 16383", VezuEvent();
+
+    if (number != 128 && !juce::isPositiveAndBelow (value, 128))
+        return error = "CC value must be between 0 and 127", VezuEvent();
+
+    if (number == 128)
+        return VezuEvent (VezuEvent::Type::PitchBend, (juce::uint8) (value & 127), (juce::uint8) ((value >> 7) & 127),
+                          (juce::uint8) channel);
+
+    if (number == 129)
+        return VezuEvent (VezuEvent::Type::Aftertouch, 0, (juce::uint8) value, (juce::uint8) channel);
+
+    return VezuEvent (VezuEvent::Type::Controller, (juce::uint8) number, (juce::uint8) value, (juce::uint8) channel);
+}
+} // namespace
 
 void Synth::addController (int channel, int number, int value, int timeStampSamples)
 {
-    if (!juce::isPositiveAndBelow (channel - 1, 16) || getChain() == nullptr || number < 0)
+    if (!juce::isPositiveAndBelow (channel - 1, 16))
+        return reportScriptError ("Channel must be between 1 and 16.");
+
+    if (getChain() == nullptr)
         return;
 
-    if (number == 128 ? !juce::isPositiveAndBelow (value, 16384) : !juce::isPositiveAndBelow (value, 128))
-        return;
+    juce::String error;
+    auto e = makeControllerEvent (channel, number, value, error);
+
+    if (e.isEmpty())
+        return reportScriptError (error);
 
     if (timeStampSamples < 0)
-        return;
-
-    VezuEvent e;
-
-    if (number == 128)
-        e = VezuEvent (VezuEvent::Type::PitchBend, (juce::uint8) (value & 127), (juce::uint8) ((value >> 7) & 127),
-                       (juce::uint8) channel);
-    else if (number == 129)
-        e = VezuEvent (VezuEvent::Type::Aftertouch, 0, (juce::uint8) value, (juce::uint8) channel);
-    else
-        e = VezuEvent (VezuEvent::Type::Controller, (juce::uint8) number, (juce::uint8) value, (juce::uint8) channel);
+        return reportScriptError ("Timestamp must be > 0");
 
     e.setTimeStamp (clampTime ((juce::int64) timeStampSamples + getCurrentTimestamp()));
     e.setArtificial();
     queue (e);
 }
 
+void Synth::sendController (int number, int value)
+{
+    if (getChain() == nullptr)
+        return reportScriptError ("Only valid in MidiProcessors");
+
+    juce::String error;
+    auto e = makeControllerEvent (1, number, value, error);
+
+    if (e.isEmpty())
+        return reportScriptError (error);
+
+    e.setTimeStamp (getCurrentTimestamp());
+    queue (e);
+}
+
+void Synth::playNoteFromUI (int channel, int noteNumber, int velocity)
+{
+    auto* mc = midiProcessor != nullptr ? midiProcessor->getScriptMainController() : nullptr;
+
+    if (mc == nullptr)
+        return;
+
+    // A velocity past 127 is held there: its low byte would play 300 as 44.
+    const auto v = (juce::uint8) juce::jlimit (0, 127, velocity);
+    mc->addToKeyboardMidiInput (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), noteNumber & 127, v), 0);
+}
+
+void Synth::noteOffFromUI (int channel, int noteNumber)
+{
+    if (auto* mc = midiProcessor != nullptr ? midiProcessor->getScriptMainController() : nullptr)
+        mc->addToKeyboardMidiInput (
+            juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel), noteNumber & 127, (juce::uint8) 0), 0);
+}
+
 bool Synth::attachNote (int originalNoteId, int artificialNoteId)
 {
     auto* chain = getChain();
-    return chain != nullptr && chain->attachNote ((juce::uint16) originalNoteId, (juce::uint16) artificialNoteId);
+
+    if (chain == nullptr)
+        return false;
+
+    if (!chain->isFixingNoteOnAfterNoteOff())
+        return reportScriptError ("You must call setFixNoteOnAfterNoteOff() before calling this method"), false;
+
+    if (isOnAudioThread())
+        return chain->attachNote ((juce::uint16) originalNoteId, (juce::uint16) artificialNoteId);
+
+    // The table belongs to the audio thread: from elsewhere the note is attached there, and only
+    // an id of 0 is known to fail.
+    VezuEvent e;
+    e.setEventId ((juce::uint16) originalNoteId);
+    post (QueuedCall::Kind::attach, e, artificialNoteId & 0xFFFF);
+    return (artificialNoteId & 0xFFFF) != 0;
 }
 
 void Synth::setFixNoteOnAfterNoteOff (bool shouldBeFixed)
@@ -425,60 +487,6 @@ bool Synth::isArtificialEventActive (int eventId) const
 {
     auto* handler = getIdHandler();
     return handler != nullptr && handler->isArtificialEventActive ((juce::uint16) (eventId & 0xFFFF));
-}
-
-// Module references -----------------------------------------------------------------------------
-
-void Synth::reportScriptError (const juce::String& message) const
-{
-    if (auto* mc = midiProcessor != nullptr ? midiProcessor->getScriptMainController() : nullptr)
-        mc->writeToConsole (message, MainController::CodeHandler::Error, midiProcessor->getScriptModule());
-}
-
-namespace
-{
-bool isInOnInit (JavascriptMidiProcessor* p)
-{
-    auto* engine = p != nullptr ? p->getScriptEngine() : nullptr;
-    return engine != nullptr && engine->isCompiling;
-}
-} // namespace
-
-Processor* Synth::findModule (const juce::String& id, const std::function<bool (Processor*)>& isKind,
-                              const char* onInitOnlyName) const
-{
-    if (midiProcessor == nullptr)
-        return nullptr;
-
-    if (onInitOnlyName != nullptr && !isInOnInit (midiProcessor))
-    {
-        reportScriptError ("Call of " + juce::String (onInitOnlyName) + " outside of onInit callback");
-        return nullptr;
-    }
-
-    ProcessorIterator<Processor> it (midiProcessor->getOwnerSynth());
-
-    while (auto* p = it.getNextProcessor())
-        if (isKind (p) && p->getId() == id)
-            return p;
-
-    reportScriptError (id + " was not found. ");
-    return nullptr;
-}
-
-juce::var Synth::getIdList (const juce::String& typeName) const
-{
-    if (midiProcessor == nullptr || !isInOnInit (midiProcessor))
-        return juce::var::undefined();
-
-    juce::Array<juce::var> ids;
-    ProcessorIterator<Processor> it (midiProcessor->getOwnerSynth());
-
-    while (auto* p = it.getNextProcessor())
-        if (p != static_cast<Processor*> (midiProcessor) && p->getName() == typeName)
-            ids.add (p->getId());
-
-    return ids;
 }
 
 // Timer ---------------------------------------------------------------------------------------------

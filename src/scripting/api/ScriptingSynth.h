@@ -1,12 +1,18 @@
 // The "Synth" API class of a script MIDI processor: the keys held down and the sustain pedal,
 // the events a script generates for its owner synth (note-ons with fresh event ids, note-offs,
-// fades, controllers, attached notes) and the timer of the owner synth or, in deferred mode,
-// of the message thread.
+// fades, controllers, attached notes), the timer of the owner synth or, in deferred mode, of the
+// message thread, references to the modules below the owner and a few synth settings.
+//
+// Threads: the owner's MIDI chain and the event id table belong to the audio thread. A call from
+// any other thread (deferred callbacks on the scripting thread, the message-thread timer, onInit)
+// only reserves its note-on id there and queues the rest; the audio thread carries it out at the
+// start of the owner chain's next block (addQueuedEvents).
 #pragma once
 
 #include "runtime/events/VezuEvent.h"
 #include "runtime/scripting/ConstScriptingObject.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -16,6 +22,9 @@ class JavascriptMidiProcessor;
 class EventIdHandler;
 class MidiProcessorChain;
 class Processor;
+class ModulatorSynth;
+class ModulatorChain;
+class Chain;
 } // namespace vezu
 
 namespace vezu::ScriptingApi
@@ -26,6 +35,9 @@ class Synth final : public ScriptingObject, public ApiClass
 public:
     /** Fade times count in 14 bits: longer ones are held at this. */
     static constexpr int maxFadeTimeMs = 16383;
+
+    /** Calls from other threads that wait for the audio thread: room for 1023. */
+    static constexpr int queueRoom = 1023;
 
     /** Without a processor every event method does nothing and gives its failure result. */
     explicit Synth (JavascriptMidiProcessor* processor = nullptr);
@@ -59,6 +71,20 @@ public:
     void setFixNoteOnAfterNoteOff (bool shouldBeFixed);
     bool isArtificialEventActive (int eventId) const;
 
+    /** Like addController on channel 1 at the current timestamp, not flagged artificial. */
+    void sendController (int number, int value);
+
+    /** The on-screen keyboard's input: channel held at 1 ... 16, velocity at 127 (any thread). */
+    void playNoteFromUI (int channel, int noteNumber, int velocity);
+    void noteOffFromUI (int channel, int noteNumber);
+
+    /** Audio thread, at the start of each block of the owner's MIDI chain: carries out the calls
+        that other threads queued, in their order. */
+    void addQueuedEvents() noexcept;
+
+    /** Calls from other threads that found the queue full (and were dropped). */
+    int getNumDroppedCalls() const noexcept { return droppedCalls.load(); }
+
     // Module references: the owner synth's subtree, root first and depth first.
 
     /** The first module of the subtree with that id that the test accepts; null when none or,
@@ -66,8 +92,38 @@ public:
     Processor* findModule (const juce::String& id, const std::function<bool (Processor*)>& isKind,
                            const char* onInitOnlyName) const;
 
+    /** The first module of the whole tree with that id when it passes the test; otherwise null,
+        reported as not found or with wrongTypeText. */
+    Processor* findInWholeTree (const juce::String& id, const std::function<bool (Processor*)>& isKind,
+                                const juce::String& wrongTypeText) const;
+
     /** The ids of the subtree's modules (the calling one left out) of that display name. */
     juce::var getIdList (const juce::String& typeName) const;
+
+    /** The effects below the owner, or the modulators of the whole tree, whose id contains a
+        match of the pattern (an invalid one matches nothing), in search order. */
+    juce::Array<Processor*> findAllMatching (const juce::String& pattern, bool effectsBelowOwner) const;
+
+    /** The owner's child synths when it is a chain; -1 (reported) otherwise. */
+    int getNumChildSynths() const;
+    Processor* getChildSynthByIndex (int index) const;
+
+    /** The module tree helper's insertion and removal on behalf of this script. */
+    Processor* addModule (Chain* chain, const juce::String& type, const juce::String& id, int index);
+    bool removeModule (Processor* module);
+
+    /** 1: the owner's gain modulation chain, 2: its pitch modulation chain; reports other ids. */
+    ModulatorChain* getModulatorChain (int chainId) const;
+
+    /** Attribute -12 is the intensity (semitones on the pitch chain), -13 the bypass state. */
+    void setModulatorAttribute (int chainId, int modulatorIndex, int attributeIndex, float value);
+    int getModulatorIndex (int chainId, const juce::String& id) const;
+
+    /** Macro 1 ... 8 of the owner when it is the main chain. */
+    void setMacroControl (int macroIndex, float value);
+
+    /** An index below 0 is voice 0; one past the voices does nothing. */
+    void setVoiceValue (int voiceIndex, double value, bool isPitch);
 
     /** Console error text, tagged with the module. */
     void reportScriptError (const juce::String& message) const;
@@ -78,7 +134,47 @@ public:
     bool isTimerRunning() const;
     double getTimerInterval() const;
 
+    /** Sets the owner's attribute (change notification); nothing without an owner. */
+    void setOwnerAttribute (int index, float value);
+    float getOwnerAttribute (int index) const;
+
+    /** 0, 1, 2, 4, 8, 16 or 32 clock ticks per four quarter notes (0 = off); other values report. */
+    void setClockSpeed (int clockSpeed);
+
+    /** Whether the script runs its onInit now (the onInit-only getters work only then). */
+    bool isInOnInit() const;
+
+    /** The owner as a ModulatorSynth; null without one. */
+    ModulatorSynth* getOwner() const;
+    JavascriptMidiProcessor* getProcessor() const noexcept { return midiProcessor; }
+
 private:
+    void registerMethods();
+
+    struct QueuedCall
+    {
+        enum class Kind : juce::uint8
+        {
+            add,            // through the chain's note-off check
+            addUnchecked,   // straight into the list (pitch fades)
+            storeNoteOn,    // a note-on whose id was reserved
+            noteOffForNote, // takes the id of the note's last artificial note-on
+            noteOffForId,   // delay: the note-off's delay in samples
+            endAfterFade,   // the note-off of a fade to -100 dB, at the event's timestamp
+            attach          // event id: the leading note, delay: the attached one
+        };
+
+        Kind kind = Kind::add;
+        VezuEvent e;
+        int delay = 0;
+    };
+
+    /** The event goes to the audio thread: at once on it, queued from anywhere else. */
+    void post (QueuedCall::Kind kind, const VezuEvent& e, int delay = 0);
+    void run (const QueuedCall& c) noexcept;
+    void noteOffForId (juce::uint16 id, int timestamp, int blockToSkip, int base) noexcept;
+    void endNoteAfterFade (juce::uint16 id, int timestamp) noexcept;
+
     MidiProcessorChain* getChain() const;
     EventIdHandler* getIdHandler() const;
 
@@ -91,6 +187,12 @@ private:
     std::atomic<int> numPressedKeys{ 0 };
     std::atomic<bool> sustainState{ false };
     std::atomic<bool> keysDown[128] = {};
+
+    // Producers (any thread but the audio thread) take turns; the audio thread never waits.
+    juce::SpinLock producerLock;
+    juce::AbstractFifo fifo{ queueRoom + 1 };
+    std::array<QueuedCall, queueRoom + 1> calls{};
+    std::atomic<int> droppedCalls{ 0 };
 };
 
 } // namespace vezu::ScriptingApi

@@ -84,6 +84,13 @@ public:
     /** Audio thread. */
     void processEvent (VezuEvent& e) override;
 
+    /** Audio thread: what the script's calls on other threads queued for the owner's chain. */
+    void addEventsQueuedElsewhere() noexcept override
+    {
+        if (synthObject != nullptr)
+            synthObject->addQueuedEvents();
+    }
+
     // JavascriptProcessor
     void registerApiClasses() override;
 

@@ -12,6 +12,9 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace vezu::test
 {
 namespace
@@ -45,8 +48,21 @@ struct SynthFixture : ::testing::Test
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
 
+    /** Calls made off the audio thread wait in the Synth object's queue: the audio thread
+        carries them out at the start of the next block, as it does here. */
+    void runAudioBlockStart()
+    {
+        runOnOtherThread (
+            [this]
+            {
+                const AsAudioThread audio (mc);
+                module.addEventsQueuedElsewhere();
+            });
+    }
+
     std::vector<VezuEvent> queued()
     {
+        runAudioBlockStart();
         std::vector<VezuEvent> list;
         VezuEventList::Iterator it (mc.root().getMidiProcessorChain()->getFutureEvents());
 
@@ -168,11 +184,16 @@ TEST_F (SynthFixture, NoteOffsFindTheirNoteAndControllersKeepTheirKinds)
     EXPECT_EQ (events[3].getValue(), 99);
     EXPECT_TRUE (events[4].isNoteOn());
 
-    // A note-off by id takes the stored note-on out of the table.
+    // A note-off by id takes the stored note-on out of the table (at the next block, when it
+    // was called off the audio thread).
     eval ("Synth.noteOffDelayedByEventId(" + juce::String (id) + ", 20)");
-    EXPECT_FALSE (synth().isArtificialEventActive (id));
+    EXPECT_TRUE (synth().isArtificialEventActive (id));
     events = queued();
-    EXPECT_EQ (events.size(), 6u);
+    EXPECT_FALSE (synth().isArtificialEventActive (id));
+    ASSERT_EQ (events.size(), 6u);
+    EXPECT_TRUE (events[5].isNoteOff());
+    EXPECT_EQ ((int) events[5].getEventId(), id);
+    EXPECT_EQ (events[5].getTimeStamp(), 20u);
 }
 
 TEST_F (SynthFixture, AttachedNotesNeedTheSwitchAndFifteenFitPerNote)
@@ -183,12 +204,31 @@ TEST_F (SynthFixture, AttachedNotesNeedTheSwitchAndFifteenFitPerNote)
     eval ("Synth.setFixNoteOnAfterNoteOff(true)");
     int accepted = 0;
 
-    for (int i = 0; i < 16; ++i)
-        accepted += (bool) eval ("Synth.attachNote(1, " + juce::String (100 + i) + ")") ? 1 : 0;
+    runOnOtherThread (
+        [&]
+        {
+            const AsAudioThread audio (mc);
+
+            for (int i = 0; i < 16; ++i)
+                accepted += (bool) eval ("Synth.attachNote(1, " + juce::String (100 + i) + ")") ? 1 : 0;
+        });
 
     EXPECT_EQ (accepted, 15);
     eval ("Synth.setFixNoteOnAfterNoteOff(true)"); // a new, empty table
+
+    // Off the audio thread the note is attached at the next block.
     EXPECT_TRUE ((bool) eval ("Synth.attachNote(1, 2)"));
+    runAudioBlockStart();
+    runOnOtherThread (
+        [&]
+        {
+            const AsAudioThread audio (mc);
+
+            for (int i = 0; i < 14; ++i)
+                EXPECT_TRUE ((bool) eval ("Synth.attachNote(1, " + juce::String (200 + i) + ")")) << i;
+
+            EXPECT_FALSE ((bool) eval ("Synth.attachNote(1, 300)"));
+        });
 }
 
 TEST_F (SynthFixture, TheTimerRunsOnTheOwnerSynthOrOnTheMessageThreadWhenDeferred)
@@ -257,9 +297,162 @@ TEST_F (SynthFixture, ModuleReferencesAreFoundInOnInitOnlyAndListedInTreeOrder)
     ASSERT_NE (late, nullptr);
     EXPECT_FALSE (late->objectExists());
 
+    // An effect of that id is handed back as it is, whatever type is asked for.
+    EXPECT_EQ (eval ("Synth.addEffect(\"NoSuchType\", \"Gain 2\", 0).getId()").toString(), "Gain 2");
+    EXPECT_EQ (mc.root().getEffectChain()->getHandler()->getNumProcessors(), 3);
+
     mc.getConsoleHandler().drainMessages();
     EXPECT_TRUE (reports.contains ("Call of getEffect() outside of onInit callback")) << reports.joinIntoString ("|");
     EXPECT_TRUE (reports.contains ("Nothing was not found. "));
+}
+
+TEST_F (SynthFixture, CallsOffTheAudioThreadReachTheChainThroughTheQueueWhileItRenders)
+{
+    // Deferred callbacks and the message-thread timer call from threads that are not the audio
+    // thread while it renders: nothing of the chain or the id table may be touched from there.
+    compile ("var ids = [];\n"
+             "function burst()\n{\n"
+             "    for (i = 0; i < 100; i++)\n    {\n"
+             "        ids.push(Synth.addNoteOn(1, 60, 100, 0));\n"
+             "        Synth.noteOffByEventId(ids[i]);\n"
+             "        Synth.addController(1, 1, 5, 0);\n    }\n}\n");
+    eval ("Synth.deferCallbacks(true)");
+
+    std::atomic<bool> done{ false };
+    std::vector<int> noteOnIds;
+    int noteOffs = 0, controllers = 0;
+
+    std::thread audio (
+        [&]
+        {
+            const AsAudioThread a (mc);
+            auto* chain = mc.root().getMidiProcessorChain();
+            VezuEventList buffer;
+            const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+            while (!done.load() || noteOffs + controllers < 200)
+            {
+                if (juce::Time::getMillisecondCounter() > deadline)
+                    break;
+
+                // What the chain does for each of its processors when a block starts.
+                module.addEventsQueuedElsewhere();
+                chain->processEventBuffer (buffer, 512);
+                VezuEventList::Iterator it (buffer);
+
+                while (auto* e = it.getNextEventPointer())
+                {
+                    if (e->isNoteOn())
+                        noteOnIds.push_back (e->getEventId());
+                    else if (e->isNoteOff())
+                        ++noteOffs;
+                    else if (e->isController())
+                        ++controllers;
+                }
+
+                buffer.clear();
+                std::this_thread::yield();
+            }
+        });
+
+    eval ("burst()");
+    done.store (true);
+    audio.join();
+
+    const auto ids = eval ("ids");
+    ASSERT_EQ (noteOnIds.size(), 100u);
+    EXPECT_EQ (noteOffs, 100);
+    EXPECT_EQ (controllers, 100);
+
+    // Events of one timestamp leave in any order; each note-on keeps the id the script got.
+    std::sort (noteOnIds.begin(), noteOnIds.end());
+
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ (noteOnIds[(size_t) i], (int) ids[i]) << i;
+
+    EXPECT_EQ (synth().getNumDroppedCalls(), 0);
+    EXPECT_FALSE (synth().isArtificialEventActive ((int) ids[99])); // its note-off took it out
+}
+
+TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
+{
+    juce::StringArray reports;
+    mc.getConsoleHandler().setMessageHandler (
+        [&] (int level, EngineModule*, const juce::String& t)
+        {
+            if (level > 0)
+                reports.add (t);
+        });
+
+    compile ("");
+
+    struct Case
+    {
+        const char* call;
+        const char* result; // as JSON
+        const char* report; // empty: none
+    };
+
+    const Case cases[] = {
+        { "Synth.getNumChildSynths()", "0", "" },
+        { "Synth.getChildSynthByIndex(0).exists()", "false", "Call of getChildSynth() outside of onInit callback" },
+        { "Synth.getModulatorIndex(3, \"x\")", "-1", "No valid chainType - 1= GainModulation, 2=PitchModulation" },
+        { "Synth.getModulatorIndex(1, \"x\")", "-1", "Modulator x was not found in GainModulation" },
+        { "Synth.setModulatorAttribute(1, 0, 0, 1.0)", "undefined", "No Modulator found in GainModulation at index 0" },
+        { "Synth.setClockSpeed(3)", "undefined", "Unknown clockspeed. Use 1,2,4,8,16 or 32" },
+        { "Synth.setMacroControl(9, 64)", "undefined", "macroIndex must be between 1 and 8!" },
+        { "Synth.setUseUniformVoiceHandler(\"a\", true)", "undefined",
+          "This function is deprecated. Just remove that call and enjoy global envelopes..." },
+        { "Synth.addModulator(3, \"LFO\", \"x\")", "null",
+          "No valid chainType - 1= GainModulation, 2=PitchModulation" },
+        { "Synth.removeEffect(5)", "false", "" },
+        { "Synth.removeModulator(\"x\")", "false", "" },
+        { "Synth.getRoutingMatrix(\"Nothing\").exists()", "false", "Nothing was not found" },
+        { "Synth.getAllModulators(\"(\").length", "0", "" },
+        { "Synth.playNote(60, 0)", "-1", "A velocity of 0 is not valid!" },
+        { "Synth.addNoteOn(0, 60, 100, 0)", "-1", "Channel must be between 1 and 16." },
+        { "Synth.addVolumeFade(0, 10, 0)", "undefined", "Event ID must be positive" },
+        { "Synth.addController(1, -1, 0, 0)", "undefined", "CC number must be positive" },
+    };
+
+    for (const auto& c : cases)
+    {
+        reports.clear();
+        const auto result = eval (c.call);
+        mc.getConsoleHandler().drainMessages();
+        EXPECT_EQ (result.isUndefined() ? juce::String ("undefined") : juce::JSON::toString (result, true),
+                   juce::String (c.result))
+            << c.call;
+
+        if (*c.report != 0)
+            EXPECT_TRUE (reports.contains (c.report)) << c.call << ": " << reports.joinIntoString ("|");
+        else
+            EXPECT_TRUE (reports.isEmpty()) << c.call << ": " << reports.joinIntoString ("|");
+    }
+
+    mc.getConsoleHandler().setMessageHandler ({});
+}
+
+TEST_F (SynthFixture, TheOnScreenKeyboardGetsItsVelocityHeldAt127AndTheMacroItsValue)
+{
+    compile ("");
+    eval ("Synth.playNoteFromUI(0, 60, 300)");
+    eval ("Synth.noteOffFromUI(17, 60)");
+    eval ("Synth.setMacroControl(8, 64)");
+
+    std::vector<juce::MidiMessage> messages;
+
+    for (const auto m : mc.getKeyboardMidiInput())
+        messages.push_back (m.getMessage());
+
+    ASSERT_EQ (messages.size(), 2u);
+    EXPECT_TRUE (messages[0].isNoteOn());
+    EXPECT_EQ (messages[0].getChannel(), 1);    // channel 0 held at 1
+    EXPECT_EQ (messages[0].getVelocity(), 127); // not 300's low byte, 44
+    EXPECT_TRUE (messages[1].isNoteOff());
+    EXPECT_EQ (messages[1].getChannel(), 16);
+
+    EXPECT_FLOAT_EQ (mc.root().getMacroControlData (7)->getCurrentValue(), 64.0f);
 }
 
 } // namespace vezu::test

@@ -1,0 +1,392 @@
+// The Synth object's method table, in the order the scripting documentation lists it: each
+// entry converts its arguments and hands the work to the Synth object.
+
+#include "processors/chains/Chain.h"
+#include "processors/data/ProcessorWithExternalData.h"
+#include "processors/effects/EffectProcessor.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "processors/midi/MidiProcessor.h"
+#include "processors/modulators/ModulatorChain.h"
+#include "processors/routing/RoutableProcessor.h"
+#include "processors/synth/ModulatorSynth.h"
+#include "radedodade/core/DspNetwork.h"
+#include "scripting/api/ScriptingModuleReferences.h"
+#include "scripting/api/ScriptingSynth.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+namespace vezu::ScriptingApi
+{
+
+namespace
+{
+using V = const juce::var&;
+
+Synth& self (ApiClass* c)
+{
+    return *static_cast<Synth*> (c);
+}
+
+/** No sampler module exists in this system: the reference is always empty. */
+class Sampler final : public ScriptingObjects::ModuleReference
+{
+public:
+    using ModuleReference::ModuleReference;
+    VEZU_SCRIPT_OBJECT_TYPE (Sampler)
+};
+
+template <class Reference> juce::var wrap (ApiClass* c, Processor* p)
+{
+    return juce::var (new Reference (self (c).getProcessor(), p));
+}
+
+template <class Kind> bool isA (Processor* p)
+{
+    return dynamic_cast<Kind*> (p) != nullptr;
+}
+
+bool hasData (Processor* p, diza::ExternalData::DataType type)
+{
+    auto* d = dynamic_cast<ProcessorWithExternalData*> (p);
+    return d != nullptr && d->getNumDataObjects (type) > 0;
+}
+
+template <class Reference> juce::var wrapAll (ApiClass* c, const juce::Array<Processor*>& list)
+{
+    juce::Array<juce::var> result;
+
+    for (auto* p : list)
+        result.add (wrap<Reference> (c, p));
+
+    return result;
+}
+
+/** What removeEffect and removeModulator accept: a reference of that class. */
+template <class Reference> juce::var removeReferenced (ApiClass* c, V value)
+{
+    auto* ref = dynamic_cast<Reference*> (value.getObject());
+    return juce::var (ref != nullptr && self (c).removeModule (ref->getModule()));
+}
+
+juce::var nothing()
+{
+    return juce::var::undefined();
+}
+} // namespace
+
+void Synth::registerMethods()
+{
+    using namespace ScriptingObjects;
+
+    addFunction0 ("getNumChildSynths", [] (ApiClass* c) { return juce::var (self (c).getNumChildSynths()); });
+    addFunction1 ("addToFront",
+                  [] (ApiClass* c, V b)
+                  {
+                      if (auto* p = self (c).midiProcessor)
+                          p->setFrontInterface ((bool) b);
+
+                      return nothing();
+                  });
+    addFunction1 ("deferCallbacks",
+                  [] (ApiClass* c, V shouldDefer)
+                  {
+                      if (auto* p = self (c).midiProcessor)
+                          p->setDeferred ((bool) shouldDefer);
+
+                      return nothing();
+                  });
+    addFunction1 ("noteOff",
+                  [] (ApiClass* c, V note)
+                  {
+                      self (c).addNoteOff (1, (int) note, 0);
+                      return nothing();
+                  });
+    addFunction1 ("noteOffByEventId",
+                  [] (ApiClass* c, V id)
+                  {
+                      self (c).noteOffDelayedByEventId ((int) id, 0);
+                      return nothing();
+                  });
+    addFunction2 ("noteOffDelayedByEventId",
+                  [] (ApiClass* c, V id, V delay)
+                  {
+                      self (c).noteOffDelayedByEventId ((int) id, (int) delay);
+                      return nothing();
+                  });
+    addFunction2 ("playNote",
+                  [] (ApiClass* c, V note, V velocity)
+                  {
+                      if ((int) velocity == 0)
+                          return self (c).reportScriptError ("A velocity of 0 is not valid!"), juce::var (-1);
+
+                      return juce::var (self (c).addNoteOn (1, (int) note, (int) velocity, 0));
+                  });
+    addFunction4 ("playNoteWithStartOffset",
+                  [] (ApiClass* c, V channel, V note, V velocity, V offset)
+                  {
+                      if ((int) velocity == 0)
+                          return self (c).reportScriptError ("A velocity of 0 is not valid!"), juce::var (-1);
+
+                      return juce::var (
+                          self (c).addNoteOn ((int) channel, (int) note, (int) velocity, 0, (int) offset));
+                  });
+    addFunction3 ("playNoteFromUI",
+                  [] (ApiClass* c, V channel, V note, V velocity)
+                  {
+                      self (c).playNoteFromUI ((int) channel, (int) note, (int) velocity);
+                      return nothing();
+                  });
+    addFunction2 ("attachNote", [] (ApiClass* c, V original, V attached)
+                  { return juce::var (self (c).attachNote ((int) original, (int) attached)); });
+    addFunction2 ("noteOffFromUI",
+                  [] (ApiClass* c, V channel, V note)
+                  {
+                      self (c).noteOffFromUI ((int) channel, (int) note);
+                      return nothing();
+                  });
+    addFunction1 ("setFixNoteOnAfterNoteOff",
+                  [] (ApiClass* c, V shouldFix)
+                  {
+                      self (c).setFixNoteOnAfterNoteOff ((bool) shouldFix);
+                      return nothing();
+                  });
+    addFunction2 ("setAttribute",
+                  [] (ApiClass* c, V index, V value)
+                  {
+                      self (c).setOwnerAttribute ((int) index, (float) (double) value);
+                      return nothing();
+                  });
+    addFunction1 ("getAttribute",
+                  [] (ApiClass* c, V index) { return juce::var ((double) self (c).getOwnerAttribute ((int) index)); });
+    addFunction4 (
+        "addNoteOn", [] (ApiClass* c, V channel, V note, V velocity, V timestamp)
+        { return juce::var (self (c).addNoteOn ((int) channel, (int) note, (int) velocity, (int) timestamp)); });
+    addFunction3 ("addNoteOff",
+                  [] (ApiClass* c, V channel, V note, V timestamp)
+                  {
+                      self (c).addNoteOff ((int) channel, (int) note, (int) timestamp);
+                      return nothing();
+                  });
+    addFunction3 ("addVolumeFade",
+                  [] (ApiClass* c, V id, V time, V gain)
+                  {
+                      self (c).addVolumeFade ((int) id, (int) time, (int) gain);
+                      return nothing();
+                  });
+    addFunction4 ("addPitchFade",
+                  [] (ApiClass* c, V id, V time, V coarse, V fine)
+                  {
+                      self (c).addPitchFade ((int) id, (int) time, (int) coarse, (int) fine);
+                      return nothing();
+                  });
+    addFunction4 ("addController",
+                  [] (ApiClass* c, V channel, V number, V value, V timestamp)
+                  {
+                      self (c).addController ((int) channel, (int) number, (int) value, (int) timestamp);
+                      return nothing();
+                  });
+    addFunction1 ("addMessageFromHolder",
+                  [] (ApiClass* c, V)
+                  {
+                      // No message holder objects exist yet.
+                      self (c).reportScriptError ("Not a message holder");
+                      return juce::var (0);
+                  });
+    addFunction2 ("setVoiceGainValue",
+                  [] (ApiClass* c, V index, V value)
+                  {
+                      self (c).setVoiceValue ((int) index, (double) value, false);
+                      return nothing();
+                  });
+    addFunction2 ("setVoicePitchValue",
+                  [] (ApiClass* c, V index, V value)
+                  {
+                      self (c).setVoiceValue ((int) index, (double) value, true);
+                      return nothing();
+                  });
+    addFunction1 ("startTimer",
+                  [] (ApiClass* c, V seconds)
+                  {
+                      self (c).startTimer ((double) seconds);
+                      return nothing();
+                  });
+    addFunction0 ("stopTimer",
+                  [] (ApiClass* c)
+                  {
+                      self (c).stopTimer();
+                      return nothing();
+                  });
+    addFunction0 ("isTimerRunning", [] (ApiClass* c) { return juce::var (self (c).isTimerRunning()); });
+    addFunction0 ("getTimerInterval", [] (ApiClass* c) { return juce::var (self (c).getTimerInterval()); });
+    addFunction2 ("setMacroControl",
+                  [] (ApiClass* c, V index, V value)
+                  {
+                      self (c).setMacroControl ((int) index, (float) (double) value);
+                      return nothing();
+                  });
+
+    auto sendController = [] (ApiClass* c, V number, V value)
+    {
+        self (c).sendController ((int) number, (int) value);
+        return nothing();
+    };
+
+    addFunction2 ("sendController", sendController);
+    addFunction2 ("sendControllerToChildSynths", sendController);
+    addFunction4 ("setModulatorAttribute",
+                  [] (ApiClass* c, V chain, V index, V attribute, V value)
+                  {
+                      self (c).setModulatorAttribute ((int) chain, (int) index, (int) attribute,
+                                                      (float) (double) value);
+                      return nothing();
+                  });
+    addFunction2 ("setUseUniformVoiceHandler",
+                  [] (ApiClass* c, V, V)
+                  {
+                      self (c).reportScriptError (
+                          "This function is deprecated. Just remove that call and enjoy global envelopes...");
+                      return nothing();
+                  });
+    addFunction3 ("addModulator",
+                  [] (ApiClass* c, V chainId, V type, V id)
+                  {
+                      auto* chain = self (c).getModulatorChain ((int) chainId);
+
+                      if (chain == nullptr && (int) chainId != 1 && (int) chainId != 2)
+                          return juce::var();
+
+                      auto* m = self (c).addModule (chain, type.toString(), id.toString(), -1);
+
+                      if (m == nullptr)
+                          self (c).reportScriptError ("Processor with id " + id.toString() + " could not be generated");
+
+                      return wrap<ScriptingModulator> (c, isA<Modulator> (m) ? m : nullptr);
+                  });
+    addFunction3 ("addEffect",
+                  [] (ApiClass* c, V type, V id, V index)
+                  {
+                      auto* owner = self (c).getOwner();
+                      auto* m = self (c).addModule (owner != nullptr ? owner->getEffectChain() : nullptr,
+                                                    type.toString(), id.toString(), (int) index);
+                      return wrap<ScriptingEffect> (c, isA<EffectProcessor> (m) ? m : nullptr);
+                  });
+    addFunction1 ("getMidiPlayer",
+                  [] (ApiClass* c, V id)
+                  {
+                      // No MIDI player module exists yet: a module of that id is never one.
+                      auto* m = self (c).findInWholeTree (
+                          id, [] (Processor*) { return false; }, id.toString() + " is not a MIDI Player");
+                      return wrap<ScriptedMidiPlayer> (c, m);
+                  });
+    addFunction1 ("removeEffect", [] (ApiClass* c, V fx) { return removeReferenced<ScriptingEffect> (c, fx); });
+    addFunction1 ("removeModulator", [] (ApiClass* c, V m) { return removeReferenced<ScriptingModulator> (c, m); });
+    addFunction1 ("getModulator",
+                  [] (ApiClass* c, V name) {
+                      return wrap<ScriptingModulator> (c, self (c).findModule (name, isA<Modulator>, "getModulator()"));
+                  });
+    addFunction1 ("getAudioSampleProcessor",
+                  [] (ApiClass* c, V name)
+                  {
+                      auto* m = self (c).findModule (
+                          name, [] (Processor* p) { return hasData (p, diza::ExternalData::DataType::AudioFile); },
+                          nullptr);
+                      return wrap<ScriptingAudioSampleProcessor> (c, m);
+                  });
+    addFunction1 ("getTableProcessor",
+                  [] (ApiClass* c, V name)
+                  {
+                      auto* m =
+                          self (c).findModule (name, isA<diza::ExternalDataHolder>, "getScriptingTableProcessor()");
+                      return wrap<ScriptingTableProcessor> (c, m);
+                  });
+    addFunction1 ("getSliderPackProcessor",
+                  [] (ApiClass* c, V name)
+                  {
+                      auto* m = self (c).findModule (name, isA<diza::ExternalDataHolder>, "getSliderPackProcessor()");
+                      return wrap<ScriptSliderPackProcessor> (c, m);
+                  });
+    addFunction1 ("getWavetableController",
+                  [] (ApiClass* c, V id)
+                  {
+                      // No wavetable synth exists yet.
+                      auto* m = self (c).findInWholeTree (
+                          id, [] (Processor*) { return false; }, id.toString() + " does not have a routing matrix");
+                      return wrap<ScriptWavetableController> (c, m);
+                  });
+    addFunction1 ("getSampler",
+                  [] (ApiClass* c, V name)
+                  {
+                      // No sampler module exists yet: the search finds nothing.
+                      auto* m = self (c).findModule (
+                          name, [] (Processor*) { return false; }, "getScriptingAudioSampleProcessor()");
+                      return wrap<Sampler> (c, m);
+                  });
+    addFunction1 ("getSlotFX",
+                  [] (ApiClass* c, V name)
+                  {
+                      // Network holders are the only swappable slots so far.
+                      auto* m = self (c).findModule (name, isA<radedodade::DspNetwork::Holder>, "getSlotFX()");
+                      return wrap<ScriptingSlotFX> (c, m);
+                  });
+    addFunction1 ("getEffect",
+                  [] (ApiClass* c, V name) {
+                      return wrap<ScriptingEffect> (c, self (c).findModule (name, isA<EffectProcessor>, "getEffect()"));
+                  });
+    addFunction1 ("getAllEffects",
+                  [] (ApiClass* c, V pattern)
+                  {
+                      if (!self (c).isInOnInit())
+                          return juce::var::undefined();
+
+                      return wrapAll<ScriptingEffect> (c, self (c).findAllMatching (pattern.toString(), true));
+                  });
+    addFunction1 ("getRoutingMatrix",
+                  [] (ApiClass* c, V id)
+                  {
+                      auto* m = self (c).findInWholeTree (id, isA<RoutableProcessor>,
+                                                          id.toString() + " does not have a routing matrix");
+                      return wrap<ScriptRoutingMatrix> (c, m);
+                  });
+    addFunction1 ("getMidiProcessor",
+                  [] (ApiClass* c, V name)
+                  {
+                      // The calling module itself matches too.
+                      auto* m = self (c).findModule (name, isA<MidiProcessor>, "getMidiProcessor()");
+                      return wrap<ScriptingMidiProcessor> (c, m);
+                  });
+    addFunction1 ("getChildSynth",
+                  [] (ApiClass* c, V name)
+                  {
+                      auto* m = self (c).findModule (name, isA<ModulatorSynth>, "getChildSynth()");
+                      return wrap<ScriptingSynth> (c, m);
+                  });
+    addFunction1 ("getChildSynthByIndex", [] (ApiClass* c, V index)
+                  { return wrap<ScriptingSynth> (c, self (c).getChildSynthByIndex ((int) index)); });
+    addFunction1 ("getIdList", [] (ApiClass* c, V type) { return self (c).getIdList (type.toString()); });
+    addFunction2 ("getModulatorIndex", [] (ApiClass* c, V chain, V id)
+                  { return juce::var (self (c).getModulatorIndex ((int) chain, id.toString())); });
+    addFunction1 ("getAllModulators", [] (ApiClass* c, V pattern)
+                  { return wrapAll<ScriptingModulator> (c, self (c).findAllMatching (pattern.toString(), false)); });
+    addFunction0 ("getNumPressedKeys", [] (ApiClass* c) -> juce::var { return self (c).getNumPressedKeys(); });
+    addFunction0 ("isLegatoInterval", [] (ApiClass* c) { return juce::var (self (c).getNumPressedKeys() != 1); });
+    addFunction0 ("isSustainPedalDown", [] (ApiClass* c) -> juce::var { return self (c).isSustainPedalDown(); });
+    addFunction1 ("isKeyDown", [] (ApiClass* c, V n) -> juce::var { return self (c).isKeyDown (n); });
+    addFunction1 ("isArtificialEventActive",
+                  [] (ApiClass* c, V id) { return juce::var (self (c).isArtificialEventActive ((int) id)); });
+    addFunction1 ("setClockSpeed",
+                  [] (ApiClass* c, V speed)
+                  {
+                      self (c).setClockSpeed ((int) speed);
+                      return nothing();
+                  });
+    addFunction1 ("setShouldKillRetriggeredNote",
+                  [] (ApiClass* c, V kill)
+                  {
+                      if (auto* owner = self (c).getOwner())
+                          owner->setShouldKillRetriggeredNote ((bool) kill);
+
+                      return nothing();
+                  });
+    addFunction0 ("createBuilder", [] (ApiClass* c) { return wrap<ScriptBuilder> (c, self (c).getProcessor()); });
+}
+
+} // namespace vezu::ScriptingApi
