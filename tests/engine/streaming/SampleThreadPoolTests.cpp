@@ -167,10 +167,12 @@ TEST (SampleThreadPool, AddingAllocatesNothingAndAFullQueueRefusesTheJob)
         for (int i = 0; i < SampleThreadPool::queueCapacity; ++i)
             accepted += pool.addJob (&job) ? 1 : 0;
 
-        EXPECT_FALSE (pool.addJob (&refused));
         EXPECT_EQ (allocations.getCount(), 0);
         EXPECT_EQ (allocations.getFreeCount(), 0);
     }
+
+    // Outside the count: in debug builds the refusal's assertion writes its message.
+    EXPECT_FALSE (pool.addJob (&refused));
 
     EXPECT_EQ (accepted, SampleThreadPool::queueCapacity);
     EXPECT_EQ (pool.getNumRefusedJobs(), 1);
