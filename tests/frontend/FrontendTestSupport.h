@@ -4,7 +4,9 @@
 
 #include "engine/CodeHandler.h"
 #include "frontend/FrontendStartup.h"
+#include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,13 @@ inline juce::StringArray drainConsole (FrontendProcessor& p)
 inline std::unique_ptr<FrontendProcessor> createProductProcessor()
 {
     return createFrontendProcessor (EmbeddedResourceTable::getProductTable());
+}
+
+/** The product's interface script processor ("Interface"), or nullptr. */
+inline JavascriptMidiProcessor* findInterfaceScript (FrontendProcessor& p)
+{
+    return dynamic_cast<JavascriptMidiProcessor*> (
+        ProcessorHelpers::findProcessorById (&p.getRootChain(), "Interface"));
 }
 
 } // namespace vezu::test

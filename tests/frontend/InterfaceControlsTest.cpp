@@ -120,12 +120,7 @@ TEST (InterfaceControls, TheInterfaceScriptFindsItsControlsAndStartsWithoutAnErr
     auto p = test::createProductProcessor();
     ASSERT_NE (p, nullptr);
 
-    JavascriptMidiProcessor* interface = nullptr;
-    ProcessorIterator<JavascriptMidiProcessor> it (&p->getRootChain());
-
-    while (auto* s = it.getNextProcessor())
-        if (s->getId() == "Interface")
-            interface = s;
+    auto* interface = test::findInterfaceScript (*p);
 
     ASSERT_NE (interface, nullptr);
     EXPECT_TRUE (interface->getLastResult().wasOk()) << interface->getLastResult().getErrorMessage();
@@ -201,13 +196,8 @@ radedodade::OversampleBase* oversampleNode (FrontendProcessor& p, const juce::St
 
 ScriptingApi::Content* interfaceContent (FrontendProcessor& p)
 {
-    ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
-
-    while (auto* s = it.getNextProcessor())
-        if (s->getId() == "Interface")
-            return s->getScriptingContent();
-
-    return nullptr;
+    auto* s = test::findInterfaceScript (p);
+    return s != nullptr ? s->getScriptingContent() : nullptr;
 }
 
 juce::ValueTree defaultPreset()

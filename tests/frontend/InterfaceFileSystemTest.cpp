@@ -15,12 +15,7 @@ TEST (InterfaceFileSystem, TheUserPresetFolderHoldsTheFactoryBank)
     ScopedSettingsFolder settings;
     auto p = createProductProcessor();
 
-    ProcessorIterator<JavascriptMidiProcessor> it (&p->getRootChain());
-    JavascriptMidiProcessor* ui = nullptr;
-
-    while (auto* s = it.getNextProcessor())
-        if (s->getId() == "Interface")
-            ui = s;
+    auto* ui = test::findInterfaceScript (*p);
 
     ASSERT_NE (ui, nullptr);
     auto* engine = ui->getScriptEngine();

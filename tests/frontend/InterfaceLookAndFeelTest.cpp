@@ -20,12 +20,7 @@ TEST (InterfaceLookAndFeel, SelectorsMenusAndButtonsDrawThroughTheScriptAndThree
     auto p = test::createProductProcessor();
     ASSERT_NE (p, nullptr);
 
-    JavascriptMidiProcessor* interface = nullptr;
-    ProcessorIterator<JavascriptMidiProcessor> it (&p->getRootChain());
-
-    while (auto* s = it.getNextProcessor())
-        if (s->getId() == "Interface")
-            interface = s;
+    auto* interface = test::findInterfaceScript (*p);
 
     ASSERT_NE (interface, nullptr);
     EXPECT_TRUE (interface->getLastResult().wasOk()) << interface->getLastResult().getErrorMessage();

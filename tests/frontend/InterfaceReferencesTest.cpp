@@ -16,12 +16,7 @@ TEST (InterfaceReferences, TheInterfaceDefersItsCallbacksAndEveryReferenceItDriv
     auto p = test::createProductProcessor();
     ASSERT_NE (p, nullptr);
 
-    JavascriptMidiProcessor* interface = nullptr;
-    ProcessorIterator<JavascriptMidiProcessor> it (&p->getRootChain());
-
-    while (auto* s = it.getNextProcessor())
-        if (s->getId() == "Interface")
-            interface = s;
+    auto* interface = test::findInterfaceScript (*p);
 
     ASSERT_NE (interface, nullptr);
     ASSERT_TRUE (interface->getLastResult().wasOk()) << interface->getLastResult().getErrorMessage();

@@ -29,17 +29,6 @@ std::vector<JavascriptMasterEffect*> getScriptEffects (FrontendProcessor& p)
     return effects;
 }
 
-JavascriptMidiProcessor* getInterface (FrontendProcessor& p)
-{
-    ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
-
-    while (auto* s = it.getNextProcessor())
-        if (s->getId() == "Interface")
-            return s;
-
-    return nullptr;
-}
-
 float rms (const juce::AudioBuffer<float>& b, int from)
 {
     double sum = 0.0;
@@ -108,7 +97,7 @@ TEST (ScriptModules, TheInterfaceCompilesOnceOnTheConstructingThreadAndIsTheFron
 {
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
-    auto* ui = getInterface (*p);
+    auto* ui = test::findInterfaceScript (*p);
     ASSERT_NE (ui, nullptr);
 
     EXPECT_EQ (ui->getNumCompilations(), 1);

@@ -294,11 +294,7 @@ TEST (UserPresets, TheDefaultPresetAtStartIsNoHostEditWhileAControlChangeIs)
 
     ASSERT_TRUE (waitFor ([&] { return p->getGlobalUIUpdater()->isSuspended(); }));
 
-    ProcessorIterator<JavascriptMidiProcessor> it (&p->getRootChain());
-    JavascriptMidiProcessor* interface = nullptr;
-    while (auto* s = it.getNextProcessor())
-        if (s->getId() == "Interface")
-            interface = s;
+    auto* interface = test::findInterfaceScript (*p);
 
     ASSERT_NE (interface, nullptr);
     auto* component = interface->getScriptingContent()->getComponentWithName ("Drive");
@@ -324,11 +320,7 @@ TEST (UserPresets, ThePresetSelectorListsTheFolderLoadsThePickAndShowsEveryLoad)
     p->prepareToPlay (48000.0, 512);
     auto& h = p->getUserPresetHandler();
 
-    ProcessorIterator<JavascriptMidiProcessor> it (&p->getRootChain());
-    JavascriptMidiProcessor* interface = nullptr;
-    while (auto* s = it.getNextProcessor())
-        if (s->getId() == "Interface")
-            interface = s;
+    auto* interface = test::findInterfaceScript (*p);
 
     ASSERT_NE (interface, nullptr);
     auto* selector = dynamic_cast<ScriptingApi::Content::ScriptComboBox*> (

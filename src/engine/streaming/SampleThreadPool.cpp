@@ -1,7 +1,5 @@
 #include "engine/streaming/SampleThreadPool.h"
-
-#include <cerrno>
-#include <ctime>
+#include "runtime/threading/SemaphoreWait.h"
 
 namespace vezu
 {
@@ -83,20 +81,7 @@ void SampleThreadPool::wakeUp() noexcept
 
 void SampleThreadPool::sleepUntilWoken (int milliseconds) noexcept
 {
-    timespec until{};
-    clock_gettime (CLOCK_REALTIME, &until);
-    until.tv_sec += milliseconds / 1000;
-    until.tv_nsec += static_cast<long> (milliseconds % 1000) * 1000000L;
-
-    if (until.tv_nsec >= 1000000000L)
-    {
-        until.tv_sec += 1;
-        until.tv_nsec -= 1000000000L;
-    }
-
-    while (sem_timedwait (&wakeUpSignal, &until) != 0 && errno == EINTR)
-    {
-    }
+    waitOnSemaphore (wakeUpSignal, milliseconds);
 }
 
 void SampleThreadPool::clearPendingJobs()

@@ -1,8 +1,6 @@
 // A partitioned convolver whose later stages can run on a shared worker thread.
 #include "modules/dsp/convolution/MultithreadedConvolver.h"
-
-#include <cerrno>
-#include <ctime>
+#include "runtime/threading/SemaphoreWait.h"
 
 namespace vezu
 {
@@ -100,19 +98,7 @@ void MultithreadedConvolver::BackgroundThread::wakeUp() noexcept
 
 void MultithreadedConvolver::BackgroundThread::sleepUntilWoken (int milliseconds) noexcept
 {
-    timespec until{};
-    clock_gettime (CLOCK_REALTIME, &until);
-    until.tv_sec += milliseconds / 1000;
-    until.tv_nsec += static_cast<long> (milliseconds % 1000) * 1000000L;
-    if (until.tv_nsec >= 1000000000L)
-    {
-        until.tv_sec += 1;
-        until.tv_nsec -= 1000000000L;
-    }
-
-    while (sem_timedwait (&wakeUpSignal, &until) != 0 && errno == EINTR)
-    {
-    }
+    waitOnSemaphore (wakeUpSignal, milliseconds);
 }
 
 void MultithreadedConvolver::BackgroundThread::ensureRunning()
