@@ -2,6 +2,7 @@
 // menus, file drops and dragging inside bounds.
 
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -40,24 +41,7 @@ struct Surface : MouseCallbackComponent
 juce::MouseEvent eventAt (juce::Component& c, juce::Point<float> pos, juce::Point<float> down, bool right = false,
                           int clicks = 1)
 {
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto mods =
-        juce::ModifierKeys (right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier);
-    return { source,
-             pos,
-             mods,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             juce::Time::getCurrentTime(),
-             down,
-             juce::Time::getCurrentTime(),
-             clicks,
-             pos != down };
+    return test::mouseEventAt (c, pos, down, pos != down, right, clicks);
 }
 
 } // namespace

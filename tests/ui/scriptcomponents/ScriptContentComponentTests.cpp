@@ -3,6 +3,7 @@
 // path, the widgets each wrapper type sets up from its properties, screenshots and key callbacks.
 
 #include "engine/EngineTestSupport.h"
+#include "support/MouseEvents.h"
 
 #include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/content/ScriptPanel.h"
@@ -87,25 +88,6 @@ struct RecordingWrapper final : public ScriptCreatedComponentWrapper
     juce::Array<std::pair<int, juce::var>> calls;
 };
 
-juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> pos, juce::Point<float> downPos, bool dragged)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    return { source,
-             pos,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             juce::Time::getCurrentTime(),
-             downPos,
-             juce::Time::getCurrentTime(),
-             1,
-             dragged };
-}
 } // namespace
 
 TEST_F (Interface, WrappersFollowTheContentOrderAndNestingAndCountPluginParameters)
@@ -180,9 +162,9 @@ TEST_F (Interface, DraggingTheSliderRunsTheControlCallbackAndScriptValuesReachTh
     auto* slider = wrapper<SliderWrapper> ("Knob")->getSlider();
     ASSERT_NE (slider, nullptr);
     const juce::Point<float> start (50.0f, 50.0f), end (50.0f, 10.0f);
-    slider->mouseDown (mouseEventAt (*slider, start, start, false));
-    slider->mouseDrag (mouseEventAt (*slider, end, start, true));
-    slider->mouseUp (mouseEventAt (*slider, end, start, true));
+    slider->mouseDown (test::mouseEventAt (*slider, start, start, false));
+    slider->mouseDrag (test::mouseEventAt (*slider, end, start, true));
+    slider->mouseUp (test::mouseEventAt (*slider, end, start, true));
 
     ASSERT_TRUE (pumpUntil ([&] { return !eval ("runs.Knob").isVoid(); }));
     EXPECT_GT ((double) eval ("seen.Knob"), 0.0);
@@ -417,12 +399,12 @@ TEST_F (Interface, PanelEventsReachTheScriptAndADragWritesThePlaceBack)
     EXPECT_FALSE (intercepts (*quiet));
     EXPECT_TRUE (intercepts (*pad));
 
-    pad->mouseDown (mouseEventAt (*pad, { 7.0f, 8.0f }, { 7.0f, 8.0f }, false));
+    pad->mouseDown (test::mouseEventAt (*pad, { 7.0f, 8.0f }, { 7.0f, 8.0f }, false));
     ASSERT_TRUE (pumpUntil ([&] { return (int) eval ("clicks") == 1; }));
     EXPECT_EQ ((int) eval ("lastX"), 7);
 
     // Dragged past the area's right edge: it stops there, and the script sees the new place.
-    pad->mouseDrag (mouseEventAt (*pad, { 307.0f, 8.0f }, { 7.0f, 8.0f }, true));
+    pad->mouseDrag (test::mouseEventAt (*pad, { 307.0f, 8.0f }, { 7.0f, 8.0f }, true));
     EXPECT_EQ (pad->getX(), 100);
     ASSERT_TRUE (pumpUntil ([&] { return (int) component ("Pad")->getScriptObjectProperty ("x") == 100; }));
     EXPECT_EQ ((int) component ("Pad")->getScriptObjectProperty ("y"), 10);

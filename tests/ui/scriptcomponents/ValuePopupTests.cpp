@@ -2,6 +2,7 @@
 // slider's popup function, placed by "showValuePopup" and gone after the drag.
 
 #include "engine/EngineTestSupport.h"
+#include "support/MouseEvents.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ReferenceImages.h"
@@ -35,26 +36,6 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
     return true;
 }
 
-juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> pos, juce::Point<float> downPos, bool dragged)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    return { source,
-             pos,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             juce::Time::getCurrentTime(),
-             downPos,
-             juce::Time::getCurrentTime(),
-             1,
-             dragged };
-}
-
 struct ValuePopups : ::testing::Test
 {
     HeadlessMainController mc;
@@ -80,14 +61,14 @@ struct ValuePopups : ::testing::Test
     void pressAndDrag (juce::Slider& s, float dy)
     {
         const auto start = s.getLocalBounds().getCentre().toFloat();
-        s.mouseDown (mouseEventAt (s, start, start, false));
-        s.mouseDrag (mouseEventAt (s, start.translated (0.0f, -dy), start, true));
+        s.mouseDown (test::mouseEventAt (s, start, start, false));
+        s.mouseDrag (test::mouseEventAt (s, start.translated (0.0f, -dy), start, true));
     }
 
     void release (juce::Slider& s, float dy)
     {
         const auto start = s.getLocalBounds().getCentre().toFloat();
-        s.mouseUp (mouseEventAt (s, start.translated (0.0f, -dy), start, true));
+        s.mouseUp (test::mouseEventAt (s, start.translated (0.0f, -dy), start, true));
     }
 };
 

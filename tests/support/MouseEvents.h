@@ -1,0 +1,31 @@
+// Mouse events made up for components that tests drive directly, without a window or a pointer.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vezu::test
+{
+
+inline juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> pos, juce::Point<float> downPos,
+                                      bool dragged, bool rightButton = false, int clicks = 1)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto button = rightButton ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
+    return { source,
+             pos,
+             juce::ModifierKeys (button),
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &c,
+             &c,
+             juce::Time::getCurrentTime(),
+             downPos,
+             juce::Time::getCurrentTime(),
+             clicks,
+             dragged };
+}
+
+} // namespace vezu::test
