@@ -85,7 +85,7 @@ juce::String DebugLogger::getHeaderText() const
       << bold ("Product: ", "Quorvane - Orvallis") << bold ("Version: ", "1.0.1")
       << bold ("Time created: ", juce::Time::getCurrentTime().formatted ("%d.%B %Y - %H:%M:%S")) << "\n";
 
-    s << "## System specification\n\n"
+    s << "## This machine\n\n"
       << bold ("Device: ", "Linux (Desktop)") << bold ("User name: ", juce::SystemStats::getLogonName())
       << bold ("CPU vendor: ", juce::SystemStats::getCpuVendor())
       << bold ("CPU cores: ", juce::String (juce::SystemStats::getNumCpus()))

@@ -3,6 +3,7 @@
 // path, the widgets each wrapper type sets up from its properties, screenshots and key callbacks.
 
 #include "engine/EngineTestSupport.h"
+#include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 
 #include "scripting/content/ScriptFloatingTile.h"
@@ -29,21 +30,6 @@ const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfuncti
                         "function onTimer() {}\n"
                         "function onControl(c, value) { runs[c.getId()] = (runs[c.getId()] ? "
                         "runs[c.getId()] : 0) + 1; seen[c.getId()] = value; }\n";
-
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
 
 struct Interface : ::testing::Test
 {

@@ -2,6 +2,7 @@
 // slider's popup function, placed by "showValuePopup" and gone after the drag.
 
 #include "engine/EngineTestSupport.h"
+#include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -20,21 +21,6 @@ using namespace ScriptCreatedComponentWrappers;
 using Popup = ScriptCreatedComponentWrapper::ValuePopup;
 
 const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
-
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
 
 struct ValuePopups : ::testing::Test
 {
