@@ -5,6 +5,7 @@
 #include "processors/chains/ChainTypeRecords.h"
 #include "pools/compression/ValueTreeFileHelpers.h"
 #include "processors/core/Processor.h"
+#include "processors/modulators/GlobalModulator.h"
 
 namespace vezu
 {
@@ -52,6 +53,9 @@ juce::Result ModuleStateTree::restore (Processor& p, const juce::ValueTree& v)
 {
     ScopedReport report;
     p.restoreFromValueTree (v);
+
+    // A global modulator restored before its container connects now that the whole tree is there.
+    GlobalModulator::connectPendingModulators (p);
 
     if (report.problems.isEmpty())
         return juce::Result::ok();

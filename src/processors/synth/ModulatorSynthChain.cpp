@@ -5,6 +5,7 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "processors/modulators/types/GlobalModulators.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 
@@ -504,6 +505,20 @@ void registerAudioRoadModuleTypes()
     ProcessorCreators::add (SimpleEnvelope::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             { return new SimpleEnvelope (a.mainController, a.id, a.numVoices, a.modulationMode); });
+
+    ProcessorCreators::add (
+        GlobalVoiceStartModulator::getClassType(),
+        [] (const ProcessorCreationArgs& a) -> Processor*
+        { return new GlobalVoiceStartModulator (a.mainController, a.id, a.numVoices, a.modulationMode); });
+
+    ProcessorCreators::add (
+        GlobalStaticTimeVariantModulator::getClassType(),
+        [] (const ProcessorCreationArgs& a) -> Processor*
+        { return new GlobalStaticTimeVariantModulator (a.mainController, a.id, a.numVoices, a.modulationMode); });
+
+    ProcessorCreators::add (GlobalTimeVariantModulator::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new GlobalTimeVariantModulator (a.mainController, a.id, a.modulationMode); });
 }
 
 } // namespace vezu

@@ -1,0 +1,76 @@
+#include "processors/modulators/GlobalModulator.h"
+#include "processors/core/ProcessorIterator.h"
+#include "processors/synth/ModulatorSynthChain.h"
+
+namespace vezu
+{
+
+namespace
+{
+const juce::Identifier useTableId ("UseTable");
+const juce::Identifier invertedId ("Inverted");
+const juce::Identifier connectionId ("Connection");
+} // namespace
+
+GlobalModulatorContainer* GlobalModulator::getContainer() const noexcept
+{
+    return dynamic_cast<GlobalModulatorContainer*> (connection.container.get());
+}
+
+Modulator* GlobalModulator::getSource() const noexcept
+{
+    return dynamic_cast<Modulator*> (connection.source.get());
+}
+
+bool GlobalModulator::connectToGlobalModulator (const juce::String& text)
+{
+    auto* mc = self.getModuleHost();
+    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+
+    if (root == nullptr)
+    {
+        connection.pendingText = text;
+        return text.isEmpty();
+    }
+
+    return connection.connect (root, text);
+}
+
+void GlobalModulator::retryPendingConnection()
+{
+    if (connection.pendingText.isNotEmpty())
+        connectToGlobalModulator (connection.pendingText);
+}
+
+juce::String GlobalModulator::getConnectionText() const
+{
+    if (!isConnected())
+        return {};
+
+    return connection.container->getId() + ":" + connection.source->getId();
+}
+
+void GlobalModulator::connectPendingModulators (Processor& root)
+{
+    ProcessorIterator<Processor> it (&root);
+
+    while (auto* p = it.getNextProcessor())
+        if (auto* g = dynamic_cast<GlobalModulator*> (p))
+            g->retryPendingConnection();
+}
+
+void GlobalModulator::writeGlobalState (juce::ValueTree& v) const
+{
+    v.setProperty (useTableId, useTable, nullptr);
+    v.setProperty (invertedId, inverted, nullptr);
+    v.setProperty (connectionId, getConnectionText(), nullptr);
+}
+
+void GlobalModulator::restoreGlobalState (const juce::ValueTree& v)
+{
+    useTable = (bool) v.getProperty (useTableId, false);
+    inverted = (bool) v.getProperty (invertedId, false);
+    connectToGlobalModulator (v.getProperty (connectionId).toString());
+}
+
+} // namespace vezu

@@ -1,0 +1,66 @@
+// What every global modulator shares: its connection to one modulator of a global modulator
+// container ("<container id>:<modulator id>", weak references, so that a deleted container or
+// source leaves the modulator unconnected), retried at prepare and after a whole tree was
+// restored while its text is pending, and the "UseTable" / "Inverted" flags with their state.
+//
+// Threads: connecting runs on the thread that restores, loads or prepares (audio suspended);
+// the audio thread only reads the weak references.
+#pragma once
+
+#include "processors/synth/GlobalModulatorContainer.h"
+
+namespace vezu
+{
+
+class GlobalModulator
+{
+public:
+    enum ModulatorType
+    {
+        VoiceStart = 0,
+        TimeVariant,
+        StaticTimeVariant,
+        Envelope
+    };
+
+    explicit GlobalModulator (Modulator& asModulator) : self (asModulator) {}
+    virtual ~GlobalModulator() = default;
+
+    virtual ModulatorType getModulatorType() const = 0;
+
+    /** Connects over the containers of the whole tree; see GlobalModulatorConnection::connect. */
+    bool connectToGlobalModulator (const juce::String& text);
+
+    /** Connects the pending text; empties it on success. */
+    void retryPendingConnection();
+
+    bool isConnected() const noexcept { return connection.isConnected(); }
+    GlobalModulatorContainer* getContainer() const noexcept;
+    Modulator* getSource() const noexcept;
+    juce::String getPendingConnection() const { return connection.pendingText; }
+
+    /** "<container id>:<source id>" when connected, else empty (a pending text is not stored). */
+    juce::String getConnectionText() const;
+
+    bool isUsingTable() const noexcept { return useTable; }
+    bool isInverted() const noexcept { return inverted; }
+
+    /** After a tree was restored: every global modulator below the root with a pending text
+        tries again. */
+    static void connectPendingModulators (Processor& root);
+
+protected:
+    void writeGlobalState (juce::ValueTree& v) const;
+    void restoreGlobalState (const juce::ValueTree& v);
+
+    float applyInversion (float v) const noexcept { return inverted ? 1.0f - v : v; }
+
+    bool useTable = false;
+    bool inverted = false;
+
+private:
+    Modulator& self;
+    GlobalModulatorConnection connection;
+};
+
+} // namespace vezu

@@ -1,0 +1,236 @@
+// The modulator catalogue (type ids and names of the three modulator factories, and what the
+// modules that exist say of themselves) and the global modulators that read a container:
+// their values, their state and the connection a tree restore makes once the container is there.
+
+#include "../TestModulators.h"
+#include "processors/factory/FactoryTypes.h"
+#include "processors/core/ProcessorIterator.h"
+#include "processors/modulators/types/GlobalModulators.h"
+#include "processors/modulators/types/SimpleEnvelope.h"
+#include "processors/state/ModuleStateTree.h"
+#include "processors/synth/GlobalModulatorContainer.h"
+#include "engine/KillStateHandler.h"
+#include "support/ControllerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace vezu::test
+{
+namespace
+{
+
+TEST (ModulatorCatalogue, FactoriesListEveryTypeByIdAndNameAndBuildTheOnesThatExist)
+{
+    RootChainController mc;
+    auto* owner = &mc.root();
+
+    using Rows = std::vector<std::pair<const char*, const char*>>;
+    const Rows voiceStart{ { "Constant", "Constant" },
+                           { "Velocity", "Velocity Modulator" },
+                           { "KeyNumber", "Notenumber Modulator" },
+                           { "Random", "Random Modulator" },
+                           { "GlobalVoiceStartModulator", "Global Voice Start Modulator" },
+                           { "GlobalStaticTimeVariantModulator", "Global Static Time Variant Modulator" },
+                           { "ArrayModulator", "Array Modulator" },
+                           { "ScriptVoiceStartModulator", "Script Voice Start Modulator" },
+                           { "EventDataModulator", "Event Data Modulator" } };
+    const Rows timeVariant{ { "LFO", "LFO Modulator" },
+                            { "MidiController", "Midi Controller" },
+                            { "PitchWheel", "Pitch Wheel Modulator" },
+                            { "MacroModulator", "Macro Control Modulator" },
+                            { "GlobalTimeVariantModulator", "Global Time Variant Modulator" },
+                            { "ScriptTimeVariantModulator", "Script Time Variant Modulator" },
+                            { "Hardcoded Timevariant Modulator", "HardcodedTimeVariantModulator" } };
+    const Rows envelope{ { "SimpleEnvelope", "Simple Envelope" },
+                         { "AHDSR", "AHDSR Envelope" },
+                         { "TableEnvelope", "Table Envelope" },
+                         { "ScriptEnvelopeModulator", "Script Envelope Modulator" },
+                         { "MPEModulator", "MPE Modulator" },
+                         { "RadedodadeVoiceKiller", "Radedodade Voice Killer" },
+                         { "GlobalEnvelopeModulator", "Global Envelope Modulator" },
+                         { "EventDataEnvelope", "EventData Envelope" },
+                         { "Hardcoded Envelope Modulator", "HardcodedEnvelopeModulator" },
+                         { "MatrixModulator", "Matrix Modulator" },
+                         { "FlexAHDSR", "Flex AHDSR Envelope" } };
+
+    VoiceStartModulatorFactoryType vs (8, Modulation::GainMode, owner);
+    TimeVariantModulatorFactoryType tv (Modulation::GainMode, owner);
+    EnvelopeModulatorFactoryType env (8, Modulation::GainMode, owner);
+
+    // What the built modules say of themselves.
+    const std::map<juce::String, juce::String> descriptions{
+        { "GlobalVoiceStartModulator", "A modulator that connects to a global VoiceStartModulator (eg. Velocity)." },
+        { "GlobalStaticTimeVariantModulator",
+          "A voice start modulator that connects to a global TimeVariantModulator (eg. LFO)." },
+        { "GlobalTimeVariantModulator", "A modulator that connects to a global TimeVariantModulator (eg. LFO)." },
+        { "SimpleEnvelope", "The most simple envelope (only attack and release)." },
+    };
+
+    int built = 0;
+
+    for (auto [factory, rows] : { std::pair<FactoryType*, const Rows*>{ &vs, &voiceStart },
+                                  std::pair<FactoryType*, const Rows*>{ &tv, &timeVariant },
+                                  std::pair<FactoryType*, const Rows*>{ &env, &envelope } })
+    {
+        const auto& list = factory->getTypeNames();
+        ASSERT_EQ ((size_t) list.size(), rows->size());
+
+        for (int i = 0; i < list.size(); ++i)
+        {
+            const auto& row = (*rows)[(size_t) i];
+            EXPECT_EQ (list[i].type.toString(), row.first);
+            EXPECT_EQ (list[i].name, row.second);
+
+            std::unique_ptr<Processor> p (factory->createProcessor (i, "m"));
+
+            if (p == nullptr)
+            {
+                EXPECT_EQ (descriptions.count (row.first), 0u) << row.first << " is not built";
+                continue;
+            }
+
+            ++built;
+            EXPECT_EQ (p->getType().toString(), row.first);
+            EXPECT_EQ (p->getName(), row.second);
+            EXPECT_EQ (p->getDescription(), descriptions.at (row.first));
+        }
+    }
+
+    EXPECT_EQ (built, (int) descriptions.size());
+}
+
+struct GlobalModulatorsTest : public ::testing::Test
+{
+    GlobalModulatorsTest()
+    {
+        container = new GlobalModulatorContainer (&mc, "gmc", 8);
+        mc.root().getHandler()->add (container, nullptr);
+        lfo = new TestTimeVariantModulator (&mc, "lfo", Modulation::GainMode, 0.25f);
+        velocity = new TestVoiceStartModulator (&mc, "vel", 8, Modulation::GainMode, 0.75f);
+        container->getGainChain()->getHandler()->add (lfo, nullptr);
+        container->getGainChain()->getHandler()->add (velocity, nullptr);
+        container->prepareToPlay (1000.0, 16);
+    }
+
+    RootChainController mc;
+    GlobalModulatorContainer* container = nullptr;
+    TestTimeVariantModulator* lfo = nullptr;
+    TestVoiceStartModulator* velocity = nullptr;
+};
+
+TEST_F (GlobalModulatorsTest, UnconnectedModulatorsGiveOneAndConnectedOnesTheirSource)
+{
+    GlobalVoiceStartModulator vs (&mc, "g", 8, Modulation::GainMode);
+    GlobalTimeVariantModulator tv (&mc, "t", Modulation::GainMode);
+    VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1);
+
+    EXPECT_FLOAT_EQ (vs.calculateVoiceStartValue (on), 1.0f);
+    EXPECT_FALSE (vs.connectToGlobalModulator ("nothere:vel"));
+    EXPECT_EQ (vs.getPendingConnection(), "nothere:vel");
+    EXPECT_TRUE (vs.connectToGlobalModulator ("gmc:vel"));
+    EXPECT_EQ (vs.getPendingConnection(), "");
+    EXPECT_EQ (vs.getConnectionText(), "gmc:vel");
+
+    // A text naming no container keeps the old connection but does not report it as made.
+    EXPECT_FALSE (vs.connectToGlobalModulator ("other:vel"));
+    EXPECT_EQ (vs.getSource(), velocity);
+    EXPECT_EQ (vs.getPendingConnection(), "other:vel");
+
+    tv.prepareToPlay (1000.0, 16);
+    juce::HeapBlock<float> scratch (16);
+    tv.referToScratch (scratch.get(), 16);
+    tv.calculateBlock (0, 16);
+    EXPECT_FLOAT_EQ (tv.getCalculatedValues()[3], 1.0f);
+}
+
+TEST_F (GlobalModulatorsTest, ConnectedModulatorsReadTheContainersValuesAndInvertThem)
+{
+    mc.getKillStateHandler().tick();
+    VezuEventList events;
+    VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1);
+    events.addEvent (on);
+    juce::AudioSampleBuffer out (2, 16);
+
+    // Past the container's 50 ms intensity ramp.
+    for (int i = 0; i < 6; ++i)
+    {
+        out.clear();
+        container->renderNextBlock (out, events);
+        events.clear();
+    }
+
+    GlobalVoiceStartModulator vs (&mc, "g", 8, Modulation::GainMode);
+    GlobalStaticTimeVariantModulator stv (&mc, "s", 8, Modulation::GainMode);
+    GlobalTimeVariantModulator tv (&mc, "t", Modulation::GainMode);
+    ASSERT_TRUE (vs.connectToGlobalModulator ("gmc:vel"));
+    ASSERT_TRUE (stv.connectToGlobalModulator ("gmc:lfo"));
+    ASSERT_TRUE (tv.connectToGlobalModulator ("gmc:lfo"));
+
+    tv.prepareToPlay (1000.0, 16);
+    juce::HeapBlock<float> scratch (16);
+    tv.referToScratch (scratch.get(), 16);
+
+    const auto tvValue = [&tv]
+    {
+        tv.calculateBlock (0, 16);
+        return tv.getCalculatedValues()[15];
+    };
+
+    struct Row
+    {
+        bool inverted;
+        float voiceStart, staticTimeVariant, timeVariant;
+    };
+
+    for (const auto& row : { Row{ false, 0.75f, 0.25f, 0.25f }, Row{ true, 0.25f, 0.75f, 0.75f } })
+    {
+        const auto flag = row.inverted ? 1.0f : 0.0f;
+
+        for (Processor* p : std::initializer_list<Processor*>{ &vs, &stv, &tv })
+            p->setAttribute (GlobalModulatorAttributes::Inverted, flag, juce::dontSendNotification);
+
+        EXPECT_NEAR (vs.calculateVoiceStartValue (on), row.voiceStart, 1e-4f) << row.inverted;
+        EXPECT_NEAR (stv.calculateVoiceStartValue (on), row.staticTimeVariant, 1e-4f) << row.inverted;
+        EXPECT_NEAR (tvValue(), row.timeVariant, 1e-4f) << row.inverted;
+    }
+
+    // A source of the wrong kind reads as unconnected.
+    ASSERT_TRUE (stv.connectToGlobalModulator ("gmc:vel"));
+    EXPECT_FLOAT_EQ (stv.calculateVoiceStartValue (on), 1.0f);
+}
+
+TEST (GlobalModulatorRestore, ARestoreConnectsAModulatorThatComesBeforeItsContainer)
+{
+    // The root's own gain chain is restored before its child synths, the container among them.
+    RootChainController mc;
+    auto* container = new GlobalModulatorContainer (&mc, "gmc", 8);
+    mc.root().getHandler()->add (container, nullptr);
+    container->getGainChain()->getHandler()->add (new SimpleEnvelope (&mc, "env", 8, Modulation::GainMode), nullptr);
+
+    auto* vs = new GlobalVoiceStartModulator (&mc, "g", 8, Modulation::GainMode);
+    mc.root().getGainChain()->getHandler()->add (vs, nullptr);
+    ASSERT_TRUE (vs->connectToGlobalModulator ("gmc:env"));
+
+    const auto tree = mc.root().exportAsValueTree();
+    EXPECT_TRUE (tree.toXmlString().contains ("Connection=\"gmc:env\""));
+
+    RootChainController other;
+    const auto result = ModuleStateTree::restore (other.root(), tree);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    GlobalVoiceStartModulator* restored = nullptr;
+    ProcessorIterator<GlobalVoiceStartModulator> it (&other.root());
+
+    while (auto* g = it.getNextProcessor())
+        restored = g;
+
+    ASSERT_NE (restored, nullptr);
+    EXPECT_TRUE (restored->isConnected());
+    EXPECT_EQ (restored->getPendingConnection(), "");
+    EXPECT_EQ (restored->getSource()->getId(), "env");
+}
+
+} // namespace
+} // namespace vezu::test
