@@ -3,6 +3,7 @@
 #include "engine/MainController.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/scriptcomponents/AdditionalMouseCallback.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ValuePopup.h"
 #include "ui/widgets/MacroControlledObject.h"
@@ -62,6 +63,7 @@ ScriptCreatedComponentWrapper::~ScriptCreatedComponentWrapper()
 
     popupHandler.stopTimer();
     currentPopup = nullptr;
+    mouseCallbacks.clear();
     masterReference.clear();
     scriptComponent = nullptr;
     component = nullptr;
@@ -117,6 +119,12 @@ void ScriptCreatedComponentWrapper::initAllProperties()
         for (auto* child : component->getChildren())
             child->setLookAndFeel (localLookAndFeel.get());
     }
+
+    mouseCallbacks.clear();
+
+    for (const auto& entry : scriptComponent->getMouseListeners())
+        if (entry.listener != nullptr)
+            mouseCallbacks.add (new AdditionalMouseCallback (scriptComponent.get(), *component, entry));
 }
 
 void ScriptCreatedComponentWrapper::asyncValueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)

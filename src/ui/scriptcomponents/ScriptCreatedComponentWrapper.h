@@ -88,6 +88,12 @@ public:
 
     ValuePopup* getValuePopup() const noexcept { return currentPopup.get(); }
 
+    //==============================================================================
+    class AdditionalMouseCallback;
+
+    /** One per mouse listener the component had when the properties were applied. */
+    int getNumAdditionalMouseCallbacks() const noexcept { return mouseCallbacks.size(); }
+
 protected:
     /** Takes the widget (a previous one is deleted). */
     void setComponent (std::unique_ptr<juce::Component> c);
@@ -117,6 +123,7 @@ private:
 
     std::unique_ptr<ValuePopup> currentPopup;
     ValuePopupHandler popupHandler{ *this };
+    juce::OwnedArray<AdditionalMouseCallback> mouseCallbacks;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptCreatedComponentWrapper)
     JUCE_DECLARE_NON_COPYABLE (ScriptCreatedComponentWrapper)

@@ -1,0 +1,59 @@
+// A script's mouse listener on any interface widget: it hears the widget and its children, passes
+// on the events the listener's callback level asks for, and for the context-menu level shows the
+// listener's menu and reports the chosen item instead.
+//
+// Threads: message thread. Listener functions run there too, under the script lock, and are
+// skipped while a compilation holds the scripting pool.
+#pragma once
+
+#include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
+
+#include <array>
+#include <functional>
+
+namespace vezu
+{
+
+class ScriptCreatedComponentWrapper::AdditionalMouseCallback : public juce::MouseListener
+{
+public:
+    using Entry = ScriptComponent::MouseListenerData;
+
+    AdditionalMouseCallback (ScriptComponent* sc, juce::Component& widget, const Entry& entry);
+    ~AdditionalMouseCallback() override;
+
+    /** The menu texts with the placeholders filled and disabled items marked; ticked gets the
+        indexes of the ticked items. Headers ("**") and separators ("__") count as no item. */
+    static juce::StringArray createMenuItems (const Entry& entry, juce::Array<int>& ticked);
+
+    /** Shows a menu modally and gives the chosen id (0 for none). Replaceable for tests. */
+    using MenuRunner = std::function<int (juce::PopupMenu&, juce::Component*, bool alignToBounds)>;
+    static MenuRunner& getMenuRunner();
+
+    /** The minimum distance from the mouse-down point that counts as a drag. */
+    static constexpr int minDragDistance = 4;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+private:
+    void sendMouseEvent (const juce::MouseEvent& e, int kind, int value);
+    void deliverMouseEvent (const juce::MouseEvent& e, int kind, int value, int menuResult);
+    void showContextMenu (const juce::MouseEvent& e);
+    bool alignsMenuToBounds() const;
+
+    juce::Component::SafePointer<juce::Component> widget;
+    juce::WeakReference<ScriptComponent> scriptComponent;
+    const Entry entry;
+    std::array<juce::var, 10> eventObjects;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AdditionalMouseCallback)
+    JUCE_DECLARE_NON_COPYABLE (AdditionalMouseCallback)
+};
+
+} // namespace vezu
