@@ -2,6 +2,7 @@
 
 #include "engine/MainController.h"
 #include "engine/SampleManager.h"
+#include "engine/debug/DebugLogger.h"
 #include "engine/files/FrontendHandler.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "engine/settings/GlobalSettingManager.h"
@@ -288,8 +289,23 @@ void CustomSettingsWindow::buttonClicked (juce::Button* b)
                         "Sample Folder relocated", "You need to close and reopen the plugin to complete this step", 0);
             });
     }
+    else if (b == getButton (DebugMode))
+    {
+        toggleDebugLogging();
+    }
+}
 
-    // The debug row has no logger in the engine to switch yet.
+void CustomSettingsWindow::toggleDebugLogging()
+{
+    if (mainController == nullptr)
+        return;
+
+    auto& logger = mainController->getDebugLogger();
+
+    if (logger.isLogging())
+        logger.stopLogging();
+    else
+        logger.startLogging();
 }
 
 void CustomSettingsWindow::clearMidiAssignments()

@@ -71,6 +71,9 @@ public:
     /** The "Clear MIDI CC" row: every MIDI controller assignment goes, under the audio lock. */
     void clearMidiAssignments();
 
+    /** The "Toggle Debug Mode" row: stops the debug log while it is logging, else starts a new one. */
+    void toggleDebugLogging();
+
     /** The folder chooser's answer: an existing folder becomes the sample location and the samples
         are checked again; anything else changes nothing and is an error. */
     juce::Result relocateSampleFolder (const juce::File& folder);

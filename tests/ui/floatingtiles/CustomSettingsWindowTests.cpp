@@ -4,7 +4,9 @@
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/synth/AudioRoadTestModules.h"
+#include "engine/debug/DebugLogger.h"
 #include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/floatingtiles/CustomSettingsWindow.h"
@@ -161,7 +163,8 @@ TEST_F (Settings, RowsStackFortyPixelsApart)
 }
 
 // The rows that act: a voice choice rebuilds the voice limits, "Clear MIDI CC" drops every
-// assignment, a picked folder becomes the sample location, and with a global script
+// assignment, a picked folder becomes the sample location, the debug row starts and stops the
+// log (each start a file of its own), and with a global script
 // look-and-feel the window's controls and the panel's viewport draw through it.
 TEST (SettingsActions, RowsActOnTheEngineAndControlsTakeTheScriptLook)
 {
@@ -205,6 +208,25 @@ TEST (SettingsActions, RowsActOnTheEngineAndControlsTakeTheScriptLook)
                 EXPECT_TRUE (w.relocateSampleFolder (notAFolder).failed()) << notAFolder.getFullPathName();
                 EXPECT_EQ (w.getSampleFolder(), folder);
             }
+
+            auto& logger = mc.getDebugLogger();
+            ASSERT_FALSE (logger.isLogging());
+            juce::StringArray logs;
+
+            for (const bool expectLogging : { true, false, true, false })
+            {
+                w.getButton (W::DebugMode)->triggerClick();
+                EXPECT_TRUE (test::pumpUntil ([&] { return logger.isLogging() == expectLogging; }));
+
+                if (expectLogging)
+                {
+                    EXPECT_TRUE (logger.getLogFile().existsAsFile());
+                    logs.addIfNotAlreadyThere (logger.getLogFile().getFileName());
+                }
+            }
+
+            EXPECT_EQ (logs.joinIntoString ("|"), "Debuglog.txt|Debuglog (2).txt");
+            EXPECT_TRUE (logger.getLogFile().isAChildOf (home.home)) << "the log goes under the user's home";
         }
 
         struct ScriptLook : juce::ReferenceCountedObject
