@@ -2,6 +2,7 @@
 #include "engine/MainController.h"
 #include "processors/core/Processor.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "processors/modulators/GlobalModulator.h"
 
 namespace vezu
 {
@@ -199,6 +200,13 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
         p->restoreFromValueTree (copy);
         p->sendOtherChangeMessage (Processor::StateRestoredChange, juce::sendNotificationAsync);
     }
+
+    // A preset may restore a global modulator before the container it names.
+    auto* mc = getMainController();
+    auto* rootModule = mc != nullptr ? mc->getMainSynthChainModule() : nullptr;
+
+    if (auto* root = rootModule != nullptr ? rootModule->getProcessor() : nullptr)
+        GlobalModulator::connectPendingModulators (*root);
 }
 
 } // namespace vezu

@@ -1,5 +1,6 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 
+#include "control/ModuleHost.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/core/ProcessorIterator.h"
 
@@ -38,10 +39,13 @@ GlobalModulatorContainer::GlobalModulatorContainer (ModuleHost* mc, const juce::
     getDispatcher().setNumAttributes (parameterNames.size());
 
     gainChain->getHandler()->addListener (this);
+    matrixData.addListener (&matrixCleanUp);
 }
 
 GlobalModulatorContainer::~GlobalModulatorContainer()
 {
+    matrixData.removeListener (&matrixCleanUp);
+
     if (gainChain != nullptr)
         gainChain->getHandler()->removeListener (this);
 }
@@ -312,6 +316,41 @@ void GlobalModulatorContainer::restoreFromValueTree (const juce::ValueTree& v)
         matrixData.appendChild (c.createCopy(), nullptr);
 
     rebuildModulatorData();
+}
+
+// Matrix ---------------------------------------------------------------------------------------
+
+juce::StringArray GlobalModulatorContainer::getGlobalModulatorIds() const
+{
+    juce::StringArray ids;
+
+    for (int i = 0; i < gainChain->getHandler()->getNumProcessors(); ++i)
+        ids.add (gainChain->getHandler()->getProcessor (i)->getId());
+
+    return ids;
+}
+
+juce::ReferenceCountedObjectPtr<GlobalContainerMatrixModulationPopupData>
+GlobalModulatorContainer::createMatrixPopupData (const juce::String& targetId)
+{
+    return new GlobalContainerMatrixModulationPopupData (getModuleHost(), this, targetId);
+}
+
+void GlobalModulatorContainer::MatrixCleanUp::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
+{
+    auto* um = owner.getModuleHost() != nullptr ? owner.getModuleHost()->getControlUndoManager() : nullptr;
+    auto parent = v.getParent();
+
+    if (parent != owner.matrixData)
+        return;
+
+    const auto target = v[MatrixIds::TargetId].toString();
+
+    if ((id == MatrixIds::SourceIndex && (int) v[id] == -1) ||
+        (id == MatrixIds::TargetId && (target.isEmpty() || target == "No connection")))
+        parent.removeChild (v, um);
+    else if (id == MatrixIds::AuxIndex && (int) v[id] == -1)
+        v.setProperty (MatrixIds::AuxIntensity, 0.0, um);
 }
 
 // Voices ---------------------------------------------------------------------------------------

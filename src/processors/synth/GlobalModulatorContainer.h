@@ -10,6 +10,7 @@
 #pragma once
 
 #include "processors/synth/ModulatorSynth.h"
+#include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
 #include "processors/synth/ModulatorSynthVoice.h"
 
 #include <array>
@@ -108,13 +109,30 @@ public:
 
     const juce::ValueTree& getMatrixData() const noexcept { return matrixData; }
 
+    /** The ids of the chain's modulators in chain order: a connection's "SourceIndex". */
+    juce::StringArray getGlobalModulatorIds() const;
+
+    /** The popup section of a control whose target (or parameter) name is the id. */
+    juce::ReferenceCountedObjectPtr<GlobalContainerMatrixModulationPopupData>
+    createMatrixPopupData (const juce::String& targetId);
+
 private:
+    /** A connection that loses its source or target goes; losing the aux source resets its
+        intensity. */
+    struct MatrixCleanUp : public juce::ValueTree::Listener
+    {
+        explicit MatrixCleanUp (GlobalModulatorContainer& c) : owner (c) {}
+        void valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id) override;
+        GlobalModulatorContainer& owner;
+    };
+
     void sizeRecords (int blockSize);
 
     std::vector<VoiceStartData> voiceStartData;
     std::vector<TimeVariantData> timeVariantData;
     std::vector<EnvelopeData> envelopeData;
     juce::ValueTree matrixData{ "MatrixData" };
+    MatrixCleanUp matrixCleanUp{ *this };
     int blockSize = 0;
 };
 

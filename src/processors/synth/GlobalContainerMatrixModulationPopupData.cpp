@@ -1,0 +1,75 @@
+#include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
+
+#include "control/ModuleHost.h"
+#include "processors/synth/GlobalModulatorContainer.h"
+
+namespace vezu
+{
+
+GlobalContainerMatrixModulationPopupData::GlobalContainerMatrixModulationPopupData (ModuleHost* host,
+                                                                                    GlobalModulatorContainer* c,
+                                                                                    const juce::String& target)
+    : ControlledObject (host), targetId (target), container (c),
+      matrixData (c != nullptr ? c->getMatrixData() : juce::ValueTree()),
+      sourceNames (c != nullptr ? c->getGlobalModulatorIds() : juce::StringArray())
+{
+}
+
+bool GlobalContainerMatrixModulationPopupData::isConnected (const juce::String& sourceName) const
+{
+    const auto index = sourceNames.indexOf (sourceName);
+
+    for (const auto& c : matrixData)
+        if ((int) c[MatrixIds::SourceIndex] == index && c[MatrixIds::TargetId].toString() == targetId)
+            return true;
+
+    return false;
+}
+
+void GlobalContainerMatrixModulationPopupData::addToPopupMenu (juce::PopupMenu& m)
+{
+    m.addSeparator();
+    m.addSectionHeader ("Modulation for " + targetId);
+
+    juce::PopupMenu assign;
+
+    for (int i = 0; i < sourceNames.size(); ++i)
+        if (!isConnected (sourceNames[i]))
+            assign.addItem (assignOffset + i, sourceNames[i], true);
+
+    m.addSubMenu ("Assign", assign, !sourceNames.isEmpty());
+
+    removableSources.clear();
+
+    for (const auto& name : sourceNames)
+    {
+        if (isConnected (name))
+        {
+            removableSources.add (name);
+            m.addItem (removeOffset + removableSources.size() - 1, "Remove " + name, true);
+        }
+    }
+}
+
+bool GlobalContainerMatrixModulationPopupData::handlePopupResult (juce::Component*, int itemId)
+{
+    if (itemId < firstOwnId)
+        return false;
+
+    auto* host = getModuleHost();
+
+    if (itemId >= removeOffset && itemId < customOffset)
+    {
+        const auto index = sourceNames.indexOf (removableSources[itemId - removeOffset]);
+        ModulationMatrixHelpers::removeConnection (
+            matrixData, host != nullptr ? host->getControlUndoManager() : nullptr, targetId, index);
+        return true;
+    }
+
+    if (itemId >= assignOffset && itemId < removeOffset)
+        ModulationMatrixHelpers::getOrCreateConnection (matrixData, host, targetId, itemId - assignOffset);
+
+    return true;
+}
+
+} // namespace vezu

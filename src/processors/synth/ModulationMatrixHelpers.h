@@ -1,0 +1,71 @@
+// Reading and editing the matrix data of a global modulator container: one "Connection" child
+// per (target id, source index) with its mode, intensity, aux source and inversion. None of the
+// helpers keeps state; structural changes go through the given undo manager.
+//
+// Threads: the message or scripting thread that edits the matrix.
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace vezu
+{
+
+class GlobalModulatorContainer;
+class ModuleHost;
+class Processor;
+
+namespace MatrixIds
+{
+const juce::Identifier MatrixData ("MatrixData");
+const juce::Identifier Connection ("Connection");
+const juce::Identifier TargetId ("TargetId");
+const juce::Identifier SourceIndex ("SourceIndex");
+const juce::Identifier Mode ("Mode");
+const juce::Identifier Intensity ("Intensity");
+const juce::Identifier AuxIndex ("AuxIndex");
+const juce::Identifier AuxIntensity ("AuxIntensity");
+const juce::Identifier Inverted ("Inverted");
+
+/** "Mode" values; the name list index is the value. */
+enum ModeValue
+{
+    Scale = 0,
+    Unipolar,
+    Bipolar,
+    NoMode = 4
+};
+} // namespace MatrixIds
+
+namespace ValueTreeHelpers
+{
+/** True for an empty target id, or when the connection's "TargetId" is that id. */
+bool hasTargetId (const juce::ValueTree& connection, const juce::String& targetId);
+} // namespace ValueTreeHelpers
+
+namespace ModulationMatrixHelpers
+{
+/** The first container below the root, in module-tree order. */
+GlobalModulatorContainer* getFirstContainer (Processor* root);
+
+juce::ValueTree findConnection (const juce::ValueTree& matrixData, int sourceIndex, const juce::String& targetId);
+
+/** Every connection of the target; an empty id removes all. True when one was removed. */
+bool removeConnectionsForTarget (juce::ValueTree matrixData, juce::UndoManager* um, const juce::String& targetId);
+
+/** The first connection whose "TargetId" is exactly the id and whose source is the index. */
+bool removeConnection (juce::ValueTree matrixData, juce::UndoManager* um, const juce::String& targetId,
+                       int sourceIndex);
+
+/** The matrix data of the first container below the host's main synth chain, or invalid. */
+juce::ValueTree getMatrixDataFromGlobalContainer (ModuleHost* host);
+
+/** The connection of (target, source), reused when it exists, an unassigned one of the target
+    taken over, or a new one appended with the target's default mode and intensity. */
+juce::ValueTree getOrCreateConnection (juce::ValueTree matrixData, ModuleHost* host, const juce::String& targetId,
+                                       int sourceIndex);
+
+/** 0 for an empty id, 1 when a matrix modulator of the tree answers to it, 2 otherwise. */
+int getMatrixTargetIndex (ModuleHost* host, const juce::String& targetId);
+} // namespace ModulationMatrixHelpers
+
+} // namespace vezu

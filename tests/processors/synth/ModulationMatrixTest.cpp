@@ -1,0 +1,175 @@
+// The matrix data of a global modulator container: finding, creating and removing connections,
+// the clean-up rules of the container, and the popup section a matrix target shows.
+
+#include "../modulators/TestModulators.h"
+#include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
+#include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulationMatrixHelpers.h"
+#include "support/ControllerFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+
+using namespace ModulationMatrixHelpers;
+
+struct ModulationMatrixTest : public ::testing::Test
+{
+    ModulationMatrixTest()
+    {
+        container = new GlobalModulatorContainer (&mc, "gmc", 8);
+        mc.root().getHandler()->add (container, nullptr);
+        container->getGainChain()->getHandler()->add (new TestVoiceStartModulator (&mc, "A", 8, Modulation::GainMode),
+                                                      nullptr);
+        container->getGainChain()->getHandler()->add (
+            new TestTimeVariantModulator (&mc, "B", Modulation::GainMode, 0.5f), nullptr);
+
+        // Targets of both kinds of default.
+        mc.root().getGainChain()->getHandler()->add (
+            new TestTimeVariantModulator (&mc, "gainTarget", Modulation::GainMode, 1.0f), nullptr);
+        mc.root().getPitchChain()->getHandler()->add (
+            new TestTimeVariantModulator (&mc, "pitchTarget", Modulation::PitchMode, 1.0f), nullptr);
+
+        matrix = container->getMatrixData();
+    }
+
+    juce::ValueTree connection (const juce::String& target, int source)
+    {
+        juce::ValueTree c (MatrixIds::Connection);
+        c.setProperty (MatrixIds::TargetId, target, nullptr);
+        c.setProperty (MatrixIds::SourceIndex, source, nullptr);
+        c.setProperty (MatrixIds::AuxIndex, 1.0, nullptr);
+        c.setProperty (MatrixIds::AuxIntensity, 0.5, nullptr);
+        matrix.appendChild (c, nullptr);
+        return c;
+    }
+
+    RootChainController mc;
+    GlobalModulatorContainer* container = nullptr;
+    juce::ValueTree matrix;
+};
+
+TEST_F (ModulationMatrixTest, NewConnectionsTakeTheTargetsDefaultsAndExistingOnesAreReused)
+{
+    EXPECT_EQ (getFirstContainer (&mc.root()), container);
+    EXPECT_EQ (getMatrixDataFromGlobalContainer (&mc), matrix);
+    EXPECT_EQ (container->getGlobalModulatorIds(), juce::StringArray ({ "A", "B" }));
+
+    struct Row
+    {
+        const char* target;
+        int mode;
+        double intensity;
+    };
+
+    for (const auto& row : { Row{ "gainTarget", MatrixIds::Scale, 1.0 }, Row{ "pitchTarget", MatrixIds::Bipolar, 0.0 },
+                             Row{ "slider", MatrixIds::NoMode, 0.0 } })
+    {
+        auto c = getOrCreateConnection (matrix, &mc, row.target, 1);
+        EXPECT_EQ ((int) c[MatrixIds::Mode], row.mode) << row.target;
+        EXPECT_EQ ((double) c[MatrixIds::Intensity], row.intensity) << row.target;
+        EXPECT_EQ ((double) c[MatrixIds::AuxIndex], -1.0);
+        EXPECT_EQ (c.getParent(), matrix);
+        EXPECT_EQ (getOrCreateConnection (matrix, &mc, row.target, 1), c) << "the second call reuses it";
+    }
+
+    EXPECT_EQ (matrix.getNumChildren(), 3);
+
+    // An unassigned connection of the target is taken over, not kept beside a new one.
+    auto unassigned = getOrCreateConnection (matrix, &mc, "knob", -1);
+    EXPECT_EQ ((int) unassigned[MatrixIds::SourceIndex], -1);
+    EXPECT_EQ (getOrCreateConnection (matrix, &mc, "knob", 0), unassigned);
+    EXPECT_EQ ((int) unassigned[MatrixIds::SourceIndex], 0);
+    EXPECT_EQ (matrix.getNumChildren(), 4);
+
+    // Without matrix data the connection is built but attached nowhere.
+    EXPECT_FALSE (getOrCreateConnection ({}, &mc, "knob", 0).getParent().isValid());
+}
+
+TEST_F (ModulationMatrixTest, RemovalsMatchTheTargetAsTheyShould)
+{
+    connection ("", 0);
+    connection ("x", 0);
+    connection ("x", 1);
+    connection ("y", 1);
+
+    EXPECT_FALSE (removeConnection (matrix, nullptr, "x", 5));
+    EXPECT_TRUE (removeConnection (matrix, nullptr, "", 0)); // only the one without a target
+    EXPECT_EQ (matrix.getNumChildren(), 3);
+    EXPECT_TRUE (findConnection (matrix, 1, "y").isValid());
+    EXPECT_EQ (findConnection (matrix, 1, ""), matrix.getChild (1)); // empty id matches any
+
+    EXPECT_TRUE (removeConnectionsForTarget (matrix, nullptr, "x"));
+    EXPECT_EQ (matrix.getNumChildren(), 1);
+    EXPECT_TRUE (removeConnectionsForTarget (matrix, nullptr, ""));
+    EXPECT_EQ (matrix.getNumChildren(), 0);
+    EXPECT_FALSE (removeConnectionsForTarget ({}, nullptr, ""));
+}
+
+TEST_F (ModulationMatrixTest, ConnectionsLosingTheirSourceOrTargetGoAndUndoBringsThemBack)
+{
+    auto* um = mc.getControlUndoManager();
+    ASSERT_NE (um, nullptr);
+
+    auto c = connection ("x", 0);
+    um->beginNewTransaction();
+    c.setProperty (MatrixIds::SourceIndex, -1, um);
+    EXPECT_EQ (matrix.getNumChildren(), 0);
+    um->undo();
+    EXPECT_EQ (matrix.getNumChildren(), 1);
+
+    c = matrix.getChild (0);
+    c.setProperty (MatrixIds::AuxIndex, -1.0, nullptr);
+    EXPECT_EQ ((double) c[MatrixIds::AuxIntensity], 0.0);
+    EXPECT_EQ (matrix.getNumChildren(), 1);
+
+    for (const auto* target : { "", "No connection" })
+    {
+        connection ("y", 1).setProperty (MatrixIds::TargetId, target, nullptr);
+        EXPECT_EQ (matrix.getNumChildren(), 1) << target;
+    }
+
+    // A connection added unassigned stays: only changes are cleaned up.
+    connection ("z", -1);
+    EXPECT_EQ (matrix.getNumChildren(), 2);
+}
+
+TEST_F (ModulationMatrixTest, ThePopupAssignsUnconnectedSourcesAndRemovesConnectedOnes)
+{
+    connection ("knob", 1);
+    auto popup = container->createMatrixPopupData ("knob");
+    EXPECT_TRUE (popup->isConnected ("B"));
+    EXPECT_FALSE (popup->isConnected ("A"));
+
+    juce::PopupMenu menu;
+    popup->addToPopupMenu (menu);
+
+    juce::StringArray items;
+    juce::Array<int> ids;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        items.add (it.getItem().text);
+        ids.add (it.getItem().itemID);
+    }
+
+    // The leading separator is dropped by an empty menu.
+    EXPECT_EQ (items.joinIntoString ("|"), "Modulation for knob|Assign|A|Remove B");
+    EXPECT_EQ (ids[2], 10000);
+    EXPECT_EQ (ids[3], 11000);
+
+    EXPECT_FALSE (popup->handlePopupResult (nullptr, 12));
+    EXPECT_TRUE (popup->handlePopupResult (nullptr, 11000));
+    EXPECT_EQ (matrix.getNumChildren(), 0);
+
+    EXPECT_TRUE (popup->handlePopupResult (nullptr, 10000));
+    ASSERT_EQ (matrix.getNumChildren(), 1);
+    EXPECT_EQ (matrix.getChild (0)[MatrixIds::TargetId].toString(), "knob");
+    EXPECT_EQ ((int) matrix.getChild (0)[MatrixIds::SourceIndex], 0);
+}
+
+} // namespace
+} // namespace vezu::test
