@@ -5,7 +5,9 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "processors/synth/GlobalModulatorContainer.h"
 #include "scripting/content/ScriptControlHelpers.h"
+#include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
 #include <cmath>
@@ -127,6 +129,8 @@ Slider::ScriptSlider (Content& c, const juce::Identifier& n, juce::ValueTree pro
 Slider::~ScriptSlider()
 {
     filmstrip.releaseIfUnused();
+    matrixConnection = nullptr;
+    modulationPopupData = nullptr;
     modulationQuery = nullptr;
     modifiers = juce::var();
     valuePopupFunction = juce::var();
@@ -350,9 +354,20 @@ void Slider::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& i
 
     if (id == getBaseId (parameterId))
     {
-        // A matrix modulator's parameter 2 is its intensity: without a global container
-        // there is nothing to show, so the property is only stored.
         ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, v, notify);
+
+        // A matrix modulator's parameter 2 is its intensity: the slider shows its modulation.
+        if (auto* m = connectedProcessor.get();
+            m != nullptr && connectedParameterIndex == 2 && m->getType().toString() == "MatrixModulator")
+            connectToModulatedParameter (m->getId(), m->getIdentifierForParameterIndex (2).toString());
+
+        return;
+    }
+
+    if (id == getIdFor (matrixTargetId))
+    {
+        ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, v, notify);
+        setMatrixTargetId (v.toString());
         return;
     }
 
@@ -490,6 +505,66 @@ void Slider::connectToModulatedParameter (const juce::String& moduleId, const ju
         modulationQuery = new ModulatorChain::SpecialQueryFunctions::PitchModulation();
     else
         modulationQuery = nullptr; // modules have no query of their own for other parameters yet
+
+    if (auto* c = ModulationMatrixHelpers::getFirstContainer (
+            module->getModuleHost() != nullptr ? module->getModuleHost()->getMainSynthChain() : nullptr))
+    {
+        const auto index = module->getParameterIndexForIdentifier (p);
+        modulationPopupData = c->createMatrixPopupData (module->getIdentifierForParameterIndex (index).toString());
+    }
+}
+
+// Matrix ---------------------------------------------------------------------------------------
+
+juce::NormalisableRange<double> Slider::getValueRange() const
+{
+    juce::NormalisableRange<double> r;
+
+    if (getSkewedRange (r, true))
+        return r;
+
+    const auto a = getDouble (min);
+    return { a, juce::jmax (getDouble (max), a + 1.0) };
+}
+
+void Slider::setMatrixTargetId (const juce::String& t)
+{
+    auto* host = getContent().getScriptProcessor();
+    auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
+    auto* c = ModulationMatrixHelpers::getFirstContainer (mc != nullptr ? mc->getMainSynthChain() : nullptr);
+
+    if (c == nullptr)
+        return;
+
+    if (t.isEmpty())
+    {
+        modulationPopupData = nullptr;
+        matrixConnection = nullptr;
+        return;
+    }
+
+    if (matrixConnection != nullptr && matrixConnection->getTargetId() == t)
+        return;
+
+    modulationPopupData = c->createMatrixPopupData (t);
+
+    // The old connection goes first: it registered the query the new one replaces.
+    matrixConnection = nullptr;
+
+    if (ModulationMatrixHelpers::getMatrixTargetIndex (mc, t) == 1)
+        matrixConnection = std::make_unique<MultiMatrixModulatorConnection> (*this, c->getMatrixData(), t);
+    else
+        matrixConnection = std::make_unique<MatrixCableConnection> (*this, c->getMatrixData(), t);
+}
+
+juce::ReferenceCountedObject* Slider::getMatrixDisplayBuffer (int sourceIndex, int argument) const
+{
+    return matrixConnection != nullptr ? matrixConnection->getDisplayBuffer (sourceIndex, argument) : nullptr;
+}
+
+Slider::MatrixTargetInfo Slider::getMatrixTargetInfo (int sourceIndex) const
+{
+    return matrixConnection != nullptr ? matrixConnection->getTargetInfo (sourceIndex) : MatrixTargetInfo();
 }
 
 } // namespace vezu::ScriptingApi

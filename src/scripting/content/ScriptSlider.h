@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pools/pools/SharedPool.h"
+#include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
 #include "scripting/content/ScriptingContent.h"
 
 namespace vezu::ScriptingApi
@@ -53,6 +54,11 @@ public:
         ModifierObject();
     };
 
+    struct MatrixTargetInfo;
+    class MatrixConnectionBase;
+    class MultiMatrixModulatorConnection;
+    class MatrixCableConnection;
+
     ScriptSlider (Content& content, const juce::Identifier& name, juce::ValueTree properties);
     ~ScriptSlider() override;
 
@@ -97,6 +103,18 @@ public:
     void connectToModulatedParameter (const juce::String& moduleId, const juce::var& parameter);
     juce::ReferenceCountedObject* getModulationQuery() const noexcept { return modulationQuery.get(); }
     Processor* getModulatedModule() const noexcept { return modulatedModule.get(); }
+    void setModulationQuery (juce::ReferenceCountedObject* q) { modulationQuery = q; }
+
+    /** The value range with the skew of its middle position (the arithmetic middle without one). */
+    juce::NormalisableRange<double> getValueRange() const;
+
+    /** The matrix-target section of the slider's popup menu; null without a target. */
+    ModulationPopupData* getModulationPopupData() const noexcept { return modulationPopupData.get(); }
+    MatrixConnectionBase* getMatrixConnection() const noexcept { return matrixConnection.get(); }
+
+    /** The matrix connection's display buffer of the source, or null without a connection. */
+    juce::ReferenceCountedObject* getMatrixDisplayBuffer (int sourceIndex, int argument) const;
+    MatrixTargetInfo getMatrixTargetInfo (int sourceIndex) const;
 
     // ScriptComponent
     juce::ValueTree exportState() override;
@@ -116,6 +134,7 @@ protected:
 private:
     void addSliderMethods();
     void setFilmstrip (const juce::String& reference);
+    void setMatrixTargetId (const juce::String& targetId);
 
     /** The current range with the skew its middle position implies; false when it has none. */
     bool getSkewedRange (juce::NormalisableRange<double>& r, bool fallBackToMiddle) const;
@@ -129,6 +148,8 @@ private:
     PoolEntryHandle<juce::Image> filmstrip;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> modulationQuery;
     juce::WeakReference<Processor> modulatedModule;
+    ModulationPopupData::Ptr modulationPopupData;
+    std::unique_ptr<MatrixConnectionBase> matrixConnection;
 };
 
 } // namespace vezu::ScriptingApi

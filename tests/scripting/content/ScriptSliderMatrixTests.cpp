@@ -1,0 +1,237 @@
+// Sliders as targets of the global modulator container's matrix: the connection a target id
+// makes, the targets it keeps in step with the matrix data, the value it computes from the
+// sources' values and the modulation range the slider shows.
+
+#include "processors/modulators/ModulatorChain.h"
+#include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/content/ScriptSliderMatrix.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ControllerFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+using Content = ScriptingApi::Content;
+using Slider = Content::ScriptSlider;
+using Cable = Slider::MatrixCableConnection;
+
+const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                        "function onTimer() {}\nfunction onControl(c, value) { lastValue = value; }\n";
+
+/** A constant modulator the container lists as a source. */
+class Source final : public TimeVariantModulator
+{
+public:
+    Source (ModuleHost* mc, const juce::String& id) : TimeVariantModulator (mc, id, Modulation::GainMode) {}
+
+    juce::Identifier getType() const override { return "TestSource"; }
+    juce::String getDescription() const override { return "test"; }
+    float getAttribute (int) const override { return 0.0f; }
+    void handleVezuEvent (const VezuEvent&) override {}
+    void calculateBlock (int start, int n) override
+    {
+        juce::FloatVectorOperations::fill (getCalculatedValues() + start, 1.0f, n);
+    }
+
+protected:
+    void applyAttribute (int, float) override {}
+};
+
+struct ScriptSliderMatrix : ::testing::Test
+{
+    void addContainer()
+    {
+        container = new GlobalModulatorContainer (&mc, "gmc", 4);
+        mc.root().getHandler()->add (container, nullptr);
+
+        for (const auto* id : { "lfo", "env", "vel" })
+            container->getGainChain()->getHandler()->add (new Source (&mc, id), nullptr);
+    }
+
+    void compile (const juce::String& onInit)
+    {
+        ASSERT_TRUE (module.splitScriptIntoCallbacks ("var lastValue = -1;\n" + onInit + "\n" + callbacks));
+        module.compileScript();
+        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        knob = dynamic_cast<Slider*> (module.getScriptingContent()->getComponentWithName ("Knob"));
+        ASSERT_NE (knob, nullptr);
+    }
+
+    Cable* cable() const { return dynamic_cast<Cable*> (knob->getMatrixConnection()); }
+
+    juce::ValueTree connect (const juce::String& target, int source, int mode, double intensity)
+    {
+        auto c = ModulationMatrixHelpers::getOrCreateConnection (container->getMatrixData(), &mc, target, source);
+        c.setProperty (MatrixIds::Mode, mode, nullptr);
+        c.setProperty (MatrixIds::Intensity, intensity, nullptr);
+        return c;
+    }
+
+    double lastValue() { return (double) module.getScriptEngine()->evaluate ("lastValue"); }
+
+    RootChainController mc;
+    JavascriptMidiProcessor module{ &mc, "Script" };
+    GlobalModulatorContainer* container = nullptr;
+    Slider* knob = nullptr;
+};
+
+TEST_F (ScriptSliderMatrix, WithoutAContainerTheTargetIdIsOnlyStored)
+{
+    compile (R"(const var k = Content.addKnob("Knob", 0, 0); k.set("matrixTargetId", "cutoff");)");
+    EXPECT_EQ (knob->getPropertyValue ("matrixTargetId").toString(), "cutoff");
+    EXPECT_EQ (knob->getMatrixConnection(), nullptr);
+    EXPECT_EQ (knob->getModulationPopupData(), nullptr);
+    EXPECT_EQ (knob->getMatrixTargetInfo (0).range.end, 1.0);
+    EXPECT_EQ (knob->getMatrixDisplayBuffer (0, 0), nullptr);
+}
+
+TEST_F (ScriptSliderMatrix, ATargetIdMakesACableConnectionThatFollowsTheMatrix)
+{
+    addContainer();
+    connect ("cutoff", 0, MatrixIds::Scale, 0.5);
+    connect ("other", 1, MatrixIds::Scale, 0.5);
+    connect ("cutoff", -1, MatrixIds::Scale, 0.5); // a placeholder is no target
+
+    compile (R"(const var k = Content.addKnob("Knob", 0, 0);
+                k.set("min", 0); k.set("max", 200); k.set("stepSize", 1); k.set("mode", "Discrete");
+                k.set("matrixTargetId", "cutoff");)");
+
+    auto* c = cable();
+    ASSERT_NE (c, nullptr);
+    auto* popup = dynamic_cast<GlobalContainerMatrixModulationPopupData*> (knob->getModulationPopupData());
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getTargetId(), "cutoff");
+    EXPECT_EQ (c->getSourceIds(), juce::StringArray ({ "lfo", "env", "vel" }));
+    ASSERT_EQ (c->getAllTargets().size(), 1);
+    EXPECT_EQ (c->getScaleTargets().size(), 1);
+    EXPECT_NE (knob->getModulationQuery(), nullptr);
+
+    // The placeholder given a source becomes a target; a changed mode moves it to the add list.
+    auto placeholder = container->getMatrixData().getChild (2);
+    placeholder.setProperty (MatrixIds::SourceIndex, 2, nullptr);
+    EXPECT_EQ (c->getAllTargets().size(), 2);
+    placeholder.setProperty (MatrixIds::Mode, MatrixIds::Bipolar, nullptr);
+    EXPECT_EQ (c->getScaleTargets().size(), 1);
+    EXPECT_EQ (c->getAddTargets().size(), 1);
+
+    // Re-targeted and removed connections leave; a new one of the target arrives.
+    container->getMatrixData().getChild (1).setProperty (MatrixIds::TargetId, "cutoff", nullptr);
+    EXPECT_EQ (c->getAllTargets().size(), 3);
+    placeholder.setProperty (MatrixIds::TargetId, "elsewhere", nullptr);
+    EXPECT_EQ (c->getAllTargets().size(), 2);
+    auto matrix = container->getMatrixData();
+    matrix.removeChild (0, nullptr);
+    EXPECT_EQ (c->getAllTargets().size(), 1);
+
+    const auto info = knob->getMatrixTargetInfo (1);
+    EXPECT_EQ (info.processor.get(), &module);
+    EXPECT_EQ (info.componentIndex, 0);
+    EXPECT_EQ (info.mode, "Discrete");
+    EXPECT_EQ (info.range.end, 200.0);
+    EXPECT_EQ (info.targetMode, MatrixIds::Scale);
+    EXPECT_EQ (knob->getMatrixTargetInfo (0).targetMode, -1);
+
+    // The same id keeps the connection, another replaces it, an empty one drops it.
+    knob->setScriptObjectPropertyWithChangeMessage ("matrixTargetId", "cutoff");
+    EXPECT_EQ (cable(), c);
+    knob->setScriptObjectPropertyWithChangeMessage ("matrixTargetId", "other");
+    ASSERT_NE (cable(), nullptr);
+    EXPECT_EQ (cable()->getTargetId(), "other");
+    EXPECT_EQ (cable()->getAllTargets().size(), 0);
+    knob->setScriptObjectPropertyWithChangeMessage ("matrixTargetId", "");
+    EXPECT_EQ (knob->getMatrixConnection(), nullptr);
+    EXPECT_EQ (knob->getModulationPopupData(), nullptr);
+
+    // A modulated parameter is offered as a matrix target under its parameter name.
+    knob->connectToModulatedParameter ("gmc", "Balance");
+    popup = dynamic_cast<GlobalContainerMatrixModulationPopupData*> (knob->getModulationPopupData());
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getTargetId(), "Balance");
+}
+
+TEST_F (ScriptSliderMatrix, SourceValuesModulateTheSlidersValueThroughItsControlCallback)
+{
+    addContainer();
+    compile (R"(const var k = Content.addKnob("Knob", 0, 0); k.setValue(0.5);
+                k.set("matrixTargetId", "cutoff");)");
+
+    auto scale = connect ("cutoff", 0, MatrixIds::Scale, 0.5);
+    auto add = connect ("cutoff", 1, MatrixIds::Bipolar, 0.25);
+    auto* c = cable();
+    ASSERT_NE (c, nullptr);
+    ASSERT_EQ (c->getAllTargets().size(), 2);
+    auto scaleTarget = c->getScaleTargets()[0];
+    auto addTarget = c->getAddTargets()[0];
+
+    struct Row
+    {
+        double scaleSource, addSource;
+        bool inverted;
+        double expected;
+    };
+
+    // value = 0.5 * (0.5 * s + 0.5) + 0.25 * (2 * a - 1), held at 0 ... 1
+    for (const auto& row : { Row{ 1.0, 0.5, false, 0.5 }, Row{ 0.0, 0.5, false, 0.25 }, Row{ 1.0, 1.0, false, 0.75 },
+                             Row{ 0.0, 0.0, false, 0.0 }, Row{ 1.0, 0.5, true, 0.25 }, Row{ 3.0, 0.5, false, 0.5 } })
+    {
+        scale.setProperty (MatrixIds::Inverted, row.inverted, nullptr);
+        addTarget->sendValue (row.addSource);
+        scaleTarget->sendValue (row.scaleSource);
+        EXPECT_DOUBLE_EQ (c->getLastValue(), row.expected) << row.scaleSource << " " << row.addSource;
+        EXPECT_DOUBLE_EQ (lastValue(), row.expected);
+    }
+
+    // Intensities are held at -1 ... 1; an aux source scales the intensity.
+    scale.setProperty (MatrixIds::Inverted, false, nullptr);
+    add.setProperty (MatrixIds::Intensity, 4.0, nullptr);
+    EXPECT_EQ (addTarget->intensity, 1.0);
+    add.setProperty (MatrixIds::Intensity, 0.25, nullptr);
+    add.setProperty (MatrixIds::AuxIndex, 2.0, nullptr);
+    add.setProperty (MatrixIds::AuxIntensity, 1.0, nullptr);
+    EXPECT_DOUBLE_EQ (addTarget->getEffectiveIntensity(), 0.0);
+    addTarget->sendAuxValue (0.5);
+    EXPECT_DOUBLE_EQ (addTarget->getEffectiveIntensity(), 0.125);
+    add.setProperty (MatrixIds::AuxIndex, -1.0, nullptr); // the container resets the aux intensity
+    EXPECT_DOUBLE_EQ (addTarget->getEffectiveIntensity(), 0.25);
+}
+
+TEST_F (ScriptSliderMatrix, TheQueryReportsTheModulationRange)
+{
+    addContainer();
+    compile (R"(const var k = Content.addKnob("Knob", 0, 0); k.set("matrixTargetId", "cutoff");)");
+
+    auto* query = dynamic_cast<ModulationDisplayValue::QueryFunction*> (knob->getModulationQuery());
+    ASSERT_NE (query, nullptr);
+    const juce::NormalisableRange<double> range (0.0, 1.0);
+
+    // Without targets: not active, the slider's own value.
+    auto d = query->getDisplayValue (nullptr, 0.4, range);
+    EXPECT_FALSE (d.active);
+    EXPECT_DOUBLE_EQ (d.normalisedValue, 0.4);
+    EXPECT_DOUBLE_EQ (d.modulationValue, 0.4);
+
+    connect ("cutoff", 0, MatrixIds::Scale, 0.5);
+    connect ("cutoff", 1, MatrixIds::Unipolar, 0.25);
+    cable()->getScaleTargets()[0]->sendValue (1.0);
+    cable()->getAddTargets()[0]->sendValue (1.0);
+
+    d = query->getDisplayValue (nullptr, 0.4, range);
+    EXPECT_TRUE (d.active);
+    EXPECT_DOUBLE_EQ (d.modulationValue, 0.4);
+    EXPECT_DOUBLE_EQ (d.addValue, 0.25);
+    EXPECT_DOUBLE_EQ (d.modMin, 0.2);
+    EXPECT_DOUBLE_EQ (d.modMax, 0.65);
+
+    // A query that outlives its connection answers the default.
+    knob->setScriptObjectPropertyWithChangeMessage ("matrixTargetId", "");
+    d = query->getDisplayValue (nullptr, 0.4, range);
+    EXPECT_FALSE (d.active);
+    EXPECT_DOUBLE_EQ (d.modulationValue, 1.0);
+}
+
+} // namespace
+} // namespace vezu::test
