@@ -413,6 +413,14 @@ void AudioLooperVoice::calculateBlock (int startSample, int numSamples)
             return p < loopOffset ? p : loopOffset + (p - loopOffset) % loopLength;
         };
 
+        const int forwardEnd = loopOffset + loopLength;
+        const int reverseEnd = last - (loopLength - 1);
+
+        // The wrapped index moves with the position and is wrapped again only when it leaves
+        // the loop, which keeps the division out of almost every sample.
+        int lastP = (int) voiceUptime;
+        int wrapped = wrap (lastP);
+
         for (int i = startSample; i < startSample + numSamples; ++i)
         {
             const int p = (int) voiceUptime;
@@ -426,9 +434,21 @@ void AudioLooperVoice::calculateBlock (int startSample, int numSamples)
                 break;
             }
 
-            const int a = juce::jlimit (0, last, wrap (p));
-            const int bIndex = juce::jlimit (0, last, wrap (p + 1));
-            const float frac = (float) (voiceUptime - std::floor (voiceUptime));
+            if (const int step = p - lastP; step != 0)
+            {
+                wrapped = rev ? wrapped - step : wrapped + step;
+
+                if (step < 0 || (rev ? wrapped < reverseEnd : wrapped >= forwardEnd))
+                    wrapped = wrap (p);
+
+                lastP = p;
+            }
+
+            const int next = rev ? (wrapped == reverseEnd ? last : wrapped - 1)
+                                 : (wrapped + 1 == forwardEnd ? loopOffset : wrapped + 1);
+            const int a = juce::jlimit (0, last, wrapped);
+            const int bIndex = juce::jlimit (0, last, next);
+            const float frac = (float) (voiceUptime - (double) p);
 
             outL[i] = (1.0f - frac) * l[a] + frac * l[bIndex];
             outR[i] = (1.0f - frac) * r[a] + frac * r[bIndex];

@@ -147,6 +147,56 @@ TEST_F (AudioLooperTest, LoopedAndReversedReadsWrapInsideTheRange)
     EXPECT_EQ (out[10], 9.0f);
 }
 
+TEST_F (AudioLooperTest, FractionalStepsInterpolateBetweenWrappedNeighboursOverManyLoops)
+{
+    struct Row
+    {
+        bool reversed;
+        int loopStart, loopEnd;
+        double fileRate;
+    };
+
+    for (const auto& row : { Row{ false, 3, 8, 1500.0 }, Row{ false, 0, 10, 1250.0 }, Row{ true, 0, 10, 1500.0 },
+                             Row{ false, 2, 9, 700.0 }, Row{ true, 0, 10, 2750.0 } })
+    {
+        load (10, row.fileRate);
+        looper.setAttribute (AudioLooper::LoopEnabled, 1.0f, juce::dontSendNotification);
+        looper.setAttribute (AudioLooper::Reversed, row.reversed ? 1.0f : 0.0f, juce::dontSendNotification);
+        looper.getBuffer().setLoopRange ({ row.loopStart, row.loopEnd }, juce::dontSendNotification);
+
+        const int length = row.loopEnd - row.loopStart;
+        const auto wrap = [&] (int p)
+        {
+            if (row.reversed)
+                return 9 - p % length;
+
+            return p < row.loopStart ? p : row.loopStart + (p - row.loopStart) % length;
+        };
+
+        std::vector<float> out;
+
+        for (int block = 0; block < 6; ++block)
+        {
+            const auto b = render (16, block == 0);
+            out.insert (out.end(), b.begin(), b.end());
+        }
+
+        const auto step = row.fileRate / 1000.0;
+
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            const auto position = step * (double) i;
+            const auto p = (int) position;
+            const auto frac = (float) (position - p);
+            const auto expected = (1.0f - frac) * (float) wrap (p) + frac * (float) wrap (p + 1);
+            ASSERT_NEAR (out[i], expected, 1e-3f) << "sample " << i << (row.reversed ? " reversed" : "");
+        }
+
+        looper.killAllVoices();
+        looper.resetAllVoices();
+    }
+}
+
 TEST_F (AudioLooperTest, SynchronisedReadsStayInsideARangeShorterThanTheBlock)
 {
     // Values outside the range are far off, so any read past it shows.
