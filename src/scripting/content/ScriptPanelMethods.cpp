@@ -80,7 +80,8 @@ void Panel::addPanelMethods()
     setMethod ("setAnimationFrame", noResult ([this] (const Args& a) { setAnimationFrame ((int) arg (a, 0)); }));
     setMethod ("startExternalFileDrag",
                [this] (const Args& a) { return juce::var (startExternalFileDrag (arg (a, 0), arg (a, 2))); });
-    setMethod ("startInternalDrag", [] (const Args&) { return juce::var (true); });
+    setMethod ("startInternalDrag",
+               [this] (const Args& a) { return juce::var (getContent().startInternalDrag (this, arg (a, 0))); });
 }
 
 } // namespace vezu::ScriptingApi

@@ -632,6 +632,19 @@ juce::var Content::queryRebuildListeners (int query) const
     return juce::var::undefined();
 }
 
+bool Content::startInternalDrag (ScriptComponent* source, const juce::var& dragData)
+{
+    // A copy: a listener may go away while it starts the drag.
+    const auto listeners = rebuildListeners;
+
+    for (const auto& l : listeners)
+        if (auto* listener = l.get())
+            if (listener->startInternalDrag (source, dragData))
+                return true;
+
+    return false;
+}
+
 void Content::showModalTextInput (TextInputDataBase::Ptr input)
 {
     currentTextInput = input;

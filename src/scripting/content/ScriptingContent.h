@@ -622,6 +622,10 @@ public:
         /** Undefined when this listener has no answer. */
         virtual juce::var getAdditionalQueryObjects (int /*query*/) const { return juce::var::undefined(); }
 
+        /** A script asks to drag the component inside the interface; true when this listener
+            started the drag. */
+        virtual bool startInternalDrag (ScriptComponent* /*source*/, const juce::var& /*dragData*/) { return false; }
+
         JUCE_DECLARE_WEAK_REFERENCEABLE (RebuildListener)
     };
 
@@ -630,6 +634,9 @@ public:
 
     /** The first answer of a listener, in order; undefined when none answers. */
     juce::var queryRebuildListeners (int query) const;
+
+    /** Asks the listeners in order until one starts the drag; false when none does. */
+    bool startInternalDrag (ScriptComponent* source, const juce::var& dragData);
 
     /** A one-line text entry a script asked for; the shown interface calls show with the host
         component of the editor. */

@@ -2,6 +2,7 @@
 
 #include "engine/MainController.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/scriptcomponents/ComponentDragInfo.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/widgets/MacroControlledObject.h"
 
@@ -83,6 +84,10 @@ ScriptContentComponent::ScriptContentComponent (ProcessorWithScriptingContent* p
 ScriptContentComponent::~ScriptContentComponent()
 {
     rebuildNotifier->cancelPendingUpdate();
+    currentDragInfo = nullptr;
+
+    if (auto* c = content.get())
+        c->removeRebuildListener (this);
 
     if (auto* proc = processorRef.get())
     {
@@ -122,8 +127,15 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
     ScopedDispatchSuspension s (processor != nullptr ? processor->getMainControllerOfContent() : nullptr);
 
     closeModalPopup();
+
+    if (auto* old = content.get(); old != newContent && old != nullptr)
+        old->removeRebuildListener (this);
+
     content = newContent;
     deleteAllWrappers();
+
+    if (newContent != nullptr)
+        newContent->addRebuildListener (this);
 
     if (newContent == nullptr)
     {
@@ -526,10 +538,120 @@ void ScriptContentComponent::onScriptCompiled (CompilableScript* script)
 void ScriptContentComponent::processorDeleted (Processor*)
 {
     rebuildNotifier->cancelPendingUpdate();
+    currentDragInfo = nullptr;
     content = nullptr;
     deleteAllWrappers();
     processor = nullptr;
     setEnabled (false);
+}
+
+//==============================================================================
+bool ScriptContentComponent::startInternalDrag (ScriptComponent* source, const juce::var& dragData)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (currentDragInfo != nullptr || source == nullptr)
+        return false;
+
+    // A start the script cannot finish would block every later drag: it starts nothing.
+    auto info = std::make_unique<ComponentDragInfo> (*this, source, dragData);
+
+    if (!info->canStart())
+        return false;
+
+    currentDragInfo = std::move (info);
+
+    for (auto* w : wrappers)
+        if (w->getScriptComponent() == source)
+            currentDragInfo->setSourceWidget (w->getComponent());
+
+    currentDragInfo->callPaintRoutine();
+    return true;
+}
+
+juce::var ScriptContentComponent::getAdditionalQueryObjects (int query) const
+{
+    if (query == RefreshDragImage)
+    {
+        if (currentDragInfo != nullptr)
+            currentDragInfo->callPaintRoutine();
+
+        return true;
+    }
+
+    if (query == ComponentUnderDrag)
+    {
+        if (currentDragInfo == nullptr)
+            return juce::var::undefined();
+
+        juce::String id;
+        currentDragInfo->updateHoverTarget (false, id);
+        return id;
+    }
+
+    return juce::var::undefined();
+}
+
+juce::Point<float> ScriptContentComponent::getDragMousePosition() const
+{
+    auto& desktop = juce::Desktop::getInstance();
+    auto screen = desktop.getMainMouseSource().getScreenPosition();
+
+    if (desktop.getGlobalScaleFactor() != 1.0f)
+        screen /= desktop.getGlobalScaleFactor();
+
+    return screen;
+}
+
+void ScriptContentComponent::startScriptDrag (const juce::var& description, juce::Component* source,
+                                              const juce::ScaledImage& image, const juce::Point<int>* offset)
+{
+    // Juce starts a drag only while a mouse button is held; a script that asks at any other
+    // time gets no drag.
+    if (juce::Desktop::getInstance().getNumDraggingMouseSources() == 0)
+        return;
+
+    startDragging (description, source, image, false, offset);
+}
+
+bool ScriptContentComponent::isInterestedInDragSource (const SourceDetails&)
+{
+    if (!isScriptDragRunning() || currentDragInfo == nullptr)
+        return false;
+
+    auto* previous = currentDragInfo->getTarget();
+    juce::String id;
+
+    // Over no component the drag is invalid whatever "isValid" would say of an empty name.
+    if (!currentDragInfo->updateHoverTarget (true, id))
+        return false;
+
+    if (currentDragInfo->getTarget() == previous)
+        return currentDragInfo->isValid();
+
+    return currentDragInfo->checkValid (true);
+}
+
+void ScriptContentComponent::itemDropped (const SourceDetails&)
+{
+    if (!isScriptDragRunning() || currentDragInfo == nullptr)
+        return;
+
+    currentDragInfo->drop();
+    currentDragInfo = nullptr;
+}
+
+void ScriptContentComponent::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    juce::DragAndDropContainer::dragOperationEnded (details);
+
+    if (currentDragInfo == nullptr)
+        return;
+
+    if (!currentDragInfo->isFinished())
+        currentDragInfo->drop();
+
+    currentDragInfo = nullptr;
 }
 
 } // namespace vezu

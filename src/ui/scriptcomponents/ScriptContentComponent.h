@@ -21,9 +21,13 @@ class ScriptContentComponent : public juce::Component,
                                public GlobalScriptCompileListener,
                                public Processor::DeleteListener,
                                public juce::DragAndDropContainer,
+                               public juce::DragAndDropTarget,
+                               public ScriptingApi::Content::RebuildListener,
                                private SafeChangeListener
 {
 public:
+    using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+
     explicit ScriptContentComponent (ProcessorWithScriptingContent* p);
     ~ScriptContentComponent() override;
 
@@ -78,6 +82,35 @@ public:
         return valuePopupProperties.get();
     }
 
+    // Script drags ----------------------------------------------------------------------------
+
+    class ComponentDragInfo;
+
+    /** The drag a script started, or null. */
+    ComponentDragInfo* getCurrentDragInfo() const noexcept { return currentDragInfo.get(); }
+
+    /** Starts nothing (false) while a drag exists or when the data lacks a live paint routine
+        and drag callback. */
+    bool startInternalDrag (ScriptComponent* source, const juce::var& dragData) override;
+
+    /** RefreshDragImage draws the image again; ComponentUnderDrag gives the target's name. */
+    juce::var getAdditionalQueryObjects (int query) const override;
+    void contentWasRebuilt() override {}
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+    /** The container's end of every drag: a script drag not dropped on a target ends here. */
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;
+
+    // The framework's drag, which a test replaces: whether it runs, where the mouse is (on the
+    // screen), starting it and changing its image.
+    virtual bool isScriptDragRunning() const { return isDragAndDropActive(); }
+    virtual juce::Point<float> getDragMousePosition() const;
+    virtual void startScriptDrag (const juce::var& description, juce::Component* source, const juce::ScaledImage& image,
+                                  const juce::Point<int>* offset);
+    virtual void setScriptDragImage (const juce::ScaledImage& image) { setCurrentDragImage (image); }
+
     /** The number of paints so far: what waits for the interface to show waits on this. */
     int getNumPaints() const noexcept { return numPaints; }
 
@@ -106,6 +139,7 @@ private:
     std::unique_ptr<ModalOverlay> modalOverlay;
     std::unique_ptr<RebuildNotifier> rebuildNotifier;
     juce::ReferenceCountedObjectPtr<ScriptCreatedComponentWrapper::ValuePopup::Properties> valuePopupProperties;
+    std::unique_ptr<ComponentDragInfo> currentDragInfo;
     bool rebuilding = false;
     int numPaints = 0;
 
