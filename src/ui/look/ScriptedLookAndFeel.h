@@ -29,6 +29,19 @@ namespace simple_css
     default look. */
 class StyleSheetLookAndFeel : public GlobalVezuLookAndFeel
 {
+public:
+    /** The size of a value popup showing the text for the widget; an empty size leaves the
+        popup to the interface's popup look. */
+    virtual juce::Rectangle<float> getValuePopupSize (juce::Component& /*widget*/, const juce::String& /*text*/)
+    {
+        return {};
+    }
+
+    /** Draws the popup as the sheet's "label" element; false leaves it to the popup look. */
+    virtual bool drawValuePopup (juce::Graphics&, juce::Component& /*popup*/, const juce::String& /*text*/)
+    {
+        return false;
+    }
 };
 } // namespace simple_css
 

@@ -2,6 +2,7 @@
 
 #include "engine/MainController.h"
 #include "scripting/api/VarConversions.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
 namespace vezu
@@ -112,9 +113,33 @@ Properties* ScriptCreatedComponentWrapper::ValuePopup::getProperties() const
     return wrapper.getContentComponent().getValuePopupProperties();
 }
 
+simple_css::StyleSheetLookAndFeel* ScriptCreatedComponentWrapper::ValuePopup::getStyleSheet() const
+{
+    if (auto* widget = wrapper.getComponent())
+        return dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&widget->getLookAndFeel());
+
+    return nullptr;
+}
+
 void ScriptCreatedComponentWrapper::ValuePopup::updateText()
 {
     const auto newText = wrapper.getTextForValuePopup();
+
+    if (auto* css = getStyleSheet())
+    {
+        const auto size = css->getValuePopupSize (*wrapper.getComponent(), newText);
+
+        if (size.getWidth() > 0.0f && size.getHeight() > 0.0f)
+        {
+            // The sheet draws its own box: no shadow around it.
+            shadower = nullptr;
+            text = newText;
+            setSize ((int) size.getWidth(), (int) size.getHeight());
+            repaint();
+            return;
+        }
+    }
+
     auto* p = getProperties();
 
     if (p == nullptr || newText == text)
@@ -133,6 +158,9 @@ void ScriptCreatedComponentWrapper::ValuePopup::updateText()
 
 void ScriptCreatedComponentWrapper::ValuePopup::paint (juce::Graphics& g)
 {
+    if (auto* css = getStyleSheet(); css != nullptr && css->drawValuePopup (g, *this, text))
+        return;
+
     auto* p = getProperties();
 
     if (p == nullptr)

@@ -12,6 +12,11 @@
 namespace vezu
 {
 
+namespace simple_css
+{
+class StyleSheetLookAndFeel;
+}
+
 class ScriptCreatedComponentWrapper::ValuePopup : public juce::Component, private juce::Timer
 {
 public:
@@ -66,6 +71,9 @@ public:
     void updateText();
 
     const juce::String& getText() const noexcept { return text; }
+
+    /** Whether the popup casts its shadow (one a style sheet sizes has none). */
+    bool hasShadow() const noexcept { return shadower != nullptr; }
     void paint (juce::Graphics& g) override;
 
     juce::Font font;
@@ -73,6 +81,9 @@ public:
 private:
     void timerCallback() override { updateText(); }
     Properties* getProperties() const;
+
+    /** The style-sheet look in effect for the wrapper's widget, or null. */
+    simple_css::StyleSheetLookAndFeel* getStyleSheet() const;
 
     ScriptCreatedComponentWrapper& wrapper;
     juce::String text;

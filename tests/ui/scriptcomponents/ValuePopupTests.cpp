@@ -7,6 +7,7 @@
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ReferenceImages.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/scriptcomponents/ValuePopup.h"
@@ -193,6 +194,66 @@ TEST (ValuePopupLook, AnEmptyObjectGivesTheDefaultsAndGivenKeysReplaceOnlyThemse
     EXPECT_EQ (look.get (Popup::Properties::margin), 5.0);
     EXPECT_EQ (look.getColour (Popup::Properties::textColour), juce::Colour (0xFF00FF00));
     EXPECT_EQ (look.get (Popup::Properties::borderSize), 2.0);
+}
+
+namespace
+{
+/** A style sheet that gives the popup a fixed size and paints it plain green. */
+struct SheetLook : simple_css::StyleSheetLookAndFeel
+{
+    juce::Rectangle<float> getValuePopupSize (juce::Component&, const juce::String&) override { return size; }
+
+    bool drawValuePopup (juce::Graphics& g, juce::Component&, const juce::String& t) override
+    {
+        ++draws;
+        drawnText = t;
+        g.fillAll (juce::Colours::green);
+        return true;
+    }
+
+    juce::Rectangle<float> size;
+    int draws = 0;
+    juce::String drawnText;
+};
+} // namespace
+
+TEST_F (ValuePopups, AStyleSheetLookSizesAndDrawsThePopupWithoutShadow)
+{
+    compile (lookAndKnob);
+    auto* w = sliderWrapper ("Knob");
+    ASSERT_NE (w, nullptr);
+    auto* s = w->getSlider();
+    SheetLook sheet;
+    sheet.size = { 0.0f, 0.0f, 80.7f, 24.2f };
+    s->setLookAndFeel (&sheet);
+
+    pressAndDrag (*s, 30.0f);
+    auto* popup = w->getValuePopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getWidth(), 80);
+    EXPECT_EQ (popup->getHeight(), 24);
+    EXPECT_FALSE (popup->hasShadow());
+    EXPECT_TRUE (popup->getText().startsWith ("Gain "));
+
+    const auto shot = popup->createComponentSnapshot (popup->getLocalBounds(), true, 1.0f);
+    EXPECT_GT (sheet.draws, 0);
+    EXPECT_EQ (sheet.drawnText, popup->getText());
+    EXPECT_EQ (shot.getPixelAt (40, 12), juce::Colours::green);
+    release (*s, 30.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return w->getValuePopup() == nullptr; }));
+
+    // A sheet without a size for the popup leaves the size and shadow to the interface's look.
+    sheet.size = {};
+    pressAndDrag (*s, 30.0f);
+    popup = w->getValuePopup();
+    ASSERT_NE (popup, nullptr);
+    auto* look = ui->getValuePopupProperties();
+    ASSERT_NE (look, nullptr);
+    EXPECT_EQ (popup->getHeight(), 6 + (int) look->font.getHeight());
+    EXPECT_TRUE (popup->hasShadow());
+    release (*s, 30.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return w->getValuePopup() == nullptr; }));
+    s->setLookAndFeel (nullptr);
 }
 
 } // namespace vezu::test
