@@ -516,6 +516,11 @@ void registerAudioRoadModuleTypes()
         [] (const ProcessorCreationArgs& a) -> Processor*
         { return new GlobalStaticTimeVariantModulator (a.mainController, a.id, a.numVoices, a.modulationMode); });
 
+    ProcessorCreators::add (
+        GlobalEnvelopeModulator::getClassType(),
+        [] (const ProcessorCreationArgs& a) -> Processor*
+        { return new GlobalEnvelopeModulator (a.mainController, a.id, a.numVoices, a.modulationMode); });
+
     ProcessorCreators::add (GlobalTimeVariantModulator::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             { return new GlobalTimeVariantModulator (a.mainController, a.id, a.modulationMode); });

@@ -1,5 +1,7 @@
 #include "processors/modulators/types/GlobalModulators.h"
+#include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulatorSynthVoice.h"
 
 #include <cmath>
 
@@ -193,6 +195,145 @@ juce::ValueTree GlobalTimeVariantModulator::exportAsValueTree() const
 void GlobalTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     TimeVariantModulator::restoreFromValueTree (v);
+    restoreGlobalState (v);
+}
+
+// Envelope ---------------------------------------------------------------------------------------
+
+GlobalEnvelopeModulator::GlobalEnvelopeModulator (ModuleHost* mc, const juce::String& id, int numVoices, int mode)
+    : EnvelopeModulator (mc, id, numVoices, mode), GlobalModulator (static_cast<Modulator&> (*this))
+{
+    addFlagNames (parameterNames);
+    getDispatcher().setNumAttributes (parameterNames.size());
+
+    for (int i = 0; i < numVoices; ++i)
+        stateList.add (createSubclassedState (i));
+
+    monophonicState.reset (createSubclassedState (-1));
+}
+
+float GlobalEnvelopeModulator::getAttribute (int index) const
+{
+    if (index < EnvelopeModulator::numEnvelopeParameters)
+        return EnvelopeModulator::getAttribute (index);
+
+    return flagValue (index - EnvelopeModulator::numEnvelopeParameters, useTable, inverted);
+}
+
+float GlobalEnvelopeModulator::getDefaultValue (int index) const
+{
+    return index < EnvelopeModulator::numEnvelopeParameters ? EnvelopeModulator::getDefaultValue (index) : 0.0f;
+}
+
+void GlobalEnvelopeModulator::applyAttribute (int index, float value)
+{
+    if (index < EnvelopeModulator::numEnvelopeParameters)
+        EnvelopeModulator::applyAttribute (index, value);
+    else if (index == UseTable)
+        useTable = value > 0.5f;
+    else if (index == Inverted)
+        inverted = value > 0.5f;
+}
+
+void GlobalEnvelopeModulator::prepareToPlay (double sampleRate, int blockSize)
+{
+    retryPendingConnection();
+    EnvelopeModulator::prepareToPlay (sampleRate, blockSize);
+}
+
+bool GlobalEnvelopeModulator::hasValidRecord() const noexcept
+{
+    if (!isConnected())
+        return false;
+
+    const auto& data = getContainer()->getEnvelopeData();
+    return juce::isPositiveAndBelow (dataIndex, (int) data.size()) && data[(size_t) dataIndex].modulator != nullptr;
+}
+
+int GlobalEnvelopeModulator::getSlot (int voiceIndex) const noexcept
+{
+    if (!hasValidRecord() || !juce::isPositiveAndBelow (voiceIndex, maxVoices))
+        return -1;
+
+    return GlobalModulatorContainer::getSlotIndex (getSource(), voiceEvents[(size_t) voiceIndex]);
+}
+
+float GlobalEnvelopeModulator::startVoice (int voiceIndex)
+{
+    if (!juce::isPositiveAndBelow (voiceIndex, maxVoices))
+        return getNeutralValue();
+
+    auto& event = voiceEvents[(size_t) voiceIndex];
+
+    if (!isConnected())
+    {
+        unconnectedPlaying[(size_t) voiceIndex] = true;
+        event = {};
+        return getNeutralValue();
+    }
+
+    // The owner's voice was given its event before its modulators start.
+    auto* owner = dynamic_cast<const ModulatorSynth*> (ProcessorHelpers::findParentSynth (this));
+    auto* voice = owner != nullptr ? owner->getSynthVoice (voiceIndex) : nullptr;
+    event = voice != nullptr ? voice->getCurrentEvent() : VezuEvent();
+    dataIndex = getContainer()->getEnvelopeIndex (getSource());
+    return 0.0f;
+}
+
+void GlobalEnvelopeModulator::stopVoice (int voiceIndex)
+{
+    if (juce::isPositiveAndBelow (voiceIndex, maxVoices))
+        unconnectedPlaying[(size_t) voiceIndex] = false;
+}
+
+bool GlobalEnvelopeModulator::isPlaying (int voiceIndex) const
+{
+    if (!isConnected())
+        return juce::isPositiveAndBelow (voiceIndex, maxVoices) && unconnectedPlaying[(size_t) voiceIndex];
+
+    const int slot = getSlot (voiceIndex);
+
+    if (slot < 0)
+        return false;
+
+    return getContainer()->getEnvelopeData()[(size_t) dataIndex].slotStates[(size_t) slot] !=
+           GlobalModulatorContainer::Off;
+}
+
+void GlobalEnvelopeModulator::calculateBlock (int startSample, int numSamples)
+{
+    auto* out = getCalculatedValues() + startSample;
+
+    if (!hasValidRecord())
+    {
+        juce::FloatVectorOperations::fill (out, getNeutralValue(), numSamples);
+        return;
+    }
+
+    const int voice = isMonophonicOrSingleVoice() ? juce::jmax (0, currentVoice) : currentVoice;
+    const auto& data = getContainer()->getEnvelopeData()[(size_t) dataIndex];
+    const float* in = nullptr;
+
+    // Only a slot block that holds the whole range is read.
+    if (juce::isPositiveAndBelow (voice, maxVoices) && startSample + numSamples <= data.slotBuffers.getNumSamples())
+        in = getContainer()->getEnvelopeValuesForModulator (dataIndex, startSample, voiceEvents[(size_t) voice]);
+
+    if (in == nullptr)
+        juce::FloatVectorOperations::clear (out, numSamples);
+    else
+        juce::FloatVectorOperations::copy (out, in, numSamples);
+}
+
+juce::ValueTree GlobalEnvelopeModulator::exportAsValueTree() const
+{
+    auto v = EnvelopeModulator::exportAsValueTree();
+    writeGlobalState (v);
+    return v;
+}
+
+void GlobalEnvelopeModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    EnvelopeModulator::restoreFromValueTree (v);
     restoreGlobalState (v);
 }
 

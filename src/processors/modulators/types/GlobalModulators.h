@@ -5,6 +5,8 @@
 
 #include "processors/modulators/GlobalModulator.h"
 
+#include <array>
+
 namespace vezu
 {
 
@@ -99,6 +101,61 @@ public:
 
 protected:
     void applyAttribute (int index, float value) override;
+};
+
+/** Per voice, the block a container envelope computed for the note-on with the same event id
+    (slot = the id's low byte, or 0 for a monophonic source). Attributes 2 "UseTable" and
+    3 "Inverted" follow the envelope's own two. */
+class GlobalEnvelopeModulator final : public EnvelopeModulator, public GlobalModulator
+{
+public:
+    enum SpecialParameters
+    {
+        UseTable = EnvelopeModulator::numEnvelopeParameters,
+        Inverted,
+        numTotalParameters
+    };
+
+    static constexpr int maxVoices = 256;
+
+    GlobalEnvelopeModulator (ModuleHost* mc, const juce::String& id, int numVoices, int mode);
+
+    static juce::Identifier getClassType() { return "GlobalEnvelopeModulator"; }
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "Global Envelope Modulator"; }
+    juce::String getDescription() const override
+    {
+        return "A modulator that connects to a global EnvelopeModulator (eg. AHDSR).";
+    }
+
+    ModulatorType getModulatorType() const override { return Envelope; }
+
+    float getAttribute (int index) const override;
+    float getDefaultValue (int index) const override;
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    /** Audio thread. */
+    float startVoice (int voiceIndex) override;
+    void stopVoice (int voiceIndex) override;
+    bool isPlaying (int voiceIndex) const override;
+    void calculateBlock (int startSample, int numSamples) override;
+
+    ModulatorState* createSubclassedState (int voiceIndex) const override { return new ModulatorState (voiceIndex); }
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+protected:
+    void applyAttribute (int index, float value) override;
+
+private:
+    /** The container's slot the voice reads, or -1. */
+    int getSlot (int voiceIndex) const noexcept;
+    bool hasValidRecord() const noexcept;
+
+    std::array<VezuEvent, maxVoices> voiceEvents{};
+    std::array<bool, maxVoices> unconnectedPlaying{};
+    int dataIndex = -1;
 };
 
 } // namespace vezu

@@ -9,6 +9,7 @@
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulatorSynthVoice.h"
 #include "engine/KillStateHandler.h"
 #include "support/ControllerFixtures.h"
 
@@ -65,6 +66,7 @@ TEST (ModulatorCatalogue, FactoriesListEveryTypeByIdAndNameAndBuildTheOnesThatEx
         { "GlobalStaticTimeVariantModulator",
           "A voice start modulator that connects to a global TimeVariantModulator (eg. LFO)." },
         { "GlobalTimeVariantModulator", "A modulator that connects to a global TimeVariantModulator (eg. LFO)." },
+        { "GlobalEnvelopeModulator", "A modulator that connects to a global EnvelopeModulator (eg. AHDSR)." },
         { "SimpleEnvelope", "The most simple envelope (only attack and release)." },
     };
 
@@ -199,6 +201,99 @@ TEST_F (GlobalModulatorsTest, ConnectedModulatorsReadTheContainersValuesAndInver
     // A source of the wrong kind reads as unconnected.
     ASSERT_TRUE (stv.connectToGlobalModulator ("gmc:vel"));
     EXPECT_FLOAT_EQ (stv.calculateVoiceStartValue (on), 1.0f);
+}
+
+/** A sound generator whose voices only carry their start event. */
+class EventSynth final : public ModulatorSynth
+{
+public:
+    struct Voice final : public ModulatorSynthVoice
+    {
+        using ModulatorSynthVoice::ModulatorSynthVoice;
+        void calculateBlock (int, int) override {}
+    };
+
+    EventSynth (ModuleHost* mc, int numVoices) : ModulatorSynth (mc, "reader", numVoices)
+    {
+        for (int i = 0; i < numVoices; ++i)
+            addVoice (new Voice (this));
+    }
+
+    juce::Identifier getType() const override { return "TestEventSynth"; }
+    juce::String getDescription() const override { return "test"; }
+};
+
+TEST (GlobalEnvelopeModulatorTest, AVoiceReadsTheSlotOfItsEventIdAndFallsBackUnconnected)
+{
+    RootChainController mc;
+    auto* container = new GlobalModulatorContainer (&mc, "gmc", 8);
+    mc.root().getHandler()->add (container, nullptr);
+    container->getGainChain()->getHandler()->add (new TestEnvelope (&mc, "env", 8, Modulation::GainMode, 0.5f),
+                                                  nullptr);
+    auto* reader = new EventSynth (&mc, 4);
+    mc.root().getHandler()->add (reader, nullptr);
+    auto* global = new GlobalEnvelopeModulator (&mc, "g", 4, Modulation::GainMode);
+    reader->getGainChain()->getHandler()->add (global, nullptr);
+
+    container->prepareToPlay (1000.0, 16);
+    global->prepareToPlay (1000.0, 16);
+    mc.getKillStateHandler().tick();
+
+    juce::HeapBlock<float> scratch (16);
+    global->referToScratch (scratch.get(), 16);
+    const auto block = [&] (int voice)
+    {
+        global->setCurrentVoice (voice);
+        global->calculateBlock (0, 16);
+        return global->getCalculatedValues()[15];
+    };
+
+    // Unconnected: the neutral value, playing from start to stop.
+    EXPECT_FLOAT_EQ (global->startVoice (0), 1.0f);
+    EXPECT_TRUE (global->isPlaying (0));
+    EXPECT_FLOAT_EQ (block (0), 1.0f);
+    global->stopVoice (0);
+    EXPECT_FALSE (global->isPlaying (0));
+
+    // The container plays a note with id 5; the reader's voice 1 started for id 261 shares slot 5.
+    VezuEventList events;
+    VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1);
+    on.setEventId (5);
+    events.addEvent (on);
+    juce::AudioSampleBuffer out (2, 16);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        out.clear();
+        container->renderNextBlock (out, events);
+        events.clear();
+    }
+
+    ASSERT_TRUE (global->connectToGlobalModulator ("gmc:env"));
+    VezuEvent shared (VezuEvent::Type::NoteOn, 62, 100, 1);
+    shared.setEventId (261);
+    reader->getSynthVoice (1)->setStartEvent (shared);
+    VezuEvent other (VezuEvent::Type::NoteOn, 64, 100, 1);
+    other.setEventId (6);
+    reader->getSynthVoice (2)->setStartEvent (other);
+
+    EXPECT_FLOAT_EQ (global->startVoice (1), 0.0f);
+    EXPECT_TRUE (global->isPlaying (1));
+    EXPECT_NEAR (block (1), 0.5f, 1e-4f);
+
+    // A slot no container note uses reads 0 and does not play.
+    global->startVoice (2);
+    EXPECT_FALSE (global->isPlaying (2));
+    EXPECT_FLOAT_EQ (block (2), 0.0f);
+
+    // State: the flags after the envelope's own two and the connection.
+    global->setAttribute (GlobalEnvelopeModulator::Inverted, 1.0f, juce::dontSendNotification);
+    EXPECT_EQ (global->getAttribute (GlobalEnvelopeModulator::Inverted), 1.0f);
+    EXPECT_EQ (global->getAttribute (GlobalEnvelopeModulator::UseTable), 0.0f);
+    EXPECT_EQ (global->getAttribute (GlobalEnvelopeModulator::numTotalParameters), -1.0f);
+    const auto state = global->exportAsValueTree();
+    EXPECT_EQ (state["Connection"].toString(), "gmc:env");
+    EXPECT_TRUE ((bool) state["Inverted"]);
 }
 
 TEST (GlobalModulatorRestore, ARestoreConnectsAModulatorThatComesBeforeItsContainer)
