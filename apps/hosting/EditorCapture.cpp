@@ -237,7 +237,8 @@ bool EditorWindow::waitUntilPainted (juce::Image& result, int timeoutMs)
     return false;
 }
 
-juce::Result EditorWindow::drag (juce::Point<int> from, juce::Point<int> to, int steps)
+juce::Result EditorWindow::drag (juce::Point<int> from, juce::Point<int> to, int steps,
+                                 const std::function<void()>& whileHeld)
 {
     const auto area = getScreenArea();
 
@@ -268,6 +269,9 @@ juce::Result EditorWindow::drag (juce::Point<int> from, juce::Point<int> to, int
 
     for (int i = 1; i <= steps; ++i)
         move (from + (to - from) * i / steps);
+
+    if (whileHeld)
+        whileHeld();
 
     XTestFakeButtonEvent (c.display, 1, False, CurrentTime);
     XFlush (c.display);

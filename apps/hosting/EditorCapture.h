@@ -45,8 +45,10 @@ public:
     // The editor's pixels as the X server shows them now.
     juce::Image read() const;
 
-    // A real pointer drag through the X server (XTest), in editor coordinates.
-    juce::Result drag (juce::Point<int> from, juce::Point<int> to, int steps = 10);
+    // A real pointer drag through the X server (XTest), in editor coordinates; whileHeld runs
+    // at the end point before the button is released.
+    juce::Result drag (juce::Point<int> from, juce::Point<int> to, int steps = 10,
+                       const std::function<void()>& whileHeld = {});
 
 private:
     struct Holder;

@@ -210,3 +210,79 @@ TEST_F (HostEditor, APointerDragOnAKnobIsAHostEditAndChangesTheSound)
         EXPECT_GT (rmsOf (*plugin, 40), levelBefore * 1.2) << levelBefore;
     }
 }
+
+TEST_F (HostEditor, TurningAKnobShowsItsValueInAPopupAboveIt)
+{
+    plugin->prepareToPlay (44100.0, 512);
+    vezu::hosting::EditorWindow window (*plugin);
+    juce::Image before;
+    ASSERT_TRUE (window.waitUntilPainted (before));
+
+    // "Output" (870, 124, 72 x 72): the popup sits centred over it, its top 25 above the knob's.
+    const juce::Point<int> centre (906, 160);
+    const juce::Rectangle<int> popupArea (906 - 30, 124 - 25, 60, 20);
+
+    const auto differsFromBefore = [&] (const juce::Image& now)
+    {
+        int changed = 0;
+
+        for (int y = popupArea.getY(); y < popupArea.getBottom(); ++y)
+            for (int x = popupArea.getX(); x < popupArea.getRight(); ++x)
+                if (now.getPixelAt (x, y) != before.getPixelAt (x, y))
+                    ++changed;
+
+        return changed;
+    };
+
+    // Amber edge and light text on the dark box (the product's popup look).
+    const auto countNear = [&] (const juce::Image& img, juce::Colour c, int tolerance)
+    {
+        int n = 0;
+
+        for (int y = popupArea.getY(); y < popupArea.getBottom(); ++y)
+            for (int x = popupArea.getX(); x < popupArea.getRight(); ++x)
+            {
+                const auto p = img.getPixelAt (x, y);
+                if (std::abs (p.getRed() - c.getRed()) <= tolerance &&
+                    std::abs (p.getGreen() - c.getGreen()) <= tolerance &&
+                    std::abs (p.getBlue() - c.getBlue()) <= tolerance)
+                    ++n;
+            }
+
+        return n;
+    };
+
+    juce::Image held;
+    const auto r = window.drag (centre, centre - juce::Point<int> (0, 40), 10,
+                                [&]
+                                {
+                                    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+                                    do
+                                    {
+                                        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                                        held = window.read();
+                                    } while ((!held.isValid() || differsFromBefore (held) < 200 ||
+                                              countNear (held, juce::Colour (0xFFEEEEEE), 40) < 5) &&
+                                             juce::Time::getMillisecondCounter() < deadline);
+                                });
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    ASSERT_TRUE (held.isValid());
+    vezu::test::writePng (held, artefacts().getChildFile ("editor-value-popup.png"));
+
+    EXPECT_GE (differsFromBefore (held), 200);
+    EXPECT_GE (countNear (held, juce::Colour (0xFFCB6C23), 40), 20);
+    EXPECT_GE (countNear (held, juce::Colour (0xFFEEEEEE), 40), 5);
+
+    // After the release it fades and goes: the place shows the interface again.
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    juce::Image after;
+
+    do
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        after = window.read();
+    } while (differsFromBefore (after) > 20 && juce::Time::getMillisecondCounter() < deadline);
+
+    EXPECT_LE (differsFromBefore (after), 20);
+}

@@ -100,6 +100,19 @@ function registerMenus(laf)
     laf.registerFunction("drawPopupMenuItem", drawPopupMenuItem);
 }
 
+// The box above a knob while it turns: the value on the dark panel colour, edged in amber.
+Content.setValuePopupData({
+    "fontName": "Default",
+    "fontSize": 14.0,
+    "borderSize": 1.0,
+    "borderRadius": 3.0,
+    "margin": 3.0,
+    "bgColour": Amber,
+    "itemColour": 0xF0202124,
+    "itemColour2": 0xF0151618,
+    "textColour": BoxText
+});
+
 const var GlobalLaf = Engine.createGlobalScriptLookAndFeel();
 GlobalLaf.registerFunction("drawComboBox", drawComboBox);
 GlobalLaf.registerFunction("drawDialogButton", drawDialogButton);
