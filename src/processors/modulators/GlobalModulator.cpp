@@ -10,7 +10,22 @@ namespace
 const juce::Identifier useTableId ("UseTable");
 const juce::Identifier invertedId ("Inverted");
 const juce::Identifier connectionId ("Connection");
+const juce::Identifier tableDataId ("TableData");
 } // namespace
+
+GlobalModulator::GlobalModulator (Modulator& asModulator)
+    : LookupTableProcessor (asModulator.getModuleHost(), 1), self (asModulator)
+{
+}
+
+float GlobalModulator::lookUp (float v, juce::NotificationType n) noexcept
+{
+    // Looked up each time: a linked table replaces the object.
+    if (auto* t = dynamic_cast<SampleLookupTable*> (getTableUnchecked (0)))
+        return t->getInterpolatedValue ((double) v, n);
+
+    return v;
+}
 
 GlobalModulatorContainer* GlobalModulator::getContainer() const noexcept
 {
@@ -63,6 +78,10 @@ void GlobalModulator::writeGlobalState (juce::ValueTree& v) const
 {
     v.setProperty (useTableId, useTable, nullptr);
     v.setProperty (invertedId, inverted, nullptr);
+
+    if (auto* t = getTableUnchecked (0))
+        v.setProperty (tableDataId, t->toBase64String(), nullptr);
+
     v.setProperty (connectionId, getConnectionText(), nullptr);
 }
 
@@ -70,6 +89,10 @@ void GlobalModulator::restoreGlobalState (const juce::ValueTree& v)
 {
     useTable = (bool) v.getProperty (useTableId, false);
     inverted = (bool) v.getProperty (invertedId, false);
+
+    if (auto* t = getTableUnchecked (0); t != nullptr && v.hasProperty (tableDataId))
+        t->fromBase64String (v[tableDataId].toString());
+
     connectToGlobalModulator (v.getProperty (connectionId).toString());
 }
 

@@ -7,12 +7,13 @@
 // the audio thread only reads the weak references.
 #pragma once
 
+#include "processors/data/ProcessorWithExternalData.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 
 namespace vezu
 {
 
-class GlobalModulator
+class GlobalModulator : public LookupTableProcessor
 {
 public:
     enum ModulatorType
@@ -23,7 +24,7 @@ public:
         Envelope
     };
 
-    explicit GlobalModulator (Modulator& asModulator) : self (asModulator) {}
+    explicit GlobalModulator (Modulator& asModulator);
     virtual ~GlobalModulator() = default;
 
     virtual ModulatorType getModulatorType() const = 0;
@@ -54,6 +55,10 @@ protected:
     void restoreGlobalState (const juce::ValueTree& v);
 
     float applyInversion (float v) const noexcept { return inverted ? 1.0f - v : v; }
+
+    /** Audio thread: the table's value at v (v itself without a table); any notification but
+        dontSendNotification shows the position in the table's editors. */
+    float lookUp (float v, juce::NotificationType n) noexcept;
 
     bool useTable = false;
     bool inverted = false;

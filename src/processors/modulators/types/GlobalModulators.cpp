@@ -65,7 +65,12 @@ float GlobalVoiceStartModulator::calculateVoiceStartValue (const VezuEvent& e)
     if (!isConnected())
         return 1.0f;
 
-    return applyInversion (getContainer()->getConstantVoiceValue (getSource(), e.getNoteNumber()));
+    auto v = getContainer()->getConstantVoiceValue (getSource(), e.getNoteNumber());
+
+    if (useTable)
+        v = lookUp (v, juce::sendNotificationAsync);
+
+    return applyInversion (v);
 }
 
 juce::ValueTree GlobalVoiceStartModulator::exportAsValueTree() const
@@ -117,7 +122,12 @@ float GlobalStaticTimeVariantModulator::calculateVoiceStartValue (const VezuEven
     if (!isConnected() || source == nullptr)
         return 1.0f;
 
-    return applyInversion (source->getLastChainValue());
+    auto v = source->getLastChainValue();
+
+    if (useTable)
+        v = lookUp (v, juce::sendNotificationAsync);
+
+    return applyInversion (v);
 }
 
 juce::ValueTree GlobalStaticTimeVariantModulator::exportAsValueTree() const
@@ -175,6 +185,16 @@ void GlobalTimeVariantModulator::calculateBlock (int startSample, int numSamples
     if (in == nullptr)
     {
         juce::FloatVectorOperations::fill (out, 1.0f, numSamples);
+        return;
+    }
+
+    // Through the table the values are not inverted.
+    if (useTable)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = lookUp (in[i], juce::dontSendNotification);
+
+        lookUp (in[0], juce::sendNotificationAsync);
         return;
     }
 
@@ -319,9 +339,22 @@ void GlobalEnvelopeModulator::calculateBlock (int startSample, int numSamples)
         in = getContainer()->getEnvelopeValuesForModulator (dataIndex, startSample, voiceEvents[(size_t) voice]);
 
     if (in == nullptr)
-        juce::FloatVectorOperations::clear (out, numSamples);
-    else
+    {
+        juce::FloatVectorOperations::fill (out, useTable ? lookUp (0.0f, juce::dontSendNotification) : 0.0f,
+                                           numSamples);
+        return;
+    }
+
+    if (!useTable)
+    {
         juce::FloatVectorOperations::copy (out, in, numSamples);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = lookUp (in[i], juce::dontSendNotification);
+
+    lookUp (in[0], juce::sendNotificationAsync);
 }
 
 juce::ValueTree GlobalEnvelopeModulator::exportAsValueTree() const

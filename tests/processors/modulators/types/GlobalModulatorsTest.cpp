@@ -203,6 +203,59 @@ TEST_F (GlobalModulatorsTest, ConnectedModulatorsReadTheContainersValuesAndInver
     EXPECT_FLOAT_EQ (stv.calculateVoiceStartValue (on), 1.0f);
 }
 
+TEST_F (GlobalModulatorsTest, TablesShapeTheValuesAndTravelWithTheState)
+{
+    mc.getKillStateHandler().tick();
+    VezuEventList events;
+    VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1);
+    events.addEvent (on);
+    juce::AudioSampleBuffer out (2, 16);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        out.clear();
+        container->renderNextBlock (out, events);
+        events.clear();
+    }
+
+    GlobalVoiceStartModulator vs (&mc, "g", 8, Modulation::GainMode);
+    GlobalStaticTimeVariantModulator stv (&mc, "s", 8, Modulation::GainMode);
+    GlobalTimeVariantModulator tv (&mc, "t", Modulation::GainMode);
+    ASSERT_TRUE (vs.connectToGlobalModulator ("gmc:vel"));
+    ASSERT_TRUE (stv.connectToGlobalModulator ("gmc:lfo"));
+    ASSERT_TRUE (tv.connectToGlobalModulator ("gmc:lfo"));
+    tv.prepareToPlay (1000.0, 16);
+    juce::HeapBlock<float> scratch (16);
+    tv.referToScratch (scratch.get(), 16);
+
+    // A table that halves its input.
+    juce::Array<SampleLookupTable::Point> half;
+    half.add ({ 0.0f, 0.0f, 0.5f });
+    half.add ({ 1.0f, 0.5f, 0.5f });
+
+    for (GlobalModulator* g : std::initializer_list<GlobalModulator*>{ &vs, &stv, &tv })
+        ASSERT_TRUE (dynamic_cast<SampleLookupTable*> (g->getTable (0))->setPoints (half, juce::dontSendNotification));
+
+    for (Processor* p : std::initializer_list<Processor*>{ &vs, &stv, &tv })
+    {
+        p->setAttribute (GlobalModulatorAttributes::UseTable, 1.0f, juce::dontSendNotification);
+        p->setAttribute (GlobalModulatorAttributes::Inverted, 1.0f, juce::dontSendNotification);
+    }
+
+    // The voice-start kinds invert what the table gives; the block is not inverted.
+    EXPECT_NEAR (vs.calculateVoiceStartValue (on), 1.0f - 0.375f, 1e-3f);
+    EXPECT_NEAR (stv.calculateVoiceStartValue (on), 1.0f - 0.125f, 1e-3f);
+    tv.calculateBlock (0, 16);
+    EXPECT_NEAR (tv.getCalculatedValues()[15], 0.125f, 1e-3f);
+
+    // The table travels with the state.
+    GlobalVoiceStartModulator copy (&mc, "c", 8, Modulation::GainMode);
+    copy.restoreFromValueTree (vs.exportAsValueTree());
+    EXPECT_TRUE (copy.isUsingTable());
+    EXPECT_EQ (copy.getTable (0)->toBase64String(), vs.getTable (0)->toBase64String());
+    EXPECT_NEAR (copy.calculateVoiceStartValue (on), 1.0f - 0.375f, 1e-3f);
+}
+
 /** A sound generator whose voices only carry their start event. */
 class EventSynth final : public ModulatorSynth
 {
@@ -286,10 +339,20 @@ TEST (GlobalEnvelopeModulatorTest, AVoiceReadsTheSlotOfItsEventIdAndFallsBackUnc
     EXPECT_FALSE (global->isPlaying (2));
     EXPECT_FLOAT_EQ (block (2), 0.0f);
 
+    // Through a table from 0.2 to 0.6, also the empty slot's 0.
+    juce::Array<SampleLookupTable::Point> points;
+    points.add ({ 0.0f, 0.2f, 0.5f });
+    points.add ({ 1.0f, 0.6f, 0.5f });
+    ASSERT_TRUE (
+        dynamic_cast<SampleLookupTable*> (global->getTable (0))->setPoints (points, juce::dontSendNotification));
+    global->setAttribute (GlobalEnvelopeModulator::UseTable, 1.0f, juce::dontSendNotification);
+    EXPECT_NEAR (block (1), 0.4f, 1e-3f);
+    EXPECT_NEAR (block (2), 0.2f, 1e-3f);
+
     // State: the flags after the envelope's own two and the connection.
     global->setAttribute (GlobalEnvelopeModulator::Inverted, 1.0f, juce::dontSendNotification);
     EXPECT_EQ (global->getAttribute (GlobalEnvelopeModulator::Inverted), 1.0f);
-    EXPECT_EQ (global->getAttribute (GlobalEnvelopeModulator::UseTable), 0.0f);
+    EXPECT_EQ (global->getAttribute (GlobalEnvelopeModulator::UseTable), 1.0f);
     EXPECT_EQ (global->getAttribute (GlobalEnvelopeModulator::numTotalParameters), -1.0f);
     const auto state = global->exportAsValueTree();
     EXPECT_EQ (state["Connection"].toString(), "gmc:env");
