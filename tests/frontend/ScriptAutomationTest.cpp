@@ -11,6 +11,7 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/scriptcomponents/ScriptContentComponent.h"
 
 namespace
 {
@@ -96,6 +97,20 @@ TEST (ScriptAutomation, SlotsBecomeHostParametersThatDriveModules)
 
     p->setupParameters();
     EXPECT_EQ (hostParameterIds (*p), "Alpha Beta Drive Input");
+
+    // The interface's widgets name their host parameters by the host's index, after the slots.
+    {
+        ScriptContentComponent shown (ui);
+        const auto indexOf = [&] (const char* name)
+        {
+            auto* w = shown.getWrapperFor (name);
+            return w != nullptr
+                       ? (int) w->getComponent()->getProperties().getWithDefault ("AAXPluginParameterIndex", -9)
+                       : -9;
+        };
+        EXPECT_EQ (indexOf ("Drive"), 2);
+        EXPECT_EQ (indexOf ("Input"), 3);
+    }
 
     auto* alpha = p->getParameters()[0];
     alpha->setValueNotifyingHost (0.5f);

@@ -1,6 +1,7 @@
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
 #include "engine/MainController.h"
+#include "engine/automation/VezuPluginParameterBase.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/scriptcomponents/ComponentDragInfo.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
@@ -59,6 +60,19 @@ struct ScopedDispatchSuspension
 
     MainController* mc;
 };
+
+/** The host index of the interface control's parameter, -1 when it has none. */
+int hostParameterIndexOf (juce::AudioProcessor& plugin, int componentIndex)
+{
+    constexpr int interfaceControlKind = 2;
+
+    for (auto* p : plugin.getParameters())
+        if (auto* v = dynamic_cast<VezuPluginParameterBase*> (p))
+            if (v->getParameterKind() == interfaceControlKind && v->getControlledAttributeIndex() == componentIndex)
+                return p->juce::AudioProcessorParameter::getParameterIndex();
+
+    return -1;
+}
 } // namespace
 
 ScriptContentComponent::ScriptContentComponent (ProcessorWithScriptingContent* p)
@@ -147,6 +161,8 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
         processor != nullptr ? processor->getMainControllerOfContent() : nullptr, newContent->getValuePopupData());
 
     int parameterCounter = 0;
+    auto* plugin =
+        dynamic_cast<juce::AudioProcessor*> (processor != nullptr ? processor->getMainControllerOfContent() : nullptr);
 
     for (int i = 0; i < newContent->getNumComponents(); ++i)
     {
@@ -181,7 +197,14 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
         c->setVisible ((bool) sc->getPropertyValue ("visible"));
 
         if ((bool) sc->getPropertyValue ("isPluginParameter"))
-            c->getProperties().set ("AAXPluginParameterIndex", parameterCounter++);
+        {
+            // In an instance the host's own index; custom automation slots come first and a
+            // control that cannot be automated has none. Without a host, content order.
+            if (plugin != nullptr && !plugin->getParameters().isEmpty())
+                c->getProperties().set ("AAXPluginParameterIndex", hostParameterIndexOf (*plugin, i));
+            else
+                c->getProperties().set ("AAXPluginParameterIndex", parameterCounter++);
+        }
     }
 
     for (int i = 0; i < wrappers.size(); ++i)
