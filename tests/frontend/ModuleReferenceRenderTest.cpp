@@ -3,6 +3,7 @@
 
 #include "FrontendTestSupport.h"
 
+#include "processors/core/ProcessorHelpers.h"
 #include "processors/core/ProcessorIterator.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
@@ -87,6 +88,24 @@ TEST (ModuleReferenceRender, AnInterfaceScriptSettingTheInputGainChangesWhatIsHe
 
     EXPECT_LT (after, before * 0.5f) << before << " " << after;
     p->releaseResources();
+}
+
+// The product's own "FX" chain: an attribute comes back as the 32-bit float it is stored as.
+TEST (ModuleReferenceRender, AnAttributeOfTheProductsEffectComesBackAsItsFloat)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    auto* ui = useInterface (*p, "const var input = Synth.getEffect(\"Input\");\n");
+    ASSERT_NE (ui, nullptr);
+
+    auto* input = ProcessorHelpers::findProcessorById (&p->getRootChain(), "Input");
+    ASSERT_NE (input, nullptr);
+    auto* parent = ProcessorHelpers::findParentProcessor (&p->getRootChain(), input);
+    ASSERT_NE (parent, nullptr);
+    EXPECT_EQ (parent->getId(), "FX");
+
+    ui->getScriptEngine()->evaluate ("input.setAttribute(input.Balance, 0.1)");
+    EXPECT_EQ ((double) ui->getScriptEngine()->evaluate ("input.getAttribute(input.Balance)"), 0.10000000149011612);
 }
 
 } // namespace vezu::test

@@ -4,28 +4,26 @@
 #include "control/ModuleHost.h"
 #include "processors/chains/Chain.h"
 #include "processors/core/ProcessorIterator.h"
+#include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 namespace vezu
 {
 
+GlobalModulatorContainer* ProcessorHelpers::getFirstGlobalModulatorContainer (Processor* root)
+{
+    ProcessorIterator<GlobalModulatorContainer> it (root);
+    return it.getNextProcessor();
+}
+
 juce::Array<juce::WeakReference<Processor>> ProcessorHelpers::collectGlobalModulators (Processor* root)
 {
-    static const juce::Identifier containerType ("GlobalModulatorContainer");
     juce::Array<juce::WeakReference<Processor>> result;
-    ProcessorIterator<Processor> it (root);
 
-    while (auto* p = it.getNextProcessor())
-    {
-        if (p->getType() != containerType)
-            continue;
-
-        if (auto* chain = p->getChildProcessor (1))
+    if (auto* container = getFirstGlobalModulatorContainer (root))
+        if (auto* chain = container->getChildProcessor (1))
             for (int i = 0; i < chain->getNumChildProcessors(); ++i)
                 result.add (chain->getChildProcessor (i));
-
-        break;
-    }
 
     return result;
 }

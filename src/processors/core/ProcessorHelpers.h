@@ -12,6 +12,8 @@ namespace vezu
 
 class Processor;
 
+class GlobalModulatorContainer;
+
 struct ProcessorHelpers
 {
     /** The first module below the root (root first, depth first) whose id equals the text. */
@@ -28,6 +30,15 @@ struct ProcessorHelpers
 
     /** The nearest sound generator above the module (through the parent links), or null. */
     static const Processor* findParentSynth (const Processor* module);
+
+    /** The first global modulator container below (and including) the root, or null. */
+    static GlobalModulatorContainer* getFirstGlobalModulatorContainer (Processor* root);
+
+    /** Weak references to every module below and including the root, root first, depth first. */
+    static juce::Array<juce::WeakReference<Processor>> getListOfAllProcessors (Processor* root)
+    {
+        return collectProcessorsOfType<Processor> (root);
+    }
 
     /** Weak references to every member of the gain chain of the first global modulator
         container below the root; empty when there is none. */

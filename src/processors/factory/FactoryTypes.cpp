@@ -3,21 +3,32 @@
 namespace vezu
 {
 
+ListedFactoryType::ListedFactoryType (Processor* o, int v, int m, Rows rows)
+    : FactoryType (o), numVoices (v), mode (m), types (makeList (rows))
+{
+}
+
+Processor* ListedFactoryType::createProcessor (int typeIndex, const juce::String& id)
+{
+    return createFromRow (types, typeIndex, id, numVoices, mode);
+}
+
 ModulatorSynthChainFactoryType::ModulatorSynthChainFactoryType (int v, Processor* o)
-    : FactoryType (o), numVoices (v), types (makeList ({ { "StreamingSampler", "Sampler" },
-                                                         { "SineSynth", "Sine Wave Generator" },
-                                                         { "SynthChain", "Container" },
-                                                         { "GlobalModulatorContainer", "Global Modulator Container" },
-                                                         { "WaveSynth", "Waveform Generator" },
-                                                         { "Noise", "Noise Generator" },
-                                                         { "WavetableSynth", "Wavetable Synthesiser" },
-                                                         { "AudioLooper", "Audio Loop Player" },
-                                                         { "SynthGroup", "Synthesiser Group" },
-                                                         { "ScriptSynth", "Radedodade Synthesiser" },
-                                                         { "MacroModulationSource", "Macro Modulation Source" },
-                                                         { "SendContainer", "Send Container" },
-                                                         { "SilentSynth", "Silent Synth" },
-                                                         { "HardcodedSynth", "Hardcoded Synthesiser" } }))
+    : ListedFactoryType (o, v, 0,
+                         { { "StreamingSampler", "Sampler" },
+                           { "SineSynth", "Sine Wave Generator" },
+                           { "SynthChain", "Container" },
+                           { "GlobalModulatorContainer", "Global Modulator Container" },
+                           { "WaveSynth", "Waveform Generator" },
+                           { "Noise", "Noise Generator" },
+                           { "WavetableSynth", "Wavetable Synthesiser" },
+                           { "AudioLooper", "Audio Loop Player" },
+                           { "SynthGroup", "Synthesiser Group" },
+                           { "ScriptSynth", "Radedodade Synthesiser" },
+                           { "MacroModulationSource", "Macro Modulation Source" },
+                           { "SendContainer", "Send Container" },
+                           { "SilentSynth", "Silent Synth" },
+                           { "HardcodedSynth", "Hardcoded Synthesiser" } })
 {
 }
 
@@ -33,65 +44,49 @@ Processor* ModulatorSynthChainFactoryType::createProcessor (int typeIndex, const
 }
 
 EnvelopeModulatorFactoryType::EnvelopeModulatorFactoryType (int v, int m, Processor* o)
-    : FactoryType (o), numVoices (v), mode (m),
-      types (makeList ({ { "SimpleEnvelope", "Simple Envelope" },
-                         { "AHDSR", "AHDSR Envelope" },
-                         { "TableEnvelope", "Table Envelope" },
-                         { "ScriptEnvelopeModulator", "Script Envelope Modulator" },
-                         { "MPEModulator", "MPE Modulator" },
-                         { "RadedodadeVoiceKiller", "Radedodade Voice Killer" },
-                         { "GlobalEnvelopeModulator", "Global Envelope Modulator" },
-                         { "EventDataEnvelope", "EventData Envelope" },
-                         { "Hardcoded Envelope Modulator", "HardcodedEnvelopeModulator" },
-                         { "MatrixModulator", "Matrix Modulator" },
-                         { "FlexAHDSR", "Flex AHDSR Envelope" } }))
+    : ListedFactoryType (o, v, m,
+                         { { "SimpleEnvelope", "Simple Envelope" },
+                           { "AHDSR", "AHDSR Envelope" },
+                           { "TableEnvelope", "Table Envelope" },
+                           { "ScriptEnvelopeModulator", "Script Envelope Modulator" },
+                           { "MPEModulator", "MPE Modulator" },
+                           { "RadedodadeVoiceKiller", "Radedodade Voice Killer" },
+                           { "GlobalEnvelopeModulator", "Global Envelope Modulator" },
+                           { "EventDataEnvelope", "EventData Envelope" },
+                           { "Hardcoded Envelope Modulator", "HardcodedEnvelopeModulator" },
+                           { "MatrixModulator", "Matrix Modulator" },
+                           { "FlexAHDSR", "Flex AHDSR Envelope" } })
 {
-}
-
-Processor* EnvelopeModulatorFactoryType::createProcessor (int typeIndex, const juce::String& id)
-{
-    return createFromRow (types, typeIndex, id, numVoices, mode);
 }
 
 VoiceStartModulatorFactoryType::VoiceStartModulatorFactoryType (int v, int m, Processor* o)
-    : FactoryType (o), numVoices (v), mode (m),
-      types (makeList ({ { "Constant", "Constant" },
-                         { "Velocity", "Velocity Modulator" },
-                         { "KeyNumber", "Notenumber Modulator" },
-                         { "Random", "Random Modulator" },
-                         { "GlobalVoiceStartModulator", "Global Voice Start Modulator" },
-                         { "GlobalStaticTimeVariantModulator", "Global Static Time Variant Modulator" },
-                         { "ArrayModulator", "Array Modulator" },
-                         { "ScriptVoiceStartModulator", "Script Voice Start Modulator" },
-                         { "EventDataModulator", "Event Data Modulator" } }))
+    : ListedFactoryType (o, v, m,
+                         { { "Constant", "Constant" },
+                           { "Velocity", "Velocity Modulator" },
+                           { "KeyNumber", "Notenumber Modulator" },
+                           { "Random", "Random Modulator" },
+                           { "GlobalVoiceStartModulator", "Global Voice Start Modulator" },
+                           { "GlobalStaticTimeVariantModulator", "Global Static Time Variant Modulator" },
+                           { "ArrayModulator", "Array Modulator" },
+                           { "ScriptVoiceStartModulator", "Script Voice Start Modulator" },
+                           { "EventDataModulator", "Event Data Modulator" } })
 {
-}
-
-Processor* VoiceStartModulatorFactoryType::createProcessor (int typeIndex, const juce::String& id)
-{
-    return createFromRow (types, typeIndex, id, numVoices, mode);
 }
 
 TimeVariantModulatorFactoryType::TimeVariantModulatorFactoryType (int m, Processor* o)
-    : FactoryType (o), mode (m),
-      types (makeList ({ { "LFO", "LFO Modulator" },
-                         { "MidiController", "Midi Controller" },
-                         { "PitchWheel", "Pitch Wheel Modulator" },
-                         { "MacroModulator", "Macro Control Modulator" },
-                         { "GlobalTimeVariantModulator", "Global Time Variant Modulator" },
-                         { "ScriptTimeVariantModulator", "Script Time Variant Modulator" },
-                         { "Hardcoded Timevariant Modulator", "HardcodedTimeVariantModulator" } }))
+    : ListedFactoryType (o, 0, m,
+                         { { "LFO", "LFO Modulator" },
+                           { "MidiController", "Midi Controller" },
+                           { "PitchWheel", "Pitch Wheel Modulator" },
+                           { "MacroModulator", "Macro Control Modulator" },
+                           { "GlobalTimeVariantModulator", "Global Time Variant Modulator" },
+                           { "ScriptTimeVariantModulator", "Script Time Variant Modulator" },
+                           { "Hardcoded Timevariant Modulator", "HardcodedTimeVariantModulator" } })
 {
-}
-
-Processor* TimeVariantModulatorFactoryType::createProcessor (int typeIndex, const juce::String& id)
-{
-    // Time-variant modulators are monophonic: they get the mode only.
-    return createFromRow (types, typeIndex, id, 0, mode);
 }
 
 ModulatorChainFactoryType::ModulatorChainFactoryType (int v, int m, Processor* o)
-    : FactoryType (o), voiceStartFactory (v, m, o), timeVariantFactory (m, o), envelopeFactory (v, m, o)
+    : ListedFactoryType (o, v, m, {}), voiceStartFactory (v, m, o), timeVariantFactory (m, o), envelopeFactory (v, m, o)
 {
     types.addArray (voiceStartFactory.getAllowedTypes());
     types.addArray (timeVariantFactory.getAllowedTypes());
@@ -141,14 +136,15 @@ void ModulatorChainFactoryType::setConstrainer (Constrainer* c, bool ownConstrai
 }
 
 HardcodedScriptFactoryType::HardcodedScriptFactoryType (Processor* o)
-    : FactoryType (o), types (makeList ({ { "LegatoWithRetrigger", "Legato with Retrigger" },
-                                          { "CCSwapper", "CC Swapper" },
-                                          { "ReleaseTrigger", "Release Trigger" },
-                                          { "CC2Note", "MIDI CC to Note Generator" },
-                                          { "ChannelFilter", "MIDI Channel Filter" },
-                                          { "ChannelSetter", "MIDI Channel Setter" },
-                                          { "MidiMuter", "MidiMuter" },
-                                          { "Arpeggiator", "Arpeggiator" } }))
+    : ListedFactoryType (o, 0, 0,
+                         { { "LegatoWithRetrigger", "Legato with Retrigger" },
+                           { "CCSwapper", "CC Swapper" },
+                           { "ReleaseTrigger", "Release Trigger" },
+                           { "CC2Note", "MIDI CC to Note Generator" },
+                           { "ChannelFilter", "MIDI Channel Filter" },
+                           { "ChannelSetter", "MIDI Channel Setter" },
+                           { "MidiMuter", "MidiMuter" },
+                           { "Arpeggiator", "Arpeggiator" } })
 {
 }
 
@@ -159,10 +155,12 @@ Processor* HardcodedScriptFactoryType::createProcessor (int typeIndex, const juc
 }
 
 MidiProcessorFactoryType::MidiProcessorFactoryType (Processor* o)
-    : FactoryType (o), hardcodedFactory (o), types (makeList ({ { "ScriptProcessor", "Script Processor" },
-                                                                { "Transposer", "Transposer" },
-                                                                { "MidiPlayer", "MIDI Player" },
-                                                                { "ChokeGroupProcessor", "Choke Group Processor" } }))
+    : ListedFactoryType (o, 0, 0,
+                         { { "ScriptProcessor", "Script Processor" },
+                           { "Transposer", "Transposer" },
+                           { "MidiPlayer", "MIDI Player" },
+                           { "ChokeGroupProcessor", "Choke Group Processor" } }),
+      hardcodedFactory (o)
 {
     types.addArray (hardcodedFactory.getAllowedTypes());
 }
@@ -191,38 +189,34 @@ Processor* MidiProcessorFactoryType::createProcessor (int typeIndex, const juce:
 }
 
 EffectProcessorChainFactoryType::EffectProcessorChainFactoryType (int v, Processor* o)
-    : FactoryType (o), numVoices (v), types (makeList ({ { "PolyphonicFilter", "Filter" },
-                                                         { "HarmonicFilter", "Harmonic Filter" },
-                                                         { "HarmonicFilterMono", "Harmonic Filter Monophonic" },
-                                                         { "CurveEq", "Parametriq EQ" },
-                                                         { "StereoFX", "Stereo FX" },
-                                                         { "SimpleReverb", "Simple Reverb" },
-                                                         { "SimpleGain", "Simple Gain" },
-                                                         { "Convolution", "Convolution Reverb" },
-                                                         { "Delay", "Delay" },
-                                                         { "Chorus", "Chorus" },
-                                                         { "PhaseFX", "Phase FX" },
-                                                         { "RouteFX", "Routing Matrix" },
-                                                         { "SendFX", "Send Effect" },
-                                                         { "Saturator", "Saturator" },
-                                                         { "ScriptFX", "Script FX" },
-                                                         { "PolyScriptFX", "Polyphonic Script FX" },
-                                                         { "SlotFX", "Effect Slot" },
-                                                         { "EmptyFX", "Empty" },
-                                                         { "Dynamics", "Dynamics" },
-                                                         { "Analyser", "Analyser" },
-                                                         { "ShapeFX", "Shape FX" },
-                                                         { "PolyshapeFX", "Polyshape FX" },
-                                                         { "Hardcoded Master FX", "HardcodedMasterFX" },
-                                                         { "HardcodedPolyphonicFX", "Hardcoded Polyphonic FX" },
-                                                         { "MidiMetronome", "MidiMetronome" },
-                                                         { "NoiseGrainPlayer", "Noise Grain Player" } }))
+    : ListedFactoryType (o, v, 0,
+                         { { "PolyphonicFilter", "Filter" },
+                           { "HarmonicFilter", "Harmonic Filter" },
+                           { "HarmonicFilterMono", "Harmonic Filter Monophonic" },
+                           { "CurveEq", "Parametriq EQ" },
+                           { "StereoFX", "Stereo FX" },
+                           { "SimpleReverb", "Simple Reverb" },
+                           { "SimpleGain", "Simple Gain" },
+                           { "Convolution", "Convolution Reverb" },
+                           { "Delay", "Delay" },
+                           { "Chorus", "Chorus" },
+                           { "PhaseFX", "Phase FX" },
+                           { "RouteFX", "Routing Matrix" },
+                           { "SendFX", "Send Effect" },
+                           { "Saturator", "Saturator" },
+                           { "ScriptFX", "Script FX" },
+                           { "PolyScriptFX", "Polyphonic Script FX" },
+                           { "SlotFX", "Effect Slot" },
+                           { "EmptyFX", "Empty" },
+                           { "Dynamics", "Dynamics" },
+                           { "Analyser", "Analyser" },
+                           { "ShapeFX", "Shape FX" },
+                           { "PolyshapeFX", "Polyshape FX" },
+                           { "Hardcoded Master FX", "HardcodedMasterFX" },
+                           { "HardcodedPolyphonicFX", "Hardcoded Polyphonic FX" },
+                           { "MidiMetronome", "MidiMetronome" },
+                           { "NoiseGrainPlayer", "Noise Grain Player" } })
 {
-}
-
-Processor* EffectProcessorChainFactoryType::createProcessor (int typeIndex, const juce::String& id)
-{
-    return createFromRow (types, typeIndex, id, numVoices, 0);
 }
 
 } // namespace vezu

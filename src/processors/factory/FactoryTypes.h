@@ -10,63 +10,53 @@
 namespace vezu
 {
 
+/** What the catalogues share: a fixed list, and modules made with one voice count and one
+    modulation mode for every row. */
+class ListedFactoryType : public FactoryType
+{
+public:
+    using Rows = std::initializer_list<std::pair<const char*, const char*>>;
+
+    ListedFactoryType (Processor* owner, int numVoices, int modulationMode, Rows rows);
+
+    Processor* createProcessor (int typeIndex, const juce::String& id) override;
+    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
+
+protected:
+    const int numVoices;
+    const int mode;
+    juce::Array<ProcessorEntry> types;
+};
+
 /** Sound generators: the children of a synth chain, a container or a synth group. */
-class ModulatorSynthChainFactoryType : public FactoryType
+class ModulatorSynthChainFactoryType : public ListedFactoryType
 {
 public:
     ModulatorSynthChainFactoryType (int numVoices, Processor* owner);
 
     Processor* createProcessor (int typeIndex, const juce::String& id) override;
-    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
-
-private:
-    const int numVoices;
-    juce::Array<ProcessorEntry> types;
 };
 
-class EnvelopeModulatorFactoryType : public FactoryType
+class EnvelopeModulatorFactoryType : public ListedFactoryType
 {
 public:
     EnvelopeModulatorFactoryType (int numVoices, int modulationMode, Processor* owner);
-
-    Processor* createProcessor (int typeIndex, const juce::String& id) override;
-    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
-
-private:
-    const int numVoices;
-    const int mode;
-    juce::Array<ProcessorEntry> types;
 };
 
-class VoiceStartModulatorFactoryType : public FactoryType
+class VoiceStartModulatorFactoryType : public ListedFactoryType
 {
 public:
     VoiceStartModulatorFactoryType (int numVoices, int modulationMode, Processor* owner);
-
-    Processor* createProcessor (int typeIndex, const juce::String& id) override;
-    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
-
-private:
-    const int numVoices;
-    const int mode;
-    juce::Array<ProcessorEntry> types;
 };
 
-class TimeVariantModulatorFactoryType : public FactoryType
+class TimeVariantModulatorFactoryType : public ListedFactoryType
 {
 public:
     TimeVariantModulatorFactoryType (int modulationMode, Processor* owner);
-
-    Processor* createProcessor (int typeIndex, const juce::String& id) override;
-    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
-
-private:
-    const int mode;
-    juce::Array<ProcessorEntry> types;
 };
 
 /** Every modulator: the voice-start, time-variant and envelope lists joined in that order. */
-class ModulatorChainFactoryType : public FactoryType
+class ModulatorChainFactoryType : public ListedFactoryType
 {
 public:
     ModulatorChainFactoryType (int numVoices, int modulationMode, Processor* owner);
@@ -79,17 +69,14 @@ public:
     /** Installs the constrainer here and, without ownership, on the three sub-factories. */
     void setConstrainer (Constrainer* c, bool ownConstrainer = true) override;
 
-    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
-
 private:
     VoiceStartModulatorFactoryType voiceStartFactory;
     TimeVariantModulatorFactoryType timeVariantFactory;
     EnvelopeModulatorFactoryType envelopeFactory;
-    juce::Array<ProcessorEntry> types;
 };
 
 /** The eight hard-coded MIDI scripts, numbered from 4 as in the MIDI processor list. */
-class HardcodedScriptFactoryType : public FactoryType
+class HardcodedScriptFactoryType : public ListedFactoryType
 {
 public:
     static constexpr int firstTypeIndex = 4;
@@ -98,13 +85,9 @@ public:
 
     /** Takes the positions 4 to 11 of the MIDI processor list. */
     Processor* createProcessor (int typeIndex, const juce::String& id) override;
-    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
-
-private:
-    juce::Array<ProcessorEntry> types;
 };
 
-class MidiProcessorFactoryType : public FactoryType
+class MidiProcessorFactoryType : public ListedFactoryType
 {
 public:
     explicit MidiProcessorFactoryType (Processor* owner);
@@ -113,26 +96,17 @@ public:
     int fillPopupMenu (juce::PopupMenu& m, int startId) override;
 
     Processor* createProcessor (int typeIndex, const juce::String& id) override;
-    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
 
 private:
     static constexpr int numOwnTypes = 4;
 
     HardcodedScriptFactoryType hardcodedFactory;
-    juce::Array<ProcessorEntry> types;
 };
 
-class EffectProcessorChainFactoryType : public FactoryType
+class EffectProcessorChainFactoryType : public ListedFactoryType
 {
 public:
     EffectProcessorChainFactoryType (int numVoices, Processor* owner);
-
-    Processor* createProcessor (int typeIndex, const juce::String& id) override;
-    const juce::Array<ProcessorEntry>& getTypeNames() const override { return types; }
-
-private:
-    const int numVoices;
-    juce::Array<ProcessorEntry> types;
 };
 
 } // namespace vezu

@@ -537,7 +537,7 @@ void MacroControlBroadcaster::addControlledParameter (int macroIndex, const juce
                           dispatch::sendNotificationSync);
 
     p->sendOtherChangeMessage (macroChangeSlot, juce::sendNotificationAsync);
-    sendOwnerChange();
+    sendMacroChangeMessage();
 }
 
 int MacroControlBroadcaster::getMacroIndexForParameter (const Processor* p, int parameterIndex) const
@@ -699,7 +699,7 @@ void MacroControlBroadcaster::loadMacrosFromValueTree (const juce::ValueTree& v,
         for (auto* m : macroControls)
         {
             m->setValue (m->getCurrentValue());
-            sendOwnerChange();
+            sendMacroChangeMessage();
         }
     }
 
@@ -718,7 +718,7 @@ void MacroControlBroadcaster::loadMacroValuesFromValueTree (const juce::ValueTre
     {
         const auto stored = (double) macros.getChild (i).getProperty (valueId, 0.0);
         macroControls[i]->setValue (std::isfinite (stored) ? (float) stored : 0.0f);
-        sendOwnerChange();
+        sendMacroChangeMessage();
     }
 }
 
@@ -731,7 +731,7 @@ void MacroControlBroadcaster::resetMacro (int index)
 
     const MacroControlData fresh (index, *this);
     m->restoreFromValueTree (fresh.exportAsValueTree());
-    sendOwnerChange();
+    sendMacroChangeMessage();
 }
 
 void MacroControlBroadcaster::clearAllMacroControls()
@@ -748,7 +748,7 @@ void MacroControlBroadcaster::removeAllConnectionsOf (Processor* p, dispatch::Di
     for (auto* m : macroControls)
         m->removeAllParametersWithProcessor (p, n);
 
-    sendOwnerChange();
+    sendMacroChangeMessage();
 }
 
 int MacroControlBroadcaster::getCustomAutomationSlotIndex (const juce::String& slotId) const
@@ -761,7 +761,7 @@ int MacroControlBroadcaster::getCustomAutomationSlotIndex (const juce::String& s
     return -1;
 }
 
-void MacroControlBroadcaster::sendOwnerChange()
+void MacroControlBroadcaster::sendMacroChangeMessage()
 {
     if (owner != nullptr)
         owner->sendOtherChangeMessage (macroChangeSlot, juce::sendNotificationAsync);

@@ -251,9 +251,11 @@ public:
     /** The slot with the id, or -1. */
     int getCustomAutomationSlotIndex (const juce::String& slotId) const;
 
-private:
-    void sendOwnerChange();
+    /** Any thread, the audio thread included: tells the owner chain's listeners (slot 1 of its
+        "other" sender, later on the message thread) that a macro changed. */
+    void sendMacroChangeMessage();
 
+private:
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<MacroConnectionListener>> listeners;
     juce::OwnedArray<MacroControlData> macroControls;

@@ -24,6 +24,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/updaters/UpdateDispatcher.h"
+#include "scripting/api/ScriptingMessageHolder.h"
 #include "scripting/api/ScriptUserInteraction.h"
 #include "scripting/api/ScriptUserPresetHandler.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -495,9 +496,9 @@ juce::var EngineMethods::createTimerObject (ApiClass* o)
 {
     return new ScriptingObjects::TimerObject (self (o).getScriptProcessor());
 }
-juce::var EngineMethods::createMessageHolder (ApiClass*)
+juce::var EngineMethods::createMessageHolder (ApiClass* o)
 {
-    return juce::var();
+    return new ScriptingObjects::ScriptingMessageHolder (self (o).getScriptProcessor());
 }
 juce::var EngineMethods::createAndRegisterSliderPackData (ApiClass*, const juce::var&)
 {

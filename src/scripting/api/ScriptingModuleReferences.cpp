@@ -6,12 +6,18 @@
 #include "processors/factory/FactoryType.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/data/AudioSampleProcessor.h"
+#include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/EffectProcessorChain.h"
+#include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynth.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/api/ScriptRingBuffer.h"
 #include "scripting/api/VarConversions.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
+#include "processors/modulators/GlobalModulator.h"
+#include "processors/modulators/ModulatorChain.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -37,6 +43,14 @@ Processor* moduleOf (ApiClass* o)
 bool isAttributeIndex (Processor* m, const juce::var& index)
 {
     return m != nullptr && juce::isPositiveAndBelow ((int) index, m->getNumAttributes());
+}
+
+// The module's internal chain at the index (its child processor), or null.
+Processor* childAt (Processor* m, const juce::var& index)
+{
+    return m != nullptr && juce::isPositiveAndBelow ((int) index, m->getNumChildProcessors())
+               ? m->getChildProcessor ((int) index)
+               : nullptr;
 }
 
 juce::var getScriptParameters (Processor* m)
@@ -140,6 +154,41 @@ bool ModuleTreeHelper::removeModule (Processor* m)
                                                        return SafeFunctionCall::OK;
                                                    });
     return true;
+}
+
+Processor* ModuleTreeHelper::addAndConnectToGlobalModulator (Chain* chain, Processor* source, const juce::String& id,
+                                                             bool isStatic)
+{
+    if (source == nullptr)
+        throw juce::String ("Global Modulator does not exist");
+
+    auto* mc = source->getMainController();
+    auto* root = mc != nullptr ? static_cast<Processor*> (mc->getMainSynthChain()) : nullptr;
+
+    if (dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findParentProcessor (root, source, true)) == nullptr)
+        throw juce::String ("The modulator you passed in is not a global modulator. You must specify a modulator in a "
+                            "Global Modulator Container");
+
+    juce::String type;
+
+    if (dynamic_cast<VoiceStartModulator*> (source) != nullptr)
+        type = "GlobalVoiceStartModulator";
+    else if (dynamic_cast<TimeVariantModulator*> (source) != nullptr)
+        type = isStatic ? "GlobalStaticTimeVariantModulator" : "GlobalTimeVariantModulator";
+    else
+        throw juce::String ("Not a global modulator");
+
+    auto* global = dynamic_cast<GlobalModulator*> (addModule (chain, type, id, -1));
+
+    if (global == nullptr)
+        throw juce::String ("Global modulator can't be created");
+
+    auto* container = ProcessorHelpers::findParentProcessor (root, source, true);
+
+    if (!global->connectToGlobalModulator (container->getId() + ":" + source->getId()))
+        throw juce::String ("Can't connect to global modulator");
+
+    return dynamic_cast<Processor*> (global);
 }
 
 // References ---------------------------------------------------------------------------------------
@@ -293,6 +342,82 @@ void ModuleReference::addCurrentLevelFunction()
                   });
 }
 
+int ModuleReference::getAttributeIndexForKey (const juce::var& key) const
+{
+    if (auto* m = getModule())
+    {
+        const juce::Identifier id (key.toString());
+
+        for (int i = 0; i < m->getNumAttributes(); ++i)
+            if (m->getIdentifierForParameterIndex (i) == id)
+                return i;
+    }
+
+    return -1;
+}
+
+void ModuleReference::setAttributeFromScript (int index, const juce::var& value)
+{
+    auto* m = getModule();
+
+    if (isAttributeIndex (m, index) && std::isfinite ((double) value))
+        m->setAttribute (index, (float) (double) value, juce::sendNotificationAsync);
+}
+
+namespace
+{
+juce::var addGlobalModulator (ApiClass* o, const juce::var& index, const juce::var& source, const juce::var& id,
+                              bool isStatic)
+{
+    auto* m = moduleOf (o);
+    auto* sourceRef = dynamic_cast<ScriptingModulator*> (source.getObject());
+    auto* chain = dynamic_cast<ModulatorChain*> (childAt (m, index));
+
+    if (sourceRef == nullptr || chain == nullptr)
+        return juce::var();
+
+    auto* jp = self (o).getScriptProcessor();
+    auto* added = ModuleTreeHelper (m, jp).addAndConnectToGlobalModulator (chain, sourceRef->getModule(), id.toString(),
+                                                                           isStatic);
+    return juce::var (new ScriptingModulator (jp, added));
+}
+} // namespace
+
+void ModuleReference::addModulatorChainFunctions()
+{
+    addFunction1 ("getModulatorChain",
+                  [] (ApiClass* o, const juce::var& index)
+                  {
+                      auto* m = moduleOf (o);
+
+                      if (m == nullptr)
+                          return juce::var();
+
+                      auto* child = dynamic_cast<Modulator*> (childAt (m, index));
+                      return juce::var (new ScriptingModulator (self (o).getScriptProcessor(), child));
+                  });
+    addFunction3 ("addModulator",
+                  [] (ApiClass* o, const juce::var& index, const juce::var& type, const juce::var& id)
+                  {
+                      auto* m = moduleOf (o);
+                      auto* chain = dynamic_cast<ModulatorChain*> (childAt (m, index));
+
+                      if (chain == nullptr)
+                          return juce::var();
+
+                      auto* jp = self (o).getScriptProcessor();
+                      auto* added = ModuleTreeHelper (m, jp).addModule (chain, type.toString(), id.toString(), -1);
+                      return juce::var (new ScriptingModulator (jp, dynamic_cast<Modulator*> (added)));
+                  });
+
+    addFunction3 ("addGlobalModulator",
+                  [] (ApiClass* o, const juce::var& index, const juce::var& source, const juce::var& id)
+                  { return addGlobalModulator (o, index, source, id, false); });
+    addFunction3 ("addStaticGlobalModulator",
+                  [] (ApiClass* o, const juce::var& index, const juce::var& source, const juce::var& id)
+                  { return addGlobalModulator (o, index, source, id, true); });
+}
+
 void ModuleReference::addScriptControlFunctions()
 {
     addFunction0 ("exportScriptControls",
@@ -329,6 +454,7 @@ ScriptingEffect::ScriptingEffect (JavascriptProcessor* p, Processor* effect) : M
                   });
 
     addCurrentLevelFunction();
+    addModulatorChainFunctions();
 
     // Only effects whose band layout is a description have one; the others ignore both calls.
     addFunction1 ("setDraggableFilterData",
@@ -355,6 +481,158 @@ ScriptingMidiProcessor::ScriptingMidiProcessor (JavascriptProcessor* p, Processo
         setName ("Invalid MidiProcessor");
 
     addScriptControlFunctions();
+
+    // No MIDI player module exists in this system: no module is one.
+    addFunction0 ("asMidiPlayer", [] (ApiClass*) { return juce::var(); });
+}
+
+// Modulators -------------------------------------------------------------------------------------
+
+namespace
+{
+Modulation* modulationOf (ApiClass* o)
+{
+    return Modulator::asModulation (moduleOf (o));
+}
+
+// Pitch intensities are stored as a twelfth of the script's semitones.
+constexpr double semitonesPerStoredUnit = 12.0;
+} // namespace
+
+ScriptingModulator::ScriptingModulator (JavascriptProcessor* p, Processor* m)
+    : ModuleReference (p, dynamic_cast<Modulator*> (m) != nullptr ? m : nullptr)
+{
+    if (getModule() == nullptr)
+        setName ("Invalid Modulator");
+
+    addFunction0 ("getType",
+                  [] (ApiClass* o)
+                  {
+                      auto* m = moduleOf (o);
+                      return juce::var (m != nullptr ? m->getType().toString() : juce::String());
+                  });
+    addFunction1 ("setIntensity",
+                  [] (ApiClass* o, const juce::var& v)
+                  {
+                      static_cast<ScriptingModulator&> (self (o)).setIntensity ((double) v);
+                      return juce::var::undefined();
+                  });
+    addFunction0 ("getIntensity",
+                  [] (ApiClass* o) { return juce::var (static_cast<ScriptingModulator&> (self (o)).getIntensity()); });
+    addFunction1 ("setIsBipolar",
+                  [] (ApiClass* o, const juce::var& b)
+                  {
+                      if (auto* mod = modulationOf (o))
+                          mod->setBipolar ((bool) b);
+
+                      return juce::var::undefined();
+                  });
+    addFunction0 ("isBipolar",
+                  [] (ApiClass* o)
+                  {
+                      auto* mod = modulationOf (o);
+                      return juce::var (mod != nullptr && mod->isBipolar());
+                  });
+    addFunction0 ("getCurrentLevel",
+                  [] (ApiClass* o)
+                  {
+                      auto* m = dynamic_cast<Modulator*> (moduleOf (o));
+                      return juce::var (m != nullptr ? (double) m->getDisplayValue() : 0.0);
+                  });
+    addScriptControlFunctions();
+    addModulatorChainFunctions();
+    addFunction0 ("asTableProcessor",
+                  [] (ApiClass* o)
+                  {
+                      auto* jp = self (o).getScriptProcessor();
+                      auto* m = moduleOf (o);
+
+                      if (m == nullptr)
+                          return juce::var (new ScriptingTableProcessor (jp, nullptr));
+
+                      if (dynamic_cast<LookupTableProcessor*> (m) == nullptr)
+                          return juce::var();
+
+                      return juce::var (new ScriptingTableProcessor (jp, m));
+                  });
+    addFunction2 ("connectToGlobalModulator",
+                  [] (ApiClass* o, const juce::var& containerId, const juce::var& modulatorId)
+                  {
+                      return juce::var (static_cast<ScriptingModulator&> (self (o)).connectToGlobalModulator (
+                          containerId.toString() + ":" + modulatorId.toString()));
+                  });
+    addFunction0 ("getGlobalModulatorId", [] (ApiClass* o)
+                  { return juce::var (static_cast<ScriptingModulator&> (self (o)).getGlobalModulatorId()); });
+    addFunction1 ("setMatrixProperties",
+                  [] (ApiClass* o, const juce::var& data)
+                  {
+                      static_cast<ScriptingModulator&> (self (o)).setMatrixProperties (data);
+                      return juce::var::undefined();
+                  });
+}
+
+juce::String ScriptingModulator::getDebugValue() const
+{
+    auto* m = dynamic_cast<Modulator*> (getModule());
+    return m != nullptr ? juce::String (m->getDisplayValue(), 2) : juce::String ("0.0");
+}
+
+void ScriptingModulator::setIntensity (double newIntensity)
+{
+    auto* mod = Modulator::asModulation (getModule());
+
+    if (mod == nullptr || !std::isfinite (newIntensity))
+        return;
+
+    auto v = (float) newIntensity;
+
+    switch (mod->getMode())
+    {
+    case Modulation::GainMode:
+        v = juce::jlimit (0.0f, 1.0f, v);
+        break;
+    case Modulation::PitchMode:
+        v = juce::jlimit (-12.0f, 12.0f, v) / (float) semitonesPerStoredUnit;
+        break;
+    default:
+        v = juce::jlimit (-1.0f, 1.0f, v);
+        break;
+    }
+
+    mod->setIntensity (v);
+}
+
+double ScriptingModulator::getIntensity() const
+{
+    auto* mod = Modulator::asModulation (getModule());
+
+    if (mod == nullptr)
+        return 0.0;
+
+    const auto v = (double) mod->getIntensity();
+    return mod->getMode() == Modulation::PitchMode ? v * semitonesPerStoredUnit : v;
+}
+
+bool ScriptingModulator::connectToGlobalModulator (const juce::String& connectionText)
+{
+    auto* global = dynamic_cast<GlobalModulator*> (getModule());
+    return global != nullptr && global->connectToGlobalModulator (connectionText);
+}
+
+juce::String ScriptingModulator::getGlobalModulatorId() const
+{
+    auto* global = dynamic_cast<GlobalModulator*> (getModule());
+    return global != nullptr ? global->getConnectionText() : juce::String();
+}
+
+void ScriptingModulator::setMatrixProperties (const juce::var&) {}
+
+int ScriptingModulator::getIndexForKey (const juce::var& key) const
+{
+    if (getModule() == nullptr)
+        throw juce::String ("Modulator does not exist");
+
+    return getAttributeIndexForKey (key);
 }
 
 ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
@@ -378,6 +656,22 @@ ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
                                   child = chain->getHandler()->getProcessor ((int) index);
 
                       return juce::var (new ScriptingSynth (jp, child));
+                  });
+    addModulatorChainFunctions();
+    addFunction0 ("asSampler",
+                  [] (ApiClass* o)
+                  {
+                      // No sampler module exists in this system: a live sound generator is never one.
+                      if (moduleOf (o) != nullptr)
+                          return juce::var();
+
+                      return juce::var (new ScriptingApi::Sampler (self (o).getScriptProcessor(), nullptr));
+                  });
+    addFunction0 ("getRoutingMatrix",
+                  [] (ApiClass* o)
+                  {
+                      auto* m = moduleOf (o);
+                      return juce::var (new ScriptRoutingMatrix (self (o).getScriptProcessor(), m));
                   });
     addFunction2 ("setModulationInitialValue",
                   [] (ApiClass* o, const juce::var& chainIndex, const juce::var& value)
@@ -480,6 +774,26 @@ ScriptingAudioSampleProcessor::ScriptingAudioSampleProcessor (JavascriptProcesso
                       auto* a = audioSampleProcessorOf (o);
                       return juce::var (a != nullptr ? a->getSampleRate() : 0.0);
                   });
+}
+
+// Display buffers ----------------------------------------------------------------------------------
+
+ScriptDisplayBufferSource::ScriptDisplayBufferSource (JavascriptProcessor* p, ProcessorWithExternalData* h)
+    : ConstScriptingObject (p, 0), holder (h)
+{
+    addFunction1 ("getDisplayBuffer", [] (ApiClass* o, const juce::var& index)
+                  { return static_cast<ScriptDisplayBufferSource*> (o)->getDisplayBuffer ((int) index); });
+}
+
+juce::var ScriptDisplayBufferSource::getDisplayBuffer (int index) const
+{
+    auto* h = holder.get();
+
+    if (h == nullptr ||
+        !juce::isPositiveAndBelow (index, h->getNumDataObjects (diza::ExternalData::DataType::DisplayBuffer)))
+        return juce::var();
+
+    return juce::var (new ScriptRingBuffer (getScriptProcessor(), index, h));
 }
 
 const juce::StringArray& ScriptingEffect::getFilterModeNames()

@@ -5,8 +5,14 @@
 
 #include "processors/chains/Chain.h"
 #include "processors/core/Processor.h"
+#include "runtime/scripting/AssignableObject.h"
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/scripting/ScriptObjectTypeNames.h"
+
+namespace vezu
+{
+class ProcessorWithExternalData;
+}
 
 namespace vezu::ScriptingObjects
 {
@@ -41,6 +47,17 @@ protected:
     /** getCurrentLevel (leftChannel): the output peak of the module's last block. */
     void addCurrentLevelFunction();
 
+    /** getModulatorChain, addModulator, addGlobalModulator and addStaticGlobalModulator on the
+        module's internal chains (its child processors by index). */
+    void addModulatorChainFunctions();
+
+    /** For assignments by attribute id (ref["Gain"] = x): the index of the attribute of that
+        id, -1 when none or the module has gone. */
+    int getAttributeIndexForKey (const juce::var& key) const;
+
+    /** Sets the attribute as setAttribute does; indexes outside the attributes write nothing. */
+    void setAttributeFromScript (int index, const juce::var& value);
+
 private:
     juce::WeakReference<Processor> module;
     const bool hadModule;
@@ -63,6 +80,11 @@ public:
     /** Detaches the module from its parent chain on the sample-loading thread (true; null does
         nothing). Throws on the audio thread. */
     bool removeModule (Processor* module);
+
+    /** Adds a global modulator of the source's kind (a static one for a time-variant source when
+        asked) and connects it to the source, which must sit in a global modulator container.
+        Throws the script error of the first check that fails. */
+    Processor* addAndConnectToGlobalModulator (Chain* chain, Processor* source, const juce::String& id, bool isStatic);
 
 private:
     juce::WeakReference<Processor> module;
@@ -99,12 +121,49 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (FilterModeObject)
 };
 
-/** A MIDI processor of the module tree ("Invalid MidiProcessor" when none was found). */
-class ScriptingMidiProcessor final : public ModuleReference
+/** A modulator, also a modulator chain ("Invalid Modulator" when none was found). Scripts see
+    pitch intensities in semitones. ref["AttributeId"] = x sets that attribute; assigning to a
+    reference whose module has gone is the script error "Modulator does not exist". */
+class ScriptingModulator final : public ModuleReference, public AssignableObject
+{
+public:
+    ScriptingModulator (JavascriptProcessor* p, Processor* modulator);
+    VEZU_SCRIPT_OBJECT_TYPE (ScriptingModulator)
+
+    /** The output value the module last stored for its displays, with two decimals. */
+    juce::String getDebugValue() const override;
+
+    /** Clamped to the mode's range: 0 to 1 (gain), -12 to 12 semitones (pitch), else -1 to 1. */
+    void setIntensity (double newIntensity);
+    double getIntensity() const;
+
+    /** For a global modulator: connects it to "<container id>:<modulator id>"; false otherwise. */
+    bool connectToGlobalModulator (const juce::String& connectionText);
+
+    /** For a connected global modulator "<container id>:<source id>", else empty. */
+    juce::String getGlobalModulatorId() const;
+
+    /** For a matrix modulator: stores target properties in the global modulator container. */
+    void setMatrixProperties (const juce::var& data);
+
+    void assignByIndex (int index, const juce::var& newValue) override { setAttributeFromScript (index, newValue); }
+    juce::var getByIndex (int) const override { return 1.0; }
+    int getIndexForKey (const juce::var& key) const override;
+};
+
+/** A MIDI processor of the module tree ("Invalid MidiProcessor" when none was found). Assigning
+    by attribute id to a reference whose module has gone sets nothing. */
+class ScriptingMidiProcessor final : public ModuleReference, public AssignableObject
 {
 public:
     ScriptingMidiProcessor (JavascriptProcessor* p, Processor* module);
     VEZU_SCRIPT_OBJECT_TYPE (ScriptingMidiProcessor)
+
+    juce::String getDebugValue() const override { return {}; }
+
+    void assignByIndex (int index, const juce::var& newValue) override { setAttributeFromScript (index, newValue); }
+    juce::var getByIndex (int) const override { return 1.0; }
+    int getIndexForKey (const juce::var& key) const override { return getAttributeIndexForKey (key); }
 };
 
 /** A sound generator ("Invalid Effect" when none was found, as for effects). */
@@ -123,7 +182,6 @@ public:
     void setEffectChainOrder (const juce::var& slotRange, const juce::var& order);
 };
 
-VEZU_MODULE_REFERENCE (ScriptingModulator)
 VEZU_MODULE_REFERENCE (ScriptingSlotFX)
 VEZU_MODULE_REFERENCE (ScriptingTableProcessor)
 VEZU_MODULE_REFERENCE (ScriptSliderPackProcessor)
@@ -141,6 +199,37 @@ public:
     VEZU_SCRIPT_OBJECT_TYPE (ScriptingAudioSampleProcessor)
 };
 
+/** A script handle on a module that owns display buffers; hands out one buffer by index. */
+class ScriptDisplayBufferSource final : public ConstScriptingObject
+{
+public:
+    ScriptDisplayBufferSource (JavascriptProcessor* p, ProcessorWithExternalData* holder);
+    VEZU_SCRIPT_OBJECT_TYPE (ScriptDisplayBufferSource)
+
+    bool objectExists() const override { return holder != nullptr; }
+    bool objectDeleted() const override { return holder == nullptr; }
+
+    /** A new ring buffer object for the module's display buffer at the index, or void. */
+    juce::var getDisplayBuffer (int index) const;
+
+private:
+    juce::WeakReference<ProcessorWithExternalData> holder;
+};
+
 #undef VEZU_MODULE_REFERENCE
 
 } // namespace vezu::ScriptingObjects
+
+namespace vezu::ScriptingApi
+{
+
+/** The sampler object of a sound generator. No sampler module exists in this system: the
+    reference is always empty. */
+class Sampler final : public ScriptingObjects::ModuleReference
+{
+public:
+    using ModuleReference::ModuleReference;
+    VEZU_SCRIPT_OBJECT_TYPE (Sampler)
+};
+
+} // namespace vezu::ScriptingApi

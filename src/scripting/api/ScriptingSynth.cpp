@@ -1,4 +1,5 @@
 #include "scripting/api/ScriptingSynth.h"
+#include "scripting/api/ScriptingMessageHolder.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "processors/midi/MidiProcessorChain.h"
@@ -240,6 +241,54 @@ int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timeStampSa
     }
 
     return e.getEventId();
+}
+
+int Synth::addMessageFromHolder (const juce::var& holder)
+{
+    if (midiProcessor == nullptr)
+        return reportScriptError ("Only valid in MidiProcessors"), 0;
+
+    auto* h = dynamic_cast<ScriptingObjects::ScriptingMessageHolder*> (holder.getObject());
+
+    if (h == nullptr)
+        return reportScriptError ("Not a message holder"), 0;
+
+    auto e = h->getMessageCopy();
+
+    if (e.isEmpty())
+        return reportScriptError ("Event is empty"), 0;
+
+    auto* handler = getIdHandler();
+
+    if (getChain() == nullptr || handler == nullptr)
+        return 0;
+
+    e.setArtificial();
+
+    if (e.isNoteOn())
+    {
+        if (isOnAudioThread())
+        {
+            handler->assignArtificialId (e);
+            queue (e);
+        }
+        else
+        {
+            e.setEventId (handler->reserveArtificialId());
+            post (QueuedCall::Kind::storeNoteOn, e);
+        }
+
+        return e.getEventId();
+    }
+
+    if (e.isNoteOff())
+    {
+        post (e.getEventId() == 0 ? QueuedCall::Kind::noteOffForNote : QueuedCall::Kind::add, e);
+        return e.getTimeStamp() & 0x0FFFFFFF;
+    }
+
+    queue (e);
+    return 0;
 }
 
 void Synth::addNoteOff (int channel, int noteNumber, int timeStampSamples)

@@ -71,6 +71,11 @@ public:
     void setFixNoteOnAfterNoteOff (bool shouldBeFixed);
     bool isArtificialEventActive (int eventId) const;
 
+    /** Adds a copy of a message holder's event, flagged artificial, at the timestamp it holds. A
+        note-on gets a new id (returned); a note-off without id takes the last artificial note-on
+        of its channel and note, and gives its timestamp; other events give 0, as every failure. */
+    int addMessageFromHolder (const juce::var& holder);
+
     /** Like addController on channel 1 at the current timestamp, not flagged artificial. */
     void sendController (int number, int value);
 
@@ -146,6 +151,10 @@ public:
 
     /** The owner as a ModulatorSynth; null without one. */
     ModulatorSynth* getOwner() const;
+
+    /** (Re)starts the 30 ms timer that delivers the interface's component updates; from another
+        thread it is restarted on the message thread. */
+    void restartUpdateDispatcher() const;
     JavascriptMidiProcessor* getProcessor() const noexcept { return midiProcessor; }
 
 private:

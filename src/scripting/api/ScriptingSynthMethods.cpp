@@ -26,14 +26,6 @@ Synth& self (ApiClass* c)
     return *static_cast<Synth*> (c);
 }
 
-/** No sampler module exists in this system: the reference is always empty. */
-class Sampler final : public ScriptingObjects::ModuleReference
-{
-public:
-    using ModuleReference::ModuleReference;
-    VEZU_SCRIPT_OBJECT_TYPE (Sampler)
-};
-
 template <class Reference> juce::var wrap (ApiClass* c, Processor* p)
 {
     return juce::var (new Reference (self (c).getProcessor(), p));
@@ -82,7 +74,10 @@ void Synth::registerMethods()
                   [] (ApiClass* c, V b)
                   {
                       if (auto* p = self (c).midiProcessor)
+                      {
                           p->setFrontInterface ((bool) b);
+                          self (c).restartUpdateDispatcher();
+                      }
 
                       return nothing();
                   });
@@ -185,12 +180,7 @@ void Synth::registerMethods()
                       return nothing();
                   });
     addFunction1 ("addMessageFromHolder",
-                  [] (ApiClass* c, V)
-                  {
-                      // No message holder objects exist yet.
-                      self (c).reportScriptError ("Not a message holder");
-                      return juce::var (0);
-                  });
+                  [] (ApiClass* c, V holder) { return juce::var (self (c).addMessageFromHolder (holder)); });
     addFunction2 ("setVoiceGainValue",
                   [] (ApiClass* c, V index, V value)
                   {
@@ -290,6 +280,16 @@ void Synth::registerMethods()
                           name, [] (Processor* p) { return hasData (p, diza::ExternalData::DataType::AudioFile); },
                           nullptr);
                       return wrap<ScriptingAudioSampleProcessor> (c, m);
+                  });
+    addFunction1 ("getDisplayBufferSource",
+                  [] (ApiClass* c, V name)
+                  {
+                      // A module of that id without display buffers is passed over.
+                      auto* m = self (c).findModule (
+                          name, [] (Processor* p) { return hasData (p, diza::ExternalData::DataType::DisplayBuffer); },
+                          "getScriptingTableProcessor()");
+                      return juce::var (new ScriptDisplayBufferSource (self (c).getProcessor(),
+                                                                       dynamic_cast<ProcessorWithExternalData*> (m)));
                   });
     addFunction1 ("getTableProcessor",
                   [] (ApiClass* c, V name)

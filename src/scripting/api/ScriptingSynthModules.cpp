@@ -10,6 +10,7 @@
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/modulators/ModulatorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/updaters/UpdateDispatcher.h"
 #include "scripting/api/ScriptingModuleReferences.h"
 #include "scripting/api/ScriptingSynth.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -264,6 +265,25 @@ int Synth::getModulatorIndex (int chainId, const juce::String& id) const
     return -1;
 }
 
+void Synth::restartUpdateDispatcher() const
+{
+    auto* mc = midiProcessor != nullptr ? midiProcessor->getScriptMainController() : nullptr;
+    juce::WeakReference<UpdateDispatcher> dispatcher (mc != nullptr ? mc->getUpdateDispatcher() : nullptr);
+
+    if (dispatcher == nullptr)
+        return;
+
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        dispatcher->suspend (false);
+    else
+        juce::MessageManager::callAsync (
+            [dispatcher]
+            {
+                if (auto* d = dispatcher.get())
+                    d->suspend (false);
+            });
+}
+
 void Synth::setMacroControl (int macroIndex, float value)
 {
     auto* chain = dynamic_cast<ModulatorSynthChain*> (getOwner());
@@ -275,7 +295,10 @@ void Synth::setMacroControl (int macroIndex, float value)
         return reportScriptError ("macroIndex must be between 1 and 8!");
 
     if (auto* macro = chain->getMacroControlData (macroIndex - 1))
+    {
         macro->setValue (value);
+        chain->sendMacroChangeMessage();
+    }
 }
 
 void Synth::setVoiceValue (int voiceIndex, double value, bool isPitch)

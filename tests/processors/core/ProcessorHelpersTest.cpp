@@ -4,6 +4,7 @@
 #include "../synth/AudioRoadTestModules.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/data/ProcessorWithExternalData.h"
+#include "processors/synth/GlobalModulatorContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,20 @@ TEST_F (ProcessorHelpersTest, ListsLeaveOutTheAskingModuleAndInternalChains)
     ASSERT_EQ (tables.size(), 1);
     EXPECT_EQ (tables[0].get(), table);
     EXPECT_TRUE (ProcessorHelpers::collectProcessorsOfType<ModulatorSynthChain> (plain).isEmpty());
+
+    // Every module, root first; no container until one is added, then the first one.
+    const auto all = ProcessorHelpers::getListOfAllProcessors (&root());
+    ASSERT_FALSE (all.isEmpty());
+    EXPECT_EQ (all[0].get(), &root());
+    EXPECT_TRUE (all.contains (table));
+    EXPECT_EQ (ProcessorHelpers::getFirstGlobalModulatorContainer (&root()), nullptr);
+
+    auto* first = new GlobalModulatorContainer (&mc, "First", 8);
+    root().getHandler()->add (first, nullptr);
+    root().getHandler()->add (new GlobalModulatorContainer (&mc, "Second", 8), nullptr);
+    EXPECT_EQ (ProcessorHelpers::getFirstGlobalModulatorContainer (&root()), first);
+    EXPECT_EQ (ProcessorHelpers::getFirstGlobalModulatorContainer (plain), nullptr);
+    EXPECT_EQ (ProcessorHelpers::getListOfAllProcessors (nullptr).size(), 0);
 }
 
 TEST_F (ProcessorHelpersTest, StateTextRestoresIntoAModuleThatKeepsItsId)

@@ -10,7 +10,9 @@
 #include "processors/midi/MidiProcessorChain.h"
 #include "scripting/api/ScriptingSynth.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "runtime/updaters/UpdateDispatcher.h"
 #include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
 
 #include <algorithm>
 #include <thread>
@@ -453,6 +455,110 @@ TEST_F (SynthFixture, TheOnScreenKeyboardGetsItsVelocityHeldAt127AndTheMacroItsV
     EXPECT_EQ (messages[1].getChannel(), 16);
 
     EXPECT_FLOAT_EQ (mc.root().getMacroControlData (7)->getCurrentValue(), 64.0f);
+}
+
+// A macro set by a script tells the chain's listeners (slot 1 of its "other" sender); macro
+// numbers outside 1 to 8 change and tell nothing.
+TEST_F (SynthFixture, SettingAMacroSendsTheMacroChange)
+{
+    struct MacroListener : public Processor::OtherListener
+    {
+        using Processor::OtherListener::OtherListener;
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    };
+
+    compile ("");
+    auto* other = mc.root().getDispatcher().getSlotSender (2);
+    ASSERT_NE (other, nullptr);
+    auto macroPending = [other] { return other->getPending (dispatch::sendNotificationAsync).isSet (1); };
+    ASSERT_TRUE (pumpUntil ([&] { return !macroPending(); }));
+
+    MacroListener listener (&mc.root(), 1);
+
+    for (const auto* call : { "Synth.setMacroControl(0, 64)", "Synth.setMacroControl(9, 64)" })
+    {
+        eval (call);
+        EXPECT_FALSE (macroPending()) << call;
+    }
+
+    eval ("Synth.setMacroControl(1, 32)");
+    EXPECT_TRUE (macroPending());
+    EXPECT_FLOAT_EQ (mc.root().getMacroControlData (0)->getCurrentValue(), 32.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return listener.count == 1; }));
+}
+
+// addToFront makes the script the interface and (re)starts the timer that delivers the
+// interface's updates.
+TEST_F (SynthFixture, AddingToTheFrontRestartsTheInterfaceUpdates)
+{
+    struct Delivered : public UpdateDispatcher::Listener
+    {
+        using UpdateDispatcher::Listener::Listener;
+        void handleAsyncUpdate() override { delivered = true; }
+        bool delivered = false;
+    };
+
+    compile ("");
+    auto* dispatcher = mc.getUpdateDispatcher();
+    ASSERT_NE (dispatcher, nullptr);
+    dispatcher->suspend (true);
+
+    Delivered update (dispatcher);
+    update.triggerAsyncUpdate();
+    eval ("Synth.addToFront(true)");
+    EXPECT_TRUE (module.isFrontInterface());
+    EXPECT_TRUE (pumpUntil ([&] { return update.delivered; }));
+
+    eval ("Synth.addToFront(false)");
+    EXPECT_FALSE (module.isFrontInterface());
+}
+
+// The event of a message holder goes out as it is held, flagged artificial: a note-on gets a
+// new id, a note-off without id the id of the last note-on of its channel and note.
+TEST_F (SynthFixture, AMessageHoldersEventIsAddedAsItIsHeld)
+{
+    compile ("");
+    ASSERT_TRUE (module.getScriptEngine()
+                     ->execute ("var on = Engine.createMessageHolder();\n"
+                                "on.setType(on.NoteOn); on.setChannel(2); on.setNoteNumber(61);\n"
+                                "on.setVelocity(90); on.setTimestamp(40);\n"
+                                "var off = on.clone(); off.setType(off.NoteOff); off.setTimestamp(50);\n"
+                                "var cc = Engine.createMessageHolder(); cc.setType(cc.Controller);\n"
+                                "cc.setChannel(1); cc.setControllerNumber(7); cc.setControllerValue(99);\n"
+                                "var id = Synth.addMessageFromHolder(on);\n"
+                                "var offTime = Synth.addMessageFromHolder(off);\n"
+                                "var ccResult = Synth.addMessageFromHolder(cc);\n")
+                     .wasOk());
+
+    const auto id = (int) eval ("id");
+    EXPECT_GT (id, 0);
+    EXPECT_EQ ((int) eval ("offTime"), 50);
+    EXPECT_EQ ((int) eval ("ccResult"), 0);
+
+    // Nothing to add: 0, and nothing queued.
+    for (const auto* call : { "Synth.addMessageFromHolder(Engine.createMessageHolder())",
+                              "Synth.addMessageFromHolder(5)", "Synth.addMessageFromHolder([1, 2])" })
+        EXPECT_EQ ((int) eval (call), 0) << call;
+
+    const auto events = queued();
+    ASSERT_EQ (events.size(), 3u);
+    EXPECT_TRUE (events[0].isController());
+    EXPECT_EQ (events[0].getNumber(), 7);
+    EXPECT_EQ (events[0].getValue(), 99);
+    EXPECT_TRUE (events[1].isNoteOn());
+    EXPECT_EQ ((int) events[1].getEventId(), id);
+    EXPECT_EQ (events[1].getTimeStamp(), 40u);
+    EXPECT_EQ (events[1].getChannel(), 2);
+    EXPECT_TRUE (events[2].isNoteOff());
+    EXPECT_EQ ((int) events[2].getEventId(), id);
+    EXPECT_EQ (events[2].getTimeStamp(), 50u);
+
+    for (const auto& e : events)
+        EXPECT_TRUE (e.isArtificial());
+
+    // The holder keeps its own copy: it was sent without an id.
+    EXPECT_EQ ((int) eval ("on.getEventId()"), 0);
 }
 
 } // namespace vezu::test
