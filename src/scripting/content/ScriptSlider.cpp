@@ -112,9 +112,9 @@ Slider::ScriptSlider (Content& c, const juce::Identifier& n, juce::ValueTree pro
 
     auto tree = getPropertyValueTree();
 
-    for (const auto& id :
-         { getIdFor (mode), getIdFor (style), getIdFor (middlePosition), getIdFor (stepSize), getBaseId (min),
-           getBaseId (max), getIdFor (suffix), getIdFor (filmstripImage), getBaseId (linkedTo) })
+    for (const auto& id : { getIdFor (mode), getIdFor (style), getIdFor (middlePosition), getIdFor (stepSize),
+                            getBaseId (min), getBaseId (max), getIdFor (suffix), getIdFor (filmstripImage),
+                            getBaseId (linkedTo), getIdFor (matrixTargetId) })
     {
         // A new slider keeps its default mode without rewriting the range.
         if (id == getIdFor (mode) && !tree.hasProperty (id))

@@ -127,6 +127,13 @@ TEST_F (ScriptSliderMatrix, ATargetIdMakesACableConnectionThatFollowsTheMatrix)
     matrix.removeChild (0, nullptr);
     EXPECT_EQ (c->getAllTargets().size(), 1);
 
+    // A connection that loses its source is removed by the container, and its target with it.
+    auto lost = connect ("cutoff", 0, MatrixIds::Scale, 0.5);
+    EXPECT_EQ (c->getAllTargets().size(), 2);
+    lost.setProperty (MatrixIds::SourceIndex, -1, nullptr);
+    EXPECT_FALSE (lost.getParent().isValid());
+    EXPECT_EQ (c->getAllTargets().size(), 1);
+
     const auto info = knob->getMatrixTargetInfo (1);
     EXPECT_EQ (info.processor.get(), &module);
     EXPECT_EQ (info.componentIndex, 0);
@@ -145,6 +152,14 @@ TEST_F (ScriptSliderMatrix, ATargetIdMakesACableConnectionThatFollowsTheMatrix)
     knob->setScriptObjectPropertyWithChangeMessage ("matrixTargetId", "");
     EXPECT_EQ (knob->getMatrixConnection(), nullptr);
     EXPECT_EQ (knob->getModulationPopupData(), nullptr);
+
+    // A slider made from stored properties that name a target connects at once.
+    Slider stored (
+        *module.getScriptingContent(), "Stored",
+        juce::ValueTree ("Component",
+                         { { "type", "ScriptSlider" }, { "id", "Stored" }, { "matrixTargetId", "cutoff" } }));
+    ASSERT_NE (dynamic_cast<Cable*> (stored.getMatrixConnection()), nullptr);
+    EXPECT_EQ (stored.getMatrixConnection()->getTargetId(), "cutoff");
 
     // A modulated parameter is offered as a matrix target under its parameter name.
     knob->connectToModulatedParameter ("gmc", "Balance");
