@@ -70,6 +70,7 @@ TEST (Editor, WithoutAnInterfaceScriptTheInterfacePanelOffersARefresh)
     ASSERT_NE (panel->getRefreshButton(), nullptr);
     panel->setSize (600, 400);
     EXPECT_EQ (panel->getRefreshButton()->getBounds(), juce::Rectangle<int> (200, 185, 200, 30));
+    EXPECT_NE (dynamic_cast<BlackTextButtonLookAndFeel*> (&panel->getRefreshButton()->getLookAndFeel()), nullptr);
 
     // Still nothing to show: the button stays.
     panel->getRefreshButton()->triggerClick();

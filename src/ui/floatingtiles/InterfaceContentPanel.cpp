@@ -16,6 +16,7 @@ InterfaceContentPanel::InterfaceContentPanel (FloatingTile* parent) : FloatingTi
         refreshButton = std::make_unique<juce::TextButton> ("Refresh");
         refreshButton->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
         refreshButton->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        refreshButton->setLookAndFeel (&buttonLookAndFeel);
         refreshButton->addListener (this);
         addAndMakeVisible (*refreshButton);
     }

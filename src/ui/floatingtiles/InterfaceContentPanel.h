@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/LockFreeDispatcher.h"
+#include "ui/look/BlackTextButtonLookAndFeel.h"
 #include "processors/core/Processor.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
 
@@ -50,6 +51,8 @@ private:
     void buttonClicked (juce::Button*) override;
     void handleAsyncUpdate() override;
 
+    // Declared first: the button goes before its look.
+    BlackTextButtonLookAndFeel buttonLookAndFeel;
     std::unique_ptr<juce::TextButton> refreshButton;
     juce::WeakReference<Processor> interfaceModule;
     std::unique_ptr<ScriptContentComponent> content;
