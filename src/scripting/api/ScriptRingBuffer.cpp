@@ -2,6 +2,7 @@
 
 #include "processors/data/ProcessorWithExternalData.h"
 #include "runtime/containers/SimpleRingBuffer.h"
+#include "runtime/containers/VariantBuffer.h"
 
 namespace vezu::ScriptingObjects
 {
@@ -30,6 +31,14 @@ ScriptRingBuffer::ScriptRingBuffer (JavascriptProcessor* p, int i, ProcessorWith
                       }
 
                       return juce::var();
+                  });
+    addFunction2 ("getResizedBuffer", [] (ApiClass* o, const juce::var& numSamples, const juce::var&)
+                  { return static_cast<ScriptRingBuffer*> (o)->getResizedBuffer ((int) numSamples); });
+    addFunction1 ("copyReadBuffer",
+                  [] (ApiClass* o, const juce::var& target)
+                  {
+                      static_cast<ScriptRingBuffer*> (o)->copyReadBuffer (target);
+                      return juce::var::undefined();
                   });
     addFunction1 ("setActive",
                   [] (ApiClass* o, const juce::var& active)
@@ -72,6 +81,75 @@ ScriptRingBuffer::ScriptRingBuffer (JavascriptProcessor* p, int i, ProcessorWith
 }
 
 ScriptRingBuffer::~ScriptRingBuffer() = default;
+
+juce::var ScriptRingBuffer::getResizedBuffer (int numDestSamples) const
+{
+    auto* rb = getRingBuffer();
+
+    if (numDestSamples < 1 || rb == nullptr)
+        return juce::var (new VariantBuffer (0));
+
+    const juce::ScopedLock sl (rb->getReadBufferLock());
+    const auto& read = rb->getReadBuffer();
+    const auto length = read.getNumSamples();
+
+    if (numDestSamples == length)
+    {
+        const auto channels = rb->getReadBufferObjects();
+        return channels.isEmpty() ? juce::var (new VariantBuffer (0)) : channels.getFirst();
+    }
+
+    auto* result = new VariantBuffer (numDestSamples);
+
+    if (length == 0 || read.getNumChannels() == 0)
+        return juce::var (result);
+
+    // Downsampling keeps the middle of each window's extremes, so peaks stay visible.
+    const auto* src = read.getReadPointer (0);
+    auto* dst = result->getWritePointer();
+    const auto ratio = (float) length / (float) numDestSamples;
+    float p = 0.0f;
+
+    for (int i = 0; i < numDestSamples && p < (float) length; ++i, p += ratio)
+    {
+        const auto start = (int) p;
+
+        if (ratio < 2.0f)
+        {
+            dst[i] = src[start];
+            continue;
+        }
+
+        const auto w = juce::jmin (juce::roundToInt (ratio), length - start);
+        const auto range = juce::FloatVectorOperations::findMinAndMax (src + start, w);
+        dst[i] = range.getStart() + range.getLength() * 0.5f;
+    }
+
+    return juce::var (result);
+}
+
+void ScriptRingBuffer::copyReadBuffer (const juce::var& target) const
+{
+    auto* rb = getRingBuffer();
+
+    if (rb == nullptr)
+        return;
+
+    const juce::ScopedLock sl (rb->getReadBufferLock());
+    const auto& read = rb->getReadBuffer();
+
+    auto copyChannel = [&read] (VariantBuffer* b, int channel)
+    {
+        if (b != nullptr && b->size() == read.getNumSamples() && channel < read.getNumChannels())
+            juce::FloatVectorOperations::copy (b->getWritePointer(), read.getReadPointer (channel), b->size());
+    };
+
+    if (auto* b = VariantBuffer::fromVar (target))
+        copyChannel (b, 0);
+    else if (auto* list = target.getArray(); list != nullptr && list->size() == read.getNumChannels())
+        for (int c = 0; c < list->size(); ++c)
+            copyChannel (VariantBuffer::fromVar (list->getReference (c)), c);
+}
 
 SimpleRingBuffer* ScriptRingBuffer::getRingBuffer() const
 {

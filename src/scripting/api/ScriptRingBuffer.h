@@ -30,6 +30,14 @@ public:
 
     int getIndex() const noexcept { return index; }
 
+    /** The first channel of the read copy at that many samples: the copy itself at its own
+        length, an empty buffer below 1; downsampling takes the middle of each window's range. */
+    juce::var getResizedBuffer (int numDestSamples) const;
+
+    /** Copies the read copy into a buffer of its length (the first channel) or into an array of
+        one such buffer per channel (entries of another size are skipped). */
+    void copyReadBuffer (const juce::var& target) const;
+
 private:
     const int index;
     juce::WeakReference<ProcessorWithExternalData> holder;

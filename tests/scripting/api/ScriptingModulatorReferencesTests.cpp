@@ -245,6 +245,28 @@ TEST_F (ModuleReferences, ADisplayBufferSourceHandsOutTheModulesDisplayBuffers)
     ASSERT_NE (VariantBuffer::fromVar (readBuffer), nullptr);
     EXPECT_EQ (VariantBuffer::fromVar (readBuffer)->size(), ring->getReadBuffer().getNumSamples());
 
+    // Resized copies: the copy itself at its own length, the middle of each window's extremes
+    // below it; copies into buffers of the ring's length only.
+    auto* channel = VariantBuffer::fromVar (readBuffer);
+    for (int i = 0; i < channel->size(); ++i)
+        channel->setSample (i, (i % 2) == 0 ? 0.5f : -0.25f);
+
+    EXPECT_EQ (eval ("rb.getResizedBuffer(8192, 0)").getObject(), readBuffer.getObject());
+    EXPECT_EQ (VariantBuffer::fromVar (eval ("rb.getResizedBuffer(0, 0)"))->size(), 0);
+    const auto half = eval ("rb.getResizedBuffer(4096, 0)");
+    ASSERT_NE (VariantBuffer::fromVar (half), nullptr);
+    EXPECT_EQ (VariantBuffer::fromVar (half)->size(), 4096);
+    EXPECT_FLOAT_EQ (VariantBuffer::fromVar (half)->getSampleRef (100), 0.125f);
+    const auto twice = eval ("rb.getResizedBuffer(16384, 0)");
+    EXPECT_FLOAT_EQ (VariantBuffer::fromVar (twice)->getSampleRef (1), 0.5f);
+    EXPECT_FLOAT_EQ (VariantBuffer::fromVar (twice)->getSampleRef (2), -0.25f);
+
+    ASSERT_TRUE (run ("var target = Buffer.create(8192); rb.copyReadBuffer(target);"
+                      "var small = Buffer.create(10); rb.copyReadBuffer(small);")
+                     .wasOk());
+    EXPECT_FLOAT_EQ ((float) (double) eval ("target[1]"), -0.25f);
+    EXPECT_FLOAT_EQ ((float) (double) eval ("small[0]"), 0.0f);
+
     // Once the module has gone nothing is handed out or touched.
     mc.root().getEffectChain()->getHandler()->remove (eqs, true);
     EXPECT_FALSE (source->objectExists());
