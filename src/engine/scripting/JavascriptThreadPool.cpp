@@ -248,19 +248,8 @@ bool Pool::enterScriptLockUnlessStopping()
 
 juce::Result Pool::execute (Task& task)
 {
-    if (task.isTargetGone())
-        return juce::Result::fail ("Processor deleted");
-
     if (isStopping())
         return juce::Result::fail ("Aborted");
-
-    if (!task.isValid())
-    {
-        if (auto* t = task.getTarget())
-            t->reportScriptJobError ("invalid function");
-
-        return juce::Result::fail ("invalid function");
-    }
 
     const bool onPoolThread = juce::Thread::getCurrentThread() == this;
 
@@ -270,12 +259,20 @@ juce::Result Pool::execute (Task& task)
     auto result = juce::Result::ok();
 
     {
+        // The target's weak references are read only under this lock: its teardown clears them
+        // while it holds the lock.
         LockHelper sl (getMainController(), LockHelpers::Type::ScriptLock);
 
-        // The processor may have gone while this thread waited for the lock.
         if (task.isTargetGone())
         {
             result = juce::Result::fail ("Processor deleted");
+        }
+        else if (!task.isValid())
+        {
+            if (auto* t = task.getTarget())
+                t->reportScriptJobError ("invalid function");
+
+            result = juce::Result::fail ("invalid function");
         }
         else
         {
@@ -368,8 +365,20 @@ juce::Result Pool::runCompilations()
                 return result;
             }
 
-            if (auto* t = element.task.getTarget())
-                t->extendCompileTimeout (waited);
+            const bool onPoolThread = juce::Thread::getCurrentThread() == this;
+
+            if (!onPoolThread || enterScriptLockUnlessStopping())
+            {
+                {
+                    LockHelper sl (mc, LockHelpers::Type::ScriptLock);
+
+                    if (auto* t = element.task.getTarget())
+                        t->extendCompileTimeout (waited);
+                }
+
+                if (onPoolThread)
+                    scriptLock.exit();
+            }
         }
 
         postponeReported.store (false);

@@ -35,10 +35,20 @@ public:
 
 protected:
     /** Called first by the processor's teardown: jobs queued for it find it gone from then on. */
+    void markDetachedFromScriptJobs() noexcept { detached.store (true); }
+
+    /** Clears the weak references too. The pool reads them under the script lock, so the
+        processor's teardown calls this while it holds that lock. */
     void detachFromScriptJobs() noexcept
     {
-        detached.store (true);
-        masterReference.clear();
+        markDetachedFromScriptJobs();
+
+        // Clearing again would write the shared pointer outside that lock.
+        if (!weakReferencesCleared)
+        {
+            weakReferencesCleared = true;
+            masterReference.clear();
+        }
     }
 
 public:
@@ -47,8 +57,12 @@ public:
 
 private:
     std::atomic<bool> detached{ false };
+    bool weakReferencesCleared = false;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptJobTarget)
+    // Not JUCE's macro: its master clears once more in its destructor, outside the script lock.
+    juce::WeakReference<ScriptJobTarget>::Master masterReference;
+    friend class juce::WeakReference<ScriptJobTarget>;
+
     JUCE_DECLARE_NON_COPYABLE (ScriptJobTarget)
 };
 

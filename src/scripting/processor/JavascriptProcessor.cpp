@@ -26,11 +26,12 @@ JavascriptProcessor::JavascriptProcessor (MainController* mc)
 
 JavascriptProcessor::~JavascriptProcessor()
 {
-    detachFromScriptJobs();
+    markDetachedFromScriptJobs();
 
     {
         // A job or a completion rebuild that reads this processor finishes before anything goes.
         LockHelper sl (scriptMainController, LockHelpers::Type::ScriptLock);
+        detachFromScriptJobs();
         detachFromTokenProviders();
     }
 
@@ -335,10 +336,11 @@ void JavascriptProcessor::releaseScriptResources()
         if (auto* edits = scriptMainController->getScriptComponentEditBroadcaster())
             edits->clearSelection (true);
 
-    detachFromScriptJobs();
+    markDetachedFromScriptJobs();
 
     {
         LockHelper sl (scriptMainController, LockHelpers::Type::ScriptLock);
+        detachFromScriptJobs();
         detachFromTokenProviders();
     }
 

@@ -46,6 +46,13 @@ struct PanelFixture : ::testing::Test
 
     juce::var eval (const juce::String& code) { return module->getScriptEngine()->evaluate (code); }
 
+    // For reads while the scripting thread may be running the script's callbacks.
+    juce::var evalUnderScriptLock (const juce::String& code)
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        return eval (code);
+    }
+
     Panel& panel (const char* name = "P")
     {
         auto* c = dynamic_cast<Panel*> (module->getScriptingContent()->getComponentWithName (name));
@@ -255,11 +262,11 @@ TEST_F (PanelFixture, ATimerWhoseCallHasNotRunQueuesNoSecondOne)
 
         EXPECT_EQ (pool.getNumPendingJobs() - pendingBefore, 1) << c.name;
         release.signal();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval (c.counter) == 1; })) << c.name;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) evalUnderScriptLock (c.counter) == 1; })) << c.name;
 
         // Once the call has run, the next tick queues again.
         runOnOtherThread ([&] { c.tick(); });
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval (c.counter) == 2; })) << c.name;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) evalUnderScriptLock (c.counter) == 2; })) << c.name;
     }
 
     EXPECT_TRUE (eval ("self === T")) << "this is the timer object inside its callback";
