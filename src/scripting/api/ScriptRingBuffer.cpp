@@ -3,6 +3,8 @@
 #include "processors/data/ProcessorWithExternalData.h"
 #include "runtime/containers/SimpleRingBuffer.h"
 #include "runtime/containers/VariantBuffer.h"
+#include "scripting/api/VarConversions.h"
+#include "scripting/drawing/PathObject.h"
 
 namespace vezu::ScriptingObjects
 {
@@ -34,6 +36,8 @@ ScriptRingBuffer::ScriptRingBuffer (JavascriptProcessor* p, int i, ProcessorWith
                   });
     addFunction2 ("getResizedBuffer", [] (ApiClass* o, const juce::var& numSamples, const juce::var&)
                   { return static_cast<ScriptRingBuffer*> (o)->getResizedBuffer ((int) numSamples); });
+    addFunction3 ("createPath", [] (ApiClass* o, const juce::var& area, const juce::var& range, const juce::var& start)
+                  { return static_cast<ScriptRingBuffer*> (o)->createPath (area, range, (double) start); });
     addFunction1 ("copyReadBuffer",
                   [] (ApiClass* o, const juce::var& target)
                   {
@@ -126,6 +130,33 @@ juce::var ScriptRingBuffer::getResizedBuffer (int numDestSamples) const
     }
 
     return juce::var (result);
+}
+
+juce::var ScriptRingBuffer::createPath (const juce::var& area, const juce::var& sourceRange, double startValue) const
+{
+    auto* path = new PathObject (getScriptProcessor());
+    juce::var result (path);
+    auto* rb = getRingBuffer();
+
+    if (rb == nullptr)
+        return result;
+
+    const auto dst = VarConversions::toRectangleFloat (area);
+    const auto src = VarConversions::toRectangleFloat (sourceRange);
+
+    // x and y of the source range are the value range, its width the first sample.
+    const auto low = juce::jmax (-1.0f, src.getX());
+    const juce::Range<float> values (low, juce::jmax (low, juce::jmin (1.0f, src.getY())));
+
+    const juce::ScopedLock sl (rb->getReadBufferLock());
+    const auto length = rb->getReadBuffer().getNumSamples();
+    const auto first = juce::jmax (0, (int) src.getWidth());
+    const juce::Range<int> samples (first, juce::jmax (first, length));
+
+    if (auto props = rb->getPropertyObject())
+        path->getPath() = props->createPath (samples, values, dst, startValue);
+
+    return result;
 }
 
 void ScriptRingBuffer::copyReadBuffer (const juce::var& target) const

@@ -34,6 +34,10 @@ public:
         length, an empty buffer below 1; downsampling takes the middle of each window's range. */
     juce::var getResizedBuffer (int numDestSamples) const;
 
+    /** A path object drawn from the read copy into the area: sourceRange's x and y are the value
+        range (within -1 ... 1), its width the first sample; empty without a buffer. */
+    juce::var createPath (const juce::var& area, const juce::var& sourceRange, double startValue) const;
+
     /** Copies the read copy into a buffer of its length (the first channel) or into an array of
         one such buffer per channel (entries of another size are skipped). */
     void copyReadBuffer (const juce::var& target) const;

@@ -15,6 +15,7 @@
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/ScriptRingBuffer.h"
 #include "scripting/api/ScriptingModuleReferences.h"
+#include "scripting/drawing/PathObject.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
@@ -267,6 +268,15 @@ TEST_F (ModuleReferences, ADisplayBufferSourceHandsOutTheModulesDisplayBuffers)
     EXPECT_FLOAT_EQ ((float) (double) eval ("target[1]"), -0.25f);
     EXPECT_FLOAT_EQ ((float) (double) eval ("small[0]"), 0.0f);
 
+    // A path of the read copy inside the area.
+    const auto drawn = eval ("rb.createPath([0, 0, 100, 50], [-1, 1, 0, 0], 0.0)");
+    auto* path = dynamic_cast<ScriptingObjects::PathObject*> (drawn.getObject());
+    ASSERT_NE (path, nullptr);
+    EXPECT_FALSE (path->getPath().isEmpty());
+    EXPECT_TRUE (
+        juce::Rectangle<float> (0.0f, 0.0f, 100.0f, 50.0f).expanded (0.5f).contains (path->getPath().getBounds()))
+        << path->getPath().getBounds().toString();
+
     // Once the module has gone nothing is handed out or touched.
     mc.root().getEffectChain()->getHandler()->remove (eqs, true);
     EXPECT_FALSE (source->objectExists());
@@ -274,6 +284,9 @@ TEST_F (ModuleReferences, ADisplayBufferSourceHandsOutTheModulesDisplayBuffers)
     EXPECT_TRUE (eval ("source.getDisplayBuffer(0)").isVoid());
     EXPECT_TRUE (eval ("rb.getReadBuffer()").isVoid());
     EXPECT_TRUE (eval ("rb.setActive(false)").isUndefined());
+    const auto empty = eval ("rb.createPath([0, 0, 100, 50], [-1, 1, 0, 0], 0.0)");
+    ASSERT_NE (dynamic_cast<ScriptingObjects::PathObject*> (empty.getObject()), nullptr);
+    EXPECT_TRUE (dynamic_cast<ScriptingObjects::PathObject*> (empty.getObject())->getPath().isEmpty());
 }
 
 TEST_F (ModuleReferences, ASoundGeneratorHandsOutItsRoutingMatrixAndNoSampler)
