@@ -7,9 +7,13 @@
 #include "EditorTestSupport.h"
 #include "hosting/EditorCapture.h"
 #include "hosting/PluginLoader.h"
+#include "orvallis-render/Renderer.h"
 #include "support/ReferenceImages.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -285,4 +289,60 @@ TEST_F (HostEditor, TurningAKnobShowsItsValueInAPopupAboveIt)
     } while (differsFromBefore (after) > 20 && juce::Time::getMillisecondCounter() < deadline);
 
     EXPECT_LE (differsFromBefore (after), 20);
+}
+
+TEST_F (HostEditor, TheOutputMeterRisesWithASecondOfTheTestSignal)
+{
+    plugin->prepareToPlay (44100.0, 512);
+    vezu::hosting::EditorWindow window (*plugin);
+    juce::Image before;
+    ASSERT_TRUE (window.waitUntilPainted (before));
+    vezu::test::writePng (before, artefacts().getChildFile ("editor-silent.png"));
+
+    // The bottom of the left output meter: its dark ground while nothing plays, its green or
+    // red bar once a level arrives.
+    const juce::Point<int> meterFoot (952, 212);
+    const auto lit = [&] (const juce::Image& img)
+    {
+        const auto c = img.getPixelAt (meterFoot.x, meterFoot.y);
+        return (int) c.getGreen() > 0x60 || (int) c.getRed() > 0x60;
+    };
+    ASSERT_FALSE (lit (before)) << before.getPixelAt (meterFoot.x, meterFoot.y).toDisplayString (false);
+
+    // The render tool's test signal at the pace a host plays it, on a thread of its own.
+    const auto signal = vezu::render::makeTestSignal (44100.0, 4.0);
+    std::atomic<bool> stop{ false };
+    std::thread player (
+        [&]
+        {
+            juce::AudioBuffer<float> block (2, 512);
+            juce::MidiBuffer midi;
+            auto next = std::chrono::steady_clock::now();
+
+            for (int pos = 0; !stop; pos = (pos + 512) % (signal.getNumSamples() - 512))
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    block.copyFrom (ch, 0, signal, juce::jmin (ch, signal.getNumChannels() - 1), pos, 512);
+
+                plugin->processBlock (block, midi);
+                next += std::chrono::microseconds (512 * 1000000 / 44100);
+                std::this_thread::sleep_until (next);
+            }
+        });
+
+    // A second of playing, then the meter is read while the signal still runs.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    juce::Image after;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+    do
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        after = window.read();
+    } while (!lit (after) && juce::Time::getMillisecondCounter() < deadline);
+
+    stop = true;
+    player.join();
+    vezu::test::writePng (after, artefacts().getChildFile ("editor-playing.png"));
+    EXPECT_TRUE (lit (after)) << after.getPixelAt (meterFoot.x, meterFoot.y).toDisplayString (false);
 }

@@ -3,7 +3,6 @@
 
 #include "scripting/api/ScriptingApiEngineMethods.h"
 #include "scripting/api/ScriptFile.h"
-#include "scripting/api/ScriptingGlobalRouting.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/api/ScriptingModuleReferences.h"
 #include "scripting/api/TimerObject.h"
@@ -517,9 +516,9 @@ juce::var EngineMethods::createAndRegisterRingBuffer (ApiClass*, const juce::var
 {
     return juce::var();
 }
-juce::var EngineMethods::getGlobalRoutingManager (ApiClass* o)
+juce::var EngineMethods::getGlobalRoutingManager (ApiClass*)
 {
-    return new ScriptingObjects::GlobalRoutingManagerReference (self (o).getScriptProcessor());
+    return juce::var();
 }
 juce::var EngineMethods::getLorisManager (ApiClass*)
 {

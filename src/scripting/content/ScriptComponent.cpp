@@ -174,7 +174,6 @@ struct Component::AsyncViewSender final : UpdateDispatcher::Listener
 struct Component::GlobalCableConnection
 {
     juce::String cableId;
-    std::unique_ptr<Content::ConnectionProvider::CableLink> link;
 };
 
 Content::ConnectionProvider::~ConnectionProvider()
@@ -466,12 +465,7 @@ void Component::setScriptObjectPropertyWithChangeMessage (const juce::Identifier
 
         if (cableConnection != nullptr)
         {
-            cableConnection->link = nullptr;
             cableConnection->cableId = v.toString();
-
-            if (auto* p = parent.getConnectionProvider(); p != nullptr && cableConnection->cableId.isNotEmpty())
-                cableConnection->link = p->connectToCable (cableConnection->cableId, *this);
-
             connectedProcessor = nullptr;
             connectedParameterIndex = -1;
         }
@@ -759,8 +753,8 @@ bool Component::sendValueToGlobalCable (const juce::var& v)
     if (cableConnection == nullptr || cableConnection->cableId.isEmpty())
         return false;
 
-    if (cableConnection->link != nullptr)
-        cableConnection->link->send (finiteOrZero ((double) v));
+    if (auto* p = parent.getConnectionProvider())
+        p->sendToCable (cableConnection->cableId, finiteOrZero ((double) v), *this);
 
     return true;
 }
@@ -893,13 +887,17 @@ void Component::setValue (const juce::var& newValue)
         if (auto* c = f.get())
             c->setValue (v);
 
+    sendViewUpdate();
+    notifyValueListener();
+}
+
+void Component::sendViewUpdate()
+{
     // Without a dispatcher (no main controller) the broadcaster moves the notice itself.
     if (viewThroughDispatcher)
         viewSender->triggerAsyncUpdate();
     else
         sendChangeMessage();
-
-    notifyValueListener();
 }
 
 void Component::changed()

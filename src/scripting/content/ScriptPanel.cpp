@@ -345,11 +345,15 @@ void Panel::setPaintRoutine (const juce::var& f)
     if (isCallable (f) && !getContent().isDefining())
     {
         repaint();
-
-        for (auto& l : animationListeners)
-            if (auto* listener = l.get())
-                listener->paintRoutineChanged();
+        sendPaintRoutineChange();
     }
+}
+
+void Panel::sendPaintRoutineChange()
+{
+    for (auto& l : animationListeners)
+        if (auto* listener = l.get())
+            listener->paintRoutineChanged();
 }
 
 void Panel::setImage (const juce::String& imageName, int xOffset, int yOffset)
@@ -388,6 +392,7 @@ void Panel::setImage (const juce::String& imageName, int xOffset, int yOffset)
     handler.clearPending();
     handler.addDrawAction (ScriptedDrawActions::drawImageWithin (part, { 0.0f, 0.0f, (float) pw, (float) ph }, 36));
     handler.flush();
+    sendPaintRoutineChange();
 }
 
 void Panel::loadImage (const juce::String& reference, const juce::String& displayName)
@@ -656,13 +661,23 @@ void Panel::showAsPopup (bool closeOtherPopups)
 {
     shownAsPopup = true;
     getContent().addPanelPopup (this, closeOtherPopups);
-    repaint();
+    repaintWithChildren();
+    sendViewUpdate();
 }
 
 void Panel::closeAsPopup()
 {
     shownAsPopup = false;
+    repaintWithChildren();
+    sendViewUpdate();
+}
+
+void Panel::repaintWithChildren()
+{
     repaint();
+
+    for (auto* c : childPanels)
+        c->repaintWithChildren();
 }
 
 juce::StringArray Panel::getPopupMenuItems() const

@@ -156,6 +156,12 @@ public:
     void showAsPopup (bool closeOtherPopups);
     void closeAsPopup();
     bool isShownAsPopup() const noexcept { return shownAsPopup; }
+
+    /** The on-screen overlay's own mark; it sends nothing. */
+    void markShownAsPopup (bool b) noexcept { shownAsPopup = b; }
+
+    /** Repaints this panel and every panel below it. */
+    void repaintWithChildren();
     bool isModalPopup() const noexcept { return modalPopup; }
     juce::var getPopupData() const { return popupData; }
     juce::Rectangle<int> getPopupBounds() const noexcept { return popupBounds; }
@@ -199,6 +205,7 @@ private:
     WeakCallbackHolder makeHolder (const juce::var& f, int numArgs, bool highPriority, const char* name);
     void updateAnimationData();
     void sendAnimationChange();
+    void sendPaintRoutineChange();
     void reportScriptError (const juce::String& message);
 
     juce::String lastError;

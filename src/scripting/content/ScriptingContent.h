@@ -57,19 +57,9 @@ public:
         virtual void addCustomAutomationListener (const juce::String& slotId, ScriptComponent& c) = 0;
         virtual void removeCustomAutomationListener (const juce::String& slotId, ScriptComponent& c) = 0;
 
-        /** A component's place on one cable; leaves the cable when deleted. */
-        struct CableLink
-        {
-            virtual ~CableLink() = default;
-
-            /** The cable takes the value clamped to 0..1 and sends it to its targets but this
-                link. Any thread. */
-            virtual void send (double newValue) = 0;
-        };
-
-        /** Joins the component to the cable of that id (made when missing); null when there is
-            none to join. Message or scripting thread. */
-        virtual std::unique_ptr<CableLink> connectToCable (const juce::String& cableId, ScriptComponent& c) = 0;
+        /** The cable (made when missing) takes the value clamped to 0..1 and sends it to its
+            targets but the sender. Any thread. */
+        virtual void sendToCable (const juce::String& cableId, double newValue, const ScriptComponent& sender) = 0;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (ConnectionProvider)
     };
@@ -205,6 +195,10 @@ public:
         virtual void setValue (const juce::var& newValue);
 
         virtual void resetValueToDefault() { setValue (0); }
+
+        /** Any thread: the shown widgets look at the component again at the dispatcher's next
+            tick, though its value is the same (a panel shown or closed as popup). */
+        void sendViewUpdate();
 
         /** The value in 0..1 as the component's range reads it (the plain value here). */
         virtual double getValueNormalized() const { return (double) getValue(); }

@@ -53,6 +53,8 @@ LottieAnimation::LottieAnimation (const juce::String& data)
 
 LottieAnimation::~LottieAnimation()
 {
+    masterReference.clear();
+
     if (animation != nullptr)
         lottie_animation_destroy (animation);
 }

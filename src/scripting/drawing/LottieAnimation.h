@@ -43,6 +43,7 @@ private:
     float scale = 1.0f;
     juce::Image canvas;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (LottieAnimation)
     JUCE_DECLARE_NON_COPYABLE (LottieAnimation)
 };
 

@@ -1,11 +1,13 @@
-// The on-screen panel of a script panel: it replays the drawing its paint routine recorded, or,
-// without one, fills its area (less half the border) with its two colours and draws the border.
-// Its mouse and file events go to the panel's callbacks through the mouse-callback base.
+// The on-screen panel of a script panel: it shows the panel's animation, else replays the
+// drawing its paint routine recorded, else fills its area (less half the border) with its two
+// colours and draws the border. A popup panel keeps a margin for its close button. Its mouse
+// and file events go to the panel's callbacks through the mouse-callback base.
 //
 // Threads: message thread; new drawing is announced by the handler on the message thread.
 #pragma once
 
 #include "scripting/drawing/DrawActions.h"
+#include "scripting/drawing/LottieAnimation.h"
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,7 +15,10 @@
 namespace vezu
 {
 
-class BorderPanel : public MouseCallbackComponent, public DrawActions::Handler::Listener
+class BorderPanel : public MouseCallbackComponent,
+                    public juce::SettableTooltipClient,
+                    public DrawActions::Handler::Listener,
+                    private juce::Button::Listener
 {
 public:
     /** The handler may be null (nothing recorded ever shows); once it is gone the panel draws
@@ -24,21 +29,43 @@ public:
     void setColours (juce::Colour first, juce::Colour second, juce::Colour border);
     void setBorder (float size, float radius);
 
-    /** Off: the built-in look even when drawing was recorded. */
-    void setDrawsRecordedActions (bool b);
+    /** On when the script panel has a paint routine or a fixed image: its recording is shown
+        in place of the built-in look. */
+    void setUsePaintRoutine (bool b);
+    bool isUsingPaintRoutine() const noexcept { return usePaintRoutine; }
 
-    /** The area the built-in look fills: the bounds less half the border on each side. */
+    /** A popup panel draws inside a 12-pixel margin and shows a close button at its top right. */
+    void setIsPopupPanel (bool b);
+    bool isPopupPanel() const noexcept { return popupPanel; }
+    juce::Button& getCloseButton() noexcept { return closeButton; }
+
+    /** Shown in place of everything else while it lives (the script panel owns it). */
+    void setAnimation (LottieAnimation* a);
+    LottieAnimation* getAnimation() const noexcept { return animation.get(); }
+
+    /** The value range of "min", "max" and "stepSize". */
+    void setRange (juce::NormalisableRange<double> r) noexcept { range = r; }
+    const juce::NormalisableRange<double>& getRange() const noexcept { return range; }
+
+    /** The area the built-in look fills: the bounds less half the border on each side, and for
+        a popup panel less the close button's margin. */
     juce::Rectangle<float> getFillArea() const;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
     void newPaintActionsAvailable (juce::uint64 flushCount) override;
 
 private:
+    void buttonClicked (juce::Button*) override;
+
     juce::WeakReference<DrawActions::Handler> handler;
     const bool hadHandler;
-    juce::Colour c1, c2, borderColour;
-    float borderSize = 0.0f, borderRadius = 0.0f;
-    bool drawsRecordedActions = true;
+    juce::WeakReference<LottieAnimation> animation;
+    juce::Colour c1{ juce::Colours::white }, c2{ juce::Colours::white }, borderColour{ juce::Colours::black };
+    float borderSize = 1.0f, borderRadius = 0.0f;
+    bool usePaintRoutine = false, popupPanel = false;
+    juce::NormalisableRange<double> range{ 0.0, 1.0 };
+    juce::ImageButton closeButton;
 };
 
 } // namespace vezu

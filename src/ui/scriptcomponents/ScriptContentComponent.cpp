@@ -2,6 +2,7 @@
 
 #include "engine/MainController.h"
 #include "engine/automation/VezuPluginParameterBase.h"
+#include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/scriptcomponents/ComponentDragInfo.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
@@ -22,6 +23,7 @@ struct ScriptContentComponent::ModalOverlay final : public juce::Component
     void mouseDown (const juce::MouseEvent&) override { parent.closeModalPopup(); }
 
     ScriptContentComponent& parent;
+    juce::WeakReference<ScriptingApi::Content::ScriptComponent> popupPanel;
     juce::WeakReference<ScriptCreatedComponentWrapper> popupWrapper;
     juce::Component::SafePointer<juce::Component> popupComponent;
 };
@@ -126,6 +128,30 @@ ScriptCreatedComponentWrapper* ScriptContentComponent::getWrapperFor (const juce
     return nullptr;
 }
 
+ScriptingApi::Content::ScriptComponent* ScriptContentComponent::getScriptComponentFor (const juce::Component* c) const
+{
+    std::function<ScriptCreatedComponentWrapper*(ScriptCreatedComponentWrapper*)> find;
+    find = [&] (ScriptCreatedComponentWrapper* w) -> ScriptCreatedComponentWrapper*
+    {
+        if (w->getComponent() == c)
+            return w;
+
+        if (auto* pw = dynamic_cast<ScriptCreatedComponentWrappers::PanelWrapper*> (w))
+            for (int i = 0; i < pw->getNumChildWrappers(); ++i)
+                if (auto* found = find (pw->getChildWrapper (i)))
+                    return found;
+
+        return nullptr;
+    };
+
+    if (c != nullptr)
+        for (auto* w : wrappers)
+            if (auto* found = find (w))
+                return found->getScriptComponent();
+
+    return nullptr;
+}
+
 void ScriptContentComponent::deleteAllWrappers()
 {
     for (auto* w : wrappers)
@@ -140,7 +166,8 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
 {
     ScopedDispatchSuspension s (processor != nullptr ? processor->getMainControllerOfContent() : nullptr);
 
-    closeModalPopup();
+    // The panel stays open in the script: the new wrappers show it again.
+    hideModalOverlay();
 
     if (auto* old = content.get(); old != newContent && old != nullptr)
         old->removeRebuildListener (this);
@@ -208,7 +235,13 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
     }
 
     for (int i = 0; i < wrappers.size(); ++i)
+    {
         refreshWrapper (i);
+
+        // A modal popup open in the script shows again in the new overlay.
+        if (auto* pw = dynamic_cast<ScriptCreatedComponentWrappers::PanelWrapper*> (wrappers[i]))
+            pw->updateValue (shownValues[i]);
+    }
 
     if (modalOverlay != nullptr && modalOverlay->getParentComponent() == this)
         modalOverlay->toFront (false);
@@ -360,7 +393,10 @@ void ScriptContentComponent::refreshRangeAndMacro (int index)
         return;
 
     if (auto* mco = dynamic_cast<MacroControlledObject*> (w->getComponent()))
+    {
+        mco->addToMacroController (mco->getMacroIndex());
         mco->updateValue (juce::dontSendNotification);
+    }
 
     if (auto* s = dynamic_cast<juce::Slider*> (w->getComponent()))
         if (s->getSliderStyle() == juce::Slider::TwoValueHorizontal)
@@ -380,7 +416,7 @@ void ScriptContentComponent::updateValues()
         updateValue (i);
 }
 
-void ScriptContentComponent::updateValue (int i)
+void ScriptContentComponent::updateValue (int i, bool force)
 {
     auto* sc = wrappers.getUnchecked (i)->getScriptComponent();
 
@@ -389,7 +425,7 @@ void ScriptContentComponent::updateValue (int i)
 
     auto v = sc->getValue();
 
-    if (!v.equalsWithSameType (shownValues.getReference (i)))
+    if (force || !v.equalsWithSameType (shownValues.getReference (i)))
     {
         shownValues.getReference (i) = v;
         wrappers.getUnchecked (i)->updateValue (v);
@@ -403,7 +439,7 @@ void ScriptContentComponent::changeListenerCallback (SafeChangeBroadcaster* b)
 
     for (int i = 0; i < wrappers.size(); ++i)
         if (static_cast<SafeChangeBroadcaster*> (wrappers.getUnchecked (i)->getScriptComponent()) == b)
-            updateValue (i);
+            updateValue (i, true); // a notice without a new value: a panel shown or closed as popup
 }
 
 void ScriptContentComponent::showModalPopup (ScriptCreatedComponentWrapper& w, bool show)
@@ -414,11 +450,18 @@ void ScriptContentComponent::showModalPopup (ScriptCreatedComponentWrapper& w, b
         return;
     }
 
-    auto* sc = w.getScriptComponent();
+    auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (w.getScriptComponent());
 
-    if (sc == nullptr || sc->getObjectName() != juce::Identifier ("ScriptPanel") || modalOverlay->popupWrapper == &w)
+    if (sp == nullptr || modalOverlay->popupWrapper == &w)
         return;
 
+    modalOverlay->popupPanel = sp;
+    sp->markShownAsPopup (true);
+
+    if (content != nullptr)
+        content->addPanelPopup (sp, true);
+
+    sp->repaintWithChildren();
     modalOverlay->popupWrapper = &w;
     modalOverlay->popupComponent = w.getComponent();
     modalOverlay->setVisible (true);
@@ -436,16 +479,33 @@ juce::Component* ScriptContentComponent::getModalOverlay() const noexcept
     return modalOverlay.get();
 }
 
+ScriptCreatedComponentWrapper* ScriptContentComponent::getCurrentModalPopup() const noexcept
+{
+    return modalOverlay != nullptr ? modalOverlay->popupWrapper.get() : nullptr;
+}
+
 void ScriptContentComponent::closeModalPopup()
 {
-    if (modalOverlay == nullptr || modalOverlay->popupWrapper == nullptr)
+    if (modalOverlay == nullptr)
         return;
 
+    auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (modalOverlay->popupPanel.get());
+
+    if (sp == nullptr)
+        return;
+
+    hideModalOverlay();
+    sp->closeAsPopup();
+}
+
+void ScriptContentComponent::hideModalOverlay()
+{
     modalOverlay->setVisible (false);
 
     if (auto* c = modalOverlay->popupComponent.getComponent())
         c->setVisible (false);
 
+    modalOverlay->popupPanel = nullptr;
     modalOverlay->popupWrapper = nullptr;
     modalOverlay->popupComponent = nullptr;
 }

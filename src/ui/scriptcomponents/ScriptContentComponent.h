@@ -39,6 +39,9 @@ public:
     ScriptCreatedComponentWrapper* getWrapper (int index) const { return wrappers[index]; }
     ScriptCreatedComponentWrapper* getWrapperFor (const juce::Identifier& componentName) const;
 
+    /** The script component whose wrapper (a child panel's too) owns exactly that widget. */
+    ScriptingApi::Content::ScriptComponent* getScriptComponentFor (const juce::Component* c) const;
+
     /** Deletes every wrapper and makes them anew from the content. */
     void rebuildWrappers (ScriptingApi::Content* newContent);
 
@@ -61,10 +64,15 @@ public:
         value (once per tick from other threads); this compares them with the ones shown. */
     void updateValues();
 
-    /** Shows the panel's component over a dark overlay; a click on the overlay closes it. */
+    /** Shows the panel's component over a dark overlay (closing the content's other popups);
+        a click on the overlay closes it. */
     void showModalPopup (ScriptCreatedComponentWrapper& w, bool show);
+
+    /** Closes the shown panel as popup and hides it with the overlay; nothing once the panel
+        is gone. */
     void closeModalPopup();
     juce::Component* getModalOverlay() const noexcept;
+    ScriptCreatedComponentWrapper* getCurrentModalPopup() const noexcept;
 
     /** Any thread: the area is drawn and written as PNG on the message thread, into a temporary
         file that then replaces the target; a failure is written to the console. */
@@ -128,8 +136,9 @@ private:
     struct RebuildNotifier;
 
     void deleteAllWrappers();
+    void hideModalOverlay();
     void changeListenerCallback (SafeChangeBroadcaster* b) override;
-    void updateValue (int index);
+    void updateValue (int index, bool force = false);
 
     ProcessorWithScriptingContent* processor;
     juce::WeakReference<Processor> processorRef;

@@ -183,6 +183,9 @@ PanelWrapper::~PanelWrapper()
     if (auto* sc = getScriptComponent())
         sc->removeSubComponentListener (this);
 
+    if (auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent()))
+        sp->removeAnimationListener (this);
+
     if (auto* bp = dynamic_cast<BorderPanel*> (getComponent()))
         bp->removeMouseCallbackListener (this);
 
@@ -196,9 +199,20 @@ void PanelWrapper::initPanel()
 
     bp->addMouseCallbackListener (this);
     bp->setConnectedMainController (getMainController());
+    bp->setIsPopupPanel ((bool) getProperty ("isPopupPanel", false));
+    bp->setOpaque ((bool) getProperty ("opaque", false));
     setComponent (std::move (bp));
+
+    if (sp != nullptr)
+    {
+        sp->addAnimationListener (this);
+        animationChanged();
+    }
+
+    updateDrawsItself();
     initAllProperties();
     updateLook();
+    updateRange();
     updateMouseOptions();
 
     if (sp != nullptr)
@@ -316,9 +330,16 @@ void PanelWrapper::updateComponent (int propertyIndex, const juce::var& newValue
 
     const auto id = getIdFor (propertyIndex).toString();
 
-    if (id == "bgColour" || id == "itemColour" || id == "itemColour2" || id == "borderSize" || id == "borderRadius" ||
-        id == "opaque")
+    if (id == "bgColour" || id == "itemColour" || id == "itemColour2" || id == "textColour" || id == "borderSize" ||
+        id == "borderRadius" || id == "opaque")
         updateLook();
+
+    if (id == "min" || id == "max" || id == "stepSize")
+        updateRange();
+
+    if (id == "tooltip")
+        if (auto* bp = dynamic_cast<BorderPanel*> (getComponent()))
+            bp->setTooltip (newValue.toString());
 
     static const juce::StringArray mouseIds{ "allowCallbacks",   "popupMenuItems",     "popupOnRightClick",
                                              "popupMenuAlign",   "selectedPopupIndex", "enableMidiLearn",
@@ -331,7 +352,87 @@ void PanelWrapper::updateComponent (int propertyIndex, const juce::var& newValue
 void PanelWrapper::updateComponent()
 {
     updateLook();
+    updateRange();
     updateMouseOptions();
+
+    if (auto* bp = dynamic_cast<BorderPanel*> (getComponent()))
+        bp->setTooltip (getProperty ("tooltip", "").toString());
+}
+
+void PanelWrapper::updateRange()
+{
+    auto* bp = dynamic_cast<BorderPanel*> (getComponent());
+
+    if (bp == nullptr)
+        return;
+
+    const auto lo = (double) getProperty ("min", 0.0);
+    const auto hi = (double) getProperty ("max", 1.0);
+
+    if (lo < hi)
+        bp->setRange ({ lo, hi, juce::jmax (0.0, (double) getProperty ("stepSize", 0.0)) });
+}
+
+void PanelWrapper::updateDrawsItself()
+{
+    auto* bp = dynamic_cast<BorderPanel*> (getComponent());
+    auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent());
+
+    if (bp != nullptr && sp != nullptr)
+        bp->setUsePaintRoutine (sp->hasPaintRoutine() || sp->hasFixedImage());
+}
+
+void PanelWrapper::updateValue (const juce::var&)
+{
+    auto* bp = getComponent();
+    auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent());
+
+    if (bp == nullptr || sp == nullptr)
+        return;
+
+    if (sp->isModalPopup())
+    {
+        auto& content = getContentComponent();
+
+        if (sp->isShowing (true))
+            content.showModalPopup (*this, true);
+        else if (content.getCurrentModalPopup() == this)
+            content.closeModalPopup();
+
+        return;
+    }
+
+    bp->setVisible (sp->isShowing (false));
+    bp->repaint();
+}
+
+void PanelWrapper::animationChanged()
+{
+    auto* bp = dynamic_cast<BorderPanel*> (getComponent());
+    auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent());
+
+    if (bp != nullptr)
+        bp->setAnimation (sp != nullptr ? sp->getAnimation() : nullptr);
+}
+
+void PanelWrapper::paintRoutineChanged()
+{
+    juce::Component::SafePointer<juce::Component> safe (getComponent());
+    juce::WeakReference<ScriptCreatedComponentWrapper> self (this);
+
+    auto update = [safe, self]
+    {
+        if (auto* w = dynamic_cast<PanelWrapper*> (self.get()); w != nullptr && safe != nullptr)
+        {
+            w->updateDrawsItself();
+            safe->repaint();
+        }
+    };
+
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        update();
+    else
+        juce::MessageManager::callAsync (update);
 }
 
 void PanelWrapper::updateMouseOptions()
@@ -392,7 +493,7 @@ void PanelWrapper::updateLook()
 
     const auto colour = [this] (const char* id)
     { return juce::Colour (VarConversions::toColour (getProperty (id, 0))); };
-    bp->setColours (colour ("itemColour"), colour ("itemColour2"), colour ("bgColour"));
+    bp->setColours (colour ("itemColour"), colour ("itemColour2"), colour ("textColour"));
     bp->setBorder ((float) (double) getProperty ("borderSize", 2.0),
                    (float) (double) getProperty ("borderRadius", 6.0));
     bp->setOpaque ((bool) getProperty ("opaque", false));

@@ -3,6 +3,7 @@
 // with the component's index as attribute, so a gesture runs the interface's control path.
 #pragma once
 
+#include "scripting/content/ScriptPanel.h"
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
 #include "ui/widgets/DiVivada.h"
@@ -137,7 +138,8 @@ private:
 class PanelWrapper final : public ScriptCreatedComponentWrapper,
                            public MouseCallbackComponent::Listener,
                            public MouseCallbackComponent::RectangleConstrainer::Listener,
-                           public ScriptingApi::Content::ScriptComponent::SubComponentListener
+                           public ScriptingApi::Content::ScriptComponent::SubComponentListener,
+                           public ScriptingApi::Content::ScriptPanel::AnimationListener
 {
 public:
     PanelWrapper (ScriptContentComponent& content, int index);
@@ -159,6 +161,15 @@ public:
     void updateComponent (int propertyIndex, const juce::var& newValue) override;
     void updateComponent() override;
 
+    /** A modal popup that shows goes into the interface's overlay (and leaves it when it no
+        longer shows); any other panel shows as its own visible property says. */
+    void updateValue (const juce::var& newValue) override;
+
+    void animationChanged() override;
+
+    /** Any thread: the repaint happens on the message thread. */
+    void paintRoutineChanged() override;
+
     void mouseCallback (const juce::var& event) override;
     void fileDropCallback (const juce::var& event) override;
     void boundsChanged (const juce::Rectangle<int>& newBounds) override;
@@ -169,7 +180,9 @@ private:
     void addChildWrapper (ScriptingApi::Content::ScriptPanel* child);
     void updateMouseCursor();
     void updateLook();
+    void updateRange();
     void updateMouseOptions();
+    void updateDrawsItself();
 
     bool interactive = false;
     juce::OwnedArray<PanelWrapper> childWrappers;

@@ -534,19 +534,9 @@ struct RecordingConnections final : ScriptingApi::Content::ConnectionProvider
         calls.add ("forget " + id + " " + c.getName().toString());
     }
 
-    std::unique_ptr<CableLink> connectToCable (const juce::String& id, Component& c) override
+    void sendToCable (const juce::String& id, double v, const Component& sender) override
     {
-        struct Link final : CableLink
-        {
-            Link (RecordingConnections& o, juce::String t) : owner (o), text (std::move (t)) {}
-            void send (double v) override { owner.calls.add (text + " " + juce::String (v) + " from " + from); }
-            RecordingConnections& owner;
-            juce::String text, from;
-        };
-
-        auto link = std::make_unique<Link> (*this, "cable " + id);
-        link->from = c.getName().toString();
-        return link;
+        calls.add ("cable " + id + " " + juce::String (v) + " from " + sender.getName().toString());
     }
 
     juce::String take()

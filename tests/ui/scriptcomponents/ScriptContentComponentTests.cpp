@@ -489,3 +489,148 @@ TEST_F (Interface, AKeyTheScriptRegisteredIsConsumedAndReachesItsCallback)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST (BorderPanelLook, TheBuiltInLookFillsItsAreaAndAPopupKeepsAMarginForItsCloseButton)
+{
+    const auto red = juce::Colour (0xffff0000), blue = juce::Colour (0xff0000ff);
+
+    struct Case
+    {
+        int w, h;
+        float border, radius;
+        bool popup;
+        juce::Rectangle<float> fill;
+        juce::Point<int> at;
+        juce::Colour expected; // transparent: nothing drawn there
+    };
+
+    const Case cases[] = {
+        // No border: the whole panel, or the rounded rectangle of its full size.
+        { 100, 50, 0.0f, 0.0f, false, { 0, 0, 100, 50 }, { 0, 0 }, red },
+        { 100, 50, 0.0f, 6.0f, false, { 0, 0, 100, 50 }, { 0, 0 }, {} },
+        { 100, 50, 0.0f, 6.0f, false, { 0, 0, 100, 50 }, { 50, 25 }, red },
+        // The stroke, centred on the fill area's edge, reaches exactly to the panel's edges.
+        { 100, 50, 4.0f, 0.0f, false, { 2, 2, 96, 46 }, { 0, 25 }, blue },
+        { 100, 50, 4.0f, 0.0f, false, { 2, 2, 96, 46 }, { 4, 25 }, red },
+        // A popup keeps 12 pixels free around its area.
+        { 100, 80, 0.0f, 4.0f, true, { 12, 12, 76, 56 }, { 6, 40 }, {} },
+        { 100, 80, 0.0f, 4.0f, true, { 12, 12, 76, 56 }, { 50, 40 }, red },
+    };
+
+    for (const auto& c : cases)
+    {
+        BorderPanel panel (nullptr);
+        panel.setIsPopupPanel (c.popup);
+        panel.setSize (c.w, c.h);
+        panel.setColours (red, red, blue);
+        panel.setBorder (c.border, c.radius);
+        panel.getCloseButton().setVisible (false); // only the look is compared
+
+        EXPECT_EQ (panel.getFillArea(), c.fill) << c.border << " " << c.radius << " " << c.popup;
+        const auto px = panel.createComponentSnapshot (panel.getLocalBounds()).getPixelAt (c.at.x, c.at.y);
+        EXPECT_EQ (px.getARGB(), c.expected.getARGB())
+            << c.border << " " << c.radius << " " << c.popup << " at " << c.at.toString();
+    }
+
+    BorderPanel popup (nullptr);
+    popup.setIsPopupPanel (true);
+    popup.setSize (100, 80);
+    EXPECT_TRUE (popup.getCloseButton().isVisible());
+    EXPECT_EQ (popup.getCloseButton().getBounds(), juce::Rectangle<int> (76, 0, 24, 24));
+
+    // An opaque panel whose routine draws nothing shows black, not its colours.
+    DrawActions::Handler handler;
+    BorderPanel painted (&handler);
+    painted.setSize (20, 20);
+    painted.setColours (red, red, red);
+    painted.setOpaque (true);
+    painted.setUsePaintRoutine (true);
+    handler.flush();
+    EXPECT_EQ (painted.createComponentSnapshot (painted.getLocalBounds()).getPixelAt (10, 10), juce::Colours::black);
+}
+
+TEST_F (Interface, AnAnimationShowsInPlaceOfThePanelsLookUntilItIsRemoved)
+{
+    compile ("const p = Content.addPanel(\"Anim\", 0, 0); p.set(\"width\", 40); p.set(\"height\", 40);\n"
+             "p.set(\"itemColour\", 0xFF00FF00); p.set(\"itemColour2\", 0xFF00FF00); p.set(\"borderSize\", 0);");
+
+    auto* bp = dynamic_cast<BorderPanel*> (ui->getWrapperFor ("Anim")->getComponent());
+    ASSERT_NE (bp, nullptr);
+    const auto centre = [&] { return bp->createComponentSnapshot (bp->getLocalBounds()).getPixelAt (20, 20); };
+    EXPECT_EQ (centre(), juce::Colour (0xff00ff00));
+
+    // One red solid layer over the whole 10 x 10 canvas, for 30 frames.
+    eval ("p.setAnimation('{\"v\":\"5.5.2\",\"fr\":30,\"ip\":0,\"op\":30,\"w\":10,\"h\":10,\"layers\":[{\"ty\":1,"
+          "\"ind\":1,\"sw\":10,\"sh\":10,\"sc\":\"#ff0000\",\"ip\":0,\"op\":30,\"st\":0,\"ks\":{\"o\":{\"a\":0,\"k\":"
+          "100},\"r\":{\"a\":0,\"k\":0},\"p\":{\"a\":0,\"k\":[5,5,0]},\"a\":{\"a\":0,\"k\":[5,5,0]},\"s\":{\"a\":0,"
+          "\"k\":[100,100,100]}}}]}');");
+    ASSERT_NE (bp->getAnimation(), nullptr);
+    EXPECT_EQ (centre(), juce::Colour (0xffff0000));
+
+    eval ("p.setAnimation('');");
+    EXPECT_EQ (bp->getAnimation(), nullptr);
+    EXPECT_EQ (centre(), juce::Colour (0xff00ff00));
+}
+
+TEST_F (Interface, AModalPopupShowsOverTheDarkOverlayAndEitherCloseWayEndsIt)
+{
+    compile ("const p = Content.addPanel(\"Dialog\", 100, 100); p.set(\"width\", 200); p.set(\"height\", 100);\n"
+             "p.set(\"isPopupPanel\", true); p.setIsModalPopup(true);\n"
+             "const q = Content.addPanel(\"Other\", 0, 0); q.set(\"isPopupPanel\", true);");
+
+    auto* w = ui->getWrapperFor ("Dialog");
+    auto* dialog = dynamic_cast<BorderPanel*> (w->getComponent());
+    auto* overlay = ui->getModalOverlay();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_FALSE (dialog->isVisible());
+    EXPECT_FALSE (overlay->isVisible());
+
+    const auto isTopmost = [&]
+    {
+        const auto n = ui->getNumChildComponents();
+        return n >= 2 && ui->getChildComponent (n - 1) == dialog && ui->getChildComponent (n - 2) == overlay;
+    };
+
+    struct Case
+    {
+        const char* how;
+        std::function<void()> close;
+    };
+
+    const Case cases[] = {
+        { "a press on the overlay",
+          [&] {
+              overlay->mouseDown (test::mouseEventAt (*overlay, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false));
+          } },
+        { "the close button", [&] { dialog->getCloseButton().triggerClick(); } },
+        { "the script", [&] { eval ("p.closeAsPopup();"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        eval ("q.showAsPopup(false); p.showAsPopup(false);");
+        ASSERT_TRUE (pumpUntil ([&] { return overlay->isVisible() && dialog->isVisible(); })) << c.how;
+        EXPECT_TRUE (isTopmost()) << c.how;
+        EXPECT_EQ (ui->getCurrentModalPopup(), w);
+        EXPECT_FALSE ((bool) eval ("q.isVisibleAsPopup()")) << "the overlay closes the other popups";
+
+        c.close();
+        ASSERT_TRUE (pumpUntil ([&] { return !overlay->isVisible() && !dialog->isVisible(); })) << c.how;
+        EXPECT_FALSE ((bool) eval ("p.isVisibleAsPopup()")) << c.how;
+        EXPECT_EQ (ui->getCurrentModalPopup(), nullptr);
+    }
+
+    // Open in the script when the interface is made anew: it shows again.
+    eval ("p.showAsPopup(false);");
+    ASSERT_TRUE (pumpUntil ([&] { return overlay->isVisible(); }));
+    ui->rebuildWrappers (module.getScriptingContent());
+    auto* again = ui->getWrapperFor ("Dialog")->getComponent();
+    EXPECT_TRUE (overlay->isVisible());
+    EXPECT_TRUE (again->isVisible());
+    EXPECT_TRUE ((bool) eval ("p.isVisibleAsPopup()"));
+}
+
+} // namespace vezu::test
