@@ -165,6 +165,11 @@ public:
     /** The undo manager of control changes (complex data edits among them). */
     virtual juce::UndoManager* getControlUndoManager() noexcept = 0;
 
+    /** The macro that the next edit of a module-bound widget connects its attribute to; -1 when
+        no macro learns. Message thread. */
+    void setMacroLearnMode (int macroIndex) noexcept { macroLearnIndex = macroIndex; }
+    int getMacroIndexForLearnMode() const noexcept { return macroLearnIndex; }
+
     /** Gives an audio-file buffer of a module's complex data the instance's pooled file source. */
     virtual void setAudioFileProvider (MultiChannelAudioBuffer& buffer) = 0;
 
@@ -192,6 +197,7 @@ protected:
 
 private:
     MainController* const owner;
+    int macroLearnIndex = -1;
 
     juce::CriticalSection registeredObjectLock;
     juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;

@@ -167,11 +167,11 @@ void ScriptCreatedComponentWrapper::updateComponent (int propertyIndex, const ju
         {
             const auto text = newValue.toString();
             mco->setCustomAutomationId (text.isNotEmpty() ? juce::Identifier (text) : juce::Identifier());
-            mco->updateValue (juce::sendNotificationAsync);
+            mco->updateHostParameter();
+            mco->updateValue (juce::sendNotificationSync);
 
-            // Without a macro connection table the widget leaves macro control.
-            if (text.isEmpty())
-                mco->removeFromMacroController();
+            // -1 (no macro drives the new binding) takes the badge off.
+            mco->addToMacroController (mco->getMacroIndex());
         }
         break;
     default:

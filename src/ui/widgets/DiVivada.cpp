@@ -116,6 +116,11 @@ void DiVivada::valueChanged()
     if (!sendValueOnDrag && isMouseButtonDown())
         return;
 
+    forwardToMacro (getValue());
+
+    if (checkLearnMode())
+        return;
+
     setAttribute ((float) getValue());
 }
 

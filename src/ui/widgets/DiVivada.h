@@ -37,6 +37,11 @@ public:
 
     juce::String getTextFromValue (double value) override;
 
+    juce::NormalisableRange<double> getControlRange() const override
+    {
+        return { getMinimum(), getMaximum(), getInterval(), getSkewFactor() };
+    }
+
     /** Off: a drag sends its value once, when it ends. */
     void setSendValueOnDrag (bool b) noexcept { sendValueOnDrag = b; }
     bool isSendingValueOnDrag() const noexcept { return sendValueOnDrag; }

@@ -121,7 +121,17 @@ void HiComboBox::setTextFont (const juce::Font& f)
 
 void HiComboBox::comboBoxChanged (juce::ComboBox*)
 {
+    forwardToMacro ((double) getSelectedId());
+
+    if (checkLearnMode())
+        return;
+
     setAttribute ((float) getSelectedId());
+}
+
+juce::NormalisableRange<double> HiComboBox::getControlRange() const
+{
+    return { 1.0, (double) juce::jmax (2, getNumItems()), 1.0 };
 }
 
 } // namespace vezu

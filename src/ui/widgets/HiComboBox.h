@@ -22,6 +22,9 @@ public:
     void setUseCustomPopup (bool b) noexcept { useCustomPopup = b; }
     bool isUsingCustomPopup() const noexcept { return useCustomPopup; }
 
+    /** 1 to the number of items. */
+    juce::NormalisableRange<double> getControlRange() const override;
+
 protected:
     void showValue (double value) override { setSelectedId (juce::roundToInt (value), juce::dontSendNotification); }
 

@@ -52,7 +52,13 @@ void HiToggleButton::setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf
 
 void HiToggleButton::clicked()
 {
-    setAttribute (getToggleState() ? 1.0f : 0.0f);
+    const auto v = getToggleState() ? 1.0 : 0.0;
+    forwardToMacro (v);
+
+    if (checkLearnMode())
+        return;
+
+    setAttribute ((float) v);
 }
 
 } // namespace vezu

@@ -41,6 +41,8 @@ public:
     void setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf);
     juce::LookAndFeel* getOwnedLookAndFeel() const noexcept { return ownedLookAndFeel.get(); }
 
+    juce::NormalisableRange<double> getControlRange() const override { return { 0.0, 1.0, 1.0 }; }
+
 protected:
     void clicked() override;
     void showValue (double value) override { setToggleState (value > 0.5, juce::dontSendNotification); }

@@ -1,11 +1,35 @@
 #include "ui/widgets/MacroControlledObject.h"
 
 #include "control/ModuleHost.h"
+#include "engine/MainController.h"
+#include "engine/automation/VezuPluginParameterBase.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "processors/core/Processor.h"
+#include "processors/state/ModuleStateTree.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/dispatch/RootObject.h"
 
 namespace vezu
 {
+
+namespace
+{
+const MacroControlBroadcaster::MacroControlledParameterData* findConnection (MacroControlBroadcaster& b, int macroIndex,
+                                                                             const Processor* p, int parameterIndex)
+{
+    auto* m = b.getMacroControlData (macroIndex);
+
+    if (m == nullptr)
+        return nullptr;
+
+    for (int i = 0; i < m->getNumParameters(); ++i)
+        if (auto* c = m->getParameter (i);
+            c != nullptr && c->getProcessor() == p && c->getParameter() == parameterIndex)
+            return c;
+
+    return nullptr;
+}
+} // namespace
 
 struct MacroControlledObject::AttributeFollower : public Processor::AttributeListener
 {
@@ -24,6 +48,38 @@ struct MacroControlledObject::AttributeFollower : public Processor::AttributeLis
     MacroControlledObject& owner;
 };
 
+// Keeps the badge over the whole widget, which draws it in its top-right corner.
+struct MacroControlledObject::TagPlacer : public juce::ComponentListener
+{
+    TagPlacer (juce::Component& c, NumberTag& t) : component (c), tag (t)
+    {
+        component.addChildComponent (tag);
+        tag.setBounds (component.getLocalBounds());
+        component.addComponentListener (this);
+    }
+
+    ~TagPlacer() override
+    {
+        component.removeComponentListener (this);
+        component.removeChildComponent (&tag);
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized)
+            tag.setBounds (component.getLocalBounds());
+    }
+
+    void componentChildrenChanged (juce::Component&) override
+    {
+        if (component.getIndexOfChildComponent (&tag) != component.getNumChildComponents() - 1)
+            tag.toFront (false);
+    }
+
+    juce::Component& component;
+    NumberTag& tag;
+};
+
 MacroControlledObject::UndoableControlEvent::UndoableControlEvent (Processor* p, int i, float oldV, float newV)
     : processor (p), index (i), oldValue (oldV), newValue (newV)
 {
@@ -40,14 +96,39 @@ bool MacroControlledObject::UndoableControlEvent::apply (float v)
     return true;
 }
 
-MacroControlledObject::MacroControlledObject() = default;
-MacroControlledObject::~MacroControlledObject() = default;
+MacroControlledObject::MacroControlledObject()
+{
+    numberTag.setInterceptsMouseClicks (false, false);
+}
+
+MacroControlledObject::~MacroControlledObject()
+{
+    if (auto* b = getMacroBroadcaster())
+        b->removeMacroConnectionListener (this);
+
+    tagPlacer = nullptr;
+    follower = nullptr;
+}
+
+MacroControlBroadcaster* MacroControlledObject::getMacroBroadcaster() const
+{
+    auto* p = processor.get();
+    auto* host = p != nullptr ? p->getModuleHost() : nullptr;
+    return host != nullptr ? static_cast<MacroControlBroadcaster*> (host->getMainSynthChain()) : nullptr;
+}
 
 void MacroControlledObject::setup (Processor* p, int index, const juce::String& n)
 {
+    if (auto* b = getMacroBroadcaster())
+        b->removeMacroConnectionListener (this);
+
     follower = nullptr;
     processor = p;
     name = n;
+
+    if (tagPlacer == nullptr)
+        if (auto* c = dynamic_cast<juce::Component*> (this))
+            tagPlacer = std::make_unique<TagPlacer> (*c, numberTag);
 
     if (index != -1)
     {
@@ -60,12 +141,28 @@ void MacroControlledObject::setup (Processor* p, int index, const juce::String& 
         }
     }
 
+    updateHostParameter();
+
+    if (auto* b = getMacroBroadcaster())
+        b->addMacroConnectionListener (this);
+
     updateValue (juce::sendNotificationSync);
 }
 
 Processor* MacroControlledObject::getProcessor() const
 {
     return processor.get();
+}
+
+int MacroControlledObject::getAutomationIndex() const
+{
+    auto* p = processor.get();
+
+    if (customAutomationId.isNull() || p == nullptr || p->getModuleHost() == nullptr)
+        return attributeIndex;
+
+    auto* mc = p->getModuleHost()->asMainController();
+    return mc != nullptr ? mc->getUserPresetHandler().getCustomAutomationIndex (customAutomationId.toString()) : -1;
 }
 
 void MacroControlledObject::updateValue (juce::NotificationType)
@@ -76,7 +173,7 @@ void MacroControlledObject::updateValue (juce::NotificationType)
         return;
 
     if (auto* c = dynamic_cast<juce::Component*> (this))
-        c->setEnabled (enabledFlag);
+        c->setEnabled (!isLocked());
 
     const juce::ScopedValueSetter<bool> svs (showingValue, true);
     showValue ((double) p->getAttribute (attributeIndex));
@@ -119,6 +216,181 @@ void MacroControlledObject::setAttributeWithUndo (float newValue, bool useCustom
 
     // Notified all the same: another widget of the attribute would go stale otherwise.
     p->setAttribute (attributeIndex, newValue, juce::sendNotificationAsync);
+}
+
+// Macros -------------------------------------------------------------------------------------------
+
+void MacroControlledObject::addToMacroController (int macroIndex)
+{
+    if (macroIndex == shownMacro)
+        return;
+
+    if (macroIndex < 0)
+    {
+        removeFromMacroController();
+        return;
+    }
+
+    numberTag.setNumber (macroIndex + 1);
+    numberTag.setVisible (true);
+
+    // The badge takes the widget's own colours of these ids, so a script look can style it.
+    if (auto* c = dynamic_cast<juce::Component*> (this))
+        for (const auto id : { 0xff123535, 0xff123533, 0xff123534, 0xff123536 })
+            if (c->isColourSpecified (id))
+                numberTag.setColour (id, c->findColour (id));
+
+    numberTag.repaint();
+    shownMacro = macroIndex;
+}
+
+void MacroControlledObject::removeFromMacroController()
+{
+    if (shownMacro == -1)
+        return;
+
+    numberTag.setNumber (0);
+    numberTag.setVisible (false);
+    shownMacro = -1;
+}
+
+int MacroControlledObject::getMacroIndex() const
+{
+    auto* b = getMacroBroadcaster();
+
+    if (b == nullptr)
+        return -1;
+
+    if (customAutomationId.isValid())
+        return b->getMacroIndexForCustomAutomation (customAutomationId);
+
+    return b->getMacroIndexForParameter (processor.get(), attributeIndex);
+}
+
+bool MacroControlledObject::isReadOnly() const
+{
+    auto* b = getMacroBroadcaster();
+    const auto m = getMacroIndex();
+
+    if (b == nullptr || m == -1)
+        return false;
+
+    const auto* c = findConnection (*b, m, processor.get(), getAutomationIndex());
+    return c == nullptr || c->isReadOnly();
+}
+
+bool MacroControlledObject::isLocked() const
+{
+    if (!enabledFlag)
+        return true;
+
+    return getMacroIndex() != -1 && isReadOnly();
+}
+
+bool MacroControlledObject::checkLearnMode()
+{
+    auto* p = processor.get();
+    auto* b = getMacroBroadcaster();
+
+    if (p == nullptr || b == nullptr)
+        return false;
+
+    const auto learnIndex = p->getModuleHost()->getMacroIndexForLearnMode();
+
+    if (learnIndex == -1)
+        return false;
+
+    b->addControlledParameter (learnIndex, p->getId(), attributeIndex, name, getValueToTextConverter(),
+                               getControlRange());
+    return true;
+}
+
+bool MacroControlledObject::forwardToMacro (double newValue)
+{
+    auto* b = getMacroBroadcaster();
+
+    if (b == nullptr)
+        return false;
+
+    const auto m = b->getMacroIndexForParameter (processor.get(), attributeIndex);
+
+    if (m == -1 || isReadOnly())
+        return false;
+
+    if (auto* data = b->getMacroControlData (m))
+    {
+        const auto range = getControlRange();
+        const auto proportion =
+            range.getRange().getLength() > 0.0 ? range.convertTo0to1 (range.snapToLegalValue (newValue)) : 0.0;
+        data->setValue ((float) (proportion * 127.0));
+        return true;
+    }
+
+    return false;
+}
+
+void MacroControlledObject::macroConnectionChanged (int macroIndex, Processor* p, int parameterIndex, bool wasAdded)
+{
+    if (p == nullptr || p != processor.get() || parameterIndex != getAutomationIndex())
+        return;
+
+    // Another kind of binding with the same number: not this control's.
+    if (auto* b = getMacroBroadcaster())
+        if (const auto* c = findConnection (*b, macroIndex, p, parameterIndex))
+            if (c->isCustomAutomation() != customAutomationId.isValid())
+                return;
+
+    if (wasAdded)
+        addToMacroController (macroIndex);
+    else
+        removeFromMacroController();
+
+    if (auto* c = dynamic_cast<juce::Component*> (this))
+        c->repaint();
+
+    updateValue (juce::dontSendNotification);
+}
+
+// Host parameter -----------------------------------------------------------------------------------
+
+void MacroControlledObject::updateHostParameter()
+{
+    auto* p = processor.get();
+
+    if (p == nullptr || p->getModuleHost() == nullptr)
+        return;
+
+    auto* mc = p->getModuleHost()->asMainController();
+    const bool custom = customAutomationId.isValid();
+    const int kind = custom ? 1 : 2;
+    const int index = custom && mc != nullptr
+                          ? mc->getUserPresetHandler().getCustomAutomationIndex (customAutomationId.toString())
+                          : attributeIndex;
+
+    auto* before = hostParameter.get();
+    hostParameter = nullptr;
+
+    const auto* front = dynamic_cast<const FrontInterfaceSource*> (p);
+    auto* plugin = dynamic_cast<juce::AudioProcessor*> (mc);
+
+    if (front == nullptr || !front->isFrontInterface() || plugin == nullptr || index == -1)
+        return;
+
+    for (auto* hp : plugin->getParameters())
+        if (auto* vp = dynamic_cast<VezuPluginParameterBase*> (hp))
+            if (vp->getParameterKind() == kind && vp->getControlledAttributeIndex() == index)
+            {
+                hostParameter = vp;
+                break;
+            }
+
+    if (hostParameter.get() != before)
+        plugin->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
+}
+
+VezuPluginParameterBase* MacroControlledObject::getConnectedHostParameter() const
+{
+    return hostParameter.get();
 }
 
 } // namespace vezu

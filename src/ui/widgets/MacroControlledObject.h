@@ -1,9 +1,14 @@
 // The part every module-bound widget shares: the module and attribute it shows and sets (and
-// follows, whoever changes it), the flags the interface wrappers switch, undoable writes, and
-// its macro and custom automation connection.
+// follows, whoever changes it), the flags the interface wrappers switch, undoable writes, its
+// macro connection (the badge with the macro's number, macro learn, forwarding an edit to the
+// macro, the read-only and locked states) and the host parameter that stands for the control.
 //
 // Threads: message thread only.
 #pragma once
+
+#include "processors/synth/MacroControlBroadcaster.h"
+#include "runtime/converters/ValueToTextConverter.h"
+#include "ui/look/NumberTag.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,12 +16,13 @@ namespace vezu
 {
 
 class Processor;
+class VezuPluginParameterBase;
 
-class MacroControlledObject
+class MacroControlledObject : public MacroControlBroadcaster::MacroConnectionListener
 {
 public:
     MacroControlledObject();
-    virtual ~MacroControlledObject();
+    ~MacroControlledObject() override;
 
     /** A write of the bound attribute that the control undo manager can take back. */
     class UndoableControlEvent : public juce::UndoableAction
@@ -40,8 +46,8 @@ public:
         on the message thread (an index of -1 binds the module without following anything). */
     void setup (Processor* p, int attributeIndex, const juce::String& name);
 
-    /** Nothing without a module; else enables the widget (unless its enabled flag is off) and
-        shows the attribute's value without sending anything. */
+    /** Nothing without a module; else enables the widget unless it is locked and shows the
+        attribute's value without sending anything. */
     void updateValue (juce::NotificationType n = juce::dontSendNotification);
 
     Processor* getProcessor() const;
@@ -64,12 +70,54 @@ public:
     void setUseUndoManagerForEvents (bool b) noexcept { useUndoManager = b; }
     bool isUsingUndoManager() const noexcept { return useUndoManager; }
 
+    /** With an id the control stands for that custom automation slot, not the attribute. */
     void setCustomAutomationId (const juce::Identifier& id) { customAutomationId = id; }
     const juce::Identifier& getCustomAutomationId() const noexcept { return customAutomationId; }
 
-    void addToMacroController (int macroIndex) noexcept { macro = macroIndex; }
-    void removeFromMacroController() noexcept { macro = -1; }
-    int getMacroIndex() const noexcept { return macro; }
+    /** The slot's index with an automation id (the attribute's while the module is gone), else
+        the attribute's. */
+    int getAutomationIndex() const;
+
+    // Macros -----------------------------------------------------------------------------------
+
+    /** The badge shows the macro's number (from 1); the same macro again changes nothing. */
+    void addToMacroController (int macroIndex);
+    void removeFromMacroController();
+
+    /** The macro the broadcaster has driving this control, or -1 (also without a module). */
+    int getMacroIndex() const;
+
+    /** The macro the badge shows, -1 for none. */
+    int getShownMacroIndex() const noexcept { return shownMacro; }
+    NumberTag& getNumberTag() noexcept { return numberTag; }
+
+    /** A macro drives the control and its connection is read-only (or missing). */
+    bool isReadOnly() const;
+
+    /** Switched off, or driven by a read-only macro connection: the widget is disabled. */
+    bool isLocked() const;
+
+    /** With a macro learning, connects the control to it and is true: the edit that led here
+        goes no further. */
+    bool checkLearnMode();
+
+    /** An edit of a control a writable macro drives moves the macro (and so every attribute it
+        drives) to the value's place in the range. True when it was forwarded. */
+    bool forwardToMacro (double newValue);
+
+    /** The host parameter of the front interface's control, found again (the host hears when it
+        changed). */
+    void updateHostParameter();
+    VezuPluginParameterBase* getConnectedHostParameter() const;
+
+    void macroConnectionChanged (int macroIndex, Processor* p, int parameterIndex, bool wasAdded) override;
+
+    /** A right click or a touch-and-hold: no menu belongs to the widgets yet. */
+    void showContextMenu() {}
+
+    /** The range the control's values lie in; 0..1 unless the widget says otherwise. */
+    virtual juce::NormalisableRange<double> getControlRange() const { return { 0.0, 1.0 }; }
+    virtual ValueToTextConverter getValueToTextConverter() const { return {}; }
 
 protected:
     /** Shows the value; the widget must not report it back as a gesture. */
@@ -79,15 +127,20 @@ protected:
 
 private:
     struct AttributeFollower;
+    struct TagPlacer;
 
     juce::UndoManager* getUndoManager() const;
+    MacroControlBroadcaster* getMacroBroadcaster() const;
 
     std::unique_ptr<AttributeFollower> follower;
+    std::unique_ptr<TagPlacer> tagPlacer;
     juce::WeakReference<Processor> processor;
     int attributeIndex = -1;
     juce::String name;
     juce::Identifier customAutomationId;
-    int macro = -1;
+    NumberTag numberTag{ 3.0f, 14.0f, juce::Colour (0xff90ffb1) };
+    int shownMacro = -1;
+    juce::WeakReference<VezuPluginParameterBase> hostParameter;
     bool enabledFlag = true, midiLearnEnabled = true, useUndoManager = true, showingValue = false, inGesture = false;
 };
 

@@ -1,0 +1,83 @@
+// A module-bound widget and the macros: learning connects the widget's attribute to the
+// learning macro, the badge shows which macro drives it, a read-only connection locks the
+// widget, and an edit of a writable one moves the macro.
+
+#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
+#include "ui/widgets/DiVivada.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+
+TEST (MacroConnections, LearningShowsTheBadgeAReadOnlyLinkLocksAndAWritableOneFollowsTheEdit)
+{
+    RootChainController mc;
+    auto& chain = mc.root();
+    auto* macros = static_cast<MacroControlBroadcaster*> (&chain);
+    constexpr int gain = ModulatorSynth::Gain;
+
+    juce::Component parent;
+    DiVivada slider ("Gain");
+    parent.setSize (100, 100);
+    parent.addAndMakeVisible (slider);
+    slider.setBounds (0, 0, 60, 60);
+    slider.setRange (0.0, 1.0, 0.0);
+    slider.setUseUndoManagerForEvents (false);
+    slider.setup (&chain, gain, "Gain");
+
+    auto& tag = slider.getNumberTag();
+    EXPECT_EQ (tag.getParentComponent(), &slider);
+    EXPECT_EQ (tag.getBounds(), slider.getLocalBounds());
+    EXPECT_FALSE (tag.isVisible());
+    EXPECT_EQ (slider.getMacroIndex(), -1);
+    EXPECT_FALSE (slider.isLocked());
+
+    // Learning: the edit connects (read-only, as learnt connections are) and goes no further.
+    const auto before = chain.getAttribute (gain);
+    mc.setMacroLearnMode (2);
+    slider.setValue (0.3, juce::sendNotificationSync);
+    mc.setMacroLearnMode (-1);
+    EXPECT_EQ (chain.getAttribute (gain), before);
+    ASSERT_TRUE (pumpUntil ([&] { return slider.getShownMacroIndex() == 2; }));
+    EXPECT_TRUE (tag.isVisible());
+    EXPECT_EQ (tag.getNumber(), 3);
+    EXPECT_EQ (slider.getMacroIndex(), 2);
+    EXPECT_TRUE (slider.isReadOnly());
+    EXPECT_TRUE (slider.isLocked());
+    EXPECT_FALSE (slider.isEnabled());
+
+    // Taken off the macro: no badge, and the widget is free again.
+    macros->getMacroControlData (2)->removeParameter ("Gain", &chain);
+    ASSERT_TRUE (pumpUntil ([&] { return slider.getShownMacroIndex() == -1; }));
+    EXPECT_FALSE (tag.isVisible());
+    EXPECT_EQ (tag.getNumber(), 0);
+    EXPECT_TRUE (slider.isEnabled());
+
+    // A writable connection: an edit moves the macro to the value's place in the range.
+    macros->getMacroControlData (0)->addParameter (&chain, gain, "Gain", {}, { 0.0, 1.0 }, false);
+    ASSERT_TRUE (pumpUntil ([&] { return slider.getShownMacroIndex() == 0; }));
+    EXPECT_EQ (tag.getNumber(), 1);
+    EXPECT_FALSE (slider.isLocked());
+    slider.setValue (0.25, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (macros->getMacroControlData (0)->getCurrentValue(), 0.25f * 127.0f);
+    EXPECT_FLOAT_EQ (chain.getAttribute (gain), 0.25f);
+
+    // The same macro again changes nothing; switched off, the widget is locked either way.
+    slider.addToMacroController (0);
+    EXPECT_EQ (tag.getNumber(), 1);
+    slider.setEnabledFlag (false);
+    EXPECT_TRUE (slider.isLocked());
+}
+
+TEST (MacroConnections, OnlyTheFrontInterfacesControlsHaveAHostParameter)
+{
+    RootChainController mc;
+    DiVivada slider ("Gain");
+    slider.setup (&mc.root(), ModulatorSynth::Gain, "Gain");
+    slider.updateHostParameter();
+    EXPECT_EQ (slider.getConnectedHostParameter(), nullptr);
+}
+
+} // namespace vezu::test
