@@ -248,6 +248,10 @@ public:
     /** Audio thread: cuts blocks longer than the chunk length into chunks and renders each. */
     void processHostBlockSplit (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi);
 
+    /** The peak of the last host block's output on channel 0 or 1 (0 for other channels).
+        Any thread: written by the audio thread, read by the meters. */
+    float getMainPeakLevel (int channel) const noexcept;
+
     /** Audio thread: moves the outgoing events due within the block into the host buffer. */
     void sendMidiOutput (juce::MidiBuffer& midi, int numSamples);
 
@@ -473,7 +477,10 @@ private:
 
     void timerCallback() override;
 
+    void storeMainPeaks (const juce::AudioSampleBuffer& buffer) noexcept;
+
     std::atomic<bool> softBypassEnabled{ true };
+    std::atomic<float> mainPeaks[2] = { 0.0f, 0.0f };
     juce::CriticalSection audioLock;
     juce::CriticalSection iteratorLock;
     juce::UndoManager controlUndoManager{ 30000, 30 };

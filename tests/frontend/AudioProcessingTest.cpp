@@ -132,6 +132,31 @@ TEST_F (FrontendAudio, MonoHostsGetTheLeftChannelOfTwoIdenticalOnesEvenBeyondThe
     }
 }
 
+TEST_F (FrontendAudio, TheMetersReadThePeakOfEachChannelOfTheLastHostBlock)
+{
+    processor->prepareToPlay (44100.0, 256);
+    processor->setChunkRenderer ([] (juce::AudioSampleBuffer& b, const juce::MidiBuffer&)
+                                 { b.applyGain (1, 0, b.getNumSamples(), 0.25f); });
+
+    // Whole, then cut into chunks: the peak is the whole host block's.
+    for (const auto n : { 100, 1000 })
+    {
+        SCOPED_TRACE (n);
+        juce::AudioBuffer<float> buffer (2, n);
+        fillRamp (buffer);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+
+        EXPECT_FLOAT_EQ (processor->getMainPeakLevel (0), 1.0f);
+        EXPECT_FLOAT_EQ (processor->getMainPeakLevel (1), 0.25f);
+        EXPECT_EQ (processor->getMainPeakLevel (2), 0.0f);
+
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        EXPECT_EQ (processor->getMainPeakLevel (0), 0.0f);
+    }
+}
+
 TEST_F (FrontendAudio, TheBypassedPathDelaysEachChannelByTheReportedLatency)
 {
     // Without a latency the host's audio passes unchanged.

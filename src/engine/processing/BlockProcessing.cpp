@@ -182,6 +182,7 @@ void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juc
     if (total <= chunk)
     {
         renderHostBlock (buffer, midi);
+        storeMainPeaks (buffer);
         return;
     }
 
@@ -217,6 +218,23 @@ void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juc
     }
 
     chunkOffset = 0;
+    storeMainPeaks (buffer);
+}
+
+void MainController::storeMainPeaks (const juce::AudioSampleBuffer& buffer) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        // A mono block shows on both meters.
+        const auto source = juce::jmin (c, buffer.getNumChannels() - 1);
+        mainPeaks[c].store (source >= 0 ? buffer.getMagnitude (source, 0, buffer.getNumSamples()) : 0.0f,
+                            std::memory_order_relaxed);
+    }
+}
+
+float MainController::getMainPeakLevel (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, 2) ? mainPeaks[channel].load (std::memory_order_relaxed) : 0.0f;
 }
 
 void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)

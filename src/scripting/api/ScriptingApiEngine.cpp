@@ -528,10 +528,9 @@ juce::var EngineMethods::setGlobalPitchFactor (ApiClass* o, const juce::var& sem
     return juce::var::undefined();
 }
 
-juce::var EngineMethods::getMasterPeakLevel (ApiClass*, const juce::var&)
+juce::var EngineMethods::getMasterPeakLevel (ApiClass* o, const juce::var& channel)
 {
-    // The main chain keeps no output peak values yet.
-    return 0.0;
+    return mc (o) != nullptr ? (double) mc (o)->getMainPeakLevel ((int) channel) : 0.0;
 }
 
 juce::var EngineMethods::getTextForValue (ApiClass*, const juce::var& value, const juce::var& mode)

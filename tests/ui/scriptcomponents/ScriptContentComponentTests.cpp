@@ -415,11 +415,22 @@ TEST_F (Interface, ChildPanelsShowInsideTheirParentAndCursorsFollowTheScript)
     auto* parentPanel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component ("Parent"));
     ASSERT_NE (parentPanel, nullptr);
     auto* late = parentPanel->addChildPanel();
+    // The panel's own close button is a child too.
+    const auto numChildPanels = [&]
+    {
+        int n = 0;
+
+        for (auto* c : w->getComponent()->getChildren())
+            n += dynamic_cast<BorderPanel*> (c) != nullptr ? 1 : 0;
+
+        return n;
+    };
+
     ASSERT_TRUE (pumpUntil ([&] { return w->getNumChildWrappers() == 3; }));
-    EXPECT_EQ (w->getComponent()->getNumChildComponents(), 3);
+    EXPECT_EQ (numChildPanels(), 3);
     late->removeFromParent();
     ASSERT_TRUE (pumpUntil ([&] { return w->getNumChildWrappers() == 2; }));
-    EXPECT_EQ (w->getComponent()->getNumChildComponents(), 2);
+    EXPECT_EQ (numChildPanels(), 2);
 
     parentPanel->setMouseCursor ("CrosshairCursor", {}, {});
     ASSERT_TRUE (pumpUntil ([&] { return w->getComponent()->getMouseCursor() == juce::MouseCursor::CrosshairCursor; }));
@@ -606,12 +617,13 @@ TEST_F (Interface, AModalPopupShowsOverTheDarkOverlayAndEitherCloseWayEndsIt)
               overlay->mouseDown (test::mouseEventAt (*overlay, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false));
           } },
         { "the close button", [&] { dialog->getCloseButton().triggerClick(); } },
-        { "the script", [&] { eval ("p.closeAsPopup();"); } },
+        { "the script", [&] { eval ("p.closeAsPopup()"); } },
     };
 
     for (const auto& c : cases)
     {
-        eval ("q.showAsPopup(false); p.showAsPopup(false);");
+        eval ("q.showAsPopup(false)");
+        eval ("p.showAsPopup(false)");
         ASSERT_TRUE (pumpUntil ([&] { return overlay->isVisible() && dialog->isVisible(); })) << c.how;
         EXPECT_TRUE (isTopmost()) << c.how;
         EXPECT_EQ (ui->getCurrentModalPopup(), w);
@@ -624,7 +636,7 @@ TEST_F (Interface, AModalPopupShowsOverTheDarkOverlayAndEitherCloseWayEndsIt)
     }
 
     // Open in the script when the interface is made anew: it shows again.
-    eval ("p.showAsPopup(false);");
+    eval ("p.showAsPopup(false)");
     ASSERT_TRUE (pumpUntil ([&] { return overlay->isVisible(); }));
     ui->rebuildWrappers (module.getScriptingContent());
     auto* again = ui->getWrapperFor ("Dialog")->getComponent();
