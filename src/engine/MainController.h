@@ -431,6 +431,12 @@ public:
     void addRuntimeTargetSource (RuntimeTargetSource* s);
     void removeRuntimeTargetSource (RuntimeTargetSource* s);
 
+    /** The slot of the global routing manager: the routing layer owns the type and fills it on
+        first use. Message or scripting thread. */
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> getGlobalRoutingObject() const;
+    void setGlobalRoutingObject (juce::ReferenceCountedObject* o);
+    juce::CriticalSection& getGlobalRoutingLock() const noexcept { return globalRoutingLock; }
+
     // Host state -------------------------------------------------------------------------------
 
     /** The largest chunk read back; anything longer is refused before parsing. */
@@ -561,6 +567,8 @@ private:
     std::unique_ptr<CustomFontWidthTable> defaultFontTable;
     juce::Font globalFont{ 13.0f };
     juce::Array<juce::WeakReference<RuntimeTargetSource>> runtimeTargetSources;
+    mutable juce::CriticalSection globalRoutingLock;
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingObject;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
     JUCE_DECLARE_NON_COPYABLE (MainController)

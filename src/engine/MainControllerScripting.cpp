@@ -198,4 +198,16 @@ void MainController::removeRuntimeTargetSource (RuntimeTargetSource* s)
     runtimeTargetSources.removeAllInstancesOf (s);
 }
 
+juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> MainController::getGlobalRoutingObject() const
+{
+    const juce::ScopedLock sl (globalRoutingLock);
+    return globalRoutingObject;
+}
+
+void MainController::setGlobalRoutingObject (juce::ReferenceCountedObject* o)
+{
+    const juce::ScopedLock sl (globalRoutingLock);
+    globalRoutingObject = o;
+}
+
 } // namespace vezu

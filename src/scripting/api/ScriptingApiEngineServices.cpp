@@ -3,6 +3,7 @@
 
 #include "scripting/api/ScriptingApiEngineMethods.h"
 #include "scripting/api/ScriptFile.h"
+#include "scripting/api/ScriptingGlobalRouting.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/api/ScriptingModuleReferences.h"
 #include "scripting/api/TimerObject.h"
@@ -516,9 +517,9 @@ juce::var EngineMethods::createAndRegisterRingBuffer (ApiClass*, const juce::var
 {
     return juce::var();
 }
-juce::var EngineMethods::getGlobalRoutingManager (ApiClass*)
+juce::var EngineMethods::getGlobalRoutingManager (ApiClass* o)
 {
-    return juce::var();
+    return new ScriptingObjects::GlobalRoutingManagerReference (self (o).getScriptProcessor());
 }
 juce::var EngineMethods::getLorisManager (ApiClass*)
 {

@@ -2,6 +2,9 @@
 
 #include "engine/MainController.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "processors/core/Processor.h"
+#include "radedodade/routing/GlobalRoutingManager.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
 
 namespace vezu
 {
@@ -30,12 +33,60 @@ struct ContentConnectionProvider::Follower final : public dispatch::ListenerOwne
     dispatch::SingleValueSource<float>::Listener listener;
 };
 
+using radedodade::routing::GlobalRoutingManager;
+
+// A component's target on a cable: it sends from here, and ignores what the cable sends.
+struct ComponentCableLink final : public ScriptingApi::Content::ConnectionProvider::CableLink,
+                                  public GlobalRoutingManager::CableTargetBase
+{
+    ComponentCableLink (GlobalRoutingManager::Cable::Ptr c, juce::String targetId)
+        : cable (std::move (c)), id (std::move (targetId))
+    {
+        cable->addTarget (this);
+    }
+
+    ~ComponentCableLink() override { cable->removeTarget (this); }
+
+    void send (double newValue) override { cable->sendValue (static_cast<CableTargetBase*> (this), newValue); }
+    juce::String getTargetId() const override { return id; }
+    void sendValue (double) override {}
+
+    const GlobalRoutingManager::Cable::Ptr cable;
+    const juce::String id;
+};
+
 ContentConnectionProvider::ContentConnectionProvider (MainController* mc) : mainController (mc) {}
 
 ContentConnectionProvider::~ContentConnectionProvider()
 {
     followers.clear();
     masterReference.clear();
+}
+
+juce::StringArray ContentConnectionProvider::getCableIds() const
+{
+    if (auto m = GlobalRoutingManager::getIfExists (mainController))
+        return m->getIdList (GlobalRoutingManager::SlotType::Cable);
+
+    return {};
+}
+
+std::unique_ptr<ScriptingApi::Content::ConnectionProvider::CableLink>
+ContentConnectionProvider::connectToCable (const juce::String& cableId, ScriptingApi::Content::ScriptComponent& c)
+{
+    auto m = GlobalRoutingManager::getOrCreate (mainController);
+    auto cable = m != nullptr ? m->getCable (cableId) : nullptr;
+
+    if (cable == nullptr)
+        return nullptr;
+
+    juce::String owner;
+
+    if (auto* host = c.getContent().getScriptProcessor())
+        if (auto* p = dynamic_cast<Processor*> (host))
+            owner = p->getId();
+
+    return std::make_unique<ComponentCableLink> (cable, "Control: " + owner + "." + c.getName().toString());
 }
 
 juce::StringArray ContentConnectionProvider::getCustomAutomationIds() const

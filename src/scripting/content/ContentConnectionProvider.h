@@ -1,7 +1,7 @@
-// What an interface's components reach through their "automationID": the main controller's
-// custom automation slots. A component bound to a slot sets it with its value and follows every
-// change of the slot on the message thread (through its setValue, never its control callback).
-// Global cables are not part of this build: components name none and send to none.
+// What an interface's components reach through their "automationID" and cable ids: the main
+// controller's custom automation slots and global cables. A component bound to a slot sets it
+// with its value and follows every change of the slot on the message thread (through its
+// setValue, never its control callback). A component on a cable only sends to it.
 #pragma once
 
 #include "engine/automation/CustomAutomationData.h"
@@ -20,12 +20,13 @@ public:
     ~ContentConnectionProvider() override;
 
     juce::StringArray getCustomAutomationIds() const override;
-    juce::StringArray getCableIds() const override { return {}; }
+    juce::StringArray getCableIds() const override;
     void setCustomAutomationValue (const juce::String& slotId, float newValue) override;
     void addCustomAutomationListener (const juce::String& slotId, ScriptingApi::Content::ScriptComponent& c) override;
     void removeCustomAutomationListener (const juce::String& slotId,
                                          ScriptingApi::Content::ScriptComponent& c) override;
-    void sendToCable (const juce::String&, double, const ScriptingApi::Content::ScriptComponent&) override {}
+    std::unique_ptr<CableLink> connectToCable (const juce::String& cableId,
+                                               ScriptingApi::Content::ScriptComponent& c) override;
 
 private:
     struct Follower;

@@ -174,6 +174,7 @@ struct Component::AsyncViewSender final : UpdateDispatcher::Listener
 struct Component::GlobalCableConnection
 {
     juce::String cableId;
+    std::unique_ptr<Content::ConnectionProvider::CableLink> link;
 };
 
 Content::ConnectionProvider::~ConnectionProvider()
@@ -465,7 +466,12 @@ void Component::setScriptObjectPropertyWithChangeMessage (const juce::Identifier
 
         if (cableConnection != nullptr)
         {
+            cableConnection->link = nullptr;
             cableConnection->cableId = v.toString();
+
+            if (auto* p = parent.getConnectionProvider(); p != nullptr && cableConnection->cableId.isNotEmpty())
+                cableConnection->link = p->connectToCable (cableConnection->cableId, *this);
+
             connectedProcessor = nullptr;
             connectedParameterIndex = -1;
         }
@@ -753,8 +759,8 @@ bool Component::sendValueToGlobalCable (const juce::var& v)
     if (cableConnection == nullptr || cableConnection->cableId.isEmpty())
         return false;
 
-    if (auto* p = parent.getConnectionProvider())
-        p->sendToCable (cableConnection->cableId, finiteOrZero ((double) v), *this);
+    if (cableConnection->link != nullptr)
+        cableConnection->link->send (finiteOrZero ((double) v));
 
     return true;
 }

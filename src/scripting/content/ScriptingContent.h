@@ -57,9 +57,19 @@ public:
         virtual void addCustomAutomationListener (const juce::String& slotId, ScriptComponent& c) = 0;
         virtual void removeCustomAutomationListener (const juce::String& slotId, ScriptComponent& c) = 0;
 
-        /** The cable (made when missing) takes the value clamped to 0..1 and sends it to its
-            targets but the sender. Any thread. */
-        virtual void sendToCable (const juce::String& cableId, double newValue, const ScriptComponent& sender) = 0;
+        /** A component's place on one cable; leaves the cable when deleted. */
+        struct CableLink
+        {
+            virtual ~CableLink() = default;
+
+            /** The cable takes the value clamped to 0..1 and sends it to its targets but this
+                link. Any thread. */
+            virtual void send (double newValue) = 0;
+        };
+
+        /** Joins the component to the cable of that id (made when missing); null when there is
+            none to join. Message or scripting thread. */
+        virtual std::unique_ptr<CableLink> connectToCable (const juce::String& cableId, ScriptComponent& c) = 0;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (ConnectionProvider)
     };

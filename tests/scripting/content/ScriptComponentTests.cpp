@@ -534,9 +534,19 @@ struct RecordingConnections final : ScriptingApi::Content::ConnectionProvider
         calls.add ("forget " + id + " " + c.getName().toString());
     }
 
-    void sendToCable (const juce::String& id, double v, const Component& sender) override
+    std::unique_ptr<CableLink> connectToCable (const juce::String& id, Component& c) override
     {
-        calls.add ("cable " + id + " " + juce::String (v) + " from " + sender.getName().toString());
+        struct Link final : CableLink
+        {
+            Link (RecordingConnections& o, juce::String t) : owner (o), text (std::move (t)) {}
+            void send (double v) override { owner.calls.add (text + " " + juce::String (v) + " from " + from); }
+            RecordingConnections& owner;
+            juce::String text, from;
+        };
+
+        auto link = std::make_unique<Link> (*this, "cable " + id);
+        link->from = c.getName().toString();
+        return link;
     }
 
     juce::String take()

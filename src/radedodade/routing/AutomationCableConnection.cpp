@@ -1,0 +1,76 @@
+#include "radedodade/routing/AutomationCableConnection.h"
+
+namespace radedodade::routing
+{
+
+AutomationCableConnection::AutomationCableConnection (GlobalRoutingManager::Cable::Ptr c) : cable (std::move (c))
+{
+    if (cable != nullptr)
+        cable->addTarget (this);
+}
+
+AutomationCableConnection::~AutomationCableConnection()
+{
+    if (cable != nullptr)
+        cable->removeTarget (this);
+}
+
+void AutomationCableConnection::call (float newValue, vezu::dispatch::DispatchType)
+{
+    if (isSendingFromCable || cable == nullptr)
+        return;
+
+    // Normalised with the slot's own range, so a value that came from the cable goes back
+    // to the same place on it.
+    auto v = (double) newValue;
+
+    if (auto* s = owner.get())
+    {
+        const auto& r = s->getRange();
+        const auto upper = juce::jmax (r.start, r.end);
+        v = upper > r.start ? (double) r.convertTo0to1 (juce::jlimit (r.start, upper, newValue)) : 0.0;
+    }
+
+    cable->sendValue (static_cast<CableTargetBase*> (this), v);
+}
+
+juce::String AutomationCableConnection::toString() const
+{
+    return cable != nullptr ? "Cable: " + cable->id.toString() : juce::String ("Unknown cable");
+}
+
+float AutomationCableConnection::getLastValue() const
+{
+    return cable != nullptr ? (float) cable->getLastValue() : 0.0f;
+}
+
+void AutomationCableConnection::sendValue (double normalisedValue)
+{
+    auto* s = owner.get();
+
+    if (s == nullptr)
+        return;
+
+    const auto v = s->convertFrom0to1 ((float) normalisedValue);
+    const auto wasSending = std::exchange (isSendingFromCable, true);
+    s->setValueAndCallConnections (v, vezu::dispatch::sendNotificationSync);
+    isSendingFromCable = wasSending;
+}
+
+void AutomationCableConnection::install()
+{
+    Slot::setCableConnectionFactory (
+        [] (Slot& slot, const juce::String& cableId) -> Slot::ConnectionBase::Ptr
+        {
+            auto manager = GlobalRoutingManager::getOrCreate (slot.getMainController());
+
+            if (manager == nullptr)
+                return nullptr;
+
+            auto* c = new AutomationCableConnection (manager->getCable (cableId));
+            c->setOwner (&slot);
+            return c;
+        });
+}
+
+} // namespace radedodade::routing

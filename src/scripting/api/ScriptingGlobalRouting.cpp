@@ -1,0 +1,662 @@
+#include "scripting/api/ScriptingGlobalRouting.h"
+
+#include "engine/MainController.h"
+#include "processors/core/Processor.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/dispatch/DispatchTypes.h"
+#include "scripting/processor/JavascriptProcessor.h"
+
+#include <cmath>
+
+namespace vezu::ScriptingObjects
+{
+
+using Manager = radedodade::routing::GlobalRoutingManager;
+using CableTargetBase = Manager::CableTargetBase;
+
+namespace
+{
+ModuleHost* hostOf (JavascriptProcessor* p)
+{
+    return p != nullptr ? p->getScriptMainController() : nullptr;
+}
+
+MainController* mainControllerOf (JavascriptProcessor* p)
+{
+    auto* h = hostOf (p);
+    return h != nullptr ? h->asMainController() : nullptr;
+}
+
+GlobalCableReference& cableRef (ApiClass* o)
+{
+    return *static_cast<GlobalCableReference*> (o);
+}
+
+GlobalRoutingManagerReference& managerRef (ApiClass* o)
+{
+    return *static_cast<GlobalRoutingManagerReference*> (o);
+}
+
+juce::String callableName (const WeakCallbackHolder& f)
+{
+    if (auto* c = f.getCallable())
+        return c->getName().toString();
+
+    return {};
+}
+
+// The script constants of the asynchronous modes, and false, give an asynchronous callback.
+bool isSynchronousMode (const juce::var& mode)
+{
+    if (mode.isInt() || mode.isInt64() || mode.isDouble())
+    {
+        const auto n = (int) mode;
+
+        if (n == 912 || n == 913)
+            return false;
+    }
+
+    return (bool) mode;
+}
+
+// Drives a macro control (0..127) from the cable.
+struct MacroCableTarget final : public CableTargetBase, public ControlledObject
+{
+    MacroCableTarget (MainController* mc, int index, bool filter)
+        : ControlledObject (mc), macroIndex (index), filterRepetitions (filter)
+    {
+        lookUpMacro();
+    }
+
+    void lookUpMacro()
+    {
+        macro = nullptr;
+
+        if (auto* chain = getMainController()->getMainSynthChain())
+            if (juce::isPositiveAndBelow (macroIndex, MacroControlBroadcaster::numMacros))
+                macro = chain->getMacroControlData (macroIndex);
+    }
+
+    juce::String getTargetId() const override { return "Macro " + juce::String (macroIndex + 1); }
+
+    void sendValue (double x) override
+    {
+        if (macro.get() == nullptr)
+            lookUpMacro();
+
+        const auto m = juce::jlimit (0.0f, 1.0f, (float) x) * 127.0f;
+
+        if (filterRepetitions && m == lastSent)
+            return;
+
+        if (auto* d = macro.get())
+        {
+            lastSent = m;
+            d->setValue (m);
+        }
+    }
+
+    const int macroIndex;
+    const bool filterRepetitions;
+    float lastSent = -1.0f;
+    juce::WeakReference<MacroControlBroadcaster::MacroControlData> macro;
+};
+
+// Drives one module attribute from the cable, through an output range and optional smoothing.
+struct ProcessorParameterTarget final : public CableTargetBase, public ControlledObject
+{
+    ProcessorParameterTarget (Processor* p, int index, const radedodade::ParameterRange& r, double smoothingMs)
+        : ControlledObject (p->getMainController()), attributeIndex (index), range (r), processor (p)
+    {
+        const auto rate = p->getLargestBlockSize() > 0 ? p->getSampleRate() / p->getLargestBlockSize() : 0.0;
+
+        if (rate > 0.0)
+        {
+            steps = (int) std::nearbyint (smoothingMs / (1000.0 / rate));
+            stepFactor = steps > 0 ? 1.0 / steps : 0.0;
+        }
+    }
+
+    juce::String getTargetId() const override
+    {
+        if (auto* p = processor.get())
+        {
+            const auto id = attributeIndex < p->getNumParameters()
+                                ? p->getIdentifierForParameterIndex (attributeIndex).toString()
+                                : juce::String();
+            return p->getId() + "::" + id;
+        }
+
+        return {};
+    }
+
+    void sendValue (double x) override
+    {
+        double toApply = x;
+
+        if (steps != 0)
+        {
+            delta = (x - current) * stepFactor;
+            target = x;
+            countdown = steps;
+            toApply = current;
+
+            if (steps > 0)
+            {
+                --countdown;
+                current += delta;
+            }
+        }
+        else
+        {
+            current = target = x;
+            delta = 0.0;
+            countdown = 0;
+        }
+
+        if (auto* p = processor.get())
+        {
+            const auto v = juce::jlimit (0.0f, 1.0f, (float) toApply);
+            p->setAttribute (attributeIndex, (float) range.convertFrom0to1 (v, true), juce::sendNotification);
+        }
+    }
+
+    const int attributeIndex;
+    const radedodade::ParameterRange range;
+    juce::WeakReference<Processor> processor;
+    double current = 0.0, target = 0.0, delta = 0.0, stepFactor = 0.0;
+    int steps = 0, countdown = 0;
+};
+} // namespace
+
+// Cable targets of the reference ------------------------------------------------------------------
+
+struct GlobalCableReference::DummyTarget final : public CableTargetBase
+{
+    explicit DummyTarget (GlobalCableReference& o) : owner (o) {}
+
+    ~DummyTarget() override
+    {
+        if (owner.cable != nullptr)
+            owner.cable->removeTarget (this);
+    }
+
+    juce::String getTargetId() const override { return owner.getProcessorId() + ".GlobalCable (Script Reference)"; }
+    void sendValue (double) override {}
+
+    GlobalCableReference& owner;
+};
+
+struct GlobalCableReference::Callback final : public CableTargetBase, public PooledUIUpdater::SimpleTimer
+{
+    Callback (GlobalCableReference& o, const juce::var& f, bool isSync)
+        : SimpleTimer (updaterOf (o), true), owner (o), function (o.getScriptProcessor(), &o, f, 1),
+          synchronous (isSync)
+    {
+        function.incRefCount();
+        function.setHighPriority (true);
+        id = owner.getProcessorId() + "." + callableName (function);
+    }
+
+    ~Callback() override
+    {
+        detachFromUpdater();
+
+        if (registered && owner.cable != nullptr)
+            owner.cable->removeTarget (this);
+    }
+
+    static PooledUIUpdater* updaterOf (GlobalCableReference& o)
+    {
+        auto* h = hostOf (o.getScriptProcessor());
+        return h != nullptr ? h->getGlobalUIUpdater() : nullptr;
+    }
+
+    void connect()
+    {
+        if (synchronous && !function.isRealtimeSafe())
+        {
+            stop();
+            return;
+        }
+
+        registered = true;
+        owner.cable->addTarget (this);
+
+        if (synchronous)
+            stop();
+    }
+
+    juce::String getTargetId() const override { return id; }
+
+    void sendValue (double x) override
+    {
+        const auto v = owner.inputRange.convertFrom0to1 (x, false);
+
+        if (synchronous)
+        {
+            juce::var arg (v);
+            function.callSyncWithArgs (&arg, 1);
+            return;
+        }
+
+        if ((float) v != lastValue.load())
+        {
+            lastValue.store ((float) v);
+            pending.store (true);
+        }
+    }
+
+    void timerCallback() override
+    {
+        if (pending.exchange (false))
+            function.callWithVar ((double) lastValue.load());
+    }
+
+    GlobalCableReference& owner;
+    WeakCallbackHolder function;
+    const bool synchronous;
+    bool registered = false;
+    std::atomic<bool> pending{ false };
+    std::atomic<float> lastValue{ 0.0f };
+    juce::String id;
+};
+
+struct GlobalCableReference::DataCallback final : public CableTargetBase
+{
+    DataCallback (GlobalCableReference& o, const juce::var& f) : owner (o), function (o.getScriptProcessor(), &o, f, 1)
+    {
+        function.incRefCount();
+        function.setHighPriority (true);
+        id = owner.getProcessorId() + ".dataCallback" + callableName (function);
+        owner.cable->addTarget (this);
+    }
+
+    ~DataCallback() override
+    {
+        if (owner.cable != nullptr)
+            owner.cable->removeTarget (this);
+    }
+
+    juce::String getTargetId() const override { return id; }
+    void sendValue (double) override {}
+
+    void sendData (const void* data, size_t numBytes) override
+    {
+        if (owner.sendingData.load())
+            return;
+
+        function.callWithVar (
+            juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) numBytes)));
+    }
+
+    GlobalCableReference& owner;
+    WeakCallbackHolder function;
+    juce::String id;
+};
+
+// GlobalCableReference ---------------------------------------------------------------------------
+
+GlobalCableReference::GlobalCableReference (JavascriptProcessor* p, Cable::Ptr c)
+    : ConstScriptingObject (p, 0), cable (std::move (c))
+{
+    dummyTarget = std::make_unique<DummyTarget> (*this);
+
+    if (cable != nullptr)
+        cable->addTarget (dummyTarget.get());
+
+    storeRange (0.0, 1.0, 0.0, 1.0);
+
+    addFunction0 ("getValue", [] (ApiClass* o) { return juce::var (cableRef (o).getValue()); });
+    addFunction0 ("getValueNormalised", [] (ApiClass* o) { return juce::var (cableRef (o).getValueNormalised()); });
+    addFunction1 ("setValue",
+                  [] (ApiClass* o, const juce::var& v)
+                  {
+                      cableRef (o).setValue ((double) v);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("setValueNormalised",
+                  [] (ApiClass* o, const juce::var& v)
+                  {
+                      cableRef (o).setValueNormalised ((double) v);
+                      return juce::var::undefined();
+                  });
+    addFunction2 ("setRange",
+                  [] (ApiClass* o, const juce::var& a, const juce::var& b)
+                  {
+                      cableRef (o).setRange ((double) a, (double) b);
+                      return juce::var::undefined();
+                  });
+    addFunction3 ("setRangeWithSkew",
+                  [] (ApiClass* o, const juce::var& a, const juce::var& b, const juce::var& c)
+                  {
+                      cableRef (o).setRangeWithSkew ((double) a, (double) b, (double) c);
+                      return juce::var::undefined();
+                  });
+    addFunction3 ("setRangeWithStep",
+                  [] (ApiClass* o, const juce::var& a, const juce::var& b, const juce::var& c)
+                  {
+                      cableRef (o).setRangeWithStep ((double) a, (double) b, (double) c);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("sendData",
+                  [] (ApiClass* o, const juce::var& d)
+                  {
+                      cableRef (o).sendData (d);
+                      return juce::var::undefined();
+                  });
+    addFunction2 ("registerCallback",
+                  [] (ApiClass* o, const juce::var& f, const juce::var& sync)
+                  {
+                      cableRef (o).registerCallback (f, sync);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("registerDataCallback",
+                  [] (ApiClass* o, const juce::var& f)
+                  {
+                      cableRef (o).registerDataCallback (f);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("deregisterCallback",
+                  [] (ApiClass* o, const juce::var& f) { return juce::var (cableRef (o).deregisterCallback (f)); });
+    addFunction3 ("connectToMacroControl",
+                  [] (ApiClass* o, const juce::var& index, const juce::var& isTarget, const juce::var& filter)
+                  {
+                      cableRef (o).connectToMacroControl ((int) index, (bool) isTarget, (bool) filter);
+                      return juce::var::undefined();
+                  });
+    addFunction2 ("connectToGlobalModulator",
+                  [] (ApiClass*, const juce::var&, const juce::var&)
+                  {
+                      // No global modulator container sends into cables in this build.
+                      return juce::var::undefined();
+                  });
+    addFunction3 ("connectToModuleParameter",
+                  [] (ApiClass* o, const juce::var& id, const juce::var& parameter, const juce::var& target)
+                  {
+                      cableRef (o).connectToModuleParameter (id.toString(), parameter, target);
+                      return juce::var::undefined();
+                  });
+}
+
+GlobalCableReference::~GlobalCableReference()
+{
+    masterReference.clear();
+    valueCallbacks.clear();
+    dataCallbacks.clear();
+    dummyTarget = nullptr;
+    cable = nullptr;
+}
+
+juce::String GlobalCableReference::getProcessorId() const
+{
+    if (auto* p = dynamic_cast<Processor*> (getScriptProcessor()))
+        return p->getId();
+
+    return {};
+}
+
+void GlobalCableReference::storeRange (double min, double max, double interval, double skew)
+{
+    inputRange.range.start = min;
+    inputRange.range.end = max;
+    inputRange.range.interval = interval;
+    inputRange.range.skew = skew;
+    inputRange.range.symmetricSkew = false;
+    inputRange.inverted = false;
+    inputRange.updateIdentity();
+}
+
+double GlobalCableReference::getValue() const
+{
+    return inputRange.convertFrom0to1 (getValueNormalised(), false);
+}
+
+double GlobalCableReference::getValueNormalised() const
+{
+    return cable != nullptr ? cable->getLastValue() : 0.0;
+}
+
+void GlobalCableReference::setValue (double inputWithinRange)
+{
+    if (cable != nullptr)
+        cable->sendValue (nullptr, inputRange.convertTo0to1 (inputWithinRange, false));
+}
+
+void GlobalCableReference::setValueNormalised (double normalisedInput)
+{
+    if (cable != nullptr)
+        cable->sendValue (nullptr, normalisedInput);
+}
+
+void GlobalCableReference::setRange (double min, double max)
+{
+    storeRange (min, max, 0.0, 1.0);
+}
+
+void GlobalCableReference::setRangeWithSkew (double min, double max, double midPoint)
+{
+    storeRange (min, max, 0.0, std::log (0.5) / std::log ((midPoint - min) / (max - min)));
+}
+
+void GlobalCableReference::setRangeWithStep (double min, double max, double stepSize)
+{
+    storeRange (min, max, stepSize, 1.0);
+}
+
+void GlobalCableReference::sendData (const juce::var& dataToSend)
+{
+    if (cable == nullptr)
+        return;
+
+    // As JSON text: the binary var form drops objects.
+    juce::MemoryOutputStream out (256);
+    out << juce::JSON::toString (dataToSend, true);
+
+    const auto wasSending = sendingData.exchange (true);
+    cable->sendData (out.getData(), out.getDataSize());
+    sendingData.store (wasSending);
+}
+
+void GlobalCableReference::registerCallback (const juce::var& f, const juce::var& synchronous)
+{
+    if (cable == nullptr || !WeakCallbackHolder (getScriptProcessor(), nullptr, f, 1).isValid())
+        return;
+
+    auto* c = valueCallbacks.add (new Callback (*this, f, isSynchronousMode (synchronous)));
+    c->connect();
+}
+
+void GlobalCableReference::registerDataCallback (const juce::var& f)
+{
+    if (cable == nullptr || !WeakCallbackHolder (getScriptProcessor(), nullptr, f, 1).isValid())
+        return;
+
+    dataCallbacks.add (new DataCallback (*this, f));
+}
+
+bool GlobalCableReference::deregisterCallback (const juce::var& f)
+{
+    for (int i = 0; i < dataCallbacks.size(); ++i)
+        if (dataCallbacks[i]->function.matches (f))
+        {
+            dataCallbacks.remove (i);
+            return true;
+        }
+
+    for (int i = 0; i < valueCallbacks.size(); ++i)
+        if (valueCallbacks[i]->function.matches (f))
+        {
+            valueCallbacks.remove (i);
+            return true;
+        }
+
+    return false;
+}
+
+void GlobalCableReference::connectToMacroControl (int macroIndex, bool macroIsTarget, bool filterRepetitions)
+{
+    auto* mc = mainControllerOf (getScriptProcessor());
+
+    if (cable == nullptr || !macroIsTarget || mc == nullptr)
+        return;
+
+    cable->removeOwnedTargets (
+        [macroIndex] (CableTargetBase& t)
+        {
+            auto* m = dynamic_cast<MacroCableTarget*> (&t);
+            return m != nullptr && (macroIndex == -1 || m->macroIndex == macroIndex);
+        });
+
+    if (macroIndex != -1)
+        cable->addOwnedTarget (std::make_unique<MacroCableTarget> (mc, macroIndex, filterRepetitions));
+}
+
+void GlobalCableReference::connectToModuleParameter (const juce::String& processorId,
+                                                     const juce::var& parameterIndexOrId, const juce::var& targetObject)
+{
+    auto* mc = mainControllerOf (getScriptProcessor());
+
+    if (cable == nullptr || mc == nullptr)
+        return;
+
+    auto isParameterTarget = [] (CableTargetBase& t, Processor* p, int index)
+    {
+        auto* pt = dynamic_cast<ProcessorParameterTarget*> (&t);
+        return pt != nullptr &&
+               (p == nullptr || (pt->processor.get() == p && (index == -1 || pt->attributeIndex == index)));
+    };
+
+    if (processorId.isEmpty() && !parameterIndexOrId.isString() && (int) parameterIndexOrId == -1)
+        cable->removeOwnedTargets ([&] (CableTargetBase& t) { return isParameterTarget (t, nullptr, -1); });
+
+    auto* chain = mc->getMainSynthChain();
+    auto* p = chain != nullptr ? ProcessorHelpers::findProcessorById (chain, processorId) : nullptr;
+
+    if (p == nullptr)
+        return; // "Can't find module with ID": nothing to connect
+
+    int index = -1;
+
+    if (parameterIndexOrId.isString())
+        index = p->getParameterIndexForIdentifier (juce::Identifier (parameterIndexOrId.toString()));
+    else
+        index = (int) parameterIndexOrId;
+
+    cable->removeOwnedTargets ([&] (CableTargetBase& t) { return isParameterTarget (t, p, index); });
+
+    const auto range = radedodade::getRangeFromObject (targetObject, radedodade::RangeIdSet::RadedodadeIds);
+    double smoothing = 0.0;
+
+    if (auto* o = targetObject.getDynamicObject())
+        smoothing = (double) o->getProperty ("SmoothingTime");
+
+    if (index != -1)
+        cable->addOwnedTarget (std::make_unique<ProcessorParameterTarget> (p, index, range, smoothing));
+}
+
+// GlobalRoutingManagerReference ------------------------------------------------------------------
+
+GlobalRoutingManagerReference::GlobalRoutingManagerReference (JavascriptProcessor* p)
+    : ConstScriptingObject (p, 0), ControlledObject (hostOf (p), true),
+      manager (Manager::getOrCreate (mainControllerOf (p)))
+{
+    addFunction1 ("getCable",
+                  [] (ApiClass* o, const juce::var& id) { return managerRef (o).getCable (id.toString()); });
+    addFunction3 ("setEventData",
+                  [] (ApiClass* o, const juce::var& e, const juce::var& s, const juce::var& v)
+                  {
+                      managerRef (o).setEventData ((int) e, (int) s, (double) v);
+                      return juce::var::undefined();
+                  });
+    addFunction2 ("getEventData", [] (ApiClass* o, const juce::var& e, const juce::var& s)
+                  { return managerRef (o).getEventData ((int) e, (int) s); });
+    addFunction2 ("connectToOSC", [] (ApiClass* o, const juce::var& data, const juce::var& f)
+                  { return juce::var (managerRef (o).connectToOSC (data, f)); });
+    addFunction2 ("sendOSCMessage", [] (ApiClass* o, const juce::var& address, const juce::var& data)
+                  { return juce::var (managerRef (o).sendOSCMessage (address.toString(), data)); });
+    addFunction2 ("addOSCCallback",
+                  [] (ApiClass* o, const juce::var& address, const juce::var& f)
+                  {
+                      managerRef (o).addOSCCallback (address.toString(), f);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("removeOSCCallback", [] (ApiClass* o, const juce::var& address)
+                  { return juce::var (managerRef (o).removeOSCCallback (address.toString())); });
+}
+
+GlobalRoutingManagerReference::~GlobalRoutingManagerReference()
+{
+    masterReference.clear();
+    oscCallbacks.clear();
+    errorFunction = nullptr;
+    manager = nullptr;
+}
+
+juce::var GlobalRoutingManagerReference::getCable (const juce::String& cableId)
+{
+    auto c = manager != nullptr ? manager->getCable (cableId) : nullptr;
+
+    if (c == nullptr)
+        return juce::var();
+
+    return new GlobalCableReference (getScriptProcessor(), c);
+}
+
+void GlobalRoutingManagerReference::setEventData (int eventId, int dataSlot, double value)
+{
+    if (manager != nullptr)
+        manager->setEventData (eventId, dataSlot, value);
+}
+
+juce::var GlobalRoutingManagerReference::getEventData (int eventId, int dataSlot) const
+{
+    double v = 0.0;
+
+    if (manager != nullptr && manager->getEventData (eventId, dataSlot, v))
+        return v;
+
+    return juce::var();
+}
+
+bool GlobalRoutingManagerReference::connectToOSC (const juce::var&, const juce::var& f)
+{
+    errorFunction = nullptr;
+
+    if (WeakCallbackHolder probe (getScriptProcessor(), nullptr, f, 1); probe.isValid())
+    {
+        errorFunction = std::make_unique<WeakCallbackHolder> (getScriptProcessor(), this, f, 1);
+        errorFunction->incRefCount();
+    }
+
+    return false;
+}
+
+bool GlobalRoutingManagerReference::sendOSCMessage (const juce::String&, const juce::var&)
+{
+    return false;
+}
+
+void GlobalRoutingManagerReference::addOSCCallback (const juce::String& oscSubAddress, const juce::var& f)
+{
+    auto c = std::make_unique<OSCCallback> (
+        OSCCallback{ oscSubAddress, WeakCallbackHolder (getScriptProcessor(), this, f, 2) });
+    c->function.incRefCount();
+    c->function.setHighPriority (true);
+    oscCallbacks.push_back (std::move (c));
+}
+
+bool GlobalRoutingManagerReference::removeOSCCallback (const juce::String& oscSubAddress)
+{
+    for (auto it = oscCallbacks.begin(); it != oscCallbacks.end(); ++it)
+        if ((*it)->subAddress == oscSubAddress)
+        {
+            oscCallbacks.erase (it);
+            return true;
+        }
+
+    return false;
+}
+
+} // namespace vezu::ScriptingObjects

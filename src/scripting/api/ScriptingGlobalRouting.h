@@ -1,0 +1,107 @@
+// The script's handles on the global routing manager ("GlobalRoutingManager") and on one of
+// its cables ("GlobalCable"): values in a range of the script's choosing, value and data
+// callbacks, event data, and cable connections to macros and module parameters that run
+// without script code per value.
+#pragma once
+
+#include "control/ControlledObject.h"
+#include "radedodade/core/ParameterRange.h"
+#include "radedodade/routing/GlobalRoutingManager.h"
+#include "runtime/scripting/ConstScriptingObject.h"
+#include "runtime/updaters/PooledUIUpdater.h"
+#include "scripting/api/WeakCallbackHolder.h"
+
+#include <atomic>
+
+namespace vezu::ScriptingObjects
+{
+
+class GlobalCableReference final : public ConstScriptingObject
+{
+public:
+    using Cable = radedodade::routing::GlobalRoutingManager::Cable;
+    using CableTargetBase = radedodade::routing::GlobalRoutingManager::CableTargetBase;
+
+    GlobalCableReference (JavascriptProcessor* p, Cable::Ptr c);
+    ~GlobalCableReference() override;
+
+    juce::Identifier getObjectTypeName() const override { return "GlobalCable"; }
+    bool objectExists() const override { return cable != nullptr; }
+
+    double getValue() const;
+    double getValueNormalised() const;
+    void setValue (double inputWithinRange);
+    void setValueNormalised (double normalisedInput);
+
+    void setRange (double min, double max);
+    void setRangeWithSkew (double min, double max, double midPoint);
+    void setRangeWithStep (double min, double max, double stepSize);
+
+    void sendData (const juce::var& dataToSend);
+    void registerCallback (const juce::var& callbackFunction, const juce::var& synchronous);
+    void registerDataCallback (const juce::var& dataCallbackFunction);
+    bool deregisterCallback (const juce::var& callbackFunction);
+
+    void connectToMacroControl (int macroIndex, bool macroIsTarget, bool filterRepetitions);
+    void connectToModuleParameter (const juce::String& processorId, const juce::var& parameterIndexOrId,
+                                   const juce::var& targetObject);
+
+    const radedodade::ParameterRange& getInputRange() const noexcept { return inputRange; }
+    Cable* getCable() const noexcept { return cable.get(); }
+
+    /** The owning module's id, which the target ids start with. */
+    juce::String getProcessorId() const;
+
+    struct Callback;
+    struct DataCallback;
+    struct DummyTarget;
+
+private:
+    void storeRange (double min, double max, double interval, double skew);
+
+    Cable::Ptr cable;
+    std::unique_ptr<DummyTarget> dummyTarget;
+    juce::OwnedArray<Callback> valueCallbacks;
+    juce::OwnedArray<DataCallback> dataCallbacks;
+    radedodade::ParameterRange inputRange;
+    std::atomic<bool> sendingData{ false };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalCableReference)
+};
+
+class GlobalRoutingManagerReference final : public ConstScriptingObject, public ControlledObject
+{
+public:
+    using Manager = radedodade::routing::GlobalRoutingManager;
+
+    explicit GlobalRoutingManagerReference (JavascriptProcessor* p);
+    ~GlobalRoutingManagerReference() override;
+
+    juce::Identifier getObjectTypeName() const override { return "GlobalRoutingManager"; }
+    bool objectExists() const override { return manager != nullptr; }
+
+    juce::var getCable (const juce::String& cableId);
+    void setEventData (int eventId, int dataSlot, double value);
+    juce::var getEventData (int eventId, int dataSlot) const;
+
+    /** This build has no OSC bridge: the connection fails and nothing is sent or received. */
+    bool connectToOSC (const juce::var& connectionData, const juce::var& errorFunction);
+    bool sendOSCMessage (const juce::String& oscSubAddress, const juce::var& data);
+    void addOSCCallback (const juce::String& oscSubAddress, const juce::var& callback);
+    bool removeOSCCallback (const juce::String& oscSubAddress);
+
+private:
+    struct OSCCallback
+    {
+        juce::String subAddress;
+        WeakCallbackHolder function;
+    };
+
+    Manager::Ptr manager;
+    std::vector<std::unique_ptr<OSCCallback>> oscCallbacks;
+    std::unique_ptr<WeakCallbackHolder> errorFunction;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalRoutingManagerReference)
+};
+
+} // namespace vezu::ScriptingObjects

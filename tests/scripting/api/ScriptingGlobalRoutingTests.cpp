@@ -1,0 +1,250 @@
+// Global cables from a script: the routing manager object, cable values through a script range,
+// value and data callbacks, event data, and interface components that send to a cable.
+
+#include "engine/EngineTestSupport.h"
+#include "support/ControllerFixtures.h"
+
+#include "radedodade/routing/GlobalRoutingManager.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+using radedodade::routing::GlobalRoutingManager;
+
+const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
+
+struct ScriptCables : ::testing::Test
+{
+    HeadlessMainController mc;
+    JavascriptMidiProcessor module{ &mc, "Script" };
+
+    void compile (const juce::String& onInit)
+    {
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
+        module.compileScript();
+        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+    }
+
+    juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
+
+    void run (const juce::String& code)
+    {
+        const auto r = module.getScriptEngine()->execute (code);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    }
+
+    GlobalRoutingManager::Cable::Ptr cable (const juce::String& id)
+    {
+        return GlobalRoutingManager::getOrCreate (&mc)->getCable (id);
+    }
+};
+
+struct Listener final : GlobalRoutingManager::CableTargetBase
+{
+    explicit Listener (GlobalRoutingManager::Cable::Ptr c) : cable (std::move (c)) { cable->addTarget (this); }
+    ~Listener() override { cable->removeTarget (this); }
+    juce::String getTargetId() const override { return "Listener"; }
+    void sendValue (double v) override { last = v; }
+
+    GlobalRoutingManager::Cable::Ptr cable;
+    std::atomic<double> last{ -1.0 };
+};
+} // namespace
+
+TEST_F (ScriptCables, ValuesPassThroughTheScriptRange)
+{
+    compile ("const var rm = Engine.getGlobalRoutingManager();\nconst var c = rm.getCable(\"Freq\");");
+    EXPECT_EQ (eval ("rm.getCable(\"\")").isVoid(), true);
+    EXPECT_EQ (eval ("typeof c").toString(), "object");
+
+    Listener l (cable ("Freq"));
+
+    struct Case
+    {
+        const char* range;
+        const char* set;
+        double normalised, readBack;
+    };
+
+    const Case cases[] = {
+        { "c.setRange(0, 1)", "c.setValue(0.3)", 0.3, 0.3 },
+        { "c.setRange(100, 200)", "c.setValue(150)", 0.5, 150.0 },
+        { "c.setRange(100, 200)", "c.setValue(500)", 1.0, 200.0 }, // the cable limits
+        { "c.setRangeWithStep(0, 10, 2)", "c.setValue(5)", 0.4, 4.0 },
+        { "c.setRangeWithStep(0, 1, 0.1)", "c.setValue(0.37)", 0.37, 0.37 }, // identity: no step
+        { "c.setRangeWithSkew(0, 100, 25)", "c.setValue(25)", 0.5, 25.0 },
+        { "c.setRange(0, 10)", "c.setValueNormalised(-2)", 0.0, 0.0 },
+    };
+
+    for (const auto& cs : cases)
+    {
+        SCOPED_TRACE (juce::String (cs.range) + "; " + cs.set);
+        run (juce::String (cs.range) + ";" + cs.set + ";");
+        EXPECT_NEAR (l.last.load(), cs.normalised, 1e-9);
+        EXPECT_NEAR ((double) eval ("c.getValueNormalised()"), cs.normalised, 1e-9);
+        EXPECT_NEAR ((double) eval ("c.getValue()"), cs.readBack, 1e-9);
+    }
+
+    // Another sender's value reads back through the range too.
+    run ("c.setRange(-1, 1);");
+    cable ("Freq")->sendValue (nullptr, 0.75);
+    EXPECT_DOUBLE_EQ ((double) eval ("c.getValue()"), 0.5);
+}
+
+TEST_F (ScriptCables, CallbacksHearTheCableSynchronouslyOrOncePerTick)
+{
+    compile ("const var c = Engine.getGlobalRoutingManager().getCable(\"x\");\n"
+             "reg syncCalls = 0; reg syncValue = -1; var asyncValues = [];\n"
+             "inline function onSync(v) { syncCalls = syncCalls + 1; syncValue = v; }\n"
+             "function onAsync(v) { asyncValues.push(v); }\n"
+             "c.setRange(0, 10);\n"
+             "c.registerCallback(onSync, SyncNotification);\n"
+             "c.registerCallback(onAsync, AsyncNotification);");
+
+    // A synchronous callback hears the current value when it joins.
+    EXPECT_EQ ((int) eval ("syncCalls"), 1);
+    EXPECT_EQ ((double) eval ("syncValue"), 0.0);
+
+    auto x = cable ("x");
+    x->sendValue (nullptr, 0.5);
+    EXPECT_EQ ((int) eval ("syncCalls"), 2);
+    EXPECT_EQ ((double) eval ("syncValue"), 5.0);
+
+    // Values between two ticks reach the asynchronous callback as the last one only.
+    x->sendValue (nullptr, 0.1);
+    x->sendValue (nullptr, 0.2);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("asyncValues.length") >= 1; }, 20000));
+    runMessageLoopUntil ([] { return false; }, 150);
+    EXPECT_EQ (eval ("asyncValues.length").toString(), "1");
+    EXPECT_NEAR ((double) eval ("asyncValues[0]"), 2.0, 1e-6);
+
+    EXPECT_EQ ((int) eval ("syncCalls"), 4);
+    EXPECT_TRUE ((bool) eval ("c.deregisterCallback(onSync)"));
+    EXPECT_FALSE ((bool) eval ("c.deregisterCallback(onSync)"));
+    x->sendValue (nullptr, 0.9);
+    EXPECT_EQ ((int) eval ("syncCalls"), 4);
+}
+
+TEST_F (ScriptCables, DataReachesEveryOtherReferenceButNotTheSender)
+{
+    compile ("const var rm = Engine.getGlobalRoutingManager();\n"
+             "const var a = rm.getCable(\"d\"); const var b = rm.getCable(\"d\");\n"
+             "var heardA = []; var heardB = [];\n"
+             "a.registerDataCallback(function(d) { heardA.push(d); });\n"
+             "b.registerDataCallback(function(d) { heardB.push(d); });\n"
+             "a.sendData({\"n\": 3, \"list\": [1, \"two\"]});");
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("heardB.length") == 1; }, 20000));
+    EXPECT_EQ (eval ("heardB[0].n").toString(), "3");
+    EXPECT_EQ (eval ("heardB[0].list[1]").toString(), "two");
+    EXPECT_EQ ((int) eval ("heardA.length"), 0);
+}
+
+TEST_F (ScriptCables, EventDataIsKeptPerEventAndSlot)
+{
+    compile ("const var rm = Engine.getGlobalRoutingManager();\n"
+             "rm.setEventData(1, 3, 0.5); rm.setEventData(1025, 3, 0.25); rm.setEventData(0, 1, 9);");
+
+    EXPECT_TRUE (eval ("rm.getEventData(1, 3)").isVoid());
+    EXPECT_EQ ((double) eval ("rm.getEventData(1025, 3)"), 0.25);
+    EXPECT_TRUE (eval ("rm.getEventData(0, 1)").isVoid());
+
+    // Every call gives a new object on the same manager.
+    EXPECT_EQ ((double) eval ("Engine.getGlobalRoutingManager().getEventData(1025, 19)"), 0.25);
+    EXPECT_FALSE ((bool) eval ("rm.sendOSCMessage(\"/x\", 1)"));
+}
+
+TEST_F (ScriptCables, ComponentsOnACableSendTheirValuesToIt)
+{
+    compile ("var k = Content.addKnob(\"K\", 0, 0);\n"
+             "k.set(\"processorId\", \"GlobalCable\");\n"
+             "k.set(\"parameterId\", \"Drive\");\n"
+             "const var c = Engine.getGlobalRoutingManager().getCable(\"Drive\");");
+
+    auto* k = module.getScriptingContent()->getComponentWithName ("K");
+    ASSERT_NE (k, nullptr);
+    EXPECT_EQ (k->getConnectedCableId(), "Drive");
+    EXPECT_TRUE (k->getOptionsForProperty ("parameterId").contains ("Drive"));
+
+    Listener l (cable ("Drive"));
+    module.controlCallback (k, 0.25);
+    EXPECT_EQ (l.last.load(), 0.25);
+    EXPECT_EQ ((double) eval ("c.getValueNormalised()"), 0.25);
+
+    // The component does not follow the cable back.
+    const auto shown = (double) k->getValue();
+    cable ("Drive")->sendValue (nullptr, 0.8);
+    EXPECT_EQ ((double) k->getValue(), shown);
+
+    // Leaving the cable takes the component off it.
+    const auto before = cable ("Drive")->getNumTargets();
+    run ("k.set(\"processorId\", \" \");");
+    EXPECT_EQ (k->getConnectedCableId(), "");
+    EXPECT_EQ (cable ("Drive")->getNumTargets(), before - 1);
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+struct ScriptCablesInATree : ::testing::Test
+{
+    RootChainController mc;
+    JavascriptMidiProcessor module{ &mc, "Script" };
+
+    void compile (const juce::String& onInit)
+    {
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
+        module.compileScript();
+        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+    }
+
+    void run (const juce::String& code)
+    {
+        const auto r = module.getScriptEngine()->execute (code);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    }
+
+    void send (double v) { GlobalRoutingManager::getOrCreate (&mc)->getCable ("m")->sendValue (nullptr, v); }
+};
+} // namespace
+
+TEST_F (ScriptCablesInATree, CablesDriveMacrosAndModuleParametersWithoutScriptCode)
+{
+    compile ("const var c = Engine.getGlobalRoutingManager().getCable(\"m\");\n"
+             "c.connectToMacroControl(1, true, true);\n"
+             "c.connectToModuleParameter(\"Master Chain\", \"Gain\", {\"MinValue\": 0.2, \"MaxValue\": 0.6});");
+
+    auto* macro = mc.root().getMacroControlData (1);
+    const auto gain = mc.root().getParameterIndexForIdentifier ("Gain");
+    ASSERT_NE (gain, -1);
+
+    send (0.5);
+    EXPECT_FLOAT_EQ (macro->getCurrentValue(), 63.5f);
+    EXPECT_NEAR (mc.root().getAttribute (gain), 0.4f, 1e-6f);
+
+    // Connecting the same attribute again replaces the connection; an inverted range drives it
+    // the other way.
+    run ("c.connectToModuleParameter(\"Master Chain\", \"Gain\", {\"MinValue\": 1, \"MaxValue\": 0});");
+    send (0.25);
+    EXPECT_NEAR (mc.root().getAttribute (gain), 0.75f, 1e-6f);
+    EXPECT_FLOAT_EQ (macro->getCurrentValue(), 127.0f * 0.25f);
+
+    // Index -1 takes every connection of its kind off the cable; a false target flag changes nothing.
+    const auto targets = GlobalRoutingManager::getOrCreate (&mc)->getCable ("m")->getNumTargets();
+    run ("c.connectToMacroControl(-1, true, false); c.connectToModuleParameter(\"\", -1, {});"
+         "c.connectToMacroControl(3, false, false);");
+    EXPECT_EQ (GlobalRoutingManager::getOrCreate (&mc)->getCable ("m")->getNumTargets(), targets - 2);
+    send (1.0);
+    EXPECT_NEAR (mc.root().getAttribute (gain), 0.75f, 1e-6f);
+    EXPECT_FLOAT_EQ (macro->getCurrentValue(), 127.0f * 0.25f);
+}
+
+} // namespace vezu::test
