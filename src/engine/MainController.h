@@ -30,7 +30,12 @@
 namespace juce
 {
 class LookAndFeel;
+
+namespace dsp
+{
+template <typename SampleType> class Oversampling;
 }
+} // namespace juce
 
 namespace vezu
 {
@@ -282,6 +287,44 @@ public:
         the first prepare. Message thread or the prepare thread, under the audio lock. */
     void resizeRenderBuffer (int numChannels) override;
     int getNumRenderBufferChannels() const noexcept { return renderBuffer.getNumChannels(); }
+
+    /** Works out the oversampling factor from the scripts' minimum processing rate and the host
+        rate; when it differs, or the oversampler's channels no longer match the render buffer,
+        hands the change to the sample-loading thread with the voices killed. True when a change
+        was started. Not under the audio lock: the change may run at once and prepares again. */
+    bool refreshOversampling();
+
+    /** 1, 2, 4 or 8: the processing rate and the internal block size are the host's times this. */
+    int getOversamplingFactor() const noexcept { return oversamplingFactor.load(); }
+    int getNumOversamplerChannels() const noexcept { return oversamplerChannels.load(); }
+
+    // Module-tree load and reset (engine/MainControllerModuleTree.cpp) --------------------------
+
+    /** Any thread but the audio thread: hands a copy of the tree to loadPresetInternal on the
+        sample-loading thread, voices killed (at once while no audio runs). */
+    void loadPresetFromValueTree (const juce::ValueTree& tree);
+
+    /** Sample-loading thread, voices killed: replaces the whole module tree with the "Processor"
+        tree (the tree itself or its first such child), compiles the scripts, prepares again and
+        applies MIDI learn and the macros. An error ends the load at its step, reported on the
+        console; the preload state still ends. */
+    void loadPresetInternal (const juce::ValueTree& tree);
+
+    /** Any thread: takes every module out of the tree and resets the controller, voices killed
+        (at once while shutting down). */
+    void clearModuleTree();
+
+    /** Back to an empty project: MPE data, undo histories, clock, root chain, "Globals", the
+        pending object, the script look-and-feel and the external files; prepares again. Runs
+        with the dispatch library suspended. Voices killed or shutting down. */
+    void resetMainController (int mode = 0);
+
+    /** True hands reapplyBypassStates to the sample-loading thread; false only marks a change. */
+    void refreshSynthEffectChains (bool reapply);
+
+    /** Sample-loading thread, voices killed: every sound generator's effect chain takes its
+        modules' bypass states again. */
+    void reapplyBypassStates();
 
     // Transport, tempo and preview listeners (engine/processing/Transport.cpp) ------------------
 
@@ -535,6 +578,11 @@ private:
     std::atomic<bool> hostIsPlaying{ false };
     std::atomic<double> ppqPosition{ 0.0 };
 
+    /** The sample-loading thread, voices killed: builds the oversampler for the factor, swaps it
+        in under the audio lock and prepares again. */
+    void applyOversamplingFactor (int factor);
+    void renderChunk (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi);
+
     // Block processing state (engine/processing).
     int maximumBlockSize = 512;
     std::atomic<int> internalBlockSize{ -1 };
@@ -545,6 +593,10 @@ private:
     VezuEventList eventBuffer;
     juce::MidiBuffer chunkMidi;
     juce::AudioSampleBuffer renderBuffer;
+    std::atomic<int> oversamplingFactor{ 1 };
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler; // null at factor 1
+    std::atomic<int> oversamplerChannels{ 0 };
+    int oversamplerBlockSize = 0;
     LockMissFader lockMissFader;
     ChunkRenderer chunkRenderer;
     GlobalSettingManager* globalSettings = nullptr;

@@ -250,6 +250,31 @@ void SM::setPreloading (bool b)
     preloadListenerUpdater.changed.store (true);
 }
 
+void SM::setPreloadPending()
+{
+    if (!preloading.load())
+        setPreloading (true);
+}
+
+void SM::clearPreloadPending()
+{
+    preloadProgress.store (0.0);
+    setPreloading (false);
+}
+
+void SM::triggerPreloading()
+{
+    setPreloadPending();
+
+    if (preloadJob.isQueued() || preloadJob.isRunning())
+        return;
+
+    threadPool->clearPendingJobs();
+
+    if (!threadPool->addJob (&preloadJob))
+        mc->writeToConsole ("The sample-loading queue is full: the preload job was not queued", CodeHandler::Error);
+}
+
 juce::String SM::getPreloadMessage() const
 {
     const juce::ScopedLock sl (messageLock);

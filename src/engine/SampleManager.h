@@ -73,6 +73,23 @@ public:
 
     bool isPreloading() const noexcept { return preloading.load(); }
 
+    /** Marks a preload as asked for (the listeners hear of it); nothing when one is already. */
+    void setPreloadPending();
+
+    /** Ends the preload state: progress 0, not preloading, the listeners told. */
+    void clearPreloadPending();
+
+    /** Marks a preload as asked for and, unless the preload job is queued or running, drops the
+        jobs still waiting for the sample-loading thread and queues the preload job. */
+    void triggerPreloading();
+
+    /** 0 to 1 while a preload runs. */
+    double getPreloadProgress() const noexcept { return preloadProgress.load(); }
+    void setPreloadProgress (double p) noexcept { preloadProgress.store (p); }
+
+    /** The project's file handler with its pools. */
+    FrontendHandler* getProjectHandler() noexcept { return mc->getFrontendHandler(); }
+
     /** True while a deferred function waits because the audio did not stop in time. */
     bool hasPostponedFunction() const noexcept { return postponedFlag.load(); }
 
@@ -116,6 +133,7 @@ private:
     std::atomic<bool> deferPreloadRefresh{ false };
     PreloadJob preloadJob;
     std::atomic<bool> preloading{ false };
+    std::atomic<double> preloadProgress{ 0.0 };
 
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<PreloadListener>> preloadListeners;

@@ -232,8 +232,9 @@ void FrontendProcessor::restoreModuleTree (const juce::ValueTree& moduleTree)
 
     setupParameters();
 
-    if (getSampleRate() > 0.0)
-        rootChain->prepareToPlay (getSampleRate(), getBlockSize());
+    // At the engine's rate and block size: both grow with its oversampling factor.
+    if (getSampleRate() > 0.0 && getProcessingSampleRate() > 0.0)
+        rootChain->prepareToPlay (getProcessingSampleRate(), getInternalBlockSize());
 }
 
 void FrontendProcessor::updateHostReports()

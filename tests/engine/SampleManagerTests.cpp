@@ -204,4 +204,71 @@ TEST (SampleManager, DiskModeChangesOnlyWhenItDiffers)
     EXPECT_FALSE (sm.isUsingDiskMode());
 }
 
+// A trigger drops the jobs still waiting and queues the preload job; while the preload job runs
+// it leaves the waiting jobs alone.
+TEST (SampleManager, TriggeringThePreloadDropsTheWaitingJobsUnlessThePreloadRuns)
+{
+    constexpr int ceilingMs = 20000;
+
+    struct Job : public SampleThreadPool::Job
+    {
+        Job() : SampleThreadPool::Job ("waiting") {}
+
+        JobStatus runJob() override
+        {
+            ran.store (true);
+            started.signal();
+            return jobHasFinished;
+        }
+
+        juce::WaitableEvent started;
+        std::atomic<bool> ran{ false };
+    };
+
+    HeadlessMainController mc;
+    auto& sm = mc.getSampleManager();
+    auto& pool = sm.getGlobalSampleThreadPool();
+
+    auto waitUntilIdle = [&] (const SampleThreadPool::Job& j)
+    { return runMessageLoopUntil ([&] { return !j.isQueued() && !j.isRunning(); }, ceilingMs); };
+
+    {
+        juce::WaitableEvent inside, release;
+        ASSERT_TRUE (sm.addDeferredFunction (&mc.chain,
+                                             [&] (Processor*)
+                                             {
+                                                 inside.signal();
+                                                 release.wait (ceilingMs);
+                                                 return SafeFunctionCall::OK;
+                                             }));
+        ASSERT_TRUE (inside.wait (ceilingMs));
+
+        Job waiting;
+        pool.addJob (&waiting);
+        sm.triggerPreloading();
+        release.signal();
+
+        EXPECT_TRUE (waiting.started.wait (ceilingMs)) << "left queued behind the running preload";
+        EXPECT_TRUE (waitUntilIdle (waiting));
+        EXPECT_TRUE (waitUntilIdle (sm.getPreloadJob()));
+    }
+
+    {
+        // With the thread stopped the job stays waiting until the trigger.
+        pool.stop (ceilingMs);
+        Job waiting;
+        pool.addJob (&waiting);
+        sm.triggerPreloading();
+        EXPECT_TRUE (sm.isPreloading());
+        EXPECT_TRUE (sm.getPreloadJob().isQueued());
+        pool.startThread();
+
+        EXPECT_TRUE (waitUntilIdle (sm.getPreloadJob()));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !sm.isPreloading(); }, ceilingMs));
+        EXPECT_FALSE (waiting.ran.load()) << "dropped by the trigger";
+        EXPECT_TRUE (waiting.shouldExit());
+        EXPECT_FALSE (waiting.isQueued());
+    }
+}
+
 } // namespace vezu::test

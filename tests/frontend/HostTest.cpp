@@ -492,6 +492,27 @@ TEST (HostedPlugin, LeavesTheGlobalSettingsFileWhenItGoes)
     EXPECT_EQ (xml->getStringAttribute ("SCALE_FACTOR"), "1.0");
 }
 
+TEST (HostedPlugin, TheFirstLoadInstallsTheFactoryBanksAndAnExistingFolderIsLeftAlone)
+{
+    vezu::test::ScopedTemporaryHome home;
+    const auto folder = home.settingsFolder().getChildFile ("User Presets");
+
+    loadPlugin().reset();
+
+    for (auto* bank : { "FACTORY", "QUORVANE", "USER" })
+        EXPECT_TRUE (folder.getChildFile (bank).isDirectory()) << bank;
+
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, "*.preset").size(), 36);
+    EXPECT_EQ (folder.getChildFile ("USER").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    // Even an empty folder is the user's: a later start writes nothing into it.
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    loadPlugin().reset();
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
 TEST (HostedPlugin, SurvivesCorruptState)
 {
     auto plugin = loadPlugin();

@@ -8,6 +8,7 @@
 #include "engine/PluginBypassHandler.h"
 #include "engine/SampleManager.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "engine/settings/ScriptedEngineSettings.h"
 #include "processors/core/Processor.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -15,6 +16,7 @@
 #include "runtime/threading/AudioThreadMark.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #if JUCE_INTEL
 #include <xmmintrin.h>
@@ -119,8 +121,9 @@ void MainController::prepareToPlay (double sampleRate, int samplesPerBlock)
     const auto previousRate = processingSampleRate;
 
     setHostProcessingSpec (sampleRate, samplesPerBlock);
-    processingSampleRate = sampleRate;
-    internalBlockSize.store (juce::jmin (samplesPerBlock, maximumBlockSize));
+    const auto factor = oversamplingFactor.load();
+    processingSampleRate = sampleRate * factor;
+    internalBlockSize.store (juce::jmin (samplesPerBlock, maximumBlockSize) * factor);
 
     {
         LockHelper itLock (this, LockHelpers::Type::IteratorLock);
@@ -144,12 +147,26 @@ void MainController::prepareToPlay (double sampleRate, int samplesPerBlock)
             chain->setAudioActiveRecursive (true);
     }
 
+    if (oversampler != nullptr)
+    {
+        LockHelper audioLock (this, LockHelpers::Type::AudioLock);
+
+        if (!audioLock.mustStop())
+        {
+            oversamplerBlockSize = getChunkLength();
+            oversampler->initProcessing ((size_t) oversamplerBlockSize);
+        }
+    }
+
     masterClock.prepareToPlay (processingSampleRate, internalBlockSize.load());
 
     if (internalBlockSize.load() != previousBlockSize || processingSampleRate != previousRate)
         writeToConsole ("New Buffer Specifications: Samplerate: " + juce::String (processingSampleRate) +
                             ", Buffersize: " + juce::String (internalBlockSize.load()),
                         CodeHandler::Normal, getMainSynthChainModule());
+
+    // A new host rate can ask for another factor; the change prepares again.
+    refreshOversampling();
 }
 
 void MainController::resizeRenderBuffer (int numChannels)
@@ -157,12 +174,75 @@ void MainController::resizeRenderBuffer (int numChannels)
     if (internalBlockSize.load() < 0)
         return;
 
-    LockHelper audioLock (this, LockHelpers::Type::AudioLock);
+    {
+        LockHelper audioLock (this, LockHelpers::Type::AudioLock);
 
-    if (audioLock.mustStop())
-        return;
+        if (audioLock.mustStop())
+            return;
 
-    renderBuffer.setSize (juce::jmax (2, numChannels), internalBlockSize.load(), true, true, true);
+        renderBuffer.setSize (juce::jmax (2, numChannels), internalBlockSize.load(), true, true, true);
+    }
+
+    // The oversampler is built for the render buffer's channels (read through the atomic: the
+    // sample-loading thread may be swapping it).
+    if (const auto channels = getNumOversamplerChannels();
+        channels > 0 && channels != juce::jmax (2, renderBuffer.getNumChannels()))
+        refreshOversampling();
+}
+
+bool MainController::refreshOversampling()
+{
+    const auto factor = ScriptedEngineSettings::computeOversamplingFactor (
+        getScriptedEngineSettings().getMinimumSampleRate(), getOriginalSamplerate());
+    const auto channels = getNumOversamplerChannels();
+
+    if (factor == oversamplingFactor.load() &&
+        (channels == 0 || channels == juce::jmax (2, renderBuffer.getNumChannels())))
+        return false;
+
+    setChanged();
+
+    auto job = [this, factor] (Processor*)
+    {
+        applyOversamplingFactor (factor);
+        return SafeFunctionCall::OK;
+    };
+
+    if (auto* root = getMainSynthChainModule())
+        killVoicesAndCall (root, job, KillStateTypes::SampleLoadingThread);
+    else
+        job (nullptr);
+
+    return true;
+}
+
+void MainController::applyOversamplingFactor (int factor)
+{
+    using OS = juce::dsp::Oversampling<float>;
+    std::unique_ptr<OS> next;
+
+    if (factor > 1)
+    {
+        // Built and sized here: the audio thread only swaps pointers under the lock.
+        // Never fewer than the render buffer's two: a buffer not sized yet would give none.
+        next = std::make_unique<OS> ((size_t) juce::jmax (2, renderBuffer.getNumChannels()),
+                                     (size_t) std::log2 (factor), OS::filterHalfBandPolyphaseIIR, true, false);
+
+        if (getChunkLength() > 0)
+            next->initProcessing ((size_t) getChunkLength());
+    }
+
+    {
+        const juce::ScopedLock sl (getAudioLockWithTrace());
+        std::swap (oversampler, next);
+        oversamplerBlockSize = oversampler != nullptr ? getChunkLength() : 0;
+        oversamplerChannels.store (oversampler != nullptr ? (int) oversampler->numChannels : 0);
+        oversamplingFactor.store (factor);
+    }
+
+    // The old one goes outside the lock; the engine is prepared for the new rate.
+    next = nullptr;
+    prepareToPlay (getOriginalSamplerate(), getOriginalBufferSize());
 }
 
 void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
@@ -311,10 +391,35 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
     }
     updateTransport (numSamples);
 
-    if (chunkRenderer)
-        chunkRenderer (buffer, midi);
-    else if (auto* chain = getMainSynthChain())
-        renderThroughMatrix (*chain, buffer, renderBuffer, eventBuffer);
+    if (oversampler == nullptr)
+    {
+        renderChunk (buffer, midi);
+    }
+    else if (numSamples <= oversamplerBlockSize)
+    {
+        const auto factor = oversamplingFactor.load();
+        eventBuffer.multiplyTimeStamps (factor);
+
+        const auto numChannels =
+            juce::jmin (buffer.getNumChannels(), (int) oversampler->numChannels, (int) maxChannelsPerBlock);
+        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels,
+                                            (size_t) numSamples);
+        auto up = oversampler->processSamplesUp (block);
+
+        float* channels[maxChannelsPerBlock];
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c] = up.getChannelPointer ((size_t) c);
+
+        juce::AudioSampleBuffer upsampled (channels, numChannels, (int) up.getNumSamples());
+        renderChunk (upsampled, midi);
+        oversampler->processSamplesDown (block);
+    }
+    else
+    {
+        // Longer than the oversampler was sized for (never after a split into chunks).
+        buffer.clear();
+    }
 
     lockMissFader.blockRendered (buffer);
 
@@ -334,6 +439,14 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     midi.clear();
     sendMidiOutput (midi, lastBlockSize);
+}
+
+void MainController::renderChunk (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
+{
+    if (chunkRenderer)
+        chunkRenderer (buffer, midi);
+    else if (auto* chain = getMainSynthChain())
+        renderThroughMatrix (*chain, buffer, renderBuffer, eventBuffer);
 }
 
 void MainController::sendMidiOutput (juce::MidiBuffer& midi, int numSamples)

@@ -134,6 +134,47 @@ juce::StringArray ProcessorHelpers::getIdsOfModulesWithData (Processor* root, di
     return ids;
 }
 
+namespace
+{
+juce::String withoutTrailingNumber (const juce::String& name)
+{
+    const auto number = juce::String (name.getTrailingIntValue());
+    return name.contains (number) ? name.upToLastOccurrenceOf (number, false, false) : name;
+}
+} // namespace
+
+juce::String ProcessorHelpers::getUniqueName (Processor* module, juce::String preferredName)
+{
+    if (module == nullptr)
+        return {};
+
+    auto* root = static_cast<Processor*> (module->getModuleHost()->getMainSynthChain());
+
+    if (module == root)
+        return module->getId();
+
+    const auto base = withoutTrailingNumber (preferredName.isNotEmpty() ? preferredName : module->getId());
+    int count = 0;
+
+    if (root != nullptr)
+    {
+        ProcessorIterator<Processor> it (root);
+
+        while (auto* p = it.getNextProcessor())
+        {
+            if (withoutTrailingNumber (p->getId()) == base)
+            {
+                ++count;
+
+                if (p == module)
+                    break;
+            }
+        }
+    }
+
+    return base + juce::String (count);
+}
+
 juce::String ProcessorHelpers::getBase64State (const Processor& module)
 {
     return ValueTreeFileHelpers::toBase64Text (module.exportAsValueTree());

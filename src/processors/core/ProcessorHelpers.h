@@ -71,6 +71,11 @@ struct ProcessorHelpers
     /** The ids of the modules below the root that hold at least one object of the kind. */
     static juce::StringArray getIdsOfModulesWithData (Processor* root, diza::ExternalData::DataType t);
 
+    /** A name unique in the module's tree: the preferred name (or the id) without its trailing
+        number, followed by the module's position among the modules of that base name (depth
+        first from the root: 1, 2, ...). The root keeps its id. */
+    static juce::String getUniqueName (Processor* module, juce::String preferredName = {});
+
     /** The module's state as compressed base-64 text. */
     static juce::String getBase64State (const Processor& module);
 

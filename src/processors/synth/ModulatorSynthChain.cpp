@@ -5,6 +5,9 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "processors/midi/MidiProcessorChain.h"
+#include "processors/modulators/ModulatorChain.h"
 #include "processors/modulators/types/GlobalModulators.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/GlobalModulatorContainer.h"
@@ -373,6 +376,55 @@ void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
         handler->getMPEData().restoreFromValueTree (mpe);
     else
         handler->getMPEData().reset();
+}
+
+void ModulatorSynthChain::resetRootChain()
+{
+    if (getModuleHost()->isBeingShutDown())
+    {
+        juce::Array<juce::WeakReference<Processor>> modules;
+        ProcessorIterator<Processor> it (this);
+
+        while (auto* p = it.getNextProcessor())
+            modules.add (p);
+
+        for (auto& m : modules)
+            if (auto* p = m.get())
+                p->sendDeleteMessage();
+    }
+
+    getMidiProcessorChain()->getHandler()->clearAsync (getMidiProcessorChain());
+    getGainChain()->getHandler()->clearAsync (getGainChain());
+    getEffectChain()->getHandler()->clearAsync (getEffectChain());
+    handler.clearAsync (nullptr);
+
+    getMatrix().resetToDefault();
+    getMatrix().setNumSourceChannels (2);
+    setIconColour (juce::Colour());
+
+    for (int i = 0; i < getNumInternalChains(); ++i)
+        if (auto* c = getChildProcessor (i))
+            c->setEditorState (Processor::Visible, false);
+
+    for (int i = 0; i < numModulatorSynthParameters; ++i)
+        setAttribute (i, getDefaultValue (i), juce::dontSendNotification);
+
+    // A fresh macro's state is the default one.
+    for (int i = 0; i < numMacros; ++i)
+    {
+        if (auto* macro = getMacroControlData (i))
+        {
+            const MacroControlData fresh (i, *this);
+            macro->restoreFromValueTree (fresh.exportAsValueTree());
+        }
+    }
+
+    sendOtherChangeMessage (1, juce::sendNotificationAsync);
+
+    for (int i = 0; i < getNumParameters(); ++i)
+        setAttribute (i, getDefaultValue (i), juce::dontSendNotification);
+
+    sendOtherChangeMessage (StateRestoredChange, juce::sendNotificationAsync);
 }
 
 // Handler --------------------------------------------------------------------------------------

@@ -86,6 +86,11 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
+    /** Back to an empty root: no child synths, empty MIDI, gain and effect chains (the pitch
+        chain keeps its modulators), routing 0>0 and 1>1, default attributes and macros. Voices
+        killed. */
+    void resetRootChain();
+
     class ModulatorSynthChainHandler : public Chain::Handler
     {
     public:

@@ -462,13 +462,14 @@ juce::var EngineMethods::setMinimumSampleRate (ApiClass* o, const juce::var& rat
 
     auto& settings = m->getScriptedEngineSettings();
 
-    // The oversampler that follows the factor is built by the main controller's processing,
-    // which reads the factor when it is prepared again.
-    if (!settings.setMinimumSampleRate ((double) rate, m->getOriginalSamplerate()))
+    // The main controller builds the oversampler for the factor, with the voices killed, and
+    // prepares again; before the host's first prepare there is no rate to work it out from.
+    settings.setMinimumSampleRate ((double) rate, m->getOriginalSamplerate());
+
+    if (!m->refreshOversampling())
         return false;
 
     settings.requestAllNotesOff();
-    prepareAgain (m);
     return true;
 }
 

@@ -126,5 +126,31 @@ TEST_F (ProcessorHelpersTest, StateTextRestoresIntoAModuleThatKeepsItsId)
     }
 }
 
+TEST_F (ProcessorHelpersTest, UniqueNamesCountTheModulesOfTheSameBaseNameInTreeOrder)
+{
+    LinearMasterEffect* gain1 = nullptr;
+    LinearMasterEffect* gain3 = nullptr;
+    root().getEffectChain()->getHandler()->add (gain1 = new LinearMasterEffect (&mc, "Gain1"), nullptr);
+    root().getEffectChain()->getHandler()->add (gain3 = new LinearMasterEffect (&mc, "Gain3"), nullptr);
+
+    const struct
+    {
+        Processor* module;
+        const char* preferred;
+        const char* expected;
+    } cases[] = {
+        { gain1, "", "Gain1" },
+        { gain3, "", "Gain2" }, // the second "Gain" in tree order
+        { gain3, "Gain7", "Gain2" },
+        { plain, "", "Plain1" },
+        { table, "Plain", "Plain1" }, // not counted itself: every "Plain" of the tree
+        { &root(), "Other", "Master Chain" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ProcessorHelpers::getUniqueName (c.module, c.preferred), c.expected)
+            << c.module->getId() << " / " << c.preferred;
+}
+
 } // namespace
 } // namespace vezu::test

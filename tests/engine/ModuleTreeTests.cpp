@@ -1,0 +1,149 @@
+// Replacing the whole module tree: the load, the reset that runs before it and what each leaves.
+#include "EngineTestSupport.h"
+#include "support/ControllerFixtures.h"
+
+#include "engine/ProcessorChangeHandler.h"
+#include "engine/SampleManager.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
+
+#include <stdexcept>
+
+namespace vezu::test
+{
+namespace
+{
+
+struct ModuleTreeTest : public ::testing::Test
+{
+    ModuleTreeTest()
+    {
+        mc.getConsoleHandler().setMessageHandler ([this] (int, EngineModule*, const juce::String& text)
+                                                  { console.add (text); });
+    }
+
+    ModulatorSynthChain& root() { return mc.root(); }
+
+    void addChildSynth (const juce::String& id)
+    {
+        root().getHandler()->add (new ModulatorSynthChain (&mc, id, 16), nullptr);
+    }
+
+    juce::StringArray consoleText()
+    {
+        mc.getConsoleHandler().drainMessages();
+        return console;
+    }
+
+    RootChainController mc;
+    juce::StringArray console;
+};
+
+struct ThrowingChangeListener : public MainController::ProcessorChangeHandler::Listener
+{
+    void moduleListChanged (EngineModule*, int eventType) override
+    {
+        if (eventType == MainController::ProcessorChangeHandler::TreeCleared)
+            throw std::runtime_error ("no clearing today");
+    }
+};
+
+} // namespace
+
+// The reset leaves an empty project behind: no child synths, default attributes and routing, an
+// idle clock and nothing the scripts shared.
+TEST_F (ModuleTreeTest, TheResetEmptiesTheTreeAndWhatTheScriptsShared)
+{
+    addChildSynth ("Inner");
+    root().setAttribute (ModulatorSynth::Gain, 0.25f, juce::dontSendNotification);
+    root().getMatrix().setNumSourceChannels (4);
+    mc.getMasterClock().setSyncMode (MasterClock::SyncModes::InternalOnly);
+    mc.getGlobalVariableObject()->setProperty ("kept", 1);
+    mc.findOrAddExternalScriptFile (juce::File::getCurrentWorkingDirectory().getChildFile ("a.js"));
+    juce::ValueTree edited ("Edited");
+    edited.setProperty ("x", 1, mc.getControlUndoManager());
+    ASSERT_TRUE (mc.getControlUndoManager()->canUndo());
+
+    mc.clearModuleTree();
+
+    EXPECT_EQ (root().getHandler()->getNumProcessors(), 0);
+    EXPECT_EQ (root().getAttribute (ModulatorSynth::Gain), root().getDefaultValue (ModulatorSynth::Gain));
+    EXPECT_EQ (root().getMatrix().getNumSourceChannels(), 2);
+    EXPECT_EQ (mc.getMasterClock().getSyncMode(), MasterClock::SyncModes::Inactive);
+    EXPECT_FALSE (mc.getMasterClock().isGridEnabled());
+    EXPECT_EQ (mc.getGlobalVariableObject()->getProperties().size(), 0);
+    EXPECT_EQ (mc.getNumExternalScriptFiles(), 0);
+    EXPECT_FALSE (mc.getControlUndoManager()->canUndo());
+}
+
+// A bare "Processor" tree gives the root the default id, a wrapped one is found as the child,
+// and a controller never prepared is not prepared by the load.
+TEST_F (ModuleTreeTest, TheLoadRebuildsTheRootFromTheProcessorTreeItFinds)
+{
+    addChildSynth ("Inner");
+    root().setAttribute (ModulatorSynth::Gain, 0.5f, juce::dontSendNotification);
+    auto saved = root().exportAsValueTree();
+    saved.removeProperty ("ID", nullptr);
+
+    juce::ValueTree wrapped ("Preset");
+    wrapped.addChild (saved.createCopy().setProperty ("ID", "Loaded", nullptr), -1, nullptr);
+
+    const struct
+    {
+        const char* what;
+        juce::ValueTree tree;
+        const char* id;
+    } cases[] = { { "bare", saved, "MainSynthChain" }, { "wrapped", wrapped, "Loaded" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        mc.clearModuleTree();
+        ASSERT_EQ (root().getHandler()->getNumProcessors(), 0);
+
+        mc.loadPresetInternal (c.tree);
+
+        EXPECT_EQ (root().getId(), c.id);
+        ASSERT_EQ (root().getHandler()->getNumProcessors(), 1);
+        EXPECT_EQ (root().getHandler()->getProcessor (0)->getId(), "Inner");
+        EXPECT_FLOAT_EQ (root().getAttribute (ModulatorSynth::Gain), 0.5f);
+        EXPECT_LE (mc.getProcessingSampleRate(), 0.0) << "never prepared: the load prepares nothing";
+        EXPECT_FALSE (mc.isRestoringModules());
+        EXPECT_FALSE (mc.isLoadingFullTree());
+        EXPECT_FALSE (mc.getSampleManager().isPreloading());
+        EXPECT_FALSE (mc.getSampleManager().isPreloadRefreshDeferred());
+        EXPECT_FALSE (mc.getMidiAutomationHandler()->hasPendingState());
+    }
+}
+
+// A prepared controller prepares the rebuilt tree at its rates.
+TEST_F (ModuleTreeTest, ThePreparedLoadPreparesTheNewTree)
+{
+    mc.prepareToPlay (48000.0, 256);
+    addChildSynth ("Inner");
+    const auto saved = root().exportAsValueTree();
+    mc.clearModuleTree();
+
+    mc.loadPresetInternal (saved);
+
+    ASSERT_EQ (root().getHandler()->getNumProcessors(), 1);
+    EXPECT_EQ (root().getHandler()->getProcessor (0)->getSampleRate(), 48000.0);
+}
+
+// An error ends the load at its step with a report, and the preload state ends all the same.
+TEST_F (ModuleTreeTest, AnErrorEndsTheLoadWithAReportAndEndsThePreloadState)
+{
+    addChildSynth ("Inner");
+    const auto saved = root().exportAsValueTree();
+
+    ThrowingChangeListener thrower;
+    mc.getProcessorChangeHandler().addProcessorChangeListener (&thrower);
+    mc.loadPresetInternal (saved);
+    mc.getProcessorChangeHandler().removeProcessorChangeListener (&thrower);
+
+    EXPECT_TRUE (consoleText().joinIntoString ("\n").contains ("Loading the module tree failed: no clearing today"));
+    EXPECT_FALSE (mc.getSampleManager().isPreloading());
+    EXPECT_FALSE (mc.getSampleManager().isPreloadRefreshDeferred());
+    EXPECT_FALSE (mc.isRestoringModules());
+}
+
+} // namespace vezu::test
