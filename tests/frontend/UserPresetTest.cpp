@@ -114,6 +114,16 @@ TEST (UserPresets, TheDefaultPresetGivesTheControlsTheirValuesAndDefaults)
         EXPECT_FLOAT_EQ ((float) (double) h.getDefaultValue (id), (float) value) << id;
     }
 
+    // By control index: the interface's own order; past either end there is none.
+    auto* defaults = h.getDefaultPresetManager();
+    ASSERT_NE (defaults, nullptr);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ ((float) (double) defaults->getDefaultValue (i), (float) expected[i].second) << i;
+
+    for (int i : { -1, 3 })
+        EXPECT_TRUE (defaults->getDefaultValue (i).isUndefined()) << i;
+
     // The preset tree has the file's layout.
     const auto preset = h.createPresetTree();
     juce::StringArray types;

@@ -150,6 +150,28 @@ juce::var UserPresetHandler::DefaultPresetManager::getDefaultValue (const juce::
     return control.isValid() ? control["value"] : juce::var();
 }
 
+Processor* UserPresetHandler::DefaultPresetManager::getInterfaceProcessor() const
+{
+    // The lookup changes nothing; the tree is only reached through the non-const controller.
+    if (interfaceProcessor == nullptr)
+        if (auto* chain = const_cast<MainController*> (getMainController())->getMainSynthChain())
+            interfaceProcessor = ModuleStateTree::findFrontInterface (*chain);
+
+    return interfaceProcessor.get();
+}
+
+juce::var UserPresetHandler::DefaultPresetManager::getDefaultValue (int controlIndex) const
+{
+    auto* p = getInterfaceProcessor();
+
+    if (p == nullptr || !juce::isPositiveAndBelow (controlIndex, p->getNumParameters()))
+        return juce::var::undefined();
+
+    const auto id = p->getIdentifierForParameterIndex (controlIndex);
+    const auto value = id.isValid() ? getDefaultValue (id.toString()) : juce::var();
+    return value.isVoid() ? juce::var::undefined() : value;
+}
+
 UserPresetHandler::Listener::~Listener() = default;
 
 // The slots as MIDI learn drives them.

@@ -92,10 +92,19 @@ public:
         /** The "value" of the control with that id in the default's "Content"; void without. */
         juce::var getDefaultValue (const juce::String& controlId) const;
 
+        /** The default of the interface control at that index; undefined when the interface
+            script is gone or has no control there. Message thread. */
+        juce::var getDefaultValue (int controlIndex) const;
+
         const juce::ValueTree& getDefaultPreset() const noexcept { return defaultPreset; }
 
     private:
+        Processor* getInterfaceProcessor() const;
+
         juce::ValueTree defaultPreset;
+
+        // Found lazily: the interface script may be built after the default preset.
+        mutable juce::WeakReference<Processor> interfaceProcessor;
     };
 
     explicit UserPresetHandler (MainController* mc);

@@ -271,6 +271,18 @@ MacroControlBroadcaster::MacroControlData::getParameter (int position) const
     return parameters[position];
 }
 
+juce::Array<juce::WeakReference<MacroControlBroadcaster::MacroControlledParameterData>>
+MacroControlBroadcaster::MacroControlData::getParameterList() const
+{
+    juce::Array<juce::WeakReference<MacroControlledParameterData>> list;
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+
+    for (auto* c : parameters)
+        list.add (c);
+
+    return list;
+}
+
 MacroControlBroadcaster::MacroControlledParameterData*
 MacroControlBroadcaster::MacroControlData::getParameterWithName (const juce::String& n, Processor* p) const
 {

@@ -136,6 +136,9 @@ public:
             the returned connection only while no connection is removed. */
         MacroControlledParameterData* getParameter (int position) const;
 
+        /** Weak references to the connections in list order, taken under one read lock. */
+        juce::Array<juce::WeakReference<MacroControlledParameterData>> getParameterList() const;
+
         /** The first connection with the attribute name (and module when given). */
         MacroControlledParameterData* getParameterWithName (const juce::String& name, Processor* p = nullptr) const;
 

@@ -7,6 +7,7 @@
 #include "ui/floatingtiles/FloatingTileButtons.h"
 #include "ui/floatingtiles/FilterGraphPanel.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/FrontendMacroPanel.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
 #include "ui/floatingtiles/MidiLearnPanel.h"
 #include "ui/floatingtiles/PresetBrowserPanel.h"
@@ -51,7 +52,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerStandIn ("MidiChannelList", 65);
     registerStandIn ("TooltipPanel", 63);
     registerType<MidiLearnPanel> (11);
-    registerStandIn ("FrontendMacroPanel", 14);
+    registerType<FrontendMacroPanel> (14);
     registerStandIn ("Plotter", 30);
     registerStandIn ("AudioAnalyser", 31);
     registerStandIn ("Waveform", 68);
