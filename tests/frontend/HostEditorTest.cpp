@@ -99,19 +99,20 @@ TEST_F (HostEditor, ShowsTheInterfaceAtItsSizeAsTheRenderToolDoes)
     // hinting moves a glyph edge.
     vezu::test::expectMatchesReference (shot, juce::File (VEZU_TEST_DATA_DIR), "editor", 0.001, 32, 1);
 
-    // The render tool opens the same editor in a process of its own.
-    const auto rendered = artefacts().getChildFile ("editor-render-tool.png");
-    rendered.deleteFile();
+    // The render tool opens the same editor in a process of its own. Its picture goes to a file
+    // of this process only: copies of this program run side by side on one artefact folder.
+    const juce::TemporaryFile rendered (".png");
     juce::ChildProcess tool;
-    ASSERT_TRUE (tool.start (juce::StringArray{ ORVALLIS_RENDER_PATH, "--screenshot", rendered.getFullPathName(),
-                                                "--plugin", bundle().getFullPathName() }));
+    ASSERT_TRUE (
+        tool.start (juce::StringArray{ ORVALLIS_RENDER_PATH, "--screenshot", rendered.getFile().getFullPathName(),
+                                       "--plugin", bundle().getFullPathName() }));
     const auto output = tool.readAllProcessOutput();
     ASSERT_EQ (tool.getExitCode(), 0u) << output;
 
-    const auto fromTool = juce::ImageFileFormat::loadFrom (rendered);
+    const auto fromTool = juce::ImageFileFormat::loadFrom (rendered.getFile());
     ASSERT_TRUE (fromTool.isValid()) << output;
     vezu::test::writePng (fromTool, artefacts().getChildFile ("editor-render-tool-reference.png"));
-    vezu::test::expectMatchesReference (shot, artefacts(), "editor-render-tool-reference");
+    vezu::test::expectMatchesImage (shot, fromTool, "editor-render-tool-reference");
 }
 
 TEST_F (HostEditor, OpeningAndClosingTheEditorTwentyTimesKeepsTheAudioRunning)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace vezu::test
 {
 
@@ -52,28 +54,53 @@ double compare (const juce::Image& a, const juce::Image& b, int tolerance, int n
 }
 } // namespace
 
-void writePng (const juce::Image& img, const juce::File& f)
+bool writePng (const juce::Image& img, const juce::File& f)
 {
-    f.deleteFile();
-    juce::FileOutputStream out (f);
-    juce::PNGImageFormat().writeImageToStream (img, out);
+    // Written beside the target and renamed over it: test programs run side by side and read
+    // these files, and JUCE's PNG reader crashes on a half-written one.
+    juce::TemporaryFile temp (f, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (out.failedToOpen() || !juce::PNGImageFormat().writeImageToStream (img, out))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    // rename() replaces the target in one step; JUCE's move deletes it first.
+    if (std::rename (temp.getFile().getFullPathName().toRawUTF8(), f.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    return true;
 }
 
 void expectMatchesReference (const juce::Image& image, const juce::File& folder, const juce::String& name,
                              double maxShare, int tolerance, int neighbourhood)
 {
-    const auto actual = image.convertedToFormat (juce::Image::RGB);
     const auto reference = folder.getChildFile (name + ".png");
 
     if (juce::SystemStats::getEnvironmentVariable ("VEZU_UPDATE_REFERENCES", {}) == "1")
     {
         folder.createDirectory();
-        writePng (actual, reference);
+        writePng (image.convertedToFormat (juce::Image::RGB), reference);
         return;
     }
 
     ASSERT_TRUE (reference.existsAsFile()) << reference.getFullPathName();
-    const auto expected = juce::ImageFileFormat::loadFrom (reference).convertedToFormat (juce::Image::RGB);
+    expectMatchesImage (image, juce::ImageFileFormat::loadFrom (reference), name, maxShare, tolerance, neighbourhood);
+}
+
+void expectMatchesImage (const juce::Image& image, const juce::Image& expectedImage, const juce::String& name,
+                         double maxShare, int tolerance, int neighbourhood)
+{
+    ASSERT_TRUE (expectedImage.isValid()) << name << ": no image to compare with";
+    const auto actual = image.convertedToFormat (juce::Image::RGB);
+    const auto expected = expectedImage.convertedToFormat (juce::Image::RGB);
 
     juce::Image difference;
     const auto share = compare (actual, expected, tolerance, neighbourhood, difference);

@@ -9,7 +9,8 @@
 namespace vezu::test
 {
 
-void writePng (const juce::Image& img, const juce::File& f);
+/** Replaces f whole (a reader never sees part of it); false when it can't be written. */
+bool writePng (const juce::Image& img, const juce::File& f);
 
 /** Adds a test failure when more than maxShare of the pixels differ from the reference
     folder/name.png by more than tolerance in any colour channel. With a neighbourhood above 0
@@ -17,5 +18,9 @@ void writePng (const juce::Image& img, const juce::File& f);
     hinting moves by a pixel then still match. */
 void expectMatchesReference (const juce::Image& actual, const juce::File& folder, const juce::String& name,
                              double maxShare = 0.002, int tolerance = 24, int neighbourhood = 0);
+
+/** The same comparison against an image at hand; name labels the failure and its files. */
+void expectMatchesImage (const juce::Image& actual, const juce::Image& expected, const juce::String& name,
+                         double maxShare = 0.002, int tolerance = 24, int neighbourhood = 0);
 
 } // namespace vezu::test
