@@ -37,9 +37,12 @@ Dispatchable::Status Dispatcher::Job::run()
     return status;
 }
 
-Dispatcher::LockFreeDispatcher (MainController* m) : mc (m)
+Dispatcher::LockFreeDispatcher (MainController* m) : mc (m) {}
+
+void Dispatcher::start()
 {
-    startTimer (30);
+    if (!stopped.load())
+        startTimer (30);
 }
 
 Dispatcher::~LockFreeDispatcher()

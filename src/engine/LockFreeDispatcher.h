@@ -48,6 +48,14 @@ public:
     explicit LockFreeDispatcher (MainController* mc);
     ~LockFreeDispatcher() override;
 
+    /** Starts the ticks. The host may build the main controller on its own thread while the
+        message thread runs timers, so the controller starts them once every handler a tick reads
+        exists. */
+    void start();
+
+    /** True between start() and stop(). */
+    bool isTicking() const noexcept { return isTimerRunning(); }
+
     /** Any thread, before the main controller tears down what the drain reads: no tick starts
         any more, and a tick running on the message thread has ended when this returns. */
     void stop();

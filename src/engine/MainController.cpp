@@ -103,6 +103,10 @@ MainController::MainController() : ModuleHost (this)
 
     javascriptThreadPool->startThread (juce::Thread::Priority::high);
     killStateHandler->setScriptingThreadId (javascriptThreadPool->getThreadId());
+
+    // Its ticks read the handlers above, and may come on the message thread while a host builds
+    // the controller on its own.
+    lockFreeDispatcher->start();
 }
 
 void MainController::stopForShutdown()

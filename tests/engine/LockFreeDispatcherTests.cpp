@@ -255,4 +255,23 @@ TEST (LockFreeDispatcher, PresetLoadListenersAreCalledOnRegistrationAndOnlyOnce)
     EXPECT_EQ (l.calls, 3);
 }
 
+// A host may build the controller on its own thread while the message thread runs timers: a
+// tick that came before the kill-state handler existed crashed at start-up.
+TEST (LockFreeDispatcher, TicksOnlyOnceTheControllerIsComplete)
+{
+    HeadlessMainController mc;
+    EXPECT_TRUE (mc.getLockFreeDispatcher().isTicking());
+
+    MainController::LockFreeDispatcher built (&mc);
+    EXPECT_FALSE (built.isTicking());
+    built.start();
+    EXPECT_TRUE (built.isTicking());
+    built.stop();
+    EXPECT_FALSE (built.isTicking());
+
+    // A stopped dispatcher stays stopped: the controller is being torn down.
+    built.start();
+    EXPECT_FALSE (built.isTicking());
+}
+
 } // namespace vezu::test
