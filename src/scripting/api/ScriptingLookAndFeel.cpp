@@ -540,4 +540,80 @@ int ScriptedLookAndFeel::getNumCachedGraphics() const
     return graphicsCache.size();
 }
 
+// Debugger view -------------------------------------------------------------------------------------
+
+int ScriptedLookAndFeel::getNumChildElements() const
+{
+    const juce::ScopedLock sl (registryLock);
+    auto* registry = functions.getDynamicObject();
+    return registry != nullptr ? registry->getProperties().size() : 0;
+}
+
+DebugInformationBase::Ptr ScriptedLookAndFeel::getChildElement (int index)
+{
+    static constexpr int callbackType = 5;
+
+    juce::Identifier name;
+
+    {
+        const juce::ScopedLock sl (registryLock);
+
+        if (auto* registry = functions.getDynamicObject())
+            if (juce::isPositiveAndBelow (index, registry->getProperties().size()))
+                name = registry->getProperties().getName (index);
+    }
+
+    // Read when the debugger asks: the function may be replaced or the object gone by then.
+    const juce::WeakReference<ScriptedLookAndFeel> weakThis (this);
+
+    auto value = [weakThis, index]() -> juce::var
+    {
+        if (auto* laf = weakThis.get())
+        {
+            const juce::ScopedLock sl (laf->registryLock);
+
+            if (auto* registry = laf->functions.getDynamicObject())
+                if (juce::isPositiveAndBelow (index, registry->getProperties().size()))
+                    return registry->getProperties().getValueAt (index);
+        }
+
+        return juce::var();
+    };
+
+    return new LambdaValueInformation (value, name, "%PARENT%", callbackType, locationOf (value()));
+}
+
+DebugableObjectBase::Location ScriptedLookAndFeel::locationOf (const juce::var& function)
+{
+    if (auto* d = dynamic_cast<DebugableObjectBase*> (function.getObject()))
+        return d->getLocation();
+
+    if (auto* c = dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject()))
+        return c->getDefinitionLocation();
+
+    return {};
+}
+
+DebugableObjectBase::Location ScriptedLookAndFeel::getLocation() const
+{
+    const juce::ScopedLock sl (registryLock);
+
+    if (auto* registry = functions.getDynamicObject())
+        for (const auto& p : registry->getProperties())
+            if (const auto l = locationOf (p.value); l.charNumber != 0 || l.fileName.isNotEmpty())
+                return l;
+
+    return {};
+}
+
+juce::StringArray ScriptedLookAndFeel::getLookAndFeelFunctionNames() const
+{
+    juce::StringArray names;
+
+    for (const auto& n : getAllFunctionNames())
+        names.add (n.toString());
+
+    return names;
+}
+
 } // namespace vezu::ScriptingObjects

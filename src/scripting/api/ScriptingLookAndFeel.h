@@ -14,6 +14,7 @@
 #include "pools/pools/SharedPool.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/scripting/ConstScriptingObject.h"
+#include "scripting/completion/DebugInformationBase.h"
 #include "scripting/drawing/GraphicsObject.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +29,8 @@ namespace vezu::ScriptingObjects
 
 class ScriptedLookAndFeel final : public ConstScriptingObject,
                                   public ControlledObject,
-                                  public GraphicsObject::ImageProvider
+                                  public GraphicsObject::ImageProvider,
+                                  public LookAndFeelFunctionNames
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptedLookAndFeel>;
@@ -57,6 +59,15 @@ public:
     ~ScriptedLookAndFeel() override;
 
     juce::Identifier getObjectTypeName() const override { return "ScriptLookAndFeel"; }
+
+    // Debugger view: one child per registered function, named "%PARENT%." + the function name;
+    // the object is located where its first registered function with a known place was defined.
+    int getNumChildElements() const override;
+    DebugInformationBase::Ptr getChildElement (int index) override;
+    Location getLocation() const override;
+
+    /** What completion offers after the object's name: the 64 function names. */
+    juce::StringArray getLookAndFeelFunctionNames() const override;
 
     /** The main controller goes first when it holds the global object: nothing reaches it after. */
     void shutdown() override;
@@ -129,6 +140,7 @@ private:
     };
 
     juce::var getFunction (const juce::Identifier& functionName) const;
+    static Location locationOf (const juce::var& function);
     GraphicsObject* getGraphicsFor (const juce::Identifier& functionName, const juce::Component* component);
     void setStyleSheetCode (const juce::String& code);
     SimpleReadWriteLock* getCompileLock() const;

@@ -49,6 +49,9 @@ public:
         virtual juce::String getComment() const { return {}; }
         virtual juce::Identifier getName() const = 0;
 
+        /** Where the callable was defined, for the debugger; empty when it does not know. */
+        virtual DebugableObjectBase::Location getDefinitionLocation() const { return {}; }
+
         /** The callable as a counted object (null when it is none). */
         juce::ReferenceCountedObject* asReferenceCountedObject();
 

@@ -98,7 +98,7 @@ class LookAndFeelFunctionNames
 {
 public:
     virtual ~LookAndFeelFunctionNames() = default;
-    virtual juce::StringArray getAllFunctionNames() const = 0;
+    virtual juce::StringArray getLookAndFeelFunctionNames() const = 0;
 };
 
 /** A value entry that reads its value on demand. The first value is read at construction;

@@ -253,7 +253,7 @@ bool TokenProvider::addObjectTokens (mcl::TokenCollection::List& tokens, DebugIn
     auto* object = entry->getObject();
 
     if (auto* lookAndFeel = dynamic_cast<LookAndFeelFunctionNames*> (object))
-        for (const auto& functionName : lookAndFeel->getAllFunctionNames())
+        for (const auto& functionName : lookAndFeel->getLookAndFeelFunctionNames())
             tokens.add (new LookAndFeelToken (entry->getTextForName(), functionName));
 
     const auto typeName = object != nullptr ? object->getObjectTypeName().toString() : juce::String();

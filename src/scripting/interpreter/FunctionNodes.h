@@ -41,6 +41,7 @@ struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
     void storeCapturedLocals (juce::NamedValueSet& list, bool store) override;
     juce::String getComment() const override { return commentDoc; }
     juce::Identifier getName() const override { return name; }
+    DebugableObjectBase::Location getDefinitionLocation() const override { return { locationFile, charOffset }; }
 
     juce::Identifier name;
     juce::String callableName;

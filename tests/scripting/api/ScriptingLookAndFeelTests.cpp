@@ -140,5 +140,65 @@ TEST_F (LookAndFeelObject, SixtyFourFunctionNamesWithoutDuplicates)
     EXPECT_EQ (texts[63], "drawFlexAhdsrText");
 }
 
+TEST_F (LookAndFeelObject, TheDebuggerShowsOneChildPerRegisteredFunction)
+{
+    compile ("const var laf = Content.createLocalLookAndFeel();\n"
+             "const var replacement = function(g, obj) { g.fillAll(0); };\n"
+             "laf.registerFunction(\"drawComboBox\", function(g, obj) {});\n"
+             "laf.registerFunction(\"drawToggleButton\", function(g, obj) {});\n");
+
+    auto* laf = object ("laf");
+    auto* engine = module.getScriptEngine();
+    engine->rebuildDebugInformation();
+
+    // The script's own entry for "laf" reaches the children through the object.
+    DebugInformationBase::Ptr entry;
+
+    for (int i = 0; i < engine->getNumDebugObjects(); ++i)
+        if (auto e = engine->getDebugInformation (i); e != nullptr && e->getTextForName() == "laf")
+            entry = e;
+
+    ASSERT_NE (entry, nullptr);
+    ASSERT_EQ (entry->getNumChildElements(), 2);
+
+    auto combo = entry->getChildElement (0);
+    EXPECT_EQ (combo->getTextForName(), "%PARENT%.drawComboBox");
+    EXPECT_EQ (resolveParentPlaceholder (combo->getTextForName(), "laf"), "laf.drawComboBox");
+    EXPECT_EQ (entry->getChildElement (1)->getTextForName(), "%PARENT%.drawToggleButton");
+    EXPECT_TRUE (combo->getVariantCopy().isObject());
+
+    // The object sits where its first function was written.
+    const auto location = laf->getLocation();
+    EXPECT_GT (location.charNumber, 0);
+    EXPECT_EQ (combo->getLocation(), location);
+    EXPECT_GT (entry->getChildElement (1)->getLocation().charNumber, location.charNumber);
+
+    // Values are read when asked: a replaced function shows, a missing index and a gone object show void.
+    auto valueOf = [] (DebugInformationBase::Ptr e)
+    {
+        auto* lazy = dynamic_cast<LambdaValueInformation*> (e.get());
+        return lazy != nullptr ? lazy->getValue() : juce::var ("no lazy entry");
+    };
+
+    auto toggle = laf->getChildElement (1);
+    const auto first = valueOf (toggle);
+    eval ("laf.registerFunction(\"drawToggleButton\", replacement)");
+    EXPECT_NE (valueOf (toggle), first);
+    EXPECT_EQ (valueOf (toggle), eval ("replacement"));
+    EXPECT_TRUE (valueOf (laf->getChildElement (5)).isVoid());
+
+    {
+        ScriptLaf::Ptr shortLived (new ScriptLaf (&module, false));
+        shortLived->registerFunction ("drawComboBox", eval ("replacement"));
+        auto child = shortLived->getChildElement (0);
+        shortLived = nullptr;
+        EXPECT_TRUE (child->getTextForName().endsWith ("drawComboBox"));
+        EXPECT_TRUE (valueOf (child).isVoid());
+    }
+
+    // Completion offers the function names after the object's name.
+    EXPECT_EQ (laf->getLookAndFeelFunctionNames().size(), 64);
+}
+
 } // namespace
 } // namespace vezu::test

@@ -17,7 +17,7 @@ struct TypedObject : public DebugableObjectBase
 struct LookAndFeelObject : public TypedObject, public LookAndFeelFunctionNames
 {
     LookAndFeelObject() : TypedObject ("ScriptLookAndFeel") {}
-    juce::StringArray getAllFunctionNames() const override { return { "drawToggleButton", "drawComboBox" }; }
+    juce::StringArray getLookAndFeelFunctionNames() const override { return { "drawToggleButton", "drawComboBox" }; }
 };
 
 struct TimerApi : public ApiClass
