@@ -2,6 +2,7 @@
 // whose work is not built yet (they report so and give their fallback).
 
 #include "scripting/api/ScriptingApiEngineMethods.h"
+#include "scripting/api/ScriptFFT.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/ScriptingGlobalRouting.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
@@ -461,9 +462,9 @@ juce::var EngineMethods::createBackgroundTask (ApiClass*, const juce::var&)
 {
     return juce::var();
 }
-juce::var EngineMethods::createFFT (ApiClass*)
+juce::var EngineMethods::createFFT (ApiClass* o)
 {
-    return juce::var();
+    return juce::var (new ScriptingObjects::ScriptFFT (self (o).getScriptProcessor()));
 }
 juce::var EngineMethods::createNeuralNetwork (ApiClass*, const juce::var&)
 {

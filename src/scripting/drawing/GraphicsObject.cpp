@@ -1,5 +1,6 @@
 #include "scripting/drawing/GraphicsObject.h"
 
+#include "scripting/api/ScriptFFT.h"
 #include "scripting/api/VarConversions.h"
 #include "scripting/drawing/MarkdownObject.h"
 #include "scripting/drawing/PathObject.h"
@@ -495,9 +496,29 @@ struct GraphicsMethods
         return none();
     }
 
-    // FFT objects do not exist in this build: nothing is recorded, as for a value of the wrong
-    // type.
-    static juce::var drawFFTSpectrum (ApiClass*, const juce::var&, const juce::var&) { return none(); }
+    /** The FFT object's input spectrogram as it is now, time left to right and frequency bottom to
+        top; a value that is no FFT object records nothing. */
+    static juce::var drawFFTSpectrum (ApiClass* o, const juce::var& fft, const juce::var& a)
+    {
+        auto* object = ScriptFFT::fromVar (fft);
+
+        if (object == nullptr)
+            return none();
+
+        const auto quality = object->getParameters()->resamplingQuality;
+        const auto image = object->getCurrentSpectrum (false);
+        const auto r = area (a).toNearestInt();
+
+        self (o).record (new Actions::Action (
+            "drawFFTSpectrum",
+            { quality,
+              image.isValid() ? juce::var (juce::String (image.getWidth()) + "x" + juce::String (image.getHeight()))
+                              : juce::var(),
+              juce::Array<juce::var>{ r.getX(), r.getY(), r.getWidth(), r.getHeight() } },
+            [image, r, quality] (juce::Graphics& g)
+            { Spectrum2D::draw (g, image, r, Spectrum2D::Parameters::toGraphicsQuality (quality)); }));
+        return none();
+    }
 
     static juce::var drawSVG (ApiClass* o, const juce::var& svg, const juce::var& a, const juce::var& opacity)
     {

@@ -138,11 +138,13 @@ TEST_F (Recording, EachCallRecordsItsActionWithConvertedArguments)
           "drawTextShadow [\"a\", [0.0, 0.0, 10.0, 10.0], 1, 0, 1, 0, 0, 0, false]" },
         { "g.drawAlignedTextShadow(\"a\", [0, 0, 10, 10], \"left\", {Radius: 3, Offset: [1, 2], Inner: true});",
           "drawTextShadow [\"a\", [0.0, 0.0, 10.0, 10.0], 1, 4278190080, 3, 1, 2, 0, true]" },
-        // Values of the wrong object type record nothing (there is no FFT object at all).
+        // Values of the wrong object type record nothing.
         { "g.drawSVG(5, [0, 0, 1, 1], 1); g.drawFFTSpectrum(5, [0, 0, 1, 1]); g.drawMarkdownText(5);"
           "g.applyShader(5, [0, 0, 1, 1]); g.drawSVG(Q, [0, 0, 1, 1], 1); g.applyShader(Q, [0, 0, 1, 1]);",
           "" },
         { "g.drawSVG(Content.createSVG(\"\"), [1, 2, 3, 4], 0.5);", "drawSVG [0.5, [1.0, 2.0, 3.0, 4.0]]" },
+        // An FFT object that made no spectrogram yet: its quality and no image.
+        { "g.drawFFTSpectrum(Engine.createFFT(), [1, 2, 3.4, 4]);", "drawFFTSpectrum [0, null, [1, 2, 3, 4]]" },
         { "g.applyShader(Content.createShader(\"\"), [0.5, 1.5, 10, 10]);", "addShader" },
     };
 
