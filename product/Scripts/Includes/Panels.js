@@ -16,6 +16,18 @@ function paintFrame(g)
 for (i = 0; i < FrameIds.length; i++)
     Content.getComponent(FrameIds[i]).setPaintRoutine(paintFrame);
 
+// The amp frame also names the level meters on either side of it.
+Content.getComponent("FrameAmp").setPaintRoutine(function(g)
+{
+    var w = this.getWidth();
+    g.setColour(Colours.withAlpha(Colours.white, 0.18));
+    g.drawRoundedRectangle([1, 1, w - 2, this.getHeight() - 2], 6, 1);
+    g.setFont("Default", 9);
+    g.setColour(Colours.withAlpha(Colours.white, 0.45));
+    g.drawAlignedText("IN", [4, 100, 24, 10], "left");
+    g.drawAlignedText("OUT", [w - 28, 100, 24, 10], "right");
+});
+
 // Opaque plates ------------------------------------------------------------------------------------
 
 const var FooterPlate = Content.getComponent("FooterPlate");
@@ -59,10 +71,19 @@ for (i = 0; i < 4; i++)
     glow.set("opaque", false);
     glow.setPaintRoutine(function(g)
     {
-        // The valves glow brighter with the signal and rest at a steady glow in silence.
+        // The valves glow brighter with the signal and rest at a steady glow in silence: a hot
+        // centre fading to the edge, with a soft halo around it.
         var level = 0.35 + 0.4 * Math.min(this.data.heat, 1.0);
-        g.setColour(Colours.withAlpha(0xFFFF8A30, level));
-        g.fillEllipse([12, 40, this.getWidth() - 24, this.getHeight() - 52]);
+        var w = this.getWidth();
+        var h = this.getHeight();
+        var cx = w / 2;
+        var cy = 40 + (h - 52) / 2;
+
+        g.drawDropShadow([14, 42, w - 28, h - 56], Colours.withAlpha(0xFFFF6A10, level * 0.5), 10);
+        g.setGradientFill([Colours.withAlpha(0xFFFFC070, level), cx, cy,
+                           Colours.withAlpha(0xFFFF6A10, 0.0), cx, 40, true,
+                           Colours.withAlpha(0xFFFF8A30, level * 0.8), 0.45]);
+        g.fillEllipse([12, 40, w - 24, h - 52]);
     });
     Glows.push(glow);
 }
@@ -106,15 +127,29 @@ for (i = 0; i < MeterIds.length; i++)
 
     m.setPaintRoutine(function(g)
     {
+        // 60 dB of range: green up to -12 dB, yellow to -3 dB, red above; a tick every 12 dB.
+        var w = this.getWidth();
         var h = this.getHeight();
         var db = Engine.getDecibelsForGainFactor(this.data.level);
         var fill = Math.range((db + 60.0) / 60.0, 0.0, 1.0) * h;
 
         g.fillAll(0xFF0C0D0F);
-        g.setColour(db > -3.0 ? 0xFFE04030 : 0xFF50C060);
-        g.fillRect([0, h - fill, this.getWidth(), fill]);
+        g.setGradientFill([0xFFE04030, 0, 0, 0xFF40B050, 0, h, false,
+                           0xFFE0C040, 0.05, 0xFF50C060, 0.2]);
+        g.fillRect([0, h - fill, w, fill]);
+
+        g.setColour(Colours.withAlpha(Colours.black, 0.7));
+
+        var tick = 1;
+
+        while (tick < 5)
+        {
+            g.drawHorizontalLine(Math.round(h * tick / 5), 0, w);
+            tick++;
+        }
+
         g.setColour(Colours.withAlpha(Colours.black, 0.6));
-        g.drawRect([0, 0, this.getWidth(), h], 1);
+        g.drawRect([0, 0, w, h], 1);
     });
 
     m.startTimer(30);
@@ -135,8 +170,13 @@ StatusLine.setTimerCallback(function()
 
 StatusLine.setPaintRoutine(function(g)
 {
+    // Engraved into the footer: a dark shadow one pixel below the text.
+    var area = [0, 0, this.getWidth(), this.getHeight()];
+    g.setFont("Default", 13);
+    g.drawAlignedTextShadow(this.data.text, area, "centred",
+                            {"Colour": 0xCC000000, "Offset": [0, 1], "Radius": 2});
     g.setColour(Colours.withAlpha(Colours.white, 0.6));
-    g.drawAlignedText(this.data.text, [0, 0, this.getWidth(), this.getHeight()], "centred");
+    g.drawAlignedText(this.data.text, area, "centred");
 });
 
 StatusLine.startTimer(50);
