@@ -73,6 +73,21 @@ std::vector<float> renderTone (MasterEffectProcessor& e, double f, double dBFS, 
     return out;
 }
 
+/** The network's own stored parameter values in place of what the default preset's controls
+    sent it, prepared again. */
+void useStoredNetworkSettings (JavascriptMasterEffect& e)
+{
+    auto* root = e.getActiveNetwork()->getRootNode();
+
+    for (int i = 0; i < root->getNumParameters(); ++i)
+    {
+        auto* parameter = root->getParameterFromIndex (i);
+        parameter->forwardToDynamicTarget ((double) parameter->getTreeData()[radedodade::PropertyIds::Value]);
+    }
+
+    e.prepareToPlay (sampleRate, blockSize);
+}
+
 } // namespace
 
 TEST (EmbeddedNetworks, EachScriptEffectDoesWhatItsNameSays)
@@ -115,6 +130,7 @@ TEST (EmbeddedNetworks, EachScriptEffectDoesWhatItsNameSays)
         ASSERT_NE (e, nullptr);
         ASSERT_EQ (e->getActiveNetwork()->getErrorHandler().getNumErrors(), 0);
         e->setBypassed (false);
+        useStoredNetworkSettings (*e);
 
         const auto out = renderTone (*e, c.frequency, c.dBFS, c.channel);
         const auto gain = levelAt (out, c.frequency) - c.dBFS;
@@ -283,6 +299,13 @@ TEST (EmbeddedNetworks, TheWholeChainRendersEveryEffectWithItsNetworkAndTheAmpIs
     EXPECT_EQ (numNetworks, 5);
     EXPECT_FALSE (console.contains ("network")) << console;
 
+    // The drive turned up from the default preset's 1.5 to the middle of its range.
+    auto* interface = test::findInterfaceScript (*p);
+    ASSERT_NE (interface, nullptr);
+    interface->setControlValue (interface->getControlIndex ("Drive"), 5.0f);
+    auto* preamp = findScriptEffect (*p, "Preamp");
+    ASSERT_FLOAT_EQ (preamp->getAttribute (preamp->getParameterIndexForIdentifier ("Drive")), 0.5f);
+
     const auto out = chain.render (sine (110.0, -18.0, settle + window));
     // The default preset has the cabinet off (so its response and the series mute too) and the
     // boost on; the calibration stage stays bypassed as stored.
@@ -300,7 +323,7 @@ TEST (EmbeddedNetworks, TheWholeChainRendersEveryEffectWithItsNetworkAndTheAmpIs
             EXPECT_EQ (chain.rendered[i], bypassedAtStart.contains (id) ? 0 : chain.numBlocks) << id;
     }
 
-    // A quiet bass tone comes out with the amp's harmonics.
+    // A quiet bass tone comes out with the driven amp's harmonics.
     const auto third = levelAt (out, 330.0) - levelAt (out, 110.0);
     EXPECT_GT (third, -40.0);
     EXPECT_GT (levelAt (out, 110.0), -40.0);

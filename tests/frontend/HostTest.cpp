@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -113,6 +115,61 @@ float largestDifference (juce::AudioProcessor& a, juce::AudioProcessor& b, doubl
     }
 
     return largest;
+}
+
+juce::ValueTree childWithId (const juce::ValueTree& parent, const juce::String& id)
+{
+    for (const auto& c : parent)
+    {
+        if (c["id"].toString() == id)
+            return c;
+
+        if (auto found = childWithId (c, id); found.isValid())
+            return found;
+    }
+
+    return {};
+}
+
+/** The test sine with a note, block by block; every output sample in order. */
+std::vector<float> render (juce::AudioPluginInstance& plugin, int numBlocks)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    std::vector<float> out;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        fillSine (buffer, 44100.0, block * 512);
+        midi.clear();
+
+        if (block == 1)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 40, 0.8f), 3);
+
+        plugin.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + 512);
+    }
+
+    return out;
+}
+
+/** Restores the plug-in's own state with one interface control's value changed, as a host
+    restoring a saved session does. */
+void setInterfaceValue (juce::AudioPluginInstance& plugin, const juce::String& id, double value)
+{
+    const auto state = stateOf (plugin);
+    const auto component = vezu::hosting::componentStateOf (state);
+    auto chunk = juce::ValueTree::readFromData (component.getData(), component.getSize());
+    auto control = childWithId (chunk.getChildWithName ("InterfaceData"), id);
+    ASSERT_TRUE (control.isValid()) << id;
+    control.setProperty ("value", value, nullptr);
+
+    juce::MemoryOutputStream changed;
+    chunk.writeToStream (changed);
+    const auto restored = vezu::hosting::withComponentState (state, changed.getMemoryBlock());
+    plugin.setStateInformation (restored.getData(), static_cast<int> (restored.getSize()));
 }
 
 } // namespace
@@ -314,6 +371,8 @@ TEST (HostedPlugin, AQuietBassToneComesOutWithTheAmpsHarmonics)
 
     auto plugin = loadPlugin (sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr);
+    // The drive up from the default preset's 1.5 to the middle of its range.
+    setInterfaceValue (*plugin, "Drive", 5.0);
     plugin->prepareToPlay (sampleRate, blockSize);
 
     const auto amplitude = juce::Decibels::decibelsToGain (-18.0);
@@ -411,6 +470,48 @@ TEST (HostedPlugin, StateRestoresIntoASecondInstance)
             juce::Thread::sleep (10);
     }
     EXPECT_LT (largestDifference (*first, *second, 44100.0, 512, 20), 1.0e-4f);
+}
+
+// Interface values off their defaults: the state saved from them renders bit for bit alike in a
+// second instance, unlike a fresh one, and junk or an empty chunk restored afterwards leaves the
+// second instance with that state and that sound.
+TEST (HostedPlugin, AChangedStateRendersBitForBitInASecondInstanceAndOutlastsJunk)
+{
+    auto a = loadPlugin();
+    auto b = loadPlugin();
+    auto fresh = loadPlugin();
+    ASSERT_TRUE (a != nullptr && b != nullptr && fresh != nullptr);
+
+    const auto defaults = stateOf (*a);
+    setInterfaceValue (*a, "Drive", 9.0); // the default preset has 1.5
+
+    const auto saved = stateOf (*a);
+    ASSERT_NE (saved, defaults) << "the first instance ignored the changed chunk";
+    b->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_EQ (stateOf (*b), saved);
+
+    for (auto* p : { a.get(), b.get(), fresh.get() })
+    {
+        p->prepareToPlay (44100.0, 512);
+        // The responses load in the background: the comparison needs them all in place.
+        for (int i = 0; i < 2000 && p->getTailLengthSeconds() == 0.0; ++i)
+            juce::Thread::sleep (10);
+        ASSERT_GT (p->getTailLengthSeconds(), 0.0);
+    }
+
+    const auto fromA = render (*a, 20);
+    EXPECT_TRUE (render (*b, 20) == fromA) << "not bit for bit";
+    EXPECT_FALSE (render (*fresh, 20) == fromA) << "the changed value made no difference";
+
+    juce::MemoryBlock junk (4096);
+    juce::Random (3).fillBitsRandomly (junk.getData(), junk.getSize());
+
+    for (const auto& bad : { junk, juce::MemoryBlock() })
+    {
+        b->setStateInformation (bad.getData(), static_cast<int> (bad.getSize()));
+        EXPECT_EQ (stateOf (*b), saved) << bad.getSize();
+        EXPECT_TRUE (render (*b, 10) == render (*a, 10)) << bad.getSize();
+    }
 }
 
 TEST (HostedPlugin, AMidiLearnAssignmentToAControlRoundTripsThroughTheState)

@@ -292,6 +292,13 @@ TEST (InterfaceControls, TheDefaultPresetDrivesTheEffectsAtStart)
         EXPECT_NEAR (attributeOf (*p, c.module, c.attribute), c.expected, 1.0e-3)
             << c.module << " " << c.attribute << " from " << c.from;
 
+    // Preparing the networks keeps what the controls sent them.
+    p->prepareToPlay (48000.0, 512);
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (attributeOf (*p, c.module, c.attribute), c.expected, 1.0e-3)
+            << c.module << " " << c.attribute << " from " << c.from << ", prepared";
+
     // Switches that take a whole module in or out.
     const std::pair<const char*, bool> bypassed[] = { { "Boost", false },
                                                       { "CabIr", true },

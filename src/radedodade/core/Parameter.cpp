@@ -175,8 +175,9 @@ void Parameter::forwardToDynamicTarget (double value)
 
 void Parameter::sendValueToTarget()
 {
+    // The tree's value would undo what a host or script sent since it was written.
     if (dynamicParameter != nullptr && data.hasProperty (PropertyIds::Value))
-        dynamicParameter->call ((double) data[PropertyIds::Value]);
+        dynamicParameter->call (dynamicParameter->getDisplayValue());
 }
 
 void Parameter::setValueProperty (double value)

@@ -58,7 +58,8 @@ public:
         is not written. Nothing without a target. */
     void forwardToDynamicTarget (double value);
 
-    /** Sends the tree's value to the target again; nothing without a target or "Value". */
+    /** Sends the current value (the target's last one, which a handler or "setValueAsync" may
+        have set past the tree) to the target again; nothing without a target or "Value". */
     void sendValueToTarget();
 
     /** Writes "Value" with the network's undo manager; the value listener forwards it. */

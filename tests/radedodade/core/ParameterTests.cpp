@@ -82,10 +82,17 @@ TEST_F (ParameterTest, SetValueAsyncChangesTheObjectButNotTheTree)
     EXPECT_EQ ((double) tree()[PropertyIds::Value], 0.5);
     EXPECT_EQ ((double) call ("getValue"), 1.5);
 
+    // Preparing sends the current value again, not the tree's older one.
+    network->setNumChannels (2);
+    network->prepareToPlay (48000.0, 64);
+    EXPECT_EQ (node->gain, 1.5f);
+
     call ("setValueSync", { 0.25 });
     EXPECT_EQ (node->gain, 0.25f);
     EXPECT_EQ ((double) tree()[PropertyIds::Value], 0.25);
     EXPECT_EQ (call ("getId").toString(), "Gain");
+    network->prepareToPlay (44100.0, 64);
+    EXPECT_EQ (node->gain, 0.25f);
 }
 
 TEST_F (ParameterTest, RangeChangesReachTheTargetAtOnceAndOnlyRangeIdsAreWritten)
