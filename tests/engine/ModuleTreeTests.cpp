@@ -34,8 +34,9 @@ struct ModuleTreeTest : public ::testing::Test
         return console;
     }
 
-    RootChainController mc;
+    // Before the controller: its teardown may still write console lines here.
     juce::StringArray console;
+    RootChainController mc;
 };
 
 struct ThrowingChangeListener : public MainController::ProcessorChangeHandler::Listener

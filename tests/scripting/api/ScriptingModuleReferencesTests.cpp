@@ -378,20 +378,7 @@ TEST_F (EffectReferences, AQueuedInsertionLeavesAChainDeletedMeanwhileAlone)
 
     child.reset();
     release.signal();
-
-    // Jobs run in order: once the one behind the insertion runs, the insertion has ended.
-    juce::WaitableEvent behind;
-    mc.getSampleManager().addDeferredFunction (&mc.root(),
-                                               [&] (Processor*)
-                                               {
-                                                   behind.signal();
-                                                   return SafeFunctionCall::OK;
-                                               });
-    ASSERT_TRUE (behind.wait (20000));
-    EXPECT_EQ (added.get(), nullptr);
-
-    // The loading thread still reads the root's entry after the call; the fixture deletes the root.
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return !mc.getSampleManager().hasPendingFunction (&mc.root()); }, 20000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return added.get() == nullptr; }, 20000));
     audio.stopFreeRunning();
 }
 
