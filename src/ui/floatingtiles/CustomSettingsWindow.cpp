@@ -99,10 +99,20 @@ CustomSettingsWindow::CustomSettingsWindow (MainController* mc, bool fillNow)
         rebuildChoosers();
 
     scriptLookAndFeel = createScriptLookAndFeel (mc);
-    auto* laf = scriptLookAndFeel != nullptr ? scriptLookAndFeel.get() : &ownLookAndFeel;
 
-    for (auto* child : getChildren())
-        child->setLookAndFeel (laf);
+    // A script look draws every control; without one the buttons are the translucent ones the
+    // other tool windows show.
+    juce::LookAndFeel* chooserLaf = &ownLookAndFeel;
+    juce::LookAndFeel* buttonLaf = &buttonLookAndFeel;
+
+    if (scriptLookAndFeel != nullptr)
+        chooserLaf = buttonLaf = scriptLookAndFeel.get();
+
+    for (auto& c : choosers)
+        c->setLookAndFeel (chooserLaf);
+
+    for (auto& b : buttons)
+        b->setLookAndFeel (buttonLaf);
 
     setSize (320, 400);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/floatingtiles/FloatingTileContent.h"
+#include "ui/look/BlackTextButtonLookAndFeel.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
 
 #include <array>
@@ -89,6 +90,7 @@ private:
 
     MainController* mainController;
     GlobalVezuLookAndFeel ownLookAndFeel;
+    BlackTextButtonLookAndFeel buttonLookAndFeel;
     std::unique_ptr<juce::LookAndFeel> scriptLookAndFeel;
     std::unique_ptr<juce::FileChooser> folderChooser;
     juce::Font font;

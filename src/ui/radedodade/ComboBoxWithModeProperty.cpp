@@ -1,4 +1,4 @@
-#include "radedodade/ui/ComboBoxWithModeProperty.h"
+#include "ui/radedodade/ComboBoxWithModeProperty.h"
 
 #include "radedodade/core/NodeBase.h"
 #include "runtime/updaters/SafeLambda.h"

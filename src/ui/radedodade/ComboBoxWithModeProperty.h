@@ -5,8 +5,7 @@
 #pragma once
 
 #include "radedodade/core/NodeProperty.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/look/RadedodadeComboBoxLookAndFeel.h"
 
 namespace radedodade
 {
@@ -30,7 +29,7 @@ private:
     bool initialised = false;
     juce::UndoManager* undoManager = nullptr;
     NodePropertyT<juce::String> modeProperty;
-    juce::LookAndFeel_V4 laf;
+    vezu::RadedodadeComboBoxLookAndFeel laf;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ComboBoxWithModeProperty)
 };

@@ -1,7 +1,7 @@
 // The mode combo box of node editors: a choice writes the property, undo and other writers
-// reach the box without writing back.
+// reach the box without writing back; it draws with the dark network-editor look.
 
-#include "radedodade/ui/ComboBoxWithModeProperty.h"
+#include "ui/radedodade/ComboBoxWithModeProperty.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +49,26 @@ TEST (ComboBoxWithModePropertyTest, AChoiceWritesTheBlockSizeAndUndoShowsTheOldO
     EXPECT_EQ (box.getText(), "100");
     EXPECT_EQ (box.getSelectedId(), 0);
     EXPECT_EQ (property[PropertyIds::Value].toString(), "100");
+}
+
+// The box draws with the dark rounded look of the network editors: clear corners, the dark fill,
+// and the arrow in the grey text colour.
+TEST (ComboBoxWithModePropertyTest, DrawsTheDarkRoundedBox)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    ComboBoxWithModeProperty box ("64", "BlockSize");
+    EXPECT_NE (dynamic_cast<vezu::RadedodadeComboBoxLookAndFeel*> (&box.getLookAndFeel()), nullptr);
+    box.setBounds (0, 0, 120, 24);
+
+    juce::Image image (juce::Image::ARGB, 120, 24, true);
+    {
+        juce::Graphics g (image);
+        box.paintEntireComponent (g, false);
+    }
+
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << "rounded corner";
+    EXPECT_EQ (image.getPixelAt (60, 12).getARGB(), 0xff262626u) << "dark fill";
+    EXPECT_EQ (image.getPixelAt (108, 10).getARGB(), 0xffaaaaaau) << "arrow";
 }
 
 } // namespace
