@@ -26,6 +26,11 @@ struct ScriptContentComponent::ModalOverlay final : public juce::Component
     juce::WeakReference<ScriptingApi::Content::ScriptComponent> popupPanel;
     juce::WeakReference<ScriptCreatedComponentWrapper> popupWrapper;
     juce::Component::SafePointer<juce::Component> popupComponent;
+
+    // The parent panel a child panel's component was taken from, and its place among the
+    // parent's children.
+    juce::Component::SafePointer<juce::Component> liftedFrom;
+    int liftedIndex = -1;
 };
 
 struct ScriptContentComponent::RebuildNotifier final : public juce::AsyncUpdater
@@ -235,12 +240,17 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
     }
 
     for (int i = 0; i < wrappers.size(); ++i)
-    {
         refreshWrapper (i);
 
-        // A modal popup open in the script shows again in the new overlay.
+    // A modal popup open in the script shows again in the new overlay, once every panel is
+    // placed (a child panel's place is known only then).
+    for (int i = 0; i < wrappers.size(); ++i)
+    {
         if (auto* pw = dynamic_cast<ScriptCreatedComponentWrappers::PanelWrapper*> (wrappers[i]))
+        {
             pw->updateValue (shownValues[i]);
+            pw->updateChildValues();
+        }
     }
 
     if (modalOverlay != nullptr && modalOverlay->getParentComponent() == this)
@@ -371,8 +381,12 @@ void ScriptContentComponent::refreshPosition (ScriptCreatedComponentWrapper& w)
     if (c == nullptr || sc == nullptr)
         return;
 
-    const juce::Rectangle<int> pos ((int) sc->getPropertyValue ("x"), (int) sc->getPropertyValue ("y"),
-                                    (int) sc->getPropertyValue ("width"), (int) sc->getPropertyValue ("height"));
+    auto pos = juce::Rectangle<int> ((int) sc->getPropertyValue ("x"), (int) sc->getPropertyValue ("y"),
+                                     (int) sc->getPropertyValue ("width"), (int) sc->getPropertyValue ("height"));
+
+    // A child panel in the overlay keeps its place relative to the parent it was taken from.
+    if (auto* from = modalOverlay->liftedFrom.getComponent(); from != nullptr && c == modalOverlay->popupComponent)
+        pos += getLocalPoint (from, juce::Point<int>());
     const auto current = c->getBoundsInParent();
 
     if (current == pos)
@@ -469,9 +483,26 @@ void ScriptContentComponent::showModalPopup (ScriptCreatedComponentWrapper& w, b
 
     if (auto* c = w.getComponent())
     {
+        // Inside its parent panel a child would lie under the overlay.
+        if (auto* from = c->getParentComponent(); from != nullptr && from != this)
+        {
+            const auto area = getLocalArea (from, c->getBounds());
+            modalOverlay->liftedFrom = from;
+            modalOverlay->liftedIndex = from->getIndexOfChildComponent (c);
+            from->removeChildComponent (c);
+            addChildComponent (c);
+            c->setBounds (area);
+        }
+
         c->setVisible (true);
         c->toFront (false);
     }
+}
+
+void ScriptContentComponent::modalPopupRemoved (ScriptCreatedComponentWrapper& w)
+{
+    if (modalOverlay != nullptr && modalOverlay->popupWrapper == &w)
+        hideModalOverlay();
 }
 
 juce::Component* ScriptContentComponent::getModalOverlay() const noexcept
@@ -503,8 +534,20 @@ void ScriptContentComponent::hideModalOverlay()
     modalOverlay->setVisible (false);
 
     if (auto* c = modalOverlay->popupComponent.getComponent())
+    {
         c->setVisible (false);
 
+        if (auto* from = modalOverlay->liftedFrom.getComponent(); from != nullptr && c->getParentComponent() == this)
+        {
+            const auto area = from->getLocalArea (this, c->getBounds());
+            removeChildComponent (c);
+            from->addChildComponent (c, modalOverlay->liftedIndex);
+            c->setBounds (area);
+        }
+    }
+
+    modalOverlay->liftedFrom = nullptr;
+    modalOverlay->liftedIndex = -1;
     modalOverlay->popupPanel = nullptr;
     modalOverlay->popupWrapper = nullptr;
     modalOverlay->popupComponent = nullptr;

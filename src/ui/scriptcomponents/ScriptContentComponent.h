@@ -65,8 +65,13 @@ public:
     void updateValues();
 
     /** Shows the panel's component over a dark overlay (closing the content's other popups);
-        a click on the overlay closes it. */
+        a click on the overlay closes it. A child panel's component moves out of its parent
+        panel into the interface while it shows (keeping its place on screen), and back after. */
     void showModalPopup (ScriptCreatedComponentWrapper& w, bool show);
+
+    /** The wrapper is being deleted: when it shows in the overlay, the overlay hides (the
+        panel stays open in the script). */
+    void modalPopupRemoved (ScriptCreatedComponentWrapper& w);
 
     /** Closes the shown panel as popup and hides it with the overlay; nothing once the panel
         is gone. */

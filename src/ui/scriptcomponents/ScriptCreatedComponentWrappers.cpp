@@ -176,12 +176,20 @@ PanelWrapper::PanelWrapper (ScriptContentComponent& content, ScriptingApi::Conte
     : ScriptCreatedComponentWrapper (content, child)
 {
     initPanel();
+
+    if (child != nullptr)
+        child->addChangeListener (this);
 }
 
 PanelWrapper::~PanelWrapper()
 {
+    getContentComponent().modalPopupRemoved (*this);
+
     if (auto* sc = getScriptComponent())
+    {
+        sc->removeChangeListener (this);
         sc->removeSubComponentListener (this);
+    }
 
     if (auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (getScriptComponent()))
         sp->removeAnimationListener (this);
@@ -246,7 +254,31 @@ void PanelWrapper::addChildWrapper (ScriptingApi::Content::ScriptPanel* child)
     auto* w = childWrappers.add (new PanelWrapper (getContentComponent(), child));
 
     if (auto* c = w->getComponent())
-        bp->addAndMakeVisible (c);
+    {
+        bp->addChildComponent (c);
+
+        // A popup child shows only while open, a modal one only in the overlay.
+        c->setVisible (child->isShowing (false) && !child->isModalPopup());
+        w->updateValue (child->getValue());
+    }
+}
+
+void PanelWrapper::updateChildValues()
+{
+    for (auto* w : childWrappers)
+    {
+        if (auto* sc = w->getScriptComponent())
+            w->updateValue (sc->getValue());
+
+        w->updateChildValues();
+    }
+}
+
+void PanelWrapper::changeListenerCallback (SafeChangeBroadcaster*)
+{
+    // Only a child panel's wrapper listens: a notice without a new value is a popup change.
+    if (auto* sc = getScriptComponent())
+        updateValue (sc->getValue());
 }
 
 void PanelWrapper::subComponentAdded (ScriptComponent* c)
@@ -394,10 +426,17 @@ void PanelWrapper::updateValue (const juce::var&)
     {
         auto& content = getContentComponent();
 
+        // A child panel made while its parent is being built is not in the interface yet: the
+        // rebuild shows it once everything is placed.
         if (sp->isShowing (true))
-            content.showModalPopup (*this, true);
+        {
+            if (content.isParentOf (bp))
+                content.showModalPopup (*this, true);
+        }
         else if (content.getCurrentModalPopup() == this)
             content.closeModalPopup();
+        else
+            bp->setVisible (false);
 
         return;
     }

@@ -134,12 +134,15 @@ private:
 };
 
 /** A script panel on screen: its recorded drawing, or its colours and border. Its mouse and
-    file events go to the panel's callbacks, and a drag writes the new place back. */
+    file events go to the panel's callbacks, and a drag writes the new place back. A child
+    panel's wrapper hears of its panel's value and popup changes itself, since the interface
+    listens only to the content's own components. */
 class PanelWrapper final : public ScriptCreatedComponentWrapper,
                            public MouseCallbackComponent::Listener,
                            public MouseCallbackComponent::RectangleConstrainer::Listener,
                            public ScriptingApi::Content::ScriptComponent::SubComponentListener,
-                           public ScriptingApi::Content::ScriptPanel::AnimationListener
+                           public ScriptingApi::Content::ScriptPanel::AnimationListener,
+                           private SafeChangeListener
 {
 public:
     PanelWrapper (ScriptContentComponent& content, int index);
@@ -162,8 +165,13 @@ public:
     void updateComponent() override;
 
     /** A modal popup that shows goes into the interface's overlay (and leaves it when it no
-        longer shows); any other panel shows as its own visible property says. */
+        longer shows) once the panel sits in the interface; any other panel shows as its own
+        visible property says. */
     void updateValue (const juce::var& newValue) override;
+
+    /** updateValue for every child panel's wrapper, nested: a rebuild calls it once the panels
+        are placed, so a child's modal popup open in the script shows again. */
+    void updateChildValues();
 
     void animationChanged() override;
 
@@ -183,6 +191,7 @@ private:
     void updateRange();
     void updateMouseOptions();
     void updateDrawsItself();
+    void changeListenerCallback (SafeChangeBroadcaster* b) override;
 
     bool interactive = false;
     juce::OwnedArray<PanelWrapper> childWrappers;

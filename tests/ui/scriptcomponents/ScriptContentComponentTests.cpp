@@ -646,3 +646,86 @@ TEST_F (Interface, AModalPopupShowsOverTheDarkOverlayAndEitherCloseWayEndsIt)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST_F (Interface, AChildPanelsModalPopupLeavesItsParentForTheOverlayAndReturnsWhenClosed)
+{
+    compile ("const p = Content.addPanel(\"Host\", 50, 40); p.set(\"width\", 300); p.set(\"height\", 200);\n"
+             "const d = p.addChildPanel(); d.set(\"x\", 10); d.set(\"y\", 20); d.set(\"width\", 120); "
+             "d.set(\"height\", 80);\n"
+             "d.set(\"isPopupPanel\", true); d.setIsModalPopup(true);\n"
+             "const sibling = p.addChildPanel();");
+
+    auto* host = dynamic_cast<PanelWrapper*> (ui->getWrapperFor ("Host"));
+    ASSERT_NE (host, nullptr);
+    ASSERT_EQ (host->getNumChildWrappers(), 2);
+    auto* childWrapper = host->getChildWrapper (0);
+    auto* dialog = dynamic_cast<BorderPanel*> (childWrapper->getComponent());
+    auto* hostPanel = host->getComponent();
+    auto* overlay = ui->getModalOverlay();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_FALSE (dialog->isVisible()) << "a closed popup child stays hidden";
+    const auto placeInHost = hostPanel->getIndexOfChildComponent (dialog);
+
+    const auto isTopmost = [&]
+    {
+        const auto n = ui->getNumChildComponents();
+        return n >= 2 && ui->getChildComponent (n - 1) == dialog && ui->getChildComponent (n - 2) == overlay;
+    };
+
+    struct Case
+    {
+        const char* how;
+        std::function<void()> close;
+    };
+
+    const Case cases[] = {
+        { "a press on the overlay",
+          [&] {
+              overlay->mouseDown (test::mouseEventAt (*overlay, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false));
+          } },
+        { "the close button", [&] { dialog->getCloseButton().triggerClick(); } },
+        { "the script", [&] { eval ("d.closeAsPopup()"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        eval ("d.showAsPopup(true)");
+        ASSERT_TRUE (pumpUntil ([&] { return overlay->isVisible() && dialog->isVisible(); })) << c.how;
+        EXPECT_EQ (ui->getCurrentModalPopup(), childWrapper) << c.how;
+        EXPECT_EQ (dialog->getParentComponent(), ui.get()) << c.how;
+        EXPECT_TRUE (isTopmost()) << c.how;
+        EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (60, 60, 120, 80)) << "its place on screen stays";
+
+        c.close();
+        ASSERT_TRUE (pumpUntil ([&] { return !overlay->isVisible() && !dialog->isVisible(); })) << c.how;
+        EXPECT_FALSE ((bool) eval ("d.isVisibleAsPopup()")) << c.how;
+        EXPECT_EQ (ui->getCurrentModalPopup(), nullptr);
+        EXPECT_EQ (dialog->getParentComponent(), hostPanel) << c.how;
+        EXPECT_EQ (hostPanel->getIndexOfChildComponent (dialog), placeInHost) << c.how;
+        EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (10, 20, 120, 80)) << c.how;
+    }
+
+    // A move while it shows keeps it over its parent's new place.
+    eval ("d.showAsPopup(true)");
+    ASSERT_TRUE (pumpUntil ([&] { return overlay->isVisible(); }));
+    eval ("d.set(\"x\", 30)");
+    ASSERT_TRUE (pumpUntil ([&] { return dialog->getX() == 80; }));
+
+    // Open in the script when the interface is made anew: it shows again, over its parent.
+    ui->rebuildWrappers (module.getScriptingContent());
+    auto* again = dynamic_cast<PanelWrapper*> (ui->getWrapperFor ("Host"))->getChildWrapper (0)->getComponent();
+    EXPECT_TRUE (overlay->isVisible());
+    EXPECT_TRUE (again->isVisible());
+    EXPECT_EQ (again->getParentComponent(), ui.get());
+    EXPECT_EQ (again->getBounds(), juce::Rectangle<int> (80, 60, 120, 80));
+
+    // A child removed while it shows takes the overlay with it.
+    eval ("d.removeFromParent()");
+    ASSERT_TRUE (pumpUntil ([&] { return !overlay->isVisible(); }));
+    EXPECT_EQ (ui->getCurrentModalPopup(), nullptr);
+}
+
+} // namespace vezu::test
