@@ -5,6 +5,7 @@
 #include "pools/pools/FlacChunkDecoder.h"
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
+#include "runtime/gui/ImageDecoding.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -66,7 +67,7 @@ void Compressor::write (juce::OutputStream& output, const juce::Image& image, co
     juce::PNGImageFormat().writeImageToStream (image, png);
 
     if (source.existsAsFile() && source.getSize() < juce::int64 (png.getDataSize()) &&
-        juce::ImageFileFormat::loadFrom (source).isValid())
+        ImageDecoding::decodeFile (source).isValid())
     {
         juce::MemoryBlock sourceBytes;
         if (source.loadFileAsData (sourceBytes))
@@ -127,7 +128,7 @@ void Compressor::read (std::unique_ptr<juce::InputStream> input, juce::Image& im
     if (input == nullptr)
         return;
 
-    if (auto decoded = juce::ImageFileFormat::loadFrom (*input); decoded.isValid())
+    if (auto decoded = ImageDecoding::decode (*input); decoded.isValid())
         image = decoded;
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/text/XmlFiles.h"
 #include "pools/files/FileHandlerBase.h"
 #include "pools/compression/ZCompressor.h"
+#include "runtime/gui/ImageDecoding.h"
 
 namespace vezu
 {
@@ -221,15 +222,17 @@ void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<f
     fillPoolItemMetadata (*reader, metadata);
 }
 
-void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::Image& image, juce::var& metadata,
-                   juce::int64 hashCode)
+juce::Result loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::Image& image, juce::var& metadata,
+                           juce::int64 hashCode)
 {
-    image = input != nullptr ? juce::ImageFileFormat::loadFrom (*input) : juce::Image();
+    juce::String error ("no image data");
+    image = input != nullptr ? ImageDecoding::decode (*input, &error) : juce::Image();
 
     if (image.isValid())
         juce::ImageCache::addImageToCache (image, hashCode);
 
     fillPoolItemMetadata (image, metadata);
+    return image.isValid() ? juce::Result::ok() : juce::Result::fail (error);
 }
 
 void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::ValueTree& sampleMap, juce::var& metadata)

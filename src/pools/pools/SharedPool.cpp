@@ -250,7 +250,12 @@ void SharedPoolBase<DataType>::readFromStream (std::unique_ptr<juce::InputStream
     if constexpr (std::is_same_v<DataType, juce::AudioBuffer<float>>)
         loadPoolItem (std::move (input), entry.data, entry.additionalData, formats, entry.ref.getHashCode());
     else if constexpr (std::is_same_v<DataType, juce::Image>)
-        loadPoolItem (std::move (input), entry.data, entry.additionalData, entry.ref.getHashCode());
+    {
+        const auto result = loadPoolItem (std::move (input), entry.data, entry.additionalData, entry.ref.getHashCode());
+
+        if (result.failed())
+            log (entry.ref.getReferenceString() + ": " + result.getErrorMessage());
+    }
     else
         loadPoolItem (std::move (input), entry.data, entry.additionalData);
 }

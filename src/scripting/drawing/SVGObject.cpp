@@ -2,6 +2,8 @@
 
 #include "pools/compression/ZCompressor.h"
 #include "runtime/updaters/SafeLambda.h"
+#include "runtime/gui/ImageDecoding.h"
+#include "runtime/text/XmlFiles.h"
 
 namespace vezu::ScriptingObjects
 {
@@ -21,9 +23,13 @@ SVGObject::SVGObject (JavascriptProcessor* p, const juce::String& encodedText) :
     SafeAsyncCall::call<SVGObject> (*this,
                                     [text] (SVGObject& self)
                                     {
-                                        if (auto xml = juce::XmlDocument::parse (text))
+                                        if (auto xml = parseXmlText (text))
+                                        {
+                                            ImageDecoding::removeUndecodableImages (*xml);
+
                                             if (auto d = juce::Drawable::createFromSVG (*xml))
                                                 self.svg = std::move (d);
+                                        }
                                     });
 }
 

@@ -1,5 +1,6 @@
 #include "ui/markdown/MarkdownProviders.h"
 #include "runtime/text/XmlFiles.h"
+#include "runtime/gui/ImageDecoding.h"
 
 namespace vezu
 {
@@ -38,7 +39,7 @@ juce::Image loadCached (const juce::File& f)
 
     if (!img.isValid())
     {
-        img = juce::ImageFileFormat::loadFrom (f);
+        img = ImageDecoding::decodeFile (f);
 
         if (img.isValid())
             juce::ImageCache::addImageToCache (img, key);
@@ -71,6 +72,7 @@ juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink
         if (xml == nullptr || !xml->hasTagName ("svg"))
             return {};
 
+        ImageDecoding::removeUndecodableImages (*xml);
         auto drawable = juce::Drawable::createFromSVG (*xml);
 
         if (drawable == nullptr)

@@ -182,6 +182,29 @@ TEST_F (PoolFixture, MissingAndRefusedReferencesAreReportedAndLoadNothing)
     EXPECT_EQ (audio.getNumLoadedFiles(), 0);
 }
 
+TEST_F (PoolFixture, DamagedImagesLoadAsNoPictureWithTheReasonLogged)
+{
+    const auto file = temp.folder.getChildFile ("Images").getChildFile ("cut.png");
+    writePng (file, 40, 30);
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (file.loadFileAsData (whole));
+    ASSERT_TRUE (file.replaceWithData (whole.getData(), whole.getSize() / 2));
+
+    auto& images = handler.pool<juce::Image>();
+    const PoolEntryReference reference (nullptr, file.getFullPathName(), FileHandlerBase::Images);
+    const auto handle = images.loadEntryFromReference (reference, LoadWeak);
+    EXPECT_FALSE (handle && handle.get()->data.isValid());
+    ASSERT_EQ (handler.getLog().size(), 1);
+    EXPECT_TRUE (handler.getLog()[0].startsWith (file.getFullPathName() + ": damaged PNG image"))
+        << handler.getLog()[0];
+
+    // An embedded chunk goes through the same reader.
+    juce::Image embedded (juce::Image::RGB, 2, 2, true);
+    images.getDataProvider()->getCompressor().read (
+        std::make_unique<juce::MemoryInputStream> (whole.getData(), whole.getSize() - 20, false), embedded);
+    EXPECT_EQ (embedded.getWidth(), 2) << "a chunk that does not decode leaves the image as it was";
+}
+
 TEST_F (PoolFixture, AReloadChangesWhatEveryHolderSeesAndIsToldAtOnce)
 {
     auto& midi = handler.pool<SharedFileReference<juce::MidiFile>>();
