@@ -2,9 +2,11 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -324,6 +326,280 @@ juce::Image decodeJpeg (const void* data, size_t numBytes, juce::String* error)
     return image;
 }
 
+// GIF -----------------------------------------------------------------------------------------
+
+// A code of at least 3 bits expands to at most 4096 pixels.
+constexpr juce::int64 maxGifPixelsPerByte = 4096 * 8 / 3 + 1;
+
+struct GifReader
+{
+    const juce::uint8* data;
+    size_t size, position = 0;
+
+    bool has (size_t n) const { return n <= size - position; }
+    juce::uint8 byte() { return data[position++]; }
+    int littleEndianShort (size_t at) const { return data[at] | (data[at + 1] << 8); }
+
+    bool readPalette (int flags, juce::PixelARGB* palette)
+    {
+        if ((flags & 0x80) == 0)
+            return true;
+
+        const auto count = 2 << (flags & 7);
+
+        if (!has (size_t (count) * 3))
+            return false;
+
+        for (int i = 0; i < count; ++i, position += 3)
+            palette[i] = juce::PixelARGB (0xff, data[position], data[position + 1], data[position + 2]);
+
+        return true;
+    }
+
+    // Sub-blocks up to the empty one; false when the data ends first.
+    bool skipSubBlocks()
+    {
+        while (has (1))
+        {
+            const auto length = byte();
+
+            if (length == 0)
+                return true;
+
+            if (!has (length))
+                return false;
+
+            position += length;
+        }
+
+        return false;
+    }
+};
+
+// The image data's sub-blocks joined; a stream cut short keeps what arrived (as JUCE's reader).
+juce::MemoryBlock joinGifSubBlocks (GifReader& in)
+{
+    juce::MemoryOutputStream joined;
+
+    while (in.has (1))
+    {
+        const auto length = in.byte();
+
+        if (length == 0 || !in.has (length))
+            break;
+
+        joined.write (in.data + in.position, length);
+        in.position += length;
+    }
+
+    return joined.getMemoryBlock();
+}
+
+// Decodes the LZW codes into palette indexes, row after row in the interlaced or plain order.
+juce::String decodeGifPixels (const juce::MemoryBlock& codes, int minCodeSize, bool interlaced,
+                              const juce::PixelARGB* palette, juce::Image& image)
+{
+    constexpr int maxCodes = 4096;
+    std::vector<juce::uint16> prefix (maxCodes), suffix (maxCodes), stack (maxCodes + 1);
+
+    const int clearCode = 1 << minCodeSize, endCode = clearCode + 1;
+    int codeSize = minCodeSize + 1, next = clearCode + 2, previous = -1, first = 0;
+
+    for (int i = 0; i < clearCode; ++i)
+        suffix[(size_t) i] = (juce::uint16) i;
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    const auto hasAlpha = image.hasAlphaChannel();
+    int x = 0, y = 0, pass = 0, yStep = interlaced ? 8 : 1;
+
+    const auto put = [&] (int index)
+    {
+        auto* p = pixels.getPixelPointer (x, y);
+
+        if (hasAlpha)
+            reinterpret_cast<juce::PixelARGB*> (p)->set (palette[index]);
+        else
+            reinterpret_cast<juce::PixelRGB*> (p)->set (palette[index]);
+
+        if (++x < pixels.width)
+            return true;
+
+        x = 0;
+        y += yStep;
+
+        while (y >= pixels.height)
+        {
+            if (!interlaced || ++pass > 3)
+                return false;
+
+            y = pass == 1 ? 4 : (pass == 2 ? 2 : 1);
+            yStep = pass == 1 ? 8 : (pass == 2 ? 4 : 2);
+        }
+
+        return true;
+    };
+
+    const auto* bytes = static_cast<const juce::uint8*> (codes.getData());
+    const auto numBits = codes.getSize() * 8;
+    size_t bit = 0;
+
+    while (bit + (size_t) codeSize <= numBits)
+    {
+        int code = 0;
+
+        for (int i = 0; i < codeSize; ++i, ++bit)
+            code |= ((bytes[bit >> 3] >> (bit & 7)) & 1) << i;
+
+        if (code == clearCode)
+        {
+            codeSize = minCodeSize + 1;
+            next = clearCode + 2;
+            previous = -1;
+            continue;
+        }
+
+        if (code == endCode)
+            break;
+
+        if (previous < 0)
+        {
+            if (code >= clearCode)
+                return "a code before any string";
+
+            first = code;
+            previous = code;
+
+            if (!put (code))
+                break;
+
+            continue;
+        }
+
+        if (code > next)
+            return "a code beyond the table";
+
+        const auto incoming = code;
+        size_t depth = 0;
+
+        if (code == next)
+        {
+            stack[depth++] = (juce::uint16) first;
+            code = previous;
+        }
+
+        // Every entry's prefix is an older entry, so the walk ends within the table's size.
+        while (code >= clearCode)
+        {
+            stack[depth++] = suffix[(size_t) code];
+            code = prefix[(size_t) code];
+        }
+
+        first = code;
+        stack[depth++] = (juce::uint16) first;
+
+        if (next < maxCodes)
+        {
+            prefix[(size_t) next] = (juce::uint16) previous;
+            suffix[(size_t) next] = (juce::uint16) first;
+
+            if (++next == (1 << codeSize) && codeSize < 12)
+                ++codeSize;
+        }
+
+        previous = incoming;
+
+        while (depth > 0)
+            if (!put (stack[--depth]))
+                return {};
+    }
+
+    return {};
+}
+
+juce::Image decodeGif (const void* data, size_t numBytes, juce::String* error)
+{
+    GifReader in{ static_cast<const juce::uint8*> (data), numBytes };
+    const auto damaged = [&] (const juce::String& why) { return fail (error, "damaged GIF image: " + why); };
+
+    if (!in.has (13) || (std::memcmp (data, "GIF87a", 6) != 0 && std::memcmp (data, "GIF89a", 6) != 0))
+        return damaged ("no GIF header");
+
+    if (in.littleEndianShort (6) == 0 || in.littleEndianShort (8) == 0)
+        return damaged ("an empty screen");
+
+    juce::PixelARGB palette[256];
+    std::fill (std::begin (palette), std::end (palette), juce::PixelARGB (0xff, 0, 0, 0));
+    int transparent = -1;
+    in.position = 13;
+
+    if (!in.readPalette (in.data[10], palette))
+        return damaged ("the colour table ends early");
+
+    // Extensions and stray bytes before the first picture; only a transparent colour matters.
+    for (;;)
+    {
+        if (!in.has (1))
+            return damaged ("no picture");
+
+        const auto tag = in.byte();
+
+        if (tag == ';')
+            return damaged ("no picture");
+
+        if (tag == '!')
+        {
+            if (!in.has (1))
+                return damaged ("an extension ends early");
+
+            if (in.byte() == 0xf9 && in.has (5) && in.data[in.position] >= 4 && (in.data[in.position + 1] & 1) != 0)
+                transparent = in.data[in.position + 4];
+
+            if (!in.skipSubBlocks())
+                return damaged ("an extension ends early");
+
+            continue;
+        }
+
+        if (tag == ',')
+            break;
+    }
+
+    if (!in.has (10))
+        return damaged ("the picture's descriptor ends early");
+
+    const auto width = in.littleEndianShort (in.position + 4), height = in.littleEndianShort (in.position + 6);
+    const auto flags = in.data[in.position + 8];
+    in.position += 9;
+
+    if (width == 0 || height == 0)
+        return damaged ("an empty picture");
+
+    if (!in.readPalette (flags, palette) || !in.has (1))
+        return damaged ("the picture ends early");
+
+    const int minCodeSize = in.byte();
+
+    if (minCodeSize < 1 || minCodeSize > 8)
+        return damaged ("code size " + juce::String (minCodeSize));
+
+    const auto codes = joinGifSubBlocks (in);
+
+    if (juce::int64 (width) * height > juce::int64 (codes.getSize()) * maxGifPixelsPerByte + 4096)
+        return damaged ("its size (" + juce::String (width) + " x " + juce::String (height) +
+                        ") needs more data than the file holds");
+
+    if (transparent >= 0)
+        palette[transparent] = juce::PixelARGB (0, 0, 0, 0);
+
+    juce::Image image (transparent >= 0 ? juce::Image::ARGB : juce::Image::RGB, width, height, true);
+    image.getProperties()->set ("originalImageHadAlpha", transparent >= 0);
+
+    if (const auto why = decodeGifPixels (codes, minCodeSize, (flags & 0x40) != 0, palette, image); why.isNotEmpty())
+        return damaged (why);
+
+    return image;
+}
+
 bool isJpeg (const void* data, size_t numBytes)
 {
     const auto* b = static_cast<const unsigned char*> (data);
@@ -340,6 +616,9 @@ bool isPng (const void* data, size_t numBytes)
 
 juce::Image decode (const void* data, size_t numBytes, juce::String* error)
 {
+    if (error != nullptr)
+        error->clear();
+
     if (data == nullptr || numBytes == 0)
         return fail (error, "the image data is empty");
 
@@ -349,19 +628,10 @@ juce::Image decode (const void* data, size_t numBytes, juce::String* error)
     if (isJpeg (data, numBytes))
         return decodeJpeg (data, numBytes, error);
 
-    // Only GIF is left to JUCE: its reader is JUCE's own code, on no library's error handler.
-    juce::GIFImageFormat gif;
-    juce::MemoryInputStream stream (data, numBytes, false);
+    if (numBytes >= 3 && std::memcmp (data, "GIF", 3) == 0)
+        return decodeGif (data, numBytes, error);
 
-    if (!gif.canUnderstand (stream))
-        return fail (error, "not a PNG, JPEG or GIF image");
-
-    stream.setPosition (0);
-
-    if (auto image = gif.decodeImage (stream); image.isValid())
-        return image;
-
-    return fail (error, "damaged GIF image");
+    return fail (error, "not a PNG, JPEG or GIF image");
 }
 
 juce::Image decode (juce::InputStream& input, juce::String* error)

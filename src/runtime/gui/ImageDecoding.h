@@ -1,8 +1,8 @@
 // Decoding image files that come from outside (pool files, project images, documentation).
 // JUCE's PNG and JPEG readers, built on the system libpng and libjpeg, return from the
-// libraries' error handlers instead of jumping out of them, so a damaged file takes the process
-// down: both formats are read here by readers of our own that recover from every library error,
-// into the same image JUCE would make. GIF goes to JUCE's reader. Any thread (nothing shared).
+// libraries' error handlers instead of jumping out of them, and its GIF reader trusts the file's
+// code size, so a damaged file takes the process down. All three formats are read here instead,
+// into the same image JUCE would make, and a damaged file gives an error. Any thread.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <map>
+
 namespace vezu::test
 {
 namespace
@@ -139,6 +141,111 @@ juce::MemoryBlock pngOf (int width, int height, int bitDepth, int colourType, in
 
     png.data (passes);
     return png.finish();
+}
+
+// A GIF of 8 colours, colour i being (i * 40, 255 - i * 30, i * 9). Its codes are LZW strings, or
+// single pixels with a clear code before the table would widen them (what simple encoders write).
+juce::MemoryBlock gifOf (int width, int height, const std::vector<int>& indexes, int transparent = -1,
+                         bool interlaced = false, int minCodeSize = 3, bool strings = false)
+{
+    juce::MemoryOutputStream out;
+    out.write ("GIF89a", 6);
+    out.writeShort ((short) width);
+    out.writeShort ((short) height);
+    out.writeByte ((char) 0x82); // a global table of 8 colours
+    out.writeByte (0);
+    out.writeByte (0);
+
+    for (int i = 0; i < 8; ++i)
+        for (auto v : { i * 40, 255 - i * 30, i * 9 })
+            out.writeByte ((char) v);
+
+    if (transparent >= 0)
+    {
+        const juce::uint8 control[] = { '!', 0xf9, 4, 1, 0, 0, (juce::uint8) transparent, 0 };
+        out.write (control, sizeof (control));
+    }
+
+    out.writeByte (',');
+    out.writeShort (0);
+    out.writeShort (0);
+    out.writeShort ((short) width);
+    out.writeShort ((short) height);
+    out.writeByte (interlaced ? 0x40 : 0);
+    out.writeByte ((char) minCodeSize);
+
+    juce::MemoryOutputStream codes;
+    juce::uint32 bits = 0;
+    int numBits = 0;
+    auto codeSize = juce::jlimit (2, 12, minCodeSize + 1);
+    const auto clear = 1 << juce::jlimit (2, 11, minCodeSize);
+    const auto put = [&] (int code)
+    {
+        bits |= juce::uint32 (code) << numBits;
+        for (numBits += codeSize; numBits >= 8; numBits -= 8, bits >>= 8)
+            codes.writeByte ((char) (bits & 0xff));
+    };
+
+    if (strings)
+    {
+        // The decoder adds each entry one code later than the encoder, hence "next + 1".
+        std::map<std::pair<int, int>, int> table;
+        int next = clear + 2, current = indexes.front();
+        put (clear);
+
+        for (size_t i = 1; i < indexes.size(); ++i)
+        {
+            if (auto found = table.find ({ current, indexes[i] }); found != table.end())
+            {
+                current = found->second;
+                continue;
+            }
+
+            put (current);
+            table[{ current, indexes[i] }] = next++;
+            current = indexes[i];
+
+            if (next > (1 << codeSize) && codeSize < 12)
+                ++codeSize;
+        }
+
+        put (current);
+        if (next + 1 > (1 << codeSize) && codeSize < 12)
+            ++codeSize;
+    }
+    else
+    {
+        for (size_t i = 0; i < indexes.size(); ++i)
+        {
+            if (i % size_t (clear - 2) == 0)
+                put (clear);
+            put (indexes[i]);
+        }
+    }
+
+    put (clear + 1);
+    if (numBits > 0)
+        codes.writeByte ((char) (bits & 0xff));
+
+    const auto* c = static_cast<const char*> (codes.getData());
+    for (size_t done = 0; done < codes.getDataSize(); done += 255)
+    {
+        const auto n = juce::jmin ((size_t) 255, codes.getDataSize() - done);
+        out.writeByte ((char) n);
+        out.write (c + done, n);
+    }
+
+    out.writeByte (0);
+    out.writeByte (';');
+    return out.getMemoryBlock();
+}
+
+std::vector<int> gifPattern (int count)
+{
+    std::vector<int> indexes;
+    for (int i = 0; i < count; ++i)
+        indexes.push_back ((i * 5 + i / 7 + i / 23) % 8);
+    return indexes;
 }
 
 juce::MemoryBlock juceWrittenPng()
@@ -325,16 +432,52 @@ TEST (ImageDecoding, JpegsDecodeAsJucesReaderDoesAndDamagedOnesGiveAnError)
     }
 }
 
-TEST (ImageDecoding, GifGoesToJuceAndUnknownDataIsAnError)
+TEST (ImageDecoding, GifsDecodeAsJucesReaderDoesAndDamagedOnesGiveAnError)
 {
-    juce::MemoryBlock gif;
-    gif.loadFromHexString (
-        "4749463839610400030080000000000000ffffff21f90401000000002c000000000400030000020584618a7905003b");
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock gif;
+    };
+
+    const Case valid[] = {
+        { "strings", gifOf (40, 30, gifPattern (1200), -1, false, 3, true) },
+        { "strings, interlaced", gifOf (23, 17, gifPattern (23 * 17), 5, true, 3, true) },
+        { "strings of one colour", gifOf (64, 64, std::vector<int> (64 * 64, 2), -1, false, 2, true) },
+        { "plain", gifOf (13, 9, gifPattern (13 * 9)) },
+        { "transparent", gifOf (6, 11, gifPattern (66), 3) },
+        { "interlaced", gifOf (7, 19, gifPattern (7 * 19), -1, true) },
+    };
 
     juce::String error;
-    const auto decoded = ImageDecoding::decode (gif.getData(), gif.getSize(), &error);
-    ASSERT_TRUE (decoded.isValid()) << error;
-    EXPECT_EQ (decoded.getBounds(), juce::Rectangle<int> (4, 3));
+
+    for (const auto& c : valid)
+    {
+        juce::MemoryInputStream in (c.gif, false);
+        expectSameImage (ImageDecoding::decode (c.gif.getData(), c.gif.getSize(), &error),
+                         juce::GIFImageFormat().decodeImage (in), c.name);
+        EXPECT_TRUE (error.isEmpty()) << c.name << ": " << error;
+    }
+
+    // A code far beyond the table where the third pixel should be.
+    auto beyondTable = gifOf (4, 4, { 1, 2, 3 });
+    static_cast<juce::uint8*> (beyondTable.getData())[beyondTable.getSize() - 4] = 0xff;
+
+    const auto plain = gifOf (4, 4, gifPattern (16));
+    const Case damaged[] = {
+        { "a code size of 93 (JUCE's reader writes past its tables)", gifOf (4, 4, gifPattern (16), -1, false, 93) },
+        { "a code size of 0", gifOf (4, 4, gifPattern (16), -1, false, 0) },
+        { "cut in the colour table", juce::MemoryBlock (plain.getData(), 20) },
+        { "cut before the picture", juce::MemoryBlock (plain.getData(), 37) },
+        { "codes beyond the table", beyondTable },
+    };
+
+    for (const auto& c : damaged)
+    {
+        error.clear();
+        EXPECT_FALSE (ImageDecoding::decode (c.gif.getData(), c.gif.getSize(), &error).isValid()) << c.name;
+        EXPECT_TRUE (error.startsWith ("damaged GIF image: ")) << c.name << ": " << error;
+    }
 
     for (const auto& junk : { juce::String ("not a picture at all"), juce::String() })
     {
