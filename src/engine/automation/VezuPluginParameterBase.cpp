@@ -24,7 +24,13 @@ void VezuPluginParameterBase::handleValueChange (float newPlainValue)
     if (!std::isnormal (newPlainValue))
         newPlainValue = 0.0f;
 
-    const auto normalised = (float) getParameterRange().convertTo0to1 ((double) newPlainValue);
+    // A value beyond the range (a combo box reads 0 before it has a choice) is the nearer end;
+    // a range without width has no normalised form.
+    const auto range = getParameterRange();
+    const auto normalised =
+        range.end > range.start
+            ? (float) range.convertTo0to1 (juce::jlimit (range.start, range.end, (double) newPlainValue))
+            : 0.0f;
     changed.store (false);
 
     if (lastValue.exchange (normalised) == normalised)

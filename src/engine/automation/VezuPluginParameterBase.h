@@ -47,8 +47,8 @@ public:
 
     //==============================================================================
     /** Any thread. A new plain value: normalised with the range (anything but a normal float
-        counts as 0) and, when it differs from the last one, sent to the host (at once on the
-        message thread, else from the message thread later). */
+        counts as 0, a value beyond the range as its nearer end) and, when it differs from the last one, sent to the
+       host (at once on the message thread, else from the message thread later). */
     void handleValueChange (float newPlainValue);
 
     /** The listener that calls handleValueChange; derived classes register it at their source. */

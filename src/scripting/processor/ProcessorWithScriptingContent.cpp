@@ -89,8 +89,12 @@ void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
     auto* c = content->getComponent (index);
     static const juce::Identifier linkedTo ("linkedTo"), radioGroup ("radioGroup");
 
-    if (auto* linked = content->getComponentWithName (c->getScriptObjectProperty (linkedTo).toString()))
-        c = linked;
+    // Most controls link nowhere: an empty name is no identifier to look up.
+    const auto linkName = c->getScriptObjectProperty (linkedTo).toString();
+
+    if (linkName.isNotEmpty())
+        if (auto* linked = content->getComponentWithName (linkName))
+            c = linked;
 
     c->setValue (newValue);
 

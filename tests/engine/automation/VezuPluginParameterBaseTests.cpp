@@ -3,6 +3,7 @@
 
 #include "engine/automation/VezuPluginParameterBase.h"
 #include "support/ControllerFixtures.h"
+#include "support/JuceAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ public:
     float getValueForText (const juce::String& t) const override { return t.getFloatValue(); }
 
     bool isAutomatableByHost() const override { return true; }
-    juce::NormalisableRange<double> getParameterRange() const override { return { 0.0, 10.0 }; }
+    juce::NormalisableRange<double> getParameterRange() const override { return range; }
     int getControlledAttributeIndex() const override { return 0; }
     ValueToTextConverter getValueToTextConverter() const override { return {}; }
     juce::String getValueAsText() const override { return juce::String (value); }
@@ -43,6 +44,7 @@ public:
 
     float value = 0.0f;
     int numHostCalls = 0;
+    juce::NormalisableRange<double> range{ 0.0, 10.0 };
 };
 
 struct PluginParameterBaseTest : public ::testing::Test
@@ -85,6 +87,30 @@ TEST_F (PluginParameterBaseTest, EachChangeReachesTheHostOnceAndNonNormalValuesC
         EXPECT_EQ (p.getLastValue(), c.expectedLastValue);
         EXPECT_EQ (p.numHostCalls > 0 ? p.value : 0.0f, c.expectedLastValue);
         EXPECT_FALSE (p.isNotifyingHost());
+    }
+}
+
+// A value beyond the range is its nearer end, quietly: an interface combo box over 1 ... 3 reads 0
+// before its first choice, and host parameters take that value while the instance starts.
+TEST_F (PluginParameterBaseTest, ValuesBeyondTheRangeAreItsNearerEndWithoutAnAssertion)
+{
+    const struct
+    {
+        double start, end;
+        float plain, normalised;
+    } cases[] = {
+        { 1.0, 3.0, 0.0f, 0.0f },           { 1.0, 3.0, 2.0f, 0.5f },      { 1.0, 3.0, 7.0f, 1.0f },
+        { 1.0, 3.0, std::nanf (""), 0.0f }, { -12.0, 12.0, -30.0f, 0.0f }, { 0.0, 10.0, 20.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestHostParameter p (&mc, 0);
+        p.range = { c.start, c.end };
+        p.setSendToHost (false);
+
+        EXPECT_EQ (test::countJuceAssertions ([&] { p.handleValueChange (c.plain); }), 0) << c.plain;
+        EXPECT_FLOAT_EQ (p.getLastValue(), c.normalised) << c.start << " .. " << c.end << ": " << c.plain;
     }
 }
 

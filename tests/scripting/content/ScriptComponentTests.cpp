@@ -5,6 +5,7 @@
 #include "engine/EngineTestSupport.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/JuceAssertions.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -163,6 +164,23 @@ TEST_F (ScriptComponents, LinksFollowTheValueAndRefuseCycles)
     EXPECT_EQ (b->getLinkedComponent(), nullptr);
     EXPECT_NE (b->getIndexForKey ("saveInPreset"), -1);
     EXPECT_EQ (b->getIndexForKey ("isPluginParameter"), -1);
+}
+
+// A control value set by index (a preset restore, the host) goes to the linked control, and a
+// control that links nowhere takes it itself without looking up an empty name.
+TEST_F (ScriptComponents, ControlValuesByIndexFollowTheLink)
+{
+    compile ("var a = Content.addKnob(\"A\", 0, 0); var b = Content.addKnob(\"B\", 0, 0);");
+    auto* a = component ("A");
+    auto* b = component ("B");
+
+    EXPECT_EQ (countJuceAssertions ([&] { module.setControlValue (0, 0.25f); }), 0);
+    EXPECT_DOUBLE_EQ ((double) a->getValue(), 0.25);
+
+    b->setScriptObjectProperty ("linkedTo", "A");
+    EXPECT_EQ (countJuceAssertions ([&] { module.setControlValue (1, 0.75f); }), 0);
+    EXPECT_DOUBLE_EQ ((double) a->getValue(), 0.75);
+    EXPECT_DOUBLE_EQ ((double) b->getValue(), 0.75);
 }
 
 TEST_F (ScriptComponents, ChangedCoalescesOnTheMessageThreadAndRunsAtOnceOnTheScriptingThread)
