@@ -9,6 +9,7 @@
 #include "hosting/PluginLoader.h"
 #include "orvallis-render/Renderer.h"
 #include "support/ReferenceImages.h"
+#include "support/ScopedTemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -346,4 +347,37 @@ TEST_F (HostEditor, TheOutputMeterRisesWithASecondOfTheTestSignal)
     player.join();
     vezu::test::writePng (after, artefacts().getChildFile ("editor-playing.png"));
     EXPECT_TRUE (lit (after)) << after.getPixelAt (meterFoot.x, meterFoot.y).toDisplayString (false);
+}
+
+namespace
+{
+struct HostEditorWithOpenGL : vezu::test::EditorDisplayTest
+{
+};
+} // namespace
+
+// With OpenGL turned on in the settings the editor's components paint through the context
+// (under Xvfb, whatever the software renderer gives), and the interface looks as without it.
+TEST_F (HostEditorWithOpenGL, ShowsTheSameInterfaceAsWithoutIt)
+{
+    vezu::test::ScopedTemporaryHome home;
+    ASSERT_TRUE (home.settingsFolder().createDirectory());
+    ASSERT_TRUE (home.settingsFolder()
+                     .getChildFile ("GeneralSettings.xml")
+                     .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<GLOBAL_SETTINGS OPEN_GL=\"1\"/>\n"));
+
+    vezu::hosting::LoadedPlugin loaded;
+    const auto r = vezu::hosting::loadVst3 (bundle(), 44100.0, 512, loaded);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+    juce::Image shot;
+    {
+        vezu::hosting::EditorWindow window (*loaded.instance);
+        ASSERT_NE (window.getEditor(), nullptr);
+        ASSERT_TRUE (window.waitUntilPainted (shot));
+    }
+
+    vezu::test::writePng (shot, artefacts().getChildFile ("editor-opengl.png"));
+    vezu::test::expectMatchesReference (shot, juce::File (VEZU_TEST_DATA_DIR), "editor", 0.001, 32, 1);
 }

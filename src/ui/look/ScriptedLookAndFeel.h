@@ -30,6 +30,18 @@ namespace simple_css
 class StyleSheetLookAndFeel : public GlobalVezuLookAndFeel
 {
 public:
+    /** The sheet a look-and-feel is, or the one a script look-and-feel carries behind its
+        functions; null for any other look-and-feel. */
+    static StyleSheetLookAndFeel* of (juce::LookAndFeel& laf);
+
+    /** Draws the component's background into the area and then its "content" text, as the
+        sheet's rule for the component says in its current state; false (nothing drawn) when no
+        rule applies, so the component draws its own look. */
+    virtual bool drawStyledComponent (juce::Graphics&, juce::Component& /*component*/, juce::Rectangle<float> /*area*/)
+    {
+        return false;
+    }
+
     /** The size of a value popup showing the text for the widget; an empty size leaves the
         popup to the interface's popup look. */
     virtual juce::Rectangle<float> getValuePopupSize (juce::Component& /*widget*/, const juce::String& /*text*/)

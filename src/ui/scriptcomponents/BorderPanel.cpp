@@ -1,6 +1,7 @@
 #include "ui/scriptcomponents/BorderPanel.h"
 
 #include "scripting/content/ScriptPanel.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
 namespace vezu
@@ -39,6 +40,8 @@ BorderPanel::BorderPanel (DrawActions::Handler* h) : handler (h), hadHandler (h 
 
 BorderPanel::~BorderPanel()
 {
+    // Unregistered while the renderer is whole: the context may still call it until then.
+    openGlRegistration = nullptr;
     closeButton.removeListener (this);
 
     if (auto* h = handler.get())
@@ -117,6 +120,10 @@ void BorderPanel::paint (juce::Graphics& g)
         return;
     }
 
+    if (auto* css = simple_css::StyleSheetLookAndFeel::of (getLookAndFeel());
+        css != nullptr && css->drawStyledComponent (g, *this, getLocalBounds().toFloat()))
+        return;
+
     const auto area = getFillArea();
 
     if (area.isEmpty())
@@ -157,6 +164,20 @@ void BorderPanel::resized()
 void BorderPanel::newPaintActionsAvailable (juce::uint64)
 {
     repaint();
+}
+
+void BorderPanel::parentHierarchyChanged()
+{
+    MouseCallbackComponent::parentHierarchyChanged();
+
+    auto* window = TopLevelWindowWithOptionalOpenGL::findParent (this);
+
+    if (window == openGlWindow && (window == nullptr || openGlRegistration != nullptr))
+        return;
+
+    openGlRegistration = nullptr;
+    openGlWindow = window;
+    openGlRegistration = TopLevelWindowWithOptionalOpenGL::registerAtParent (this);
 }
 
 void BorderPanel::buttonClicked (juce::Button*)

@@ -1,11 +1,16 @@
 // The on-screen panel of a script panel: it shows the panel's animation, else replays the
-// drawing its paint routine recorded, else fills its area (less half the border) with its two
-// colours and draws the border. A popup panel keeps a margin for its close button. Its mouse
-// and file events go to the panel's callbacks through the mouse-callback base.
+// drawing its paint routine recorded, else draws through a style sheet that has a rule for it,
+// else fills its area (less half the border) with its two colours and draws the border. A popup
+// panel keeps a margin for its close button. Its mouse and file events go to the panel's
+// callbacks through the mouse-callback base. Inside a window that renders through OpenGL the
+// panel is one of the context's renderers; it still paints as a component, so a context that
+// never comes up changes nothing of its look.
 //
-// Threads: message thread; new drawing is announced by the handler on the message thread.
+// Threads: message thread; new drawing is announced by the handler on the message thread. The
+// renderer callbacks (which do nothing) run on the context's thread.
 #pragma once
 
+#include "runtime/gui/OpenGLWindow.h"
 #include "scripting/drawing/DrawActions.h"
 #include "scripting/drawing/LottieAnimation.h"
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
@@ -18,6 +23,7 @@ namespace vezu
 class BorderPanel : public MouseCallbackComponent,
                     public juce::SettableTooltipClient,
                     public DrawActions::Handler::Listener,
+                    public juce::OpenGLRenderer,
                     private juce::Button::Listener
 {
 public:
@@ -55,6 +61,14 @@ public:
     void resized() override;
     void newPaintActionsAvailable (juce::uint64 flushCount) override;
 
+    /** Registers with the OpenGL context of the window the panel now sits in, if any. */
+    void parentHierarchyChanged() override;
+    bool isRegisteredForOpenGl() const noexcept { return openGlRegistration != nullptr; }
+
+    void newOpenGLContextCreated() override {}
+    void renderOpenGL() override {}
+    void openGLContextClosing() override {}
+
 private:
     void buttonClicked (juce::Button*) override;
 
@@ -66,6 +80,8 @@ private:
     bool usePaintRoutine = false, popupPanel = false;
     juce::NormalisableRange<double> range{ 0.0, 1.0 };
     juce::ImageButton closeButton;
+    std::unique_ptr<GlContextHolder::Registration> openGlRegistration;
+    TopLevelWindowWithOptionalOpenGL* openGlWindow = nullptr; // compared only, never followed
 };
 
 } // namespace vezu

@@ -11,6 +11,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/BorderPanel.h"
 #include "ui/scriptcomponents/ImageComponentWithMouseCallback.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
@@ -726,6 +727,132 @@ TEST_F (Interface, AChildPanelsModalPopupLeavesItsParentForTheOverlayAndReturnsW
     eval ("d.removeFromParent()");
     ASSERT_TRUE (pumpUntil ([&] { return !overlay->isVisible(); }));
     EXPECT_EQ (ui->getCurrentModalPopup(), nullptr);
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST (BorderPanelLook, AStyleSheetWithARuleForThePanelDrawsItInPlaceOfTheBuiltInLook)
+{
+    const auto red = juce::Colour (0xffff0000), green = juce::Colour (0xff00ff00);
+
+    struct Sheet : public simple_css::StyleSheetLookAndFeel
+    {
+        bool drawStyledComponent (juce::Graphics& g, juce::Component& c, juce::Rectangle<float> area) override
+        {
+            drawn = &c;
+            drawnArea = area;
+
+            if (!hasRule)
+                return false;
+
+            g.setColour (juce::Colour (0xff00ff00));
+            g.fillRect (area);
+            return true;
+        }
+
+        bool hasRule = true;
+        juce::Component* drawn = nullptr;
+        juce::Rectangle<float> drawnArea;
+    };
+
+    /** A script look-and-feel with functions for other widgets and a sheet behind them. */
+    struct Carrier : public juce::LookAndFeel_V4, public ScriptingObjects::ScriptedLookAndFeel::LafBase
+    {
+        explicit Carrier (juce::LookAndFeel* s) : sheet (s) {}
+        ScriptingObjects::ScriptedLookAndFeel* get() override { return nullptr; }
+        juce::LookAndFeel* getFallbackLaf() override { return sheet; }
+        juce::LookAndFeel* sheet;
+    };
+
+    Sheet withRule, withoutRule;
+    withoutRule.hasRule = false;
+    Carrier carrying (&withRule), carryingNothing (nullptr);
+    juce::LookAndFeel_V4 plain;
+
+    struct Case
+    {
+        const char* what;
+        juce::LookAndFeel* parentLook;
+        bool paintRoutine;
+        juce::Colour expected;
+    };
+
+    const Case cases[] = {
+        { "a sheet with a rule", &withRule, false, green },
+        { "a sheet without one", &withoutRule, false, red },
+        { "a sheet behind a script look", &carrying, false, green },
+        { "a script look without a sheet", &carryingNothing, false, red },
+        { "no sheet at all", &plain, false, red },
+        { "a paint routine goes first", &withRule, true, juce::Colours::black },
+    };
+
+    for (const auto& c : cases)
+    {
+        DrawActions::Handler handler;
+        juce::Component parent;
+        parent.setLookAndFeel (c.parentLook);
+        parent.setSize (60, 40);
+        BorderPanel panel (&handler);
+        panel.setColours (red, red, red);
+        panel.setBorder (0.0f, 0.0f);
+        panel.setOpaque (true);
+        panel.setUsePaintRoutine (c.paintRoutine);
+        handler.flush();
+        parent.addAndMakeVisible (panel);
+        panel.setBounds (0, 0, 60, 40);
+
+        const auto px = panel.createComponentSnapshot (panel.getLocalBounds()).getPixelAt (30, 20);
+        EXPECT_EQ (px.getARGB(), c.expected.getARGB()) << c.what;
+        parent.setLookAndFeel (nullptr);
+    }
+
+    EXPECT_EQ (withRule.drawnArea, juce::Rectangle<float> (0, 0, 60, 40)) << "the whole panel";
+}
+
+struct OpenGlWindow : public juce::Component, public TopLevelWindowWithOptionalOpenGL
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+};
+
+// The window is not on screen, so its context never comes up: the panel is still one of its
+// renderers and paints its look as a component. (The hosted editor's test shows it on screen.)
+TEST (BorderPanelLook, InAWindowThatRendersThroughOpenGLThePanelIsOneOfTheContextsRenderers)
+{
+    if (!GlContextHolder::isOpenGlAvailable())
+        GTEST_SKIP() << "the display offers no OpenGL";
+
+    OpenGlWindow window;
+    window.setSize (200, 120);
+    window.setEnableOpenGL (&window);
+    auto& holder = *window.getGlContextHolder();
+
+    auto panel = std::make_unique<BorderPanel> (nullptr);
+    panel->setColours (juce::Colours::red, juce::Colours::red, juce::Colours::red);
+    panel->setBorder (0.0f, 0.0f);
+    EXPECT_FALSE (panel->isRegisteredForOpenGl()) << "outside a window";
+
+    window.addAndMakeVisible (*panel);
+    panel->setBounds (20, 20, 80, 60);
+    EXPECT_TRUE (panel->isRegisteredForOpenGl());
+    EXPECT_EQ (holder.getNumClients(), 1);
+    EXPECT_TRUE (holder.isClientVisible (panel.get()));
+
+    EXPECT_EQ (panel->createComponentSnapshot (panel->getLocalBounds()).getPixelAt (40, 30), juce::Colours::red);
+
+    // Out of the window it is no renderer; back in, it is again.
+    window.removeChildComponent (panel.get());
+    EXPECT_FALSE (panel->isRegisteredForOpenGl());
+    EXPECT_EQ (holder.getNumClients(), 0);
+    window.addAndMakeVisible (*panel);
+    EXPECT_EQ (holder.getNumClients(), 1);
+
+    holder.renderAll (false, false);
+    panel = nullptr;
+    EXPECT_EQ (holder.getNumClients(), 0);
+    window.detachOpenGl();
 }
 
 } // namespace vezu::test
