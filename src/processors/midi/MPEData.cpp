@@ -3,6 +3,7 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "pools/ids/SharedIdentifiers.h"
+#include "processors/modulators/types/MPEModulator.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -139,6 +140,10 @@ void MPEData::addConnection (Processor* modulator, juce::NotificationType n)
     modulator->addDeleteListener (&watcher);
     connections.add (modulator);
 
+    // The modulator itself hears of it at once (it unbypasses itself), the others later.
+    if (auto* own = dynamic_cast<Listener*> (modulator))
+        own->mpeModulatorAssigned (modulator, true);
+
     if (n != juce::dontSendNotification)
         sendAsyncNotification (modulator, Notification::ModulatorConnected);
 }
@@ -156,6 +161,10 @@ void MPEData::removeConnection (Processor* modulator)
 
     modulator->removeDeleteListener (&watcher);
     connections.removeFirstMatchingValue (modulator);
+
+    if (auto* own = dynamic_cast<Listener*> (modulator); own != nullptr && modulator->isAudioActive())
+        own->mpeModulatorAssigned (modulator, false);
+
     sendAsyncNotification (modulator, Notification::ModulatorDisconnected);
 }
 
@@ -245,9 +254,13 @@ void MPEData::clear()
     connections.clear();
 
     for (auto& m : collectModulators())
-        if (auto* p = m.get())
+    {
+        if (auto* mpe = dynamic_cast<MPEModulator*> (m.get()))
+            mpe->resetToDefaults();
+        else if (auto* p = m.get())
             for (int i = 0; i < p->getNumParameters(); ++i)
                 p->setAttribute (i, p->getDefaultValue (i), juce::dontSendNotification);
+    }
 }
 
 void MPEData::reset()
@@ -276,13 +289,15 @@ void MPEData::sendAsyncNotification (Processor* modulator, Notification kind)
                            if (aboutModulator && m == nullptr)
                                return Dispatchable::Status::OK;
 
+                           // The modulator's own part heard of it when it happened.
+                           auto* own = dynamic_cast<Listener*> (m);
                            const juce::ScopedLock sl (self->listenerLock);
 
                            for (auto& l : self->listeners)
                            {
                                auto* listener = l.get();
 
-                               if (listener == nullptr)
+                               if (listener == nullptr || listener == own)
                                    continue;
 
                                switch (kind)

@@ -9,6 +9,7 @@
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/modulators/ModulatorChain.h"
 #include "processors/modulators/types/GlobalModulators.h"
+#include "processors/modulators/types/MPEModulator.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 
@@ -557,6 +558,10 @@ void registerAudioRoadModuleTypes()
     ProcessorCreators::add (SimpleEnvelope::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             { return new SimpleEnvelope (a.mainController, a.id, a.numVoices, a.modulationMode); });
+
+    ProcessorCreators::add (MPEModulator::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new MPEModulator (a.mainController, a.id, a.numVoices, a.modulationMode); });
 
     ProcessorCreators::add (
         GlobalVoiceStartModulator::getClassType(),

@@ -118,6 +118,14 @@ juce::Array<SampleLookupTable::Point> SampleLookupTable::getPoints() const
     return points;
 }
 
+void SampleLookupTable::reset (juce::NotificationType n)
+{
+    juce::Array<Point> line;
+    line.add ({ 0.0f, 0.0f, 0.5f });
+    line.add ({ 1.0f, 1.0f, 0.5f });
+    setPoints (std::move (line), n);
+}
+
 bool SampleLookupTable::fromBase64String (const juce::String& b64)
 {
     juce::Array<float> values;

@@ -29,6 +29,11 @@ public:
     void setValueTextConverter (ValueTextConverter c) { converter = c ? std::move (c) : getDefaultTextValue; }
     juce::String getValueText (float v) const { return converter (v); }
 
+    /** The text of an input position, as editors label the input axis (a percent by default).
+        Message thread. */
+    void setInputTextConverter (ValueTextConverter c) { inputConverter = c ? std::move (c) : getDefaultTextValue; }
+    juce::String getInputText (float x) const { return inputConverter (x); }
+
     /** Message thread: the linear interpolation of the graph at x (0 ... 1). */
     virtual float getInterpolatedValue (float x) const = 0;
 
@@ -38,6 +43,7 @@ public:
 
 private:
     ValueTextConverter converter = getDefaultTextValue;
+    ValueTextConverter inputConverter = getDefaultTextValue;
 };
 
 /** A table of points (x, y in 0 ... 1, ascending x) read by linear interpolation. The default
@@ -70,6 +76,9 @@ public:
     /** Message thread. Points are sorted and clamped to 0 ... 1; fewer than two are refused. */
     bool setPoints (juce::Array<Point> newPoints, juce::NotificationType n = juce::sendNotificationAsync);
     juce::Array<Point> getPoints() const;
+
+    /** Message thread: back to the rising line from (0, 0) to (1, 1). */
+    void reset (juce::NotificationType n = juce::sendNotificationAsync);
 
 private:
     void refreshLookup();

@@ -4,6 +4,7 @@
 #include "processors/synth/AudioRoadTestModules.h"
 
 #include "processors/midi/MidiControllerAutomationHandler.h"
+#include "processors/modulators/types/MPEModulator.h"
 #include "runtime/events/VezuEvent.h"
 
 #include <gtest/gtest.h>
@@ -325,9 +326,18 @@ juce::StringArray bytesOf (const juce::MidiBuffer& b)
 
 TEST_F (MidiLearnTest, RestoringMpeDataResetsTheModulatorsAndCentresTheKeyboard)
 {
-    auto* mpe = new AttributeEffect (&mc, "MPEGainMod", "MPEModulator");
-    mc.root().getEffectChain()->getHandler()->add (mpe, nullptr);
-    mpe->setAttribute (1, 0.9f, juce::dontSendNotification);
+    auto* mpe = new MPEModulator (&mc, "MPEGainMod", mc.root().getVoiceAmount(), Modulation::GainMode);
+    mc.root().getGainChain()->getHandler()->add (mpe, nullptr);
+    mpe->setAttribute (MPEModulator::GestureCC, MPEModulator::Stroke, juce::dontSendNotification);
+    mpe->setAttribute (MPEModulator::SmoothingTime, 50.0f, juce::dontSendNotification);
+    mpe->setAttribute (MPEModulator::SmoothedIntensity, 0.3f, juce::dontSendNotification);
+    juce::Array<SampleLookupTable::Point> falling;
+    falling.add ({ 0.0f, 1.0f, 0.5f });
+    falling.add ({ 1.0f, 0.0f, 0.5f });
+    mpe->getGestureTable()->setPoints (falling);
+
+    // Not connected: it stays out of the audio path.
+    EXPECT_TRUE (mpe->isBypassed());
 
     auto& data = handler.getMPEData();
     RecordingMpeListener listener;
@@ -339,15 +349,20 @@ TEST_F (MidiLearnTest, RestoringMpeDataResetsTheModulatorsAndCentresTheKeyboard)
 
     EXPECT_FALSE (data.isMpeEnabled());
     EXPECT_EQ (data.getNumConnectedModulators(), 0);
-    EXPECT_FLOAT_EQ (mpe->getAttribute (1), mpe->getDefaultValue (1));
+
+    for (int i = MPEModulator::GestureCC; i < MPEModulator::numTotalParameters; ++i)
+        EXPECT_FLOAT_EQ (mpe->getAttribute (i), mpe->getDefaultValue (i)) << i;
+
+    EXPECT_EQ (mpe->getGestureTable()->getPoints().getFirst().y, 0.0f);
+    EXPECT_TRUE (mpe->isBypassed());
     EXPECT_EQ (bytesOf (mc.getKeyboardMidiInput()).joinIntoString (","), "b0 4a 40,e0 00 40");
 
     EXPECT_TRUE (waitUntil ([&] { return listener.reloads == 1; }));
     EXPECT_EQ (listener.modeChanges, 0);
 
-    // A stored child connects its modulator and restores its attributes.
+    // A stored child connects its modulator, restores its attributes and brings it back.
     auto child = mpe->exportAsValueTree();
-    child.setProperty ("Mix", 0.25, nullptr);
+    child.setProperty ("GestureCC", MPEModulator::Slide, nullptr);
     child.removeChild (0, nullptr);
     child.removeChild (0, nullptr);
     child.setProperty ("Type", "Something", nullptr);
@@ -360,7 +375,8 @@ TEST_F (MidiLearnTest, RestoringMpeDataResetsTheModulatorsAndCentresTheKeyboard)
     EXPECT_TRUE (data.isMpeEnabled());
     ASSERT_EQ (data.getNumConnectedModulators(), 1);
     EXPECT_EQ (data.getConnectedModulator (0), mpe);
-    EXPECT_FLOAT_EQ (mpe->getAttribute (1), 0.25f);
+    EXPECT_EQ (mpe->getGesture(), MPEModulator::Slide);
+    EXPECT_FALSE (mpe->isBypassed());
 
     const auto exported = data.exportAsValueTree();
     ASSERT_EQ (exported.getNumChildren(), 1);
@@ -370,11 +386,15 @@ TEST_F (MidiLearnTest, RestoringMpeDataResetsTheModulatorsAndCentresTheKeyboard)
     EXPECT_FALSE (e.getChildWithName ("EditorStates").isValid());
     EXPECT_FALSE (e.getChildWithName ("ChildProcessors").isValid());
     EXPECT_EQ (e["ID"].toString(), "MPEGainMod");
+    EXPECT_EQ ((int) e["GestureCC"], (int) MPEModulator::Slide);
 
-    // Connecting again changes nothing; a deleted modulator leaves the list.
+    // Connecting again changes nothing; turning the mode off bypasses it again.
     data.addConnection (mpe);
     EXPECT_EQ (data.getNumConnectedModulators(), 1);
     EXPECT_TRUE (data.getListOfUnconnectedModulators (false).isEmpty());
+
+    data.setMpeMode (false);
+    EXPECT_TRUE (mpe->isBypassed());
 
     data.removeListener (&listener);
 }

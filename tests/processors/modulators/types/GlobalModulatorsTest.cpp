@@ -68,6 +68,7 @@ TEST (ModulatorCatalogue, FactoriesListEveryTypeByIdAndNameAndBuildTheOnesThatEx
         { "GlobalTimeVariantModulator", "A modulator that connects to a global TimeVariantModulator (eg. LFO)." },
         { "GlobalEnvelopeModulator", "A modulator that connects to a global EnvelopeModulator (eg. AHDSR)." },
         { "SimpleEnvelope", "The most simple envelope (only attack and release)." },
+        { "MPEModulator", "A modulator that uses MPE messages to create a polyphonic modulation signal." },
     };
 
     int built = 0;

@@ -1,0 +1,691 @@
+#include "processors/modulators/types/MPEModulator.h"
+
+#include "control/LockHelpers.h"
+#include "control/ModuleHost.h"
+#include "runtime/math/ModulationHelpers.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+namespace
+{
+const juce::Identifier gestureId ("GestureCC");
+const juce::Identifier smoothingTimeId ("SmoothingTime");
+const juce::Identifier defaultValueId ("DefaultValue");
+const juce::Identifier smoothedIntensityId ("SmoothedIntensity");
+const juce::Identifier tableId ("Table");
+
+constexpr float defaultSmoothingTime = 200.0f;
+
+float clamp01 (float v) noexcept
+{
+    return v > 0.0f ? juce::jmin (v, 1.0f) : 0.0f; // NaN reads 0
+}
+} // namespace
+
+// MPEState ----------------------------------------------------------------------------------------
+
+void MPEModulator::MPEState::setSampleRate (double newSampleRate) noexcept
+{
+    sampleRate.store (newSampleRate);
+    updateFeedback();
+}
+
+void MPEModulator::MPEState::setSmoothingTime (float ms) noexcept
+{
+    smoothingTime.store (ms);
+    updateFeedback();
+}
+
+void MPEModulator::MPEState::updateFeedback() noexcept
+{
+    const auto sr = sampleRate.load();
+    const auto ms = smoothingTime.load();
+
+    // Unprepared, or no smoothing: the value follows the target at once.
+    if (!(sr > 0.0) || !(ms > 0.0f) || !std::isfinite (ms))
+    {
+        feedback.store (0.0f);
+        return;
+    }
+
+    const auto frequency = 1000.0 / (double) ms;
+    feedback.store ((float) std::exp (-2.0 * juce::MathConstants<double>::pi * frequency / sr));
+}
+
+// ChannelValues -----------------------------------------------------------------------------------
+
+float MPEModulator::ChannelValues::update (int g, int channel, float value) noexcept
+{
+    const bool stored = channel >= 1 && channel <= 16;
+    const auto index = (size_t) (channel - 1);
+
+    switch (g)
+    {
+    case Press:
+    case Slide:
+    {
+        auto& table = g == Press ? press : slide;
+
+        if (stored)
+            table[index] = value;
+
+        float m = table[0];
+
+        for (auto v : table)
+            m = juce::jmax (m, v);
+
+        return m;
+    }
+    case Glide:
+    {
+        if (stored)
+            glide[index] = value;
+
+        float best = glide[0];
+
+        for (auto v : glide)
+            if (std::abs (v - 0.5f) >= std::abs (best - 0.5f))
+                best = v;
+
+        return best;
+    }
+    default:
+        return 1.0f;
+    }
+}
+
+void MPEModulator::ChannelValues::clear() noexcept
+{
+    press.fill (0.0f);
+    slide.fill (0.0f);
+    glide.fill (0.5f);
+}
+
+// MPEModulator ------------------------------------------------------------------------------------
+
+MPEModulator::MPEModulator (ModuleHost* mc, const juce::String& id, int numVoices, int mode)
+    : EnvelopeModulator (mc, id, numVoices, mode), LookupTableProcessor (mc, 1)
+{
+    installInputText();
+
+    const int g = mode == GainMode ? Press : Glide;
+    gesture.store (g);
+    gestureForText->store (g);
+    intensityValue.store (getIntensity());
+    applyAttribute (DefaultValue, getDefaultValue (DefaultValue));
+
+    parameterNames.add (gestureId);
+    parameterNames.add (smoothingTimeId);
+    parameterNames.add (defaultValueId);
+    parameterNames.add (smoothedIntensityId);
+    getDispatcher().setNumAttributes (parameterNames.size());
+
+    for (int i = 0; i < numVoices; ++i)
+        stateList.add (createSubclassedState (i));
+
+    monophonicState.reset (createSubclassedState (-1));
+    setSmoothingTime (defaultSmoothingTime);
+
+    if (auto* data = getMPEData())
+    {
+        data->sendModulatorListChanged();
+        data->addListener (this);
+
+        // A new modulator is not connected yet: it starts bypassed.
+        mpeModeChanged (data->isMpeEnabled());
+    }
+}
+
+MPEModulator::~MPEModulator()
+{
+    destroying = true;
+
+    if (auto* data = getMPEData())
+    {
+        data->removeListener (this);
+        data->removeConnection (this);
+    }
+
+    numActiveStates = 0;
+}
+
+MidiControllerAutomationHandler::MPEData* MPEModulator::getMPEData() const noexcept
+{
+    auto* host = const_cast<MPEModulator*> (this)->EnvelopeModulator::getModuleHost();
+    auto* handler = host != nullptr ? host->getMidiAutomationHandler() : nullptr;
+    return handler != nullptr ? &handler->getMPEData() : nullptr;
+}
+
+SampleLookupTable* MPEModulator::getGestureTable() const noexcept
+{
+    return getNumDataObjects (DataType::Table) > 0 ? dynamic_cast<SampleLookupTable*> (getTableUnchecked (0)) : nullptr;
+}
+
+void MPEModulator::installInputText()
+{
+    // The text reads the gesture when it is asked, so changing the gesture (on any thread)
+    // never builds a function; the shared cell outlives the module while the table does.
+    if (auto* t = getGestureTable())
+    {
+        std::weak_ptr<std::atomic<int>> cell = gestureForText;
+
+        t->setInputTextConverter (
+            [cell] (float x)
+            {
+                const auto g = cell.lock();
+                return g != nullptr && g->load() == Glide ? ModulationHelpers::getPitchWheelText (x)
+                                                          : ModulationHelpers::getMidiValueText (x);
+            });
+    }
+}
+
+void MPEModulator::externalDataLinked (DataType t, int)
+{
+    if (t == DataType::Table)
+        installInputText();
+}
+
+float MPEModulator::lookUp (float v, bool showPosition) noexcept
+{
+    // Looked up each time: a linked table replaces the object.
+    if (auto* t = getGestureTable())
+        return t->getInterpolatedValue ((double) v,
+                                        showPosition ? juce::sendNotificationAsync : juce::dontSendNotification);
+
+    return v;
+}
+
+// Attributes --------------------------------------------------------------------------------------
+
+float MPEModulator::getAttribute (int index) const
+{
+    const auto mode = getMode();
+
+    switch (index)
+    {
+    case GestureCC:
+        return (float) getGesture();
+    case SmoothingTime:
+        return smoothingTime;
+    case DefaultValue:
+    {
+        const auto v = defaultValue.load();
+
+        if (mode == PitchMode)
+            return (v - 0.5f) * 24.0f;
+
+        if (mode == PanMode)
+            return (v - 0.5f) * 200.0f;
+
+        return v;
+    }
+    case SmoothedIntensity:
+    {
+        const auto v = intensityValue.load();
+
+        if (mode == PitchMode)
+            return v * 12.0f;
+
+        if (mode == PanMode)
+            return v * 100.0f;
+
+        return v;
+    }
+    default:
+        return index >= numTotalParameters ? -1.0f : EnvelopeModulator::getAttribute (index);
+    }
+}
+
+float MPEModulator::getDefaultValue (int index) const
+{
+    const auto mode = getMode();
+
+    switch (index)
+    {
+    case GestureCC:
+        return mode == GainMode ? (float) Press : (float) Glide;
+    case SmoothingTime:
+        return defaultSmoothingTime;
+    case DefaultValue:
+    {
+        const auto g = getGesture();
+        return mode != PitchMode && (g == Slide || g == Glide) ? 0.5f : 0.0f;
+    }
+    case SmoothedIntensity:
+        return mode == GainMode ? 1.0f : 0.0f;
+    default:
+        return index >= numTotalParameters ? -1.0f : EnvelopeModulator::getDefaultValue (index);
+    }
+}
+
+void MPEModulator::applyAttribute (int index, float value)
+{
+    const auto mode = getMode();
+
+    switch (index)
+    {
+    case Monophonic:
+    {
+        EnvelopeModulator::applyAttribute (index, value);
+
+        LockHelper audioLock (EnvelopeModulator::getModuleHost(), LockHelpers::Type::AudioLock,
+                              EnvelopeModulator::isAudioActive());
+
+        if (audioLock.mustStop())
+            return;
+
+        resetAllVoices();
+        break;
+    }
+    case Retrigger:
+        EnvelopeModulator::applyAttribute (index, value);
+        break;
+    case GestureCC:
+    {
+        LockHelper audioLock (EnvelopeModulator::getModuleHost(), LockHelpers::Type::AudioLock,
+                              EnvelopeModulator::isAudioActive());
+
+        if (audioLock.mustStop())
+            return;
+
+        const int g = (int) value;
+        gesture.store (g);
+        gestureForText->store (g);
+        resetAllVoices();
+        applyAttribute (DefaultValue, getDefaultValue (DefaultValue));
+        channelValues.clear();
+        break;
+    }
+    case SmoothingTime:
+        setSmoothingTime (value);
+        break;
+    case DefaultValue:
+        if (mode == GainMode || mode == GlobalMode)
+            defaultValue.store (clamp01 (value));
+        else if (mode == PitchMode)
+            defaultValue.store (clamp01 (value / 24.0f + 0.5f));
+        else if (mode == PanMode)
+            defaultValue.store (clamp01 (value / 200.0f + 0.5f));
+        else
+            defaultValue.store (clamp01 (value)); // offset and combined: the gain units
+        break;
+    case SmoothedIntensity:
+    {
+        auto v = value;
+
+        if (mode == PitchMode)
+            v /= 12.0f;
+        else if (mode == PanMode)
+            v /= 100.0f;
+
+        intensityValue.store (v);
+        setIntensity (v);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MPEModulator::setSmoothingTime (float ms)
+{
+    if (ms == smoothingTime)
+        return;
+
+    smoothingTime = ms;
+
+    for (auto* s : stateList)
+        static_cast<MPEState*> (s)->setSmoothingTime (ms);
+
+    if (monophonicState != nullptr)
+        static_cast<MPEState*> (monophonicState.get())->setSmoothingTime (ms);
+}
+
+void MPEModulator::resetToDefaults()
+{
+    const int g = (int) getDefaultValue (GestureCC);
+    gesture.store (g);
+    gestureForText->store (g);
+    applyAttribute (DefaultValue, getDefaultValue (DefaultValue));
+    setSmoothingTime (getDefaultValue (SmoothingTime));
+
+    const auto intensity = getDefaultValue (SmoothedIntensity);
+    intensityValue.store (intensity);
+    setIntensity (intensity);
+
+    if (auto* t = getGestureTable())
+        t->reset();
+
+    sendOtherChangeMessage (CustomChange);
+}
+
+void MPEModulator::resetAllVoices()
+{
+    monoVoiceCount = 0;
+    numActiveStates = 0;
+
+    if (isMonophonic.load())
+    {
+        activeStates[0] = getStateForVoice (-1);
+        numActiveStates = 1;
+        channelValues.clear();
+    }
+
+    for (int i = 0; i < stateList.size(); ++i)
+        reset (i);
+}
+
+void MPEModulator::prepareToPlay (double sampleRate, int blockSize)
+{
+    EnvelopeModulator::prepareToPlay (sampleRate, blockSize);
+
+    for (auto* s : stateList)
+        static_cast<MPEState*> (s)->setSampleRate (sampleRate);
+
+    static_cast<MPEState*> (monophonicState.get())->setSampleRate (sampleRate);
+}
+
+// Voices -------------------------------------------------------------------------------------------
+
+MPEModulator::MPEState* MPEModulator::getStateForVoice (int voiceIndex) const noexcept
+{
+    if (isMonophonic.load() || voiceIndex == -1)
+        return static_cast<MPEState*> (monophonicState.get());
+
+    if (!juce::isPositiveAndBelow (voiceIndex, stateList.size()))
+        return nullptr;
+
+    return static_cast<MPEState*> (stateList.getUnchecked (voiceIndex));
+}
+
+bool MPEModulator::getGestureValue (const VezuEvent& e, float& value) const noexcept
+{
+    switch (getGesture())
+    {
+    case Press:
+        // A channel pressure carries its amount in both data fields, a key pressure in the value.
+        if (!e.isAftertouch())
+            return false;
+
+        value = (float) e.getValue() / 127.0f;
+        break;
+    case Slide:
+        if (!e.isController() || e.getControllerNumber() != 74)
+            return false;
+
+        value = (float) e.getValue() / 127.0f;
+        break;
+    case Glide:
+        if (!e.isPitchBend())
+            return false;
+
+        value = ((float) (e.getPitchWheelValue() - 8192) / 2048.0f) * 0.5f + 0.5f;
+        break;
+    case Lift:
+        if (!e.isNoteOff())
+            return false;
+
+        value = (float) e.getVelocity() / 127.0f;
+        break;
+    default:
+        return false;
+    }
+
+    value = clamp01 (value);
+    return true;
+}
+
+void MPEModulator::handleVezuEvent (const VezuEvent& e)
+{
+    EnvelopeModulator::handleVezuEvent (e);
+
+    if (e.isNoteOn())
+    {
+        lastNoteOnChannel = e.getChannel();
+        strokeValue = clamp01 ((float) e.getVelocity() / 127.0f);
+
+        if (getGesture() == Stroke)
+            strokeValue = lookUp (strokeValue, true);
+
+        return;
+    }
+
+    float value = 0.0f;
+
+    if (!getGestureValue (e, value))
+        return;
+
+    const bool mono = isMonophonic.load();
+
+    if (mono)
+        value = channelValues.update (getGesture(), e.getChannel(), value);
+
+    value = lookUp (value, true);
+
+    if (mono)
+    {
+        if (auto* s = getStateForVoice (-1); s->playing)
+            s->target = value;
+
+        return;
+    }
+
+    for (int i = 0; i < numActiveStates; ++i)
+    {
+        auto* s = activeStates[(size_t) i];
+
+        if (s->playing && s->midiChannel == e.getChannel())
+            s->target = value;
+    }
+}
+
+void MPEModulator::addActiveState (MPEState* s) noexcept
+{
+    for (int i = 0; i < numActiveStates; ++i)
+        if (activeStates[(size_t) i] == s)
+            return;
+
+    if (numActiveStates < maxActiveStates)
+        activeStates[(size_t) numActiveStates++] = s;
+    else
+        activeStates[(size_t) maxActiveStates - 1] = s;
+}
+
+float MPEModulator::startVoice (int voiceIndex)
+{
+    const bool mono = isMonophonic.load();
+    auto* s = mono ? getStateForVoice (-1) : getStateForVoice (voiceIndex);
+
+    if (s == nullptr)
+        return 0.0f;
+
+    const int g = getGesture();
+    s->released = false;
+
+    auto start = defaultValue.load();
+
+    if (g == Press)
+        start *= strokeValue;
+
+    s->midiChannel = lastNoteOnChannel;
+    const auto target = g == Stroke ? strokeValue : start;
+    const bool smoothing = s->getSmoothingTime() > 0.0f;
+
+    if (mono)
+    {
+        if (monoVoiceCount <= 0)
+        {
+            s->playing = true;
+            s->lastValue = smoothing ? start : target;
+            s->target = target;
+            s->startValue = s->value = start;
+        }
+        else if (shouldRetrigger)
+        {
+            s->target = start;
+            s->lastValue = s->startValue = s->value = start;
+        }
+
+        ++monoVoiceCount;
+        return start;
+    }
+
+    s->playing = true;
+    s->lastValue = smoothing ? start : target;
+    s->target = target;
+    s->value = s->startValue = start;
+    addActiveState (s);
+    return start;
+}
+
+void MPEModulator::stopVoice (int voiceIndex)
+{
+    if (isMonophonic.load())
+        return;
+
+    if (auto* s = getStateForVoice (voiceIndex))
+    {
+        s->playing = false;
+
+        if (s->target == 0.0f)
+            s->released = true;
+    }
+}
+
+bool MPEModulator::isPlaying (int voiceIndex) const
+{
+    if (isMonophonic.load() || getIntensity() < 1.0f)
+        return true;
+
+    auto* s = getStateForVoice (voiceIndex);
+    return s == nullptr || !s->released || s->lastValue != 0.0f;
+}
+
+void MPEModulator::reset (int voiceIndex)
+{
+    EnvelopeModulator::reset (voiceIndex);
+
+    if (isMonophonic.load())
+    {
+        monoVoiceCount = juce::jmax (monoVoiceCount - 1, 0);
+
+        if (monoVoiceCount == 0)
+        {
+            auto* s = getStateForVoice (-1);
+            s->target = 0.0f;
+            s->playing = false;
+            channelValues.clear();
+        }
+
+        return;
+    }
+
+    auto* s = getStateForVoice (voiceIndex);
+
+    if (s == nullptr)
+        return;
+
+    for (int i = 0; i < numActiveStates; ++i)
+    {
+        if (activeStates[(size_t) i] == s)
+        {
+            activeStates[(size_t) i] = activeStates[(size_t) numActiveStates - 1];
+            --numActiveStates;
+            break;
+        }
+    }
+
+    s->midiChannel = -1;
+    s->playing = false;
+}
+
+void MPEModulator::calculateBlock (int startSample, int numSamples)
+{
+    auto* out = getCalculatedValues() + startSample;
+    auto* s = getStateForVoice (isMonophonic.load() ? -1 : currentVoice);
+
+    if (s == nullptr)
+    {
+        juce::FloatVectorOperations::clear (out, numSamples);
+        return;
+    }
+
+    const auto b = s->getFeedback();
+    const auto term = s->target * (1.0f - b);
+    auto y = s->value;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        y = y * b + term;
+        out[i] = y;
+    }
+
+    s->value = y;
+
+    if (numSamples > 0)
+        s->lastValue = y;
+}
+
+// State --------------------------------------------------------------------------------------------
+
+juce::ValueTree MPEModulator::exportAsValueTree() const
+{
+    auto v = EnvelopeModulator::exportAsValueTree();
+    v.setProperty (gestureId, (double) getAttribute (GestureCC), nullptr);
+    v.setProperty (smoothingTimeId, (double) getAttribute (SmoothingTime), nullptr);
+    v.setProperty (defaultValueId, (double) getAttribute (DefaultValue), nullptr);
+    v.setProperty (smoothedIntensityId, (double) getAttribute (SmoothedIntensity), nullptr);
+
+    if (auto* t = const_cast<MPEModulator*> (this)->getGestureTable())
+        v.setProperty (tableId, t->toBase64String(), nullptr);
+
+    return v;
+}
+
+void MPEModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    EnvelopeModulator::restoreFromValueTree (v);
+
+    // A missing property counts as 0, like every module attribute.
+    applyAttribute (GestureCC, (float) v.getProperty (gestureId, 0.0));
+    applyAttribute (SmoothingTime, (float) v.getProperty (smoothingTimeId, 0.0));
+    applyAttribute (DefaultValue, (float) v.getProperty (defaultValueId, 0.0));
+    applyAttribute (SmoothedIntensity, (float) v.getProperty (smoothedIntensityId, 0.0));
+
+    if (auto* t = getGestureTable())
+        t->fromBase64String (v.getProperty (tableId).toString());
+}
+
+// MPE data -----------------------------------------------------------------------------------------
+
+void MPEModulator::mpeModeChanged (bool isEnabled)
+{
+    mpeEnabled.store (isEnabled);
+
+    {
+        LockHelper audioLock (EnvelopeModulator::getModuleHost(), LockHelpers::Type::AudioLock,
+                              EnvelopeModulator::isAudioActive());
+
+        if (!audioLock.mustStop())
+            resetAllVoices();
+    }
+
+    auto* data = getMPEData();
+    const bool connected = data != nullptr && data->isConnected (this);
+    setBypassed (!(isEnabled && connected), juce::dontSendNotification);
+    sendOtherChangeMessage (CustomChange);
+}
+
+void MPEModulator::mpeModulatorAssigned (Processor* modulator, bool isConnected)
+{
+    if (modulator != this || destroying)
+        return;
+
+    setBypassed (!(mpeEnabled.load() && isConnected), juce::sendNotificationAsync);
+    sendOtherChangeMessage (CustomChange);
+}
+
+} // namespace vezu
