@@ -247,7 +247,9 @@ void MPEData::clear()
         if (auto* p = c.get())
         {
             p->removeDeleteListener (&watcher);
-            p->setBypassed (true, juce::dontSendNotification);
+
+            // Delivered at once, or its chain would go on rendering it until the next tick.
+            p->setBypassed (true, juce::sendNotificationSync);
         }
     }
 

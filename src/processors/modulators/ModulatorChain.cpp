@@ -887,7 +887,11 @@ void ModulatorChain::ModulatorChainHandler::add (Processor* p, Processor* siblin
             chain.timeVariantModulators.add (tv);
 
         chain.allModulators.insert (insertIndex, p);
-        insertActive (p);
+
+        // A module added bypassed joins the active lists only when it is switched on.
+        if (!p->isBypassed())
+            insertActive (p);
+
         sortLists();
     }
 

@@ -4,6 +4,8 @@
 
 #include "../modulators/TestModulators.h"
 #include "engine/KillStateHandler.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
+#include "processors/modulators/types/MPEModulator.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
 #include "support/ControllerFixtures.h"
@@ -216,6 +218,41 @@ TEST_F (ModulatorSynthNoteOnTest, VoicesTakeTheGainAndPitchValuesOfTheSynthsChai
     synth.setPerVoiceGainValue (99, 0.1f);
     synth.setPerVoiceGainValue (-3, 0.25f);
     EXPECT_EQ (synth.voice (0).getPerVoiceGain(), 0.25f);
+}
+
+TEST_F (ModulatorSynthNoteOnTest, AnMpeGainModulatorFollowsThePressureOfEachVoicesChannel)
+{
+    auto* mpe = new MPEModulator (&mc, "mpe", 10, Modulation::GainMode);
+    synth.getGainChain()->getHandler()->add (mpe, nullptr);
+    mpe->setAttribute (MPEModulator::SmoothingTime, 0.0f, juce::dontSendNotification);
+    mpe->setAttribute (MPEModulator::DefaultValue, 1.0f, juce::dontSendNotification);
+    synth.prepareToPlay (1000.0, 16);
+
+    // Off until the MPE data turns the mode on and connects it.
+    auto& data = mc.getMidiAutomationHandler()->getMPEData();
+    data.setMpeMode (true);
+    data.addConnection (mpe, juce::dontSendNotification);
+    ASSERT_FALSE (mpe->isBypassed());
+
+    VezuEvent first (VezuEvent::Type::NoteOn, 60, 127, 2);
+    first.setEventId (1);
+    VezuEvent second (VezuEvent::Type::NoteOn, 64, 127, 3);
+    second.setEventId (2);
+
+    // Both start at the default times the full velocity.
+    auto out = render ({ first, second });
+    EXPECT_FLOAT_EQ (out[15], 2.0f);
+
+    // Pressure on the second note's channel moves only that voice.
+    const VezuEvent pressure (VezuEvent::Type::Aftertouch, 32, 32, 3);
+    out = render ({ pressure });
+    const auto pressed = mpe->getGestureTable()->getInterpolatedValue (32.0 / 127.0, juce::dontSendNotification);
+    EXPECT_NEAR (out[15], 1.0f + pressed, 1.0e-5f);
+
+    // Turned off, the chain leaves it out: the voices play at full gain again.
+    data.setMpeMode (false);
+    out = render ({});
+    EXPECT_FLOAT_EQ (out[15], 2.0f);
 }
 
 } // namespace

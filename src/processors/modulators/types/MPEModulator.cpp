@@ -664,19 +664,8 @@ void MPEModulator::restoreFromValueTree (const juce::ValueTree& v)
 void MPEModulator::mpeModeChanged (bool isEnabled)
 {
     mpeEnabled.store (isEnabled);
-
-    {
-        LockHelper audioLock (EnvelopeModulator::getModuleHost(), LockHelpers::Type::AudioLock,
-                              EnvelopeModulator::isAudioActive());
-
-        if (!audioLock.mustStop())
-            resetAllVoices();
-    }
-
     auto* data = getMPEData();
-    const bool connected = data != nullptr && data->isConnected (this);
-    setBypassed (!(isEnabled && connected), juce::dontSendNotification);
-    sendOtherChangeMessage (CustomChange);
+    updateBypass (isEnabled && data != nullptr && data->isConnected (this), true);
 }
 
 void MPEModulator::mpeModulatorAssigned (Processor* modulator, bool isConnected)
@@ -684,7 +673,26 @@ void MPEModulator::mpeModulatorAssigned (Processor* modulator, bool isConnected)
     if (modulator != this || destroying)
         return;
 
-    setBypassed (!(mpeEnabled.load() && isConnected), juce::sendNotificationAsync);
+    updateBypass (mpeEnabled.load() && isConnected, false);
+}
+
+void MPEModulator::updateBypass (bool shouldBeActive, bool resetVoices)
+{
+    {
+        LockHelper audioLock (EnvelopeModulator::getModuleHost(), LockHelpers::Type::AudioLock,
+                              EnvelopeModulator::isAudioActive());
+
+        if (audioLock.mustStop())
+            return;
+
+        if (resetVoices)
+            resetAllVoices();
+
+        // Delivered at once: the chain moves the modulator in or out of its active lists now,
+        // not at the next dispatcher tick.
+        setBypassed (!shouldBeActive, juce::sendNotificationSync);
+    }
+
     sendOtherChangeMessage (CustomChange);
 }
 

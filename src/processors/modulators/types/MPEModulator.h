@@ -153,6 +153,9 @@ private:
     void installInputText();
     void addActiveState (MPEState* s) noexcept;
 
+    /** Bypasses the modulator unless it should be active, under the audio lock. */
+    void updateBypass (bool shouldBeActive, bool resetVoices);
+
     /** Empties the active list and resets every voice; the caller holds the audio lock. */
     void resetAllVoices();
 
