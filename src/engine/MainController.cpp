@@ -140,6 +140,10 @@ MainController::~MainController()
     javascriptThreadPool->cancelAllJobs();
     sampleManager->stopLoadingThread();
 
+    // Jobs the dispatcher never ran (it refuses while the audio is suspended) go now, while the
+    // handlers they may reach exist: a queued removal deletes its module as it goes.
+    lockFreeDispatcher->clearQueue();
+
     masterReference.clear();
     clearRegistrations();
 

@@ -103,6 +103,28 @@ void finishRemoval (EngineModule* p)
     p->postDeferredUpdateOfParent();
     delete p;
 }
+
+// The deletion job owns the module: a job dropped without running (the instance torn down while
+// the audio stays suspended, so that the dispatcher never ran it) still deletes it.
+struct PendingRemoval
+{
+    explicit PendingRemoval (EngineModule* p) : module (p) {}
+
+    ~PendingRemoval()
+    {
+        if (auto* p = static_cast<EngineModule*> (module.get()))
+            finishRemoval (p);
+    }
+
+    EngineModule* take()
+    {
+        auto* p = static_cast<EngineModule*> (module.get());
+        module = nullptr;
+        return p;
+    }
+
+    juce::WeakReference<Dispatchable> module;
+};
 } // namespace
 
 void ProcessorChangeNotifier::sendChange (EngineModule* p, ChangeKind kind)
@@ -137,13 +159,17 @@ void ProcessorChangeNotifier::sendChange (EngineModule* p, ChangeKind kind)
     p->setIsWaitingForDeletion();
 
     auto* host = mc;
+    auto pending = std::make_shared<PendingRemoval> (p);
 
     mc->getLockFreeDispatcher().dispatchJob (p,
-                                             [host] (Dispatchable* d)
+                                             [host, pending] (Dispatchable*)
                                              {
-                                                 auto* module = static_cast<EngineModule*> (d);
-                                                 removeMacroConnections (host, module->getProcessor());
-                                                 finishRemoval (module);
+                                                 if (auto* module = pending->take())
+                                                 {
+                                                     removeMacroConnections (host, module->getProcessor());
+                                                     finishRemoval (module);
+                                                 }
+
                                                  return Dispatchable::Status::OK;
                                              });
 }

@@ -71,7 +71,7 @@ public:
     /** Any thread. Added: the parent gets a deferred update. Removed: the module (marked as
         waiting for deletion at once) sends its delete message, its parent gets a deferred
         update, and it is deleted. Both happen on the message thread, or at once while the
-        instance shuts down. */
+        instance shuts down; a removal still queued when the instance goes is finished then. */
     void sendChange (EngineModule* p, ChangeKind kind);
 
     /** Runs f for the module on the sample-loading thread (at once on the scripting thread),

@@ -195,6 +195,27 @@ TEST (ProcessorChangeNotifier, RemovedModulesAreDeletedOnTheMessageThreadOrAtOnc
     EXPECT_TRUE (deletedAtOnce);
 }
 
+TEST (ProcessorChangeNotifier, AModuleRemovedWhileTheAudioStaysSuspendedGoesWithTheInstance)
+{
+    bool deleted = false;
+    {
+        HeadlessMainController mc;
+        SimulatedAudioThread audio (mc);
+        audio.render (1);
+
+        // The host stops rendering during a deferred call: the audio never resumes.
+        [[maybe_unused]] const auto ticket = mc.getKillStateHandler().beginSuspension();
+        audio.render (2);
+        ASSERT_FALSE (mc.getLockFreeDispatcher().isDispatchingAllowed());
+
+        mc.deferModuleOperation (new RemovableModule (deleted), MainController::DeleteModule);
+        mc.getLockFreeDispatcher().drainQueue();
+        EXPECT_FALSE (deleted);
+    }
+
+    EXPECT_TRUE (deleted);
+}
+
 TEST (ProcessorChangeHandler, DeliversOnlyTheLatestChangeToLiveListeners)
 {
     struct Recorder : public MainController::ProcessorChangeHandler::Listener

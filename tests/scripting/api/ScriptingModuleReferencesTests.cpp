@@ -377,8 +377,22 @@ TEST_F (EffectReferences, AQueuedInsertionLeavesAChainDeletedMeanwhileAlone)
     EXPECT_EQ (child->getEffectChain()->getHandler()->getNumProcessors(), 0);
 
     child.reset();
+
+    // Jobs run in order, and each ends (freeing what it owns) before the next starts: once the
+    // one behind the insertion runs, the module is gone, and the event orders that for this thread.
+    juce::WaitableEvent behind;
+    mc.getSampleManager().addDeferredFunction (&mc.root(),
+                                               [&] (Processor*)
+                                               {
+                                                   behind.signal();
+                                                   return SafeFunctionCall::OK;
+                                               });
     release.signal();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return added.get() == nullptr; }, 20000));
+    ASSERT_TRUE (behind.wait (20000));
+    EXPECT_EQ (added.get(), nullptr);
+
+    // The loading thread still reads the root's entry after the call; the fixture deletes the root.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !mc.getSampleManager().hasPendingFunction (&mc.root()); }, 20000));
     audio.stopFreeRunning();
 }
 
