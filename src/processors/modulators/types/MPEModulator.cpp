@@ -657,6 +657,10 @@ void MPEModulator::restoreFromValueTree (const juce::ValueTree& v)
 
     if (auto* t = getGestureTable())
         t->fromBase64String (v.getProperty (tableId).toString());
+
+    // The MPE data decides whether it runs, not the stored "Bypassed".
+    if (auto* data = getMPEData())
+        updateBypass (mpeEnabled.load() && data->isConnected (this), false);
 }
 
 // MPE data -----------------------------------------------------------------------------------------

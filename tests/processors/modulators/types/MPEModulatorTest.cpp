@@ -406,6 +406,17 @@ TEST (MPEModulatorConnection, TheMpeDataBypassesItUnlessTheModeIsOnAndItIsConnec
     data.setMpeMode (true);
     EXPECT_FALSE (mpe->isBypassed());
 
+    // A stored "Bypassed" does not decide either way.
+    auto stored = mpe->exportAsValueTree();
+    stored.setProperty ("Bypassed", true, nullptr);
+    mpe->restoreFromValueTree (stored);
+    EXPECT_FALSE (mpe->isBypassed());
+
+    MPEModulator unconnected (&mc, "other", 4, Modulation::GainMode);
+    stored.setProperty ("Bypassed", false, nullptr);
+    unconnected.restoreFromValueTree (stored);
+    EXPECT_TRUE (unconnected.isBypassed());
+
     // Destroying it leaves the connections.
     mpe.reset();
     EXPECT_EQ (data.getNumConnectedModulators(), 0);
