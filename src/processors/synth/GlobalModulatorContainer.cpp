@@ -4,6 +4,8 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/core/ProcessorIterator.h"
 
+#include <algorithm>
+
 namespace vezu
 {
 
@@ -182,6 +184,9 @@ void GlobalModulatorContainer::preVoiceRendering (int startSample, int numSample
             d.numValidSamples = 0;
         }
     }
+
+    lastBlockSize.store (numSamples, std::memory_order_relaxed);
+    sendTimeVariantValuesToCables (startSample);
 }
 
 void GlobalModulatorContainer::prepareVoiceStart (int voiceIndex, const VezuEvent& e)
@@ -192,8 +197,16 @@ void GlobalModulatorContainer::prepareVoiceStart (int voiceIndex, const VezuEven
         return;
 
     for (auto& d : voiceStartData)
+    {
         if (auto* vs = dynamic_cast<VoiceStartModulator*> (d.modulator.get()))
-            d.noteValues[(size_t) e.getNoteNumber()] = vs->getVoiceStartValue (voiceIndex);
+        {
+            const auto v = vs->getVoiceStartValue (voiceIndex);
+            d.noteValues[(size_t) e.getNoteNumber()] = v;
+
+            if (e.isNoteOn())
+                sendVoiceStartValuesToCables (vs, v);
+        }
+    }
 }
 
 void GlobalModulatorContainer::markVoiceForRetriggerKill (ModulatorSynthVoice* v)
@@ -353,6 +366,113 @@ void GlobalModulatorContainer::MatrixCleanUp::valueTreePropertyChanged (juce::Va
         v.setProperty (MatrixIds::AuxIntensity, 0.0, um);
 }
 
+// Cables ---------------------------------------------------------------------------------------
+
+bool GlobalModulatorContainer::connectToGlobalCable (Processor* source, juce::ReferenceCountedObject* cable, bool add)
+{
+    auto* sink = dynamic_cast<GlobalCableSink*> (cable);
+
+    if (sink == nullptr)
+        return false;
+
+    const SimpleReadWriteLock::ScopedWriteLock sl (cableLock);
+
+    if (!add)
+    {
+        for (auto* list : { &timeVariantCables, &voiceStartCables, &envelopeCables })
+            list->erase (std::remove_if (list->begin(), list->end(),
+                                         [sink] (const CableConnection& c) { return c.sink == sink; }),
+                         list->end());
+        return true;
+    }
+
+    auto* list = dynamic_cast<VoiceStartModulator*> (source) != nullptr ? &voiceStartCables
+                 : dynamic_cast<EnvelopeModulator*> (source) != nullptr ? &envelopeCables
+                 : dynamic_cast<Modulator*> (source) != nullptr         ? &timeVariantCables
+                                                                        : nullptr;
+
+    if (list == nullptr)
+        return false;
+
+    for (const auto& c : *list)
+        if (c.sink == sink && c.source.get() == source)
+            return true;
+
+    list->push_back ({ source, cable, sink });
+    return true;
+}
+
+int GlobalModulatorContainer::getNumCableConnections() const
+{
+    const SimpleReadWriteLock::ScopedReadLock sl (cableLock);
+    return (int) (timeVariantCables.size() + voiceStartCables.size() + envelopeCables.size());
+}
+
+void GlobalModulatorContainer::sendTimeVariantValuesToCables (int startSample) noexcept
+{
+    const SimpleReadWriteLock::ScopedTryReadLock sl (cableLock);
+
+    if (!sl.holdsLock() && !cableLock.writeAccessIsLockedByCurrentThread())
+        return;
+
+    for (const auto& c : timeVariantCables)
+    {
+        auto* source = c.source.get();
+        double v = 1.0;
+
+        if (source != nullptr)
+            if (const auto* values = getModulationValuesForModulator (source, startSample))
+                v = (double) values[0];
+
+        c.sink->sendValue (nullptr, v);
+    }
+}
+
+void GlobalModulatorContainer::sendVoiceStartValuesToCables (const Processor* source, float value) noexcept
+{
+    const SimpleReadWriteLock::ScopedTryReadLock sl (cableLock);
+
+    if (!sl.holdsLock() && !cableLock.writeAccessIsLockedByCurrentThread())
+        return;
+
+    for (const auto& c : voiceStartCables)
+        if (c.source.get() == source)
+            c.sink->sendValue (nullptr, (double) value);
+}
+
+void GlobalModulatorContainer::sendEnvelopeValuesToCables (ModulatorSynthVoice& voice, int startSample) noexcept
+{
+    if (!isLastStartedVoice (&voice))
+        return;
+
+    const SimpleReadWriteLock::ScopedTryReadLock sl (cableLock);
+
+    if (!sl.holdsLock() && !cableLock.writeAccessIsLockedByCurrentThread())
+        return;
+
+    for (const auto& c : envelopeCables)
+    {
+        auto* source = c.source.get();
+
+        if (source == nullptr)
+            continue;
+
+        if (source->isBypassed())
+        {
+            c.sink->sendValue (nullptr, 1.0);
+            continue;
+        }
+
+        const auto index = getEnvelopeIndex (source);
+
+        if (index < 0)
+            continue;
+
+        if (const auto* values = getEnvelopeValuesForModulator (index, startSample, voice.getCurrentEvent()))
+            c.sink->sendValue (nullptr, (double) values[0]);
+    }
+}
+
 // Voices ---------------------------------------------------------------------------------------
 
 GlobalModulatorContainerVoice::GlobalModulatorContainerVoice (GlobalModulatorContainer* owner)
@@ -431,6 +551,8 @@ void GlobalModulatorContainerVoice::calculateBlock (int startSample, int numSamp
 {
     for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
         voiceBuffer.clear (c, startSample, numSamples);
+
+    container.sendEnvelopeValuesToCables (*this, startSample);
 }
 
 // Connections ----------------------------------------------------------------------------------

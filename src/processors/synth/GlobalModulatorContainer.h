@@ -4,16 +4,23 @@
 // output in the form each reader needs: per note number for voice-start modulators, one block
 // for time-variant ones, one block per event slot (and a mono block) for envelopes.
 //
+// Members can also send their output into global cables: time-variant ones once per block,
+// voice-start ones at each note-on, envelopes once per block of the last started voice.
+//
 // Threads: the records are rebuilt on the thread that changes the chain (the audio is held
 // then); the audio thread fills them in preVoiceRendering and the voices, and readers in other
-// sound generators read them without locks.
+// sound generators read them without locks. The cable lists change under the write side of
+// their lock; the audio thread only tries its read side and skips a block's sends on failure.
 #pragma once
 
-#include "processors/synth/ModulatorSynth.h"
+#include "processors/synth/GlobalCableSink.h"
 #include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
+#include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
+#include "runtime/threading/SimpleReadWriteLock.h"
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 namespace vezu
@@ -116,7 +123,33 @@ public:
     juce::ReferenceCountedObjectPtr<GlobalContainerMatrixModulationPopupData>
     createMatrixPopupData (const juce::String& targetId);
 
+    // Cables --------------------------------------------------------------------------------------
+
+    /** Message or scripting thread. With add, the source's values go into the cable (a
+        GlobalCableSink, kept alive while listed; once per pair); without, the cable's entries
+        leave every list. False for a cable that is no sink or a source that is no modulator. */
+    bool connectToGlobalCable (Processor* source, juce::ReferenceCountedObject* cable, bool add);
+
+    /** Samples of the block preVoiceRendering handled last (audio thread). */
+    int getNumSamplesInLastBlock() const noexcept { return lastBlockSize.load (std::memory_order_relaxed); }
+
+    int getNumCableConnections() const;
+
+    /** Audio thread: the last started voice's envelope values (at the block start) into their
+        cables. */
+    void sendEnvelopeValuesToCables (ModulatorSynthVoice& voice, int startSample) noexcept;
+
 private:
+    struct CableConnection
+    {
+        juce::WeakReference<Processor> source;
+        juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> cable;
+        GlobalCableSink* sink = nullptr;
+    };
+
+    void sendTimeVariantValuesToCables (int startSample) noexcept;
+    void sendVoiceStartValuesToCables (const Processor* source, float value) noexcept;
+
     /** A connection that loses its source or target goes; losing the aux source resets its
         intensity. */
     struct MatrixCleanUp : public juce::ValueTree::Listener
@@ -134,6 +167,10 @@ private:
     juce::ValueTree matrixData{ "MatrixData" };
     MatrixCleanUp matrixCleanUp{ *this };
     int blockSize = 0;
+
+    mutable SimpleReadWriteLock cableLock;
+    std::vector<CableConnection> timeVariantCables, voiceStartCables, envelopeCables;
+    std::atomic<int> lastBlockSize{ 0 };
 };
 
 class GlobalModulatorContainerVoice : public ModulatorSynthVoice

@@ -7,6 +7,7 @@
 // writer to deliver when it leaves, so no value is lost and the sender never waits.
 #pragma once
 
+#include "processors/synth/GlobalCableSink.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 
@@ -80,7 +81,8 @@ public:
 
     using SlotType = SlotBase::SlotType;
 
-    class Cable final : public SlotBase
+    /** Also the sink a global modulator container sends its modulators' values into. */
+    class Cable final : public SlotBase, public vezu::GlobalCableSink
     {
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<Cable>;
@@ -96,7 +98,7 @@ public:
 
         /** Any thread, never waits: limits the value to 0..1 (NaN gives 0), stores it and hands
             it to every target but the sender (which may be null). */
-        void sendValue (const void* sender, double v) noexcept;
+        void sendValue (const void* sender, double v) noexcept override;
 
         /** Hands the bytes to every live target, the sender included. Not for the audio thread. */
         void sendData (const void* data, size_t numBytes);

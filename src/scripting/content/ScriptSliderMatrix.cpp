@@ -28,6 +28,11 @@ Processor* rootOf (ModuleHost* host)
     return host != nullptr ? static_cast<Processor*> (host->getMainSynthChain()) : nullptr;
 }
 
+PooledUIUpdater* updaterOf (ModuleHost* host)
+{
+    return host != nullptr ? host->getGlobalUIUpdater() : nullptr;
+}
+
 int indexInContent (Content::ScriptComponent& c)
 {
     auto& content = c.getContent();
@@ -83,10 +88,30 @@ Slider::MultiMatrixModulatorConnection::MultiMatrixModulatorConnection (ScriptSl
 // Cable connection ------------------------------------------------------------------------------
 
 Slider::MatrixCableConnection::MatrixCableConnection (ScriptSlider& s, juce::ValueTree data, const juce::String& id)
-    : MatrixConnectionBase (s, data, id), range (s.getValueRange())
+    : MatrixConnectionBase (s, data, id), SimpleTimer (updaterOf (hostOf (s)), false), range (s.getValueRange())
 {
     if (auto* c = dynamic_cast<GlobalModulatorContainer*> (container.get()))
+    {
+        // Every modulator of the container sends into the cable of its id.
+        if (auto manager = radedodade::routing::GlobalRoutingManager::getOrCreate (
+                dynamic_cast<MainController*> (getModuleHost())))
+        {
+            auto* chain = c->getGainChain()->getHandler();
+
+            for (int i = 0; i < chain->getNumProcessors(); ++i)
+            {
+                auto* m = chain->getProcessor (i);
+
+                if (auto cable = manager->getCable (m->getId()))
+                {
+                    c->connectToGlobalCable (m, cable.get(), true);
+                    cables.add (cable);
+                }
+            }
+        }
+
         sourceIds = c->getGlobalModulatorIds();
+    }
 
     s.setModulationQuery (new QueryFunction (*this));
 
@@ -94,17 +119,45 @@ Slider::MatrixCableConnection::MatrixCableConnection (ScriptSlider& s, juce::Val
         addTarget (c);
 
     matrixData.addListener (this);
+    start();
 }
 
 Slider::MatrixCableConnection::~MatrixCableConnection()
 {
+    // Scripts rebuild their interface on the scripting thread: no tick may reach this any more.
+    detachFromUpdater();
     matrixData.removeListener (this);
 
     SimpleReadWriteLock::ScopedWriteLock sl (listLock);
     scaleTargets.clear();
     addTargets.clear();
     allTargets.clear();
+    cables.clear();
     masterReference.clear();
+}
+
+Slider::MatrixCableConnection::Cable::Ptr Slider::MatrixCableConnection::getCableForSource (int index) const
+{
+    if (!juce::isPositiveAndBelow (index, sourceIds.size()))
+        return nullptr;
+
+    for (auto* c : cables)
+        if (c->id.toString() == sourceIds[index])
+            return c;
+
+    // A source that joined the container after the connection was made.
+    auto manager = radedodade::routing::GlobalRoutingManager::getIfExists (
+        dynamic_cast<MainController*> (const_cast<ModuleHost*> (getModuleHost())));
+    return manager != nullptr ? manager->getCable (sourceIds[index]) : nullptr;
+}
+
+juce::ReferenceCountedObject* Slider::MatrixCableConnection::getDisplayBuffer (int sourceIndex, int)
+{
+    for (auto* t : allTargets)
+        if (t->sourceIndex == sourceIndex)
+            return t->getDisplayBuffer();
+
+    return nullptr;
 }
 
 Slider::MatrixCableConnection::Target* Slider::MatrixCableConnection::findTarget (const juce::ValueTree& c) const
@@ -191,6 +244,14 @@ bool Slider::MatrixCableConnection::updateValue()
     if (s == nullptr)
         return false;
 
+    auto* host = getModuleHost();
+    const bool onAudioThread = host != nullptr && host->getCurrentThread() == KillStateTypes::AudioThread;
+    int numSamples = 0;
+
+    if (onAudioThread)
+        if (auto* c = dynamic_cast<GlobalModulatorContainer*> (container.get()))
+            numSamples = c->getNumSamplesInLastBlock();
+
     auto v = range.convertTo0to1 (juce::jlimit (range.start, range.end, (double) s->getValue()));
 
     const bool ownWrite = listLock.writeAccessIsLockedByCurrentThread();
@@ -202,32 +263,75 @@ bool Slider::MatrixCableConnection::updateValue()
     for (auto* t : scaleTargets)
     {
         const auto i = t->getEffectiveIntensity();
-        v *= i * t->value + (1.0 - i);
+        const auto g = i * t->value.load() + (1.0 - i);
+
+        if (t->isVoiceStartSource())
+            t->displayValue.store (g);
+        else if (numSamples > 0)
+            t->displayBuffer->write (g, numSamples);
+
+        v *= g;
     }
 
     for (auto* t : addTargets)
     {
-        const auto source = t->mode == MatrixIds::Bipolar ? 2.0 * t->value - 1.0 : t->value;
-        v += source * t->getEffectiveIntensity();
+        const auto x = t->value.load();
+        const auto a = (t->mode == MatrixIds::Bipolar ? 2.0 * x - 1.0 : x) * t->getEffectiveIntensity();
+
+        if (t->isVoiceStartSource())
+            t->displayValue.store (a);
+
+        if (numSamples > 0)
+            t->displayBuffer->write (a, numSamples);
+
+        v += a;
     }
 
-    lastValue = range.convertFrom0to1 (juce::jlimit (0.0, 1.0, v));
+    const auto newValue = range.convertFrom0to1 (juce::jlimit (0.0, 1.0, v));
+    lastValue.store (newValue);
 
-    if (auto* host = s->getContent().getScriptProcessor())
+    if (onAudioThread && !mayCallBackOnThisThread (*s))
     {
-        auto* module = s->connectedProcessor.get();
+        // Scripts never run on the audio thread: the message thread takes the latest value.
+        deferredValue.store (newValue);
+        hasDeferredValue.store (true);
+        return true;
+    }
+
+    callBack (*s, newValue);
+    return true;
+}
+
+bool Slider::MatrixCableConnection::mayCallBackOnThisThread (const ScriptComponent& s) const
+{
+    // Setting a module parameter is what host automation does on the audio thread as well.
+    return s.macroIndex < 0 && s.connectedProcessor != nullptr && s.connectedParameterIndex >= 0;
+}
+
+void Slider::MatrixCableConnection::callBack (ScriptSlider& s, double v)
+{
+    if (auto* host = s.getContent().getScriptProcessor())
+    {
+        auto* module = s.connectedProcessor.get();
         const auto wasSuppressed = module != nullptr && module->areNotificationsSuppressed();
 
         if (module != nullptr)
             module->setNotificationsSuppressed (true);
 
-        host->controlCallback (s, lastValue);
+        host->controlCallback (&s, v);
 
         if (module != nullptr)
             module->setNotificationsSuppressed (wasSuppressed);
     }
+}
 
-    return true;
+void Slider::MatrixCableConnection::timerCallback()
+{
+    if (!hasDeferredValue.exchange (false))
+        return;
+
+    if (auto* s = dynamic_cast<ScriptSlider*> (slider.get()))
+        callBack (*s, deferredValue.load());
 }
 
 ModulationDisplayValue Slider::MatrixCableConnection::getDisplayValue (double x,
@@ -243,14 +347,14 @@ ModulationDisplayValue Slider::MatrixCableConnection::getDisplayValue (double x,
     for (auto* t : scaleTargets)
     {
         low = juce::jmin (low, (1.0 - t->intensity) * a);
-        scale *= t->intensity * t->value + 1.0 - t->intensity;
+        scale *= t->intensity * t->value.load() + 1.0 - t->intensity;
     }
 
     d.modulationValue = scale;
 
     for (auto* t : addTargets)
     {
-        auto s = t->value;
+        auto s = t->value.load();
 
         if (t->mode == MatrixIds::Bipolar)
         {
@@ -301,36 +405,94 @@ ModulationDisplayValue Slider::MatrixCableConnection::QueryFunction::getDisplayV
 
 // Targets ---------------------------------------------------------------------------------------
 
-Slider::MatrixCableConnection::Target::Target (MatrixCableConnection& o, juce::ValueTree c) : owner (o), connection (c)
+Slider::MatrixCableConnection::Target::Target (MatrixCableConnection& o, juce::ValueTree c)
+    : PooledUIUpdater::SimpleTimer (updaterOf (o.getModuleHost()), false), owner (o), connection (c),
+      displayBuffer (new SimpleRingBuffer())
 {
-    for (const auto& id : { MatrixIds::SourceIndex, MatrixIds::Mode, MatrixIds::Inverted, MatrixIds::Intensity,
-                            MatrixIds::AuxIndex, MatrixIds::AuxIntensity })
+    // An odd length, so that the plot of a constant value never lines up with the ring's end.
+    displayBuffer->setProperty ("BufferLength", 44110);
+    displayBuffer->setGlobalUIUpdater (updaterOf (o.getModuleHost()));
+
+    for (const auto& id : { MatrixIds::Mode, MatrixIds::Inverted, MatrixIds::Intensity, MatrixIds::AuxIntensity,
+                            MatrixIds::SourceIndex, MatrixIds::AuxIndex })
         readProperty (id);
 
     connection.addListener (this);
+    constructing = false;
 }
 
 Slider::MatrixCableConnection::Target::~Target()
 {
+    detachFromUpdater();
+
+    // Off the cables next: a value on its way in finishes before anything goes.
+    aux = nullptr;
+
+    if (cable != nullptr)
+        cable->removeTarget (this);
+
     connection.removeListener (this);
+}
+
+void Slider::MatrixCableConnection::Target::connectToSource()
+{
+    if (cable != nullptr)
+        cable->removeTarget (this);
+
+    cable = owner.getCableForSource (sourceIndex);
+
+    auto* c = dynamic_cast<GlobalModulatorContainer*> (owner.container.get());
+    auto* source = c != nullptr ? ProcessorHelpers::findProcessorById (c, owner.sourceIds[sourceIndex]) : nullptr;
+    voiceStartSource = dynamic_cast<VoiceStartModulator*> (source) != nullptr;
+    lastTime = juce::Time::getMillisecondCounter();
+    setTimerActive (voiceStartSource);
+
+    // The cable hands over its last value at once.
+    if (cable != nullptr)
+        cable->addTarget (this);
 }
 
 double Slider::MatrixCableConnection::Target::getEffectiveIntensity() const noexcept
 {
-    return hasAux ? intensity * (auxIntensity * auxValue + 1.0 - auxIntensity) : intensity;
+    return hasAux ? intensity * (auxIntensity * auxValue.load() + 1.0 - auxIntensity) : intensity;
 }
 
 void Slider::MatrixCableConnection::Target::sendValue (double x)
 {
     const auto v = juce::jlimit (0.0, 1.0, x);
-    value = inverted ? 1.0 - v : v;
-    owner.updateValue();
+    value.store (inverted ? 1.0 - v : v);
+
+    // The value a cable hands over on joining waits for the next one: the slider may be
+    // under construction itself.
+    if (!constructing)
+        owner.updateValue();
 }
 
 void Slider::MatrixCableConnection::Target::sendAuxValue (double x)
 {
-    if (hasAux)
-        auxValue = juce::jlimit (0.0, 1.0, x);
+    if (!hasAux)
+        return;
+
+    auxValue.store (juce::jlimit (0.0, 1.0, x));
+
+    // A continuous source recomputes with its own next value.
+    if (voiceStartSource && !constructing)
+        owner.updateValue();
+}
+
+void Slider::MatrixCableConnection::Target::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto elapsed = (double) (now - lastTime);
+    lastTime = now;
+
+    auto* host = owner.getModuleHost();
+    auto* chain = host != nullptr ? host->getMainSynthChain() : nullptr;
+    const auto sampleRate = chain != nullptr ? chain->getSampleRate() : 0.0;
+    const auto numSamples = (int) (juce::jmin (0.03, elapsed / 1000.0) * sampleRate);
+
+    if (numSamples > 0)
+        displayBuffer->write (displayValue.load(), numSamples);
 }
 
 void Slider::MatrixCableConnection::Target::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
@@ -357,17 +519,38 @@ void Slider::MatrixCableConnection::Target::readProperty (const juce::Identifier
     else if (id == MatrixIds::Inverted)
         inverted = (bool) v;
     else if (id == MatrixIds::SourceIndex)
+    {
         sourceIndex = (int) v;
+
+        if (juce::isPositiveAndBelow (sourceIndex, owner.sourceIds.size()))
+            connectToSource();
+    }
     else if (id == MatrixIds::AuxIndex)
     {
-        hasAux = (int) v != -1 && connection.hasProperty (id);
-        auxValue = 0.0;
+        const auto index = (int) v;
+        aux = nullptr;
+        hasAux = index != -1 && connection.hasProperty (id);
+        auxValue.store (0.0);
+
+        if (hasAux)
+            if (auto c = owner.getCableForSource (index))
+                aux = std::make_unique<AuxTarget> (*this, c);
     }
     else if (id == MatrixIds::AuxIntensity)
     {
         const auto a = (double) v;
         auxIntensity = std::isfinite (a) ? a : 0.0;
     }
+}
+
+Slider::MatrixCableConnection::Target::AuxTarget::AuxTarget (Target& t, Cable::Ptr c) : owner (t), cable (std::move (c))
+{
+    cable->addTarget (this);
+}
+
+Slider::MatrixCableConnection::Target::AuxTarget::~AuxTarget()
+{
+    cable->removeTarget (this);
 }
 
 } // namespace vezu::ScriptingApi

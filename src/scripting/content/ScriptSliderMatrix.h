@@ -4,12 +4,16 @@
 // that to the matrix modulators of the target.
 //
 // Threads: built and rebuilt on the thread that sets "matrixTargetId" or edits the matrix;
-// source values may arrive on the audio thread, which only tries the read side of the lock.
+// source values arrive through the sources' global cables on any thread, the audio thread
+// included, which only tries the read side of the lock and never runs a script.
 #pragma once
 
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
+#include "radedodade/routing/GlobalRoutingManager.h"
+#include "runtime/containers/SimpleRingBuffer.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
+#include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/content/ScriptSlider.h"
 
 namespace vezu::ScriptingApi
@@ -63,43 +67,90 @@ private:
     juce::Array<juce::WeakReference<Processor>> modulators;
 };
 
-/** Any other target id: each connection of the target is a target of its source's values. */
+/** Any other target id: each connection of the target is a target of its source's cable. */
 class Content::ScriptSlider::MatrixCableConnection final : public MatrixConnectionBase,
-                                                           private juce::ValueTree::Listener
+                                                           private juce::ValueTree::Listener,
+                                                           private PooledUIUpdater::SimpleTimer
 {
 public:
-    class Target : public juce::ReferenceCountedObject, private juce::ValueTree::Listener
+    using Cable = radedodade::routing::GlobalRoutingManager::Cable;
+
+    /** One connection of the target: hears its source's cable (and its aux source's). */
+    class Target : public radedodade::routing::GlobalRoutingManager::CableTargetBase,
+                   public juce::ReferenceCountedObject,
+                   private PooledUIUpdater::SimpleTimer,
+                   private juce::ValueTree::Listener
     {
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<Target>;
 
+        /** The aux source's cable target: its value scales the target's intensity. */
+        class AuxTarget final : public radedodade::routing::GlobalRoutingManager::CableTargetBase
+        {
+        public:
+            AuxTarget (Target& owner, Cable::Ptr cable);
+            ~AuxTarget() override;
+
+            juce::String getTargetId() const override { return "CableMatrixAux"; }
+            juce::Path getTargetIcon() const override { return {}; }
+            void sendValue (double x) override { owner.sendAuxValue (x); }
+
+        private:
+            Target& owner;
+            Cable::Ptr cable;
+        };
+
         Target (MatrixCableConnection& owner, juce::ValueTree connection);
         ~Target() override;
 
-        /** A new source value (0 ... 1). */
-        void sendValue (double x);
+        /** Any thread: a new source value (0 ... 1). */
+        void sendValue (double x) override;
 
-        /** A new value of the aux source; ignored without one. */
+        /** Any thread: a new value of the aux source; ignored without one. */
         void sendAuxValue (double x);
+
+        juce::String getTargetId() const override { return "CableMatrix"; }
+        juce::Path getTargetIcon() const override { return {}; }
 
         /** The intensity, scaled by the aux source when there is one. */
         double getEffectiveIntensity() const noexcept;
 
         const juce::ValueTree& getConnection() const noexcept { return connection; }
 
+        /** What the matrix editor plots of this connection; written by the audio thread for
+            continuous sources, by a message-thread timer for voice-start ones. */
+        SimpleRingBuffer* getDisplayBuffer() const noexcept { return displayBuffer.get(); }
+        bool isVoiceStartSource() const noexcept { return voiceStartSource; }
+        const Cable* getCable() const noexcept { return cable.get(); }
+
         int mode = MatrixIds::Scale;
-        double intensity = 0.0, value = 0.0;
+        double intensity = 0.0;
+        std::atomic<double> value{ 0.0 };
         bool inverted = false;
         int sourceIndex = -1;
         bool hasAux = false;
-        double auxValue = 0.0, auxIntensity = 0.0;
+        std::atomic<double> auxValue{ 0.0 };
+        double auxIntensity = 0.0;
+
+        /** The last contribution of a voice-start source, for the display timer. */
+        std::atomic<double> displayValue{ 0.0 };
 
     private:
+        friend class MatrixCableConnection;
+
         void valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id) override;
         void readProperty (const juce::Identifier& id);
+        void connectToSource();
+        void timerCallback() override;
 
         MatrixCableConnection& owner;
         juce::ValueTree connection;
+        Cable::Ptr cable;
+        std::unique_ptr<AuxTarget> aux;
+        SimpleRingBuffer::Ptr displayBuffer;
+        std::atomic<bool> voiceStartSource{ false };
+        bool constructing = true;
+        juce::uint32 lastTime = 0;
     };
 
     /** What the slider's display asks: the modulation range of the connection. */
@@ -121,11 +172,13 @@ public:
     MatrixCableConnection (ScriptSlider& slider, juce::ValueTree matrixData, const juce::String& targetId);
     ~MatrixCableConnection() override;
 
-    juce::ReferenceCountedObject* getDisplayBuffer (int, int) override { return nullptr; }
+    juce::ReferenceCountedObject* getDisplayBuffer (int sourceIndex, int argument) override;
     MatrixTargetInfo getTargetInfo (int sourceIndex) const override;
 
-    /** The slider value the connections make of the slider's own value; calls the control
-        callback with it. False when the lists were being rebuilt. */
+    /** Any thread. The slider value the connections make of the slider's own value; runs the
+        control callback with it. On an audio thread only a callback that sets a module
+        parameter runs there; any other waits for the message thread. False when the lists
+        were being rebuilt. */
     bool updateValue();
 
     ModulationDisplayValue getDisplayValue (double value, juce::NormalisableRange<double> range) const;
@@ -134,10 +187,18 @@ public:
     const juce::ReferenceCountedArray<Target>& getAllTargets() const noexcept { return allTargets; }
     const juce::ReferenceCountedArray<Target>& getScaleTargets() const noexcept { return scaleTargets; }
     const juce::ReferenceCountedArray<Target>& getAddTargets() const noexcept { return addTargets; }
-    double getLastValue() const noexcept { return lastValue; }
+    double getLastValue() const noexcept { return lastValue.load(); }
+
+    /** The cables of the container's modulators, in source order. */
+    const juce::ReferenceCountedArray<Cable>& getCables() const noexcept { return cables; }
 
 private:
     friend class Target;
+
+    Cable::Ptr getCableForSource (int sourceIndex) const;
+    bool mayCallBackOnThisThread (const ScriptComponent& s) const;
+    void callBack (ScriptSlider& s, double v);
+    void timerCallback() override;
 
     void addTarget (const juce::ValueTree& c);
     void removeTarget (const juce::ValueTree& c);
@@ -151,8 +212,13 @@ private:
     mutable SimpleReadWriteLock listLock;
     juce::ReferenceCountedArray<Target> allTargets, scaleTargets, addTargets;
     juce::StringArray sourceIds;
+    juce::ReferenceCountedArray<Cable> cables;
     juce::NormalisableRange<double> range;
-    double lastValue = 0.0;
+    std::atomic<double> lastValue{ 0.0 };
+
+    // A value computed on an audio thread whose callback must run on the message thread.
+    std::atomic<double> deferredValue{ 0.0 };
+    std::atomic<bool> hasDeferredValue{ false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MatrixCableConnection)
 };

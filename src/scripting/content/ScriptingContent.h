@@ -279,6 +279,10 @@ public:
         virtual void cancelPendingCallbacks();
         bool hasPendingCallback() const noexcept { return pendingCallback.load(); }
         void setPendingCallback (bool b) noexcept { pendingCallback.store (b); }
+
+        /** Numbers a queued callback; only the one numbered last runs, with the latest value. */
+        juce::uint32 nextCallbackSerial() noexcept { return ++callbackSerial; }
+        bool isLatestCallback (juce::uint32 serial) const noexcept { return callbackSerial.load() == serial; }
         bool isControlCallbackPending() const;
 
         // User preset state ------------------------------------------------------------------------
@@ -480,6 +484,7 @@ public:
         mutable juce::SpinLock valueLock;
         juce::var objectValue;
         std::atomic<bool> pendingCallback{ false };
+        std::atomic<juce::uint32> callbackSerial{ 0 };
         std::unique_ptr<AsyncControlCallbackSender> sender;
         std::unique_ptr<AsyncRefreshSender> refreshSender;
         std::unique_ptr<AsyncViewSender> viewSender;

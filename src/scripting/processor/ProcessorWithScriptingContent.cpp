@@ -220,14 +220,16 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
     auto queue = [&] (bool custom)
     {
         component->setPendingCallback (true);
+        const auto serial = component->nextCallbackSerial();
 
         pool->addJob (JavascriptThreadPool::Task::HighPriorityCallback, jp,
-                      [keep, controllerValue, custom] (JavascriptProcessor* p)
+                      [keep, controllerValue, custom, serial] (JavascriptProcessor* p)
                       {
                           auto* host = dynamic_cast<ProcessorWithScriptingContent*> (p);
 
-                          // The engine that owned the component went before the job ran.
-                          if (host == nullptr || !keep->hasPendingCallback())
+                          // The engine that owned the component went before the job ran; or a
+                          // later value waits in a job behind this one, which runs it instead.
+                          if (host == nullptr || !keep->hasPendingCallback() || !keep->isLatestCallback (serial))
                               return juce::Result::ok();
 
                           keep->setPendingCallback (false);

@@ -1,6 +1,6 @@
 // The global modulator container: its records per kind of member, the event slots its voices
 // keep alive after an envelope stops, the readers, its state and connecting to a source by
-// "<container>:<modulator>".
+// "<container>:<modulator>", and the values it sends into global cables.
 
 #include "../modulators/TestModulators.h"
 #include "engine/KillStateHandler.h"
@@ -128,6 +128,63 @@ TEST_F (GlobalModulatorContainerTest, TimeVariantAndVoiceStartReaders)
     EXPECT_EQ (container->getModulationValuesForModulator (envelope, 0), nullptr);
     EXPECT_EQ (container->getConstantVoiceValue (lfo, 60), 1.0f);
     EXPECT_EQ (container->getConstantVoiceValue (nullptr, 128), 1.0f);
+}
+
+/** Records what a container sends into it, as a global cable would take it. */
+struct RecordingSink final : public juce::ReferenceCountedObject, public GlobalCableSink
+{
+    void sendValue (const void*, double v) noexcept override { values.push_back (v); }
+    std::vector<double> values;
+};
+
+struct NoSink final : public juce::ReferenceCountedObject
+{
+};
+
+TEST_F (GlobalModulatorContainerTest, ModulatorsSendTheirValuesIntoCablesOfTheirKind)
+{
+    auto* velocity = new TestVoiceStartModulator (&mc, "vel", 8, Modulation::GainMode, 0.75f);
+    container->getGainChain()->getHandler()->add (velocity, nullptr);
+
+    juce::ReferenceCountedObjectPtr<RecordingSink> lfoCable (new RecordingSink()), envCable (new RecordingSink()),
+        velCable (new RecordingSink());
+    juce::ReferenceCountedObjectPtr<NoSink> noSink (new NoSink());
+
+    EXPECT_TRUE (container->connectToGlobalCable (lfo, lfoCable.get(), true));
+    EXPECT_TRUE (container->connectToGlobalCable (lfo, lfoCable.get(), true)); // once per pair
+    EXPECT_TRUE (container->connectToGlobalCable (envelope, envCable.get(), true));
+    EXPECT_TRUE (container->connectToGlobalCable (velocity, velCable.get(), true));
+    EXPECT_FALSE (container->connectToGlobalCable (lfo, noSink.get(), true));
+    EXPECT_FALSE (container->connectToGlobalCable (container, velCable.get(), true));
+    EXPECT_EQ (container->getNumCableConnections(), 3);
+
+    for (int i = 0; i < 20; ++i)
+        render ({});
+
+    // A time-variant source sends once per block (its smoothed value settles on 0.25);
+    // nothing plays for the others yet.
+    EXPECT_EQ (lfoCable->values.size(), 20u);
+    EXPECT_NEAR (lfoCable->values.back(), 0.25, 1e-4);
+    EXPECT_TRUE (envCable->values.empty());
+    EXPECT_TRUE (velCable->values.empty());
+    EXPECT_EQ (container->getNumSamplesInLastBlock(), 16);
+
+    // A note: the voice-start value once, the playing voice's envelope once per block.
+    render ({ note (true, 3) });
+    render ({});
+    ASSERT_EQ (velCable->values.size(), 1u);
+    EXPECT_FLOAT_EQ ((float) velCable->values[0], 0.75f);
+    ASSERT_EQ (envCable->values.size(), 2u);
+    EXPECT_FLOAT_EQ ((float) envCable->values[1], 0.5f);
+
+    // A bypassed envelope sends the neutral value; a removed cable hears nothing more.
+    envelope->setBypassed (true, juce::dontSendNotification);
+    render ({});
+    EXPECT_EQ (envCable->values.back(), 1.0);
+    EXPECT_TRUE (container->connectToGlobalCable (nullptr, lfoCable.get(), false));
+    EXPECT_EQ (container->getNumCableConnections(), 2);
+    render ({});
+    EXPECT_EQ (lfoCable->values.size(), 23u);
 }
 
 TEST_F (GlobalModulatorContainerTest, TheMatrixDataIsKeptAndAMissingOneIsEmpty)

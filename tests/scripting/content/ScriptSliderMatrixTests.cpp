@@ -1,15 +1,23 @@
 // Sliders as targets of the global modulator container's matrix: the connection a target id
 // makes, the targets it keeps in step with the matrix data, the value it computes from the
-// sources' values and the modulation range the slider shows.
+// sources' values (sent by a running container through its modulators' global cables) and the
+// modulation range the slider shows.
 
+#include "../../processors/modulators/TestModulators.h"
+#include "control/LockHelpers.h"
+#include "engine/KillStateHandler.h"
 #include "processors/modulators/ModulatorChain.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/AllocationCounter.h"
 #include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace vezu::test
 {
@@ -34,12 +42,21 @@ public:
     void handleVezuEvent (const VezuEvent&) override {}
     void calculateBlock (int start, int n) override
     {
-        juce::FloatVectorOperations::fill (getCalculatedValues() + start, 1.0f, n);
+        juce::FloatVectorOperations::fill (getCalculatedValues() + start, value, n);
     }
+
+    float value = 1.0f;
 
 protected:
     void applyAttribute (int, float) override {}
 };
+
+VezuEvent noteOn (juce::uint16 id)
+{
+    VezuEvent e (VezuEvent::Type::NoteOn, 60, 100, 1);
+    e.setEventId (id);
+    return e;
+}
 
 struct ScriptSliderMatrix : ::testing::Test
 {
@@ -48,8 +65,29 @@ struct ScriptSliderMatrix : ::testing::Test
         container = new GlobalModulatorContainer (&mc, "gmc", 4);
         mc.root().getHandler()->add (container, nullptr);
 
-        for (const auto* id : { "lfo", "env", "vel" })
-            container->getGainChain()->getHandler()->add (new Source (&mc, id), nullptr);
+        lfo = new Source (&mc, "lfo");
+        container->getGainChain()->getHandler()->add (lfo, nullptr);
+        container->getGainChain()->getHandler()->add (new Source (&mc, "env"), nullptr);
+        velocity = new TestVoiceStartModulator (&mc, "vel", 4, Modulation::GainMode, 1.0f);
+        container->getGainChain()->getHandler()->add (velocity, nullptr);
+    }
+
+    /** The container renders a block (on this thread), with the events given. */
+    void render (std::initializer_list<VezuEvent> events = {})
+    {
+        VezuEventList list;
+
+        for (const auto& e : events)
+            list.addEvent (e);
+
+        out.clear();
+        container->renderNextBlock (out, list);
+    }
+
+    void prepare()
+    {
+        container->prepareToPlay (44100.0, blockSize);
+        mc.getKillStateHandler().tick();
     }
 
     void compile (const juce::String& onInit)
@@ -71,12 +109,36 @@ struct ScriptSliderMatrix : ::testing::Test
         return c;
     }
 
-    double lastValue() { return (double) module.getScriptEngine()->evaluate ("lastValue"); }
+    double lastValue()
+    {
+        // The scripting thread may be running a callback.
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        return (double) module.getScriptEngine()->evaluate ("lastValue");
+    }
+
+    /** True once the script's callback saw the value (it may run through the message loop). */
+    bool scriptSaw (double expected)
+    {
+        return pumpUntil ([&] { return std::abs (lastValue() - expected) < 1e-3; });
+    }
+
+    /** Renders until the smoothed output of the sources has settled. */
+    void renderSettled (std::initializer_list<VezuEvent> events = {})
+    {
+        render (events);
+
+        for (int i = 0; i < 100; ++i)
+            render();
+    }
 
     RootChainController mc;
     JavascriptMidiProcessor module{ &mc, "Script" };
     GlobalModulatorContainer* container = nullptr;
+    Source* lfo = nullptr;
+    TestVoiceStartModulator* velocity = nullptr;
     Slider* knob = nullptr;
+    static constexpr int blockSize = 64;
+    juce::AudioSampleBuffer out{ 2, blockSize };
 };
 
 TEST_F (ScriptSliderMatrix, WithoutAContainerTheTargetIdIsOnlyStored)
@@ -212,6 +274,136 @@ TEST_F (ScriptSliderMatrix, SourceValuesModulateTheSlidersValueThroughItsControl
     EXPECT_DOUBLE_EQ (addTarget->getEffectiveIntensity(), 0.125);
     add.setProperty (MatrixIds::AuxIndex, -1.0, nullptr); // the container resets the aux intensity
     EXPECT_DOUBLE_EQ (addTarget->getEffectiveIntensity(), 0.25);
+}
+
+TEST_F (ScriptSliderMatrix, ARunningContainerFeedsItsModulatorsThroughCablesIntoTheControlCallback)
+{
+    addContainer();
+    compile (R"(const var k = Content.addKnob("Knob", 0, 0); k.setValue(0.8);
+                k.set("matrixTargetId", "cutoff");)");
+    prepare();
+
+    // Every source of the container sends into the cable of its id.
+    auto* c = cable();
+    ASSERT_NE (c, nullptr);
+    ASSERT_EQ (c->getCables().size(), 3);
+    EXPECT_EQ (c->getCables()[2]->id.toString(), "vel");
+    EXPECT_EQ (container->getNumCableConnections(), 3);
+
+    auto scale = connect ("cutoff", 0, MatrixIds::Scale, 1.0);
+    ASSERT_EQ (c->getAllTargets().size(), 1);
+    EXPECT_EQ (c->getAllTargets()[0]->getCable(), c->getCables()[0]);
+    EXPECT_FALSE (c->getAllTargets()[0]->isVoiceStartSource());
+
+    struct Row
+    {
+        float lfo;
+        double expected;
+    };
+
+    // value = 0.8 * lfo with the full intensity
+    for (const auto& row : { Row{ 1.0f, 0.8 }, Row{ 0.5f, 0.4 }, Row{ 0.0f, 0.0 }, Row{ 0.25f, 0.2 } })
+    {
+        lfo->value = row.lfo;
+        renderSettled();
+        EXPECT_NEAR (c->getLastValue(), row.expected, 1e-3) << row.lfo;
+        EXPECT_TRUE (scriptSaw (row.expected)) << row.lfo;
+    }
+
+    // A voice-start source sends its value at each note-on, through a unipolar add target.
+    scale.setProperty (MatrixIds::Intensity, 0.0, nullptr);
+    auto add = connect ("cutoff", 2, MatrixIds::Unipolar, -0.5);
+    ASSERT_EQ (c->getAddTargets().size(), 1);
+    EXPECT_TRUE (c->getAddTargets()[0]->isVoiceStartSource());
+    velocity->value = 0.5f;
+    render ({ noteOn (1) });
+    EXPECT_NEAR (c->getLastValue(), 0.8 - 0.25, 1e-3);
+    EXPECT_TRUE (scriptSaw (0.8 - 0.25));
+
+    // Without its connections the slider hears nothing more from the sources.
+    auto matrix = container->getMatrixData();
+    matrix.removeChild (add, nullptr);
+    matrix.removeChild (scale, nullptr);
+    EXPECT_EQ (c->getAllTargets().size(), 0);
+    pumpUntil ([] { return false; }, 100);
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        module.getScriptEngine()->evaluate ("lastValue = -1;");
+    }
+    lfo->value = 0.75f;
+    renderSettled ({ noteOn (2) });
+    pumpUntil ([] { return false; }, 100);
+    EXPECT_EQ (lastValue(), -1.0);
+
+    // Neither does a slider whose target id went, although the container keeps its cables.
+    connect ("cutoff", 0, MatrixIds::Scale, 1.0);
+    EXPECT_TRUE (scriptSaw (0.8 * 0.75));
+    knob->setScriptObjectPropertyWithChangeMessage ("matrixTargetId", "");
+    pumpUntil ([] { return false; }, 100);
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        module.getScriptEngine()->evaluate ("lastValue = -1;");
+    }
+    lfo->value = 0.5f;
+    renderSettled();
+    pumpUntil ([] { return false; }, 100);
+    EXPECT_EQ (lastValue(), -1.0);
+    EXPECT_EQ (container->getNumCableConnections(), 3);
+}
+
+TEST_F (ScriptSliderMatrix, OnAnAudioThreadTheValueWaitsForTheMessageThreadAndFillsTheDisplayBuffer)
+{
+    addContainer();
+    compile (R"(const var k = Content.addKnob("Knob", 0, 0); k.setValue(1.0);
+                k.set("matrixTargetId", "cutoff");)");
+    prepare();
+    connect ("cutoff", 0, MatrixIds::Scale, 0.5);
+    connect ("cutoff", 2, MatrixIds::Scale, 0.5);
+
+    auto* display = dynamic_cast<SimpleRingBuffer*> (knob->getMatrixDisplayBuffer (0, 0));
+    ASSERT_NE (display, nullptr);
+    EXPECT_EQ (display->getNumSamples(), 44110);
+    EXPECT_NE (knob->getMatrixDisplayBuffer (2, 0), display);
+    EXPECT_EQ (knob->getMatrixDisplayBuffer (1, 0), nullptr);
+
+    lfo->value = 0.0f;
+    renderSettled ({ noteOn (1) }); // the smoothed source settles; what blocks need is sized
+    int allocations = -1, frees = -1;
+    bool audioThreadSeen = false;
+    const auto writeIndex = display->getWriteIndex();
+
+    std::thread audio (
+        [&]
+        {
+            mc.getKillStateHandler().registerAudioThread();
+            audioThreadSeen = mc.getCurrentThread() == KillStateTypes::AudioThread;
+            {
+                ScopedAllocationCounter counter;
+                render();
+                allocations = counter.getCount();
+                frees = counter.getFreeCount();
+            }
+            mc.getKillStateHandler().unregisterAudioThread();
+        });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (frees, 0);
+
+    // 1.0 * (0.5 * 0 + 0.5) * (0.5 * 1 + 0.5), called back on the message thread.
+    EXPECT_TRUE (audioThreadSeen);
+    EXPECT_NEAR (cable()->getLastValue(), 0.5, 1e-6);
+    EXPECT_TRUE (scriptSaw (0.5));
+
+    // The continuous source's contribution went into its plot for the block.
+    EXPECT_EQ (display->getWriteIndex(), (writeIndex + blockSize) % display->getNumSamples());
+    EXPECT_FLOAT_EQ (display->getWriteBuffer().getSample (0, (writeIndex + blockSize - 1) % display->getNumSamples()),
+                     0.5f);
+
+    // The voice-start source's plot is written by the display timer, not the audio thread.
+    auto* voiceStartDisplay = dynamic_cast<SimpleRingBuffer*> (knob->getMatrixDisplayBuffer (2, 0));
+    ASSERT_NE (voiceStartDisplay, nullptr);
+    EXPECT_EQ (cable()->getScaleTargets()[1]->displayValue.load(), 1.0);
 }
 
 TEST_F (ScriptSliderMatrix, TheQueryReportsTheModulationRange)

@@ -3,7 +3,10 @@
 
 #include "engine/EngineTestSupport.h"
 
+#include "control/LockHelpers.h"
+#include "engine/KillStateHandler.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/MessageLoop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -284,6 +287,33 @@ TEST_F (ScriptMidi, TheDispatchFollowsMacrosConnectionsAndRadioGroupsBeforeTheCa
     }
 
     EXPECT_DOUBLE_EQ ((double) module.getScriptEngine()->evaluate ("lastControl"), -1.0);
+}
+
+TEST_F (ScriptMidi, ControlCallbacksQueuedWhileTheAudioRunsEndOnTheLatestValue)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n" + juce::String (countingScript));
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+    auto* knob = module.getScriptingContent()->getComponent (0);
+    ASSERT_NE (knob, nullptr);
+
+    // With the audio running, callbacks from the message thread wait for the scripting thread.
+    mc.getKillStateHandler().tick();
+
+    {
+        // The scripting thread cannot start a job meanwhile, so all three wait in its queue.
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+
+        for (const auto v : { 0.1, 0.2, 0.3 })
+            module.controlCallback (knob, v);
+    }
+
+    auto lastControl = [this]
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        return (double) module.getScriptEngine()->evaluate ("lastControl");
+    };
+
+    EXPECT_TRUE (pumpUntil ([&] { return lastControl() == 0.3; })) << lastControl();
 }
 
 TEST_F (ScriptMidi, OnlyTheInterfaceScriptIsTheFrontInterfaceAndOnlyWhileItsInitSaysSo)
