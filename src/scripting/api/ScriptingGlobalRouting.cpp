@@ -3,6 +3,7 @@
 #include "engine/MainController.h"
 #include "processors/core/Processor.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/dispatch/DispatchTypes.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -367,9 +368,9 @@ GlobalCableReference::GlobalCableReference (JavascriptProcessor* p, Cable::Ptr c
                       return juce::var::undefined();
                   });
     addFunction2 ("connectToGlobalModulator",
-                  [] (ApiClass*, const juce::var&, const juce::var&)
+                  [] (ApiClass* o, const juce::var& lfoId, const juce::var& addToMod)
                   {
-                      // No global modulator container sends into cables in this build.
+                      cableRef (o).connectToGlobalModulator (lfoId.toString(), (bool) addToMod);
                       return juce::var::undefined();
                   });
     addFunction3 ("connectToModuleParameter",
@@ -511,6 +512,25 @@ void GlobalCableReference::connectToMacroControl (int macroIndex, bool macroIsTa
 
     if (macroIndex != -1)
         cable->addOwnedTarget (std::make_unique<MacroCableTarget> (mc, macroIndex, filterRepetitions));
+}
+
+void GlobalCableReference::connectToGlobalModulator (const juce::String& lfoId, bool addToMod)
+{
+    auto* mc = mainControllerOf (getScriptProcessor());
+    auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+
+    if (cable == nullptr || chain == nullptr)
+        return;
+
+    // Only a modulator whose own sound generator is a global modulator container sends.
+    auto* module = ProcessorHelpers::findProcessorById (chain, lfoId);
+    auto* container =
+        module != nullptr
+            ? dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findParentProcessor (chain, module, true))
+            : nullptr;
+
+    if (container != nullptr)
+        container->connectToGlobalCable (module, cable.get(), addToMod);
 }
 
 void GlobalCableReference::connectToModuleParameter (const juce::String& processorId,

@@ -43,6 +43,10 @@ public:
     bool deregisterCallback (const juce::var& callbackFunction);
 
     void connectToMacroControl (int macroIndex, bool macroIsTarget, bool filterRepetitions);
+
+    /** The module of that id, when its sound generator is a global modulator container, sends
+        its values into this cable (or, without addToMod, the container stops sending into it). */
+    void connectToGlobalModulator (const juce::String& lfoId, bool addToMod);
     void connectToModuleParameter (const juce::String& processorId, const juce::var& parameterIndexOrId,
                                    const juce::var& targetObject);
 

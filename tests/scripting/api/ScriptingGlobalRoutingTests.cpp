@@ -4,6 +4,8 @@
 #include "engine/EngineTestSupport.h"
 #include "support/ControllerFixtures.h"
 
+#include "../../processors/modulators/TestModulators.h"
+#include "processors/synth/GlobalModulatorContainer.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
@@ -245,6 +247,41 @@ TEST_F (ScriptCablesInATree, CablesDriveMacrosAndModuleParametersWithoutScriptCo
     send (1.0);
     EXPECT_NEAR (mc.root().getAttribute (gain), 0.75f, 1e-6f);
     EXPECT_FLOAT_EQ (macro->getCurrentValue(), 127.0f * 0.25f);
+}
+
+TEST_F (ScriptCablesInATree, AGlobalModulatorSendsIntoACableAScriptConnectedItTo)
+{
+    auto* container = new GlobalModulatorContainer (&mc, "gmc", 4);
+    mc.root().getHandler()->add (container, nullptr);
+    auto* lfo = new TestTimeVariantModulator (&mc, "lfo", Modulation::GainMode, 0.5f);
+    container->getGainChain()->getHandler()->add (lfo, nullptr);
+    container->prepareToPlay (1000.0, 16);
+
+    auto render = [&]
+    {
+        juce::AudioSampleBuffer out (2, 16);
+        VezuEventList events;
+
+        for (int i = 0; i < 20; ++i)
+            container->renderNextBlock (out, events);
+    };
+
+    // Modules outside a container, and unknown ids, connect nothing.
+    compile ("const var c = Engine.getGlobalRoutingManager().getCable(\"m\");\n"
+             "c.connectToGlobalModulator(\"Master Chain\", true); c.connectToGlobalModulator(\"none\", true);");
+    EXPECT_EQ (container->getNumCableConnections(), 0);
+
+    run ("c.connectToGlobalModulator(\"lfo\", true);");
+    EXPECT_EQ (container->getNumCableConnections(), 1);
+    render();
+    auto cable = GlobalRoutingManager::getOrCreate (&mc)->getCable ("m");
+    EXPECT_NEAR (cable->getLastValue(), 0.5, 1e-4);
+
+    run ("c.connectToGlobalModulator(\"lfo\", false);");
+    EXPECT_EQ (container->getNumCableConnections(), 0);
+    lfo->value = 0.25f;
+    render();
+    EXPECT_NEAR (cable->getLastValue(), 0.5, 1e-4);
 }
 
 } // namespace vezu::test
