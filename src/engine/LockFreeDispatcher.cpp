@@ -149,7 +149,8 @@ void Dispatcher::clearQueue()
 
 void Dispatcher::addPresetLoadListener (PresetLoadListener* l)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    // Plug-in wrappers build editors on the host's thread under the message manager's lock.
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     if (l == nullptr)
         return;

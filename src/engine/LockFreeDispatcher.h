@@ -78,6 +78,8 @@ public:
     bool isCurrentlyDispatching() const noexcept { return dispatching; }
     size_t getNumQueuedJobs() const noexcept { return queue.approximateSize(); }
 
+    /** The message thread, or a thread that holds the message manager's lock. Tells the
+        listener at once. */
     void addPresetLoadListener (PresetLoadListener* l);
     void removePresetLoadListener (PresetLoadListener* l);
 

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "support/JuceAssertions.h"
 
 namespace vezu::test
 {
@@ -253,6 +254,47 @@ TEST (LockFreeDispatcher, PresetLoadListenersAreCalledOnRegistrationAndOnlyOnce)
     dispatcher.removePresetLoadListener (&l);
     dispatcher.sendPresetLoadMessage();
     EXPECT_EQ (l.calls, 3);
+}
+
+// The plug-in wrapper builds an editor, whose panels listen for preset loads, on the host's
+// thread while it holds the message manager's lock.
+TEST (LockFreeDispatcher, PresetLoadListenersMayRegisterUnderTheMessageManagerLock)
+{
+    struct Listener : public MainController::LockFreeDispatcher::PresetLoadListener
+    {
+        void newPresetLoaded() override { ++calls; }
+        std::atomic<int> calls{ 0 };
+    };
+
+    HeadlessMainController mc;
+    auto& dispatcher = mc.getLockFreeDispatcher();
+    Listener l;
+
+    const auto assertions = countJuceAssertions (
+        [&]
+        {
+            std::atomic<bool> done{ false };
+            std::thread host (
+                [&]
+                {
+                    const juce::MessageManagerLock lock;
+                    dispatcher.addPresetLoadListener (&l);
+                    done = true;
+                });
+
+            const auto end = juce::Time::getMillisecondCounter() + 20000;
+            while (!done && juce::Time::getMillisecondCounter() < end)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+            host.join();
+        });
+
+    EXPECT_EQ (assertions, 0);
+    EXPECT_EQ (l.calls.load(), 1);
+
+    dispatcher.sendPresetLoadMessage();
+    EXPECT_EQ (l.calls.load(), 2);
+    dispatcher.removePresetLoadListener (&l);
 }
 
 // A host may build the controller on its own thread while the message thread runs timers: a
