@@ -8,6 +8,7 @@
 #include "hosting/EditorCapture.h"
 #include "hosting/PluginLoader.h"
 #include "orvallis-render/Renderer.h"
+#include "runtime/gui/OpenGLWindow.h"
 #include "support/ReferenceImages.h"
 #include "support/ScopedTemporaryHome.h"
 
@@ -380,4 +381,69 @@ TEST_F (HostEditorWithOpenGL, ShowsTheSameInterfaceAsWithoutIt)
 
     vezu::test::writePng (shot, artefacts().getChildFile ("editor-opengl.png"));
     vezu::test::expectMatchesReference (shot, juce::File (VEZU_TEST_DATA_DIR), "editor", 0.001, 32, 1);
+}
+
+// A window of this process on the display, rendering through a context that comes up where the
+// display offers OpenGL: a client leaving it while it runs is closed on the context's thread
+// before its registration is gone, and the wait for that ends.
+TEST_F (HostEditorWithOpenGL, AClientLeavingARunningContextIsClosedOnItsThreadFirst)
+{
+    if (!vezu::GlContextHolder::isOpenGlAvailable())
+        GTEST_SKIP() << "the display offers no OpenGL";
+
+    struct Window : public juce::Component, public vezu::TopLevelWindowWithOptionalOpenGL
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+    };
+
+    struct Client : public juce::Component, public juce::OpenGLRenderer
+    {
+        void newOpenGLContextCreated() override { ++created; }
+        void renderOpenGL() override { ++rendered; }
+        void openGLContextClosing() override
+        {
+            closedOnMessageThread = juce::MessageManager::existsAndIsCurrentThread(), ++closed;
+        }
+
+        std::atomic<int> created{ 0 }, rendered{ 0 }, closed{ 0 };
+        std::atomic<bool> closedOnMessageThread{ true };
+    };
+
+    const auto pumpUntil = [] (const std::function<bool()>& done)
+    {
+        for (const auto end = juce::Time::getMillisecondCounter() + 20000; !done();)
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        return true;
+    };
+
+    Window window;
+    window.setBounds (50, 50, 200, 120);
+    window.setEnableOpenGL (&window);
+    auto* holder = window.getGlContextHolder();
+    ASSERT_NE (holder, nullptr);
+
+    Client client;
+    window.addAndMakeVisible (client);
+    client.setBounds (10, 10, 80, 60);
+    auto registration = holder->registerOpenGlRenderer (&client);
+    ASSERT_NE (registration, nullptr);
+
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return client.rendered.load() > 2; })) << "the context never drew its client";
+    EXPECT_EQ (client.created.load(), 1);
+    EXPECT_EQ (client.closed.load(), 0);
+
+    registration = nullptr;
+    EXPECT_EQ (client.closed.load(), 1) << "closed before the registration went";
+    EXPECT_FALSE (client.closedOnMessageThread.load());
+    EXPECT_EQ (holder->getNumClients(), 0);
+
+    window.detachOpenGl();
 }

@@ -1,15 +1,11 @@
 // Whether the display can give an OpenGL context at all. JUCE's context carries on without a
 // window when the display offers no frame-buffer configuration (a server without GLX) and then
 // moves that missing window, which ends the process through Xlib's error handler: the window
-// asks here first.
+// asks here first whether the server has GLX.
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
 #include "runtime/gui/OpenGLWindow.h"
-
-#if JUCE_LINUX || JUCE_BSD
-#include <GL/glx.h>
-#endif
 
 namespace vezu
 {
@@ -27,21 +23,11 @@ bool GlContextHolder::isOpenGlAvailable()
     if (display == nullptr)
         return false;
 
+    // Asked of the server alone: a GLX call would load the OpenGL driver into every process
+    // that merely checks.
     juce::XWindowSystemUtilities::ScopedXLock xLock;
-    int errorBase = 0, eventBase = 0;
-
-    if (!glXQueryExtension (display, &errorBase, &eventBase))
-        return false;
-
-    const int attributes[] = { GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True, None };
-    int numConfigs = 0;
-    auto* configs =
-        glXChooseFBConfig (display, juce::X11Symbols::getInstance()->xDefaultScreen (display), attributes, &numConfigs);
-
-    if (configs != nullptr)
-        juce::X11Symbols::getInstance()->xFree (configs);
-
-    return numConfigs > 0;
+    int opcode = 0, eventBase = 0, errorBase = 0;
+    return juce::X11Symbols::getInstance()->xQueryExtension (display, "GLX", &opcode, &eventBase, &errorBase) != 0;
 #else
     return true;
 #endif

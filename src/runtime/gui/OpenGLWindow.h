@@ -29,7 +29,7 @@ public:
 
     bool isAttached() const noexcept { return attached; }
 
-    /** Message thread. Whether the display offers OpenGL (a frame-buffer configuration). */
+    /** Message thread. Whether the display offers OpenGL (its server has GLX). */
     static bool isOpenGlAvailable();
 
     /** Whether the context came up and has not closed since (a machine without OpenGL never
