@@ -88,7 +88,8 @@ Slider::MultiMatrixModulatorConnection::MultiMatrixModulatorConnection (ScriptSl
 // Cable connection ------------------------------------------------------------------------------
 
 Slider::MatrixCableConnection::MatrixCableConnection (ScriptSlider& s, juce::ValueTree data, const juce::String& id)
-    : MatrixConnectionBase (s, data, id), SimpleTimer (updaterOf (hostOf (s)), false), range (s.getValueRange())
+    : MatrixConnectionBase (s, data, id), SimpleTimer (updaterOf (hostOf (s)), false),
+      scriptProcessor (dynamic_cast<Processor*> (s.getContent().getScriptProcessor())), range (s.getValueRange())
 {
     if (auto* c = dynamic_cast<GlobalModulatorContainer*> (container.get()))
     {
@@ -310,6 +311,10 @@ bool Slider::MatrixCableConnection::mayCallBackOnThisThread (const ScriptCompone
 
 void Slider::MatrixCableConnection::callBack (ScriptSlider& s, double v)
 {
+    // A queued script job can keep the slider alive past its module and content.
+    if (scriptProcessor.get() == nullptr)
+        return;
+
     if (auto* host = s.getContent().getScriptProcessor())
     {
         auto* module = s.connectedProcessor.get();

@@ -211,6 +211,7 @@ private:
 
     mutable SimpleReadWriteLock listLock;
     juce::ReferenceCountedArray<Target> allTargets, scaleTargets, addTargets;
+    juce::WeakReference<Processor> scriptProcessor;
     juce::StringArray sourceIds;
     juce::ReferenceCountedArray<Cable> cables;
     juce::NormalisableRange<double> range;

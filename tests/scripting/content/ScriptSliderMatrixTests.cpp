@@ -406,6 +406,41 @@ TEST_F (ScriptSliderMatrix, OnAnAudioThreadTheValueWaitsForTheMessageThreadAndFi
     EXPECT_EQ (cable()->getScaleTargets()[1]->displayValue.load(), 1.0);
 }
 
+TEST_F (ScriptSliderMatrix, ASliderThatDrivesAModuleParameterSetsItOnTheAudioThreadItself)
+{
+    addContainer();
+    compile (R"(const var k = Content.addKnob("Knob", 0, 0);
+                k.set("processorId", "Master Chain"); k.set("parameterId", "Gain");
+                k.set("matrixTargetId", "cutoff"); k.setValue(0.8);)");
+    prepare();
+    connect ("cutoff", 0, MatrixIds::Scale, 1.0);
+
+    const auto gain = mc.root().getParameterIndexForIdentifier ("Gain");
+    ASSERT_NE (gain, -1);
+    lfo->value = 0.5f;
+    renderSettled();
+    lfo->value = 0.25f;
+    renderSettled();
+    int allocations = -1;
+
+    std::thread audio (
+        [&]
+        {
+            mc.getKillStateHandler().registerAudioThread();
+            {
+                ScopedAllocationCounter counter;
+                render();
+                allocations = counter.getCount() + counter.getFreeCount();
+            }
+            mc.getKillStateHandler().unregisterAudioThread();
+        });
+    audio.join();
+
+    // 0.8 * 0.25, set before the block returned.
+    EXPECT_EQ (allocations, 0);
+    EXPECT_NEAR (mc.root().getAttribute (gain), 0.2f, 1e-4f);
+}
+
 TEST_F (ScriptSliderMatrix, TheQueryReportsTheModulationRange)
 {
     addContainer();
