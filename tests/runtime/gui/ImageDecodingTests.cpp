@@ -432,36 +432,75 @@ TEST (ImageDecoding, JpegsDecodeAsJucesReaderDoesAndDamagedOnesGiveAnError)
     }
 }
 
-TEST (ImageDecoding, GifsDecodeAsJucesReaderDoesAndDamagedOnesGiveAnError)
+TEST (ImageDecoding, GifsDecodeToTheirPixelsAndDamagedOnesGiveAnError)
 {
-    struct Case
+    // JUCE's own GIF reader reads before its buffer on every file (UBSan), so the expected image
+    // is drawn from the indexes the file was written from.
+    struct Valid
     {
         const char* name;
-        juce::MemoryBlock gif;
+        int width, height;
+        std::vector<int> indexes;
+        int transparent = -1;
+        bool interlaced = false;
+        int minCodeSize = 3;
+        bool strings = false;
     };
 
-    const Case valid[] = {
-        { "strings", gifOf (40, 30, gifPattern (1200), -1, false, 3, true) },
-        { "strings, interlaced", gifOf (23, 17, gifPattern (23 * 17), 5, true, 3, true) },
-        { "strings of one colour", gifOf (64, 64, std::vector<int> (64 * 64, 2), -1, false, 2, true) },
-        { "plain", gifOf (13, 9, gifPattern (13 * 9)) },
-        { "transparent", gifOf (6, 11, gifPattern (66), 3) },
-        { "interlaced", gifOf (7, 19, gifPattern (7 * 19), -1, true) },
+    const Valid valid[] = {
+        { "strings", 40, 30, gifPattern (1200), -1, false, 3, true },
+        { "strings, interlaced", 23, 17, gifPattern (23 * 17), 5, true, 3, true },
+        { "strings of one colour", 64, 64, std::vector<int> (64 * 64, 2), -1, false, 2, true },
+        { "plain", 13, 9, gifPattern (13 * 9) },
+        { "transparent", 6, 11, gifPattern (66), 3 },
+        { "interlaced", 7, 19, gifPattern (7 * 19), -1, true },
     };
 
     juce::String error;
 
     for (const auto& c : valid)
     {
-        juce::MemoryInputStream in (c.gif, false);
-        expectSameImage (ImageDecoding::decode (c.gif.getData(), c.gif.getSize(), &error),
-                         juce::GIFImageFormat().decodeImage (in), c.name);
-        EXPECT_TRUE (error.isEmpty()) << c.name << ": " << error;
+        const auto gif = gifOf (c.width, c.height, c.indexes, c.transparent, c.interlaced, c.minCodeSize, c.strings);
+        const auto image = ImageDecoding::decode (gif.getData(), gif.getSize(), &error);
+        ASSERT_TRUE (image.isValid()) << c.name << ": " << error;
+        EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (c.width, c.height)) << c.name;
+        EXPECT_EQ (image.hasAlphaChannel(), c.transparent >= 0) << c.name;
+
+        // Rows in the order the file holds them: every 8th from 0, every 8th from 4, every 4th
+        // from 2, every 2nd from 1 when interlaced.
+        std::vector<int> rows;
+        if (c.interlaced)
+            for (auto [from, step] : { std::pair{ 0, 8 }, { 4, 8 }, { 2, 4 }, { 1, 2 } })
+                for (int y = from; y < c.height; y += step)
+                    rows.push_back (y);
+        else
+            for (int y = 0; y < c.height; ++y)
+                rows.push_back (y);
+
+        int differing = 0;
+        for (int r = 0; r < c.height; ++r)
+            for (int x = 0; x < c.width; ++x)
+            {
+                const auto i = c.indexes[size_t (r * c.width + x)];
+                const auto expected =
+                    i == c.transparent
+                        ? juce::Colour (0x00000000)
+                        : juce::Colour ((juce::uint8) (i * 40), (juce::uint8) (255 - i * 30), (juce::uint8) (i * 9));
+                differing += image.getPixelAt (x, rows[(size_t) r]) != expected ? 1 : 0;
+            }
+
+        EXPECT_EQ (differing, 0) << c.name;
     }
 
     // A code far beyond the table where the third pixel should be.
     auto beyondTable = gifOf (4, 4, { 1, 2, 3 });
     static_cast<juce::uint8*> (beyondTable.getData())[beyondTable.getSize() - 4] = 0xff;
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock gif;
+    };
 
     const auto plain = gifOf (4, 4, gifPattern (16));
     const Case damaged[] = {
