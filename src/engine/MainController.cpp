@@ -120,7 +120,8 @@ void MainController::stopForShutdown()
 
 void MainController::setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    // The first one comes with the instance, which hosts build on a thread of their own.
+    jassert (mainLookAndFeel == nullptr || juce::MessageManager::existsAndIsLockedByCurrentThread());
     mainLookAndFeel = std::move (laf);
 }
 

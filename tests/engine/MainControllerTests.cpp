@@ -2,6 +2,7 @@
 
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "support/JuceAssertions.h"
 
 namespace vezu::test
 {
@@ -29,6 +30,24 @@ TEST (MainController, ConstructsAndTearsDownRepeatedlyWithItsThreads)
     }
 
     EXPECT_EQ (MainController::getCurrentInstance(), nullptr);
+}
+
+// Hosts build the instance, and with it its first look-and-feel, on a thread of their own; only
+// a later replacement belongs to the message thread.
+TEST (MainController, TheFirstLookAndFeelMayComeFromTheThreadThatBuildsTheInstance)
+{
+    HeadlessMainController mc;
+    auto* first = new juce::LookAndFeel_V4();
+
+    EXPECT_EQ (countJuceAssertions (
+                   [&]
+                   { runOnOtherThread ([&] { mc.setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> (first)); }); }),
+               0);
+    EXPECT_EQ (mc.getMainLookAndFeel(), first);
+
+    auto* second = new juce::LookAndFeel_V4();
+    EXPECT_EQ (countJuceAssertions ([&] { mc.setMainLookAndFeel (std::unique_ptr<juce::LookAndFeel> (second)); }), 0);
+    EXPECT_EQ (mc.getMainLookAndFeel(), second);
 }
 
 TEST (MainController, CurrentInstanceStaysValidWhileAnyInstanceLives)
