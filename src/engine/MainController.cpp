@@ -301,6 +301,14 @@ void MainController::writeToConsole (const juce::String& message, int warningLev
         codeHandler->writeToConsole (message, warningLevel, source);
 }
 
+void MainController::showMessageWindow (const juce::String& title, const juce::String& message, int iconType)
+{
+    if (messageWindowFunction)
+        messageWindowFunction (title, message, iconType);
+    else
+        writeToConsole (title + ": " + message, 1);
+}
+
 void MainController::deferModuleOperation (EngineModule* module, ModuleOperation op)
 {
     processorChangeNotifier->sendChange (module, op == DeleteModule ? ProcessorChangeNotifier::Removed

@@ -300,9 +300,14 @@ public:
 
     // Module-tree load and reset (engine/MainControllerModuleTree.cpp) --------------------------
 
-    /** Any thread but the audio thread: hands a copy of the tree to loadPresetInternal on the
-        sample-loading thread, voices killed (at once while no audio runs). */
+    /** Any thread but the audio thread. A container ("extended_snippet", or a "Processor" tree of
+        "Type" "SynthChain") goes in a copy to loadPresetInternal on the sample-loading thread,
+        voices killed (at once while no audio runs); an invalid tree shows the "No valid
+        container" message; any other tree is ignored. */
     void loadPresetFromValueTree (const juce::ValueTree& tree);
+
+    /** True for a tree loadPresetFromValueTree loads. */
+    static bool isContainerTree (const juce::ValueTree& tree);
 
     /** Sample-loading thread, voices killed: replaces the whole module tree with the "Processor"
         tree (the tree itself or its first such child), compiles the scripts, prepares again and
@@ -384,6 +389,21 @@ public:
 
     /** "CodeFontSize", at least 14. */
     float readCodeFontSizeSetting() const;
+
+    /** The documentation tree embedded in the project; an invalid tree is not taken. */
+    void setEmbeddedMarkdownDocs (const juce::ValueTree& tree)
+    {
+        if (tree.isValid())
+            embeddedMarkdownDocs = tree;
+    }
+    const juce::ValueTree& getEmbeddedMarkdownDocs() const noexcept { return embeddedMarkdownDocs; }
+
+    /** Any thread. The interface layer installs how a message window opens (it may run later,
+        on the message thread); without one the message goes to the console. */
+    using MessageWindowFunction =
+        std::function<void (const juce::String& title, const juce::String& message, int iconType)>;
+    void setMessageWindowFunction (MessageWindowFunction f) { messageWindowFunction = std::move (f); }
+    void showMessageWindow (const juce::String& title, const juce::String& message, int iconType);
 
     /** The embedded include scripts: "Script" children with "FileName" and "Content". */
     void setExternalScriptData (const juce::ValueTree& tree) { externalScriptData = tree; }
@@ -614,6 +634,8 @@ private:
 
     juce::ValueTree externalScriptData;
     juce::ValueTree presetCollection;
+    juce::ValueTree embeddedMarkdownDocs;
+    MessageWindowFunction messageWindowFunction;
     juce::ValueTree customFontData;
     juce::OwnedArray<CustomFontWidthTable> customFonts;
     std::unique_ptr<CustomFontWidthTable> defaultFontTable;

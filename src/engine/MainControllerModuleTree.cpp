@@ -33,8 +33,23 @@ const juce::Identifier idProperty ("ID");
 const juce::String defaultMainChainId ("MainSynthChain");
 } // namespace
 
+bool MainController::isContainerTree (const juce::ValueTree& tree)
+{
+    return tree.hasType ("extended_snippet") ||
+           (tree.hasType (processorType) && tree.getProperty ("Type").toString() == "SynthChain");
+}
+
 void MainController::loadPresetFromValueTree (const juce::ValueTree& tree)
 {
+    if (!tree.isValid())
+    {
+        showMessageWindow ("No valid container", "This preset is not a container file", 3);
+        return;
+    }
+
+    if (!isContainerTree (tree))
+        return;
+
     auto* root = rootModule (*this);
 
     if (root == nullptr)

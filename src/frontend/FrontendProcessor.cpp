@@ -64,6 +64,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     // Draws by default until the interface script makes a global script look-and-feel.
     setMainLookAndFeel (std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (this));
     AlertHelpers::setMainController (this);
+    setMessageWindowFunction (&AlertHelpers::showMessageWindow);
     ScriptUserInteraction::setDefaultDesktopFactory (&AlertWindowDesktop::create);
     ScriptedMarkdownAction::registerFactory();
 
@@ -124,7 +125,10 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
         loadCustomFonts (customFonts);
 
         if (auto docs = externalFiles->getChildWithName ("MarkdownDocs"); docs.isValid())
+        {
             markdownDocs = docs;
+            setEmbeddedMarkdownDocs (docs);
+        }
 
         webViewResources = externalFiles->getChildWithName ("WebViewResources");
         defaultPreset = externalFiles->getChildWithName ("DefaultPreset").getChild (0);

@@ -148,3 +148,50 @@ TEST_F (ModuleTreeTest, AnErrorEndsTheLoadWithAReportAndEndsThePreloadState)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+// Only a container replaces the tree: a snippet or a synth chain loads, another module's tree is
+// ignored without a word, and an invalid tree says so in a message window.
+TEST_F (ModuleTreeTest, OnlyAContainerTreeIsLoadedAndAnInvalidOneIsReported)
+{
+    juce::StringArray shown;
+    mc.setMessageWindowFunction ([&] (const juce::String& title, const juce::String& message, int icon)
+                                 { shown.add (title + "|" + message + "|" + juce::String (icon)); });
+
+    addChildSynth ("Inner");
+    const auto chain = root().exportAsValueTree();
+    ASSERT_EQ (chain["Type"].toString(), "SynthChain");
+
+    juce::ValueTree snippet ("extended_snippet");
+    snippet.addChild (chain.createCopy(), -1, nullptr);
+    auto script = chain.createCopy();
+    script.setProperty ("Type", "ScriptProcessor", nullptr);
+
+    const struct
+    {
+        const char* what;
+        juce::ValueTree tree;
+        bool loads;
+        const char* message;
+    } cases[] = { { "snippet", snippet, true, "" },
+                  { "synth chain", chain, true, "" },
+                  { "script module", script, false, "" },
+                  { "invalid", {}, false, "No valid container|This preset is not a container file|3" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        shown.clear();
+        mc.clearModuleTree();
+        ASSERT_EQ (root().getHandler()->getNumProcessors(), 0);
+
+        mc.loadPresetFromValueTree (c.tree);
+
+        EXPECT_EQ (root().getHandler()->getNumProcessors(), c.loads ? 1 : 0);
+        EXPECT_EQ (shown.joinIntoString (";"), c.message);
+    }
+}
+
+} // namespace vezu::test

@@ -12,7 +12,7 @@ TouchAndHoldComponent::~TouchAndHoldComponent()
 
 void TouchAndHoldComponent::startTouch (juce::Point<int> downPosition)
 {
-    if (!enabled || !isTouchDevice())
+    if (!isTouchEnabled())
         return;
 
     downPos = downPosition;

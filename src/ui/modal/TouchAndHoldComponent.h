@@ -1,6 +1,8 @@
 // A press held still for a second on a touch device: the owner's touchAndHold() runs with the
-// press position. Desktop builds never start the hold.
+// press position. On the desktop device type the hold never starts.
 #pragma once
+
+#include "runtime/converters/DeviceSimulator.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,12 +19,16 @@ public:
     virtual void touchAndHold (juce::Point<int> downPosition) = 0;
 
     void setTouchEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
-    bool isTouchEnabled() const noexcept { return enabled; }
 
-    /** This build runs as a desktop device: no hold ever starts. */
-    static bool isTouchDevice() noexcept { return false; }
+    /** The flag is set and the process runs as a mobile device type. */
+    bool isTouchEnabled() const noexcept { return enabled && isTouchDevice(); }
+
+    /** Any device type but the desktop's. */
+    static bool isTouchDevice() noexcept { return DeviceSimulator::getDeviceType() > DeviceSimulator::Desktop; }
 
     void startTouch (juce::Point<int> downPosition);
+
+    /** The pointer's place while pressed: a hold fires only if it stayed near the press. */
     void updateTouch (juce::Point<int> position) noexcept { lastPosition = position; }
     void abortTouch();
 

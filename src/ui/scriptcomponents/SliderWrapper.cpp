@@ -66,6 +66,9 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
 
     s->setup (content.getProcessor(), index, sc != nullptr ? sc->getName().toString() : juce::String());
 
+    if (auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (sc))
+        s->setModifiers (ss->getModifiers());
+
     setComponent (std::move (s));
     initAllProperties();
 

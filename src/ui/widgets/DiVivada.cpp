@@ -1,6 +1,9 @@
 #include "ui/widgets/DiVivada.h"
 
+#include "runtime/converters/TempoSyncer.h"
+
 #include <cmath>
+#include <utility>
 
 namespace vezu
 {
@@ -37,6 +40,8 @@ const char* suffixForMode (int mode)
 DiVivada::DiVivada (const juce::String& name) : juce::Slider (name)
 {
     setMouseDragSensitivity (250);
+    setColour (juce::TextEditor::highlightColourId, juce::Colour (0x8090ffb1));
+    setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
 }
 
 DiVivada::~DiVivada()
@@ -87,18 +92,80 @@ juce::String DiVivada::getTextFromValue (double value)
     switch (mode)
     {
     case Frequency:
-        return value >= 1000.0 ? juce::String (value / 1000.0, 1) + " kHz" : juce::String ((int) value) + " Hz";
+        return ValueToTextConverter::frequencyToText (value);
     case Decibel:
-        return value <= -100.0 ? juce::String ("-INF dB") : juce::String (value, 1) + " dB";
-    case Time:
-        return value >= 1000.0 ? juce::String (value / 1000.0, 1) + " s" : juce::String ((int) value) + " ms";
+        return ValueToTextConverter::decibelToText (value);
+    case TempoSync:
+        return ValueToTextConverter::tempoSyncToText (value);
     case Pan:
-        return value == 0.0 ? juce::String ("C") : juce::String ((int) std::abs (value)) + (value < 0.0 ? "L" : "R");
+        return ValueToTextConverter::panToText (value);
     case NormalizedPercentage:
-        return juce::String ((int) std::round (value * 100.0)) + "%";
+        return ValueToTextConverter::normalizedPercentageToText (value);
     default:
         return juce::Slider::getTextFromValue (value);
     }
+}
+
+double DiVivada::getValueFromText (const juce::String& text)
+{
+    switch (mode)
+    {
+    case Frequency:
+        return text.getDoubleValue() * (text.contains ("kHz") ? 1000.0 : 1.0);
+    case Decibel:
+        return ValueToTextConverter::textToDecibel (text);
+    case TempoSync:
+        return (double) TempoSyncer::getTempoIndex (text);
+    case NormalizedPercentage:
+        return text.getDoubleValue() / 100.0;
+    default:
+        return juce::Slider::getValueFromText (text);
+    }
+}
+
+void DiVivada::mouseDown (const juce::MouseEvent& e)
+{
+    toolkitPress = false;
+
+    if (performModifierAction (e, false, true))
+        return;
+
+    toolkitPress = true;
+    juce::Slider::mouseDown (e);
+    startTouch (e.getPosition());
+}
+
+void DiVivada::mouseDrag (const juce::MouseEvent& e)
+{
+    updateTouch (e.getPosition());
+
+    if (!toolkitPress || performModifierAction (e, false, false) || !isEnabled())
+        return;
+
+    if (auto* parent = getParentComponent(); parent == nullptr || parent->isEnabled())
+        juce::Slider::mouseDrag (e);
+}
+
+void DiVivada::mouseUp (const juce::MouseEvent& e)
+{
+    abortTouch();
+
+    if (!std::exchange (toolkitPress, false) || performModifierAction (e, false, false))
+        return;
+
+    juce::Slider::mouseUp (e);
+}
+
+void DiVivada::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // The table decides what a double click does; the toolkit's own reset does not run.
+    performModifierAction (e, true, true);
+}
+
+void DiVivada::setValueFromTextBox (double v)
+{
+    setValue (v, juce::dontSendNotification);
+    setAttributeWithUndo ((float) v, false, 0.0f);
 }
 
 void DiVivada::setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf)

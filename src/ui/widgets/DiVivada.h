@@ -4,12 +4,17 @@
 // Threads: message thread only.
 #pragma once
 
+#include "ui/modal/TouchAndHoldComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
+#include "ui/widgets/SliderModifiers.h"
 
 namespace vezu
 {
 
-class DiVivada : public juce::Slider, public MacroControlledObject
+class DiVivada : public juce::Slider,
+                 public SliderWithShiftTextBox,
+                 public MacroControlledObject,
+                 public TouchAndHoldComponent
 {
 public:
     enum Mode
@@ -36,6 +41,15 @@ public:
     int getMode() const noexcept { return mode; }
 
     juce::String getTextFromValue (double value) override;
+    double getValueFromText (const juce::String& text) override;
+
+    // The modifier table picks the special actions before the toolkit slider sees a press.
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    void touchAndHold (juce::Point<int>) override { showContextMenu(); }
 
     juce::NormalisableRange<double> getControlRange() const override
     {
@@ -55,12 +69,23 @@ public:
     void stoppedDragging() override;
 
 protected:
+    juce::Slider& getSlider() override { return *this; }
+    bool showMacroContextMenu (const juce::MouseEvent&) override
+    {
+        showContextMenu();
+        return true;
+    }
+
+    /** A typed value is a user edit: shown at once, written as one undo step. */
+    void setValueFromTextBox (double v) override;
+
     void valueChanged() override;
     void showValue (double value) override { setValue (value, juce::dontSendNotification); }
 
 private:
     int mode = -1;
     bool sendValueOnDrag = true;
+    bool toolkitPress = false; // the press went to the toolkit slider, so its drag and release do too
     std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;
 };
 

@@ -119,6 +119,24 @@ void HiComboBox::setTextFont (const juce::Font& f)
     repaint();
 }
 
+void HiComboBox::mouseDown (const juce::MouseEvent& e)
+{
+    if (!e.mods.isLeftButtonDown())
+    {
+        showContextMenu();
+        return;
+    }
+
+    startTouch (e.getPosition());
+    juce::ComboBox::mouseDown (e);
+}
+
+void HiComboBox::mouseUp (const juce::MouseEvent& e)
+{
+    abortTouch();
+    juce::ComboBox::mouseUp (e);
+}
+
 void HiComboBox::comboBoxChanged (juce::ComboBox*)
 {
     forwardToMacro ((double) getSelectedId());

@@ -4,12 +4,16 @@
 // Threads: message thread only.
 #pragma once
 
+#include "ui/modal/TouchAndHoldComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 
 namespace vezu
 {
 
-class HiComboBox : public juce::ComboBox, public MacroControlledObject, private juce::ComboBox::Listener
+class HiComboBox : public juce::ComboBox,
+                   public MacroControlledObject,
+                   public TouchAndHoldComponent,
+                   private juce::ComboBox::Listener
 {
 public:
     explicit HiComboBox (const juce::String& name);
@@ -24,6 +28,11 @@ public:
 
     /** 1 to the number of items. */
     juce::NormalisableRange<double> getControlRange() const override;
+
+    /** Only the left button opens the list. */
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void touchAndHold (juce::Point<int>) override { showContextMenu(); }
 
 protected:
     void showValue (double value) override { setSelectedId (juce::roundToInt (value), juce::dontSendNotification); }

@@ -50,6 +50,24 @@ void HiToggleButton::setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf
     setLookAndFeel (ownedLookAndFeel.get());
 }
 
+void HiToggleButton::mouseDown (const juce::MouseEvent& e)
+{
+    if (!e.mods.isLeftButtonDown())
+    {
+        showContextMenu();
+        return;
+    }
+
+    startTouch (e.getPosition());
+    MomentaryToggleButton::mouseDown (e);
+}
+
+void HiToggleButton::mouseUp (const juce::MouseEvent& e)
+{
+    abortTouch();
+    MomentaryToggleButton::mouseUp (e);
+}
+
 void HiToggleButton::clicked()
 {
     const auto v = getToggleState() ? 1.0 : 0.0;

@@ -4,6 +4,7 @@
 // Threads: message thread only.
 #pragma once
 
+#include "ui/modal/TouchAndHoldComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 
 namespace vezu
@@ -24,7 +25,7 @@ private:
     bool momentary = false;
 };
 
-class HiToggleButton : public MomentaryToggleButton, public MacroControlledObject
+class HiToggleButton : public MomentaryToggleButton, public MacroControlledObject, public TouchAndHoldComponent
 {
 public:
     explicit HiToggleButton (const juce::String& name);
@@ -42,6 +43,10 @@ public:
     juce::LookAndFeel* getOwnedLookAndFeel() const noexcept { return ownedLookAndFeel.get(); }
 
     juce::NormalisableRange<double> getControlRange() const override { return { 0.0, 1.0, 1.0 }; }
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void touchAndHold (juce::Point<int>) override { showContextMenu(); }
 
 protected:
     void clicked() override;

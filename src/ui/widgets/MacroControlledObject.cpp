@@ -323,6 +323,7 @@ bool MacroControlledObject::forwardToMacro (double newValue)
         const auto proportion =
             range.getRange().getLength() > 0.0 ? range.convertTo0to1 (range.snapToLegalValue (newValue)) : 0.0;
         data->setValue ((float) (proportion * 127.0));
+        b->sendMacroChangeMessage();
         return true;
     }
 

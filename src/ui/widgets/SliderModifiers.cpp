@@ -173,6 +173,7 @@ bool SliderWithShiftTextBox::onShiftClick (const juce::MouseEvent&)
     textBox->setColour (juce::TextEditor::textColourId, juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
     textBox->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::black);
     textBox->setColour (juce::TextEditor::highlightColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
+    textBox->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
     textBox->setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
     textBox->setFont (juce::Font (14.0f));
     textBox->setJustification (juce::Justification::centred);

@@ -80,4 +80,42 @@ TEST (MacroConnections, OnlyTheFrontInterfacesControlsHaveAHostParameter)
     EXPECT_EQ (slider.getConnectedHostParameter(), nullptr);
 }
 
+// An edit forwarded to a macro tells the chain's listeners that a macro changed (slot 1 of its
+// "other" sender); an edit of a control no macro drives tells them nothing.
+TEST (MacroConnections, AForwardedEditSendsTheMacroChange)
+{
+    struct MacroListener : public Processor::OtherListener
+    {
+        using Processor::OtherListener::OtherListener;
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    };
+
+    RootChainController mc;
+    auto& chain = mc.root();
+    constexpr int gain = ModulatorSynth::Gain;
+    DiVivada slider ("Gain");
+    slider.setRange (0.0, 1.0, 0.0);
+    slider.setUseUndoManagerForEvents (false);
+    slider.setup (&chain, gain, "Gain");
+
+    auto* other = chain.getDispatcher().getSlotSender (2);
+    ASSERT_NE (other, nullptr);
+    auto macroPending = [other] { return other->getPending (dispatch::sendNotificationAsync).isSet (1); };
+    ASSERT_TRUE (pumpUntil ([&] { return !macroPending(); }));
+    MacroListener listener (&chain, 1);
+
+    slider.setValue (0.4, juce::sendNotificationSync);
+    EXPECT_FALSE (macroPending());
+
+    chain.getMacroControlData (3)->addParameter (&chain, gain, "Gain", {}, { 0.0, 1.0 }, false);
+    ASSERT_TRUE (pumpUntil ([&] { return slider.getShownMacroIndex() == 3 && !macroPending(); }));
+    const auto before = listener.count;
+
+    slider.setValue (0.5, juce::sendNotificationSync);
+    EXPECT_TRUE (macroPending());
+    EXPECT_FLOAT_EQ (chain.getMacroControlData (3)->getCurrentValue(), 0.5f * 127.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return listener.count == before + 1; }));
+}
+
 } // namespace vezu::test

@@ -1,7 +1,9 @@
 // Widgets bound to a module's attribute follow every change of it, from any thread, and their
 // writes go through the control undo manager when asked to.
 
+#include "runtime/converters/DeviceSimulator.h"
 #include "support/ControllerFixtures.h"
+#include "support/MouseEvents.h"
 #include "ui/widgets/DiVivada.h"
 #include "ui/widgets/HiComboBox.h"
 #include "ui/widgets/HiToggleButton.h"
@@ -191,6 +193,47 @@ TEST (ModuleBoundWidgets, AnUndoStepForAGoneModuleDoesNothing)
     module = nullptr;
     EXPECT_FALSE (e.undo());
     EXPECT_FALSE (e.perform());
+}
+
+// On a touch device a left press on any of the three widgets starts a hold and the release ends
+// it; a right press starts none; on the desktop nothing ever starts one.
+TEST (ModuleBoundWidgets, APressStartsAHoldOnlyOnATouchDevice)
+{
+    BareMainController mc;
+    WideModule module (&mc);
+    Widgets w (module, 1, false);
+    w.slider.setBounds (0, 0, 60, 60);
+    w.button.setBounds (0, 0, 60, 20);
+    w.box.setBounds (0, 0, 60, 20);
+    // Disabled, the box opens no list on a press.
+    w.box.setEnabled (false);
+
+    const std::pair<juce::Component*, TouchAndHoldComponent*> widgets[] = { { &w.slider, &w.slider },
+                                                                            { &w.button, &w.button },
+                                                                            { &w.box, &w.box } };
+
+    for (const auto type : { (int) DeviceSimulator::Desktop, (int) DeviceSimulator::iPhone })
+    {
+        DeviceSimulator::setDeviceType (type);
+
+        for (auto [component, touch] : widgets)
+        {
+            SCOPED_TRACE (component->getName() + " on " + DeviceSimulator::getDeviceName (type));
+            const auto left = mouseEventAt (*component, { 10, 10 }, { 10, 10 }, false);
+            const auto right = mouseEventAt (*component, { 10, 10 }, { 10, 10 }, false, true);
+
+            component->mouseDown (right);
+            EXPECT_FALSE (touch->isHoldPending());
+            component->mouseUp (right);
+
+            component->mouseDown (left);
+            EXPECT_EQ (touch->isHoldPending(), type != DeviceSimulator::Desktop);
+            component->mouseUp (left);
+            EXPECT_FALSE (touch->isHoldPending());
+        }
+    }
+
+    DeviceSimulator::setDesktop();
 }
 
 } // namespace
