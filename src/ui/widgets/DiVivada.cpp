@@ -195,6 +195,7 @@ void DiVivada::startedDragging()
 {
     // One undo step per drag, back to the value the drag started from.
     beginGesture();
+    beginHostGesture();
 }
 
 void DiVivada::stoppedDragging()
@@ -203,6 +204,7 @@ void DiVivada::stoppedDragging()
         setAttribute ((float) getValue());
 
     endGesture();
+    endHostGesture();
 }
 
 } // namespace vezu

@@ -121,6 +121,8 @@ void HiComboBox::setTextFont (const juce::Font& f)
 
 void HiComboBox::mouseDown (const juce::MouseEvent& e)
 {
+    beginHostGesture();
+
     if (!e.mods.isLeftButtonDown())
     {
         showContextMenu();
@@ -135,6 +137,7 @@ void HiComboBox::mouseUp (const juce::MouseEvent& e)
 {
     abortTouch();
     juce::ComboBox::mouseUp (e);
+    endHostGesture();
 }
 
 void HiComboBox::comboBoxChanged (juce::ComboBox*)

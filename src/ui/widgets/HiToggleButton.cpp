@@ -52,6 +52,8 @@ void HiToggleButton::setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf
 
 void HiToggleButton::mouseDown (const juce::MouseEvent& e)
 {
+    beginHostGesture();
+
     if (!e.mods.isLeftButtonDown())
     {
         showContextMenu();
@@ -66,6 +68,7 @@ void HiToggleButton::mouseUp (const juce::MouseEvent& e)
 {
     abortTouch();
     MomentaryToggleButton::mouseUp (e);
+    endHostGesture();
 }
 
 void HiToggleButton::clicked()

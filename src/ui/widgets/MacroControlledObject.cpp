@@ -394,4 +394,23 @@ VezuPluginParameterBase* MacroControlledObject::getConnectedHostParameter() cons
     return hostParameter.get();
 }
 
+void MacroControlledObject::beginHostGesture()
+{
+    endHostGesture();
+
+    if (auto* p = dynamic_cast<juce::AudioProcessorParameter*> (hostParameter.get()))
+    {
+        gestureParameter = hostParameter.get();
+        p->beginChangeGesture();
+    }
+}
+
+void MacroControlledObject::endHostGesture()
+{
+    if (auto* p = dynamic_cast<juce::AudioProcessorParameter*> (gestureParameter.get()))
+        p->endChangeGesture();
+
+    gestureParameter = nullptr;
+}
+
 } // namespace vezu

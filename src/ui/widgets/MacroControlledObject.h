@@ -110,6 +110,11 @@ public:
     void updateHostParameter();
     VezuPluginParameterBase* getConnectedHostParameter() const;
 
+    /** A press or drag of the control: the host hears that the user holds its parameter (one
+        end for each begin, also when the link changed in between). */
+    void beginHostGesture();
+    void endHostGesture();
+
     void macroConnectionChanged (int macroIndex, Processor* p, int parameterIndex, bool wasAdded) override;
 
     /** A right click or a touch-and-hold: no menu belongs to the widgets yet. */
@@ -140,7 +145,7 @@ private:
     juce::Identifier customAutomationId;
     NumberTag numberTag{ 3.0f, 14.0f, juce::Colour (0xff90ffb1) };
     int shownMacro = -1;
-    juce::WeakReference<VezuPluginParameterBase> hostParameter;
+    juce::WeakReference<VezuPluginParameterBase> hostParameter, gestureParameter;
     bool enabledFlag = true, midiLearnEnabled = true, useUndoManager = true, showingValue = false, inGesture = false;
 };
 

@@ -1,6 +1,7 @@
-// The hosted editor after a host restored a session: every knob, switch and list of the interface
-// shows the value the restored state gives it, read back from the X server (see HostEditorTest
-// for how the editor is opened and captured) and compared with a kept picture.
+// The interface's controls in the hosted editor (see HostEditorTest for how the editor is opened
+// and captured): after a host restored a session every knob, switch and list shows the value the
+// restored state gives it, compared with a kept picture; and a pointer on a knob or a switch is
+// one host gesture around its edit.
 
 #include "EditorTestSupport.h"
 #include "hosting/EditorCapture.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 namespace
@@ -146,4 +148,61 @@ TEST_F (HostEditorState, TheControlsShowTheValuesOfARestoredState)
     EXPECT_LE (changedPixels (shot, defaults, { 40, 20, 400, 80 }), 0) << "the logo moved";
 
     vezu::test::expectMatchesReference (shot, juce::File (VEZU_TEST_DATA_DIR), "editor-restored-state", 0.001, 32, 1);
+}
+
+TEST_F (HostEditorState, APressOnAKnobOrASwitchIsOneHostGesture)
+{
+    vezu::hosting::LoadedPlugin loaded;
+    const auto r = vezu::hosting::loadVst3 (juce::File (ORVALLIS_VST3_PATH), 44100.0, 512, loaded);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    auto& plugin = *loaded.instance;
+
+    struct Gestures : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++changes; }
+        void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+        std::atomic<int> changes{ 0 }, begins{ 0 }, ends{ 0 };
+    };
+
+    auto find = [&plugin] (const juce::String& name) -> juce::AudioProcessorParameter*
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (64).removeCharacters (" ").equalsIgnoreCase (name))
+                return p;
+
+        return nullptr;
+    };
+
+    vezu::hosting::EditorWindow window (plugin);
+    juce::Image shot;
+    ASSERT_TRUE (window.waitUntilPainted (shot));
+
+    // A drag up on the Input knob, a click on the Ultra Low switch.
+    const struct
+    {
+        const char* name;
+        juce::Point<int> from, to;
+        int steps;
+    } presses[] = { { "Input", { 96, 160 }, { 96, 110 }, 10 }, { "UltraLow", { 86, 256 }, { 86, 256 }, 1 } };
+
+    for (const auto& press : presses)
+    {
+        SCOPED_TRACE (press.name);
+        auto* parameter = find (press.name);
+        ASSERT_NE (parameter, nullptr);
+        Gestures g;
+        parameter->addListener (&g);
+
+        const auto dragged = window.drag (press.from, press.to, press.steps);
+        ASSERT_TRUE (dragged.wasOk()) << dragged.getErrorMessage();
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while ((g.ends == 0 || g.changes == 0) && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        parameter->removeListener (&g);
+        EXPECT_GT (g.changes.load(), 0);
+        EXPECT_EQ (g.begins.load(), 1);
+        EXPECT_EQ (g.ends.load(), 1);
+    }
 }
