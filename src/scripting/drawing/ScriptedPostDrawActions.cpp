@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 namespace vezu::ScriptedPostDrawActions
@@ -343,17 +345,29 @@ DrawActions::ActionBase* drawTextShadow (const juce::String& text, const juce::F
                                          juce::Justification j, juce::Colour c, int radius, juce::Point<int> offset,
                                          int spread, bool inner)
 {
-    // Laid out as drawText lays it out: one line, justified in the area.
-    juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), j, 1, 1.0f);
-    juce::Path p;
-    glyphs.createPath (p);
+    // The glyphs are laid out where the list is drawn, not where the script records it: typefaces
+    // are shared by the whole process and FreeType faces are not safe to use from two threads.
+    auto outline = std::make_shared<std::optional<juce::Path>>();
 
     return new ScriptedDrawActions::Action (
         "drawTextShadow",
         { text, juce::Array<juce::var>{ area.getX(), area.getY(), area.getWidth(), area.getHeight() }, j.getFlags(),
           (juce::int64) c.getARGB(), radius, offset.x, offset.y, spread, inner },
-        [=] (juce::Graphics& g) { StackBlur::drawShadow (g, p, c, radius, offset, spread, inner); });
+        [=] (juce::Graphics& g)
+        {
+            if (!outline->has_value())
+            {
+                // Laid out as drawText lays it out: one line, justified in the area.
+                juce::GlyphArrangement glyphs;
+                glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), j, 1,
+                                      1.0f);
+                juce::Path p;
+                glyphs.createPath (p);
+                *outline = std::move (p);
+            }
+
+            StackBlur::drawShadow (g, **outline, c, radius, offset, spread, inner);
+        });
 }
 
 DrawActions::ActionBase* drawRepaintMarker (const juce::String& label)

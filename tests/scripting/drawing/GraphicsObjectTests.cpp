@@ -5,8 +5,12 @@
 
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/drawing/PathObject.h"
+#include "scripting/drawing/ScriptedPostDrawActions.h"
 #include "scripting/drawing/ScriptedDrawActions.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+
+#include <atomic>
+#include <thread>
 
 namespace vezu::test
 {
@@ -305,6 +309,75 @@ TEST_F (Recording, PathMethodsBuildTheShapesTheirArgumentsDescribe)
 
         EXPECT_EQ (juce::JSON::toString (last, true), c.result) << c.calls;
     }
+}
+
+namespace
+{
+/** A real typeface that counts every glyph lookup. */
+struct CountingTypeface : juce::Typeface
+{
+    explicit CountingTypeface (juce::Typeface::Ptr realTypeface)
+        : juce::Typeface (realTypeface->getName(), realTypeface->getStyle()), inner (std::move (realTypeface))
+    {
+    }
+
+    float getAscent() const override { return inner->getAscent(); }
+    float getDescent() const override { return inner->getDescent(); }
+    float getHeightToPointsFactor() const override { return inner->getHeightToPointsFactor(); }
+
+    float getStringWidth (const juce::String& text) override
+    {
+        ++lookups;
+        return inner->getStringWidth (text);
+    }
+
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+    {
+        ++lookups;
+        inner->getGlyphPositions (text, glyphs, xOffsets);
+    }
+
+    bool getOutlineForGlyph (int glyph, juce::Path& path) override
+    {
+        ++lookups;
+        return inner->getOutlineForGlyph (glyph, path);
+    }
+
+    juce::Typeface::Ptr inner;
+    std::atomic<int> lookups{ 0 };
+};
+} // namespace
+
+TEST (TextShadow, GlyphsAreLaidOutWhereTheShadowIsDrawnNotWhereTheScriptRecordsIt)
+{
+    // Typefaces are shared by the process: a script thread that lays out glyphs races the message
+    // thread's painting inside FreeType.
+    auto* counting = new CountingTypeface (juce::Font (14.0f).getTypefacePtr());
+    juce::Typeface::Ptr typeface (counting);
+    const juce::Font font (typeface);
+
+    DrawActions::ActionBase::Ptr action;
+    std::thread scriptThread (
+        [&]
+        {
+            action = ScriptedPostDrawActions::drawTextShadow ("SHADOW", font.withHeight (16.0f), { 0, 0, 80, 24 },
+                                                              juce::Justification::centred, juce::Colours::white, 2, {},
+                                                              0, false);
+        });
+    scriptThread.join();
+    EXPECT_EQ (counting->lookups.load(), 0);
+
+    juce::Image image (juce::Image::ARGB, 80, 24, true);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        juce::Graphics g (image);
+        action->perform (g);
+    }
+
+    EXPECT_GT (counting->lookups.load(), 0);
+    EXPECT_GT (image.getPixelAt (40, 12).getAlpha(), 0) << "the shadow lies under the text";
+    EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 0);
 }
 
 } // namespace vezu::test
