@@ -4,20 +4,20 @@
 namespace vezu
 {
 
-juce::String LockHelpers::getLockName (Type t)
+juce::Identifier LockHelpers::getLockName (Type t)
 {
     switch (t)
     {
     case Type::MessageLock:
-        return "MessageLock";
+        return juce::Identifier ("MessageLock");
     case Type::ScriptLock:
-        return "ScriptLock";
+        return juce::Identifier ("ScriptLock");
     case Type::SampleLock:
-        return "SampleLock";
+        return juce::Identifier ("SampleLock");
     case Type::IteratorLock:
-        return "IteratorLock";
+        return juce::Identifier ("IteratorLock");
     case Type::AudioLock:
-        return "AudioLock";
+        return juce::Identifier ("AudioLock");
     case Type::numLockTypes:
         break;
     }
@@ -45,7 +45,8 @@ juce::String LockHelpers::getReasonName (Reason r)
 }
 
 LockHelpers::BadLockException::BadLockException (Type t, Reason r)
-    : lockType ((int) t), reason ((int) r), message ("Error at acquiring " + getLockName (t) + ": " + getReasonName (r))
+    : lockType ((int) t), reason ((int) r),
+      message ("Error at acquiring " + getLockName (t).toString() + ": " + getReasonName (r))
 {
     utf8 = juce::MemoryBlock (message.toRawUTF8(), message.getNumBytesAsUTF8() + 1);
 }

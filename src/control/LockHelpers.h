@@ -36,8 +36,9 @@ struct LockHelpers
 
     static constexpr int numLockTypes = (int) Type::numLockTypes;
 
-    /** "MessageLock" ... "AudioLock"; empty for a kind outside the table. */
-    static juce::String getLockName (Type t);
+    /** "MessageLock" ... "AudioLock" from the identifier pool; the null identifier for a kind
+        outside the table. */
+    static juce::Identifier getLockName (Type t);
     static juce::String getReasonName (Reason r);
 
     class BadLockException : public std::exception
@@ -45,7 +46,8 @@ struct LockHelpers
     public:
         BadLockException (Type lockType, Reason reason);
 
-        /** "Error at acquiring " + lock name + ": " + reason name. */
+        /** "Error at acquiring " + lock name + ": " + reason name (nothing after ": " for a
+            reason outside the table). */
         juce::String getErrorMessage() const { return message; }
         const char* what() const noexcept override { return static_cast<const char*> (utf8.getData()); }
 
@@ -72,7 +74,7 @@ public:
     LockHelper (ModuleHost* host, LockHelpers::Type type, bool shouldLock = true);
     ~LockHelper();
 
-    static juce::String getLockName (LockHelpers::Type t) { return LockHelpers::getLockName (t); }
+    static juce::Identifier getLockName (LockHelpers::Type t) { return LockHelpers::getLockName (t); }
 
     /** True when this guard entered the lock and leaves it at its end. */
     bool holdsLock() const noexcept { return holding; }

@@ -7,8 +7,17 @@ namespace vezu
 using SM = MainController::SampleManager;
 using KSH = MainController::KillStateHandler;
 
+SM::PreloadListener::PreloadListener (SampleManager* m) : manager (m)
+{
+    if (m != nullptr)
+        m->addPreloadListener (this);
+}
+
 SM::PreloadListener::~PreloadListener()
 {
+    if (auto* m = manager.get())
+        m->removePreloadListener (this);
+
     masterReference.clear();
 }
 

@@ -19,6 +19,13 @@ public:
     class PreloadListener
     {
     public:
+        /** Registers nothing: the owner adds and removes the listener itself. */
+        PreloadListener() = default;
+
+        /** Registers with the manager (none: nothing) and leaves it again on destruction, unless
+            the manager has gone first. Message thread. */
+        explicit PreloadListener (SampleManager* manager);
+
         virtual ~PreloadListener();
 
         /** Message thread, at most once per 30 ms. */
@@ -26,7 +33,9 @@ public:
 
     private:
         friend class SampleManager;
+        juce::WeakReference<SampleManager> manager;
         JUCE_DECLARE_WEAK_REFERENCEABLE (PreloadListener)
+        JUCE_DECLARE_NON_COPYABLE (PreloadListener)
     };
 
     class PreloadJob : public SampleThreadPool::Job

@@ -31,11 +31,22 @@ TEST (LockHelpers, LockNamesFollowTheLockOrder)
     const char* names[] = { "MessageLock", "ScriptLock", "SampleLock", "IteratorLock", "AudioLock", "" };
 
     for (int i = 0; i <= LockHelpers::numLockTypes; ++i)
-        EXPECT_EQ (LockHelper::getLockName ((Type) i), juce::String (names[i]));
+        EXPECT_EQ (LockHelper::getLockName ((Type) i).toString(), juce::String (names[i]));
 
     EXPECT_EQ (
         LockHelpers::BadLockException (Type::numLockTypes, LockHelpers::Reason::PossibleDeadlock).getErrorMessage(),
         "Error at acquiring : PossibleDeadlock");
+
+    // Names are pooled identifiers: equal to one made elsewhere, and null outside the table.
+    EXPECT_EQ (LockHelper::getLockName (Type::AudioLock), juce::Identifier ("AudioLock"));
+    EXPECT_TRUE (LockHelper::getLockName ((Type) -1).isNull());
+    EXPECT_TRUE (LockHelper::getLockName ((Type) 5).isNull());
+
+    EXPECT_EQ (LockHelpers::BadLockException (Type::SampleLock, LockHelpers::Reason::SampleLockWhileIterating)
+                   .getErrorMessage(),
+               "Error at acquiring SampleLock: SampleLockWhileIterating");
+    EXPECT_EQ (LockHelpers::BadLockException (Type::SampleLock, (LockHelpers::Reason) 9).getErrorMessage(),
+               "Error at acquiring SampleLock: ");
 }
 
 TEST (LockHelpers, CheckedLockRefusesWrongOrdersWithTheExactTexts)

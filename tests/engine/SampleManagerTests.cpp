@@ -187,6 +187,39 @@ TEST (SampleManager, PreloadListenersHearTheStateOnceAndOnlyWhileRegistered)
     EXPECT_EQ (l.states.size(), before);
 }
 
+TEST (SampleManager, APreloadListenerMadeWithItsManagerRegistersItselfAndMayOutliveIt)
+{
+    struct Listener : public MainController::SampleManager::PreloadListener
+    {
+        using PreloadListener::PreloadListener;
+        void preloadStateChanged (bool b) override { states.push_back (b); }
+        std::vector<bool> states;
+    };
+
+    auto mc = std::make_unique<HeadlessMainController>();
+    auto& sm = mc->getSampleManager();
+    auto registered = std::make_unique<Listener> (&sm);
+    Listener unregistered (nullptr);
+    auto leaving = std::make_unique<Listener> (&sm);
+    leaving = nullptr;
+
+    std::atomic<bool> ran{ false };
+    sm.addDeferredFunction (&mc->chain,
+                            [&] (Processor*)
+                            {
+                                ran = true;
+                                return SafeFunctionCall::OK;
+                            });
+
+    EXPECT_TRUE (
+        runMessageLoopUntil ([&] { return ran.load() && !registered->states.empty() && !registered->states.back(); }));
+    EXPECT_TRUE (unregistered.states.empty());
+
+    // The manager goes first: the listener's destructor must not reach it.
+    mc = nullptr;
+    registered = nullptr;
+}
+
 TEST (SampleManager, DiskModeChangesOnlyWhenItDiffers)
 {
     HeadlessMainController mc;

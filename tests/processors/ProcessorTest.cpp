@@ -95,6 +95,39 @@ TEST_F (ProcessorTest, ParameterLookupsStayInsideTheList)
     EXPECT_FLOAT_EQ (m.getAttribute (0), 0.25f);
 }
 
+TEST_F (ProcessorTest, AttributeSlotsGrowToTheParameterCountAndNeverShrink)
+{
+    struct FourNames : public TestModule
+    {
+        explicit FourNames (ModuleHost* h) : TestModule (h, "SimpleGain", "Four")
+        {
+            parameterNames.add ("Width");
+            parameterNames.add ("Pan");
+            updateNumAttributes();
+        }
+    };
+
+    FourNames m (&mc);
+    auto slotsOf = [&m] (int attribute)
+    {
+        auto* sender = m.getDispatcher().getAttributeSender ((juce::uint16) attribute);
+        return sender != nullptr ? sender->getNumSlots() : -1;
+    };
+
+    EXPECT_EQ (m.getNumParameters(), 4);
+    EXPECT_EQ (m.getParameterName (2), "Width");
+    EXPECT_EQ (slotsOf (0), 4);
+
+    m.updateNumAttributes (40);
+    EXPECT_EQ (slotsOf (0), dispatch::SlotChangeSender::maxSlots);
+    EXPECT_NE (slotsOf (39), -1);
+
+    m.updateNumAttributes (3);
+    m.updateNumAttributes();
+    EXPECT_EQ (slotsOf (0), dispatch::SlotChangeSender::maxSlots);
+    EXPECT_NE (slotsOf (39), -1);
+}
+
 TEST_F (ProcessorTest, BypassChangeClearsTheDisplayValues)
 {
     TestModule m (&mc, "SimpleGain", "Gain");

@@ -843,6 +843,23 @@ juce::var UserPresetHandler::getDefaultValue (const juce::String& controlId) con
     return defaultPresetManager != nullptr ? defaultPresetManager->getDefaultValue (controlId) : juce::var();
 }
 
+bool UserPresetHandler::getDefaultValueFromPreset (int componentIndex, float& value) const
+{
+    if (defaultPresetManager == nullptr || !defaultPresetManager->getDefaultPreset().isValid())
+        return false;
+
+    const auto v = defaultPresetManager->getDefaultValue (componentIndex);
+    const auto number = v.isVoid() || v.isUndefined() ? 0.0 : (double) v;
+    value = std::isfinite (number) ? (float) number : 0.0f;
+    return true;
+}
+
+bool UserPresetHandler::isControlDataTree (const juce::ValueTree& v)
+{
+    static const juce::Identifier controlData ("ControlData");
+    return v.hasType (controlData);
+}
+
 void UserPresetHandler::setUseCustomDataModel (bool shouldUsePersistentObject)
 {
     if (customStateManager == nullptr)

@@ -173,6 +173,14 @@ public:
     /** The default preset's value of that control; void without a default preset or entry. */
     juce::var getDefaultValue (const juce::String& controlId) const;
 
+    /** False without a default preset, the value left alone. Otherwise true, and the value is
+        the default preset's value of the interface control at that index, 0 when there is no
+        such control or entry. Message thread. */
+    bool getDefaultValueFromPreset (int componentIndex, float& value) const;
+
+    /** True for a tree of type "ControlData", the form script data takes in a preset. */
+    static bool isControlDataTree (const juce::ValueTree& v);
+
     /** Presets then carry "CustomJSON" from the listeners in place of the interface's values.
         Stays on; later calls only change the persistent flag. */
     void setUseCustomDataModel (bool usePersistentObject);

@@ -257,7 +257,7 @@ void CurveEq::sendBandEvent (const juce::String& name, int index)
 void CurveEq::afterBandListChange()
 {
     sendOtherChangeMessage (CustomChange, juce::sendNotificationAsync);
-    getDispatcher().setNumAttributes (getNumParameters());
+    updateNumAttributes();
 }
 
 void CurveEq::addFilterBand (double frequency, double linearGain, int index)
@@ -397,7 +397,7 @@ void CurveEq::restoreFromValueTree (const juce::ValueTree& v)
             setAttribute (i, static_cast<float> (v.getProperty (bandProperty (i), 0.0)), juce::dontSendNotification);
     }
 
-    getDispatcher().setNumAttributes (getNumParameters());
+    updateNumAttributes();
     setFFTEnabled (v.getProperty ("FFTEnabled", false));
 }
 

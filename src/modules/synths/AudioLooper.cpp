@@ -48,7 +48,7 @@ AudioLooper::AudioLooper (ModuleHost* mc, const juce::String& id, int numVoices)
     for (auto* name : { "SyncMode", "LoopEnabled", "PitchTracking", "RootNote", "SampleStartMod", "Reversed" })
         parameterNames.add (name);
 
-    getDispatcher().setNumAttributes (parameterNames.size());
+    updateNumAttributes();
 
     for (int i = 0; i < numVoices; ++i)
         addVoice (new AudioLooperVoice (this));

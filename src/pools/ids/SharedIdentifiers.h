@@ -218,6 +218,15 @@ VEZU_DECLARE_ID (UseMidPositionAsZero)
 VEZU_DECLARE_ID (DefaultInitValues)
 VEZU_DECLARE_ID (SelectableSources)
 VEZU_DECLARE_ID (RangeProperties)
+
+namespace Helpers
+{
+/** The properties of a "Connection" that the matrix rows, headers and targets watch, in order. */
+inline juce::Array<juce::Identifier> getConnectionPropertyIds()
+{
+    return { SourceIndex, TargetId, Mode, Inverted, Intensity, AuxIndex, AuxIntensity };
+}
+} // namespace Helpers
 } // namespace MatrixIds
 
 namespace TimeSignatureIds

@@ -85,6 +85,14 @@ void Processor::setId (const juce::String& newId)
 
 // Attributes -----------------------------------------------------------------------------------
 
+void Processor::updateNumAttributes (int numAttributes)
+{
+    if (numAttributes == -1)
+        numAttributes = getNumParameters();
+
+    dispatcher.setNumAttributes (juce::jmax (0, numAttributes));
+}
+
 void Processor::setAttribute (int index, float value, juce::NotificationType n)
 {
     applyAttribute (index, value);

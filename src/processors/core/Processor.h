@@ -161,6 +161,10 @@ public:
     /** The number of automatable attributes; script processors report their own count. */
     virtual int getNumAttributes() const { return getNumParameters(); }
 
+    /** Grows the dispatch source to that many attribute slots (-1: getNumParameters()); never
+        shrinks. Message thread, before attribute listeners register (a subclass constructor). */
+    void updateNumAttributes (int numAttributes = -1);
+
     virtual juce::String getParameterName (int index) const
     {
         return getIdentifierForParameterIndex (index).toString();

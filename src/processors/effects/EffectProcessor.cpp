@@ -56,7 +56,7 @@ void EffectProcessor::addModulationChain (const juce::String& chainId, int mode,
 
 void EffectProcessor::completeModulationChains()
 {
-    getDispatcher().setNumAttributes ((juce::uint16) getNumParameters());
+    updateNumAttributes();
 
     for (const auto& s : chainSetups)
         modulationChains.add (new ModulatorChain::BufferedChain (s));

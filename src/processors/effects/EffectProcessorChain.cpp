@@ -52,13 +52,22 @@ void EffectProcessorChain::renderVoiceRange (juce::AudioSampleBuffer& buffer, in
     if (isBypassed())
         return;
 
+    const auto& voiceEffects = getRenderedVoiceEffects();
+
     if (forceMono)
-        for (auto* v : handler.voiceEffects)
+        for (auto* v : voiceEffects)
             if (!v->isBypassed())
                 v->preRenderRange (startSample, numSamples);
 
+    // A custom voice order renders the voice effects (which only render here when forced mono)
+    // in that order ahead of the others.
+    if (customVoiceOrderActive)
+        for (auto* v : voiceEffects)
+            if (!v->isBypassed())
+                v->renderWholeBuffer (buffer, startSample, numSamples);
+
     for (auto* e : handler.allEffects)
-        if (!e->isBypassed())
+        if (!e->isBypassed() && !(customVoiceOrderActive && dynamic_cast<VoiceEffectProcessor*> (e) != nullptr))
             e->renderWholeBuffer (buffer, startSample, numSamples);
 }
 
@@ -103,14 +112,14 @@ void EffectProcessorChain::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
     if (isBypassed())
         return;
 
-    for (auto* v : handler.voiceEffects)
+    for (auto* v : getRenderedVoiceEffects())
         if (!v->isBypassed())
             v->renderVoice (voiceIndex, b, startSample, numSamples);
 }
 
 void EffectProcessorChain::preVoiceRendering (int startSample, int numSamples)
 {
-    for (auto* v : handler.voiceEffects)
+    for (auto* v : getRenderedVoiceEffects())
         if (!v->isBypassed())
             v->preRenderRange (startSample, numSamples);
 }
@@ -120,7 +129,7 @@ void EffectProcessorChain::startVoice (int voiceIndex, const VezuEvent& e)
     if (isBypassed())
         return;
 
-    for (auto* v : handler.voiceEffects)
+    for (auto* v : getRenderedVoiceEffects())
         if (!v->isBypassed())
             v->startVoice (voiceIndex, e);
 
@@ -138,7 +147,7 @@ void EffectProcessorChain::stopVoice (int voiceIndex)
     if (isBypassed())
         return;
 
-    for (auto* v : handler.voiceEffects)
+    for (auto* v : getRenderedVoiceEffects())
         if (!v->isBypassed())
             v->stopVoice (voiceIndex);
 
@@ -156,7 +165,7 @@ void EffectProcessorChain::resetVoice (int voiceIndex)
     if (isBypassed())
         return;
 
-    for (auto* v : handler.voiceEffects)
+    for (auto* v : getRenderedVoiceEffects())
         if (!v->isBypassed())
             v->resetVoice (voiceIndex);
 
@@ -251,29 +260,78 @@ bool EffectProcessorChain::hasActiveVoiceTails() const
 
 // Custom orders --------------------------------------------------------------------------------
 
-void EffectProcessorChain::setCustomMasterOrder (const juce::Array<MasterEffectProcessor*>& order)
+namespace
 {
-    // Built outside the lock; the old list is freed after it.
-    juce::Array<MasterEffectProcessor*> newOrder;
-    newOrder.ensureStorageAllocated (order.size());
+// Built outside the lock. An effect named twice renders once, at its first place: twice would
+// advance its state twice per block.
+template <typename T> juce::Array<T*> uniqueMembers (const juce::Array<T*>& effects, const juce::Array<T*>& order)
+{
+    juce::Array<T*> result;
+    result.ensureStorageAllocated (order.size());
 
-    // An effect named twice renders once, at its first place: twice would advance its state twice.
-    for (auto* m : order)
-        if (handler.masterEffects.contains (m))
-            newOrder.addIfNotAlreadyThere (m);
+    for (auto* e : order)
+        if (effects.contains (e))
+            result.addIfNotAlreadyThere (e);
 
+    return result;
+}
+
+template <typename T>
+juce::Array<T*> orderFromPositions (const juce::Array<T*>& effects, int first, int last, const juce::var& order)
+{
+    juce::Array<T*> result;
+    const int n = effects.size();
+    last = juce::jmax (first, last);
+
+    for (int i = 0; i < juce::jmin (first, n); ++i)
+        result.add (effects[i]);
+
+    for (const auto& v : *order.getArray())
+        if (juce::isPositiveAndBelow ((int) v, n))
+            result.add (effects[(int) v]);
+
+    if (first != last)
+        for (int i = juce::jmax (0, last); i < n; ++i)
+            result.add (effects[i]);
+
+    return result;
+}
+} // namespace
+
+template <typename T>
+bool EffectProcessorChain::installOrder (juce::Array<T*>& custom, bool& active, juce::Array<T*> newOrder)
+{
     {
         LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
 
         if (audioLock.mustStop())
-            return;
+            return false;
 
-        handler.customMasterOrder.swapWith (newOrder);
-        customMasterOrderActive = true;
+        custom.swapWith (newOrder);
+        active = true;
     }
+
+    // The old list goes with newOrder, after the lock.
+    return true;
+}
+
+void EffectProcessorChain::setCustomMasterOrder (const juce::Array<MasterEffectProcessor*>& order)
+{
+    if (!installOrder (handler.customMasterOrder, customMasterOrderActive,
+                       uniqueMembers (handler.masterEffects, order)))
+        return;
 
     for (auto* m : handler.masterEffects)
         m->setBypassed (!handler.customMasterOrder.contains (m), juce::sendNotificationAsync);
+}
+
+void EffectProcessorChain::setCustomVoiceOrder (const juce::Array<VoiceEffectProcessor*>& order)
+{
+    if (!installOrder (handler.customVoiceOrder, customVoiceOrderActive, uniqueMembers (handler.voiceEffects, order)))
+        return;
+
+    for (auto* v : handler.voiceEffects)
+        v->setBypassed (!handler.customVoiceOrder.contains (v), juce::sendNotificationAsync);
 }
 
 void EffectProcessorChain::clearCustomMasterOrder()
@@ -282,6 +340,41 @@ void EffectProcessorChain::clearCustomMasterOrder()
 
     if (!audioLock.mustStop())
         customMasterOrderActive = false;
+}
+
+void EffectProcessorChain::clearCustomVoiceOrder()
+{
+    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+
+    if (!audioLock.mustStop())
+        customVoiceOrderActive = false;
+}
+
+void EffectProcessorChain::setCustomVoiceEffectOrder (int first, int last, const juce::var& order)
+{
+    if (!order.isArray())
+        clearCustomVoiceOrder();
+    else
+        setCustomVoiceOrder (orderFromPositions (handler.voiceEffects, first, last, order));
+}
+
+void EffectProcessorChain::setCustomMasterEffectOrder (int first, int last, const juce::var& order)
+{
+    if (!order.isArray())
+        clearCustomMasterOrder();
+    else
+        setCustomMasterOrder (orderFromPositions (handler.masterEffects, first, last, order));
+}
+
+void EffectProcessorChain::applyDragContainerOrder (const juce::ValueTree& orderData, const juce::var& order)
+{
+    const auto first = (int) orderData["min"];
+    const auto last = juce::jmax (first, (int) orderData["max"]);
+
+    if ((bool) orderData["polyFX"])
+        setCustomVoiceEffectOrder (first, last, order);
+    else
+        setCustomMasterEffectOrder (first, last, order);
 }
 
 // Handler --------------------------------------------------------------------------------------
@@ -386,6 +479,7 @@ void EffectProcessorChain::EffectChainHandler::remove (Processor* p, bool delete
 
         if (auto* v = dynamic_cast<VoiceEffectProcessor*> (fx))
         {
+            customVoiceOrder.removeAllInstancesOf (v);
             voiceEffects.removeAllInstancesOf (v);
         }
         else if (auto* m = dynamic_cast<MasterEffectProcessor*> (fx))
@@ -475,6 +569,7 @@ void EffectProcessorChain::EffectChainHandler::clear()
         monoEffects.clear();
         masterEffects.clear();
         customMasterOrder.clear();
+        customVoiceOrder.clear();
         allEffects.clear();
     }
 

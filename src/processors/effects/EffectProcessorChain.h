@@ -84,11 +84,36 @@ public:
     void clearCustomMasterOrder();
     bool hasCustomMasterOrder() const noexcept { return customMasterOrderActive; }
 
+    /** The same for the voice effects. */
+    void setCustomVoiceOrder (const juce::Array<VoiceEffectProcessor*>& order);
+    void clearCustomVoiceOrder();
+    bool hasCustomVoiceOrder() const noexcept { return customVoiceOrderActive; }
+
+    /** Sets a custom order by position: effects 0 to first - 1, then the effects at the positions
+        the order array names (positions outside the list skipped), then, only when first and
+        last differ, the effects from max (first, last) on. An effect named twice renders once,
+        at its first place. A non-array order clears the custom order. Any thread but the audio
+        thread. */
+    void setCustomVoiceEffectOrder (int first, int last, const juce::var& order);
+    void setCustomMasterEffectOrder (int first, int last, const juce::var& order);
+
+    /** A stored order: "polyFX" picks the voice effects (else the master effects), "min" and
+        "max" the range of positions that the order array rearranges. */
+    void applyDragContainerOrder (const juce::ValueTree& orderData, const juce::var& order);
+
     /** The master effects in the order they render (under the audio lock, or on the audio thread). */
     const juce::Array<MasterEffectProcessor*>& getRenderedMasterEffects() const noexcept
     {
         return customMasterOrderActive ? handler.customMasterOrder : handler.masterEffects;
     }
+
+    /** The voice effects in the order they render (under the audio lock, or on the audio thread). */
+    const juce::Array<VoiceEffectProcessor*>& getRenderedVoiceEffects() const noexcept
+    {
+        return customVoiceOrderActive ? handler.customVoiceOrder : handler.voiceEffects;
+    }
+
+    const juce::Array<VoiceEffectProcessor*>& getVoiceEffects() const noexcept { return handler.voiceEffects; }
 
     void setForceMonoMode (bool b) noexcept { forceMono = b; }
     bool isForcedMono() const noexcept { return forceMono; }
@@ -123,12 +148,16 @@ public:
         juce::Array<MasterEffectProcessor*> masterEffects;
         juce::Array<EffectProcessor*> allEffects;
         juce::Array<MasterEffectProcessor*> customMasterOrder;
+        juce::Array<VoiceEffectProcessor*> customVoiceOrder;
     };
 
 protected:
     void applyAttribute (int, float) override {}
 
 private:
+    /** Swaps the list in under the audio lock; false when the lock was refused. */
+    template <typename T> bool installOrder (juce::Array<T*>& custom, bool& active, juce::Array<T*> newOrder);
+
     Processor* const parentProcessor;
     bool forceMono = false;
     juce::int64 tailCounter = -1;
@@ -136,6 +165,7 @@ private:
     juce::AudioSampleBuffer sharedBuffer{ 2, 0 };
     EffectChainHandler handler{ *this };
     bool customMasterOrderActive = false;
+    bool customVoiceOrderActive = false;
     std::unique_ptr<FactoryType> factoryType;
 
     JUCE_DECLARE_NON_COPYABLE (EffectProcessorChain)

@@ -15,6 +15,7 @@
 
 #include "processors/synth/GlobalCableSink.h"
 #include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
+#include "processors/synth/MatrixTargetProperties.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
@@ -116,6 +117,9 @@ public:
 
     const juce::ValueTree& getMatrixData() const noexcept { return matrixData; }
 
+    /** The range records of the matrix targets, set by scripts and read by the targets. */
+    MatrixIds::Helpers::Properties& getMatrixModulationProperties() noexcept { return matrixProperties; }
+
     /** The ids of the chain's modulators in chain order: a connection's "SourceIndex". */
     juce::StringArray getGlobalModulatorIds() const;
 
@@ -166,6 +170,7 @@ private:
     std::vector<EnvelopeData> envelopeData;
     juce::ValueTree matrixData{ "MatrixData" };
     MatrixCleanUp matrixCleanUp{ *this };
+    MatrixIds::Helpers::Properties matrixProperties;
     int blockSize = 0;
 
     mutable SimpleReadWriteLock cableLock;

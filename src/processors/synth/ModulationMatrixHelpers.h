@@ -5,6 +5,8 @@
 // Threads: the message or scripting thread that edits the matrix.
 #pragma once
 
+#include "pools/ids/SharedIdentifiers.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace vezu
@@ -16,16 +18,6 @@ class Processor;
 
 namespace MatrixIds
 {
-const juce::Identifier MatrixData ("MatrixData");
-const juce::Identifier Connection ("Connection");
-const juce::Identifier TargetId ("TargetId");
-const juce::Identifier SourceIndex ("SourceIndex");
-const juce::Identifier Mode ("Mode");
-const juce::Identifier Intensity ("Intensity");
-const juce::Identifier AuxIndex ("AuxIndex");
-const juce::Identifier AuxIntensity ("AuxIntensity");
-const juce::Identifier Inverted ("Inverted");
-
 /** "Mode" values; the name list index is the value. */
 enum ModeValue
 {

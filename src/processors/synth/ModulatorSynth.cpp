@@ -54,7 +54,7 @@ ModulatorSynth::ModulatorSynth (ModuleHost* mc, const juce::String& id, int numV
          { "OverviewFolded", "MidiProcessorShown", "GainModulationShown", "PitchModulationShown", "EffectChainShown" })
         editorStateIdentifiers.add (state);
 
-    getDispatcher().setNumAttributes (parameterNames.size());
+    updateNumAttributes();
 
     setVoiceLimit (numVoices);
     setBalance (0.0f);

@@ -41,7 +41,7 @@ ModulatorSynthChain::ModulatorSynthChain (ModuleHost* mc, const juce::String& id
         f->setConstrainer (&constrainer, false);
 
     effectChain->setForceMonoMode (true);
-    getDispatcher().setNumAttributes (getNumParameters());
+    updateNumAttributes();
     setInternalChainDisabled (PitchChainIndex, true);
 }
 

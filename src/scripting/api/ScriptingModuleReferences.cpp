@@ -10,6 +10,7 @@
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "radedodade/core/ParameterRange.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/api/ScriptRingBuffer.h"
@@ -625,7 +626,52 @@ juce::String ScriptingModulator::getGlobalModulatorId() const
     return global != nullptr ? global->getConnectionText() : juce::String();
 }
 
-void ScriptingModulator::setMatrixProperties (const juce::var&) {}
+namespace
+{
+DualRangeData::Range rangeFromObject (const juce::var& object)
+{
+    if (!object.isObject())
+        return {};
+
+    const auto r = radedodade::getRangeFromObject (object, radedodade::detectRangeIdSet (object));
+    return DualRangeData::Range (r.range, (bool) object.getProperty ("Inverted", false));
+}
+
+// A preset name gives the preset; anything else a default record read key by key, so a text
+// that names no preset gives an empty mode.
+DualRangeData rangeDataFromVar (const juce::var& v)
+{
+    if (v.isString())
+        if (const auto index = DualRangeData::getPresetIndex (v.toString()); index != -1)
+            return DualRangeData::createPreset (index);
+
+    DualRangeData d;
+    d.useMidPositionAsZero = (bool) v.getProperty ("UseMidPositionAsZero", false);
+    d.mode = v.getProperty ("mode", juce::var()).toString();
+    d.inputRange = rangeFromObject (v.getProperty ("InputRange", juce::var()));
+    d.outputRange = rangeFromObject (v.getProperty ("OutputRange", juce::var()));
+    return d;
+}
+} // namespace
+
+void ScriptingModulator::setMatrixProperties (const juce::var& data)
+{
+    auto* m = getModule();
+
+    // No module type of its own yet: matrix modulators are known by their type id, as the
+    // matrix lookups know them.
+    if (m == nullptr || m->getType() != juce::Identifier ("MatrixModulator"))
+        return;
+
+    auto* mc = m->getMainController();
+    auto* container =
+        mc != nullptr ? ProcessorHelpers::getFirstGlobalModulatorContainer (mc->getMainSynthChain()) : nullptr;
+
+    if (container == nullptr)
+        return;
+
+    container->getMatrixModulationProperties().setRangeData (m->getId(), rangeDataFromVar (data));
+}
 
 int ScriptingModulator::getIndexForKey (const juce::var& key) const
 {
@@ -706,32 +752,9 @@ void ScriptingSynth::setEffectChainOrder (const juce::var& slotRange, const juce
     if (chain == nullptr)
         return;
 
-    if (!order.isArray())
-    {
-        chain->clearCustomMasterOrder();
-        return;
-    }
-
     // Anything but two finite numbers is the empty range at 0.
     const auto range = VarConversions::toPointFloat (slotRange);
-    const auto start = (int) range.x;
-    const auto end = juce::jmax (start, (int) range.y);
-    const auto& effects = chain->getMasterEffects();
-
-    juce::Array<MasterEffectProcessor*> newOrder;
-
-    for (int i = 0; i < juce::jmin (start, effects.size()); ++i)
-        newOrder.add (effects[i]);
-
-    for (const auto& v : *order.getArray())
-        if (juce::isPositiveAndBelow ((int) v, effects.size()))
-            newOrder.add (effects[(int) v]);
-
-    if (start != end)
-        for (int i = juce::jmax (0, end); i < effects.size(); ++i)
-            newOrder.add (effects[i]);
-
-    chain->setCustomMasterOrder (newOrder);
+    chain->setCustomMasterEffectOrder ((int) range.x, (int) range.y, order);
 }
 
 namespace

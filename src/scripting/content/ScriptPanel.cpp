@@ -113,10 +113,10 @@ Panel::ScriptPanel (Content& c, const juce::Identifier& n, juce::ValueTree prope
 }
 
 Panel::ScriptPanel (ScriptPanel& p)
-    : ScriptComponent (p.getContent(), "ScriptPanel", {}, juce::ValueTree ("Component")), registered (false),
-      timerHolder (p.getProcessor(), nullptr, {}, 0), loadingHolder (p.getProcessor(), nullptr, {}, 1),
-      mouseHolder (p.getProcessor(), nullptr, {}, 1), fileDropHolder (p.getProcessor(), nullptr, {}, 1),
-      parentPanel (&p)
+    : ScriptComponent (p.getContent(), "ScriptPanel", {}, juce::ValueTree ("Component")), PreloadListener(),
+      registered (false), timerHolder (p.getProcessor(), nullptr, {}, 0),
+      loadingHolder (p.getProcessor(), nullptr, {}, 1), mouseHolder (p.getProcessor(), nullptr, {}, 1),
+      fileDropHolder (p.getProcessor(), nullptr, {}, 1), parentPanel (&p)
 {
     init();
 }

@@ -401,6 +401,10 @@ TEST_F (UserPresetHandlerTest, TheDefaultPresetIsAppliedAndAnswersDefaultValues)
 
     EXPECT_TRUE (handler.getDefaultValue ("Drive").isVoid());
 
+    float value = 5.0f;
+    EXPECT_FALSE (handler.getDefaultValueFromPreset (0, value));
+    EXPECT_EQ (value, 5.0f);
+
     handler.initDefaultPresetManager (juce::ValueTree::fromXml (
         "<Preset><Content Processor=\"Interface\"><Control type=\"ScriptSlider\" id=\"Drive\" value=\"-6.0\"/>"
         "</Content><Recorder value=\"9\"/></Preset>"));
@@ -410,6 +414,14 @@ TEST_F (UserPresetHandlerTest, TheDefaultPresetIsAppliedAndAnswersDefaultValues)
     EXPECT_EQ ((double) handler.getDefaultValue ("Drive"), -6.0);
     EXPECT_TRUE (handler.getDefaultValue ("Unknown").isVoid());
 
+    // With a default preset but no interface control at the index: answered, as 0.
+    for (const int index : { 0, -1, 1000 })
+    {
+        value = 5.0f;
+        EXPECT_TRUE (handler.getDefaultValueFromPreset (index, value)) << index;
+        EXPECT_EQ (value, 0.0f) << index;
+    }
+
     // A second initialisation without a tree keeps the first default and applies it again.
     manager.value = 1;
     handler.initDefaultPresetManager ({});
@@ -417,6 +429,16 @@ TEST_F (UserPresetHandlerTest, TheDefaultPresetIsAppliedAndAnswersDefaultValues)
     EXPECT_EQ ((double) handler.getDefaultValue ("Drive"), -6.0);
 
     handler.removeStateManager (&manager);
+}
+
+TEST (UserPresetHandlerStatics, OnlyControlDataTreesAreControlData)
+{
+    EXPECT_TRUE (UserPresetHandler::isControlDataTree (juce::ValueTree ("ControlData")));
+
+    for (const auto* type : { "Control", "controldata", "Preset" })
+        EXPECT_FALSE (UserPresetHandler::isControlDataTree (juce::ValueTree (type))) << type;
+
+    EXPECT_FALSE (UserPresetHandler::isControlDataTree ({}));
 }
 
 } // namespace

@@ -297,6 +297,161 @@ TEST_F (EffectChainTest, ACustomOrderNamingAnEffectTwiceRendersItOnceAtItsFirstP
     EXPECT_FLOAT_EQ (renderBlock (1.0f), 6.0f);
 }
 
+// Each effect appends its digit: the output of a block of zeros spells the order it ran in.
+class DigitVoiceEffect : public VoiceEffectProcessor
+{
+public:
+    DigitVoiceEffect (ModuleHost* mc, const juce::String& id, float d) : VoiceEffectProcessor (mc, id, 4), digit (d)
+    {
+        completeModulationChains();
+    }
+
+    juce::Identifier getType() const override { return "TestDigitPoly"; }
+    juce::String getDescription() const override { return "digit voice test effect"; }
+    float getAttribute (int) const override { return 0.0f; }
+    bool hasTail() const override { return false; }
+
+    void applyEffect (int, juce::AudioSampleBuffer& b, int startSample, int numSamples) override
+    {
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            for (int i = 0; i < numSamples; ++i)
+                b.getWritePointer (c, startSample)[i] = b.getSample (c, startSample + i) * 10.0f + digit;
+    }
+
+protected:
+    void applyAttribute (int, float) override {}
+
+private:
+    float digit;
+};
+
+struct PositionalOrderTest : public EffectChainTest
+{
+    PositionalOrderTest()
+    {
+        for (int i = 0; i < 5; ++i)
+            effects.add (addEffect ("FX" + juce::String (i), 10.0f, (float) (i + 1)));
+    }
+
+    /** Renders until the bypass fades have settled. */
+    float settledOutput()
+    {
+        float out = 0.0f;
+
+        for (int i = 0; i < 12; ++i)
+            out = renderBlock (0.0f);
+
+        return out;
+    }
+
+    juce::String bypassedEffects() const
+    {
+        juce::StringArray ids;
+
+        for (auto* e : effects)
+            if (e->isBypassed())
+                ids.add (e->getId());
+
+        return ids.joinIntoString (",");
+    }
+
+    juce::Array<LinearMasterEffect*> effects;
+};
+
+TEST_F (PositionalOrderTest, MasterEffectsRenderTheHeadTheNamedPositionsAndTheTail)
+{
+    struct Case
+    {
+        int first, last;
+        juce::Array<juce::var> order;
+        float output;
+        const char* bypassed;
+    };
+
+    const Case cases[] = {
+        { 1, 4, { 3, 2 }, 1435.0f, "FX1" },
+        { 1, 1, { 3, 2 }, 143.0f, "FX1,FX4" },
+        { 1, 3, { 2, 1 }, 13245.0f, "" },
+        { 1, 4, { 3, 7, -1 }, 145.0f, "FX1,FX2" },
+        { 3, 1, { 1 }, 123.0f, "FX3,FX4" }, // last below first: an empty range; FX1 keeps its head place
+        // Named twice: rendered once, at its first place.
+        { 1, 2, { 1, 1 }, 12345.0f, "" },
+        { 0, 0, { 4, 0, 4 }, 51.0f, "FX1,FX2,FX3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.first) + " " + juce::String (c.last) + " " +
+                      juce::JSON::toString (juce::var (c.order), true));
+
+        chain().setCustomMasterEffectOrder (c.first, c.last, juce::var (c.order));
+        EXPECT_TRUE (chain().hasCustomMasterOrder());
+        EXPECT_FLOAT_EQ (settledOutput(), c.output);
+        EXPECT_EQ (bypassedEffects(), juce::String (c.bypassed));
+    }
+
+    // Not an array: the chain's own order again, the bypass states as the last order left them.
+    chain().setCustomMasterEffectOrder (1, 4, juce::var ("3, 2"));
+    EXPECT_FALSE (chain().hasCustomMasterOrder());
+    EXPECT_EQ (bypassedEffects(), "FX1,FX2,FX3");
+    EXPECT_FLOAT_EQ (settledOutput(), 15.0f);
+}
+
+TEST_F (PositionalOrderTest, AStoredOrderPicksTheListAndTheRangeFromItsProperties)
+{
+    auto* v0 = new DigitVoiceEffect (&mc, "V0", 1.0f);
+    auto* v1 = new DigitVoiceEffect (&mc, "V1", 2.0f);
+    auto* v2 = new DigitVoiceEffect (&mc, "V2", 3.0f);
+
+    for (auto* v : std::initializer_list<DigitVoiceEffect*>{ v0, v1, v2 })
+        chain().getHandler()->add (v, nullptr);
+
+    auto renderVoice = [this]
+    {
+        juce::AudioSampleBuffer b (2, 128);
+        b.clear();
+        chain().startVoice (0, {});
+        chain().preVoiceRendering (0, 128);
+        chain().renderVoice (0, b, 0, 128);
+        return b.getSample (1, 127);
+    };
+
+    EXPECT_FLOAT_EQ (renderVoice(), 123.0f);
+
+    juce::ValueTree data ("DragContainer");
+    data.setProperty ("polyFX", true, nullptr);
+    data.setProperty ("min", 0, nullptr);
+    data.setProperty ("max", 2, nullptr);
+
+    chain().applyDragContainerOrder (data, juce::Array<juce::var> ({ 1, 0, 1 }));
+    EXPECT_TRUE (chain().hasCustomVoiceOrder());
+    EXPECT_FALSE (chain().hasCustomMasterOrder());
+    EXPECT_FLOAT_EQ (renderVoice(), 213.0f);
+    EXPECT_FALSE (v2->isBypassed());
+
+    // "max" below "min" is the empty range: only the head and the named positions.
+    data.setProperty ("min", 1, nullptr);
+    data.setProperty ("max", 0, nullptr);
+    chain().applyDragContainerOrder (data, juce::Array<juce::var> ({ 2 }));
+    EXPECT_FLOAT_EQ (renderVoice(), 13.0f);
+    EXPECT_TRUE (v1->isBypassed());
+
+    // A removed effect leaves the custom order with it.
+    chain().getHandler()->remove (v2, true);
+    EXPECT_FLOAT_EQ (renderVoice(), 1.0f);
+
+    // The master list, when "polyFX" is off or absent.
+    chain().applyDragContainerOrder (juce::ValueTree ("DragContainer"), juce::Array<juce::var> ({ 4, 3, 2, 1, 0 }));
+    EXPECT_TRUE (chain().hasCustomMasterOrder());
+    EXPECT_FLOAT_EQ (settledOutput(), 54321.0f);
+    EXPECT_EQ (bypassedEffects(), "");
+
+    data.setProperty ("polyFX", true, nullptr);
+    chain().applyDragContainerOrder (data, {});
+    EXPECT_FALSE (chain().hasCustomVoiceOrder());
+    EXPECT_TRUE (chain().hasCustomMasterOrder());
+}
+
 TEST_F (EffectChainTest, ChangesThatAreRefusedTheirLocksAreNotMadeUnlessTheInstanceShutsDown)
 {
     auto* a = addEffect ("A", 2.0f);

@@ -87,6 +87,15 @@ TEST_F (ModulationMatrixTest, NewConnectionsTakeTheTargetsDefaultsAndExistingOne
 
     // Without matrix data the connection is built but attached nowhere.
     EXPECT_FALSE (getOrCreateConnection ({}, &mc, "knob", 0).getParent().isValid());
+
+    // Watchers of the connection ids see every property a new connection carries, in their order.
+    const auto watched = MatrixIds::Helpers::getConnectionPropertyIds();
+    EXPECT_EQ (watched.getFirst(), MatrixIds::SourceIndex);
+    EXPECT_EQ (watched.getLast(), MatrixIds::AuxIntensity);
+    EXPECT_EQ (watched.size(), unassigned.getNumProperties());
+
+    for (int i = 0; i < unassigned.getNumProperties(); ++i)
+        EXPECT_TRUE (watched.contains (unassigned.getPropertyName (i))) << unassigned.getPropertyName (i).toString();
 }
 
 TEST_F (ModulationMatrixTest, RemovalsMatchTheTargetAsTheyShould)

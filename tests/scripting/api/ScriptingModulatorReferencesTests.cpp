@@ -387,4 +387,69 @@ TEST_F (ModuleReferences, AGlobalModulatorIsAddedOfTheSourcesKindAndConnected)
     EXPECT_EQ (eval ("gv.getGlobalModulatorId()").toString(), "");
 }
 
+// Stands in for a matrix modulator: matrix lookups know one by its type id.
+struct MatrixStandIn : public TestEnvelope
+{
+    MatrixStandIn (ModuleHost* mc, const juce::String& id) : TestEnvelope (mc, id, 8, Modulation::GainMode, 1.0f) {}
+    juce::Identifier getType() const override { return "MatrixModulator"; }
+};
+
+TEST_F (ModuleReferences, MatrixPropertiesReachTheFirstGlobalContainerUnderTheModuleId)
+{
+    mc.root().getGainChain()->getHandler()->add (new MatrixStandIn (&mc, "mm"), nullptr);
+    mc.root().getGainChain()->getHandler()->add (new SimpleEnvelope (&mc, "local", 8, Modulation::GainMode), nullptr);
+    compile ("const var mm = Synth.getModulator(\"mm\");\n"
+             "const var plain = Synth.getModulator(\"local\");\n"
+             "const var missing = Synth.getModulator(\"missing\");\n");
+
+    // No container yet: nothing happens, and no error.
+    EXPECT_TRUE (run ("mm.setMatrixProperties(\"Gain6dB\");").wasOk());
+
+    auto* container = new GlobalModulatorContainer (&mc, "gmc", 8);
+    mc.root().getHandler()->add (container, nullptr);
+    auto& properties = container->getMatrixModulationProperties();
+
+    struct Case
+    {
+        const char* argument;
+        const char* id;
+        const char* mode;
+        bool midZero;
+        double inStart, inEnd;
+        bool inInverted;
+    };
+
+    const Case cases[] = {
+        { "\"Gain6dB\"", "Gain6dB", "Decibel", false, -100.0, 6.0, false },
+        { "\"gain6dB\"", "", "", false, 0.0, 1.0, false }, // no preset: a default record, no mode
+        { "{ \"mode\": \"Frequency\", \"UseMidPositionAsZero\": true, "
+          "\"InputRange\": { \"min\": 20, \"max\": 200, \"Inverted\": true } }",
+          "", "Frequency", true, 20.0, 200.0, true },
+        { "{}", "", "", false, 0.0, 1.0, false },
+        { "12", "", "", false, 0.0, 1.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.argument);
+        ASSERT_TRUE (run (juce::String ("mm.setMatrixProperties(") + c.argument + ");").wasOk());
+
+        const auto* d = properties.getRangeData ("mm");
+        ASSERT_NE (d, nullptr);
+        EXPECT_EQ (d->id, c.id);
+        EXPECT_EQ (d->mode, c.mode);
+        EXPECT_EQ (d->useMidPositionAsZero, c.midZero);
+        EXPECT_EQ (d->inputRange.range.start, c.inStart);
+        EXPECT_EQ (d->inputRange.range.end, c.inEnd);
+        EXPECT_EQ (d->inputRange.inverted, c.inInverted);
+        EXPECT_EQ (d->inputRange.identity, !c.inInverted && c.inEnd == 1.0 && c.inStart == 0.0);
+    }
+
+    EXPECT_EQ (properties.getNumRangeEntries(), 1);
+
+    // Other modules and gone ones store nothing.
+    EXPECT_TRUE (run ("plain.setMatrixProperties(\"Gain6dB\"); missing.setMatrixProperties(\"Stereo\");").wasOk());
+    EXPECT_EQ (properties.getNumRangeEntries(), 1);
+}
+
 } // namespace vezu::test

@@ -19,7 +19,7 @@ SimpleEnvelope::SimpleEnvelope (ModuleHost* mc, const juce::String& id, int numV
     parameterNames.add (attackId);
     parameterNames.add (releaseId);
     parameterNames.add (linearModeId);
-    getDispatcher().setNumAttributes (parameterNames.size());
+    updateNumAttributes();
 
     editorStateIdentifiers.add ("AttackChainShown");
 

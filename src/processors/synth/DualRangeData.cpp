@@ -1,0 +1,76 @@
+#include "processors/synth/DualRangeData.h"
+
+namespace vezu
+{
+
+DualRangeData::Range::Range (juce::NormalisableRange<double> r, bool isInverted)
+    : range (r), inverted (isInverted), identity (checkIdentity (r, isInverted))
+{
+}
+
+bool DualRangeData::Range::checkIdentity (const juce::NormalisableRange<double>& r, bool isInverted) noexcept
+{
+    return r.start == 0.0 && r.end == 1.0 && r.skew == 1.0 && !isInverted;
+}
+
+const juce::StringArray& DualRangeData::getPresetNames()
+{
+    static const juce::StringArray names{ "NormalizedPercentage", "Gain0dB",       "Gain6dB",
+                                          "Pitch1Octave",         "Pitch2Octaves", "Pitch1Semitone",
+                                          "FilterFreq",           "FilterFreqLog", "Stereo" };
+    return names;
+}
+
+int DualRangeData::getPresetIndex (const juce::String& name)
+{
+    // StringArray::indexOf ignores nothing by default, so the match is exact.
+    return getPresetNames().indexOf (name);
+}
+
+DualRangeData DualRangeData::createPreset (int index)
+{
+    using NR = juce::NormalisableRange<double>;
+
+    DualRangeData d;
+
+    if (!juce::isPositiveAndBelow (index, (int) numPresets))
+        return d;
+
+    auto centred = [] (double start, double end, double centre)
+    {
+        NR r (start, end);
+        r.setSkewForCentre (centre);
+        return r;
+    };
+
+    constexpr double logSkew = 0.2998514912584123;
+
+    struct Spec
+    {
+        NR input, output;
+        const char* mode;
+        bool midZero;
+    };
+
+    const Spec specs[] = {
+        { NR (0.0, 1.0), NR (0.0, 1.0), "NormalizedPercentage", false },
+        { centred (-100.0, 0.0, -6.0), NR (0.0, 1.0), "Decibel", false },
+        { centred (-100.0, 6.0, 0.0), NR (0.0, 2.0), "Decibel", false },
+        { NR (-12.0, 12.0, 1.0), NR (-1.0, 1.0), "Semitones", true },
+        { NR (-24.0, 24.0, 1.0), NR (-2.0, 2.0), "Semitones", true },
+        { NR (-1.0, 1.0, 0.01), NR (-1.0 / 12.0, 1.0 / 12.0), "Semitones", true },
+        { NR (20.0, 20000.0), NR (0.0, 1.0), "Frequency", false },
+        { NR (20.0, 20000.0, 0.0, logSkew), NR (0.0, 1.0, 0.0, logSkew), "Frequency", false },
+        { NR (-100.0, 100.0), NR (0.0, 1.0), "Pan", true },
+    };
+
+    const auto& s = specs[index];
+    d.id = getPresetNames()[index];
+    d.mode = s.mode;
+    d.useMidPositionAsZero = s.midZero;
+    d.inputRange = Range (s.input);
+    d.outputRange = Range (s.output);
+    return d;
+}
+
+} // namespace vezu

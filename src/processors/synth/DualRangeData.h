@@ -1,0 +1,55 @@
+// The range record of a modulation-matrix target: the range the control shows (input), the
+// range the modulation drives (output), the text mode of its values and whether the middle of
+// the travel is the zero point. Nine named presets cover the usual targets.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vezu
+{
+
+struct DualRangeData
+{
+    /** A value range with its inversion and whether it is the plain 0 to 1 (skew 1, upright). */
+    struct Range
+    {
+        Range() = default;
+        explicit Range (juce::NormalisableRange<double> r, bool isInverted = false);
+
+        static bool checkIdentity (const juce::NormalisableRange<double>& r, bool isInverted) noexcept;
+
+        juce::NormalisableRange<double> range{ 0.0, 1.0 };
+        bool inverted = false;
+        bool identity = true;
+    };
+
+    enum Preset
+    {
+        NormalizedPercentage = 0,
+        Gain0dB,
+        Gain6dB,
+        Pitch1Octave,
+        Pitch2Octaves,
+        Pitch1Semitone,
+        FilterFreq,
+        FilterFreqLog,
+        Stereo,
+        numPresets
+    };
+
+    /** "NormalizedPercentage" ... "Stereo", by preset index. */
+    static const juce::StringArray& getPresetNames();
+
+    /** The index of an exactly matching preset name, or -1. */
+    static int getPresetIndex (const juce::String& name);
+
+    /** The preset with its name as id; a default record for an index outside the presets. */
+    static DualRangeData createPreset (int index);
+
+    juce::String id;
+    juce::String mode{ "NormalizedPercentage" };
+    bool useMidPositionAsZero = false;
+    Range inputRange, outputRange;
+};
+
+} // namespace vezu
