@@ -1,6 +1,7 @@
 // The host state chunk: the writer and the reader of the "ControlData" tree.
 #include "engine/MainController.h"
 #include "pools/ids/SharedIdentifiers.h"
+#include "pools/references/PoolEntryReference.h"
 
 #include "engine/KillStateHandler.h"
 #include "engine/ModuleStateManager.h"
@@ -67,9 +68,7 @@ juce::File MainController::resolveUserPresetStateText (const juce::String& text)
     if (folder == juce::File())
         return {};
 
-    const auto isAbsolute =
-        text.startsWithChar ('/') || text.startsWithChar ('\\') || (text.length() > 1 && text[1] == ':');
-    const auto file = isAbsolute ? juce::File (text) : folder.getChildFile (text);
+    const auto file = isAbsolutePathString (text) ? juce::File (text) : folder.getChildFile (text);
 
     // getChildFile folds "..", so what is left must still sit below the folder.
     if (!file.isAChildOf (folder))

@@ -2,6 +2,7 @@
 
 #include "pools/files/FileHandlerBase.h"
 #include "pools/pools/PoolCollection.h"
+#include "pools/references/PoolEntryReference.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,11 +12,6 @@ namespace
 {
 
 const juce::String globalSampleFolderMarker ("{GLOBAL_SAMPLE_FOLDER}");
-
-bool isEngineAbsolutePath (const juce::String& s)
-{
-    return !s.startsWithChar ('{') && (s.startsWithChar ('/') || s.startsWithChar ('\\') || s[1] == ':');
-}
 
 bool onMessageThreadOrLocked()
 {
@@ -245,7 +241,7 @@ std::optional<juce::File> FileHandlerBase::readLinkTarget (const juce::File& lin
     while (content.endsWithChar ('\n') || content.endsWithChar ('\r'))
         content = content.dropLastCharacters (1);
 
-    if (content.isEmpty() || !isEngineAbsolutePath (content) || !juce::File::isAbsolutePath (content))
+    if (content.isEmpty() || !isAbsolutePathString (content) || !juce::File::isAbsolutePath (content))
         return std::nullopt;
 
     for (auto p = content.getCharPointer(); !p.isEmpty(); ++p)

@@ -15,14 +15,6 @@ const juce::String sampleWildcard ("{SAMPLE_FOLDER}");
 const juce::String audioFilesWildcard ("{AUDIO_FILES}");
 const juce::String expansionWildcard ("{EXP::");
 
-bool isFullPath (const juce::String& s)
-{
-    if (s.startsWithChar ('{'))
-        return false;
-
-    return s.startsWithChar ('\\') || s.startsWithChar ('/') || s[1] == ':';
-}
-
 juce::File fileAt (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File::createFileWithoutCheckingPath (path);
@@ -61,6 +53,14 @@ bool leavesItsFolder (const juce::String& childPath)
 }
 
 } // namespace
+
+bool isAbsolutePathString (const juce::String& text)
+{
+    if (text.startsWithChar ('{'))
+        return false;
+
+    return text.startsWithChar ('/') || text.startsWithChar ('\\') || (text.length() > 1 && text[1] == ':');
+}
 
 juce::String getExpansionIdFromReference (const juce::String& reference)
 {
@@ -192,7 +192,7 @@ void PoolEntryReference::resolve (const PoolReferenceResolver* resolver, const j
         return;
     }
 
-    if (isFullPath (s))
+    if (isAbsolutePathString (s))
     {
         resolveFullPath (resolver, s);
         return;

@@ -20,6 +20,10 @@
 namespace vezu
 {
 
+/** False for a location wildcard ("{PROJECT_FOLDER}..."); true for a path that starts with a slash or a
+    backslash, or with a drive letter ("C:"). Saved states and pool references use this test. */
+bool isAbsolutePathString (const juce::String& text);
+
 class PoolBase;
 
 /** The expansion name of a reference that starts with "{EXP::": up to the last "}" of the text

@@ -191,6 +191,23 @@ TEST (PoolEntryReference, ResolvesExpansionWildcardsAndPathsWhenExpansionsAreEna
     }
 }
 
+TEST (PoolEntryReference, TellsAbsolutePathTextFromWildcardsAndRelativeText)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "{PROJECT_FOLDER}knob.png", false },
+        { "{GLOBAL_SAMPLE_FOLDER}/a.wav", false },
+        { "C:\\Audio\\a.wav", true },
+        { "/home/user/a.wav", true },
+        { "\\\\server\\a.wav", true },
+        { "Images/knob.png", false },
+        { "a", false },
+        { "", false },
+    };
+
+    for (const auto& [text, absolute] : cases)
+        EXPECT_EQ (vezu::isAbsolutePathString (text), absolute) << text;
+}
+
 TEST (PoolEntryReference, ComparesByHashCodeOnly)
 {
     const PoolEntryReference audio (nullptr, "{PROJECT_FOLDER}x.wav", FileHandlerBase::AudioFiles);
