@@ -34,4 +34,14 @@ struct EditorDisplayTest : ::testing::Test
     static inline std::unique_ptr<vezu::hosting::WindowManagerScope> windowManager;
 };
 
+/** Where the editor tests leave their pictures: the ctest's folder, else a temporary one. */
+inline juce::File editorArtefacts()
+{
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("ORVALLIS_TEST_ARTEFACTS", {});
+    auto f = dir.isNotEmpty() ? juce::File (dir)
+                              : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvallis");
+    f.createDirectory();
+    return f;
+}
+
 } // namespace vezu::test

@@ -17,15 +17,6 @@
 namespace
 {
 
-juce::File artefacts()
-{
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("ORVALLIS_TEST_ARTEFACTS", {});
-    auto f = dir.isNotEmpty() ? juce::File (dir)
-                              : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvallis");
-    f.createDirectory();
-    return f;
-}
-
 // Far from the default preset's values: knobs at their ends and middles, every switch flipped,
 // the other microphone and the highest oversampling.
 const std::map<juce::String, double>& loadedValues()
@@ -133,7 +124,7 @@ TEST_F (HostEditorState, TheControlsShowTheValuesOfARestoredState)
         ASSERT_TRUE (window.waitUntilPainted (shot));
     }
 
-    vezu::test::writePng (shot, artefacts().getChildFile ("editor-restored-state.png"));
+    vezu::test::writePng (shot, vezu::test::editorArtefacts().getChildFile ("editor-restored-state.png"));
     ASSERT_EQ (shot.getWidth(), 1000);
     ASSERT_EQ (shot.getHeight(), 600);
 

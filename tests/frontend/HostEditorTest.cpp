@@ -26,15 +26,6 @@ const juce::File& bundle()
     return file;
 }
 
-juce::File artefacts()
-{
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("ORVALLIS_TEST_ARTEFACTS", {});
-    auto f = dir.isNotEmpty() ? juce::File (dir)
-                              : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvallis");
-    f.createDirectory();
-    return f;
-}
-
 double rmsOf (juce::AudioPluginInstance& plugin, int numBlocks)
 {
     juce::AudioBuffer<float> buffer (2, 512);
@@ -93,7 +84,7 @@ TEST_F (HostEditor, ShowsTheInterfaceAtItsSizeAsTheRenderToolDoes)
         ASSERT_TRUE (window.waitUntilPainted (shot));
     }
 
-    vezu::test::writePng (shot, artefacts().getChildFile ("editor.png"));
+    vezu::test::writePng (shot, vezu::test::editorArtefacts().getChildFile ("editor.png"));
     EXPECT_EQ (shot.getWidth(), 1000);
     EXPECT_EQ (shot.getHeight(), 600);
 
@@ -113,7 +104,7 @@ TEST_F (HostEditor, ShowsTheInterfaceAtItsSizeAsTheRenderToolDoes)
 
     const auto fromTool = juce::ImageFileFormat::loadFrom (rendered.getFile());
     ASSERT_TRUE (fromTool.isValid()) << output;
-    vezu::test::writePng (fromTool, artefacts().getChildFile ("editor-render-tool-reference.png"));
+    vezu::test::writePng (fromTool, vezu::test::editorArtefacts().getChildFile ("editor-render-tool-reference.png"));
     vezu::test::expectMatchesImage (shot, fromTool, "editor-render-tool-reference");
 }
 
@@ -275,7 +266,7 @@ TEST_F (HostEditor, TurningAKnobShowsItsValueInAPopupAboveIt)
                                 });
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     ASSERT_TRUE (held.isValid());
-    vezu::test::writePng (held, artefacts().getChildFile ("editor-value-popup.png"));
+    vezu::test::writePng (held, vezu::test::editorArtefacts().getChildFile ("editor-value-popup.png"));
 
     EXPECT_GE (differsFromBefore (held), 200);
     EXPECT_GE (countNear (held, juce::Colour (0xFFCB6C23), 40), 20);
@@ -300,7 +291,7 @@ TEST_F (HostEditor, TheOutputMeterRisesWithASecondOfTheTestSignal)
     vezu::hosting::EditorWindow window (*plugin);
     juce::Image before;
     ASSERT_TRUE (window.waitUntilPainted (before));
-    vezu::test::writePng (before, artefacts().getChildFile ("editor-silent.png"));
+    vezu::test::writePng (before, vezu::test::editorArtefacts().getChildFile ("editor-silent.png"));
 
     // The bottom of the left output meter: its dark ground while nothing plays, its green or
     // red bar once a level arrives.
@@ -346,7 +337,7 @@ TEST_F (HostEditor, TheOutputMeterRisesWithASecondOfTheTestSignal)
 
     stop = true;
     player.join();
-    vezu::test::writePng (after, artefacts().getChildFile ("editor-playing.png"));
+    vezu::test::writePng (after, vezu::test::editorArtefacts().getChildFile ("editor-playing.png"));
     EXPECT_TRUE (lit (after)) << after.getPixelAt (meterFoot.x, meterFoot.y).toDisplayString (false);
 }
 
@@ -379,7 +370,7 @@ TEST_F (HostEditorWithOpenGL, ShowsTheSameInterfaceAsWithoutIt)
         ASSERT_TRUE (window.waitUntilPainted (shot));
     }
 
-    vezu::test::writePng (shot, artefacts().getChildFile ("editor-opengl.png"));
+    vezu::test::writePng (shot, vezu::test::editorArtefacts().getChildFile ("editor-opengl.png"));
     vezu::test::expectMatchesReference (shot, juce::File (VEZU_TEST_DATA_DIR), "editor", 0.001, 32, 1);
 }
 

@@ -6,14 +6,13 @@
 namespace vezu::test
 {
 
-inline juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> pos, juce::Point<float> downPos,
-                                      bool dragged, bool rightButton = false, int clicks = 1)
+inline juce::MouseEvent mouseEventWith (juce::Component& c, juce::ModifierKeys mods, juce::Point<float> pos,
+                                        juce::Point<float> downPos, bool dragged, int clicks = 1)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto button = rightButton ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
     return { source,
              pos,
-             juce::ModifierKeys (button),
+             mods,
              juce::MouseInputSource::defaultPressure,
              juce::MouseInputSource::defaultOrientation,
              juce::MouseInputSource::defaultRotation,
@@ -26,6 +25,13 @@ inline juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> pos
              juce::Time::getCurrentTime(),
              clicks,
              dragged };
+}
+
+inline juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> pos, juce::Point<float> downPos,
+                                      bool dragged, bool rightButton = false, int clicks = 1)
+{
+    const auto button = rightButton ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
+    return mouseEventWith (c, juce::ModifierKeys (button), pos, downPos, dragged, clicks);
 }
 
 } // namespace vezu::test

@@ -4,6 +4,7 @@
 
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "ui/widgets/DiVivada.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,7 @@ namespace
 
 juce::MouseEvent pressWith (juce::Component& c, juce::ModifierKeys mods, juce::Point<float> at = { 30, 10 })
 {
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    return { source,
-             at,
-             mods,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             juce::Time::getCurrentTime(),
-             at,
-             juce::Time::getCurrentTime(),
-             1,
-             false };
+    return test::mouseEventWith (c, mods, at, at, false);
 }
 
 } // namespace
