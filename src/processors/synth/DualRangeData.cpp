@@ -45,14 +45,14 @@ DualRangeData DualRangeData::createPreset (int index)
 
     constexpr double logSkew = 0.2998514912584123;
 
-    struct Spec
+    struct Preset
     {
         NR input, output;
         const char* mode;
         bool midZero;
     };
 
-    const Spec specs[] = {
+    const Preset presets[] = {
         { NR (0.0, 1.0), NR (0.0, 1.0), "NormalizedPercentage", false },
         { centred (-100.0, 0.0, -6.0), NR (0.0, 1.0), "Decibel", false },
         { centred (-100.0, 6.0, 0.0), NR (0.0, 2.0), "Decibel", false },
@@ -64,7 +64,7 @@ DualRangeData DualRangeData::createPreset (int index)
         { NR (-100.0, 100.0), NR (0.0, 1.0), "Pan", true },
     };
 
-    const auto& s = specs[index];
+    const auto& s = presets[index];
     d.id = getPresetNames()[index];
     d.mode = s.mode;
     d.useMidPositionAsZero = s.midZero;
