@@ -66,15 +66,15 @@ void Compressor::write (juce::OutputStream& output, const juce::Image& image, co
     juce::MemoryOutputStream png;
     juce::PNGImageFormat().writeImageToStream (image, png);
 
-    if (source.existsAsFile() && source.getSize() < juce::int64 (png.getDataSize()) &&
-        ImageDecoding::decodeFile (source).isValid())
+    // The source's own bytes when they are smaller and decode: read once, checked from memory.
+    juce::MemoryBlock sourceBytes;
+    const auto smallerSource = source.existsAsFile() && source.getSize() < juce::int64 (png.getDataSize()) &&
+                               source.loadFileAsData (sourceBytes);
+
+    if (smallerSource && ImageDecoding::decode (sourceBytes.getData(), sourceBytes.getSize()).isValid())
     {
-        juce::MemoryBlock sourceBytes;
-        if (source.loadFileAsData (sourceBytes))
-        {
-            output.write (sourceBytes.getData(), sourceBytes.getSize());
-            return;
-        }
+        output.write (sourceBytes.getData(), sourceBytes.getSize());
+        return;
     }
 
     output.write (png.getData(), png.getDataSize());
