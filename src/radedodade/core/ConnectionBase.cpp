@@ -45,13 +45,14 @@ ConnectionBase::ConnectionBase (DspNetwork* n, const juce::ValueTree& c, Type ty
     addFunction1 ("getSourceNode",
                   [] (vezu::ApiClass* o, V signal) -> juce::var
                   {
+                      // Undefined, not void: scripts test for it to see a removed record.
                       if (!self (o)->isConnected())
-                          return {};
+                          return juce::var::undefined();
 
                       if (auto* node = self (o)->getSourceNode ((bool) signal))
                           return juce::var (node);
 
-                      return {};
+                      return juce::var::undefined();
                   });
     addFunction0 ("disconnect",
                   [] (vezu::ApiClass* o) -> juce::var

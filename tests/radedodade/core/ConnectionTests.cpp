@@ -237,11 +237,27 @@ TEST_F (ConnectionTest, ConnectionObjectsShareTheirRecordAndDisconnect)
     mod().send (0.3);
     EXPECT_FLOAT_EQ (gain ("gain").gain, 3.0f);
 
+    // The script method: the source node while connected, undefined (not void) once removed.
+    const auto sourceNodeOf = [&c] (bool signalSource)
+    {
+        int slot = -1, numArgs = -1;
+        EXPECT_TRUE (c->findFunction ("getSourceNode", slot, numArgs));
+        const juce::var arg (signalSource);
+        return c->callFunction (slot, &arg, 1);
+    };
+    EXPECT_EQ (dynamic_cast<NodeBase*> (sourceNodeOf (false).getObject()), &mod());
+
     c->disconnect();
     EXPECT_FALSE (c->isConnected());
     EXPECT_FALSE (target->isAutomated());
     mod().send (0.9);
     EXPECT_FLOAT_EQ (gain ("gain").gain, 3.0f);
+
+    for (bool signalSource : { false, true })
+    {
+        EXPECT_TRUE (sourceNodeOf (signalSource).isUndefined()) << signalSource;
+        EXPECT_FALSE (sourceNodeOf (signalSource).isVoid()) << signalSource;
+    }
 }
 
 } // namespace
