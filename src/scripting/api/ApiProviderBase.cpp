@@ -23,6 +23,23 @@ DebugableObjectBase* ApiProviderBase::getDebugObject (const juce::String& token)
     return nullptr;
 }
 
+juce::String createCodeToInsert (const juce::ValueTree& method, const juce::String& objectName)
+{
+    const auto name = method["name"].toString();
+    auto code = objectName + "." + name;
+
+    static const std::pair<const char*, const char*> callbackSetters[] = { { "setMouseCallback", "event" },
+                                                                           { "setLoadingCallback", "isPreloading" },
+                                                                           { "setTimerCallback", "" },
+                                                                           { "setPaintRoutine", "g" } };
+
+    for (const auto& [setter, parameter] : callbackSetters)
+        if (name == setter)
+            return code + "(function(" + parameter + ")\n" + "{\n\t\n});\n";
+
+    return code + method["arguments"].toString();
+}
+
 DebugInformationBase::Ptr findDebugInformationInTree (DebugInformationBase::Ptr entry, DebugableObjectBase* object)
 {
     if (entry->getObject() == object)

@@ -36,6 +36,11 @@ DebugInformationBase::Ptr findDebugInformationInTree (DebugInformationBase::Ptr 
 /** The first entry of the provider's tree, in depth-first order, that stands for the object. */
 DebugInformationBase::Ptr findDebugInformationForObject (ApiProviderBase& provider, DebugableObjectBase* object);
 
+/** The call to insert for an API method description ("name", "arguments"): the object name, "."
+    and the name, then the arguments text; the callback setters get an empty function with their
+    parameter instead ("Panel1.setPaintRoutine(function(g)\n{\n\t\n});\n"). */
+juce::String createCodeToInsert (const juce::ValueTree& method, const juce::String& objectName);
+
 /** Mix-in of a tool component that shows a provider's data; registers with its holder for its
     lifetime (message thread). */
 class ApiProviderBase::ApiComponentBase
