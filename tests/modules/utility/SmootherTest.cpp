@@ -43,11 +43,20 @@ TEST (Smoother, UnusableTimesPassTheValueThrough)
 
 TEST (Smoother, TheRateCanArriveAfterTheTime)
 {
+    // On without a rate: no coefficient yet, so it gives 0 until it is prepared.
     Smoother early;
-    early.setSmoothingTime (10.0);
-    EXPECT_EQ (early.smooth (1.0f), 1.0f); // no rate yet: nothing to smooth with
+    early.setSmoothingTime (50.0);
+    EXPECT_TRUE (early.isActive());
+    EXPECT_EQ (early.smooth (1.0f), 0.0f);
+    EXPECT_EQ (early.smooth (-4.0f), 0.0f);
 
-    early.setSampleRate (1000.0);
+    float block[3] = { 2.0f, 3.0f, 4.0f };
+    early.smoothBuffer (block, 3);
+    for (float v : block)
+        EXPECT_EQ (v, 0.0f);
+
+    early.setSmoothingTime (10.0);
+    early.prepareToPlay (1000.0);
     early.resetToValue (0.0f);
 
     Smoother late;

@@ -1,5 +1,6 @@
 #include "modules/dsp/utility/Smoother.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <juce_core/juce_core.h>
@@ -45,7 +46,7 @@ float Smoother::smooth (float value) noexcept
         return value;
 
     const double e = feedback.load (std::memory_order_relaxed);
-    lastValue = (1.0 - e) * static_cast<double> (value) + e * lastValue;
+    lastValue = e == noCoefficient ? 0.0 : (1.0 - e) * static_cast<double> (value) + e * lastValue;
     return static_cast<float> (lastValue);
 }
 
@@ -57,6 +58,18 @@ void Smoother::smoothBuffer (float* values, int numValues) noexcept
         return;
 
     const double e = feedback.load (std::memory_order_relaxed);
+
+    if (e == noCoefficient)
+    {
+        if (numValues > 0)
+        {
+            std::fill (values, values + numValues, 0.0f);
+            lastValue = 0.0;
+        }
+
+        return;
+    }
+
     double y = lastValue;
 
     for (int i = 0; i < numValues; ++i)

@@ -30,11 +30,12 @@ public:
     double getSmoothingTime() const noexcept { return smoothingTime.load (std::memory_order_relaxed); }
     bool isActive() const noexcept { return active.load (std::memory_order_relaxed); }
 
-    /** Audio thread. Returns the next smoothed value; passes the value through while off. */
+    /** Audio thread. Returns the next smoothed value; passes the value through while off. On
+        but never given a rate, it has no coefficient yet and returns 0 (and holds 0). */
     float smooth (float value) noexcept;
 
     /** Audio thread. Smooths the values in place, one step per value; leaves them alone while
-        off. */
+        off, and writes zeros while on without a rate, as smooth() does. */
     void smoothBuffer (float* values, int numValues) noexcept;
 
     /** Audio thread (or while not processing). The next smooth() starts from this value; an
@@ -62,7 +63,8 @@ private:
 
     std::atomic<double> sampleRate{ 0.0 };
     std::atomic<double> smoothingTime{ 0.0 };
-    std::atomic<double> feedback{ 0.0 }; // e; the input weight is 1 - e
+    static constexpr double noCoefficient = -1.0;
+    std::atomic<double> feedback{ noCoefficient }; // e; the input weight is 1 - e
     std::atomic<bool> active{ false };
     std::atomic<bool> resetPending{ false };
     std::atomic<float> pendingResetValue{ 0.0f };
