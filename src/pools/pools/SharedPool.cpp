@@ -511,11 +511,11 @@ template <> juce::Image SharedPoolBase<juce::Image>::createMissingImage (int wid
 {
     juce::Image img (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
     juce::Graphics g (img);
-    g.fillAll (juce::Colours::grey.withAlpha (0.3f));
-    g.setColour (juce::Colours::white.withAlpha (0.6f));
+    g.fillAll (juce::Colour (0xff808080));
+    g.setColour (juce::Colours::black);
     g.drawRect (img.getBounds());
-    g.setFont (juce::Font (juce::jlimit (8.0f, 16.0f, (float) img.getHeight() * 0.5f)));
-    g.drawText ("Missing", img.getBounds(), juce::Justification::centred, true);
+    g.setFont (juce::Font (14.0f));
+    g.drawText ("Missing", img.getBounds().reduced (1), juce::Justification::centred, true);
     return img;
 }
 

@@ -98,8 +98,8 @@ public:
     explicit SharedPoolBase (FileHandlerBase* handler);
     ~SharedPoolBase() override;
 
-    /** Images only: a placeholder of the size with the text "Missing", for a picture that is
-        not there. */
+    /** Images only: a placeholder of the size for a picture that is not there: opaque grey with
+        a one-pixel black outline and "Missing" centred at height 14. */
     static juce::Image createMissingImage (int width, int height);
 
     int getNumLoadedFiles() const override;

@@ -436,3 +436,43 @@ TEST (SharedPools, WritingThePoolFileWhileAnotherThreadLoadsTakesTheLocksInOneOr
 }
 
 } // namespace
+
+namespace
+{
+
+TEST (ImagePool, TheMissingPictureIsOpaqueGreyWithABlackOutlineAndItsTextCentred)
+{
+    const auto image = vezu::ImagePool::createMissingImage (60, 20);
+    ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (60, 20));
+
+    int minX = 60, maxX = -1, minY = 20, maxY = -1;
+
+    for (int y = 0; y < 20; ++y)
+    {
+        for (int x = 0; x < 60; ++x)
+        {
+            const auto argb = image.getPixelAt (x, y).getARGB();
+            ASSERT_EQ (argb >> 24, 0xffu) << x << ", " << y;
+
+            if (x == 0 || y == 0 || x == 59 || y == 19)
+            {
+                EXPECT_EQ (argb, 0xff000000u) << x << ", " << y;
+            }
+            else if (argb != 0xff808080u)
+            {
+                minX = juce::jmin (minX, x), maxX = juce::jmax (maxX, x);
+                minY = juce::jmin (minY, y), maxY = juce::jmax (maxY, y);
+            }
+        }
+    }
+
+    // "Missing" at height 14: its ink (capitals and the descender of the g) spans more than the
+    // ten pixels of a smaller font, and sits in the middle.
+    ASSERT_GE (maxX, 0) << "no text drawn";
+    EXPECT_GE (maxY - minY + 1, 11);
+    EXPECT_NEAR ((minX + maxX) / 2.0, 29.5, 2.0);
+    EXPECT_NEAR ((minY + maxY) / 2.0, 9.5, 2.5);
+    EXPECT_EQ (image.getPixelAt (3, 3).getARGB(), 0xff808080u);
+}
+
+} // namespace
