@@ -1,7 +1,9 @@
 #include "scripting/content/ScriptControls.h"
 
+#include "engine/MainController.h"
 #include "scripting/api/VarConversions.h"
 #include "scripting/content/ScriptControlHelpers.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -24,9 +26,14 @@ juce::StringArray styleNamesOfArial()
 }
 } // namespace
 
-juce::StringArray getFontNameOptions (const Content&)
+juce::StringArray getFontNameOptions (const Content& content)
 {
     juce::StringArray names{ "Default", "Oxygen", "Source Code Pro" };
+
+    if (auto* host = content.getScriptProcessor())
+        if (auto* mc = host->getMainControllerOfContent())
+            mc->fillCustomFontNames (names);
+
     names.addArray (juce::Font::findAllTypefaceNames());
     return names;
 }

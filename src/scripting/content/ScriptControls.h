@@ -139,7 +139,8 @@ protected:
     std::vector<std::pair<juce::Identifier, juce::var>> getLinkedProperties() const override;
 };
 
-/** The font names a label or combo box offers: the built-in ones, the project's, the system's. */
+/** The font names a label, combo box or floating tile offers: "Default", "Oxygen", "Source Code
+    Pro", the fonts the project loaded (each once), then the system's typeface names. */
 juce::StringArray getFontNameOptions (const Content& content);
 
 } // namespace vezu::ScriptingApi

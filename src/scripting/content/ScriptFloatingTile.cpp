@@ -1,6 +1,7 @@
 #include "scripting/content/ScriptFloatingTile.h"
 
 #include "scripting/content/ScriptControlHelpers.h"
+#include "scripting/content/ScriptControls.h"
 
 namespace vezu::ScriptingApi
 {
@@ -94,6 +95,49 @@ void Tile::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id,
         getDescriptionObject().setProperty (id, v);
 
     ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, v, notify);
+}
+
+juce::StringArray Tile::getOptionsForProperty (const juce::Identifier& id) const
+{
+    if (id == juce::Identifier ("ContentType"))
+        return getContentTypeNames();
+
+    if (id == juce::Identifier ("Font"))
+        return getFontNameOptions (getContent());
+
+    return ScriptComponent::getOptionsForProperty (id);
+}
+
+const juce::StringArray& Tile::getContentTypeNames()
+{
+    // The panel factory (an upper layer) registers the same list; a test keeps the two equal.
+    static const juce::StringArray names{ "Empty",
+                                          "PresetBrowser",
+                                          "AboutPagePanel",
+                                          "Keyboard",
+                                          "PerformanceLabel",
+                                          "MidiOverlayPanel",
+                                          "ActivityLed",
+                                          "CustomSettings",
+                                          "MidiSources",
+                                          "MidiChannelList",
+                                          "TooltipPanel",
+                                          "MidiLearnPanel",
+                                          "FrontendMacroPanel",
+                                          "Plotter",
+                                          "AudioAnalyser",
+                                          "Waveform",
+                                          "FilterDisplay",
+                                          "DraggableFilterPanel",
+                                          "WavetableWaterfall",
+                                          "MPEPanel",
+                                          "ModulationMatrix",
+                                          "ModulationMatrixController",
+                                          "AHDSRGraph",
+                                          "FlexAHDSRGraph",
+                                          "MarkdownPanel",
+                                          "MatrixPeakMeter" };
+    return names;
 }
 
 void Tile::setContentData (const juce::var& data)

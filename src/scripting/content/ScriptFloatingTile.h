@@ -37,6 +37,12 @@ public:
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                    bool notify = true) override;
 
+    /** ContentType: the panel types of exported products; Font: the font names. */
+    juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
+
+    /** The panel types a tile can show in an exported product, in the panel factory's order. */
+    static const juce::StringArray& getContentTypeNames();
+
 protected:
     void collectDeactivatedProperties() override;
 

@@ -1,5 +1,6 @@
 // The panel factory, the fallback panels and the content base's description keys.
 
+#include "scripting/content/ScriptFloatingTile.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
 
@@ -98,6 +99,8 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
                                       "MarkdownPanel",
                                       "MatrixPeakMeter" };
     EXPECT_EQ (idsOf (frontend), expected);
+    EXPECT_EQ (ScriptingApi::Content::ScriptFloatingTile::getContentTypeNames(), expected)
+        << "a script tile offers the same types";
 
     FloatingTileContent::Factory all;
     all.registerAllPanelTypes();

@@ -1,0 +1,55 @@
+// What a floating tile of an interface script offers its property editor: the panel types of
+// an exported product and the font names.
+
+#include "engine/EngineTestSupport.h"
+
+#include "scripting/content/ScriptFloatingTile.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+
+namespace vezu::test
+{
+namespace
+{
+
+TEST (ScriptFloatingTile, OffersThePanelTypesAndTheBuiltInProjectAndSystemFonts)
+{
+    HeadlessMainController mc;
+
+    // A font the project loaded, named by its id.
+    juce::ValueTree fonts ("CustomFonts"), font ("Font");
+    juce::MemoryBlock data;
+    ASSERT_TRUE (juce::File ("/usr/share/fonts/truetype/lato/Lato-Regular.ttf").loadFileAsData (data));
+    font.setProperty ("Data", data, nullptr);
+    font.setProperty ("FontId", "ProjectFace", nullptr);
+    fonts.appendChild (font, nullptr);
+    mc.loadCustomFonts (fonts);
+
+    JavascriptMidiProcessor module{ &mc, "Interface" };
+    ASSERT_TRUE (module.splitScriptIntoCallbacks ("Content.addFloatingTile(\"Tile\", 0, 0);\n"
+                                                  "function onNoteOn() {}\nfunction onNoteOff() {}\n"
+                                                  "function onController() {}\nfunction onTimer() {}\n"
+                                                  "function onControl(c, value) {}\n"));
+    module.compileScript();
+    ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+
+    auto* tile = module.getScriptingContent()->getComponentWithName ("Tile");
+    ASSERT_NE (dynamic_cast<ScriptingApi::Content::ScriptFloatingTile*> (tile), nullptr);
+
+    const auto types = tile->getOptionsForProperty ("ContentType");
+    EXPECT_EQ (types.size(), 26);
+    EXPECT_EQ (types[0], "Empty");
+    EXPECT_EQ (types[16], "FilterDisplay");
+    EXPECT_EQ (types[25], "MatrixPeakMeter");
+
+    const auto systemFonts = juce::Font::findAllTypefaceNames();
+    const auto names = tile->getOptionsForProperty ("Font");
+    ASSERT_EQ (names.size(), 4 + systemFonts.size());
+    EXPECT_EQ (juce::StringArray (names.begin(), 4).joinIntoString ("|"), "Default|Oxygen|Source Code Pro|ProjectFace");
+    EXPECT_EQ (juce::StringArray (names.begin() + 4, systemFonts.size()), systemFonts);
+
+    // Every other property keeps the component's own choices.
+    EXPECT_EQ (tile->getOptionsForProperty ("parentComponent").joinIntoString ("|"), "");
+}
+
+} // namespace
+} // namespace vezu::test
