@@ -62,7 +62,7 @@ PanelWithProcessorConnection::PanelWithProcessorConnection (FloatingTile* parent
     workspaceButton.setWantsKeyboardFocus (false);
     addChildComponent (workspaceButton);
 
-    for (auto* c : { &moduleSelector, &indexSelector })
+    for (auto* c : { &moduleSelector, static_cast<juce::ComboBox*> (&indexSelector) })
     {
         c->addListener (this);
         for (int id : { 0xff123533, 0xff123534, 0xff123535 })
@@ -189,7 +189,10 @@ void PanelWithProcessorConnection::connectWithUndo (Processor* module, int index
         um->perform (action.release());
 
     if (index != -1)
+    {
         indexSelector.setSelectedId (index + 2, juce::dontSendNotification);
+        indexSelector.updateSubmenuTicks();
+    }
 }
 
 void PanelWithProcessorConnection::setConnectedModule (Processor* module)
@@ -210,6 +213,7 @@ void PanelWithProcessorConnection::rebuildContent()
         moduleSelector.setSelectedId (1, juce::dontSendNotification);
 
     indexSelector.setSelectedId (currentIndex + 2, juce::dontSendNotification);
+    indexSelector.updateSubmenuTicks();
 
     auto* m = connectedModule.get();
 
@@ -260,10 +264,33 @@ void PanelWithProcessorConnection::refreshIndexSelector()
     for (int i = 0; i < entries.size(); ++i)
         indexSelector.addItem (entries[i], i + 2);
 
+    // A long list opens reordered into submenus; each shown entry takes back the id of its list
+    // position (inside a submenu an entry shows only the text after its last "/"; in the plain
+    // menu of a short list it shows its whole text).
+    indexSelector.rebuildPopupMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (*indexSelector.getRootMenu(), true); it.next();)
+    {
+        auto& item = it.getItem();
+
+        if (item.subMenu != nullptr)
+            continue;
+
+        int position = -1;
+
+        for (int i = 0; i < entries.size() && position == -1; ++i)
+            if (entries[i] == item.text || entries[i].fromLastOccurrenceOf ("/", false, false) == item.text)
+                position = i;
+
+        item.itemID = position + 2;
+    }
+
     const int found = entries.indexOf (previous);
 
     if (found != -1)
         indexSelector.setSelectedId (found + 2, juce::dontSendNotification);
+
+    indexSelector.updateSubmenuTicks();
 }
 
 void PanelWithProcessorConnection::refreshModuleSelector()
@@ -316,8 +343,18 @@ void PanelWithProcessorConnection::comboBoxChanged (juce::ComboBox* c)
     }
     else if (c == &indexSelector)
     {
-        const int index = indexSelector.getSelectedId() == 1 ? -1 : indexSelector.getSelectedId() - 2;
-        connectWithUndo (selectedModule.get(), index);
+        // "Disconnect" drops the index and keeps the module.
+        if (indexSelector.getSelectedId() == 1)
+        {
+            currentIndex = -1;
+            rebuildContent();
+        }
+        else
+        {
+            connectWithUndo (selectedModule.get(), indexSelector.getSelectedId() - 2);
+        }
+
+        indexSelector.updateSubmenuTicks();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "processors/core/Processor.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
+#include "ui/widgets/IndexComboBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -69,7 +70,7 @@ public:
     template <class T> T* getContent() const { return dynamic_cast<T*> (content.get()); }
 
     const juce::ComboBox& getModuleSelector() const noexcept { return moduleSelector; }
-    const juce::ComboBox& getIndexSelector() const noexcept { return indexSelector; }
+    IndexComboBox& getIndexSelector() noexcept { return indexSelector; }
 
     void refreshModuleSelector();
     void refreshIndexSelector();
@@ -103,7 +104,8 @@ private:
 
     juce::ToggleButton workspaceButton{ "workspace" };
     bool connecting = false;
-    juce::ComboBox moduleSelector, indexSelector;
+    juce::ComboBox moduleSelector;
+    IndexComboBox indexSelector;
     int currentIndex = -1;
     juce::WeakReference<Processor> connectedModule, selectedModule, listenedModule;
     std::unique_ptr<juce::Component> content;

@@ -1,0 +1,99 @@
+// The index selector of a module-connection panel: a short list in the plain menu, a long one
+// with its callbacks and "/" paths in submenus whose entries keep the ids of their list
+// positions, and "Disconnect", which drops the index but keeps the module.
+
+#include "support/ControllerFixtures.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/PanelWithProcessorConnection.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+namespace
+{
+
+/** Offers the root module and a given list of indexes; content only while an index is chosen. */
+class IndexPanel final : public PanelWithProcessorConnection
+{
+public:
+    IndexPanel (FloatingTile* t, const juce::StringArray& e) : PanelWithProcessorConnection (t), entries (e) {}
+
+    juce::Identifier getIdentifierForBaseClass() const override { return "IndexPanel"; }
+    juce::Component* buildContent (int) override { return new juce::Component(); }
+    void listSelectableModules (juce::StringArray& ids) override { ids.add (getRootModule()->getId()); }
+    void listSelectableIndexes (juce::StringArray& list) override { list.addArray (entries); }
+    bool usesIndexList() const override { return true; }
+
+    juce::StringArray entries;
+};
+
+/** Each entry of the menu as "text=id", submenus as "name[...]", in menu order. */
+juce::String describe (const juce::PopupMenu& menu)
+{
+    juce::StringArray parts;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.subMenu != nullptr)
+            parts.add (item.text + "[" + describe (*item.subMenu) + "]");
+        else
+            parts.add (item.text + "=" + juce::String (item.itemID));
+    }
+
+    return parts.joinIntoString (" ");
+}
+
+TEST (PanelWithProcessorConnection, ALongIndexListOpensInSubmenusWhoseEntriesKeepTheirListPositions)
+{
+    test::RootChainController mc;
+    FloatingTile tile (&mc, nullptr);
+
+    struct Case
+    {
+        juce::StringArray entries;
+        const char* menu;
+        int chosenId, expectedIndex;
+    };
+
+    const Case cases[] = {
+        // Six entries and "Disconnect": the plain menu, in list order.
+        { { "onNoteOn", "Zeta", "group/beta", "alpha", "onTimer", "Mid" },
+          "Disconnect=1 onNoteOn=2 Zeta=3 group/beta=4 alpha=5 onTimer=6 Mid=7",
+          4,
+          2 },
+        // Seven: callbacks first, the rest sorted ignoring case, "/" opening a submenu.
+        { { "onNoteOn", "Zeta", "group/beta", "alpha", "onTimer", "group/Alpha", "Mid" },
+          "Disconnect=1 Callbacks[onNoteOn=2 onTimer=6] alpha=5 group[Alpha=7 beta=4] Mid=8 Zeta=3",
+          4,
+          2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        IndexPanel panel (&tile, c.entries);
+        auto& selector = panel.getIndexSelector();
+        EXPECT_TRUE (selector.isUsingCustomPopup());
+
+        panel.connectWithUndo (&mc.root(), 0);
+        EXPECT_EQ (describe (*selector.getRootMenu()), juce::String (c.menu));
+        EXPECT_EQ (selector.getSelectedId(), 2);
+
+        // Choosing an entry connects with its list position.
+        selector.setSelectedId (c.chosenId, juce::sendNotificationSync);
+        EXPECT_EQ (panel.getCurrentIndex(), c.expectedIndex) << c.menu;
+        EXPECT_EQ (panel.getConnectedProcessor(), &mc.root());
+        EXPECT_NE (panel.getContent(), nullptr);
+
+        // "Disconnect" drops the index and the content, not the module.
+        selector.setSelectedId (1, juce::sendNotificationSync);
+        EXPECT_EQ (panel.getCurrentIndex(), -1);
+        EXPECT_EQ (panel.getContent(), nullptr);
+        EXPECT_EQ (panel.getConnectedProcessor(), &mc.root());
+    }
+}
+
+} // namespace
+} // namespace vezu
