@@ -155,4 +155,14 @@ juce::NormalisableRange<double> HiComboBox::getControlRange() const
     return { 1.0, (double) juce::jmax (2, getNumItems()), 1.0 };
 }
 
+ValueToTextConverter HiComboBox::getValueToTextConverter() const
+{
+    juce::StringArray items{ "Nothing" };
+
+    for (int i = 0; i < getNumItems(); ++i)
+        items.add (getItemText (i));
+
+    return ValueToTextConverter (items);
+}
+
 } // namespace vezu

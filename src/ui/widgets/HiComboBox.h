@@ -29,6 +29,9 @@ public:
     /** 1 to the number of items. */
     juce::NormalisableRange<double> getControlRange() const override;
 
+    /** "Nothing", then the item texts: a value of 1 reads as the first item. */
+    ValueToTextConverter getValueToTextConverter() const override;
+
     /** Only the left button opens the list. */
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;

@@ -44,13 +44,16 @@ public:
 
     juce::NormalisableRange<double> getControlRange() const override { return { 0.0, 1.0, 1.0 }; }
 
+    /** "Off" and "On". */
+    ValueToTextConverter getValueToTextConverter() const override { return ValueToTextConverter ({ "Off", "On" }); }
+
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void touchAndHold (juce::Point<int>) override { showContextMenu(); }
 
 protected:
     void clicked() override;
-    void showValue (double value) override { setToggleState (value > 0.5, juce::dontSendNotification); }
+    void showValue (double value) override { setToggleState (value >= 0.5, juce::dontSendNotification); }
 
 private:
     bool setValueOnClick = false;

@@ -90,7 +90,7 @@ struct Widgets
 
     bool show (double v) const
     {
-        return slider.getValue() == v && button.getToggleState() == (v > 0.5) && box.getSelectedId() == (int) v;
+        return slider.getValue() == v && button.getToggleState() == (v >= 0.5) && box.getSelectedId() == (int) v;
     }
 
     DiVivada slider{ "Slider" };
@@ -129,6 +129,54 @@ TEST (ModuleBoundWidgets, AllWidgetsOfAnAttributeFollowItWithAndWithoutUndo)
             EXPECT_TRUE (waitUntil ([&] { return w.show (2.0); }));
         }
     }
+}
+
+TEST (ModuleBoundWidgets, AButtonIsOnFromAHalfAComboBoxRoundsAndTheirConvertersNameTheirStates)
+{
+    BareMainController mc;
+    WideModule module (&mc);
+
+    struct Case
+    {
+        float attribute;
+        bool buttonOn;
+        int boxId; // -1: a tie, whose rounding is not the point here
+    };
+
+    for (const auto& c : { Case{ 0.0f, false, 0 }, Case{ 0.49f, false, 0 }, Case{ 0.5f, true, -1 },
+                           Case{ 1.0f, true, 1 }, Case{ 2.6f, true, 3 } })
+    {
+        module.setAttribute (3, c.attribute, juce::dontSendNotification);
+        HiToggleButton button ("Button");
+        HiComboBox box ("Box");
+        box.addItemList ({ "A", "B", "C" }, 1);
+        button.setup (&module, 3, "Button");
+        box.setup (&module, 3, "Box");
+
+        EXPECT_EQ (button.getToggleState(), c.buttonOn) << c.attribute;
+        if (c.boxId != -1)
+            EXPECT_EQ (box.getSelectedId(), c.boxId) << c.attribute;
+    }
+
+    HiToggleButton button ("Button");
+    HiComboBox box ("Box");
+    box.addItemList ({ "A", "B" }, 1);
+
+    const auto textsOf = [] (const MacroControlledObject& w, std::initializer_list<double> values)
+    {
+        const auto converter = w.getValueToTextConverter();
+        EXPECT_TRUE (converter.active);
+        EXPECT_EQ (converter.stepSize, 0.01);
+        juce::StringArray texts;
+
+        for (auto v : values)
+            texts.add (converter.getTextForValue (v));
+
+        return texts.joinIntoString ("|");
+    };
+
+    EXPECT_EQ (textsOf (button, { 0.0, 1.0 }), "Off|On");
+    EXPECT_EQ (textsOf (box, { 0.0, 1.0, 2.0 }), "Nothing|A|B");
 }
 
 TEST (ModuleBoundWidgets, AChangeOfControl260LeavesControl4Alone)
