@@ -334,13 +334,22 @@ void MPEData::sendModulatorListChanged()
 
 void MPEData::addListener (Listener* l)
 {
-    const juce::ScopedLock sl (listenerLock);
+    if (l == nullptr)
+        return;
 
-    for (auto& existing : listeners)
-        if (existing.get() == l)
-            return;
+    {
+        const juce::ScopedLock sl (listenerLock);
+        bool known = false;
 
-    listeners.add (l);
+        for (auto& existing : listeners)
+            known = known || existing.get() == l;
+
+        if (!known)
+            listeners.add (l);
+    }
+
+    // Outside the lock, also for a listener added before: it starts in step with the mode.
+    l->mpeModeChanged (isMpeEnabled());
 }
 
 void MPEData::removeListener (Listener* l)

@@ -291,11 +291,16 @@ TEST_F (MidiLearnTest, APendingTreeIsWhatTheExportGivesUntilItIsApplied)
 
 struct RecordingMpeListener : public Handler::MPEData::Listener
 {
-    void mpeModeChanged (bool) override { ++modeChanges; }
+    void mpeModeChanged (bool enabled) override
+    {
+        ++modeChanges;
+        lastMode = enabled;
+    }
     void mpeModulatorAssigned (Processor*, bool connected) override { (connected ? connects : disconnects)++; }
     void mpeDataReloaded() override { ++reloads; }
 
     int modeChanges = 0, connects = 0, disconnects = 0, reloads = 0;
+    bool lastMode = false;
 };
 
 /** Runs the message loop until the condition holds (false after 20 s). */
@@ -358,7 +363,7 @@ TEST_F (MidiLearnTest, RestoringMpeDataResetsTheModulatorsAndCentresTheKeyboard)
     EXPECT_EQ (bytesOf (mc.getKeyboardMidiInput()).joinIntoString (","), "b0 4a 40,e0 00 40");
 
     EXPECT_TRUE (waitUntil ([&] { return listener.reloads == 1; }));
-    EXPECT_EQ (listener.modeChanges, 0);
+    EXPECT_EQ (listener.modeChanges, 1) << "only when it was added";
 
     // A stored child connects its modulator, restores its attributes and brings it back.
     auto child = mpe->exportAsValueTree();
@@ -399,6 +404,29 @@ TEST_F (MidiLearnTest, RestoringMpeDataResetsTheModulatorsAndCentresTheKeyboard)
     data.removeListener (&listener);
 }
 
+TEST_F (MidiLearnTest, AnAddedMpeListenerIsToldTheModeAlsoWhenItWasAddedBefore)
+{
+    auto& data = handler.getMPEData();
+    RecordingMpeListener listener;
+
+    data.addListener (&listener);
+    EXPECT_EQ (listener.modeChanges, 1);
+    EXPECT_FALSE (listener.lastMode);
+
+    data.setMpeMode (true);
+    data.addListener (&listener);
+    EXPECT_EQ (listener.modeChanges, 3);
+    EXPECT_TRUE (listener.lastMode);
+
+    // Once in the list: one more mode change is heard once.
+    data.setMpeMode (false);
+    EXPECT_EQ (listener.modeChanges, 4);
+
+    data.removeListener (&listener);
+    data.setMpeMode (true);
+    EXPECT_EQ (listener.modeChanges, 4);
+}
+
 TEST (MPEData, ReadableNamesDropTheMpeMarkAndSplitWords)
 {
     const struct
@@ -420,7 +448,7 @@ TEST_F (MidiLearnTest, SettingTheModeTwiceQueuesTheMessagesTwiceButNotifiesOnce)
     data.setMpeMode (true);
     data.setMpeMode (true);
 
-    EXPECT_EQ (listener.modeChanges, 1);
+    EXPECT_EQ (listener.modeChanges, 2) << "when added, then once for the change";
     EXPECT_EQ (mc.getKeyboardMidiInput().getNumEvents(), 4);
     EXPECT_TRUE (mc.hasChanged());
 

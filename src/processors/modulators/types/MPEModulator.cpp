@@ -132,10 +132,9 @@ MPEModulator::MPEModulator (ModuleHost* mc, const juce::String& id, int numVoice
     if (auto* data = getMPEData())
     {
         data->sendModulatorListChanged();
-        data->addListener (this);
 
-        // A new modulator is not connected yet: it starts bypassed.
-        mpeModeChanged (data->isMpeEnabled());
+        // Tells it the mode: a new modulator is not connected yet, so it starts bypassed.
+        data->addListener (this);
     }
 }
 
