@@ -9,7 +9,7 @@ namespace vezu
 struct KnobModulationDisplay
 {
     double normalisedValue = 0.0; // knob position 0 … 1
-    double scaledValue = 0.0;     // where the modulation starts
+    double scaledValue = 1.0;     // where the modulation starts (a missing key still reads 0)
     double addValue = 0.0;        // signed modulation amount added to the scaled value
     double modMinValue = 0.0;     // a modulation range, 0 … 1, never reversed
     double modMaxValue = 0.0;
