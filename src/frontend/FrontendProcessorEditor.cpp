@@ -176,18 +176,23 @@ int FrontendProcessorEditor::getControlParameterIndex (juce::Component& c)
 
 void FrontendProcessorEditor::setControlHighlight (ParameterControlHighlightInfo info)
 {
-    // Every control of the parameter: a parameter can be on screen more than once.
-    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    // The first control of the parameter, depth first: each host parameter belongs to one
+    // interface control.
+    std::function<bool (juce::Component&)> visit = [&] (juce::Component& c)
     {
         if (getControlParameterIndex (c) == info.parameterIndex)
         {
             c.getProperties().set ("AAXPluginParameterColour",
                                    info.isHighlighted ? (int) info.suggestedColour.getARGB() : 0);
             c.repaint();
+            return true;
         }
 
         for (auto* child : c.getChildren())
-            visit (*child);
+            if (visit (*child))
+                return true;
+
+        return false;
     };
 
     visit (*this);

@@ -108,14 +108,24 @@ TEST (Editor, MapsControlsToHostParametersAndHighlightsThem)
 
     if (numParameters > 0)
     {
-        juce::Component control;
-        control.getProperties().set ("AAXPluginParameterIndex", 0);
-        editor.getContentComponent()->addAndMakeVisible (control);
+        // The first control of the parameter, depth first, is the one the host highlights: two
+        // placed ahead of the interface's own.
+        juce::Component control, later;
+
+        for (auto* c : { &control, &later })
+        {
+            c->getProperties().set ("AAXPluginParameterIndex", 0);
+            editor.addChildComponent (*c, c == &control ? 0 : 1);
+        }
+
         editor.setControlHighlight ({ 0, true, juce::Colour (0xff336699) });
         EXPECT_EQ ((int) control.getProperties()["AAXPluginParameterColour"], (int) 0xff336699);
+        EXPECT_FALSE (later.getProperties().contains ("AAXPluginParameterColour"));
         editor.setControlHighlight ({ 0, false, juce::Colour (0xff336699) });
         EXPECT_EQ ((int) control.getProperties()["AAXPluginParameterColour"], 0);
-        editor.getContentComponent()->removeChildComponent (&control);
+
+        for (auto* c : { &control, &later })
+            editor.removeChildComponent (c);
     }
 }
 

@@ -86,7 +86,8 @@ TEST (ScriptAutomation, SlotsBecomeHostParametersThatDriveModules)
     auto p = test::createProductProcessor();
     auto* ui = useAutomationInterface (*p, "var heard = -1;\n"
                                            "uph.attachAutomationCallback(\"Beta\", function(i, v) { heard = v; }, "
-                                           "SyncNotification);\n");
+                                           "SyncNotification);\n"
+                                           "Content.addPanel(\"Pad\", 0, 100).set(\"isPluginParameter\", true);\n");
     ASSERT_NE (ui, nullptr);
 
     // The faulty description is installed and reported.
@@ -110,6 +111,7 @@ TEST (ScriptAutomation, SlotsBecomeHostParametersThatDriveModules)
         };
         EXPECT_EQ (indexOf ("Drive"), 2);
         EXPECT_EQ (indexOf ("Input"), 3);
+        EXPECT_EQ (indexOf ("Pad"), -9) << "a flagged control the host cannot automate names no parameter";
     }
 
     auto* alpha = p->getParameters()[0];

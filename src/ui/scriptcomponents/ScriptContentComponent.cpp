@@ -231,11 +231,17 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
         if ((bool) sc->getPropertyValue ("isPluginParameter"))
         {
             // In an instance the host's own index; custom automation slots come first and a
-            // control that cannot be automated has none. Without a host, content order.
+            // control that cannot be automated has none (a stored -1 would read as parameter 0
+            // to the host). Without a host, content order.
             if (plugin != nullptr && !plugin->getParameters().isEmpty())
-                c->getProperties().set ("AAXPluginParameterIndex", hostParameterIndexOf (*plugin, i));
+            {
+                if (const auto hostIndex = hostParameterIndexOf (*plugin, i); hostIndex >= 0)
+                    c->getProperties().set ("AAXPluginParameterIndex", hostIndex);
+            }
             else
+            {
                 c->getProperties().set ("AAXPluginParameterIndex", parameterCounter++);
+            }
         }
     }
 
