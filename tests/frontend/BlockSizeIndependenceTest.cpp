@@ -69,8 +69,9 @@ TEST (EmbeddedChain, RendersTheSameOutputAtEveryHostBlockSize)
         }
 
         // The default preset's tone stack (a raised 83 Hz shelf behind the switched ultra EQs)
-        // leaves up to 2.1e-5 between blocks of 1 and 512; the fault this guards against was 0.003.
-        EXPECT_LE (worst, 5e-5f) << "blocks of " << blockSize << ", sample " << at;
+        // leaves up to 8.7e-5 between blocks of 1 and 512 at its level, that of its input; the fault
+        // this guards against was 0.003 at a level 25 dB lower.
+        EXPECT_LE (worst, 2e-4f) << "blocks of " << blockSize << ", sample " << at;
     }
 
     float peak = 0.0f;

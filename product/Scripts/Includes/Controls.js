@@ -52,7 +52,7 @@ setNamed(Reverb, "WetGain", 0);
 // Amp ----------------------------------------------------------------------------------------------
 
 // The preamp network's parameters are normalised; the knobs read 0 ... 10. Power Amp sets the
-// level into the power stage, -27 ... -9 dB.
+// level into the power stage, -18 ... 0 dB: enough to bring a clean preset back to its input level.
 inline function onDriveControl(component, value)
 {
     setNamed(Preamp, "Drive", value / 10);
@@ -62,7 +62,7 @@ Controls.Drive.setControlCallback(onDriveControl);
 
 inline function onPowerAmpControl(component, value)
 {
-    setNamed(Preamp, "Level", 0.25 + value / 20);
+    setNamed(Preamp, "Level", 0.5 + value / 20);
 }
 
 Controls.PowerAmp.setControlCallback(onPowerAmpControl);

@@ -72,12 +72,13 @@ inline void setFilter (SvfEq& f, double hz, double q, double decibels, double mo
     as a smoothed parameter connected to a gain's "Gain" does. */
 struct RampedGain
 {
-    RampedGain (double value, double milliseconds, double minDb, double maxDb) : range (minDb, maxDb, 0.1)
+    RampedGain (double value, double milliseconds, double minDb, double maxDb, double resetDb = 0.0)
+        : range (minDb, maxDb, 0.1)
     {
         ramp.smoothingTime = milliseconds;
         target = value;
         gain.setSmoothing (20.0);
-        gain.setResetValue (0.0);
+        gain.setResetValue (resetDb);
         gain.setGain (range.convertFrom0to1 (value, false));
     }
 
@@ -203,7 +204,8 @@ struct Preamp
     }
 
     RampedGain drive{ 0.5, 49.1, 0.0, 36.0 };
-    RampedGain level{ 0.5, 165.3, -36.0, 0.0 };
+    // The level fades in from silence after a reset instead of starting at 0 dB.
+    RampedGain level{ 0.5, 165.3, -36.0, 0.0, -100.0 };
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     OnePole inputHighPass, dcBlock, toneLowPass;
     core::peak meter;

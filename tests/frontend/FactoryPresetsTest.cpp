@@ -1,0 +1,258 @@
+// The factory presets as a user clicks through them: each sounds like its class (clean, edge,
+// drive), all arrive at about the same loudness, and none clips.
+
+#include "FrontendTestSupport.h"
+#include "orvallis-render/Renderer.h"
+
+#include "engine/userpresets/UserPresetHandler.h"
+
+#include <cmath>
+#include <cstdio>
+#include <complex>
+#include <map>
+
+namespace
+{
+
+using namespace vezu;
+
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 512;
+
+// One line of the product README's preset table: "| name | bank | for | class | intent |".
+struct Voicing
+{
+    juce::String bank, name, instrument, kind;
+};
+
+std::vector<Voicing> presetTable()
+{
+    const auto readme = juce::File (ORVALLIS_PRODUCT_SOURCE_DIR).getChildFile ("README.md");
+    juce::StringArray lines;
+    readme.readLines (lines);
+    std::vector<Voicing> table;
+    bool inSection = false;
+
+    for (const auto& line : lines)
+    {
+        if (line.startsWith ("## "))
+            inSection = line == "## Factory presets";
+
+        if (!inSection || !line.startsWith ("| ") || line.startsWith ("| preset ") || line.startsWith ("|---"))
+            continue;
+
+        juce::StringArray cells;
+        cells.addTokens (line.substring (1), "|", "");
+        cells.trim();
+
+        if (cells.size() >= 5)
+            table.push_back ({ cells[1], cells[0], cells[2], cells[3] });
+    }
+
+    return table;
+}
+
+float attributeOf (FrontendProcessor& p, const char* module, const char* attribute)
+{
+    auto* m = ProcessorHelpers::findProcessorById (&p.getRootChain(), module);
+    return m != nullptr ? m->getAttribute (m->getParameterIndexForIdentifier (attribute)) : NAN;
+}
+
+double storedValue (const juce::ValueTree& preset, const char* id)
+{
+    return (double) preset.getChildWithName ("Content").getChildWithProperty ("id", id)["value"];
+}
+
+// Loads the file as the preset browser does and waits until the interface script's callbacks,
+// the last of them too, have driven the effects.
+bool loadAndWait (FrontendProcessor& p, const juce::File& file)
+{
+    const auto preset = juce::ValueTree::fromXml (*juce::parseXML (file));
+
+    if (!p.getUserPresetHandler().loadUserPreset (file).wasOk())
+        return false;
+
+    const auto near = [] (double a, double b) { return std::abs (a - b) < 1.0e-3; };
+    const auto applied = [&]
+    {
+        return near (attributeOf (p, "Preamp", "Level"), 0.5 + storedValue (preset, "PowerAmp") / 20.0) &&
+               near (attributeOf (p, "Output", "Gain"), storedValue (preset, "Output")) &&
+               near (attributeOf (p, "Convolution Reverb1", "Predelay"), 5.0 * storedValue (preset, "RoomSize"));
+    };
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+    // The host keeps playing meanwhile: the load waits for the audio thread to fade the old sound.
+    juce::AudioBuffer<float> silence (2, blockSize);
+    juce::MidiBuffer midi;
+
+    while (!applied() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        silence.clear();
+        p.processBlock (silence, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    return applied();
+}
+
+juce::AudioBuffer<float> renderThrough (FrontendProcessor& p, const juce::AudioBuffer<float>& input)
+{
+    juce::AudioBuffer<float> out;
+    out.makeCopyOf (input);
+    juce::MidiBuffer midi;
+
+    for (int pos = 0; pos < out.getNumSamples(); pos += blockSize)
+    {
+        juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, pos,
+                                        std::min (blockSize, out.getNumSamples() - pos));
+        p.processBlock (block, midi);
+    }
+
+    return out;
+}
+
+// Half a second of silence: ramps settle and the last render's room dies away.
+void settle (FrontendProcessor& p)
+{
+    juce::AudioBuffer<float> silence (2, (int) (0.5 * sampleRate));
+    silence.clear();
+    renderThrough (p, silence);
+}
+
+double rmsDecibels (const juce::AudioBuffer<float>& b)
+{
+    double sum = 0.0;
+
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            sum += (double) b.getSample (c, i) * b.getSample (c, i);
+
+    return juce::Decibels::gainToDecibels (std::sqrt (sum / (b.getNumChannels() * b.getNumSamples())), -200.0);
+}
+
+double peakDecibels (const juce::AudioBuffer<float>& b)
+{
+    float peak = 0.0f;
+
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        peak = std::max (peak, b.getMagnitude (c, 0, b.getNumSamples()));
+
+    return juce::Decibels::gainToDecibels ((double) peak, -200.0);
+}
+
+juce::AudioBuffer<float> sine (double hz, double decibels, double seconds)
+{
+    juce::AudioBuffer<float> b (2, (int) (seconds * sampleRate));
+    const auto amplitude = juce::Decibels::decibelsToGain (decibels);
+
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            b.setSample (c, i,
+                         (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * hz * i / sampleRate)));
+
+    return b;
+}
+
+// Harmonics 2 ... 9 against the fundamental, in percent, over the last second: the settled output
+// repeats every period, and a second holds a whole number of 110 Hz periods.
+double thdPercent (const juce::AudioBuffer<float>& b, double hz)
+{
+    const int n = (int) sampleRate, start = b.getNumSamples() - n;
+    double fundamental = 0.0, harmonics = 0.0;
+
+    for (int k = 1; k <= 9; ++k)
+    {
+        const auto step = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * k / sampleRate);
+        std::complex<double> phasor (1.0, 0.0), sum;
+
+        for (int i = 0; i < n; ++i, phasor *= step)
+            sum += (double) b.getSample (0, start + i) * phasor;
+
+        (k == 1 ? fundamental : harmonics) += std::norm (sum);
+    }
+
+    return 100.0 * std::sqrt (harmonics / fundamental);
+}
+
+struct Measured
+{
+    double rms, peakAtMinus6, thd;
+};
+
+} // namespace
+
+TEST (FactoryPresets, SoundLikeTheirClassAtMatchedLevelsWithoutClipping)
+{
+    const auto table = presetTable();
+    ASSERT_EQ (table.size(), 36u) << "the README lists every factory preset once";
+
+    const test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    p->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    p->prepareToPlay (sampleRate, blockSize);
+    // Installed from the embedded bank at construction, as on a first start.
+    const auto folder = settings.folder.getChildFile ("User Presets");
+    p->getUserPresetHandler().setUserPresetFolder (folder);
+
+    // Everything installed is in the table.
+    int installed = 0;
+    for (const auto& bank : { "FACTORY", "QUORVANE", "USER" })
+        installed += folder.getChildFile (bank).getNumberOfChildFiles (juce::File::findFiles, "*.preset");
+    EXPECT_EQ (installed, (int) table.size());
+
+    // The render tool's signal for the levels; its first four seconds (every note twice), peaking
+    // at -6 dBFS, for the ceiling.
+    const auto signal = render::makeTestSignal (sampleRate, 8.0);
+    juce::AudioBuffer<float> atMinus6 (2, (int) (4.0 * sampleRate));
+    for (int c = 0; c < 2; ++c)
+        atMinus6.copyFrom (c, 0, signal, c, 0, atMinus6.getNumSamples());
+    atMinus6.applyGain (juce::Decibels::decibelsToGain (-6.0f) / atMinus6.getMagnitude (0, atMinus6.getNumSamples()));
+    const auto tone = sine (110.0, -18.0, 1.5);
+    const auto inputRms = rmsDecibels (signal);
+
+    std::map<juce::String, Measured> measured;
+
+    for (const auto& v : table)
+    {
+        SCOPED_TRACE ((v.bank + "/" + v.name).toStdString());
+        const auto file = folder.getChildFile (v.bank).getChildFile (v.name + ".preset");
+        ASSERT_TRUE (file.existsAsFile());
+        ASSERT_TRUE (loadAndWait (*p, file));
+
+        Measured m;
+        settle (*p);
+        m.rms = rmsDecibels (renderThrough (*p, signal));
+        settle (*p);
+        m.peakAtMinus6 = peakDecibels (renderThrough (*p, atMinus6));
+        m.thd = thdPercent (renderThrough (*p, tone), 110.0);
+        measured[v.name] = m;
+    }
+
+    const auto reference = measured.at ("FACTORY").rms;
+    EXPECT_NEAR (reference, inputRms, 3.0) << "the default preset against its input";
+
+    for (const auto& v : table)
+    {
+        const auto& m = measured.at (v.name);
+        const auto line = juce::String::formatted ("%s: RMS %.2f dB, peak %.2f dBFS, THD %.2f %%", v.name.toRawUTF8(),
+                                                   m.rms, m.peakAtMinus6, m.thd);
+        SCOPED_TRACE (line.toStdString());
+
+        EXPECT_NEAR (m.rms, reference, 3.0);
+        EXPECT_LT (m.peakAtMinus6, -0.3);
+
+        if (v.kind == "clean")
+            EXPECT_LT (m.thd, 3.0);
+        else if (v.kind == "edge")
+            EXPECT_TRUE (m.thd >= 3.0 && m.thd <= 10.0);
+        else if (v.kind == "drive")
+            EXPECT_GT (m.thd, 10.0);
+        else
+            ADD_FAILURE() << "class " << v.kind;
+
+        // For whoever voices the presets: ORVALLIS_PRESET_TABLE=1 prints the measured table.
+        if (juce::SystemStats::getEnvironmentVariable ("ORVALLIS_PRESET_TABLE", {}).isNotEmpty())
+            std::printf ("%s\n", line.toRawUTF8());
+    }
+}
