@@ -155,7 +155,9 @@ TEST (ModuleBoundWidgets, AButtonIsOnFromAHalfAComboBoxRoundsAndTheirConvertersN
 
         EXPECT_EQ (button.getToggleState(), c.buttonOn) << c.attribute;
         if (c.boxId != -1)
+        {
             EXPECT_EQ (box.getSelectedId(), c.boxId) << c.attribute;
+        }
     }
 
     HiToggleButton button ("Button");
