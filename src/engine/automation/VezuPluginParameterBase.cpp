@@ -47,6 +47,16 @@ void VezuPluginParameterBase::handleValueChange (float newPlainValue)
         triggerAsyncUpdate();
 }
 
+void VezuPluginParameterBase::resendLastValue()
+{
+    auto* host = getModuleHost();
+
+    if (host != nullptr && host->getCurrentThread() == KillStateTypes::MessageThread)
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
 void VezuPluginParameterBase::handleAsyncUpdate()
 {
     JUCE_ASSERT_MESSAGE_THREAD

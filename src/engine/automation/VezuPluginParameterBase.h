@@ -57,6 +57,10 @@ public:
     /** Whether value changes reach the host; with false only the last value follows them. */
     void setSendToHost (bool shouldSend) noexcept { sendToHost.store (shouldSend); }
 
+    /** Tells the host the last value again although it did not change: the host holds a value
+        the parameter stepped away from. At once on the message thread, else from it later. */
+    void resendLastValue();
+
     /** Takes the source's current value as the one the host knows, without telling it (after
         the instance set its start state). */
     virtual void takeCurrentValueSilently() {}

@@ -4,11 +4,18 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
 
 #include <cmath>
 
 namespace vezu
 {
+
+namespace
+{
+// Normalised values this close are one value: the float a host stores of a step, read back.
+constexpr float sameValueTolerance = 1.0e-6f;
+} // namespace
 
 // Hears the script processor's attribute of the component, synchronously.
 struct ScriptedControlAudioParameter::AttributeWatcher final : Processor::AttributeListener
@@ -56,7 +63,7 @@ ScriptedControlAudioParameter::ScriptedControlAudioParameter (ScriptComponent& c
                                                               Processor* sp, int parameterIndex, int index)
     : juce::AudioProcessorParameterWithID (c.getName().toString(), getParameterName (c)),
       VezuPluginParameterBase (sp->getMainController(), parameterIndex), plugin (p), scriptProcessor (sp),
-      componentIndex (index)
+      contentHost (dynamic_cast<ProcessorWithScriptingContent*> (sp)), componentIndex (index)
 {
     setup (c);
 
@@ -165,9 +172,25 @@ juce::NormalisableRange<double> ScriptedControlAudioParameter::getParameterRange
     return r;
 }
 
+float ScriptedControlAudioParameter::toLegalPlainValue (float x) const
+{
+    x = juce::jlimit (0.0f, 1.0f, std::isfinite (x) ? x : 0.0f);
+    return range.snapToLegalValue (range.convertFrom0to1 (x));
+}
+
+juce::uint32 ScriptedControlAudioParameter::getRestoreSerial() const noexcept
+{
+    return scriptProcessor.get() != nullptr && contentHost != nullptr ? contentHost->getRestoreSerial() : 0u;
+}
+
+bool ScriptedControlAudioParameter::isHostValuePending() const noexcept
+{
+    return hostValuePending.load() && pendingRestoreSerial.load() == getRestoreSerial();
+}
+
 float ScriptedControlAudioParameter::getValue() const
 {
-    if (hostValuePending.load())
+    if (isHostValuePending())
         return pendingNormalisedValue.load();
 
     auto* p = scriptProcessor.get();
@@ -185,7 +208,16 @@ void ScriptedControlAudioParameter::setValue (float x)
         return;
 
     x = juce::jlimit (0.0f, 1.0f, x);
-    const auto v = range.snapToLegalValue (range.convertFrom0to1 (x));
+    const auto v = toLegalPlainValue (x);
+    const auto stepped = normalise (v);
+
+    if (std::abs (stepped - x) > sameValueTolerance)
+        hostHoldsOffStepValue.store (true);
+
+    // The host repeating the value it read changes nothing: the control keeps its exact value
+    // rather than the one the host's float gives back.
+    if (std::abs (stepped - getValue()) <= sameValueTolerance)
+        return;
 
     auto* host = getModuleHost();
     const auto onAudioThread = host != nullptr && host->getCurrentThread() == KillStateTypes::AudioThread;
@@ -194,7 +226,8 @@ void ScriptedControlAudioParameter::setValue (float x)
     {
         // Script code runs under the script lock: never here. The timer hands it on.
         pendingPlainValue.store (v);
-        pendingNormalisedValue.store (emptyRange ? 0.0f : x);
+        pendingNormalisedValue.store (stepped);
+        pendingRestoreSerial.store (getRestoreSerial());
         hostValuePending.store (true);
         return;
     }
@@ -218,10 +251,25 @@ void ScriptedControlAudioParameter::applyHostValue (float v)
 
 void ScriptedControlAudioParameter::timerCallback()
 {
-    if (!hostValuePending.load())
-        return;
-
     auto* p = scriptProcessor.get();
+
+    if (!isHostValuePending())
+    {
+        if (p == nullptr)
+            return;
+
+        // Every change reaches the host, also one made on another thread without the attribute's
+        // notice (a callback on the scripting thread that corrects its control), and the step a
+        // value set between steps went to.
+        const auto before = getLastValue();
+        handleValueChange (p->getAttribute (componentIndex));
+
+        if (hostHoldsOffStepValue.exchange (false) && getLastValue() == before)
+            resendLastValue();
+
+        return;
+    }
+
     auto* jp = dynamic_cast<JavascriptProcessor*> (p);
 
     if (p == nullptr || jp == nullptr)
@@ -237,7 +285,9 @@ void ScriptedControlAudioParameter::timerCallback()
         JavascriptThreadPool::Task::HighPriorityCallback, jp,
         [weak, v] (JavascriptProcessor*)
         {
-            if (auto* self = dynamic_cast<ScriptedControlAudioParameter*> (weak.get()))
+            // Under the script lock, as a restore sets its values: a restore since then wins.
+            if (auto* self = dynamic_cast<ScriptedControlAudioParameter*> (weak.get());
+                self != nullptr && self->isHostValuePending())
             {
                 self->applyHostValue (v);
 
@@ -282,7 +332,17 @@ int ScriptedControlAudioParameter::getNumSteps() const
     switch (type)
     {
     case Slider:
-        return interval > 0.0 ? (int) (span / interval) : continuous;
+    {
+        // Both ends count: a step of 0.01 over 24 dB gives 2401 values. A quotient a hair off a
+        // whole number is float rounding of the range.
+        const auto n = interval > 0.0 ? span / interval : 0.0;
+
+        if (!(n >= 1.0 && n < 1.0e8))
+            return continuous;
+
+        const auto whole = std::abs (n - std::round (n)) < 1.0e-3 ? std::round (n) : std::floor (n);
+        return (int) whole + 1;
+    }
     case Button:
         return 2;
     case ComboBox:
@@ -296,13 +356,36 @@ int ScriptedControlAudioParameter::getNumSteps() const
     return continuous;
 }
 
+bool ScriptedControlAudioParameter::isDiscrete() const
+{
+    if (emptyRange)
+        return false;
+
+    switch (type)
+    {
+    case Button:
+    case ComboBox:
+        return true;
+    case Slider:
+        return getNumSteps() != juce::AudioProcessor::getDefaultNumParameterSteps();
+    case Panel:
+    case Other:
+        break;
+    }
+
+    return false;
+}
+
 juce::String ScriptedControlAudioParameter::getText (float x, int maximumLength) const
 {
     juce::String text;
 
+    // The text of the step the control would take.
+    const auto plain = toLegalPlainValue (x);
+
     if (converter.active)
     {
-        auto v = (double) range.convertFrom0to1 (x);
+        auto v = (double) plain;
 
         // Combo box values count from 1, converter items from 0.
         if (type == ComboBox)
@@ -312,22 +395,20 @@ juce::String ScriptedControlAudioParameter::getText (float x, int maximumLength)
     }
     else
     {
-        const auto clamped = juce::jlimit (0.0f, 1.0f, std::isfinite (x) ? x : 0.0f);
-
         switch (type)
         {
         case Slider:
-            text = juce::String (range.convertFrom0to1 (clamped), 1);
+            text = juce::String (plain, 1);
             break;
         case Button:
-            text = x > 0.5f ? "On" : "Off";
+            text = plain > 0.5f ? "On" : "Off";
             break;
         case ComboBox:
             if (!items.isEmpty())
-                text = items[juce::jlimit (0, items.size() - 1, (int) ((float) items.size() * clamped))];
+                text = items[juce::jlimit (0, items.size() - 1, juce::roundToInt (plain - range.start))];
             break;
         case Panel:
-            text = juce::String ((int) range.convertFrom0to1 (clamped));
+            text = juce::String ((int) plain);
             break;
         case Other:
             break;

@@ -3,7 +3,9 @@
 // attribute, and the control's changes reported back to the host.
 //
 // Threads: the host calls from the message or the audio thread. A value from the audio thread
-// is stored atomically (getValue reports it at once) and applied on the scripting thread.
+// is stored atomically (getValue reports it at once) and applied on the scripting thread; a
+// preset or state restored after it wins over it. A host value is stepped as its control steps
+// it: getValue reports the step at once, and the host hears it from the message thread.
 #pragma once
 
 #include "engine/automation/VezuPluginParameterBase.h"
@@ -17,6 +19,8 @@
 
 namespace vezu
 {
+
+class ProcessorWithScriptingContent;
 
 class ScriptedControlAudioParameter final : public juce::AudioProcessorParameterWithID,
                                             public VezuPluginParameterBase,
@@ -56,6 +60,10 @@ public:
     /** Continuous for a slider with step 0; 0 for an empty range. */
     int getNumSteps() const override;
 
+    /** Buttons, combo boxes and sliders with a step. */
+    bool isDiscrete() const override;
+    bool isBoolean() const override { return type == Button && !emptyRange; }
+
     juce::String getText (float normalisedValue, int maximumLength) const override;
 
     /** Normalised, as hosts expect; a text that names no item keeps the current value. */
@@ -88,6 +96,13 @@ private:
 
     void setup (ScriptComponent& c);
     float normalise (float plainValue) const;
+
+    /** The plain value a normalised one steps to (finite or not, in range or not). */
+    float toLegalPlainValue (float normalisedValue) const;
+
+    /** A host value waits for the scripting thread and no restore came after it. */
+    bool isHostValuePending() const noexcept;
+    juce::uint32 getRestoreSerial() const noexcept;
     void applyHostValue (float plainValue);
     void timerCallback() override;
 
@@ -98,6 +113,7 @@ private:
     Type type = Other;
     [[maybe_unused]] juce::AudioProcessor* const plugin;
     juce::WeakReference<Processor> scriptProcessor;
+    ProcessorWithScriptingContent* const contentHost; // valid while scriptProcessor is
     juce::String suffix;
     juce::StringArray items;
     bool isMeta = false;
@@ -107,6 +123,10 @@ private:
     // A host value from the audio thread, waiting for the scripting thread.
     std::atomic<bool> hostValuePending{ false };
     std::atomic<float> pendingPlainValue{ 0.0f }, pendingNormalisedValue{ 0.0f };
+    std::atomic<juce::uint32> pendingRestoreSerial{ 0 };
+
+    // The host set a value between two steps; it still holds that value, not the step.
+    std::atomic<bool> hostHoldsOffStepValue{ false };
 
     JUCE_DECLARE_NON_COPYABLE (ScriptedControlAudioParameter)
 };

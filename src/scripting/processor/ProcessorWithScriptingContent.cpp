@@ -367,6 +367,11 @@ void ProcessorWithScriptingContent::restoreAllControlsFromPreset (const juce::Va
     if (content == nullptr)
         return;
 
+    // Scripting jobs run under the script lock: one that applies a waiting host value either
+    // ends before the restore sets a control or sees the new serial and drops its value.
+    restoreSerial.fetch_add (1);
+    LockHelper sl (contentMainController, LockHelpers::Type::ScriptLock);
+
     const auto previous = restoringThread.exchange (juce::Thread::getCurrentThreadId());
     content->restoreAllControlsFromPreset (presetContent);
     restoringThread.store (previous);

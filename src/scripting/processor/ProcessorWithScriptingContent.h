@@ -105,6 +105,10 @@ public:
         (under the script lock), so the modules follow the preset before the restore returns. */
     void restoreAllControlsFromPreset (const juce::ValueTree& presetContent);
 
+    /** Any thread. Counts the preset restores up as each begins: a host value that waited from
+        before a restore is older than the restored values and is dropped. */
+    juce::uint32 getRestoreSerial() const noexcept { return restoreSerial.load(); }
+
     void suspendStateChanged (bool shouldBeSuspended) override;
 
     /** The script processor this host is (null while it is none). */
@@ -115,6 +119,7 @@ private:
     MainController* const contentMainController;
     bool executing = false;
     std::atomic<juce::Thread::ThreadID> restoringThread{ nullptr };
+    std::atomic<juce::uint32> restoreSerial{ 0 };
     juce::ValueTree restoredValues{ "Content" };
     std::unique_ptr<ScriptingApi::Content::ConnectionProvider> connectionProvider;
     ScriptingApi::Content::Ptr content;

@@ -105,17 +105,22 @@ TEST_F (HostParameters, FlaggedControlsBecomeParametersWithRangesStepsAndMetaFla
         int numSteps;
         bool meta;
         int parameterIndex;
+        bool discrete, boolean;
     };
 
+    // Both ends of a stepped range are steps: 0 ... 10 by 1 is eleven values.
     for (const auto& c :
-         { Case{ "Steps", "Output", 10, false, 0 },
-           Case{ "Continuous", "Continuous", juce::AudioProcessor::getDefaultNumParameterSteps(), false, 1 },
-           Case{ "Empty", "Empty", 0, false, 2 }, Case{ "Toggle", "Toggle", 2, false, 3 },
-           Case{ "Radio", "Radio", 2, true, 4 }, Case{ "Box", "Box", 3, false, 5 } })
+         { Case{ "Steps", "Output", 11, false, 0, true, false },
+           Case{ "Continuous", "Continuous", juce::AudioProcessor::getDefaultNumParameterSteps(), false, 1, false,
+                 false },
+           Case{ "Empty", "Empty", 0, false, 2, false, false }, Case{ "Toggle", "Toggle", 2, false, 3, true, true },
+           Case{ "Radio", "Radio", 2, true, 4, true, true }, Case{ "Box", "Box", 3, false, 5, true, false } })
     {
         auto& p = parameter (c.id);
         EXPECT_EQ (p.getName (100), c.name) << c.id;
         EXPECT_EQ (p.getNumSteps(), c.numSteps) << c.id;
+        EXPECT_EQ (p.isDiscrete(), c.discrete) << c.id;
+        EXPECT_EQ (p.isBoolean(), c.boolean) << c.id;
         EXPECT_EQ (p.isMetaParameter(), c.meta) << c.id;
         EXPECT_EQ (p.VezuPluginParameterBase::getParameterIndex(), c.parameterIndex) << c.id;
         EXPECT_TRUE (std::isfinite (p.getValue())) << c.id;
@@ -178,11 +183,21 @@ TEST_F (HostParameters, HostValuesSetTheControlAndScriptChangesReachTheHost)
 
     p.addListener (&hostSide);
 
-    // From the host (message thread): snapped to the step, the callback runs, nothing echoes.
-    p.setValue (0.42f);
+    // From the host (message thread): the callback runs, nothing echoes.
+    p.setValue (0.4f);
     EXPECT_DOUBLE_EQ ((double) knob->getValue(), 4.0);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("controls") == 1; }));
+    runMessageLoopUntil ([] { return false; }, 100);
     EXPECT_TRUE (hostSide.values.isEmpty());
+
+    // A value between steps: the control and getValue take the step at once, and the host,
+    // which holds what it set, is told the step.
+    p.setValue (0.58f);
+    EXPECT_DOUBLE_EQ ((double) knob->getValue(), 6.0);
+    EXPECT_FLOAT_EQ (p.getValue(), 0.6f);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return hostSide.values.size() == 1; }));
+    EXPECT_FLOAT_EQ (hostSide.values[0], 0.6f);
+    hostSide.values.clear();
 
     // From the script processor's side: the host is told.
     module.setAttribute (p.getComponentIndex(), 7.0f, juce::sendNotificationSync);
@@ -228,6 +243,43 @@ TEST_F (HostParameters, AHostValueFromTheAudioThreadIsStoredAndAppliedOnTheScrip
     ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("controls") == 1; }));
     EXPECT_DOUBLE_EQ ((double) knob->getValue(), 3.0);
     EXPECT_FLOAT_EQ (p.getValue(), 0.3f);
+}
+
+// A validator moves a parameter, then hands the state back: the restored value is what the host
+// reads at once, and the moved value that still waited for the scripting thread never lands.
+TEST_F (HostParameters, ARestoreWinsOverAHostValueThatWaitsForTheScriptingThread)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);\n"
+             "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10, stepSize: 1});");
+    auto& p = parameter ("Knob");
+    auto* knob = module.getScriptingContent()->getComponentWithName ("Knob");
+    auto preset = module.getScriptingContent()->exportAsValueTree();
+    preset.getChildWithProperty ("id", "Knob").setProperty ("value", 3.0, nullptr);
+
+    // The value steps at once also off the message thread: 0.83 is 8.
+    runOnOtherThread (
+        [&]
+        {
+            AsAudioThread audio (mc);
+            p.setValue (0.83f);
+        });
+    EXPECT_FLOAT_EQ (p.getValue(), 0.8f);
+
+    module.restoreInterfaceState (preset);
+    EXPECT_FLOAT_EQ (p.getValue(), 0.3f);
+
+    runMessageLoopUntil ([] { return false; }, 200);
+    EXPECT_DOUBLE_EQ ((double) knob->getValue(), 3.0);
+    EXPECT_FLOAT_EQ (p.getValue(), 0.3f);
+
+    // A host value after the restore is taken as before.
+    runOnOtherThread (
+        [&]
+        {
+            AsAudioThread audio (mc);
+            p.setValue (0.5f);
+        });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (double) knob->getValue() == 5.0; }));
 }
 
 TEST_F (HostParameters, AGoneScriptProcessorGivesZeroAndTakesNothing)

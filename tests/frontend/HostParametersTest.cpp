@@ -1,0 +1,497 @@
+// The host parameters as a host and a plug-in validator see them, through JUCE's VST3 hosting of
+// the built bundle: every value restored with the state at once, switches and lists stepped,
+// values between steps taken as the controls take them, and a restored instance that sounds
+// like its source. The same table runs for every factory preset.
+
+#include "FrontendTestSupport.h"
+#include "hosting/PluginLoader.h"
+#include "hosting/StateChunk.h"
+
+#include "engine/userpresets/UserPresetHandler.h"
+#include "scripting/content/ScriptedControlAudioParameter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using vezu::ScriptedControlAudioParameter;
+
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 512;
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
+{
+    vezu::hosting::LoadedPlugin loaded;
+    const auto result = vezu::hosting::loadVst3 (juce::File (ORVALLIS_VST3_PATH), sampleRate, blockSize, loaded);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    return std::move (loaded.instance);
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock block;
+    plugin.getStateInformation (block);
+    return block;
+}
+
+void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
+}
+
+bool waitFor (const std::function<bool()>& done, int ms = 3000)
+{
+    for (int waited = 0; waited < ms; waited += 10)
+    {
+        if (done())
+            return true;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return done();
+}
+
+juce::Array<juce::File> factoryPresets()
+{
+    auto files = juce::File (ORVALLIS_PRODUCT_SOURCE_DIR)
+                     .getChildFile ("UserPresets")
+                     .findChildFiles (juce::File::findFiles, true, "*.preset");
+    files.sort();
+    return files;
+}
+
+juce::ValueTree contentOf (const juce::File& presetFile)
+{
+    return juce::ValueTree::fromXml (presetFile.loadFileAsString()).getChildWithName ("Content");
+}
+
+/** What the plug-in's own parameters are, read in process: the table the hosted ones must match. */
+struct Expected
+{
+    juce::String id, name;
+    ScriptedControlAudioParameter::Type type;
+    juce::NormalisableRange<float> range;
+    int numSteps;
+    juce::StringArray items;
+
+    /** The normalised value of a control value; one beyond the range counts as its nearer end. */
+    float normalise (double plain) const
+    {
+        return range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) plain));
+    }
+};
+
+const std::vector<Expected>& expectedParameters()
+{
+    static const auto table = []
+    {
+        vezu::test::ScopedSettingsFolder settings;
+        auto p = vezu::test::createProductProcessor();
+        std::vector<Expected> list;
+
+        for (auto* parameter : p->getParameters())
+        {
+            auto* s = dynamic_cast<ScriptedControlAudioParameter*> (parameter);
+
+            if (s == nullptr)
+                continue;
+
+            Expected e{
+                s->getParameterID(), s->getName (64), s->getControlType(), s->getRange(), s->getNumSteps(), {}
+            };
+
+            for (int i = 0; s->getControlType() == ScriptedControlAudioParameter::ComboBox && i < e.numSteps; ++i)
+                e.items.add (s->getText ((float) i / (float) (e.numSteps - 1), 64));
+
+            list.push_back (e);
+        }
+
+        return list;
+    }();
+
+    return table;
+}
+
+/** The hosted parameters that are the plug-in's own (the wrapper adds bypass and MIDI ones). */
+juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
+{
+    juce::Array<juce::AudioProcessorParameter*> list;
+    const auto& expected = expectedParameters();
+
+    for (int i = 0; i < (int) expected.size() && i < plugin.getParameters().size(); ++i)
+        list.add (plugin.getParameters()[i]);
+
+    return list;
+}
+
+std::vector<float> valuesOf (const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    std::vector<float> values;
+
+    for (auto* p : parameters)
+        values.push_back (p->getValue());
+
+    return values;
+}
+
+/** The differences beyond 1e-3, as text. */
+juce::String differences (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                          const std::vector<float>& expected, const std::vector<float>& read)
+{
+    juce::StringArray lines;
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (std::abs (read[(size_t) i] - expected[(size_t) i]) > 1.0e-3f)
+            lines.add (parameters[i]->getName (64) + ": expected " + juce::String (expected[(size_t) i]) + ", read " +
+                       juce::String (read[(size_t) i]));
+
+    return lines.joinIntoString ("\n");
+}
+
+/** The host state with a user preset's interface values in place of the plug-in's own. */
+juce::MemoryBlock withUserPreset (juce::AudioPluginInstance& plugin, const juce::File& presetFile)
+{
+    const auto host = stateOf (plugin);
+    const auto component = vezu::hosting::componentStateOf (host);
+    auto state = juce::ValueTree::readFromData (component.getData(), component.getSize());
+    EXPECT_TRUE (state.hasType ("ControlData"));
+
+    auto data = state.getOrCreateChildWithName ("InterfaceData", nullptr);
+    data.removeAllChildren (nullptr);
+    data.appendChild (contentOf (presetFile).createCopy(), nullptr);
+
+    juce::MemoryOutputStream out;
+    state.writeToStream (out);
+    return vezu::hosting::withComponentState (host, out.getMemoryBlock());
+}
+
+/** A sine with a note, block by block; every output sample in order. */
+std::vector<float> render (juce::AudioPluginInstance& plugin, int numBlocks)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<float> out;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i,
+                                  0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 *
+                                                           (block * blockSize + i) / sampleRate));
+        midi.clear();
+
+        if (block == 1)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 40, 0.8f), 3);
+
+        plugin.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+    }
+
+    return out;
+}
+
+float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    float largest = a.size() == b.size() ? 0.0f : 1.0e9f;
+
+    for (size_t i = 0; i < juce::jmin (a.size(), b.size()); ++i)
+        largest = juce::jmax (largest, std::abs (a[i] - b[i]));
+
+    return largest;
+}
+
+/** A validator's state test: take the state, move every parameter, restore, read at once. With
+    processing the moved values also reach the plug-in through the audio thread. */
+void moveAndRestore (juce::AudioPluginInstance& plugin, juce::Random& random, bool processInBetween)
+{
+    SCOPED_TRACE (processInBetween ? "moved values processed" : "moved values not processed");
+    const auto parameters = ownParameters (plugin);
+    const auto state = stateOf (plugin);
+    const auto saved = valuesOf (parameters);
+
+    for (auto* p : parameters)
+        p->setValue (random.nextFloat());
+
+    if (processInBetween)
+        render (plugin, 2);
+
+    restore (plugin, state);
+    EXPECT_EQ (differences (parameters, saved, valuesOf (parameters)), "");
+}
+
+/** The validator's table for a factory preset applied as a state (for the default state without
+    one), then the sound of a fresh instance restored from the result. */
+void expectRestoredTable (const juce::File& presetFile)
+{
+    SCOPED_TRACE (presetFile.getFileName());
+    const auto& expected = expectedParameters();
+    const auto content = presetFile == juce::File() ? juce::ValueTree ("Content") : contentOf (presetFile);
+
+    auto a = loadPlugin();
+    ASSERT_NE (a, nullptr);
+    const auto parameters = ownParameters (*a);
+
+    // The preset, restored as a state: its values at once.
+    if (presetFile != juce::File())
+        restore (*a, withUserPreset (*a, presetFile));
+    std::vector<float> fromPreset;
+
+    for (const auto& e : expected)
+    {
+        const auto control = content.getChildWithProperty ("id", e.id);
+        fromPreset.push_back (control.isValid() ? e.normalise ((double) control["value"]) : -1.0f);
+    }
+
+    // Controls the preset leaves out keep what they had: compare only those it stores.
+    auto read = valuesOf (parameters);
+
+    for (size_t i = 0; i < fromPreset.size(); ++i)
+        if (fromPreset[i] < 0.0f)
+            fromPreset[i] = read[i];
+
+    EXPECT_EQ (differences (parameters, fromPreset, read), "");
+
+    juce::Random random (presetFile.getFileName().hashCode() + 7);
+    moveAndRestore (*a, random, false);
+    moveAndRestore (*a, random, true);
+
+    // A fresh instance restored from this one sounds like it.
+    auto fresh = loadPlugin();
+    ASSERT_NE (fresh, nullptr);
+    restore (*fresh, stateOf (*a));
+    EXPECT_EQ (differences (parameters, valuesOf (parameters), valuesOf (ownParameters (*fresh))), "");
+
+    // The responses load in the background (a preset without cabinet and room has no tail), and
+    // both cabinet responses are of one length: wait for the same tail, then give them the time.
+    ASSERT_TRUE (waitFor ([&] { return a->getTailLengthSeconds() == fresh->getTailLengthSeconds(); }));
+    juce::Thread::sleep (300);
+    const auto twoSeconds = 2 * (int) sampleRate / blockSize;
+    EXPECT_LE (largestDifference (render (*a, twoSeconds), render (*fresh, twoSeconds)), 1.0e-6f);
+}
+
+} // namespace
+
+TEST (HostParameters, SwitchesAndListsAreSteppedForTheHost)
+{
+    const auto& expected = expectedParameters();
+    ASSERT_EQ (expected.size(), 26u);
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto hosted = ownParameters (*plugin);
+    int switches = 0, lists = 0;
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& e = expected[i];
+        auto* p = hosted[(int) i];
+        SCOPED_TRACE (e.name);
+        EXPECT_EQ (p->getName (64), e.name);
+        EXPECT_TRUE (p->isDiscrete());
+
+        switch (e.type)
+        {
+        case ScriptedControlAudioParameter::Button:
+            ++switches;
+            EXPECT_EQ (p->getNumSteps(), 2);
+            EXPECT_EQ (p->getText (0.0f, 64), "Off");
+            EXPECT_EQ (p->getText (1.0f, 64), "On");
+            EXPECT_EQ (p->getText (0.83f, 64), "On");
+            EXPECT_EQ (p->getValueForText ("On"), 1.0f);
+            break;
+        case ScriptedControlAudioParameter::ComboBox:
+            ++lists;
+            ASSERT_GE (e.items.size(), 2);
+            EXPECT_EQ (p->getNumSteps(), e.items.size());
+
+            for (int item = 0; item < e.items.size(); ++item)
+            {
+                const auto x = (float) item / (float) (e.items.size() - 1);
+                EXPECT_EQ (p->getText (x, 64), e.items[item]);
+                EXPECT_NEAR (p->getValueForText (e.items[item]), x, 1.0e-6f);
+            }
+
+            break;
+        case ScriptedControlAudioParameter::Slider:
+            // Both ends are steps: 0.01 over 24 dB is 2401 values.
+            EXPECT_EQ (p->getNumSteps(), juce::roundToInt ((e.range.end - e.range.start) / e.range.interval) + 1);
+            break;
+        default:
+            ADD_FAILURE() << "a host parameter of another control type";
+        }
+    }
+
+    EXPECT_EQ (switches, 11);
+    EXPECT_EQ (lists, 2);
+}
+
+// The plug-in's own parameters say what the VST3 wrapper cannot pass on (it has no boolean flag):
+// switches are boolean; and a value between steps reads as its step at once, from any thread.
+TEST (HostParameters, APluginParameterSetBetweenStepsReadsItsStepAtOnce)
+{
+    vezu::test::ScopedSettingsFolder settings;
+    auto p = vezu::test::createProductProcessor();
+    int checked = 0;
+
+    for (auto* parameter : p->getParameters())
+    {
+        auto* s = dynamic_cast<ScriptedControlAudioParameter*> (parameter);
+
+        if (s == nullptr)
+            continue;
+
+        SCOPED_TRACE (s->getName (64));
+        EXPECT_EQ (s->isBoolean(), s->getControlType() == ScriptedControlAudioParameter::Button);
+
+        if (s->getControlType() == ScriptedControlAudioParameter::Slider)
+            continue;
+
+        const auto steps = s->getNumSteps() - 1;
+        const auto stepOf = [steps] (float x) { return std::round (x * (float) steps) / (float) steps; };
+
+        for (const auto x : { 0.83f, 0.12f, 0.4f })
+        {
+            s->setValue (x);
+            EXPECT_FLOAT_EQ (s->getValue(), stepOf (x)) << x << " on the message thread";
+
+            std::thread ([s] { s->setValue (0.6f); }).join();
+            EXPECT_FLOAT_EQ (s->getValue(), stepOf (0.6f)) << "from another thread";
+            EXPECT_TRUE (waitFor ([&] { return std::abs (s->getValue() - stepOf (0.6f)) < 1.0e-6f; }));
+        }
+
+        ++checked;
+    }
+
+    EXPECT_EQ (checked, 13);
+}
+
+TEST (HostParameters, ASwitchSetBetweenItsStepsReadsTheStepThroughTheHostAndAfterARestore)
+{
+    auto a = loadPlugin();
+    auto b = loadPlugin();
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+
+    const auto& expected = expectedParameters();
+    const auto parameters = ownParameters (*a);
+    std::map<int, float> set;
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        if (expected[(size_t) i].type == ScriptedControlAudioParameter::Button)
+            set[i] = 0.83f;
+        else if (expected[(size_t) i].name == "Oversampling")
+            set[i] = 0.3f; // of "Off", "2x", "4x": "2x"
+    }
+
+    for (auto [i, x] : set)
+        parameters[i]->setValue (x);
+
+    // The host holds what it set until the plug-in tells it the step.
+    const auto stepsReached = [&]
+    {
+        for (auto [i, x] : set)
+            if (parameters[i]->getValue() != (x > 0.5f ? 1.0f : 0.5f))
+                return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (waitFor (stepsReached));
+
+    restore (*b, stateOf (*a));
+    restore (*a, stateOf (*a));
+
+    for (auto* plugin : { a.get(), b.get() })
+        for (auto [i, x] : set)
+            EXPECT_EQ (ownParameters (*plugin)[i]->getValue(), x > 0.5f ? 1.0f : 0.5f) << parameters[i]->getName (64);
+}
+
+TEST (HostParameters, TheDefaultStateSurvivesAValidatorsRestoreAndRestoresIntoAFreshInstance)
+{
+    expectRestoredTable ({});
+}
+
+TEST (HostParameters, EveryFactoryPresetSurvivesAValidatorsRestoreAndRestoresIntoAFreshInstance)
+{
+    const auto presets = factoryPresets();
+    EXPECT_EQ (presets.size(), 36);
+
+    for (const auto& file : presets)
+        expectRestoredTable (file);
+}
+
+// The plug-in's preset browser loads a user preset on the message thread: every host parameter
+// reports the preset's value when the load returns, and the host hears each change.
+TEST (HostParameters, AUserPresetLoadIsWhatEveryParameterReportsAndTheHostHears)
+{
+    vezu::test::ScopedSettingsFolder settings;
+    auto p = vezu::test::createProductProcessor();
+    const auto& expected = expectedParameters();
+
+    struct Heard final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            last[index] = value;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::map<int, float> last;
+    } heard;
+
+    p->addListener (&heard);
+
+    for (const auto& file : factoryPresets())
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto content = contentOf (file);
+        heard.last.clear();
+        const auto before = [&]
+        {
+            std::vector<float> v;
+            for (int i = 0; i < (int) expected.size(); ++i)
+                v.push_back (p->getParameters()[i]->getValue());
+            return v;
+        }();
+
+        ASSERT_TRUE (p->getUserPresetHandler().loadUserPreset (file).wasOk());
+
+        for (int i = 0; i < (int) expected.size(); ++i)
+        {
+            const auto& e = expected[(size_t) i];
+
+            if (const auto control = content.getChildWithProperty ("id", e.id); control.isValid())
+            {
+                EXPECT_NEAR (p->getParameters()[i]->getValue(), e.normalise ((double) control["value"]), 1.0e-3f)
+                    << e.name;
+            }
+        }
+
+        const auto allHeard = [&]
+        {
+            for (int i = 0; i < (int) expected.size(); ++i)
+            {
+                const auto now = p->getParameters()[i]->getValue();
+
+                if (now != before[(size_t) i] &&
+                    (heard.last.count (i) == 0 || std::abs (heard.last[i] - now) > 1.0e-5f))
+                    return false;
+            }
+
+            return true;
+        };
+
+        EXPECT_TRUE (waitFor (allHeard));
+    }
+
+    p->removeListener (&heard);
+}
