@@ -1,0 +1,38 @@
+# Shared by scripts/render, scripts/test and scripts/fuzz (sourced, from the repository root).
+
+# Parallel jobs for the build and the tests: all cores unless VEZU_JOBS says otherwise.
+jobs=${VEZU_JOBS:-$(nproc)}
+
+# Installs the packages (as root, or through sudo).
+install_deps() {
+    if [ "$(id -u)" -eq 0 ]; then
+        scripts/install-deps
+    else
+        sudo scripts/install-deps
+    fi
+}
+
+# The compiler cache holds every configuration CI builds (release, sanitizers, fuzzing,
+# ThreadSanitizer: each a GB or more). A smaller limit, such as ccache's default of 5 GB, is
+# raised for this run only; a larger one, or one set in CCACHE_MAXSIZE, is kept.
+ccache_size_gb=20
+raise_ccache_size() {
+    command -v ccache >/dev/null || return 0
+    [ -z "${CCACHE_MAXSIZE:-}" ] || return 0
+    local size gb
+    size=$(ccache --get-config max_size 2>/dev/null) || return 0
+    # "5.0G", "500M", "1T" or a number of bytes; 0 means no limit.
+    gb=$(awk -v s="$size" 'BEGIN {
+        n = s + 0; u = substr(s, length(s)); sub(/i$/, "", u)
+        if (u == "T") n *= 1024; else if (u == "M") n /= 1024; else if (u == "K") n /= 1048576
+        else if (u ~ /[0-9]/) n /= 1073741824
+        printf "%d", n }')
+    if [ "$gb" -ne 0 ] && [ "$gb" -lt "$ccache_size_gb" ]; then
+        export CCACHE_MAXSIZE="${ccache_size_gb}G"
+    fi
+}
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:${LSAN_OPTIONS:-}"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp:${TSAN_OPTIONS:-}"
