@@ -23,7 +23,6 @@ target_link_libraries(vezu_juce
         juce::juce_osc
         juce::juce_cryptography
     PUBLIC
-        juce::juce_recommended_config_flags
         PkgConfig::VEZU_CODECS
         PkgConfig::VEZU_SYSTEM
         Threads::Threads
@@ -43,6 +42,13 @@ target_compile_definitions(vezu_juce
         JUCE_USE_WINDOWS_MEDIA_FORMAT=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0)
+
+# JUCE's recommended flags only repeat CMake's optimisation levels for gcc and clang, except that
+# in Debug they put a full -g last on the command line: builds that take line tables only
+# (cmake/Toolchain.cmake) leave them out.
+if(NOT VEZU_DEBUG_INFO STREQUAL "lines")
+    target_link_libraries(vezu_juce PUBLIC juce::juce_recommended_config_flags)
+endif()
 
 # Not re-exported: the plug-in target defines it itself. Third-party code: no warnings.
 target_compile_options(vezu_juce PRIVATE -DJUCE_STANDALONE_APPLICATION=0 -w)

@@ -1,11 +1,43 @@
-# Compiler cache, sanitizers and the warning set for our own code.
+# Compiler cache, debug information, sanitizers and the warning set for our own code.
+
+# Precompiled headers (cmake/PrecompiledHeaders.cmake): on by default in CI, where every build
+# starts from an empty compiler cache. Elsewhere they are switched on with -DVEZU_PRECOMPILED_HEADERS=ON. (With clang, a compiler cache shared by several
+# checkouts then reuses nothing between them: its header names the checkout's absolute paths.)
+if(DEFINED ENV{CI})
+    set(vezu_pch_default ON)
+else()
+    set(vezu_pch_default OFF)
+endif()
+option(VEZU_PRECOMPILED_HEADERS "Precompile JUCE and the standard library headers" ${vezu_pch_default})
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     # Paths relative to the source tree, so that every build directory shares one cache.
-    set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1)
+    if(VEZU_PRECOMPILED_HEADERS)
+        # ccache hashes the precompiled header itself: the macros and time stamps it holds need
+        # no check of their own.
+        list(APPEND launcher CCACHE_SLOPPINESS=pch_defines,time_macros)
+    endif()
+    list(APPEND launcher ${CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
+# Line tables are all that sanitizer reports and backtraces need; full debug information makes
+# every object several times larger and its compile a fifth slower. CI builds take lines by
+# default; a developer's builds keep full information unless configured otherwise.
+if(DEFINED ENV{CI})
+    set(vezu_debug_info_default lines)
+else()
+    set(vezu_debug_info_default full)
+endif()
+set(VEZU_DEBUG_INFO ${vezu_debug_info_default} CACHE STRING "Debug information: full (-g) or lines (-g1)")
+set_property(CACHE VEZU_DEBUG_INFO PROPERTY STRINGS full lines)
+if(VEZU_DEBUG_INFO STREQUAL "lines")
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+elseif(NOT VEZU_DEBUG_INFO STREQUAL "full")
+    message(FATAL_ERROR "VEZU_DEBUG_INFO must be full or lines, not '${VEZU_DEBUG_INFO}'")
 endif()
 
 if(VEZU_SANITIZE)
