@@ -420,6 +420,47 @@ TEST (HostParameters, TheDefaultStateSurvivesAValidatorsRestoreAndRestoresIntoAF
     expectRestoredTable ({});
 }
 
+// A chunk that is not the plug-in's state changes no parameter, also after the host moved them.
+TEST (HostParameters, AForeignOrDamagedStateChangesNoParameter)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto parameters = ownParameters (*plugin);
+    juce::Random random (11);
+
+    for (auto* p : parameters)
+        p->setValue (random.nextFloat());
+
+    // The host hears the step each moved value went to (every one of them is stepped).
+    const auto onSteps = [&]
+    {
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            const auto steps = (float) (expectedParameters()[(size_t) i].numSteps - 1);
+            const auto x = parameters[i]->getValue() * steps;
+
+            if (std::abs (x - std::round (x)) > 1.0e-3f * steps)
+                return false;
+        }
+
+        return true;
+    };
+
+    ASSERT_TRUE (waitFor (onSteps));
+    const auto moved = valuesOf (parameters);
+
+    juce::MemoryBlock junk (4096);
+    random.fillBitsRandomly (junk.getData(), junk.getSize());
+    juce::MemoryOutputStream foreign;
+    juce::ValueTree ("SomeOtherPlugin").writeToStream (foreign);
+
+    for (const auto& chunk : { junk, foreign.getMemoryBlock(), juce::MemoryBlock() })
+    {
+        restore (*plugin, vezu::hosting::withComponentState (stateOf (*plugin), chunk));
+        EXPECT_EQ (differences (parameters, moved, valuesOf (parameters)), "") << chunk.getSize();
+    }
+}
+
 TEST (HostParameters, EveryFactoryPresetSurvivesAValidatorsRestoreAndRestoresIntoAFreshInstance)
 {
     const auto presets = factoryPresets();
