@@ -1,4 +1,5 @@
 #include "engine/userpresets/UserPresetHelpers.h"
+#include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/XmlFiles.h"
 
 namespace vezu::UserPresetHelpers
@@ -9,10 +10,7 @@ namespace
 
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::File& f)
 {
-    if (!f.existsAsFile() || f.getSize() > maxPresetFileSize)
-        return nullptr;
-
-    return parseXmlFile (f);
+    return parseXmlFile (f, maxPresetFileSize);
 }
 
 } // namespace
@@ -68,11 +66,12 @@ juce::Result writeNotes (const juce::File& f, const juce::String& notes)
 
 juce::StringArray readTags (const juce::File& f)
 {
-    if (!f.existsAsFile() || f.getSize() > maxPresetFileSize)
+    juce::String text;
+
+    if (BoundedFileRead::readText (f, text, maxPresetFileSize) != BoundedFileRead::Outcome::read)
         return {};
 
     static const juce::String key ("Tags=\"");
-    const auto text = f.loadFileAsString();
     const auto start = text.indexOf (key);
 
     if (start < 0)
@@ -116,11 +115,15 @@ juce::Result parsePresetFile (const juce::File& f, juce::ValueTree& result)
     if (!f.existsAsFile())
         return fail ("doesn't exist");
 
-    if (f.getSize() > maxPresetFileSize)
+    // A device or pipe tells no size: it is read up to the limit at most.
+    juce::MemoryBlock data;
+    const auto outcome = BoundedFileRead::read (f, data, maxPresetFileSize);
+
+    if (outcome == BoundedFileRead::Outcome::tooLarge)
         return fail ("is too large");
 
     // A damaged file is refused whole, never applied up to the damage.
-    const auto xml = parseXmlFile (f);
+    const auto xml = outcome == BoundedFileRead::Outcome::read ? parseXmlData (data) : nullptr;
 
     if (xml == nullptr || !xml->hasTagName ("Preset"))
         return fail ("is not a valid preset file");

@@ -18,6 +18,10 @@ public:
     /** A buffer of that many cleared samples; a size of 0 or less holds none. */
     explicit VariantBuffer (int numSamples);
 
+    /** The most samples a script may ask a buffer for (256 MB, about 25 minutes at 44.1 kHz):
+        "create" and "resample" fail with a located error beyond it. */
+    static constexpr int maxScriptSamples = 1 << 26;
+
     /** A view of external memory (not owned, not copied); a null pointer gives an empty buffer. */
     VariantBuffer (float* externalData, int numSamples);
 

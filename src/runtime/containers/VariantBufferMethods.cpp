@@ -44,6 +44,21 @@ juce::var newBuffer (int size)
     return juce::var (new VariantBuffer (size));
 }
 
+// A sample count a script asked for: negative and NaN give none, more than a buffer may hold
+// throws instead of reaching the allocator (or an int conversion that overflows).
+int checkedSampleCount (double count, const char* method)
+{
+    if (!(count > 0.0))
+        return 0;
+
+    if (count > (double) VariantBuffer::maxScriptSamples)
+        throw juce::String (method) + ": " +
+            (count < 1.0e15 ? juce::String ((juce::int64) count) : juce::String (count)) +
+            " samples are more than the " + juce::String (VariantBuffer::maxScriptSamples) + " a buffer may hold";
+
+    return (int) count;
+}
+
 juce::var peakRange (VariantBuffer& b, juce::Range<int> r)
 {
     juce::Array<juce::var> result;
@@ -128,7 +143,7 @@ juce::var resample (VariantBuffer& b, const Args& a)
     }
 
     const bool wrap = a.numArguments > 2 && (bool) arg (a, 2);
-    const int newLength = (int) std::nearbyint ((double) b.size() / ratio);
+    const int newLength = checkedSampleCount (std::nearbyint ((double) b.size() / ratio), "resample");
     auto result = new VariantBuffer (newLength);
     juce::var resultVar (result);
 
@@ -450,8 +465,10 @@ VariantBuffer::Factory::Factory()
         pool.add (new VariantBuffer (0));
 
     setMethod ("create",
-               [] (const Args& a) -> juce::var
-               { return newBuffer (a.numArguments == 1 ? juce::jmax (0, (int) a.arguments[0]) : 0); });
+               [] (const Args& a) -> juce::var {
+                   return newBuffer (a.numArguments == 1 ? checkedSampleCount ((double) a.arguments[0], "Buffer.create")
+                                                         : 0);
+               });
 
     setMethod ("referTo", [this] (const Args& a) { return referTo (a); });
 }

@@ -70,11 +70,19 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
     return juce::parseXML (text);
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes)
 {
     juce::MemoryBlock data;
 
-    if (!file.existsAsFile() || !file.loadFileAsData (data) || data.isEmpty())
+    if (BoundedFileRead::read (file, data, maxBytes) != BoundedFileRead::Outcome::read)
+        return nullptr;
+
+    return parseXmlData (data);
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlData (const juce::MemoryBlock& data)
+{
+    if (data.isEmpty())
         return nullptr;
 
     const auto* bytes = static_cast<const char*> (data.getData());

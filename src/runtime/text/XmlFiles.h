@@ -4,6 +4,8 @@
 // the end of a file; so every document is first checked by a strict non-recursive parser.
 #pragma once
 
+#include "runtime/text/BoundedFileRead.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -21,8 +23,13 @@ juce::Result checkXmlDocument (const juce::String& text, int maxNesting = maxXml
 /** The document element, or nullptr when checkXmlDocument refuses the text. */
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 
-/** The file's document element, or nullptr when it is missing, not whole UTF-8 (or UTF-16 with
-    its byte-order mark) or refused by checkXmlDocument. */
-std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
+/** The document element of a file's bytes, or nullptr when they are empty, not whole UTF-8 (or
+    UTF-16 with its byte-order mark) or refused by checkXmlDocument. */
+std::unique_ptr<juce::XmlElement> parseXmlData (const juce::MemoryBlock& data);
+
+/** The file's document element, or nullptr when it is missing, larger than maxBytes or refused
+    by parseXmlData. */
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file,
+                                                juce::int64 maxBytes = BoundedFileRead::defaultMaxBytes);
 
 } // namespace vezu

@@ -1,10 +1,12 @@
 #include "scripting/api/ScriptFile.h"
+#include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/XmlFiles.h"
 #include "scripting/api/ValueTreeConverters.h"
 #include "engine/MainController.h"
 #include "engine/files/FrontendHandler.h"
 #include "pools/references/PoolEntryReference.h"
 #include "scripting/builtins/StringEncryption.h"
+#include "scripting/engine/ReferenceCheck.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -18,6 +20,34 @@ struct ScriptFileMethods
 
     static ScriptFile& self (ApiClass* o) { return *static_cast<ScriptFile*> (o); }
     static const juce::File& f (ApiClass* o) { return self (o).file; }
+
+    // A missing or unreadable file reads as nothing; one larger than the limit (or a device
+    // that never ends) fails the script at the call.
+    static juce::MemoryBlock readData (const juce::File& file, const char* method)
+    {
+        juce::MemoryBlock data;
+
+        if (BoundedFileRead::read (file, data) == BoundedFileRead::Outcome::tooLarge)
+            throw juce::String ("File.") + method + ": " +
+                BoundedFileRead::describeTooLarge (file, BoundedFileRead::defaultMaxBytes);
+
+        return data;
+    }
+
+    static juce::String readText (const juce::File& file, const char* method)
+    {
+        const auto data = readData (file, method);
+        return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    }
+
+    // A cycle would make the JSON writer recurse until the stack runs out.
+    static juce::String toJSON (V data, bool allOnOneLine, const char* method)
+    {
+        if (const auto reason = ReferenceCheckState::findUnwritableReference (data, "value"); reason.isNotEmpty())
+            throw juce::String ("File.") + method + ": the value cannot be written as JSON (" + reason + ")";
+
+        return juce::JSON::toString (data, allOnOneLine, 15);
+    }
 
     static bool writeText (const juce::File& file, const juce::String& text)
     {
@@ -46,12 +76,26 @@ struct ScriptFileMethods
 
     static juce::var getHash (ApiClass* o)
     {
-        juce::FileInputStream in (f (o));
+        // A regular file is hashed as a stream over its size, however large it is.
+        if (const auto size = BoundedFileRead::getKnownSize (f (o)); size > 0)
+        {
+            juce::FileInputStream in (f (o));
 
-        if (!in.openedOk() || f (o).isDirectory())
+            if (in.openedOk())
+                return juce::SHA256 (in, size).toHexString();
+        }
+
+        // A device never ends: it is hashed up to the read limit.
+        juce::MemoryBlock data;
+        const auto outcome = BoundedFileRead::read (f (o), data);
+
+        if (outcome == BoundedFileRead::Outcome::tooLarge)
+            throw "File.getHash: " + BoundedFileRead::describeTooLarge (f (o), BoundedFileRead::defaultMaxBytes);
+
+        if (outcome != BoundedFileRead::Outcome::read)
             return juce::String::repeatedString ("0", 64);
 
-        return juce::SHA256 (in).toHexString();
+        return juce::SHA256 (data).toHexString();
     }
 
     static juce::var hasWriteAccess (ApiClass* o)
@@ -68,7 +112,7 @@ struct ScriptFileMethods
     {
         juce::var result;
 
-        if (!f (o).existsAsFile() || juce::JSON::parse (f (o).loadFileAsString(), result).failed())
+        if (!f (o).existsAsFile() || juce::JSON::parse (readText (f (o), "loadAsObject"), result).failed())
             return {};
 
         return result;
@@ -76,9 +120,9 @@ struct ScriptFileMethods
 
     static juce::var loadAsBase64String (ApiClass* o)
     {
-        juce::MemoryBlock mb;
+        const auto mb = readData (f (o), "loadAsBase64String");
 
-        if (!f (o).loadFileAsData (mb))
+        if (mb.isEmpty())
             return juce::String();
 
         return mb.toBase64Encoding();
@@ -152,7 +196,7 @@ struct ScriptFileMethods
 
         if (link.existsAsFile())
         {
-            const auto targetPath = link.loadFileAsString().trim();
+            const auto targetPath = readText (link, "getRedirectedFolder").trim();
 
             if (juce::File::isAbsolutePath (targetPath))
                 if (const juce::File target (targetPath); target.isDirectory() && target != file)
@@ -183,7 +227,7 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
     addFunction0 ("deleteFileOrDirectory",
                   [] (ApiClass* o) { return juce::var (M::f (o).exists() && M::f (o).deleteRecursively()); });
     addFunction0 ("hasWriteAccess", M::hasWriteAccess);
-    addFunction0 ("loadAsString", [] (ApiClass* o) { return juce::var (M::f (o).loadFileAsString()); });
+    addFunction0 ("loadAsString", [] (ApiClass* o) { return juce::var (M::readText (M::f (o), "loadAsString")); });
     addFunction0 ("loadAsObject", M::loadAsObject);
     addFunction0 ("loadAsBase64String", M::loadAsBase64String);
     addFunction0 ("show",
@@ -204,7 +248,7 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
     addFunction0 ("loadFromXmlFile",
                   [] (ApiClass* o)
                   {
-                      const auto xml = parseXmlFile (M::f (o));
+                      const auto xml = parseXmlData (M::readData (M::f (o), "loadFromXmlFile"));
 
                       if (xml == nullptr)
                           return juce::var();
@@ -236,7 +280,7 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
                                         file.startAsProcess (parameters.toString()));
                   });
     addFunction1 ("writeObject", [] (ApiClass* o, V data)
-                  { return juce::var (M::writeText (M::f (o), juce::JSON::toString (data, false, 15))); });
+                  { return juce::var (M::writeText (M::f (o), M::toJSON (data, false, "writeObject"))); });
     addFunction1 ("writeString",
                   [] (ApiClass* o, V text) { return juce::var (M::writeText (M::f (o), text.toString())); });
     addFunction1 ("loadEncryptedObject", [] (ApiClass* o, V key) { return loadEncrypted (M::f (o), key.toString()); });
@@ -321,7 +365,9 @@ bool ScriptFile::writeEncrypted (const juce::File& f, const juce::var& data, con
 {
     juce::String encoded;
 
-    if (builtins::StringEncryption::encrypt (juce::JSON::toString (data, true, 15), key, encoded).failed())
+    if (builtins::StringEncryption::encrypt (ScriptFileMethods::toJSON (data, true, "writeEncryptedObject"), key,
+                                             encoded)
+            .failed())
         return false;
 
     return ScriptFileMethods::writeText (f, encoded);
@@ -332,7 +378,9 @@ juce::var ScriptFile::loadEncrypted (const juce::File& f, const juce::String& ke
     juce::String text;
     juce::var result;
 
-    if (!f.existsAsFile() || builtins::StringEncryption::decrypt (f.loadFileAsString(), key, text).failed() ||
+    if (!f.existsAsFile() ||
+        builtins::StringEncryption::decrypt (ScriptFileMethods::readText (f, "loadEncryptedObject"), key, text)
+            .failed() ||
         juce::JSON::parse (text, result).failed())
         return {};
 

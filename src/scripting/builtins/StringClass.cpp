@@ -1,6 +1,7 @@
 #include "scripting/builtins/StringClass.h"
 #include "scripting/builtins/StringEncryption.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace vezu::builtins
@@ -217,46 +218,75 @@ juce::int64 StringClass::getLeadingInt64 (const juce::String& s) noexcept
     return (juce::int64) juce::jmin (n, limit);
 }
 
+namespace
+{
+void checkPieceCount (size_t count, const char* method)
+{
+    if (count > (size_t) StringClass::maxSplitPieces)
+        throw juce::String (method) + ": the text gives more than " + juce::String (StringClass::maxSplitPieces) +
+            " pieces";
+}
+
+juce::String fromCodePoints (const std::vector<juce::juce_wchar>& chars, size_t start, size_t end)
+{
+    return juce::String (juce::CharPointer_UTF32 (chars.data() + start), end - start);
+}
+} // namespace
+
 juce::var StringClass::split (const juce::String& s, const juce::String& separator)
 {
-    juce::StringArray pieces;
+    // No piece gives void, not an empty array.
+    if (s.isEmpty())
+        return {};
 
-    if (separator.isNotEmpty())
-        pieces.addTokens (s, juce::String::charToString (separator[0]), {});
-    else
+    const auto breakChar = separator.isNotEmpty() ? separator[0] : (juce::juce_wchar) 0;
+    size_t numPieces = breakChar == 0 ? 0 : 1;
+
+    for (auto p = s.getCharPointer(); !p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); breakChar == 0 || c == breakChar)
+            ++numPieces;
+
+    // Counted before anything is made: the pieces of a long text would fill the memory.
+    checkPieceCount (numPieces, "split");
+
+    juce::Array<juce::var> pieces;
+    pieces.ensureStorageAllocated ((int) numPieces);
+
+    if (breakChar == 0)
+    {
         for (auto p = s.getCharPointer(); !p.isEmpty();)
             pieces.add (juce::String::charToString (p.getAndAdvance()));
 
-    // No piece gives void, not an empty array.
-    juce::var result;
-
-    for (const auto& piece : pieces)
-    {
-        if (!result.isArray())
-            result = juce::Array<juce::var>();
-
-        result.append (piece);
+        return pieces;
     }
 
-    return result;
+    auto start = s.getCharPointer();
+
+    for (auto p = start;; ++p)
+    {
+        if (p.isEmpty() || *p == breakChar)
+        {
+            pieces.add (juce::String (start, p));
+
+            if (p.isEmpty())
+                break;
+
+            start = p + 1;
+        }
+    }
+
+    return pieces;
 }
 
 juce::var StringClass::splitCamelCase (const juce::String& s)
 {
     const auto chars = codePoints (s.removeCharacters (" \t\n\r"));
-    juce::Array<juce::var> pieces;
-    juce::String current;
-
-    const auto finish = [&]
-    {
-        if (current.isNotEmpty())
-            pieces.add (current);
-
-        current = {};
-    };
-
     const auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
     const auto isUpper = [] (juce::juce_wchar c) { return std::iswupper ((wint_t) c) != 0; };
+
+    // A piece starts at each upper-case letter or digit run; the starts are found (and
+    // counted) first, then the pieces are cut, never grown a character at a time.
+    std::vector<size_t> starts;
 
     for (size_t i = 0; i < chars.size();)
     {
@@ -265,19 +295,36 @@ juce::var StringClass::splitCamelCase (const juce::String& s)
 
         if (digitRun || isUpper (c))
         {
-            finish();
+            if (i > 0)
+            {
+                starts.push_back (i);
+                checkPieceCount (starts.size() + 1, "splitCamelCase");
+            }
 
             while (i < chars.size() && (digitRun ? isDigit (chars[i]) : isUpper (chars[i])))
-                current += juce::String::charToString (chars[i++]);
+                ++i;
         }
         else
         {
-            current += juce::String::charToString (c);
             ++i;
         }
     }
 
-    finish();
+    juce::Array<juce::var> pieces;
+
+    if (chars.empty())
+        return pieces;
+
+    pieces.ensureStorageAllocated ((int) starts.size() + 1);
+    size_t start = 0;
+
+    for (auto end : starts)
+    {
+        pieces.add (fromCodePoints (chars, start, end));
+        start = end;
+    }
+
+    pieces.add (fromCodePoints (chars, start, chars.size()));
     return pieces;
 }
 

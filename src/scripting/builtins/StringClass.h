@@ -32,7 +32,15 @@ public:
     /** The leading decimal integer by the C atoll rules; saturates where it would overflow. */
     static juce::int64 getLeadingInt64 (const juce::String& text) noexcept;
 
+    /** More pieces than this fail the split with a located error: the array alone would take
+        gigabytes. */
+    static constexpr int maxSplitPieces = 1 << 22;
+
+    /** The pieces between the separator's first character, or every character for an empty
+        separator; void for an empty text. Throws beyond maxSplitPieces. */
     static juce::var split (const juce::String& text, const juce::String& separator);
+
+    /** Words that start at an upper-case letter or a run of digits. Throws beyond maxSplitPieces. */
     static juce::var splitCamelCase (const juce::String& text);
     static juce::String capitalize (const juce::String& text);
 

@@ -2,11 +2,13 @@
 // renames, moves and copies with wrong arguments, relations between paths, redirected folders
 // and reference strings.
 
+#include "runtime/text/BoundedFileRead.h"
 #include "scripting/api/ScriptFile.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vezu::test
 {
@@ -230,6 +232,81 @@ TEST_F (ScriptFileTest, XmlFilesHoldTheValueAsATreeUnderTheTag)
     ASSERT_TRUE ((bool) call (f, "writeString", { "no xml here" }));
     EXPECT_TRUE (call (f, "loadFromXmlFile").isVoid());
     EXPECT_TRUE (call (file ("missing.xml"), "loadFromXmlFile").isVoid());
+}
+
+TEST_F (ScriptFileTest, ReadsOfDevicesAndOversizedFilesFailAtTheCall)
+{
+    // A device never ends, and a file's size is checked before it is read (the sparse one here
+    // takes no disk space).
+    const auto big = path ("big.txt");
+    ASSERT_TRUE (big.create().wasOk());
+    ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), (off_t) BoundedFileRead::defaultMaxBytes + 1), 0);
+
+    const struct
+    {
+        const char* method;
+        std::vector<juce::var> args;
+    } reads[] = {
+        { "loadAsString", {} },    { "loadAsObject", {} }, { "loadAsBase64String", {} },
+        { "loadFromXmlFile", {} }, { "getHash", {} },      { "loadEncryptedObject", { "key" } },
+    };
+
+    for (const auto& source : { juce::File ("/dev/zero"), big })
+    {
+        const juce::var f (new ScriptFile (nullptr, source));
+
+        for (const auto& r : reads)
+        {
+            // A regular file is hashed as a stream over its size, without a limit.
+            if (source == big && juce::String (r.method) == "getHash")
+                continue;
+
+            try
+            {
+                call (f, r.method, r.args);
+                ADD_FAILURE() << r.method << " read " << source.getFullPathName();
+            }
+            catch (const juce::String& message)
+            {
+                EXPECT_EQ (message, juce::String ("File.") + r.method + ": " + source.getFullPathName() +
+                                        " is larger than 128 MB");
+            }
+        }
+    }
+
+    // A file that tells no size is read as a stream; missing files still read as nothing.
+    const juce::var status (new ScriptFile (nullptr, juce::File ("/proc/self/status")));
+    EXPECT_TRUE (call (status, "loadAsString").toString().contains ("Pid:"));
+    EXPECT_EQ (call (file ("missing.txt"), "loadAsString").toString(), "");
+    EXPECT_EQ (call (file ("missing.txt"), "getHash").toString(), juce::String::repeatedString ("0", 64));
+}
+
+TEST_F (ScriptFileTest, CyclicObjectsAreRefusedBeforeAnythingIsWritten)
+{
+    auto* o = new juce::DynamicObject();
+    juce::var cyclic (o);
+    o->setProperty ("self", cyclic);
+
+    for (const auto& [method, args] : { std::pair<const char*, std::vector<juce::var>>{ "writeObject", { cyclic } },
+                                        { "writeEncryptedObject", { cyclic, "key" } } })
+    {
+        const auto f = file (juce::String (method) + ".json");
+
+        try
+        {
+            call (f, method, args);
+            ADD_FAILURE() << method << " wrote a cyclic object";
+        }
+        catch (const juce::String& message)
+        {
+            EXPECT_EQ (message, juce::String ("File.") + method +
+                                    ": the value cannot be written as JSON (Reference: value.self -> value)");
+        }
+
+        EXPECT_FALSE (path (juce::String (method) + ".json").exists());
+    }
+
+    o->removeProperty ("self");
 }
 
 } // namespace vezu::test

@@ -216,4 +216,47 @@ TEST (StringClass, OnlyTheFirst72KeyCharactersCount)
     EXPECT_EQ (decrypted, "payload");
 }
 
+TEST (StringClass, SplittersRefuseMorePiecesThanTheLimit)
+{
+    StringClass strings;
+    const auto limit = StringClass::maxSplitPieces;
+
+    const auto expectRefused = [&] (const juce::String& text, const char* method, juce::Array<juce::var> arguments)
+    {
+        try
+        {
+            callMethod (strings, method, text, arguments);
+            ADD_FAILURE() << method << " gave pieces beyond the limit";
+        }
+        catch (const juce::String& message)
+        {
+            EXPECT_EQ (message,
+                       juce::String (method) + ": the text gives more than " + juce::String (limit) + " pieces");
+        }
+    };
+
+    // Every character a piece, and a separator for each piece beyond the limit: refused before
+    // a single piece is made.
+    expectRefused (juce::String::repeatedString ("x", limit + 1), "split", { "" });
+    expectRefused (juce::String::repeatedString (",", limit), "split", { "," });
+    expectRefused (juce::String::repeatedString ("aB", limit + 1), "splitCamelCase", {});
+
+    // At the limit, and a long text of few pieces, split in time linear in the text.
+    const auto atLimit = callMethod (strings, "split", juce::String::repeatedString (",", limit - 1), { "," });
+    ASSERT_TRUE (atLimit.isArray());
+    EXPECT_EQ (atLimit.size(), limit);
+
+    const auto word = juce::String::repeatedString ("a", 1 << 24);
+    const auto camel = callMethod (strings, "splitCamelCase", word + "Tail99");
+    ASSERT_EQ (camel.size(), 3);
+    EXPECT_EQ (camel[0].toString().length(), 1 << 24);
+    EXPECT_EQ (camel[1].toString(), "Tail");
+    EXPECT_EQ (camel[2].toString(), "99");
+
+    EXPECT_EQ (describe (callMethod (strings, "split", word + ",b", { "," })[1]), "string 'b'");
+    EXPECT_EQ (describe (callMethod (strings, "split", juce::String(), { "" })), "void");
+    EXPECT_EQ (describe (callMethod (strings, "split", juce::String::fromUTF8 ("\xc3\xa4\xe2\x82\xac"), { "" })),
+               juce::String::fromUTF8 ("[string '\xc3\xa4', string '\xe2\x82\xac']"));
+}
+
 } // namespace vezu::test

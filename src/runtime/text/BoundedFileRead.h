@@ -1,0 +1,37 @@
+// Whole-file reads with a size limit. A file's own size is checked before anything is read;
+// devices, pipes and files that report no size (/dev/zero, a FIFO, /proc entries) are read in
+// chunks until they end or pass the limit, so no path can make a reader fill the memory.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vezu
+{
+
+struct BoundedFileRead
+{
+    /** Far beyond any file a script or preset reads. */
+    static constexpr juce::int64 defaultMaxBytes = (juce::int64) 128 << 20;
+
+    enum class Outcome
+    {
+        read,       // data holds the whole file
+        unreadable, // missing, a directory or not opened: data is empty
+        tooLarge    // more than maxBytes: data is empty
+    };
+
+    /** Reads at most maxBytes; a regular file grows no longer than the size it had when opened. */
+    static Outcome read (const juce::File& file, juce::MemoryBlock& data, juce::int64 maxBytes = defaultMaxBytes);
+
+    /** The file's text as juce::File::loadFileAsString decodes it (byte-order marks, UTF-8). */
+    static Outcome readText (const juce::File& file, juce::String& text, juce::int64 maxBytes = defaultMaxBytes);
+
+    /** The size of a regular file that reports one; -1 for devices, pipes, directories, missing
+        files and files that report none (their size is only known once they are read). */
+    static juce::int64 getKnownSize (const juce::File& file);
+
+    /** "PATH is larger than N MB" (or kB below a megabyte). */
+    static juce::String describeTooLarge (const juce::File& file, juce::int64 maxBytes);
+};
+
+} // namespace vezu
