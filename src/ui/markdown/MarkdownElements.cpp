@@ -25,12 +25,27 @@ juce::String getSnippetHtml (const juce::AttributedString& s, int runIndex)
 
 juce::String attributedStringToHtml (const juce::AttributedString& s, int& linkCounter)
 {
-    juce::String html;
+    // One walk over the text and a growing stream: cutting each run from the start of the
+    // text and appending to a string would cost the square of the runs.
+    juce::MemoryOutputStream html;
+    auto position = s.getText().getCharPointer();
+    int index = 0;
 
     for (int i = 0; i < s.getNumAttributes(); ++i)
     {
-        const auto& font = s.getAttribute (i).font;
-        const auto snippet = getSnippetHtml (s, i);
+        const auto& attribute = s.getAttribute (i);
+        const auto& font = attribute.font;
+
+        for (; index < attribute.range.getStart() && !position.isEmpty(); ++index)
+            ++position;
+
+        auto end = position;
+
+        for (; index < attribute.range.getEnd() && !end.isEmpty(); ++index)
+            ++end;
+
+        const auto snippet = juce::String (position, end).replace ("\n", "<br>");
+        position = end;
 
         if (font.isUnderlined())
             html << wrapInTag (snippet, "a", "href=\"{LINK" + juce::String (linkCounter++) + "}\"");
@@ -44,7 +59,7 @@ juce::String attributedStringToHtml (const juce::AttributedString& s, int& linkC
             html << snippet;
     }
 
-    return html;
+    return html.toUTF8();
 }
 } // namespace HtmlHelpers
 
@@ -134,16 +149,7 @@ float MarkdownParser::Headline::getHeightForWidth (float width)
         // The icon is drawn in the headline's colour: the providers read the parent's style.
         const auto previousColour = parent.styleData.textColour;
         parent.styleData.textColour = style.headlineColour;
-        iconImage = {};
-
-        for (auto* provider : parent.imageProviders)
-        {
-            iconImage = provider->getImage (iconLink, layout.getHeight());
-
-            if (iconImage.isValid())
-                break;
-        }
-
+        iconImage = parent.getImage (iconLink, layout.getHeight());
         parent.styleData.textColour = previousColour;
     }
 
@@ -299,24 +305,25 @@ void MarkdownParser::BulletPointList::searchInContent (const juce::String& s)
         searchResults.add (rect);
 }
 
+// Lists are written into a stream: appending row after row to a string copies it each time.
 juce::String MarkdownParser::BulletPointList::getTextToCopy() const
 {
-    juce::String s;
+    juce::MemoryOutputStream s;
 
     for (const auto& r : rows)
         s << "- " << r.content.getText() << "\n";
 
-    return s;
+    return s.toUTF8();
 }
 
 juce::String MarkdownParser::BulletPointList::generateHtml() const
 {
-    juce::String inner;
+    juce::MemoryOutputStream inner;
 
     for (const auto& r : rows)
         inner << "<li>" << toHtml (r.content) << "</li>\n";
 
-    return HtmlHelpers::wrapInTag (inner, getListTag());
+    return HtmlHelpers::wrapInTag (inner.toUTF8(), getListTag());
 }
 
 void MarkdownParser::EnumerationList::drawRowMarker (juce::Graphics& g, int rowIndex, juce::Rectangle<float> rowArea,
@@ -334,13 +341,13 @@ void MarkdownParser::EnumerationList::drawRowMarker (juce::Graphics& g, int rowI
 
 juce::String MarkdownParser::EnumerationList::getTextToCopy() const
 {
-    juce::String s;
+    juce::MemoryOutputStream s;
     int n = 1;
 
     for (const auto& r : rows)
         s << n++ << ". " << r.content.getText() << "\n";
 
-    return s;
+    return s.toUTF8();
 }
 
 //==============================================================================

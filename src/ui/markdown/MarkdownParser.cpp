@@ -84,6 +84,16 @@ juce::String MarkdownParser::MarkdownTextIterator::readLine()
     return juce::String (start, position);
 }
 
+juce::String MarkdownParser::MarkdownTextIterator::readUntil (juce::juce_wchar c)
+{
+    const auto start = position;
+
+    while (!isAtEnd() && *position != c)
+        advance();
+
+    return juce::String (start, position);
+}
+
 juce::String MarkdownParser::MarkdownTextIterator::peekString (int numCharacters) const
 {
     if (numCharacters < 0)
@@ -242,6 +252,10 @@ juce::Image MarkdownParser::ImageProvider::getImage (const MarkdownLink&, float 
         return {};
 
     const int w = juce::jmax (1, (int) width);
+
+    if (placeholder.isValid() && placeholder.getWidth() == w)
+        return placeholder;
+
     juce::Image img (juce::Image::ARGB, w, 40, true);
     juce::Graphics g (img);
     g.fillAll (juce::Colour (0xff808080));
@@ -249,6 +263,7 @@ juce::Image MarkdownParser::ImageProvider::getImage (const MarkdownLink&, float 
     g.drawRect (0, 0, w, 40, 1);
     g.setFont (juce::Font (14.0f));
     g.drawText ("Empty", 0, 0, w, 40, juce::Justification::centred, true);
+    placeholder = img;
     return img;
 }
 
@@ -346,6 +361,9 @@ void MarkdownParser::clearResolvers()
 
 juce::Image MarkdownParser::getImage (const MarkdownLink& link, float width)
 {
+    const auto limit = (float) ImageProvider::maxImageSize;
+    width = std::isnan (width) ? 0.0f : juce::jlimit (-limit, limit, width);
+
     for (auto* p : imageProviders)
     {
         auto img = p->getImage (link, width);

@@ -5,6 +5,7 @@
 
 #pragma once
 
+#include "ui/markdown/AttributedTextBuilder.h"
 #include "ui/markdown/MarkdownHeader.h"
 #include "ui/markdown/MarkdownLink.h"
 #include "ui/markdown/MarkdownStyleData.h"
@@ -127,12 +128,21 @@ public:
         virtual ~ImageProvider() = default;
 
         // The base answers every request of a non-zero width with an "Empty" placeholder.
+        // The parser asks for at most maxImageSize pixels (getImage below).
         virtual juce::Image getImage (const MarkdownLink& link, float width);
+
+        // Wider than any screen: an image made for the width of a text area is never larger.
+        static constexpr int maxImageSize = 4096;
         virtual ImageProvider* clone (MarkdownParser* newParent) const { return new ImageProvider (newParent); }
         virtual juce::Identifier getId() const;
 
     protected:
         MarkdownParser* parent = nullptr;
+
+    private:
+        // Every image link the providers cannot show gets the same placeholder: one image per
+        // width, however many links a document holds.
+        juce::Image placeholder;
     };
 
     class LinkResolver
@@ -188,6 +198,9 @@ public:
         juce::String readLine();
         juce::String peekString (int numCharacters = -1) const;
 
+        // The text up to the next c (or the end), which is left unread.
+        juce::String readUntil (juce::juce_wchar c);
+
         // Moves past the current character; throws the located error text when it is not the
         // expected one. Returns false at the end of the text.
         bool match (juce::juce_wchar expected);
@@ -219,6 +232,8 @@ public:
     void setLinkResolver (LinkResolver* newResolver);
     void clearResolvers();
 
+    // The first provider's image; the width is limited to +-maxImageSize first (NaN asks for
+    // none), so no text area, however wide, makes an image of its width.
     juce::Image getImage (const MarkdownLink& link, float width);
     juce::String resolveLink (const MarkdownLink& link);
     juce::Array<MarkdownLink> getImageLinks() const;
@@ -283,7 +298,7 @@ private:
     MarkdownTextIterator iterator;
     juce::Result currentParseResult;
     juce::OwnedArray<ImageProvider> imageProviders;
-    juce::AttributedString currentlyParsedBlock;
+    AttributedTextBuilder currentlyParsedBlock;
     juce::Array<HyperLink> currentLinks;
     juce::OwnedArray<LinkResolver> linkResolvers;
 

@@ -25,6 +25,19 @@ bool isLineEnd (juce::juce_wchar c)
 {
     return c == 0 || c == '\n' || c == '\r';
 }
+
+// Characters gathered one at a time: a juce::String copies itself on every append.
+struct CharacterCollector
+{
+    void add (juce::juce_wchar c) { chars.push_back (c); }
+
+    juce::String toString() const
+    {
+        return chars.empty() ? juce::String() : juce::String (juce::CharPointer_UTF32 (chars.data()), chars.size());
+    }
+
+    std::vector<juce::juce_wchar> chars;
+};
 } // namespace
 
 juce::Font MarkdownParser::getStyleFont (float height) const
@@ -34,10 +47,7 @@ juce::Font MarkdownParser::getStyleFont (float height) const
 
 void MarkdownParser::resetCurrentBlock()
 {
-    currentlyParsedBlock = juce::AttributedString();
-    currentlyParsedBlock.setJustification (juce::Justification::topLeft);
-    currentlyParsedBlock.setWordWrap (juce::AttributedString::byWord);
-    currentlyParsedBlock.setLineSpacing (8.0f);
+    currentlyParsedBlock.clear();
     currentLinks.clear();
 }
 
@@ -50,7 +60,7 @@ void MarkdownParser::resetForNewBlock()
 
 void MarkdownParser::addCharacter (juce::juce_wchar c)
 {
-    currentlyParsedBlock.append (juce::String::charToString (c), currentFont, currentColour);
+    currentlyParsedBlock.append (c, currentFont, currentColour);
 }
 
 void MarkdownParser::skipTagAndBlank()
@@ -168,7 +178,7 @@ void MarkdownParser::parseTextBlock()
         parseInline();
     } while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()));
 
-    elements.add (new TextBlock (*this, line, currentlyParsedBlock));
+    elements.add (new TextBlock (*this, line, currentlyParsedBlock.toAttributedString()));
 }
 
 void MarkdownParser::parseHeadline()
@@ -201,16 +211,19 @@ void MarkdownParser::parseHeadline()
         }
 
         iterator.match ('(');
+        CharacterCollector link;
 
         while (iterator.next (c) && c != ')')
-            iconLinkText << juce::String::charToString (c);
+            link.add (c);
+
+        iconLinkText = link.toString();
     }
 
     parseInline();
     isBold = false;
 
     const bool first = elements.isEmpty();
-    elements.add (new Headline (*this, line, level, iconLinkText, currentlyParsedBlock, first));
+    elements.add (new Headline (*this, line, level, iconLinkText, currentlyParsedBlock.toAttributedString(), first));
 }
 
 void MarkdownParser::parseBulletList()
@@ -226,7 +239,7 @@ void MarkdownParser::parseBulletList()
         resetForNewBlock();
         parseInline();
         itemLinks.add (currentLinks);
-        items.add (currentlyParsedBlock);
+        items.add (currentlyParsedBlock.toAttributedString());
     }
 
     elements.add (new BulletPointList (*this, line, items, itemLinks));
@@ -276,7 +289,7 @@ void MarkdownParser::parseEnumeration()
             parseInline();
 
         itemLinks.add (currentLinks);
-        items.add (currentlyParsedBlock);
+        items.add (currentlyParsedBlock.toAttributedString());
     }
 }
 
@@ -286,7 +299,7 @@ void MarkdownParser::parseComment()
     skipTagAndBlank();
     const int line = iterator.lineNumber;
     parseInline();
-    elements.add (new Comment (*this, line, currentlyParsedBlock));
+    elements.add (new Comment (*this, line, currentlyParsedBlock.toAttributedString()));
 }
 
 MarkdownParser::Element* MarkdownParser::parseImage()
@@ -294,14 +307,11 @@ MarkdownParser::Element* MarkdownParser::parseImage()
     iterator.match ('!');
     iterator.match ('[');
 
-    const auto rest = iterator.peekString();
-    const auto name = rest.upToFirstOccurrenceOf ("]", false, false);
-    iterator.advance (name);
+    const auto name = iterator.readUntil (']');
     iterator.match (']');
     iterator.match ('(');
 
-    const auto linkText = iterator.peekString().upToFirstOccurrenceOf (")", false, false);
-    iterator.advance (linkText);
+    const auto linkText = iterator.readUntil (')');
     iterator.match (')');
 
     return new ImageElement (*this, iterator.lineNumber, name, linkText);
@@ -312,7 +322,7 @@ void MarkdownParser::parseButton()
     iterator.match ('$');
     iterator.match ('[');
 
-    juce::String text, link;
+    CharacterCollector text, link;
     juce::juce_wchar c = 0;
 
     while (iterator.next (c))
@@ -322,15 +332,15 @@ void MarkdownParser::parseButton()
             iterator.match ('(');
 
             while (iterator.next (c) && c != ')')
-                link << juce::String::charToString (c);
+                link.add (c);
 
             break;
         }
 
-        text << juce::String::charToString (c);
+        text.add (c);
     }
 
-    elements.add (new ActionButton (*this, iterator.lineNumber, text, link));
+    elements.add (new ActionButton (*this, iterator.lineNumber, text.toString(), link.toString()));
 }
 
 void MarkdownParser::parseCodeBlock()
@@ -340,7 +350,7 @@ void MarkdownParser::parseCodeBlock()
     for (int i = 0; i < 3; ++i)
         iterator.match ('`');
 
-    juce::String buffer;
+    CharacterCollector buffer;
     int run = 0;
     juce::juce_wchar c = 0;
 
@@ -349,14 +359,14 @@ void MarkdownParser::parseCodeBlock()
         if (!iterator.next (c))
             throw juce::String ("end tag ``` missing");
 
-        buffer << juce::String::charToString (c);
+        buffer.add (c);
         run = (c == '`') ? run + 1 : 0;
 
         if (run == 3)
             break;
     }
 
-    auto code = buffer.upToLastOccurrenceOf ("```", false, false);
+    auto code = buffer.toString().upToLastOccurrenceOf ("```", false, false);
 
     static const std::pair<const char*, int> languages[] = {
         { "cpp", cpp },
@@ -412,15 +422,14 @@ bool MarkdownParser::parseTableCell (ParsedCell& cell, bool isHeader)
 
         if (isHeader)
         {
-            const auto length = currentlyParsedBlock.getText().length();
-            currentlyParsedBlock.setFont (juce::Range<int> (0, length), styleData.getBoldFont());
+            currentlyParsedBlock.setFont (styleData.getBoldFont());
         }
         else
         {
             cell.cellLinks = currentLinks;
         }
 
-        cell.content = currentlyParsedBlock;
+        cell.content = currentlyParsedBlock.toAttributedString();
     }
 
     return cell.imageLink.getType() != MarkdownLink::invalid || cell.content.getText().isNotEmpty();
@@ -672,7 +681,7 @@ void MarkdownParser::parseInline()
 
 void MarkdownParser::parseLink()
 {
-    juce::String linkText, target;
+    CharacterCollector linkChars, targetChars;
     bool codeInLink = false, complete = false;
     juce::juce_wchar c = 0;
 
@@ -696,15 +705,18 @@ void MarkdownParser::parseLink()
                         break;
                     }
 
-                    target << juce::String::charToString (c);
+                    targetChars.add (c);
                 }
             }
 
             break;
         }
 
-        linkText << juce::String::charToString (c);
+        linkChars.add (c);
     }
+
+    auto linkText = linkChars.toString();
+    const auto target = targetChars.toString();
 
     if (linkText.toLowerCase().startsWith ("button: "))
         linkText = linkText.substring (8);
@@ -715,7 +727,7 @@ void MarkdownParser::parseLink()
         return;
     }
 
-    const int start = currentlyParsedBlock.getText().length();
+    const int start = currentlyParsedBlock.length();
 
     currentFont = codeInLink ? MarkdownFonts::getCode (styleData.fontSize) : getStyleFont (styleData.fontSize);
     currentFont.setUnderline (true);

@@ -81,7 +81,11 @@ juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink
         const auto bounds = drawable->getDrawableBounds();
         const auto w = juce::jmax (10.0f, width);
         const auto h = bounds.getWidth() > 0.0f ? w * bounds.getHeight() / bounds.getWidth() : w;
-        juce::Image img (juce::Image::ARGB, (int) w, juce::jmax (1, (int) h), true);
+
+        // A drawing far taller than wide would ask for an image of any height.
+        const auto limit = (float) maxImageSize;
+        const auto height = std::isnan (h) ? 1.0f : juce::jlimit (1.0f, limit, h);
+        juce::Image img (juce::Image::ARGB, (int) juce::jmin (w, limit), (int) height, true);
         juce::Graphics g (img);
         drawable->drawWithin (g, img.getBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
         return img;

@@ -339,13 +339,13 @@ void MarkdownRenderer::updateSelection (juce::Rectangle<float> area)
 
 juce::String MarkdownRenderer::getSelectedText() const
 {
-    juce::String s;
+    juce::MemoryOutputStream s;
 
     for (auto* e : elements)
         if (e->selected)
             s << e->getTextToCopy() << "\n";
 
-    return s;
+    return s.toUTF8();
 }
 
 juce::RectangleList<float> MarkdownRenderer::searchInContent (const juce::String& searchString)

@@ -1,5 +1,8 @@
 #include "ui/markdown/MarkdownTextLayout.h"
 
+#include <map>
+#include <vector>
+
 namespace vezu
 {
 
@@ -38,6 +41,47 @@ void addExtent (juce::Range<float>& extent, const juce::GlyphArrangement& glyphs
 }
 } // namespace
 
+// A box that continues the last one on its line joins it: the boxes of neighbouring glyphs
+// overlap, and juce::RectangleList merges a new box against every box it holds.
+void MarkdownTextLayout::BoxCollector::add (juce::Rectangle<float> box)
+{
+    if (box.isEmpty())
+        return;
+
+    if (!pending.isEmpty() && pending.getY() == box.getY() && pending.getHeight() == box.getHeight() &&
+        box.getX() <= pending.getRight() && box.getRight() >= pending.getX())
+    {
+        pending = pending.getUnion (box);
+        return;
+    }
+
+    flush();
+    pending = box;
+}
+
+void MarkdownTextLayout::BoxCollector::flush()
+{
+    if (pending.isEmpty())
+        return;
+
+    // A short list keeps RectangleList's merged, non-overlapping form (what the fill was drawn
+    // from for every real document); past that, merging costs the square of the boxes.
+    if (target.getNumRectangles() < maxMergedBoxes)
+        target.add (pending);
+    else
+        target.addWithoutMerging (pending);
+
+    pending = {};
+}
+
+void MarkdownTextLayout::BoxCollector::finish()
+{
+    flush();
+
+    if (target.getNumRectangles() <= maxMergedBoxes)
+        target.consolidate();
+}
+
 MarkdownTextLayout::MarkdownTextLayout (const juce::AttributedString& text, float maxWidth,
                                         MarkdownParser::StringWidthFunction widthFunction, bool singleArrangement)
     : stringWidthFunction (std::move (widthFunction))
@@ -52,16 +96,42 @@ MarkdownTextLayout::MarkdownTextLayout (const juce::AttributedString& text, floa
     bool breakAllowed = false;
     const auto& allText = text.getText();
 
-    for (int a = 0; a < text.getNumAttributes(); ++a)
+    // The text is walked once beside its runs; a run's characters are copied into code points
+    // so that indexing and word ends cost nothing.
+    auto textPosition = allText.getCharPointer();
+    int textIndex = 0;
+    int numPlaced = 0;
+    std::vector<juce::juce_wchar> chars;
+    BoxCollector codeBoxes (codeBackgrounds), linkBoxes (linkBackgrounds);
+
+    for (int a = 0; a < text.getNumAttributes() && numPlaced < maxGlyphs; ++a)
     {
         const auto& attribute = text.getAttribute (a);
         const auto& font = attribute.font;
         x += 2.0f;
 
-        const auto runText = allText.substring (attribute.range.getStart(), attribute.range.getEnd());
+        while (textIndex < attribute.range.getStart() && !textPosition.isEmpty())
+        {
+            ++textPosition;
+            ++textIndex;
+        }
 
-        if (runText.isEmpty())
+        // Beyond the glyph limit the rest of the text is not laid out.
+        const auto wanted = juce::jmin (attribute.range.getLength(), maxGlyphs - numPlaced);
+        chars.clear();
+
+        while ((int) chars.size() < wanted && !textPosition.isEmpty())
+        {
+            chars.push_back (textPosition.getAndAdvance());
+            ++textIndex;
+        }
+
+        const auto runLength = (int) chars.size();
+
+        if (runLength == 0)
             continue;
+
+        const juce::String runText (juce::CharPointer_UTF32 (chars.data()), chars.size());
 
         juce::Array<int> glyphNumbers;
         juce::Array<float> offsets;
@@ -70,42 +140,51 @@ MarkdownTextLayout::MarkdownTextLayout (const juce::AttributedString& text, floa
         const bool isLink = font.isUnderlined();
         const bool isCode = MarkdownFonts::isCodeFont (font);
         juce::GlyphArrangement run;
-        juce::RectangleList<float> linkBoxes;
+        juce::Rectangle<float> linkBounds;
 
-        const auto numGlyphs = juce::jmin (glyphNumbers.size(), offsets.size() - 1, runText.length());
+        const auto numGlyphs = juce::jmin (glyphNumbers.size(), offsets.size() - 1, runLength);
 
         for (int i = 0; i < numGlyphs; ++i)
         {
-            const auto c = runText[i];
+            const auto c = chars[(size_t) i];
             const auto glyphWidth = offsets[i + 1] - offsets[i];
 
             if (isWhiteSpace (c))
                 breakAllowed = true;
 
-            int wordEnd = i;
-            while (wordEnd < runText.length() && !isWhiteSpace (runText[wordEnd]))
-                ++wordEnd;
-
-            const auto word = runText.substring (i, wordEnd);
-            const auto wordRight = x + stringWidthFunction (font, word);
-
-            if (breakAllowed && (wordRight > maxWidth + 1.0f || c == '\n'))
+            if (breakAllowed)
             {
-                x = 2.0f;
-                y += 1.5f * font.getHeight();
-                breakAllowed = false;
+                // What is left of the word from this glyph on; a word longer than any real one
+                // is measured over its first characters only.
+                const auto limit = juce::jmin (runLength, i + maxMeasuredWordLength);
+                int wordEnd = i;
 
-                if (c == '\n')
-                    continue;
+                while (wordEnd < limit && !isWhiteSpace (chars[(size_t) wordEnd]))
+                    ++wordEnd;
+
+                const juce::String word (juce::CharPointer_UTF32 (chars.data() + i), (size_t) (wordEnd - i));
+                const auto wordRight = x + stringWidthFunction (font, word);
+
+                if (wordRight > maxWidth + 1.0f || c == '\n')
+                {
+                    x = 2.0f;
+                    y += 1.5f * font.getHeight();
+                    breakAllowed = false;
+
+                    if (c == '\n')
+                        continue;
+                }
             }
 
             run.addGlyph (juce::PositionedGlyph (font, c, glyphNumbers[i], x, y, glyphWidth, isWhiteSpaceGlyph (c)));
+            ++numPlaced;
 
             if (isCode)
-                codeBackgrounds.add (glyphBox (x, y, glyphWidth, font));
+                codeBoxes.add (glyphBox (x, y, glyphWidth, font));
 
             if (isLink)
-                linkBoxes.add (glyphBox (x, y, glyphWidth, font));
+                if (const auto box = glyphBox (x, y, glyphWidth, font); !box.isEmpty())
+                    linkBounds = linkBounds.isEmpty() ? box : linkBounds.getUnion (box);
 
             x += glyphWidth;
         }
@@ -117,16 +196,14 @@ MarkdownTextLayout::MarkdownTextLayout (const juce::AttributedString& text, floa
 
         if (isLink)
         {
-            linkBoxes.consolidate();
-            const auto bounds = linkBoxes.getBounds();
-            linkBackgrounds.add (bounds);
-            hyperlinkAreas.add ({ bounds, attribute.range });
+            linkBoxes.add (linkBounds);
+            hyperlinkAreas.add ({ linkBounds, attribute.range });
             linkTexts.add (singleArrangement ? juce::GlyphArrangement() : run);
         }
     }
 
-    codeBackgrounds.consolidate();
-    linkBackgrounds.consolidate();
+    codeBoxes.finish();
+    linkBoxes.finish();
 }
 
 float MarkdownTextLayout::getHeight() const
@@ -177,9 +254,9 @@ void MarkdownTextLayout::draw (juce::Graphics& g, juce::Point<float> topLeft) co
     g.addTransform (juce::AffineTransform::translation (topLeft));
 
     g.setColour (styleData.codeBgColour);
-    g.fillRectList (codeBackgrounds);
+    fillBoxes (g, codeBackgrounds);
     g.setColour (styleData.linkBgColour);
-    g.fillRectList (linkBackgrounds);
+    fillBoxes (g, linkBackgrounds);
 
     g.setColour (styleData.textColour);
     normalText.draw (g);
@@ -191,19 +268,47 @@ void MarkdownTextLayout::draw (juce::Graphics& g, juce::Point<float> topLeft) co
         l.draw (g);
 }
 
-void MarkdownTextLayout::updateHyperlinkAreas (juce::Array<MarkdownParser::HyperLink>& links, float yOffset) const
+// The renderer fills a box list through one edge table as tall as the list's bounds and as
+// wide as all its boxes: only the boxes within the clip are filled, a bounded number at a time.
+void MarkdownTextLayout::fillBoxes (juce::Graphics& g, const juce::RectangleList<float>& boxes)
 {
-    for (const auto& h : hyperlinkAreas)
+    if (boxes.isEmpty())
+        return;
+
+    const auto clip = g.getClipBounds().toFloat().expanded (2.0f);
+    juce::RectangleList<float> visible;
+
+    for (const auto& box : boxes)
     {
-        for (auto& l : links)
+        if (const auto part = box.getIntersection (clip); !part.isEmpty())
+            visible.addWithoutMerging (part);
+
+        if (visible.getNumRectangles() == maxMergedBoxes)
         {
-            if (l.textRange == h.range)
-            {
-                l.area = h.area.translated (0.0f, yOffset);
-                break;
-            }
+            g.fillRectList (visible);
+            visible.clear();
         }
     }
+
+    if (!visible.isEmpty())
+        g.fillRectList (visible);
+}
+
+void MarkdownTextLayout::updateHyperlinkAreas (juce::Array<MarkdownParser::HyperLink>& links, float yOffset) const
+{
+    // Each area goes to the first link of its range.
+    std::map<std::pair<int, int>, int> firstLinkOfRange;
+
+    for (int i = 0; i < links.size(); ++i)
+    {
+        const auto r = links.getReference (i).textRange;
+        firstLinkOfRange.emplace (std::make_pair (r.getStart(), r.getEnd()), i);
+    }
+
+    for (const auto& h : hyperlinkAreas)
+        if (const auto it = firstLinkOfRange.find ({ h.range.getStart(), h.range.getEnd() });
+            it != firstLinkOfRange.end())
+            links.getReference (it->second).area = h.area.translated (0.0f, yOffset);
 }
 
 } // namespace vezu

@@ -1,6 +1,7 @@
 // One styled paragraph laid out for a width: wrapped glyphs kept apart by kind (ordinary text,
 // inline code, links) so each draws in its own colour, the boxes behind code and links, and the
 // area of every link for hit tests. Baselines start at y = 0; owners move the layout.
+// The work is linear in the glyphs, and a layout places at most maxGlyphs of them.
 
 #pragma once
 
@@ -17,6 +18,12 @@ public:
         juce::Rectangle<float> area;
         juce::Range<int> range;
     };
+
+    /** Far more than any paragraph holds; the rest of a longer text is not laid out. */
+    static constexpr int maxGlyphs = 100000;
+
+    /** Words are measured for wrapping over this many characters at most. */
+    static constexpr int maxMeasuredWordLength = 256;
 
     MarkdownTextLayout() : MarkdownTextLayout ({}, 0.0f, {}, false) {}
 
@@ -42,6 +49,25 @@ public:
     const juce::Array<HyperlinkArea>& getHyperlinkAreas() const noexcept { return hyperlinkAreas; }
 
 private:
+    static constexpr int maxMergedBoxes = 64;
+
+    class BoxCollector
+    {
+    public:
+        explicit BoxCollector (juce::RectangleList<float>& list) : target (list) {}
+
+        void add (juce::Rectangle<float> box);
+        void finish();
+
+    private:
+        void flush();
+
+        juce::RectangleList<float>& target;
+        juce::Rectangle<float> pending;
+    };
+
+    static void fillBoxes (juce::Graphics& g, const juce::RectangleList<float>& boxes);
+
     MarkdownParser::StringWidthFunction stringWidthFunction;
     juce::GlyphArrangement normalText, codeText;
     juce::Array<juce::GlyphArrangement> linkTexts;

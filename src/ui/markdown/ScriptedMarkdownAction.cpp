@@ -143,8 +143,15 @@ juce::Image ScriptedMarkdownAction::ScriptedImageProvider::getImage (const Markd
         if (w == 0.0f)
             continue;
 
+        if (w == e.lastWidth && e.lastImage.isValid())
+            return e.lastImage;
+
         if (auto img = MarkdownImages::fitToWidth (makeImage (e, w), w); img.isValid())
+        {
+            e.lastWidth = w;
+            e.lastImage = img;
             return img;
+        }
     }
 
     return {};

@@ -46,6 +46,10 @@ public:
             juce::Path path;
             juce::Colour colour{ 0xff888888 };
             PoolEntryHandle<juce::Image> image;
+
+            // The last image made, shared by every link to the entry at that width.
+            float lastWidth = -1.0f;
+            juce::Image lastImage;
         };
 
         juce::Image makeImage (Entry& e, float width) const;

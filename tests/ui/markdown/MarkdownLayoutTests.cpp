@@ -2,6 +2,7 @@
 // hit tests, history, anchors and line mapping, and the image providers and link resolvers.
 // Line breaks use a width function of the test's own (10 pixels a character).
 
+#include "HostileDocuments.h"
 #include "ui/markdown/MarkdownProviders.h"
 #include "ui/markdown/MarkdownRenderer.h"
 
@@ -393,4 +394,108 @@ TEST (MarkdownRenderer, ActionButtonClicksOutliveTheirElement)
             EXPECT_EQ (followed->joinIntoString ("|"), "/page") << "the link was taken by value";
         }
     }
+}
+
+TEST (MarkdownTextLayout, MeasuresWordsInWorkLinearInTheText)
+{
+    // Counts the characters the width function is given: a word that fits its line is measured
+    // again from every glyph on, which cost the square of its length.
+    const auto measuredFor = [] (const juce::String& text, float width)
+    {
+        juce::int64 measured = 0;
+        const auto counting = [&measured] (const juce::Font&, const juce::String& s)
+        {
+            measured += s.length();
+            return 10.0f * (float) s.length();
+        };
+
+        MarkdownTextLayout l (run (text), width, counting, false);
+        EXPECT_GT (l.getHeight(), 0.0f);
+        return measured;
+    };
+
+    const struct
+    {
+        const char* piece;
+        float width;
+    } cases[] = { { "x", 1.0e9f }, { "word ", 300.0f }, { "a ", 1.0e9f } };
+
+    for (const auto& c : cases)
+    {
+        // The leading blank allows a break before the first word.
+        const auto once = measuredFor (" " + test::repeated (c.piece, 20000), c.width);
+        const auto twice = measuredFor (" " + test::repeated (c.piece, 40000), c.width);
+        EXPECT_GT (once, 0) << c.piece;
+        EXPECT_LE ((double) twice, 2.1 * (double) once) << c.piece;
+        EXPECT_LE (twice, (juce::int64) 40000 * (MarkdownTextLayout::maxMeasuredWordLength + 5)) << c.piece;
+    }
+}
+
+TEST (MarkdownTextLayout, PlacesAtMostItsGlyphLimit)
+{
+    const auto text = juce::String::repeatedString ("ab ", MarkdownTextLayout::maxGlyphs);
+    MarkdownTextLayout l (run (text), 400.0f, tenPerCharacter, true);
+    EXPECT_EQ (l.getNormalText().getNumGlyphs(), MarkdownTextLayout::maxGlyphs);
+
+    // Many code spans and links (four style runs each): links keep their areas.
+    const auto spans = test::repeated ("`c` [l](t) ", 3000);
+    MarkdownRenderer r ("", tenPerCharacter);
+    r.setNewText (spans);
+    EXPECT_GT (r.getHeightForWidth (500.0f), 0.0f);
+    auto* block = r.getElement (0);
+    ASSERT_EQ (block->hyperLinks.size(), 3000);
+    EXPECT_FALSE (block->hyperLinks.getFirst().area.isEmpty());
+    EXPECT_FALSE (block->hyperLinks.getLast().area.isEmpty());
+    EXPECT_GT (block->hyperLinks.getLast().area.getY(), block->hyperLinks.getFirst().area.getY());
+}
+
+TEST (MarkdownRenderer, HostileDocumentsLayOutAndDrawWithinBounds)
+{
+    for (const auto& d : test::hostileDocuments())
+    {
+        MarkdownRenderer r ("", tenPerCharacter);
+        r.setNewText (d.text);
+
+        for (const auto width : { 600.0f, 1.0e9f })
+        {
+            const auto h = r.getHeightForWidth (width);
+            EXPECT_TRUE (std::isfinite (h) && h > 0.0f) << d.name << " at " << width;
+        }
+
+        // Drawn through a window of the document, as a viewport shows it.
+        juce::Image img (juce::Image::ARGB, 600, 400, true);
+        juce::Graphics g (img);
+        const auto h = r.getHeightForWidth (600.0f);
+        r.draw (g, { 0.0f, -h / 2.0f, 600.0f, h }, { 0, 0, 600, 400 });
+        r.draw (g, { 0.0f, 0.0f, 600.0f, h });
+    }
+}
+
+TEST (MarkdownProviders, ImagesAreNeverLargerThanTheLimit)
+{
+    P parser ("");
+    const auto link = MarkdownLink::createWithoutRoot ("/picture.png");
+    const auto limit = P::ImageProvider::maxImageSize;
+
+    // The placeholder is made for the asked width: 1e9 once made a 40 by 1e9 image.
+    EXPECT_EQ (parser.getImage (link, 1.0e9f).getWidth(), limit);
+    EXPECT_EQ (parser.getImage (link, std::numeric_limits<float>::infinity()).getWidth(), limit);
+    EXPECT_EQ (parser.getImage (link, -1.0e9f).getWidth(), 1);
+    EXPECT_FALSE (parser.getImage (link, std::numeric_limits<float>::quiet_NaN()).isValid());
+    EXPECT_EQ (parser.getImage (link, 300.0f).getWidth(), 300);
+
+    MarkdownRenderer r ("", tenPerCharacter);
+    r.setNewText ("![picture](/picture.png)\n\n# ![icon](/icon.png) Title");
+    EXPECT_TRUE (std::isfinite (r.getHeightForWidth (1.0e9f)));
+
+    // An SVG drawing far taller than wide.
+    TempFolder folder;
+    folder.root.getChildFile ("tall.svg")
+        .replaceWithText ("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1000000\">"
+                          "<rect width=\"1\" height=\"1000000\" fill=\"red\"/></svg>");
+    P::FileBasedImageProvider files (&parser, folder.root);
+    const auto tall = files.getImage (MarkdownLink (folder.root, "tall.svg"), 400.0f);
+    ASSERT_TRUE (tall.isValid());
+    EXPECT_LE (tall.getHeight(), limit);
+    EXPECT_LE (tall.getWidth(), limit);
 }

@@ -1,6 +1,7 @@
 // The parse of markdown texts into elements: block grammar, inline runs, tables, front matter
 // and the parser's own services (providers, resolvers, navigation, the cursor's errors).
 
+#include "HostileDocuments.h"
 #include "ui/markdown/MarkdownElements.h"
 
 #include <gtest/gtest.h>
@@ -369,4 +370,40 @@ TEST (MarkdownParser, HeadlineMarginsFollowLevelAndPosition)
     EXPECT_FLOAT_EQ (first->getTopMargin(), 15.0f);
     EXPECT_FLOAT_EQ (second->getTopMargin(), 18.0f / 17.0f * 15.0f + 15.0f + 20.0f);
     EXPECT_FLOAT_EQ (second->getBottomGap(), 10.0f);
+}
+
+TEST (MarkdownParser, HostileDocumentsParseWholeInLinearWork)
+{
+    for (const auto& d : test::hostileDocuments())
+    {
+        ParsedText t (d.text);
+        ASSERT_TRUE (t.parser.getParseResult().wasOk())
+            << d.name << ": " << t.parser.getParseResult().getErrorMessage();
+        ASSERT_GT (t.parser.getNumElements(), 0) << d.name;
+
+        juce::int64 copied = 0, html = 0;
+
+        for (int i = 0; i < t.parser.getNumElements(); ++i)
+        {
+            copied += t.parser.getElement (i)->getTextToCopy().length();
+            html += t.parser.getElement (i)->generateHtml().length();
+        }
+
+        // Nothing of the text is lost, and the copies stay in proportion to it.
+        EXPECT_GT (copied, d.text.length() / 10) << d.name;
+        EXPECT_LT (copied, 2 * (juce::int64) d.text.length() + 16) << d.name;
+        EXPECT_LT (html, 64 * (juce::int64) d.text.length() + 64) << d.name;
+    }
+}
+
+TEST (MarkdownParser, LinksAndImagesKeepTheirTargetsInLongDocuments)
+{
+    ParsedText links (test::repeated ("[link](target) ", 50000));
+    ASSERT_EQ (links.parser.getNumElements(), 1);
+    const auto& hyperLinks = links.parser.getElement (0)->getHyperLinks();
+    ASSERT_EQ (hyperLinks.size(), 50000);
+    EXPECT_EQ (hyperLinks.getLast().textRange, juce::Range<int> (49999 * 5, 49999 * 5 + 4));
+
+    ParsedText images (test::repeated ("![a](b)\n", 50000));
+    EXPECT_EQ (images.parser.getImageLinks().size(), 50000);
 }

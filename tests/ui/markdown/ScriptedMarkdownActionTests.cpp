@@ -137,4 +137,27 @@ TEST_F (ScriptMarkdown, PathEntriesGiveSquareImagesForTheirLinkOnly)
         parser.getImageProviders()[0]->getImage (MarkdownLink::createWithoutRoot ("/icon"), 200.0f).isValid());
 }
 
+TEST_F (ScriptMarkdown, WideBoundsAndManyImageLinksStayWithinMemory)
+{
+    // Text bounds a billion pixels wide once made a 40 by 1e9 placeholder image; every image
+    // link to a path entry made its own square image.
+    eval ("P.addRectangle([0, 0, 10, 5])");
+    eval ("M.setImageProvider([{Type: \"Path\", URL: \"/icon\", Data: P}])");
+    {
+        const juce::ScopedLock sl (action().lock);
+        action().setText ("![none](/none)\n" + juce::String::repeatedString ("![i](/icon)\n", 20000));
+    }
+
+    const auto height = (double) eval ("M.setTextBounds([0, 0, 1e9, 100])");
+    EXPECT_TRUE (std::isfinite (height));
+    EXPECT_GT (height, 0.0);
+    EXPECT_GT ((double) eval ("M.setTextBounds([0, 0, 300, 100])"), 20000.0 * 300.0);
+
+    auto& renderer = action().getRenderer();
+    ASSERT_EQ (renderer.getNumElements(), 20001);
+    juce::Image img (juce::Image::ARGB, 300, 100, true, juce::SoftwareImageType());
+    juce::Graphics g (img);
+    action().perform (g);
+}
+
 } // namespace vezu::test
