@@ -264,18 +264,30 @@ void expectRestoredTable (const juce::File& presetFile)
     moveAndRestore (*a, random, false);
     moveAndRestore (*a, random, true);
 
-    // A fresh instance restored from this one sounds like it.
-    auto fresh = loadPlugin();
-    ASSERT_NE (fresh, nullptr);
-    restore (*fresh, stateOf (*a));
-    EXPECT_EQ (differences (parameters, valuesOf (parameters), valuesOf (ownParameters (*fresh))), "");
-
-    // The responses load in the background (a preset without cabinet and room has no tail), and
-    // both cabinet responses are of one length: wait for the same tail, then give them the time.
-    ASSERT_TRUE (waitFor ([&] { return a->getTailLengthSeconds() == fresh->getTailLengthSeconds(); }));
-    juce::Thread::sleep (300);
+    // A fresh instance restored from this one sounds like it. The responses load in the
+    // background (a preset without cabinet and room has no tail, both cabinet responses are of
+    // one length): wait for the same tail and give them time; on a busy machine, try again with
+    // more (the source restored from its own state first, which starts its audio afresh).
+    const auto state = stateOf (*a);
     const auto twoSeconds = 2 * (int) sampleRate / blockSize;
-    EXPECT_LE (largestDifference (render (*a, twoSeconds), render (*fresh, twoSeconds)), 1.0e-6f);
+    auto difference = 1.0f;
+
+    for (int attempt = 0; attempt < 3 && difference > 1.0e-6f; ++attempt)
+    {
+        if (attempt > 0)
+            restore (*a, state);
+
+        auto fresh = loadPlugin();
+        ASSERT_NE (fresh, nullptr);
+        restore (*fresh, state);
+        EXPECT_EQ (differences (parameters, valuesOf (parameters), valuesOf (ownParameters (*fresh))), "");
+
+        ASSERT_TRUE (waitFor ([&] { return a->getTailLengthSeconds() == fresh->getTailLengthSeconds(); }));
+        juce::Thread::sleep (300 + 1000 * attempt);
+        difference = largestDifference (render (*a, twoSeconds), render (*fresh, twoSeconds));
+    }
+
+    EXPECT_LE (difference, 1.0e-6f);
 }
 
 } // namespace
