@@ -12,12 +12,18 @@
 
 # VEZU_PRECOMPILED_HEADERS is declared in cmake/Toolchain.cmake, which sets up ccache for it.
 
+# Only what nearly every file includes anyway: a header that a file does not include can change
+# its meaning (juce_dsp's SIMD overloads of jmax break explicit calls such as jmax<int64>), so
+# the modules few files use stay out. The x86 intrinsics (a third of what juce_dsp and xsimd
+# bring in) are declarations only.
 set(vezu_pch_headers
     <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <limits> <map>
     <memory> <mutex> <optional> <set> <string> <thread> <unordered_map> <utility> <vector>
-    <juce_audio_processors/juce_audio_processors.h>
-    <juce_dsp/juce_dsp.h>
-    <juce_cryptography/juce_cryptography.h>)
+    <juce_gui_basics/juce_gui_basics.h>
+    <juce_audio_basics/juce_audio_basics.h>)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
+    list(APPEND vezu_pch_headers <immintrin.h>)
+endif()
 
 # The plug-in target compiles JUCE's wrapper with the plug-in's own definitions.
 set(vezu_pch_excluded Orvallis)
