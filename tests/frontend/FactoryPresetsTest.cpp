@@ -4,6 +4,7 @@
 #include "FrontendTestSupport.h"
 #include "orvallis-render/Renderer.h"
 
+#include "engine/KillStateHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
 
 #include <cmath>
@@ -64,7 +65,7 @@ double storedValue (const juce::ValueTree& preset, const char* id)
 }
 
 // Loads the file as the preset browser does and waits until the interface script's callbacks,
-// the last of them too, have driven the effects.
+// the last of them too, have driven the effects and the audio runs again.
 bool loadAndWait (FrontendProcessor& p, const juce::File& file)
 {
     const auto preset = juce::ValueTree::fromXml (*juce::parseXML (file));
@@ -75,7 +76,8 @@ bool loadAndWait (FrontendProcessor& p, const juce::File& file)
     const auto near = [] (double a, double b) { return std::abs (a - b) < 1.0e-3; };
     const auto applied = [&]
     {
-        return near (attributeOf (p, "Preamp", "Level"), 0.5 + storedValue (preset, "PowerAmp") / 20.0) &&
+        return p.getKillStateHandler().isAudioRunning() &&
+               near (attributeOf (p, "Preamp", "Level"), 0.5 + storedValue (preset, "PowerAmp") / 20.0) &&
                near (attributeOf (p, "Output", "Gain"), storedValue (preset, "Output")) &&
                near (attributeOf (p, "Convolution Reverb1", "Predelay"), 5.0 * storedValue (preset, "RoomSize"));
     };
@@ -184,6 +186,9 @@ struct Measured
 
 TEST (FactoryPresets, SoundLikeTheirClassAtMatchedLevelsWithoutClipping)
 {
+    if (juce::SystemStats::getEnvironmentVariable ("ORVALLIS_PRESET_TEST", {}) != "1")
+        GTEST_SKIP() << "runs as the frontend_presets test";
+
     const auto table = presetTable();
     ASSERT_EQ (table.size(), 36u) << "the README lists every factory preset once";
 
