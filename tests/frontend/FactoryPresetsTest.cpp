@@ -82,20 +82,27 @@ bool loadAndWait (FrontendProcessor& p, const juce::File& file)
                near (attributeOf (p, "Convolution Reverb1", "Predelay"), 5.0 * storedValue (preset, "RoomSize"));
     };
 
+    // The audio resumes once the load's suspension has ended, on the message thread.
+    const auto ready = [&]
+    {
+        const auto& k = p.getKillStateHandler();
+        return applied() && k.isClear() && k.isAudioRunning();
+    };
+
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
 
     // The host keeps playing meanwhile: the load waits for the audio thread to fade the old sound.
     juce::AudioBuffer<float> silence (2, blockSize);
     juce::MidiBuffer midi;
 
-    while (!applied() && juce::Time::getMillisecondCounter() < deadline)
+    while (!ready() && juce::Time::getMillisecondCounter() < deadline)
     {
         silence.clear();
         p.processBlock (silence, midi);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 
-    return applied();
+    return ready();
 }
 
 juce::AudioBuffer<float> renderThrough (FrontendProcessor& p, const juce::AudioBuffer<float>& input)
