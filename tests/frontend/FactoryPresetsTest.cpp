@@ -76,17 +76,11 @@ bool loadAndWait (FrontendProcessor& p, const juce::File& file)
     const auto near = [] (double a, double b) { return std::abs (a - b) < 1.0e-3; };
     const auto applied = [&]
     {
-        return p.getKillStateHandler().isAudioRunning() &&
+        const auto& k = p.getKillStateHandler();
+        return k.isClear() && k.isAudioRunning() &&
                near (attributeOf (p, "Preamp", "Level"), 0.5 + storedValue (preset, "PowerAmp") / 20.0) &&
                near (attributeOf (p, "Output", "Gain"), storedValue (preset, "Output")) &&
                near (attributeOf (p, "Convolution Reverb1", "Predelay"), 5.0 * storedValue (preset, "RoomSize"));
-    };
-
-    // The audio resumes once the load's suspension has ended, on the message thread.
-    const auto ready = [&]
-    {
-        const auto& k = p.getKillStateHandler();
-        return applied() && k.isClear() && k.isAudioRunning();
     };
 
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
@@ -95,14 +89,14 @@ bool loadAndWait (FrontendProcessor& p, const juce::File& file)
     juce::AudioBuffer<float> silence (2, blockSize);
     juce::MidiBuffer midi;
 
-    while (!ready() && juce::Time::getMillisecondCounter() < deadline)
+    while (!applied() && juce::Time::getMillisecondCounter() < deadline)
     {
         silence.clear();
         p.processBlock (silence, midi);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 
-    return ready();
+    return applied();
 }
 
 juce::AudioBuffer<float> renderThrough (FrontendProcessor& p, const juce::AudioBuffer<float>& input)
