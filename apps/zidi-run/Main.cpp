@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -245,37 +246,50 @@ juce::var parseArgument (const juce::String& text)
 }
 
 /** Objects and arrays of a script that refer to themselves keep each other alive past the
-    engine: at the end of a run the values the root variables reach are emptied. */
+    engine: at the end of a run the values the root variables reach are emptied. A list of
+    values still to empty takes the place of recursion: a script may build a chain a million
+    levels deep. */
 struct ReferenceCutter
 {
     explicit ReferenceCutter (Engine& e) : engine (e) {}
 
     ~ReferenceCutter()
     {
-        if (auto* root = engine.getRootObject())
-            for (const auto& p : root->getProperties())
-                cut (p.value);
-    }
+        auto* root = engine.getRootObject();
 
-    void cut (const juce::var& v)
-    {
-        if (auto* a = v.getArray())
+        if (root == nullptr)
+            return;
+
+        std::vector<juce::var> pending;
+
+        for (const auto& p : root->getProperties())
+            pending.push_back (p.value);
+
+        while (!pending.empty())
         {
-            if (!seen.insert (a).second)
-                return;
-            const auto elements = *a;
-            a->clear();
-            for (const auto& e : elements)
-                cut (e);
-        }
-        else if (auto* o = v.getDynamicObject())
-        {
-            if (!seen.insert (o).second)
-                return;
-            const auto properties = o->getProperties();
-            o->clear();
-            for (const auto& p : properties)
-                cut (p.value);
+            const auto v = std::move (pending.back());
+            pending.pop_back();
+
+            if (auto* a = v.getArray())
+            {
+                if (!seen.insert (a).second)
+                    continue;
+
+                for (const auto& e : *a)
+                    pending.push_back (e);
+
+                a->clear();
+            }
+            else if (auto* o = v.getDynamicObject())
+            {
+                if (!seen.insert (o).second)
+                    continue;
+
+                for (const auto& p : o->getProperties())
+                    pending.push_back (p.value);
+
+                o->clear();
+            }
         }
     }
 

@@ -552,7 +552,11 @@ juce::var EngineMethods::intToHexString (ApiClass*, const juce::var& value)
 
 juce::var EngineMethods::doubleToString (ApiClass*, const juce::var& value, const juce::var& digits)
 {
-    return juce::String ((double) value, juce::jmax (0, (int) digits), false);
+    // More places than a double holds only cost stack: the conversion reserves room for
+    // every requested digit (a count of 1e9 overflowed the stack).
+    constexpr double maxDigits = 40.0;
+    const auto places = (double) digits;
+    return juce::String ((double) value, places > 0.0 ? (int) juce::jmin (places, maxDigits) : 0, false);
 }
 
 juce::var EngineMethods::getSystemTime (ApiClass*, const juce::var& includeDividers)

@@ -79,6 +79,23 @@ public:
         return v.getObject();
     }
 
+    /** The counted holder of an array var's elements (var::getObject() gives none for an
+        array); null for anything else, or when the layout could not be learnt. */
+    juce::ReferenceCountedObject* arrayHolderOf (const juce::var& v) const noexcept
+    {
+        if (arrayWord != 0 && typeWord (v) == arrayWord)
+            return read<juce::ReferenceCountedObject*> (v);
+
+        return nullptr;
+    }
+
+    /** True for a var holding a plain object or an array (read without the type table). */
+    bool isObjectOrArray (const juce::var& v) const noexcept
+    {
+        const auto word = typeWord (v);
+        return word != 0 && (word == objectWord || word == arrayWord);
+    }
+
     /** Replaces the number in a var of that number's type (whose value needs no clean-up). */
     void setInt64 (juce::var& v, juce::int64 x) const noexcept { write (v, x); }
     void setInt32 (juce::var& v, int x) const noexcept { write (v, x); }
@@ -134,6 +151,27 @@ private:
             for (auto w : words)
                 objectWord = w == objectWord ? 0 : objectWord;
         }
+
+        // An array var keeps its counted holder where an object var keeps its object: learnt
+        // from the count a copy adds, and only once the object layout is known.
+        if (valid && objectWord != 0)
+        {
+            const juce::var array (juce::Array<juce::var>{ 1 });
+            auto* holder = read<juce::ReferenceCountedObject*> (array);
+            bool counts = holder != nullptr && typeWord (array) != objectWord && holder->getReferenceCount() == 1;
+
+            if (counts)
+            {
+                const juce::var copy (array);
+                counts = read<juce::ReferenceCountedObject*> (copy) == holder && holder->getReferenceCount() == 2;
+            }
+
+            if (counts && holder->getReferenceCount() == 1)
+                arrayWord = typeWord (array);
+
+            for (auto w : words)
+                arrayWord = w == arrayWord ? 0 : arrayWord;
+        }
     }
 
     static std::uintptr_t typeWord (const juce::var& v) noexcept
@@ -157,6 +195,7 @@ private:
 
     std::uintptr_t words[numTypes] = {};
     std::uintptr_t objectWord = 0;
+    std::uintptr_t arrayWord = 0;
     bool valid = false;
 };
 

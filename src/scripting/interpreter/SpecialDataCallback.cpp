@@ -1,6 +1,7 @@
 // The callback record: its run, its per-run values and what evaluation and breakpoints see.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/NestedValues.h"
 
 namespace vezu
 {
@@ -41,7 +42,7 @@ juce::var RootObject::Callback::perform (RootObject& rootObject)
 void RootObject::Callback::cleanLocalProperties()
 {
     for (int i = 0; i < localProperties.size(); ++i)
-        *localProperties.getVarPointerAt (i) = juce::var();
+        NestedValues::release (*localProperties.getVarPointerAt (i));
 
     for (int i = 0; i < numArgs; ++i)
         parameterValues[i] = juce::var();

@@ -45,8 +45,13 @@ ScriptNumber RootObject::Expression::getNumber (const Scope& scope, LazyVar& oth
     const auto& v = getReference (scope, temp);
     const auto n = ScriptNumber::fromVar (v);
 
+    // v may lie inside what temp holds (an element of a temporary array): it is copied before
+    // temp lets go of the old value.
     if (!n.isNumber() && &v != &temp)
-        temp = v;
+    {
+        auto copy = v;
+        temp = std::move (copy);
+    }
 
     return n;
 }

@@ -65,7 +65,8 @@ struct VezuJavascriptEngine::RootObject::Expression : public Statement
 
     /** The value where it is stored, without a copy, or else the value put into temp. The
         reference holds only until the next evaluation (which may change the storage): read it
-        at once. */
+        at once. It never points inside what only temp keeps alive (an element or member of a
+        temporary is copied into temp), so temp may be assigned from it. */
     virtual const juce::var& getReference (const Scope& scope, juce::var& temp);
 
     /** The value as a number when it is one (no var is built); otherwise kind none, with the

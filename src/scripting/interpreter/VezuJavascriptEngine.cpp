@@ -5,6 +5,7 @@
 #include "scripting/builtins/BuiltinClasses.h"
 #include "engine/CodeHandler.h"
 #include "engine/MainController.h"
+#include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/ScriptParser.h"
 
 namespace vezu
@@ -86,6 +87,22 @@ VezuJavascriptEngine::~VezuJavascriptEngine()
 
     auto& data = root->getSpecialData();
     data.clearDebugInformation();
+
+    // Deep structures the script kept are let go in a loop, not one destructor per level.
+    NestedValues::releaseValues (root->getProperties());
+    NestedValues::releaseValues (data.constObjects);
+
+    for (auto& v : data.registers.values)
+        NestedValues::release (v);
+
+    for (auto* ns : data.namespaces)
+    {
+        NestedValues::releaseValues (ns->constObjects);
+
+        for (auto& v : ns->registers.values)
+            NestedValues::release (v);
+    }
+
     data.apiClasses.clear();
     data.apiIds.clear();
     data.inlineFunctions.clear();

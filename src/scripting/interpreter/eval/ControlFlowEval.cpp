@@ -1,7 +1,11 @@
 // Evaluation of blocks, branches, loops and declarations.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/NestedValues.h"
+#include "scripting/interpreter/ScopeObject.h"
 #include "runtime/containers/VariantBuffer.h"
+
+#include <typeinfo>
 
 namespace vezu
 {
@@ -98,7 +102,7 @@ ResultCode RootObject::IfStatement::perform (const Scope& scope, juce::var* retu
 bool RootObject::CaseStatement::matches (const Scope& scope, const juce::var& switchValue) const
 {
     for (auto* c : conditions)
-        if (switchValue.equals (c->getResult (scope)))
+        if (NestedValues::equal (switchValue, c->getResult (scope)))
             return true;
 
     return false;
@@ -286,8 +290,19 @@ ResultCode RootObject::VarStatement::perform (const Scope& scope, juce::var*)
 {
     auto value = initialiser->getResult (scope);
 
-    if (scope.scope != nullptr)
-        scope.scope->setProperty (name, value);
+    if (scope.scope == nullptr)
+        return ok;
+
+    // A plain or scope object's existing member is replaced in place: setProperty compares
+    // the old value with the new one first, which recurses through nested arrays.
+    auto& o = *scope.scope;
+    const bool plain = typeid (o) == typeid (juce::DynamicObject) || typeid (o) == typeid (ScopeObject) ||
+                       typeid (o) == typeid (RootObject);
+
+    if (auto* v = plain ? o.getProperties().getVarPointer (name) : nullptr)
+        NestedValues::replace (*v, value);
+    else
+        o.setProperty (name, value);
 
     return ok;
 }
@@ -297,7 +312,7 @@ ResultCode RootObject::ConstVarStatement::perform (const Scope& scope, juce::var
     auto value = initialiser->getResult (scope);
 
     if (ns != nullptr)
-        ns->constObjects.set (name, value);
+        NestedValues::setValue (ns->constObjects, name, value);
 
     return ok;
 }

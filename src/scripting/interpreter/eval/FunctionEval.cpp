@@ -3,6 +3,7 @@
 #include "scripting/builtins/ArrayClass.h"
 #include "scripting/builtins/InterpreterFunctionCaller.h"
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/eval/CallDepth.h"
 
 #include <exception>
@@ -96,12 +97,15 @@ public:
             return;
         }
 
+        // The call's locals go first: a deep structure only they hold is let go in a loop.
+        auto& properties = object->getProperties();
+        NestedValues::releaseValues (properties);
+
         auto& pool = getPool();
 
         if (pool.size() >= maxPooled)
             return;
 
-        auto& properties = object->getProperties();
         const auto numBound = 1 + function.parameters.size() + function.capturedValues.size();
 
         // Removing from the end keeps the storage, where clear() would free it.

@@ -2,6 +2,7 @@
 // references bound at parse time.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/eval/CallDepth.h"
 
 #include <array>
@@ -32,8 +33,9 @@ void InlineObject::resetLocals()
 {
     auto& locals = getThreadState().locals;
 
+    // A deep structure only a local holds is let go in a loop.
     for (int i = 0; i < locals.size(); ++i)
-        *locals.getVarPointerAt (i) = juce::var();
+        NestedValues::release (*locals.getVarPointerAt (i));
 }
 
 juce::DynamicObject::Ptr InlineObject::createScope()
@@ -204,7 +206,7 @@ juce::var RootObject::LocalReference::getResult (const Scope&)
 
 void RootObject::LocalReference::assign (const Scope&, const juce::var& newValue)
 {
-    parentFunction->getThreadState().locals.set (name, newValue);
+    NestedValues::setValue (parentFunction->getThreadState().locals, name, newValue);
 }
 
 //==============================================================================

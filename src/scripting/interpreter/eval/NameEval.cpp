@@ -1,6 +1,7 @@
 // Evaluation of names, constants, subscripts, member access and the assignment nodes.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/NestedValues.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/scripting/AssignableObject.h"
 
@@ -135,7 +136,7 @@ void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& n
 {
     if (auto* v = findName (scope))
     {
-        *v = newValue;
+        NestedValues::replace (*v, newValue);
         return;
     }
 
@@ -153,7 +154,13 @@ void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& n
 void RootObject::UnqualifiedName::assignNumber (const Scope& scope, const ScriptNumber& n)
 {
     if (auto* v = findName (scope))
+    {
+        // A deep structure only this name holds is let go in a loop first.
+        if (NestedValues::isSoleContainer (*v))
+            NestedValues::release (*v);
+
         storeNumber (*v, n);
+    }
     else
         assign (scope, n.toVar());
 }
@@ -213,10 +220,19 @@ const juce::var& RootObject::ArraySubscript::getReference (const Scope& scope, j
             const auto n = index->getNumber (scope, other);
             const auto i = n.isNumber() ? n.toInt() : (int) other.get();
 
-            if (juce::isPositiveAndBelow (i, array->size()))
+            if (!juce::isPositiveAndBelow (i, array->size()))
+            {
+                temp = juce::var();
+                return temp;
+            }
+
+            // An array only temp holds (a literal, a call's result) goes with temp: the element
+            // is copied out before temp takes it, so the caller never reads a freed array.
+            if (&value != &temp)
                 return array->getReference (i);
 
-            temp = juce::var();
+            auto element = array->getReference (i);
+            temp = std::move (element);
             return temp;
         }
 
@@ -300,7 +316,7 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
             array->add (juce::var::undefined());
 
         if (i < array->size())
-            array->set (i, newValue);
+            NestedValues::replace (array->getReference (i), newValue);
         else
             array->add (newValue);
 
@@ -387,7 +403,14 @@ void RootObject::ArraySubscript::assignNumber (const Scope& scope, const ScriptN
                 const auto x = position.toDouble();
 
                 if (x >= 0.0 && x < (double) array->size())
-                    return storeNumber (array->getReference ((int) x), n);
+                {
+                    auto& element = array->getReference ((int) x);
+
+                    if (NestedValues::isSoleContainer (element))
+                        NestedValues::release (element);
+
+                    return storeNumber (element, n);
+                }
             }
         }
     }
@@ -434,7 +457,15 @@ const juce::var& RootObject::DotOperator::getReference (const Scope& scope, juce
     if (auto* dynamicObject = asDynamicObject (value))
     {
         if (auto* v = findProperty (dynamicObject->getProperties(), child))
-            return *v;
+        {
+            if (&value != &temp)
+                return *v;
+
+            // The object lives in temp alone: copy the member out before temp lets it go.
+            auto member = *v;
+            temp = std::move (member);
+            return temp;
+        }
 
         auto property = dynamicObject->getProperty (child);
         temp = std::move (property);
@@ -470,7 +501,14 @@ void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newVa
     const auto& value = parent->getReference (scope, temp);
 
     if (auto* dynamicObject = asDynamicObject (value))
-        dynamicObject->setProperty (child, newValue);
+    {
+        // A plain object's member is set without setProperty's comparison of the old value
+        // with the new one (it recurses through nested arrays).
+        if (typeid (*dynamicObject) == typeid (juce::DynamicObject))
+            NestedValues::setValue (dynamicObject->getProperties(), child, newValue);
+        else
+            dynamicObject->setProperty (child, newValue);
+    }
     else if (auto* dotObject = dynamic_cast<AssignableDotObject*> (value.getObject()))
         dotObject->assignDotProperty (child, newValue); // a refused value changes nothing
 }

@@ -2,6 +2,7 @@
 // rules, strict equality, short-circuiting and the in-place buffer arithmetic.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/NestedValues.h"
 #include "runtime/containers/VariantBuffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -182,7 +183,7 @@ bool strictEquals (const juce::var& a, const juce::var& b)
     if ((a.isVoid() || a.isUndefined()))
         return true;
 
-    return a.equals (b);
+    return NestedValues::equal (a, b);
 }
 
 // e.getNumber without the virtual call for literals and names (both final).
@@ -433,7 +434,7 @@ VEZU_INTEGERS (EqualsOp)
 }
 VEZU_OBJECTS (EqualsOp)
 {
-    return a.equals (b);
+    return NestedValues::equal (a, b);
 }
 VEZU_STRINGS (EqualsOp)
 {
@@ -450,7 +451,7 @@ VEZU_INTEGERS (NotEqualsOp)
 }
 VEZU_OBJECTS (NotEqualsOp)
 {
-    return !a.equals (b);
+    return !NestedValues::equal (a, b);
 }
 VEZU_STRINGS (NotEqualsOp)
 {

@@ -1,0 +1,6 @@
+// An oAject that hola[1 [];a[1001] = 1;
+Console.ptri(na.length);
+a[1e90000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001] = 1;
+Console.ptar o ame: "loop" };
+o.self = o"beforeC)
+o";nsole.print(o);

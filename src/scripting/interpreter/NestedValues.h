@@ -1,0 +1,33 @@
+// Comparison and release of nested script values (arrays of arrays, chains of objects) in a
+// loop instead of by recursion: a script can build a structure a million levels deep, or one
+// that contains itself, and the framework's comparison and destruction recurse once per level.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vezu::NestedValues
+{
+
+/** a == b as the operators see it: arrays element by element (an array met again while it is
+    being compared counts as equal to its partner), anything else as juce::var::equals. */
+bool equal (const juce::var& a, const juce::var& b);
+
+/** True when v holds an array or a plain object nothing else holds. */
+bool isSoleContainer (const juce::var& v) noexcept;
+
+/** Makes v void. An array or plain object only v holds first gives up the containers only it
+    holds, level by level, so the release never recurses. */
+void release (juce::var& v);
+
+/** target = newValue, the old value released as release does (newValue may lie inside it). */
+void replace (juce::var& target, const juce::var& newValue);
+
+/** set.set (name, newValue) without the framework's comparison of the old value with the new
+    one, which recurses through nested arrays (and never ends for one that contains itself):
+    an existing value is replaced as replace does. */
+void setValue (juce::NamedValueSet& set, const juce::Identifier& name, const juce::var& newValue);
+
+/** release for every value of the set (the names stay). */
+void releaseValues (juce::NamedValueSet& values);
+
+} // namespace vezu::NestedValues
