@@ -230,6 +230,78 @@ TEST (Editor, ShowsTheBlockingOverlayOnlyWhenTheInstanceAsksForIt)
     EXPECT_TRUE (waitUntil ([&] { return !overlay->isVisible(); }));
 }
 
+TEST (Editor, ARecompiledInterfaceKeepsItsControlsTheirValuesAndTheirWidgets)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    FrontendProcessorEditor editor (*p);
+    auto* interface = findInterfaceScript (*p);
+    ASSERT_NE (interface, nullptr);
+    auto* content = interface->getScriptingContent();
+
+    // The controls the presets store, one of them moved away from its default as a user would.
+    const auto preset = juce::ValueTree::fromXml (
+        *juce::parseXML (juce::File (ORVALLIS_PRODUCT_SOURCE_DIR).getChildFile ("DefaultPreset.xml")));
+    juce::StringArray ids;
+
+    for (const auto& control : preset.getChildWithName ("Content"))
+        ids.add (control["id"].toString());
+
+    ASSERT_EQ (ids.size(), 26);
+    auto* input = ProcessorHelpers::findProcessorById (&p->getRootChain(), "Input");
+    ASSERT_NE (input, nullptr);
+    const auto gainIndex = input->getParameterIndexForIdentifier ("Gain");
+    const auto inputControl = interface->getControlIndex ("Input");
+    ASSERT_GE (inputControl, 0);
+    interface->setControlValue (inputControl, 1.77f);
+    ASSERT_NEAR (input->getAttribute (gainIndex), 1.77f, 1.0e-4f);
+
+    std::vector<std::pair<ScriptingApi::Content::ScriptComponent*, juce::var>> before;
+
+    for (const auto& id : ids)
+    {
+        auto* c = content->getComponentWithName (id);
+        ASSERT_NE (c, nullptr) << id;
+        before.emplace_back (c, c->getValue());
+    }
+
+    juce::Component::SafePointer<juce::Component> oldWidget (
+        editor.getContentComponent()->getWrapperFor ("Input")->getComponent());
+    ASSERT_NE (oldWidget.getComponent(), nullptr);
+
+    interface->compileScript();
+    ASSERT_TRUE (interface->getLastResult().wasOk()) << interface->getLastResult().getErrorMessage();
+    ASSERT_TRUE (waitUntil ([&] { return oldWidget.getComponent() == nullptr; }));
+
+    EXPECT_TRUE ((bool) interface->getScriptEngine()->evaluate ("Content.componentExists(\"Input\")"));
+
+    for (const auto& line : drainConsole (*p))
+        EXPECT_FALSE (line.contains ("Controls.js")) << line;
+
+    auto* shown = editor.getContentComponent();
+    ASSERT_NE (shown, nullptr);
+
+    for (int i = 0; i < ids.size(); ++i)
+    {
+        // The same component, with its value, shown by a new widget placed in the interface.
+        auto* c = content->getComponentWithName (ids[i]);
+        EXPECT_EQ (c, before[(size_t) i].first) << ids[i];
+        ASSERT_NE (c, nullptr) << ids[i];
+        EXPECT_EQ (c->getValue(), before[(size_t) i].second) << ids[i];
+
+        auto* w = shown->getWrapperFor (ids[i]);
+        ASSERT_NE (w, nullptr) << ids[i];
+        ASSERT_NE (w->getComponent(), nullptr) << ids[i];
+        EXPECT_TRUE (w->getComponent()->isShowing() || w->getComponent()->isVisible()) << ids[i];
+        EXPECT_FALSE (w->getComponent()->getBounds().isEmpty()) << ids[i];
+        EXPECT_NE (w->getComponent()->getParentComponent(), nullptr) << ids[i];
+    }
+
+    // The recompiled script drives the effects again.
+    interface->setControlValue (inputControl, -3.0f);
+    EXPECT_NEAR (input->getAttribute (gainIndex), -3.0f, 1.0e-4f);
+}
+
 TEST (Editor, ALoadedPresetRebuildsTheInterface)
 {
     ScopedSettingsFolder settings;

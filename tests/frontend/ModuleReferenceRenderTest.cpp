@@ -22,6 +22,9 @@ JavascriptMidiProcessor* useInterface (FrontendProcessor& p, const juce::String&
         if (s->getId() != "Interface")
             continue;
 
+        // An interface of its own: without the product's controls, which a recompilation keeps.
+        s->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
+
         EXPECT_TRUE (
             s->splitScriptIntoCallbacks ("Content.makeFrontInterface(1000, 600);\n" + onInit +
                                          "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"

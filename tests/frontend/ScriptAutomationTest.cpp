@@ -30,6 +30,9 @@ JavascriptMidiProcessor* useAutomationInterface (FrontendProcessor& p, const juc
         if (s->getId() != "Interface")
             continue;
 
+        // An interface of its own: without the product's controls, which a recompilation keeps.
+        s->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
+
         EXPECT_TRUE (s->splitScriptIntoCallbacks (
             "Content.makeFrontInterface(1000, 600);\n"
             "const var k1 = Content.addKnob(\"Drive\", 0, 0);\n"

@@ -58,6 +58,9 @@ JavascriptMidiProcessor* useSmallInterface (FrontendProcessor& p, const juce::St
         if (s->getId() != "Interface")
             continue;
 
+        // An interface of its own: without the product's controls, which a recompilation keeps.
+        s->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
+
         EXPECT_TRUE (
             s->splitScriptIntoCallbacks ("Content.makeFrontInterface(1000, 600);\n"
                                          "const var k1 = Content.addKnob(\"Drive\", 0, 0);\n"

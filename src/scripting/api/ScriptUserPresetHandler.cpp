@@ -2,6 +2,7 @@
 #include "pools/ids/SharedIdentifiers.h"
 
 #include "control/LockHelpers.h"
+#include "engine/CodeHandler.h"
 #include "engine/MainController.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
@@ -142,10 +143,18 @@ struct ScriptUserPresetHandlerMethods
     static juce::var resetToDefaultUserPreset (ApiClass* o)
     {
         auto& handler = self (o).getHandler();
+        auto* d = handler.getDefaultPresetManager();
 
-        if (auto* d = handler.getDefaultPresetManager(); d != nullptr && d->getDefaultPreset().isValid())
-            handler.loadPresetTree (d->getDefaultPreset(), handler.getCurrentlyLoadedFile(), {}, false);
+        if (d == nullptr || !d->getDefaultPreset().isValid())
+        {
+            auto* p = self (o).getScriptProcessor();
+            p->getScriptMainController()->writeToConsole (
+                "You need to set a default user preset in order to user this method",
+                MainController::CodeHandler::Error, p->getScriptModule());
+            return {};
+        }
 
+        handler.loadPresetTree (d->getDefaultPreset(), handler.getCurrentlyLoadedFile(), {}, false);
         return {};
     }
 

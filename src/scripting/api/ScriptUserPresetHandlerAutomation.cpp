@@ -296,12 +296,20 @@ struct ScriptUserPresetHandlerAutomationMethods
 
     static juce::var setCustomAutomation (ApiClass* o, V list)
     {
+        auto* controller = mc (o);
+
+        if (!self (o).getHandler().isUsingCustomDataModel())
+        {
+            controller->writeToConsole ("you need to enable setUseCustomDataModel() before calling this method",
+                                        MainController::CodeHandler::Error,
+                                        self (o).getScriptProcessor()->getScriptModule());
+            return {};
+        }
+
         const auto* elements = list.getArray();
 
         if (elements == nullptr)
             return {};
-
-        auto* controller = mc (o);
         Slot::List slots;
 
         for (int i = 0; i < elements->size(); ++i)

@@ -671,8 +671,20 @@ juce::var EngineMethods::copyToClipboard (ApiClass*, const juce::var& text)
 
 // Engine settings ----------------------------------------------------------------------------------------
 
+namespace
+{
+// The zoom and disk mode live in Settings now; Engine's forms still work but say so.
+void reportDeprecated (ApiClass* o, const char* method)
+{
+    static_cast<Engine*> (o)->reportScriptError (juce::String ("Engine.") + method + "() is deprecated. Use Settings." +
+                                                 method + "() instead.");
+}
+} // namespace
+
 juce::var EngineMethods::getZoomLevel (ApiClass* o)
 {
+    reportDeprecated (o, "getZoomLevel");
+
     if (auto* m = mc (o))
         if (auto* settings = m->getGlobalSettings())
             return settings->getGlobalScaleFactor();
@@ -682,6 +694,8 @@ juce::var EngineMethods::getZoomLevel (ApiClass* o)
 
 juce::var EngineMethods::setZoomLevel (ApiClass* o, const juce::var& level)
 {
+    reportDeprecated (o, "setZoomLevel");
+
     if (auto* m = mc (o))
         if (auto* settings = m->getGlobalSettings())
             settings->setGlobalScaleFactor (juce::jlimit (0.25, 2.0, (double) level));
@@ -691,6 +705,8 @@ juce::var EngineMethods::setZoomLevel (ApiClass* o, const juce::var& level)
 
 juce::var EngineMethods::setDiskMode (ApiClass* o, const juce::var& mode)
 {
+    reportDeprecated (o, "setDiskMode");
+
     if (auto* m = mc (o))
         m->getSampleManager().setDiskMode ((int) mode);
 

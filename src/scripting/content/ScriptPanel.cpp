@@ -235,6 +235,16 @@ void Panel::cancelPendingCallbacks()
     SuspendableTimer::stopTimer();
 }
 
+void Panel::prepareForRebuild()
+{
+    cancelPendingCallbacks();
+    setLoadingCallback (juce::var());
+    paintRoutine = juce::var();
+
+    if (auto* o = data.getDynamicObject())
+        o->clear();
+}
+
 bool Panel::isShowing (bool checkParents) const
 {
     if (!ScriptComponent::isShowing (checkParents))

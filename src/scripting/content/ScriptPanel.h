@@ -97,6 +97,10 @@ public:
                                                    bool notify = true) override;
     void resetValueToDefault() override;
     void cancelPendingCallbacks() override;
+
+    /** Before a recompilation: the paint routine, the loading callback and the "data" object's
+        members go with the other callbacks, so nothing of the old script stays reachable. */
+    void prepareForRebuild();
     bool isShowing (bool checkParents) const override;
 
     // Painting ---------------------------------------------------------------------------------

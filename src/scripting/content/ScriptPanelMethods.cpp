@@ -80,8 +80,13 @@ void Panel::addPanelMethods()
     setMethod ("setAnimationFrame", noResult ([this] (const Args& a) { setAnimationFrame ((int) arg (a, 0)); }));
     setMethod ("startExternalFileDrag",
                [this] (const Args& a) { return juce::var (startExternalFileDrag (arg (a, 0), arg (a, 2))); });
+    // True whether or not a shown interface took the drag.
     setMethod ("startInternalDrag",
-               [this] (const Args& a) { return juce::var (getContent().startInternalDrag (this, arg (a, 0))); });
+               [this] (const Args& a)
+               {
+                   getContent().startInternalDrag (this, arg (a, 0));
+                   return juce::var (true);
+               });
 }
 
 } // namespace vezu::ScriptingApi

@@ -141,9 +141,13 @@ void Content::addScriptMethods()
                    if (a.numArguments != 1)
                        return {};
 
-                   if (auto* c = getComponentWithName (arg (a, 0).toString()))
-                       return c;
+                   const auto n = arg (a, 0).toString();
 
+                   if (juce::Identifier::isValidIdentifier (n))
+                       if (auto* c = getComponentWithName (n))
+                           return c;
+
+                   writeErrorToConsole ("Component with name " + n + " wasn't found.");
                    return {};
                });
     setMethod ("getAllComponents",
@@ -378,7 +382,10 @@ Component* Content::getComponentWithName (const juce::Identifier& n) const
 Component* Content::addComponent (const juce::Identifier& t, const juce::Identifier& n, int x, int y)
 {
     if (!defining)
+    {
+        writeErrorToConsole ("Tried to add a component after onInit()");
         return nullptr;
+    }
 
     if (auto* existing = getComponentWithName (n))
     {
@@ -439,16 +446,36 @@ Component* Content::addComponent (const juce::Identifier& t, const juce::Identif
 
 void Content::beginDefinition()
 {
-    releaseScriptObjects();
     defining = true;
     ready = false;
     keyPressCallbacks.clearQuick();
     visualGuides.clearQuick();
 
     // Restored interface data makes its components first, so the script finds them by name.
-    // A plain recompilation leaves that to the script.
+    // A plain recompilation keeps the components (their values, views, host parameters) and
+    // only detaches them from the old script: the new one gets them back by name.
     if (std::exchange (rebuildFromTreePending, false))
+    {
+        releaseScriptObjects();
         createComponentsFromValueTree (contentProperties);
+    }
+    else
+    {
+        prepareComponentsForRebuild();
+    }
+}
+
+void Content::prepareComponentsForRebuild()
+{
+    for (auto* c : components)
+    {
+        c->cancelPendingCallbacks();
+        c->setControlCallback (juce::var());
+        c->setLocalLookAndFeel (juce::var());
+
+        if (auto* panel = dynamic_cast<ScriptPanel*> (c))
+            panel->prepareForRebuild();
+    }
 }
 
 void Content::createComponentsFromValueTree (const juce::ValueTree& node)

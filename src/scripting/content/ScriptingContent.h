@@ -574,7 +574,8 @@ public:
 
     // Definition -------------------------------------------------------------------------------
 
-    /** The start of a compilation: the old script objects go and components may be made. */
+    /** The start of a compilation: the components are kept but let go of the old script's
+        objects (or are made anew from restored interface data), and components may be made. */
     void beginDefinition();
 
     /** The end of a compilation, whatever its outcome. */
@@ -778,6 +779,10 @@ private:
 
     void addScriptMethods();
     void addServiceMethods();
+
+    /** Drops what each component holds of the script: callbacks, looks, a panel's routines and
+        data. */
+    void prepareComponentsForRebuild();
     void writeErrorToConsole (const juce::String& message) const;
     void watchContentProperties();
     void valueTreeNeedsUpdate() override;

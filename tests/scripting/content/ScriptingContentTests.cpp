@@ -95,6 +95,95 @@ TEST_F (Content, AComponentAddedAfterOnInitIsNullAndChangesNothing)
     EXPECT_EQ (content().addComponent ("ScriptSlider", "Late", 0, 0), nullptr);
     EXPECT_EQ (content().getNumComponents(), 1);
     EXPECT_EQ (content().getContentProperties().toXmlString(), treeBefore);
+    EXPECT_TRUE (mc.drainConsole().contains ("1:Tried to add a component after onInit()"));
+}
+
+TEST_F (Content, AMissingComponentIsReportedByName)
+{
+    compile ("Content.addKnob(\"Knob\", 0, 0);");
+
+    EXPECT_TRUE (eval ("Content.getComponent(\"NoSuchComponent\")").isVoid());
+    EXPECT_TRUE (mc.drainConsole().contains ("1:Component with name NoSuchComponent wasn't found."));
+    EXPECT_NE (eval ("Content.getComponent(\"Knob\")").getObject(), nullptr);
+}
+
+TEST_F (Content, MisusedCallsReportTheirTextAndAPanelDragAlwaysSaysTrue)
+{
+    compile ("const var p = Content.addPanel(\"P\", 0, 0); const var uph = Engine.createUserPresetHandler();");
+    mc.drainConsole();
+
+    struct Case
+    {
+        const char* call;
+        const char* message;
+    };
+
+    for (const auto& c :
+         { Case{ "Engine.getZoomLevel()", "Engine.getZoomLevel() is deprecated. Use Settings.getZoomLevel() instead." },
+           Case{ "Engine.setZoomLevel(1.0)",
+                 "Engine.setZoomLevel() is deprecated. Use Settings.setZoomLevel() instead." },
+           Case{ "uph.setCustomAutomation([{\"ID\": \"a\", \"min\": 0, \"max\": 1}])",
+                 "you need to enable setUseCustomDataModel() before calling this method" },
+           Case{ "uph.resetToDefaultUserPreset()",
+                 "You need to set a default user preset in order to user this method" } })
+    {
+        mc.consoleLines.clear();
+        run (juce::String (c.call) + ";");
+        EXPECT_TRUE (mc.drainConsole().contains ("1:" + juce::String (c.message))) << c.call;
+    }
+
+    // Without a shown interface nobody takes the drag; the call still says true.
+    EXPECT_TRUE ((bool) eval ("p.startInternalDrag({})"));
+}
+
+TEST_F (Content, ARecompileKeepsTheComponentsOfTheInterfaceDataWithTheirValues)
+{
+    // The interface data describes the controls; the script only looks them up, as the
+    // product's interface script does.
+    juce::ValueTree tree ("ContentProperties");
+
+    for (const auto& [type, id] : { std::pair<const char*, const char*>{ "ScriptSlider", "Input" },
+                                    { "ScriptButton", "Switch" },
+                                    { "ScriptPanel", "Frame" } })
+    {
+        juce::ValueTree node ("Component");
+        node.setProperty ("type", type, nullptr);
+        node.setProperty ("id", id, nullptr);
+        node.setProperty ("x", 10, nullptr);
+        node.setProperty ("y", 20, nullptr);
+        tree.appendChild (node, nullptr);
+    }
+
+    content().setContentProperties (tree, true);
+    const juce::String script = "const var input = Content.getComponent(\"Input\");\n"
+                                "const var frame = Content.getComponent(\"Frame\");\n"
+                                "frame.data.fromScript = 1; frame.setPaintRoutine(function(g) {});\n"
+                                "inline function onInput(c, v) { runs.own = v; }\ninput.setControlCallback(onInput);";
+    compile (script);
+    auto* input = content().getComponentWithName ("Input");
+    ASSERT_NE (input, nullptr);
+    module.setAttribute (0, 0.75f, juce::dontSendNotification);
+    module.setAttribute (1, 1.0f, juce::dontSendNotification);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        compile (pass == 0 ? script : juce::String ("const var input = Content.getComponent(\"Input\");"));
+        ASSERT_EQ (content().getNumComponents(), 3) << pass;
+        EXPECT_TRUE ((bool) eval ("Content.componentExists(\"Input\")")) << pass;
+
+        // The same objects, so views and host parameters stay connected, with their values.
+        EXPECT_EQ (content().getComponentWithName ("Input"), input) << pass;
+        EXPECT_FLOAT_EQ (module.getAttribute (0), 0.75f) << pass;
+        EXPECT_FLOAT_EQ (module.getAttribute (1), 1.0f) << pass;
+        EXPECT_EQ ((int) content().getComponentWithName ("Switch")->getPropertyValue ("x"), 10) << pass;
+    }
+
+    // The second script set no callbacks: the old script's are gone, and so is the panel data.
+    EXPECT_EQ (input->getCustomControlCallback(), nullptr);
+    auto* frame = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (content().getComponentWithName ("Frame"));
+    ASSERT_NE (frame, nullptr);
+    EXPECT_FALSE (frame->hasPaintRoutine());
+    EXPECT_TRUE (eval ("Content.getComponent(\"Frame\").data.fromScript").isVoid());
 }
 
 TEST_F (Content, ARecompileKeepsSavedValuesAndRunsEachCallbackOnceWithIt)
@@ -109,7 +198,10 @@ TEST_F (Content, ARecompileKeepsSavedValuesAndRunsEachCallbackOnceWithIt)
     compile (script);
     EXPECT_FLOAT_EQ (module.getAttribute (0), 0.25f);
     EXPECT_FLOAT_EQ (module.getAttribute (1), 1.0f);
-    EXPECT_FLOAT_EQ (module.getAttribute (2), 0.0f);
+
+    // The component not saved in presets is the same object: it keeps its value, but no
+    // restore runs its callback.
+    EXPECT_FLOAT_EQ (module.getAttribute (2), 0.5f);
     EXPECT_EQ ((int) eval ("runs.A"), 1);
     EXPECT_EQ ((int) eval ("runs.B"), 1);
     EXPECT_DOUBLE_EQ ((double) eval ("seen.A"), 0.25);

@@ -112,8 +112,9 @@ TEST_F (ComponentDrags, TheFirstDrawingStartsTheDragFromTheWholeSource)
     EXPECT_EQ (ui->startImage.getHeight(), 30);
     EXPECT_EQ (ui->startImage.getPixelAt (20, 15), juce::Colour (0xFFFF0000));
 
-    // A second start keeps the first drag; a refresh draws again into the running drag.
-    EXPECT_FALSE ((bool) eval ("Content.getComponent(\"A\").startInternalDrag(dragData)"));
+    // A second start keeps the first drag (the call says true all the same); a refresh draws
+    // again into the running drag.
+    EXPECT_TRUE ((bool) eval ("Content.getComponent(\"A\").startInternalDrag(dragData)"));
     EXPECT_TRUE ((bool) eval ("Content.refreshDragImage()"));
     ASSERT_TRUE (pumpUntil ([this] { return ui->imageUpdates == 1; }));
     EXPECT_EQ ((int) eval ("paints"), 2);
@@ -167,9 +168,11 @@ TEST_F (ComponentDrags, ADropOnAValidTargetReportsItsName)
 
 TEST_F (ComponentDrags, AStartWithoutACallbackStartsNothingAndLeavesLaterDragsPossible)
 {
-    EXPECT_FALSE ((bool) eval ("Content.getComponent(\"Source\").startInternalDrag(noCallback)"));
-    EXPECT_FALSE ((bool) eval ("Content.getComponent(\"Source\").startInternalDrag(5)"));
+    // The call says true whether or not a drag started.
+    EXPECT_TRUE ((bool) eval ("Content.getComponent(\"Source\").startInternalDrag(noCallback)"));
+    EXPECT_TRUE ((bool) eval ("Content.getComponent(\"Source\").startInternalDrag(5)"));
     EXPECT_EQ (ui->getCurrentDragInfo(), nullptr);
+    EXPECT_EQ (ui->starts, 0);
 
     // Without a shown interface nothing answers.
     EXPECT_EQ (eval ("Content.getComponentUnderDrag()").toString(), "");

@@ -343,17 +343,19 @@ TEST_F (Interface, ScreenshotsReplaceTheFileOnlyWhenCompleteAndReportFailures)
         }));
 }
 
-TEST_F (Interface, ARecompilationRebuildsTheWrappers)
+TEST_F (Interface, ARecompilationRebuildsTheWrappersOfTheKeptAndTheNewComponents)
 {
     compile ("Content.addKnob(\"Knob\", 0, 0);");
     ASSERT_EQ (ui->getNumWrappers(), 1);
 
+    // The knob stays in the interface data, so a recompilation keeps it beside the new ones.
     ASSERT_TRUE (module.splitScriptIntoCallbacks ("var runs = {}; var seen = {};\nContent.addKnob(\"A\", 0, 0);\n"
                                                   "Content.addButton(\"B\", 0, 0);\n" +
                                                   juce::String (callbacks)));
     module.compileScript();
-    ASSERT_TRUE (pumpUntil ([&] { return ui->getNumWrappers() == 2; }));
+    ASSERT_TRUE (pumpUntil ([&] { return ui->getNumWrappers() == 3; }));
     EXPECT_NE (wrapper<ButtonWrapper> ("B"), nullptr);
+    EXPECT_NE (ui->getWrapperFor ("Knob"), nullptr);
 }
 
 } // namespace vezu::test
