@@ -140,16 +140,17 @@ juce::Image meter (int segments)
     return image;
 }
 
+// The about badge is 80 x 30 and keeps its lower two thirds for the version line, so the picture
+// has the badge's proportions (drawn at four times its size) and a small wordmark on top.
 juce::Image aboutPage()
 {
-    juce::Image image (juce::Image::ARGB, 480, 300, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, 320, 120, true, juce::SoftwareImageType());
     juce::Graphics g (image);
-    g.setGradientFill (juce::ColourGradient (panelLight, 0, 0, panelDark, 0, 300, false));
-    g.fillAll();
-    g.drawImageAt (logo(), 40, 60);
-    g.setColour (cream.withAlpha (0.7f));
-    g.setFont (display (18.0f));
-    g.drawText ("Amplifier and cabinet for bass and guitar", 0, 170, 480, 30, juce::Justification::centred);
+    g.setGradientFill (juce::ColourGradient (panelLight, 0, 0, panelDark, 0, 120, false));
+    g.fillRoundedRectangle (image.getBounds().toFloat(), 12.0f);
+    g.setColour (cream);
+    g.setFont (display (30.0f));
+    g.drawText ("ORVALLIS", 0, 6, 320, 34, juce::Justification::centred);
     return image;
 }
 

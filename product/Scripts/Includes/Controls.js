@@ -151,6 +151,9 @@ inline function updateCabinet(component, value)
     CabIr.setBypassed(!cabOn);
     setNamed(CabLevel, "Gain", cabOn ? 0 : -100);
     ParaSeriesFx.setBypassed(!(cabOn && series));
+
+    // The cabinet's frame lights while the cabinet is in the path.
+    Content.getComponent("CabGlow").set("alpha", cabOn ? 0.8 : 0.15);
 }
 
 Controls.Cab.setControlCallback(updateCabinet);
@@ -181,6 +184,9 @@ inline function onRoomControl(component, value)
     Reverb.setBypassed(value <= 0);
     setNamed(Reverb, "DryGain", 0);
     setNamed(Reverb, "WetGain", value > 0 ? Engine.getDecibelsForGainFactor(value / 10) : -100);
+
+    // The room's frame glows with the amount of room.
+    Content.getComponent("RoomGlow").set("alpha", 0.15 + 0.065 * Math.range(value, 0, 10));
 }
 
 Controls.Room.setControlCallback(onRoomControl);

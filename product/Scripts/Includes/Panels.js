@@ -41,7 +41,14 @@ function paintPlate(g)
 }
 
 FooterPlate.setPaintRoutine(paintPlate);
-SideRail.setPaintRoutine(paintPlate);
+
+// The rail beside the grille is part of the brushed plate: it takes the background's shading at
+// its place (light at the top of the window, dark at the bottom) rather than the footer's black.
+SideRail.setPaintRoutine(function(g)
+{
+    g.setGradientFill([0xFF292C30, 0, 0, 0xFF212327, 0, this.getHeight(), false]);
+    g.fillRect([0, 0, this.getWidth(), this.getHeight()]);
+});
 
 // Switch lamps -------------------------------------------------------------------------------------
 

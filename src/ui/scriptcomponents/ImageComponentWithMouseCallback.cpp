@@ -52,9 +52,19 @@ void ImageComponentWithMouseCallback::paint (juce::Graphics& g)
         return;
 
     g.setOpacity (juce::jlimit (0.0f, 1.0f, alpha));
-    // The offset picks a frame of a stacked strip, in image pixels.
-    g.drawImageTransformed (image,
-                            juce::AffineTransform::translation (0.0f, (float) -offset).scaled ((float) (1.0 / scale)));
+
+    // The picture fills the component: a source of the image's full width and the component's
+    // proportions, so a high-resolution picture shrinks to fit and the offset picks a frame of a
+    // stacked strip, in image pixels. The scale only tells the script how the picture was drawn.
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    if (w <= 0 || h <= 0)
+        return;
+
+    const auto sourceWidth = image.getWidth();
+    const auto sourceHeight = (int) ((juce::int64) sourceWidth * h / w);
+    g.drawImage (image, 0, 0, w, h, 0, offset, sourceWidth, sourceHeight);
 }
 
 } // namespace vezu

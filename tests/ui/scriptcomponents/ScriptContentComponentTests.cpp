@@ -566,6 +566,33 @@ TEST (BorderPanelLook, TheBuiltInLookFillsItsAreaAndAPopupKeepsAMarginForItsClos
     EXPECT_EQ (painted.createComponentSnapshot (painted.getLocalBounds()).getPixelAt (10, 10), juce::Colours::black);
 }
 
+TEST (ImageLook, APictureFillsItsComponentAndTheOffsetPicksAFrameWhateverItsScale)
+{
+    // A strip of two 40 x 40 frames, red above blue, shown in a 20 x 20 component: each frame
+    // shrinks to fill it. A scale of 0.5 (a picture drawn at twice its size) changes nothing.
+    juce::Image strip (juce::Image::ARGB, 40, 80, true);
+    strip.clear ({ 0, 0, 40, 40 }, juce::Colours::red);
+    strip.clear ({ 0, 40, 40, 40 }, juce::Colours::blue);
+
+    for (const double scale : { 1.0, 0.5 })
+    {
+        ImageComponentWithMouseCallback picture;
+        picture.setSize (20, 20);
+        picture.setImage (strip);
+        picture.setScale (scale);
+
+        for (const auto [offset, colour] : { std::pair (0, juce::Colours::red), std::pair (40, juce::Colours::blue) })
+        {
+            picture.setOffset (offset);
+            const auto shot = picture.createComponentSnapshot (picture.getLocalBounds());
+
+            for (const auto at : { juce::Point (1, 1), juce::Point (18, 18), juce::Point (10, 10) })
+                EXPECT_EQ (shot.getPixelAt (at.x, at.y), colour)
+                    << "scale " << scale << " offset " << offset << " at " << at.toString();
+        }
+    }
+}
+
 TEST_F (Interface, AnAnimationShowsInPlaceOfThePanelsLookUntilItIsRemoved)
 {
     compile ("const p = Content.addPanel(\"Anim\", 0, 0); p.set(\"width\", 40); p.set(\"height\", 40);\n"
