@@ -160,9 +160,10 @@ TEST_F (ProductWindows, ScriptQuestionsOpenTheEnginesWindowAndTheKeysAnswerThem)
     vezu::ScriptUserInteraction::setDesktop (nullptr);
 }
 
-// The settings tile's zoom row and the about badge's version line, at the zoom the user's
-// settings file gives (none: 1.0).
-TEST_F (ProductWindows, TheEditorShowsTheZoomRowAndTheVersionAtBothZoomFactors)
+// The settings tile's zoom row and the about badge's version line, at each zoom the list offers
+// (given by the user's settings file; none: 1.0), and the whole window at the scaled size: the
+// picture at 1.0 is the host editor test's own reference.
+TEST_F (ProductWindows, TheEditorShowsTheZoomRowAndTheVersionAtEveryZoomFactor)
 {
     struct Region
     {
@@ -170,10 +171,10 @@ TEST_F (ProductWindows, TheEditorShowsTheZoomRowAndTheVersionAtBothZoomFactors)
         juce::Rectangle<int> area; // at zoom 1.0
     };
 
-    const Region regions[] = { { "zoom-row", { 64, 512, 332, 50 } }, { "about-version", { 460, 60, 80, 30 } } };
+    const Region regions[] = { { "zoom-row", { 64, 506, 332, 50 } }, { "about-version", { 460, 60, 80, 30 } } };
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("windows");
 
-    for (const auto zoom : { 1.0, 1.25 })
+    for (const auto zoom : { 1.0, 1.25, 0.75, 0.5 })
     {
         vezu::test::ScopedTemporaryHome home;
 
@@ -208,6 +209,10 @@ TEST_F (ProductWindows, TheEditorShowsTheZoomRowAndTheVersionAtBothZoomFactors)
             vezu::test::expectMatchesReference (
                 crop, folder, juce::String (region.name) + "-" + juce::String (juce::roundToInt (zoom * 100)));
         }
+
+        if (zoom != 1.0)
+            vezu::test::expectMatchesReference (shot, folder, "editor-" + juce::String (juce::roundToInt (zoom * 100)),
+                                                0.001, 32, 1);
     }
 }
 

@@ -581,7 +581,7 @@ TEST (ImageLook, APictureFillsItsComponentAndTheOffsetPicksAFrameWhateverItsScal
         picture.setImage (strip);
         picture.setScale (scale);
 
-        for (const auto [offset, colour] : { std::pair (0, juce::Colours::red), std::pair (40, juce::Colours::blue) })
+        for (const auto& [offset, colour] : { std::pair (0, juce::Colours::red), std::pair (40, juce::Colours::blue) })
         {
             picture.setOffset (offset);
             const auto shot = picture.createComponentSnapshot (picture.getLocalBounds());
