@@ -171,7 +171,7 @@ TEST_F (ProductWindows, TheEditorShowsTheZoomRowAndTheVersionAtEveryZoomFactor)
         juce::Rectangle<int> area; // at zoom 1.0
     };
 
-    const Region regions[] = { { "zoom-row", { 64, 506, 332, 50 } }, { "about-version", { 460, 60, 80, 30 } } };
+    const Region regions[] = { { "zoom-row", { 64, 510, 332, 50 } }, { "about-version", { 460, 60, 80, 30 } } };
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("windows");
 
     for (const auto zoom : { 1.0, 1.25, 0.75, 0.5 })
