@@ -553,6 +553,15 @@ void KSH::completeShutdown()
     state.store (ShutdownComplete);
 }
 
+bool KSH::isBlockRendered() const noexcept
+{
+    if (state.load() != Suspended)
+        return true;
+
+    const auto exportId = audioExportThreadId.load();
+    return exportId != nullptr && exportId == juce::Thread::getCurrentThreadId();
+}
+
 bool KSH::applyStateToBuffer (juce::AudioSampleBuffer& buffer) const noexcept
 {
     const auto n = buffer.getNumSamples();

@@ -150,7 +150,12 @@ public:
     /** The state machine step; call once per block before anything renders. */
     void tick();
 
-    /** Applies the state's fade or silence; returns whether the block is to be rendered. */
+    /** Whether the block renders: false while suspended, except on the audio export thread.
+        Audio thread, after tick. */
+    bool isBlockRendered() const noexcept;
+
+    /** Applies the state's fade to a rendered block, or silence; returns isBlockRendered. The
+        render applies it to its output, so that what the chain adds (a tail) fades as well. */
     bool applyStateToBuffer (juce::AudioSampleBuffer& buffer) const noexcept;
 
     /** Message thread: the instance is being destroyed. */

@@ -137,8 +137,17 @@ SM::SampleManager (MainController* m)
     threadPool->startThread (juce::Thread::Priority::high);
 }
 
+void SM::NonRealtimeUpdater::handleAsyncUpdate()
+{
+    const auto requested = manager.nonRealtime.load();
+
+    if (applied.exchange (requested) != requested)
+        manager.mc->sendNonRealtimeState (requested);
+}
+
 SM::~SampleManager()
 {
+    nonRealtimeUpdater.cancelPendingUpdate();
     preloadListenerUpdater.stop();
 
     {

@@ -6,6 +6,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/containers/BoundedQueue.h"
 #include "engine/streaming/SampleThreadPool.h"
+#include "runtime/updaters/LockfreeAsyncUpdater.h"
 
 namespace vezu
 {
@@ -77,8 +78,19 @@ public:
     void refreshPendingPreloads();
     bool isPreloadRefreshDeferred() const noexcept { return deferPreloadRefresh.load(); }
 
-    void setNonRealtime (bool b) noexcept { nonRealtime.store (b); }
+    /** Any thread, the audio thread included (a host switches inside its process call): the
+        flag is what the audio thread reads at once; the modules that follow it (convolutions)
+        are told on the message thread. */
+    void setNonRealtime (bool b) noexcept
+    {
+        nonRealtime.store (b);
+        nonRealtimeUpdater.triggerAsyncUpdate();
+    }
+
     bool isNonRealtime() const noexcept { return nonRealtime.load(); }
+
+    /** The state the modules were last told. */
+    bool isNonRealtimeApplied() const noexcept { return nonRealtimeUpdater.applied.load(); }
 
     bool isPreloading() const noexcept { return preloading.load(); }
 
@@ -129,10 +141,21 @@ private:
         SampleManager& manager;
     };
 
+    struct NonRealtimeUpdater final : LockfreeAsyncUpdater
+    {
+        explicit NonRealtimeUpdater (SampleManager& s) : manager (s) {}
+        ~NonRealtimeUpdater() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+
+        SampleManager& manager;
+        std::atomic<bool> applied{ false };
+    };
+
     void setPreloading (bool b);
     void removePendingEntry (const SafeFunctionCall& call);
 
     std::atomic<bool> nonRealtime{ false };
+    NonRealtimeUpdater nonRealtimeUpdater{ *this };
     mutable juce::CriticalSection messageLock;
     juce::String preloadMessage;
     PreloadListenerUpdater preloadListenerUpdater{ *this };

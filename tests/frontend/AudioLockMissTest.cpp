@@ -1,7 +1,10 @@
 // Blocks that find the audio lock held by another thread keep the output continuous: the last
-// rendered block fades out, later misses are silent, and rendering resumes with a fade-in.
+// rendered block fades out, later misses are silent, and rendering resumes with a fade-in. The
+// kill-state fades act on what the chain rendered, so a tail fades rather than stops.
 
 #include "FrontendTestSupport.h"
+
+#include "engine/KillStateHandler.h"
 
 #include <thread>
 
@@ -123,4 +126,62 @@ TEST (FrontendAudioLock, ABlockThatCannotTakeTheLockFadesInsteadOfClicking)
 
         processor->setChunkRenderer ({});
     }
+}
+
+TEST (FrontendAudioLock, AKillStateFadeFadesWhatTheChainRenderedItsTailIncluded)
+{
+    test::ScopedSettingsFolder settings;
+    constexpr int blockSize = 256;
+    constexpr float tail = 0.5f;
+
+    auto processor = test::createProductProcessor();
+    // The chain's output whatever comes in: a room that rings on after the input stopped.
+    processor->setChunkRenderer (
+        [] (juce::AudioSampleBuffer& b, const juce::MidiBuffer&)
+        {
+            for (int c = 0; c < b.getNumChannels(); ++c)
+                juce::FloatVectorOperations::fill (b.getWritePointer (c), tail, b.getNumSamples());
+        });
+    processor->prepareToPlay (48000.0, blockSize);
+
+    std::vector<float> output;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    auto render = [&] (int numBlocks)
+    {
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+
+            for (int i = 0; i < blockSize; ++i)
+                output.push_back (buffer.getSample (0, i));
+        }
+    };
+
+    render (4);
+
+    {
+        // What a module edit through the kill-state handler holds while it runs.
+        MainController::KillStateHandler::ScopedPendingCall suspension (processor.get());
+        render (4);
+    }
+
+    render (4);
+
+    // The block that fades out ends at silence, the suspended ones are silent, and the fade in
+    // rises from it: no step beyond one fade step anywhere.
+    EXPECT_NEAR (output[4 * blockSize], tail, tail / blockSize + 1.0e-6f);
+    EXPECT_LE (std::abs (output[5 * blockSize - 1]), tail / blockSize + 1.0e-6f);
+    EXPECT_EQ (output[6 * blockSize], 0.0f);
+    EXPECT_EQ (output.back(), tail);
+
+    double largestStep = 0.0;
+    for (size_t i = 1; i < output.size(); ++i)
+        largestStep = juce::jmax (largestStep, (double) std::abs (output[i] - output[i - 1]));
+
+    EXPECT_LE (largestStep, tail / (blockSize - 1) + 1.0e-6);
+
+    processor->setChunkRenderer ({});
 }

@@ -2,6 +2,7 @@
 // look-and-feel of its widgets.
 
 #include "FrontendTestSupport.h"
+#include "support/MessageLoop.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
 
 TEST (FrontendServices, TheProjectsFontsAndIncludeScriptsReachTheMainController)
@@ -43,14 +44,14 @@ TEST (FrontendServices, VoiceLimitsNonRealtimeModeAndChannelCountReachTheModules
     root.setVoiceLimit (8);
     EXPECT_EQ (root.getEffectiveVoiceLimit(), 8);
 
-    // Offline rendering reaches the convolutions at the switch.
+    // Offline rendering reaches the convolutions soon after the switch (on the message thread).
     ProcessorIterator<ConvolutionEffect> it (&root);
     auto* convolution = it.getNextProcessor();
     ASSERT_NE (convolution, nullptr);
     processor->setNonRealtime (true);
-    EXPECT_TRUE (convolution->isNonRealtime());
+    EXPECT_TRUE (test::pumpUntil ([&] { return convolution->isNonRealtime(); }));
     processor->setNonRealtime (false);
-    EXPECT_FALSE (convolution->isNonRealtime());
+    EXPECT_TRUE (test::pumpUntil ([&] { return !convolution->isNonRealtime(); }));
 
     // The render buffer follows the root's channel count.
     processor->prepareToPlay (48000.0, 512);

@@ -42,11 +42,10 @@ bool PluginParameterAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
 
 void PluginParameterAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
 {
+    // Hosts call this inside their process call (every block) as well as before playback: a
+    // flag here, the modules follow on the message thread.
     if (ownerController != nullptr && ownerController->getSampleManager().isNonRealtime() != isNonRealtime)
-    {
         ownerController->getSampleManager().setNonRealtime (isNonRealtime);
-        ownerController->sendNonRealtimeState (isNonRealtime);
-    }
 
     juce::AudioProcessor::setNonRealtime (isNonRealtime);
 }

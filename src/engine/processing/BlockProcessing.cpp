@@ -324,37 +324,47 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
     bypass.bumpWatchDog();
 
     auto& ksh = getKillStateHandler();
-
-    if (ksh.isStateLoadInProgress())
-        return;
-
-    ScopedDenormalFlush denormals;
-
-    ksh.tick();
-
-    if (!ksh.applyStateToBuffer (buffer))
-    {
-        lockMissFader.blockSilenced();
-        return;
-    }
-
     const auto numSamples = buffer.getNumSamples();
-    lastBlockSize = numSamples;
-
     const auto hostRate = getOriginalSamplerate();
 
-    juce::ScopedTryLock sl (getAudioLockWithTrace());
-
-    if (!sl.isLocked())
+    // A block that cannot render: no click either, the last rendered block fades out.
+    auto missBlock = [&]
     {
-        // An edit holds the lock: no render, but no click either.
         cpuUsage.store (0.0f);
         lockMissFader.blockMissed (buffer);
         midi.clear();
 
         if (processingSampleRate > 0.0 && hostRate > 0.0)
-            uptime.store (uptime.load() + lastBlockSize / hostRate);
+            uptime.store (uptime.load() + numSamples / hostRate);
+    };
 
+    // A host state restore rebuilds what the chain reads: the block is not rendered, and the
+    // host's input must not come out as the output.
+    if (ksh.isStateLoadInProgress())
+    {
+        missBlock();
+        return;
+    }
+
+    ScopedDenormalFlush denormals;
+
+    ksh.tick();
+
+    if (!ksh.isBlockRendered())
+    {
+        buffer.clear();
+        lockMissFader.blockSilenced();
+        return;
+    }
+
+    lastBlockSize = numSamples;
+
+    juce::ScopedTryLock sl (getAudioLockWithTrace());
+
+    // An edit holds the lock.
+    if (!sl.isLocked())
+    {
+        missBlock();
         return;
     }
 
@@ -421,6 +431,9 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
         buffer.clear();
     }
 
+    // The kill-state fade acts on what the chain rendered: a tail (a room, a delay) fades out
+    // with the block instead of being cut at its end.
+    ksh.applyStateToBuffer (buffer);
     lockMissFader.blockRendered (buffer);
 
     if (hostRate > 0.0 && numSamples > 0)

@@ -218,8 +218,9 @@ public:
     void prepareAgain();
 
     /** Audio thread. Processes only an initialised network without errors, and only when the
-        holder's lock can be had at once (or this thread is its writer); else the block stays. */
-    void process (ProcessDataDyn& data) noexcept;
+        holder's lock can be had at once (or this thread is its writer); else the block stays.
+        False when the lock was held by a writer: the caller fades (the block is its input). */
+    bool process (ProcessDataDyn& data) noexcept;
 
     /** Resets the root node under the write lock. */
     void reset();

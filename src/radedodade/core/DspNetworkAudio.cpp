@@ -102,19 +102,21 @@ void DspNetwork::prepareAgain()
         prepareToPlay (preparedSampleRate, hostBlockSize);
 }
 
-void DspNetwork::process (ProcessDataDyn& d) noexcept
+bool DspNetwork::process (ProcessDataDyn& d) noexcept
 {
     if (!isInitialised() || root == nullptr)
-        return;
+        return true;
 
     auto& lock = getNetworkLock();
     vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
-        return;
+        return false;
 
     if (errorHandler.getNumErrors() == 0)
         root->process (d);
+
+    return true;
 }
 
 void DspNetwork::reset()

@@ -32,6 +32,7 @@ DspNetwork::Holder::Holder() = default;
 DspNetwork::Holder::~Holder()
 {
     masterReference.clear();
+    audioNetwork.store (nullptr);
     networks.clear();
     activeNetwork = nullptr;
     voiceResetter = nullptr;
@@ -100,6 +101,7 @@ void DspNetwork::Holder::selectActiveNetwork (DspNetwork* n)
 {
     vezu::SimpleReadWriteLock::ScopedWriteLock sl (networkLock);
     activeNetwork = n;
+    audioNetwork.store (n, std::memory_order_release);
     updateAttributeCount();
 }
 
@@ -111,6 +113,7 @@ void DspNetwork::Holder::clearAllNetworks()
         vezu::SimpleReadWriteLock::ScopedWriteLock sl (networkLock);
         released.swapWith (networks);
         activeNetwork = nullptr;
+        audioNetwork.store (nullptr, std::memory_order_release);
     }
 
     // Networks are destroyed here, outside the lock.
@@ -195,7 +198,8 @@ void DspNetwork::Holder::disconnectRuntimeTargets (vezu::Processor*)
 vezu::ScriptParameterHandler*
 DspNetwork::Holder::getCurrentParameterHandler (vezu::ScriptParameterHandler* defaultHandler)
 {
-    if (auto* n = activeNetwork.get(); n != nullptr && n->isForwardingControlsToParameters())
+    // Asked by attribute changes on any thread, the audio thread included.
+    if (auto* n = getActiveNetworkForAudio(); n != nullptr && n->isForwardingControlsToParameters())
         return &n->getParameterHandler();
 
     return defaultHandler;

@@ -45,6 +45,10 @@ public:
     /** Under the write lock; then the module's attribute count follows the new parameter list. */
     void selectActiveNetwork (DspNetwork* n);
     DspNetwork* getActiveNetwork() const { return activeNetwork.get(); }
+
+    /** Audio thread: the active network, without touching the weak reference the message
+        thread reassigns. Dereference it only while holding a read lock of getNetworkLock(). */
+    DspNetwork* getActiveNetworkForAudio() const noexcept { return audioNetwork.load (std::memory_order_acquire); }
     int getNumNetworks() const { return networks.size(); }
     DspNetwork* getNetwork (int index) const { return networks[index].get(); }
 
@@ -80,6 +84,7 @@ private:
     mutable vezu::SimpleReadWriteLock networkLock{ true };
     juce::WeakReference<diza::Types::VoiceResetter> voiceResetter;
     juce::WeakReference<DspNetwork> activeNetwork;
+    std::atomic<DspNetwork*> audioNetwork{ nullptr };
     juce::ReferenceCountedArray<DspNetwork> networks;
 
     friend class DspNetwork;

@@ -29,7 +29,14 @@ void dynamic_base_holder::call (double value)
 {
     lastValue = value;
 
-    vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
+    vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    // A swap of the target holds the lock: it forwards this value once it is done.
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
+    {
+        sentDuringSwap.store (true);
+        return;
+    }
 
     if (base != nullptr)
         base->call (value);
@@ -65,6 +72,7 @@ void dynamic_base_holder::setParameter (NodeBase*, dynamic_base::Ptr newTarget)
 
     const auto carried = getDisplayValue();
     dynamic_base::Ptr old;
+    sentDuringSwap.store (false);
 
     {
         vezu::SimpleReadWriteLock::ScopedWriteLock sl (lock);
@@ -72,14 +80,16 @@ void dynamic_base_holder::setParameter (NodeBase*, dynamic_base::Ptr newTarget)
         base = newTarget;
     }
 
-    // The old target is released outside the lock.
+    // The old target is released outside the lock. A value sent meanwhile is the newer one.
     old = nullptr;
-    lastValue = carried;
+
+    if (!sentDuringSwap.exchange (false))
+        lastValue = carried;
 
     vezu::SimpleReadWriteLock::ScopedReadLock sl (lock);
 
     if (base != nullptr)
-        base->call (carried);
+        base->call (lastValue.load());
 }
 
 } // namespace radedodade::parameter

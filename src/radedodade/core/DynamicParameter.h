@@ -87,7 +87,8 @@ struct dynamic_base_holder : public dynamic_base
 
     ~dynamic_base_holder() override;
 
-    /** Any thread, the audio thread included: one read-lock pass, one forward. */
+    /** Any thread, the audio thread included: one try of the read lock, one forward. While a
+        swap holds the lock the value is kept, and the swap forwards it. */
     void call (double value) override;
 
     double getDisplayValue() const override;
@@ -107,6 +108,7 @@ struct dynamic_base_holder : public dynamic_base
     dynamic_base::Ptr base;
     mutable vezu::SimpleReadWriteLock lock{ true };
     bool ignoreRangeUpdates = true;
+    std::atomic<bool> sentDuringSwap{ false };
 };
 
 } // namespace radedodade::parameter

@@ -85,6 +85,7 @@ void SimpleReadWriteLock::enterWrite() noexcept
 
 void SimpleReadWriteLock::exitWrite() noexcept
 {
+    numWrites.fetch_add (1, std::memory_order_acq_rel);
     writer.exchange (nullptr, std::memory_order_acq_rel);
     spinFlag.store (0, std::memory_order_release);
 }

@@ -38,6 +38,10 @@ public:
     bool isEnabled() const noexcept { return enabled; }
 
     int getNumReaders() const noexcept { return numReaders.load (std::memory_order_acquire); }
+
+    /** Counts the write sections that have ended: a reader that sees it change knows that a
+        writer was in between (a rebuild, a reset). */
+    juce::uint32 getNumWrites() const noexcept { return numWrites.load (std::memory_order_acquire); }
     bool writeAccessIsLocked() const noexcept { return writer.load (std::memory_order_acquire) != nullptr; }
     bool writeAccessIsLockedByCurrentThread() const noexcept
     {
@@ -97,6 +101,7 @@ private:
 
     std::atomic<int> spinFlag{ 0 };
     std::atomic<int> numReaders{ 0 };
+    std::atomic<juce::uint32> numWrites{ 0 };
     std::atomic<juce::Thread::ThreadID> writer{ nullptr };
     std::atomic<bool> enabled{ true };
 

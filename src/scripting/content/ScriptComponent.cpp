@@ -7,6 +7,7 @@
 #include "engine/MainController.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/updaters/LockfreeAsyncUpdater.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/api/VarConversions.h"
 #include "scripting/api/WeakCallbackHolder.h"
@@ -868,32 +869,9 @@ juce::var Component::getValue() const
     return objectValue;
 }
 
-juce::var Component::limitedValue (const juce::var& v) const
-{
-    if (!(v.isInt() || v.isDouble() || v.isBool() || v.isInt64()))
-        return v;
-
-    const auto limits = getValueLimits();
-    const auto d = (double) v;
-
-    // A saved state, a preset, a script or MIDI may hold any number: an out-of-range one could
-    // drive the effects far beyond what the control offers.
-    if (!std::isfinite (d))
-    {
-        const auto fallback = getPropertyValue (getBaseId (defaultValue));
-        const auto f = fallback.isVoid() || fallback.isString() ? 0.0 : finiteOrZero ((double) fallback);
-        return limits ? limits->clipValue (f) : f;
-    }
-
-    if (limits && (d < limits->getStart() || d > limits->getEnd()))
-        return limits->clipValue (d);
-
-    return v;
-}
-
 void Component::setValue (const juce::var& newValue)
 {
-    const auto v = limitedValue (newValue);
+    const auto v = sanitised (newValue);
 
     if (v.isInt() || v.isDouble() || v.isBool() || v.isInt64())
     {
@@ -1017,7 +995,7 @@ void Component::restoreState (const juce::ValueTree& v)
     else if (stored.isString() && type == juce::Identifier ("ScriptLabel"))
         setValue (stored);
     else
-        setValue ((double) stored); // a non-finite number becomes the default there
+        setValue (finiteOrZero ((double) stored));
 }
 
 // Look and style sheets ----------------------------------------------------------------------------
@@ -1113,7 +1091,8 @@ struct UndoableControlChange final : juce::UndoableAction
 };
 } // namespace
 
-struct Component::AsyncValueUpdater final : juce::AsyncUpdater
+// Triggered from the audio thread as well: one atomic store, no message posted.
+struct Component::AsyncValueUpdater final : LockfreeAsyncUpdater
 {
     explicit AsyncValueUpdater (Component& c) : owner (c) {}
     ~AsyncValueUpdater() override { cancelPendingUpdate(); }

@@ -148,7 +148,7 @@ void JavascriptMasterEffect::prepareToPlay (double sampleRate, int blockSize)
     if (auto* n = getActiveNetwork())
         n->prepareToPlay (sampleRate, (double) blockSize);
 
-    if (snippets[prepareToPlayCallback]->isSnippetActive() && getLastResult().wasOk())
+    if (snippets[prepareToPlayCallback]->isSnippetActive() && lastResultWasOk())
     {
         if (auto* engine = getScriptEngine())
         {
@@ -178,7 +178,8 @@ bool JavascriptMasterEffect::hasTail() const
 
 bool JavascriptMasterEffect::isSuspendedOnSilence() const
 {
-    auto* n = getActiveNetwork();
+    // Asked by the render.
+    auto* n = getActiveNetworkForAudio();
     return n != nullptr && n->isSuspendedOnSilence();
 }
 
@@ -192,10 +193,21 @@ void JavascriptMasterEffect::clearAudioState() noexcept
 
 void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, int numSamples)
 {
-    auto* n = getActiveNetwork();
+    juce::AudioSampleBuffer block (channels, numChannels, numSamples);
+    auto& lock = getNetworkLock();
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
-    // Not yet built, being rebuilt (the lock is taken by another thread) or in error: the block
-    // stays as it is. The network checks all of it without waiting.
+    // Being rebuilt (a switch of its oversampling, another network): the input is no output,
+    // the last rendered block fades out instead.
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
+    {
+        networkMissFader.blockMissed (block);
+        return;
+    }
+
+    auto* n = getActiveNetworkForAudio();
+
+    // Not yet built or in error: the block stays as it is.
     if (n == nullptr || !n->isInitialised())
         return;
 
@@ -203,7 +215,11 @@ void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, 
     data.channels = channels;
     data.numChannels = numChannels;
     data.numSamples = numSamples;
-    n->process (data);
+
+    if (n->process (data))
+        networkMissFader.blockRendered (block);
+    else
+        networkMissFader.blockMissed (block);
 }
 
 void JavascriptMasterEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)
@@ -219,7 +235,7 @@ void JavascriptMasterEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBu
     if (numChannels == 0 || isBypassed())
         return;
 
-    if (getActiveNetwork() != nullptr)
+    if (getActiveNetworkForAudio() != nullptr)
     {
         float* channels[maxChannels];
         int used = 0;
@@ -242,7 +258,7 @@ void JavascriptMasterEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBu
 
 void JavascriptMasterEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
-    if (getActiveNetwork() != nullptr)
+    if (getActiveNetworkForAudio() != nullptr)
     {
         float* channels[2] = {};
         const auto numChannels = juce::jmin (2, b.getNumChannels());
@@ -260,7 +276,7 @@ void JavascriptMasterEffect::applyEffect (juce::AudioSampleBuffer& b, int startS
 
 void JavascriptMasterEffect::runProcessBlockCallback (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
-    if (!snippets[processBlockCallback]->isSnippetActive() || !getLastResult().wasOk())
+    if (!snippets[processBlockCallback]->isSnippetActive() || !lastResultWasOk())
         return;
 
     auto* engine = getScriptEngine();

@@ -7,6 +7,7 @@
 // engine prepares or compiles, and re-prepare networks under their write lock.
 #pragma once
 
+#include "engine/processing/LockMissFader.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
 #include "processors/state/ModuleStateTree.h"
@@ -124,6 +125,9 @@ private:
     // change (the matrix is edited on the message thread while blocks run).
     std::array<std::atomic<int>, maxChannels> audioChannelIndexes{};
     std::atomic<int> numConnected{ 0 };
+
+    // Blocks that find the network being rebuilt fade out from the last rendered one.
+    LockMissFader networkMissFader;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptMasterEffect)
     JUCE_DECLARE_NON_COPYABLE (JavascriptMasterEffect)

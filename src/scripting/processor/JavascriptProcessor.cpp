@@ -6,10 +6,55 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "processors/core/Processor.h"
 #include "runtime/dispatch/RootObject.h"
+#include "runtime/threading/AudioThreadMark.h"
 #include "scripting/interpreter/SpecialData.h"
 
 namespace vezu
 {
+
+namespace
+{
+// What the audio thread reads while a writer holds the result: made before any block runs.
+const juce::Result busyFailure = juce::Result::fail ("The last result is being written");
+} // namespace
+
+juce::Result JavascriptProcessor::getLastResult() const
+{
+    if (AudioThreadMark::isCurrentThreadAudio())
+    {
+        const juce::SpinLock::ScopedTryLockType sl (resultLock);
+
+        if (!sl.isLocked())
+            return lastResultOk.load() ? juce::Result::ok() : busyFailure;
+
+        return lastResult;
+    }
+
+    const juce::SpinLock::ScopedLockType sl (resultLock);
+    return lastResult;
+}
+
+void JavascriptProcessor::setLastResult (const juce::Result& r)
+{
+    lastResultOk.store (r.wasOk());
+    auto copy = r;
+
+    if (AudioThreadMark::isCurrentThreadAudio())
+    {
+        // The flag is what callbacks check; the text waits for a write that finds it free.
+        const juce::SpinLock::ScopedTryLockType sl (resultLock);
+
+        if (sl.isLocked())
+            std::swap (lastResult, copy);
+    }
+    else
+    {
+        const juce::SpinLock::ScopedLockType sl (resultLock);
+        std::swap (lastResult, copy);
+    }
+
+    // The previous text (if it was the last reference) is freed here, outside the lock.
+}
 
 using KSH = MainController::KillStateHandler;
 
@@ -180,9 +225,10 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         if (text.isEmpty())
             continue;
 
-        lastResult = engine->execute (text, name.toString() == "onInit", name);
+        const auto result = engine->execute (text, name.toString() == "onInit", name);
+        setLastResult (result);
 
-        if (lastResult.failed())
+        if (result.failed())
         {
             engine->isCompiling = false;
 
@@ -191,7 +237,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
 
             lastCompileWasOk.store (false);
             engine->rebuildDebugInformation();
-            return { lastResult, i };
+            return { result, i };
         }
     }
 

@@ -166,8 +166,12 @@ public:
 
     // State ---------------------------------------------------------------------------------------
 
-    const juce::Result& getLastResult() const noexcept { return lastResult; }
-    void setLastResult (const juce::Result& r) { lastResult = r; }
+    /** The result of the last compilation or callback; written by the audio and the scripting
+        thread. A copy, any thread: the audio thread never waits for it (while another thread
+        writes it, it reads only whether it was ok). */
+    juce::Result getLastResult() const;
+    void setLastResult (const juce::Result& r);
+    bool lastResultWasOk() const noexcept { return lastResultOk.load(); }
     bool wasLastCompileOk() const noexcept { return lastCompileWasOk.load(); }
 
     /** How often the script was compiled, and on which thread the last time (diagnostics). */
@@ -239,7 +243,9 @@ private:
     juce::CriticalSection engineLock;
     std::unique_ptr<VezuJavascriptEngine> scriptEngine;
 
+    mutable juce::SpinLock resultLock;
     juce::Result lastResult = juce::Result::ok();
+    std::atomic<bool> lastResultOk{ true };
     juce::String connectedFileReference;
     std::atomic<bool> lastCompileWasOk{ false };
     std::atomic<int> numCompilations{ 0 };

@@ -5,8 +5,11 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "processors/core/Processor.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/threading/AudioThreadMark.h"
+#include "runtime/updaters/LockfreeAsyncUpdater.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
+#include <array>
 #include <cmath>
 
 namespace vezu
@@ -34,10 +37,85 @@ int countNodes (const juce::ValueTree& v)
 constexpr double callbackSeconds = 5.0;
 } // namespace
 
-ProcessorWithScriptingContent::ProcessorWithScriptingContent (MainController* mc) : contentMainController (mc) {}
+/** Control values set on the audio thread (MIDI learn, a macro, a module attribute): script
+    code never runs there. Each control has a fixed slot, so storing is two atomic writes; the
+    message thread's tick hands the set slots to the scripting thread, which applies the latest
+    value of each as if it had been set there. */
+struct ProcessorWithScriptingContent::AudioThreadValues final : LockfreeAsyncUpdater
+{
+    static constexpr int maxControls = 4096;
+    static constexpr int bitsPerWord = 64;
+
+    explicit AudioThreadValues (ProcessorWithScriptingContent& o) : owner (o) {}
+    ~AudioThreadValues() override { cancelPendingUpdate(); }
+
+    /** Audio thread. False for an index beyond the slots. */
+    bool store (int index, float value) noexcept
+    {
+        if (!juce::isPositiveAndBelow (index, maxControls))
+            return false;
+
+        values[(size_t) index].store (value, std::memory_order_relaxed);
+        pending[(size_t) (index / bitsPerWord)].fetch_or (std::uint64_t (1) << (index % bitsPerWord),
+                                                          std::memory_order_release);
+        triggerAsyncUpdate();
+        return true;
+    }
+
+    /** Message thread. */
+    void handleAsyncUpdate() override
+    {
+        auto* mc = owner.contentMainController;
+        auto* jp = owner.getScriptProcessorOfContent();
+
+        if (mc == nullptr || jp == nullptr)
+        {
+            apply();
+            return;
+        }
+
+        mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, jp,
+                                              [] (JavascriptProcessor* p)
+                                              {
+                                                  if (auto* host = dynamic_cast<ProcessorWithScriptingContent*> (p))
+                                                      if (host->audioThreadValues != nullptr)
+                                                          host->audioThreadValues->apply();
+
+                                                  return juce::Result::ok();
+                                              });
+    }
+
+    /** Scripting thread (the message thread without a pool). A slot set again meanwhile is
+        raised again and waits for the next tick. */
+    void apply()
+    {
+        for (size_t w = 0; w < pending.size(); ++w)
+        {
+            auto bits = pending[w].exchange (0, std::memory_order_acquire);
+
+            for (int b = 0; bits != 0; ++b, bits >>= 1)
+                if ((bits & 1) != 0)
+                {
+                    const auto index = (int) w * bitsPerWord + b;
+                    owner.setControlValue (index, values[(size_t) index].load (std::memory_order_relaxed));
+                }
+        }
+    }
+
+    ProcessorWithScriptingContent& owner;
+    std::array<std::atomic<float>, maxControls> values{};
+    std::array<std::atomic<std::uint64_t>, maxControls / bitsPerWord> pending{};
+};
+
+ProcessorWithScriptingContent::ProcessorWithScriptingContent (MainController* mc)
+    : contentMainController (mc), audioThreadValues (std::make_unique<AudioThreadValues> (*this))
+{
+}
 
 ProcessorWithScriptingContent::~ProcessorWithScriptingContent()
 {
+    audioThreadValues = nullptr;
+
     if (content != nullptr)
         content->releaseScriptObjects();
 
@@ -83,6 +161,16 @@ float ProcessorWithScriptingContent::getControlValue (int index) const
 
 void ProcessorWithScriptingContent::setControlValue (int index, float newValue)
 {
+    // Inside a block render the value waits for the scripting thread (the script would take
+    // the script lock, allocate and run beside the scripting thread here).
+    if (AudioThreadMark::isCurrentThreadAudio())
+    {
+        if (audioThreadValues != nullptr)
+            audioThreadValues->store (index, newValue);
+
+        return;
+    }
+
     if (content == nullptr || !juce::isPositiveAndBelow (index, content->getNumComponents()))
         return;
 

@@ -68,7 +68,8 @@ public:
     /** 1 without content or component at the index. */
     float getControlValue (int index) const;
 
-    /** Sets the component (or the one it links to) and dispatches the value. */
+    /** Sets the component (or the one it links to) and dispatches the value. On the audio
+        thread the value is only stored: the scripting thread sets it soon after. */
     void setControlValue (int index, float newValue);
     int getControlIndex (const juce::Identifier& id) const;
     juce::Identifier getControlId (int index) const;
@@ -115,6 +116,8 @@ public:
     JavascriptProcessor* getScriptProcessorOfContent() const;
 
 private:
+    struct AudioThreadValues;
+
     mutable JavascriptProcessor* scriptProcessor = nullptr;
     MainController* const contentMainController;
     bool executing = false;
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<ScriptingApi::Content::ConnectionProvider> connectionProvider;
     ScriptingApi::Content::Ptr content;
     ContentParameterHandler parameterHandler{ *this };
+    std::unique_ptr<AudioThreadValues> audioThreadValues;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorWithScriptingContent)
     JUCE_DECLARE_NON_COPYABLE (ProcessorWithScriptingContent)

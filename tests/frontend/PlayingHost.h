@@ -1,0 +1,188 @@
+// A host that plays the product: an audio thread renders a sine through processBlock in real
+// time while the test's thread runs the message loop and edits, as a DAW does. It records the
+// output, which blocks came out as their input, and the allocator calls of the blocks it was
+// told to count.
+#pragma once
+
+#include "FrontendTestSupport.h"
+#include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace vezu::test
+{
+
+class PlayingHost
+{
+public:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 256;
+    static constexpr float amplitude = 0.25f;
+    static constexpr double frequency = 110.0;
+
+    /** Audio thread, before each block: may add MIDI (the buffer has room) or set parameters. */
+    using BlockHook = std::function<void (int block, juce::MidiBuffer& midi)>;
+
+    PlayingHost (FrontendProcessor& p, int maxSeconds) : processor (p)
+    {
+        juce::AudioProcessor::BusesLayout buses;
+        buses.inputBuses.add (juce::AudioChannelSet::stereo());
+        buses.outputBuses.add (juce::AudioChannelSet::stereo());
+        processor.setBusesLayout (buses);
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        maxBlocks = (int) (maxSeconds * sampleRate / blockSize);
+        output.assign ((size_t) (maxBlocks * blockSize), 0.0f);
+        dry.assign ((size_t) maxBlocks, 0);
+    }
+
+    ~PlayingHost()
+    {
+        stop();
+        processor.releaseResources();
+    }
+
+    /** Set before start. */
+    BlockHook hook;
+
+    void start()
+    {
+        running.store (true);
+        thread = std::thread ([this] { run(); });
+    }
+
+    void stop()
+    {
+        running.store (false);
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    /** Runs the message loop until the audio thread has rendered n more blocks. */
+    bool playFor (int numBlocks)
+    {
+        const auto target = blocksDone.load() + numBlocks;
+        return pumpUntil ([&] { return blocksDone.load() >= target || blocksDone.load() >= maxBlocks; }, 60000);
+    }
+
+    /** Runs the message loop until the condition holds, while the audio plays on. */
+    bool playUntil (const std::function<bool()>& done) { return pumpUntil (done, 20000); }
+
+    int getNumBlocks() const noexcept { return blocksDone.load(); }
+
+    /** Allocator calls (allocations plus frees) of the blocks rendered while counting was on. */
+    std::atomic<bool> counting{ false };
+    int getAllocations() const noexcept { return allocations.load(); }
+    int getCountedBlocks() const noexcept { return countedBlocks.load(); }
+
+    /** Blocks whose output was, sample for sample, their input. */
+    int countDryBlocks (int from, int to) const
+    {
+        int n = 0;
+
+        for (int b = from; b < juce::jmin (to, blocksDone.load()); ++b)
+            n += dry[(size_t) b];
+
+        return n;
+    }
+
+    /** The largest step between neighbouring output samples (left) in those blocks, and its block. */
+    std::pair<double, int> largestStep (int from, int to) const
+    {
+        double largest = 0.0;
+        int where = -1;
+        const auto end = (size_t) juce::jmin (to, blocksDone.load()) * blockSize;
+
+        for (auto i = (size_t) juce::jmax (1, from * blockSize); i < end; ++i)
+        {
+            const auto step = std::abs ((double) output[i] - (double) output[i - 1]);
+
+            if (step > largest)
+            {
+                largest = step;
+                where = (int) (i / blockSize);
+            }
+        }
+
+        return { largest, where };
+    }
+
+    double peak (int from, int to) const
+    {
+        double p = 0.0;
+
+        for (auto i = (size_t) from * blockSize; i < (size_t) juce::jmin (to, blocksDone.load()) * blockSize; ++i)
+            p = juce::jmax (p, (double) std::abs (output[i]));
+
+        return p;
+    }
+
+    const std::vector<float>& getOutput() const noexcept { return output; }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize), input (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (8192);
+        const auto omega = juce::MathConstants<double>::twoPi * frequency / sampleRate;
+        const auto blockLength = std::chrono::microseconds ((juce::int64) (1.0e6 * blockSize / sampleRate));
+        auto due = std::chrono::steady_clock::now();
+
+        for (int b = 0; b < maxBlocks && running.load(); ++b)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto v = amplitude * (float) std::sin (omega * (double) (b * blockSize + i));
+                input.setSample (0, i, v);
+                input.setSample (1, i, v);
+            }
+
+            buffer.makeCopyOf (input, true);
+            midi.clear();
+
+            const auto count = counting.load();
+            {
+                ScopedAllocationCounter counter;
+
+                if (hook)
+                    hook (b, midi);
+
+                processor.processBlock (buffer, midi);
+
+                if (count)
+                {
+                    allocations.fetch_add (counter.getCount() + counter.getFreeCount());
+                    countedBlocks.fetch_add (1);
+                }
+            }
+
+            bool same = true;
+            for (int c = 0; c < 2 && same; ++c)
+                same =
+                    std::memcmp (buffer.getReadPointer (c), input.getReadPointer (c), sizeof (float) * blockSize) == 0;
+
+            dry[(size_t) b] = same ? 1 : 0;
+            std::memcpy (output.data() + (size_t) b * blockSize, buffer.getReadPointer (0), sizeof (float) * blockSize);
+            blocksDone.store (b + 1);
+
+            due += blockLength;
+            std::this_thread::sleep_until (due);
+        }
+    }
+
+    FrontendProcessor& processor;
+    int maxBlocks = 0;
+    std::vector<float> output;
+    std::vector<char> dry;
+    std::atomic<bool> running{ false };
+    std::atomic<int> blocksDone{ 0 }, allocations{ 0 }, countedBlocks{ 0 };
+    std::thread thread;
+};
+
+} // namespace vezu::test

@@ -1,0 +1,215 @@
+// The product played as a host plays it: an audio thread renders in real time while the
+// message thread edits. MIDI learn and host automation run no script on the audio thread,
+// restores, preset loads and an oversampling switch never let the input through, and the
+// host's offline switch costs the audio thread nothing.
+
+#include "PlayingHost.h"
+
+#include "engine/userpresets/UserPresetHandler.h"
+#include "modules/effects/ConvolutionEffect.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
+
+namespace
+{
+
+using namespace vezu;
+using test::PlayingHost;
+
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& p, const juce::String& name)
+{
+    for (auto* parameter : p.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+Processor* findModule (FrontendProcessor& p, const juce::String& id)
+{
+    return ProcessorHelpers::findProcessorById (&p.getRootChain(), id);
+}
+
+float attributeOf (Processor& p, const juce::String& name)
+{
+    return p.getAttribute (p.getParameterIndexForIdentifier (name));
+}
+
+/** A state whose MIDI learn drives "Drive" (0 ... 10) from controller 21. */
+juce::MemoryBlock stateWithDriveLearned (FrontendProcessor& p)
+{
+    juce::MemoryBlock current;
+    p.getStateInformation (current);
+    auto state = juce::ValueTree::readFromData (current.getData(), current.getSize());
+
+    juce::ValueTree automation ("MidiAutomation");
+    juce::ValueTree a ("Controller");
+    a.setProperty ("Controller", 21, nullptr);
+    a.setProperty ("Channel", -1, nullptr);
+    a.setProperty ("Processor", "Interface", nullptr);
+    a.setProperty ("Start", 0.0, nullptr);
+    a.setProperty ("End", 10.0, nullptr);
+    a.setProperty ("Attribute", "Drive", nullptr);
+    automation.appendChild (a, nullptr);
+    state.removeChild (state.getChildWithName ("MidiAutomation"), nullptr);
+    state.appendChild (automation, nullptr);
+
+    juce::MemoryOutputStream out;
+    state.writeToStream (out);
+    return out.getMemoryBlock();
+}
+
+constexpr int blocksPerChange = 100, settledBlocks = 20;
+
+} // namespace
+
+TEST (PlayingHost, MidiLearnAndHostAutomationReachTheScriptWithoutAllocatingOnTheAudioThread)
+{
+    test::ScopedSettingsFolder settings;
+    auto processor = test::createProductProcessor();
+    const auto state = stateWithDriveLearned (*processor);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_EQ (processor->getMidiAutomationHandler()->getNumActiveConnections(), 1);
+
+    auto* bass = findParameter (*processor, "Bass");
+    auto* preamp = findModule (*processor, "Preamp");
+    auto* interface = test::findInterfaceScript (*processor);
+    ASSERT_NE (bass, nullptr);
+    ASSERT_NE (preamp, nullptr);
+    ASSERT_NE (interface, nullptr);
+
+    PlayingHost host (*processor, 20);
+    std::atomic<int> lastController{ -1 };
+    std::atomic<float> lastBass{ -1.0f };
+
+    // Every block turns the learned controller and the host's "Bass" a little further.
+    host.hook = [&] (int block, juce::MidiBuffer& midi)
+    {
+        const auto value = 20 + block % 90;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, value), 0);
+        lastController.store (value);
+
+        const auto x = (float) (block % 50) / 49.0f;
+        bass->setValue (x);
+        lastBass.store (x);
+    };
+
+    host.start();
+    ASSERT_TRUE (host.playFor (100));
+
+    host.counting.store (true);
+    ASSERT_TRUE (host.playFor (300));
+    host.counting.store (false);
+    host.stop();
+
+    EXPECT_GE (host.getCountedBlocks(), 300);
+    EXPECT_EQ (host.getAllocations(), 0) << "allocator calls in " << host.getCountedBlocks() << " blocks";
+
+    // The scripting thread ran the callbacks: the last controller value is the knob's, and its
+    // callback set the preamp's drive (knob / 10).
+    const auto drive = (float) lastController.load() / 127.0f * 10.0f;
+    const auto driveIndex = interface->getParameterIndexForIdentifier ("Drive");
+    EXPECT_TRUE (test::pumpUntil ([&] { return std::abs (interface->getAttribute (driveIndex) - drive) < 1.0e-3f; }))
+        << interface->getAttribute (driveIndex) << " instead of " << drive;
+    EXPECT_TRUE (test::pumpUntil ([&] { return std::abs (attributeOf (*preamp, "Drive") - drive / 10.0f) < 1.0e-3f; }))
+        << attributeOf (*preamp, "Drive");
+    EXPECT_TRUE (test::pumpUntil ([&] { return std::abs (bass->getValue() - lastBass.load()) < 1.0e-3f; }));
+
+    test::drainConsole (*processor);
+}
+
+TEST (PlayingHost, RestoresAndPresetLoadsDuringPlaybackFadeInsteadOfPassingTheInput)
+{
+    test::ScopedSettingsFolder settings;
+    auto processor = test::createProductProcessor();
+    auto& presets = processor->getUserPresetHandler();
+    const auto files = presets.getPresetFiles();
+    ASSERT_GE (files.size(), 3);
+
+    juce::MemoryBlock start;
+    processor->getStateInformation (start);
+
+    PlayingHost host (*processor, 30);
+    host.start();
+    ASSERT_TRUE (host.playFor (150));
+    for (int i = 0; i < 5; ++i)
+    {
+        processor->setStateInformation (start.getData(), (int) start.getSize());
+        ASSERT_TRUE (host.playFor (blocksPerChange));
+    }
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE (presets.loadUserPreset (files[i]).wasOk()) << files[i].getFullPathName();
+        ASSERT_TRUE (host.playFor (blocksPerChange));
+    }
+
+    host.stop();
+    const auto end = host.getNumBlocks();
+
+    EXPECT_EQ (host.countDryBlocks (0, end), 0);
+    EXPECT_GT (host.peak (end - settledBlocks, end), 0.001) << "the chain plays again after the loads";
+
+    test::drainConsole (*processor);
+}
+
+TEST (PlayingHost, AnOversamplingSwitchWhilePlayingFadesTheRebuiltNetworks)
+{
+    test::ScopedSettingsFolder settings;
+    auto processor = test::createProductProcessor();
+    auto* oversampling = findParameter (*processor, "Oversampling");
+    ASSERT_NE (oversampling, nullptr);
+
+    PlayingHost host (*processor, 20);
+    host.start();
+    ASSERT_TRUE (host.playFor (150));
+    // "Off", "2x", "4x" as a host sets them, normalised.
+    for (const auto x : { 1.0f, 0.0f, 0.5f, 1.0f, 0.5f })
+    {
+        oversampling->setValueNotifyingHost (x);
+        ASSERT_TRUE (host.playFor (blocksPerChange));
+    }
+
+    host.stop();
+
+    EXPECT_EQ (host.countDryBlocks (0, host.getNumBlocks()), 0);
+    EXPECT_GT (host.peak (host.getNumBlocks() - settledBlocks, host.getNumBlocks()), 0.001);
+
+    test::drainConsole (*processor);
+}
+
+TEST (PlayingHost, TheHostsOfflineSwitchIsAFlagOnTheAudioThreadAndTheRoomFollowsIt)
+{
+    test::ScopedSettingsFolder settings;
+    auto processor = test::createProductProcessor();
+    auto* room = dynamic_cast<ConvolutionEffect*> (findModule (*processor, "Convolution Reverb1"));
+    ASSERT_NE (room, nullptr);
+
+    PlayingHost host (*processor, 20);
+    std::atomic<int> offline{ 0 };
+
+    // As JUCE's VST3 wrapper does: the process mode goes to the processor inside process().
+    host.hook = [&] (int, juce::MidiBuffer&) { processor->setNonRealtime (offline.load() != 0); };
+
+    host.start();
+    ASSERT_TRUE (host.playFor (50));
+
+    for (const auto mode : { 1, 0, 1, 0 })
+    {
+        host.counting.store (true);
+        offline.store (mode);
+        ASSERT_TRUE (host.playFor (20));
+        host.counting.store (false);
+
+        EXPECT_TRUE (host.playUntil ([&] { return room->isNonRealtime() == (mode != 0); })) << "mode " << mode;
+        EXPECT_EQ (static_cast<MainController&> (*processor).isNonRealtime(), mode != 0);
+        // Offline, the room computes its tail in place; back online, on its thread again.
+        EXPECT_EQ (room->getAttachedThread() == nullptr, mode != 0 || !room->isUsingBackgroundThread());
+    }
+
+    host.stop();
+    EXPECT_EQ (host.getAllocations(), 0) << "allocator calls in " << host.getCountedBlocks() << " blocks";
+    EXPECT_EQ (host.countDryBlocks (0, host.getNumBlocks()), 0);
+
+    test::drainConsole (*processor);
+}
