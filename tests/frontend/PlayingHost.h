@@ -91,27 +91,6 @@ public:
         return n;
     }
 
-    /** The largest step between neighbouring output samples (left) in those blocks, and its block. */
-    std::pair<double, int> largestStep (int from, int to) const
-    {
-        double largest = 0.0;
-        int where = -1;
-        const auto end = (size_t) juce::jmin (to, blocksDone.load()) * blockSize;
-
-        for (auto i = (size_t) juce::jmax (1, from * blockSize); i < end; ++i)
-        {
-            const auto step = std::abs ((double) output[i] - (double) output[i - 1]);
-
-            if (step > largest)
-            {
-                largest = step;
-                where = (int) (i / blockSize);
-            }
-        }
-
-        return { largest, where };
-    }
-
     double peak (int from, int to) const
     {
         double p = 0.0;

@@ -24,31 +24,6 @@ void LockMissFader::blockRendered (juce::AudioSampleBuffer& buffer) noexcept
         history.copyFrom (c, 0, buffer, c, n - historySamples, historySamples);
 }
 
-void LockMissFader::blockRenderedAfterReset (juce::AudioSampleBuffer& buffer) noexcept
-{
-    const auto n = buffer.getNumSamples();
-    const auto length = juce::jmin (n, historySamples);
-
-    if (missedLastBlock || length == 0)
-    {
-        blockRendered (buffer);
-        return;
-    }
-
-    buffer.applyGainRamp (0, n, 0.0f, 1.0f);
-
-    for (int c = 0; c < juce::jmin (historyChannels, buffer.getNumChannels()); ++c)
-    {
-        const auto* past = history.getReadPointer (c);
-        auto* out = buffer.getWritePointer (c);
-
-        for (int i = 0; i < length; ++i)
-            out[i] += past[historySamples - 1 - i] * (float) (length - 1 - i) / (float) length;
-    }
-
-    blockRendered (buffer);
-}
-
 void LockMissFader::blockMissed (juce::AudioSampleBuffer& buffer) noexcept
 {
     numMissed.fetch_add (1, std::memory_order_relaxed);

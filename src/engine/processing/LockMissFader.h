@@ -28,11 +28,6 @@ public:
     /** Audio thread, after a block rendered: fades it in after a miss and keeps it. */
     void blockRendered (juce::AudioSampleBuffer& buffer) noexcept;
 
-    /** Audio thread, after a block rendered by a processor whose state was rebuilt or reset
-        since the last block: it fades in while the last rendered block, played backwards,
-        fades out, so the jump between the two states is no click. */
-    void blockRenderedAfterReset (juce::AudioSampleBuffer& buffer) noexcept;
-
     /** Audio thread, after a block the kill-state handler silenced: nothing to fade out from. */
     void blockSilenced() noexcept
     {
