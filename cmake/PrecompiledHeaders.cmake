@@ -25,7 +25,9 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
     list(APPEND vezu_pch_headers <immintrin.h>)
 endif()
 
-# The plug-in target compiles JUCE's wrapper with the plug-in's own definitions.
+# The plug-in target compiles JUCE's wrapper with the plug-in's own definitions; the fuzz
+# targets (fuzz_*) compile with -fsanitize=fuzzer, which clang refuses to mix with a header built
+# without it.
 set(vezu_pch_excluded Orvallis)
 
 function(vezu_add_pch_target name)
@@ -59,7 +61,8 @@ function(vezu_apply_precompiled_headers)
         foreach(target IN LISTS targets)
             get_target_property(type ${target} TYPE)
             if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
-                    OR target MATCHES "^vezu_(test_)?pch$" OR target IN_LIST vezu_pch_excluded)
+                    OR target MATCHES "^vezu_(test_)?pch$" OR target MATCHES "^fuzz_"
+                    OR target IN_LIST vezu_pch_excluded)
                 continue()
             endif()
             get_target_property(links ${target} LINK_LIBRARIES)
