@@ -50,7 +50,7 @@ public:
     void requestRebuild();
 
     /** While set, the wrappers are gone and a dark "Rebuilding..." notice shows. */
-    void contentRebuildStateChanged (bool isRebuilding);
+    void contentRebuildStateChanged (bool isRebuilding) override;
     bool isRebuilding() const noexcept { return rebuilding; }
 
     void refreshWrapper (int index);

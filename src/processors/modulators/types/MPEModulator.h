@@ -157,7 +157,7 @@ private:
     void updateBypass (bool shouldBeActive, bool resetVoices);
 
     /** Empties the active list and resets every voice; the caller holds the audio lock. */
-    void resetAllVoices();
+    void resetAllVoices() override;
 
     std::atomic<int> gesture{ Press };
     std::shared_ptr<std::atomic<int>> gestureForText = std::make_shared<std::atomic<int>> (Press);
