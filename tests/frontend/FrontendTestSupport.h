@@ -81,4 +81,20 @@ inline JavascriptMidiProcessor* findInterfaceScript (FrontendProcessor& p)
         ProcessorHelpers::findProcessorById (&p.getRootChain(), "Interface"));
 }
 
+/** A "MidiAutomation" tree that learns controller 21 on every channel to an attribute of the
+    interface script, over 0 ... 10. */
+inline juce::ValueTree interfaceMidiAutomation (const char* attribute)
+{
+    juce::ValueTree automation ("MidiAutomation");
+    juce::ValueTree a ("Controller");
+    a.setProperty ("Controller", 21, nullptr);
+    a.setProperty ("Channel", -1, nullptr);
+    a.setProperty ("Processor", "Interface", nullptr);
+    a.setProperty ("Start", 0.0, nullptr);
+    a.setProperty ("End", 10.0, nullptr);
+    a.setProperty ("Attribute", attribute, nullptr);
+    automation.appendChild (a, nullptr);
+    return automation;
+}
+
 } // namespace vezu::test

@@ -18,15 +18,7 @@ TEST (MidiLearnState, AnAssignmentToAnInterfaceControlDrivesItAndComesBack)
     auto p = test::createProductProcessor();
     auto& handler = *p->getMidiAutomationHandler();
 
-    juce::ValueTree automation ("MidiAutomation");
-    juce::ValueTree a ("Controller");
-    a.setProperty ("Controller", 21, nullptr);
-    a.setProperty ("Channel", -1, nullptr);
-    a.setProperty ("Processor", "Interface", nullptr);
-    a.setProperty ("Start", 0.0, nullptr);
-    a.setProperty ("End", 10.0, nullptr);
-    a.setProperty ("Attribute", "Drive", nullptr);
-    automation.appendChild (a, nullptr);
+    auto automation = test::interfaceMidiAutomation ("Drive");
 
     juce::ValueTree state ("ControlData");
     state.appendChild (automation, nullptr);

@@ -42,15 +42,7 @@ juce::MemoryBlock stateWithDriveLearned (FrontendProcessor& p)
     p.getStateInformation (current);
     auto state = juce::ValueTree::readFromData (current.getData(), current.getSize());
 
-    juce::ValueTree automation ("MidiAutomation");
-    juce::ValueTree a ("Controller");
-    a.setProperty ("Controller", 21, nullptr);
-    a.setProperty ("Channel", -1, nullptr);
-    a.setProperty ("Processor", "Interface", nullptr);
-    a.setProperty ("Start", 0.0, nullptr);
-    a.setProperty ("End", 10.0, nullptr);
-    a.setProperty ("Attribute", "Drive", nullptr);
-    automation.appendChild (a, nullptr);
+    auto automation = test::interfaceMidiAutomation ("Drive");
     state.removeChild (state.getChildWithName ("MidiAutomation"), nullptr);
     state.appendChild (automation, nullptr);
 

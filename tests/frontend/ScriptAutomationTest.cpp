@@ -234,15 +234,7 @@ TEST (ScriptAutomation, HostControllersDriveALearnedSlot)
     auto p = test::createProductProcessor();
     ASSERT_NE (useAutomationInterface (*p), nullptr);
 
-    juce::ValueTree automation ("MidiAutomation");
-    juce::ValueTree a ("Controller");
-    a.setProperty ("Controller", 21, nullptr);
-    a.setProperty ("Channel", -1, nullptr);
-    a.setProperty ("Processor", "Interface", nullptr);
-    a.setProperty ("Start", 0.0, nullptr);
-    a.setProperty ("End", 10.0, nullptr);
-    a.setProperty ("Attribute", "Beta", nullptr);
-    automation.appendChild (a, nullptr);
+    auto automation = test::interfaceMidiAutomation ("Beta");
 
     auto& learn = *p->getMidiAutomationHandler();
     learn.restoreFromValueTree (automation);
