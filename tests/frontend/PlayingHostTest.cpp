@@ -5,6 +5,7 @@
 
 #include "PlayingHost.h"
 
+#include "engine/KillStateHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -136,6 +137,10 @@ TEST (PlayingHost, RestoresAndPresetLoadsDuringPlaybackFadeInsteadOfPassingTheIn
         ASSERT_TRUE (host.playFor (blocksPerChange));
     }
 
+    // A slow build may still hold the audio for the last load.
+    const auto& kill = processor->getKillStateHandler();
+    ASSERT_TRUE (host.playUntil ([&] { return kill.isClear() && kill.isAudioRunning(); }));
+    ASSERT_TRUE (host.playFor (settledBlocks));
     host.stop();
     const auto end = host.getNumBlocks();
 
