@@ -1,5 +1,6 @@
 #include "scripting/builtins/ArrayClass.h"
 #include "scripting/builtins/BoundedMergeSort.h"
+#include "scripting/interpreter/TextLimit.h"
 
 namespace vezu::builtins
 {
@@ -163,11 +164,18 @@ juce::var join (const Args& a)
         return juce::String();
 
     juce::StringArray texts;
+    const auto separator = arg (a, 0).toString();
+    const auto separatorBytes = separator.getNumBytesAsUTF8();
+    size_t bytes = 0;
 
     for (const auto& element : *list)
+    {
         texts.add (element.toString());
+        bytes += texts.strings.getLast().getNumBytesAsUTF8() + separatorBytes;
+        textlimit::check (bytes);
+    }
 
-    return texts.joinIntoString (arg (a, 0).toString());
+    return texts.joinIntoString (separator);
 }
 
 juce::var push (const Args& a)

@@ -1,5 +1,6 @@
 #include "scripting/builtins/StringClass.h"
 #include "scripting/builtins/StringEncryption.h"
+#include "scripting/interpreter/TextLimit.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -77,12 +78,38 @@ juce::var parseAsJSON (const Args& a)
     return result;
 }
 
+// A short pattern and a long replacement multiply the text: the result's size is known first.
+juce::String replaceAll (const juce::String& s, const juce::String& pattern, const juce::String& replacement)
+{
+    const auto patternBytes = pattern.getNumBytesAsUTF8();
+    const auto replacementBytes = replacement.getNumBytesAsUTF8();
+
+    if (patternBytes > 0 && replacementBytes > patternBytes)
+    {
+        size_t count = 0;
+
+        for (int i = s.indexOf (pattern); i >= 0; i = s.indexOf (i + pattern.length(), pattern))
+            ++count;
+
+        if (count > 0)
+            textlimit::check (s.getNumBytesAsUTF8() + count * (replacementBytes - patternBytes));
+    }
+
+    return s.replace (pattern, replacement);
+}
+
 juce::var concat (const Args& a)
 {
     auto s = text (a);
+    auto bytes = s.getNumBytesAsUTF8();
 
     for (int i = 0; i < a.numArguments; ++i)
-        s << a.arguments[i].toString();
+    {
+        const auto piece = a.arguments[i].toString();
+        bytes += piece.getNumBytesAsUTF8();
+        textlimit::check (bytes);
+        s << piece;
+    }
 
     return s;
 }
@@ -102,7 +129,7 @@ StringClass::StringClass (FailureReporter reportFailure)
     setMethod ("charCodeAt", charCodeAt);
     setMethod ("fromCharCode", fromCharCode);
     setMethod ("replace",
-               [] (const Args& a) -> juce::var { return text (a).replace (textArg (a, 0), textArg (a, 1)); });
+               [] (const Args& a) -> juce::var { return replaceAll (text (a), textArg (a, 0), textArg (a, 1)); });
     setMethod ("split", [] (const Args& a) { return split (text (a), textArg (a, 0)); });
     setMethod ("splitCamelCase", [] (const Args& a) { return splitCamelCase (text (a)); });
     setMethod ("lastIndexOf", [] (const Args& a) -> juce::var { return text (a).lastIndexOf (textArg (a, 0)); });

@@ -2,6 +2,7 @@
 // methods, calls from native code and the time limits.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/TextLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,36 @@ TEST_F (ScriptEngine, AnEndlessLoopEndsWithALocatedTimeoutWithinASecondOfTheLimi
         EXPECT_EQ (compiled.wasOk() ? result.getErrorMessage() : e.getLastErrorText(), c.expected);
         EXPECT_GE (seconds, c.limit - 0.05);
         EXPECT_LT (seconds, c.limit + 1.0);
+    }
+}
+
+TEST_F (ScriptEngine, TextsThatWouldPassTheLimitFailWithALocatedErrorAndTheScriptKeepsItsLastText)
+{
+    // Each program grows a text past the limit in a few steps; all of them would take gigabytes.
+    const char* programs[] = {
+        "var s = \"aB\";\nfor (var i = 0; i < 40; i++)\n    s = s + s;\n",
+        "var s = \"aB\";\nfor (var i = 0; i < 40; i++)\n    s += s;\n",
+        "var s = \"aB\";\nfor (var i = 0; i < 40; i++)\n    s = \"\" + s + s;\n",
+        "var s = \"aB\";\nfor (var i = 0; i < 40; i++)\n    s = s.concat(s);\n",
+        "var s = \"aB\";\nfor (var i = 0; i < 40; i++)\n    s = s.replace(\"a\", \"aa\" + s);\n",
+        "var s = \"aB\";\nfor (var i = 0; i < 40; i++)\n    s = [s, s].join(s);\n",
+    };
+
+    for (const auto* program : programs)
+    {
+        SCOPED_TRACE (program);
+        Engine e;
+        const auto result = e.execute (program);
+
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (e.getLastErrorText().startsWith ("Line 3, column ")) << e.getLastErrorText();
+        EXPECT_TRUE (e.getLastErrorText().contains ("Text too long")) << e.getLastErrorText();
+
+        // The last text that fitted is still there, whole.
+        const auto s = e.getRootObject()->getProperty ("s").toString();
+        EXPECT_GT (s.getNumBytesAsUTF8(), (size_t) 50000);
+        EXPECT_LE (s.getNumBytesAsUTF8(), textlimit::maxBytes);
+        EXPECT_TRUE (s.startsWith ("a"));
     }
 }
 

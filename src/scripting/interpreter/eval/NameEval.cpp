@@ -4,6 +4,7 @@
 #include "scripting/interpreter/NestedValues.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/scripting/AssignableObject.h"
+#include "scripting/interpreter/TextLimit.h"
 
 #include <cstring>
 
@@ -601,7 +602,8 @@ RootObject::UnqualifiedName* findAppendTarget (RootObject::Expression* target, R
 // append and strlen both do, which makes building a long text quadratic). The text last grown
 // on this thread is kept with its length: a text that shares its storage is that text, since
 // storage that is held cannot be freed and reused, and shared storage is never written.
-void appendInPlace (juce::String& text, const juce::String& suffix)
+// False, with the text unchanged, when the result would pass the text limit.
+bool appendInPlace (juce::String& text, const juce::String& suffix)
 {
     struct LastText
     {
@@ -614,6 +616,10 @@ void appendInPlace (juce::String& text, const juce::String& suffix)
     const auto* start = text.toRawUTF8();
     const auto length = (!last.text.isEmpty() && last.text.toRawUTF8() == start) ? last.length : std::strlen (start);
     const auto suffixLength = std::strlen (suffix.toRawUTF8());
+
+    if (!textlimit::fits (length + suffixLength))
+        return false;
+
     last.text = {}; // the text must have no other holder, or growing it copies it
 
     // juce::String keeps UTF-8, so byte counts are all that is needed.
@@ -626,6 +632,7 @@ void appendInPlace (juce::String& text, const juce::String& suffix)
 
     last.text = text;
     last.length = length + suffixLength;
+    return true;
 }
 
 // a = a + b for a text a: the text is extended in place (with room to grow) instead of
@@ -652,8 +659,12 @@ bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& ta
     }
 
     *stored = juce::var(); // the text now has no other holder unless the script made one
-    appendInPlace (text, suffix);
+    const auto appended = appendInPlace (text, suffix);
     *stored = std::move (text);
+
+    if (!appended)
+        throw RootObject::Error::fromLocation (target.location, textlimit::message());
+
     return true;
 }
 } // namespace

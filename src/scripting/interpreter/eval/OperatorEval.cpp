@@ -3,6 +3,7 @@
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/NestedValues.h"
+#include "scripting/interpreter/TextLimit.h"
 #include "runtime/containers/VariantBuffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -276,6 +277,9 @@ VEZU_OBJECTS (AdditionOp)
 }
 VEZU_STRINGS (AdditionOp)
 {
+    if (!textlimit::fits (a.getNumBytesAsUTF8() + b.getNumBytesAsUTF8()))
+        throw Error::fromLocation (location, textlimit::message());
+
     return a + b;
 }
 
