@@ -5,6 +5,7 @@
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
+#include "pools/files/FileHandlerBase.h"
 
 namespace vezu
 {
@@ -85,7 +86,9 @@ bool extractPresets (const juce::ValueTree& node, const juce::File& folder, int&
 
 juce::File getUserPresetFolder()
 {
-    return GlobalSettingManager::getSettingsDirectory().getChildFile ("User Presets");
+    // Where the handler reads them: a linked preset folder takes the installed bank too.
+    return FileHandlerBase::getLinkedFolder (
+        GlobalSettingManager::getSettingsDirectory().getChildFile ("User Presets"));
 }
 
 int installEmbeddedUserPresets (const void* data, size_t numBytes, const juce::File& userPresetFolder)

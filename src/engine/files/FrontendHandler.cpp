@@ -4,6 +4,7 @@
 #include "engine/MainController.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
+#include "engine/settings/GlobalSettingManager.h"
 #include "pools/pools/PoolCollection.h"
 
 namespace vezu
@@ -115,12 +116,11 @@ juce::File FrontendHandler::getUserAppDataFolder()
 
 juce::File FrontendHandler::getAppDataDirectory()
 {
-    const auto base = getUserAppDataFolder();
-
-    if (base == juce::File())
+    if (getUserAppDataFolder() == juce::File())
         return {};
 
-    auto folder = base.getChildFile (juce::String ("Quorvane") + "/" + "Orvallis");
+    // The settings folder: the embedded presets are installed there, so the handler must look there too.
+    auto folder = GlobalSettingManager::getSettingsDirectory();
 
     if (!folder.isDirectory())
         folder.createDirectory();

@@ -13,8 +13,7 @@ constexpr size_t maxBytes = (size_t) 1 << 27;
 
 inline juce::String message()
 {
-    return "Text too long: a script text may hold at most " + juce::String ((juce::int64) (maxBytes >> 20)) +
-           " MB";
+    return "Text too long: a script text may hold at most " + juce::String ((juce::int64) (maxBytes >> 20)) + " MB";
 }
 
 inline bool fits (size_t bytes) noexcept
