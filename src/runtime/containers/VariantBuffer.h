@@ -124,35 +124,4 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (VariantBuffer)
 };
 
-/** Median filters for sample blocks. */
-namespace MedianFilter
-{
-class Base
-{
-public:
-    virtual ~Base() = default;
-    virtual void reset() = 0;
-    virtual void prepare (int largestBlockSize) = 0;
-    virtual void process (const float* input, float* output, int numSamples) = 0;
-};
-
-/** Output sample j is the median of the window of w input samples ending at input j (earlier
-    inputs count as 0); the block result is delayed by w/2 + 1 so the window is centred, and
-    its last w/2 + 1 samples are 0. With an even window the upper of the two middle values is
-    taken. */
-class Window : public Base
-{
-public:
-    explicit Window (int windowSize);
-
-    void reset() override;
-    void prepare (int largestBlockSize) override;
-    void process (const float* input, float* output, int numSamples) override;
-
-private:
-    int windowSize = 1;
-    std::vector<float> history, sorted, delayed;
-};
-} // namespace MedianFilter
-
 } // namespace vezu

@@ -1,6 +1,8 @@
-// The fifteen script methods every buffer carries, the "Buffer" factory and the median filter.
+// The fifteen script methods every buffer carries and the "Buffer" factory.
 
 #include "runtime/containers/VariantBuffer.h"
+#include "runtime/fft/SpectralAnalysisBuffer.h"
+#include "runtime/math/MedianFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,6 +227,70 @@ juce::String toBase64 (VariantBuffer& b)
     return "Buffer" + out.getMemoryBlock().toBase64Encoding();
 }
 
+// The analysis holds about 200 bytes per sample (two passes of 8-fold overlapping spectra and
+// the noise frames): a limit well below what a buffer may hold keeps it under a gigabyte.
+constexpr int maxDecomposeSamples = 1 << 22;
+
+juce::var decompose (VariantBuffer& b, const Args& a)
+{
+    const double sampleRate = a.numArguments > 0 ? (double) arg (a, 0) : 44100.0;
+
+    if (!(sampleRate > 0.0) || !std::isfinite (sampleRate))
+        throw juce::String ("decompose: the sample rate must be a number above 0");
+
+    if (b.size() > maxDecomposeSamples)
+        throw juce::String ("decompose: ") + juce::String (b.size()) + " samples are more than the " +
+            juce::String (maxDecomposeSamples) + " it can split";
+
+    const auto parameters = SpectralAnalysisBuffer::Parameters::fromVar (arg (a, 1));
+    const int n = b.size();
+
+    juce::Array<juce::var> frames;
+    juce::Array<juce::var> result;
+
+    {
+        SpectralAnalysisBuffer analysis (parameters, sampleRate);
+        juce::AudioBuffer<float> input (1, n);
+
+        if (n > 0)
+            input.copyFrom (0, 0, b.getReadPointer(), n);
+        else
+            input.clear();
+
+        analysis.pushBlock (input);
+
+        // Tonal and noise first: without transients these two already make up the input.
+        for (int index : { 0, 2, 1 })
+        {
+            if (index == 1 && !parameters.calculateTransients)
+                continue;
+
+            auto part = newBuffer (n);
+            const auto& source = analysis.getResult (index);
+
+            if (n > 0 && !source.hasBeenCleared())
+                juce::FloatVectorOperations::copy (VariantBuffer::fromVar (part)->getWritePointer(),
+                                                   source.getReadPointer (0), n);
+
+            result.add (part);
+        }
+
+        for (const auto& frame : analysis.getNoiseFrames())
+        {
+            auto f = newBuffer (frame.getNumSamples());
+
+            if (frame.getNumSamples() > 0)
+                juce::FloatVectorOperations::copy (VariantBuffer::fromVar (f)->getWritePointer(),
+                                                   frame.getReadPointer (0), frame.getNumSamples());
+
+            frames.add (f);
+        }
+    }
+
+    result.add (frames);
+    return result;
+}
+
 juce::var unavailable (const char* method, const char* what)
 {
     throw juce::String (juce::String (method) + ": " + what + " is not available in this version");
@@ -291,10 +357,10 @@ void VariantBuffer::addMethods()
     setMethod ("decompose",
                [] (const Args& a) -> juce::var
                {
-                   if (self (a) == nullptr)
-                       return {};
+                   if (auto* b = self (a))
+                       return decompose (*b, a);
 
-                   return unavailable ("decompose", "the spectral decomposition");
+                   return {};
                });
 
     setMethod ("indexOfPeak",
@@ -496,50 +562,5 @@ juce::var VariantBuffer::Factory::referTo (const Args& a)
 
     throw juce::String ("Buffer stack size reached!");
 }
-
-//==============================================================================
-namespace MedianFilter
-{
-Window::Window (int size) : windowSize (juce::jmax (1, size)) {}
-
-void Window::reset()
-{
-    std::fill (history.begin(), history.end(), 0.0f);
-}
-
-void Window::prepare (int largestBlockSize)
-{
-    history.assign ((size_t) windowSize, 0.0f);
-    sorted.resize ((size_t) windowSize);
-    delayed.assign ((size_t) (juce::jmax (0, largestBlockSize) + windowSize / 2 + 1), 0.0f);
-    reset();
-}
-
-void Window::process (const float* input, float* output, int numSamples)
-{
-    if (numSamples <= 0)
-        return;
-
-    if ((int) delayed.size() < numSamples + windowSize / 2 + 1)
-        prepare (numSamples);
-
-    const int delay = windowSize / 2 + 1;
-    std::fill (delayed.begin(), delayed.end(), 0.0f);
-
-    // The history holds the window ending at the current input, oldest first.
-    for (int j = 0; j < numSamples; ++j)
-    {
-        std::rotate (history.begin(), history.begin() + 1, history.end());
-        history.back() = input[j];
-
-        std::copy (history.begin(), history.end(), sorted.begin());
-        std::nth_element (sorted.begin(), sorted.begin() + windowSize / 2, sorted.end());
-        delayed[(size_t) j] = sorted[(size_t) windowSize / 2];
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-        output[i] = (i + delay < numSamples) ? delayed[(size_t) (i + delay)] : 0.0f;
-}
-} // namespace MedianFilter
 
 } // namespace vezu
