@@ -60,6 +60,84 @@ void applyWindow (int windowType, float* data, int numSamples, bool normalise)
     W::fillWindowingTables (table.get(), (size_t) numSamples, method, normalise, 15.0f);
     juce::FloatVectorOperations::multiply (data, table.get(), numSamples);
 }
+
+namespace
+{
+bool hasChannel (const juce::AudioSampleBuffer& b, int channel)
+{
+    return juce::isPositiveAndBelow (channel, b.getNumChannels());
+}
+
+template <typename Function>
+void fromPairs (const juce::AudioSampleBuffer& complex, juce::AudioSampleBuffer& target, int channel, Function f)
+{
+    if (!hasChannel (complex, channel) || !hasChannel (target, channel))
+        return;
+
+    const auto* c = complex.getReadPointer (channel);
+    auto* t = target.getWritePointer (channel);
+    const int n = juce::jmin (target.getNumSamples(), complex.getNumSamples() / 2);
+
+    for (int i = 0; i < n; ++i)
+        t[i] = f (c[2 * i], c[2 * i + 1]);
+}
+} // namespace
+
+void toFreqSpectrum (const juce::AudioSampleBuffer& complex, juce::AudioSampleBuffer& target, int channel)
+{
+    fromPairs (complex, target, channel, [] (float re, float im) { return std::hypot (re, im); });
+}
+
+void toPhaseSpectrum (const juce::AudioSampleBuffer& complex, juce::AudioSampleBuffer& target, int channel)
+{
+    fromPairs (complex, target, channel, [] (float re, float im) { return std::atan2 (im, re); });
+}
+
+void toComplexArray (const juce::AudioSampleBuffer& magnitudes, const juce::AudioSampleBuffer& phases,
+                     juce::AudioSampleBuffer& target, int channel)
+{
+    if (!hasChannel (magnitudes, channel) || !hasChannel (phases, channel) || !hasChannel (target, channel))
+        return;
+
+    const auto* m = magnitudes.getReadPointer (channel);
+    const auto* p = phases.getReadPointer (channel);
+    auto* t = target.getWritePointer (channel);
+    const int n = juce::jmin (target.getNumSamples() / 2, magnitudes.getNumSamples(), phases.getNumSamples());
+
+    for (int i = 0; i < n; ++i)
+    {
+        t[2 * i] = m[i] * std::cos (p[i]);
+        t[2 * i + 1] = m[i] * std::sin (p[i]);
+    }
+}
+
+void scaleFrequencyOutput (juce::AudioSampleBuffer& b, bool convertToDecibels, bool inverse)
+{
+    const int n = b.getNumSamples();
+
+    if (n == 0 || b.getNumChannels() == 0)
+        return;
+
+    auto* d = b.getWritePointer (0);
+
+    if (!inverse)
+    {
+        juce::FloatVectorOperations::multiply (d, 2.0f / (float) n, n);
+
+        if (convertToDecibels)
+            for (int i = 0; i < n; ++i)
+                d[i] = d[i] > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (d[i])) : -100.0f;
+
+        return;
+    }
+
+    if (convertToDecibels)
+        for (int i = 0; i < n; ++i)
+            d[i] = d[i] > -100.0f ? std::pow (10.0f, d[i] / 20.0f) : 0.0f;
+
+    // The forward scale's reciprocal, halved.
+    juce::FloatVectorOperations::multiply (d, (float) n / 4.0f, n);
+}
 } // namespace FFTHelpers
 
 // Lookup table ----------------------------------------------------------------------------------
@@ -353,7 +431,8 @@ juce::AudioSampleBuffer Spectrum2D::createSpectrumBuffer (bool useFallbackFft)
     const float exponent = (float) p.gamma / 100.0f;
     const auto* src = originalSource.getReadPointer (0);
 
-    auto bin = [&] (int k) { return magnitudes[((k % half) + half) % half]; };
+    // Neighbours beyond either end repeat the end bin: wrapping round would mix DC into the top.
+    auto bin = [&] (int k) { return magnitudes[juce::jlimit (0, half - 1, k)]; };
 
     for (int frame = 0; frame < numFrames; ++frame)
     {
@@ -384,7 +463,7 @@ juce::AudioSampleBuffer Spectrum2D::createSpectrumBuffer (bool useFallbackFft)
 
             if (p.resamplingQuality == 2)
             {
-                const float y0 = k > 0 ? bin (k - 1) : bin (0), y1 = bin (k), y2 = bin (k + 1), y3 = bin (k + 2);
+                const float y0 = bin (k - 1), y1 = bin (k), y2 = bin (k + 1), y3 = bin (k + 2);
                 m = y1 +
                     0.5f * t *
                         (y2 - y0 + t * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3 + t * (3.0f * (y1 - y2) + y3 - y0)));

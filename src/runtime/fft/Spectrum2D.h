@@ -22,6 +22,20 @@ juce::Array<int> getAvailableWindowTypes();
 /** Multiplies the data by the window (normalised: the window sums to its length). Type 0 leaves
     the data alone, unknown types clear it. Allocates the window table: not for the audio thread. */
 void applyWindow (int windowType, float* data, int numSamples, bool normalise);
+
+/** Channel `channel` of the complex buffer holds interleaved (re, im) pairs; each target value
+    of that channel is one pair's magnitude (as many as the target has samples and the source
+    has pairs). toPhaseSpectrum gives atan2 (im, re) instead. */
+void toFreqSpectrum (const juce::AudioSampleBuffer& complex, juce::AudioSampleBuffer& target, int channel);
+void toPhaseSpectrum (const juce::AudioSampleBuffer& complex, juce::AudioSampleBuffer& target, int channel);
+
+/** The reverse: pairs (magnitude cos phase, magnitude sin phase) into channel `channel`. */
+void toComplexArray (const juce::AudioSampleBuffer& magnitudes, const juce::AudioSampleBuffer& phases,
+                     juce::AudioSampleBuffer& target, int channel);
+
+/** Forward: the first channel times 2 / N (N its samples), then as decibels limited to -100
+    when asked. Inverse: from decibels (-100 and below give 0) when asked, then times N / 4. */
+void scaleFrequencyOutput (juce::AudioSampleBuffer& b, bool convertToDecibels, bool inverse);
 } // namespace FFTHelpers
 
 class Spectrum2D

@@ -1,5 +1,5 @@
-// Spectrograms: parameter limits, the frame count, normalisation, where a tone lands in the image
-// and the colour table's ends.
+// Spectrograms: parameter limits, the frame count, normalisation, where a tone lands in the image,
+// the interpolation at the top bin, the spectrum conversions and the colour table's ends.
 
 #include "runtime/fft/Spectrum2D.h"
 
@@ -133,6 +133,81 @@ TEST (Spectrum2D, ALowToneIsDrawnLowAndAHighToneHigh)
     const auto high = brightestRow (0.3);
     EXPECT_GT (low, 50) << "a low tone sits in the lower half";
     EXPECT_LT (high, low);
+}
+
+TEST (Spectrum2D, TheCubicInterpolationRepeatsTheTopBinInsteadOfReadingDC)
+{
+    // Positions bent so that several display columns fall between the two top bins.
+    struct SquashedTop : public TestHolder
+    {
+        float getXPosition (float x) const override { return std::pow (x, 0.25f); }
+    };
+
+    auto topColumns = [] (float offset)
+    {
+        SquashedTop h;
+        h.parameters->setParameter ("FFTSize", 10, juce::dontSendNotification);
+        h.parameters->setParameter ("ResamplingQuality", "High", juce::dontSendNotification);
+        h.parameters->setParameter ("GainFactor", 0, juce::dontSendNotification);
+        h.parameters->setParameter ("Gamma", 100, juce::dontSendNotification);
+
+        juce::Random r (5);
+        juce::AudioSampleBuffer source (1, 4096);
+
+        for (int i = 0; i < source.getNumSamples(); ++i)
+            source.setSample (0, i, offset + 0.1f * (r.nextFloat() - 0.5f));
+
+        Spectrum2D s (&h, source);
+        const auto data = s.createSpectrumBuffer (true);
+        return std::vector<float> (data.getReadPointer (2), data.getReadPointer (2) + 8);
+    };
+
+    // A strong DC offset changes nothing at the top of the spectrum.
+    const auto plain = topColumns (0.0f);
+    const auto withDC = topColumns (0.5f);
+
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_NEAR (withDC[i], plain[i], 0.1f * plain[i] + 1.0e-6f) << i;
+}
+
+TEST (Spectrum2D, SpectrumConversionsAndScaling)
+{
+    juce::AudioSampleBuffer complex (1, 4);
+    complex.setSample (0, 0, 3.0f);
+    complex.setSample (0, 1, 4.0f);
+    complex.setSample (0, 2, 0.0f);
+    complex.setSample (0, 3, -2.0f);
+
+    juce::AudioSampleBuffer magnitudes (1, 2), phases (1, 2), back (1, 4);
+    FFTHelpers::toFreqSpectrum (complex, magnitudes, 0);
+    FFTHelpers::toPhaseSpectrum (complex, phases, 0);
+    EXPECT_FLOAT_EQ (magnitudes.getSample (0, 0), 5.0f);
+    EXPECT_FLOAT_EQ (magnitudes.getSample (0, 1), 2.0f);
+    EXPECT_FLOAT_EQ (phases.getSample (0, 1), -juce::MathConstants<float>::halfPi);
+
+    FFTHelpers::toComplexArray (magnitudes, phases, back, 0);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR (back.getSample (0, i), complex.getSample (0, i), 1.0e-5f) << i;
+
+    // A channel that is not there changes nothing.
+    FFTHelpers::toFreqSpectrum (complex, magnitudes, 1);
+
+    juce::AudioSampleBuffer levels (1, 4);
+    levels.clear();
+    levels.setSample (0, 0, 2.0f);
+    levels.setSample (0, 1, 1.0e-9f);
+    FFTHelpers::scaleFrequencyOutput (levels, true, false);
+    EXPECT_FLOAT_EQ (levels.getSample (0, 0), 0.0f) << "2 * 2 / 4 is 1: 0 dB";
+    EXPECT_FLOAT_EQ (levels.getSample (0, 1), -100.0f);
+    EXPECT_FLOAT_EQ (levels.getSample (0, 2), -100.0f);
+
+    FFTHelpers::scaleFrequencyOutput (levels, true, true);
+    EXPECT_FLOAT_EQ (levels.getSample (0, 0), 1.0f) << "1 times 4 / 4";
+    EXPECT_FLOAT_EQ (levels.getSample (0, 2), 0.0f);
+
+    juce::AudioSampleBuffer empty;
+    FFTHelpers::scaleFrequencyOutput (empty, true, false);
 }
 
 TEST (Spectrum2D, TheColourTableRunsFromBlackToWhite)
