@@ -4,7 +4,9 @@
 #include "hosting/PluginLoader.h"
 #include "orvallis-render/Renderer.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -14,9 +16,10 @@ void printUsage()
 {
     std::cerr << "usage: orvallis-render [in.wav] out.wav [--preset FILE] [--sample-rate N] [--block-size N] [--plugin "
                  "PATH]\n"
-                 "       orvallis-render --screenshot FILE [--plugin PATH]\n"
+                 "       orvallis-render --screenshot FILE [--zoom F] [--plugin PATH]\n"
                  "Without an input file a built-in test signal is rendered. --screenshot opens the plug-in's\n"
-                 "editor on the X display and writes its picture as PNG.\n";
+                 "editor on the X display and writes its picture as PNG; --zoom takes it at the interface zoom\n"
+                 "F (0.5, 0.75, 1 or 1.25 in its list), in a fresh home as a new user sees it.\n";
 }
 
 class ProgressBar
@@ -52,6 +55,43 @@ bool parseNumber (const juce::String& text, double& value)
     return value > 0.0;
 }
 
+// A fresh home whose settings hold one interface zoom, for as long as it lives: the plug-in
+// reads its zoom from the user's settings file, which a screenshot leaves alone.
+class ZoomedHome
+{
+public:
+    explicit ZoomedHome (double zoom)
+    {
+        if (const char* old = std::getenv ("HOME"))
+            previous = old;
+
+        const auto settings = home.getChildFile (".config/Quorvane/Orvallis");
+        ok = settings.createDirectory().wasOk() &&
+             settings.getChildFile ("GeneralSettings.xml")
+                 .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GLOBAL_SETTINGS SCALE_FACTOR=\"" +
+                                   juce::String (zoom) + "\"/>\n");
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ZoomedHome()
+    {
+        if (previous.isNotEmpty())
+            ::setenv ("HOME", previous.toRawUTF8(), 1);
+        else
+            ::unsetenv ("HOME");
+
+        home.deleteRecursively();
+    }
+
+    bool wasCreated() const noexcept { return ok; }
+
+private:
+    const juce::File home{ juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getNonexistentChildFile ("orvallis-screenshot-home", {}) };
+    juce::String previous;
+    bool ok = false;
+};
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -62,6 +102,7 @@ int main (int argc, char** argv)
     options.plugin = juce::File (ORVALLIS_DEFAULT_VST3_PATH);
     juce::StringArray positional;
     juce::File screenshot;
+    double zoom = 0.0;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -77,6 +118,15 @@ int main (int argc, char** argv)
         double number = 0.0;
         if (arg == "--screenshot")
             screenshot = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--zoom")
+        {
+            if (!parseNumber (next(), number) || number < 0.25 || number > 2.0)
+            {
+                std::cerr << "orvallis-render: --zoom needs a factor between 0.25 and 2\n";
+                return 2;
+            }
+            zoom = number;
+        }
         else if (arg == "--preset")
             options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (arg == "--plugin")
@@ -110,12 +160,26 @@ int main (int argc, char** argv)
             positional.add (arg);
     }
 
+    if (zoom > 0.0 && screenshot == juce::File())
+    {
+        std::cerr << "orvallis-render: --zoom goes with --screenshot\n";
+        return 2;
+    }
+
     if (screenshot != juce::File())
     {
         if (!positional.isEmpty())
         {
             printUsage();
             return 2;
+        }
+
+        std::optional<ZoomedHome> zoomedHome;
+
+        if (zoom > 0.0 && !zoomedHome.emplace (zoom).wasCreated())
+        {
+            std::cerr << "orvallis-render: can't make a home for the zoomed editor\n";
+            return 1;
         }
 
         // The window manager comes first: the plug-in's windows are made as it loads.

@@ -81,6 +81,19 @@ inline JavascriptMidiProcessor* findInterfaceScript (FrontendProcessor& p)
         ProcessorHelpers::findProcessorById (&p.getRootChain(), "Interface"));
 }
 
+/** The first component of the type in the tree under c (c itself included), or nullptr. */
+template <class T> T* findChild (juce::Component& c)
+{
+    if (auto* t = dynamic_cast<T*> (&c))
+        return t;
+
+    for (auto* child : c.getChildren())
+        if (auto* t = findChild<T> (*child))
+            return t;
+
+    return nullptr;
+}
+
 /** A "MidiAutomation" tree that learns controller 21 on every channel to an attribute of the
     interface script, over 0 ... 10. */
 inline juce::ValueTree interfaceMidiAutomation (const char* attribute)

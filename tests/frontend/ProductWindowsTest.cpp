@@ -160,9 +160,10 @@ TEST_F (ProductWindows, ScriptQuestionsOpenTheEnginesWindowAndTheKeysAnswerThem)
     vezu::ScriptUserInteraction::setDesktop (nullptr);
 }
 
-// The settings tile's zoom row and the about badge's version line, at each zoom the list offers
-// (given by the user's settings file; none: 1.0), and the whole window at the scaled size: the
-// picture at 1.0 is the host editor test's own reference.
+// The settings tile's zoom row, the about badge's version line and the preset browser (its save
+// button over the list of presets), at each zoom the list offers (given by the user's settings
+// file; none: 1.0), and the whole window at the scaled size: the picture at 1.0 is the host
+// editor test's own reference. The render tool's --zoom shows the same window.
 TEST_F (ProductWindows, TheEditorShowsTheZoomRowAndTheVersionAtEveryZoomFactor)
 {
     struct Region
@@ -171,7 +172,9 @@ TEST_F (ProductWindows, TheEditorShowsTheZoomRowAndTheVersionAtEveryZoomFactor)
         juce::Rectangle<int> area; // at zoom 1.0
     };
 
-    const Region regions[] = { { "zoom-row", { 64, 510, 332, 50 } }, { "about-version", { 460, 60, 80, 30 } } };
+    const Region regions[] = { { "zoom-row", { 64, 510, 332, 50 } },
+                               { "about-version", { 460, 60, 80, 30 } },
+                               { "preset-browser", { 432, 452, 144, 104 } } };
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("windows");
 
     for (const auto zoom : { 1.0, 1.25, 0.75, 0.5 })
@@ -210,9 +213,22 @@ TEST_F (ProductWindows, TheEditorShowsTheZoomRowAndTheVersionAtEveryZoomFactor)
                 crop, folder, juce::String (region.name) + "-" + juce::String (juce::roundToInt (zoom * 100)));
         }
 
-        if (zoom != 1.0)
-            vezu::test::expectMatchesReference (shot, folder, "editor-" + juce::String (juce::roundToInt (zoom * 100)),
-                                                0.001, 32, 1);
+        if (zoom == 1.0)
+            continue;
+
+        const auto name = "editor-" + juce::String (juce::roundToInt (zoom * 100));
+        vezu::test::expectMatchesReference (shot, folder, name, 0.001, 32, 1);
+
+        const juce::TemporaryFile rendered (".png");
+        juce::ChildProcess tool;
+        ASSERT_TRUE (
+            tool.start (juce::StringArray{ ORVALLIS_RENDER_PATH, "--screenshot", rendered.getFile().getFullPathName(),
+                                           "--zoom", juce::String (zoom), "--plugin", ORVALLIS_VST3_PATH }));
+        const auto output = tool.readAllProcessOutput();
+        ASSERT_EQ (tool.getExitCode(), 0u) << output;
+        const auto fromTool = juce::ImageFileFormat::loadFrom (rendered.getFile());
+        ASSERT_TRUE (fromTool.isValid()) << output;
+        vezu::test::expectMatchesImage (fromTool, shot, name + "-render-tool", 0.001, 32, 1);
     }
 }
 

@@ -8,20 +8,6 @@
 
 namespace vezu::test
 {
-namespace
-{
-template <class T> T* findChild (juce::Component& c)
-{
-    if (auto* t = dynamic_cast<T*> (&c))
-        return t;
-
-    for (auto* child : c.getChildren())
-        if (auto* t = findChild<T> (*child))
-            return t;
-
-    return nullptr;
-}
-} // namespace
 
 TEST (SettingsTile, ChoosingAZoomFactorRescalesTheOpenEditorAtOnce)
 {
