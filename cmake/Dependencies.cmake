@@ -12,6 +12,9 @@ pkg_check_modules(RLOTTIE REQUIRED IMPORTED_TARGET rlottie)
 # Checks XML from outside before JUCE's parser sees it (that one loops or recurses without end on
 # some damaged documents).
 pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
+# Regular expressions for scripts: its matcher backtracks on the heap under set limits, where the
+# standard library's recurses once per character and overflows the stack on long texts.
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-32)
 
 find_package(nlohmann_json CONFIG REQUIRED)
 # xsimd is header-only; its CMake package drags in xtl, which we do not use.

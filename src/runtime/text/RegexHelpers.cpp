@@ -1,13 +1,9 @@
 #include "runtime/text/RegexHelpers.h"
 
-// With sanitizers on, GCC reports the standard library's own regex state machine as maybe
-// uninitialised once it is inlined here; the warning is about library code, not ours.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#define PCRE2_CODE_UNIT_WIDTH 32
+#include <pcre2.h>
 
-#include <optional>
-#include <regex>
+#include <string>
 
 namespace vezu
 {
@@ -15,68 +11,221 @@ namespace vezu
 namespace
 {
 
-// Wide strings hold one character per element here, so positions are character positions.
-std::wstring wide (const juce::String& s)
+// The script language's reading of a pattern: \uXXXX escapes, [] and [^] as classes, a back
+// reference to a group that took no part matches the empty text, $ only at the very end.
+constexpr uint32_t compileOptions =
+    PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY;
+
+// Enough for any sensible search over a long text; a runaway backtracking pattern stops here.
+constexpr uint32_t matchLimit = 20'000'000;
+constexpr uint32_t heapLimitKiB = 256 * 1024;
+
+// One code unit a character, so offsets are character positions.
+std::u32string toUnits (const juce::String& s)
 {
-    return s.toWideCharPointer();
+    std::u32string units;
+    units.reserve ((size_t) s.length());
+
+    for (auto p = s.getCharPointer(); !p.isEmpty();)
+        units.push_back ((char32_t) p.getAndAdvance());
+
+    return units;
 }
 
-juce::String fromWide (const std::wstring& s)
+juce::String fromUnits (const std::u32string& units, PCRE2_SIZE start, PCRE2_SIZE end)
 {
-    return juce::String (s.c_str());
+    if (start == PCRE2_UNSET || end == PCRE2_UNSET || end <= start)
+        return {};
+
+    return juce::String (
+        juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (units.data() + start)),
+        (size_t) (end - start));
 }
 
-std::optional<std::wregex> compile (const juce::String& pattern)
+class Matcher
 {
-    try
+public:
+    explicit Matcher (const juce::String& pattern)
     {
-        return std::wregex (wide (pattern), std::regex_constants::ECMAScript);
+        const auto units = toUnits (pattern);
+        int errorCode = 0;
+        PCRE2_SIZE errorOffset = 0;
+        code = pcre2_compile (reinterpret_cast<PCRE2_SPTR> (units.data()), units.size(), compileOptions, &errorCode,
+                              &errorOffset, nullptr);
+
+        if (code == nullptr)
+            return;
+
+        data = pcre2_match_data_create_from_pattern (code, nullptr);
+        context = pcre2_match_context_create (nullptr);
+
+        if (context != nullptr)
+        {
+            pcre2_set_match_limit (context, matchLimit);
+            pcre2_set_heap_limit (context, heapLimitKiB);
+        }
     }
-    catch (const std::regex_error&)
+
+    ~Matcher()
     {
-        return std::nullopt;
+        pcre2_match_context_free (context);
+        pcre2_match_data_free (data);
+        pcre2_code_free (code);
     }
+
+    bool isValid() const noexcept { return code != nullptr && data != nullptr && context != nullptr; }
+
+    enum class Outcome
+    {
+        match,
+        noMatch,
+        failed
+    };
+
+    Outcome find (const std::u32string& text, PCRE2_SIZE start, uint32_t options)
+    {
+        const auto rc =
+            pcre2_match (code, reinterpret_cast<PCRE2_SPTR> (text.data()), text.size(), start, options, data, context);
+
+        if (rc == PCRE2_ERROR_NOMATCH)
+            return Outcome::noMatch;
+
+        return rc < 0 ? Outcome::failed : Outcome::match;
+    }
+
+    size_t getNumGroups() const { return (size_t) pcre2_get_ovector_count (data); }
+    PCRE2_SIZE getStart (size_t group) const { return pcre2_get_ovector_pointer (data)[2 * group]; }
+    PCRE2_SIZE getEnd (size_t group) const { return pcre2_get_ovector_pointer (data)[2 * group + 1]; }
+
+private:
+    pcre2_code* code = nullptr;
+    pcre2_match_data* data = nullptr;
+    pcre2_match_context* context = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (Matcher)
+};
+
+void setFailure (RegexHelpers::Failure* target, RegexHelpers::Failure f)
+{
+    if (target != nullptr)
+        *target = f;
+}
+
+/** Calls onMatch for successive matches (the empty ones included) until it returns false or the
+    text ends. An empty match is retried at its position for a non-empty one, then the search
+    steps one character on. False when the search failed. */
+template <class Callback> bool forEachMatch (Matcher& m, const std::u32string& text, Callback&& onMatch)
+{
+    PCRE2_SIZE position = 0;
+    uint32_t options = 0, checked = 0;
+
+    while (position <= text.size())
+    {
+        const auto outcome = m.find (text, position, options | checked);
+
+        if (outcome == Matcher::Outcome::failed)
+            return false;
+
+        if (outcome == Matcher::Outcome::noMatch)
+        {
+            if (options == 0)
+                return true;
+
+            options = 0;
+            ++position;
+            checked = PCRE2_NO_UTF_CHECK;
+            continue;
+        }
+
+        if (!onMatch())
+            return true;
+
+        const auto end = m.getEnd (0);
+        options = (end == m.getStart (0)) ? (PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED) : 0;
+        position = end;
+        checked = PCRE2_NO_UTF_CHECK; // the whole text was checked once; per call it would be quadratic
+    }
+
+    return true;
 }
 
 } // namespace
 
-bool RegexHelpers::search (const juce::String& pattern, const juce::String& text)
+bool RegexHelpers::search (const juce::String& pattern, const juce::String& text, Failure* failure)
 {
-    auto re = compile (pattern);
+    setFailure (failure, Failure::none);
+    Matcher m (pattern);
 
-    if (!re)
-        return false;
-
-    try
+    if (!m.isValid())
     {
-        const auto t = wide (text);
-        return std::regex_search (t, *re);
-    }
-    catch (const std::regex_error&)
-    {
+        setFailure (failure, Failure::badPattern);
         return false;
     }
+
+    const auto outcome = m.find (toUnits (text), 0, 0);
+
+    if (outcome == Matcher::Outcome::failed)
+        setFailure (failure, Failure::limitExceeded);
+
+    return outcome == Matcher::Outcome::match;
 }
 
-juce::StringArray RegexHelpers::getMatches (const juce::String& pattern, const juce::String& text)
+juce::StringArray RegexHelpers::getMatches (const juce::String& pattern, const juce::String& text, Failure* failure)
 {
+    setFailure (failure, Failure::none);
     juce::StringArray result;
-    auto re = compile (pattern);
+    Matcher m (pattern);
 
-    if (!re)
+    if (!m.isValid())
+    {
+        setFailure (failure, Failure::badPattern);
         return result;
-
-    try
-    {
-        const auto t = wide (text);
-        std::wsmatch m;
-
-        if (std::regex_search (t, m, *re))
-            for (size_t i = 0; i < m.size(); ++i)
-                result.add (m[i].matched ? fromWide (m[i].str()) : juce::String());
     }
-    catch (const std::regex_error&)
+
+    const auto units = toUnits (text);
+    const auto outcome = m.find (units, 0, 0);
+
+    if (outcome == Matcher::Outcome::failed)
+        setFailure (failure, Failure::limitExceeded);
+
+    if (outcome == Matcher::Outcome::match)
+        for (size_t i = 0; i < m.getNumGroups(); ++i)
+            result.add (fromUnits (units, m.getStart (i), m.getEnd (i)));
+
+    return result;
+}
+
+juce::StringArray RegexHelpers::getAllMatchesWithGroups (const juce::String& pattern, const juce::String& text,
+                                                         int maxMatches, Failure* failure)
+{
+    setFailure (failure, Failure::none);
+    juce::StringArray result;
+    Matcher m (pattern);
+
+    if (!m.isValid())
     {
+        setFailure (failure, Failure::badPattern);
+        return result;
+    }
+
+    const auto units = toUnits (text);
+    int count = 0;
+
+    const auto ok = forEachMatch (m, units,
+                                  [&]
+                                  {
+                                      if (count++ >= maxMatches)
+                                          return false;
+
+                                      for (size_t i = 0; i < m.getNumGroups(); ++i)
+                                          result.add (fromUnits (units, m.getStart (i), m.getEnd (i)));
+
+                                      return true;
+                                  });
+
+    if (!ok)
+    {
+        setFailure (failure, Failure::limitExceeded);
         result.clear();
     }
 
@@ -87,23 +236,24 @@ juce::StringArray RegexHelpers::getGroupOfAllMatches (const juce::String& patter
                                                       int groupIndex)
 {
     juce::StringArray result;
-    auto re = compile (pattern);
+    Matcher m (pattern);
 
-    if (!re || groupIndex < 0)
+    if (!m.isValid() || groupIndex < 0)
         return result;
 
-    try
-    {
-        const auto t = wide (text);
+    const auto units = toUnits (text);
 
-        for (std::wsregex_iterator it (t.begin(), t.end(), *re), end; it != end; ++it)
-            if ((size_t) groupIndex < it->size())
-                result.add (fromWide ((*it)[(size_t) groupIndex].str()));
-    }
-    catch (const std::regex_error&)
-    {
+    const auto ok = forEachMatch (
+        m, units,
+        [&]
+        {
+            if ((size_t) groupIndex < m.getNumGroups())
+                result.add (fromUnits (units, m.getStart ((size_t) groupIndex), m.getEnd ((size_t) groupIndex)));
+            return true;
+        });
+
+    if (!ok)
         result.clear();
-    }
 
     return result;
 }
@@ -111,31 +261,27 @@ juce::StringArray RegexHelpers::getGroupOfAllMatches (const juce::String& patter
 juce::Array<juce::Range<int>> RegexHelpers::getMatchRanges (const juce::String& pattern, const juce::String& text)
 {
     juce::Array<juce::Range<int>> ranges;
-    auto re = compile (pattern);
+    Matcher m (pattern);
 
-    if (!re)
+    if (!m.isValid())
         return ranges;
 
-    try
-    {
-        const auto t = wide (text);
-        auto start = t.cbegin();
-        std::wsmatch m;
+    const auto units = toUnits (text);
 
-        // The match's own position, not a search for its text: with look-arounds the first
-        // occurrence of the text can lie elsewhere.
-        while (std::regex_search (start, t.cend(), m, *re) && m.length (0) > 0)
-        {
-            const int begin = (int) (m[0].first - t.cbegin());
-            const int end = begin + (int) m.length (0);
-            ranges.add ({ begin, end });
-            start = m[0].second;
-        }
-    }
-    catch (const std::regex_error&)
-    {
+    // The match's own position, not a search for its text: with look-arounds the first
+    // occurrence of the text can lie elsewhere.
+    const auto ok = forEachMatch (m, units,
+                                  [&]
+                                  {
+                                      if (m.getEnd (0) == m.getStart (0))
+                                          return false;
+
+                                      ranges.add ({ (int) m.getStart (0), (int) m.getEnd (0) });
+                                      return true;
+                                  });
+
+    if (!ok)
         ranges.clear();
-    }
 
     return ranges;
 }

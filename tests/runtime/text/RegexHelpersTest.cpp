@@ -80,3 +80,65 @@ TEST (RegexHelpers, FindsRangesOfSuccessiveMatches)
     for (const auto& c : cases)
         EXPECT_EQ (c.expected, RegexHelpers::getMatchRanges (c.pattern, juce::String::fromUTF8 (c.text))) << c.pattern;
 }
+
+TEST (RegexHelpers, AllMatchesWithTheirGroupsStepOnAfterEmptyMatchesAndStopAtTheLimit)
+{
+    const struct
+    {
+        const char* pattern;
+        const char* text;
+        int maxMatches;
+        juce::StringArray expected;
+    } cases[] = {
+        { "([a-z])([0-9])", "a1b2", 100, { "a1", "a", "1", "b2", "b", "2" } },
+        { "([a-z])([0-9])", "a1b2", 1, { "a1", "a", "1" } },
+        { "x", "abc", 100, {} },
+        { "a*", "baa", 100, { "", "aa", "" } },
+        { "(x)?", "ab", 100, { "", "", "", "", "", "" } }, // one empty match per position, then the end
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.expected, RegexHelpers::getAllMatchesWithGroups (c.pattern, c.text, c.maxMatches)) << c.pattern;
+
+    // 200,000 positions, each an empty match: the list stops at the limit.
+    const auto many = RegexHelpers::getAllMatchesWithGroups ("", juce::String::repeatedString ("-", 200000), 99999);
+    EXPECT_EQ (many.size(), 99999);
+}
+
+TEST (RegexHelpers, ReadsPatternsAsTheScriptLanguageDoes)
+{
+    const struct
+    {
+        const char* pattern;
+        const char* text;
+        bool found;
+    } cases[] = {
+        { "\\u0041", "xAx", true }, // a character by its code
+        { "[^]", "\n", true },      // any character, line breaks too
+        { "[]", "abc", false },     // a class of nothing
+        { "a$", "a\n", false },     // the end is the end, not a last line break
+        { "(a)|b\\1", "b", true },  // a group that took no part matches the empty text
+        { "(?<=a)b", "ab", true },  { "a(?!b)", "ab", false }, { "\\d", "\xd9\xa3", false }, // digits are ASCII digits
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.found, RegexHelpers::search (c.pattern, juce::String::fromUTF8 (c.text))) << c.pattern;
+}
+
+TEST (RegexHelpers, LongTextsAndRunawayPatternsEndWithoutOverflowingTheStack)
+{
+    // The standard library's matcher recursed once per character: this text took the process down.
+    const auto longText = juce::String::repeatedString ("a", 100000) + "b";
+    RegexHelpers::Failure failure{};
+
+    EXPECT_TRUE (RegexHelpers::search ("(a|x)*b", longText, &failure));
+    EXPECT_EQ (failure, RegexHelpers::Failure::none);
+    EXPECT_EQ (RegexHelpers::getMatches ("^((a|x)*)b$", longText, &failure)[1].length(), 100000);
+
+    // Nested repeats that can never match backtrack past any time: the search gives up.
+    EXPECT_FALSE (RegexHelpers::search ("^(a+)+$", juce::String::repeatedString ("a", 40) + "b", &failure));
+    EXPECT_EQ (failure, RegexHelpers::Failure::limitExceeded);
+
+    EXPECT_FALSE (RegexHelpers::search ("a(b", "a(b", &failure));
+    EXPECT_EQ (failure, RegexHelpers::Failure::badPattern);
+}
