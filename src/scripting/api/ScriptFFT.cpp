@@ -1,6 +1,8 @@
 #include "scripting/api/ScriptFFT.h"
 
 #include "runtime/containers/VariantBuffer.h"
+#include "scripting/api/ScriptFFTDebugComponent.h"
+#include "scripting/api/ScriptFile.h"
 
 #include <cmath>
 
@@ -90,6 +92,15 @@ ScriptFFT::ScriptFFT (JavascriptProcessor* p)
                   });
     addFunction0 ("getSpectrum2DParameters", [] (ApiClass* o) { return self (o).getSpectrum2DParameters(); });
     addFunction1 ("process", [] (ApiClass* o, const juce::var& data) { return self (o).process (data); });
+    addFunction4 ("dumpSpectrum", [] (ApiClass* o, const juce::var& target, const juce::var& output,
+                                      const juce::var& freq, const juce::var& time)
+                  { return juce::var (self (o).dumpSpectrum (target, (bool) output, (int) freq, (int) time)); });
+    addFunction1 ("setUseSpectrumList",
+                  [] (ApiClass* o, const juce::var& n)
+                  {
+                      self (o).setUseSpectrumList ((int) n);
+                      return none();
+                  });
 }
 
 ScriptFFT::~ScriptFFT()
@@ -113,6 +124,11 @@ int ScriptFFT::getHopSize() const
 
 void ScriptFFT::prepare (int N, int c)
 {
+    // Beyond the largest transform there is no engine, only buffers of gigabytes. Nothing is
+    // stored, so the setters that prepare again keep the last good size.
+    if (N > maxFFTSize)
+        throw juce::String ("prepare: powerOfTwoSize must be " + juce::String (maxFFTSize) + " or less");
+
     sampleRate = 44100;
     fftSize = N;
     numChannels = c;
@@ -249,6 +265,90 @@ juce::Image ScriptFFT::getCurrentSpectrum (bool output) const
 {
     const juce::SpinLock::ScopedLockType sl (imageLock);
     return output ? outputSpectrumImage : inputSpectrumImage;
+}
+
+juce::Image ScriptFFT::getSpectrumImage (bool output, int numFreqPixels, int numTimePixels)
+{
+    if (fftEngine == nullptr)
+        reportScriptError ("FFT engine is not initialised");
+    else if (!useFallbackEngine || fftEngine->getImplementation() != RealFft::Implementation::portable)
+        reportScriptError ("You must use the fallback engine if you want to dump FFT images");
+
+    const auto source = getCurrentSpectrum (output);
+
+    if (!source.isValid())
+    {
+        reportScriptError ("The spectrum was not created");
+        return {};
+    }
+
+    if (numFreqPixels <= 0 || numTimePixels <= 0 ||
+        (juce::int64) numFreqPixels * (juce::int64) numTimePixels > (juce::int64) maxImagePixels)
+        return {};
+
+    // Frequency runs along the spectrogram's x and time down its y: a quarter turn puts time
+    // along x and the lowest frequency (column 0) at the bottom.
+    const auto resampled = source.rescaled (numFreqPixels, numTimePixels);
+    juce::Image turned (juce::Image::ARGB, numTimePixels, numFreqPixels, false);
+    const juce::Image::BitmapData in (resampled, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out (turned, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < numFreqPixels; ++y)
+        for (int x = 0; x < numTimePixels; ++x)
+        {
+            auto c = in.getPixelColour (numFreqPixels - 1 - y, x);
+            out.setPixelColour (x, y, c.withAlpha ((juce::uint8) 255));
+        }
+
+    return turned;
+}
+
+bool ScriptFFT::dumpSpectrum (const juce::var& target, bool output, int numFreqPixels, int numTimePixels)
+{
+    if ((juce::int64) numFreqPixels * (juce::int64) numTimePixels > (juce::int64) maxImagePixels)
+        throw juce::String ("dumpSpectrum: " + juce::String (numFreqPixels) + " x " + juce::String (numTimePixels) +
+                            " pixels are more than the " + juce::String (maxImagePixels) + " an image may hold");
+
+    const auto img = getSpectrumImage (output, numFreqPixels, numTimePixels);
+
+    if (!img.isValid())
+        return false;
+
+    if (auto* file = ScriptFile::fromVar (target))
+    {
+        const auto& f = file->getFile();
+        f.deleteFile();
+        juce::FileOutputStream stream (f, 16384);
+
+        if (!stream.openedOk())
+            return false;
+
+        juce::PNGImageFormat png;
+        const bool written = png.writeImageToStream (img, stream);
+        stream.flush();
+        return written && stream.getStatus().wasOk();
+    }
+
+    if (const int slot = (int) target; juce::isPositiveAndBelow (slot, spectrumList.size()))
+        spectrumList.set (slot, img);
+
+    return false;
+}
+
+void ScriptFFT::setUseSpectrumList (int numRows)
+{
+    if (numRows > maxSpectrumListSize)
+        throw juce::String ("setUseSpectrumList: " + juce::String (numRows) + " slots are more than the " +
+                            juce::String (maxSpectrumListSize) + " a list may hold");
+
+    juce::Array<juce::Image> slots;
+    slots.resize (juce::jmax (0, numRows));
+    spectrumList.swapWith (slots);
+}
+
+juce::Component* ScriptFFT::createDebugPopupComponent (juce::Component*)
+{
+    return new FFTDebugComponent (this);
 }
 
 void ScriptFFT::makeSpectrogram (const juce::AudioSampleBuffer& source, bool output)

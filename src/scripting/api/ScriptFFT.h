@@ -38,7 +38,7 @@ public:
     // Script methods ------------------------------------------------------------------------------
 
     /** Allocates the chunk buffers; a size that is no power of two is stored but changes nothing
-        else. The channel count is limited to 1 ... 16. */
+        else, one above maxFFTSize throws. The channel count is limited to 1 ... 16. */
     void prepare (int powerOfTwoSize, int maxNumChannels);
     void setWindowType (int windowType);
     void setOverlap (double percentageOfOverlap);
@@ -53,12 +53,40 @@ public:
     /** A buffer or an array of buffers; the inverse transform's output (or void without it). */
     juce::var process (const juce::var& dataToProcess);
 
+    /** The spectrogram image into a PNG file (a File object; true when written) or into a slot
+        of the spectrum list (an index; false). Sizes beyond maxImagePixels throw. */
+    bool dumpSpectrum (const juce::var& target, bool output, int numFreqPixels, int numTimePixels);
+
+    /** Replaces the spectrum list by numRows empty slots (none for 0 or less); more than
+        maxSpectrumListSize throw. */
+    void setUseSpectrumList (int numRows);
+
+    static constexpr int maxFFTSize = 1 << RealFft::maxOrder;
+    static constexpr int maxImagePixels = 1 << 24;
+    static constexpr int maxSpectrumListSize = 1 << 16;
+
     // Native side -----------------------------------------------------------------------------------
 
     Spectrum2D::Parameters::Ptr getParameters() const override { return spectrumParameters; }
 
     /** The input (or output) spectrogram of the last process, null before one. Any thread. */
     juce::Image getCurrentSpectrum (bool output) const;
+
+    /** The spectrogram turned so that time runs left to right and the lowest frequency sits at
+        the bottom: numTimePixels wide, numFreqPixels high, opaque. Null without a spectrogram
+        or for a size of no pixels or more than maxImagePixels. Scripting thread. */
+    juce::Image getSpectrumImage (bool output, int numFreqPixels, int numTimePixels);
+
+    /** The images "dumpSpectrum" put into slots (null images in the others). Scripting thread. */
+    const juce::Array<juce::Image>& getSpectrumList() const noexcept { return spectrumList; }
+
+    bool isSpectrum2DEnabled() const noexcept { return enableSpectrum2D; }
+    bool isInverseEnabled() const noexcept { return enableInverse; }
+
+    /** The "FFT Display" view of the spectrograms. Message thread. */
+    juce::Component* createDebugPopupComponent (juce::Component* parent) override;
+
+    class FFTDebugComponent;
 
     /** The last message the object reported (scripts' errors here are not raised). */
     const juce::String& getLastErrorMessage() const noexcept { return lastErrorMessage; }
@@ -99,6 +127,7 @@ private:
 
     mutable juce::SpinLock imageLock;
     juce::Image inputSpectrumImage, outputSpectrumImage;
+    juce::Array<juce::Image> spectrumList;
     juce::String lastErrorMessage;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptFFT)

@@ -1,10 +1,12 @@
 // The FFT object: preparing, the chunk hop, what the spectrum functions receive, the inverse
-// transform's level, and its spectrogram drawn by a panel.
+// transform's level, its spectrogram drawn by a panel, dumped into files and list slots, and its
+// debug view.
 
 #include "engine/EngineTestSupport.h"
 
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/ScriptFFT.h"
+#include "scripting/api/ScriptFFTDebugComponent.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
@@ -156,6 +158,148 @@ TEST_F (FFTObject, APanelDrawsTheInputSpectrogramTurnedSoThatLowNotesSitLow)
 
     EXPECT_GT (bottom, top * 2.0f);
     EXPECT_GT (bottom, 1.0f);
+}
+
+TEST_F (FFTObject, TheSpectrumGoesIntoAPngFileOrASlotOfTheList)
+{
+    const auto folder = juce::File::createTempFile ("fft-dump");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto png = folder.getChildFile ("spectrum.png");
+
+    compile ("fft.setEnableSpectrum2D(true);\n"
+             "fft.setUseFallbackEngine(true);\n"
+             "fft.setSpectrum2DParameters({FFTSize: 10, ColourScheme: 0});\n"
+             "fft.prepare(1024, 1);\n"
+             "const var file = FileSystem.fromAbsolutePath(\"" +
+             png.getFullPathName() +
+             "\");\n"
+             "const var unwritable = FileSystem.fromAbsolutePath(\"" +
+             folder.getChildFile ("missing/spectrum.png").getFullPathName() + "\");\n");
+
+    // Only the input spectrogram: without a function the output one is never made.
+    EXPECT_TRUE (eval ("fft.process(sine(16384, 8))").isVoid());
+
+    struct Case
+    {
+        const char* call;
+        juce::var result;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "fft.dumpSpectrum(file, false, 64, 200)", true, "" },
+        { "fft.dumpSpectrum(0, false, 64, 200)", false, "" }, // no list yet
+        { "fft.setUseSpectrumList(3)", juce::var::undefined(), "" },
+        { "fft.dumpSpectrum(1, false, 32, 16)", false, "" },
+        { "fft.dumpSpectrum(3, false, 32, 16)", false, "" }, // past the list
+        { "fft.dumpSpectrum(file, true, 64, 200)", false, "The spectrum was not created" },
+        { "fft.dumpSpectrum(unwritable, false, 64, 200)", false, "" },
+        { "fft.dumpSpectrum(0, false, 0, 10)", false, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = fft().getLastErrorMessage();
+        const auto result = eval (c.call);
+        EXPECT_TRUE (result.hasSameTypeAs (c.result) && result == c.result) << c.call << ": " << result.toString();
+
+        if (*c.message != 0)
+        {
+            EXPECT_EQ (fft().getLastErrorMessage(), c.message) << c.call;
+        }
+    }
+
+    // Time along x, frequency up y, the lowest at the bottom, opaque.
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 200);
+    EXPECT_EQ (image.getHeight(), 64);
+    EXPECT_EQ (image.getPixelAt (100, 0).getAlpha(), 255);
+
+    float top = 0.0f, bottom = 0.0f;
+
+    for (int y = 0; y < 32; ++y)
+    {
+        top += image.getPixelAt (100, y).getBrightness();
+        bottom += image.getPixelAt (100, 63 - y).getBrightness();
+    }
+
+    EXPECT_GT (bottom, top * 2.0f);
+
+    const auto& list = fft().getSpectrumList();
+    ASSERT_EQ (list.size(), 3);
+    EXPECT_FALSE (list[0].isValid());
+    EXPECT_EQ (list[1].getWidth(), 16);
+    EXPECT_EQ (list[1].getHeight(), 32);
+    EXPECT_FALSE (list[2].isValid());
+
+    eval ("fft.setUseSpectrumList(0)");
+    EXPECT_EQ (fft().getSpectrumList().size(), 0);
+
+    // Sizes a script asks for are checked before anything is allocated.
+    struct Refused
+    {
+        const char* call;
+        const char* error;
+    };
+
+    for (auto r : { Refused{ "fft.prepare(65536, 1);", "prepare: powerOfTwoSize must be 32768 or less" },
+                    Refused{ "fft.dumpSpectrum(file, false, 100000, 100000);",
+                             "dumpSpectrum: 100000 x 100000 pixels are more than the 16777216 an image may hold" },
+                    Refused{ "fft.setUseSpectrumList(1000000000);",
+                             "setUseSpectrumList: 1000000000 slots are more than the 65536 a list may hold" } })
+    {
+        const auto result = module.getScriptEngine()->execute (r.call);
+        EXPECT_TRUE (result.getErrorMessage().contains (r.error)) << r.call << ": " << result.getErrorMessage();
+    }
+
+    EXPECT_EQ (fft().getNumChannelRecords(), 1) << "a refused size keeps the last good one";
+    EXPECT_TRUE (module.getScriptEngine()->execute ("fft.setWindowType(fft.Hann);").wasOk())
+        << "preparing again uses the last good size";
+
+    folder.deleteRecursively();
+}
+
+TEST_F (FFTObject, TheDebugViewShowsTheSpectrogramsOrSaysTheyAreOff)
+{
+    compile ("fft.prepare(1024, 1);\n");
+
+    fft().setCurrentExpression ("fft");
+    std::unique_ptr<juce::Component> view (fft().createDebugPopupComponent (nullptr));
+    ASSERT_NE (view, nullptr);
+    EXPECT_EQ (view->getName(), "FFT Display");
+    EXPECT_EQ (view->getWidth(), 500);
+    EXPECT_EQ (view->getHeight(), 500);
+
+    auto brightness = [&view] (int y)
+    {
+        const auto img = view->createComponentSnapshot (view->getLocalBounds());
+        float sum = 0.0f;
+
+        for (int x = 0; x < img.getWidth(); ++x)
+            sum += img.getPixelAt (x, y).getBrightness() * img.getPixelAt (x, y).getFloatAlpha();
+
+        return sum;
+    };
+
+    EXPECT_GT (brightness (250), 1.0f) << "the note across the middle";
+    EXPECT_EQ (brightness (100), 0.0f);
+
+    eval ("fft.setEnableSpectrum2D(true)");
+    eval ("fft.setEnableInverseFFT(true)");
+    eval ("fft.setMagnitudeFunction(function(data, offset) {}, false)");
+    eval ("fft.process(sine(16384, 8))");
+    ASSERT_TRUE (fft().getCurrentSpectrum (true).isValid());
+
+    EXPECT_GT (brightness (100), 1.0f) << "the input in the top half";
+    EXPECT_GT (brightness (400), 1.0f) << "the output in the bottom half";
+
+    // A recompilation makes a new object: the view finds it by its expression.
+    compile ("fft.prepare(512, 1);\n");
+    auto* debugView = dynamic_cast<FFT::FFTDebugComponent*> (view.get());
+    ASSERT_NE (debugView, nullptr);
+    EXPECT_EQ (debugView->getObject(), &fft());
+    EXPECT_GT (brightness (250), 1.0f) << "the new object's note";
 }
 
 } // namespace
