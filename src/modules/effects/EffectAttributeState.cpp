@@ -16,22 +16,22 @@ void EffectAttributeState::exportAttributes (const Processor& p, juce::ValueTree
 void EffectAttributeState::restoreAttributes (Processor& p, const juce::ValueTree& v, const juce::Array<int>& indexes)
 {
     for (const int i : indexes)
-    {
-        const auto& property = v.getProperty (p.getIdentifierForParameterIndex (i));
-        float value = p.getDefaultValue (i);
+        p.setAttribute (i, readNumber (v.getProperty (p.getIdentifierForParameterIndex (i)), p.getDefaultValue (i)),
+                        juce::dontSendNotification);
+}
 
-        // Text that is not a number, and values that are not finite, fall back as well.
-        if (property.isInt() || property.isInt64() || property.isDouble() || property.isBool())
-            value = (float) property;
-        else if (property.isString() && property.toString().trim().containsOnly ("0123456789.-+eE") &&
-                 property.toString().trim().isNotEmpty())
-            value = (float) property.toString().getDoubleValue();
+float EffectAttributeState::readNumber (const juce::var& property, float fallback)
+{
+    float value = fallback;
 
-        if (!std::isfinite (value))
-            value = p.getDefaultValue (i);
+    // Text that is not a number, and values that are not finite, fall back as well.
+    if (property.isInt() || property.isInt64() || property.isDouble() || property.isBool())
+        value = (float) property;
+    else if (property.isString() && property.toString().trim().containsOnly ("0123456789.-+eE") &&
+             property.toString().trim().isNotEmpty())
+        value = (float) property.toString().getDoubleValue();
 
-        p.setAttribute (i, value, juce::dontSendNotification);
-    }
+    return std::isfinite (value) ? value : fallback;
 }
 
 } // namespace vezu

@@ -19,6 +19,10 @@ struct EffectAttributeState
         (or one that holds no number) takes the module's own default, Processor::getDefaultValue:
         a missing value must not silence or narrow a stage that was saved working. */
     static void restoreAttributes (Processor& p, const juce::ValueTree& v, const juce::Array<int>& indexes);
+
+    /** The property as a finite number, or the fallback when it is missing, holds text that is
+        not a number, or is not finite. */
+    static float readNumber (const juce::var& property, float fallback);
 };
 
 } // namespace vezu

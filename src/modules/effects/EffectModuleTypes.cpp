@@ -1,12 +1,16 @@
 #include "modules/effects/EffectModuleTypes.h"
 
+#include "modules/effects/ChorusEffect.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
+#include "modules/effects/DelayEffect.h"
 #include "modules/effects/DynamicsEffect.h"
 #include "modules/effects/EmptyFX.h"
 #include "modules/effects/GainEffect.h"
+#include "modules/effects/PhaseFX.h"
 #include "modules/effects/RouteEffect.h"
 #include "modules/effects/SimpleReverbEffect.h"
+#include "modules/effects/StereoEffect.h"
 #include "processors/factory/ProcessorCreators.h"
 
 namespace vezu
@@ -31,6 +35,14 @@ void registerEffectModuleTypes()
     addCreator<CurveEq>();
     addCreator<SimpleReverbEffect>();
     addCreator<EmptyFX>();
+    addCreator<DelayEffect>();
+    addCreator<ChorusEffect>();
+    addCreator<PhaseFX>();
+
+    // A voice effect keeps state per voice of its synth.
+    ProcessorCreators::add (StereoEffect::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new StereoEffect (a.mainController, a.id, a.numVoices); });
 }
 
 } // namespace vezu

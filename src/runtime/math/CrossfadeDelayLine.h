@@ -54,6 +54,25 @@ public:
     /** Audio thread. */
     float processSample (float input) noexcept;
 
+    /** Audio thread: one sample of a feedback delay. Writes input + feedback x y, where y is
+        what the line reads now (through a running fade), and returns the line's output. At a
+        delay of 0 there is nothing to feed back yet: y is 0, as the read slot is the one being
+        written. */
+    float processSampleWithFeedback (float input, float feedback) noexcept
+    {
+        takeRequests();
+
+        float y = readBeforeWrite (readIndex);
+
+        if (fadeCounter >= 0)
+        {
+            const float k = static_cast<float> (fadeCounter) / static_cast<float> (fadeLength);
+            y = (1.0f - k) * readBeforeWrite (oldReadIndex) + k * y;
+        }
+
+        return next (input + feedback * y);
+    }
+
     /** Audio thread or prepare: silences the stored signal, keeps the delay and its positions
         (a running fade goes on over silence). */
     void clear() noexcept;
@@ -76,6 +95,11 @@ private:
 
         if (requestedDelay.load (std::memory_order_relaxed) != noRequest)
             applyDelay (requestedDelay.exchange (noRequest, std::memory_order_acquire));
+    }
+
+    float readBeforeWrite (int index) const noexcept
+    {
+        return index == writeIndex ? 0.0f : buffer[static_cast<std::size_t> (index)];
     }
 
     void applyFadeLength (int newLength) noexcept;

@@ -4,10 +4,14 @@
 
 #include "EffectTestRoot.h"
 
+#include "modules/effects/ChorusEffect.h"
+#include "modules/effects/DelayEffect.h"
 #include "modules/effects/DynamicsEffect.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
+#include "modules/effects/PhaseFX.h"
 #include "modules/effects/RouteEffect.h"
+#include "modules/effects/StereoEffect.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/state/ModuleStateTree.h"
 #include "support/AllocationCounter.h"
@@ -244,6 +248,58 @@ TEST_F (EffectChainRenderTest, RenderingAllocatesNothing)
     }
 
     EXPECT_EQ (allocations.getCount(), 0);
+}
+
+TEST_F (EffectChainRenderTest, StereoDelayChorusAndPhaserRenderInTheChainWithoutAllocating)
+{
+    root.getEffectChain()->getHandler()->clear();
+
+    auto* stereo = new StereoEffect (&mc, "Stereo", 16);
+    root.getEffectChain()->getHandler()->add (stereo, nullptr);
+    auto* delay = add<DelayEffect> ("Delay");
+    auto* chorus = add<ChorusEffect> ("Chorus");
+    auto* phaser = add<PhaseFX> ("Phaser");
+
+    // Width 0 makes the pair mono before the master effects, which treat both sides alike.
+    stereo->setAttribute (StereoEffect::Width, 0.0f, juce::dontSendNotification);
+    delay->setAttribute (DelayEffect::DelayTimeRight, 6.0f, juce::dontSendNotification);
+    root.prepareToPlay (sampleRate, blockSize);
+
+    auto renderLeftOnly = [this]
+    {
+        fillSine (buffer, 0, 0.5f, position);
+        buffer.clear (1, 0, blockSize);
+        buffer.clear (2, 0, blockSize);
+        buffer.clear (3, 0, blockSize);
+        root.renderNextBlock (buffer, events);
+        position += blockSize;
+    };
+
+    renderLeftOnly();
+
+    ScopedAllocationCounter allocations;
+    float level = 0.0f;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        if (block == 10)
+        {
+            delay->tempoChanged (100.0);
+            chorus->setAttribute (ChorusEffect::Rate, 0.8f, juce::dontSendNotification);
+            phaser->setAttribute (PhaseFX::Frequency2, 3000.0f, juce::dontSendNotification);
+        }
+
+        renderLeftOnly();
+        level = juce::jmax (level, buffer.getMagnitude (0, 0, blockSize));
+
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)) << block << " " << i;
+    }
+
+    EXPECT_EQ (allocations.getCount(), 0);
+    EXPECT_EQ (allocations.getFreeCount(), 0);
+    EXPECT_GT (level, 0.1f);
+    EXPECT_TRUE (std::isfinite (level));
 }
 
 TEST_F (EffectChainRenderTest, TheRestoredTreeRebuildsTheChainFromTheCatalogue)

@@ -335,5 +335,56 @@ TEST (CrossfadeDelayLine, AResetRunsAtTheLatestDelayAtOnceOverSilence)
     EXPECT_EQ (block[100], 1.0f);
 }
 
+TEST (CrossfadeDelayLine, FeedbackRecirculatesWhatTheLineReadsAndAZeroDelayFeedsNothing)
+{
+    // Each pass through the line takes the delay and the feedback factor once more.
+    CrossfadeDelayLine line (1024);
+    line.setFadeLength (0);
+    line.setDelayTimeSamples (10);
+    line.reset();
+
+    std::vector<float> output;
+    for (int i = 0; i < 40; ++i)
+        output.push_back (line.processSampleWithFeedback (i == 0 ? 1.0f : 0.0f, 0.5f));
+
+    EXPECT_EQ (firstNonZero (output), 10);
+    EXPECT_EQ (output[10], 1.0f);
+    EXPECT_EQ (output[20], 0.5f);
+    EXPECT_EQ (output[30], 0.25f);
+    EXPECT_EQ (output[31], 0.0f);
+
+    // Without feedback it is the plain line, through a fade too.
+    CrossfadeDelayLine faded (1024), plain (1024);
+    for (auto* l : { &faded, &plain })
+    {
+        l->setFadeLength (4);
+        l->setDelayTimeSamples (10);
+        l->reset();
+    }
+
+    auto input = ramp (64);
+    for (int i = 0; i < 30; ++i)
+    {
+        faded.processSampleWithFeedback (input[static_cast<size_t> (i)], 0.0f);
+        plain.processSample (input[static_cast<size_t> (i)]);
+    }
+
+    faded.setDelayTimeSamples (20);
+    plain.setDelayTimeSamples (20);
+
+    for (int i = 30; i < 34; ++i)
+    {
+        const float x = input[static_cast<size_t> (i)];
+        const float y = faded.processSampleWithFeedback (x, 0.0f);
+        EXPECT_EQ (y, plain.processSample (x)) << i;
+    }
+
+    // At a delay of 0 nothing is fed back: the input passes.
+    CrossfadeDelayLine none (16);
+    none.reset();
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ (none.processSampleWithFeedback (0.25f, 0.9f), 0.25f) << i;
+}
+
 } // namespace
 } // namespace vezu
