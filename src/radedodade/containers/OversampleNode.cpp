@@ -14,11 +14,11 @@ int factorForIndex (double v)
     return 1 << juce::jlimit (0, 4, (int) v);
 }
 
-// 0 selects the polyphase IIR filters, 1 the FIR ones (the framework numbers them the other way).
+// 0 selects the polyphase IIR filters, 1 the FIR ones.
 int filterTypeForIndex (double v)
 {
-    return juce::jlimit (0, 1, (int) v) == 0 ? (int) juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR
-                                             : (int) juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple;
+    using Type = vezu::HalfBandOversampler::FilterType;
+    return juce::jlimit (0, 1, (int) v) == 0 ? (int) Type::polyphaseIir : (int) Type::firEquiripple;
 }
 
 } // namespace
@@ -108,14 +108,9 @@ std::unique_ptr<OversampleBase::Oversampler> OversampleBase::createOversampler (
                                                                                 int filterType)
 {
     const auto numChannels = juce::jlimit (1, maxChannels, specs.numChannels);
-    const auto stages = (size_t) juce::roundToInt (std::log2 ((double) factor));
-    auto os = std::make_unique<Oversampler> ((size_t) numChannels, stages, (Oversampler::FilterType) filterType, false,
-                                             false);
-
-    if (specs.blockSize >= 1)
-        os->initProcessing ((size_t) specs.blockSize);
-
-    return os;
+    const auto stages = juce::roundToInt (std::log2 ((double) factor));
+    return std::make_unique<Oversampler> (numChannels, stages, (Oversampler::FilterType) filterType,
+                                          juce::jmax (1, specs.blockSize));
 }
 
 double OversampleBase::getSampleRateForChildren() const
@@ -165,8 +160,8 @@ void OversampleBase::prepare (PrepareSpecs specs)
 
     auto os = std::move (prebuilt);
 
-    if (os == nullptr || (int) os->getOversamplingFactor() != factorInUse ||
-        (int) os->numChannels != juce::jmax (1, preparedChannels))
+    if (os == nullptr || os->getFactor() != factorInUse || os->getNumChannels() != juce::jmax (1, preparedChannels) ||
+        os->getMaxBlockSize() < preparedBlockSize || (int) os->getFilterType() != filterTypeInUse)
         os = createOversampler (getLastSpecs(), factorInUse, filterTypeInUse);
 
     // Either the network's write lock is held or nothing processes yet.
@@ -190,22 +185,20 @@ void OversampleBase::process (ProcessDataDyn& d)
                        [&] (ProcessDataDyn& piece)
                        {
                            const auto numChannels = juce::jmin (piece.numChannels, preparedChannels);
-                           juce::dsp::AudioBlock<float> block (piece.channels, (size_t) numChannels,
-                                                               (size_t) piece.numSamples);
-                           auto up = os->processSamplesUp (block);
+                           auto* up = os->processSamplesUp (piece.channels, numChannels, piece.numSamples);
 
                            float* channels[maxChannels] = {};
 
                            for (int c = 0; c < numChannels; ++c)
-                               channels[c] = up.getChannelPointer ((size_t) c);
+                               channels[c] = up[c];
 
                            ProcessDataDyn ud = piece;
                            ud.channels = channels;
                            ud.numChannels = numChannels;
-                           ud.numSamples = (int) up.getNumSamples();
+                           ud.numSamples = piece.numSamples * os->getFactor();
                            obj.process (ud);
 
-                           os->processSamplesDown (block);
+                           os->processSamplesDown (piece.channels, numChannels, piece.numSamples);
                        });
 }
 

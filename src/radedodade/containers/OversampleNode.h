@@ -1,7 +1,8 @@
 // The oversampling containers: each block is up-sampled by 1, 2, 4, 8 or 16 with the framework's
 // half-band oversampler, the children process the longer block at the raised rate, and the
 // result is down-sampled back. OversampleNode<-1> ("container.oversample") takes its factor
-// from its "Oversampling" parameter.
+// from its "Oversampling" parameter. The half-band filters are HalfBandOversampler's: the
+// framework oversampler's design, with two channels per vector.
 //
 // The oversampler is built on the preparing thread or, for a factor or filter change, on the
 // message thread (a change that arrives on another thread, modulation on the audio thread
@@ -14,7 +15,7 @@
 #include "radedodade/containers/DeferredRebuild.h"
 #include "radedodade/core/NodeContainer.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include "modules/dsp/utility/HalfBandOversampler.h"
 
 #include <atomic>
 #include <memory>
@@ -55,7 +56,7 @@ public:
     void applyPendingChanges() { rebuilder.runPending(); }
 
 private:
-    using Oversampler = juce::dsp::Oversampling<float>;
+    using Oversampler = vezu::HalfBandOversampler;
 
     static void setOversamplingFactor (void* obj, double value);
     static void setFilterType (void* obj, double value);
@@ -65,11 +66,11 @@ private:
     static std::unique_ptr<Oversampler> createOversampler (const PrepareSpecs& specs, int factor, int filterType);
 
     const int fixedFactor;
-    std::atomic<int> requestedFactor, requestedFilterType{ 1 };
+    std::atomic<int> requestedFactor, requestedFilterType{ (int) Oversampler::FilterType::polyphaseIir };
     std::atomic<bool> preparing{ false };
 
     // Written under the network's write lock; read by the audio thread.
-    int factorInUse, filterTypeInUse = 1;
+    int factorInUse, filterTypeInUse = (int) Oversampler::FilterType::polyphaseIir;
     bool preparedBypassed = false;
     int preparedBlockSize = 0, preparedChannels = 0;
     std::unique_ptr<Oversampler> oversampler, prebuilt;

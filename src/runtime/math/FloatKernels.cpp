@@ -5,6 +5,7 @@
 #include <xsimd/xsimd.hpp>
 
 #include "runtime/math/FloatKernelsVariants.h"
+#include "runtime/math/RationalTanh.h"
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
 #define VEZU_FLOAT_KERNELS_X86 1
@@ -48,6 +49,12 @@ void mapFrom0To1 (float* values, int count, FloatKernels::Range range, float ske
         x = std::isnan (x) ? 0.0f : std::fmin (std::fmax (x, 0.0f), 1.0f);
         values[i] = x == 0.0f ? start : start + width * std::exp (std::log (x) / skew);
     }
+}
+
+void tanh (float* values, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = rationaltanh::tanh (values[i]);
 }
 
 } // namespace floatkernels::scalar
@@ -144,6 +151,12 @@ void FloatKernels::mapFrom0To1 (Variant v, float* values, int count, Range range
         VEZU_CALL_VARIANT (v, mapFrom0To1, values, count, range, skew)
 }
 
+void FloatKernels::tanh (Variant v, float* values, int count) noexcept
+{
+    if (count > 0)
+        VEZU_CALL_VARIANT (v, tanh, values, count)
+}
+
 #undef VEZU_CALL_VARIANT
 
 void FloatKernels::log2Normalised (float* values, int count) noexcept
@@ -159,6 +172,11 @@ void FloatKernels::exp2 (float* values, int count) noexcept
 void FloatKernels::mapFrom0To1 (float* values, int count, Range range, float skew) noexcept
 {
     mapFrom0To1 (getBestVariant(), values, count, range, skew);
+}
+
+void FloatKernels::tanh (float* values, int count) noexcept
+{
+    tanh (getBestVariant(), values, count);
 }
 
 } // namespace vezu

@@ -1,5 +1,5 @@
-// In-place float kernels for per-sample work: scaled logarithm, exponential and the
-// skewed range mapping. One variant per x86 instruction-set level, chosen at run time.
+// In-place float kernels for per-sample work: scaled logarithm, exponential, the skewed range
+// mapping and the shapers' tanh. One variant per x86 instruction-set level, chosen at run time.
 #pragma once
 
 #include <utility>
@@ -36,6 +36,10 @@ struct FloatKernels
         [0, 1] (NaN counts as 0) and mapped to start + (end - start) * x^(1 / skew). */
     static void mapFrom0To1 (float* values, int count, Range range, float skew) noexcept;
 
+    /** x -> tanh(x) within 3.4e-7 (RationalTanh.h), NaN kept. Every variant gives the bits of
+        rationaltanh::tanh(), so a sample's result does not depend on the processor either. */
+    static void tanh (float* values, int count) noexcept;
+
     /** The best variant this processor supports; detected once, thread-safely. */
     static Variant getBestVariant() noexcept;
     static bool isSupported (Variant v) noexcept;
@@ -45,6 +49,7 @@ struct FloatKernels
     static void log2Normalised (Variant v, float* values, int count) noexcept;
     static void exp2 (Variant v, float* values, int count) noexcept;
     static void mapFrom0To1 (Variant v, float* values, int count, Range range, float skew) noexcept;
+    static void tanh (Variant v, float* values, int count) noexcept;
 };
 
 } // namespace vezu

@@ -5,6 +5,7 @@
 #include <xsimd/xsimd.hpp>
 
 #include "runtime/math/FloatKernels.h"
+#include "runtime/math/RationalTanh.h"
 
 namespace vezu::floatkernels::simd
 {
@@ -71,6 +72,18 @@ template <class Arch> inline void mapFrom0To1 (float* values, int count, FloatKe
                         });
 }
 
+template <class Arch> inline void tanh (float* values, int count) noexcept
+{
+    using B = xsimd::batch<float, Arch>;
+    const B lo (-rationaltanh::clampAt), hi (rationaltanh::clampAt);
+    forEachBatch<Arch> (values, count, 0.0f,
+                        [&] (B x)
+                        {
+                            const auto y = rationaltanh::evaluate (xsimd::min (xsimd::max (x, lo), hi));
+                            return xsimd::select (x == x, y, x); // NaN stays NaN
+                        });
+}
+
 } // namespace vezu::floatkernels::simd
 
 #define VEZU_DEFINE_FLOAT_KERNEL_VARIANT(ns, Arch)                                                                     \
@@ -87,5 +100,9 @@ template <class Arch> inline void mapFrom0To1 (float* values, int count, FloatKe
     void mapFrom0To1 (float* values, int count, FloatKernels::Range range, float skew) noexcept                        \
     {                                                                                                                  \
         simd::mapFrom0To1<Arch> (values, count, range, skew);                                                          \
+    }                                                                                                                  \
+    void tanh (float* values, int count) noexcept                                                                      \
+    {                                                                                                                  \
+        simd::tanh<Arch> (values, count);                                                                              \
     }                                                                                                                  \
     }

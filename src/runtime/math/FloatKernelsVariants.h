@@ -12,6 +12,7 @@ namespace vezu::floatkernels
     void log2Normalised (float* values, int count) noexcept;                                                           \
     void exp2 (float* values, int count) noexcept;                                                                     \
     void mapFrom0To1 (float* values, int count, FloatKernels::Range range, float skew) noexcept;                       \
+    void tanh (float* values, int count) noexcept;                                                                     \
     }
 
 VEZU_DECLARE_FLOAT_KERNEL_VARIANT (scalar)

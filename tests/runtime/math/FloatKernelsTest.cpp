@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "runtime/math/FloatKernels.h"
+#include "runtime/math/RationalTanh.h"
+
+#include <cstring>
 
 using vezu::FloatKernels;
 using Variant = FloatKernels::Variant;
@@ -93,6 +96,8 @@ const KernelCase kernelCases[] = {
           FloatKernels::mapFrom0To1 (v, d, n, { 100.0f, -100.0f }, 1.0f);
       },
       [] (float x) { return 100.0f - 200.0f * x; }, -2.0f, 2.0f, 200.0f * 1.0e-6f },
+    { "tanh", [] (Variant v, float* d, int n) { FloatKernels::tanh (v, d, n); },
+      [] (float x) { return (float) std::tanh ((double) x); }, -12.0f, 12.0f, 3.5e-7f },
 };
 
 } // namespace
@@ -176,6 +181,10 @@ TEST (FloatKernels, KnownValuesAndLimits)
           [] (float* d, int n) {
               FloatKernels::mapFrom0To1 (d, n, { 10.0f, 20.0f }, std::numeric_limits<float>::quiet_NaN());
           } },
+        { "tanh",
+          { 0.0f, -0.0f, inf, -inf, nan, 40.0f, -1.0e30f, 1.0e-30f },
+          { 0.0f, -0.0f, 1.0f, -1.0f, nan, 1.0f, -1.0f, 1.0e-30f },
+          [] (float* d, int n) { FloatKernels::tanh (d, n); } },
     };
 
     for (const auto& c : cases)
@@ -195,12 +204,42 @@ TEST (FloatKernels, KnownValuesAndLimits)
         }
 }
 
+// The shapers' tanh: within a millionth of full scale everywhere, and the same bits from every
+// variant and from the one-value form the networks' frames use.
+TEST (FloatKernels, TanhIsWithinAMillionthAndTheSameOnEveryPath)
+{
+    std::vector<float> source;
+    for (int i = -200000; i <= 200000; ++i)
+        source.push_back ((float) i * 6.0e-5f);
+
+    double worst = 0.0;
+    for (float x : source)
+        worst = std::max (worst, std::abs ((double) vezu::rationaltanh::tanh (x) - std::tanh ((double) x)));
+    EXPECT_LT (worst, 1.0e-6);
+
+    for (auto v : supportedVariants())
+    {
+        auto data = source;
+        FloatKernels::tanh (v, data.data(), (int) data.size());
+
+        int mismatches = 0;
+        for (size_t i = 0; i < data.size(); ++i)
+        {
+            const float one = vezu::rationaltanh::tanh (source[i]);
+            mismatches += std::memcmp (&one, &data[i], sizeof (float)) != 0 ? 1 : 0;
+        }
+
+        EXPECT_EQ (mismatches, 0) << nameOf (v);
+    }
+}
+
 TEST (FloatKernels, ACountOfZeroTouchesNothing)
 {
     float canary = 3.0f;
     FloatKernels::exp2 (&canary, 0);
     FloatKernels::log2Normalised (&canary, 0);
     FloatKernels::mapFrom0To1 (&canary, 0, { 0.0f, 1.0f }, 2.0f);
+    FloatKernels::tanh (&canary, 0);
     FloatKernels::exp2 (nullptr, 0);
     EXPECT_EQ (3.0f, canary);
 }

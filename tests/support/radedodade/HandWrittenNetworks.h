@@ -12,7 +12,9 @@
 #include "radedodade/nodes/core/Peak.h"
 #include "modules/dsp/filters/SimpleOnePoleSubType.h"
 #include "modules/dsp/filters/StateVariableEqSubType.h"
+#include "modules/dsp/utility/HalfBandOversampler.h"
 #include "radedodade/nodes/filters/FilterNodeBase.h"
+#include "runtime/math/FloatKernels.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -46,8 +48,7 @@ inline ProcessDataDyn block (float** channels, int numSamples)
 inline void applyTanh (float** channels, int numSamples)
 {
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            channels[c][i] = std::tanh (channels[c][i]);
+        vezu::FloatKernels::tanh (channels[c], numSamples);
 }
 
 inline void setFilter (OnePole& f, double hz, double mode)
@@ -162,9 +163,8 @@ struct Preamp
     void prepare (double sampleRate, int blockSize)
     {
         drive.prepare (sampleRate, blockSize);
-        oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-            2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
-        oversampler->initProcessing ((size_t) blockSize);
+        oversampler = std::make_unique<vezu::HalfBandOversampler> (
+            2, 2, vezu::HalfBandOversampler::FilterType::polyphaseIir, blockSize);
         inputHighPass.prepare (specsFor (sampleRate, blockSize, 4));
         dcBlock.prepare (specsFor (sampleRate, blockSize));
         toneLowPass.prepare (specsFor (sampleRate, blockSize));
@@ -184,17 +184,16 @@ struct Preamp
     {
         drive.process (channels, numSamples);
 
-        juce::dsp::AudioBlock<float> audio (channels, 2, (size_t) numSamples);
-        auto up = oversampler->processSamplesUp (audio);
-        float* upChannels[] = { up.getChannelPointer (0), up.getChannelPointer (1) };
-        const int upSamples = (int) up.getNumSamples();
+        auto* up = oversampler->processSamplesUp (channels, 2, numSamples);
+        float* upChannels[] = { up[0], up[1] };
+        const int upSamples = numSamples * oversampler->getFactor();
         auto ud = block (upChannels, upSamples);
         inputHighPass.process (ud);
         applyTanh (upChannels, upSamples);
         for (auto* c : upChannels)
             juce::FloatVectorOperations::add (c, 0.02f, upSamples);
         applyTanh (upChannels, upSamples);
-        oversampler->processSamplesDown (audio);
+        oversampler->processSamplesDown (channels, 2, numSamples);
 
         auto d = block (channels, numSamples);
         dcBlock.process (d);
@@ -206,7 +205,7 @@ struct Preamp
     RampedGain drive{ 0.5, 49.1, 0.0, 36.0 };
     // The level fades in from silence after a reset instead of starting at 0 dB.
     RampedGain level{ 0.5, 165.3, -36.0, 0.0, -100.0 };
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<vezu::HalfBandOversampler> oversampler;
     OnePole inputHighPass, dcBlock, toneLowPass;
     core::peak meter;
 };
@@ -216,22 +215,20 @@ struct PowerAmp
 {
     void prepare (double, int blockSize)
     {
-        oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-            2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
-        oversampler->initProcessing ((size_t) blockSize);
+        oversampler = std::make_unique<vezu::HalfBandOversampler> (
+            2, 1, vezu::HalfBandOversampler::FilterType::polyphaseIir, blockSize);
         oversampler->reset();
     }
 
     void process (float** channels, int numSamples)
     {
-        juce::dsp::AudioBlock<float> audio (channels, 2, (size_t) numSamples);
-        auto up = oversampler->processSamplesUp (audio);
-        float* upChannels[] = { up.getChannelPointer (0), up.getChannelPointer (1) };
-        applyTanh (upChannels, (int) up.getNumSamples());
-        oversampler->processSamplesDown (audio);
+        auto* up = oversampler->processSamplesUp (channels, 2, numSamples);
+        float* upChannels[] = { up[0], up[1] };
+        applyTanh (upChannels, numSamples * oversampler->getFactor());
+        oversampler->processSamplesDown (channels, 2, numSamples);
     }
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<vezu::HalfBandOversampler> oversampler;
 };
 
 /** "CabMic": the mic distance as a fixed delay, then a low-pass. */

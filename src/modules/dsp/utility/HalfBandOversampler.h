@@ -1,0 +1,63 @@
+// Oversampling by 1, 2, 4, 8 or 16 through cascaded half-band stages, as the networks'
+// oversampling containers and the hand-written DSP beside them run it.
+//
+// The polyphase IIR stages have the design of juce::dsp::Oversampling (the same allpass
+// coefficients, the same order of operations, the same snapping of tiny states to zero), so the
+// output is that oversampler's, but a pair of channels runs in one four-lane vector: both
+// polyphase branches of both channels advance together, one vector step per low-rate sample,
+// with no branch inside the sample loop. The FIR stages are the framework's own (they already
+// skip the zero taps and fold the symmetric ones).
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+#include <vector>
+
+namespace vezu
+{
+
+class HalfBandOversampler
+{
+public:
+    enum class FilterType
+    {
+        polyphaseIir,
+        firEquiripple
+    };
+
+    /** Preparing or message thread (allocates): 2^numStages times, for blocks of up to
+        maxBlockSize samples of up to numChannels channels. */
+    HalfBandOversampler (int numChannels, int numStages, FilterType type, int maxBlockSize);
+    ~HalfBandOversampler();
+
+    int getFactor() const noexcept { return 1 << numStages; }
+    int getNumChannels() const noexcept { return numChannels; }
+    int getMaxBlockSize() const noexcept { return maxBlockSize; }
+    FilterType getFilterType() const noexcept { return type; }
+
+    /** Audio thread: clears every filter state. */
+    void reset() noexcept;
+
+    /** Audio thread: the first numChannels (at most getNumChannels()) channels, numSamples long
+        (at most getMaxBlockSize()), raised to the factor. The result is the oversampler's own
+        buffers (the given channels at factor 1) and stays valid until the next call. */
+    float* const* processSamplesUp (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** Audio thread: brings what processSamplesUp returned, processed in place, back into the
+        channels at the original rate. Same channels and length as the call before. */
+    void processSamplesDown (float* const* channels, int numChannels, int numSamples) noexcept;
+
+private:
+    struct IirStage;
+
+    const int numChannels, numStages, maxBlockSize;
+    const FilterType type;
+    std::vector<std::unique_ptr<IirStage>> stages;
+    std::unique_ptr<juce::dsp::Oversampling<float>> fir;
+    std::vector<float*> firChannels;
+
+    JUCE_DECLARE_NON_COPYABLE (HalfBandOversampler)
+};
+
+} // namespace vezu
