@@ -1,5 +1,7 @@
-// The embedded chain through the real plug-in processor, every effect with its network, at 48 kHz:
-// the real-time factor is seconds of audio rendered per second of processor time.
+// The embedded chain through the real plug-in processor, every effect with its network, at 48 kHz.
+// Every figure counts all the threads that work for the audio (the convolution workers too): the
+// time is the wall clock, and "process_cpu_factor" is audio seconds per CPU second of the whole
+// process (getrusage). Pin the run to idle cores (taskset) and take the median of repeats.
 #include "engine/settings/GlobalSettingManager.h"
 #include "frontend/EmbeddedResourceTable.h"
 #include "frontend/FrontendProcessor.h"
@@ -10,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
 
@@ -17,6 +21,15 @@ namespace
 {
 
 constexpr double sampleRate = 48000.0;
+
+// User and system time of every thread of the process.
+double processCpuSeconds()
+{
+    rusage u{};
+    getrusage (RUSAGE_SELF, &u);
+    const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + 1.0e-6 * (double) t.tv_usec; };
+    return seconds (u.ru_utime) + seconds (u.ru_stime);
+}
 
 // A second of plucked bass notes over a quiet sweep, so every stage has something to do.
 juce::AudioBuffer<float> makeSignal()
@@ -59,6 +72,7 @@ void BM_WholeChain (benchmark::State& state)
         juce::AudioBuffer<float> work (2, block);
         juce::MidiBuffer midi;
         int pos = 0;
+        const double cpuStart = processCpuSeconds();
 
         for (auto _ : state)
         {
@@ -71,6 +85,10 @@ void BM_WholeChain (benchmark::State& state)
             pos += block;
         }
 
+        const double cpuSeconds = processCpuSeconds() - cpuStart;
+        const double audioSeconds = static_cast<double> (state.iterations()) * block / sampleRate;
+        state.counters["process_cpu_factor"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
+
         p->releaseResources();
     }
 
@@ -81,7 +99,8 @@ void BM_WholeChain (benchmark::State& state)
         benchmark::Counter (static_cast<double> (state.iterations()) * block / sampleRate, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK (BM_WholeChain)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+// The rate counter divides by the wall clock, not by the calling thread's CPU time.
+BENCHMARK (BM_WholeChain)->Arg (64)->Arg (512)->UseRealTime()->Unit (benchmark::kMicrosecond);
 
 struct ScopedBenchSettings
 {
