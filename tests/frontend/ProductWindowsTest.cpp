@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace
@@ -212,6 +213,18 @@ TEST_F (ProductWindows, TheEditorShowsTheZoomRowAndTheVersionAtEveryZoomFactor)
             vezu::test::expectMatchesReference (
                 crop, folder, juce::String (region.name) + "-" + juce::String (juce::roundToInt (zoom * 100)));
         }
+
+        // Where the side rail (0, 300, 36, 270) meets the footer, a zoom that puts the edge inside
+        // a pixel row blends the two: nothing there is darker than the footer's own fill (an
+        // opaque rail left that row half black).
+        const auto edge = 570.0 * zoom;
+        juce::StringArray seam;
+        for (int y = (int) std::floor (edge) - 1; y <= (int) std::ceil (edge); ++y)
+            for (int x = 0; x < (int) (36.0 * zoom); ++x)
+                if (const auto c = shot.getPixelAt (x, y);
+                    c.getRed() + c.getGreen() + c.getBlue() < 0x15 + 0x17 + 0x1a - 6)
+                    seam.add (juce::String (x) + "," + juce::String (y));
+        EXPECT_TRUE (seam.isEmpty()) << "a dark seam at zoom " << zoom << ": " << seam.joinIntoString (" ");
 
         if (zoom == 1.0)
             continue;

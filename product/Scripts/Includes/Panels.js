@@ -1,5 +1,5 @@
-// The interface panels (their places come from the interface data): section frames, opaque
-// plates, switch lamps, tube glows, level meters and the status line.
+// The interface panels (their places come from the interface data): section frames, the footer
+// plate and the side rail, switch lamps, tube glows, level meters and the status line.
 
 const var FrameIds = ["FrameAmp", "FrameSwitches", "FrameMic", "FrameOversampling", "FrameRoom",
                       "FramePreset", "FrameCab", "FrameRoomGlow"];
@@ -28,7 +28,7 @@ Content.getComponent("FrameAmp").setPaintRoutine(function(g)
     g.drawAlignedText("OUT", [w - 28, 100, 24, 10], "right");
 });
 
-// Opaque plates ------------------------------------------------------------------------------------
+// Footer plate and side rail ----------------------------------------------------------------------
 
 const var FooterPlate = Content.getComponent("FooterPlate");
 const var SideRail = Content.getComponent("SideRail");
