@@ -1,9 +1,12 @@
 // Cost of the filters.one_pole and filters.svf_eq nodes at 48 kHz in 64-sample stereo blocks,
 // run through their interpreted node, against the same MultiChannelFilter called directly.
 // node_over_direct: the node's time per block divided by the direct filter's, both timed in the
-// same run (wall clock); 1 means the node adds nothing.
+// same run (wall clock); 1 means the node adds nothing. The filters.ladder and
+// filters.linkwitzriley nodes are timed against JUCE's own ladder and Linkwitz-Riley filters on
+// the same blocks (node_over_juce).
 
 #include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/InterpretedNode.h"
@@ -62,7 +65,8 @@ template <class Node> double directSecondsPerBlock (benchmark::IterationCount bl
            static_cast<double> (std::max<benchmark::IterationCount> (blocks, 1));
 }
 
-template <class Node> void nodeAgainstDirect (benchmark::State& state, const char* path, int mode)
+/** Seconds per block of a node over the benchmark's iterations. */
+template <class Node> double nodeSecondsPerBlock (benchmark::State& state, const char* path, int mode)
 {
     NodePropertyRegistry::Holder registry;
     DspNetwork network (juce::ValueTree (PropertyIds::Network));
@@ -85,12 +89,36 @@ template <class Node> void nodeAgainstDirect (benchmark::State& state, const cha
         node->process (d);
         benchmark::DoNotOptimize (block.samples[0][0]);
     }
-    const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
     state.SetItemsProcessed (state.iterations() * blockSize);
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+           static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
+}
+
+template <class Node> void nodeAgainstDirect (benchmark::State& state, const char* path, int mode)
+{
+    const double ours = nodeSecondsPerBlock<Node> (state, path, mode);
 
     // The baseline right after, so both see the same machine load.
     state.counters["node_over_direct"] = ours / directSecondsPerBlock<Node> (state.iterations(), mode);
+}
+
+/** Seconds per block of a juce::dsp processor prepared for the same blocks. */
+template <class Processor, class Setup> double juceSecondsPerBlock (benchmark::IterationCount blocks, Setup&& setup)
+{
+    Processor p;
+    p.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+    setup (p);
+
+    Block block;
+    const auto start = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < blocks; ++i)
+    {
+        juce::dsp::AudioBlock<float> b (block.channels, 2, blockSize);
+        p.process (juce::dsp::ProcessContextReplacing<float> (b));
+        benchmark::DoNotOptimize (block.samples[0][0]);
+    }
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+           static_cast<double> (std::max<benchmark::IterationCount> (blocks, 1));
 }
 
 void BM_OnePoleNode (benchmark::State& state)
@@ -110,5 +138,32 @@ void BM_PolyOnePoleNode (benchmark::State& state)
     nodeAgainstDirect<filters::one_pole<256>> (state, "filters.one_pole", 0);
 }
 BENCHMARK (BM_PolyOnePoleNode);
+
+void BM_LadderNodeAgainstJuce (benchmark::State& state)
+{
+    const double ours = nodeSecondsPerBlock<filters::ladder<1>> (state, "filters.ladder", 0);
+    state.counters["node_over_juce"] =
+        ours / juceSecondsPerBlock<juce::dsp::LadderFilter<float>> (state.iterations(),
+                                                                    [] (auto& f)
+                                                                    {
+                                                                        f.setMode (juce::dsp::LadderFilterMode::LPF24);
+                                                                        f.setCutoffFrequencyHz (2000.0f);
+                                                                        f.setResonance (0.2f);
+                                                                    });
+}
+BENCHMARK (BM_LadderNodeAgainstJuce);
+
+void BM_LinkwitzRileyNodeAgainstJuce (benchmark::State& state)
+{
+    const double ours = nodeSecondsPerBlock<filters::linkwitzriley<1>> (state, "filters.linkwitzriley", 0);
+    state.counters["node_over_juce"] = ours / juceSecondsPerBlock<juce::dsp::LinkwitzRileyFilter<float>> (
+                                                  state.iterations(),
+                                                  [] (auto& f)
+                                                  {
+                                                      f.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+                                                      f.setCutoffFrequency (2000.0f);
+                                                  });
+}
+BENCHMARK (BM_LinkwitzRileyNodeAgainstJuce);
 
 } // namespace

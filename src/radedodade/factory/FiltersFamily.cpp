@@ -12,11 +12,12 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addPolyPair ("svf", InterpretedNode::createNode<svf<256>>, InterpretedNode::createNode<svf<1>>);
     addPolyPair ("svf_eq", InterpretedNode::createNode<svf_eq<256>>, InterpretedNode::createNode<svf_eq<1>>);
     addPolyPair ("biquad", InterpretedNode::createNode<biquad<256>>, InterpretedNode::createNode<biquad<1>>);
-    addPolyPair ("ladder", createNothing, createNothing);
-    addPolyPair ("ring_mod", createNothing, createNothing);
-    addPolyPair ("moog", createNothing, createNothing);
-    addPolyPair ("allpass", createNothing, createNothing);
-    addPolyPair ("linkwitzriley", createNothing, createNothing);
+    addPolyPair ("ladder", InterpretedNode::createNode<ladder<256>>, InterpretedNode::createNode<ladder<1>>);
+    addPolyPair ("ring_mod", InterpretedNode::createNode<ring_mod<256>>, InterpretedNode::createNode<ring_mod<1>>);
+    addPolyPair ("moog", InterpretedNode::createNode<moog<256>>, InterpretedNode::createNode<moog<1>>);
+    addPolyPair ("allpass", InterpretedNode::createNode<allpass<256>>, InterpretedNode::createNode<allpass<1>>);
+    addPolyPair ("linkwitzriley", InterpretedNode::createNode<linkwitzriley<256>>,
+                 InterpretedNode::createNode<linkwitzriley<1>>);
     addMonoEntry ("convolution", createNothing);
 }
 

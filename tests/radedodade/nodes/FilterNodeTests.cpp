@@ -102,6 +102,69 @@ TEST (FilterNode, SixParametersWithTheTypesModeNames)
     EXPECT_STREQ (biquad<1>::getDescription(), "A filter node");
 }
 
+template <class Node> void expectModes (const char* id, const juce::StringArray& modeNames)
+{
+    auto n = std::make_unique<Node>();
+    const auto list = parametersOf (*n);
+    ASSERT_EQ (list.size(), 6) << id;
+    const auto& mode = list.getReference (4);
+
+    EXPECT_EQ (Node::getStaticId().toString(), id);
+    EXPECT_STREQ (Node::getDescription(), "A filter node");
+    EXPECT_EQ (mode.parameterNames, modeNames) << id;
+    // One name leaves the range at 0..1, continuous.
+    const bool single = modeNames.size() == 1;
+    EXPECT_FLOAT_EQ (mode.info.max, single ? 1.0f : (float) (modeNames.size() - 1)) << id;
+    EXPECT_FLOAT_EQ (mode.info.interval, single ? 0.0f : 1.0f) << id;
+    EXPECT_EQ (list.getReference (1).info.getId(), "Q") << id;
+}
+
+TEST (FilterNode, TheLadderMoogRingAllpassAndCrossoverTypesAndTheirModes)
+{
+    expectModes<ladder<1>> ("ladder", { "LP24" });
+    expectModes<moog<256>> ("moog", { "One Pole", "Two Poles", "Four Poles" });
+    expectModes<ring_mod<1>> ("ring_mod", { "RingMod" });
+    expectModes<allpass<256>> ("allpass", { "All Pass" });
+    expectModes<linkwitzriley<1>> ("linkwitzriley", { "LP", "HP", "AP" });
+}
+
+TEST (FilterNode, TheLadderMoogRingAllpassAndCrossoverNodesBuildAndProcessInANetwork)
+{
+    NodePropertyRegistry::Holder registry;
+    DspNetwork mono{ juce::ValueTree (PropertyIds::Network) };
+    DspNetwork poly{ juce::ValueTree (PropertyIds::Network), nullptr, true };
+    int counter = 0;
+
+    for (auto* network : { &mono, &poly })
+        for (auto* id : { "ladder", "moog", "ring_mod", "allpass", "linkwitzriley" })
+        {
+            SCOPED_TRACE (juce::String (id) + (network == &poly ? " poly" : " mono"));
+            auto tree = testing::makeNodeTree ("f" + juce::String (++counter), juce::String ("filters.") + id);
+            network->getValueTree().appendChild (tree, nullptr);
+            NodeBase::Ptr node = network->buildNodeFromTree (network == &poly, tree, true);
+            ASSERT_NE (node, nullptr);
+            EXPECT_EQ (node->isPolyphonic(), network == &poly);
+            EXPECT_EQ (node->getNodeDescription(), "A filter node");
+
+            node->getParameterFromName ("Frequency")->forwardToDynamicTarget (800.0);
+            node->getParameterFromName ("Q")->forwardToDynamicTarget (3.0);
+            node->prepare ({ 44100.0, 256, 2, nullptr });
+            node->reset();
+
+            Block b (2, 256, 0.0f);
+            for (int i = 0; i < 256; ++i)
+                b.samples[0][(size_t) i] = b.samples[1][(size_t) i] = std::sin (0.05f * i);
+            const auto input = b.samples;
+            node->process (b.data);
+
+            for (const auto& c : b.samples)
+                for (float v : c)
+                    ASSERT_TRUE (std::isfinite (v));
+            EXPECT_NE (b.samples[0], input[0]);
+            EXPECT_EQ (b.samples[0], b.samples[1]);
+        }
+}
+
 TEST (FilterNode, SettersConvertAndLimitTheirValues)
 {
     struct Case

@@ -1,6 +1,11 @@
 // A filter of one sub-type for up to 16 channels, with smoothed control values.
 #include "modules/dsp/filters/MultiChannelFilter.h"
 
+#include "modules/dsp/filters/LadderSubType.h"
+#include "modules/dsp/filters/LinkwitzRiley.h"
+#include "modules/dsp/filters/MoogFilterSubType.h"
+#include "modules/dsp/filters/PhaseAllpassSubType.h"
+#include "modules/dsp/filters/RingmodFilterSubType.h"
 #include "modules/dsp/filters/SimpleOnePoleSubType.h"
 #include "modules/dsp/filters/StateVariableEqSubType.h"
 #include "modules/dsp/filters/StateVariableFilterSubType.h"
@@ -256,5 +261,10 @@ template class MultiChannelFilter<StaticBiquadSubType>;
 template class MultiChannelFilter<SimpleOnePoleSubType>;
 template class MultiChannelFilter<StateVariableFilterSubType>;
 template class MultiChannelFilter<StateVariableEqSubType>;
+template class MultiChannelFilter<LadderSubType>;
+template class MultiChannelFilter<MoogFilterSubType>;
+template class MultiChannelFilter<RingmodFilterSubType>;
+template class MultiChannelFilter<PhaseAllpassSubType>;
+template class MultiChannelFilter<LinkwitzRiley>;
 
 } // namespace vezu

@@ -16,6 +16,7 @@ class SimpleOnePoleSubType
 {
 public:
     static constexpr int maxChannels = 16;
+    static constexpr int bankKind = 5;
 
     static const juce::Identifier& getStaticId();
     static const juce::StringArray& getModeNames();

@@ -31,6 +31,7 @@ public:
     };
 
     static constexpr int maxChannels = 16;
+    static constexpr int bankKind = 4;
 
     static const juce::Identifier& getStaticId();
     static const juce::StringArray& getModeNames();

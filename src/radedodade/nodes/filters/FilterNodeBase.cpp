@@ -2,6 +2,11 @@
 // parameters, and the filter data object through which displays draw the node's response.
 #include "radedodade/nodes/filters/FilterNodeBase.h"
 
+#include "modules/dsp/filters/LadderSubType.h"
+#include "modules/dsp/filters/LinkwitzRiley.h"
+#include "modules/dsp/filters/MoogFilterSubType.h"
+#include "modules/dsp/filters/PhaseAllpassSubType.h"
+#include "modules/dsp/filters/RingmodFilterSubType.h"
 #include "modules/dsp/filters/SimpleOnePoleSubType.h"
 #include "modules/dsp/filters/StateVariableEqSubType.h"
 #include "modules/dsp/filters/StateVariableFilterSubType.h"
@@ -180,5 +185,15 @@ template class FilterNodeBase<vezu::MultiChannelFilter<vezu::StateVariableEqSubT
 template class FilterNodeBase<vezu::MultiChannelFilter<vezu::StateVariableEqSubType>, 256>;
 template class FilterNodeBase<vezu::MultiChannelFilter<vezu::StaticBiquadSubType>, 1>;
 template class FilterNodeBase<vezu::MultiChannelFilter<vezu::StaticBiquadSubType>, 256>;
+template class FilterNodeBase<vezu::MultiChannelFilter<vezu::LadderSubType>, 1>;
+template class FilterNodeBase<vezu::MultiChannelFilter<vezu::LadderSubType>, 256>;
+template class FilterNodeBase<vezu::MultiChannelFilter<vezu::LinkwitzRiley>, 1>;
+template class FilterNodeBase<vezu::MultiChannelFilter<vezu::LinkwitzRiley>, 256>;
+template class FilterNodeBase<vezu::MultiChannelFilter<vezu::MoogFilterSubType>, 1>;
+template class FilterNodeBase<vezu::MultiChannelFilter<vezu::MoogFilterSubType>, 256>;
+template class FilterNodeBase<vezu::MultiChannelFilter<vezu::PhaseAllpassSubType>, 1>;
+template class FilterNodeBase<vezu::MultiChannelFilter<vezu::PhaseAllpassSubType>, 256>;
+template class FilterNodeBase<vezu::MultiChannelFilter<vezu::RingmodFilterSubType>, 1>;
+template class FilterNodeBase<vezu::MultiChannelFilter<vezu::RingmodFilterSubType>, 256>;
 
 } // namespace radedodade::filters

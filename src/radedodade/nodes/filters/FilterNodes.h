@@ -1,6 +1,11 @@
 // The filter node types a network creates: a filter node followed by its filter-data slot.
 #pragma once
 
+#include "modules/dsp/filters/LadderSubType.h"
+#include "modules/dsp/filters/LinkwitzRiley.h"
+#include "modules/dsp/filters/MoogFilterSubType.h"
+#include "modules/dsp/filters/PhaseAllpassSubType.h"
+#include "modules/dsp/filters/RingmodFilterSubType.h"
 #include "modules/dsp/filters/SimpleOnePoleSubType.h"
 #include "modules/dsp/filters/StateVariableEqSubType.h"
 #include "modules/dsp/filters/StateVariableFilterSubType.h"
@@ -49,5 +54,10 @@ template <int NV> using one_pole = FilterNode<vezu::MultiChannelFilter<vezu::Sim
 template <int NV> using svf = FilterNode<vezu::MultiChannelFilter<vezu::StateVariableFilterSubType>, NV>;
 template <int NV> using svf_eq = FilterNode<vezu::MultiChannelFilter<vezu::StateVariableEqSubType>, NV>;
 template <int NV> using biquad = FilterNode<vezu::MultiChannelFilter<vezu::StaticBiquadSubType>, NV>;
+template <int NV> using ladder = FilterNode<vezu::MultiChannelFilter<vezu::LadderSubType>, NV>;
+template <int NV> using moog = FilterNode<vezu::MultiChannelFilter<vezu::MoogFilterSubType>, NV>;
+template <int NV> using ring_mod = FilterNode<vezu::MultiChannelFilter<vezu::RingmodFilterSubType>, NV>;
+template <int NV> using allpass = FilterNode<vezu::MultiChannelFilter<vezu::PhaseAllpassSubType>, NV>;
+template <int NV> using linkwitzriley = FilterNode<vezu::MultiChannelFilter<vezu::LinkwitzRiley>, NV>;
 
 } // namespace radedodade::filters
