@@ -227,8 +227,8 @@ juce::String toBase64 (VariantBuffer& b)
     return "Buffer" + out.getMemoryBlock().toBase64Encoding();
 }
 
-// The analysis holds about 200 bytes per sample (two passes of 8-fold overlapping spectra and
-// the noise frames): a limit well below what a buffer may hold keeps it under a gigabyte.
+// The analysis holds about 130 bytes per sample (two passes of 8-fold overlapping spectra), the
+// noise frames and their script buffers 64 more: the limit keeps a call near a gigabyte.
 constexpr int maxDecomposeSamples = 1 << 22;
 
 juce::var decompose (VariantBuffer& b, const Args& a)
@@ -245,8 +245,8 @@ juce::var decompose (VariantBuffer& b, const Args& a)
     const auto parameters = SpectralAnalysisBuffer::Parameters::fromVar (arg (a, 1));
     const int n = b.size();
 
-    juce::Array<juce::var> frames;
     juce::Array<juce::var> result;
+    std::vector<juce::AudioBuffer<float>> noiseFrames;
 
     {
         SpectralAnalysisBuffer analysis (parameters, sampleRate);
@@ -275,16 +275,23 @@ juce::var decompose (VariantBuffer& b, const Args& a)
             result.add (part);
         }
 
-        for (const auto& frame : analysis.getNoiseFrames())
-        {
-            auto f = newBuffer (frame.getNumSamples());
+        // The spectra are freed before the frames become script buffers.
+        noiseFrames = analysis.takeNoiseFrames();
+    }
 
-            if (frame.getNumSamples() > 0)
-                juce::FloatVectorOperations::copy (VariantBuffer::fromVar (f)->getWritePointer(),
-                                                   frame.getReadPointer (0), frame.getNumSamples());
+    juce::Array<juce::var> frames;
+    frames.ensureStorageAllocated ((int) noiseFrames.size());
 
-            frames.add (f);
-        }
+    for (auto& frame : noiseFrames)
+    {
+        auto f = newBuffer (frame.getNumSamples());
+
+        if (frame.getNumSamples() > 0)
+            juce::FloatVectorOperations::copy (VariantBuffer::fromVar (f)->getWritePointer(), frame.getReadPointer (0),
+                                               frame.getNumSamples());
+
+        frames.add (f);
+        frame.setSize (0, 0);
     }
 
     result.add (frames);

@@ -115,6 +115,9 @@ public:
         saw them. Appended to by every pushBlock(). */
     const std::vector<juce::AudioBuffer<float>>& getNoiseFrames() const noexcept { return noiseFrames; }
 
+    /** Hands the noise frames over (the list is empty afterwards). */
+    std::vector<juce::AudioBuffer<float>> takeNoiseFrames() noexcept { return std::move (noiseFrames); }
+
     /** The normalisation gain of each channel of the last block (0 for a silent channel). */
     const std::vector<float>& getGains() const noexcept { return gains; }
 
