@@ -14,6 +14,8 @@
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "scripting/api/WeakCallbackHolder.h"
 
+#include <atomic>
+
 namespace vezu
 {
 class VariantBuffer;
@@ -110,7 +112,8 @@ private:
     void callWith (WeakCallbackHolder& f, juce::ReferenceCountedObjectPtr<VariantBuffer> ChannelRecord::*member,
                    int numGroups, int offset);
 
-    bool useFallbackEngine = false, convertToDecibels = false, enableInverse = false, enableSpectrum2D = false;
+    bool useFallbackEngine = false, convertToDecibels = false;
+    std::atomic<bool> enableInverse{ false }, enableSpectrum2D{ false }; // the debug view reads them
     int sampleRate = 0, fftSize = 0, numChannels = 0, windowType = 0, fftSizeForProcessing = 0;
     double overlap = 0.0;
 
