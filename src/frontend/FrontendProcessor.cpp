@@ -10,7 +10,7 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "frontend/FrontendHostFactory.h"
 #include "frontend/FrontendProcessorEditor.h"
-#include "frontend/ProjectInfo.h"
+#include "runtime/ProjectInfo.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/markdown/ScriptedMarkdownAction.h"

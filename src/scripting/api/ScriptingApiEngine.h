@@ -39,6 +39,14 @@ public:
     static int getMidiNoteFromName (const juce::String& name);
     static juce::String intToHexString (int value);
 
+    /** The value as one-line JSON (at most 15 decimal places), zstd-compressed without a
+        dictionary, in the memory-block base-64 form; empty when compression fails. */
+    static juce::String compressJSONText (const juce::var& value);
+
+    /** The reverse, through the checked readers (claimed sizes refused before allocating);
+        void for anything that is not such a text. */
+    static juce::var uncompressJSONText (const juce::String& base64);
+
     /** The name of the current preset for a stored path: the last path element (after "/" or
         "\\") without its extension. */
     static juce::String getPresetNameFromPath (const juce::String& path);

@@ -752,50 +752,6 @@ juce::var EngineMethods::getSettingsWindowObject (ApiClass* o)
     return juce::var();
 }
 
-// Undo ------------------------------------------------------------------------------------------------------
-
-namespace
-{
-void postUndoStep (MainController* m, bool redo)
-{
-    juce::WeakReference<MainController> safe (m);
-
-    juce::MessageManager::callAsync (
-        [safe, redo]
-        {
-            if (auto* controller = safe.get())
-            {
-                auto* um = controller->getControlUndoManager();
-                redo ? um->redo() : um->undo();
-            }
-        });
-}
-} // namespace
-
-juce::var EngineMethods::undo (ApiClass* o)
-{
-    if (auto* m = mc (o))
-        postUndoStep (m, false);
-
-    return juce::var::undefined();
-}
-
-juce::var EngineMethods::redo (ApiClass* o)
-{
-    if (auto* m = mc (o))
-        postUndoStep (m, true);
-
-    return juce::var::undefined();
-}
-
-juce::var EngineMethods::clearUndoHistory (ApiClass* o)
-{
-    if (auto* m = mc (o))
-        m->getControlUndoManager()->clearUndoHistory();
-
-    return juce::var::undefined();
-}
-
 // Sorting ------------------------------------------------------------------------------------------------------
 
 juce::var EngineMethods::sortWithFunction (ApiClass* o, const juce::var& array, const juce::var& function)
@@ -856,55 +812,7 @@ juce::var EngineMethods::setFrontendMacros (ApiClass* o, const juce::var& names)
     return {};
 }
 
-// Not built yet --------------------------------------------------------------------------------------------------
-
-juce::var EngineMethods::getProjectInfo (ApiClass* o)
-{
-    return notAvailable (o, "getProjectInfo");
-}
-
-juce::var EngineMethods::getComplexDataReference (ApiClass* o, const juce::var&, const juce::var&, const juce::var&)
-{
-    return notAvailable (o, "getComplexDataReference");
-}
-
-juce::var EngineMethods::getExpansionList (ApiClass* o)
-{
-    return notAvailable (o, "getExpansionList");
-}
-juce::var EngineMethods::dumpAsJSON (ApiClass* o, const juce::var&, const juce::var&)
-{
-    return notAvailable (o, "dumpAsJSON");
-}
-juce::var EngineMethods::loadFromJSON (ApiClass* o, const juce::var&)
-{
-    return notAvailable (o, "loadFromJSON");
-}
-juce::var EngineMethods::matchesRegex (ApiClass* o, const juce::var&, const juce::var&)
-{
-    return notAvailable (o, "matchesRegex");
-}
-
-juce::var EngineMethods::getRegexMatches (ApiClass* o, const juce::var&, const juce::var&)
-{
-    return notAvailable (o, "getRegexMatches");
-}
-
-juce::var EngineMethods::getSystemStats (ApiClass* o)
-{
-    return notAvailable (o, "getSystemStats");
-}
-
-juce::var EngineMethods::isControllerUsedByAutomation (ApiClass* o, const juce::var&)
-{
-    notAvailable (o, "isControllerUsedByAutomation");
-    return -1;
-}
-
-juce::var EngineMethods::performUndoAction (ApiClass* o, const juce::var&, const juce::var&)
-{
-    return notAvailable (o, "performUndoAction");
-}
+// DSP networks; buffer preview and offline rendering (not built yet) ------------------------------------------
 
 juce::var EngineMethods::getDspNetworkReference (ApiClass* o, const juce::var& processorId, const juce::var& networkId)
 {
@@ -924,10 +832,6 @@ juce::var EngineMethods::getDspNetworkReference (ApiClass* o, const juce::var& p
     return juce::var();
 }
 
-juce::var EngineMethods::decodeBase64ValueTree (ApiClass* o, const juce::var&)
-{
-    return notAvailable (o, "decodeBase64ValueTree");
-}
 juce::var EngineMethods::renderAudio (ApiClass* o, const juce::var&, const juce::var&)
 {
     return notAvailable (o, "renderAudio");
@@ -936,15 +840,6 @@ juce::var EngineMethods::renderAudio (ApiClass* o, const juce::var&, const juce:
 juce::var EngineMethods::playBuffer (ApiClass* o, const juce::var&, const juce::var&, const juce::var&)
 {
     return notAvailable (o, "playBuffer");
-}
-
-juce::var EngineMethods::compressJSON (ApiClass* o, const juce::var&)
-{
-    return notAvailable (o, "compressJSON");
-}
-juce::var EngineMethods::uncompressJSON (ApiClass* o, const juce::var&)
-{
-    return notAvailable (o, "uncompressJSON");
 }
 
 } // namespace vezu::ScriptingApi

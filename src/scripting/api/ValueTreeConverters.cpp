@@ -1,6 +1,10 @@
 #include "scripting/api/ValueTreeConverters.h"
 #include "scripting/api/VarConversions.h"
 
+#include "pools/compression/ZCompressor.h"
+
+#include <zstd.h>
+
 namespace vezu::ValueTreeConverters
 {
 
@@ -302,24 +306,6 @@ struct BoundedReader
     juce::MemoryInputStream in;
 };
 
-/** The memory-block base-64 form, refused before allocating when the byte count it claims is
-    more than its characters hold or than the cap. */
-bool decodeBase64 (const juce::String& text, juce::MemoryBlock& mb, size_t maxBytes)
-{
-    const auto dot = text.indexOfChar ('.');
-
-    if (dot <= 0 || dot > 10 || !text.substring (0, dot).containsOnly ("0123456789"))
-        return false;
-
-    const auto claimed = (juce::uint64) text.substring (0, dot).getLargeIntValue();
-    const auto available = (juce::uint64) (text.length() - dot - 1) * 6 / 8 + 1;
-
-    if (claimed > maxBytes || claimed > available)
-        return false;
-
-    return mb.fromBase64Encoding (text);
-}
-
 bool inflate (const juce::MemoryBlock& packed, juce::MemoryBlock& unpacked)
 {
     juce::MemoryInputStream source (packed, false);
@@ -356,6 +342,22 @@ juce::var objectProperties (const juce::ValueTree& tree)
 } // namespace
 
 //==============================================================================
+bool decodeBoundedBase64 (const juce::String& text, juce::MemoryBlock& mb, size_t maxBytes)
+{
+    const auto dot = text.indexOfChar ('.');
+
+    if (dot <= 0 || dot > 10 || !text.substring (0, dot).containsOnly ("0123456789"))
+        return false;
+
+    const auto claimed = (juce::uint64) text.substring (0, dot).getLargeIntValue();
+    const auto available = (juce::uint64) (text.length() - dot - 1) * 6 / 8 + 1;
+
+    if (claimed > maxBytes || claimed > available)
+        return false;
+
+    return mb.fromBase64Encoding (text);
+}
+
 juce::ValueTree convertVarToValueTree (const juce::var& value, const juce::Identifier& treeType)
 {
     juce::ValueTree root (treeType);
@@ -398,7 +400,7 @@ juce::ValueTree convertBase64ToValueTree (const juce::String& text)
     juce::MemoryBlock packed, unpacked;
 
     // A zlib stream shrinks a tree stream by at most about 1000 to 1.
-    if (!decodeBase64 (text.trim(), packed, maxUnpackedBytes) || !inflate (packed, unpacked))
+    if (!decodeBoundedBase64 (text.trim(), packed, maxUnpackedBytes) || !inflate (packed, unpacked))
         return {};
 
     BoundedReader reader (unpacked);
@@ -408,6 +410,35 @@ juce::ValueTree convertBase64ToValueTree (const juce::String& text)
         return {};
 
     return tree;
+}
+
+juce::ValueTree convertStoredBase64ToValueTree (const juce::String& text)
+{
+    if (auto tree = convertBase64ToValueTree (text); tree.isValid())
+        return tree;
+
+    juce::MemoryBlock packed;
+
+    if (!decodeBoundedBase64 (text.trim(), packed, maxUnpackedBytes))
+        return {};
+
+    const auto readTree = [] (const juce::MemoryBlock& stream)
+    {
+        BoundedReader reader (stream);
+        juce::ValueTree tree;
+        return reader.readTree (tree, 0) ? tree : juce::ValueTree();
+    };
+
+    // The frame's claimed size is checked against this reader's cap before anything grows to it.
+    const auto claimed = ZSTD_getFrameContentSize (packed.getData(), packed.getSize());
+    juce::MemoryBlock unpacked;
+
+    if (claimed <= maxUnpackedBytes &&
+        zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().expand (packed, unpacked).wasOk())
+        if (auto tree = readTree (unpacked); tree.isValid())
+            return tree;
+
+    return readTree (packed);
 }
 
 juce::var convertBase64ToDynamicObject (const juce::String& text)
@@ -642,7 +673,7 @@ juce::Array<float> decodeFloats (const juce::String& text)
     juce::MemoryBlock mb;
     juce::Array<float> values;
 
-    if (decodeBase64 (text, mb, maxUnpackedBytes) && mb.getSize() % sizeof (float) == 0)
+    if (decodeBoundedBase64 (text, mb, maxUnpackedBytes) && mb.getSize() % sizeof (float) == 0)
         values.addArray (static_cast<const float*> (mb.getData()), (int) (mb.getSize() / sizeof (float)));
 
     return values;

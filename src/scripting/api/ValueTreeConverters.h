@@ -26,12 +26,21 @@ juce::ValueTree convertVarToValueTree (const juce::var& value, const juce::Ident
     become numbers (parseNumericString). */
 juce::var convertValueTreeToDynamicObject (const juce::ValueTree& tree);
 
+/** The memory-block base-64 form ("count.data"), refused before allocating when the byte count it
+    claims is more than its characters hold or than maxBytes. */
+bool decodeBoundedBase64 (const juce::String& text, juce::MemoryBlock& block, size_t maxBytes);
+
 /** The tree stream, zlib-compressed at level 9, in the memory-block base-64 form. */
 juce::String convertValueTreeToBase64 (const juce::ValueTree& tree);
 
 /** The tree of such a text; an invalid tree for a text that is not one, is cut short, claims
     more bytes than it holds or unpacks past maxUnpackedBytes. */
 juce::ValueTree convertBase64ToValueTree (const juce::String& text);
+
+/** A tree stored as base-64 in any of the forms scripts meet, tried in this order: the zlib form
+    above, a zstd frame (without dictionary) of the tree stream, the bare tree stream. Read with
+    the same checks and caps as convertBase64ToValueTree; an invalid tree when none gives one. */
+juce::ValueTree convertStoredBase64ToValueTree (const juce::String& text);
 
 juce::var convertBase64ToDynamicObject (const juce::String& text);
 juce::String convertDynamicObjectToBase64 (const juce::var& value, const juce::Identifier& treeType);

@@ -8,6 +8,8 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "scripting/api/ScriptUserInteraction.h"
 #include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ValueTreeConverters.h"
+#include "pools/compression/ZCompressor.h"
 
 #include <set>
 
@@ -274,6 +276,171 @@ TEST_F (ScriptingApiEngineTest, SettingsAreClampedAndOverlayMessagesStayCritical
 
     execute ("Engine.allNotesOff();");
     EXPECT_TRUE (settings.consumeAllNotesOffRequest());
+}
+
+TEST_F (ScriptingApiEngineTest, DataMethodsGiveTheirResultsAndReports)
+{
+    const struct
+    {
+        const char* call;
+        const char* json; // the result as JSON; "undefined" for none
+        const char* report;
+    } cases[] = {
+        { "Engine.getRegexMatches('a1b2', '([a-z])([0-9])')", R"(["a1", "a", "1", "b2", "b", "2"])", "" },
+        { "Engine.getRegexMatches('abc', 'x')", "undefined", "" },
+        { "Engine.getRegexMatches('abc', '(')", "undefined", "" },
+        { "Engine.getRegexMatches('ab', 'x*')", R"(["", "", ""])", "" },
+        { "Engine.matchesRegex('xbx', 'b')", "true", "" },
+        { "Engine.matchesRegex('xbx', '(')", "false", "" },
+        { "Engine.matchesRegex('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab', '^(a+)+$')", "false",
+          "1:matchesRegex: the pattern needs too much work on this text" },
+        { "Engine.uncompressJSON('garbage')", "undefined", "" },
+        { "Engine.uncompressJSON('999999999.AAAA')", "undefined", "" },
+        { "Engine.decodeBase64ValueTree('12.nonsense')", R"("")", "" },
+        { "Engine.isControllerUsedByAutomation(74)", "-1", "" },
+        { "Engine.isControllerUsedByAutomation([1, 74])", "-1", "" },
+        { "Engine.getExpansionList()", "[]", "" },
+        { "Engine.getComplexDataReference('Table', 'Nope', 0)", "undefined", "1:Can't find module with ID Nope" },
+        { "Engine.getProjectInfo().ProjectName + Engine.getProjectInfo().ProjectVersion", R"("Orvallis1.0.1")", "" },
+        { "Engine.getProjectInfo().Company + Engine.getProjectInfo().VEZUBuild", R"("Quorvane4.1.0")", "" },
+        { "Engine.getProjectInfo() == Engine.getProjectInfo()", "false", "" },
+        { "Engine.getSystemStats().NumCpus > 0 && Engine.getSystemStats().OperatingSystem64Bit", "true", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.call);
+        mc.drainConsole();
+        mc.consoleLines.clear();
+        const auto result = run (c.call);
+        EXPECT_EQ (result.isUndefined() || result.isVoid() ? juce::String ("undefined")
+                                                           : juce::JSON::toString (result, true),
+                   c.json);
+        const auto console = mc.drainConsole();
+        EXPECT_EQ (console.joinIntoString ("|"), c.report);
+    }
+
+    const auto keys = run ("Engine.getSystemStats()").getDynamicObject()->getProperties();
+    EXPECT_EQ (keys.size(), 15);
+    EXPECT_TRUE (keys.contains ("CpuVendor") && keys.contains ("MemorySizeInMegabytes") &&
+                 keys.contains ("isDarkMode"));
+    EXPECT_EQ (run ("Engine.getProjectInfo().BuildDate").toString().length(), 11);
+}
+
+TEST_F (ScriptingApiEngineTest, CompressedJsonComesBackEqualAndStoredTreesDecodeInEachForm)
+{
+    execute ("var v = {a: 0.123456789012345, b: [1, 'x', {c: -2}], d: 'text'};"
+             "var back = Engine.uncompressJSON(Engine.compressJSON(v));");
+    EXPECT_EQ (juce::JSON::toString (run ("back"), true, 15), juce::JSON::toString (run ("v"), true, 15));
+
+    juce::ValueTree tree ("Tree");
+    tree.setProperty ("a", 1, nullptr);
+    tree.appendChild (juce::ValueTree ("Child"), nullptr);
+
+    juce::MemoryBlock zstdForm, rawForm;
+    ASSERT_TRUE (zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compress (tree, zstdForm).wasOk());
+    juce::MemoryOutputStream out (rawForm, false);
+    tree.writeToStream (out);
+    out.flush();
+
+    for (const auto& form : { ValueTreeConverters::convertValueTreeToBase64 (tree), zstdForm.toBase64Encoding(),
+                              rawForm.toBase64Encoding() })
+    {
+        const auto xml = run ("Engine.decodeBase64ValueTree('" + form + "')").toString();
+        EXPECT_TRUE (xml.startsWith ("<?xml")) << xml;
+        EXPECT_TRUE (xml.contains ("<Tree a=\"1\">")) << xml;
+        EXPECT_TRUE (xml.contains ("<Child/>")) << xml;
+    }
+}
+
+TEST_F (ScriptingApiEngineTest, JsonFilesAreWrittenInThePresetFolderOnlyForObjects)
+{
+    const auto folder = presetFolder.getFile();
+    execute ("Engine.dumpAsJSON([1, 2.5], 'list.json'); Engine.dumpAsJSON({a: 'b'}, 'sub/object.json');"
+             "Engine.dumpAsJSON(5, 'five.json');");
+
+    EXPECT_EQ (folder.getChildFile ("list.json").loadFileAsString(), "[\n  1,\n  2.5\n]");
+    EXPECT_TRUE (folder.getChildFile ("sub/object.json").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("five.json").exists());
+    EXPECT_TRUE (mc.drainConsole().contains ("1:Only objects can be exported as JSON"));
+
+    EXPECT_EQ (juce::JSON::toString (run ("Engine.loadFromJSON('list.json')"), true), "[1, 2.5]");
+    EXPECT_EQ (run ("Engine.loadFromJSON('sub/object.json').a").toString(), "b");
+
+    folder.getChildFile ("broken.json").replaceWithText ("{ not json");
+
+    for (const auto* name : { "sub", "missing.json", "broken.json", "" })
+        EXPECT_TRUE (run (juce::String ("Engine.loadFromJSON('") + name + "')").isVoid()) << name;
+}
+
+TEST_F (ScriptingApiEngineTest, ScriptUndoActionsRunOnTheScriptingThreadAndFailuresAreReported)
+{
+    auto& um = *mc.getControlUndoManager();
+    um.clearUndoHistory();
+
+    // While audio runs, jobs from the message thread go to the scripting thread.
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    // Runs the code as a scripting-thread job and waits for it.
+    const auto onScriptingThread = [this] (const juce::String& code)
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        auto error = std::make_shared<juce::String>();
+        mc.getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, &module,
+                                             [code, done, error] (JavascriptProcessor* p)
+                                             {
+                                                 *error = p->getScriptEngine()->execute (code).getErrorMessage();
+                                                 done->store (true);
+                                                 return juce::Result::ok();
+                                             });
+        EXPECT_TRUE (runMessageLoopUntil ([done] { return done->load(); }));
+        EXPECT_EQ (*error, "") << code;
+        return done->load();
+    };
+
+    execute ("var calls = []; var threads = []; var ok = false;"
+             "function f(isUndo) { calls.push(isUndo); threads.push(Probe.thread()); }");
+
+    ASSERT_TRUE (onScriptingThread ("ok = Engine.performUndoAction({}, f); calls.push(ok);"));
+    EXPECT_EQ (juce::JSON::toString (run ("calls"), true), "[false, true]");
+    EXPECT_EQ (um.getUndoDescription(), "%SCRIPT_TRANSACTION%");
+
+    // A script transaction is undone where the script runs: before undo() returns.
+    ASSERT_TRUE (onScriptingThread ("Engine.undo(); calls.push('after undo');"));
+    EXPECT_EQ (juce::JSON::toString (run ("calls"), true), R"([false, true, true, "after undo"])");
+
+    // Redone from the message thread, the function is queued for the scripting thread.
+    um.redo();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return run ("calls").size() == 5; }));
+    EXPECT_EQ (juce::JSON::toString (run ("calls[4]"), true), "false");
+    EXPECT_EQ (juce::JSON::toString (run ("threads"), true),
+               "[" + juce::String ((int) KillStateTypes::ScriptingThread) + ", " +
+                   juce::String ((int) KillStateTypes::ScriptingThread) + ", " +
+                   juce::String ((int) KillStateTypes::ScriptingThread) + "]");
+
+    // Clearing from inside an undo leaves the history; a failing undo function is reported and
+    // the undo manager goes on.
+    mc.drainConsole();
+    ASSERT_TRUE (
+        onScriptingThread ("Engine.performUndoAction({}, function(isUndo) { if (isUndo) Engine.clearUndoHistory(); });"
+                           "Engine.undo();"));
+    EXPECT_TRUE (um.canRedo());
+    EXPECT_TRUE (
+        mc.drainConsole().contains ("1:You can't clear the undo history while performing an undoable operation"));
+
+    ASSERT_TRUE (onScriptingThread ("Engine.performUndoAction({}, function(isUndo) { if (isUndo) undefinedName(); });"
+                                    "Engine.undo(); calls.push('went on');"));
+    EXPECT_EQ (run ("calls[calls.length - 1]").toString(), "went on");
+    EXPECT_FALSE (mc.drainConsole().isEmpty());
+
+    // A function of a replaced engine is gone: the action does nothing and the manager drops it.
+    onScriptingThread ("Engine.performUndoAction({}, function(isUndo) { Globals.undone = isUndo; });");
+    module.rebuildEngine();
+    um.undo();
+    const auto undone = mc.getGlobalVariableObject()->getProperty ("undone");
+    EXPECT_TRUE (undone.isBool() && !(bool) undone); // done, never undone
+    EXPECT_FALSE (um.canUndo());
 }
 
 } // namespace

@@ -1,0 +1,374 @@
+// The Engine's undo, JSON and compression, regular-expression, project and system methods.
+
+#include "scripting/api/ScriptingApiEngineMethods.h"
+#include "scripting/api/ScriptFile.h"
+#include "scripting/api/ScriptRingBuffer.h"
+#include "scripting/api/ScriptUndoableAction.h"
+#include "scripting/api/ValueTreeConverters.h"
+
+#include "engine/MainController.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "pools/compression/ZCompressor.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/data/ProcessorWithExternalData.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
+#include "runtime/ProjectInfo.h"
+#include "runtime/text/RegexHelpers.h"
+#include "scripting/processor/JavascriptProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <zstd.h>
+
+namespace vezu::ScriptingApi
+{
+
+// Undo ------------------------------------------------------------------------------------------------------
+
+namespace
+{
+void stepUndoHistory (MainController* m, bool redo)
+{
+    auto* um = m->getControlUndoManager();
+    const auto description = redo ? um->getRedoDescription() : um->getUndoDescription();
+
+    // A script's own transaction is undone where the script runs; anything else (control
+    // changes, preset loads) on the message thread, as the interface does it.
+    if (description == ScriptUndoableAction::transactionName)
+    {
+        redo ? um->redo() : um->undo();
+        return;
+    }
+
+    juce::WeakReference<MainController> safe (m);
+
+    juce::MessageManager::callAsync (
+        [safe, redo]
+        {
+            if (auto* controller = safe.get())
+            {
+                auto* manager = controller->getControlUndoManager();
+                redo ? manager->redo() : manager->undo();
+            }
+        });
+}
+} // namespace
+
+juce::var EngineMethods::undo (ApiClass* o)
+{
+    if (auto* m = mc (o))
+        stepUndoHistory (m, false);
+
+    return juce::var::undefined();
+}
+
+juce::var EngineMethods::redo (ApiClass* o)
+{
+    if (auto* m = mc (o))
+        stepUndoHistory (m, true);
+
+    return juce::var::undefined();
+}
+
+juce::var EngineMethods::clearUndoHistory (ApiClass* o)
+{
+    auto* m = mc (o);
+
+    if (m == nullptr)
+        return juce::var::undefined();
+
+    // Cleared from inside an undo, the manager would go on with a transaction it has deleted.
+    if (m->getControlUndoManager()->isPerformingUndoRedo())
+        self (o).reportScriptError ("You can't clear the undo history while performing an undoable operation");
+    else
+        m->getControlUndoManager()->clearUndoHistory();
+
+    return juce::var::undefined();
+}
+
+juce::var EngineMethods::performUndoAction (ApiClass* o, const juce::var& thisObject, const juce::var& function)
+{
+    auto* m = mc (o);
+    auto* p = self (o).getScriptProcessor();
+
+    if (m == nullptr || p == nullptr)
+        return false;
+
+    return m->getControlUndoManager()->perform (new ScriptUndoableAction (p, thisObject, function),
+                                                ScriptUndoableAction::transactionName);
+}
+
+// JSON and compression ---------------------------------------------------------------------------------------
+
+namespace
+{
+juce::File resolveJsonFile (ApiClass* o, const juce::var& fileName)
+{
+    const auto path = ScriptingObjects::ScriptFile::getPathFromVar (fileName);
+
+    if (path.isEmpty())
+        return {};
+
+    if (juce::File::isAbsolutePath (path))
+        return juce::File (path);
+
+    auto* m = EngineMethods::mc (o);
+    return m != nullptr ? m->getUserPresetHandler().getUserPresetFolder().getChildFile (path) : juce::File();
+}
+} // namespace
+
+juce::String Engine::compressJSONText (const juce::var& value)
+{
+    juce::MemoryBlock packed;
+
+    if (zstd::ZCompressor<zstd::NoDictionaryProvider<void>>()
+            .compress (juce::JSON::toString (value, true, 15), packed)
+            .failed())
+        return {};
+
+    return packed.toBase64Encoding();
+}
+
+juce::var Engine::uncompressJSONText (const juce::String& base64)
+{
+    juce::MemoryBlock packed;
+
+    if (!ValueTreeConverters::decodeBoundedBase64 (base64.trim(), packed, ValueTreeConverters::maxUnpackedBytes))
+        return {};
+
+    // The frame's claimed size is checked before anything grows to it.
+    if (ZSTD_getFrameContentSize (packed.getData(), packed.getSize()) > ValueTreeConverters::maxUnpackedBytes)
+        return {};
+
+    juce::String text;
+
+    if (zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().expand (packed, text).failed())
+        return {};
+
+    juce::var value;
+    return juce::JSON::parse (text, value).wasOk() ? value : juce::var();
+}
+
+juce::var EngineMethods::dumpAsJSON (ApiClass* o, const juce::var& object, const juce::var& fileName)
+{
+    if (!object.isObject() && !object.isArray())
+    {
+        self (o).reportScriptError ("Only objects can be exported as JSON");
+        return juce::var::undefined();
+    }
+
+    const auto file = resolveJsonFile (o, fileName);
+
+    if (file == juce::File() || file.isDirectory())
+    {
+        self (o).reportScriptError ("Can't write JSON to " + fileName.toString());
+        return juce::var::undefined();
+    }
+
+    // Through a temporary sibling: a failed write leaves the old file as it was.
+    if (!file.getParentDirectory().createDirectory().wasOk() ||
+        !file.replaceWithText (juce::JSON::toString (object, false, 8), false, false, "\n"))
+        self (o).reportScriptError ("Can't write JSON to " + file.getFullPathName());
+
+    return juce::var::undefined();
+}
+
+juce::var EngineMethods::loadFromJSON (ApiClass* o, const juce::var& fileName)
+{
+    const auto file = resolveJsonFile (o, fileName);
+
+    if (file == juce::File() || !file.existsAsFile())
+        return {};
+
+    juce::var value;
+    return juce::JSON::parse (file.loadFileAsString(), value).wasOk() ? value : juce::var();
+}
+
+juce::var EngineMethods::compressJSON (ApiClass*, const juce::var& object)
+{
+    return Engine::compressJSONText (object);
+}
+
+juce::var EngineMethods::uncompressJSON (ApiClass*, const juce::var& base64)
+{
+    return Engine::uncompressJSONText (base64.toString());
+}
+
+juce::var EngineMethods::decodeBase64ValueTree (ApiClass*, const juce::var& base64)
+{
+    const auto tree = ValueTreeConverters::convertStoredBase64ToValueTree (base64.toString());
+
+    if (!tree.isValid())
+        return juce::String();
+
+    if (auto xml = tree.createXml())
+        return xml->toString();
+
+    return juce::String();
+}
+
+// Regular expressions ---------------------------------------------------------------------------------------
+
+namespace
+{
+constexpr int maxRegexMatches = 99999;
+
+void reportRegexLimit (ApiClass* o, const char* method, RegexHelpers::Failure failure)
+{
+    if (failure == RegexHelpers::Failure::limitExceeded)
+        EngineMethods::self (o).reportScriptError (juce::String (method) +
+                                                   ": the pattern needs too much work on this text");
+}
+} // namespace
+
+juce::var EngineMethods::matchesRegex (ApiClass* o, const juce::var& text, const juce::var& regex)
+{
+    auto failure = RegexHelpers::Failure::none;
+    const auto found = RegexHelpers::search (regex.toString(), text.toString(), &failure);
+    reportRegexLimit (o, "matchesRegex", failure);
+    return found;
+}
+
+juce::var EngineMethods::getRegexMatches (ApiClass* o, const juce::var& text, const juce::var& regex)
+{
+    auto failure = RegexHelpers::Failure::none;
+    const auto matches =
+        RegexHelpers::getAllMatchesWithGroups (regex.toString(), text.toString(), maxRegexMatches, &failure);
+    reportRegexLimit (o, "getRegexMatches", failure);
+
+    if (matches.isEmpty())
+        return juce::var::undefined();
+
+    juce::Array<juce::var> list;
+    list.ensureStorageAllocated (matches.size());
+
+    for (const auto& m : matches)
+        list.add (m);
+
+    return list;
+}
+
+// Project, system and module information ----------------------------------------------------------------------
+
+namespace
+{
+// "28 Dec 2026" from the compiler's "Dec 28 2026".
+juce::String getBuildDate()
+{
+    const auto parts = juce::StringArray::fromTokens (__DATE__, " ", "");
+    return parts.size() == 3 ? parts[1] + " " + parts[0] + " " + parts[2] : juce::String (__DATE__);
+}
+
+juce::var newObject (std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    auto* object = new juce::DynamicObject();
+
+    for (const auto& [name, value] : properties)
+        object->setProperty (name, value);
+
+    return juce::var (object);
+}
+} // namespace
+
+juce::var EngineMethods::getProjectInfo (ApiClass*)
+{
+    return newObject ({ { "Company", project::makerName },
+                        { "CompanyURL", project::makerWebsite },
+                        { "CompanyCopyright", project::legalNotice },
+                        { "ProjectName", project::productName },
+                        { "ProjectVersion", project::productVersion },
+                        { "VEZUBuild", project::frameworkVersion },
+                        { "BuildDate", getBuildDate() } });
+}
+
+juce::var EngineMethods::getSystemStats (ApiClass*)
+{
+    using S = juce::SystemStats;
+    const auto language = S::getUserLanguage();
+    const auto region = S::getUserRegion();
+
+    // The desktop's scheme is asked on the message thread only; elsewhere it is not known.
+    const auto darkMode =
+        juce::MessageManager::existsAndIsCurrentThread() && juce::Desktop::getInstance().isDarkModeActive();
+
+    return newObject ({ { "OperatingSystemName", S::getOperatingSystemName() },
+                        { "OperatingSystem64Bit", true },
+                        { "LogonName", S::getLogonName().substring (0, 255) },
+                        { "FullUserName", S::getLogonName().substring (0, 255) },
+                        { "ComputerName", S::getComputerName().substring (0, 127) },
+                        { "UserLanguage", language.isNotEmpty() ? language : juce::String ("en") },
+                        { "UserRegion", region.isNotEmpty() ? region : juce::String ("US") },
+                        { "DisplayLanguage", S::getDisplayLanguage() },
+                        { "NumCpus", S::getNumCpus() },
+                        { "NumPhysicalCpus", S::getNumPhysicalCpus() },
+                        { "CpuSpeedInMegahertz", S::getCpuSpeedInMegahertz() },
+                        { "CpuVendor", S::getCpuVendor() },
+                        { "CpuModel", S::getCpuModel().trim() },
+                        { "MemorySizeInMegabytes", S::getMemorySizeInMegabytes() },
+                        { "isDarkMode", darkMode } });
+}
+
+juce::var EngineMethods::isControllerUsedByAutomation (ApiClass* o, const juce::var& controller)
+{
+    auto* m = mc (o);
+
+    if (m == nullptr || m->getMidiAutomationHandler() == nullptr)
+        return -1;
+
+    // [channel, number]: the channel does not narrow the search.
+    const auto number = controller.isArray() ? (int) controller[1] : (int) controller;
+    auto* handler = m->getMidiAutomationHandler();
+
+    // The running index walks the any-channel assignments by controller number, then list order.
+    for (int i = 0; i < handler->getNumActiveConnections(); ++i)
+        if (handler->getDataAtIndex (i).key.controller == number)
+            return i;
+
+    return -1;
+}
+
+juce::var EngineMethods::getComplexDataReference (ApiClass* o, const juce::var& dataType, const juce::var& moduleId,
+                                                  const juce::var& index)
+{
+    auto& e = self (o);
+    auto* m = mc (o);
+    auto* rootModule = m != nullptr ? m->getMainSynthChainModule() : nullptr;
+    auto* root = rootModule != nullptr ? rootModule->getProcessor() : nullptr;
+    ProcessorWithExternalData* holder = nullptr;
+
+    if (root != nullptr)
+        for (auto& p : ProcessorHelpers::getListOfAllProcessors (root))
+            if (p != nullptr && p->getId() == moduleId.toString())
+                if ((holder = dynamic_cast<ProcessorWithExternalData*> (p.get())) != nullptr)
+                    break;
+
+    if (holder == nullptr)
+    {
+        e.reportScriptError ("Can't find module with ID " + moduleId.toString());
+        return {};
+    }
+
+    static const juce::StringArray typeNames{ "Table", "SliderPack", "AudioFile", "FilterCoefficients",
+                                              "DisplayBuffer" };
+    const auto type = typeNames.indexOf (dataType.toString());
+
+    if (type < 0)
+        e.reportScriptError ("Illegal data type. Must be Table, SliderPack, AudioFile or DisplayBuffer");
+
+    using DataType = diza::ExternalData::DataType;
+
+    // Tables, slider packs and audio files answer once their script references exist.
+    if (type == (int) DataType::DisplayBuffer &&
+        juce::isPositiveAndBelow ((int) index, holder->getNumDataObjects (DataType::DisplayBuffer)))
+        return juce::var (new ScriptingObjects::ScriptRingBuffer (e.getScriptProcessor(), (int) index, holder));
+
+    return {};
+}
+
+juce::var EngineMethods::getExpansionList (ApiClass*)
+{
+    // No expansion handler for scripts in this product: the list is empty.
+    return juce::Array<juce::var>();
+}
+
+} // namespace vezu::ScriptingApi
