@@ -1,17 +1,25 @@
 // Cost per sample of each effect module at 48 kHz in 64-sample blocks, rendered the way the
 // effect chain renders it (renderMasterBlock through the routing matrix), against a plain
-// two-channel copy of the block as the floor.
+// two-channel copy of the block as the floor. The delay, the chorus and the phaser are also
+// timed against JUCE's own on the same blocks: x_juce is how many times faster ours runs.
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
+#include <juce_dsp/juce_dsp.h>
+
 #include "engine/MainController.h"
+#include "modules/effects/ChorusEffect.h"
+#include "modules/effects/DelayEffect.h"
 #include "modules/effects/DynamicsEffect.h"
 #include "modules/effects/GainEffect.h"
+#include "modules/effects/PhaseFX.h"
 #include "modules/effects/RouteEffect.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -69,6 +77,65 @@ void runEffect (benchmark::State& state, vezu::MasterEffectProcessor& fx, int nu
     }
 
     reportPerSample (state);
+}
+
+/** Seconds per call of processBlock (a copy of the source in, one block processed), over at
+    least a fifth of a second of wall clock. */
+template <typename ProcessBlock> double secondsPerBlock (ProcessBlock&& processBlock)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    long blocks = 0;
+
+    while (Clock::now() - start < std::chrono::milliseconds (200))
+    {
+        for (int i = 0; i < 64; ++i)
+            processBlock();
+        blocks += 64;
+    }
+
+    return std::chrono::duration<double> (Clock::now() - start).count() / static_cast<double> (blocks);
+}
+
+/** Ours through renderMasterBlock under the benchmark loop, then the JUCE processor on the same
+    blocks right after, so that both see the same machine load; x_juce is theirs over ours. */
+template <typename Configure, typename JuceProcessor>
+void runAgainstJuce (benchmark::State& state, vezu::MasterEffectProcessor& fx, Configure&& configure,
+                     JuceProcessor& juceProcessor)
+{
+    fx.getMatrix().setNumSourceChannels (2);
+    fx.getMatrix().setNumDestinationChannels (2);
+    configure();
+    fx.prepareToPlay (sampleRate, blockSize);
+
+    const auto source = makeBlock (2);
+    auto block = makeBlock (2);
+
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        block.makeCopyOf (source, true);
+        fx.renderMasterBlock (block);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+                        static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
+    reportPerSample (state);
+
+    const double theirs = secondsPerBlock (
+        [&]
+        {
+            block.makeCopyOf (source, true);
+            juceProcessor (block);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        });
+
+    state.counters["x_juce"] = theirs / ours;
+}
+
+juce::dsp::ProcessSpec stereoSpec()
+{
+    return { sampleRate, static_cast<juce::uint32> (blockSize), 2 };
 }
 
 void BM_EffectFloorCopy (benchmark::State& state)
@@ -162,5 +229,90 @@ void BM_DynamicsEffectAllStages (benchmark::State& state)
                });
 }
 BENCHMARK (BM_DynamicsEffectAllStages);
+
+/** 300 and 250 ms with feedback 0.3 at full dry and wet, against juce::dsp::DelayLine with the
+    same feedback loop and mix (no interpolation: ours reads whole samples too). */
+void BM_DelayEffect (benchmark::State& state)
+{
+    BenchController mc;
+    vezu::DelayEffect fx (&mc, "Delay");
+
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> line (65536);
+    line.prepare (stereoSpec());
+    const float delays[2] = { 0.3f * (float) sampleRate, 0.25f * (float) sampleRate };
+
+    auto juceDelay = [&] (juce::AudioBuffer<float>& b)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            line.setDelay (delays[c]);
+            float* x = b.getWritePointer (c);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float y = line.popSample (c);
+                line.pushSample (c, x[i] + 0.3f * y);
+                x[i] += y;
+            }
+        }
+    };
+
+    runAgainstJuce (
+        state, fx, [&] { fx.setAttribute (vezu::DelayEffect::TempoSync, 0.0f, juce::dontSendNotification); },
+        juceDelay);
+}
+BENCHMARK (BM_DelayEffect);
+
+/** The start values (0.08 Hz over 370 samples, feedback -0.38), against juce::dsp::Chorus at a
+    similar sweep. */
+void BM_ChorusEffect (benchmark::State& state)
+{
+    BenchController mc;
+    vezu::ChorusEffect fx (&mc, "Chorus");
+
+    juce::dsp::Chorus<float> chorus;
+    chorus.prepare (stereoSpec());
+    chorus.setRate (0.08f);
+    chorus.setDepth (0.5f);
+    chorus.setCentreDelay (4.0f);
+    chorus.setFeedback (-0.38f);
+    chorus.setMix (0.47f);
+
+    auto juceChorus = [&] (juce::AudioBuffer<float>& b)
+    {
+        juce::dsp::AudioBlock<float> block (b);
+        chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
+    };
+
+    runAgainstJuce (
+        state, fx, [] {}, juceChorus);
+}
+BENCHMARK (BM_ChorusEffect);
+
+/** A constant sweep position between 400 and 1600 Hz with feedback 0.7, against
+    juce::dsp::Phaser (six stages too) around 1000 Hz. */
+void BM_PhaseFX (benchmark::State& state)
+{
+    BenchController mc;
+    vezu::PhaseFX fx (&mc, "Phaser");
+
+    juce::dsp::Phaser<float> phaser;
+    phaser.prepare (stereoSpec());
+    phaser.setRate (0.5f);
+    phaser.setDepth (0.5f);
+    phaser.setCentreFrequency (1000.0f);
+    phaser.setFeedback (0.7f);
+    phaser.setMix (1.0f);
+
+    auto jucePhaser = [&] (juce::AudioBuffer<float>& b)
+    {
+        juce::dsp::AudioBlock<float> block (b);
+        phaser.process (juce::dsp::ProcessContextReplacing<float> (block));
+    };
+
+    runAgainstJuce (
+        state, fx, [] {}, jucePhaser);
+}
+BENCHMARK (BM_PhaseFX);
 
 } // namespace

@@ -38,10 +38,12 @@ JavascriptMidiProcessor* useInterface (FrontendProcessor& p, const juce::String&
     return nullptr;
 }
 
-float renderLevel (FrontendProcessor& p, int numBlocks)
+/** RMS of both output channels over the second half of the run; the sine goes to the left
+    input, and to the right one too unless leftOnly. The sine goes on from firstBlock. */
+std::pair<float, float> renderLevels (FrontendProcessor& p, int numBlocks, bool leftOnly, int firstBlock = 0)
 {
     constexpr int blockSize = 256;
-    double sum = 0.0;
+    double sums[2] = {};
     int n = 0;
 
     for (int b = 0; b < numBlocks; ++b)
@@ -51,25 +53,30 @@ float renderLevel (FrontendProcessor& p, int numBlocks)
         for (int i = 0; i < blockSize; ++i)
         {
             const auto x = 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 *
-                                                    (double) (b * blockSize + i) / 48000.0);
+                                                    (double) ((firstBlock + b) * blockSize + i) / 48000.0);
             buffer.setSample (0, i, x);
-            buffer.setSample (1, i, x);
+            buffer.setSample (1, i, leftOnly ? 0.0f : x);
         }
 
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
 
-        // The second half of the run: the gain's ramp is over by then.
         if (b >= numBlocks / 2)
         {
-            for (int i = 0; i < blockSize; ++i)
-                sum += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    sums[c] += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
 
             n += blockSize;
         }
     }
 
-    return (float) std::sqrt (sum / juce::jmax (1, n));
+    return { (float) std::sqrt (sums[0] / juce::jmax (1, n)), (float) std::sqrt (sums[1] / juce::jmax (1, n)) };
+}
+
+float renderLevel (FrontendProcessor& p, int numBlocks)
+{
+    return renderLevels (p, numBlocks, false).first;
 }
 } // namespace
 
@@ -109,6 +116,111 @@ TEST (ModuleReferenceRender, AnAttributeOfTheProductsEffectComesBackAsItsFloat)
 
     ui->getScriptEngine()->evaluate ("input.setAttribute(input.Balance, 0.1)");
     EXPECT_EQ ((double) ui->getScriptEngine()->evaluate ("input.getAttribute(input.Balance)"), 0.10000000149011612);
+}
+
+// The four effects an interface script adds to the product's "FX" chain, each heard on a sine
+// of 220 Hz at 48 kHz.
+struct AddedEffectRender : public ::testing::Test
+{
+    /** The product with an interface that adds the effect as "fx" and runs the set-up. */
+    void start (const juce::String& type, const juce::String& setUp)
+    {
+        p = createProductProcessor();
+        ui = useInterface (*p, "const var fx = Synth.addEffect(\"" + type + "\", \"Added\", -1);\n" + setUp);
+        ASSERT_NE (ui, nullptr);
+        ASSERT_TRUE ((bool) ui->getScriptEngine()->evaluate ("fx.exists()"));
+
+        auto* added = ProcessorHelpers::findProcessorById (&p->getRootChain(), "Added");
+        ASSERT_NE (added, nullptr);
+        EXPECT_EQ (added->getType().toString(), type);
+        auto* parent = ProcessorHelpers::findParentProcessor (&p->getRootChain(), added);
+        ASSERT_NE (parent, nullptr);
+        EXPECT_EQ (parent->getId(), "FX");
+
+        p->prepareToPlay (48000.0, 256);
+    }
+
+    void run (const juce::String& code) { ui->getScriptEngine()->evaluate (code); }
+
+    void TearDown() override
+    {
+        if (p != nullptr)
+            p->releaseResources();
+    }
+
+    ScopedSettingsFolder settings;
+    std::unique_ptr<FrontendProcessor> p;
+    JavascriptMidiProcessor* ui = nullptr;
+};
+
+TEST_F (AddedEffectRender, AStereoEffectAtWidthZeroMakesBothChannelsTheirAverage)
+{
+    start ("StereoFX", "fx.setAttribute(fx.Width, 0);\n");
+    const auto [l, r] = renderLevels (*p, 80, true);
+    ASSERT_GT (l, 0.0f);
+    EXPECT_NEAR (l, r, 1.0e-6f);
+
+    run ("fx.setAttribute(fx.Width, 100)");
+    const auto [wideL, wideR] = renderLevels (*p, 80, true);
+    EXPECT_GT (wideL, wideR * 1.5f) << "at full width the left input stays left";
+}
+
+TEST_F (AddedEffectRender, ADelayOfTwentyTwoPeriodsDoublesTheSineAtFullDryAndWet)
+{
+    // 100 ms hold 22 whole periods: the echo lands in phase with the dry sine. A second
+    // instance at "Mix" 0 renders the same blocks beside it, so that both hear the product's
+    // stages at the same point of their settling.
+    const juce::String setUp = "fx.setAttribute(fx.TempoSync, 0);\nfx.setAttribute(fx.DelayTimeLeft, 100);\n"
+                               "fx.setAttribute(fx.DelayTimeRight, 100);\nfx.setAttribute(fx.FeedbackLeft, 0);\n"
+                               "fx.setAttribute(fx.FeedbackRight, 0);\n";
+
+    start ("Delay", setUp + "fx.setAttribute(fx.Mix, 0);\n");
+    auto dryProcessor = std::move (p);
+    start ("Delay", setUp + "fx.setAttribute(fx.Mix, 0.5);\n");
+
+    // One unbroken sine, measured once the product's stages have settled on it.
+    renderLevels (*dryProcessor, 160, false);
+    renderLevels (*p, 160, false);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        const auto dry = renderLevels (*dryProcessor, 80, false, 160 + round * 80);
+        const auto both = renderLevels (*p, 80, false, 160 + round * 80);
+        ASSERT_GT (dry.first, 0.0f);
+        EXPECT_NEAR (both.first / dry.first, 2.0f, 0.02f) << round;
+        EXPECT_NEAR (both.second / dry.second, 2.0f, 0.02f) << round;
+    }
+
+    dryProcessor->releaseResources();
+}
+
+TEST_F (AddedEffectRender, AStandingChorusOfOnePeriodTakesTheDelayedSineFromTheDry)
+{
+    // Width squared x 2000 samples is one period of 220 Hz: 0.53 x - 0.47 x leaves 0.06 of it.
+    const auto width = std::sqrt (48000.0 / 220.0 / 2000.0);
+    start ("Chorus", "fx.setAttribute(fx.Rate, 0);\nfx.setAttribute(fx.Feedback, 0.5);\nfx.setAttribute(fx.Width, " +
+                         juce::String (width, 8) + ");\nfx.setBypassed(true);\n");
+    const auto bypassed = renderLevels (*p, 80, false);
+    ASSERT_GT (bypassed.first, 0.0f);
+
+    run ("fx.setBypassed(false)");
+    const auto chorus = renderLevels (*p, 80, false);
+    EXPECT_LT (chorus.first, bypassed.first * 0.15f) << chorus.first << " " << bypassed.first;
+}
+
+TEST_F (AddedEffectRender, APhaserNotchedAtTheSineTakesItsFundamentalAway)
+{
+    // Six stages notch where tan (pi f / fs) = w: both ends at w x 24 kHz put it on 220 Hz.
+    const auto f = std::tan (juce::MathConstants<double>::pi * 220.0 / 48000.0) * 24000.0;
+    const auto frequency = juce::String (f, 6);
+    start ("PhaseFX", "fx.setAttribute(fx.Frequency1, " + frequency + ");\nfx.setAttribute(fx.Frequency2, " +
+                          frequency + ");\nfx.setAttribute(fx.Feedback, 0);\nfx.setAttribute(fx.Mix, 0);\n");
+    const auto dry = renderLevels (*p, 80, false);
+    ASSERT_GT (dry.first, 0.0f);
+
+    run ("fx.setAttribute(fx.Mix, 1)");
+    const auto notched = renderLevels (*p, 80, false);
+    EXPECT_LT (notched.first, dry.first * 0.5f) << notched.first << " " << dry.first;
 }
 
 } // namespace vezu::test
