@@ -76,8 +76,9 @@ template <class Arch> inline void tanh (float* values, int count) noexcept
 {
     using B = xsimd::batch<float, Arch>;
     const B lo (-rationaltanh::clampAt), hi (rationaltanh::clampAt);
+    // The bounds by value: a captured reference is read again after every store.
     forEachBatch<Arch> (values, count, 0.0f,
-                        [&] (B x)
+                        [lo, hi] (B x)
                         {
                             const auto y = rationaltanh::evaluate (xsimd::min (xsimd::max (x, lo), hi));
                             return xsimd::select (x == x, y, x); // NaN stays NaN

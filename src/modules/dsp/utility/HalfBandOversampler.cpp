@@ -39,6 +39,181 @@ inline Vec snapToZero (Vec v) noexcept
     return xsimd::select (xsimd::abs (v) > Vec (1.0e-8f), v, Vec (0.0f));
 }
 
+#if defined(__SSE2__)
+// { a, a, b, b }
+inline Vec duplicatePair (float a, float b) noexcept
+{
+    return _mm_set_ps (b, b, a, a);
+}
+
+// Lanes 0-1 to lo, 2-3 to hi.
+inline void storeHalves (Vec v, float* lo, float* hi) noexcept
+{
+    _mm_storel_pi (reinterpret_cast<__m64*> (lo), v);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (hi), v);
+}
+
+inline Vec loadHalves (const float* lo, const float* hi) noexcept
+{
+    return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (lo)),
+                         reinterpret_cast<const __m64*> (hi));
+}
+
+// { v1, v1, v3, v3 }: the delayed branches' outputs moved onto the direct ones.
+inline Vec delayedOntoDirect (Vec v) noexcept
+{
+    return _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1));
+}
+
+inline float lane0 (Vec v) noexcept
+{
+    return _mm_cvtss_f32 (v);
+}
+
+inline float lane2 (Vec v) noexcept
+{
+    return _mm_cvtss_f32 (_mm_movehl_ps (v, v));
+}
+#else
+inline Vec duplicatePair (float a, float b) noexcept
+{
+    return Vec{ a, a, b, b };
+}
+
+inline void storeHalves (Vec v, float* lo, float* hi) noexcept
+{
+    alignas (16) std::array<float, 4> l;
+    v.store_aligned (l.data());
+    lo[0] = l[0];
+    lo[1] = l[1];
+    hi[0] = l[2];
+    hi[1] = l[3];
+}
+
+inline Vec loadHalves (const float* lo, const float* hi) noexcept
+{
+    return Vec{ lo[0], lo[1], hi[0], hi[1] };
+}
+
+inline Vec delayedOntoDirect (Vec v) noexcept
+{
+    alignas (16) std::array<float, 4> l;
+    v.store_aligned (l.data());
+    return Vec{ l[1], l[1], l[3], l[3] };
+}
+
+inline float lane0 (Vec v) noexcept
+{
+    return v.get (0);
+}
+
+inline float lane2 (Vec v) noexcept
+{
+    return v.get (2);
+}
+#endif
+
+inline xsimd::batch_bool<float, Vec::arch_type> directLanes() noexcept
+{
+    return Vec{ 1.0f, 0.0f, 1.0f, 0.0f } != Vec (0.0f);
+}
+
+inline xsimd::batch_bool<float, Vec::arch_type> firstChannelLanes() noexcept
+{
+    return Vec{ 1.0f, 1.0f, 0.0f, 0.0f } != Vec (0.0f);
+}
+
+// y = a x + s, s = x - a y per allpass; with an odd count the delayed branch has one allpass
+// less and passes the last one's input through. Direct > 0 fixes the count at compile time,
+// so the states stay in registers; 0 reads it from `direct`.
+template <int Direct, bool Odd> inline Vec runAllpasses (Vec x, Vec* state, const Vec* alpha, int direct) noexcept
+{
+    const int n = Direct > 0 ? Direct : direct;
+    const int full = Direct > 0 ? (Odd ? Direct - 1 : Direct) : n - (Odd ? 1 : 0);
+
+    for (int k = 0; k < full; ++k)
+    {
+        const Vec y = alpha[k] * x + state[k];
+        state[k] = x - alpha[k] * y;
+        x = y;
+    }
+
+    if (Odd)
+    {
+        const Vec y = alpha[full] * x + state[full];
+        state[full] = x - alpha[full] * y;
+        x = xsimd::select (directLanes(), y, x);
+    }
+
+    return x;
+}
+
+template <int Direct> struct LocalStates
+{
+    LocalStates (Vec* source, const Vec* coefficients, int) : target (source)
+    {
+        std::copy (source, source + Direct, state);
+        std::copy (coefficients, coefficients + Direct, alpha);
+    }
+
+    ~LocalStates() { std::copy (state, state + Direct, target); }
+
+    Vec* const target;
+    Vec state[Direct], alpha[Direct];
+};
+
+// Any count: the states stay where they are.
+template <> struct LocalStates<0>
+{
+    LocalStates (Vec* source, const Vec* coefficients, int) : state (source), alpha (coefficients) {}
+
+    Vec* const state;
+    const Vec* const alpha;
+};
+
+template <int Direct, bool Odd>
+void upLoop (Vec* states, const Vec* coefficients, int direct, const float* a, const float* b, float* outA, float* outB,
+             int numSamples) noexcept
+{
+    LocalStates<Direct> s (states, coefficients, direct);
+
+    for (int i = 0; i < numSamples; ++i)
+        storeHalves (runAllpasses<Direct, Odd> (duplicatePair (a[i], b[i]), s.state, s.alpha, direct), outA + 2 * i,
+                     outB + 2 * i);
+}
+
+// The down-sampler's output is (delayed branch of the previous sample + direct branch) / 2.
+template <int Direct, bool Odd>
+void downLoop (Vec* states, const Vec* coefficients, int direct, const float* a, const float* b, float* dstA,
+               float* dstB, float& delayA, float& delayB, int numSamples) noexcept
+{
+    LocalStates<Direct> s (states, coefficients, direct);
+    Vec previous{ 0.0f, delayA, 0.0f, delayB };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Vec y = runAllpasses<Direct, Odd> (loadHalves (a + 2 * i, b + 2 * i), s.state, s.alpha, direct);
+        const Vec o = (delayedOntoDirect (previous) + y) * Vec (0.5f);
+        dstA[i] = lane0 (o);
+        dstB[i] = lane2 (o);
+        previous = y;
+    }
+
+    alignas (16) std::array<float, 4> l;
+    previous.store_aligned (l.data());
+    delayA = l[1];
+    delayB = l[3];
+}
+
+using UpLoop = decltype (&upLoop<0, false>);
+using DownLoop = decltype (&downLoop<0, false>);
+
+template <int Direct> void pickLoops (bool odd, UpLoop& u, DownLoop& d) noexcept
+{
+    u = odd ? upLoop<Direct, true> : upLoop<Direct, false>;
+    d = odd ? downLoop<Direct, true> : downLoop<Direct, false>;
+}
+
 } // namespace
 
 struct HalfBandOversampler::IirStage
@@ -57,42 +232,33 @@ struct HalfBandOversampler::IirStage
                 const float e = k < delayed ? c[direct + k] : 0.0f;
                 alpha.push_back (Vec{ c[k], e, c[k], e });
             }
-        }
 
-        // y = a x + s, s = x - a y per allpass; with an odd count the delayed branch has one
-        // allpass less and passes the last one's input through.
-        Vec run (Vec x, Vec* state) const noexcept
-        {
-            for (int k = 0; k < delayed; ++k)
+            // The designs the stages use have up to three allpasses per branch.
+            const bool odd = direct > delayed;
+            switch (direct)
             {
-                const Vec y = alpha[(size_t) k] * x + state[k];
-                state[k] = x - alpha[(size_t) k] * y;
-                x = y;
+            case 1:
+                pickLoops<1> (odd, up, down);
+                break;
+            case 2:
+                pickLoops<2> (odd, up, down);
+                break;
+            case 3:
+                pickLoops<3> (odd, up, down);
+                break;
+            case 4:
+                pickLoops<4> (odd, up, down);
+                break;
+            default:
+                pickLoops<0> (odd, up, down);
+                break;
             }
-
-            if (direct > delayed)
-            {
-                const auto k = (size_t) delayed;
-                const Vec y = alpha[k] * x + state[k];
-                state[k] = x - alpha[k] * y;
-                x = xsimd::select (directLanes(), y, x);
-            }
-
-            return x;
-        }
-
-        static xsimd::batch_bool<float, Vec::arch_type> directLanes() noexcept
-        {
-            return Vec{ 1.0f, 0.0f, 1.0f, 0.0f } != Vec (0.0f);
-        }
-
-        static xsimd::batch_bool<float, Vec::arch_type> firstChannelLanes() noexcept
-        {
-            return Vec{ 1.0f, 1.0f, 0.0f, 0.0f } != Vec (0.0f);
         }
 
         int direct = 0, delayed = 0;
         std::vector<Vec> alpha;
+        UpLoop up = nullptr;
+        DownLoop down = nullptr;
     };
 
     IirStage (int channels, int maxInputSamples, int index)
@@ -137,7 +303,7 @@ struct HalfBandOversampler::IirStage
         {
             if (active)
                 for (int k = 0; k < n; ++k)
-                    state[k] = xsimd::select (Filter::firstChannelLanes(), state[k], saved[(size_t) k]);
+                    state[k] = xsimd::select (firstChannelLanes(), state[k], saved[(size_t) k]);
         }
 
         Vec* const state;
@@ -158,15 +324,7 @@ struct HalfBandOversampler::IirStage
             Vec* state = upState.data() + p * up.direct;
             const KeptLanes kept (state, up.direct, keptLanes, !pairComplete && p * 2 + 1 < numChannels);
 
-            for (int i = 0; i < numSamples; ++i)
-            {
-                alignas (16) std::array<float, 4> lanes;
-                up.run (Vec{ a[i], a[i], b[i], b[i] }, state).store_aligned (lanes.data());
-                outA[2 * i] = lanes[0];
-                outA[2 * i + 1] = lanes[1];
-                outB[2 * i] = lanes[2];
-                outB[2 * i + 1] = lanes[3];
-            }
+            up.up (state, up.alpha.data(), up.direct, a, b, outA, outB, numSamples);
         }
 
         for (auto& s : upState)
@@ -187,15 +345,7 @@ struct HalfBandOversampler::IirStage
             float delayA = delayDown[(size_t) (p * 2)];
             float delayB = pairComplete ? delayDown[(size_t) (p * 2 + 1)] : 0.0f;
 
-            for (int i = 0; i < numSamples; ++i)
-            {
-                alignas (16) std::array<float, 4> lanes;
-                down.run (Vec{ a[2 * i], a[2 * i + 1], b[2 * i], b[2 * i + 1] }, state).store_aligned (lanes.data());
-                dstA[i] = (delayA + lanes[0]) * 0.5f;
-                delayA = lanes[1];
-                dstB[i] = (delayB + lanes[2]) * 0.5f;
-                delayB = lanes[3];
-            }
+            down.down (state, down.alpha.data(), down.direct, a, b, dstA, dstB, delayA, delayB, numSamples);
 
             delayDown[(size_t) (p * 2)] = delayA;
             if (pairComplete)
