@@ -401,10 +401,13 @@ juce::AudioSampleBuffer Spectrum2D::createSpectrumBuffer (bool useFallbackFft)
     if (h == nullptr || originalSource.getNumChannels() == 0 || F < 2)
         return {};
 
-    const int numFrames = (S / F) * O - 1;
+    const auto frames = (juce::int64) (S / F) * (juce::int64) O - 1;
 
-    if (numFrames <= 0)
+    // An oversampling from a script could ask for more rows than memory holds.
+    if (frames <= 0 || frames * (F / 2) > maxSpectrumValues)
         return {};
+
+    const int numFrames = (int) frames;
 
     auto fft =
         RealFft::create (p.order, useFallbackFft ? RealFft::Implementation::portable : RealFft::Implementation::fftw);
@@ -436,7 +439,7 @@ juce::AudioSampleBuffer Spectrum2D::createSpectrumBuffer (bool useFallbackFft)
 
     for (int frame = 0; frame < numFrames; ++frame)
     {
-        const int offset = frame * F / O;
+        const int offset = (int) ((juce::int64) frame * F / O);
         const int n = juce::jmin (S - offset, F);
 
         juce::FloatVectorOperations::clear (input.get(), F);

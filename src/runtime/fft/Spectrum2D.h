@@ -130,8 +130,8 @@ public:
     /** Analyses the first channel of the source with the holder's settings (copied now). */
     Spectrum2D (Holder* holder, const juce::AudioSampleBuffer& source);
 
-    /** One channel per frame holding fftSize / 2 display magnitudes; empty without a whole frame
-        (or once the holder is gone). */
+    /** One channel per frame holding fftSize / 2 display magnitudes; empty without a whole frame,
+        once the holder is gone, or when it would hold more than maxSpectrumValues. */
     juce::AudioSampleBuffer createSpectrumBuffer (bool useFallbackFft = false);
 
     /** The colour image of a magnitude buffer: width = magnitudes per row, height = rows. */
@@ -143,6 +143,9 @@ public:
 
     /** The transform draw() uses. */
     static juce::AffineTransform getTransform (const juce::Image& img, juce::Rectangle<int> area);
+
+    /** 128 MB of magnitudes (and as much again for the image). */
+    static constexpr juce::int64 maxSpectrumValues = 1 << 25;
 
     Parameters::Ptr parameters;
     bool useAlpha = false;

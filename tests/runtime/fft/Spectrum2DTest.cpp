@@ -94,6 +94,14 @@ TEST (Spectrum2D, FramesHopByTheOversamplingAndTheLoudestValueBecomesOne)
     const auto shortSource = sine (2047, 0.05);
     Spectrum2D tooShort (&h, shortSource);
     EXPECT_EQ (tooShort.createSpectrumBuffer (true).getNumChannels(), 0);
+
+    // An oversampling that would need gigabytes of rows gives none (the row count overflowed).
+    for (int oversampling : { 1000000, 2000000000 })
+    {
+        h.parameters->setParameter ("Oversampling", oversampling, juce::dontSendNotification);
+        Spectrum2D huge (&h, source);
+        EXPECT_EQ (huge.createSpectrumBuffer (true).getNumChannels(), 0) << oversampling;
+    }
 }
 
 TEST (Spectrum2D, ALowToneIsDrawnLowAndAHighToneHigh)
