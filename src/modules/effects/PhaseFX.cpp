@@ -162,9 +162,43 @@ void PhaseFX::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numS
     const float position = juce::jlimit (0.0f, 1.0f, chain->getConstantValue());
     const float mix = values[Mix].load (std::memory_order_relaxed);
 
-    // A one-channel view has the left phaser only.
-    for (int c = 0; c < juce::jmin (2, b.getNumChannels()); ++c)
-        processChannel (phasers[(size_t) c], b.getWritePointer (c, startSample), positions, position, numSamples, mix);
+    if (b.getNumChannels() == 1)
+    {
+        // A one-channel view has the left phaser only.
+        processChannel (phasers[0], b.getWritePointer (0, startSample), positions, position, numSamples, mix);
+        return;
+    }
+
+    processStereo (b.getWritePointer (0, startSample), b.getWritePointer (1, startSample), positions, position,
+                   numSamples, mix);
+}
+
+void PhaseFX::processStereo (float* left, float* right, const float* positions, float position, int numSamples,
+                             float mix) noexcept
+{
+    // Both sides in one loop, so that their stages overlap; they share the coefficient.
+    auto& l = phasers[0];
+    auto& r = phasers[1];
+    const float dry = 1.0f - mix;
+
+    if (positions == nullptr)
+    {
+        l.setPosition (position);
+        r.a = l.a;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (positions != nullptr)
+        {
+            l.setPosition (positions[i]);
+            r.a = l.a;
+        }
+
+        const float x = left[i], y = right[i];
+        left[i] = l.process (x) * mix + x * dry;
+        right[i] = r.process (y) * mix + y * dry;
+    }
 }
 
 juce::ValueTree PhaseFX::exportAsValueTree() const

@@ -115,6 +115,8 @@ private:
 
     void processChannel (Phaser& p, float* samples, const float* positions, float position, int numSamples,
                          float mix) noexcept;
+    void processStereo (float* left, float* right, const float* positions, float position, int numSamples,
+                        float mix) noexcept;
 
     std::array<std::atomic<float>, numParameters> values;
     LinearRamp<float> frequency1, frequency2;

@@ -17,6 +17,8 @@
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 namespace vezu::test
 {
@@ -300,6 +302,45 @@ TEST_F (EffectChainRenderTest, StereoDelayChorusAndPhaserRenderInTheChainWithout
     EXPECT_EQ (allocations.getFreeCount(), 0);
     EXPECT_GT (level, 0.1f);
     EXPECT_TRUE (std::isfinite (level));
+}
+
+TEST_F (EffectChainRenderTest, StereoDelayChorusAndPhaserTakeAttributesAndTempoFromAnotherThreadWhileTheyRender)
+{
+    root.getEffectChain()->getHandler()->clear();
+
+    auto* stereo = new StereoEffect (&mc, "Stereo", 16);
+    root.getEffectChain()->getHandler()->add (stereo, nullptr);
+    auto* delay = add<DelayEffect> ("Delay");
+    auto* chorus = add<ChorusEffect> ("Chorus");
+    auto* phaser = add<PhaseFX> ("Phaser");
+    root.prepareToPlay (sampleRate, blockSize);
+
+    std::atomic<bool> done{ false };
+    std::thread setter (
+        [&]
+        {
+            for (int i = 0; !done.load(); ++i)
+            {
+                const float x = (float) (i % 100) / 100.0f;
+                stereo->setAttribute (StereoEffect::Width, 200.0f * x, juce::dontSendNotification);
+                delay->setAttribute (DelayEffect::TempoSync, (float) (i % 2), juce::dontSendNotification);
+                delay->setAttribute (DelayEffect::DelayTimeLeft, 500.0f * x, juce::dontSendNotification);
+                delay->setAttribute (DelayEffect::FeedbackRight, 1.5f * x, juce::dontSendNotification);
+                delay->tempoChanged (60.0 + 100.0 * x);
+                chorus->setAttribute (i % 4, x, juce::dontSendNotification);
+                phaser->setAttribute (i % 4, i % 4 < 2 ? 5000.0f * x : x, juce::dontSendNotification);
+            }
+        });
+
+    for (int block = 0; block < 200; ++block)
+        renderSineBlock (0.5f);
+
+    done = true;
+    setter.join();
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << c << " " << i;
 }
 
 TEST_F (EffectChainRenderTest, TheRestoredTreeRebuildsTheChainFromTheCatalogue)
