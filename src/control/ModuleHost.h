@@ -29,6 +29,7 @@ class ModulatorSynthChain;
 class MultiChannelAudioBuffer;
 class PoolCollection;
 class PooledUIUpdater;
+class AudioDebugLog;
 
 namespace dispatch::library
 {
@@ -155,6 +156,9 @@ public:
     /** Any thread but the audio thread. Queues a message for the engine's keyboard MIDI input
         (a bounded queue: messages beyond its size are dropped). */
     virtual void addToKeyboardMidiInput (const juce::MidiMessage&, int /*sampleOffset*/) {}
+
+    /** The instance's debug logger as the module tree records into it; null while none exists. */
+    virtual AudioDebugLog* getAudioDebugLog() noexcept { return nullptr; }
 
     /** Marks the instance's state as changed since the last save. */
     virtual void markStateChanged() noexcept {}

@@ -204,6 +204,23 @@ void MainController::timerCallback()
     controlUndoManager.beginNewTransaction();
 }
 
+AudioDebugLog* MainController::getAudioDebugLog() noexcept
+{
+    return debugLogger.get();
+}
+
+juce::CriticalSection& MainController::getAudioLockWithTrace()
+{
+    if (debugLogger != nullptr && debugLogger->isLogging() && juce::MessageManager::existsAndIsCurrentThread() &&
+        audioLock.tryEnter())
+    {
+        audioLock.exit();
+        debugLogger->setPendingStackTrace (juce::SystemStats::getStackBacktrace());
+    }
+
+    return audioLock;
+}
+
 juce::CriticalSection& MainController::getLockForKind (LockHelpers::Type t)
 {
     switch (t)

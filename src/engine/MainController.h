@@ -111,8 +111,10 @@ public:
     bool isLockHeldByCurrentThread (LockHelpers::Type t) const noexcept override;
     void setLockState (LockHelpers::Type t, bool isLocked) noexcept override;
 
-    /** The audio lock, entered and left by the caller (re-entrant for the audio thread). */
-    juce::CriticalSection& getAudioLockWithTrace() override { return audioLock; }
+    /** The audio lock, entered and left by the caller (re-entrant for the audio thread). While
+        logging, a message-thread caller that finds it free leaves its stack trace in the debug
+        log, which shows it when the audio thread later misses the lock. */
+    juce::CriticalSection& getAudioLockWithTrace() override;
 
     /** Whether the calling thread may change the module tree now. Any thread. */
     bool mayChangeModules() const;
@@ -145,6 +147,7 @@ public:
 
     AutoSaver& getAutoSaver() noexcept { return *autoSaver; }
     DebugLogger& getDebugLogger() noexcept { return *debugLogger; }
+    AudioDebugLog* getAudioDebugLog() noexcept override;
     UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
 
     /** MIDI learn and the MPE settings, for the instance's whole lifetime. */

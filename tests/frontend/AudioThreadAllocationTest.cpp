@@ -3,6 +3,8 @@
 
 #include "FrontendTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/ScopedTemporaryHome.h"
+#include "engine/debug/DebugLogger.h"
 
 #include <thread>
 
@@ -140,4 +142,41 @@ TEST (FrontendAudioThread, ProcessBlockNeitherAllocatesNorFreesAfterTheFirstBloc
             test::drainConsole (*processor);
         }
     }
+}
+
+// With the debug log on, every block adds entries (audio settings, measured scopes, warnings of
+// the scopes that take longer than their share of a 64-sample block at the lowest level): they go
+// into the logger's fixed rooms without an allocation.
+TEST (FrontendAudioThread, ProcessBlockWithTheDebugLogOnNeitherAllocatesNorFrees)
+{
+    test::ScopedSettingsFolder settings;
+    test::ScopedTemporaryHome home;
+    auto processor = test::createProductProcessor();
+    ASSERT_NE (processor, nullptr);
+
+    auto& logger = processor->getDebugLogger();
+    logger.startLogging();
+    logger.setWarningLevel (3);
+
+    RunningTransport transport;
+    processor->setPlayHead (&transport);
+    processor->setRateAndBufferSizeDetails (transport.sampleRate, 64);
+    processor->prepareToPlay (transport.sampleRate, 64);
+
+    Counts counts;
+    std::thread audio ([&] { counts = renderOnAudioThread (*processor, transport, 2, 64, 300); });
+    audio.join();
+
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.frees, 0);
+    EXPECT_GT (counts.energy, 0.0);
+
+    logger.flush();
+    EXPECT_TRUE (logger.getLogFile().loadFileAsString().contains ("### BufferSizeChange"));
+    EXPECT_EQ (logger.getCallbackCount(), 8 + 300);
+    logger.stopLogging();
+
+    processor->setPlayHead (nullptr);
+    processor->releaseResources();
+    test::drainConsole (*processor);
 }

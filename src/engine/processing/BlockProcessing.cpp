@@ -7,6 +7,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/PluginBypassHandler.h"
 #include "engine/SampleManager.h"
+#include "engine/debug/DebugLogger.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "processors/core/Processor.h"
@@ -346,8 +347,13 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
         return;
     }
 
+    auto& debugLog = getDebugLogger();
+    debugLog.checkAudioSettings (hostRate, numSamples);
+    const DebugLogger::ScopedPerformanceCheck mainScope (DebugLogger::MainRenderCallback, getMainSynthChain());
+
     ScopedDenormalFlush denormals;
 
+    debugLog.checkPriorityInversion (getAudioLockWithTrace());
     ksh.tick();
 
     if (!ksh.isBlockRendered())

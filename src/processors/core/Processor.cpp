@@ -41,6 +41,10 @@ Processor::Processor (ModuleHost* mc, const juce::String& newId, int voices)
     idAsIdentifier = isValidId (newId) ? juce::Identifier (newId) : juce::Identifier();
 
     oldBroadcaster.attachToUpdater (mc->getGlobalUIUpdater());
+
+    // The handle that weak references share exists from the start, so that the audio thread
+    // (the debug log's entries) can take a reference without allocating.
+    masterReference.getSharedPointer (this);
 }
 
 Processor::~Processor()

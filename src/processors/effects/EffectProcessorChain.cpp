@@ -1,6 +1,7 @@
 #include "processors/effects/EffectProcessorChain.h"
 
 #include "control/ModuleHost.h"
+#include "processors/debug/AudioDebugLog.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/synth/ModulatorSynth.h"
 
@@ -76,9 +77,14 @@ void EffectProcessorChain::renderMasterEffects (juce::AudioSampleBuffer& buffer)
     if (isBypassed())
         return;
 
-    for (auto* m : getRenderedMasterEffects())
-        if (m->getSoftBypassState() != MasterEffectProcessor::Bypassed)
-            m->renderMasterBlock (buffer);
+    {
+        const AudioDebugLog::ScopedPerformanceCheck check (AudioDebugLog::MasterEffectRendering,
+                                                           parentProcessor != nullptr ? parentProcessor : this);
+
+        for (auto* m : getRenderedMasterEffects())
+            if (m->getSoftBypassState() != MasterEffectProcessor::Bypassed)
+                m->renderMasterBlock (buffer);
+    }
 
     const auto oldCounter = tailCounter;
     tailCounter -= buffer.getNumSamples();

@@ -1,6 +1,7 @@
 #include "scripting/processor/JavascriptMasterEffect.h"
 
 #include "engine/CodeHandler.h"
+#include "engine/debug/DebugLogger.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingConsole.h"
@@ -216,10 +217,19 @@ void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, 
     data.numChannels = numChannels;
     data.numSamples = numSamples;
 
-    if (n->process (data))
-        networkMissFader.blockRendered (block);
-    else
-        networkMissFader.blockMissed (block);
+    {
+        const DebugLogger::ScopedPerformanceCheck check (DebugLogger::ScriptFXRendering, this);
+
+        if (n->process (data))
+            networkMissFader.blockRendered (block);
+        else
+            networkMissFader.blockMissed (block);
+    }
+
+    if (auto* mc = getMainController())
+        for (int c = 0; c < juce::jmin (2, numChannels); ++c)
+            mc->getDebugLogger().checkSampleDataForBursts (this, DebugLogger::ScriptFXRenderingPost, c == 0,
+                                                           channels[c], numSamples);
 }
 
 void JavascriptMasterEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)

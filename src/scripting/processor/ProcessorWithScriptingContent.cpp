@@ -2,6 +2,7 @@
 #include "scripting/content/ContentConnectionProvider.h"
 
 #include "engine/MainController.h"
+#include "engine/debug/DebugLogger.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "processors/core/Processor.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -356,6 +357,7 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
         return;
 
     // 6. The module's control callback, when it has content.
+    logParameterChange (component, controllerValue);
     auto* snippet = jp->getSnippet (getControlCallbackIndex());
 
     if (snippet == nullptr || !snippet->isSnippetActive())
@@ -369,6 +371,13 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
         runControlCallback (component, controllerValue, r);
         jp->setLastResult (r);
     }
+}
+
+void ProcessorWithScriptingContent::logParameterChange (ScriptComponent* component, const juce::var& value)
+{
+    if (contentMainController != nullptr && component != nullptr)
+        contentMainController->getDebugLogger().logParameterChange (dynamic_cast<Processor*> (this),
+                                                                    component->getName(), value);
 }
 
 void ProcessorWithScriptingContent::runControlCallback (ScriptComponent* component, const juce::var& controllerValue,
@@ -395,6 +404,7 @@ void ProcessorWithScriptingContent::runControlCallback (ScriptComponent* compone
 void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* component,
                                                               const juce::var& controllerValue, juce::Result& r)
 {
+    logParameterChange (component, controllerValue);
     const auto wasExecuting = executing;
     executing = true;
 

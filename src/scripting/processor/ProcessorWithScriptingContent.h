@@ -87,6 +87,9 @@ public:
     void runControlCallback (ScriptComponent* component, const juce::var& controllerValue, juce::Result& r);
     void runCustomControlCallback (ScriptComponent* component, const juce::var& controllerValue, juce::Result& r);
 
+    /** Records the change in the debug log (it keeps only the front interface's). */
+    void logParameterChange (ScriptComponent* component, const juce::var& value);
+
     // State ------------------------------------------------------------------------------------
 
     void saveContent (juce::ValueTree& moduleState) const;
