@@ -89,6 +89,10 @@ public:
 
     bool isNonRealtime() const noexcept { return nonRealtime.load(); }
 
+    /** Tells the modules the requested state now, on the calling thread (the offline renderer's,
+        which must not wait for the message thread). */
+    void handleNonRealtimeState() { nonRealtimeUpdater.handleAsyncUpdate(); }
+
     /** The state the modules were last told. */
     bool isNonRealtimeApplied() const noexcept { return nonRealtimeUpdater.applied.load(); }
 
