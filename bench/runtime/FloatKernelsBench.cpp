@@ -1,6 +1,7 @@
 // The vector float kernels against the one-by-one standard library path.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "runtime/math/FloatKernels.h"
@@ -64,6 +65,36 @@ void mapBest (benchmark::State& s)
 }
 
 } // namespace
+
+// The shapers' tanh: the standard library's against the rational in each variant, at the
+// lengths of a 64-sample block at 1, 4 and 16 times.
+void tanhStd (benchmark::State& s)
+{
+    runKernel (s, FloatKernels::Variant::Scalar, -4.0f, 4.0f,
+               [] (FloatKernels::Variant, float* d, int n)
+               {
+                   for (int i = 0; i < n; ++i)
+                       d[i] = std::tanh (d[i]);
+               });
+}
+
+void tanhVariant (benchmark::State& s, FloatKernels::Variant v)
+{
+    if (!FloatKernels::isSupported (v))
+    {
+        s.SkipWithError ("variant not supported here");
+        return;
+    }
+
+    runKernel (s, v, -4.0f, 4.0f,
+               [] (FloatKernels::Variant variant, float* d, int n) { FloatKernels::tanh (variant, d, n); });
+}
+
+BENCHMARK (tanhStd)->Arg (64)->Arg (256)->Arg (1024);
+BENCHMARK_CAPTURE (tanhVariant, scalar, FloatKernels::Variant::Scalar)->Arg (64)->Arg (256)->Arg (1024);
+BENCHMARK_CAPTURE (tanhVariant, sse2, FloatKernels::Variant::Sse2)->Arg (64)->Arg (256)->Arg (1024);
+BENCHMARK_CAPTURE (tanhVariant, sse41, FloatKernels::Variant::Sse41)->Arg (64)->Arg (256)->Arg (1024);
+BENCHMARK_CAPTURE (tanhVariant, avx, FloatKernels::Variant::Avx)->Arg (64)->Arg (256)->Arg (1024);
 
 BENCHMARK (exp2Scalar)->Arg (511);
 BENCHMARK (exp2Best)->Arg (511);
