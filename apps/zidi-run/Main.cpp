@@ -19,6 +19,9 @@
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingConsole.h"
+#include "scripting/api/ScriptingMessage.h"
+#include "scripting/api/ScriptingModuleIds.h"
+#include "scripting/api/ScriptingThreads.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/interpreter/ScriptParser.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -104,6 +107,9 @@ public:
         engine->registerApiClass (new vezu::ScriptingApi::Engine (this));
         engine->registerApiClass (new vezu::ScriptingApi::Colours());
         engine->registerApiClass (new vezu::ScriptingApi::FileSystem (this));
+        engine->registerApiClass (new vezu::ScriptingApi::Message (this));
+        engine->registerApiClass (new vezu::ScriptingApi::Threads (this));
+        engine->registerApiClass (new vezu::ScriptingApi::ModuleIds (nullptr)); // no owner synth here
     }
 
     /** Components changed by a callback run no script control callback of their own. */

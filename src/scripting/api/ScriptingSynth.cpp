@@ -1,4 +1,5 @@
 #include "scripting/api/ScriptingSynth.h"
+#include "scripting/api/ScriptingMessage.h"
 #include "scripting/api/ScriptingMessageHolder.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
@@ -240,7 +241,14 @@ int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timeStampSa
         post (QueuedCall::Kind::storeNoteOn, e);
     }
 
+    recordArtificialNoteOn (e);
     return e.getEventId();
+}
+
+void Synth::recordArtificialNoteOn (const VezuEvent& noteOn) const noexcept
+{
+    if (auto* m = messageObject.get())
+        m->setArtificialNoteId (noteOn.getNoteNumber(), noteOn.getEventId());
 }
 
 int Synth::addMessageFromHolder (const juce::var& holder)
@@ -278,6 +286,7 @@ int Synth::addMessageFromHolder (const juce::var& holder)
             post (QueuedCall::Kind::storeNoteOn, e);
         }
 
+        recordArtificialNoteOn (e);
         return e.getEventId();
     }
 

@@ -29,6 +29,7 @@ class Chain;
 
 namespace vezu::ScriptingApi
 {
+class Message;
 
 class Synth final : public ScriptingObject, public ApiClass
 {
@@ -157,6 +158,10 @@ public:
     void restartUpdateDispatcher() const;
     JavascriptMidiProcessor* getProcessor() const noexcept { return midiProcessor; }
 
+    /** The Message object of the same processor: the note-ons made here are its notes' artificial
+        note-ons too. */
+    void setMessageObject (Message* m) noexcept { messageObject = m; }
+
 private:
     void registerMethods();
 
@@ -192,7 +197,11 @@ private:
     bool isOnAudioThread() const;
     void queue (const VezuEvent& e);
 
+    /** Tells the Message object of a new artificial note-on. */
+    void recordArtificialNoteOn (const VezuEvent& noteOn) const noexcept;
+
     JavascriptMidiProcessor* const midiProcessor;
+    juce::WeakReference<Message> messageObject;
     std::atomic<int> numPressedKeys{ 0 };
     std::atomic<bool> sustainState{ false };
     std::atomic<bool> keysDown[128] = {};

@@ -8,6 +8,8 @@
 #include "scripting/api/ScriptingApiColours.h"
 #include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingConsole.h"
+#include "scripting/api/ScriptingModuleIds.h"
+#include "scripting/api/ScriptingThreads.h"
 #include "scripting/content/ScriptedControlAudioParameter.h"
 
 namespace vezu
@@ -95,6 +97,7 @@ JavascriptMidiProcessor::~JavascriptMidiProcessor()
     releaseScriptResources();
     snippets.clear();
     synthObject = nullptr;
+    messageObject = nullptr;
     masterReference.clear();
 }
 
@@ -146,12 +149,17 @@ void JavascriptMidiProcessor::registerApiClasses()
     content->beginDefinition();
 
     synthObject = new ScriptingApi::Synth (this);
+    messageObject = new ScriptingApi::Message (this);
+    synthObject->setMessageObject (messageObject.get());
 
     engine->registerNativeObject ("Content", juce::var (content));
 
     engine->registerApiClass (ScriptingConsole::createForModule (*this, *this));
 
+    engine->registerApiClass (messageObject.get());
     engine->registerApiClass (synthObject.get());
+    engine->registerApiClass (new ScriptingApi::ModuleIds (synthObject->getOwner()));
+    engine->registerApiClass (new ScriptingApi::Threads (this));
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
     engine->registerApiClass (new ScriptingApi::Engine (this));
     engine->registerApiClass (new ScriptingApi::Colours());
@@ -182,10 +190,7 @@ void JavascriptMidiProcessor::processEvent (VezuEvent& e)
     if (synthObject == nullptr)
         return;
 
-    auto* previous = currentEvent;
-    currentEvent = &e;
-    runScriptCallbacks (e);
-    currentEvent = previous;
+    runScriptCallbacks (e, &e);
 }
 
 void JavascriptMidiProcessor::runCallback (int index)
@@ -201,12 +206,34 @@ void JavascriptMidiProcessor::runCallback (int index)
     }
 }
 
-void JavascriptMidiProcessor::runScriptCallbacks (VezuEvent& e)
+void JavascriptMidiProcessor::runScriptCallbacks (VezuEvent& e, VezuEvent* writable)
+{
+    // The event is current only while its callbacks run; outside them Message reads nothing.
+    auto* previous = currentEvent;
+    auto* previousWritable = messageObject != nullptr ? messageObject->getWritableEvent() : nullptr;
+    auto* previousReadable = messageObject != nullptr ? messageObject->getReadableEvent() : nullptr;
+    currentEvent = &e;
+
+    if (messageObject != nullptr)
+        messageObject->setMessage (writable, &e);
+
+    runCallbacksForEvent (e);
+
+    if (messageObject != nullptr)
+        messageObject->setMessage (previousWritable, previousReadable);
+
+    currentEvent = previous;
+}
+
+void JavascriptMidiProcessor::runCallbacksForEvent (VezuEvent& e)
 {
     if (e.isAllNotesOff())
     {
         if (!e.isArtificial())
             synthObject->clearPressedKeys();
+
+        if (messageObject != nullptr)
+            messageObject->onAllNotesOff();
 
         return;
     }
@@ -326,11 +353,10 @@ void JavascriptMidiProcessor::runDeferredEvent (const VezuEvent& e)
 
                                                                      if (m->synthObject != nullptr)
                                                                      {
+                                                                         // Read-only: the event has left the audio
+                                                                         // thread's buffer already.
                                                                          auto copy = e;
-                                                                         auto* previous = m->currentEvent;
-                                                                         m->currentEvent = &copy;
-                                                                         m->runScriptCallbacks (copy);
-                                                                         m->currentEvent = previous;
+                                                                         m->runScriptCallbacks (copy, nullptr);
                                                                      }
 
                                                                      return m->getLastResult();

@@ -12,6 +12,7 @@
 #include "processors/midi/MidiProcessor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "scripting/api/ScriptingMessage.h"
 #include "scripting/api/ScriptingSynth.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -175,13 +176,16 @@ private:
     void timerCallback() override { runTimerCallback(); }
 
     /** The dispatch of the current event to its callback. */
-    void runScriptCallbacks (VezuEvent& e);
+    /** The callbacks of one event, with it current for Message (writable null when deferred). */
+    void runScriptCallbacks (VezuEvent& e, VezuEvent* writable);
+    void runCallbacksForEvent (VezuEvent& e);
     void runCallback (int index);
     void runDeferredEvent (const VezuEvent& e);
 
     juce::OwnedArray<SnippetDocument> snippets;
     VezuEvent* currentEvent = nullptr;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Message> messageObject;
     bool frontInterface = false;
     bool deferred = false;
     std::atomic<int> droppedEvents{ 0 };

@@ -1,0 +1,74 @@
+// The "Message" API class of a script MIDI processor: the event of the running MIDI callback,
+// read and changed in place, made artificial with an id of its own, ignored, stored in a message
+// holder or sent to the plug-in's MIDI output.
+//
+// The processor points the object at each event just before a callback runs (writable when the
+// callbacks run on the audio thread, read-only when deferred) and clears it when the callback
+// returns: outside a callback the getters read nothing and the setters write nothing.
+#pragma once
+
+#include "runtime/events/VezuEvent.h"
+#include "runtime/scripting/ConstScriptingObject.h"
+#include "scripting/api/WeakCallbackHolder.h"
+
+#include <array>
+#include <atomic>
+
+namespace vezu
+{
+class EventIdHandler;
+}
+
+namespace vezu::ScriptingApi
+{
+
+class Message final : public ScriptingObject, public ApiClass
+{
+public:
+    static constexpr int numConstants = 11;
+
+    explicit Message (JavascriptProcessor* processor);
+    ~Message() override;
+
+    juce::Identifier getObjectTypeName() const override;
+
+    /** The thread of the callback: before it runs. */
+    void setMessage (VezuEvent* writable, const VezuEvent* readable) noexcept;
+
+    /** When the callback has returned. */
+    void clearMessage() noexcept;
+
+    VezuEvent* getWritableEvent() const noexcept { return writableEvent; }
+    const VezuEvent* getReadableEvent() const noexcept { return readableEvent; }
+
+    /** An all-notes-off reached the processor: the script's function, if one is set, at once. */
+    void onAllNotesOff();
+
+    /** The Synth object's artificial note-ons share the per-note ids, so a note-off made
+        artificial here finds them. Any thread. */
+    void setArtificialNoteId (int noteNumber, juce::uint16 id) noexcept;
+
+    // The calls with behaviour of their own (the field accessors are inline in the method table).
+    int makeArtificial (bool orLocal) noexcept;
+    void ignoreEvent (bool shouldBeIgnored) noexcept;
+    void sendToMidiOut();
+    void store (const juce::var& holder) const;
+    void setAllNotesOffCallback (const juce::var& function);
+
+private:
+    friend struct MessageMethods;
+
+    EventIdHandler* getIdHandler() const;
+    void registerMethods();
+
+    VezuEvent* writableEvent = nullptr;
+    const VezuEvent* readableEvent = nullptr;
+    // Written by the Synth object from any thread; read and written by the callbacks.
+    std::array<std::atomic<juce::uint16>, 128> artificialNoteIds{};
+    VezuEvent removedNoteOn;
+    WeakCallbackHolder allNotesOffCallback;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Message)
+};
+
+} // namespace vezu::ScriptingApi
