@@ -2,7 +2,7 @@
 // with it off, at 48 kHz in 64-sample stereo blocks. The two processors take turns block by
 // block, so both see the same machine load; "ratio_logging" is logging time / plain time. The
 // logging one flushes its entries every 200 ms on the message thread, as in the plug-in, which
-// this loop stands in for.
+// this loop stands in for, and starts a new file whenever 200 errors filled one ("restarts").
 #include "engine/debug/DebugLogger.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "frontend/EmbeddedResourceTable.h"
@@ -72,6 +72,7 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
         double phase = 0.0, secondsLogging = 0.0, secondsPlain = 0.0;
         using clock = std::chrono::steady_clock;
         auto lastFlush = clock::now();
+        int numRestarts = 0;
 
         for (auto _ : state)
         {
@@ -96,6 +97,14 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
             {
                 state.PauseTiming();
                 logger.flush();
+
+                // Full after 200 errors (warnings of slow scopes): a new file keeps it logging.
+                if (!logger.isLogging())
+                {
+                    ++numRestarts;
+                    logger.restartLogging();
+                }
+
                 lastFlush = clock::now();
                 state.ResumeTiming();
             }
@@ -105,6 +114,7 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
         state.counters["realtime_factor_logging"] = secondsLogging > 0.0 ? audioSeconds / secondsLogging : 0.0;
         state.counters["realtime_factor_off"] = secondsPlain > 0.0 ? audioSeconds / secondsPlain : 0.0;
         state.counters["ratio_logging"] = secondsPlain > 0.0 ? secondsLogging / secondsPlain : 0.0;
+        state.counters["restarts"] = numRestarts;
 
         logger.stopLogging();
 

@@ -6,6 +6,7 @@
 #include "engine/ModuleStateManager.h"
 #include "engine/PluginBypassHandler.h"
 #include "engine/debug/DebugLogger.h"
+#include "runtime/threading/AudioThreadMark.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/SampleManager.h"
 #include "engine/expansions/Expansion.h"
@@ -211,8 +212,9 @@ AudioDebugLog* MainController::getAudioDebugLog() noexcept
 
 juce::CriticalSection& MainController::getAudioLockWithTrace()
 {
-    if (debugLogger != nullptr && debugLogger->isLogging() && juce::MessageManager::existsAndIsCurrentThread() &&
-        audioLock.tryEnter())
+    // A host that renders on the message thread (offline) renders as the audio thread: no trace.
+    if (debugLogger != nullptr && debugLogger->isLogging() && !AudioThreadMark::isCurrentThreadAudio() &&
+        juce::MessageManager::existsAndIsCurrentThread() && audioLock.tryEnter())
     {
         audioLock.exit();
         debugLogger->setPendingStackTrace (juce::SystemStats::getStackBacktrace());

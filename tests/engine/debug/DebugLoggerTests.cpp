@@ -544,6 +544,38 @@ TEST (DebugLogger, AudioThreadEntriesNeitherLockNorAllocateAndAFullRoomDrops)
     logger.stopLogging();
 }
 
+// A host may render on the message thread (an offline render): its blocks leave no stack trace
+// for the log, which the message thread's other users of the audio lock do.
+TEST (DebugLogger, BlocksRenderedOnTheMessageThreadWhileLoggingAllocateNothing)
+{
+    ScopedTemporaryHome home;
+    RootChainController mc;
+    mc.prepareToPlay (44100.0, 512);
+    auto& logger = mc.getDebugLogger();
+    logger.startLogging();
+
+    juce::AudioSampleBuffer buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < 4; ++i)
+        mc.renderHostBlock (buffer, midi);
+
+    int allocations = -1;
+
+    {
+        ScopedAllocationCounter counter;
+
+        for (int i = 0; i < 20; ++i)
+            mc.renderHostBlock (buffer, midi);
+
+        allocations = counter.getCount();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (logger.getCallbackCount(), 24);
+    logger.stopLogging();
+}
+
 // Two instances measure the same locations at once: the shared sums and the warned location are
 // atomic (ThreadSanitizer sees the rest).
 TEST (DebugLogger, TwoInstancesShareThePerLocationSumsSafely)
