@@ -6,6 +6,7 @@
 #include "pools/compression/ZCompressor.h"
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace vezu::render
@@ -422,6 +423,25 @@ juce::Result resolveOutput (const juce::File& requested, juce::File& target)
     return juce::Result::ok();
 }
 
+// Refuses an output that is the input itself (the same file under any name, through links too):
+// the render would replace what it reads.
+juce::Result checkOutputIsNotInput (const Options& options, const juce::File& target)
+{
+    struct stat in
+    {
+    }, out{};
+
+    if (options.input == juce::File() || ::stat (options.input.getFullPathName().toRawUTF8(), &in) != 0 ||
+        ::stat (target.getFullPathName().toRawUTF8(), &out) != 0)
+        return juce::Result::ok();
+
+    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+        return juce::Result::fail ("output '" + options.output.getFullPathName() + "' is the input file '" +
+                                   options.input.getFullPathName() + "': it is not overwritten");
+
+    return juce::Result::ok();
+}
+
 juce::Result renderInto (const Options& options, const juce::File& destination, const ProgressCallback& progress);
 
 } // namespace
@@ -432,6 +452,8 @@ juce::Result render (const Options& options, const ProgressCallback& progress)
     // WAV goes into that file and replaces the output only when complete.
     juce::File target;
     if (auto r = resolveOutput (options.output, target); r.failed())
+        return r;
+    if (auto r = checkOutputIsNotInput (options, target); r.failed())
         return r;
 
     const auto temporary =
@@ -459,6 +481,61 @@ juce::Result render (const Options& options, const ProgressCallback& progress)
 
 namespace
 {
+// The output blocks the plug-in reports having silenced because they held NaN or infinity (its
+// own count over the process; 0 for a bundle that keeps none). The bundle must be loaded.
+juce::uint64 silencedNonFiniteBlocks (const juce::File& bundle)
+{
+    juce::uint64 total = 0;
+
+    for (const auto& library : bundle.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so"))
+    {
+        if (auto* handle = ::dlopen (library.getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_NOLOAD))
+        {
+            using Count = unsigned long long (*)();
+
+            if (auto* count = reinterpret_cast<Count> (::dlsym (handle, "orvallisSilencedNonFiniteBlocks")))
+                total += count();
+
+            ::dlclose (handle);
+        }
+    }
+
+    return total;
+}
+
+bool holdsNonFinite (const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (!std::isfinite (b.getSample (ch, i)))
+                return true;
+
+    return false;
+}
+
+// Passes the writer's bytes on to a stream it does not own, keeping the furthest position
+// written: what the file must hold once flushed.
+class WrittenExtent final : public juce::OutputStream
+{
+public:
+    WrittenExtent (juce::OutputStream& s, juce::int64& e) : target (s), extent (e) {}
+
+    void flush() override { target.flush(); }
+    bool setPosition (juce::int64 p) override { return target.setPosition (p); }
+    juce::int64 getPosition() override { return target.getPosition(); }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        const auto ok = target.write (data, numBytes);
+        extent = juce::jmax (extent, target.getPosition());
+        return ok;
+    }
+
+private:
+    juce::OutputStream& target;
+    juce::int64& extent;
+};
+
 juce::Result renderInto (const Options& options, const juce::File& destination, const ProgressCallback& progress)
 {
     juce::AudioBuffer<float> input;
@@ -507,6 +584,8 @@ juce::Result renderInto (const Options& options, const juce::File& destination, 
 
     juce::AudioBuffer<float> block (numChannels, options.blockSize);
     juce::MidiBuffer midi;
+    const auto silencedBefore = silencedNonFiniteBlocks (options.plugin);
+    juce::uint64 nonFiniteBlocks = 0;
 
     for (int pos = 0; pos < totalSamples; pos += options.blockSize)
     {
@@ -517,6 +596,7 @@ juce::Result renderInto (const Options& options, const juce::File& destination, 
 
         midi.clear();
         processor.processBlock (block, midi);
+        nonFiniteBlocks += holdsNonFinite (block) ? 1 : 0;
 
         for (int ch = 0; ch < numChannels; ++ch)
             output.copyFrom (ch, pos, block, ch, 0, n);
@@ -527,21 +607,43 @@ juce::Result renderInto (const Options& options, const juce::File& destination, 
 
     processor.releaseResources();
 
-    std::unique_ptr<juce::FileOutputStream> stream (destination.createOutputStream());
-    if (stream == nullptr || !stream->setPosition (0) || stream->truncate().failed())
+    // The plug-in silences such blocks itself and says so; a bundle that does not would pass them.
+    nonFiniteBlocks += silencedNonFiniteBlocks (options.plugin) - silencedBefore;
+    if (nonFiniteBlocks > 0)
+        return juce::Result::fail ("the plug-in produced non-finite audio (NaN or infinity) in " +
+                                   juce::String (nonFiniteBlocks) + " of its blocks: '" +
+                                   options.output.getFullPathName() + "' was not written");
+
+    std::unique_ptr<juce::FileOutputStream> file (destination.createOutputStream());
+    if (file == nullptr || !file->setPosition (0) || file->truncate().failed())
         return juce::Result::fail ("cannot write output '" + options.output.getFullPathName() + "'");
 
+    const auto writeError = [&options] (const juce::String& why)
+    { return juce::Result::fail ("write error on '" + options.output.getFullPathName() + "'" + why); };
+
+    juce::int64 extent = 0;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-        stream.get(), sampleRate, static_cast<unsigned int> (numChannels), 24, juce::StringPairArray(), 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new WrittenExtent (*file, extent), sampleRate,
+                                                                          static_cast<unsigned int> (numChannels), 24,
+                                                                          juce::StringPairArray(), 0));
     if (writer == nullptr)
         return juce::Result::fail ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
-    stream.release(); // owned by the writer now
 
     if (!writer->writeFromAudioSampleBuffer (output, 0, output.getNumSamples()))
-        return juce::Result::fail ("write error on '" + options.output.getFullPathName() + "'");
+        return writeError ({});
 
-    writer.reset(); // flushes and closes the file
+    writer.reset(); // writes the header
+    file->flush();
+
+    // The file stream keeps the last bytes in its buffer: a failure to write them (a full disk, a
+    // size limit) only shows in its status, or in a file shorter than what was written.
+    if (file->getStatus().failed())
+        return writeError (": " + file->getStatus().getErrorMessage());
+
+    file.reset();
+    if (destination.getSize() != extent)
+        return writeError (": " + juce::String (destination.getSize()) + " of " + juce::String (extent) +
+                           " bytes reached the disk");
 
     return juce::Result::ok();
 }

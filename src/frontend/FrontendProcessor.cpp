@@ -275,6 +275,12 @@ void FrontendProcessor::updateHostReports()
         lastChainLatency = latency;
         setLatencySamples (latency);
     }
+
+    // The audio thread only raises the flag: the report is written here.
+    if (rootChain != nullptr && rootChain->takeNonFiniteOutputReport())
+        writeToConsole ("The output held samples that were not finite numbers (NaN or infinity): they were "
+                        "replaced by silence",
+                        1);
 }
 
 juce::AudioProcessorEditor* FrontendProcessor::createEditor()

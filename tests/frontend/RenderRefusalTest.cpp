@@ -309,3 +309,84 @@ TEST_F (RenderRefusals, SavedStateAndControlDataPresetsAreApplied)
         EXPECT_TRUE (run.output.contains ("wrote")) << run.output;
     }
 }
+
+TEST_F (RenderRefusals, TheInputIsNeverOverwrittenUnderAnyOfItsNames)
+{
+    const auto input = folder.getChildFile ("ok.wav");
+    const auto before = input.loadFileAsString();
+    ASSERT_TRUE (input.createSymbolicLink (folder.getChildFile ("link.wav"), true));
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory());
+
+    for (const auto* output : { "ok.wav", "link.wav", "sub/../ok.wav", "./ok.wav" })
+    {
+        SCOPED_TRACE (output);
+        const auto run = runRender ({ input.getFullPathName(), folder.getFullPathName() + "/" + output });
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains ("is the input file")) << run.output;
+        EXPECT_EQ (input.loadFileAsString(), before);
+    }
+
+    // Read through a link, written to the file it names: the same file.
+    const auto run = runRender ({ folder.getChildFile ("link.wav").getFullPathName(), input.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_EQ (input.loadFileAsString(), before);
+}
+
+TEST_F (RenderRefusals, AWriteErrorFailsWithAMessageAndLeavesNoOutput)
+{
+    // The whole render's size, then a file-size limit a few bytes short of it: the last bytes
+    // fail to reach the disk when the file is closed.
+    const auto full = runRender (absolute ({ "ok.wav", "full.wav" }));
+    ASSERT_EQ (full.exitCode, 0) << full.output;
+    const auto size = folder.getChildFile ("full.wav").getSize();
+
+    for (const auto limit : { size / 512, (juce::int64) 8 })
+    {
+        SCOPED_TRACE (limit);
+        const auto out = folder.getChildFile ("out.wav");
+        out.deleteFile();
+
+        juce::StringArray command{ "/bin/sh",
+                                   "-c",
+                                   "trap '' XFSZ; ulimit -f " + juce::String (limit) + "; exec \"$0\" \"$@\"",
+                                   ORVALLIS_RENDER_PATH,
+                                   folder.getChildFile ("ok.wav").getFullPathName(),
+                                   out.getFullPathName(),
+                                   "--plugin",
+                                   ORVALLIS_VST3_PATH };
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+
+        EXPECT_EQ (process.getExitCode(), 1u) << output;
+        EXPECT_TRUE (output.contains ("write error on")) << output;
+        EXPECT_FALSE (out.exists());
+    }
+}
+
+TEST_F (RenderRefusals, NonFiniteAudioFromThePlugInFailsTheRender)
+{
+    // 32-bit float samples that are not numbers: the plug-in silences what they make of its
+    // output, and the render says so instead of writing silence.
+    juce::AudioBuffer<float> samples (2, 4800);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+            samples.setSample (ch, i, i % 100 == 50 ? std::numeric_limits<float>::quiet_NaN() : 0.1f);
+
+    const auto input = folder.getChildFile ("nan.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (input.createOutputStream().release(), 48000.0, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()));
+    }
+
+    const auto out = folder.getChildFile ("out.wav");
+    out.deleteFile();
+    const auto run = runRender ({ input.getFullPathName(), out.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("non-finite audio (NaN or infinity)")) << run.output;
+    EXPECT_FALSE (out.exists());
+}

@@ -1,6 +1,7 @@
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "pools/ids/SharedIdentifiers.h"
 
+#include "processors/core/AttributeRangeSource.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/events/VezuEvent.h"
@@ -171,9 +172,35 @@ void MidiControllerAutomationHandler::AutomationData::restoreFromValueTree (cons
 
     parameterRange = makeRange (start, end, interval, skew);
     fullRange = makeRange (fullStart, fullEnd, interval, skew);
+    limitRangesToParameter();
 
     used = true;
     inverted = (bool) v.getProperty (invertedId, false);
+}
+
+void MidiControllerAutomationHandler::AutomationData::limitRangesToParameter()
+{
+    auto* slots = customTarget.get();
+    auto* source = dynamic_cast<const AttributeRangeSource*> (processor.get());
+
+    if (source == nullptr || macroIndex >= 0 || (slots != nullptr && slots->isUsingCustomDataModel()))
+        return;
+
+    // A stored or edited range beyond the parameter's own drives it where its control never goes.
+    if (const auto limits = source->getAttributeRange (attribute))
+    {
+        fullRange.start = limits->clipValue (fullRange.start);
+        fullRange.end = limits->clipValue (fullRange.end);
+
+        if (!(fullRange.start < fullRange.end))
+        {
+            fullRange.start = limits->getStart();
+            fullRange.end = limits->getEnd();
+        }
+
+        parameterRange.start = juce::jlimit (fullRange.start, fullRange.end, parameterRange.start);
+        parameterRange.end = juce::jlimit (fullRange.start, fullRange.end, parameterRange.end);
+    }
 }
 
 void MidiControllerAutomationHandler::AutomationData::clear()
@@ -491,6 +518,7 @@ bool MidiControllerAutomationHandler::setDataAtIndex (int index, const Automatio
         const auto key = a->key;
         *a = data;
         a->key = key;
+        a->limitRangesToParameter();
         return true;
     }
 
@@ -517,6 +545,7 @@ bool MidiControllerAutomationHandler::setParameterRangeAtIndex (int index, const
     if (auto* a = getAtIndex (index))
     {
         a->parameterRange = range;
+        a->limitRangesToParameter();
         return true;
     }
 
@@ -574,6 +603,7 @@ void MidiControllerAutomationHandler::setPendingLearnTarget (Processor* p, int a
     pendingLearn.converter = converter;
     pendingLearn.parameterRange = range;
     pendingLearn.fullRange = range;
+    pendingLearn.limitRangesToParameter();
     pendingLearn.used = true;
 }
 

@@ -66,6 +66,10 @@ public:
         /** Back to an empty assignment; mainController and lastValue stay. */
         void clear();
 
+        /** Where the module knows the values of the attribute: keeps the full range inside
+            them and the connected range inside the full one. */
+        void limitRangesToParameter();
+
         /** Audio thread: converts the 0 ... 127 value and sends it to the target; returns whether
             the assignment handled it. */
         bool applyControllerValue (int controllerValue, bool consume) noexcept;

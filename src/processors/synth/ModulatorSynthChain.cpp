@@ -165,12 +165,60 @@ void ModulatorSynthChain::renderNextBlock (juce::AudioSampleBuffer& buffer, Vezu
     effectChain->renderVoiceRange (buffer, 0, n);
     effectChain->renderMasterEffects (buffer);
 
+    if (isMainSynthChain())
+        silenceNonFiniteOutput (buffer);
+
     eventBuffer.clear();
     prepareEvents (events, n);
 
     for (const auto& e : eventBuffer)
         if (!e.isIgnored())
             effectChain->receiveEvent (e);
+}
+
+namespace
+{
+std::atomic<juce::uint64> silencedNonFiniteBlocks{ 0 };
+
+// x * 0 is 0 for every finite x and NaN for NaN and infinity.
+bool holdsNonFinite (const juce::AudioSampleBuffer& b) noexcept
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+    {
+        const auto* x = b.getReadPointer (c);
+        auto sum = 0.0f;
+
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            sum += x[i] * 0.0f;
+
+        if (sum != 0.0f)
+            return true;
+    }
+
+    return false;
+}
+} // namespace
+
+void ModulatorSynthChain::silenceNonFiniteOutput (juce::AudioSampleBuffer& buffer) noexcept
+{
+    const auto nonFinite = holdsNonFinite (buffer);
+
+    if (nonFinite)
+    {
+        // The whole block: its finite samples come from the same broken state.
+        buffer.clear();
+        silencedNonFiniteBlocks.fetch_add (1, std::memory_order_relaxed);
+
+        if (!lastBlockWasNonFinite)
+            nonFiniteOutputReport.store (true);
+    }
+
+    lastBlockWasNonFinite = nonFinite;
+}
+
+juce::uint64 ModulatorSynthChain::getNumSilencedNonFiniteBlocks() noexcept
+{
+    return silencedNonFiniteBlocks.load (std::memory_order_relaxed);
 }
 
 int ModulatorSynthChain::getClockOffset (double p, double bpm, double sr, int numSamples, int exponent,

@@ -51,6 +51,15 @@ public:
     /** Audio thread: the whole audio road of one block. */
     void renderNextBlock (juce::AudioSampleBuffer& buffer, VezuEventList& events) override;
 
+    // Non-finite output ---------------------------------------------------------------------------
+
+    /** Any thread but the audio one: true once for each run of blocks the main chain silenced
+        because they held NaN or infinity (a host must never receive them). */
+    bool takeNonFiniteOutputReport() noexcept { return nonFiniteOutputReport.exchange (false); }
+
+    /** The blocks silenced so, over every main chain of the process. */
+    static juce::uint64 getNumSilencedNonFiniteBlocks() noexcept;
+
     int getNumActiveVoices() const override;
     void resetAllVoices() override;
     void killAllVoices() override;
@@ -120,6 +129,11 @@ private:
     std::unique_ptr<FactoryType> factoryType;
     NoMidiInputConstrainer constrainer;
     juce::String packageName;
+
+    void silenceNonFiniteOutput (juce::AudioSampleBuffer& buffer) noexcept;
+
+    std::atomic<bool> nonFiniteOutputReport{ false };
+    bool lastBlockWasNonFinite = false; // audio thread
 
     int clockGridExponent = clockGridOff;
     int lastClockGridIndex = 0;

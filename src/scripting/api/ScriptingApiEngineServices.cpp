@@ -127,9 +127,16 @@ juce::var EngineMethods::saveUserPreset (ApiClass* o, const juce::var& nameOrFil
     const auto name = nameOrFile.toString();
     const auto target = handler.getUserPresetFolder().getChildFile (name + UserPresetHandler::fileExtension);
 
-    if (name.isEmpty() || !handler.isInsidePresetFolder (target))
+    if (name.trim().isEmpty())
     {
-        e.reportScriptError (missingPresetText (target));
+        e.reportScriptError ("A user preset needs a name: nothing was saved");
+        return juce::var::undefined();
+    }
+
+    if (!handler.isInsidePresetFolder (target))
+    {
+        e.reportScriptError ("The user preset name \"" + name +
+                             "\" leads outside the user preset folder: nothing was saved");
         return juce::var::undefined();
     }
 

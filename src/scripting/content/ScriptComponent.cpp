@@ -869,9 +869,32 @@ juce::var Component::getValue() const
     return objectValue;
 }
 
+juce::var Component::limitedValue (const juce::var& v) const
+{
+    if (!(v.isInt() || v.isDouble() || v.isBool() || v.isInt64()))
+        return v;
+
+    const auto limits = getValueLimits();
+    const auto d = (double) v;
+
+    // A saved state, a preset, a script or MIDI may hold any number: an out-of-range one could
+    // drive the effects far beyond what the control offers.
+    if (!std::isfinite (d))
+    {
+        const auto fallback = getPropertyValue (getBaseId (defaultValue));
+        const auto f = fallback.isVoid() || fallback.isString() ? 0.0 : finiteOrZero ((double) fallback);
+        return limits ? limits->clipValue (f) : f;
+    }
+
+    if (limits && (d < limits->getStart() || d > limits->getEnd()))
+        return limits->clipValue (d);
+
+    return v;
+}
+
 void Component::setValue (const juce::var& newValue)
 {
-    const auto v = sanitised (newValue);
+    const auto v = limitedValue (newValue);
 
     if (v.isInt() || v.isDouble() || v.isBool() || v.isInt64())
     {
@@ -995,7 +1018,7 @@ void Component::restoreState (const juce::ValueTree& v)
     else if (stored.isString() && type == juce::Identifier ("ScriptLabel"))
         setValue (stored);
     else
-        setValue (finiteOrZero ((double) stored));
+        setValue ((double) stored); // a non-finite number becomes the default there
 }
 
 // Look and style sheets ----------------------------------------------------------------------------

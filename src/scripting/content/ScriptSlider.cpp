@@ -335,6 +335,16 @@ double Slider::getValueNormalized() const
     return r.convertTo0to1 (r.snapToLegalValue ((double) getValue()));
 }
 
+std::optional<juce::Range<double>> Slider::getValueLimits() const
+{
+    const auto lo = getDouble (min), hi = getDouble (max);
+
+    if (!(std::isfinite (lo) && std::isfinite (hi)))
+        return std::nullopt;
+
+    return juce::Range<double>::between (lo, hi);
+}
+
 void Slider::setValueNormalized (double normalised)
 {
     // The same middle fallback as the getter, so a slider without a middle position takes
@@ -474,6 +484,13 @@ void Slider::restoreState (const juce::ValueTree& v)
     ScriptComponent::restoreState (v);
     rangeMin = (double) v.getProperty ("rangeMin", 0.0);
     rangeMax = (double) v.getProperty ("rangeMax", 1.0);
+
+    // The "Range" style's pair lies in the slider's range as its value does.
+    if (const auto limits = getValueLimits(); limits && isRange())
+    {
+        rangeMin = limits->clipValue (std::isfinite (rangeMin) ? rangeMin : limits->getStart());
+        rangeMax = limits->clipValue (std::isfinite (rangeMax) ? rangeMax : limits->getEnd());
+    }
 }
 
 // Modulation ---------------------------------------------------------------------------------------

@@ -127,6 +127,7 @@ public:
     bool isAutomatable() const override { return true; }
     double getValueNormalized() const override;
     void setValueNormalized (double normalised) override;
+    std::optional<juce::Range<double>> getValueLimits() const override;
 
 protected:
     std::vector<std::pair<juce::Identifier, juce::var>> getLinkedProperties() const override;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -203,6 +204,11 @@ public:
         /** Any thread. Followers take the value too, and the change listeners (the shown
             widgets) hear of it at the dispatcher's next tick; never runs the control callback. */
         virtual void setValue (const juce::var& newValue);
+
+        /** The numbers a value may take where the component has a numeric range (a slider's
+            min ... max): setValue limits numbers to it. Without one numbers are kept as they
+            come; a non-finite number becomes the default value either way. */
+        virtual std::optional<juce::Range<double>> getValueLimits() const { return std::nullopt; }
 
         virtual void resetValueToDefault() { setValue (0); }
 
@@ -458,6 +464,7 @@ public:
         void setProcessorId (const juce::String& id, bool notify);
         void setParameterId (const juce::String& id);
         void runControlCallbackNow();
+        juce::var limitedValue (const juce::var& v) const;
         void setCustomAutomationId (const juce::String& id);
         void setProcessorIdAndCable (const juce::String& id, bool notify);
         juce::ValueTree& getOrCreateStyleSheetProperties();

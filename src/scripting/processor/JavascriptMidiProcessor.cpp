@@ -41,6 +41,15 @@ float ScriptBaseMidiProcessor::getDefaultValue (int index) const
     return 0.0f;
 }
 
+std::optional<juce::Range<double>> ScriptBaseMidiProcessor::getAttributeRange (int index) const
+{
+    if (auto* content = getScriptingContent())
+        if (auto* c = content->getComponent (index))
+            return c->getValueLimits();
+
+    return std::nullopt;
+}
+
 int ScriptBaseMidiProcessor::getNumParameters() const
 {
     auto* content = getScriptingContent();

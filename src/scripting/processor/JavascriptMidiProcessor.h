@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/automation/HostParameterSource.h"
+#include "processors/core/AttributeRangeSource.h"
 #include "processors/midi/MidiProcessor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "runtime/updaters/LockfreeAsyncUpdater.h"
@@ -24,7 +25,7 @@ namespace vezu
 
 /** The base of every MIDI processor with a script interface: its attributes are the interface
     components in creation order. */
-class ScriptBaseMidiProcessor : public MidiProcessor, public ProcessorWithScriptingContent
+class ScriptBaseMidiProcessor : public MidiProcessor, public ProcessorWithScriptingContent, public AttributeRangeSource
 {
 public:
     ScriptBaseMidiProcessor (MainController* mc, const juce::String& id);
@@ -45,6 +46,9 @@ public:
     }
     int getParameterIndexForIdentifier (const juce::Identifier& id) const override { return getControlIndex (id); }
     int getNumParameters() const override;
+
+    /** The component's numeric range (a slider's min ... max). */
+    std::optional<juce::Range<double>> getAttributeRange (int index) const override;
 
 protected:
     void applyAttribute (int index, float value) override { setControlValue (index, value); }

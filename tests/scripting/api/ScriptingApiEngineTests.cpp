@@ -216,7 +216,10 @@ TEST_F (ScriptingApiEngineTest, PresetNamesThatLeaveTheFolderLoadAndWriteNothing
     EXPECT_EQ (handler.getNumLoadsApplied(), 0);
     EXPECT_FALSE (presetFolder.getFile().getParentDirectory().getChildFile ("escaped.preset").exists());
     EXPECT_TRUE (presetFolder.getFile().getChildFile ("Kept.preset").existsAsFile());
-    EXPECT_TRUE (mc.drainConsole().contains ("1:User preset " + outside.getFullPathName() + " doesn't exist"));
+    const auto console = mc.drainConsole();
+    EXPECT_TRUE (console.contains ("1:User preset " + outside.getFullPathName() + " doesn't exist"));
+    EXPECT_TRUE (console.contains (
+        "1:The user preset name \"../escaped\" leads outside the user preset folder: nothing was saved"));
     EXPECT_TRUE (handler.savePreset ("../../escaped").failed());
 
     outside.deleteFile();

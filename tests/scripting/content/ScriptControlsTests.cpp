@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <limits>
 
 namespace vezu::test
 {
@@ -145,7 +146,7 @@ TEST_F (ScriptControls, SliderPropertiesAreLimitedAndTheRangeStyleHasASecondValu
     EXPECT_EQ (k->getStyleCode(), Content::ScriptSlider::Knob);
     EXPECT_EQ (k->getPropertyValue ("style").toString(), "Round");
 
-    run ("k.setStyle(\"Range\"); k.setMinValue(2); k.setMaxValue(5);");
+    run ("k.set(\"max\", 10); k.setStyle(\"Range\"); k.setMinValue(2); k.setMaxValue(5);");
     EXPECT_EQ (k->getStyleCode(), Content::ScriptSlider::Range);
 
     for (const auto& [x, inside] : { std::pair{ 2.0, true }, { 5.0, true }, { 5.0001, false }, { 1.9, false } })
@@ -162,6 +163,14 @@ TEST_F (ScriptControls, SliderPropertiesAreLimitedAndTheRangeStyleHasASecondValu
     EXPECT_DOUBLE_EQ (k->getRangeMaxValue(), 1.0);
     k->restoreState (state);
     EXPECT_DOUBLE_EQ (k->getRangeMaxValue(), 5.0);
+
+    // A stored pair lies in the slider's range; a non-number takes that end of it.
+    auto hostile = state.createCopy();
+    hostile.setProperty ("rangeMin", std::numeric_limits<double>::quiet_NaN(), nullptr);
+    hostile.setProperty ("rangeMax", 1.0e9, nullptr);
+    k->restoreState (hostile);
+    EXPECT_DOUBLE_EQ (k->getRangeMinValue(), 0.0);
+    EXPECT_DOUBLE_EQ (k->getRangeMaxValue(), 10.0);
 
     // Modifiers: the constants, and the entries the wrapper reads.
     run ("var m = k.createModifiers();");
@@ -188,9 +197,9 @@ TEST_F (ScriptControls, NormalisedValuesUseTheMiddleOfTheRangeWhenNoneIsSet)
     EXPECT_NEAR ((double) eval ("k.getValue()"), 1500.0, 1.0);
     EXPECT_NEAR ((double) eval ("k.getValueNormalized()"), 0.5, 1e-3);
 
-    // No range at all: nothing to normalise against.
+    // No range at all: nothing to normalise against, and the one value there is.
     run ("k.setRange(3, 3, 0.1); k.setValue(7); k.setValueNormalized(0.2)");
-    EXPECT_DOUBLE_EQ ((double) eval ("k.getValue()"), 7.0);
+    EXPECT_DOUBLE_EQ ((double) eval ("k.getValue()"), 3.0);
     EXPECT_DOUBLE_EQ ((double) eval ("k.getValueNormalized()"), 0.0);
 }
 

@@ -247,8 +247,8 @@ TEST_F (ContentWithMacros, APresetRestoreSetsCoupledMacrosFromTheNormalisedValue
         EXPECT_FLOAT_EQ (macro->getCurrentValue(), c.macroValue) << c.value;
 
         // min == max has no normalised value: the coupling leaves the macro where the control
-        // dispatch put it (the value itself, held to 0..127), never a non-number.
-        EXPECT_FLOAT_EQ (flatMacro->getCurrentValue(), (float) juce::jlimit (0.0, 127.0, c.value));
+        // dispatch put it (the value, held to the slider's range of 4 alone), never a non-number.
+        EXPECT_FLOAT_EQ (flatMacro->getCurrentValue(), 4.0f);
     }
 }
 
