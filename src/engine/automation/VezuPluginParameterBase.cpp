@@ -33,10 +33,16 @@ void VezuPluginParameterBase::handleValueChange (float newPlainValue)
             : 0.0f;
     changed.store (false);
 
-    if (lastValue.exchange (normalised) == normalised)
-        return;
-
     if (!sendToHost.load())
+    {
+        // The host knows this value (it set it, or reads it as the start state): a change still
+        // waiting to be told is stale, and told late it would overwrite what the host set since.
+        lastValue.store (normalised);
+        cancelPendingUpdate();
+        return;
+    }
+
+    if (lastValue.exchange (normalised) == normalised)
         return;
 
     auto* host = getModuleHost();

@@ -2,13 +2,15 @@
 // float value of the engine and forwards its changes, normalised, to the host.
 //
 // Values arrive on the audio, scripting or message thread; the host is only ever told on the
-// message thread. Off the message thread a change stores the value and triggers an async update.
+// message thread. Off the message thread a change stores the value and flags it for the next tick
+// of a lock-free updater (the audio thread takes no lock and posts no message).
 
 #pragma once
 
 #include "control/ControlledObject.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "runtime/dispatch/SingleValueSource.h"
+#include "runtime/updaters/LockfreeAsyncUpdater.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,7 +21,7 @@ namespace vezu
 
 class MainController;
 
-class VezuPluginParameterBase : public ControlledObject, public dispatch::ListenerOwner, private juce::AsyncUpdater
+class VezuPluginParameterBase : public ControlledObject, public dispatch::ListenerOwner, private LockfreeAsyncUpdater
 {
 public:
     /** parameterIndex orders the host parameters (ascending). */

@@ -185,7 +185,17 @@ juce::uint32 ScriptedControlAudioParameter::getRestoreSerial() const noexcept
 
 bool ScriptedControlAudioParameter::isHostValuePending() const noexcept
 {
-    return hostValuePending.load() && pendingRestoreSerial.load() == getRestoreSerial();
+    return hostValueNumber.load() != appliedHostValueNumber.load() && pendingRestoreSerial.load() == getRestoreSerial();
+}
+
+void ScriptedControlAudioParameter::markHostValuesApplied (juce::uint32 n) noexcept
+{
+    auto applied = appliedHostValueNumber.load();
+
+    // Only forwards (with wrap-around): the message thread and a job may both get here.
+    while ((juce::int32) (n - applied) > 0 && !appliedHostValueNumber.compare_exchange_weak (applied, n))
+    {
+    }
 }
 
 float ScriptedControlAudioParameter::getValue() const
@@ -228,11 +238,12 @@ void ScriptedControlAudioParameter::setValue (float x)
         pendingPlainValue.store (v);
         pendingNormalisedValue.store (stepped);
         pendingRestoreSerial.store (getRestoreSerial());
-        hostValuePending.store (true);
+        hostValueNumber.fetch_add (1);
         return;
     }
 
-    hostValuePending.store (false);
+    // Supersedes the values stored so far, not one the audio thread stores meanwhile.
+    markHostValuesApplied (hostValueNumber.load());
     applyHostValue (v);
 }
 
@@ -274,26 +285,29 @@ void ScriptedControlAudioParameter::timerCallback()
 
     if (p == nullptr || jp == nullptr)
     {
-        hostValuePending.store (false);
+        markHostValuesApplied (hostValueNumber.load());
         return;
     }
 
+    // The number first: the value and serial read after it are at least as new as it.
+    const auto n = hostValueNumber.load();
+    const auto serial = pendingRestoreSerial.load();
     const auto v = pendingPlainValue.load();
     juce::WeakReference<VezuPluginParameterBase> weak (this);
 
     p->getMainController()->getJavascriptThreadPool().addJob (
         JavascriptThreadPool::Task::HighPriorityCallback, jp,
-        [weak, v] (JavascriptProcessor*)
+        [weak, n, serial, v] (JavascriptProcessor*)
         {
-            // Under the script lock, as a restore sets its values: a restore since then wins.
+            // Under the script lock, as a restore sets its values: a restore since then wins, and
+            // so does a value the message thread applied since. A newer host value keeps its
+            // number pending for the next tick.
             if (auto* self = dynamic_cast<ScriptedControlAudioParameter*> (weak.get());
-                self != nullptr && self->isHostValuePending())
+                self != nullptr && serial == self->getRestoreSerial() &&
+                (juce::int32) (n - self->appliedHostValueNumber.load()) > 0)
             {
                 self->applyHostValue (v);
-
-                // A newer host value waits for the next tick.
-                if (self->pendingPlainValue.load() == v)
-                    self->hostValuePending.store (false);
+                self->markHostValuesApplied (n);
             }
 
             return juce::Result::ok();

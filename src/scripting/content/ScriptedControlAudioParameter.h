@@ -102,6 +102,9 @@ private:
 
     /** A host value waits for the scripting thread and no restore came after it. */
     bool isHostValuePending() const noexcept;
+
+    /** The host values up to number n were applied (or superseded); never goes back. */
+    void markHostValuesApplied (juce::uint32 n) noexcept;
     juce::uint32 getRestoreSerial() const noexcept;
     void applyHostValue (float plainValue);
     void timerCallback() override;
@@ -120,10 +123,11 @@ private:
     const int componentIndex;
     juce::String group;
 
-    // A host value from the audio thread, waiting for the scripting thread.
-    std::atomic<bool> hostValuePending{ false };
+    // A host value from the audio thread, waiting for the scripting thread. Each one stored gets
+    // the next number; a job clears only the numbers it saw, so a newer value stays pending.
     std::atomic<float> pendingPlainValue{ 0.0f }, pendingNormalisedValue{ 0.0f };
     std::atomic<juce::uint32> pendingRestoreSerial{ 0 };
+    std::atomic<juce::uint32> hostValueNumber{ 0 }, appliedHostValueNumber{ 0 };
 
     // The host set a value between two steps; it still holds that value, not the step.
     std::atomic<bool> hostHoldsOffStepValue{ false };

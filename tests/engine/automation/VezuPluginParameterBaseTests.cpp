@@ -4,6 +4,7 @@
 #include "engine/automation/VezuPluginParameterBase.h"
 #include "support/ControllerFixtures.h"
 #include "support/JuceAssertions.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -148,8 +149,8 @@ TEST_F (PluginParameterBaseTest, ValuesFromOtherThreadsReachTheHostOnlyFromTheMe
 
     EXPECT_EQ (p.numHostCalls, 0) << "nothing reaches the host before the message thread runs";
 
-    runMessageLoop();
-    EXPECT_GE (p.numHostCalls, 1);
+    // At the lock-free updater's next tick.
+    EXPECT_TRUE (test::pumpUntil ([&] { return p.numHostCalls >= 1; }));
     EXPECT_EQ (p.value, p.getLastValue()) << "the host ends on the last value";
 }
 
