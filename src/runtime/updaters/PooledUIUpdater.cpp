@@ -4,6 +4,8 @@
 
 #include <concurrentqueue/concurrentqueue.h>
 
+#include <thread>
+
 namespace vezu
 {
 
@@ -26,6 +28,12 @@ struct PooledUIUpdater::Queue
     Queue() : entries (queueCapacity + 64 * QueueTraits::BLOCK_SIZE) {}
 
     moodycamel::ConcurrentQueue<BroadcasterRef, QueueTraits> entries;
+
+    // The timer the tick is calling (outside the list's lock), the tick's thread, and whether
+    // a tick runs (a callback that runs the message loop must not start a nested one).
+    std::atomic<SimpleTimer*> timerInCall{ nullptr };
+    std::atomic<juce::Thread::ThreadID> tickThread{ nullptr };
+    bool ticking = false;
 };
 
 //==============================================================================
@@ -82,28 +90,45 @@ int PooledUIUpdater::getNumActiveTimers() const
 
 void PooledUIUpdater::timerCallback()
 {
+    // The timers are called outside the list's lock: a callback may take other locks (a
+    // cable's callback takes the script lock) while a thread that holds one adds a timer.
+    if (queue->ticking)
+        return;
+
+    const juce::ScopedValueSetter<bool> inTick (queue->ticking, true);
+    queue->tickThread.store (juce::Thread::getCurrentThreadId());
+
+    // The list may change during a call (a callback may start or stop timers, another thread
+    // may detach one): it is read again under the lock after every call.
+    for (int i = 0;;)
     {
-        // Re-entrant: a callback may start or stop timers on this thread, so the size is
-        // read again after every call.
-        const juce::ScopedLock sl (timers.getLock());
+        SimpleTimer* t = nullptr;
 
-        for (int i = 0; i < timers.size();)
         {
-            auto ref = timers.getReference (i);
+            const juce::ScopedLock sl (timers.getLock());
 
-            if (auto* t = ref.get())
-            {
-                t->timerCallback();
+            if (i >= timers.size())
+                break;
 
-                // A timer that stopped itself moved the next one to this index.
-                if (i < timers.size() && timers.getReference (i) == ref.get())
-                    ++i;
-            }
-            else
+            t = timers.getReference (i).get();
+
+            if (t == nullptr)
             {
                 timers.remove (i);
+                continue;
             }
+
+            queue->timerInCall.store (t);
         }
+
+        t->timerCallback();
+
+        const juce::ScopedLock sl (timers.getLock());
+        queue->timerInCall.store (nullptr);
+
+        // A timer that left the list moved the next one to this index.
+        if (i < timers.size() && timers.getReference (i) == t)
+            ++i;
     }
 
     BroadcasterRef entry;
@@ -205,10 +230,19 @@ void PooledUIUpdater::SimpleTimer::detachFromUpdater()
 
     if (auto* u = updater.get())
     {
-        // The tick holds this lock while it calls timers: a tick on the host's message thread
-        // finishes before the entry goes, whichever thread tears the timer down.
-        const juce::ScopedLock sl (u->timers.getLock());
-        u->removeTimer (this);
+        {
+            // The tick looks a timer up under this lock before it calls it: from here on it
+            // reads this one as gone.
+            const juce::ScopedLock sl (u->timers.getLock());
+            u->removeTimer (this);
+            masterReference.clear();
+        }
+
+        // A tick on the host's message thread may be calling this timer now: it finishes first.
+        // On the ticking thread itself (a callback that tears a timer down) nothing is running.
+        if (u->queue->tickThread.load() != juce::Thread::getCurrentThreadId())
+            while (u->queue->timerInCall.load() == this)
+                std::this_thread::yield();
     }
 
     updater = nullptr;

@@ -97,9 +97,9 @@ public:
         // Called on the message thread once per tick while active.
         virtual void timerCallback() = 0;
 
-        // Any thread. Leaves the updater's list under the lock its tick holds while it calls the
-        // timers, so a tick still running finishes first and none reaches this timer afterwards.
-        // Derived destructors call it first when a host may tick on another thread.
+        // Any thread. Leaves the updater's list; a tick calling this timer on another thread
+        // ends that call first, and no tick reaches the timer afterwards. Derived destructors
+        // call it first when a host may tick on another thread.
         void detachFromUpdater();
 
     private:
