@@ -76,6 +76,13 @@ public:
     void setAudioExportThread (juce::Thread::ThreadID id) noexcept;
     bool isCurrentlyExporting() const noexcept { return audioExportThreadId.load() != nullptr; }
 
+    /** Whether the calling thread is the offline export thread. */
+    bool isExportThread() const noexcept
+    {
+        const auto id = audioExportThreadId.load();
+        return id != nullptr && id == juce::Thread::getCurrentThreadId();
+    }
+
     int getNumRegisteredAudioThreads() const noexcept { return numAudioThreads.load(); }
 
     /** Set by the main controller once the scripting thread runs. */

@@ -440,7 +440,11 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
     // The kill-state fade acts on what the chain rendered: a tail (a room, a delay) fades out
     // with the block instead of being cut at its end.
     ksh.applyStateToBuffer (buffer);
-    lockMissFader.blockRendered (buffer);
+
+    // The fader keeps the live output's last block: an offline render's are no part of it (and
+    // the suspended host thread goes on silencing it meanwhile).
+    if (!ksh.isExportThread())
+        lockMissFader.blockRendered (buffer);
 
     if (hostRate > 0.0 && numSamples > 0)
     {
