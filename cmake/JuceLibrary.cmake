@@ -43,12 +43,8 @@ target_compile_definitions(vezu_juce
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0)
 
-# JUCE's recommended flags only repeat CMake's optimisation levels for gcc and clang, except that
-# in Debug they put a full -g last on the command line: builds that take line tables only
-# (cmake/Toolchain.cmake) leave them out.
-if(NOT VEZU_DEBUG_INFO STREQUAL "lines")
-    target_link_libraries(vezu_juce PUBLIC juce::juce_recommended_config_flags)
-endif()
+# JUCE's recommended flags are left out: for gcc and clang they only repeat CMake's optimisation
+# levels, and coming last on the command line they would undo our own (cmake/Toolchain.cmake).
 
 # Not re-exported: the plug-in target defines it itself. Third-party code: no warnings.
 target_compile_options(vezu_juce PRIVATE -DJUCE_STANDALONE_APPLICATION=0 -w)

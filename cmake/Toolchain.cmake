@@ -43,6 +43,15 @@ endif()
 if(VEZU_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # Debug keeps JUCE's assertions on; -O1 keeps the instrumented code fast enough to fuzz and
+    # its reports exact.
+    add_compile_options($<$<CONFIG:Debug>:-O1>)
+endif()
+
+if(VEZU_BUILD_FUZZERS)
+    # Coverage in every library for libFuzzer; the fuzz targets link libFuzzer itself. The same
+    # objects serve the tests (the sanitizer runtime answers the coverage callbacks).
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 if(VEZU_TSAN)

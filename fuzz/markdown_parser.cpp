@@ -1,7 +1,7 @@
 // Fuzzes the markdown parser: any text must end in elements or a failed parse result, never in
 // a crash or a hang. Every element also writes its copy text, HTML and image links.
 //
-// Run: build-fuzz/fuzz/fuzz_markdown_parser -max_total_time=60 -max_len=4096
+// Run: build-asan/fuzz/fuzz_markdown_parser -max_total_time=60 -max_len=4096
 
 #include "ui/markdown/MarkdownElements.h"
 

@@ -3,7 +3,7 @@
 //
 // For coverage inside the libraries (not only this file), configure the fuzz build with
 //   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined (and the same CMAKE_C_FLAGS)
-// then run: build-fuzz/fuzz/fuzz_script_parser -max_total_time=60 -max_len=2048 CORPUS_DIR
+// then run: build-asan/fuzz/fuzz_script_parser -max_total_time=60 -max_len=2048 CORPUS_DIR
 
 #include "scripting/interpreter/DeclarationPrepass.h"
 

@@ -32,6 +32,22 @@ raise_ccache_size() {
     fi
 }
 
+# The sanitizer build in build-asan/: clang with AddressSanitizer and UndefinedBehaviorSanitizer,
+# JUCE's assertions on (Debug), every library with libFuzzer's coverage. It serves the tests
+# (scripts/test --asan) and the fuzz targets (scripts/fuzz) alike, so both configure it the same.
+asan_build_dir=build-asan
+asan_cmake_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
+    -DVEZU_SANITIZE=ON -DVEZU_BUILD_FUZZERS=ON -DVEZU_BUILD_TESTS=ON -DVEZU_BUILD_BENCHMARKS=OFF)
+
+# A build folder configured by gcc before cannot switch compilers in place: it is made anew.
+prepare_asan_build_dir() {
+    local cache="$asan_build_dir/CMakeCache.txt"
+    if [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$cache"; then
+        echo "The sanitizer build now uses clang: $asan_build_dir/ is configured anew."
+        rm -rf "$asan_build_dir"
+    fi
+}
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:${LSAN_OPTIONS:-}"
