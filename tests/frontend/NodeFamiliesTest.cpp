@@ -75,7 +75,7 @@ TEST (NodeFamilies, ANetworkWithoutAHolderHasNoProjectFamily)
 {
     vezu::FrontendHostFactory::registerFamily();
     radedodade::NodePropertyRegistry::Holder registry;
-    radedodade::DspNetwork network (juce::ValueTree (radedodade::PropertyIds::Network));
+    radedodade::DspNetwork network{ juce::ValueTree (radedodade::PropertyIds::Network) };
 
     const auto paths = network.listAllNodePaths();
     EXPECT_EQ (paths.size(), 171);

@@ -14,10 +14,10 @@ namespace
 struct ModuleStateTreeTest : public ::testing::Test
 {
     ModuleStateTreeTest()
-        : gain ("SimpleGain", [this] (const ProcessorCreationArgs& a)
-                { return new TestModule (a.mainController, "SimpleGain", a.id); }),
+        : gain ("SimpleGain",
+                [] (const ProcessorCreationArgs& a) { return new TestModule (a.mainController, "SimpleGain", a.id); }),
           eq ("CurveEq",
-              [this] (const ProcessorCreationArgs& a) { return new TestModule (a.mainController, "CurveEq", a.id); })
+              [] (const ProcessorCreationArgs& a) { return new TestModule (a.mainController, "CurveEq", a.id); })
     {
     }
 

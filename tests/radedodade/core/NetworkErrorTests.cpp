@@ -219,7 +219,7 @@ TEST_F (ErrorHandlerTest, OnlyParentAndCompileErrorsAreFixable)
 
 TEST (NetworkErrorHandlerFix, CompileErrorsSetTheNetworkFlagAndAreRemoved)
 {
-    DspNetwork network (juce::ValueTree (PropertyIds::Network));
+    DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
     auto& handler = network.getExceptionHandler();
     NodeBase::Ptr n = new TestNode (&network, makeNodeTree ("n"));
 

@@ -100,7 +100,7 @@ TEST (StaticLibraryHostFactory, InitialisersAreChosenByPolyphonyAndMarkThePolyVe
 TEST (StaticLibraryHostFactory, ABoundNodeGetsItsParametersAndDataHolderAndTellsTheLibraryWhenItGoes)
 {
     NodePropertyRegistry::Holder registry;
-    DspNetwork network (juce::ValueTree (PropertyIds::Network));
+    DspNetwork network{ juce::ValueTree (PropertyIds::Network) };
     TestLibrary library;
 
     auto tree = testing::makeNodeTree ("c", "project.with_data");
