@@ -7,6 +7,7 @@
 #include "scripting/interpreter/FunctionNodes.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace vezu
@@ -33,6 +34,12 @@ bool isLegalFloat (float x)
     std::memcpy (&bits, &x, sizeof (bits));
     const auto exponent = (bits >> 23) & 0xffu;
     return x == 0.0f || (exponent != 0 && exponent != 0xffu);
+}
+
+// JUCE formats a double through a cast to int, which NaN makes undefined.
+juce::String numberText (const juce::var& v)
+{
+    return v.isDouble() && std::isnan ((double) v) ? juce::String ("nan") : v.toString();
 }
 } // namespace
 
@@ -210,7 +217,7 @@ juce::StringArray ScriptingConsole::checkLegalNumber (const juce::var& value)
                       " Value: " + value.toString());
 
     if (!isLegalFloat ((float) (double) value))
-        failures.add ("Assertion failure: value is not a legal number. Value: " + value.toString());
+        failures.add ("Assertion failure: value is not a legal number. Value: " + numberText (value));
 
     return failures;
 }

@@ -250,6 +250,14 @@ void MarkdownTextLayout::addYOffset (float dy)
 
 void MarkdownTextLayout::draw (juce::Graphics& g, juce::Point<float> topLeft) const
 {
+    // A paragraph outside the clip draws nothing; far down a long document its offset would not
+    // even fit the integer transform of JUCE's software renderer.
+    // (The glyphs lie within a height of the origin, above or below.)
+    const auto clip = g.getClipBounds().toFloat();
+    const auto height = getHeight();
+    if (topLeft.y - height > clip.getBottom() || topLeft.y + height < clip.getY())
+        return;
+
     juce::Graphics::ScopedSaveState save (g);
     g.addTransform (juce::AffineTransform::translation (topLeft));
 
