@@ -4,7 +4,7 @@
 // hang or a stack overflow. The engine is destroyed after each input, so whatever the program
 // built is released too.
 //
-// Run: build-fuzz/fuzz/fuzz_script_eval -max_total_time=60 -max_len=4096 CORPUS_DIR
+// Run: build-asan/fuzz/fuzz_script_eval -max_total_time=60 -max_len=4096 CORPUS_DIR
 
 #include "scripting/interpreter/ScriptParser.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
