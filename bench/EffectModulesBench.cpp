@@ -1,7 +1,8 @@
 // Cost per sample of each effect module at 48 kHz in 64-sample blocks, rendered the way the
 // effect chain renders it (renderMasterBlock through the routing matrix), against a plain
-// two-channel copy of the block as the floor. The delay, the chorus and the phaser are also
-// timed against JUCE's own on the same blocks: x_juce is how many times faster ours runs.
+// two-channel copy of the block as the floor. The delay, the chorus, the phaser and the shaper
+// are also timed against JUCE's own on the same blocks: x_juce is how many times faster ours
+// runs; the saturator is timed against a plain loop over its curve (x_loop).
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -16,6 +17,8 @@
 #include "modules/effects/GainEffect.h"
 #include "modules/effects/PhaseFX.h"
 #include "modules/effects/RouteEffect.h"
+#include "modules/effects/SaturatorEffect.h"
+#include "modules/effects/ShapeFX.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 #include <algorithm>
@@ -101,7 +104,7 @@ template <typename ProcessBlock> double secondsPerBlock (ProcessBlock&& processB
     blocks right after, so that both see the same machine load; x_juce is theirs over ours. */
 template <typename Configure, typename JuceProcessor>
 void runAgainstJuce (benchmark::State& state, vezu::MasterEffectProcessor& fx, Configure&& configure,
-                     JuceProcessor& juceProcessor)
+                     JuceProcessor& juceProcessor, const char* counterName = "x_juce")
 {
     fx.getMatrix().setNumSourceChannels (2);
     fx.getMatrix().setNumDestinationChannels (2);
@@ -130,7 +133,7 @@ void runAgainstJuce (benchmark::State& state, vezu::MasterEffectProcessor& fx, C
             benchmark::DoNotOptimize (block.getReadPointer (0));
         });
 
-    state.counters["x_juce"] = theirs / ours;
+    state.counters[counterName] = theirs / ours;
 }
 
 juce::dsp::ProcessSpec stereoSpec()
@@ -314,5 +317,69 @@ void BM_PhaseFX (benchmark::State& state)
         state, fx, [] {}, jucePhaser);
 }
 BENCHMARK (BM_PhaseFX);
+
+/** Tanh at 12 dB with 4 times oversampling (and the effect's filters, limiter and gain
+    compensation), against juce::dsp::WaveShaper over juce::dsp::Oversampling of the same factor
+    and filter type, with the same drive before it. */
+void BM_ShapeFX (benchmark::State& state)
+{
+    BenchController mc;
+    vezu::ShapeFX fx (&mc, "Shaper");
+
+    juce::dsp::Oversampling<float> oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                 false);
+    oversampling.initProcessing (blockSize);
+    juce::dsp::WaveShaper<float, float (*) (float)> shaper{ [] (float x) { return std::tanh (x); } };
+    const float drive = std::pow (10.0f, 0.6f);
+
+    auto juceShaper = [&] (juce::AudioBuffer<float>& b)
+    {
+        b.applyGain (drive);
+        juce::dsp::AudioBlock<float> block (b);
+        auto up = oversampling.processSamplesUp (block);
+        shaper.process (juce::dsp::ProcessContextReplacing<float> (up));
+        oversampling.processSamplesDown (block);
+    };
+
+    runAgainstJuce (
+        state, fx,
+        [&]
+        {
+            fx.setAttribute (vezu::ShapeFX::Mode, (float) vezu::ShapeFX::TanhMode, juce::dontSendNotification);
+            fx.setAttribute (vezu::ShapeFX::Gain, 12.0f, juce::dontSendNotification);
+            fx.setAttribute (vezu::ShapeFX::Oversampling, 4.0f, juce::dontSendNotification);
+        },
+        juceShaper);
+}
+BENCHMARK (BM_ShapeFX);
+
+/** Saturation 0.5 at half wet, against the same curve in a plain loop. */
+void BM_SaturatorEffect (benchmark::State& state)
+{
+    BenchController mc;
+    vezu::SaturatorEffect fx (&mc, "Saturator");
+
+    auto loop = [] (juce::AudioBuffer<float>& b)
+    {
+        const float k = 2.0f;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            float* x = b.getWritePointer (c);
+            for (int i = 0; i < blockSize; ++i)
+                x[i] = (1.0f + k) * x[i] / (1.0f + k * std::abs (x[i])) * 0.5f + 0.5f * x[i];
+        }
+    };
+
+    runAgainstJuce (
+        state, fx,
+        [&]
+        {
+            fx.setAttribute (vezu::SaturatorEffect::Saturation, 0.5f, juce::dontSendNotification);
+            fx.setAttribute (vezu::SaturatorEffect::WetAmount, 0.5f, juce::dontSendNotification);
+        },
+        loop, "x_loop");
+}
+BENCHMARK (BM_SaturatorEffect);
 
 } // namespace

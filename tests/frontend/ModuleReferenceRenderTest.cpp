@@ -8,6 +8,8 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
 #include <cmath>
+#include <complex>
+#include <vector>
 
 namespace vezu::test
 {
@@ -221,6 +223,70 @@ TEST_F (AddedEffectRender, APhaserNotchedAtTheSineTakesItsFundamentalAway)
     run ("fx.setAttribute(fx.Mix, 1)");
     const auto notched = renderLevels (*p, 80, false);
     EXPECT_LT (notched.first, dry.first * 0.5f) << notched.first << " " << dry.first;
+}
+
+TEST_F (AddedEffectRender, AShaperInTanhModeAtTwelveDecibelsRaisesTheThirdHarmonic)
+{
+    // A -6 dBFS sine of 110 Hz; the levels of 110 and 330 Hz over one settled second (Hann).
+    auto harmonics = [this]
+    {
+        constexpr int blockSize = 256, numBlocks = 375;
+        std::vector<float> left;
+
+        for (int b = 0; b < 2 * numBlocks; ++b)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 *
+                                                        (double) (b * blockSize + i) / 48000.0);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+
+            juce::MidiBuffer midi;
+            p->processBlock (buffer, midi);
+
+            if (b >= numBlocks)
+                left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        auto level = [&left] (double frequency)
+        {
+            std::complex<double> sum;
+            const auto n = (double) left.size();
+
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / n);
+                sum += std::polar ((double) left[i] * w,
+                                   -2.0 * juce::MathConstants<double>::pi * frequency * (double) i / 48000.0);
+            }
+
+            return std::abs (sum);
+        };
+
+        return std::pair<double, double> (level (110.0), level (330.0));
+    };
+
+    // The product's own amplifier stages make harmonics too: they are bypassed, so that what is
+    // measured is the shaper's.
+    juce::String setUp = "fx.setAttribute(fx.Mode, 3);\nfx.setAttribute(fx.Gain, 12);\nfx.setBypassed(true);\n";
+    for (const char* stage : { "Preamp", "UltraEqs", "PowerAmp", "CabMic", "CabIr", "Boost", "Dynamics1" })
+        setUp << "Synth.getEffect(\"" << stage << "\").setBypassed(true);\n";
+
+    start ("ShapeFX", setUp);
+    const auto [plainFundamental, plainThird] = harmonics();
+
+    run ("fx.setBypassed(false)");
+    const auto [fundamental, third] = harmonics();
+    ASSERT_GT (fundamental, 0.0);
+
+    const double shaped = 20.0 * std::log10 (third / fundamental);
+    const double plain = 20.0 * std::log10 (plainThird / plainFundamental);
+    EXPECT_GT (shaped, -30.0);
+    EXPECT_LT (plain, -60.0) << "bypassed, the path left is linear";
 }
 
 } // namespace vezu::test

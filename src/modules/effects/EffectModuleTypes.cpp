@@ -9,6 +9,8 @@
 #include "modules/effects/GainEffect.h"
 #include "modules/effects/PhaseFX.h"
 #include "modules/effects/RouteEffect.h"
+#include "modules/effects/SaturatorEffect.h"
+#include "modules/effects/ShapeFX.h"
 #include "modules/effects/SimpleReverbEffect.h"
 #include "modules/effects/StereoEffect.h"
 #include "processors/factory/ProcessorCreators.h"
@@ -38,6 +40,8 @@ void registerEffectModuleTypes()
     addCreator<DelayEffect>();
     addCreator<ChorusEffect>();
     addCreator<PhaseFX>();
+    addCreator<ShapeFX>();
+    addCreator<SaturatorEffect>();
 
     // A voice effect keeps state per voice of its synth.
     ProcessorCreators::add (StereoEffect::getClassType(),
