@@ -232,7 +232,11 @@ void SliderPackData::setNumSliders (int n)
 
         {
             const juce::ScopedLock sl (lock);
+            const auto old = values.size();
             values.resize (n);
+
+            for (int i = old; i < n; ++i)
+                values.set (i, defaultValue);
         }
 
         getUpdater().sendContentRedirectMessage();

@@ -108,7 +108,7 @@ public:
     int getNumSliders() const;
 
     /** Counts below 1 and the current count change nothing; more than maxNumSliders is clamped.
-        New sliders are 0. */
+        New sliders take the default value. */
     void setNumSliders (int n);
 
     /** The values nodes read (under the data lock). */
@@ -121,10 +121,18 @@ public:
 
     juce::Range<float> getRange() const noexcept { return range; }
 
+    /** The range later writes are clamped to; the values already there stay. */
+    void setRange (juce::Range<float> newRange) noexcept { range = newRange; }
+
+    /** The value sliders added by setNumSliders take (0 unless set). */
+    void setDefaultValue (float v) noexcept { defaultValue = v; }
+    float getDefaultValue() const noexcept { return defaultValue; }
+
 private:
     mutable juce::CriticalSection lock;
     juce::Array<float> values;
     juce::Range<float> range{ 0.0f, 1.0f };
+    float defaultValue = 0.0f;
 };
 
 } // namespace vezu

@@ -20,12 +20,47 @@ Engine::Engine (JavascriptProcessor* p) : ScriptingObject (p), ApiClass (0)
     registerMethods();
 }
 
+Engine::Engine (MainController* mc, ScriptBaseMidiProcessor* midiProcessor)
+    : ScriptingObject (nullptr), ApiClass (0), nativeController (mc), nativeMidiProcessor (midiProcessor)
+{
+    registerMethods();
+}
+
 Engine::~Engine() = default;
 
 MainController* Engine::getMainController() const
 {
     auto* p = getScriptProcessor();
-    return p != nullptr ? p->getScriptMainController() : nullptr;
+    return p != nullptr ? p->getScriptMainController() : nativeController;
+}
+
+double Engine::getUptime() const
+{
+    auto* m = getMainController();
+    auto uptime = m != nullptr ? m->getUptime() : 0.0;
+
+    // Inside a MIDI callback the time moves on to the event's place in the block.
+    auto* midi = nativeMidiProcessor != nullptr ? nativeMidiProcessor
+                                                : dynamic_cast<JavascriptMidiProcessor*> (getScriptProcessor());
+
+    if (midi != nullptr)
+    {
+        if (auto* e = midi->getCurrentEvent())
+        {
+            const auto sr = midi->getSampleRate() > 0.0 ? midi->getSampleRate() : getSampleRate();
+
+            if (sr > 0.0)
+                uptime += e->getTimeStamp() / sr;
+        }
+    }
+
+    return uptime;
+}
+
+void Engine::allNotesOff() const
+{
+    if (auto* m = getMainController())
+        m->getScriptedEngineSettings().requestAllNotesOff();
 }
 
 void Engine::reportScriptError (const juce::String& message) const
@@ -290,29 +325,13 @@ void prepareAgain (MainController* m)
 
 juce::var EngineMethods::allNotesOff (ApiClass* o)
 {
-    if (auto* m = mc (o))
-        m->getScriptedEngineSettings().requestAllNotesOff();
-
+    self (o).allNotesOff();
     return juce::var::undefined();
 }
 
 juce::var EngineMethods::getUptime (ApiClass* o)
 {
-    auto uptime = mc (o) != nullptr ? mc (o)->getUptime() : 0.0;
-
-    // Inside a MIDI callback the time moves on to the event's place in the block.
-    if (auto* midi = dynamic_cast<JavascriptMidiProcessor*> (self (o).getScriptProcessor()))
-    {
-        if (auto* e = midi->getCurrentEvent())
-        {
-            const auto sr = midi->getSampleRate() > 0.0 ? midi->getSampleRate() : self (o).getSampleRate();
-
-            if (sr > 0.0)
-                uptime += e->getTimeStamp() / sr;
-        }
-    }
-
-    return uptime;
+    return self (o).getUptime();
 }
 
 juce::var EngineMethods::getHostBpm (ApiClass* o)

@@ -14,6 +14,7 @@ namespace vezu
 {
 
 class MainController;
+class ScriptBaseMidiProcessor;
 
 namespace ScriptingApi
 {
@@ -24,7 +25,21 @@ public:
     static constexpr int numMethods = 142;
 
     explicit Engine (JavascriptProcessor* p);
+
+    /** The Engine object of a compiled MIDI processor, which has no script processor. */
+    Engine (MainController* mc, ScriptBaseMidiProcessor* midiProcessor);
     ~Engine() override;
+
+    // What compiled processors call natively (the methods of the same names) ------------------
+
+    /** Seconds since the audio started; inside a MIDI callback up to the event's place. */
+    double getUptime() const;
+
+    /** The host tempo when above 0, else 120. */
+    double getHostBpm() const { return getTempo(); }
+
+    /** Asks the main controller to end every note (at the start of the next block). */
+    void allNotesOff() const;
 
     juce::Identifier getObjectTypeName() const override { return "Engine"; }
 
@@ -65,6 +80,9 @@ private:
     double getSampleRate() const;
 
     void registerMethods();
+
+    MainController* const nativeController = nullptr;
+    ScriptBaseMidiProcessor* const nativeMidiProcessor = nullptr;
 };
 
 } // namespace ScriptingApi

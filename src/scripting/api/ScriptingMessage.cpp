@@ -32,8 +32,13 @@ struct MessageMethods
     }
 };
 
-Message::Message (JavascriptProcessor* p)
-    : ScriptingObject (p), ApiClass (numConstants), allNotesOffCallback (p, nullptr, juce::var(), 0)
+Message::Message (MainController* mc) : Message (static_cast<JavascriptProcessor*> (nullptr), mc) {}
+
+Message::Message (JavascriptProcessor* p) : Message (p, nullptr) {}
+
+Message::Message (JavascriptProcessor* p, MainController* mc)
+    : ScriptingObject (p), ApiClass (numConstants), nativeController (mc),
+      allNotesOffCallback (p, nullptr, juce::var(), 0)
 {
     addConstant ("PITCH_BEND_CC", 128);
     addConstant ("AFTERTOUC_CC", 129);
@@ -80,10 +85,15 @@ void Message::setArtificialNoteId (int noteNumber, juce::uint16 id) noexcept
         artificialNoteIds[(size_t) noteNumber].store (id, std::memory_order_relaxed);
 }
 
-EventIdHandler* Message::getIdHandler() const
+MainController* Message::getMainController() const
 {
     auto* p = getScriptProcessor();
-    auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
+    return p != nullptr ? p->getScriptMainController() : nativeController;
+}
+
+EventIdHandler* Message::getIdHandler() const
+{
+    auto* mc = getMainController();
     return mc != nullptr ? &mc->getEventIdHandler() : nullptr;
 }
 
@@ -156,10 +166,8 @@ void Message::sendToMidiOut()
 {
     makeArtificial (false);
 
-    auto* p = getScriptProcessor();
-
-    if (writableEvent != nullptr && p != nullptr && p->getScriptMainController() != nullptr)
-        p->getScriptMainController()->addOutgoingMidiEvent (*writableEvent);
+    if (auto* mc = getMainController(); writableEvent != nullptr && mc != nullptr)
+        mc->addOutgoingMidiEvent (*writableEvent);
 }
 
 void Message::store (const juce::var& holder) const

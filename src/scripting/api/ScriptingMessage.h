@@ -17,7 +17,8 @@
 namespace vezu
 {
 class EventIdHandler;
-}
+class MainController;
+} // namespace vezu
 
 namespace vezu::ScriptingApi
 {
@@ -28,6 +29,9 @@ public:
     static constexpr int numConstants = 11;
 
     explicit Message (JavascriptProcessor* processor);
+
+    /** The Message object of a compiled MIDI processor, which has no script processor. */
+    explicit Message (MainController* mainController);
     ~Message() override;
 
     juce::Identifier getObjectTypeName() const override;
@@ -48,6 +52,36 @@ public:
         artificial here finds them. Any thread. */
     void setArtificialNoteId (int noteNumber, juce::uint16 id) noexcept;
 
+    // Native reads and writes of the current event, as the method table's calls do them: reads
+    // give 0 and writes do nothing outside a callback.
+    int getNoteNumber() const noexcept { return readableEvent != nullptr ? readableEvent->getNoteNumber() : 0; }
+    int getVelocity() const noexcept { return readableEvent != nullptr ? readableEvent->getVelocity() : 0; }
+    int getChannel() const noexcept { return readableEvent != nullptr ? readableEvent->getChannel() : 0; }
+
+    /** 128 for a pitch bend, 129 for aftertouch, else the number byte. */
+    int getControllerNumber() const noexcept
+    {
+        auto* e = readableEvent;
+        return e == nullptr ? 0 : e->isPitchBend() ? 128 : e->isAftertouch() ? 129 : e->getNumber();
+    }
+
+    int getTimestamp() const noexcept
+    {
+        return readableEvent != nullptr ? (int) (readableEvent->getTimeStamp() & 0x0FFFFFFF) : 0;
+    }
+
+    void setChannel (int channel) noexcept
+    {
+        if (writableEvent != nullptr)
+            writableEvent->setChannel (channel & 0xFF);
+    }
+
+    void setControllerNumber (int number) noexcept
+    {
+        if (writableEvent != nullptr)
+            writableEvent->setNumber (juce::jmin (127, number & 0xFF));
+    }
+
     // The calls with behaviour of their own (the field accessors are inline in the method table).
     int makeArtificial (bool orLocal) noexcept;
     void ignoreEvent (bool shouldBeIgnored) noexcept;
@@ -58,8 +92,13 @@ public:
 private:
     friend struct MessageMethods;
 
+    Message (JavascriptProcessor* processor, MainController* mainController);
+
     EventIdHandler* getIdHandler() const;
+    MainController* getMainController() const;
     void registerMethods();
+
+    MainController* const nativeController = nullptr;
 
     VezuEvent* writableEvent = nullptr;
     const VezuEvent* readableEvent = nullptr;

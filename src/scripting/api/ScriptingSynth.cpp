@@ -21,7 +21,14 @@ int clampTime (juce::int64 t)
 }
 } // namespace
 
-Synth::Synth (JavascriptMidiProcessor* processor) : ScriptingObject (processor), ApiClass (0), midiProcessor (processor)
+Synth::Synth (JavascriptMidiProcessor* processor)
+    : ScriptingObject (processor), ApiClass (0), midiProcessor (processor), scriptProcessor (processor)
+{
+    registerMethods();
+}
+
+Synth::Synth (ScriptBaseMidiProcessor* processor)
+    : ScriptingObject (nullptr), ApiClass (0), midiProcessor (processor), scriptProcessor (nullptr)
 {
     registerMethods();
 }
@@ -90,7 +97,7 @@ MidiProcessorChain* Synth::getChain() const
 
 EventIdHandler* Synth::getIdHandler() const
 {
-    auto* mc = midiProcessor != nullptr ? midiProcessor->getScriptMainController() : nullptr;
+    auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
     return mc != nullptr ? &mc->getEventIdHandler() : nullptr;
 }
 
@@ -102,7 +109,7 @@ int Synth::getCurrentTimestamp() const
 
 bool Synth::isOnAudioThread() const
 {
-    auto* mc = midiProcessor != nullptr ? midiProcessor->getScriptMainController() : nullptr;
+    auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
     return mc != nullptr && mc->getCurrentThread() == KillStateTypes::AudioThread;
 }
 
@@ -491,7 +498,7 @@ void Synth::sendController (int number, int value)
 
 void Synth::playNoteFromUI (int channel, int noteNumber, int velocity)
 {
-    auto* mc = midiProcessor != nullptr ? midiProcessor->getScriptMainController() : nullptr;
+    auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
 
     if (mc == nullptr)
         return;
@@ -503,7 +510,7 @@ void Synth::playNoteFromUI (int channel, int noteNumber, int velocity)
 
 void Synth::noteOffFromUI (int channel, int noteNumber)
 {
-    if (auto* mc = midiProcessor != nullptr ? midiProcessor->getScriptMainController() : nullptr)
+    if (auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr)
         mc->addToKeyboardMidiInput (
             juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel), noteNumber & 127, (juce::uint8) 0), 0);
 }
@@ -554,9 +561,9 @@ void Synth::startTimer (double seconds)
     if (midiProcessor == nullptr)
         return;
 
-    if (midiProcessor->isDeferred())
+    if (scriptProcessor != nullptr && scriptProcessor->isDeferred())
     {
-        midiProcessor->startDeferredTimer (seconds);
+        scriptProcessor->startDeferredTimer (seconds);
         return;
     }
 
@@ -576,8 +583,8 @@ void Synth::stopTimer()
     if (midiProcessor == nullptr)
         return;
 
-    if (midiProcessor->isDeferred())
-        midiProcessor->stopDeferredTimer();
+    if (scriptProcessor != nullptr && scriptProcessor->isDeferred())
+        scriptProcessor->stopDeferredTimer();
     else if (auto* owner = midiProcessor->getOwnerSynth())
         owner->stopSynthTimer (midiProcessor->getIndex());
 }
@@ -592,8 +599,8 @@ double Synth::getTimerInterval() const
     if (midiProcessor == nullptr)
         return 0.0;
 
-    if (midiProcessor->isDeferred())
-        return midiProcessor->getDeferredTimerInterval();
+    if (scriptProcessor != nullptr && scriptProcessor->isDeferred())
+        return scriptProcessor->getDeferredTimerInterval();
 
     auto* owner = midiProcessor->getOwnerSynth();
     return owner != nullptr && midiProcessor->getIndex() >= 0 ? owner->getTimerInterval (midiProcessor->getIndex())

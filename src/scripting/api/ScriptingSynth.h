@@ -19,6 +19,7 @@
 namespace vezu
 {
 class JavascriptMidiProcessor;
+class ScriptBaseMidiProcessor;
 class EventIdHandler;
 class MidiProcessorChain;
 class Processor;
@@ -42,6 +43,9 @@ public:
 
     /** Without a processor every event method does nothing and gives its failure result. */
     explicit Synth (JavascriptMidiProcessor* processor = nullptr);
+
+    /** The Synth object of a compiled MIDI processor: no script engine and no deferred mode. */
+    explicit Synth (ScriptBaseMidiProcessor* processor);
 
     juce::Identifier getObjectTypeName() const override;
 
@@ -156,7 +160,7 @@ public:
     /** (Re)starts the 30 ms timer that delivers the interface's component updates; from another
         thread it is restarted on the message thread. */
     void restartUpdateDispatcher() const;
-    JavascriptMidiProcessor* getProcessor() const noexcept { return midiProcessor; }
+    JavascriptMidiProcessor* getProcessor() const noexcept { return scriptProcessor; }
 
     /** The Message object of the same processor: the note-ons made here are its notes' artificial
         note-ons too. */
@@ -200,7 +204,8 @@ private:
     /** Tells the Message object of a new artificial note-on. */
     void recordArtificialNoteOn (const VezuEvent& noteOn) const noexcept;
 
-    JavascriptMidiProcessor* const midiProcessor;
+    ScriptBaseMidiProcessor* const midiProcessor;
+    JavascriptMidiProcessor* const scriptProcessor; // null for a compiled processor
     juce::WeakReference<Message> messageObject;
     std::atomic<int> numPressedKeys{ 0 };
     std::atomic<bool> sustainState{ false };

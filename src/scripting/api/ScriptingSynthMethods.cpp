@@ -73,7 +73,7 @@ void Synth::registerMethods()
     addFunction1 ("addToFront",
                   [] (ApiClass* c, V b)
                   {
-                      if (auto* p = self (c).midiProcessor)
+                      if (auto* p = self (c).scriptProcessor)
                       {
                           p->setFrontInterface ((bool) b);
                           self (c).restartUpdateDispatcher();
@@ -84,7 +84,7 @@ void Synth::registerMethods()
     addFunction1 ("deferCallbacks",
                   [] (ApiClass* c, V shouldDefer)
                   {
-                      if (auto* p = self (c).midiProcessor)
+                      if (auto* p = self (c).scriptProcessor)
                           p->setDeferred ((bool) shouldDefer);
 
                       return nothing();

@@ -30,7 +30,7 @@ const char* chainName (int chainId)
 
 bool Synth::isInOnInit() const
 {
-    auto* engine = midiProcessor != nullptr ? midiProcessor->getScriptEngine() : nullptr;
+    auto* engine = scriptProcessor != nullptr ? scriptProcessor->getScriptEngine() : nullptr;
     return engine != nullptr && engine->isCompiling;
 }
 
@@ -41,8 +41,8 @@ ModulatorSynth* Synth::getOwner() const
 
 void Synth::reportScriptError (const juce::String& message) const
 {
-    if (auto* mc = midiProcessor != nullptr ? midiProcessor->getScriptMainController() : nullptr)
-        mc->writeToConsole (message, MainController::CodeHandler::Error, midiProcessor->getScriptModule());
+    if (auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr)
+        mc->writeToConsole (message, MainController::CodeHandler::Error, static_cast<Processor*> (midiProcessor));
 }
 
 // Lookups ---------------------------------------------------------------------------------------
@@ -72,7 +72,7 @@ Processor* Synth::findModule (const juce::String& id, const std::function<bool (
 Processor* Synth::findInWholeTree (const juce::String& id, const std::function<bool (Processor*)>& isKind,
                                    const juce::String& wrongTypeText) const
 {
-    auto* mc = midiProcessor != nullptr ? midiProcessor->getScriptMainController() : nullptr;
+    auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
     auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
     auto* p = root != nullptr ? ProcessorHelpers::findProcessorById (root, id) : nullptr;
 
@@ -117,7 +117,7 @@ juce::Array<Processor*> Synth::findAllMatching (const juce::String& pattern, boo
     Processor* root = getOwner();
 
     if (!effectsBelowOwner)
-        if (auto* mc = midiProcessor->getScriptMainController())
+        if (auto* mc = midiProcessor->getMainControllerOfContent())
             root = mc->getMainSynthChain();
 
     // An invalid pattern matches nothing.
@@ -178,7 +178,7 @@ Processor* Synth::addModule (Chain* chain, const juce::String& type, const juce:
     if (chain == nullptr || midiProcessor == nullptr)
         return nullptr;
 
-    return ScriptingObjects::ModuleTreeHelper (midiProcessor, midiProcessor).addModule (chain, type, id, index);
+    return ScriptingObjects::ModuleTreeHelper (midiProcessor, scriptProcessor).addModule (chain, type, id, index);
 }
 
 bool Synth::removeModule (Processor* module)
@@ -186,7 +186,7 @@ bool Synth::removeModule (Processor* module)
     if (midiProcessor == nullptr)
         return false;
 
-    return ScriptingObjects::ModuleTreeHelper (midiProcessor, midiProcessor).removeModule (module);
+    return ScriptingObjects::ModuleTreeHelper (midiProcessor, scriptProcessor).removeModule (module);
 }
 
 ModulatorChain* Synth::getModulatorChain (int chainId) const
@@ -267,7 +267,7 @@ int Synth::getModulatorIndex (int chainId, const juce::String& id) const
 
 void Synth::restartUpdateDispatcher() const
 {
-    auto* mc = midiProcessor != nullptr ? midiProcessor->getScriptMainController() : nullptr;
+    auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
     juce::WeakReference<UpdateDispatcher> dispatcher (mc != nullptr ? mc->getUpdateDispatcher() : nullptr);
 
     if (dispatcher == nullptr)

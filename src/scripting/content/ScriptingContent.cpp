@@ -1,5 +1,6 @@
 #include "scripting/content/ScriptingContent.h"
 
+#include "scripting/content/ScriptComplexData.h"
 #include "scripting/content/ScriptControls.h"
 #include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/content/ScriptImage.h"
@@ -55,13 +56,13 @@ Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
         { "ScriptComboBox", &create<ScriptComboBox> },
         { "ScriptImage", &create<ScriptImage> },
 
-        { "ScriptTable", nullptr },
+        { "ScriptTable", &create<ScriptTable> },
         { "ScriptedViewport", nullptr },
 
         { "ScriptPanel", &create<ScriptPanel> },
 
         { "ScriptAudioWaveform", nullptr },
-        { "ScriptSliderPack", nullptr },
+        { "ScriptSliderPack", &create<ScriptSliderPack> },
 
         { "ScriptFloatingTile", &create<ScriptFloatingTile> },
 

@@ -573,6 +573,7 @@ public:
     juce::Identifier createUniqueComponentId (const juce::String& id) const;
 
     const juce::String& getInterfaceName() const noexcept { return interfaceName; }
+    void setName (const juce::String& newName) { interfaceName = newName; }
     const juce::String& getTooltip() const noexcept { return tooltip; }
 
     /** Returns the component of that name moved to (x, y), else a new one; null while no

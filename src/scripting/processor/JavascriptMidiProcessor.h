@@ -50,8 +50,13 @@ public:
     /** The component's numeric range (a slider's min ... max). */
     std::optional<juce::Range<double>> getAttributeRange (int index) const override;
 
+    /** The event whose callback runs now; null outside an event callback. */
+    const VezuEvent* getCurrentEvent() const noexcept { return currentEvent; }
+
 protected:
     void applyAttribute (int index, float value) override { setControlValue (index, value); }
+
+    VezuEvent* currentEvent = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptBaseMidiProcessor)
 };
@@ -98,9 +103,6 @@ public:
 
     // JavascriptProcessor
     void registerApiClasses() override;
-
-    /** The event whose callback runs now; null outside an event callback. */
-    const VezuEvent* getCurrentEvent() const noexcept { return currentEvent; }
 
     SnippetDocument* getSnippet (int index) override { return snippets[index]; }
     const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
@@ -187,7 +189,6 @@ private:
     void runDeferredEvent (const VezuEvent& e);
 
     juce::OwnedArray<SnippetDocument> snippets;
-    VezuEvent* currentEvent = nullptr;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Message> messageObject;
     bool frontInterface = false;

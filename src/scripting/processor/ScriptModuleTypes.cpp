@@ -3,6 +3,7 @@
 #include "engine/MainController.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/synth/ModulatorSynth.h"
+#include "scripting/processor/HardcodedScriptProcessor.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
@@ -33,6 +34,8 @@ void registerScriptModuleTypes()
                                 auto* mc = dynamic_cast<MainController*> (a.mainController);
                                 return mc != nullptr ? new JavascriptMasterEffect (mc, a.id) : nullptr;
                             });
+
+    registerHardcodedScriptTypes();
 }
 
 } // namespace vezu
