@@ -80,6 +80,7 @@ Arpeggiator::Arpeggiator (MainController* mc, const juce::String& id, ModulatorS
 
 Arpeggiator::~Arpeggiator()
 {
+    stepDisplay.cancelPendingUpdate();
     removeBypassListener (this);
 
     if (auto* data = getMPEData())
@@ -632,8 +633,14 @@ void Arpeggiator::noteOff (int id, int delay) noexcept
 
 void Arpeggiator::setCurrentValue (int v)
 {
-    if (auto* c = content->getComponent (CurrentValue))
-        c->setValue (v);
+    stepDisplay.step.store (v, std::memory_order_relaxed);
+    stepDisplay.triggerAsyncUpdate();
+}
+
+void Arpeggiator::StepDisplay::handleAsyncUpdate()
+{
+    if (auto* c = owner.content->getComponent (CurrentValue))
+        c->setValue (step.load (std::memory_order_relaxed));
 }
 
 int Arpeggiator::playEntry (NoteEntry e) noexcept

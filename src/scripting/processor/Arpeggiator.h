@@ -10,6 +10,7 @@
 #pragma once
 
 #include "processors/midi/MidiControllerAutomationHandler.h"
+#include "runtime/updaters/LockfreeAsyncUpdater.h"
 #include "scripting/processor/HardcodedScriptProcessor.h"
 
 #include <array>
@@ -139,6 +140,17 @@ protected:
 private:
     struct PackMirror;
 
+    /** Shows the step on the CurrentValue knob from the message thread: the knob's value write
+        reads its property tree, which the control thread may be changing. */
+    struct StepDisplay final : LockfreeAsyncUpdater
+    {
+        explicit StepDisplay (Arpeggiator& a) : owner (a) {}
+        void handleAsyncUpdate() override;
+
+        Arpeggiator& owner;
+        std::atomic<int> step{ 0 };
+    };
+
     enum Notifications
     {
         bypassNotification = numControls,
@@ -207,6 +219,7 @@ private:
     std::array<std::atomic<float>, numSlots> slotValues{};
     std::atomic<juce::uint32> pendingSlots{ 0 };
     std::array<std::unique_ptr<PackMirror>, 3> packs;
+    StepDisplay stepDisplay{ *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Arpeggiator)
 };
