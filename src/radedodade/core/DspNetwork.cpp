@@ -11,11 +11,6 @@ const juce::Identifier versionId ("Version");
 constexpr int numConstantSlots = 2;
 constexpr int undoTransactionMilliseconds = 1500;
 
-DspNetwork* self (vezu::ApiClass* o)
-{
-    return static_cast<DspNetwork*> (o);
-}
-
 vezu::MainController* getMainControllerOf (DspNetwork::Holder* h)
 {
     return h != nullptr ? h->getHolderMainController() : nullptr;
@@ -99,6 +94,7 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
       polyHandler (isPoly)
 {
     parentHolder = parent;
+    builtWithHolder = parent != nullptr;
 
     if (auto* mc = getMainController())
     {
@@ -133,13 +129,7 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
 
     networkId = data[PropertyIds::ID].toString();
 
-    addFunction1 ("get", [] (vezu::ApiClass* o, const juce::var& key) { return self (o)->get (key); });
-    addFunction1 ("setParameterDataFromJSON",
-                  [] (vezu::ApiClass* o, const juce::var& d) -> juce::var
-                  {
-                      self (o)->setParameterDataFromJSON (d);
-                      return true;
-                  });
+    registerScriptMethods();
 
     const auto rootTree = data.getChild (0);
 

@@ -18,12 +18,15 @@
 #include "radedodade/core/NodeFactory.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PolyHandler.h"
+#include "runtime/scripting/AssignableObject.h"
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/scripting/ScriptParameterHandler.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
+
+#include <array>
 
 namespace vezu
 {
@@ -36,6 +39,7 @@ namespace radedodade
 
 class DspNetwork : public vezu::ConstScriptingObject,
                    private juce::Timer,
+                   public vezu::AssignableObject,
                    public vezu::ControlledObject,
                    public NodeBase::Holder
 {
@@ -208,6 +212,63 @@ public:
     static void updateIdsInValueTree (juce::ValueTree tree, const juce::String& oldId, const juce::String& newId);
 
     //==============================================================================
+    // The script face (scripting thread, or the thread that runs a script callback).
+
+    /** Throws "Parent of DSP Network is deleted" when the holder the network was built for is gone. */
+    void checkValid() const;
+
+    /** The node with the id whatever its path, else a new node of the path, in the node list but
+        in no container; an empty id becomes the node name after the path's first point, made
+        unique. Void when no factory knows the path. */
+    juce::var create (const juce::String& path, const juce::String& id);
+
+    /** create, then the node is appended to the parent (a node, a node id or this network). */
+    juce::var createAndAdd (const juce::String& path, const juce::String& id, const juce::var& parent);
+
+    /** createAndAdd from an object's "FactoryPath" and "ID", then the same for each element of
+        its "Nodes" under the new node. False for no object; void when a node (or a child) cannot
+        be built (the ones built before stay). */
+    juce::var createFromJSON (const juce::var& data, const juce::var& parent);
+
+    /** Processes the script buffers of the array (other elements are skipped) as channels, in
+        pieces of the prepared block size, under one try of the read lock. At most 16 channels and
+        at most the prepared channel count are processed. Throws "Buffer mismatch" before anything
+        is processed when the lengths differ. */
+    void processScriptBuffers (const juce::var& buffers);
+
+    /** Undoes the last transaction; false while undo is disabled or when there was none. */
+    bool undo();
+
+    /** Scripts read network[key]: a node id or a position in the node list. Writing throws. */
+    void assignByIndex (int index, const juce::var& newValue) override;
+    juce::var getByIndex (int index) const override;
+    int getIndexForKey (const juce::var& key) const override;
+
+    //==============================================================================
+    // Queries of the graph editor and the routing nodes (read-only, no lock).
+
+    /** The nodes of the node list with that path that are in the signal path, or all of them
+        when includeUnused. */
+    juce::Array<juce::WeakReference<NodeBase>> findNodesWithPath (const NamespacedIdentifier& path,
+                                                                  bool includeUnused) const;
+
+    /** The nodes of the node list whose tree has no parent, and their ids. */
+    juce::Array<juce::WeakReference<NodeBase>> getUnusedNodes() const;
+    juce::StringArray getUnusedNodeIds() const;
+
+    /** The ids of the nodes in the signal path, in node-list order. */
+    juce::StringArray getUsedNodeIds() const;
+
+    /** The ids of the factories that offer at least one monophonic node type. */
+    juce::StringArray getFactoryIds() const;
+
+    /** "<family>.<name>" of every monophonic node type; each factory is bound to this network first. */
+    juce::StringArray getAllFactoryPaths();
+
+    /** The id of the root's child at the index (below the root's child count). */
+    juce::Identifier getRootChildId (int index) const;
+
+    //==============================================================================
     // Audio entry.
 
     /** Prepares the root node; an initialised network is prepared under the holder's write lock.
@@ -251,6 +312,7 @@ private:
     struct ExternalModulation;
 
     void timerCallback() override;
+    void registerScriptMethods();
     void checkRootId (const juce::var& rootId);
     void sortNodeList();
     void reportBuildError (const juce::String& text);
@@ -289,6 +351,10 @@ private:
 
     // Networks without a holder (tests, previews) guard themselves.
     vezu::SimpleReadWriteLock ownLock{ true };
+    bool builtWithHolder = false;
+
+    // The channels of "processBlock": filled there, so that the call allocates nothing.
+    std::array<float*, 16> scriptChannels{};
 
     juce::WeakReference<NodeBase::Holder> currentHolder;
 

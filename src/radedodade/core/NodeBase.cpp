@@ -18,6 +18,13 @@ NodeBase* self (vezu::ApiClass* o)
     return static_cast<NodeBase*> (o);
 }
 
+/** Calls on a node whose network's holder is gone stop with the network's script error. */
+void checkNetworkOf (vezu::ApiClass* o)
+{
+    if (auto* n = self (o)->getRootNetwork())
+        n->checkValid();
+}
+
 } // namespace
 
 NodeBase::Holder::~Holder()
@@ -74,7 +81,7 @@ void NodeBase::registerScriptMethods()
     addFunction0 ("reset",
                   [] (vezu::ApiClass* o) -> juce::var
                   {
-                      self (o)->reset();
+                      self (o)->resetFromScript();
                       return juce::var::undefined();
                   });
     addFunction2 ("set",
@@ -86,6 +93,7 @@ void NodeBase::registerScriptMethods()
     addFunction1 ("get",
                   [] (vezu::ApiClass* o, V id) -> juce::var
                   {
+                      checkNetworkOf (o);
                       const auto key = id.toString();
                       return key.isEmpty() ? juce::var::undefined() : self (o)->getNodeProperty (key);
                   });
@@ -95,7 +103,27 @@ void NodeBase::registerScriptMethods()
                       self (o)->setBypassed ((bool) shouldBeBypassed);
                       return juce::var::undefined();
                   });
-    addFunction0 ("isBypassed", [] (vezu::ApiClass* o) -> juce::var { return self (o)->isBypassed(); });
+    addFunction0 ("isBypassed",
+                  [] (vezu::ApiClass* o) -> juce::var
+                  {
+                      checkNetworkOf (o);
+                      return self (o)->isBypassed();
+                  });
+    addFunction2 ("setParent",
+                  [] (vezu::ApiClass* o, V parentNode, V index) -> juce::var
+                  {
+                      checkNetworkOf (o);
+                      self (o)->setParentFromScript (parentNode, (int) index);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("getOrCreateParameter",
+                  [] (vezu::ApiClass* o, V key) -> juce::var
+                  {
+                      if (auto* p = self (o)->getOrCreateParameter (key))
+                          return juce::var (p);
+
+                      return juce::var();
+                  });
     addFunction1 ("getParameter",
                   [] (vezu::ApiClass* o, V key) -> juce::var
                   {
@@ -104,7 +132,27 @@ void NodeBase::registerScriptMethods()
 
                       return juce::var::undefined();
                   });
+    addFunction2 ("connectTo",
+                  [] (vezu::ApiClass* o, V target, V sourceInfo) -> juce::var
+                  {
+                      if (auto* p = dynamic_cast<Parameter*> (target.getObject()))
+                          return self (o)->addModulationConnection (sourceInfo, p);
+
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("connectToBypass",
+                  [] (vezu::ApiClass* o, V sourceInfo) -> juce::var
+                  {
+                      self (o)->connectToBypass (sourceInfo);
+                      return juce::var::undefined();
+                  });
+    addFunction3 ("setComplexDataIndex",
+                  [] (vezu::ApiClass* o, V type, V slot, V index) -> juce::var
+                  { return self (o)->setComplexDataIndex (type.toString(), (int) slot, (int) index); });
     addFunction0 ("getNumParameters", [] (vezu::ApiClass* o) -> juce::var { return self (o)->getNumParameters(); });
+    addFunction1 ("getChildNodes",
+                  [] (vezu::ApiClass* o, V recursive) -> juce::var
+                  { return self (o)->getChildNodesForScript ((bool) recursive); });
 }
 
 void NodeBase::setScriptProperty (const juce::String& id, const juce::var& value)

@@ -170,6 +170,39 @@ public:
     void setScriptProperty (const juce::String& id, const juce::var& value);
 
     //==============================================================================
+    // Script methods that change the network's trees (scripting thread; the listeners of the
+    // trees rebuild the live objects).
+
+    /** Moves the node into a container (a node, a node id, or the network for its root) at the
+        index, appending for a negative index or one past the end. For anything else the node is
+        taken out of its container and "parent node <parent> not found." thrown; a container
+        inside the node (or the node itself) is refused the same way, with the node left where
+        it is. */
+    void setParentFromScript (const juce::var& parentNode, int indexInParent);
+
+    /** The parameter the key names, else (containers only, others throw) a new one from the
+        key read as a description: "ID", the range in whichever id set it uses, "mode" and the
+        default value limited to the range. Null when the container built none. */
+    Parameter* getOrCreateParameter (const juce::var& indexOrDescription);
+
+    /** Appends a bypass record to the source the drag description names (a switch target or a
+        container parameter, else a modulation source); a description that names none removes
+        this node's bypass record instead. */
+    void connectToBypass (const juce::var& description);
+
+    /** Sets "Index" of the slot of that data type ("Table", "SliderPack", ...); false when the
+        node has no such slot. */
+    bool setComplexDataIndex (const juce::String& dataType, int dataSlot, int indexValue);
+
+    /** The child nodes, with recursive every node below (each followed by its own); empty for
+        nodes that are no container. */
+    juce::Array<juce::var> getChildNodesForScript (bool recursive) const;
+
+    /** reset under the holder's write lock, so the audio thread skips a block instead of
+        processing beside it. Not the audio thread's own processing. */
+    void resetFromScript();
+
+    //==============================================================================
     /** Any thread; processing code reads it once per block, frame or event. */
     bool isBypassed() const noexcept { return bypassed.load (std::memory_order_relaxed); }
 

@@ -1,11 +1,13 @@
 #include "radedodade/core/Parameter.h"
 
+#include "radedodade/core/DragDescription.h"
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/ModulationSourceNode.h"
 #include "radedodade/core/NodeBase.h"
+#include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/ParameterRange.h"
 #include "radedodade/core/PropertyIds.h"
 
-#include <functional>
 #include <optional>
 
 namespace radedodade
@@ -248,26 +250,45 @@ juce::ValueTree Parameter::getConnectionSourceTree (bool forceUpdate)
     if (network == nullptr)
         return {};
 
-    juce::ValueTree found;
-
-    std::function<bool (const juce::ValueTree&)> search = [&] (const juce::ValueTree& t)
+    const auto findIn = [this] (const juce::ValueTree& records)
     {
-        for (const auto& c : t)
-        {
+        for (const auto& c : records)
             if (c.getType() == PropertyIds::Connection && matchesConnection (c))
-            {
-                found = c;
-                return true;
-            }
+                return c;
 
-            if (search (c))
-                return true;
-        }
-
-        return false;
+        return juce::ValueTree();
     };
 
-    search (network->getValueTree());
+    juce::ValueTree found;
+
+    // Container parameters first, then the outputs of wrapped nodes, each in node-list order.
+    for (auto& n : network->getListOfNodesWithType<NodeContainer>())
+    {
+        for (const auto& p : n->getValueTree().getChildWithName (PropertyIds::Parameters))
+            if (found = findIn (p.getChildWithName (PropertyIds::Connections)); found.isValid())
+                break;
+
+        if (found.isValid())
+            break;
+    }
+
+    if (!found.isValid())
+    {
+        for (auto& n : network->getListOfNodesWithType<WrapperNode>())
+        {
+            const auto tree = n->getValueTree();
+
+            if (found = findIn (tree.getChildWithName (PropertyIds::ModulationTargets)); found.isValid())
+                break;
+
+            for (const auto& t : tree.getChildWithName (PropertyIds::SwitchTargets))
+                if (found = findIn (t.getChildWithName (PropertyIds::Connections)); found.isValid())
+                    break;
+
+            if (found.isValid())
+                break;
+        }
+    }
 
     if (found.isValid())
         connectionSourceTree = found;
@@ -282,29 +303,55 @@ juce::var Parameter::addConnectionFrom (const juce::var& description)
     if (network == nullptr)
         return {};
 
+    auto* um = parent->getUndoManager();
+
     if (description.getDynamicObject() != nullptr)
     {
-        const auto sourceId = description[PropertyIds::ID].toString();
-
-        // A parameter is never connected to itself.
-        if (sourceId == parent->getId() && description[PropertyIds::ParameterId].toString() == getId())
+        // One incoming connection made this way per parameter.
+        if (isAutomated())
             return {};
 
-        if (auto* source = network->getNodeWithId (sourceId))
-            return source->addModulationConnection (description, this);
+        const auto sourceId = getSourceIdFromDescription (description);
+        const auto outputName = getParameterIdFromDescription (description);
+        juce::var result;
 
-        return {};
+        if (auto* source = getModulationSourceFromDescription (parent, description))
+            result = source->addModulationConnection (0, this);
+        else if (sourceId == parent->getId() && outputName == getId())
+            return {};
+        else if (auto* node = network->getNodeWithId (sourceId))
+            result = node->addModulationConnection (outputName, this);
+
+        // Marked only when a record was made: a failed call must not block the next one.
+        if (result.isObject())
+            data.setProperty (PropertyIds::Automated, true, um);
+
+        return result;
     }
 
     if (auto record = getConnectionSourceTree (true); record.isValid())
     {
-        auto* um = parent->getUndoManager();
-        record.getParent().removeChild (record, um);
-        connectionSourceTree = {};
         data.setProperty (PropertyIds::Automated, false, um);
+
+        if (auto parentTree = record.getParent(); parentTree.isValid())
+            parentTree.removeChild (record, um);
     }
 
+    connectionSourceTree = {};
     return {};
+}
+
+juce::Array<Parameter*> Parameter::getConnectedMacroParameters() const
+{
+    juce::Array<Parameter*> list;
+
+    for (auto* n = parent != nullptr ? parent->getParentNode() : nullptr; n != nullptr; n = n->getParentNode())
+        for (int i = 0; i < n->getNumParameters(); ++i)
+            if (auto* m = dynamic_cast<NodeContainer::MacroParameter*> (n->getParameterFromIndex (i));
+                m != nullptr && m->hasConnectionTo (this))
+                list.add (m);
+
+    return list;
 }
 
 } // namespace radedodade

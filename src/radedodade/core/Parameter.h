@@ -82,9 +82,14 @@ public:
     /** A record of this parameter, or a node tree of its node or one of that node's ancestors. */
     bool matchesConnection (const juce::ValueTree& tree) const;
 
-    /** An object connects the source it names through the source's connection operation; any
-        other value removes this parameter's connection record. */
+    /** A drag description object connects the source it names (a modulation output, a macro
+        parameter, a switch target) unless the parameter is automated already; any other value
+        removes this parameter's connection record. The connection object, or undefined. */
     juce::var addConnectionFrom (const juce::var& description);
+
+    /** The macro parameters of the containers above this parameter's node that drive it,
+        nearest container first. */
+    juce::Array<Parameter*> getConnectedMacroParameters() const;
 
     /** Names of the discrete values, copied from the parameter description by node wrappers. */
     juce::StringArray valueNames;

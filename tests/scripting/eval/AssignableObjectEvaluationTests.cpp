@@ -70,7 +70,7 @@ TEST (AssignableObjectEvaluation, SubscriptsAndMembersReachTheObjectsSlots)
         { "o[0] = 1; o[0] += 4; var r = o.a;", "int64 5" },
         { "o.locked = 3; var r = o.locked;", "undefined" },
         { "var r = o[9];", "undefined" },
-        { "o[9] = 1; var r = 0;", "error: index out of range" },
+        { "o[9] = 1; var r = 0;", "error: Line 1, column 4: index out of range" },
     };
 
     for (const auto& c : cases)

@@ -206,3 +206,51 @@ TEST_F (ScriptFx, SwitchingTheEffectBackOnResetsTheNetwork)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+
+TEST (ScriptFxNetworkScript, AChainBuiltFromNestedNodesHalvesABufferThroughProcessBlock)
+{
+    HeadlessMainController mc;
+    JavascriptMasterEffect fx{ &mc, "FX" };
+
+    ASSERT_TRUE (fx.splitScriptIntoCallbacks (
+        "const var n = Engine.createDspNetwork(\"fx\");\n"
+        "const var chain = n.createFromJSON({ \"FactoryPath\": \"container.chain\", \"ID\": \"chain\",\n"
+        "    \"Nodes\": [ { \"FactoryPath\": \"core.gain\", \"ID\": \"half\" } ] }, n);\n"
+        "const var set = n.setParameterDataFromJSON({ \"half.Gain\": -6.0206, \"half.Smoothing\": 0 });\n"
+        "const var left = Buffer.create(200);\n"
+        "const var right = Buffer.create(200);\n"
+        "function run() { for (i = 0; i < 200; i++) { left[i] = 1.0; right[i] = -1.0; }\n"
+        "                 n.processBlock([left, right]); }\n"
+        "function prepareToPlay(sampleRate, blockSize) { n.prepareToPlay(sampleRate, blockSize); }\n"
+        "function processBlock(channels) {}\n"
+        "function onControl(number, value) {}\n"));
+    fx.compileScript();
+    ASSERT_TRUE (fx.wasLastCompileOk()) << fx.getLastResult().getErrorMessage();
+
+    auto* engine = fx.getScriptEngine();
+    EXPECT_TRUE ((bool) engine->evaluate ("set"));
+    EXPECT_EQ ((int) engine->evaluate ("chain.getChildNodes(false).length"), 1);
+
+    auto* network = fx.getActiveNetwork();
+    ASSERT_NE (network, nullptr);
+    auto* half = network->getNodeWithId ("half");
+    ASSERT_NE (half, nullptr);
+    EXPECT_DOUBLE_EQ (half->getParameterFromName ("Gain")->getValue(), -6.0206);
+    EXPECT_EQ (half->getParentNode(), network->getNodeWithId ("chain"));
+
+    // The module's preparation gives the network its channels; the blocks are shorter than
+    // the buffers.
+    fx.prepareToPlay (44100.0, 64);
+    engine->evaluate ("run()");
+
+    for (auto* sample : { "left[0]", "left[63]", "left[64]", "left[199]", "right[0]", "right[199]" })
+        EXPECT_NEAR (std::abs ((double) engine->evaluate (sample)), 0.5, 1.0e-5) << sample;
+}
+
+} // namespace
+} // namespace vezu::test

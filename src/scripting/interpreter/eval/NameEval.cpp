@@ -335,7 +335,16 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
 
     if (auto* assignable = dynamic_cast<AssignableObject*> (value.getObject()))
     {
-        assignable->assignByIndex (assignable->getIndexForKey (index->getResult (scope)), newValue);
+        // An object that refuses the value says why; the error names the place.
+        try
+        {
+            assignable->assignByIndex (assignable->getIndexForKey (index->getResult (scope)), newValue);
+        }
+        catch (const juce::String& message)
+        {
+            throw Error::fromLocation (location, message);
+        }
+
         return;
     }
 
