@@ -1,10 +1,19 @@
 // A network of stand-in gain nodes run through its holder's audio entry, against the same gain
 // nodes called directly: the cost of the entry (lock attempt, error check, the chain's loop).
 // 48 kHz, 64-sample stereo blocks; ratio = network / direct.
+//
+// Then the script synthesiser with 16 voices over a one-gain network against the same network
+// processed once per voice directly: the synth's share (voice loop, event handling, gain
+// modulation, the try-lock per voice). "ratio" is the synth's time over the direct loop's.
 
+#include "engine/EngineTestSupport.h"
+#include "scripting/processor/JavascriptSynthesiser.h"
+#include "scripting/processor/RadedodadeVoiceKiller.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace
 {
@@ -102,5 +111,101 @@ void BM_GainsCalledDirectly (benchmark::State& state)
 
 BENCHMARK (BM_GainsThroughTheNetworkHolder)->Arg (1)->Arg (4)->Arg (16);
 BENCHMARK (BM_GainsCalledDirectly)->Arg (1)->Arg (4)->Arg (16);
+
+constexpr int numSynthVoices = 16;
+
+struct SynthFixture
+{
+    SynthFixture()
+    {
+        synth.setGain (1.0f);
+        synth.getGainChain()->getHandler()->add (
+            new vezu::RadedodadeVoiceKiller (&mc, "killer", numSynthVoices, vezu::Modulation::GainMode), nullptr);
+
+        auto g = makeNode ("gain", "core.gain");
+        juce::ValueTree p (PropertyIds::Parameter);
+        p.setProperty (PropertyIds::ID, "Gain", nullptr);
+        p.setProperty (PropertyIds::Value, 0.5, nullptr);
+        g.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (p, nullptr);
+
+        juce::ValueTree state ("Processor"), list ("Networks");
+        list.appendChild (makeNetwork ("bench", { g }), nullptr);
+        state.appendChild (list, nullptr);
+        synth.restoreNetworks (state);
+        synth.prepareToPlay (sampleRate, blockSize);
+        mc.getKillStateHandler().tick();
+
+        vezu::VezuEventList events;
+
+        for (int i = 0; i < numSynthVoices; ++i)
+        {
+            vezu::VezuEvent on (vezu::VezuEvent::Type::NoteOn, 40 + i, 100, 1);
+            on.setEventId ((juce::uint16) (i + 1));
+            events.addEvent (on);
+        }
+
+        synth.renderNextBlock (out, events);
+
+        // The same network for the direct loop, with a buffer per voice.
+        direct.restoreNetworks (state);
+        network = direct.getActiveNetwork();
+        network->setNumChannels (2);
+        network->prepareToPlay (sampleRate, blockSize);
+    }
+
+    ScopedTestFactories factories;
+    vezu::test::HeadlessMainController mc;
+    vezu::JavascriptSynthesiser synth{ &mc, "synth", numSynthVoices };
+    TestHolder direct{ true };
+    DspNetwork* network = nullptr;
+    juce::AudioBuffer<float> out{ 2, blockSize };
+    juce::AudioBuffer<float> voiceBuffer{ 2, blockSize };
+    vezu::VezuEventList none;
+};
+
+void BM_ScriptSynthAgainstTheNetworkPerVoice (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    SynthFixture f;
+    Clock::duration synthTime{}, directTime{};
+
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        f.out.clear();
+        f.synth.renderNextBlock (f.out, f.none);
+        benchmark::DoNotOptimize (f.out.getReadPointer (0));
+        const auto t1 = Clock::now();
+
+        f.out.clear();
+
+        for (int v = 0; v < numSynthVoices; ++v)
+        {
+            f.voiceBuffer.clear();
+            PolyHandler::ScopedVoiceSetter svs (*f.network->getPolyHandler(), v);
+            ProcessDataDyn d{ const_cast<float**> (f.voiceBuffer.getArrayOfWritePointers()), nullptr, blockSize, 0, 2 };
+            f.network->process (d);
+
+            for (int c = 0; c < 2; ++c)
+                f.out.addFrom (c, 0, f.voiceBuffer, c, 0, blockSize);
+        }
+
+        benchmark::DoNotOptimize (f.out.getReadPointer (0));
+        const auto t2 = Clock::now();
+
+        synthTime += t1 - t0;
+        directTime += t2 - t1;
+    }
+
+    const auto synthSeconds = std::chrono::duration<double> (synthTime).count();
+    const auto directSeconds = std::chrono::duration<double> (directTime).count();
+    const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["synth_us"] = 1.0e6 * synthSeconds / n;
+    state.counters["direct_us"] = 1.0e6 * directSeconds / n;
+    state.counters["ratio"] = directSeconds > 0.0 ? synthSeconds / directSeconds : 0.0;
+    state.counters["voices"] = (double) f.synth.getNumActiveVoices();
+}
+
+BENCHMARK (BM_ScriptSynthAgainstTheNetworkPerVoice)->Unit (benchmark::kMicrosecond);
 
 } // namespace

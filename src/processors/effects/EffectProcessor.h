@@ -248,7 +248,8 @@ public:
 
     bool isVoiceSuspended (int voiceIndex) const noexcept;
 
-private:
+protected:
+    /** The silence tracking of one voice, for effects that render their voices themselves. */
     struct VoiceState
     {
         int numSilentBlocks = 0;
@@ -256,8 +257,10 @@ private:
         juce::uint8 active = 0;
     };
 
-    bool renderAsMono = false;
     std::vector<VoiceState> voiceStates;
+
+private:
+    bool renderAsMono = false;
 };
 
 } // namespace vezu

@@ -524,6 +524,8 @@ void ModulatorSynth::renderSubBlock (int startSample, int numSamples)
         }
     }
 
+    postVoiceRendering (startSample, numSamples);
+
     firstRenderedVoice = -1;
     pitchValuesInScratch = false;
 

@@ -146,6 +146,9 @@ public:
     void prepareEvents (const VezuEventList& inputEvents, int numSamples);
 
     virtual void preVoiceRendering (int startSample, int numSamples);
+
+    /** Once every voice of the sub-block has rendered (audio thread). */
+    virtual void postVoiceRendering (int /*startSample*/, int /*numSamples*/) {}
     virtual void receiveEvent (const VezuEvent& e);
     void handleEvent (const VezuEvent& e);
     virtual void handleNoteOff (const VezuEvent& e);

@@ -119,7 +119,7 @@ void NetworkBlock::applyModulation (const vezu::ModulatorChain::ExtraModulatorRu
             network.setModulatedParameter (slot, modulation->getExtraModulationValue (slot, samplePosition));
 }
 
-void NetworkBlock::process (const vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* modulation) noexcept
+bool NetworkBlock::process (const vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* modulation) noexcept
 {
     const int chunk = table.modulationBlockSize;
 
@@ -128,9 +128,10 @@ void NetworkBlock::process (const vezu::ModulatorChain::ExtraModulatorRuntimeTar
         applyModulation (modulation, startSample);
 
         ProcessDataDyn d{ channelPointers.data(), events, numSamples, numEvents, numChannels };
-        network.process (d);
-        return;
+        return network.process (d);
     }
+
+    bool processed = true;
 
     auto chunkChannels = channelPointers;
     int remaining = numSamples;
@@ -157,7 +158,7 @@ void NetworkBlock::process (const vezu::ModulatorChain::ExtraModulatorRuntimeTar
 
         ProcessDataDyn data{ chunkChannels.data(), firstEvent < endEvent ? events + firstEvent : nullptr, d,
                              endEvent - firstEvent, numChannels };
-        network.process (data);
+        processed = network.process (data) && processed;
 
         for (int i = firstEvent; i < endEvent; ++i)
             events[i].addToTimeStamp (offset);
@@ -170,6 +171,8 @@ void NetworkBlock::process (const vezu::ModulatorChain::ExtraModulatorRuntimeTar
         remaining -= d;
         offset += d;
     }
+
+    return processed;
 }
 
 } // namespace radedodade

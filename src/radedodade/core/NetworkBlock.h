@@ -50,8 +50,9 @@ struct NetworkBlock
                   int startSample, int numSamples) noexcept;
 
     /** Applies the modulation values at each chunk's first sample (when a source is given and the
-        record is active) and lets the network process each chunk. */
-    void process (const vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* modulation) noexcept;
+        record is active) and lets the network process each chunk. False when a writer held the
+        network's lock for some chunk (that chunk was left as it was). */
+    bool process (const vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* modulation) noexcept;
 
     std::array<float*, maxChannels> channelPointers{};
     vezu::VezuEvent* events = nullptr;

@@ -2,6 +2,8 @@
 
 #include "engine/CodeHandler.h"
 #include "engine/debug/DebugLogger.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/ModulatorSynth.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingConsole.h"
@@ -19,6 +21,7 @@ JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::
 
     createContent();
     completeModulationChains();
+    modulationHost.addModulationChains (getBufferedChains(), 0);
 
     for (const auto* state : { "contentShown", "onInitOpen", "prepareToPlayOpen", "processBlockOpen", "onControlOpen",
                                "externalPopupShown" })
@@ -212,15 +215,21 @@ void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, 
     if (n == nullptr || !n->isInitialised())
         return;
 
-    radedodade::ProcessDataDyn data;
-    data.channels = channels;
-    data.numChannels = numChannels;
-    data.numSamples = numSamples;
+    // The block's events, which the chain shares: the network sees them at their timestamps, and
+    // the chunks of a modulated block put the timestamps back as they found them.
+    VezuEvent* events = nullptr;
+    int numEvents = 0;
+
+    if (auto* list = getEventBuffer())
+    {
+        events = const_cast<VezuEvent*> (list->begin());
+        numEvents = list->getNumUsed();
+    }
 
     {
         const DebugLogger::ScopedPerformanceCheck check (DebugLogger::ScriptFXRendering, this);
 
-        if (n->process (data))
+        if (modulationHost.processWithModulation (*n, channels, numChannels, 0, numSamples, events, numEvents))
             networkMissFader.blockRendered (block);
         else
             networkMissFader.blockMissed (block);
@@ -312,6 +321,16 @@ void JavascriptMasterEffect::runProcessBlockCallback (juce::AudioSampleBuffer& b
     auto r = getLastResult();
     engine->executeCallback (processBlockCallback, &r);
     setLastResult (r);
+}
+
+void JavascriptMasterEffect::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)
+{
+    Processor* pitchChain = nullptr;
+
+    if (auto* synth = dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (this))))
+        pitchChain = synth->getPitchChain();
+
+    modulationHost.offerRuntimeTargets (*this, pitchChain, callback, connect);
 }
 
 // Script -----------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "scripting/processor/ScriptNetworkModulation.h"
 
 #include <array>
 #include <atomic>
@@ -49,6 +50,20 @@ public:
     juce::String getDescription() const override { return "A scriptable audio effect."; }
 
     Processor* getProcessorForFilterStatistics() override { return this; }
+
+    // Network modulation ---------------------------------------------------------------------
+
+    ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulatorSource() override { return &modulationHost; }
+
+    /** The knob query of the active network's parameter at the index, or null. Message thread. */
+    ModulationDisplayValue::QueryFunction::Ptr getChainOutputQuery (int parameterIndex) const
+    {
+        return modulationHost.getChainOutputQuery (getActiveNetwork(), parameterIndex);
+    }
+
+    /** The main controller's sources, the parent synth's pitch chain's, then the network's
+        modulation host. */
+    void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
 
     // Attributes: the forwarding network's parameters, else the interface controls ------------
 
@@ -114,6 +129,8 @@ private:
     ScriptParameterHandler* getChosenHandler() const;
     void runProcessBlockCallback (juce::AudioSampleBuffer& b, int startSample, int numSamples);
     void processNetwork (float** channels, int numChannels, int numSamples);
+
+    ScriptNetworkModulation modulationHost;
 
     juce::OwnedArray<SnippetDocument> snippets;
     juce::ReferenceCountedArray<VariantBuffer> channelBuffers;

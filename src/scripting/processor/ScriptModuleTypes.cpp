@@ -6,6 +6,9 @@
 #include "scripting/processor/HardcodedScriptProcessor.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "scripting/processor/JavascriptPolyphonicEffect.h"
+#include "scripting/processor/JavascriptSynthesiser.h"
+#include "scripting/processor/RadedodadeVoiceKiller.h"
 
 namespace vezu
 {
@@ -34,6 +37,25 @@ void registerScriptModuleTypes()
                                 auto* mc = dynamic_cast<MainController*> (a.mainController);
                                 return mc != nullptr ? new JavascriptMasterEffect (mc, a.id) : nullptr;
                             });
+
+    ProcessorCreators::add (JavascriptPolyphonicEffect::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            {
+                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                return mc != nullptr ? new JavascriptPolyphonicEffect (mc, a.id, a.numVoices) : nullptr;
+                            });
+
+    ProcessorCreators::add (JavascriptSynthesiser::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            {
+                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                return mc != nullptr ? new JavascriptSynthesiser (mc, a.id, a.numVoices) : nullptr;
+                            });
+
+    ProcessorCreators::add (
+        RadedodadeVoiceKiller::getClassType(),
+        [] (const ProcessorCreationArgs& a) -> Processor*
+        { return new RadedodadeVoiceKiller (a.mainController, a.id, a.numVoices, a.modulationMode); });
 
     registerHardcodedScriptTypes();
 }

@@ -191,6 +191,36 @@ TEST_F (ScriptFx, ANetworkThatKeepsItsControlsLeavesTheAttributesToTheInterface)
     EXPECT_EQ (fx.getIdentifierForParameterIndex (1).toString(), "B");
 }
 
+TEST_F (ScriptFx, TheNetworkGetsTheBlocksEventsAndOffersItsModulationHost)
+{
+    hostNetwork (rt::makeNetwork ("net", { rt::makeNode ("rec", "core.recorder") }));
+    fx.prepareToPlay (48000.0, 64);
+    auto* recorder = dynamic_cast<rt::Recorder*> (fx.getActiveNetwork()->getNodeWithId ("rec"));
+    ASSERT_NE (recorder, nullptr);
+
+    VezuEventList events;
+    VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1), cc (VezuEvent::Type::Controller, 1, 64, 1);
+    on.setTimeStamp (3);
+    cc.setTimeStamp (40);
+    events.addEvent (on);
+    events.addEvent (cc);
+    fx.setSharedBuffers (nullptr, &events);
+
+    auto buffer = ramp (2, 64);
+    fx.applyEffect (buffer, 0, 64);
+    ASSERT_EQ (recorder->events.size(), 2u);
+    EXPECT_EQ (recorder->events[0].timestamp, 3);
+    EXPECT_EQ (recorder->events[1].timestamp, 40);
+
+    // No parameter is driven by a modulation chain: no knob query, and one runtime offer.
+    EXPECT_EQ (fx.getChainOutputQuery (0), nullptr);
+    int offers = 0;
+    fx.connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection& c)
+                              { offers += c.target == fx.getExtraModulatorSource() ? 1 : 0; },
+                              true);
+    EXPECT_EQ (offers, 1);
+}
+
 TEST_F (ScriptFx, SwitchingTheEffectBackOnResetsTheNetwork)
 {
     hostNetwork (rt::makeNetwork ("net", { rt::makeNode ("rec", "core.recorder") }));

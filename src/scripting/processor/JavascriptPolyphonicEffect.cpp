@@ -1,0 +1,287 @@
+#include "scripting/processor/JavascriptPolyphonicEffect.h"
+
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/ModulatorSynth.h"
+#include "engine/MainController.h"
+#include "runtime/containers/VariantBuffer.h"
+#include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ScriptingApiFileSystem.h"
+#include "scripting/api/ScriptingConsole.h"
+#include "scripting/api/ScriptingThreads.h"
+
+namespace vezu
+{
+
+namespace
+{
+ModulatorSynth* getParentSynth (const Processor* p)
+{
+    return dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (p)));
+}
+} // namespace
+
+JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, const juce::String& id, int numVoices)
+    : JavascriptProcessor (mc), ProcessorWithScriptingContent (mc), VoiceEffectProcessor (mc, id, numVoices)
+{
+    snippets.add (new SnippetDocument ("onInit"));
+    snippets.add (new SnippetDocument ("onControl", "number value"));
+
+    createContent();
+    completeModulationChains();
+    modulationHost.addModulationChains (getBufferedChains(), 0);
+
+    for (const auto* state : { "contentShown", "onInitOpen", "onControlOpen", "externalPopupShown" })
+        editorStateIdentifiers.add (state);
+}
+
+JavascriptPolyphonicEffect::~JavascriptPolyphonicEffect()
+{
+    releaseScriptResources();
+    disconnectRuntimeTargets (this);
+    masterReference.clear();
+    snippets.clear();
+    voiceStack.numVoices = 0;
+    clearAllNetworks();
+}
+
+// Attributes -------------------------------------------------------------------------------------
+
+ScriptParameterHandler* JavascriptPolyphonicEffect::getChosenHandler() const
+{
+    auto* self = const_cast<JavascriptPolyphonicEffect*> (this);
+    return self->getCurrentParameterHandler (&self->getContentParameterHandler());
+}
+
+float JavascriptPolyphonicEffect::getAttribute (int index) const
+{
+    auto* h = getChosenHandler();
+    return juce::isPositiveAndBelow (index, h->getNumParameters()) ? h->getParameter (index) : 0.0f;
+}
+
+void JavascriptPolyphonicEffect::applyAttribute (int index, float value)
+{
+    if (auto* h = getChosenHandler(); juce::isPositiveAndBelow (index, h->getNumParameters()))
+        h->setParameter (index, value);
+}
+
+juce::Identifier JavascriptPolyphonicEffect::getIdentifierForParameterIndex (int index) const
+{
+    auto* h = getChosenHandler();
+    return juce::isPositiveAndBelow (index, h->getNumParameters()) ? h->getParameterId (index) : juce::Identifier();
+}
+
+int JavascriptPolyphonicEffect::getParameterIndexForIdentifier (const juce::Identifier& id) const
+{
+    if (auto* n = getActiveNetwork())
+        return n->getParameterHandler().getParameterIndexForId (id);
+
+    return getControlIndex (id);
+}
+
+int JavascriptPolyphonicEffect::getNumParameters() const
+{
+    if (auto* n = getActiveNetwork())
+        return n->getParameterHandler().getNumParameters();
+
+    return const_cast<JavascriptPolyphonicEffect*> (this)->getContentParameterHandler().getNumParameters();
+}
+
+// Preparation ------------------------------------------------------------------------------------
+
+void JavascriptPolyphonicEffect::prepareToPlay (double sampleRate, int blockSize)
+{
+    VoiceEffectProcessor::prepareToPlay (sampleRate, blockSize);
+
+    auto* n = getActiveNetwork();
+
+    if (sampleRate == -1.0 || n == nullptr)
+        return;
+
+    setVoiceResetter (this);
+
+    if (auto* synth = getParentSynth (this))
+        if (const auto c = synth->getMatrix().getNumSourceChannels(); c != n->getCurrentSpecs().numChannels)
+            n->setNumChannels (c);
+
+    // A network that never learnt its channel count renders the synth's stereo pair.
+    if (n->getCurrentSpecs().numChannels == 0)
+        n->setNumChannels (2);
+
+    n->prepareToPlay (sampleRate, (double) blockSize);
+}
+
+void JavascriptPolyphonicEffect::postCompileCallback()
+{
+    if (getSampleRate() > 0.0)
+        prepareToPlay (getSampleRate(), getLargestBlockSize());
+}
+
+bool JavascriptPolyphonicEffect::hasTail() const
+{
+    auto* n = getActiveNetworkForAudio();
+    return n != nullptr && n->hasTail();
+}
+
+bool JavascriptPolyphonicEffect::isSuspendedOnSilence() const
+{
+    auto* n = getActiveNetworkForAudio();
+    return n == nullptr || n->isSuspendedOnSilence();
+}
+
+// Events and voices (audio thread) ---------------------------------------------------------------
+
+void JavascriptPolyphonicEffect::receiveEvent (const VezuEvent& e)
+{
+    if (e.isNoteOn())
+        return;
+
+    auto* n = getActiveNetworkForAudio();
+
+    if (n == nullptr)
+        return;
+
+    auto& lock = getNetworkLock();
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
+        return;
+
+    auto copy = e;
+    voiceStack.handleVezuEvent (*n, *n->getPolyHandler(), copy);
+}
+
+void JavascriptPolyphonicEffect::startVoice (int voiceIndex, const VezuEvent& e)
+{
+    VoiceEffectProcessor::startVoice (voiceIndex, e);
+
+    if (auto* n = getActiveNetworkForAudio())
+    {
+        auto noteOn = e;
+        voiceStack.startVoice (*n, *n->getPolyHandler(), voiceIndex, noteOn);
+    }
+}
+
+void JavascriptPolyphonicEffect::resetVoice (int voiceIndex)
+{
+    VoiceEffectProcessor::resetVoice (voiceIndex);
+    voiceStack.removeVoice (voiceIndex);
+}
+
+void JavascriptPolyphonicEffect::onVoiceReset (bool allVoices, int voiceIndex)
+{
+    if (allVoices)
+        voiceStack.numVoices = 0;
+    else
+        voiceStack.removeVoice (voiceIndex);
+}
+
+void JavascriptPolyphonicEffect::renderVoice (int voiceIndex, juce::AudioSampleBuffer& b, int startSample,
+                                              int numSamples)
+{
+    for (int i = 0; i < getNumModulationChains(); ++i)
+    {
+        auto* c = getBufferedChain (i);
+        c->calculateVoiceValues (voiceIndex, startSample, numSamples);
+
+        if (c->getDetectConstantBlocks())
+            c->detectVoiceConstant (voiceIndex, startSample, numSamples);
+    }
+
+    auto* n = getActiveNetworkForAudio();
+
+    if (n == nullptr)
+        return;
+
+    auto& lock = getNetworkLock();
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    // Being rebuilt: the voice passes unchanged for this block.
+    if ((!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled()) || !n->isInitialised())
+        return;
+
+    b.setNotClear();
+
+    auto* state =
+        juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) ? &voiceStates[(size_t) voiceIndex] : nullptr;
+    const bool suspends = isSuspendedOnSilence();
+
+    if (suspends && state != nullptr)
+    {
+        if (state->numSilentBlocks <= silenceLimit)
+        {
+            state->suspended = 0;
+        }
+        else if (isSilent (b, startSample, numSamples))
+        {
+            state->suspended = 1;
+            return;
+        }
+    }
+
+    {
+        radedodade::PolyHandler::ScopedVoiceSetter svs (*n->getPolyHandler(), voiceIndex);
+        modulationHost.processWithModulation (*n, b.getArrayOfWritePointers(), b.getNumChannels(), startSample,
+                                              numSamples);
+    }
+
+    if ((hasTail() || suspends) && state != nullptr)
+    {
+        const bool silent = isSilent (b, startSample, numSamples);
+        state->numSilentBlocks = silent ? state->numSilentBlocks + 1 : 0;
+    }
+
+    bool recorded = false;
+
+    for (int i = 0; i < voiceStack.getNumVoices(); ++i)
+        recorded = recorded || voiceStack.voices[(size_t) i].voiceIndex == voiceIndex;
+
+    tailActive = recorded;
+}
+
+void JavascriptPolyphonicEffect::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)
+{
+    auto* synth = getParentSynth (this);
+    modulationHost.offerRuntimeTargets (*this, synth != nullptr ? synth->getPitchChain() : nullptr, callback, connect);
+}
+
+// Script -----------------------------------------------------------------------------------------
+
+void JavascriptPolyphonicEffect::registerApiClasses()
+{
+    auto* engine = getScriptEngine();
+    auto* content = getScriptingContent();
+    content->beginDefinition();
+
+    engine->registerApiClass (new ScriptingApi::Engine (this));
+    engine->registerNativeObject ("Content", juce::var (content));
+    engine->registerApiClass (ScriptingConsole::createForModule (*this, *this));
+    engine->registerApiClass (new ScriptingApi::FileSystem (this));
+    engine->registerApiClass (new ScriptingApi::Threads (this));
+    engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
+}
+
+JavascriptProcessor::SnippetResult JavascriptPolyphonicEffect::compileInternal()
+{
+    auto r = JavascriptProcessor::compileInternal();
+    getScriptingContent()->endDefinition();
+    return r;
+}
+
+// State ------------------------------------------------------------------------------------------
+
+juce::ValueTree JavascriptPolyphonicEffect::exportAsValueTree() const
+{
+    auto v = VoiceEffectProcessor::exportAsValueTree();
+    saveContent (v);
+    saveScriptState (v);
+    return v;
+}
+
+void JavascriptPolyphonicEffect::restoreFromValueTree (const juce::ValueTree& v)
+{
+    VoiceEffectProcessor::restoreFromValueTree (v);
+    restoreScriptState (v);
+    restoreContent (v);
+}
+
+} // namespace vezu

@@ -1,0 +1,118 @@
+// The polyphonic script effect ("PolyScriptFX"): a voice effect whose voices go through the
+// polyphonic DSP network its script builds, one network voice per synth voice. The script only
+// makes the interface and the network; a voice's start resets its network voice and sends the
+// note-on, the synth's later events reach the network's voices, and a voice whose input stays
+// silent is suspended while the network asks for it.
+//
+// Threads: events, voice starts and resets, rendering and the network's voice resets run on the
+// audio thread and never wait (the network's lock is only tried there).
+#pragma once
+
+#include "processors/effects/EffectProcessor.h"
+#include "radedodade/core/NetworkBlock.h"
+#include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "scripting/processor/ScriptNetworkModulation.h"
+
+namespace vezu
+{
+
+class JavascriptPolyphonicEffect final : public JavascriptProcessor,
+                                         public ProcessorWithScriptingContent,
+                                         public VoiceEffectProcessor,
+                                         public diza::Types::VoiceResetter
+{
+public:
+    enum Callback
+    {
+        onInit = 0,
+        onControl,
+        numCallbacks
+    };
+
+    JavascriptPolyphonicEffect (MainController* mc, const juce::String& id, int numVoices);
+    ~JavascriptPolyphonicEffect() override;
+
+    static juce::Identifier getClassType() { return "PolyScriptFX"; }
+
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "Polyphonic Script FX"; }
+    juce::String getDescription() const override { return "A polyphonic scriptable audio effect."; }
+
+    // Attributes: the forwarding network's parameters, else the interface controls ------------
+
+    float getAttribute (int index) const override;
+    juce::Identifier getIdentifierForParameterIndex (int index) const override;
+    int getParameterIndexForIdentifier (const juce::Identifier& id) const override;
+    int getNumParameters() const override;
+
+    // Processing --------------------------------------------------------------------------------
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    bool hasTail() const override;
+
+    /** The network's "SuspendOnSilence"; true without a network. */
+    bool isSuspendedOnSilence() const override;
+
+    /** Every event but note-ons goes to the network's voices. */
+    void receiveEvent (const VezuEvent& e) override;
+    void startVoice (int voiceIndex, const VezuEvent& e) override;
+    void resetVoice (int voiceIndex) override;
+
+    /** Without a network the voice passes unchanged. */
+    void renderVoice (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
+    void applyEffect (int, juce::AudioSampleBuffer&, int, int) override {}
+
+    // diza::Types::VoiceResetter: the network ends voices; the synth's voices are not touched.
+    void onVoiceReset (bool allVoices, int voiceIndex) override;
+    int getNumActiveVoices() const override { return voiceStack.getNumVoices(); }
+
+    // Network hosting ---------------------------------------------------------------------------
+
+    bool isPolyphonic() const override { return true; }
+    ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulatorSource() override { return &modulationHost; }
+
+    ModulationDisplayValue::QueryFunction::Ptr getChainOutputQuery (int parameterIndex) const
+    {
+        return modulationHost.getChainOutputQuery (getActiveNetwork(), parameterIndex);
+    }
+
+    void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
+
+    const radedodade::VoiceDataStack& getVoiceStack() const noexcept { return voiceStack; }
+
+    // JavascriptProcessor -----------------------------------------------------------------------
+
+    void registerApiClasses() override;
+    SnippetDocument* getSnippet (int index) override { return snippets[index]; }
+    const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
+    int getNumSnippets() const override { return numCallbacks; }
+    SnippetResult compileInternal() override;
+    void postCompileCallback() override;
+
+    bool hasInterfaceContent() const override { return hasContentControls(); }
+    void saveInterfaceValues() override { saveContentValues(); }
+    int getNumRestorableControls() const override { return getNumRestorableContentControls(); }
+    void restoreControl (int index) override { restoreContentControl (index); }
+    int getControlCallbackIndex() const override { return onControl; }
+
+    // State -------------------------------------------------------------------------------------
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+protected:
+    void applyAttribute (int index, float value) override;
+
+private:
+    ScriptParameterHandler* getChosenHandler() const;
+
+    juce::OwnedArray<SnippetDocument> snippets;
+    radedodade::VoiceDataStack voiceStack;
+    ScriptNetworkModulation modulationHost;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptPolyphonicEffect)
+    JUCE_DECLARE_NON_COPYABLE (JavascriptPolyphonicEffect)
+};
+
+} // namespace vezu

@@ -1,0 +1,443 @@
+#include "scripting/processor/JavascriptSynthesiser.h"
+
+#include "engine/MainController.h"
+#include "runtime/containers/VariantBuffer.h"
+#include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/ScriptingApiFileSystem.h"
+#include "scripting/api/ScriptingConsole.h"
+#include "scripting/api/ScriptingThreads.h"
+#include "scripting/processor/RadedodadeVoiceKiller.h"
+
+namespace vezu
+{
+
+namespace
+{
+using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
+
+/** Whether the audio thread may use the network now: the read lock is held, or this thread is
+    its writer (a rebuild that renders), or the lock is off. */
+bool mayUseNetwork (const ReadLock& sl, SimpleReadWriteLock& lock) noexcept
+{
+    return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
+}
+} // namespace
+
+JavascriptSynthesiser::JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices)
+    : JavascriptProcessor (mc), ProcessorWithScriptingContent (mc), ModulatorSynth (mc, id, numVoices)
+{
+    createContent();
+
+    snippets.add (new SnippetDocument ("onInit"));
+    snippets.add (new SnippetDocument ("onControl", "number value"));
+
+    for (const auto* state : { "contentShown", "onInitOpen", "onControlOpen" })
+        editorStateIdentifiers.add (state);
+
+    using Holder = ModulatorChain::BufferedChain;
+
+    for (int i = 1; i <= 2; ++i)
+    {
+        auto* c = extraChains.add (
+            new Holder (Holder::Setup{ this, "Extra" + juce::String (i), Holder::Ordinary, Modulation::CombinedMode }));
+        c->getChain()->setColour (juce::Colour (0xFF888888));
+    }
+
+    modulationHost.addModulationChains (extraChains, 0);
+
+    for (int i = 0; i < numVoices; ++i)
+        addVoice (new Voice (this));
+
+    addSound (new Sound());
+}
+
+JavascriptSynthesiser::~JavascriptSynthesiser()
+{
+    releaseScriptResources();
+    disconnectRuntimeTargets (this);
+    masterReference.clear();
+    voiceStack.numVoices = 0;
+    snippets.clear();
+    clearAllNetworks();
+}
+
+// Children ---------------------------------------------------------------------------------------
+
+Processor* JavascriptSynthesiser::getChildProcessor (int index)
+{
+    if (index >= Extra1ChainIndex)
+        return index < numChainsWithExtras ? extraChains[index - Extra1ChainIndex]->getChain() : nullptr;
+
+    return ModulatorSynth::getChildProcessor (index);
+}
+
+const Processor* JavascriptSynthesiser::getChildProcessor (int index) const
+{
+    if (index >= Extra1ChainIndex)
+        return index < numChainsWithExtras ? extraChains[index - Extra1ChainIndex]->getChain() : nullptr;
+
+    return ModulatorSynth::getChildProcessor (index);
+}
+
+// Attributes -------------------------------------------------------------------------------------
+
+ScriptParameterHandler* JavascriptSynthesiser::getChosenHandler() const
+{
+    auto* self = const_cast<JavascriptSynthesiser*> (this);
+    return self->getCurrentParameterHandler (&self->getContentParameterHandler());
+}
+
+float JavascriptSynthesiser::getAttribute (int index) const
+{
+    if (index < numModulatorSynthParameters)
+        return ModulatorSynth::getAttribute (index);
+
+    auto* h = getChosenHandler();
+    const auto i = index - numModulatorSynthParameters;
+    return juce::isPositiveAndBelow (i, h->getNumParameters()) ? h->getParameter (i) : 0.0f;
+}
+
+void JavascriptSynthesiser::applyAttribute (int index, float value)
+{
+    if (index < numModulatorSynthParameters)
+    {
+        ModulatorSynth::applyAttribute (index, value);
+        return;
+    }
+
+    auto* h = getChosenHandler();
+    const auto i = index - numModulatorSynthParameters;
+
+    if (juce::isPositiveAndBelow (i, h->getNumParameters()))
+        h->setParameter (i, value);
+}
+
+juce::Identifier JavascriptSynthesiser::getIdentifierForParameterIndex (int index) const
+{
+    if (index < numModulatorSynthParameters)
+        return ModulatorSynth::getIdentifierForParameterIndex (index);
+
+    auto* h = getChosenHandler();
+    const auto i = index - numModulatorSynthParameters;
+    return juce::isPositiveAndBelow (i, h->getNumParameters()) ? h->getParameterId (i) : juce::Identifier();
+}
+
+int JavascriptSynthesiser::getParameterIndexForIdentifier (const juce::Identifier& id) const
+{
+    if (const auto own = ModulatorSynth::getParameterIndexForIdentifier (id);
+        juce::isPositiveAndBelow (own, (int) numModulatorSynthParameters))
+        return own;
+
+    // The attribute index, past the synth's own four.
+    const auto i = getActiveNetwork() != nullptr ? getActiveNetwork()->getParameterHandler().getParameterIndexForId (id)
+                                                 : getControlIndex (id);
+    return i >= 0 ? i + numModulatorSynthParameters : -1;
+}
+
+int JavascriptSynthesiser::getNumParameters() const
+{
+    if (auto* n = getActiveNetwork())
+        return n->getParameterHandler().getNumParameters();
+
+    return const_cast<JavascriptSynthesiser*> (this)->getContentParameterHandler().getNumParameters();
+}
+
+int JavascriptSynthesiser::getNumAttributes() const
+{
+    return numModulatorSynthParameters + getChosenHandler()->getNumParameters();
+}
+
+// Preparation ------------------------------------------------------------------------------------
+
+void JavascriptSynthesiser::prepareToPlay (double sampleRate, int blockSize)
+{
+    ModulatorSynth::prepareToPlay (sampleRate, blockSize);
+
+    if (sampleRate == -1.0)
+        return;
+
+    for (auto* c : extraChains)
+        c->prepareToPlay (sampleRate, blockSize);
+
+    auto* n = getActiveNetwork();
+
+    if (n == nullptr)
+        return;
+
+    // The synth ends its voices itself; a voice killer restored later takes over until then.
+    setVoiceResetter (this);
+
+    n->prepareToPlay (sampleRate, (double) blockSize);
+
+    if (const auto numChannels = getMatrix().getNumSourceChannels(); n->getCurrentSpecs().numChannels != numChannels)
+        n->setNumChannels (numChannels);
+}
+
+void JavascriptSynthesiser::numSourceChannelsChanged()
+{
+    ModulatorSynth::numSourceChannelsChanged();
+
+    if (getSampleRate() > 0.0)
+        prepareToPlay (getSampleRate(), getLargestBlockSize());
+}
+
+void JavascriptSynthesiser::postCompileCallback()
+{
+    if (getSampleRate() > 0.0)
+        prepareToPlay (getSampleRate(), getLargestBlockSize());
+}
+
+// Events and voices (audio thread) ---------------------------------------------------------------
+
+void JavascriptSynthesiser::receiveEvent (const VezuEvent& e)
+{
+    ModulatorSynth::receiveEvent (e);
+
+    for (auto* c : extraChains)
+        c->handleVezuEvent (e);
+
+    if (e.isNoteOn())
+        return;
+
+    auto* n = getActiveNetworkForAudio();
+
+    if (n == nullptr)
+        return;
+
+    auto& lock = getNetworkLock();
+    ReadLock sl (lock);
+
+    if (!mayUseNetwork (sl, lock))
+        return;
+
+    auto copy = e;
+    voiceStack.handleVezuEvent (*n, *n->getPolyHandler(), copy);
+}
+
+void JavascriptSynthesiser::prepareVoiceStart (int voiceIndex, const VezuEvent& e)
+{
+    ModulatorSynth::prepareVoiceStart (voiceIndex, e);
+
+    for (auto* c : extraChains)
+        c->startVoice (voiceIndex);
+
+    if (getActiveNetworkForAudio() != nullptr)
+        if (auto* v = dynamic_cast<Voice*> (getSynthVoice (voiceIndex)))
+            v->setPendingStart();
+}
+
+void JavascriptSynthesiser::preVoiceRendering (int startSample, int numSamples)
+{
+    ModulatorSynth::preVoiceRendering (startSample, numSamples);
+
+    for (auto* c : extraChains)
+        c->calculateMonophonicValues (startSample, numSamples);
+
+    renderingVoices = true;
+}
+
+void JavascriptSynthesiser::postVoiceRendering (int, int)
+{
+    renderingVoices = false;
+
+    if (pendingResetAll)
+    {
+        pendingResetAll = false;
+        pendingResets.reset();
+        resetNetworkVoices (true, -1);
+        return;
+    }
+
+    if (pendingResets.none())
+        return;
+
+    for (int i = 0; i < (int) pendingResets.size(); ++i)
+        if (pendingResets[(size_t) i])
+            resetNetworkVoices (false, i);
+
+    pendingResets.reset();
+}
+
+void JavascriptSynthesiser::onVoiceReset (bool allVoices, int voiceIndex)
+{
+    // A reset from inside a voice's render would change the active voices under the loop.
+    if (renderingVoices)
+    {
+        if (allVoices)
+            pendingResetAll = true;
+        else if (juce::isPositiveAndBelow (voiceIndex, (int) pendingResets.size()))
+            pendingResets.set ((size_t) voiceIndex);
+
+        return;
+    }
+
+    resetNetworkVoices (allVoices, voiceIndex);
+}
+
+void JavascriptSynthesiser::resetNetworkVoices (bool allVoices, int voiceIndex)
+{
+    if (allVoices)
+    {
+        for (int i = 0; i < getNumVoices(); ++i)
+            if (auto* v = getSynthVoice (i); v != nullptr && v->isActive())
+                v->resetVoice();
+
+        return;
+    }
+
+    if (auto* v = getSynthVoice (voiceIndex); v != nullptr && v->isActive())
+        v->resetVoice();
+    else
+        voiceStack.removeVoice (voiceIndex);
+}
+
+void JavascriptSynthesiser::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)
+{
+    modulationHost.offerRuntimeTargets (*this, getPitchChain(), callback, connect);
+}
+
+// Script -----------------------------------------------------------------------------------------
+
+void JavascriptSynthesiser::registerApiClasses()
+{
+    auto* engine = getScriptEngine();
+    auto* content = getScriptingContent();
+    content->beginDefinition();
+
+    engine->registerApiClass (new ScriptingApi::Engine (this));
+    engine->registerNativeObject ("Content", juce::var (content));
+    engine->registerApiClass (ScriptingConsole::createForModule (*this, *this));
+    engine->registerApiClass (new ScriptingApi::FileSystem (this));
+    engine->registerApiClass (new ScriptingApi::Threads (this));
+    engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
+}
+
+JavascriptProcessor::SnippetResult JavascriptSynthesiser::compileInternal()
+{
+    auto r = JavascriptProcessor::compileInternal();
+    getScriptingContent()->endDefinition();
+    return r;
+}
+
+// State ------------------------------------------------------------------------------------------
+
+juce::ValueTree JavascriptSynthesiser::exportAsValueTree() const
+{
+    auto v = ModulatorSynth::exportAsValueTree();
+    saveContent (v);
+    saveScriptState (v);
+    return v;
+}
+
+void JavascriptSynthesiser::restoreFromValueTree (const juce::ValueTree& v)
+{
+    ModulatorSynth::restoreFromValueTree (v);
+
+    // A voice killer in the gain chain ends the voices until the next preparation.
+    for (int i = 0; i < getGainChain()->getNumChildProcessors(); ++i)
+    {
+        if (auto* killer = dynamic_cast<RadedodadeVoiceKiller*> (getGainChain()->getChildProcessor (i)))
+        {
+            setVoiceResetter (killer);
+            break;
+        }
+    }
+
+    restoreScriptState (v);
+    restoreContent (v);
+}
+
+// Voice ------------------------------------------------------------------------------------------
+
+JavascriptSynthesiser::Voice::Voice (JavascriptSynthesiser* owner) : ModulatorSynthVoice (owner), synth (*owner) {}
+
+void JavascriptSynthesiser::Voice::prepareToPlay (double sampleRate, int blockSize)
+{
+    ModulatorSynthVoice::prepareToPlay (sampleRate, blockSize);
+
+    const auto numChannels = juce::jmax (1, synth.getMatrix().getNumSourceChannels());
+
+    if (numChannels != voiceBuffer.getNumChannels())
+    {
+        voiceBuffer.setSize (numChannels, juce::jmax (blockSize, voiceBuffer.getNumSamples()), false, false, true);
+        voiceBuffer.clear();
+    }
+}
+
+void JavascriptSynthesiser::Voice::stopNote (float velocity, bool allowTailOff)
+{
+    for (auto* c : synth.extraChains)
+        c->stopVoice (getVoiceIndex());
+
+    ModulatorSynthVoice::stopNote (velocity, allowTailOff);
+}
+
+void JavascriptSynthesiser::Voice::resetVoice()
+{
+    ModulatorSynthVoice::resetVoice();
+
+    for (auto* c : synth.extraChains)
+        c->resetVoice (getVoiceIndex());
+
+    pendingStart = false;
+    synth.voiceStack.removeVoice (getVoiceIndex());
+}
+
+void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSamples)
+{
+    auto* n = synth.getActiveNetworkForAudio();
+
+    if (n == nullptr)
+        return;
+
+    const int index = getVoiceIndex();
+    const int numChannels = voiceBuffer.getNumChannels();
+
+    if (pendingStart)
+    {
+        pendingStart = false;
+        auto noteOn = getCurrentEvent();
+        synth.voiceStack.startVoice (*n, *n->getPolyHandler(), index, noteOn);
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::clear (voiceBuffer.getWritePointer (c, startSample), numSamples);
+
+    {
+        auto& lock = synth.getNetworkLock();
+        ReadLock sl (lock);
+
+        // Being rebuilt: this block of the voice stays silent.
+        if (mayUseNetwork (sl, lock) && n->isInitialised())
+        {
+            for (auto* c : synth.extraChains)
+                c->calculateVoiceValues (index, startSample, numSamples);
+
+            voiceBuffer.setNotClear();
+            radedodade::PolyHandler::ScopedVoiceSetter svs (*n->getPolyHandler(), index);
+            synth.modulationHost.processWithModulation (*n, voiceBuffer.getArrayOfWritePointers(), numChannels,
+                                                        startSample, numSamples);
+        }
+    }
+
+    const auto* gainValues = synth.getVoiceGainValues();
+    const auto gainConstant = synth.getConstantGainModValue();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* d = voiceBuffer.getWritePointer (c, startSample);
+
+        if (gainValues != nullptr)
+            juce::FloatVectorOperations::multiply (d, gainValues + startSample, numSamples);
+        else if (gainConstant != 1.0f)
+            juce::FloatVectorOperations::multiply (d, gainConstant, numSamples);
+    }
+
+    voiceBuffer.setNotClear();
+
+    if (!synth.isInternalChainDisabled (EffectChainIndex))
+        if (auto* fx = synth.getEffectChain())
+            fx->renderVoice (index, voiceBuffer, startSample, numSamples);
+}
+
+} // namespace vezu

@@ -1,0 +1,179 @@
+// The script synthesiser ("ScriptSynth"): a sound generator whose voices are rendered by the
+// polyphonic DSP network its script builds, one network voice per synth voice. The script only
+// makes the interface and the network; note-ons reach the network in the voice's first block,
+// the synth's later events through the voice list, and two extra modulation chains ("Extra1",
+// "Extra2") drive network parameters. Gain modulation and voice effects follow the network.
+//
+// Threads: events, voice starts, rendering and the network's voice resets run on the audio thread
+// and never wait for the network (its lock is only tried there); preparation and compilation run
+// where the module tree prepares its modules.
+#pragma once
+
+#include "processors/synth/ModulatorSynth.h"
+#include "processors/synth/ModulatorSynthVoice.h"
+#include "radedodade/core/NetworkBlock.h"
+#include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "scripting/processor/ScriptNetworkModulation.h"
+
+#include <bitset>
+
+namespace vezu
+{
+
+class JavascriptSynthesiser final : public JavascriptProcessor,
+                                    public ProcessorWithScriptingContent,
+                                    public ModulatorSynth,
+                                    public diza::Types::VoiceResetter
+{
+public:
+    enum Callback
+    {
+        onInit = 0,
+        onControl,
+        numCallbacks
+    };
+
+    enum ExtraChains
+    {
+        Extra1ChainIndex = ModulatorSynth::numInternalChains,
+        Extra2ChainIndex,
+        numChainsWithExtras
+    };
+
+    class Voice;
+    class Sound;
+
+    JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices);
+    ~JavascriptSynthesiser() override;
+
+    static juce::Identifier getClassType() { return "ScriptSynth"; }
+
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "Radedodade Synthesiser"; }
+    juce::String getDescription() const override { return "A polyphonic scriptable synthesiser."; }
+
+    // Children: the synth's four chains, then "Extra1" and "Extra2" -----------------------------
+
+    Processor* getChildProcessor (int index) override;
+    const Processor* getChildProcessor (int index) const override;
+    int getNumChildProcessors() const override { return numChainsWithExtras; }
+    int getNumInternalChains() const override { return numChainsWithExtras; }
+
+    ModulatorChain::BufferedChain* getExtraChain (int index) const noexcept { return extraChains[index]; }
+
+    // Attributes: the synth's four, then the forwarding network's parameters or the controls ----
+
+    float getAttribute (int index) const override;
+    juce::Identifier getIdentifierForParameterIndex (int index) const override;
+    int getParameterIndexForIdentifier (const juce::Identifier& id) const override;
+    int getNumParameters() const override;
+    int getNumAttributes() const override;
+
+    // Processing --------------------------------------------------------------------------------
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void numSourceChannelsChanged() override;
+
+    /** Note-ons go no further (the voice's first block starts it in the network); other events
+        reach the network's voices. */
+    void receiveEvent (const VezuEvent& e) override;
+    void prepareVoiceStart (int voiceIndex, const VezuEvent& e) override;
+    void preVoiceRendering (int startSample, int numSamples) override;
+    void postVoiceRendering (int startSample, int numSamples) override;
+
+    /** The voices the network plays (for the synth and for the network's nodes alike). */
+    int getNumActiveVoices() const override { return voiceStack.getNumVoices(); }
+
+    /** Audio thread: the network ends one voice or all of them. Asked while the voices render,
+        the resets wait until every voice of the sub-block has rendered. */
+    void onVoiceReset (bool allVoices, int voiceIndex) override;
+
+    // Network hosting ---------------------------------------------------------------------------
+
+    bool isPolyphonic() const override { return true; }
+    ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulatorSource() override { return &modulationHost; }
+
+    ModulationDisplayValue::QueryFunction::Ptr getChainOutputQuery (int parameterIndex) const
+    {
+        return modulationHost.getChainOutputQuery (getActiveNetwork(), parameterIndex);
+    }
+
+    void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
+
+    const radedodade::VoiceDataStack& getVoiceStack() const noexcept { return voiceStack; }
+
+    // JavascriptProcessor -----------------------------------------------------------------------
+
+    void registerApiClasses() override;
+    SnippetDocument* getSnippet (int index) override { return snippets[index]; }
+    const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
+    int getNumSnippets() const override { return numCallbacks; }
+    SnippetResult compileInternal() override;
+    void postCompileCallback() override;
+
+    bool hasInterfaceContent() const override { return hasContentControls(); }
+    void saveInterfaceValues() override { saveContentValues(); }
+    int getNumRestorableControls() const override { return getNumRestorableContentControls(); }
+    void restoreControl (int index) override { restoreContentControl (index); }
+    int getControlCallbackIndex() const override { return onControl; }
+
+    // State -------------------------------------------------------------------------------------
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+protected:
+    void applyAttribute (int index, float value) override;
+
+private:
+    friend class Voice;
+
+    ScriptParameterHandler* getChosenHandler() const;
+    void resetNetworkVoices (bool allVoices, int voiceIndex);
+
+    ScriptNetworkModulation modulationHost;
+    juce::OwnedArray<ModulatorChain::BufferedChain> extraChains;
+    juce::OwnedArray<SnippetDocument> snippets;
+    radedodade::VoiceDataStack voiceStack;
+
+    // Resets the network asks for while the voices render (audio thread only).
+    bool renderingVoices = false;
+    bool pendingResetAll = false;
+    std::bitset<256> pendingResets;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptSynthesiser)
+    JUCE_DECLARE_NON_COPYABLE (JavascriptSynthesiser)
+};
+
+/** One network voice: started in the network on its first block, then rendered by it. */
+class JavascriptSynthesiser::Voice final : public ModulatorSynthVoice
+{
+public:
+    explicit Voice (JavascriptSynthesiser* owner);
+
+    void calculateBlock (int startSample, int numSamples) override;
+
+    /** The voice buffer takes the synth's channel count. */
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+
+    /** Also leaves the network's voice list and the extra chains. */
+    void resetVoice() override;
+
+    void setPendingStart() noexcept { pendingStart = true; }
+
+private:
+    JavascriptSynthesiser& synth;
+    bool pendingStart = false;
+};
+
+/** Every note, channel and velocity. */
+class JavascriptSynthesiser::Sound final : public juce::SynthesiserSound
+{
+public:
+    bool appliesToNote (int) override { return true; }
+    bool appliesToChannel (int) override { return true; }
+};
+
+} // namespace vezu
