@@ -2,7 +2,9 @@
 // effect chain renders it (renderMasterBlock through the routing matrix), against a plain
 // two-channel copy of the block as the floor. The delay, the chorus, the phaser and the shaper
 // are also timed against JUCE's own on the same blocks: x_juce is how many times faster ours
-// runs; the saturator is timed against a plain loop over its curve (x_loop).
+// runs; the saturator is timed against a plain loop over its curve (x_loop). The polyphonic
+// filter (16 voices) and the harmonic filter (16 bands) run against as many juce::IIRFilter
+// sections.
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -15,10 +17,13 @@
 #include "modules/effects/DelayEffect.h"
 #include "modules/effects/DynamicsEffect.h"
 #include "modules/effects/GainEffect.h"
+#include "modules/effects/HarmonicFilter.h"
 #include "modules/effects/PhaseFX.h"
+#include "modules/effects/PolyFilterEffect.h"
 #include "modules/effects/RouteEffect.h"
 #include "modules/effects/SaturatorEffect.h"
 #include "modules/effects/ShapeFX.h"
+#include "processors/modulators/ModulatorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 #include <algorithm>
@@ -381,5 +386,134 @@ void BM_SaturatorEffect (benchmark::State& state)
         loop, "x_loop");
 }
 BENCHMARK (BM_SaturatorEffect);
+
+/** An envelope that stays at 1: it makes the polyphonic filter filter voice by voice. */
+class HeldEnvelope : public vezu::EnvelopeModulator
+{
+public:
+    HeldEnvelope (vezu::ModuleHost* mc, int voices) : EnvelopeModulator (mc, "Held", voices, vezu::Modulation::GainMode)
+    {
+    }
+
+    juce::Identifier getType() const override { return "HeldEnvelope"; }
+    juce::String getDescription() const override { return "bench"; }
+    float startVoice (int) override { return 1.0f; }
+    void stopVoice (int) override {}
+    bool isPlaying (int) const override { return true; }
+    ModulatorState* createSubclassedState (int v) const override { return new ModulatorState (v); }
+
+    void calculateBlock (int startSample, int numSamples) override
+    {
+        juce::FloatVectorOperations::fill (getCalculatedValues() + startSample, 1.0f, numSamples);
+    }
+};
+
+/** Times ours under the benchmark loop, then the JUCE twin right after; x_juce is theirs over
+    ours. */
+template <typename Ours, typename Theirs>
+void runPairAgainstJuce (benchmark::State& state, Ours&& ours, Theirs&& theirs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        ours();
+    const double oursSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+                               static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
+    reportPerSample (state);
+    state.counters["x_juce"] = secondsPerBlock (theirs) / oursSeconds;
+}
+
+/** Sixteen one-channel voices through their own biquad low pass (mode 0 at 500 Hz), against
+    sixteen juce::IIRFilter low passes; per_sample is the time of one sample of all sixteen. */
+void BM_PolyFilterSixteenVoices (benchmark::State& state)
+{
+    constexpr int numVoices = 16;
+    BenchController mc;
+    vezu::PolyFilterEffect fx (&mc, "Filter", numVoices);
+    fx.setAttribute (vezu::PolyFilterEffect::Mode, 0.0f, juce::dontSendNotification);
+    fx.setAttribute (vezu::PolyFilterEffect::Frequency, 500.0f, juce::dontSendNotification);
+    fx.getModulationChain (vezu::PolyFilterEffect::ResonanceChain)
+        ->getHandler()
+        ->add (new HeldEnvelope (&mc, numVoices), nullptr);
+    fx.prepareToPlay (sampleRate, blockSize);
+
+    const vezu::VezuEvent noteOn (vezu::VezuEvent::Type::NoteOn, 60, 100, 1);
+    fx.receiveEvent (noteOn);
+    for (int v = 0; v < numVoices; ++v)
+        fx.startVoice (v, noteOn);
+
+    const auto source = makeBlock (1);
+    juce::AudioBuffer<float> voice (1, blockSize);
+
+    juce::IIRFilter filters[numVoices];
+    for (auto& f : filters)
+        f.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, 500.0));
+
+    runPairAgainstJuce (
+        state,
+        [&]
+        {
+            fx.preRenderRange (0, blockSize);
+            for (int v = 0; v < numVoices; ++v)
+            {
+                voice.copyFrom (0, 0, source, 0, 0, blockSize);
+                fx.renderVoice (v, voice, 0, blockSize);
+                benchmark::DoNotOptimize (voice.getReadPointer (0));
+            }
+        },
+        [&]
+        {
+            for (auto& f : filters)
+            {
+                voice.copyFrom (0, 0, source, 0, 0, blockSize);
+                f.processSamples (voice.getWritePointer (0), blockSize);
+                benchmark::DoNotOptimize (voice.getReadPointer (0));
+            }
+        });
+}
+BENCHMARK (BM_PolyFilterSixteenVoices);
+
+/** Sixteen peak filters in series on a 100 Hz root (one channel), against sixteen
+    juce::IIRFilter peak sections in series at the same harmonics. */
+void BM_HarmonicFilterSixteenBands (benchmark::State& state)
+{
+    BenchController mc;
+    vezu::HarmonicMonophonicFilter fx (&mc, "Harmonic");
+    fx.setAttribute (vezu::BaseHarmonicFilter::NumFilterBands, 5.0f, juce::dontSendNotification);
+    auto* left = fx.getSliderPack (vezu::BaseHarmonicFilter::LeftPack);
+    for (int i = 0; i < 16; ++i)
+        left->setValue (i, (i % 2 == 0) ? 6.0f : -6.0f, juce::dontSendNotification);
+    fx.setAttribute (vezu::BaseHarmonicFilter::Crossfade, 0.0f, juce::dontSendNotification);
+    fx.prepareToPlay (sampleRate, blockSize);
+
+    // Note 43 is a root of 98 Hz.
+    fx.startMonophonicVoice (vezu::VezuEvent (vezu::VezuEvent::Type::NoteOn, 43, 100, 1));
+    const double root =
+        vezu::BaseHarmonicFilter::getRootFrequency (vezu::VezuEvent (vezu::VezuEvent::Type::NoteOn, 43, 100, 1), 0);
+
+    juce::IIRFilter sections[16];
+    for (int i = 0; i < 16; ++i)
+        sections[i].setCoefficients (juce::IIRCoefficients::makePeakFilter (
+            sampleRate, root * (i + 1), 12.0, juce::Decibels::decibelsToGain ((i % 2 == 0) ? 6.0f : -6.0f)));
+
+    const auto source = makeBlock (1);
+    auto block = makeBlock (1);
+
+    runPairAgainstJuce (
+        state,
+        [&]
+        {
+            block.copyFrom (0, 0, source, 0, 0, blockSize);
+            fx.renderWholeBuffer (block, 0, blockSize);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        },
+        [&]
+        {
+            block.copyFrom (0, 0, source, 0, 0, blockSize);
+            for (auto& s : sections)
+                s.processSamples (block.getWritePointer (0), blockSize);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        });
+}
+BENCHMARK (BM_HarmonicFilterSixteenBands);
 
 } // namespace

@@ -40,9 +40,11 @@ JavascriptMidiProcessor* useInterface (FrontendProcessor& p, const juce::String&
     return nullptr;
 }
 
-/** RMS of both output channels over the second half of the run; the sine goes to the left
-    input, and to the right one too unless leftOnly. The sine goes on from firstBlock. */
-std::pair<float, float> renderLevels (FrontendProcessor& p, int numBlocks, bool leftOnly, int firstBlock = 0)
+/** RMS of both output channels over the second half of the run; the sine (220 Hz unless
+    given) goes to the left input, and to the right one too unless leftOnly. The sine goes on
+    from firstBlock. */
+std::pair<float, float> renderLevels (FrontendProcessor& p, int numBlocks, bool leftOnly, int firstBlock = 0,
+                                      double frequency = 220.0)
 {
     constexpr int blockSize = 256;
     double sums[2] = {};
@@ -54,7 +56,7 @@ std::pair<float, float> renderLevels (FrontendProcessor& p, int numBlocks, bool 
 
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto x = 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 *
+            const auto x = 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency *
                                                     (double) ((firstBlock + b) * blockSize + i) / 48000.0);
             buffer.setSample (0, i, x);
             buffer.setSample (1, i, leftOnly ? 0.0f : x);
@@ -287,6 +289,21 @@ TEST_F (AddedEffectRender, AShaperInTanhModeAtTwelveDecibelsRaisesTheThirdHarmon
     const double plain = 20.0 * std::log10 (plainThird / plainFundamental);
     EXPECT_GT (shaped, -30.0);
     EXPECT_LT (plain, -60.0) << "bypassed, the path left is linear";
+}
+
+TEST_F (AddedEffectRender, APolyphonicFilterLowPassAt500HzTakesTwelveDecibelsOffA1kHzSine)
+{
+    // Mode 0 is the biquad low pass: an octave above its cutoff is 12 dB down.
+    start ("PolyphonicFilter", "fx.setAttribute(fx.Mode, 0);\nfx.setAttribute(fx.Frequency, 500);\n"
+                               "fx.setBypassed(true);\n");
+    const auto open = renderLevels (*p, 80, false, 0, 1000.0);
+    ASSERT_GT (open.first, 0.0f);
+
+    run ("fx.setBypassed(false)");
+    const auto filtered = renderLevels (*p, 80, false, 80, 1000.0);
+    const auto drop = juce::Decibels::gainToDecibels (filtered.first / open.first);
+    EXPECT_LT (drop, -12.0f) << open.first << " " << filtered.first;
+    EXPECT_LT (juce::Decibels::gainToDecibels (filtered.second / open.second), -12.0f);
 }
 
 } // namespace vezu::test

@@ -7,7 +7,9 @@
 #include "modules/effects/DynamicsEffect.h"
 #include "modules/effects/EmptyFX.h"
 #include "modules/effects/GainEffect.h"
+#include "modules/effects/HarmonicFilter.h"
 #include "modules/effects/PhaseFX.h"
+#include "modules/effects/PolyFilterEffect.h"
 #include "modules/effects/RouteEffect.h"
 #include "modules/effects/SaturatorEffect.h"
 #include "modules/effects/ShapeFX.h"
@@ -26,6 +28,13 @@ template <typename EffectType> void addCreator()
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             { return new EffectType (a.mainController, a.id); });
 }
+
+template <typename EffectType> void addVoiceCreator()
+{
+    ProcessorCreators::add (EffectType::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new EffectType (a.mainController, a.id, a.numVoices); });
+}
 } // namespace
 
 void registerEffectModuleTypes()
@@ -43,10 +52,12 @@ void registerEffectModuleTypes()
     addCreator<ShapeFX>();
     addCreator<SaturatorEffect>();
 
+    addCreator<HarmonicMonophonicFilter>();
+
     // A voice effect keeps state per voice of its synth.
-    ProcessorCreators::add (StereoEffect::getClassType(),
-                            [] (const ProcessorCreationArgs& a) -> Processor*
-                            { return new StereoEffect (a.mainController, a.id, a.numVoices); });
+    addVoiceCreator<StereoEffect>();
+    addVoiceCreator<PolyFilterEffect>();
+    addVoiceCreator<HarmonicFilter>();
 }
 
 } // namespace vezu

@@ -1,5 +1,6 @@
 #include "runtime/containers/ComplexDataTypes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vezu
@@ -261,6 +262,49 @@ void SliderPackData::setValue (int index, float value, juce::NotificationType n)
     }
 
     getUpdater().sendContentChangeMessage (n, index);
+}
+
+int SliderPackData::getValuesWithoutWaiting (float* dest, int maxNum) const noexcept
+{
+    const juce::ScopedTryLock sl (lock);
+
+    if (!sl.isLocked())
+        return -1;
+
+    const int n = juce::jlimit (0, values.size(), maxNum);
+    std::copy (values.begin(), values.begin() + n, dest);
+    return n;
+}
+
+bool SliderPackData::setValuesWithoutWaiting (const float* newValues, int num) noexcept
+{
+    int lastChanged = -1;
+
+    {
+        const juce::ScopedTryLock sl (lock);
+
+        if (!sl.isLocked())
+            return false;
+
+        const int n = juce::jlimit (0, values.size(), num);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = range.clipValue (newValues[i]);
+
+            if (values.getReference (i) != v)
+            {
+                values.getReference (i) = v;
+                lastChanged = i;
+            }
+        }
+    }
+
+    // An index fits the updater's lock-free word: nothing is allocated here.
+    if (lastChanged >= 0)
+        getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, lastChanged);
+
+    return true;
 }
 
 } // namespace vezu

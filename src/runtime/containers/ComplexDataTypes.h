@@ -128,11 +128,26 @@ public:
     void setDefaultValue (float v) noexcept { defaultValue = v; }
     float getDefaultValue() const noexcept { return defaultValue; }
 
+    /** The step editors move a slider by. */
+    void setStepSize (double newStepSize) noexcept { stepSize = newStepSize; }
+    double getStepSize() const noexcept { return stepSize; }
+
+    /** Audio thread: copies up to maxNum values with one attempt at the value lock, never
+        waiting. Returns how many were copied, or -1 while another thread holds the lock. */
+    int getValuesWithoutWaiting (float* dest, int maxNum) const noexcept;
+
+    /** Audio thread: writes the first num values (clamped to the range, at most the pack's
+        count) with one attempt at the value lock, never waiting or allocating. Displays learn
+        of a change through one asynchronous ValueChange of the last changed index. False, with
+        nothing written, while another thread holds the lock. */
+    bool setValuesWithoutWaiting (const float* newValues, int num) noexcept;
+
 private:
     mutable juce::CriticalSection lock;
     juce::Array<float> values;
     juce::Range<float> range{ 0.0f, 1.0f };
     float defaultValue = 0.0f;
+    double stepSize = 0.01;
 };
 
 } // namespace vezu
