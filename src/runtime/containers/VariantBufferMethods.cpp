@@ -3,6 +3,7 @@
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/fft/SpectralAnalysisBuffer.h"
 #include "runtime/math/MedianFilter.h"
+#include "runtime/math/PitchDetection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,11 +298,6 @@ juce::var decompose (VariantBuffer& b, const Args& a)
     result.add (frames);
     return result;
 }
-
-juce::var unavailable (const char* method, const char* what)
-{
-    throw juce::String (juce::String (method) + ": " + what + " is not available in this version");
-}
 } // namespace
 
 void VariantBuffer::addMethods()
@@ -338,7 +334,12 @@ void VariantBuffer::addMethods()
                    if (a.numArguments == 0)
                        throw juce::String ("samplerate expected as first argument");
 
-                   return unavailable ("detectPitch", "the pitch detector");
+                   // (sample rate, offset, count): the range as the other range methods take it.
+                   auto* b = self (a);
+                   const auto range = rangeArguments (a, b->size(), 1);
+                   float* channels[] = { b->getWritePointer() };
+                   const juce::AudioBuffer<float> view (channels, 1, b->size());
+                   return PitchDetection::detectPitch (view, range.getStart(), range.getLength(), (double) arg (a, 0));
                });
 
     setMethod ("applyMedianFilter",

@@ -1,2 +1,0 @@
-var b = Buffer.create(64);
-b.detectPitch(44100);
