@@ -4,7 +4,8 @@
 // are also timed against JUCE's own on the same blocks: x_juce is how many times faster ours
 // runs; the saturator is timed against a plain loop over its curve (x_loop). The polyphonic
 // filter (16 voices) and the harmonic filter (16 bands) run against as many juce::IIRFilter
-// sections.
+// sections; the polyphonic shaper renders 16 voices per block, each against JUCE's shaper and
+// oversampler per voice.
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -20,6 +21,7 @@
 #include "modules/effects/HarmonicFilter.h"
 #include "modules/effects/PhaseFX.h"
 #include "modules/effects/PolyFilterEffect.h"
+#include "modules/effects/PolyshapeFX.h"
 #include "modules/effects/RouteEffect.h"
 #include "modules/effects/SaturatorEffect.h"
 #include "modules/effects/ShapeFX.h"
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -515,5 +518,76 @@ void BM_HarmonicFilterSixteenBands (benchmark::State& state)
         });
 }
 BENCHMARK (BM_HarmonicFilterSixteenBands);
+/** 16 voices in "Atan" at 12 dB with 4 times oversampling each, against juce::dsp::WaveShaper
+    over a juce::dsp::Oversampling of the same factor and filter type per voice, with the same
+    drive and compensation around it. Per sample of one voice. */
+void BM_PolyshapeFX (benchmark::State& state)
+{
+    constexpr int numVoices = 16;
+    BenchController mc;
+    vezu::PolyshapeFX fx (&mc, "Polyshape", numVoices);
+    fx.setAttribute (vezu::PolyshapeFX::Mode, (float) vezu::PolyshapeFX::AtanMode, juce::dontSendNotification);
+    fx.setAttribute (vezu::PolyshapeFX::Drive, 12.0f, juce::dontSendNotification);
+    fx.setAttribute (vezu::PolyshapeFX::Oversampling, 1.0f, juce::dontSendNotification);
+    fx.prepareToPlay (sampleRate, blockSize);
+
+    const vezu::VezuEvent noteOn (vezu::VezuEvent::Type::NoteOn, 60, 100, 1);
+    for (int v = 0; v < numVoices; ++v)
+        fx.startVoice (v, noteOn);
+
+    const auto source = makeBlock (2);
+    std::vector<juce::AudioBuffer<float>> voices ((size_t) numVoices, source);
+
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        fx.preRenderRange (0, blockSize);
+
+        for (int v = 0; v < numVoices; ++v)
+        {
+            auto& b = voices[(size_t) v];
+            b.makeCopyOf (source, true);
+            fx.renderVoice (v, b, 0, blockSize);
+            benchmark::DoNotOptimize (b.getReadPointer (0));
+        }
+    }
+    const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+                        static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
+
+    state.SetItemsProcessed (state.iterations() * blockSize * numVoices);
+    state.counters["per_voice_sample"] = benchmark::Counter (
+        blockSize * numVoices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+
+    std::vector<std::unique_ptr<juce::dsp::Oversampling<float>>> oversamplers;
+    for (int v = 0; v < numVoices; ++v)
+    {
+        oversamplers.push_back (std::make_unique<juce::dsp::Oversampling<float>> (
+            2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false));
+        oversamplers.back()->initProcessing (blockSize);
+    }
+
+    juce::dsp::WaveShaper<float, float (*) (float)> shaper{ [] (float x) { return std::atan (x); } };
+    const float g = std::pow (10.0f, 0.6f);
+
+    const double theirs = secondsPerBlock (
+        [&]
+        {
+            for (int v = 0; v < numVoices; ++v)
+            {
+                auto& b = voices[(size_t) v];
+                b.makeCopyOf (source, true);
+                b.applyGain (g + 1.0f);
+                juce::dsp::AudioBlock<float> block (b);
+                auto up = oversamplers[(size_t) v]->processSamplesUp (block);
+                shaper.process (juce::dsp::ProcessContextReplacing<float> (up));
+                oversamplers[(size_t) v]->processSamplesDown (block);
+                b.applyGain (1.0f / (1.0f + 0.03162f * g));
+                benchmark::DoNotOptimize (b.getReadPointer (0));
+            }
+        });
+
+    state.counters["x_juce"] = theirs / ours;
+}
+BENCHMARK (BM_PolyshapeFX);
 
 } // namespace

@@ -8,8 +8,11 @@
 #include "modules/effects/EmptyFX.h"
 #include "modules/effects/GainEffect.h"
 #include "modules/effects/HarmonicFilter.h"
+#include "modules/effects/MidiMetronome.h"
+#include "modules/effects/NoiseGrainPlayer.h"
 #include "modules/effects/PhaseFX.h"
 #include "modules/effects/PolyFilterEffect.h"
+#include "modules/effects/PolyshapeFX.h"
 #include "modules/effects/RouteEffect.h"
 #include "modules/effects/SaturatorEffect.h"
 #include "modules/effects/ShapeFX.h"
@@ -51,6 +54,7 @@ void registerEffectModuleTypes()
     addCreator<PhaseFX>();
     addCreator<ShapeFX>();
     addCreator<SaturatorEffect>();
+    addCreator<MidiMetronome>();
 
     addCreator<HarmonicMonophonicFilter>();
 
@@ -58,6 +62,8 @@ void registerEffectModuleTypes()
     addVoiceCreator<StereoEffect>();
     addVoiceCreator<PolyFilterEffect>();
     addVoiceCreator<HarmonicFilter>();
+    addVoiceCreator<PolyshapeFX>();
+    addVoiceCreator<NoiseGrainPlayer>();
 }
 
 } // namespace vezu
