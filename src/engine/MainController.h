@@ -503,6 +503,10 @@ public:
     void setGlobalRoutingObject (juce::ReferenceCountedObject* o);
     juce::CriticalSection& getGlobalRoutingLock() const noexcept { return globalRoutingLock; }
 
+    /** Keeps the script DSP libraries loaded while this instance lives: the first holder handed
+        in stays, later ones are dropped. Message or scripting thread. */
+    void keepDspLibraryHolder (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder);
+
     // Host state -------------------------------------------------------------------------------
 
     /** The largest chunk read back; anything longer is refused before parsing. */
@@ -646,6 +650,7 @@ private:
     juce::Array<juce::WeakReference<RuntimeTargetSource>> runtimeTargetSources;
     mutable juce::CriticalSection globalRoutingLock;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingObject;
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> dspLibraryHolder;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
     JUCE_DECLARE_NON_COPYABLE (MainController)

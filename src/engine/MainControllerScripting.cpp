@@ -210,4 +210,12 @@ void MainController::setGlobalRoutingObject (juce::ReferenceCountedObject* o)
     globalRoutingObject = o;
 }
 
+void MainController::keepDspLibraryHolder (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder)
+{
+    const juce::ScopedLock sl (globalRoutingLock);
+
+    if (dspLibraryHolder == nullptr)
+        dspLibraryHolder = std::move (holder);
+}
+
 } // namespace vezu

@@ -396,6 +396,21 @@ void DebugLogger::checkPriorityInversion (juce::CriticalSection& lock) noexcept
         stackTrace = pendingStackTrace;
 }
 
+void DebugLogger::checkPriorityInversion (juce::SpinLock& lock, Processor* p, int location,
+                                          const juce::Identifier& text) noexcept
+{
+    if (!isLogging())
+        return;
+
+    if (lock.tryEnter())
+    {
+        lock.exit();
+        return;
+    }
+
+    pushFailure (PriorityInversion, p, location, 0.0, text, callbackCount.load (std::memory_order_relaxed));
+}
+
 void DebugLogger::checkNodePriorityInversion (std::atomic<int>& flag, Processor* p,
                                               const juce::Identifier& text) noexcept
 {

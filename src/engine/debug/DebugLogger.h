@@ -164,6 +164,11 @@ public:
     /** Logs a priority inversion when another thread holds the lock; never waits. */
     void checkPriorityInversion (juce::CriticalSection& lock) noexcept;
 
+    /** Logs a priority inversion at the location when another thread holds the spin lock;
+        never waits. */
+    void checkPriorityInversion (juce::SpinLock& lock, Processor* p, int location,
+                                 const juce::Identifier& locationText) noexcept;
+
     /** Logs a priority inversion when the flag is already set (another thread renders the node). */
     void checkNodePriorityInversion (std::atomic<int>& flag, Processor* p,
                                      const juce::Identifier& locationText) noexcept;

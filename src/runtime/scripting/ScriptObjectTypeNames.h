@@ -47,6 +47,7 @@
     X (GlobalRoutingManagerReference, "GlobalRoutingManager")                                                          \
     X (GlobalCableReference, "GlobalCable")                                                                            \
     X (TimerObject, "Timer")                                                                                           \
+    X (DspInstance, "DspModule")                                                                                       \
     X (ScriptedMacroHandler, "MacroHandler")                                                                           \
     X (ScriptedMidiAutomationHandler, "MidiAutomationHandler")                                                         \
     X (ScriptedMidiPlayer, "MidiPlayer")                                                                               \

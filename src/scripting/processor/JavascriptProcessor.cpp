@@ -4,6 +4,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "modules/dsp/library/DspFactoryRegistry.h"
 #include "processors/core/Processor.h"
 #include "runtime/dispatch/RootObject.h"
 #include "runtime/threading/AudioThreadMark.h"
@@ -300,6 +301,10 @@ void JavascriptProcessor::rebuildEngine()
     engine->setMaximumExecutionTime (mc->readCompileTimeoutSetting());
 
     registerApiClasses();
+
+    // Every script module reaches the script DSP libraries.
+    engine->registerNativeObject ("Libraries",
+                                  juce::var (new DspFactory::LibraryLoader (dynamic_cast<Processor*> (this))));
 
     if (auto* globals = mc->getGlobalVariableObject())
     {

@@ -1,0 +1,534 @@
+// Script DSP libraries natively: the instance's constants of every kind (buffer constants follow
+// the module's data across preparations and outlive it), text parameters in UTF-8, channel
+// counts the module never sees, the debug logger's checks, the registry shared by threads, and
+// libraries loaded from files (names, exports, unloading while modules live).
+
+#include "engine/debug/DebugLogger.h"
+#include "engine/settings/GlobalSettingManager.h"
+#include "modules/dsp/library/DspFactoryRegistry.h"
+#include "modules/dsp/library/DspInstance.h"
+#include "modules/dsp/library/DynamicDspFactory.h"
+#include "modules/dsp/library/ScriptingDspModule.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "support/ControllerFixtures.h"
+#include "support/ScopedTemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <thread>
+
+namespace vezu::test
+{
+
+namespace
+{
+
+/** Records what reaches it: the channel count, the samples of channel 0 and the bytes of text. */
+class ProbeModule final : public DspBaseObject
+{
+public:
+    ProbeModule() { last = this; }
+    ~ProbeModule() override { last = nullptr; }
+
+    void prepareToPlay (double, int blockSize) override
+    {
+        ++prepareCount;
+        table.assign ((size_t) blockSize, 0.5f);
+    }
+
+    void processBlock (float** data, int numChannels, int numSamples) override
+    {
+        lastChannels = numChannels;
+        lastSamples = numSamples;
+        firstInput = numSamples > 0 ? data[0][0] : -1.0f;
+
+        if (writeNaN && numSamples > 0)
+            for (int c = 0; c < numChannels; ++c)
+                data[c][numSamples - 1] = std::numeric_limits<float>::quiet_NaN();
+    }
+
+    int getNumParameters() const override { return 2; }
+    float getParameter (int index) const override { return values[index]; }
+    void setParameter (int index, float newValue) override { values[index] = newValue; }
+
+    const char* getStringParameter (int, size_t& length) override
+    {
+        length = text.size();
+        return text.data();
+    }
+
+    void setStringParameter (int, const char* newText, size_t length) override { text.assign (newText, length); }
+
+    // Two named parameters, then a buffer, a text, a float, and one that no getter answers for.
+    int getNumConstants() const override { return 6; }
+
+    void getIdForConstant (int index, char* name, int& size) const noexcept override
+    {
+        static const char* const names[] = { "First", "Second", "Table", "Label", "Ratio", "Nothing" };
+        copyConstantName (names[index], name, size);
+    }
+
+    bool getConstant (int index, float*& data, int& size) noexcept override
+    {
+        if (index != 2)
+            return false;
+
+        data = table.data();
+        size = (int) table.size();
+        return true;
+    }
+
+    bool getConstant (int index, char* label, size_t& size) const noexcept override
+    {
+        if (index != 3)
+            return false;
+
+        std::strcpy (label, "probe");
+        size = 5;
+        return true;
+    }
+
+    bool getConstant (int index, float& value) const noexcept override
+    {
+        if (index != 4)
+            return false;
+
+        value = 0.25f;
+        return true;
+    }
+
+    using DspBaseObject::getConstant;
+
+    static inline ProbeModule* last = nullptr;
+    static inline int prepareCount = 0;
+    int lastChannels = -1, lastSamples = -1;
+    float firstInput = 0.0f;
+    bool writeNaN = false;
+    float values[2] = {};
+    std::string text;
+    std::vector<float> table = std::vector<float> (3, 0.0f);
+};
+
+/** Three parameters with names and nothing but the names: the defaults give 0, 1, 2. */
+class NamesOnlyModule final : public ScriptingDsp::NamedParameterModule
+{
+public:
+    NamesOnlyModule() : NamedParameterModule (names) {}
+    void prepareToPlay (double, int) override {}
+    void processBlock (float**, int, int) override {}
+    int getNumParameters() const override { return 3; }
+    float getParameter (int) const override { return 0.0f; }
+    void setParameter (int, float) override {}
+
+private:
+    static constexpr const char* names[] = { "A", "B", "C" };
+};
+
+struct TestFactory final : StaticDspFactory
+{
+    TestFactory() { registerModules(); }
+    juce::Identifier getId() const override { return "test"; }
+
+    void registerModules() override
+    {
+        registerModule<ProbeModule> ("probe");
+        registerModule<NamesOnlyModule> ("names");
+    }
+};
+
+DspInstance::Ptr create (DspFactory& f, const juce::String& name)
+{
+    auto v = f.createModule (name);
+    return DspInstance::Ptr (dynamic_cast<DspInstance*> (v.getObject()));
+}
+
+juce::var buffers (std::initializer_list<int> sizes)
+{
+    juce::Array<juce::var> list;
+
+    for (auto n : sizes)
+        list.add (juce::var (new VariantBuffer (n)));
+
+    return list;
+}
+
+VariantBuffer& bufferAt (const juce::var& list, int i)
+{
+    return *VariantBuffer::fromVar ((*list.getArray())[i]);
+}
+
+} // namespace
+
+TEST (DspInstance, ConstantsOfEveryKindAreRegisteredUnderTheirNames)
+{
+    DspFactory::Ptr factoryPtr (new TestFactory());
+    auto& factory = *factoryPtr;
+    auto probe = create (factory, "probe");
+
+    EXPECT_EQ (probe->getNumModuleConstants(), 6);
+    EXPECT_EQ (probe->getConstant (0), juce::var (0));
+    EXPECT_EQ (probe->getConstant (1), juce::var (1));
+    EXPECT_EQ (probe->getConstantId (2), "Table");
+    EXPECT_EQ (probe->getConstant (3), juce::var ("probe"));
+    EXPECT_EQ (probe->getConstantId (4), "Ratio");
+    EXPECT_DOUBLE_EQ ((double) probe->getConstant (4), 0.25);
+
+    // The sixth has no value of any kind: it is left out, and the table ends after five.
+    EXPECT_EQ (probe->getConstantId (5), "");
+    EXPECT_TRUE (probe->getConstant (5).isUndefined());
+
+    // Names alone: the default integer getter makes each parameter index its value.
+    auto names = create (factory, "names");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (names->getConstant (i), juce::var (i)) << i;
+}
+
+TEST (DspInstance, BufferConstantsFollowTheModuleAcrossPreparationsAndOutliveIt)
+{
+    DspFactory::Ptr factoryPtr (new TestFactory());
+    auto& factory = *factoryPtr;
+    auto probe = create (factory, "probe");
+    auto table = probe->getConstant (2);
+    auto* b = VariantBuffer::fromVar (table);
+    ASSERT_NE (b, nullptr);
+    EXPECT_EQ (b->size(), 3);
+
+    // The module allocates a table of the block size when it prepares.
+    probe->prepareToPlay (44100.0, 16);
+    EXPECT_EQ (b->size(), 16);
+    EXPECT_EQ (b->getReadPointer(), ProbeModule::last->table.data());
+    EXPECT_FLOAT_EQ (b->getReadPointer()[15], 0.5f);
+
+    // Refused preparations change nothing.
+    const auto count = ProbeModule::prepareCount;
+    probe->prepareToPlay (44100.0, 0);
+    probe->prepareToPlay (0.0, 16);
+    probe->prepareToPlay (-1.0, 16);
+    EXPECT_EQ (ProbeModule::prepareCount, count);
+
+    probe = nullptr;
+    EXPECT_EQ (ProbeModule::last, nullptr);
+    EXPECT_EQ (b->size(), 0) << "a script still holding the buffer holds an empty one";
+    EXPECT_EQ (b->getReadPointer(), nullptr);
+}
+
+TEST (DspInstance, TextParametersTravelAsUtf8Bytes)
+{
+    DspFactory::Ptr factoryPtr (new TestFactory());
+    auto& factory = *factoryPtr;
+    auto probe = create (factory, "probe");
+    const auto text = juce::String::fromUTF8 ("\xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac");
+
+    probe->setStringParameter (0, text);
+    EXPECT_EQ (ProbeModule::last->text.size(), 10u) << "bytes, not characters";
+    EXPECT_EQ (probe->getStringParameter (0), text);
+}
+
+TEST (DspInstance, TheModuleGetsAtMostTwoChannelsAndNothingForAnEmptyArray)
+{
+    DspFactory::Ptr factoryPtr (new TestFactory());
+    auto& factory = *factoryPtr;
+    auto probe = create (factory, "probe");
+    probe->prepareToPlay (44100.0, 8);
+    auto& module = *ProbeModule::last;
+
+    struct Case
+    {
+        std::initializer_list<int> sizes;
+        int channels;
+        int samples;
+    };
+
+    for (const auto& c :
+         { Case{ { 8, 8, 8, 8 }, 2, 8 }, Case{ { 8, 8, 8 }, 2, 8 }, Case{ { 8 }, 1, 8 }, Case{ { 5, 5 }, 2, 5 } })
+    {
+        module.lastChannels = module.lastSamples = -1;
+        probe->processBlock (buffers (c.sizes));
+        EXPECT_EQ (module.lastChannels, c.channels) << c.sizes.size() << " buffers";
+        EXPECT_EQ (module.lastSamples, c.samples) << c.sizes.size() << " buffers";
+    }
+
+    module.lastChannels = -1;
+    probe->processBlock (juce::Array<juce::var>());
+    probe->processBlock (buffers ({ 0, 0 }));
+    EXPECT_EQ (module.lastChannels, -1) << "nothing to process reaches no module";
+
+    // The third buffer is still checked.
+    auto mixed = buffers ({ 8, 8 });
+    mixed.getArray()->add (3);
+    EXPECT_THROW (probe->processBlock (mixed), juce::String);
+}
+
+TEST (DspInstance, CrossfadeOutputIsCleanedOfWhatTheModuleWrote)
+{
+    DspFactory::Ptr factoryPtr (new TestFactory());
+    auto& factory = *factoryPtr;
+    auto probe = create (factory, "probe");
+    probe->prepareToPlay (44100.0, 8);
+    ProbeModule::last->writeNaN = true;
+
+    for (const bool bypass : { true, false })
+    {
+        auto pair = buffers ({ 8, 8 });
+        probe->setBypassed (bypass);
+        probe->processBlock (pair);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 8; ++i)
+                EXPECT_TRUE (std::isfinite (bufferAt (pair, c).getReadPointer()[i])) << bypass << " " << c << " " << i;
+    }
+}
+
+TEST (DspInstance, TheDebugLoggerHearsOfMonoBlocksBurstsAndABusyLock)
+{
+    ScopedTemporaryHome home;
+    RootChainController mc;
+    auto& logger = mc.getDebugLogger();
+    logger.startLogging();
+
+    DspFactory::Ptr factoryPtr (new TestFactory());
+    auto& factory = *factoryPtr;
+    factory.setOwningProcessor (&mc.root());
+    auto probe = create (factory, "probe");
+    probe->prepareToPlay (44100.0, 8);
+
+    // One channel, a denormal and a click going in.
+    auto single = buffers ({ 8 });
+    bufferAt (single, 0).getWritePointer()[0] = 1.0e-40f;
+    bufferAt (single, 0).getWritePointer()[3] = 100.0f;
+    probe->processBlock (single);
+    EXPECT_EQ (ProbeModule::last->firstInput, 0.0f);
+
+    // What a block finds when another thread is inside the instance.
+    juce::SpinLock busy;
+    {
+        const juce::SpinLock::ScopedLockType held (busy);
+        std::thread audio (
+            [&] { logger.checkPriorityInversion (busy, &mc.root(), DebugLogger::DspInstanceRendering, "probe"); });
+        audio.join();
+    }
+    logger.checkPriorityInversion (busy, &mc.root(), DebugLogger::DspInstanceRendering, "free");
+
+    logger.flush();
+    const auto text = logger.getLogFile().loadFileAsString();
+    EXPECT_TRUE (text.contains ("### Assertion")) << text;
+    EXPECT_TRUE (text.contains ("AdditionalInfo: **165.000**")) << text;
+    EXPECT_TRUE (text.contains ("### ClickLeft")) << text;
+    EXPECT_TRUE (text.contains ("### PriorityInversion")) << text;
+    EXPECT_TRUE (text.contains ("Master Chain::probe::DspInstanceRendering`")) << text;
+    EXPECT_FALSE (text.contains ("free")) << text;
+    logger.stopLogging();
+}
+
+TEST (DspLibraryRegistry, ThreadsLookingUpLibrariesAtOnceShareOneOfEach)
+{
+    ScopedTemporaryHome home;
+    DspFactory::Registry::Holder holder;
+    const auto before = holder.get().getDynamicIds().size();
+    std::vector<std::thread> threads;
+    std::vector<DspFactory::Ptr> found (8);
+
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back (
+            [&, t]
+            {
+                for (int i = 0; i < 20; ++i)
+                {
+                    holder.get().getFactory ("core", {});
+                    found[(size_t) t] = holder.get().getFactory ("shared_missing", {});
+                    holder.get().getFactory ("missing_" + juce::String (t) + "_" + juce::String (i), {});
+                }
+            });
+
+    for (auto& t : threads)
+        t.join();
+
+    for (auto& f : found)
+        EXPECT_EQ (f.get(), found[0].get());
+
+    EXPECT_EQ (holder.get().getDynamicIds().size(), before + 1 + 8 * 20);
+    EXPECT_EQ (holder.get().getStaticIds(), juce::StringArray ("core"));
+}
+
+// Libraries from files -------------------------------------------------------------------------
+
+namespace
+{
+
+/** A settings folder of its own whose "dll/" holds the test libraries under the given names. */
+struct LibraryFolder
+{
+    explicit LibraryFolder (std::initializer_list<std::pair<const char*, const char*>> files)
+    {
+        folder.createDirectory();
+        GlobalSettingManager::setSettingsDirectoryForTesting (folder);
+
+        for (const auto& [source, name] : files)
+            EXPECT_TRUE (juce::File (source).copyFileTo (dll().getChildFile (name))) << name;
+    }
+
+    ~LibraryFolder()
+    {
+        GlobalSettingManager::setSettingsDirectoryForTesting ({});
+        folder.deleteRecursively();
+    }
+
+    juce::File dll() const
+    {
+        dll_ = folder.getChildFile ("dll");
+        dll_.createDirectory();
+        return dll_;
+    }
+
+    /** Whether the process has the file open, asked without opening it. */
+    static bool isOpen (const juce::File& f)
+    {
+        auto* h = ::dlopen (f.getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_NOLOAD);
+
+        if (h != nullptr)
+            ::dlclose (h);
+
+        return h != nullptr;
+    }
+
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("dsp-libraries", {}, false);
+    mutable juce::File dll_;
+};
+
+DynamicDspFactory* dynamicOf (const DspFactory::Ptr& f)
+{
+    return dynamic_cast<DynamicDspFactory*> (f.get());
+}
+
+} // namespace
+
+TEST (DynamicDspFactory, ALibraryFileWithTheFourFunctionsMakesModules)
+{
+    LibraryFolder libraries ({ { VEZU_TEST_DSP_LIBRARY, "testlib_x64.so" } });
+    DspFactory::Registry::Holder holder;
+
+    auto lib = holder.get().getFactory ("testlib", "v1");
+    ASSERT_NE (dynamicOf (lib), nullptr);
+    EXPECT_EQ (lib->getErrorCode(), juce::var (0));
+    EXPECT_EQ (juce::JSON::toString (lib->getModuleList(), true), "[\"gain\"]");
+    EXPECT_EQ (holder.get().getFactory ("testlib", "other").get(), lib.get()) << "found again, argument ignored";
+
+    auto gain = create (*lib, "gain");
+    EXPECT_EQ (gain->getConstant (0), juce::var (0));
+    EXPECT_EQ (gain->getConstant (2), juce::var ("fixed gain"));
+    EXPECT_DOUBLE_EQ ((double) gain->getConstant (3), 0.25);
+
+    gain->prepareToPlay (44100.0, 4);
+    EXPECT_EQ (VariantBuffer::fromVar (gain->getConstant (1))->size(), 4);
+
+    gain->setParameter (0, 0.5f);
+    auto single = juce::var (new VariantBuffer (4));
+    VariantBuffer::fromVar (single)->getWritePointer()[1] = 1.0f;
+    gain->processBlock (single);
+    EXPECT_FLOAT_EQ (VariantBuffer::fromVar (single)->getReadPointer()[1], 0.5f);
+
+    const auto text = juce::String::fromUTF8 ("gr\xc3\xbc\xc3\x9f"
+                                              "e");
+    gain->setStringParameter (0, text);
+    EXPECT_EQ (gain->getStringParameter (0), text);
+
+    EXPECT_THROW (create (*lib, "reverb"), juce::String);
+}
+
+TEST (DynamicDspFactory, NamesAreLookedUpOnlyInsideTheFolderAndOnlyFilesWithAllFunctionsLoad)
+{
+    // A valid library beside the folder, where "../x" would find it, and one without the functions.
+    LibraryFolder libraries ({ { VEZU_TEST_DSP_NO_EXPORTS, "partial_x64.so" } });
+    ASSERT_TRUE (juce::File (VEZU_TEST_DSP_LIBRARY).copyFileTo (libraries.folder.getChildFile ("x_x64.so")));
+    ASSERT_TRUE (juce::File (VEZU_TEST_DSP_LIBRARY).copyFileTo (libraries.dll().getChildFile ("a b_x64.so")));
+
+    struct Case
+    {
+        const char* name;
+        int errorCode;
+    };
+
+    for (const auto& c : { Case{ "../x", 2 }, Case{ "dll/../../x", 2 }, Case{ "a b", 2 }, Case{ "", 2 },
+                           Case{ "partial", 3 }, Case{ "missing", 2 } })
+    {
+        DspFactory::Ptr f (new DynamicDspFactory (c.name, "v1"));
+        EXPECT_EQ (f->getErrorCode(), juce::var (c.errorCode)) << c.name;
+        EXPECT_TRUE (f->getModuleList().isUndefined()) << c.name;
+        EXPECT_FALSE (dynamicOf (f)->isFileLoaded()) << c.name;
+
+        try
+        {
+            f->createModule ("gain");
+            ADD_FAILURE() << c.name;
+        }
+        catch (const juce::String& error)
+        {
+            EXPECT_EQ (error, "Library is not correctly loaded. Error code: " + juce::String (c.errorCode));
+        }
+    }
+
+    EXPECT_FALSE (LibraryFolder::isOpen (libraries.folder.getChildFile ("x_x64.so")));
+    EXPECT_FALSE (LibraryFolder::isOpen (libraries.dll().getChildFile ("partial_x64.so")));
+
+    // Another version than the library's own: loaded, but it makes no modules.
+    LibraryFolder valid ({ { VEZU_TEST_DSP_LIBRARY, "versioned_x64.so" } });
+    DspFactory::Ptr versioned (new DynamicDspFactory ("versioned", "v2"));
+    EXPECT_EQ (versioned->getErrorCode(), juce::var (DynamicDspFactory::NoVersionMatch));
+    EXPECT_THROW (versioned->createModule ("gain"), juce::String);
+}
+
+TEST (DynamicDspFactory, UnloadingKeepsTheFileUntilItsLastModuleIsGone)
+{
+    LibraryFolder libraries ({ { VEZU_TEST_DSP_LIBRARY, "reload_x64.so" } });
+    const auto file = libraries.dll().getChildFile ("reload_x64.so");
+    DspFactory::Ptr lib (new DynamicDspFactory ("reload", "v1"));
+    auto* dynamic = dynamicOf (lib);
+
+    auto gain = create (*lib, "gain");
+    gain->prepareToPlay (44100.0, 4);
+    EXPECT_TRUE (LibraryFolder::isOpen (file));
+
+    dynamic->unloadToRecompile();
+    dynamic->unloadToRecompile();
+    EXPECT_TRUE (dynamic->isUnloaded());
+    EXPECT_TRUE (LibraryFolder::isOpen (file)) << "its module still runs";
+    EXPECT_TRUE (lib->getModuleList().isUndefined());
+
+    try
+    {
+        lib->createModule ("gain");
+        ADD_FAILURE();
+    }
+    catch (const juce::String& error)
+    {
+        EXPECT_EQ (error, "Can't load modules for \"unloaded for recompile\" Libraries");
+    }
+
+    // The old module goes on working.
+    gain->setParameter (0, 2.0f);
+    auto single = juce::var (new VariantBuffer (4));
+    VariantBuffer::fromVar (single)->getWritePointer()[0] = 0.25f;
+    gain->processBlock (single);
+    EXPECT_FLOAT_EQ (VariantBuffer::fromVar (single)->getReadPointer()[0], 0.5f);
+
+    gain = nullptr;
+    EXPECT_FALSE (LibraryFolder::isOpen (file));
+
+    dynamic->reloadAfterRecompile();
+    EXPECT_FALSE (dynamic->isUnloaded());
+    EXPECT_EQ (lib->getErrorCode(), juce::var (0));
+    EXPECT_TRUE (LibraryFolder::isOpen (file));
+    EXPECT_NE (create (*lib, "gain"), nullptr);
+
+    // Reloading what is loaded does nothing.
+    dynamic->reloadAfterRecompile();
+    EXPECT_EQ (lib->getErrorCode(), juce::var (0));
+
+    lib = nullptr;
+    EXPECT_FALSE (LibraryFolder::isOpen (file));
+}
+
+} // namespace vezu::test

@@ -1,0 +1,3 @@
+const var m = Libraries.load("core").createModule("ms_encoder");
+m.prepareToPlay(44100, 8);
+m.processBlock("left");

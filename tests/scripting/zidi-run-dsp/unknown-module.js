@@ -1,0 +1,1 @@
+Libraries.load("core").createModule("flanger");
