@@ -1,4 +1,6 @@
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/DspNetworkFaustManager.h"
+#include "radedodade/core/DspNetworkSelection.h"
 
 #include "engine/MainController.h"
 
@@ -95,6 +97,8 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
 {
     parentHolder = parent;
     builtWithHolder = parent != nullptr;
+    faustManager = std::make_unique<FaustManager> (*this);
+    selection = new Selection();
 
     if (auto* mc = getMainController())
     {
@@ -130,6 +134,7 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
     networkId = data[PropertyIds::ID].toString();
 
     registerScriptMethods();
+    selectionUpdater = std::make_unique<SelectionUpdater> (*this);
 
     const auto rootTree = data.getChild (0);
 
@@ -169,6 +174,7 @@ DspNetwork::~DspNetwork()
 
     // Nodes reach back into the network while they go; release them before its members.
     root = nullptr;
+    selectionUpdater = nullptr;
     nodes.clear();
     factoryList.clear();
 
@@ -178,6 +184,13 @@ DspNetwork::~DspNetwork()
 
     masterReference.clear();
     currentHolder = nullptr;
+    faustManager = nullptr;
+
+    // A change message may be on its way: the selection goes where it is delivered.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+        juce::MessageManager::callAsync ([s = std::move (selection)] {});
+
+    selection = nullptr;
 }
 
 DspNetwork::Holder* DspNetwork::getParentHolder() const

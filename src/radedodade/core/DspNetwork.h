@@ -46,6 +46,21 @@ class DspNetwork : public vezu::ConstScriptingObject,
 public:
     class Holder;
     class NetworkParameterHandler;
+    class Selection;
+    class SelectionUpdater;
+    class FaustManager;
+
+    /** The graph editor's components: told of every change of the node selection, on the
+        message thread. The network holds them weakly. */
+    class SelectionListener
+    {
+    public:
+        virtual ~SelectionListener();
+        virtual void selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>& selection) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SelectionListener)
+    };
 
     using Ptr = juce::ReferenceCountedObjectPtr<DspNetwork>;
 
@@ -156,6 +171,21 @@ public:
 
         JUCE_DECLARE_NON_COPYABLE (ScopedParameterThread)
     };
+
+    //==============================================================================
+    // Selection of the graph editor (message thread; DspNetworkSelection.h).
+
+    /** The selected nodes; every change sends an asynchronous change message. */
+    Selection& getSelection() noexcept { return *selection; }
+
+    /** A listener is added once however often it is added; removing one that is not there
+        changes nothing. Nothing while the network has no updater (it is being destroyed). */
+    void addSelectionListener (SelectionListener* l);
+    void removeSelectionListener (SelectionListener* l);
+    bool isSelected (NodeBase* node) const;
+
+    /** The hook for compiling DSP source files (DspNetworkFaustManager.h). */
+    FaustManager& getFaustManager() noexcept { return *faustManager; }
 
     //==============================================================================
     // Post-initialisation: work that waits until something else exists.
@@ -362,6 +392,11 @@ private:
     std::array<ParameterRange, modulation::ParameterProperties::numSlots> modulationRanges;
     bool modulationDestroyed = false;
     std::unique_ptr<DescriptionListener> descriptionListener;
+
+    // Shared with the message thread's change messages; released there.
+    juce::ReferenceCountedObjectPtr<Selection> selection;
+    std::unique_ptr<SelectionUpdater> selectionUpdater;
+    std::unique_ptr<FaustManager> faustManager;
 
     friend class Holder;
 
