@@ -2,8 +2,12 @@
 // "ratio" is the chain's time over the loop's (below 1 is faster).
 //   BM_ChainRatio/0: a gain chain with one time-variant member whose intensity keeps ramping
 //   BM_ChainRatio/1: a combined chain with a gain and an offset time-variant member
+// Then a gain chain with a script time-variant modulator whose "processBlock" is empty against
+// the same chain without it: "ratio" is the price of the script call per block.
 
+#include "engine/EngineTestSupport.h"
 #include "processors/modulators/ModulatorChain.h"
+#include "scripting/processor/JavascriptModulators.h"
 #include "processors/TestModules.h"
 #include "processors/modulators/TestModulators.h"
 
@@ -123,5 +127,69 @@ void BM_ChainRatio (benchmark::State& state)
 }
 
 BENCHMARK (BM_ChainRatio)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);
+
+struct ScriptChains
+{
+    ScriptChains()
+    {
+        using Buffered = ModulatorChain::BufferedChain;
+
+        for (auto* c : { &plain, &scripted })
+        {
+            *c = std::make_unique<Buffered> (
+                Buffered::Setup{ &owner, "Chain", Buffered::Ordinary, Modulation::GainMode });
+            (*c)->getChain()->getHandler()->add (
+                new test::TestTimeVariantModulator (&mc, "gain", Modulation::GainMode, 0.5f), nullptr);
+        }
+
+        script = new JavascriptTimeVariantModulator (&mc, "script", Modulation::GainMode);
+        script->splitScriptIntoCallbacks ("function prepareToPlay(sampleRate, samplesPerBlock) {}\n"
+                                          "function processBlock(buffer) {}\n"
+                                          "function onNoteOn() {}\nfunction onNoteOff() {}\n"
+                                          "function onController() {}\nfunction onControl(number, value) {}\n");
+        script->compileScript();
+        scripted->getChain()->getHandler()->add (script, nullptr);
+
+        for (auto* c : { &plain, &scripted })
+            (*c)->prepareToPlay (44100.0, blockSize);
+    }
+
+    test::HeadlessMainController mc;
+    test::TestModule owner{ &mc, "SimpleGain", "Owner" };
+    std::unique_ptr<ModulatorChain::BufferedChain> plain, scripted;
+    JavascriptTimeVariantModulator* script = nullptr;
+};
+
+void BM_ScriptTimeVariantModulatorRatio (benchmark::State& state)
+{
+    ScriptChains f;
+    Clock::duration scriptedTime{}, plainTime{};
+
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        f.scripted->calculateMonophonicValues (0, blockSize);
+        f.scripted->calculateVoiceValues (0, 0, blockSize);
+        benchmark::DoNotOptimize (f.scripted->getValueAt (blockSize - 1));
+        const auto t1 = Clock::now();
+        f.plain->calculateMonophonicValues (0, blockSize);
+        f.plain->calculateVoiceValues (0, 0, blockSize);
+        benchmark::DoNotOptimize (f.plain->getValueAt (blockSize - 1));
+        const auto t2 = Clock::now();
+
+        scriptedTime += t1 - t0;
+        plainTime += t2 - t1;
+    }
+
+    const auto scriptedSeconds = std::chrono::duration<double> (scriptedTime).count();
+    const auto plainSeconds = std::chrono::duration<double> (plainTime).count();
+    const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["script_us"] = 1.0e6 * scriptedSeconds / n;
+    state.counters["plain_us"] = 1.0e6 * plainSeconds / n;
+    state.counters["ratio"] = plainSeconds > 0.0 ? scriptedSeconds / plainSeconds : 0.0;
+    state.counters["compiled"] = f.script->wasLastCompileOk() ? 1.0 : 0.0;
+}
+
+BENCHMARK (BM_ScriptTimeVariantModulatorRatio)->Unit (benchmark::kMicrosecond);
 
 } // namespace

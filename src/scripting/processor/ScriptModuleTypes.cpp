@@ -6,6 +6,7 @@
 #include "scripting/processor/HardcodedScriptProcessor.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "scripting/processor/JavascriptModulators.h"
 #include "scripting/processor/JavascriptPolyphonicEffect.h"
 #include "scripting/processor/JavascriptSynthesiser.h"
 #include "scripting/processor/RadedodadeVoiceKiller.h"
@@ -56,6 +57,32 @@ void registerScriptModuleTypes()
         RadedodadeVoiceKiller::getClassType(),
         [] (const ProcessorCreationArgs& a) -> Processor*
         { return new RadedodadeVoiceKiller (a.mainController, a.id, a.numVoices, a.modulationMode); });
+
+    ProcessorCreators::add (JavascriptVoiceStartModulator::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            {
+                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                return mc != nullptr
+                                           ? new JavascriptVoiceStartModulator (mc, a.id, a.numVoices, a.modulationMode)
+                                           : nullptr;
+                            });
+
+    ProcessorCreators::add (JavascriptTimeVariantModulator::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            {
+                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                return mc != nullptr ? new JavascriptTimeVariantModulator (mc, a.id, a.modulationMode)
+                                                     : nullptr;
+                            });
+
+    ProcessorCreators::add (JavascriptEnvelopeModulator::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            {
+                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                return mc != nullptr
+                                           ? new JavascriptEnvelopeModulator (mc, a.id, a.numVoices, a.modulationMode)
+                                           : nullptr;
+                            });
 
     registerHardcodedScriptTypes();
 }

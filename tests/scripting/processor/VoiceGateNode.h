@@ -1,7 +1,8 @@
 // A polyphonic test node for the script modules that run a network per voice ("project.gate"): it
 // writes 1.0 while its voice is on and, in the block after the voice's note-off, asks the host to
 // end the voice (every voice when its "ResetAll" property is set). It records the events it gets,
-// each with the voice it got them in, and the resets of its voices.
+// each with the voice it got them in, and the resets of its voices. Beside it "project.constant"
+// writes its "Value" property into every sample.
 #pragma once
 
 #include "radedodade/core/DspNetwork.h"
@@ -90,6 +91,22 @@ struct VoiceGate : public radedodade::NodeBase
     std::array<int, 256> numResets{};
 };
 
+struct ConstantNode : public radedodade::NodeBase
+{
+    ConstantNode (radedodade::DspNetwork* n, juce::ValueTree d) : NodeBase (n, d) {}
+
+    void process (radedodade::ProcessDataDyn& d) override
+    {
+        const auto v = (float) (double) data.getProperty ("Value");
+
+        for (int c = 0; c < d.numChannels; ++c)
+            juce::FloatVectorOperations::fill (d.channels[c], v, d.numSamples);
+    }
+
+    void processFrame (radedodade::FrameDataDyn&) override {}
+    void reset() override {}
+};
+
 struct VoiceGateFactory : public radedodade::NodeFactory
 {
     explicit VoiceGateFactory (radedodade::DspNetwork* n) : NodeFactory (n)
@@ -97,8 +114,15 @@ struct VoiceGateFactory : public radedodade::NodeFactory
         const Item gate{ [] (radedodade::DspNetwork* net, juce::ValueTree d) -> radedodade::NodeBase*
                          { return new VoiceGate (net, d); },
                          "gate" };
-        Items::add (monoNodes, gate);
-        Items::add (polyNodes, gate);
+        const Item constant{ [] (radedodade::DspNetwork* net, juce::ValueTree d) -> radedodade::NodeBase*
+                             { return new ConstantNode (net, d); },
+                             "constant" };
+
+        for (auto* list : { &monoNodes, &polyNodes })
+        {
+            Items::add (*list, gate);
+            Items::add (*list, constant);
+        }
     }
 
     juce::Identifier getId() const override { return "project"; }

@@ -1,0 +1,250 @@
+// The script modulators: the values their scripts or networks give, the arguments their
+// callbacks get, the envelope's network voices, and the Modulator object of their scripts.
+
+#include "engine/EngineTestSupport.h"
+
+#include "scripting/processor/JavascriptModulators.h"
+#include "scripting/processor/ScriptModuleTypes.h"
+#include "processors/factory/ProcessorCreators.h"
+#include "support/radedodade/TestNodes.h"
+#include "VoiceGateNode.h"
+
+#include <array>
+
+namespace vezu::test
+{
+namespace
+{
+namespace rt = radedodade::testing;
+using Type = VezuEvent::Type;
+
+juce::String loadScript (const juce::String& name)
+{
+    return juce::File (VEZU_TEST_DATA_DIR).getChildFile ("modulators").getChildFile (name).loadFileAsString();
+}
+
+void compile (JavascriptProcessor& p, const juce::String& code)
+{
+    ASSERT_TRUE (p.splitScriptIntoCallbacks (code));
+    p.compileScript();
+    ASSERT_TRUE (p.wasLastCompileOk()) << p.getLastResult().getErrorMessage();
+}
+
+void hostNetwork (radedodade::DspNetwork::Holder& holder, juce::ValueTree network)
+{
+    juce::ValueTree state ("Processor"), networks ("Networks");
+    networks.appendChild (network, nullptr);
+    state.appendChild (networks, nullptr);
+    holder.restoreNetworks (state);
+    ASSERT_NE (holder.getActiveNetwork(), nullptr);
+}
+
+juce::ValueTree constantNetwork (double value)
+{
+    auto node = rt::makeNode ("c", "project.constant");
+    node.setProperty ("Value", value, nullptr);
+    return rt::makeNetwork ("net", { node });
+}
+
+VezuEvent makeEvent (Type type, int number, int value, int id)
+{
+    VezuEvent e (type, number, value, 1);
+    e.setEventId ((juce::uint16) id);
+    return e;
+}
+
+juce::var evaluate (JavascriptProcessor& p, const juce::String& expression)
+{
+    return p.getScriptEngine()->evaluate (expression);
+}
+
+/** One block of a time-variant modulator's raw values (an envelope's for the voice). */
+std::array<float, 64> calculate (TimeModulation& m)
+{
+    std::array<float, 64> scratch;
+    scratch.fill (-7.0f);
+    m.referToScratch (scratch.data(), 64);
+    m.calculateBlock (0, 64);
+    return scratch;
+}
+
+std::array<float, 64> calculate (JavascriptEnvelopeModulator& m, int voiceIndex)
+{
+    m.setCurrentVoice (voiceIndex);
+    return calculate (static_cast<TimeModulation&> (m));
+}
+
+struct ModulatorsTest : public ::testing::Test
+{
+    ScopedVoiceGateFactory factories;
+    HeadlessMainController mc;
+};
+} // namespace
+
+TEST_F (ModulatorsTest, ValuesAndCallbackArgumentsPerTypeScriptAndEvents)
+{
+    // Voice start: each voice takes what "onVoiceStart" returns; the stop gets 0, not the voice.
+    {
+        JavascriptVoiceStartModulator m (&mc, "vs", 8, Modulation::GainMode);
+        compile (m, loadScript ("voice-start.js"));
+        m.prepareToPlay (48000.0, 64);
+
+        const auto noteOn = makeEvent (Type::NoteOn, 61, 100, 1);
+        m.handleVezuEvent (noteOn);
+        EXPECT_FLOAT_EQ (m.startVoice (3), 0.5f);
+        EXPECT_FLOAT_EQ (m.getVoiceStartValue (3), 0.5f);
+        EXPECT_EQ ((int) evaluate (m, "startedVoice"), 3);
+
+        m.handleVezuEvent (makeEvent (Type::NoteOff, 61, 0, 1));
+        EXPECT_EQ ((int) evaluate (m, "stopArgument"), 0);
+
+        m.handleVezuEvent (makeEvent (Type::Controller, 1, 10, 0));
+        EXPECT_EQ ((int) evaluate (m, "controllers"), 1);
+    }
+
+    // Time variant: "processBlock" values pass unclipped; a network's are clipped to 0 ... 1.
+    {
+        JavascriptTimeVariantModulator m (&mc, "tv", Modulation::GainMode);
+        compile (m, loadScript ("time-variant.js"));
+        m.prepareToPlay (48000.0, 64);
+        EXPECT_EQ ((int) evaluate (m, "preparedBlockSize"), 64);
+
+        EXPECT_FLOAT_EQ (calculate (m)[63], 2.0f);
+        EXPECT_FLOAT_EQ (m.getDisplayValue(), 2.0f);
+
+        m.handleVezuEvent (makeEvent (Type::NoteOn, 60, 100, 1));
+        m.handleVezuEvent (makeEvent (Type::NoteOff, 60, 0, 1));
+        EXPECT_EQ ((int) evaluate (m, "notesOn"), 1);
+        EXPECT_EQ ((int) evaluate (m, "notesOff"), 1);
+
+        for (const auto& [value, expected] : { std::pair{ 2.5, 1.0f }, { -1.0, 0.0f }, { 0.25, 0.25f } })
+        {
+            SCOPED_TRACE (value);
+            hostNetwork (m, constantNetwork (value));
+            m.prepareToPlay (48000.0, 64);
+            EXPECT_FLOAT_EQ (calculate (m)[10], expected);
+        }
+    }
+}
+
+TEST_F (ModulatorsTest, APendingCompileErrorKeepsProcessBlockFromRunning)
+{
+    JavascriptTimeVariantModulator m (&mc, "tv", Modulation::GainMode);
+    compile (m, loadScript ("time-variant.js"));
+    m.prepareToPlay (48000.0, 64);
+
+    m.setLastResult (juce::Result::fail ("pending"));
+    EXPECT_FLOAT_EQ (calculate (m)[0], -7.0f);
+
+    m.setLastResult (juce::Result::ok());
+    EXPECT_FLOAT_EQ (calculate (m)[0], 2.0f);
+}
+
+TEST_F (ModulatorsTest, AnEnvelopeVoicePlaysOnAfterItsNoteOffUntilTheNetworkEndsIt)
+{
+    JavascriptEnvelopeModulator m (&mc, "env", 4, Modulation::GainMode);
+    hostNetwork (m, rt::makeNetwork ("net", { rt::makeNode ("gate", "project.gate") }));
+    m.prepareToPlay (48000.0, 64);
+
+    for (int v : { 0, 2 })
+    {
+        m.handleVezuEvent (makeEvent (Type::NoteOn, 60 + v, 100, v + 1));
+        m.startVoice (v);
+    }
+
+    EXPECT_EQ (m.getVoiceStack().getNumVoices(), 2);
+    EXPECT_FLOAT_EQ (calculate (m, 2)[5], 1.0f);
+
+    // The note-off only rings the voice off; the network ends it in its next block.
+    m.handleVezuEvent (makeEvent (Type::NoteOff, 62, 0, 3));
+    m.stopVoice (2);
+    EXPECT_TRUE (m.isPlaying (2));
+    EXPECT_FLOAT_EQ (calculate (m, 2)[5], 1.0f);
+    EXPECT_FALSE (m.isPlaying (2));
+    EXPECT_TRUE (m.isPlaying (0));
+    EXPECT_EQ (m.getNumActiveVoices(), 1);
+
+    // A reset of all voices empties the voice list.
+    m.onVoiceReset (true, -1);
+    EXPECT_EQ (m.getNumActiveVoices(), 0);
+    EXPECT_EQ (m.getVoiceStack().getNumVoices(), 0);
+}
+
+TEST_F (ModulatorsTest, WithoutANetworkAStoppedEnvelopeVoiceEndsAtOnce)
+{
+    JavascriptEnvelopeModulator m (&mc, "env", 4, Modulation::GainMode);
+    m.prepareToPlay (48000.0, 64);
+    m.startVoice (1);
+    EXPECT_TRUE (m.isPlaying (1));
+    m.stopVoice (1);
+    EXPECT_FALSE (m.isPlaying (1));
+}
+
+TEST_F (ModulatorsTest, EnvelopeAttributesFollowTheNetworkPastMonophonicAndRetrigger)
+{
+    JavascriptEnvelopeModulator m (&mc, "env", 4, Modulation::GainMode);
+    EXPECT_EQ (m.getIdentifierForParameterIndex (1).toString(), "Retrigger");
+    EXPECT_EQ (m.getNumAttributes(), 2);
+
+    auto network = rt::makeNetwork ("net", { rt::makeNode ("gate", "project.gate") });
+    juce::ValueTree p (radedodade::PropertyIds::Parameter);
+    p.setProperty (radedodade::PropertyIds::ID, "Depth", nullptr);
+    p.setProperty (radedodade::PropertyIds::Value, 0.0, nullptr);
+    network.getChild (0)
+        .getOrCreateChildWithName (radedodade::PropertyIds::Parameters, nullptr)
+        .appendChild (p, nullptr);
+    hostNetwork (m, network);
+
+    EXPECT_EQ (m.getNumAttributes(), 3);
+    EXPECT_EQ (m.getIdentifierForParameterIndex (2).toString(), "Depth");
+    EXPECT_EQ (m.getParameterIndexForIdentifier ("Depth"), 2);
+
+    // Not forwarding: the interface's (empty) controls.
+    m.getActiveNetwork()->setForwardControlsToParameters (false);
+    EXPECT_EQ (m.getNumAttributes(), 2);
+}
+
+TEST_F (ModulatorsTest, TheModulatorObjectSetsTheIntensityAndBypassesTheModule)
+{
+    JavascriptVoiceStartModulator m (&mc, "vs", 8, Modulation::GainMode);
+    m.prepareToPlay (48000.0, 64);
+    compile (m, loadScript ("modulator-api.js"));
+
+    EXPECT_FLOAT_EQ (m.getIntensity(), 0.5f);
+    EXPECT_TRUE (m.isBypassed());
+
+    compile (m, "Modulator.setBypassed(0);\n" +
+                    loadScript ("modulator-api.js").fromFirstOccurrenceOf ("Modulator.setBypassed(1);", false, false));
+    EXPECT_FALSE (m.isBypassed());
+}
+
+TEST_F (ModulatorsTest, AnEndlessLoopOnTheAudioThreadEndsWithTheTimeoutError)
+{
+    JavascriptVoiceStartModulator m (&mc, "vs", 8, Modulation::GainMode);
+    compile (m, loadScript ("endless.js"));
+
+    // The void a stopped callback returns is 0.
+    EXPECT_FLOAT_EQ (m.startVoice (0), 0.0f);
+    EXPECT_TRUE (m.getLastResult().getErrorMessage().contains ("Execution timeout"))
+        << m.getLastResult().getErrorMessage();
+}
+
+TEST_F (ModulatorsTest, TheModulatorFactoriesCreateTheThreeTypes)
+{
+    registerScriptModuleTypes();
+
+    for (const auto* type : { "ScriptVoiceStartModulator", "ScriptTimeVariantModulator", "ScriptEnvelopeModulator" })
+    {
+        ProcessorCreationArgs args;
+        args.mainController = &mc;
+        args.id = type;
+        args.numVoices = 8;
+        args.modulationMode = Modulation::PitchMode;
+        std::unique_ptr<Processor> p (ProcessorCreators::create (type, args));
+        ASSERT_NE (p, nullptr) << type;
+        EXPECT_EQ (p->getType().toString(), type);
+        EXPECT_EQ (Modulator::asModulation (p.get())->getMode(), Modulation::PitchMode);
+    }
+}
+
+} // namespace vezu::test
