@@ -15,8 +15,10 @@
 #include "modules/effects/PolyshapeFX.h"
 #include "modules/effects/RouteEffect.h"
 #include "modules/effects/SaturatorEffect.h"
+#include "modules/effects/SendEffect.h"
 #include "modules/effects/ShapeFX.h"
 #include "modules/effects/SimpleReverbEffect.h"
+#include "modules/effects/SlotFX.h"
 #include "modules/effects/StereoEffect.h"
 #include "processors/factory/ProcessorCreators.h"
 
@@ -55,6 +57,8 @@ void registerEffectModuleTypes()
     addCreator<ShapeFX>();
     addCreator<SaturatorEffect>();
     addCreator<MidiMetronome>();
+    addCreator<SlotFX>();
+    addCreator<SendEffect>();
 
     addCreator<HarmonicMonophonicFilter>();
 

@@ -1,6 +1,7 @@
 #include "modules/synths/AudioLooper.h"
 
 #include "control/ModuleHost.h"
+#include "modules/synths/SendContainer.h"
 #include "processors/factory/ProcessorCreators.h"
 
 #include <cmath>
@@ -481,6 +482,10 @@ void registerSynthModuleTypes()
     ProcessorCreators::add (AudioLooper::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             { return new AudioLooper (a.mainController, a.id, a.numVoices); });
+
+    ProcessorCreators::add (SendContainer::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new SendContainer (a.mainController, a.id, a.numVoices); });
 }
 
 } // namespace vezu

@@ -129,7 +129,7 @@ public:
     bool appliesToChannel (int) override { return true; }
 };
 
-/** Registers the sound generators of this area ("AudioLooper"). Any thread. */
+/** Registers the sound generators of this area ("AudioLooper", "SendContainer"). Any thread. */
 void registerSynthModuleTypes();
 
 } // namespace vezu

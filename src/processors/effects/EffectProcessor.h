@@ -173,6 +173,7 @@ public:
 
     /** Set by the effect chain when the effect is added and when the chain is prepared. */
     void setSharedBuffers (juce::AudioSampleBuffer* dry, VezuEventList* events) noexcept;
+    juce::AudioSampleBuffer* getDryBuffer() const noexcept { return dryBuffer; }
     VezuEventList* getEventBuffer() const noexcept { return eventBuffer; }
 
     void numSourceChannelsChanged() override {}

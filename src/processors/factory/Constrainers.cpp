@@ -53,4 +53,14 @@ bool NoMidiInputConstrainer::allowType (const juce::Identifier& type)
     return !contains (forbiddenModules, type);
 }
 
+bool SlotFXConstrainer::allowType (const juce::Identifier& type)
+{
+    for (auto* t :
+         { "PolyphonicFilter", "PolyshapeFX", "HarmonicFilter", "HarmonicFilterMono", "StereoFX", "RouteFX", "SlotFX" })
+        if (type == juce::StringRef (t))
+            return false;
+
+    return true;
+}
+
 } // namespace vezu

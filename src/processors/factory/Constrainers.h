@@ -1,5 +1,5 @@
 // The constrainers that narrow a catalogue in one place: inside a synth group, in the effect
-// chain of a synth in a group, and below a chain that takes no MIDI input.
+// chain of a synth in a group, below a chain that takes no MIDI input, and in an effect slot.
 #pragma once
 
 #include "processors/factory/FactoryType.h"
@@ -39,6 +39,15 @@ public:
 
 private:
     juce::Array<FactoryType::ProcessorEntry> forbiddenModules;
+};
+
+/** What an effect slot may load (SlotFX::Constrainer): no voice effects, no routing matrix and
+    no slot inside a slot. */
+class SlotFXConstrainer : public FactoryType::Constrainer
+{
+public:
+    bool allowType (const juce::Identifier& type) override;
+    juce::String getDescription() const override { return "No poly FX"; }
 };
 
 } // namespace vezu

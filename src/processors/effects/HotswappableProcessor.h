@@ -1,0 +1,40 @@
+// The exchange interface of modules that host a module chosen by name and swap it while the
+// plug-in runs (the effect slot among them).
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vezu
+{
+
+class Processor;
+
+class HotswappableProcessor
+{
+public:
+    virtual ~HotswappableProcessor() = default;
+
+    /** Loads the named module; false when the name is not one this module can load (it then
+        hosts nothing). Message, scripting or loading thread: never the audio thread. */
+    virtual bool setEffect (const juce::String& name, bool synchronously) = 0;
+
+    /** Exchanges the hosted modules of two modules of the same kind; false for another kind. */
+    virtual bool swap (HotswappableProcessor* other) = 0;
+
+    /** Hosts nothing any more. */
+    virtual void clearEffect() { setEffect ({}, false); }
+
+    /** The names setEffect accepts. */
+    virtual juce::StringArray getModuleList() const = 0;
+
+    virtual Processor* getCurrentEffect() = 0;
+    virtual const Processor* getCurrentEffect() const = 0;
+
+    /** The name of what is loaded. */
+    virtual juce::String getCurrentEffectId() const = 0;
+
+    /** A description of the loaded module's parameters. */
+    virtual juce::var getParameterProperties() const = 0;
+};
+
+} // namespace vezu

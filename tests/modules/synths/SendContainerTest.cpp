@@ -1,0 +1,109 @@
+// The send container: what it adds of its bus to its parent's output, and that it clears it.
+
+#include "modules/effects/EffectTestRoot.h"
+
+#include "modules/effects/EffectModuleTypes.h"
+#include "modules/effects/SendEffect.h"
+#include "modules/synths/AudioLooper.h"
+#include "modules/synths/SendContainer.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 512;
+
+struct SendContainerTest : public ::testing::Test
+{
+    SendContainerTest()
+    {
+        registerEffectModuleTypes();
+        registerSynthModuleTypes();
+        root.prepareToPlay (sampleRate, blockSize);
+    }
+
+    SendContainer* addContainer (const juce::String& id, int numChannels)
+    {
+        auto* c = new SendContainer (&mc, id, 1);
+        root.getHandler()->add (c, nullptr);
+        c->getMatrix().setNumSourceChannels (numChannels);
+        return c;
+    }
+
+    SendEffect* addSend (const juce::String& id)
+    {
+        auto* s = new SendEffect (&mc, id);
+        root.getEffectChain()->getHandler()->add (s, nullptr);
+        return s;
+    }
+
+    static void set (Processor& p, int index, float value)
+    {
+        p.setAttribute (index, value, juce::dontSendNotification);
+    }
+
+    /** A block of constants (channel c holds c + 1) through the root's effect chain. */
+    void renderConstantBlock()
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            fillConstant (buffer, c, (float) (c + 1));
+
+        root.renderNextBlock (buffer, events);
+    }
+
+    RootChainController mc{ 16 };
+    ModulatorSynthChain& root{ mc.root() };
+    juce::AudioSampleBuffer buffer{ 2, blockSize };
+    VezuEventList events;
+};
+
+TEST_F (SendContainerTest, TheContainerAddsItsBusThroughItsMatrixAndClearsIt)
+{
+    auto* container = addContainer ("Send", 4);
+    container->getMatrix().clearAllConnections();
+    container->getMatrix().addConnection (2, 0);
+    container->getMatrix().addConnection (3, 1);
+
+    auto* send = addSend ("Send");
+    set (*send, SendEffect::Gain, 0.0f);
+    set (*send, SendEffect::ChannelOffset, 2.0f);
+    set (*send, SendEffect::SendIndex, 1.0f);
+    root.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioSampleBuffer out (2, blockSize);
+    fillConstant (out, 0, 0.25f);
+    fillConstant (out, 1, 0.25f);
+
+    renderConstantBlock();
+
+    ScopedAllocationCounter counter;
+    container->renderNextBlock (out, events);
+    EXPECT_EQ (counter.getCount(), 0);
+
+    EXPECT_FLOAT_EQ (out.getSample (0, 10), 1.25f);
+    EXPECT_FLOAT_EQ (out.getSample (1, 10), 2.25f);
+    EXPECT_TRUE (container->getBus().hasBeenCleared());
+
+    // A shorter block takes the bus's first samples; nothing sent adds nothing.
+    renderConstantBlock();
+    juce::AudioSampleBuffer shortOut (2, 100);
+    shortOut.clear();
+    container->renderNextBlock (shortOut, events);
+    EXPECT_FLOAT_EQ (shortOut.getSample (0, 99), 1.0f);
+    EXPECT_FLOAT_EQ (shortOut.getSample (1, 0), 2.0f);
+
+    out.clear();
+    container->renderNextBlock (out, events);
+    EXPECT_TRUE (out.hasBeenCleared());
+    EXPECT_EQ (container->getType().toString(), "SendContainer");
+    EXPECT_EQ (container->getAttribute (0), 1.0f);
+}
+
+} // namespace
+} // namespace vezu::test
