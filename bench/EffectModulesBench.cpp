@@ -5,7 +5,8 @@
 // runs; the saturator is timed against a plain loop over its curve (x_loop). The polyphonic
 // filter (16 voices) and the harmonic filter (16 bands) run against as many juce::IIRFilter
 // sections; the polyphonic shaper renders 16 voices per block, each against JUCE's shaper and
-// oversampler per voice.
+// oversampler per voice. The effect slot hosting the gain stage is timed against that stage
+// alone: x_alone is how many times longer the slot takes.
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,6 +18,7 @@
 #include "modules/effects/ChorusEffect.h"
 #include "modules/effects/DelayEffect.h"
 #include "modules/effects/DynamicsEffect.h"
+#include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
 #include "modules/effects/HarmonicFilter.h"
 #include "modules/effects/PhaseFX.h"
@@ -25,6 +27,7 @@
 #include "modules/effects/RouteEffect.h"
 #include "modules/effects/SaturatorEffect.h"
 #include "modules/effects/ShapeFX.h"
+#include "modules/effects/SlotFX.h"
 #include "processors/modulators/ModulatorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
@@ -189,6 +192,55 @@ void BM_GainEffectFull (benchmark::State& state)
                });
 }
 BENCHMARK (BM_GainEffectFull);
+
+/** The gain stage hosted by an effect slot, then the same stage alone on the same blocks right
+    after; x_alone is the slot's time over the stage's. */
+void BM_SlotFXHostingGain (benchmark::State& state)
+{
+    BenchController mc;
+    vezu::registerEffectModuleTypes();
+    vezu::SlotFX slot (&mc, "FX1");
+    vezu::GainEffect alone (&mc, "Output");
+
+    if (!slot.setEffect ("SimpleGain", true))
+    {
+        state.SkipWithError ("the slot did not load the gain");
+        return;
+    }
+
+    for (auto* fx : { slot.getCurrentEffect(), static_cast<vezu::Processor*> (&alone) })
+    {
+        fx->setAttribute (vezu::GainEffect::Gain, -2.0f, juce::dontSendNotification);
+        fx->prepareToPlay (sampleRate, blockSize);
+    }
+
+    slot.prepareToPlay (sampleRate, blockSize);
+
+    const auto source = makeBlock (2);
+    auto block = makeBlock (2);
+
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        block.makeCopyOf (source, true);
+        slot.renderMasterBlock (block);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    const double hosted = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+                          static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
+    reportPerSample (state);
+
+    const double stage = secondsPerBlock (
+        [&]
+        {
+            block.makeCopyOf (source, true);
+            alone.renderMasterBlock (block);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        });
+
+    state.counters["x_alone"] = hosted / stage;
+}
+BENCHMARK (BM_SlotFXHostingGain);
 
 /** Two sends on a four-channel buffer, as the cabinet path uses it. */
 void BM_RouteEffectTwoSends (benchmark::State& state)

@@ -3,6 +3,8 @@
 
 #include "FrontendTestSupport.h"
 
+#include "modules/effects/GainEffect.h"
+#include "modules/effects/SlotFX.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/core/ProcessorIterator.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -122,8 +124,8 @@ TEST (ModuleReferenceRender, AnAttributeOfTheProductsEffectComesBackAsItsFloat)
     EXPECT_EQ ((double) ui->getScriptEngine()->evaluate ("input.getAttribute(input.Balance)"), 0.10000000149011612);
 }
 
-// The four effects an interface script adds to the product's "FX" chain, each heard on a sine
-// of 220 Hz at 48 kHz.
+// The effects an interface script adds to the product's "FX" chain, each heard on a sine of
+// 220 Hz at 48 kHz.
 struct AddedEffectRender : public ::testing::Test
 {
     /** The product with an interface that adds the effect as "fx" and runs the set-up. */
@@ -304,6 +306,27 @@ TEST_F (AddedEffectRender, APolyphonicFilterLowPassAt500HzTakesTwelveDecibelsOff
     const auto drop = juce::Decibels::gainToDecibels (filtered.first / open.first);
     EXPECT_LT (drop, -12.0f) << open.first << " " << filtered.first;
     EXPECT_LT (juce::Decibels::gainToDecibels (filtered.second / open.second), -12.0f);
+}
+
+TEST_F (AddedEffectRender, AnEffectSlotLoadingAGainAtMinusSixDecibelsLowersTheOutputBySixDecibels)
+{
+    start ("SlotFX", "");
+    auto* slot = dynamic_cast<SlotFX*> (ProcessorHelpers::findProcessorById (&p->getRootChain(), "Added"));
+    ASSERT_NE (slot, nullptr);
+    EXPECT_EQ (slot->getCurrentEffect()->getId(), "Added_Empty");
+
+    renderLevels (*p, 160, false);
+    const auto before = renderLevels (*p, 80, false, 160);
+    ASSERT_GT (before.first, 0.0f);
+
+    ASSERT_TRUE (slot->setEffect ("SimpleGain", true));
+    EXPECT_EQ (slot->getCurrentEffect()->getId(), "Added_SimpleGain");
+    slot->getCurrentEffect()->setAttribute (GainEffect::Gain, -6.0f, juce::dontSendNotification);
+
+    renderLevels (*p, 40, false, 240);
+    const auto after = renderLevels (*p, 80, false, 280);
+    EXPECT_NEAR (after.first / before.first, 0.501f, 0.005f);
+    EXPECT_NEAR (after.second / before.second, 0.501f, 0.005f);
 }
 
 } // namespace vezu::test

@@ -81,15 +81,19 @@ void MainController::addTempoListener (TempoListener* l)
     if (l == nullptr)
         return;
 
+    // The audio thread writes the position under the audio lock.
+    MasterClock::PositionInfo position;
+
     {
         LockHelper sl (this, LockHelpers::Type::AudioLock);
         addOnce (tempoListeners, l);
+        position = lastPosition;
     }
 
     const auto tempo = currentTempo.load();
     l->tempoChanged (tempo > 0.0 ? tempo : 120.0);
-    l->signatureChanged (lastPosition.timeSigNumerator, lastPosition.timeSigDenominator);
-    l->transportChanged (lastPosition.isPlaying, lastPosition.ppqPosition);
+    l->signatureChanged (position.timeSigNumerator, position.timeSigDenominator);
+    l->transportChanged (position.isPlaying, position.ppqPosition);
 }
 
 void MainController::removeTempoListener (TempoListener* l)

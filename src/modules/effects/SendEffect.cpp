@@ -147,14 +147,20 @@ void SendEffect::connect (int index)
         found = containers[index - 1];
     }
 
-    const SimpleReadWriteLock::ScopedWriteLock sl (connectionLock);
-    container = found;
+    auto newLink = found != nullptr ? found->getLink() : nullptr;
+
+    {
+        const SimpleReadWriteLock::ScopedWriteLock sl (connectionLock);
+        std::swap (link, newLink);
+    }
+
+    // The old link goes here, outside the lock and off the audio thread.
 }
 
 SendContainer* SendEffect::getConnectedContainer() const noexcept
 {
     const SimpleReadWriteLock::ScopedReadLock sl (connectionLock);
-    return container.get();
+    return link != nullptr ? link->container.load() : nullptr;
 }
 
 float SendEffect::chainValue (int sampleIndex) const noexcept
@@ -172,7 +178,7 @@ void SendEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, int n
     if (!sl.holdsLock() && !connectionLock.writeAccessIsLockedByCurrentThread())
         return;
 
-    auto* target = container.get();
+    auto* target = link != nullptr ? link->container.load() : nullptr;
 
     if (target == nullptr || numSamples <= 0 || b.getNumChannels() == 0)
         return;

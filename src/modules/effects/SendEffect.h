@@ -7,11 +7,13 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
+#include <memory>
 
 namespace vezu
 {
 
 class SendContainer;
+struct SendContainerLink;
 
 /** Containers are matched by position: "SendIndex" 1 is the first send container the module
     tree's iteration meets, 0 connects none. A send restored before its container existed
@@ -96,7 +98,7 @@ private:
     std::atomic<bool> smoothing{ true };
 
     mutable SimpleReadWriteLock connectionLock{ true };
-    juce::WeakReference<SendContainer> container;
+    std::shared_ptr<SendContainerLink> link;
 
     JUCE_DECLARE_NON_COPYABLE (SendEffect)
 };

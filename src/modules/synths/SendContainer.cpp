@@ -7,8 +7,10 @@ namespace vezu
 {
 
 SendContainer::SendContainer (ModuleHost* mc, const juce::String& id, int numVoices)
-    : ModulatorSynth (mc, id, numVoices)
+    : ModulatorSynth (mc, id, numVoices), link (std::make_shared<SendContainerLink>())
 {
+    link->container.store (this);
+
     // No voices start here: nothing in its chain may wait for a note.
     if (auto* f = getEffectChain()->getFactoryType())
         f->setConstrainer (new NoMidiInputConstrainer());
@@ -18,7 +20,7 @@ SendContainer::~SendContainer()
 {
     // A send renders under the audio lock: once this is cut it finds the container gone.
     LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock);
-    masterReference.clear();
+    link->container.store (nullptr);
 }
 
 void SendContainer::prepareToPlay (double sampleRate, int blockSize)

@@ -5,12 +5,23 @@
 
 #include "processors/synth/ModulatorSynth.h"
 
+#include <atomic>
+#include <memory>
+
 namespace vezu
 {
 
+class SendContainer;
+
+/** What a send holds of its container: it points at the container until the container goes. */
+struct SendContainerLink
+{
+    std::atomic<SendContainer*> container{ nullptr };
+};
+
 /** Threads: the sends write the bus on the audio thread while their own synths render; the
     container reads and clears it when it renders itself. Preparation resizes the bus under the
-    audio lock, and the destructor cuts the sends' weak references under it, so a send that
+    audio lock, and the destructor cuts the sends' links under it, so a send that
     renders never writes into a container being deleted. */
 class SendContainer final : public ModulatorSynth
 {
@@ -43,11 +54,14 @@ public:
     /** The bus the sends add into (audio thread). */
     juce::AudioSampleBuffer& getBus() noexcept { return internalBuffer; }
 
+    std::shared_ptr<SendContainerLink> getLink() const { return link; }
+
 protected:
     void applyAttribute (int, float) override {}
 
 private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE (SendContainer)
+    std::shared_ptr<SendContainerLink> link;
+
     JUCE_DECLARE_NON_COPYABLE (SendContainer)
 };
 
