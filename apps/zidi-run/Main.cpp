@@ -9,6 +9,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/SampleManager.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "engine/settings/GlobalSettingManager.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "frontend/FrontendStartup.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -19,8 +20,10 @@
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingConsole.h"
+#include "scripting/api/ScriptingDate.h"
 #include "scripting/api/ScriptingMessage.h"
 #include "scripting/api/ScriptingModuleIds.h"
+#include "scripting/api/ScriptingSettings.h"
 #include "scripting/api/ScriptingThreads.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/interpreter/ScriptParser.h"
@@ -57,11 +60,21 @@ void printUsage()
 class HeadlessMainController final : public vezu::MainController
 {
 public:
-    ~HeadlessMainController() override { stopForShutdown(); }
+    /** The user's settings, as the plug-in reads and writes them (no audio device). */
+    HeadlessMainController() { setGlobalSettings (&settings); }
+
+    ~HeadlessMainController() override
+    {
+        stopForShutdown();
+        setGlobalSettings (nullptr);
+    }
 
     vezu::ModulatorSynthChain* getMainSynthChain() override { return nullptr; }
     const vezu::ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }
     vezu::EngineModule* getMainSynthChainModule() override { return nullptr; }
+
+private:
+    vezu::AudioProcessorDriver settings;
 };
 
 /** The script module the file runs in: one callback (the one asked for), the Console writing to
@@ -110,6 +123,8 @@ public:
         engine->registerApiClass (new vezu::ScriptingApi::Message (this));
         engine->registerApiClass (new vezu::ScriptingApi::Threads (this));
         engine->registerApiClass (new vezu::ScriptingApi::ModuleIds (nullptr)); // no owner synth here
+        engine->registerApiClass (new vezu::ScriptingApi::Settings (this));
+        engine->registerApiClass (new vezu::ScriptingApi::Date (this));
     }
 
     /** Components changed by a callback run no script control callback of their own. */

@@ -22,6 +22,7 @@
 #include "runtime/events/EventIdHandler.h"
 #include "runtime/events/VezuEventList.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
+#include "runtime/updaters/LockfreeAsyncUpdater.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -551,6 +552,10 @@ private:
     void installPreview (const juce::AudioSampleBuffer& buffer, double sampleRate, std::function<void (int)> callback);
     void sendPreviewState (bool isPlaying);
 
+    /** Audio thread, under the audio lock: adds the running preview to the first two output
+        channels, fades it out once stopped and hands its end to the message thread. */
+    void renderPreview (juce::AudioSampleBuffer& buffer) noexcept;
+
     void timerCallback() override;
 
     void storeMainPeaks (const juce::AudioSampleBuffer& buffer) noexcept;
@@ -638,6 +643,14 @@ private:
     float previewGain = 1.0f;
     bool previewFading = false;
     std::function<void (int)> previewCallback;
+
+    /** Tells the preview's end (reached or faded out) to its callback and listeners. */
+    struct PreviewEndNotifier final : LockfreeAsyncUpdater
+    {
+        explicit PreviewEndNotifier (MainController& m) : mc (m) {}
+        void handleAsyncUpdate() override;
+        MainController& mc;
+    } previewEndNotifier{ *this };
 
     juce::ValueTree externalScriptData;
     juce::ValueTree presetCollection;

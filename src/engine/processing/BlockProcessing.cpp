@@ -441,6 +441,10 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
     // with the block instead of being cut at its end.
     ksh.applyStateToBuffer (buffer);
 
+    // An offline render records the engine alone.
+    if (!ksh.isExportThread())
+        renderPreview (buffer);
+
     // The fader keeps the live output's last block: an offline render's are no part of it (and
     // the suspended host thread goes on silencing it meanwhile).
     if (!ksh.isExportThread())

@@ -1,11 +1,13 @@
 // The transport of one block: the host's play head or the master clock gives the position, the
-// tempo and transport listeners hear what changed, and the buffer preview is installed and
-// stopped here.
+// tempo and transport listeners hear what changed, and the buffer preview is installed, played
+// and stopped here.
 
 #include "engine/MainController.h"
 
 #include "engine/KillStateHandler.h"
 #include "engine/settings/GlobalSettingManager.h"
+
+#include <cmath>
 
 namespace vezu
 {
@@ -337,6 +339,90 @@ void MainController::stopBufferPreview()
     }
 
     sendPreviewState (false);
+}
+
+void MainController::renderPreview (juce::AudioSampleBuffer& buffer) noexcept
+{
+    auto position = previewPosition.load();
+
+    if (position < 0.0)
+        return;
+
+    const auto length = previewBuffer.getNumSamples();
+    const auto numSourceChannels = previewBuffer.getNumChannels();
+    const auto numOutputChannels = juce::jmin (2, buffer.getNumChannels());
+    const auto hostRate = getOriginalSamplerate();
+
+    // A stopped preview fades to -60 dB in 30 ms instead of clicking off.
+    const auto fadeFactor = (float) std::pow (0.001, 1.0 / (0.03 * juce::jmax (1000.0, hostRate)));
+    auto ended = length == 0 || numSourceChannels == 0;
+
+    for (int i = 0; i < buffer.getNumSamples() && !ended; ++i)
+    {
+        const auto index = (int) position;
+
+        if (index >= length)
+        {
+            ended = true;
+            break;
+        }
+
+        if (previewFading)
+        {
+            previewGain *= fadeFactor;
+
+            if (previewGain < 0.001f)
+            {
+                ended = true;
+                break;
+            }
+        }
+
+        const auto next = juce::jmin (index + 1, length - 1);
+        const auto alpha = (float) (position - (double) index);
+
+        for (int c = 0; c < numOutputChannels; ++c)
+        {
+            const auto* source = previewBuffer.getReadPointer (c % numSourceChannels);
+            buffer.addSample (c, i, (source[index] + alpha * (source[next] - source[index])) * previewGain);
+        }
+
+        position += previewRateRatio;
+    }
+
+    if (ended)
+    {
+        previewPosition.store (-1.0);
+        previewFading = false;
+        previewEndNotifier.triggerAsyncUpdate();
+    }
+    else
+    {
+        previewPosition.store (position);
+    }
+}
+
+void MainController::PreviewEndNotifier::handleAsyncUpdate()
+{
+    std::function<void (int)> callback;
+    int length = 0;
+
+    {
+        LockHelper sl (&mc, LockHelpers::Type::AudioLock);
+
+        // A preview started since then keeps its callback, and its listeners hear nothing.
+        if (mc.previewPosition.load() != -1.0)
+            return;
+
+        callback = std::move (mc.previewCallback);
+        mc.previewCallback = nullptr;
+        length = mc.previewBuffer.getNumSamples();
+    }
+
+    if (callback)
+        callback (length);
+
+    mc.sendPreviewState (false);
 }
 
 } // namespace vezu

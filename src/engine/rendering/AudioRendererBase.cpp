@@ -42,6 +42,16 @@ void AudioRendererBase::addEvent (const VezuEvent& e)
     eventLists.back()->addEvent (e);
 }
 
+std::vector<int> AudioRendererBase::getEventListSizes() const
+{
+    std::vector<int> sizes;
+
+    for (const auto& list : eventLists)
+        sizes.push_back (list->getNumUsed());
+
+    return sizes;
+}
+
 int AudioRendererBase::computeNumPreRollBlocks (double sampleRate, int size) noexcept
 {
     if (size <= 0)

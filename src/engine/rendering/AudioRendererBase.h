@@ -57,6 +57,9 @@ public:
     int getNumChannels() const noexcept { return numChannels; }
     int getBlockSize() const noexcept { return blockSize; }
 
+    /** The number of events in each list, in order (until the render cleans up). */
+    std::vector<int> getEventListSizes() const;
+
     /** The rendered channels; complete once update reports finished. */
     const juce::ReferenceCountedArray<VariantBuffer>& getChannels() const noexcept { return channels; }
 

@@ -12,6 +12,7 @@
 namespace juce
 {
 class AudioDeviceManager;
+class AudioIODevice;
 class AudioProcessorPlayer;
 } // namespace juce
 
@@ -122,6 +123,29 @@ class AudioProcessorDriver : public GlobalSettingManager
 public:
     AudioProcessorDriver() = default;
     ~AudioProcessorDriver() override = default;
+
+    // Message thread. Each copies the device manager's set-up, changes one field and applies it
+    // as the user's choice; a request the device cannot meet leaves the device as it was.
+    // Nothing happens without a device manager.
+    void setAudioDevice (const juce::String& outputDeviceName);
+    void setAudioDeviceType (const juce::String& typeName);
+    void setCurrentBlockSize (int numSamples);
+    void setCurrentSampleRate (double sampleRate);
+
+    /** Exactly the output channels 2 x index and 2 x index + 1; an index whose channels cannot
+        exist (negative, or beyond 512 pairs) activates none. */
+    void setOutputChannelPair (int pairIndex);
+
+    /** Nothing for an empty name. */
+    void toggleMidiInput (const juce::String& deviceName, bool shouldBeEnabled);
+
+    /** The device's rates among 44100, 48000, 88200, 96000, 176400 and 192000, in that order. */
+    static juce::Array<double> getUsableSampleRates (juce::AudioIODevice* device);
+
+    /** The device's block sizes; of a long list (more than seven) only the powers of two from
+        64 to 1024 when it offers at least three of them; its current and default sizes are
+        added when missing; ascending. Empty without a device. */
+    static juce::Array<int> getUsableBufferSizes (juce::AudioIODevice* device);
 
     juce::AudioDeviceManager* deviceManager = nullptr;
     juce::AudioProcessorPlayer* callback = nullptr;

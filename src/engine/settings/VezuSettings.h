@@ -6,6 +6,11 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace juce
+{
+class AudioIODevice;
+}
+
 namespace vezu
 {
 
@@ -40,6 +45,10 @@ public:
     /** "Yes" and "No" as booleans, anything else unchanged. */
     static juce::var convertYesNo (const juce::var& v);
 
+    /** The name of a stereo pair: the first name, " + ", and what the second adds after the
+        part both share up to a word break ("Out 1", "Out 2" give "Out 1 + 2"). */
+    static juce::String makeChannelPairName (const juce::String& first, const juce::String& second);
+
     juce::ValueTree& getSettingsTree() noexcept { return root; }
     MainController* getMainController() const noexcept { return mainController; }
 
@@ -47,6 +56,10 @@ private:
     juce::ValueTree root{ Ids::SettingRoot };
     MainController* mainController;
 };
+
+/** The device's output channels two at a time, each pair by makeChannelPairName and an odd last
+    channel by its own name; none without a device. */
+juce::StringArray getChannelPairNames (juce::AudioIODevice* device);
 
 } // namespace VezuSettings
 } // namespace vezu

@@ -10,6 +10,7 @@ AudioRenderer::AudioRenderer (JavascriptProcessor* p, const juce::var& messageLi
     : AudioRendererBase (p != nullptr ? p->getScriptMainController() : nullptr), callback (p, nullptr, f, 1)
 {
     callback.incRefCount();
+    callback.setHighPriority (true);
 
     if (const auto* list = messageList.getArray())
         for (const auto& v : *list)
@@ -21,6 +22,7 @@ AudioRenderer::AudioRenderer (JavascriptProcessor* p, const juce::var& messageLi
 
 AudioRenderer::~AudioRenderer()
 {
+    live->store (false);
     stopRendering();
 }
 
@@ -38,7 +40,8 @@ void AudioRenderer::update (bool finished, double progress)
     result->setProperty ("channels", list);
     result->setProperty ("finished", finished);
     result->setProperty ("progress", progress);
-    callback.callWithVar (juce::var (result));
+    const juce::var argument (result);
+    callback.callWhileLive (juce::var::NativeFunctionArgs (juce::var(), &argument, 1), live);
 }
 
 } // namespace vezu

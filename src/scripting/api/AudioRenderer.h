@@ -6,6 +6,9 @@
 #include "engine/rendering/AudioRendererBase.h"
 #include "scripting/api/WeakCallbackHolder.h"
 
+#include <atomic>
+#include <memory>
+
 namespace vezu
 {
 
@@ -18,13 +21,15 @@ public:
         values are skipped) and starts the render; nothing starts without events. */
     AudioRenderer (JavascriptProcessor* p, const juce::var& messageList, const juce::var& callback);
 
-    /** Stops a running render within 1000 ms; the callback hears nothing more. */
+    /** Stops a running render within 1000 ms; the callback hears nothing more, not even a
+        report that was still queued for the scripting thread. */
     ~AudioRenderer() override;
 
 private:
     void update (bool finished, double progress) override;
 
     WeakCallbackHolder callback;
+    std::shared_ptr<std::atomic<bool>> live = std::make_shared<std::atomic<bool>> (true);
 };
 
 } // namespace vezu

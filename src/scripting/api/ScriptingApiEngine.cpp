@@ -10,6 +10,8 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/TempoSyncer.h"
 #include "runtime/converters/ValueToTextConverter.h"
+#include "scripting/api/AudioRenderer.h"
+#include "scripting/api/ScriptingApiEnginePreview.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
 namespace vezu::ScriptingApi
@@ -26,7 +28,11 @@ Engine::Engine (MainController* mc, ScriptBaseMidiProcessor* midiProcessor)
     registerMethods();
 }
 
-Engine::~Engine() = default;
+Engine::~Engine()
+{
+    bufferPreviewer.reset();
+    activeRenderer.reset();
+}
 
 MainController* Engine::getMainController() const
 {

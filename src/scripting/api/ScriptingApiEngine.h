@@ -10,9 +10,12 @@
 
 #include "runtime/scripting/ConstScriptingObject.h"
 
+#include <memory>
+
 namespace vezu
 {
 
+class AudioRenderer;
 class MainController;
 class ScriptBaseMidiProcessor;
 
@@ -24,10 +27,15 @@ class Engine final : public ScriptingObject, public ApiClass
 public:
     static constexpr int numMethods = 142;
 
+    /** Plays script buffers through the main controller's preview player (Engine.playBuffer). */
+    class PreviewHandler;
+
     explicit Engine (JavascriptProcessor* p);
 
     /** The Engine object of a compiled MIDI processor, which has no script processor. */
     Engine (MainController* mc, ScriptBaseMidiProcessor* midiProcessor);
+
+    /** Deletes the preview handler, then the renderer (which stops its thread first). */
     ~Engine() override;
 
     // What compiled processors call natively (the methods of the same names) ------------------
@@ -83,6 +91,9 @@ private:
 
     MainController* const nativeController = nullptr;
     ScriptBaseMidiProcessor* const nativeMidiProcessor = nullptr;
+
+    std::unique_ptr<AudioRenderer> activeRenderer;
+    std::unique_ptr<PreviewHandler> bufferPreviewer;
 };
 
 } // namespace ScriptingApi

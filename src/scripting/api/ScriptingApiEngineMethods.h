@@ -12,9 +12,6 @@ struct EngineMethods
     static Engine& self (ApiClass* o) { return *static_cast<Engine*> (o); }
     static MainController* mc (ApiClass* o) { return self (o).getMainController(); }
 
-    /** The report of a method whose work is not built yet. */
-    static juce::var notAvailable (ApiClass* o, const char* methodName);
-
     static juce::var getProjectInfo (ApiClass* o);
     static juce::var allNotesOff (ApiClass* o);
     static juce::var getUptime (ApiClass* o);

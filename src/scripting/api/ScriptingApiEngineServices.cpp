@@ -1,5 +1,5 @@
-// The Engine's user preset, pool, font, factory, dialog and settings methods, and the methods
-// whose work is not built yet (they report so and give their fallback).
+// The Engine's user preset, pool, font, factory, dialog and settings methods, the offline render
+// and the buffer preview.
 
 #include "scripting/api/ScriptingApiEngineMethods.h"
 #include "scripting/api/ScriptFFT.h"
@@ -26,6 +26,8 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/updaters/UpdateDispatcher.h"
+#include "scripting/api/AudioRenderer.h"
+#include "scripting/api/ScriptingApiEnginePreview.h"
 #include "scripting/api/ScriptingMessageHolder.h"
 #include "scripting/api/ScriptUserInteraction.h"
 #include "scripting/api/ScriptUserPresetHandler.h"
@@ -37,12 +39,6 @@
 
 namespace vezu::ScriptingApi
 {
-
-juce::var EngineMethods::notAvailable (ApiClass* o, const char* methodName)
-{
-    self (o).reportScriptError (juce::String ("Engine.") + methodName + "() is not available in this version");
-    return juce::var();
-}
 
 // User presets -------------------------------------------------------------------------------------
 
@@ -839,14 +835,35 @@ juce::var EngineMethods::getDspNetworkReference (ApiClass* o, const juce::var& p
     return juce::var();
 }
 
-juce::var EngineMethods::renderAudio (ApiClass* o, const juce::var&, const juce::var&)
+juce::var EngineMethods::renderAudio (ApiClass* o, const juce::var& events, const juce::var& callback)
 {
-    return notAvailable (o, "renderAudio");
+    auto& e = self (o);
+
+    // The old render stops (and its queued reports are dropped) before the new one takes the
+    // engine.
+    e.activeRenderer.reset();
+    e.activeRenderer = std::make_unique<AudioRenderer> (e.getScriptProcessor(), events, callback);
+    return juce::var();
 }
 
-juce::var EngineMethods::playBuffer (ApiClass* o, const juce::var&, const juce::var&, const juce::var&)
+juce::var EngineMethods::playBuffer (ApiClass* o, const juce::var& buffers, const juce::var& callback,
+                                     const juce::var& sampleRate)
 {
-    return notAvailable (o, "playBuffer");
+    auto& e = self (o);
+
+    if (e.getMainController() == nullptr)
+        return juce::var();
+
+    auto rate = (double) sampleRate;
+
+    if (!(rate > 0.0))
+        rate = e.getSampleRate();
+
+    if (e.bufferPreviewer == nullptr)
+        e.bufferPreviewer = std::make_unique<Engine::PreviewHandler> (e.getScriptProcessor());
+
+    e.bufferPreviewer->previewBuffer (buffers, callback, rate);
+    return juce::var();
 }
 
 } // namespace vezu::ScriptingApi

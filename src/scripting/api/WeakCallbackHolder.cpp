@@ -158,6 +158,12 @@ juce::Result WeakCallbackHolder::callSyncWithArgs (const juce::var* arguments, i
 
 void WeakCallbackHolder::call (const juce::var::NativeFunctionArgs& args)
 {
+    callWhileLive (args, nullptr);
+}
+
+void WeakCallbackHolder::callWhileLive (const juce::var::NativeFunctionArgs& args,
+                                        std::shared_ptr<const std::atomic<bool>> live)
+{
     auto* target = processorTarget.get();
 
     if (callable == nullptr || target == nullptr || target->isDetachedFromScriptJobs())
@@ -179,7 +185,14 @@ void WeakCallbackHolder::call (const juce::var::NativeFunctionArgs& args)
     try
     {
         mc->getJavascriptThreadPool().addJob (
-            type, target, [copy = std::move (copy)] (JavascriptProcessor* p) mutable { return copy.runAsJob (p); });
+            type, target,
+            [copy = std::move (copy), live = std::move (live)] (JavascriptProcessor* p) mutable
+            {
+                if (live != nullptr && !live->load())
+                    return juce::Result::ok();
+
+                return copy.runAsJob (p);
+            });
     }
     catch (const juce::String&)
     {

@@ -134,6 +134,10 @@ public:
         count of arguments is queued as given. Nothing happens when the function or the
         processor is gone. */
     void call (const juce::var::NativeFunctionArgs& args);
+
+    /** As call; the queued call is dropped when the flag reads false by the time it would run
+        (its sender went away meanwhile). */
+    void callWhileLive (const juce::var::NativeFunctionArgs& args, std::shared_ptr<const std::atomic<bool>> live);
     void callWithArgs (const juce::var* arguments, int numArguments);
     void callWithVar (const juce::var& value);
     void callWithString (const juce::String& value);

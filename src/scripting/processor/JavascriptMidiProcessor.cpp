@@ -8,7 +8,9 @@
 #include "scripting/api/ScriptingApiColours.h"
 #include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingConsole.h"
+#include "scripting/api/ScriptingDate.h"
 #include "scripting/api/ScriptingModuleIds.h"
+#include "scripting/api/ScriptingSettings.h"
 #include "scripting/api/ScriptingThreads.h"
 #include "scripting/content/ScriptedControlAudioParameter.h"
 
@@ -173,6 +175,8 @@ void JavascriptMidiProcessor::registerApiClasses()
     engine->registerApiClass (new ScriptingApi::Engine (this));
     engine->registerApiClass (new ScriptingApi::Colours());
     engine->registerApiClass (new ScriptingApi::FileSystem (this));
+    engine->registerApiClass (new ScriptingApi::Settings (this));
+    engine->registerApiClass (new ScriptingApi::Date (this));
 }
 
 JavascriptProcessor::SnippetResult JavascriptMidiProcessor::compileInternal()

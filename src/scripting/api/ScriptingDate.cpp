@@ -1,0 +1,77 @@
+#include "scripting/api/ScriptingDate.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace vezu::ScriptingApi
+{
+
+Date::Date (JavascriptProcessor* p) : ScriptingObject (p), ApiClass (0)
+{
+    using V = const juce::var&;
+
+    addFunction1 ("getSystemTimeISO8601", [] (ApiClass*, V dividers)
+                  { return juce::var (toISO8601 (juce::Time::currentTimeMillis(), (bool) dividers)); });
+    addFunction0 ("getSystemTimeMs", [] (ApiClass*) { return juce::var (juce::Time::currentTimeMillis()); });
+    addFunction2 ("millisecondsToISO8601", [] (ApiClass*, V ms, V dividers)
+                  { return juce::var (toISO8601 ((juce::int64) ms, (bool) dividers)); });
+    addFunction1 ("ISO8601ToMilliseconds",
+                  [] (ApiClass*, V text) { return juce::var (fromISO8601 (text.toString())); });
+}
+
+Date::~Date()
+{
+    masterReference.clear();
+}
+
+juce::Identifier Date::getObjectTypeName() const
+{
+    static const juce::Identifier id ("Date");
+    return id;
+}
+
+juce::String Date::toISO8601 (juce::int64 milliseconds, bool includeDividers)
+{
+    // Whole seconds rounded down, so a time before 1970 keeps its milliseconds in 0 ... 999
+    // (JUCE's own form writes negative seconds there).
+    auto seconds = milliseconds / 1000;
+    auto millis = milliseconds % 1000;
+
+    if (millis < 0)
+    {
+        --seconds;
+        millis += 1000;
+    }
+
+    const auto t = (std::time_t) seconds;
+    std::tm local{};
+
+    if (localtime_r (&t, &local) == nullptr)
+        return {};
+
+    const auto fullSeconds = (double) local.tm_sec + (double) millis / 1000.0;
+    const auto offsetMinutes = (int) (local.tm_gmtoff / 60);
+    char text[64];
+
+    std::snprintf (text, sizeof (text),
+                   includeDividers ? "%04d-%02d-%02dT%02d:%02d:%06.03f" : "%04d%02d%02dT%02d%02d%06.03f",
+                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, fullSeconds);
+
+    juce::String result (text);
+
+    if (offsetMinutes == 0)
+        return result + "Z";
+
+    const auto magnitude = std::abs (offsetMinutes);
+    std::snprintf (text, sizeof (text), includeDividers ? "%c%02d:%02d" : "%c%02d%02d", offsetMinutes < 0 ? '-' : '+',
+                   magnitude / 60, magnitude % 60);
+    return result + juce::String (text);
+}
+
+juce::int64 Date::fromISO8601 (const juce::String& text)
+{
+    return juce::Time::fromISO8601 (text).toMilliseconds();
+}
+
+} // namespace vezu::ScriptingApi

@@ -1,0 +1,62 @@
+// The "Settings" API class: what a scripted settings page reads and changes of the user's
+// settings (zoom, disk mode, voice multiplier, OpenGL, MIDI channels and learn, debug log, sample
+// folder) and of the audio and MIDI devices. The values live in the main controller's global
+// settings and audio driver, which write them to the settings files when the instance goes.
+//
+// Inside a host there is no device manager: every device call then answers what it answers
+// without a device (an empty text, 0, -1, false or an empty array) and changes nothing.
+// Threads: the thread that runs the script; device calls belong to the message thread.
+#pragma once
+
+#include "runtime/scripting/ConstScriptingObject.h"
+
+namespace juce
+{
+class AudioDeviceManager;
+class AudioIODevice;
+} // namespace juce
+
+namespace vezu
+{
+
+class AudioProcessorDriver;
+class MainController;
+
+namespace ScriptingApi
+{
+
+class Settings final : public ScriptingObject, public ApiClass
+{
+public:
+    static constexpr int numMethods = 35;
+    static constexpr const char* tracingMessage =
+        "Perfetto is not enabled, make sure to compile your project / VEZU with PERFETTO=1";
+
+    explicit Settings (JavascriptProcessor* processor);
+    ~Settings() override;
+
+    juce::Identifier getObjectTypeName() const override;
+
+    /** Null when the main controller has no settings. */
+    AudioProcessorDriver* getDriver() const;
+    juce::AudioDeviceManager* getDeviceManager() const;
+    juce::AudioIODevice* getCurrentDevice() const;
+    MainController* getMainController() const;
+
+    /** (h - 1) / 2 for the highest active channel h of the bit set (-1 when none is active). */
+    static int getOutputPairForHighestChannel (int highestActiveChannel) noexcept
+    {
+        return (highestActiveChannel - 1) / 2;
+    }
+
+    /** Writes the text to the processor's console. */
+    void report (const juce::String& message) const;
+
+private:
+    void registerMethods();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Settings)
+};
+
+} // namespace ScriptingApi
+} // namespace vezu

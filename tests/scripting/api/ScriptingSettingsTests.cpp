@@ -1,0 +1,301 @@
+// The Settings object against a device manager with one small test device, the channel pair
+// names, and the Date object's text in another time zone.
+
+#include "engine/EngineTestSupport.h"
+#include "scripting/processor/ScriptTestModule.h"
+#include "support/ControllerFixtures.h"
+
+#include "engine/settings/GlobalSettingManager.h"
+#include "engine/settings/VezuSettings.h"
+#include "scripting/api/ScriptingDate.h"
+#include "scripting/api/ScriptingSettings.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace vezu::test
+{
+
+namespace
+{
+class TestDevice final : public juce::AudioIODevice
+{
+public:
+    TestDevice() : AudioIODevice ("Test Device", "Test Type") {}
+
+    juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2", "Out 3", "Out 4", "Out 5" }; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return { 22050.0, 44100.0, 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 32, 64, 128, 256, 480, 512, 1024, 2048 }; }
+    int getDefaultBufferSize() override { return 512; }
+
+    juce::String open (const juce::BigInteger&, const juce::BigInteger& outputs, double rate, int size) override
+    {
+        activeOutputs = outputs;
+        sampleRate = rate > 0.0 ? rate : 44100.0;
+        bufferSize = size > 0 ? size : 512;
+        opened = true;
+        return {};
+    }
+
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback*) override { playing = true; }
+    void stop() override { playing = false; }
+    bool isPlaying() override { return playing; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return sampleRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+    juce::BigInteger getActiveInputChannels() const override { return {}; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    juce::BigInteger activeOutputs;
+    double sampleRate = 44100.0;
+    int bufferSize = 512;
+    bool opened = false, playing = false;
+};
+
+class TestDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    TestDeviceType() : AudioIODeviceType ("Test Type") {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool wantInputNames) const override
+    {
+        return wantInputNames ? juce::StringArray() : juce::StringArray ("Test Device");
+    }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String&) override
+    {
+        return outputName == "Test Device" || outputName.isEmpty() ? new TestDevice() : nullptr;
+    }
+};
+
+class SettingsWithDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        devices.addAudioDeviceType (std::make_unique<TestDeviceType>());
+        devices.setCurrentAudioDeviceType ("Test Type", true);
+
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        setup.outputDeviceName = "Test Device";
+        setup.sampleRate = 44100.0;
+        setup.bufferSize = 480;
+        setup.useDefaultOutputChannels = false;
+        setup.outputChannels.setRange (0, 2, true);
+        ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), "");
+
+        driver.deviceManager = &devices;
+        mc.setGlobalSettings (&driver);
+        module.onRegister = [this] (VezuJavascriptEngine& e)
+        { e.registerApiClass (new ScriptingApi::Settings (&module)); };
+        module.rebuildEngine();
+    }
+
+    void TearDown() override
+    {
+        mc.setGlobalSettings (nullptr);
+        devices.closeAudioDevice();
+    }
+
+    juce::String run (const juce::String& code)
+    {
+        return juce::JSON::toString (module.getScriptEngine()->evaluate (code), true);
+    }
+
+    RootChainController mc;
+    AudioProcessorDriver driver;
+    juce::AudioDeviceManager devices;
+    ScriptTestModule module{ &mc };
+};
+} // namespace
+
+TEST_F (SettingsWithDevice, QueriesDescribeTheOpenDevice)
+{
+    const struct
+    {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        { "Settings.getAvailableDeviceTypes()", R"(["Test Type"])" },
+        { "Settings.getCurrentAudioDeviceType()", R"("Test Type")" },
+        { "Settings.getAvailableDeviceNames()", R"(["Test Device"])" },
+        { "Settings.getCurrentAudioDevice()", R"("Test Device")" },
+        { "Settings.getAvailableOutputChannels()", R"(["Out 1 + 2", "Out 3 + 4", "Out 5"])" },
+        { "Settings.getCurrentOutputChannel()", "0" },
+        // Of the eight sizes only the common powers of two, and the current 480.
+        { "Settings.getAvailableBufferSizes()", "[64, 128, 256, 480, 512, 1024]" },
+        { "Settings.getCurrentBufferSize()", "480" },
+        { "Settings.getAvailableSampleRates()", R"(["44100", "48000"])" },
+        { "Settings.getCurrentSampleRate()", "44100.0" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (run (c.code), c.expected) << c.code;
+}
+
+TEST_F (SettingsWithDevice, SettersChangeOneFieldOfTheSetupAndARefusedOneKeepsTheDevice)
+{
+    run ("Settings.setOutputChannel(1)");
+    auto* device = devices.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getActiveOutputChannels().toString (2), "1100");
+    EXPECT_EQ (run ("Settings.getCurrentOutputChannel()"), "1");
+
+    run ("Settings.setBufferSize(256)");
+    run ("Settings.setSampleRate(48000)");
+    EXPECT_EQ (run ("Settings.getCurrentBufferSize()"), "256");
+    EXPECT_EQ (run ("Settings.getCurrentSampleRate()"), "48000.0");
+    EXPECT_EQ (devices.getCurrentAudioDevice()->getActiveOutputChannels().toString (2), "1100")
+        << "the other fields stay";
+
+    // A far or negative pair index names no channel that could exist; the bit set stays small.
+    run ("Settings.setOutputChannel(1073741824)");
+    EXPECT_TRUE (devices.getAudioDeviceSetup().outputChannels.isZero());
+    run ("Settings.setOutputChannel(0)");
+    EXPECT_EQ (run ("Settings.getCurrentOutputChannel()"), "0");
+
+    run ("Settings.setAudioDevice('No Such Device')");
+    EXPECT_EQ (run ("Settings.getCurrentAudioDevice()"), R"("Test Device")");
+    EXPECT_EQ (run ("Settings.getCurrentSampleRate()"), "48000.0");
+}
+
+TEST (AudioDeviceLists, UsableBufferSizesAndTheOutputPairOfTheHighestChannel)
+{
+    struct Device final : juce::AudioIODevice
+    {
+        Device (juce::Array<int> s, int current, int fallback)
+            : AudioIODevice ("d", "t"), sizes (std::move (s)), currentSize (current), defaultSize (fallback)
+        {
+        }
+
+        juce::StringArray getOutputChannelNames() override { return {}; }
+        juce::StringArray getInputChannelNames() override { return {}; }
+        juce::Array<double> getAvailableSampleRates() override { return { 96000.0, 44100.0, 12345.0 }; }
+        juce::Array<int> getAvailableBufferSizes() override { return sizes; }
+        int getDefaultBufferSize() override { return defaultSize; }
+        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+        void close() override {}
+        bool isOpen() override { return true; }
+        void start (juce::AudioIODeviceCallback*) override {}
+        void stop() override {}
+        bool isPlaying() override { return true; }
+        juce::String getLastError() override { return {}; }
+        int getCurrentBufferSizeSamples() override { return currentSize; }
+        double getCurrentSampleRate() override { return 44100.0; }
+        int getCurrentBitDepth() override { return 32; }
+        juce::BigInteger getActiveOutputChannels() const override { return {}; }
+        juce::BigInteger getActiveInputChannels() const override { return {}; }
+        int getOutputLatencyInSamples() override { return 0; }
+        int getInputLatencyInSamples() override { return 0; }
+
+        juce::Array<int> sizes;
+        int currentSize, defaultSize;
+    };
+
+    const struct
+    {
+        juce::Array<int> offered;
+        int current, fallback;
+        juce::Array<int> expected;
+    } cases[] = {
+        { { 32, 64, 128, 256, 480, 512, 1024, 2048 }, 512, 512, { 64, 128, 256, 512, 1024 } },
+        { { 32, 64, 128, 256, 480, 512, 1024, 2048 }, 2048, 480, { 64, 128, 256, 480, 512, 1024, 2048 } },
+        // A short list stays whole.
+        { { 96, 192, 32 }, 192, 96, { 32, 96, 192 } },
+        // A long list with fewer than three common sizes stays whole.
+        { { 10, 20, 30, 40, 50, 60, 64, 128 }, 20, 20, { 10, 20, 30, 40, 50, 60, 64, 128 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Device d (c.offered, c.current, c.fallback);
+        EXPECT_EQ (AudioProcessorDriver::getUsableBufferSizes (&d), c.expected);
+    }
+
+    Device d ({}, 0, 0);
+    EXPECT_EQ (AudioProcessorDriver::getUsableSampleRates (&d), (juce::Array<double>{ 44100.0, 96000.0 }));
+    EXPECT_TRUE (AudioProcessorDriver::getUsableBufferSizes (nullptr).isEmpty());
+
+    for (const auto& [highest, pair] :
+         std::vector<std::pair<int, int>>{ { -1, -1 }, { 0, 0 }, { 1, 0 }, { 3, 1 }, { 5, 2 } })
+        EXPECT_EQ (ScriptingApi::Settings::getOutputPairForHighestChannel (highest), pair) << highest;
+}
+
+TEST (ChannelPairNames, TheSharedPartEndsAtAWordBreak)
+{
+    const struct
+    {
+        const char *first, *second, *expected;
+    } cases[] = {
+        { "Out 1", "Out 2", "Out 1 + 2" },
+        { "1", "2", "1 + 2" },
+        { "Left", "Right", "Left + Right" },
+        { "Out 1", "Out 12", "Out 1 + 12" },
+        { "Speaker Out L", "Speaker Out R", "Speaker Out L + R" },
+        { " Main ", "Main Right ", "Main + Main Right" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (VezuSettings::Data::makeChannelPairName (c.first, c.second), c.expected)
+            << c.first << " / " << c.second;
+
+    EXPECT_TRUE (VezuSettings::getChannelPairNames (nullptr).isEmpty());
+}
+
+TEST (DateText, TheZoneOffsetFollowsTheLocalTime)
+{
+    const auto* previous = std::getenv ("TZ");
+    const juce::String saved = previous != nullptr ? previous : "";
+
+    auto withZone = [] (const char* zone)
+    {
+        setenv ("TZ", zone, 1);
+        tzset();
+    };
+
+    const struct
+    {
+        const char* zone;
+        juce::int64 ms;
+        bool dividers;
+        const char* expected;
+    } cases[] = {
+        { "UTC", 0, true, "1970-01-01T00:00:00.000Z" },
+        { "UTC-1", 0, true, "1970-01-01T01:00:00.000+01:00" },
+        { "UTC-1", 0, false, "19700101T010000.000+0100" },
+        { "XYZ+3:30", 0, true, "1969-12-31T20:30:00.000-03:30" },
+        // Before 1970 the milliseconds stay in their place.
+        { "UTC", -1, true, "1969-12-31T23:59:59.999Z" },
+        { "UTC", -86400000, false, "19691231T000000.000Z" },
+    };
+
+    for (const auto& c : cases)
+    {
+        withZone (c.zone);
+        const auto text = ScriptingApi::Date::toISO8601 (c.ms, c.dividers);
+        EXPECT_EQ (text, c.expected) << c.zone << " " << c.ms;
+        EXPECT_EQ (ScriptingApi::Date::fromISO8601 (text), c.ms) << text;
+    }
+
+    if (previous != nullptr)
+        setenv ("TZ", saved.toRawUTF8(), 1);
+    else
+        unsetenv ("TZ");
+
+    tzset();
+}
+
+} // namespace vezu::test
