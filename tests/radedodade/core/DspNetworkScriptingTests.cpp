@@ -85,7 +85,7 @@ TEST_F (NetworkScripting, LongBuffersArriveInPiecesOfThePreparedBlockSize)
                                          { 0, {} } })
     {
         rec->blockSizes.clear();
-        call (*network, "processBlock", { buffers (2, numSamples) });
+        call (*network, "processBlock", { juce::var (buffers (2, numSamples)) });
         EXPECT_EQ (rec->blockSizes, expected) << numSamples;
     }
 }
@@ -106,7 +106,7 @@ TEST_F (NetworkScripting, OnlyThePreparedChannelsAndAtMostSixteenAreProcessed)
         // Elements that are no buffer are skipped, not counted.
         auto list = buffers (row.numBuffers, 16);
         list.insert (1, "not a buffer");
-        call (*network, "processBlock", { list });
+        call (*network, "processBlock", { juce::var (list) });
         list.remove (1);
 
         for (int i = 0; i < row.numBuffers; ++i)
@@ -123,7 +123,7 @@ TEST_F (NetworkScripting, BuffersOfUnequalLengthStopTheCallBeforeAnythingIsProce
     auto list = buffers (2, 16);
     list.add (buffers (1, 8)[0]);
 
-    EXPECT_EQ (errorOf (*network, "processBlock", { list }), "Buffer mismatch");
+    EXPECT_EQ (errorOf (*network, "processBlock", { juce::var (list) }), "Buffer mismatch");
 
     for (auto& b : list)
         EXPECT_EQ (firstSample (b), 1.0f);
@@ -137,7 +137,7 @@ TEST_F (NetworkScripting, UnpreparedOrFailingNetworksLeaveTheBuffersAlone)
     call (*network, "prepareToPlay", { 48000.0, 64 });
 
     auto list = buffers (2, 16);
-    call (*network, "processBlock", { list });
+    call (*network, "processBlock", { juce::var (list) });
     EXPECT_EQ (firstSample (list[0]), 1.0f);
 
     // A network with an error passes every block.
@@ -147,7 +147,7 @@ TEST_F (NetworkScripting, UnpreparedOrFailingNetworksLeaveTheBuffersAlone)
     dynamic_cast<StandInGain*> (network->getNodeWithId ("gain"))->gain = 0.5f;
     ASSERT_GT (network->getErrorHandler().getNumErrors(), 0);
 
-    call (*network, "processBlock", { list });
+    call (*network, "processBlock", { juce::var (list) });
     EXPECT_EQ (firstSample (list[0]), 1.0f);
 }
 
@@ -198,7 +198,7 @@ TEST_F (NetworkScripting, CallsAfterTheHolderIsGoneStopWithAnError)
     EXPECT_EQ (errorOf (*n, "create", { "core.gain", "" }), gone);
     EXPECT_EQ (errorOf (*n, "get", { "gain" }), gone);
     EXPECT_EQ (errorOf (*n, "setForwardControlsToParameters", { false }), gone);
-    EXPECT_EQ (errorOf (*n, "processBlock", { buffers (1, 4) }), gone);
+    EXPECT_EQ (errorOf (*n, "processBlock", { juce::var (buffers (1, 4)) }), gone);
     EXPECT_EQ (errorOf (*node, "isBypassed"), gone);
     EXPECT_EQ (errorOf (*node, "get", { "Gain" }), gone);
     EXPECT_EQ (errorOf (*node, "setParent", { juce::var ("net"), -1 }), gone);
