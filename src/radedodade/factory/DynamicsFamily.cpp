@@ -1,16 +1,23 @@
 #include "radedodade/factory/LibraryFamilies.h"
 
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/factory/IllegalPoly.h"
+#include "radedodade/nodes/dynamics/DynamicsNodes.h"
+
 namespace radedodade::dynamics
 {
 
 Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
-    // Types kept out of poly networks get createIllegalPoly<Wrapper, Type> as their poly entry.
-    addPolyPair ("gate", createNothing, createNothing);
-    addPolyPair ("comp", createNothing, createNothing);
-    addPolyPair ("limiter", createNothing, createNothing);
-    addPolyPair ("updown_comp", createNothing, createNothing);
-    addPolyPair ("envelope_follower", createNothing, createNothing);
+    // Only the envelope follower has a polyphonic form; the others refuse poly networks.
+    addPolyPair ("gate", createIllegalPoly<InterpretedModNode, gate_node>, InterpretedModNode::createNode<gate_node>);
+    addPolyPair ("comp", createIllegalPoly<InterpretedModNode, comp_node>, InterpretedModNode::createNode<comp_node>);
+    addPolyPair ("limiter", createIllegalPoly<InterpretedModNode, limiter_node>,
+                 InterpretedModNode::createNode<limiter_node>);
+    addPolyPair ("updown_comp", createIllegalPoly<InterpretedModNode, updown_comp_node>,
+                 InterpretedModNode::createNode<updown_comp_node>);
+    addPolyPair ("envelope_follower", InterpretedModNode::createNode<envelope_follower_node<256>>,
+                 InterpretedModNode::createNode<envelope_follower_node<1>>);
 }
 
 juce::Identifier Factory::getId() const

@@ -4,6 +4,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/factory/IllegalPoly.h"
 #include "radedodade/factory/LibraryFamilies.h"
+#include "radedodade/nodes/dynamics/DynamicsNodes.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -230,41 +231,32 @@ TEST_F (NodeFactoryTest, TheEmbeddedNetworksPathsHaveTheirFamilysEntry)
 }
 
 //==============================================================================
-struct PolyTestParameters
-{
-    static juce::Identifier getStaticId() { return "blocked"; }
-    static const char* getDescription() { return "Works in mono"; }
-    void process (ProcessDataDyn&) { ++processed; }
-    void setDepth (double) {}
-
-    void createParameters (ParameterDataList& list)
-    {
-        list.add (createParameterData<&PolyTestParameters::setDepth> (*this, 0, "Depth"));
-    }
-
-    int processed = 0;
-};
-
 TEST_F (NodeFactoryTest, ABlockedTypeLoadsInAPolyNetworkButRefusesToBePrepared)
 {
-    auto tree = makeNodeTree ("blocked1", "fx.blocked");
+    auto tree = makeNodeTree ("blocked1", "dynamics.gate");
     poly.getValueTree().appendChild (tree, nullptr);
-    NodeBase::Ptr node = createIllegalPoly<InterpretedNode, PolyTestParameters> (&poly, tree);
+    NodeBase::Ptr node = createIllegalPoly<InterpretedModNode, dynamics::gate_node> (&poly, tree);
 
     EXPECT_EQ (node->getNodeDescription(), "(not available in a poly network)");
     EXPECT_TRUE (node->isPolyphonic());
-    EXPECT_EQ (node->getNumParameters(), 1);
+    EXPECT_EQ (node->getNumParameters(), 5) << "the gate's own parameters";
 
     node->prepare ({ 44100.0, 512, 2, poly.getPolyHandler() });
     const auto error = poly.getErrorHandler().getErrorForNode (node.get());
     EXPECT_EQ (error.code, (int) Error::IllegalPolyphony);
     EXPECT_EQ (Error::getErrorMessage (error), "Can't use this node in a polyphonic network");
 
-    ProcessDataDyn block;
+    // A closed gate would silence this; the placeholder leaves it.
+    float samples[4] = { 0.5f, 0.5f, 0.5f, 0.5f };
+    float* channels[] = { samples };
+    ProcessDataDyn block{ channels, nullptr, 4, 0, 1 };
     node->process (block);
+    EXPECT_EQ (samples[3], 0.5f);
+
     auto& wrapped =
-        *static_cast<wrap::illegal_poly<PolyTestParameters>*> (dynamic_cast<WrapperNode&> (*node).getWrappedObject());
-    EXPECT_EQ (wrapped.obj.processed, 0);
+        *static_cast<wrap::illegal_poly<dynamics::gate_node>*> (dynamic_cast<WrapperNode&> (*node).getWrappedObject());
+    EXPECT_EQ (wrapped.obj.slot.getOwnObject()->getCurrentWriter(), &wrapped.obj.node)
+        << "the display slot is connected";
 }
 
 struct ThrowsWhenInitialised

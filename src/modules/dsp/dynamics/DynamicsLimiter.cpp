@@ -17,7 +17,8 @@ void DynamicsLimiter::setSampleRate (double newSampleRate)
     if (newSampleRate > 0.0)
         sampleRate = newSampleRate;
 
-    const int longest = static_cast<int> (std::ceil (sampleRate * maxLookaheadMs * 0.001));
+    const int longest = maxLookaheadSamples > 0 ? maxLookaheadSamples
+                                                : static_cast<int> (std::ceil (sampleRate * maxLookaheadMs * 0.001));
     const auto size = static_cast<std::size_t> (juce::nextPowerOfTwo (longest + 1));
     leftDelay.assign (size, 0.0);
     rightDelay.assign (size, 0.0);
@@ -49,7 +50,9 @@ void DynamicsLimiter::beginBlock() noexcept
     envelope.setCoefficients (getAttack(), getRelease(), sampleRate);
 
     const double lookahead = getAttack() * sampleRate * 0.001;
-    const double longest = juce::jmin (static_cast<double> (mask), sampleRate * maxLookaheadMs * 0.001);
+    const double longest =
+        juce::jmin (static_cast<double> (mask), maxLookaheadSamples > 0 ? static_cast<double> (maxLookaheadSamples)
+                                                                        : sampleRate * maxLookaheadMs * 0.001);
     holdLength = lookahead > 0.0 ? juce::roundToInt (juce::jmin (lookahead, longest)) : 0;
 }
 

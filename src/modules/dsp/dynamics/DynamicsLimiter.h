@@ -22,7 +22,8 @@ namespace vezu
     it is applied to: no output sample is ever louder than the threshold.
 
     Starts at threshold 0 dB, attack 1 ms, release 10 ms. The look-ahead is limited to
-    maxLookaheadMs; longer attack times still set the envelope. Threads: see DynamicsStage;
+    maxLookaheadMs (or a count of samples an owner sets); longer attack times still set the
+    envelope. Threads: see DynamicsStage;
     setSampleRate() allocates the delay memory and so belongs to prepare.
 */
 class DynamicsLimiter final : public DynamicsStage
@@ -71,6 +72,38 @@ public:
         return gain;
     }
 
+    /** Audio thread: keyed on another signal's magnitude (a sidechain); the gain follows the
+        key alone, so only the key is kept below the threshold. */
+    double processKeyedFrame (double key, double& left, double& right) noexcept
+    {
+        const double g = nextEnvelope (std::abs (key));
+        const auto delayedIndex = static_cast<std::size_t> ((writeIndex - holdLength) & mask);
+        leftDelay[static_cast<std::size_t> (writeIndex)] = left;
+        rightDelay[static_cast<std::size_t> (writeIndex)] = right;
+        writeIndex = (writeIndex + 1) & mask;
+
+        gain = thresholdGain / g;
+        left = leftDelay[delayedIndex] * gain;
+        right = rightDelay[delayedIndex] * gain;
+        return gain;
+    }
+
+    double processKeyedFrame (double key, double& mono) noexcept
+    {
+        const double g = nextEnvelope (std::abs (key));
+        const auto delayedIndex = static_cast<std::size_t> ((writeIndex - holdLength) & mask);
+        leftDelay[static_cast<std::size_t> (writeIndex)] = mono;
+        writeIndex = (writeIndex + 1) & mask;
+
+        gain = thresholdGain / g;
+        mono = leftDelay[delayedIndex] * gain;
+        return gain;
+    }
+
+    /** Prepare, before setSampleRate: the look-ahead is limited to this many samples instead of
+        maxLookaheadMs (0 or below: maxLookaheadMs again). */
+    void setMaxLookaheadSamples (int numSamples) noexcept { maxLookaheadSamples = numSamples; }
+
     /** Audio thread: a block of one channel (right == nullptr, or the same as left) or two. */
     void process (float* left, float* right, int numSamples) noexcept;
 
@@ -105,6 +138,7 @@ private:
     int writeIndex = 0;
     int holdLength = 0;
     int holdCounter = 0;
+    int maxLookaheadSamples = 0;
     double heldPeak = 0.0;
     double thresholdGain = 1.0;
     double gain = 1.0;

@@ -105,6 +105,22 @@ public:
         return g;
     }
 
+    /** Audio thread: keyed on another signal's magnitude (a sidechain). */
+    double processKeyedFrame (double key, double& left, double& right) noexcept
+    {
+        const double g = self().computeGain (std::abs (key));
+        left *= g;
+        right *= g;
+        return g;
+    }
+
+    double processKeyedFrame (double key, double& mono) noexcept
+    {
+        const double g = self().computeGain (std::abs (key));
+        mono *= g;
+        return g;
+    }
+
     /** Audio thread: a block of one channel (right == nullptr, or the same as left) or two. */
     void process (float* left, float* right, int numSamples) noexcept
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "radedodade/core/NodeBase.h"
+#include "radedodade/data/DataWrapper.h"
 #include "radedodade/data/DynamicSlot.h"
 #include "radedodade/data/DynamicSlotTypes.h"
 #include "radedodade/nodes/core/Peak.h"
@@ -11,30 +12,7 @@
 namespace radedodade::core
 {
 
-/** The slot owns its object from construction and connects it to the node at once (and the
-    host's object its "Index" names once initialise binds it to the network). Declared after the
-    node, so it goes first. */
-template <class NodeType, class SlotType> struct DataNode : public data::pimpl::provider_base
-{
-    static constexpr int NumVoices = NodeType::NumVoices;
-    static juce::Identifier getStaticId() { return NodeType::getStaticId(); }
-    static const char* getDescription() { return NodeType::getDescription(); }
-    static constexpr bool isNormalisedModulation() { return NodeType::isNormalisedModulation(); }
-
-    data::pimpl::base* getDataSlot() override { return &slot; }
-
-    void initialise (NodeBase* wrapperNode) { slot.initialise (wrapperNode); }
-    void prepare (PrepareSpecs specs) { node.prepare (specs); }
-    void reset() { node.reset(); }
-    void process (ProcessDataDyn& d) { node.process (d); }
-    void processFrame (MonoFrame& f) { node.processFrame (f); }
-    void processFrame (StereoFrame& f) { node.processFrame (f); }
-    bool handleModulation (double& value) { return node.handleModulation (value); }
-    void setExternalData (const diza::ExternalData& d, int index) { node.setExternalData (d, index); }
-
-    NodeType node;
-    SlotType slot{ node, 0 };
-};
+template <class NodeType, class SlotType> using DataNode = wrap::data<NodeType, SlotType>;
 
 using peak_node = DataNode<peak, data::dynamic::displaybuffer>;
 using peak_unscaled_node = DataNode<peak_unscaled, data::dynamic::displaybuffer>;

@@ -1,0 +1,105 @@
+// A node type that reads a data object, as a network creates it: the node followed by its data
+// slot (a table, a display buffer ...), which owns its own object from construction.
+#pragma once
+
+#include "radedodade/core/OpaqueNode.h"
+#include "radedodade/data/DynamicSlot.h"
+
+namespace radedodade::wrap
+{
+
+namespace data_detail
+{
+// clang-format off
+template <typename T, typename = void> struct hasStaticDescription : std::false_type {};
+template <typename T> struct hasStaticDescription<T, std::void_t<decltype (juce::String (T::getDescription()))>> : std::true_type {};
+// clang-format on
+} // namespace data_detail
+
+/** The slot connects its own object to the node at once (and the host's object its "Index"
+    names once initialise binds it to the network). Declared after the node, so it goes first.
+    Everything the node offers is passed on; initialise reaches the node before the slot. */
+template <class NodeType, class SlotType> struct data : public radedodade::data::pimpl::provider_base
+{
+    static constexpr int NumVoices = opaque_detail::numVoicesOf<NodeType>();
+    static juce::Identifier getStaticId() { return NodeType::getStaticId(); }
+
+    juce::String getDescription() const
+    {
+        if constexpr (data_detail::hasStaticDescription<NodeType>::value)
+            return NodeType::getDescription();
+        else if constexpr (opaque_detail::hasDescription<NodeType>::value)
+            return node.getDescription();
+        else
+            return {};
+    }
+
+    bool isNormalisedModulation() const
+    {
+        if constexpr (opaque_detail::hasNormalisedFlag<NodeType>::value)
+            return node.isNormalisedModulation();
+        else
+            return false;
+    }
+
+    radedodade::data::pimpl::base* getDataSlot() override { return &slot; }
+
+    void initialise (NodeBase* wrapperNode)
+    {
+        if constexpr (opaque_detail::hasInitialise<NodeType>::value)
+            node.initialise (wrapperNode);
+
+        slot.initialise (wrapperNode);
+    }
+
+    void createParameters (ParameterDataList& list)
+    {
+        if constexpr (opaque_detail::hasParameters<NodeType>::value)
+            node.createParameters (list);
+        else
+            juce::ignoreUnused (list);
+    }
+
+    void prepare (PrepareSpecs specs)
+    {
+        if constexpr (opaque_detail::hasPrepare<NodeType>::value)
+            node.prepare (specs);
+        else
+            juce::ignoreUnused (specs);
+    }
+
+    void reset()
+    {
+        if constexpr (opaque_detail::hasReset<NodeType>::value)
+            node.reset();
+    }
+
+    void process (ProcessDataDyn& d) { node.process (d); }
+
+    void processFrame (MonoFrame& f)
+    {
+        if constexpr (opaque_detail::hasMonoFrame<NodeType>::value)
+            node.processFrame (f);
+    }
+
+    void processFrame (StereoFrame& f)
+    {
+        if constexpr (opaque_detail::hasStereoFrame<NodeType>::value)
+            node.processFrame (f);
+    }
+
+    bool handleModulation (double& value)
+    {
+        if constexpr (opaque_detail::hasModulation<NodeType>::value)
+            return node.handleModulation (value);
+        else
+            return juce::ignoreUnused (value), false;
+    }
+
+    void setExternalData (const diza::ExternalData& d, int index) { node.setExternalData (d, index); }
+
+    NodeType node;
+    SlotType slot{ node, 0 };
+};
+
+} // namespace radedodade::wrap
