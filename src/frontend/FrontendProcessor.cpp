@@ -21,6 +21,7 @@
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/synths/AudioLooper.h"
+#include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "scripting/processor/ScriptModuleTypes.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/PoolDataProvider.h"
@@ -46,6 +47,7 @@ std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
     registerEffectModuleTypes();
     registerSynthModuleTypes();
     registerScriptModuleTypes();
+    radedodade::analyse::Helpers::registerPropertyObjectTypes();
     FrontendHostFactory::registerFamily();
     return std::make_unique<ModulatorSynthChain> (mc, "Master Chain", 256);
 }

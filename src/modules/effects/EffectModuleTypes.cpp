@@ -1,5 +1,6 @@
 #include "modules/effects/EffectModuleTypes.h"
 
+#include "modules/effects/AnalyserEffect.h"
 #include "modules/effects/ChorusEffect.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
@@ -59,6 +60,7 @@ void registerEffectModuleTypes()
     addCreator<MidiMetronome>();
     addCreator<SlotFX>();
     addCreator<SendEffect>();
+    addCreator<AnalyserEffect>();
 
     addCreator<HarmonicMonophonicFilter>();
 

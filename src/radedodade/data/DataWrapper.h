@@ -96,6 +96,22 @@ template <class NodeType, class SlotType> struct data : public radedodade::data:
             return juce::ignoreUnused (value), false;
     }
 
+    bool isProcessingVezuEvent() const
+    {
+        if constexpr (opaque_detail::hasEventFlag<NodeType>::value)
+            return node.isProcessingVezuEvent();
+        else
+            return false;
+    }
+
+    void handleVezuEvent (vezu::VezuEvent& e)
+    {
+        if constexpr (opaque_detail::hasEvent<NodeType>::value)
+            node.handleVezuEvent (e);
+        else
+            juce::ignoreUnused (e);
+    }
+
     void setExternalData (const diza::ExternalData& d, int index) { node.setExternalData (d, index); }
 
     NodeType node;

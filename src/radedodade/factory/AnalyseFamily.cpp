@@ -1,13 +1,18 @@
 #include "radedodade/factory/LibraryFamilies.h"
 
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/nodes/analyse/AnalyserNodes.h"
+
 namespace radedodade::analyse
 {
 
 Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
-    addMonoEntry ("fft", createNothing);
-    addMonoEntry ("oscilloscope", createNothing);
-    addMonoEntry ("goniometer", createNothing);
+    Helpers::registerPropertyObjectTypes();
+
+    addMonoEntry ("fft", InterpretedNode::createNode<fft>);
+    addMonoEntry ("oscilloscope", InterpretedNode::createNode<oscilloscope>);
+    addMonoEntry ("goniometer", InterpretedNode::createNode<goniometer>);
     addSharedEntry ("specs", createNothing);
 }
 
