@@ -236,9 +236,25 @@ void DspNetwork::runPostInitFunctions()
 {
     for (int i = 0; i < postInitFunctions.size();)
     {
-        auto f = postInitFunctions.getReference (i);
+        auto item = postInitFunctions.getReference (i);
+        bool done = false;
 
-        if (f())
+        // A check that fails stays queued and runs again at the next run; the others go on.
+        try
+        {
+            done = item.f();
+        }
+        catch (const Error& e)
+        {
+            auto* node = item.owner != nullptr ? item.owner.get() : root.get();
+
+            if (node != nullptr)
+                errorHandler.addError (node, e);
+            else
+                errorHandler.addNetworkError (e, Error::getErrorMessage (e));
+        }
+
+        if (done)
             postInitFunctions.remove (i);
         else
             ++i;

@@ -190,7 +190,12 @@ public:
     //==============================================================================
     // Post-initialisation: work that waits until something else exists.
 
-    void addPostInitFunction (std::function<bool()> f) { postInitFunctions.add (std::move (f)); }
+    /** A radedodade::Error the function throws becomes an error of owner (of the root node
+        when there is none) and keeps the function queued. */
+    void addPostInitFunction (std::function<bool()> f, NodeBase* owner = nullptr)
+    {
+        postInitFunctions.add ({ std::move (f), owner });
+    }
 
     /** Runs the queue from the front; functions that answer true leave it. */
     void runPostInitFunctions();
@@ -362,7 +367,13 @@ private:
     NetworkParameterHandler parameterHandler{ *this };
     juce::String networkId;
     vezu::valuetree::PropertyListener rootIdListener;
-    juce::Array<std::function<bool()>> postInitFunctions;
+    struct PostInitFunction
+    {
+        std::function<bool()> f;
+        juce::WeakReference<NodeBase> owner;
+    };
+
+    juce::Array<PostInitFunction> postInitFunctions;
     PrepareSpecs currentSpecs;
     double preparedSampleRate = 0.0;
     int hostBlockSize = 0;

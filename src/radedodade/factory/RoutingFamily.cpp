@@ -1,7 +1,11 @@
 #include "radedodade/factory/LibraryFamilies.h"
 
+#include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
+#include "radedodade/nodes/routing/ChannelNodes.h"
+#include "radedodade/nodes/routing/RoutingMatrix.h"
+#include "radedodade/nodes/routing/SendReceive.h"
 
 namespace radedodade::routing
 {
@@ -11,13 +15,13 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     // Before the first entry: nested networks find their modulation slots by this property.
     NodePropertyRegistry::addNodeToProperty ("public_mod", PropertyIds::IsPublicMod);
 
-    addMonoEntry ("matrix", createNothing);
-    addPolyPair ("send", createNothing, createNothing);
-    addPolyPair ("receive", createNothing, createNothing);
-    addMonoEntry ("ms_encode", createNothing);
-    addMonoEntry ("ms_decode", createNothing);
+    addMonoEntry ("matrix", InterpretedNode::createNode<dynamic_matrix>);
+    addPolyPair ("send", InterpretedNode::createNode<send256>, InterpretedNode::createNode<send1>);
+    addPolyPair ("receive", InterpretedNode::createNode<receive256>, InterpretedNode::createNode<receive1>);
+    addMonoEntry ("ms_encode", InterpretedNode::createNode<ms_encode>);
+    addMonoEntry ("ms_decode", InterpretedNode::createNode<ms_decode>);
     addMonoEntry ("public_mod", createNothing);
-    addPolyPair ("selector", createNothing, createNothing);
+    addPolyPair ("selector", InterpretedNode::createNode<selector<256>>, InterpretedNode::createNode<selector<1>>);
     addMonoEntry ("global_send", createNothing);
     addPolyPair ("global_receive", createNothing, createNothing);
     addMonoEntry ("global_cable", createNothing);

@@ -1,0 +1,142 @@
+// Routing nodes that move channels within one block: the mid/side encoder and decoder, and the
+// selector that moves a group of channels to or from a channel index.
+
+#pragma once
+
+#include "radedodade/core/OpaqueNode.h"
+#include "radedodade/core/ParameterData.h"
+#include "radedodade/core/PerVoiceData.h"
+#include "radedodade/core/ProcessingTypes.h"
+#include "radedodade/routing/RoutingBases.h"
+
+#include <atomic>
+
+namespace vezu
+{
+class VezuEvent;
+}
+
+namespace radedodade::routing
+{
+
+/** Stereo only: other channel counts pass unchanged. */
+struct ms_encode
+{
+    static constexpr int NumVoices = 1;
+    static const char* getDescription() { return "A MS encoder (`L-R -> M-S`)"; }
+
+    static juce::Identifier getStaticId()
+    {
+        static const juce::Identifier id ("ms_encode");
+        return id;
+    }
+
+    void prepare (PrepareSpecs) noexcept {}
+    void reset() noexcept {}
+    void handleVezuEvent (vezu::VezuEvent&) noexcept {}
+    void createParameters (ParameterDataList&) {}
+
+    void process (ProcessDataDyn& d) noexcept
+    {
+        if (d.numChannels != 2)
+            return;
+
+        for (int i = 0; i < d.numSamples; ++i)
+            encode (d.channels[0][i], d.channels[1][i]);
+    }
+
+    void processFrame (MonoFrame&) noexcept {}
+    void processFrame (StereoFrame& f) noexcept { encode (f[0], f[1]); }
+
+    static void encode (float& l, float& r) noexcept
+    {
+        const float m = (l + r) * 0.5f;
+        const float s = (l - r) * 0.5f;
+        l = m;
+        r = s;
+    }
+};
+
+struct ms_decode
+{
+    static constexpr int NumVoices = 1;
+    static const char* getDescription() { return "A MS decoder (`M-S -> L-R`)"; }
+
+    static juce::Identifier getStaticId()
+    {
+        static const juce::Identifier id ("ms_decode");
+        return id;
+    }
+
+    void prepare (PrepareSpecs) noexcept {}
+    void reset() noexcept {}
+    void handleVezuEvent (vezu::VezuEvent&) noexcept {}
+    void createParameters (ParameterDataList&) {}
+
+    void process (ProcessDataDyn& d) noexcept
+    {
+        if (d.numChannels != 2)
+            return;
+
+        for (int i = 0; i < d.numSamples; ++i)
+            decode (d.channels[0][i], d.channels[1][i]);
+    }
+
+    void processFrame (MonoFrame&) noexcept {}
+    void processFrame (StereoFrame& f) noexcept { decode (f[0], f[1]); }
+
+    static void decode (float& m, float& s) noexcept
+    {
+        const float l = m + s;
+        const float r = m - s;
+        m = l;
+        s = r;
+    }
+};
+
+/** Moves "NumChannels" channels: from "ChannelIndex" on to the front, or with "SelectOutput"
+    from the front to "ChannelIndex"; "ClearOtherChannels" silences the rest. */
+template <int NV> class selector : public selector_base, public polyphonic_base
+{
+public:
+    static constexpr int NumVoices = NV;
+    static juce::Identifier getStaticId();
+    static const char* getDescription() { return "A dynamic router of the first channel (pair)"; }
+
+    selector() : polyphonic_base (getStaticId()) {}
+
+    void prepare (PrepareSpecs specs) noexcept
+    {
+        numChannelsPrepared = specs.numChannels;
+        channelIndex.prepare (specs.voiceIndex);
+    }
+
+    void reset() noexcept {}
+    void handleVezuEvent (vezu::VezuEvent&) noexcept {}
+
+    void process (ProcessDataDyn& d) noexcept;
+    void processFrame (MonoFrame& f) noexcept { processValues (f.data(), 1); }
+    void processFrame (StereoFrame& f) noexcept { processValues (f.data(), 2); }
+
+    /** Any thread. Rounded to the nearest (halves to even), 0 ... 16. */
+    void setChannelIndex (double v) noexcept;
+    void setNumChannels (double v) noexcept;
+    void setSelectOutput (double v) noexcept { selectOutput.store (v > 0.5, std::memory_order_relaxed); }
+    void setClearOtherChannels (double v) noexcept { clearOthers.store (v > 0.5, std::memory_order_relaxed); }
+
+    void createParameters (ParameterDataList& list);
+
+    int getChannelIndex() const noexcept { return channelIndex.get().load (std::memory_order_relaxed); }
+    int getNumChannelsToMove() const noexcept { return numChannels.load (std::memory_order_relaxed); }
+
+private:
+    void processValues (float* values, int count) noexcept;
+
+    int numChannelsPrepared = 0;
+    PerVoiceData<std::atomic<int>, NV> channelIndex;
+    std::atomic<int> numChannels{ 1 };
+    std::atomic<bool> selectOutput{ false };
+    std::atomic<bool> clearOthers{ true };
+};
+
+} // namespace radedodade::routing
