@@ -1,7 +1,10 @@
-// container.oversample at 2x and 4x (children: an empty chain) in a network at 48 kHz with
-// 64-sample stereo blocks, against juce::dsp::Oversampling up- and down-sampling the same blocks
-// directly with the same settings. ratio: the container's time per block over the framework's,
-// both timed in the same run (wall clock).
+// Containers in a network at 48 kHz with 64-sample stereo blocks against the same work done by
+// hand: container.oversample at 2x and 4x (children: an empty chain) against
+// juce::dsp::Oversampling up- and down-sampling the same blocks; container.repitch at 1.5 (an
+// empty chain) against JUCE's Catmull-Rom interpolators resampling each channel there and back;
+// container.clone running four serial clones of core.gain against four gains applied by hand.
+// ratio: the container's time per block over the baseline's, both timed in the same run (wall
+// clock).
 
 #include "support/radedodade/TestNodes.h"
 
@@ -108,5 +111,140 @@ void BM_JuceOversampling (benchmark::State& state)
 
 BENCHMARK (BM_OversampleContainer)->Arg (2)->Arg (4);
 BENCHMARK (BM_JuceOversampling)->Arg (2)->Arg (4);
+
+template <typename F> double secondsPerBlock (benchmark::IterationCount blocks, F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+
+    for (benchmark::IterationCount i = 0; i < blocks; ++i)
+        f();
+
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+           (double) std::max<benchmark::IterationCount> (blocks, 1);
+}
+
+juce::ValueTree parameterTree (const juce::String& id, double value, double maxValue)
+{
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::ID, id, nullptr);
+    p.setProperty (PropertyIds::MinValue, 0.0, nullptr);
+    p.setProperty (PropertyIds::MaxValue, maxValue, nullptr);
+    p.setProperty (PropertyIds::Value, value, nullptr);
+    return p;
+}
+
+/** The network's time per block for the container tree, over the baseline's. */
+template <typename Baseline> void runAgainst (benchmark::State& state, juce::ValueTree tree, Baseline&& baseline)
+{
+    DspNetwork network (makeNetwork ("bench", { tree }));
+    network.setNumChannels (2);
+    network.prepareToPlay (sampleRate, blockSize);
+
+    // A network with an error processes nothing: that would time no work at all.
+    if (network.getErrorHandler().getNumErrors() > 0)
+    {
+        state.SkipWithError ("the network has an error");
+        return;
+    }
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    fill (buffer);
+    ProcessDataDyn d{ const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, blockSize, 0, 2 };
+
+    const auto start = std::chrono::steady_clock::now();
+
+    for (auto _ : state)
+    {
+        network.process (d);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+    }
+
+    const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+                        (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["ratio"] = ours / baseline (state.iterations());
+}
+
+void BM_RepitchContainer (benchmark::State& state)
+{
+    ScopedTestFactories factories;
+    constexpr double factor = 1.5;
+
+    auto rp = makeNode ("rp", "container.repitch");
+    rp.getOrCreateChildWithName (PropertyIds::Parameters, nullptr)
+        .appendChild (parameterTree ("RepitchFactor", factor, 2.0), nullptr);
+    rp.getOrCreateChildWithName (PropertyIds::Nodes, nullptr)
+        .appendChild (makeNode ("empty", "container.chain"), nullptr);
+
+    runAgainst (state, rp,
+                [] (benchmark::IterationCount blocks)
+                {
+                    const auto m = (int) std::lround ((float) (blockSize / factor));
+                    juce::CatmullRomInterpolator up[2], down[2];
+                    juce::AudioBuffer<float> buffer (2, blockSize), work (2, 2 * blockSize + 3);
+                    fill (buffer);
+
+                    return secondsPerBlock (blocks,
+                                            [&]
+                                            {
+                                                for (int c = 0; c < 2; ++c)
+                                                {
+                                                    up[c].process ((double) blockSize / m, buffer.getReadPointer (c),
+                                                                   work.getWritePointer (c), m, blockSize, 0);
+                                                    down[c].process ((double) m / blockSize, work.getReadPointer (c),
+                                                                     buffer.getWritePointer (c), blockSize, m, 0);
+                                                }
+
+                                                benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+                                            });
+                });
+}
+
+void BM_CloneContainer (benchmark::State& state)
+{
+    ScopedTestFactories factories;
+    constexpr int numClones = 4;
+
+    auto clone = makeNode ("clone", "container.clone");
+    auto parameters = clone.getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+    parameters.appendChild (parameterTree ("NumClones", numClones, 16.0), nullptr);
+    parameters.appendChild (parameterTree ("SplitSignal", 0.0, 2.0), nullptr);
+    auto list = clone.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (int i = 0; i < numClones; ++i)
+    {
+        auto chain = makeNode ("c" + juce::String (i), "container.chain");
+        auto g = makeNode ("g" + juce::String (i), "core.gain");
+        g.getOrCreateChildWithName (PropertyIds::Parameters, nullptr)
+            .appendChild (parameterTree ("Gain", 1.0, 2.0), nullptr);
+        chain.getOrCreateChildWithName (PropertyIds::Nodes, nullptr).appendChild (g, nullptr);
+        list.appendChild (chain, nullptr);
+    }
+
+    runAgainst (state, clone,
+                [] (benchmark::IterationCount blocks)
+                {
+                    juce::AudioBuffer<float> buffer (2, blockSize);
+                    fill (buffer);
+                    std::atomic<float> gains[numClones];
+
+                    for (auto& g : gains)
+                        g.store (1.0f);
+
+                    return secondsPerBlock (blocks,
+                                            [&]
+                                            {
+                                                for (auto& g : gains)
+                                                    for (int c = 0; c < 2; ++c)
+                                                        juce::FloatVectorOperations::multiply (
+                                                            buffer.getWritePointer (c), g.load(), blockSize);
+
+                                                benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+                                            });
+                });
+}
+
+BENCHMARK (BM_RepitchContainer);
+BENCHMARK (BM_CloneContainer);
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "radedodade/containers/BlockSizeNodes.h"
 #include "radedodade/containers/ChainNode.h"
+#include "radedodade/containers/CloneNode.h"
 #include "radedodade/containers/EventContainers.h"
 #include "radedodade/containers/OversampleNode.h"
+#include "radedodade/containers/RepitchNode.h"
 #include "radedodade/containers/SoftBypassNode.h"
 #include "radedodade/containers/SplitNode.h"
 #include "radedodade/core/DspNetwork.h"
@@ -17,11 +19,6 @@ namespace
 template <typename T> NodeBase* create (DspNetwork* n, juce::ValueTree d)
 {
     return new T (n, d);
-}
-
-NodeBase* notBuiltYet (DspNetwork*, juce::ValueTree)
-{
-    return nullptr;
 }
 
 struct Entry
@@ -65,8 +62,8 @@ std::vector<Entry> getEntries()
     e.push_back ({ "fix_blockx", create<FixedBlockXNode> });
     e.push_back ({ "dynamic_blocksize", create<DynamicBlockSizeNode> });
     e.push_back ({ "offline", create<OfflineChainNode> });
-    e.push_back ({ "repitch", notBuiltYet });
-    e.push_back ({ "clone", notBuiltYet });
+    e.push_back ({ "repitch", create<RepitchNode> });
+    e.push_back ({ "clone", create<CloneNode> });
     e.push_back ({ "no_midi", create<NoMidiChainNode> });
     e.push_back ({ "soft_bypass", create<SoftBypassNode> });
     e.push_back ({ "sidechain", create<SidechainNode> });

@@ -11,7 +11,7 @@
 #include <thread>
 
 //==============================================================================
-TEST_F (ContainerTest, TheFamilyRegistersItsTwentyEightTypesInOrderAndTypesStillToComeBuildNoNode)
+TEST_F (ContainerTest, TheFamilyRegistersItsTwentyEightTypesInOrder)
 {
     const juce::StringArray expected{ "chain",        "split",        "multi",
                                       "modchain",     "midichain",    "frame1_block",
@@ -32,7 +32,7 @@ TEST_F (ContainerTest, TheFamilyRegistersItsTwentyEightTypesInOrderAndTypesStill
 
     // A polyphonic network finds them through the mono list.
     EXPECT_NE (n.buildNodeFromTree (true, makeNode ("s", "container.split"), true), nullptr);
-    EXPECT_EQ (n.buildNodeFromTree (false, makeNode ("c", "container.clone"), true), nullptr);
+    EXPECT_NE (n.buildNodeFromTree (false, makeNode ("c", "container.clone"), true), nullptr);
 }
 
 TEST_F (ContainerTest, SplitSumsItsActiveChildrensOutputsOfTheUnchangedInput)
