@@ -6,6 +6,7 @@
 #include "engine/NonRealtimeProcessor.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/core/ProcessorIterator.h"
+#include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/DeviceSimulator.h"
 
@@ -185,6 +186,15 @@ void MainController::connectRuntimeTargets (const RuntimeTargetCallback& callbac
     for (const auto& w : sources)
         if (auto* s = w.get())
             s->offerRuntimeTargets (callback, connect);
+
+    // The first global modulator container of the tree serves the networks' modulation nodes.
+    if (auto* root = getMainSynthChain())
+    {
+        ProcessorIterator<GlobalModulatorContainer> it (root);
+
+        if (auto* container = it.getNextProcessor())
+            callback (connect, container->getRuntimeSource().getConnection());
+    }
 }
 
 void MainController::addRuntimeTargetSource (RuntimeTargetSource* s)

@@ -111,6 +111,7 @@ void GlobalModulatorContainer::rebuildModulatorData()
         addEnvelope (m);
 
     sizeRecords (blockSize);
+    rebuildSignalTable();
 }
 
 void GlobalModulatorContainer::prepareToPlay (double sampleRate, int newBlockSize)
@@ -122,6 +123,123 @@ void GlobalModulatorContainer::prepareToPlay (double sampleRate, int newBlockSiz
         blockSize = newBlockSize;
         sizeRecords (blockSize);
     }
+
+    rebuildSignalTable();
+}
+
+// Networks -------------------------------------------------------------------------------------
+
+void GlobalModulatorContainer::rebuildSignalTable()
+{
+    using namespace radedodade::modulation;
+
+    SignalSource table;
+    table.sampleRate = getSampleRate() > 0.0 ? getSampleRate() : -1.0;
+    table.blockSize = blockSize;
+
+    auto* h = gainChain->getHandler();
+    const int numModulators = juce::jmin (SignalSource::numSlots, h->getNumProcessors());
+
+    for (int i = 0; i < numModulators; ++i)
+    {
+        auto* m = h->getProcessor (i);
+        auto& context = slotContexts[(size_t) i];
+        context = { this, -1 };
+        SignalFunction f = nullptr;
+
+        auto find = [m] (const auto& records)
+        {
+            for (size_t r = 0; r < records.size(); ++r)
+                if (records[r].modulator.get() == m)
+                    return (int) r;
+
+            return -1;
+        };
+
+        if ((context.record = find (voiceStartData)) >= 0)
+            f = getVoiceStartSignal;
+        else if ((context.record = find (timeVariantData)) >= 0)
+            f = getTimeVariantSignal;
+        else if ((context.record = find (envelopeData)) >= 0)
+            f = getEnvelopeSignal;
+
+        if (f != nullptr)
+            table.slots[(size_t) i] = { &context, f };
+    }
+
+    runtimeSource.setTable (table);
+}
+
+radedodade::modulation::ModulationSignal GlobalModulatorContainer::getVoiceStartSignal (void* context,
+                                                                                        const VezuEvent& e, bool)
+{
+    auto& c = *static_cast<SlotContext*> (context);
+    radedodade::modulation::ModulationSignal s;
+
+    if (e.isEmpty() || !juce::isPositiveAndBelow (c.record, (int) c.owner->voiceStartData.size()))
+        return s;
+
+    s.kind = radedodade::modulation::ModulationSignal::VoiceStart;
+    s.constant =
+        c.owner->getConstantVoiceValue (c.owner->voiceStartData[(size_t) c.record].modulator.get(), e.getNoteNumber());
+    return s;
+}
+
+radedodade::modulation::ModulationSignal GlobalModulatorContainer::getTimeVariantSignal (void* context,
+                                                                                         const VezuEvent&, bool)
+{
+    auto& c = *static_cast<SlotContext*> (context);
+    radedodade::modulation::ModulationSignal s;
+
+    if (!juce::isPositiveAndBelow (c.record, (int) c.owner->timeVariantData.size()))
+        return s;
+
+    auto& d = c.owner->timeVariantData[(size_t) c.record];
+    s.kind = radedodade::modulation::ModulationSignal::TimeVariant;
+    s.constant = 1.0f;
+
+    if (d.valueBuffer.getNumSamples() > 0)
+    {
+        s.data = d.valueBuffer.getReadPointer (0);
+        s.numValues = &d.numValidSamples;
+    }
+
+    return s;
+}
+
+radedodade::modulation::ModulationSignal GlobalModulatorContainer::getEnvelopeSignal (void* context, const VezuEvent& e,
+                                                                                      bool polyphonic)
+{
+    auto& c = *static_cast<SlotContext*> (context);
+    radedodade::modulation::ModulationSignal s;
+
+    if (!juce::isPositiveAndBelow (c.record, (int) c.owner->envelopeData.size()))
+        return s;
+
+    auto& d = c.owner->envelopeData[(size_t) c.record];
+
+    if (!polyphonic)
+    {
+        s.kind = radedodade::modulation::ModulationSignal::Envelope;
+
+        if (d.monoBuffer.getNumSamples() > 0)
+        {
+            s.data = d.monoBuffer.getReadPointer (0);
+            s.numValues = &d.numValidSamples;
+        }
+
+        return s;
+    }
+
+    const int slot = e.isEmpty() ? -1 : getSlotIndex (d.modulator.get(), e);
+
+    if (slot < 0 || d.slotStates[(size_t) slot] == Off || d.slotBuffers.getNumSamples() == 0)
+        return s;
+
+    s.kind = radedodade::modulation::ModulationSignal::Envelope;
+    s.data = d.slotBuffers.getReadPointer (slot);
+    s.numValues = &d.slotValidSamples[(size_t) slot];
+    return s;
 }
 
 // Audio thread ---------------------------------------------------------------------------------

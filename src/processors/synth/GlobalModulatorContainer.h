@@ -13,6 +13,7 @@
 // their lock; the audio thread only tries its read side and skips a block's sends on failure.
 #pragma once
 
+#include "control/SignalSource.h"
 #include "processors/synth/GlobalCableSink.h"
 #include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
 #include "processors/synth/MatrixTargetProperties.h"
@@ -139,6 +140,20 @@ public:
 
     int getNumCableConnections() const;
 
+    // Networks -----------------------------------------------------------------------------------
+
+    /** What modulation source nodes of DSP networks connect to: type 4, hash 1, one slot per
+        modulator in chain order (the first 16; bypassed and other kinds are empty), rebuilt and
+        pushed to the nodes when the container is prepared and when its modulators change. */
+    class RuntimeSource : public runtime_target::signal_source_list
+    {
+    public:
+        int getRuntimeHash() const override { return 1; }
+        int getType() const override { return 4; }
+    };
+
+    RuntimeSource& getRuntimeSource() noexcept { return runtimeSource; }
+
     /** Audio thread: the last started voice's envelope values (at the block start) into their
         cables. */
     void sendEnvelopeValuesToCables (ModulatorSynthVoice& voice, int startSample) noexcept;
@@ -165,6 +180,18 @@ private:
 
     void sizeRecords (int blockSize);
 
+    struct SlotContext
+    {
+        GlobalModulatorContainer* owner = nullptr;
+        int record = -1;
+    };
+
+    void rebuildSignalTable();
+    static radedodade::modulation::ModulationSignal getVoiceStartSignal (void* context, const VezuEvent& e, bool);
+    static radedodade::modulation::ModulationSignal getTimeVariantSignal (void* context, const VezuEvent&, bool);
+    static radedodade::modulation::ModulationSignal getEnvelopeSignal (void* context, const VezuEvent& e,
+                                                                       bool polyphonic);
+
     std::vector<VoiceStartData> voiceStartData;
     std::vector<TimeVariantData> timeVariantData;
     std::vector<EnvelopeData> envelopeData;
@@ -176,6 +203,9 @@ private:
     mutable SimpleReadWriteLock cableLock;
     std::vector<CableConnection> timeVariantCables, voiceStartCables, envelopeCables;
     std::atomic<int> lastBlockSize{ 0 };
+
+    std::array<SlotContext, radedodade::modulation::SignalSource::numSlots> slotContexts;
+    RuntimeSource runtimeSource;
 };
 
 class GlobalModulatorContainerVoice : public ModulatorSynthVoice

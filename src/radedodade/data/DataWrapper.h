@@ -112,6 +112,14 @@ template <class NodeType, class SlotType> struct data : public radedodade::data:
             juce::ignoreUnused (e);
     }
 
+    void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)
+    {
+        if constexpr (opaque_detail::hasRuntimeTarget<NodeType>::value)
+            node.connectToRuntimeTarget (add, c);
+        else
+            juce::ignoreUnused (add, c);
+    }
+
     void setExternalData (const diza::ExternalData& d, int index) { node.setExternalData (d, index); }
 
     NodeType node;

@@ -56,7 +56,7 @@ void display_buffer_base<1>::setRingBufferType (vezu::SimpleRingBuffer& b)
     b.setPropertyTypeId (defaultRingBufferType);
 }
 
-bool display_buffer_base<1>::updateBuffer (double value, int numSamples) noexcept
+template <typename F> bool display_buffer_base<1>::writeGuarded (int numSamples, F&& write) noexcept
 {
     auto* b = getRingBuffer();
 
@@ -73,8 +73,26 @@ bool display_buffer_base<1>::updateBuffer (double value, int numSamples) noexcep
     if (!b->isActive() && b->getCurrentWriter() != this)
         return false;
 
-    b->write (value, numSamples);
+    write (*b);
     return true;
+}
+
+bool display_buffer_base<1>::updateBuffer (double value, int numSamples) noexcept
+{
+    return writeGuarded (numSamples, [&] (vezu::SimpleRingBuffer& b) { b.write (value, numSamples); });
+}
+
+bool display_buffer_base<1>::updateBuffer (const float* values, int numSamples) noexcept
+{
+    if (values == nullptr)
+        return false;
+
+    return writeGuarded (numSamples,
+                         [&] (vezu::SimpleRingBuffer& b)
+                         {
+                             const float* channels[1] = { values };
+                             b.write (channels, 1, numSamples);
+                         });
 }
 
 } // namespace radedodade::data

@@ -43,6 +43,10 @@ public:
         writer), so that a resize is never written into. True when written. */
     bool updateBuffer (double value, int numSamples) noexcept;
 
+    /** Audio thread: numSamples consecutive values into the buffer's first channel, by the same
+        rules. */
+    bool updateBuffer (const float* values, int numSamples) noexcept;
+
     vezu::SimpleRingBuffer* getRingBuffer() const noexcept { return audioBuffer.load (std::memory_order_acquire); }
     const diza::ExternalData& getExternalData() const noexcept { return externalData; }
     const PrepareSpecs& getLastSpecs() const noexcept { return lastSpecs; }
@@ -56,6 +60,8 @@ protected:
     PrepareSpecs lastSpecs;
 
 private:
+    template <typename F> bool writeGuarded (int numSamples, F&& write) noexcept;
+
     // What the audio thread reads; swapped while the slot holds the objects' write locks.
     std::atomic<vezu::SimpleRingBuffer*> audioBuffer{ nullptr };
 

@@ -4,6 +4,7 @@
 #include "radedodade/nodes/core/CoreDataNodes.h"
 #include "radedodade/nodes/core/FixDelay.h"
 #include "radedodade/nodes/core/Gain.h"
+#include "radedodade/nodes/core/ModSourceDataNodes.h"
 #include "radedodade/nodes/core/Mono2Stereo.h"
 #include "radedodade/nodes/core/SmootherNode.h"
 
@@ -21,14 +22,20 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addPolyPair ("gain", InterpretedNode::createNode<gain<256>>, InterpretedNode::createNode<gain<1>>);
     addPolyPair ("smoother", InterpretedNode::createNode<smoother<256>>, InterpretedNode::createNode<smoother<1>>);
     addMonoEntry ("faust", createNothing);
-    addPolyPair ("global_mod", createNothing, createNothing);
-    addPolyPair ("pitch_mod", createNothing, createNothing);
-    addPolyPair ("extra_mod", createNothing, createNothing);
-    addPolyPair ("matrix_mod", createNothing, createNothing);
+    addPolyPair ("global_mod", InterpretedModNode::createNode<ModSourceDataNode<global_mod<256>>>,
+                 InterpretedModNode::createNode<ModSourceDataNode<global_mod<1>>>);
+    addPolyPair ("pitch_mod", InterpretedModNode::createNode<ModSourceDataNode<pitch_mod<256>>>,
+                 InterpretedModNode::createNode<ModSourceDataNode<pitch_mod<1>>>);
+    addPolyPair ("extra_mod", InterpretedModNode::createNode<ModSourceDataNode<extra_mod<256>>>,
+                 InterpretedModNode::createNode<ModSourceDataNode<extra_mod<1>>>);
+    addPolyPair ("matrix_mod", InterpretedModNode::createNode<ModSourceDataNode<matrix_mod<256>>>,
+                 InterpretedModNode::createNode<ModSourceDataNode<matrix_mod<1>>>);
     addMonoEntry ("peak", InterpretedModNode::createNode<peak_node>);
     addMonoEntry ("peak_unscaled", InterpretedModNode::createNode<peak_unscaled_node>);
-    addPolyPair ("ramp", createNothing, createNothing);
-    addPolyPair ("clock_ramp", createNothing, createNothing);
+    addPolyPair ("ramp", InterpretedModNode::createNode<ModSourceDataNode<ramp<256>>>,
+                 InterpretedModNode::createNode<ModSourceDataNode<ramp<1>>>);
+    addPolyPair ("clock_ramp", InterpretedModNode::createNode<ModSourceDataNode<clock_ramp<256>>>,
+                 InterpretedModNode::createNode<ModSourceDataNode<clock_ramp<1>>>);
     addMonoEntry ("mono2stereo", InterpretedNode::createNode<mono2stereo>);
     addPolyPair ("oscillator", createNothing, createNothing);
     addPolyPair ("phasor", createNothing, createNothing);

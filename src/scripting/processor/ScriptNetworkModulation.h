@@ -5,6 +5,7 @@
 #pragma once
 
 #include "control/RuntimeTargets.h"
+#include "control/SignalSource.h"
 #include "processors/modulators/ExtraModulatorRuntimeTargetSource.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "radedodade/core/NetworkBlock.h"
@@ -34,7 +35,19 @@ public:
     void offerRuntimeTargets (Processor& module, Processor* pitchChain, const RuntimeTargetCallback& callback,
                               bool connect);
 
-    RuntimeTargetConnection getConnection() { return { runtimeType, juce::String (runtimeHash), this }; }
+    /** The record extra modulation nodes connect to. */
+    RuntimeTargetConnection getConnection() { return extraSource.getConnection(); }
+
+private:
+    /** Type 5, hash 5000. Its table stays empty (no rate), so the nodes that connect stay idle:
+        the chains publish no block the nodes could read yet. */
+    struct ExtraSource : public runtime_target::signal_source_list
+    {
+        int getRuntimeHash() const override { return runtimeHash; }
+        int getType() const override { return runtimeType; }
+    };
+
+    ExtraSource extraSource;
 };
 
 } // namespace vezu

@@ -243,5 +243,77 @@ TEST_F (GlobalModulatorContainerTest, ConnectionTextsResolveOrStayPending)
     EXPECT_EQ (c.source.get(), env2);
 }
 
+/** A network node's side of the connection: the tables it was handed. */
+struct TableTarget : public runtime_target::signal_target
+{
+    void onValue (const radedodade::modulation::SignalSource& t) override
+    {
+        table = t;
+        ++numTables;
+    }
+
+    void onSourceDeleted (runtime_target::source_base*) override { deleted = true; }
+
+    radedodade::modulation::SignalSource table;
+    int numTables = 0;
+    bool deleted = false;
+};
+
+TEST_F (GlobalModulatorContainerTest, NetworksReadOneSlotPerModulatorThroughTheRuntimeSource)
+{
+    using radedodade::modulation::ModulationSignal;
+    auto& source = container->getRuntimeSource();
+    EXPECT_EQ (source.getType(), 4);
+    EXPECT_EQ (source.getRuntimeHash(), 1);
+
+    // The main controller offers the first container's source to every runtime target.
+    juce::Array<RuntimeTargetConnection> offered;
+    mc.connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection& c) { offered.add (c); }, true);
+    ASSERT_FALSE (offered.isEmpty());
+    EXPECT_EQ (offered.getLast().typeId, 4);
+    EXPECT_EQ (offered.getLast().id, "1");
+    EXPECT_EQ (offered.getLast().target, static_cast<runtime_target::source_base*> (&source));
+
+    TableTarget target;
+    ASSERT_TRUE (source.connect (&target));
+    EXPECT_FALSE (source.connect (&target)) << "once";
+    EXPECT_EQ (target.numTables, 1);
+    EXPECT_EQ (target.table.sampleRate, 1000.0);
+    EXPECT_EQ (target.table.blockSize, 16);
+
+    for (int i = 0; i < 4; ++i)
+        render ({ note (true, 9) });
+
+    const VezuEvent empty;
+    const auto env = target.table.getSignal (0, empty, false);
+    const auto tv = target.table.getSignal (1, empty, false);
+    EXPECT_EQ (env.kind, ModulationSignal::Envelope);
+    EXPECT_EQ (tv.kind, ModulationSignal::TimeVariant);
+    ASSERT_TRUE (tv.hasBuffer());
+    EXPECT_EQ (*tv.numValues, 16);
+    EXPECT_NEAR (tv.data[15], 0.25f, 1e-4f);
+    EXPECT_FALSE (target.table.getSignal (2, empty, false).isValid());
+
+    // A voice's envelope block for its note, none for an empty event.
+    const auto voice = target.table.getSignal (0, note (true, 9), true);
+    ASSERT_TRUE (voice.hasBuffer());
+    EXPECT_FLOAT_EQ (voice.data[15], 0.5f);
+    EXPECT_FALSE (target.table.getSignal (0, empty, true).isValid());
+
+    // A new member rebuilds the table; a voice-start slot has a value only for an event.
+    auto* vs = new TestVoiceStartModulator (&mc, "vs", 8, Modulation::GainMode, 0.75f);
+    container->getGainChain()->getHandler()->add (vs, nullptr);
+    EXPECT_GT (target.numTables, 1);
+    EXPECT_EQ (target.table.getSignal (2, empty, false).kind, ModulationSignal::None);
+    render ({ note (true, 3, 64) });
+    const auto start = target.table.getSignal (2, note (true, 3, 64), false);
+    EXPECT_EQ (start.kind, ModulationSignal::VoiceStart);
+    EXPECT_FLOAT_EQ (start.constant, 0.75f);
+
+    EXPECT_TRUE (source.disconnect (&target));
+    EXPECT_FALSE (source.disconnect (&target));
+    EXPECT_EQ (source.getNumTargets(), 0);
+}
+
 } // namespace
 } // namespace vezu::test

@@ -52,5 +52,92 @@ TEST (CoreFamilyNodes, DelayPeakAndTablePathsBuildTheirWrapperInMonoAndPolyNetwo
     }
 }
 
+TEST (CoreFamilyNodes, RampAndModulationSourcePathsBuildModulationNodesWithTheirParameters)
+{
+    struct Case
+    {
+        const char* path;
+        const char* parameters;
+        const char* description;
+        bool events;
+    };
+
+    const Case cases[] = {
+        { "core.ramp", "PeriodTime LoopStart Gate", "Creates a ramp signal that can be used as modulation source",
+          false },
+        { "core.clock_ramp", "Tempo Multiplier AddToSignal UpdateMode Inactive",
+          "Creates a ramp signal that is synced to the VEZU clock", false },
+        { "core.global_mod", "Index Value ProcessSignal Mode Intensity", "", true },
+        { "core.pitch_mod", "ProcessSignal", "Picks up the pitch modulation signal from the parent sound generator",
+          true },
+        { "core.extra_mod", "Index ProcessSignal", "", true },
+        { "core.matrix_mod", "SourceIndex Intensity Mode Inverted AuxIndex AuxIntensity ZeroPosition",
+          "A modulator that connects to global modulators with the feature set of the modulation matrix", true },
+    };
+
+    NodePropertyRegistry::Holder registry;
+    DspNetwork mono{ juce::ValueTree (PropertyIds::Network) };
+    DspNetwork poly{ juce::ValueTree (PropertyIds::Network), nullptr, true };
+    int counter = 0;
+
+    for (auto* network : { &mono, &poly })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.path) + (network == &poly ? " poly" : " mono"));
+            auto tree = testing::makeNodeTree ("n" + juce::String (++counter), c.path);
+            network->getValueTree().appendChild (tree, nullptr);
+            auto* node = network->buildNodeFromTree (true, tree, true);
+            ASSERT_NE (dynamic_cast<InterpretedModNode*> (node), nullptr);
+
+            EXPECT_EQ (node->isPolyphonic(), network == &poly);
+            EXPECT_EQ (node->getNodeDescription(), c.description);
+            EXPECT_EQ (node->isProcessingVezuEvent(), c.events);
+
+            juce::StringArray names;
+
+            for (auto p : tree.getChildWithName (PropertyIds::Parameters))
+                names.add (p[PropertyIds::ID].toString());
+
+            EXPECT_EQ (names.joinIntoString (" "), c.parameters);
+        }
+    }
+
+    EXPECT_TRUE (NodePropertyRegistry::nodeHasProperty ("matrix_mod", PropertyIds::IsFixRuntimeTarget));
+    EXPECT_TRUE (NodePropertyRegistry::nodeHasProperty ("pitch_mod", PropertyIds::UseUnnormalisedModulation));
+    EXPECT_TRUE (NodePropertyRegistry::nodeHasProperty ("extra_mod", PropertyIds::NeedsModConfig));
+}
+
+TEST (CoreFamilyNodes, AnExtraModulationIndexWithoutAParameterIsErrorTwoOfTheNode)
+{
+    NodePropertyRegistry::Holder registry;
+    auto data = testing::makeNetwork ("net");
+    auto rootParameters =
+        data.getChildWithName (PropertyIds::Node).getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::ID, "Cutoff", nullptr);
+    rootParameters.appendChild (p, nullptr);
+
+    DspNetwork network{ data, nullptr, true };
+    auto tree = testing::makeNodeTree ("extra", "core.extra_mod");
+    network.getValueTree().appendChild (tree, nullptr);
+    auto* node = network.buildNodeFromTree (true, tree, true);
+    ASSERT_NE (node, nullptr);
+
+    auto index = tree.getChildWithName (PropertyIds::Parameters).getChildWithProperty (PropertyIds::ID, "Index");
+    index.setProperty (PropertyIds::Value, 2.0, nullptr);
+    EXPECT_EQ (network.getErrorHandler().getErrorForNode (node).code, Error::ValueMismatch);
+    EXPECT_TRUE (network.getErrorHandler().getErrorMessageForNode (node).endsWith (
+        "No parameter assigned to modulation slot #3"));
+
+    // Slot 0 drives the root's first parameter once it is modulated.
+    p.setProperty (PropertyIds::ExternalModulation, "Gain", nullptr);
+    index.setProperty (PropertyIds::Value, 0.0, nullptr);
+    EXPECT_EQ (network.getErrorHandler().getErrorForNode (node).code, Error::OK);
+
+    index.setProperty (PropertyIds::Value, -1.0, nullptr);
+    EXPECT_TRUE (network.getErrorHandler().getErrorMessageForNode (node).endsWith ("slot #0"));
+}
+
 } // namespace
 } // namespace radedodade

@@ -215,9 +215,8 @@ TEST_F (ScriptFx, TheNetworkGetsTheBlocksEventsAndOffersItsModulationHost)
     // No parameter is driven by a modulation chain: no knob query, and one runtime offer.
     EXPECT_EQ (fx.getChainOutputQuery (0), nullptr);
     int offers = 0;
-    fx.connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection& c)
-                              { offers += c.target == fx.getExtraModulatorSource() ? 1 : 0; },
-                              true);
+    fx.connectRuntimeTargets (
+        [&] (bool, const RuntimeTargetConnection& c) { offers += c.typeId == 5 && c.id == "5000" ? 1 : 0; }, true);
     EXPECT_EQ (offers, 1);
 }
 

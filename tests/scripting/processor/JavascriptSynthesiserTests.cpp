@@ -264,7 +264,7 @@ TEST_F (ScriptSynthTest, ModulePartsChainsAndAttributes)
     synth.connectRuntimeTargets (
         [&] (bool, const RuntimeTargetConnection& c)
         {
-            if (c.target == synth.getExtraModulatorSource())
+            if (c.typeId == 5 && c.id == "5000")
                 ++offers;
         },
         true);

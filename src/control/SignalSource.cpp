@@ -1,0 +1,88 @@
+#include "control/SignalSource.h"
+
+#include "runtime/events/VezuEvent.h"
+
+namespace radedodade::modulation
+{
+
+ModulationSignal SignalSource::getSignal (int index, const vezu::VezuEvent& e, bool polyphonic) const noexcept
+{
+    if (!juce::isPositiveAndBelow (index, numSlots))
+        return {};
+
+    const auto& s = slots[(size_t) index];
+    return s.isEmpty() ? ModulationSignal() : s.function (s.context, e, polyphonic);
+}
+
+} // namespace radedodade::modulation
+
+namespace vezu::runtime_target
+{
+
+signal_source_list::~signal_source_list()
+{
+    juce::Array<signal_target*> toTell;
+
+    {
+        const juce::ScopedLock sl (lock);
+        toTell.swapWith (targets);
+    }
+
+    for (auto* t : toTell)
+        t->onSourceDeleted (this);
+}
+
+bool signal_source_list::connect (signal_target* target)
+{
+    radedodade::modulation::SignalSource copy;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (target == nullptr || targets.contains (target) || targets.size() >= maxTargets)
+            return false;
+
+        targets.add (target);
+        copy = table;
+    }
+
+    target->onValue (copy);
+    return true;
+}
+
+bool signal_source_list::disconnect (signal_target* target)
+{
+    const juce::ScopedLock sl (lock);
+    const auto index = targets.indexOf (target);
+
+    if (index < 0)
+        return false;
+
+    // The last entry takes its place.
+    targets.set (index, targets.getLast());
+    targets.removeLast();
+    return true;
+}
+
+void signal_source_list::setTable (const radedodade::modulation::SignalSource& newTable)
+{
+    const juce::ScopedLock sl (lock);
+    table = newTable;
+
+    for (auto* t : targets)
+        t->onValue (table);
+}
+
+radedodade::modulation::SignalSource signal_source_list::getTable() const
+{
+    const juce::ScopedLock sl (lock);
+    return table;
+}
+
+int signal_source_list::getNumTargets() const
+{
+    const juce::ScopedLock sl (lock);
+    return targets.size();
+}
+
+} // namespace vezu::runtime_target

@@ -1,0 +1,136 @@
+// Modulation signals that modules compute outside a DSP network and nodes read inside it: the
+// table of 16 signal slots a source publishes, the source and target sides of a runtime
+// connection that carries such a table (the record's typeId is the source type, its id the
+// source hash in decimal, its target the source_base), and the list of targets a source keeps.
+#pragma once
+
+#include "control/RuntimeTargets.h"
+
+#include <array>
+
+namespace vezu
+{
+class VezuEvent;
+}
+
+namespace radedodade::modulation
+{
+
+/** What one slot delivers for one voice. */
+struct ModulationSignal
+{
+    enum Kind
+    {
+        None = 0,
+        VoiceStart = 1,
+        TimeVariant = 2,
+        Envelope = 3
+    };
+
+    /** A buffer: values and a count pointer whose count is not 0; else kinds 1 ... 3 are the
+        constant. */
+    bool hasBuffer() const noexcept { return data != nullptr && numValues != nullptr && *numValues > 0; }
+    bool isValid() const noexcept { return kind != None; }
+
+    int kind = None;
+    const float* data = nullptr;
+    float constant = 0.0f;
+    const int* numValues = nullptr;
+};
+
+/** Audio or message thread: the signal of the slot's object for the event (an empty event when
+    there is none); polyphonic asks for the event's voice rather than the monophonic values. */
+using SignalFunction = ModulationSignal (*) (void* context, const vezu::VezuEvent& e, bool polyphonic);
+
+struct SignalSlot
+{
+    bool isEmpty() const noexcept { return context == nullptr || function == nullptr; }
+
+    void* context = nullptr;
+    SignalFunction function = nullptr;
+};
+
+/** The table a source pushes to its targets. */
+struct SignalSource
+{
+    static constexpr int numSlots = 16;
+
+    /** An empty signal for an index outside 0 ... 15 or an empty slot. */
+    ModulationSignal getSignal (int index, const vezu::VezuEvent& e, bool polyphonic) const noexcept;
+
+    std::array<SignalSlot, numSlots> slots{};
+    double sampleRate = -1.0;
+    int blockSize = 0;
+};
+
+} // namespace radedodade::modulation
+
+namespace vezu::runtime_target
+{
+
+struct source_base;
+
+/** A reader of signal tables (a modulation source node). */
+struct signal_target
+{
+    virtual ~signal_target() = default;
+
+    /** The thread that connects or changes the source: a new table. */
+    virtual void onValue (const radedodade::modulation::SignalSource& table) = 0;
+
+    /** The source goes away: the target forgets it (no disconnect call follows). */
+    virtual void onSourceDeleted (source_base* source) = 0;
+};
+
+/** The object a runtime connection of a signal source points at. */
+struct source_base
+{
+    virtual ~source_base() = default;
+    virtual int getRuntimeHash() const = 0;
+    virtual int getType() const = 0;
+
+    /** Adds the target (false when it is listed or the list is full) and hands it the table. */
+    virtual bool connect (signal_target* target) = 0;
+
+    /** False when the target was not listed. */
+    virtual bool disconnect (signal_target* target) = 0;
+
+    RuntimeTargetConnection getConnection() { return { getType(), juce::String (getRuntimeHash()), this }; }
+
+    /** The source of a record of this kind, or null. */
+    static source_base* fromConnection (const RuntimeTargetConnection& c, int type, int hash) noexcept
+    {
+        if (c.typeId != type || c.target == nullptr || c.id != juce::String (hash))
+            return nullptr;
+
+        auto* s = static_cast<source_base*> (c.target);
+        return s->getType() == type && s->getRuntimeHash() == hash ? s : nullptr;
+    }
+};
+
+/** A source whose table is a member: keeps at most 255 targets (each once) and pushes every
+    new table to all of them. Message thread (or the thread that changes the source); the
+    targets hand the table over to their audio thread themselves. */
+class signal_source_list : public source_base
+{
+public:
+    static constexpr int maxTargets = 255;
+
+    ~signal_source_list() override;
+
+    bool connect (signal_target* target) override;
+    bool disconnect (signal_target* target) override;
+
+    /** Stores the table and hands it to every target. */
+    void setTable (const radedodade::modulation::SignalSource& newTable);
+    radedodade::modulation::SignalSource getTable() const;
+
+    int getNumTargets() const;
+
+private:
+    juce::CriticalSection lock;
+    radedodade::modulation::SignalSource table;
+    juce::Array<signal_target*> targets;
+};
+
+} // namespace vezu::runtime_target

@@ -1,0 +1,451 @@
+#include "radedodade/nodes/core/ModBase.h"
+
+#include "radedodade/core/NetworkError.h"
+#include "radedodade/core/PropertyIds.h"
+#include "runtime/events/VezuEvent.h"
+
+#include <cmath>
+
+namespace radedodade
+{
+
+int getAddressedVoiceIndex (const PolyHandler* handler) noexcept
+{
+    if (handler == nullptr)
+        return -1;
+
+    const int enabled = handler->isEnabled() ? 1 : 0;
+
+    if (handler->isAllVoiceThread())
+        return -enabled;
+
+    return handler->voiceIndex.load (std::memory_order_relaxed) * enabled;
+}
+
+namespace modulation
+{
+
+namespace
+{
+void jumpToTarget (SmoothedFloat& r) noexcept
+{
+    r.current = r.target;
+    r.delta = 0.0f;
+    r.stepsToDo = 0;
+}
+
+int roundIndex (double v) noexcept
+{
+    return juce::jlimit (-1, 16, (int) std::nearbyint (v));
+}
+} // namespace
+
+template <int NV, int Type, int Hash, class Config>
+mod_base<NV, Type, Hash, Config>::mod_base (const juce::Identifier& nodeId) : polyphonic_base (nodeId)
+{
+    NodePropertyRegistry::addNodeToProperty (nodeId, PropertyIds::IsProcessingVezuEvent);
+    NodePropertyRegistry::addNodeToProperty (nodeId, PropertyIds::IsFixRuntimeTarget);
+}
+
+template <int NV, int Type, int Hash, class Config> mod_base<NV, Type, Hash, Config>::~mod_base()
+{
+    if (auto* s = connectedSource)
+    {
+        connectedSource = nullptr;
+        s->disconnect (this);
+    }
+}
+
+template <int NV, int Type, int Hash, class Config>
+void mod_base<NV, Type, Hash, Config>::connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)
+{
+    auto* s = vezu::runtime_target::source_base::fromConnection (c, Type, Hash);
+
+    if (s == nullptr)
+        return;
+
+    if (add)
+    {
+        // One source per hash: a second offer of the kind changes nothing.
+        if (connectedSource != nullptr)
+            return;
+
+        connectedSource = s;
+
+        if (!s->connect (this))
+            connectedSource = nullptr;
+    }
+    else if (s == connectedSource)
+    {
+        if (s->disconnect (this))
+        {
+            connectedSource = nullptr;
+            // The old table's objects belong to the source: nothing of it is read any more.
+            onValue (SignalSource());
+        }
+    }
+}
+
+template <int NV, int Type, int Hash, class Config>
+void mod_base<NV, Type, Hash, Config>::onValue (const SignalSource& newTable)
+{
+    const juce::SpinLock::ScopedLockType sl (incomingLock);
+    incoming = newTable;
+    hasIncoming.store (true, std::memory_order_release);
+}
+
+template <int NV, int Type, int Hash, class Config>
+void mod_base<NV, Type, Hash, Config>::onSourceDeleted (vezu::runtime_target::source_base* s)
+{
+    if (s != connectedSource)
+        return;
+
+    connectedSource = nullptr;
+    onValue (SignalSource());
+}
+
+template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::takeOverTable() noexcept
+{
+    if (!hasIncoming.load (std::memory_order_acquire))
+        return;
+
+    const juce::SpinLock::ScopedTryLockType sl (incomingLock);
+
+    if (!sl.isLocked())
+        return;
+
+    table = incoming;
+    hasIncoming.store (false, std::memory_order_relaxed);
+    evaluateConnection();
+
+    // The voices' signals point into the old table's objects: fetch them again.
+    refreshSources (-1);
+}
+
+template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::evaluateConnection() noexcept
+{
+    status = NotReady;
+    ready = false;
+
+    if (specs.numChannels > 0 && specs.sampleRate > 0.0 && specs.blockSize > 0 && table.sampleRate > 0.0)
+    {
+        if (table.sampleRate == specs.sampleRate)
+        {
+            status = Ready;
+            ready = true;
+        }
+        else
+            status = SampleRateMismatch;
+    }
+}
+
+template <int NV, int Type, int Hash, class Config>
+bool mod_base<NV, Type, Hash, Config>::isPolyphonicFetch() const noexcept
+{
+    if constexpr (NV == 1)
+        return false;
+    else
+        return voices.getPolyHandler() != nullptr && voices.getPolyHandler()->isEnabled();
+}
+
+template <int NV, int Type, int Hash, class Config> bool mod_base<NV, Type, Hash, Config>::isFirstVoice() const noexcept
+{
+    if constexpr (NV == 1)
+        return true;
+    else
+        return voices.getVoiceIndex() <= 0;
+}
+
+template <int NV, int Type, int Hash, class Config>
+void mod_base<NV, Type, Hash, Config>::prepare (PrepareSpecs newSpecs)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (incomingLock);
+
+        if (hasIncoming.load (std::memory_order_relaxed))
+        {
+            table = incoming;
+            hasIncoming.store (false, std::memory_order_relaxed);
+        }
+    }
+
+    specs = newSpecs;
+    evaluateConnection();
+
+    if (status == SampleRateMismatch)
+        Error::throwError (Error::SampleRateMismatch, (int) table.sampleRate, (int) specs.sampleRate);
+
+    voices.prepare (specs.voiceIndex);
+
+    const auto rate = (Config::rampsAtSampleRate || processSignal || specs.blockSize <= 0)
+                          ? specs.sampleRate
+                          : specs.sampleRate / (double) specs.blockSize;
+
+    voices.forEachAddressed (
+        [rate] (ModVoiceState& s)
+        {
+            s.valueRamp.prepare (rate, 20.0);
+            s.intensityRamp.prepare (rate, 20.0);
+        });
+
+    display.prepare (specs);
+    refreshSources (voices.getVoiceIndex());
+}
+
+template <int NV, int Type, int Hash, class Config>
+void mod_base<NV, Type, Hash, Config>::refreshSources (int voiceIndex) noexcept
+{
+    const vezu::VezuEvent empty;
+    const auto poly = isPolyphonicFetch();
+
+    voices.forEachAddressed (voiceIndex,
+                             [&] (ModVoiceState& s)
+                             {
+                                 s.signal = table.getSignal (sourceIndex, empty, poly);
+                                 jumpToTarget (s.valueRamp);
+                                 jumpToTarget (s.intensityRamp);
+                                 s.lastValue = s.valueRamp.target;
+                                 s.readIndex = 0;
+                             });
+}
+
+template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::reset() noexcept
+{
+    takeOverTable();
+    refreshSources (voices.getVoiceIndex());
+}
+
+template <int NV, int Type, int Hash, class Config>
+float mod_base<NV, Type, Hash, Config>::readAt (ModVoiceState& s) noexcept
+{
+    const int count = *s.signal.numValues;
+
+    if (s.readIndex >= count || s.readIndex < 0)
+        s.readIndex = juce::jmax (0, s.readIndex) % count;
+
+    return s.signal.data[s.readIndex];
+}
+
+template <int NV, int Type, int Hash, class Config>
+void mod_base<NV, Type, Hash, Config>::advanceRead (ModVoiceState& s, int n) noexcept
+{
+    const int count = *s.signal.numValues;
+    s.readIndex = (juce::jmax (0, s.readIndex) + n) % count;
+}
+
+template <int NV, int Type, int Hash, class Config>
+void mod_base<NV, Type, Hash, Config>::handleVezuEvent (vezu::VezuEvent& e) noexcept
+{
+    takeOverTable();
+
+    if (!e.isNoteOn())
+        return;
+
+    const auto poly = isPolyphonicFetch();
+    auto& s = voices.get();
+    s.signal = table.getSignal (sourceIndex, e, poly);
+
+    if constexpr (NV > 1)
+    {
+        if (poly)
+            s.readIndex = e.getTimeStamp();
+
+        jumpToTarget (s.valueRamp);
+        jumpToTarget (s.intensityRamp);
+    }
+
+    if (s.signal.isValid())
+        s.lastValue = s.signal.hasBuffer() ? readAt (s) : s.signal.constant;
+
+    modValue = s.lastValue;
+    modChanged = true;
+}
+
+template <int NV, int Type, int Hash, class Config>
+void mod_base<NV, Type, Hash, Config>::fillBlock (float* o, int n) noexcept
+{
+    if (!ready || n <= 0)
+        return;
+
+    auto& s = voices.get();
+
+    if (!s.signal.isValid())
+    {
+        for (int i = 0; i < n; ++i)
+            o[i] = s.valueRamp.advance();
+    }
+    else
+    {
+        if (s.signal.hasBuffer())
+        {
+            // Never past the valid count: a block that does not divide it goes on from the start.
+            const int count = *s.signal.numValues;
+
+            for (int done = 0; done < n;)
+            {
+                if (s.readIndex >= count || s.readIndex < 0)
+                    s.readIndex = 0;
+
+                const int chunk = juce::jmin (n - done, count - s.readIndex);
+                juce::FloatVectorOperations::copy (o + done, s.signal.data + s.readIndex, chunk);
+                done += chunk;
+                s.readIndex += chunk;
+
+                if (s.readIndex == count)
+                    s.readIndex = 0;
+            }
+
+            s.lastValue = o[n - 1];
+        }
+        else
+        {
+            s.lastValue = s.signal.constant;
+            juce::FloatVectorOperations::fill (o, s.signal.constant, n);
+        }
+
+        if (!s.valueRamp.isRamping() && !s.intensityRamp.isRamping())
+        {
+            // Settled ramps: one pair for the whole block, a loop the compiler can vectorise.
+            const auto a = s.valueRamp.current;
+            const auto b = s.intensityRamp.current;
+            const auto c = config;
+
+            for (int i = 0; i < n; ++i)
+                o[i] = c.combine (o[i], a, b);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto a = s.valueRamp.advance();
+                const auto b = s.intensityRamp.advance();
+                o[i] = config.combine (o[i], a, b);
+            }
+        }
+    }
+
+    modValue = o[0];
+    modChanged = true;
+}
+
+template <int NV, int Type, int Hash, class Config>
+float mod_base<NV, Type, Hash, Config>::getBlockValue (ModVoiceState& s, int n) noexcept
+{
+    if (!s.signal.isValid())
+        return s.valueRamp.advance();
+
+    float v;
+
+    if (s.signal.hasBuffer())
+    {
+        v = readAt (s);
+        advanceRead (s, n);
+    }
+    else
+        v = s.signal.constant;
+
+    s.lastValue = v;
+    const auto a = s.valueRamp.advance();
+    const auto b = s.intensityRamp.advance();
+    return config.combine (v, a, b);
+}
+
+template <int NV, int Type, int Hash, class Config> float mod_base<NV, Type, Hash, Config>::getFrameValue() noexcept
+{
+    if (!ready)
+        return 0.0f;
+
+    const auto v = getBlockValue (voices.get(), 1);
+    modValue = v;
+    modChanged = true;
+    return v;
+}
+
+template <int NV, int Type, int Hash, class Config>
+void mod_base<NV, Type, Hash, Config>::process (ProcessDataDyn& data) noexcept
+{
+    takeOverTable();
+
+    if (!ready || data.numSamples <= 0)
+        return;
+
+    const int n = data.numSamples;
+    float first;
+
+    if (processSignal && data.numChannels > 0)
+    {
+        fillBlock (data.channels[0], n);
+        first = data.channels[0][0];
+    }
+    else
+        first = getBlockValue (voices.get(), n);
+
+    if (isFirstVoice())
+        display.updateBuffer ((double) first, juce::jmax (2, n / 32));
+
+    modValue = first;
+    modChanged = true;
+}
+
+template <int NV, int Type, int Hash, class Config>
+void mod_base<NV, Type, Hash, Config>::processFrameData (float* frame) noexcept
+{
+    takeOverTable();
+
+    if (!ready)
+        return;
+
+    const auto v = getFrameValue();
+
+    if (isFirstVoice() && ++displayCounter >= 64)
+    {
+        displayCounter = 0;
+        display.updateBuffer ((double) v, 2);
+    }
+
+    if (processSignal)
+        frame[0] = v;
+}
+
+template <int NV, int Type, int Hash, class Config>
+bool mod_base<NV, Type, Hash, Config>::handleModulation (double& value) noexcept
+{
+    if (!modChanged)
+        return false;
+
+    modChanged = false;
+    value = (double) modValue;
+    return true;
+}
+
+template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::setSourceIndex (double v)
+{
+    sourceIndex = roundIndex (v);
+    refreshSources (voices.getVoiceIndex());
+}
+
+template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::setValue (double v)
+{
+    const auto t = (float) juce::jlimit (-1.0, 1.0, v);
+    voices.forEachAddressed ([t] (ModVoiceState& s) { s.valueRamp.setTarget (t); });
+}
+
+template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::setIntensity (double v)
+{
+    const auto t = (float) juce::jlimit (-1.0, 1.0, v);
+    voices.forEachAddressed ([t] (ModVoiceState& s) { s.intensityRamp.setTarget (t); });
+}
+
+template class mod_base<1, 4, 1, config::dynamic_internal>;
+template class mod_base<256, 4, 1, config::dynamic_internal>;
+template class mod_base<1, 5, 90001, config::pass_internal>;
+template class mod_base<256, 5, 90001, config::pass_internal>;
+template class mod_base<1, 5, 5000, config::pass_internal>;
+template class mod_base<256, 5, 5000, config::pass_internal>;
+template class mod_base<1, 4, 1, config::matrix_main>;
+template class mod_base<256, 4, 1, config::matrix_main>;
+template class mod_base<1, 4, 1, config::matrix_aux>;
+template class mod_base<256, 4, 1, config::matrix_aux>;
+
+} // namespace modulation
+} // namespace radedodade

@@ -1,0 +1,215 @@
+// What the nodes that bring modulation signals of the module tree into a network share: the
+// runtime connection to a signal source, the table it pushes, one signal state per voice with
+// two smoothed values, and the rules that read the signal per block or frame.
+//
+// Threads: the source pushes tables from the thread that connects or changes it; the node keeps
+// the newest one aside under a spin lock, and the audio thread takes it over at its next call
+// (only trying the lock), so the table the audio thread reads is never written beside it.
+// Prepare takes it over under the network's lock. Setters write plain fields of the addressed
+// voices; connections run on the message thread.
+
+#pragma once
+
+#include "control/SignalSource.h"
+#include "radedodade/core/ParameterData.h"
+#include "radedodade/core/PerVoiceData.h"
+#include "radedodade/core/ProcessingTypes.h"
+#include "radedodade/data/DisplayBufferBase.h"
+#include "radedodade/nodes/core/Gain.h"
+
+#include <atomic>
+#include <type_traits>
+
+namespace vezu
+{
+class VezuEvent;
+}
+
+namespace radedodade
+{
+
+/** The voice a per-voice array addresses now: -1 for all (or no handler). */
+int getAddressedVoiceIndex (const PolyHandler* handler) noexcept;
+
+namespace modulation
+{
+
+struct ModVoiceState
+{
+    float lastValue = 0.0f;
+    SmoothedFloat valueRamp;
+    SmoothedFloat intensityRamp;
+    ModulationSignal signal;
+    int readIndex = 0;
+};
+
+namespace config
+{
+/** "global_mod": value A, intensity B and the signal v by "Mode", limited to 0 ... 1. */
+struct dynamic_internal
+{
+    static constexpr bool rampsAtSampleRate = false;
+    static constexpr bool hasDisplay = true;
+
+    float combine (float v, float a, float b) const noexcept
+    {
+        float r = a;
+
+        if (mode == 0)
+            r = a - b + a * b * v;
+        else if (mode == 1)
+            r = a + b * v;
+        else if (mode == 2)
+            r = a + (2.0f * v - 1.0f) * b;
+
+        return juce::jlimit (0.0f, 1.0f, r);
+    }
+
+    int mode = 0;
+};
+
+/** "pitch_mod" and "extra_mod": the signal unchanged. */
+struct pass_internal
+{
+    static constexpr bool rampsAtSampleRate = false;
+    static constexpr bool hasDisplay = true;
+    float combine (float v, float, float) const noexcept { return v; }
+};
+
+using pitch_config_internal = pass_internal;
+using extra_config_internal = pass_internal;
+
+/** The main source of "matrix_mod": the signal unchanged. */
+struct matrix_main
+{
+    static constexpr bool rampsAtSampleRate = true;
+    static constexpr bool hasDisplay = false;
+    float combine (float v, float, float) const noexcept { return v; }
+};
+
+/** The auxiliary source of "matrix_mod": the effective intensity (B v + 1 - B) A. */
+struct matrix_aux
+{
+    static constexpr bool rampsAtSampleRate = true;
+    static constexpr bool hasDisplay = false;
+    float combine (float v, float a, float b) const noexcept { return (b * v + 1.0f - b) * a; }
+};
+} // namespace config
+
+/** The display of a source that has none (the sources inside "matrix_mod"). */
+struct no_display
+{
+    void setExternalData (const diza::ExternalData&, int) {}
+    void prepare (PrepareSpecs) {}
+    bool updateBuffer (double, int) noexcept { return false; }
+};
+
+enum LinkState
+{
+    NotReady = 0,
+    Ready = 2,
+    SampleRateMismatch = 3
+};
+
+/** Type and Hash: the source kind the node accepts. */
+template <int NV, int Type, int Hash, class Config>
+class mod_base : public data::base, public polyphonic_base, public vezu::runtime_target::signal_target
+{
+public:
+    static constexpr int NumVoices = NV;
+    using Display = std::conditional_t<Config::hasDisplay, data::display_buffer_base<1>, no_display>;
+
+    explicit mod_base (const juce::Identifier& nodeId);
+    ~mod_base() override;
+
+    //==============================================================================
+    // Connection (message thread).
+
+    /** Only sources of the kind; a second one while connected is ignored. */
+    void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c);
+
+    /** Also called by an owner that hands its own connection's tables on. */
+    void onValue (const SignalSource& newTable) override;
+    void onSourceDeleted (vezu::runtime_target::source_base* s) override;
+
+    //==============================================================================
+    /** Throws error 7 when the source's rate differs. */
+    void prepare (PrepareSpecs specs);
+    void reset() noexcept;
+    void handleVezuEvent (vezu::VezuEvent& e) noexcept;
+
+    /** One value per block, or with "ProcessSignal" the signal into the first channel. */
+    void process (ProcessDataDyn& data) noexcept;
+    void processFrame (MonoFrame& f) noexcept { processFrameData (f.data()); }
+    void processFrame (StereoFrame& f) noexcept { processFrameData (f.data()); }
+
+    bool handleModulation (double& value) noexcept;
+
+    /** The display buffer slot's object. */
+    void setExternalData (const diza::ExternalData& d, int index) override { display.setExternalData (d, index); }
+
+    //==============================================================================
+    // Pieces the matrix node drives. Audio thread.
+
+    /** Takes over a table pushed since the last call (when its lock is free). */
+    void takeOverTable() noexcept;
+
+    /** n values of the voice's signal into o; nothing while not ready. */
+    void fillBlock (float* o, int n) noexcept;
+
+    /** The next value of one frame (read position + 1); 0 while not ready. */
+    float getFrameValue() noexcept;
+
+    //==============================================================================
+    // Setters.
+
+    void setSourceIndex (double v);
+    void setValue (double v);
+    void setIntensity (double v);
+    void setProcessSignal (double v) { processSignal = v > 0.5; }
+
+    int getLinkState() const noexcept { return status; }
+    bool isReady() const noexcept { return ready; }
+    double getSourceSampleRate() const noexcept { return table.sampleRate; }
+    int getSourceIndex() const noexcept { return sourceIndex; }
+    ModVoiceState& getVoiceState (int voice) noexcept { return voices[voice]; }
+    vezu::runtime_target::source_base* getConnectedSource() const noexcept { return connectedSource; }
+
+    Config config;
+
+protected:
+    void evaluateConnection() noexcept;
+    void refreshSources (int voiceIndex) noexcept;
+    bool isPolyphonicFetch() const noexcept;
+    bool isFirstVoice() const noexcept;
+
+    /** The buffer value at the read position, which wraps at the valid count. */
+    static float readAt (ModVoiceState& s) noexcept;
+
+    /** Moves the read position on by n, wrapping at the valid count. */
+    static void advanceRead (ModVoiceState& s, int n) noexcept;
+
+    float getBlockValue (ModVoiceState& s, int n) noexcept;
+    void processFrameData (float* frame) noexcept;
+
+    bool processSignal = false;
+    PrepareSpecs specs;
+    SignalSource table;
+    int sourceIndex = 0;
+    PerVoiceData<ModVoiceState, NV> voices;
+    int status = NotReady;
+    bool ready = false;
+    bool modChanged = false;
+    float modValue = 0.0f;
+    int displayCounter = 0;
+    Display display;
+
+private:
+    vezu::runtime_target::source_base* connectedSource = nullptr;
+    juce::SpinLock incomingLock;
+    SignalSource incoming;
+    std::atomic<bool> hasIncoming{ false };
+};
+
+} // namespace modulation
+} // namespace radedodade

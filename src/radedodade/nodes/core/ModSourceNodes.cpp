@@ -1,0 +1,390 @@
+#include "radedodade/nodes/core/ModSourceNodes.h"
+
+#include "radedodade/core/OpaqueNode.h"
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/NetworkErrorHandler.h"
+#include "radedodade/core/NodeBase.h"
+#include "radedodade/core/PropertyIds.h"
+#include "runtime/events/VezuEvent.h"
+
+#include <cmath>
+
+namespace radedodade::core
+{
+
+namespace
+{
+ParameterData withNames (ParameterData p, const juce::StringArray& names)
+{
+    p.setParameterValueNames (names);
+    return p;
+}
+} // namespace
+
+//==============================================================================
+template <int NV> juce::Identifier global_mod<NV>::getStaticId()
+{
+    static const juce::Identifier id ("global_mod");
+    return id;
+}
+
+template <int NV> global_mod<NV>::global_mod() : Base (getStaticId())
+{
+    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::NeedsModConfig);
+}
+
+template <int NV> void global_mod<NV>::setMode (double v)
+{
+    this->config.mode = (int) std::nearbyint (v);
+}
+
+template <int NV> void global_mod<NV>::createParameters (ParameterDataList& list)
+{
+    list.add (createParameterData<&Base::setSourceIndex> (static_cast<Base&> (*this), 0, "Index",
+                                                          ParameterRange (0.0, 16.0, 1.0), 0.0));
+    list.add (
+        createParameterData<&Base::setValue> (static_cast<Base&> (*this), 1, "Value", ParameterRange (0.0, 1.0), 1.0));
+    list.add (withNames (createParameterData<&Base::setProcessSignal> (static_cast<Base&> (*this), 2, "ProcessSignal"),
+                         { "Disabled", "Enabled" }));
+    list.add (
+        withNames (createParameterData<&global_mod::setMode> (*this, 3, "Mode"), { "Gain", "Unipolar", "Bipolar" }));
+    list.add (createParameterData<&Base::setIntensity> (static_cast<Base&> (*this), 4, "Intensity",
+                                                        ParameterRange (-1.0, 1.0), 1.0));
+}
+
+template class global_mod<1>;
+template class global_mod<256>;
+
+//==============================================================================
+template <int NV> juce::Identifier pitch_mod<NV>::getStaticId()
+{
+    static const juce::Identifier id ("pitch_mod");
+    return id;
+}
+
+template <int NV> pitch_mod<NV>::pitch_mod() : Base (getStaticId())
+{
+    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::UseUnnormalisedModulation);
+}
+
+template <int NV> void pitch_mod<NV>::createParameters (ParameterDataList& list)
+{
+    list.add (withNames (createParameterData<&Base::setProcessSignal> (static_cast<Base&> (*this), 0, "ProcessSignal"),
+                         { "Disabled", "Enabled" }));
+}
+
+template class pitch_mod<1>;
+template class pitch_mod<256>;
+
+//==============================================================================
+extra_mod_config::~extra_mod_config()
+{
+    nodeTree.removeListener (this);
+}
+
+void extra_mod_config::initialise (NodeBase* n)
+{
+    node = n;
+    nodeTree.removeListener (this);
+    nodeTree = n != nullptr ? n->getValueTree() : juce::ValueTree();
+
+    // The parameter trees may not exist yet: the node's tree hears their changes too.
+    nodeTree.addListener (this);
+    checkCurrentIndex();
+}
+
+void extra_mod_config::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
+{
+    if (id == PropertyIds::Value && v[PropertyIds::ID].toString() == "Index" &&
+        v.getParent().hasType (PropertyIds::Parameters) && v.getParent().getParent() == nodeTree)
+        checkIndex (juce::jlimit (-1, 16, (int) std::nearbyint ((double) v[id])));
+}
+
+void extra_mod_config::checkCurrentIndex()
+{
+    auto p = nodeTree.getChildWithName (PropertyIds::Parameters).getChildWithProperty (PropertyIds::ID, "Index");
+
+    if (p.isValid())
+        checkIndex (juce::jlimit (-1, 16, (int) std::nearbyint ((double) p[PropertyIds::Value])));
+}
+
+void extra_mod_config::checkIndex (int index)
+{
+    auto* n = node.get();
+    auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
+
+    if (network == nullptr)
+        return;
+
+    auto& errors = network->getErrorHandler();
+    errors.removeError (n, Error::ValueMismatch);
+
+    const auto& table = network->getModulationProperties();
+    const bool assigned = juce::isPositiveAndBelow (index, modulation::ParameterProperties::numSlots) &&
+                          table.parameterOfSlot[(size_t) index] >= 0;
+
+    if (!assigned)
+        errors.addError (n, Error{ Error::ValueMismatch, 0, 0 },
+                         "No parameter assigned to modulation slot #" + juce::String (index + 1));
+}
+
+void extra_mod_config::prepare()
+{
+    if (auto* n = node.get())
+    {
+        NetworkErrorHandler::checkMidiContext (n);
+        checkCurrentIndex();
+    }
+}
+
+template <int NV> juce::Identifier extra_mod<NV>::getStaticId()
+{
+    static const juce::Identifier id ("extra_mod");
+    return id;
+}
+
+template <int NV> extra_mod<NV>::extra_mod() : Base (getStaticId())
+{
+    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::NeedsModConfig);
+}
+
+template <int NV> void extra_mod<NV>::prepare (PrepareSpecs specs)
+{
+    ec.prepare();
+    Base::prepare (specs);
+}
+
+template <int NV> void extra_mod<NV>::createParameters (ParameterDataList& list)
+{
+    list.add (createParameterData<&Base::setSourceIndex> (static_cast<Base&> (*this), 0, "Index",
+                                                          ParameterRange (0.0, 16.0, 1.0), 0.0));
+    list.add (withNames (createParameterData<&Base::setProcessSignal> (static_cast<Base&> (*this), 1, "ProcessSignal"),
+                         { "Disabled", "Enabled" }));
+}
+
+template class extra_mod<1>;
+template class extra_mod<256>;
+
+//==============================================================================
+template <int NV> juce::Identifier matrix_mod<NV>::getStaticId()
+{
+    static const juce::Identifier id ("matrix_mod");
+    return id;
+}
+
+template <int NV>
+matrix_mod<NV>::matrix_mod()
+    : polyphonic_base (getStaticId()), mainSource (global_mod<NV>::getStaticId()),
+      auxSource (global_mod<NV>::getStaticId())
+{
+    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::IsProcessingVezuEvent);
+    NodePropertyRegistry::addNodeToProperty (getStaticId(), PropertyIds::IsFixRuntimeTarget);
+    mainSource.setSourceIndex (-1);
+    auxSource.setSourceIndex (-1);
+}
+
+template <int NV> matrix_mod<NV>::~matrix_mod()
+{
+    if (auto* s = connectedSource)
+    {
+        connectedSource = nullptr;
+        s->disconnect (this);
+    }
+}
+
+template <int NV> void matrix_mod<NV>::connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)
+{
+    auto* s = vezu::runtime_target::source_base::fromConnection (c, 4, 1);
+
+    if (s == nullptr)
+        return;
+
+    if (add)
+    {
+        if (connectedSource != nullptr)
+            return;
+
+        connectedSource = s;
+
+        if (!s->connect (this))
+            connectedSource = nullptr;
+    }
+    else if (s == connectedSource && s->disconnect (this))
+    {
+        connectedSource = nullptr;
+        onValue ({});
+    }
+}
+
+template <int NV> void matrix_mod<NV>::onValue (const modulation::SignalSource& table)
+{
+    mainSource.onValue (table);
+    auxSource.onValue (table);
+}
+
+template <int NV> void matrix_mod<NV>::onSourceDeleted (vezu::runtime_target::source_base* s)
+{
+    if (s == connectedSource)
+    {
+        connectedSource = nullptr;
+        onValue ({});
+    }
+}
+
+template <int NV> void matrix_mod<NV>::prepare (PrepareSpecs newSpecs)
+{
+    prepared = false;
+    specs = newSpecs;
+    mainSource.prepare (specs);
+    auxSource.prepare (specs);
+
+    const auto size = (size_t) juce::jmax (0, specs.blockSize);
+
+    if (mainValues.size() < size)
+        mainValues.assign (size, 0.0f);
+
+    if (auxValues.size() < size)
+        auxValues.assign (size, 0.0f);
+
+    display.prepare (specs);
+    prepared = !mainValues.empty();
+}
+
+template <int NV> void matrix_mod<NV>::reset() noexcept
+{
+    mainSource.reset();
+    auxSource.reset();
+}
+
+template <int NV> void matrix_mod<NV>::handleVezuEvent (vezu::VezuEvent& e) noexcept
+{
+    lastEventVoice = getAddressedVoiceIndex (specs.voiceIndex);
+
+    if (!e.isNoteOn())
+        return;
+
+    mainSource.handleVezuEvent (e);
+    auxSource.handleVezuEvent (e);
+}
+
+template <int NV> void matrix_mod<NV>::setMode (double v)
+{
+    matrixMode = (int) std::nearbyint (v);
+}
+
+template <int NV> void matrix_mod<NV>::applyRow (float* s, float* a, const float* b, int n) noexcept
+{
+    if (inverted)
+        for (int k = 0; k < n; ++k)
+            a[k] = 1.0f - a[k];
+
+    const auto z = zeroPosition;
+
+    // One loop per mode, so that each runs without a branch.
+    switch (matrixMode)
+    {
+    case Scale:
+        for (int k = 0; k < n; ++k)
+            a[k] = b[k] * a[k] + (1.0f - b[k]);
+
+        if (s != nullptr)
+            for (int k = 0; k < n; ++k)
+                s[k] = (s[k] - z) * a[k] + z;
+        break;
+    case Unipolar:
+    case Bipolar:
+        if (matrixMode == Unipolar)
+            for (int k = 0; k < n; ++k)
+                a[k] = b[k] * a[k];
+        else
+            for (int k = 0; k < n; ++k)
+                a[k] = (2.0f * a[k] - 1.0f) * b[k];
+
+        if (s != nullptr)
+            juce::FloatVectorOperations::add (s, a, n);
+        break;
+    default:
+        break;
+    }
+}
+
+template <int NV> void matrix_mod<NV>::process (ProcessDataDyn& data) noexcept
+{
+    mainSource.takeOverTable();
+    auxSource.takeOverTable();
+
+    if (!prepared || data.numSamples <= 0)
+        return;
+
+    auto* a = mainValues.data();
+    auto* b = auxValues.data();
+    const int capacity = (int) mainValues.size();
+    const bool showVoice = getAddressedVoiceIndex (specs.voiceIndex) == lastEventVoice;
+    float first = 0.0f;
+
+    // A block longer than the prepared size runs in pieces of it.
+    for (int start = 0; start < data.numSamples; start += capacity)
+    {
+        const int n = juce::jmin (capacity, data.numSamples - start);
+        mainSource.fillBlock (a, n);
+        auxSource.fillBlock (b, n);
+        applyRow (data.numChannels > 0 ? data.channels[0] + start : nullptr, a, b, n);
+
+        if (start == 0)
+            first = a[0];
+
+        if (showVoice)
+            display.updateBuffer (a, n);
+    }
+
+    modValue = first;
+    modChanged = true;
+}
+
+template <int NV> void matrix_mod<NV>::processFrameData (float* frame) noexcept
+{
+    mainSource.takeOverTable();
+    auxSource.takeOverTable();
+
+    if (!prepared)
+        return;
+
+    float a = mainSource.getFrameValue();
+    const float b = auxSource.getFrameValue();
+    applyRow (frame, &a, &b, 1);
+    display.updateBuffer ((double) a, 1);
+    modValue = a;
+    modChanged = true;
+}
+
+template <int NV> bool matrix_mod<NV>::handleModulation (double& value) noexcept
+{
+    if (!modChanged)
+        return false;
+
+    modChanged = false;
+    value = (double) modValue;
+    return true;
+}
+
+template <int NV> void matrix_mod<NV>::createParameters (ParameterDataList& list)
+{
+    list.add (createParameterData<&matrix_mod::setSourceIndex> (*this, 0, "SourceIndex",
+                                                                ParameterRange (-1.0, 16.0, 1.0), -1.0));
+    list.add (createParameterData<&matrix_mod::setIntensity> (*this, 1, "Intensity", ParameterRange (-1.0, 1.0), 0.0));
+    list.add (
+        withNames (createParameterData<&matrix_mod::setMode> (*this, 2, "Mode"), { "Scale", "Unipolar", "Bipolar" }));
+    list.add (
+        withNames (createParameterData<&matrix_mod::setInverted> (*this, 3, "Inverted"), { "Normal", "Inverted" }));
+    list.add (
+        createParameterData<&matrix_mod::setAuxIndex> (*this, 4, "AuxIndex", ParameterRange (-1.0, 16.0, 1.0), -1.0));
+    list.add (
+        createParameterData<&matrix_mod::setAuxIntensity> (*this, 5, "AuxIntensity", ParameterRange (0.0, 1.0), 0.0));
+    list.add (
+        withNames (createParameterData<&matrix_mod::setZeroPosition> (*this, 6, "ZeroPosition"), { "Left", "Center" }));
+}
+
+template class matrix_mod<1>;
+template class matrix_mod<256>;
+
+} // namespace radedodade::core

@@ -1,0 +1,175 @@
+// The core nodes that read modulation signals of the module tree: "global_mod" (a modulator of
+// the global modulator container, with value, intensity and mode), "pitch_mod" (the pitch chain
+// of the sound generator hosting the network), "extra_mod" (an extra modulation slot of the
+// hosting module) and "matrix_mod" (two global modulators as one modulation matrix row).
+
+#pragma once
+
+#include "radedodade/nodes/core/ModBase.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <vector>
+
+namespace radedodade
+{
+class NodeBase;
+}
+
+namespace radedodade::core
+{
+
+template <int NV> class global_mod : public modulation::mod_base<NV, 4, 1, modulation::config::dynamic_internal>
+{
+public:
+    using Base = modulation::mod_base<NV, 4, 1, modulation::config::dynamic_internal>;
+
+    static juce::Identifier getStaticId();
+    static const char* getDescription() { return ""; }
+    static constexpr bool isNormalisedModulation() { return true; }
+    bool isProcessingVezuEvent() const noexcept { return true; }
+
+    global_mod();
+
+    void setMode (double v);
+    void createParameters (ParameterDataList& list);
+};
+
+template <int NV> class pitch_mod : public modulation::mod_base<NV, 5, 90001, modulation::config::pitch_config_internal>
+{
+public:
+    using Base = modulation::mod_base<NV, 5, 90001, modulation::config::pitch_config_internal>;
+
+    static juce::Identifier getStaticId();
+    static const char* getDescription()
+    {
+        return "Picks up the pitch modulation signal from the parent sound generator";
+    }
+    static constexpr bool isNormalisedModulation() { return false; }
+    bool isProcessingVezuEvent() const noexcept { return true; }
+
+    pitch_mod();
+
+    void createParameters (ParameterDataList& list);
+};
+
+/** The extra modulation node's watch over its "Index": an index whose slot drives no network
+    parameter is error 2 of the node. Message thread. */
+class extra_mod_config : private juce::ValueTree::Listener
+{
+public:
+    ~extra_mod_config() override;
+
+    /** Listens to the node's "Index" parameter and checks it at once (when it exists). */
+    void initialise (NodeBase* node);
+
+    /** The node's place: an event context is needed (error 1 otherwise); then the index check. */
+    void prepare();
+
+    /** Error 2 for an index (-1 ... 16) whose slot has no parameter, else no error 2. */
+    void checkIndex (int index);
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id) override;
+    void checkCurrentIndex();
+
+    juce::WeakReference<NodeBase> node;
+    juce::ValueTree nodeTree;
+};
+
+template <int NV> class extra_mod : public modulation::mod_base<NV, 5, 5000, modulation::config::extra_config_internal>
+{
+public:
+    using Base = modulation::mod_base<NV, 5, 5000, modulation::config::extra_config_internal>;
+
+    static juce::Identifier getStaticId();
+    static const char* getDescription() { return ""; }
+    static constexpr bool isNormalisedModulation() { return true; }
+    bool isProcessingVezuEvent() const noexcept { return true; }
+
+    extra_mod();
+
+    void initialise (NodeBase* node) { ec.initialise (node); }
+    void prepare (PrepareSpecs specs);
+    void createParameters (ParameterDataList& list);
+
+    extra_mod_config ec;
+};
+
+/** A main source scaled by an auxiliary intensity, applied to the first channel around a zero
+    position ("Scale") or added to it, and sent as the modulation output. */
+template <int NV>
+class matrix_mod : public data::display_buffer_base<1>,
+                   public polyphonic_base,
+                   public vezu::runtime_target::signal_target
+{
+public:
+    static constexpr int NumVoices = NV;
+    static juce::Identifier getStaticId();
+    static const char* getDescription()
+    {
+        return "A modulator that connects to global modulators with the feature set of the modulation matrix";
+    }
+    static constexpr bool isNormalisedModulation() { return true; }
+    bool isProcessingVezuEvent() const noexcept { return true; }
+
+    enum Mode
+    {
+        Scale = 0,
+        Unipolar,
+        Bipolar
+    };
+
+    matrix_mod();
+    ~matrix_mod() override;
+
+    void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c);
+    void onValue (const modulation::SignalSource& table) override;
+    void onSourceDeleted (vezu::runtime_target::source_base* s) override;
+
+    /** Throws error 7 from a source; the node then processes nothing until a prepare succeeds. */
+    void prepare (PrepareSpecs specs);
+    void reset() noexcept;
+    void handleVezuEvent (vezu::VezuEvent& e) noexcept;
+    void process (ProcessDataDyn& data) noexcept;
+    void processFrame (MonoFrame& f) noexcept { processFrameData (f.data()); }
+    void processFrame (StereoFrame& f) noexcept { processFrameData (f.data()); }
+    bool handleModulation (double& value) noexcept;
+
+    /** The display buffer slot's object: the row's values, without changing the plotter. */
+    void setExternalData (const diza::ExternalData& d, int index) override { display.setExternalData (d, index); }
+
+    void setSourceIndex (double v) { mainSource.setSourceIndex (v); }
+    void setIntensity (double v) { auxSource.setValue (v); }
+    void setMode (double v);
+    void setInverted (double v) { inverted = v > 0.5; }
+    void setAuxIndex (double v) { auxSource.setSourceIndex (v); }
+    void setAuxIntensity (double v) { auxSource.setIntensity (v); }
+    void setZeroPosition (double v) { zeroPosition = v > 0.5 ? 0.5f : 0.0f; }
+
+    void createParameters (ParameterDataList& list);
+
+    bool isPrepared() const noexcept { return prepared; }
+
+    modulation::mod_base<NV, 4, 1, modulation::config::matrix_main> mainSource;
+    modulation::mod_base<NV, 4, 1, modulation::config::matrix_aux> auxSource;
+
+private:
+    /** Applies the row to n samples of s (null: the values only) with a and b. */
+    void applyRow (float* s, float* a, const float* b, int n) noexcept;
+    void processFrameData (float* frame) noexcept;
+
+    float zeroPosition = 0.0f;
+    int lastEventVoice = -1;
+    int matrixMode = Scale;
+    PrepareSpecs specs;
+    std::vector<float> mainValues, auxValues;
+    bool prepared = false;
+    bool modChanged = false;
+    float modValue = 0.0f;
+    bool inverted = false;
+    vezu::runtime_target::source_base* connectedSource = nullptr;
+    data::display_buffer_base<1> display;
+};
+
+} // namespace radedodade::core
