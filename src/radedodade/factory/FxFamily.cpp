@@ -1,17 +1,23 @@
 #include "radedodade/factory/LibraryFamilies.h"
 
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/factory/IllegalPoly.h"
+#include "radedodade/nodes/fx/FxNodes.h"
+
 namespace radedodade::fx
 {
 
 Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
-    // Types kept out of poly networks get createIllegalPoly<Wrapper, Type> as their poly entry.
-    addPolyPair ("reverb", createNothing, createNothing);
-    addPolyPair ("sampleandhold", createNothing, createNothing);
-    addPolyPair ("bitcrush", createNothing, createNothing);
-    addPolyPair ("haas", createNothing, createNothing);
+    // The reverb has no polyphonic form: poly networks get a placeholder that refuses them.
+    addPolyPair ("reverb", createIllegalPoly<InterpretedNode, reverb>, InterpretedNode::createNode<reverb>);
+    addPolyPair ("sampleandhold", InterpretedNode::createNode<sampleandhold<256>>,
+                 InterpretedNode::createNode<sampleandhold<1>>);
+    addPolyPair ("bitcrush", InterpretedNode::createNode<bitcrush<256>>, InterpretedNode::createNode<bitcrush<1>>);
+    addPolyPair ("haas", InterpretedNode::createNode<haas<256>>, InterpretedNode::createNode<haas<1>>);
     addPolyPair ("pitch_shift", createNothing, createNothing);
-    addPolyPair ("phase_delay", createNothing, createNothing);
+    addPolyPair ("phase_delay", InterpretedNode::createNode<phase_delay<256>>,
+                 InterpretedNode::createNode<phase_delay<1>>);
 }
 
 juce::Identifier Factory::getId() const

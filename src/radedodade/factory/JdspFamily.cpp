@@ -1,18 +1,25 @@
 #include "radedodade/factory/LibraryFamilies.h"
 
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/factory/IllegalPoly.h"
+#include "radedodade/nodes/jdsp/JdspNodes.h"
+
 namespace radedodade::jdsp
 {
 
 Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
-    // Types kept out of poly networks get createIllegalPoly<Wrapper, Type> as their poly entry.
-    addPolyPair ("jchorus", createNothing, createNothing);
-    addMonoEntry ("jlinkwitzriley", createNothing);
-    addPolyPair ("jdelay", createNothing, createNothing);
-    addPolyPair ("jdelay_thiran", createNothing, createNothing);
-    addPolyPair ("jdelay_cubic", createNothing, createNothing);
-    addPolyPair ("jcompressor", createNothing, createNothing);
-    addPolyPair ("jpanner", createNothing, createNothing);
+    // The chorus and the compressor have no polyphonic form: poly networks get placeholders.
+    addPolyPair ("jchorus", createIllegalPoly<InterpretedNode, jchorus>, InterpretedNode::createNode<jchorus>);
+    addMonoEntry ("jlinkwitzriley", InterpretedNode::createNode<jlinkwitzriley_node>);
+    addPolyPair ("jdelay", InterpretedNode::createNode<jdelay<256>>, InterpretedNode::createNode<jdelay<1>>);
+    addPolyPair ("jdelay_thiran", InterpretedNode::createNode<jdelay_thiran<256>>,
+                 InterpretedNode::createNode<jdelay_thiran<1>>);
+    addPolyPair ("jdelay_cubic", InterpretedNode::createNode<jdelay_cubic<256>>,
+                 InterpretedNode::createNode<jdelay_cubic<1>>);
+    addPolyPair ("jcompressor", createIllegalPoly<InterpretedModNode, jcompressor_node>,
+                 InterpretedModNode::createNode<jcompressor_node>);
+    addPolyPair ("jpanner", InterpretedNode::createNode<jpanner<256>>, InterpretedNode::createNode<jpanner<1>>);
 }
 
 juce::Identifier Factory::getId() const

@@ -149,7 +149,7 @@ TEST_F (NodeFactoryTest, PathsReachTheirVariantOrNothing)
         { ".gain", false, false, false, nullptr },
         { "core.gain.x", false, false, false, nullptr },
         { "nofamily.gain", false, false, false, nullptr },
-        { "fx.reverb", true, false, false, nullptr }, // registered, no class yet
+        { "fx.pitch_shift", true, false, false, nullptr }, // registered, no class yet
         { "control.pack3_writer", false, false, false, nullptr },
     };
 
