@@ -1,43 +1,80 @@
 #include "radedodade/factory/LibraryFamilies.h"
 
 #include "radedodade/core/InterpretedNode.h"
+#include "radedodade/nodes/control/FaderNodes.h"
+#include "radedodade/nodes/control/MultiParameter.h"
 #include "radedodade/nodes/control/SmoothedParameter.h"
+#include "radedodade/nodes/control/ValueNodes.h"
 
 namespace radedodade::control
 {
 
 Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
-    addPolyPair ("bipolar", createNothing, createNothing);
-    addPolyPair ("blend", createNothing, createNothing);
-    addPolyPair ("intensity", createNothing, createNothing);
-    addPolyPair ("pma", createNothing, createNothing);
-    addPolyPair ("pma_unscaled", createNothing, createNothing);
-    addPolyPair ("minmax", createNothing, createNothing);
-    addPolyPair ("logic_op", createNothing, createNothing);
-    addPolyPair ("bang", createNothing, createNothing);
-    addPolyPair ("compare", createNothing, createNothing);
-    addPolyPair ("change", createNothing, createNothing);
-    addPolyPair ("delay_cable", createNothing, createNothing);
+    addPolyPair (
+        "bipolar",
+        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::bipolar>>,
+        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::bipolar>>);
+    addPolyPair (
+        "blend",
+        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::blend>>,
+        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::blend>>);
+    addPolyPair (
+        "intensity",
+        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::intensity>>,
+        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::intensity>>);
+    addPolyPair (
+        "pma", InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::pma>>,
+        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::pma>>);
+    addPolyPair (
+        "pma_unscaled",
+        InterpretedCableNode::createNode<
+            multi_parameter<256, parameter::dynamic_base_holder, multilogic::pma_unscaled>>,
+        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::pma_unscaled>>);
+    addPolyPair (
+        "minmax",
+        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::minmax>>,
+        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::minmax>>);
+    addPolyPair (
+        "logic_op",
+        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::logic_op>>,
+        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::logic_op>>);
+    addPolyPair (
+        "bang",
+        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::bang>>,
+        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::bang>>);
+    addPolyPair (
+        "compare",
+        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::compare>>,
+        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::compare>>);
+    addPolyPair (
+        "change",
+        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::change>>,
+        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::change>>);
+    addPolyPair (
+        "delay_cable",
+        InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::delay_cable>>,
+        InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::delay_cable>>);
     addMonoEntry ("pack_resizer", createNothing);
     for (int slots = 2; slots <= 8; ++slots)
         addMonoEntry (juce::Identifier ("pack" + juce::String (slots) + "_writer"), createNothing);
     addMonoEntry ("sliderbank", createNothing);
     addMonoEntry ("cable_pack", createNothing);
     addMonoEntry ("cable_table", createNothing);
-    addMonoEntry ("normaliser", createNothing);
-    addMonoEntry ("unscaler", createNothing);
-    addMonoEntry ("locked_mod", createNothing);
-    addMonoEntry ("locked_mod_unscaled", createNothing);
-    addMonoEntry ("random", createNothing);
-    addPolyPair ("input_toggle", createNothing, createNothing);
-    addMonoEntry ("converter", createNothing);
+    addMonoEntry ("normaliser", InterpretedCableNode::createNode<normaliser>);
+    addMonoEntry ("unscaler", InterpretedCableNode::createNode<unscaler>);
+    addMonoEntry ("locked_mod", InterpretedCableNode::createNode<locked_mod>);
+    addMonoEntry ("locked_mod_unscaled", InterpretedCableNode::createNode<locked_mod_unscaled>);
+    addMonoEntry ("random", InterpretedCableNode::createNode<random>);
+    addPolyPair ("input_toggle", InterpretedCableNode::createNode<input_toggle<256>>,
+                 InterpretedCableNode::createNode<input_toggle<1>>);
+    addMonoEntry ("converter", InterpretedCableNode::createNode<converter>);
     addMonoEntry ("clone_forward", createNothing);
     addMonoEntry ("clone_cable", createNothing);
     addMonoEntry ("clone_pack", createNothing);
-    addMonoEntry ("xfader", createNothing);
-    addMonoEntry ("xy", createNothing);
-    addMonoEntry ("resetter", createNothing);
+    addMonoEntry ("xfader", InterpretedCableNode::createNode<xfader<>>);
+    addMonoEntry ("xy", InterpretedCableNode::createNode<xy<>>);
+    addMonoEntry ("resetter", InterpretedCableNode::createNode<resetter>);
     addPolyPair ("smoothed_parameter", InterpretedModNode::createNode<smoothed_parameter<256>>,
                  InterpretedModNode::createNode<smoothed_parameter<1>>);
     addPolyPair ("smoothed_parameter_unscaled", InterpretedModNode::createNode<smoothed_parameter_unscaled<256>>,

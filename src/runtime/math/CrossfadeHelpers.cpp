@@ -42,4 +42,24 @@ double getFadeOutGain (int curve, double x) noexcept
     }
 }
 
+double getLinearSlotGain (int slot, int n, double x) noexcept
+{
+    if (n == 1)
+        return 1.0 - x;
+
+    const double c = 1.0 - (double) slot;
+    const double v = 1.0 - (c / (double) (n - 1) + x) * (double) (n - 1);
+    return clamp01 (1.0 - std::abs (v));
+}
+
+double getSineSlotGain (int slot, int n, double x) noexcept
+{
+    constexpr double halfPi = 1.5707963267948966;
+
+    if (n == 1)
+        return std::sin ((1.0 - x) * halfPi);
+
+    return std::sin (getLinearSlotGain (slot, n, x) * halfPi);
+}
+
 } // namespace vezu::CrossfadeHelpers

@@ -13,4 +13,29 @@ double getFadeGain (int curve, double x) noexcept;
 /** Fade-out curves: 2 is clamp (2 - 2x), 3 is clamp (3 - 3x); any other curve is silent. */
 double getFadeOutGain (int curve, double x) noexcept;
 
+/** The slot curves of LinearCrossfadeCurve and SineCrossfadeCurve for any slot index. */
+double getLinearSlotGain (int slot, int n, double x) noexcept;
+double getSineSlotGain (int slot, int n, double x) noexcept;
+
 } // namespace vezu::CrossfadeHelpers
+
+namespace vezu
+{
+
+/** The gain of slot Slot (0 ... 7) of an n-way crossfade at position x: a triangle of height 1
+    centred at Slot / (n - 1) that is 0 one slot spacing to either side (1 - x for one slot).
+    Positions are not clamped, results are. Pure, audio-safe. */
+template <int Slot> struct LinearCrossfadeCurve
+{
+    static_assert (Slot >= 0 && Slot < 8, "eight slots");
+    static double getGain (int n, double x) noexcept { return CrossfadeHelpers::getLinearSlotGain (Slot, n, x); }
+};
+
+/** sin (w * pi / 2) of the linear slot gain w (sin ((1 - x) * pi / 2) for one slot). */
+template <int Slot> struct SineCrossfadeCurve
+{
+    static_assert (Slot >= 0 && Slot < 8, "eight slots");
+    static double getGain (int n, double x) noexcept { return CrossfadeHelpers::getSineSlotGain (Slot, n, x); }
+};
+
+} // namespace vezu

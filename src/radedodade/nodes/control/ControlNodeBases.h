@@ -1,0 +1,114 @@
+// The bases control nodes share: the part that owns a node's output, the part of the nodes that
+// combine several inputs with a logic (the editor reads a copy of the logic through it), and
+// markers for nodes without audio, without output, or whose output is not normalised.
+#pragma once
+
+#include "radedodade/core/DynamicParameter.h"
+#include "radedodade/core/NodePropertyRegistry.h"
+#include "radedodade/core/ProcessingTypes.h"
+#include "radedodade/core/PropertyIds.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <type_traits>
+
+namespace radedodade
+{
+class NodeBase;
+}
+
+namespace radedodade::control::pimpl
+{
+
+/** The output P of a control node (one target, a list, or one per clone). The node type is
+    listed under "IsControlNode". */
+template <typename P> struct parameter_node_base
+{
+    explicit parameter_node_base (const juce::Identifier& nodeId)
+    {
+        NodePropertyRegistry::addNodeToProperty (nodeId, PropertyIds::IsControlNode);
+    }
+
+    virtual ~parameter_node_base() = default;
+
+    /** What the cable node wrapper connects: a single output only (a list connects per slot). */
+    template <typename Q = P, std::enable_if_t<std::is_same_v<Q, parameter::dynamic_base_holder>, int> = 0>
+    Q* getParameterHolder() noexcept
+    {
+        return &p;
+    }
+
+    P p;
+};
+
+/** The editor's view of a multi-input logic node: a copy of the first voice's logic. */
+template <typename Logic> struct combined_parameter_base
+{
+    virtual ~combined_parameter_base() { masterReference.clear(); }
+    virtual Logic getUIData() const = 0;
+
+    juce::NormalisableRange<double> range;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (combined_parameter_base)
+};
+
+/** A control node that processes no audio. */
+struct no_processing
+{
+    virtual ~no_processing() = default;
+    virtual void initialise (NodeBase*) {}
+    virtual void prepare (PrepareSpecs) {}
+};
+
+/** A control node without an output of its own. */
+struct no_parameter
+{
+    virtual ~no_parameter() = default;
+};
+
+/** The node type's output (and the listed inputs) pass without range conversion: the type is
+    listed under "UseUnnormalisedModulation" with its unscaled parameters. */
+struct no_mod_normalisation
+{
+    no_mod_normalisation (const juce::Identifier& nodeId, const juce::StringArray& unscaledParameters);
+    virtual ~no_mod_normalisation() = default;
+};
+
+} // namespace radedodade::control::pimpl
+
+namespace radedodade::control
+{
+
+/** A field that any thread may set while the audio thread reads it: one word, relaxed, copied
+    by value. */
+template <typename T> class shared_value
+{
+public:
+    shared_value (T initial = {}) noexcept : v (initial) {}
+    shared_value (const shared_value& other) noexcept : v (other.get()) {}
+
+    shared_value& operator= (const shared_value& other) noexcept
+    {
+        set (other.get());
+        return *this;
+    }
+
+    shared_value& operator= (T x) noexcept
+    {
+        set (x);
+        return *this;
+    }
+
+    operator T() const noexcept { return get(); }
+    T get() const noexcept { return v.load (std::memory_order_relaxed); }
+    void set (T x) noexcept { v.store (x, std::memory_order_relaxed); }
+
+    /** The old value; the flag form claims a pending send once. */
+    T exchange (T x) noexcept { return v.exchange (x, std::memory_order_acq_rel); }
+
+private:
+    std::atomic<T> v;
+};
+
+} // namespace radedodade::control

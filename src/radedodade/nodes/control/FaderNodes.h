@@ -1,0 +1,81 @@
+// The control nodes with several outputs: control.xfader (one gain per output from one input,
+// by the fader's mode) and control.xy (a position's two coordinates).
+#pragma once
+
+#include "radedodade/core/DynamicList.h"
+#include "radedodade/core/ParameterData.h"
+#include "radedodade/core/PerVoiceData.h"
+#include "radedodade/nodes/control/ControlNodeBases.h"
+#include "radedodade/nodes/control/ModeHolders.h"
+
+namespace vezu
+{
+class VezuEvent;
+}
+
+namespace radedodade::control
+{
+
+/** What the list-output nodes share: no audio, no modulation query. */
+struct list_node_base : public mothernode,
+                        public pimpl::parameter_node_base<parameter::dynamic_list>,
+                        public pimpl::no_processing
+{
+    explicit list_node_base (const juce::Identifier& nodeId) : parameter_node_base (nodeId) {}
+
+    void process (ProcessDataDyn&) noexcept {}
+    void processFrame (MonoFrame&) noexcept {}
+    void processFrame (StereoFrame&) noexcept {}
+    void handleVezuEvent (vezu::VezuEvent&) noexcept {}
+    bool handleModulation (double&) noexcept { return false; }
+
+    parameter::dynamic_list& getOutputs() noexcept { return p; }
+};
+
+/** "Value" sends every output below nine its gain by the "Mode" curve. Any thread. */
+template <typename ListType = parameter::dynamic_list, typename FaderType = faders::dynamic>
+class xfader : public list_node_base, public pimpl::templated_mode
+{
+public:
+    static constexpr int NumVoices = 1;
+    static juce::Identifier getStaticId();
+    static const char* getDescription() { return "Apply a crossfade to multiple outputs"; }
+    static constexpr bool isNormalisedModulation() { return true; }
+
+    xfader();
+
+    /** Binds the outputs and the mode; a new fader without outputs gets two. */
+    void initialise (NodeBase* node) override;
+
+    void setValue (double v);
+    void createParameters (ParameterDataList& list);
+
+    /** The last input, for the editor. */
+    float getLastValue() const noexcept { return lastValue.get(); }
+
+    FaderType fader;
+
+private:
+    shared_value<float> lastValue{ 0.0f };
+    shared_value<bool> changed{ false };
+};
+
+/** "X" through output 0 and "Y" through output 1, when they exist. */
+template <typename ListType = parameter::dynamic_list> class xy : public list_node_base
+{
+public:
+    static constexpr int NumVoices = 1;
+    static juce::Identifier getStaticId();
+    static const char* getDescription() { return ""; }
+    static constexpr bool isNormalisedModulation() { return true; }
+
+    xy() : list_node_base (getStaticId()) {}
+
+    void initialise (NodeBase* node) override { p.initialise (node); }
+
+    void setX (double v);
+    void setY (double v);
+    void createParameters (ParameterDataList& list);
+};
+
+} // namespace radedodade::control
