@@ -6,6 +6,7 @@
 #include "radedodade/nodes/routing/ChannelNodes.h"
 #include "radedodade/nodes/routing/RoutingMatrix.h"
 #include "radedodade/nodes/routing/SendReceive.h"
+#include "radedodade/routing/GlobalRoutingNodes.h"
 
 namespace radedodade::routing
 {
@@ -22,9 +23,9 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addMonoEntry ("ms_decode", InterpretedNode::createNode<ms_decode>);
     addMonoEntry ("public_mod", createNothing);
     addPolyPair ("selector", InterpretedNode::createNode<selector<256>>, InterpretedNode::createNode<selector<1>>);
-    addMonoEntry ("global_send", createNothing);
-    addPolyPair ("global_receive", createNothing, createNothing);
-    addMonoEntry ("global_cable", createNothing);
+    addMonoEntry ("global_send", GlobalSendNode::createNode);
+    addPolyPair ("global_receive", GlobalReceiveNode<256>::createNode, GlobalReceiveNode<1>::createNode);
+    addMonoEntry ("global_cable", GlobalCableNode::createNode);
     addMonoEntry ("local_cable", createNothing);
     addMonoEntry ("local_cable_unscaled", createNothing);
     addPolyPair ("event_data_reader", createNothing, createNothing);

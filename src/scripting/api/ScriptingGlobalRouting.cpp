@@ -608,9 +608,18 @@ GlobalRoutingManagerReference::GlobalRoutingManagerReference (JavascriptProcesso
 
 GlobalRoutingManagerReference::~GlobalRoutingManagerReference()
 {
+    // Waits for an error text being delivered on the bridge's thread.
+    if (manager != nullptr)
+        manager->removeOSCErrorHandler (this);
+
     masterReference.clear();
     oscCallbacks.clear();
-    errorFunction = nullptr;
+
+    {
+        const juce::ScopedLock sl (errorLock);
+        errorFunction = nullptr;
+    }
+
     manager = nullptr;
 }
 
@@ -640,22 +649,44 @@ juce::var GlobalRoutingManagerReference::getEventData (int eventId, int dataSlot
     return juce::var();
 }
 
-bool GlobalRoutingManagerReference::connectToOSC (const juce::var&, const juce::var& f)
+bool GlobalRoutingManagerReference::connectToOSC (const juce::var& connectionData, const juce::var& f)
 {
-    errorFunction = nullptr;
+    bool hasFunction = false;
 
-    if (WeakCallbackHolder probe (getScriptProcessor(), nullptr, f, 1); probe.isValid())
     {
-        errorFunction = std::make_unique<WeakCallbackHolder> (getScriptProcessor(), this, f, 1);
-        errorFunction->incRefCount();
+        const juce::ScopedLock sl (errorLock);
+        errorFunction = nullptr;
+
+        if (WeakCallbackHolder probe (getScriptProcessor(), nullptr, f, 1); probe.isValid())
+        {
+            errorFunction = std::make_unique<WeakCallbackHolder> (getScriptProcessor(), this, f, 1);
+            errorFunction->incRefCount();
+            hasFunction = true;
+        }
     }
 
-    return false;
+    if (manager == nullptr)
+        return false;
+
+    if (hasFunction)
+        manager->setOSCErrorHandler (this);
+    else
+        manager->removeOSCErrorHandler (this);
+
+    return manager->connectToOSC (new radedodade::OSCConnectionData (connectionData));
 }
 
-bool GlobalRoutingManagerReference::sendOSCMessage (const juce::String&, const juce::var&)
+bool GlobalRoutingManagerReference::sendOSCMessage (const juce::String& oscSubAddress, const juce::var& data)
 {
-    return false;
+    return manager != nullptr && manager->sendOSCMessageToOutput (oscSubAddress, data);
+}
+
+void GlobalRoutingManagerReference::onOSCError (const juce::String& message)
+{
+    const juce::ScopedLock sl (errorLock);
+
+    if (errorFunction != nullptr)
+        errorFunction->callWithString (message);
 }
 
 void GlobalRoutingManagerReference::addOSCCallback (const juce::String& oscSubAddress, const juce::var& f)

@@ -73,7 +73,9 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalCableReference)
 };
 
-class GlobalRoutingManagerReference final : public ConstScriptingObject, public ControlledObject
+class GlobalRoutingManagerReference final : public ConstScriptingObject,
+                                            public ControlledObject,
+                                            public radedodade::routing::GlobalRoutingManager::OSCErrorHandler
 {
 public:
     using Manager = radedodade::routing::GlobalRoutingManager;
@@ -88,11 +90,17 @@ public:
     void setEventData (int eventId, int dataSlot, double value);
     juce::var getEventData (int eventId, int dataSlot) const;
 
-    /** This build has no OSC bridge: the connection fails and nothing is sent or received. */
+    /** Connects the manager's OSC bridge with the object's settings; the bridge's error texts
+        go to the function (when it is one) as scripting jobs. */
     bool connectToOSC (const juce::var& connectionData, const juce::var& errorFunction);
+
+    /** False without a sender; a value or address OSC cannot carry is a script error. */
     bool sendOSCMessage (const juce::String& oscSubAddress, const juce::var& data);
     void addOSCCallback (const juce::String& oscSubAddress, const juce::var& callback);
     bool removeOSCCallback (const juce::String& oscSubAddress);
+
+    /** The receiver's or sender's thread. */
+    void onOSCError (const juce::String& message) override;
 
 private:
     struct OSCCallback
@@ -103,6 +111,7 @@ private:
 
     Manager::Ptr manager;
     std::vector<std::unique_ptr<OSCCallback>> oscCallbacks;
+    juce::CriticalSection errorLock;
     std::unique_ptr<WeakCallbackHolder> errorFunction;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalRoutingManagerReference)

@@ -161,6 +161,35 @@ TEST_F (ScriptCables, EventDataIsKeptPerEventAndSlot)
     EXPECT_FALSE ((bool) eval ("rm.sendOSCMessage(\"/x\", 1)"));
 }
 
+// Source and target on one loopback port: what the script sends comes back to its own cables.
+TEST_F (ScriptCables, OSCMessagesFromTheScriptComeBackToItsCablesAndErrorsToItsFunction)
+{
+    juce::DatagramSocket probe (false);
+    probe.bindToPort (0, "127.0.0.1");
+    const auto port = juce::String (probe.getBoundPort());
+    probe.shutdown();
+
+    compile ("const var rm = Engine.getGlobalRoutingManager();\n"
+             "const var a = rm.getCable(\"/xy[0]\"); const var b = rm.getCable(\"/xy[1]\");\n"
+             "var errors = [];\n"
+             "function onError(message) { errors.push(message); }");
+
+    EXPECT_TRUE (
+        (bool) eval ("rm.connectToOSC({\"SourcePort\": " + port + ", \"TargetPort\": " + port + "}, onError)"));
+    EXPECT_TRUE ((bool) eval ("rm.sendOSCMessage(\"/xy\", [0.25, 0.5])"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return cable ("/xy[1]")->getLastValue() == 0.5; }, 5000));
+    EXPECT_EQ (cable ("/xy[0]")->getLastValue(), 0.25);
+    EXPECT_DOUBLE_EQ ((double) eval ("a.getValue()"), 0.25);
+
+    EXPECT_TRUE ((bool) eval ("rm.sendOSCMessage(\"/xy[0]\", 1.2)"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("errors.length") >= 1; }, 5000));
+    EXPECT_EQ (eval ("errors[0]").toString(), "OSC value outside the 0...1 range");
+    EXPECT_EQ (cable ("/xy[0]")->getLastValue(), 0.25);
+
+    const auto r = module.getScriptEngine()->execute ("rm.sendOSCMessage(\"/obj\", {\"a\": 1});");
+    EXPECT_TRUE (r.getErrorMessage().contains ("illegal var type for OSC data")) << r.getErrorMessage();
+}
+
 TEST_F (ScriptCables, ComponentsOnACableSendTheirValuesToIt)
 {
     compile ("var k = Content.addKnob(\"K\", 0, 0);\n"
