@@ -6,6 +6,7 @@
 #include "radedodade/nodes/core/Gain.h"
 #include "radedodade/nodes/core/ModSourceDataNodes.h"
 #include "radedodade/nodes/core/Mono2Stereo.h"
+#include "radedodade/nodes/core/Oscillators.h"
 #include "radedodade/nodes/core/SmootherNode.h"
 
 namespace radedodade::core
@@ -14,11 +15,12 @@ namespace radedodade::core
 Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
     addMonoEntry ("fix_delay", InterpretedNode::createNode<fix_delay>);
-    addMonoEntry ("fm", createNothing);
+    addMonoEntry ("fm", InterpretedNode::createNode<fm>);
     addMonoEntry ("table", InterpretedModNode::createNode<table_node>);
-    addPolyPair ("file_player", createNothing, createNothing);
+    addPolyPair ("file_player", InterpretedNode::createNode<file_player_node<256>>,
+                 InterpretedNode::createNode<file_player_node<1>>);
     addSharedEntry ("stretch_player", createNothing);
-    addMonoEntry ("recorder", createNothing);
+    addMonoEntry ("recorder", InterpretedNode::createNode<recorder_node>);
     addPolyPair ("gain", InterpretedNode::createNode<gain<256>>, InterpretedNode::createNode<gain<1>>);
     addPolyPair ("smoother", InterpretedNode::createNode<smoother<256>>, InterpretedNode::createNode<smoother<1>>);
     addMonoEntry ("faust", createNothing);
@@ -37,9 +39,10 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addPolyPair ("clock_ramp", InterpretedModNode::createNode<ModSourceDataNode<clock_ramp<256>>>,
                  InterpretedModNode::createNode<ModSourceDataNode<clock_ramp<1>>>);
     addMonoEntry ("mono2stereo", InterpretedNode::createNode<mono2stereo>);
-    addPolyPair ("oscillator", createNothing, createNothing);
-    addPolyPair ("phasor", createNothing, createNothing);
-    addPolyPair ("phasor_fm", createNothing, createNothing);
+    addPolyPair ("oscillator", InterpretedNode::createNode<oscillator_node<256>>,
+                 InterpretedNode::createNode<oscillator_node<1>>);
+    addPolyPair ("phasor", InterpretedNode::createNode<phasor<256>>, InterpretedNode::createNode<phasor<1>>);
+    addPolyPair ("phasor_fm", InterpretedNode::createNode<phasor_fm<256>>, InterpretedNode::createNode<phasor_fm<1>>);
     addMonoEntry ("granulator", createNothing);
 }
 

@@ -1,5 +1,7 @@
 #include "runtime/containers/ExternalDataHolder.h"
 
+#include "runtime/events/VezuEvent.h"
+
 namespace diza
 {
 
@@ -191,6 +193,87 @@ void ExternalData::setDisplayedValue (double value) const
 {
     if (obj != nullptr)
         obj->setDisplayPosition (static_cast<float> (value));
+}
+
+bool ExternalData::getStereoSample (StereoSample& s, const vezu::VezuEvent& e) const noexcept
+{
+    s.clear();
+    s.noteNumber = (double) (e.getNoteNumber() + e.getTransposeAmount());
+    s.velocity = e.getVelocity();
+
+    if (obj == nullptr)
+        return false;
+
+    auto& lock = obj->getDataLock();
+    vezu::SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && lock.isEnabled() && !lock.writeAccessIsLockedByCurrentThread())
+        return false;
+
+    if (dataType != DataType::AudioFile || data == nullptr || numSamples <= 0)
+        return false;
+
+    if (isXYZ != 0)
+    {
+        const auto* items = static_cast<const vezu::MultiChannelAudioBuffer::XYZItem*> (data);
+        const int note = (int) s.noteNumber;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto& item = items[i];
+
+            if (!item.veloRange.contains (s.velocity) || !item.keyRange.contains (note) ||
+                item.rrGroup != s.roundRobinGroup || item.data == nullptr)
+                continue;
+
+            const auto& b = item.data->buffer;
+
+            if (b.getNumChannels() == 0)
+                return false;
+
+            const int length = b.getNumSamples();
+            const auto loop = item.data->loopRange.getIntersectionWith ({ 0, length });
+
+            s.rootNote = (double) item.root;
+            s.loopStart = loop.isEmpty() ? 0 : loop.getStart();
+            s.loopEnd = loop.isEmpty() ? length : loop.getEnd();
+            s.left = { b.getReadPointer (0), length };
+            s.right = { b.getReadPointer (juce::jmin (1, b.getNumChannels() - 1)), length };
+            return true;
+        }
+
+        return false;
+    }
+
+    if (numChannels <= 0)
+        return false;
+
+    auto** channels = static_cast<float**> (data);
+    s.rootNote = s.noteNumber;
+    s.left = { channels[0], numSamples };
+    s.right = { channels[juce::jmin (1, numChannels - 1)], numSamples };
+    s.loopStart = 0;
+    s.loopEnd = numSamples;
+
+    // The loop range sits behind the buffer's own lock, which is only tried here: a busy one
+    // plays the whole range this time.
+    if (auto* af = dynamic_cast<const vezu::MultiChannelAudioBuffer*> (obj))
+    {
+        const juce::ScopedTryLock tl (af->getBufferLock());
+
+        if (tl.isLocked())
+        {
+            const auto loop = af->getLoopRange (true).getIntersectionWith ({ 0, numSamples });
+
+            if (!loop.isEmpty())
+            {
+                s.loopStart = loop.getStart();
+                s.loopEnd = loop.getEnd();
+            }
+        }
+    }
+
+    return true;
 }
 
 vezu::ComplexDataUIBase* ExternalData::create (DataType t)

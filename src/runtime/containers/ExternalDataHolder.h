@@ -14,8 +14,35 @@
 
 #include <functional>
 
+namespace vezu
+{
+class VezuEvent;
+}
+
 namespace diza
 {
+
+/** One voice's view of the sample an audio-file slot plays for a note: the channels (the
+    first one twice for a mono sample) and the loop range, relative to the views' start. The
+    views point into the slot's data; they are valid while the node's record of that data is. */
+struct StereoSample
+{
+    struct ChannelView
+    {
+        const float* data = nullptr;
+        int size = 0;
+    };
+
+    void clear() noexcept { *this = StereoSample(); }
+
+    double rootNote = -1.0;
+    double noteNumber = 0.0;
+    int loopStart = 0;
+    int loopEnd = 0;
+    int velocity = 0;
+    int roundRobinGroup = 1;
+    ChannelView left, right;
+};
 
 struct ExternalData
 {
@@ -79,6 +106,13 @@ struct ExternalData
 
     /** Sets the object's display position (its listeners hear of it); nothing without object. */
     void setDisplayedValue (double value) const;
+
+    /** Fills s with the sample an audio file plays for the note-on e: a single file for every
+        note (rootNote then equals the note), a set's first entry whose velocity, key and group
+        ranges hold it. False without data object, without a matching entry, and while the
+        object's data lock is busy (unless this thread writes it): the views are then empty.
+        Audio thread: one try of the read lock, nothing allocated. */
+    bool getStereoSample (StereoSample& s, const vezu::VezuEvent& e) const noexcept;
 
     DataType dataType = DataType::numDataTypes;
     int numSamples = 0;
