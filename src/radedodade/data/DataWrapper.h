@@ -122,6 +122,12 @@ template <class NodeType, class SlotType> struct data : public radedodade::data:
 
     void setExternalData (const diza::ExternalData& d, int index) { node.setExternalData (d, index); }
 
+    /** The node's output, for the control nodes that have one. */
+    template <typename N = NodeType> auto getParameterHolder() -> decltype (std::declval<N&>().getParameterHolder())
+    {
+        return node.getParameterHolder();
+    }
+
     NodeType node;
     SlotType slot{ node, 0 };
 };

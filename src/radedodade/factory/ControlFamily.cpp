@@ -1,13 +1,50 @@
 #include "radedodade/factory/LibraryFamilies.h"
 
 #include "radedodade/core/InterpretedNode.h"
+#include "radedodade/data/DataWrapper.h"
+#include "radedodade/data/DynamicSlotTypes.h"
+#include "radedodade/nodes/control/CloneNodes.h"
 #include "radedodade/nodes/control/FaderNodes.h"
 #include "radedodade/nodes/control/MultiParameter.h"
+#include "radedodade/nodes/control/PackNodes.h"
 #include "radedodade/nodes/control/SmoothedParameter.h"
 #include "radedodade/nodes/control/ValueNodes.h"
 
 namespace radedodade::control
 {
+
+namespace
+{
+
+template <typename T> using SliderPackNode = wrap::data<T, data::dynamic::sliderpack>;
+
+template <int N> NodeBase* createPackWriter (DspNetwork* n, juce::ValueTree d)
+{
+    return InterpretedCableNode::createNode<SliderPackNode<pack_writer<N>>> (n, d);
+}
+
+NodeFactory::CreateFunction packWriterCreator (int numSlots)
+{
+    switch (numSlots)
+    {
+    case 2:
+        return createPackWriter<2>;
+    case 3:
+        return createPackWriter<3>;
+    case 4:
+        return createPackWriter<4>;
+    case 5:
+        return createPackWriter<5>;
+    case 6:
+        return createPackWriter<6>;
+    case 7:
+        return createPackWriter<7>;
+    default:
+        return createPackWriter<8>;
+    }
+}
+
+} // namespace
 
 Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
@@ -55,12 +92,12 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
         "delay_cable",
         InterpretedCableNode::createNode<multi_parameter<256, parameter::dynamic_base_holder, multilogic::delay_cable>>,
         InterpretedCableNode::createNode<multi_parameter<1, parameter::dynamic_base_holder, multilogic::delay_cable>>);
-    addMonoEntry ("pack_resizer", createNothing);
+    addMonoEntry ("pack_resizer", InterpretedCableNode::createNode<SliderPackNode<pack_resizer>>);
     for (int slots = 2; slots <= 8; ++slots)
-        addMonoEntry (juce::Identifier ("pack" + juce::String (slots) + "_writer"), createNothing);
-    addMonoEntry ("sliderbank", createNothing);
-    addMonoEntry ("cable_pack", createNothing);
-    addMonoEntry ("cable_table", createNothing);
+        addMonoEntry (juce::Identifier ("pack" + juce::String (slots) + "_writer"), packWriterCreator (slots));
+    addMonoEntry ("sliderbank", InterpretedCableNode::createNode<wrap::data<sliderbank, sliderbank_pack>>);
+    addMonoEntry ("cable_pack", InterpretedCableNode::createNode<SliderPackNode<cable_pack>>);
+    addMonoEntry ("cable_table", InterpretedCableNode::createNode<wrap::data<cable_table, data::pimpl::table>>);
     addMonoEntry ("normaliser", InterpretedCableNode::createNode<normaliser>);
     addMonoEntry ("unscaler", InterpretedCableNode::createNode<unscaler>);
     addMonoEntry ("locked_mod", InterpretedCableNode::createNode<locked_mod>);
@@ -69,9 +106,9 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addPolyPair ("input_toggle", InterpretedCableNode::createNode<input_toggle<256>>,
                  InterpretedCableNode::createNode<input_toggle<1>>);
     addMonoEntry ("converter", InterpretedCableNode::createNode<converter>);
-    addMonoEntry ("clone_forward", createNothing);
-    addMonoEntry ("clone_cable", createNothing);
-    addMonoEntry ("clone_pack", createNothing);
+    addMonoEntry ("clone_forward", InterpretedCableNode::createNode<clone_forward>);
+    addMonoEntry ("clone_cable", InterpretedCableNode::createNode<clone_cable>);
+    addMonoEntry ("clone_pack", InterpretedCableNode::createNode<SliderPackNode<clone_pack>>);
     addMonoEntry ("xfader", InterpretedCableNode::createNode<xfader<>>);
     addMonoEntry ("xy", InterpretedCableNode::createNode<xy<>>);
     addMonoEntry ("resetter", InterpretedCableNode::createNode<resetter>);

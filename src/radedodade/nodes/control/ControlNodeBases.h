@@ -32,8 +32,9 @@ template <typename P> struct parameter_node_base
 
     virtual ~parameter_node_base() = default;
 
-    /** What the cable node wrapper connects: a single output only (a list connects per slot). */
-    template <typename Q = P, std::enable_if_t<std::is_same_v<Q, parameter::dynamic_base_holder>, int> = 0>
+    /** What the cable node wrapper connects: a single output (one target, or one per clone); a
+        list connects per slot. */
+    template <typename Q = P, std::enable_if_t<std::is_base_of_v<parameter::dynamic_base_holder, Q>, int> = 0>
     Q* getParameterHolder() noexcept
     {
         return &p;

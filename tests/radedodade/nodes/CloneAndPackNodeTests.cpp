@@ -1,0 +1,383 @@
+// The clone and pack control nodes: the spread rules, what each clone or output receives for a
+// node, mode, clone count, gamma, value and slider pack (the clone holder's stored values stand
+// in for a clone container), the clone count from a clone manager, the pack writers and the
+// resizer, and a clone cable driving the clones of a network.
+
+#include "radedodade/containers/CloneNode.h"
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/data/DataWrapper.h"
+#include "radedodade/data/DynamicSlotTypes.h"
+#include "radedodade/nodes/control/CloneNodes.h"
+#include "radedodade/nodes/control/PackNodes.h"
+#include "runtime/containers/ComplexDataTypes.h"
+#include "runtime/events/VezuEvent.h"
+#include "support/AllocationCounter.h"
+#include "support/radedodade/TestNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace radedodade;
+using namespace radedodade::testing;
+
+namespace
+{
+
+std::vector<double> sentToClones (control::clone_node_base& node)
+{
+    std::vector<double> values;
+
+    for (int i = 0; i < node.getNumClones(); ++i)
+        values.push_back (node.getHolder().getCloneValue (i));
+
+    return values;
+}
+
+vezu::SliderPackData::Ptr packOf (std::initializer_list<float> values)
+{
+    vezu::SliderPackData::Ptr pack (new vezu::SliderPackData());
+    pack->setNumSliders ((int) values.size());
+    int i = 0;
+
+    for (auto v : values)
+        pack->setValue (i++, v, juce::dontSendNotification);
+
+    return pack;
+}
+
+/** A target that remembers what it was sent. */
+struct Catcher : public parameter::dynamic_base
+{
+    void call (double v) override
+    {
+        values.push_back (v);
+        dynamic_base::call (v);
+    }
+
+    std::vector<double> values;
+};
+
+void expectValues (const std::vector<double>& actual, const std::vector<double>& expected, const juce::String& label)
+{
+    ASSERT_EQ (actual.size(), expected.size()) << label;
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR (actual[i], expected[i], 1.0e-6) << label << " #" << i;
+}
+
+} // namespace
+
+TEST (CloneAndPackNodes, TheSpreadRulesGiveEachCloneItsValue)
+{
+    struct Case
+    {
+        const char* mode;
+        int numClones;
+        double value, gamma;
+        std::vector<double> expected;
+    };
+
+    const Case cases[] = {
+        { "Spread", 5, 1.0, 0.0, { 0.0, 0.25, 0.5, 0.75, 1.0 } },
+        { "Spread", 1, 1.0, 0.0, { 0.5 } },
+        { "Spread", 3, 0.5, 1.0, { 0.25, 0.5, 0.75 } },
+        { "Scale", 3, 1.0, 0.0, { 0.0, 0.5, 1.0 } },
+        { "Scale", 3, 1.0, 1.0, { 0.0, 0.5, 1.0 } },
+        { "Scale", 1, 0.3, 0.0, { 0.3 } },
+        { "Harmonics", 3, 0.1, 0.0, { 0.1, 0.2, 0.3 } },
+        { "Triangle", 3, 1.0, 0.0, { 0.0, 1.0, 0.0 } },
+        { "Triangle", 1, 1.0, 0.0, { 1.0 } },
+        { "Fixed", 3, 0.4, 0.0, { 0.4, 0.4, 0.4 } },
+        { "Nyquist", 2, 0.5, 0.0, { 0.5, 0.0 } },
+        { "Ducker", 4, 1.0, 0.0, { 0.25, 0.25, 0.25, 0.25 } },
+        { "Ducker", 4, 1.0, 0.5, { 0.5, 0.5, 0.5, 0.5 } },
+        { "Toggle", 4, 0.5, 0.0, { 1.0, 1.0, 1.0, 0.0 } },
+        { "Unknown", 2, 1.0, 0.0, { 0.0, 0.0 } },
+    };
+
+    for (auto& c : cases)
+    {
+        control::clone_cable cable;
+        cable.getLogic().onModeChange (c.mode);
+        cable.setGamma (c.gamma);
+        cable.setNumClones (c.numClones);
+        cable.setValue (c.value);
+        expectValues (sentToClones (cable), c.expected, juce::String (c.mode) + " " + juce::String (c.numClones));
+    }
+
+    // Random stays within 0 ... 1 and around each clone's place.
+    control::clone_cable random;
+    random.getLogic().onModeChange ("Random");
+    random.setNumClones (3);
+    random.setValue (0.0);
+    expectValues (sentToClones (random), { 0.0, 0.5, 1.0 }, "random without spread");
+    random.setValue (1.0);
+
+    for (auto v : sentToClones (random))
+    {
+        EXPECT_GE (v, 0.0);
+        EXPECT_LE (v, 1.0);
+    }
+}
+
+TEST (CloneAndPackNodes, CloneCountsAreLimitedAndEachNodeSendsWhatItsCountAsks)
+{
+    // "NumClones" 0 is stored as 1 and 200 as 128.
+    for (auto [value, stored] : { std::pair<double, int> (0.0, 1), { 200.0, 128 }, { 3.7, 3 }, { -4.0, 1 } })
+    {
+        control::clone_forward forward;
+        forward.setNumClones (value);
+        EXPECT_EQ (forward.getNumClones(), stored) << value;
+    }
+
+    // Raising the count from 2 to 4: the pack sends to the two new clones only, the cable
+    // recomputes all four.
+    auto pack = packOf ({ 0.2f, 0.4f, 0.6f, 0.8f, 1.0f });
+    control::clone_pack clonePack;
+    clonePack.setExternalData (diza::ExternalData (pack.get()), 0);
+    clonePack.setValue (0.5);
+    clonePack.setNumClones (2);
+    expectValues (sentToClones (clonePack), { 0.1, 0.2 }, "two clones");
+
+    pack->setValue (0, 1.0f, juce::dontSendNotification);
+    clonePack.setNumClones (4);
+    expectValues (sentToClones (clonePack), { 0.1, 0.2, 0.3, 0.4 }, "pack raised to four");
+
+    control::clone_cable cable;
+    cable.getLogic().onModeChange ("Spread");
+    cable.setValue (1.0);
+    cable.setNumClones (2);
+    expectValues (sentToClones (cable), { 0.0, 1.0 }, "cable with two");
+    cable.numClonesChanged (4);
+    expectValues (sentToClones (cable), { 0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0 }, "cable raised to four");
+
+    // A note-on sets the value in "Harmonics" (A4: 440 / 20000); a note-off changes nothing.
+    cable.getLogic().onModeChange ("Harmonics");
+    vezu::VezuEvent noteOff (vezu::VezuEvent::Type::NoteOff, 60, 0, 1);
+    cable.handleVezuEvent (noteOff);
+    EXPECT_DOUBLE_EQ (cable.getHolder().getCloneValue (1), 1.0 / 3.0);
+    vezu::VezuEvent a4 (vezu::VezuEvent::Type::NoteOn, 69, 100, 1);
+    cable.handleVezuEvent (a4);
+    EXPECT_NEAR (cable.getHolder().getCloneValue (0), 0.022, 1.0e-9);
+    EXPECT_NEAR (cable.getHolder().getCloneValue (1), 0.044, 1.0e-9);
+
+    // "Toggle" keeps its count when the container changes it.
+    cable.getLogic().onModeChange ("Toggle");
+    cable.numClonesChanged (2);
+    EXPECT_EQ (cable.getNumClones(), 4);
+
+    // A changed slider below the count is sent to its clone; the forward sends its value as it is.
+    clonePack.onComplexDataEvent (vezu::ComplexDataUIUpdaterBase::EventType::ValueChange, 0);
+    EXPECT_DOUBLE_EQ (clonePack.getHolder().getCloneValue (0), 0.5);
+
+    control::clone_forward forward;
+    forward.setNumClones (3);
+    forward.setValue (7.5);
+    expectValues (sentToClones (forward), { 7.5, 7.5, 7.5 }, "forward");
+    EXPECT_FALSE (forward.getHolder().normalised);
+}
+
+TEST (CloneAndPackNodes, APackCableAndATableCableSendWhatTheirValuePointsAt)
+{
+    auto pack = packOf ({ 0.1f, 0.2f, 0.3f, 0.4f });
+    control::cable_pack cablePack;
+    auto catcher = new Catcher();
+    cablePack.getParameterHolder()->setParameter (nullptr, catcher);
+    cablePack.setExternalData (diza::ExternalData (pack.get()), 0);
+
+    for (auto [value, expected] :
+         { std::pair<double, float> (0.99, 0.4f), { 1.0, 0.4f }, { 0.0, 0.1f }, { 0.3, 0.2f } })
+    {
+        cablePack.setValue (value);
+        EXPECT_FLOAT_EQ ((float) catcher->values.back(), expected) << value;
+    }
+
+    vezu::SampleLookupTable::Ptr table (new vezu::SampleLookupTable());
+    auto* values = table->getLookupValues();
+    const auto size = table->getLookupSize();
+
+    for (int i = 0; i < size; ++i)
+        values[i] = (float) i / (float) size;
+
+    EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, 1.0), values[size - 1]);
+    EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, 0.5), 0.5f);
+    EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, 1.0 / (2.0 * size)), 0.5f / (float) size);
+    EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, -1.0), 0.0f);
+}
+
+TEST (CloneAndPackNodes, PackWritersWriteTheirSlidersAndTheResizerResizesOnTheMessageThread)
+{
+    ParameterDataList list;
+    control::pack_writer<2> writer;
+    writer.createParameters (list);
+    ASSERT_EQ (list.size(), 2);
+    EXPECT_EQ (list[0].info.getId(), "Value1");
+    EXPECT_EQ (list[1].info.getId(), "Value2");
+
+    ParameterDataList eight;
+    control::pack_writer<8> wide;
+    wide.createParameters (eight);
+    EXPECT_EQ (eight.size(), 8);
+    EXPECT_EQ (eight[7].info.getId(), "Value8");
+
+    auto pack = packOf ({ 0.0f, 0.0f, 0.0f });
+    writer.setExternalData (diza::ExternalData (pack.get()), 0);
+    list[1].callback.call (0.75);
+    EXPECT_FLOAT_EQ (pack->getValue (1), 0.75f);
+    EXPECT_FLOAT_EQ (pack->getValue (0), 0.0f);
+
+    // The resize allocates: from another thread it is only stored, the latest count wins.
+    control::pack_resizer resizer;
+    resizer.setExternalData (diza::ExternalData (pack.get()), 0);
+    std::thread audio (
+        [&]
+        {
+            const vezu::test::ScopedAllocationCounter allocations;
+            resizer.setNumSliders (12.0);
+            resizer.setNumSliders (5.4);
+            EXPECT_EQ (allocations.getCount(), 0);
+        });
+    audio.join();
+    EXPECT_EQ (pack->getNumSliders(), 3);
+    resizer.applyPendingChanges();
+    EXPECT_EQ (pack->getNumSliders(), 5);
+
+    resizer.setNumSliders (0.0);
+    EXPECT_EQ (pack->getNumSliders(), 1);
+    resizer.setNumSliders (500.0);
+    EXPECT_EQ (pack->getNumSliders(), 128);
+}
+
+//==============================================================================
+namespace
+{
+
+juce::ValueTree gainTree (const juce::String& id)
+{
+    auto g = makeNode (id, "core.gain");
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::ID, "Gain", nullptr);
+    p.setProperty (PropertyIds::MinValue, 0.0, nullptr);
+    p.setProperty (PropertyIds::MaxValue, 10.0, nullptr);
+    p.setProperty (PropertyIds::Value, 1.0, nullptr);
+    g.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (p, nullptr);
+    return g;
+}
+
+juce::ValueTree cloneContainer (int numClones)
+{
+    auto c = makeNode ("clone", "container.clone");
+    auto list = c.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (int i = 0; i < numClones; ++i)
+    {
+        auto chain = makeNode ("c" + juce::String (i), "container.chain");
+        chain.getOrCreateChildWithName (PropertyIds::Nodes, nullptr)
+            .appendChild (gainTree ("g" + juce::String (i)), nullptr);
+        list.appendChild (chain, nullptr);
+    }
+
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::ID, "NumClones", nullptr);
+    p.setProperty (PropertyIds::MaxValue, 16.0, nullptr);
+    p.setProperty (PropertyIds::Value, (double) numClones, nullptr);
+    c.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (p, nullptr);
+    return c;
+}
+
+float gainOf (DspNetwork& n, const juce::String& id)
+{
+    return dynamic_cast<StandInGain*> (n.getNodeWithId (id))->gain.load();
+}
+
+} // namespace
+
+TEST (CloneAndPackNodes, ACloneCableInANetworkSetsEachClonesGain)
+{
+    ScopedTestFactories factories;
+    NodePropertyRegistry::Holder registry;
+
+    auto cable = makeNode ("cable", "control.clone_cable");
+    juce::ValueTree record (PropertyIds::Connection);
+    record.setProperty (PropertyIds::NodeId, "g0", nullptr);
+    record.setProperty (PropertyIds::ParameterId, "Gain", nullptr);
+    cable.getOrCreateChildWithName (PropertyIds::ModulationTargets, nullptr).appendChild (record, nullptr);
+
+    DspNetwork n (makeNetwork ("net", { cable, cloneContainer (3) }));
+    n.setNumChannels (2);
+    n.prepareToPlay (44100.0, 64);
+    ASSERT_EQ (n.getErrorHandler().getNumErrors(), 0) << n.getErrorHandler().getErrorMessageForNode (nullptr);
+
+    auto* node = n.getNodeWithId ("cable");
+    ASSERT_NE (node, nullptr);
+    EXPECT_EQ (node->getNodeDescription(), "Send different values to cloned nodes");
+
+    auto* object = static_cast<control::clone_cable*> (dynamic_cast<InterpretedCableNode*> (node)->getWrappedObject());
+
+    // Registered with the container's clone manager, it heard the three clones at once.
+    EXPECT_EQ (object->getNumClones(), 3);
+
+    node->getParameterFromName ("Value")->setValueProperty (1.0);
+    EXPECT_FLOAT_EQ (gainOf (n, "g0"), 0.0f);
+    EXPECT_FLOAT_EQ (gainOf (n, "g1"), 5.0f);
+    EXPECT_FLOAT_EQ (gainOf (n, "g2"), 10.0f);
+
+    // The container's count reaches the cable.
+    dynamic_cast<CloneNode*> (n.getNodeWithId ("clone"))->getParameterFromName ("NumClones")->setValueProperty (2.0);
+    EXPECT_EQ (object->getNumClones(), 2);
+    EXPECT_FLOAT_EQ (gainOf (n, "g1"), 10.0f);
+
+    // The pack writers build with their parameters and no output.
+    auto writerTree = makeNode ("writer", "control.pack2_writer");
+    auto* writer = n.buildNodeFromTree (false, writerTree, true);
+    ASSERT_NE (writer, nullptr);
+    EXPECT_EQ (writer->getNumParameters(), 2);
+    EXPECT_EQ (writer->getParameterFromIndex (0)->getId(), "Value1");
+    EXPECT_EQ (dynamic_cast<InterpretedCableNode*> (writer)->getParameterHolder(), nullptr);
+}
+
+TEST (CloneAndPackNodes, ASliderBankScalesItsValueBySliderForEachOutput)
+{
+    ScopedTestFactories factories;
+    NodePropertyRegistry::Holder registry;
+
+    auto bank = makeNode ("bank", "control.sliderbank");
+    auto switchTargets = bank.getOrCreateChildWithName (PropertyIds::SwitchTargets, nullptr);
+
+    for (auto id : { "a", "b", "c" })
+    {
+        juce::ValueTree record (PropertyIds::Connection);
+        record.setProperty (PropertyIds::NodeId, id, nullptr);
+        record.setProperty (PropertyIds::ParameterId, "Gain", nullptr);
+        juce::ValueTree st (PropertyIds::SwitchTarget);
+        st.getOrCreateChildWithName (PropertyIds::Connections, nullptr).appendChild (record, nullptr);
+        switchTargets.appendChild (st, nullptr);
+    }
+
+    DspNetwork n (makeNetwork ("net", { bank, gainTree ("a"), gainTree ("b"), gainTree ("c") }));
+    n.setNumChannels (2);
+    n.prepareToPlay (44100.0, 64);
+    ASSERT_EQ (n.getErrorHandler().getNumErrors(), 0);
+
+    using BankNode = wrap::data<control::sliderbank, control::sliderbank_pack>;
+    auto* node = n.getNodeWithId ("bank");
+    auto* object = static_cast<BankNode*> (dynamic_cast<InterpretedCableNode*> (node)->getWrappedObject());
+    auto* pack = dynamic_cast<vezu::SliderPackData*> (object->slot.getLinkedData());
+    ASSERT_NE (pack, nullptr);
+    ASSERT_EQ (pack->getNumSliders(), 3);
+
+    for (int i = 0; i < 3; ++i)
+        pack->setValue (i, 0.2f * (float) (i + 1), juce::sendNotificationSync);
+
+    node->getParameterFromName ("Value")->setValueProperty (0.5);
+    EXPECT_FLOAT_EQ (gainOf (n, "a"), 1.0f);
+    EXPECT_FLOAT_EQ (gainOf (n, "b"), 2.0f);
+    EXPECT_FLOAT_EQ (gainOf (n, "c"), 3.0f);
+
+    // A changed slider sends its output again; one past the outputs sends nothing.
+    pack->setValue (1, 1.0f, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (gainOf (n, "b"), 5.0f);
+    object->node.onComplexDataEvent (vezu::ComplexDataUIUpdaterBase::EventType::ValueChange, 5);
+    EXPECT_FLOAT_EQ (gainOf (n, "c"), 3.0f);
+}
