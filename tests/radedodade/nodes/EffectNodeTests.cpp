@@ -584,6 +584,27 @@ TEST_F (EffectNodeTest, ALimitChangeOnAPreparedDelayWaitsForTheSwapAndTheOldMaxi
     EXPECT_EQ (firstNonZero (next[0]), 2205) << "the new lines take the delay";
 }
 
+TEST_F (EffectNodeTest, NodesPreparedWithoutBlocksOrChannelsPassTheAudio)
+{
+    // Specs a network gives nodes it never runs: nothing may touch unprepared JUCE processors.
+    for (auto* path : { "jdsp.jdelay", "jdsp.jdelay_thiran", "jdsp.jpanner", "jdsp.jchorus", "jdsp.jcompressor",
+                        "jdsp.jlinkwitzriley", "fx.reverb" })
+    {
+        SCOPED_TRACE (path);
+        auto node = build (false, path);
+        node->prepare ({ 44100.0, 0, 2, nullptr });
+
+        Channels audio{ std::vector<float> (64, 0.5f), std::vector<float> (64, 0.5f) };
+        const auto before = audio;
+        run (*node, audio, 64);
+
+        if (juce::String (path) != "fx.reverb")
+        {
+            EXPECT_EQ (audio, before);
+        }
+    }
+}
+
 TEST (BitcrushCurve, QuantisesPointsInPlace)
 {
     float points[4] = { -0.3f, 0.0f, 0.3f, 0.99f };

@@ -177,9 +177,10 @@ template <class DelayType, int NV> void jdelay_base<DelayType, NV>::prepare (Pre
 {
     lines->prepare (specs.voiceIndex);
     voices.prepare (specs.voiceIndex);
-    lastSpec = toProcessSpec (specs);
+    // Unprepared lines have no channels: the audio side then processes none.
+    lastSpec = canPrepare (specs) ? toProcessSpec (specs) : juce::dsp::ProcessSpec{ specs.sampleRate, 0, 0 };
 
-    if (canPrepare (specs))
+    if (lastSpec.numChannels > 0)
         for (auto& l : *lines)
             l.prepare (lastSpec);
 
