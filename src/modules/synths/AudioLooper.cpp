@@ -9,9 +9,9 @@
 namespace vezu
 {
 
-// TimeStretcher --------------------------------------------------------------------------------
+// LoopResampler --------------------------------------------------------------------------------
 
-void TimeStretcher::process (const float* const* inputs, int numInput, float* const* outputs, int numOutput) noexcept
+void LoopResampler::process (const float* const* inputs, int numInput, float* const* outputs, int numOutput) noexcept
 {
     if (numOutput <= 0)
         return;

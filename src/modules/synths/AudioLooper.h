@@ -15,7 +15,7 @@ namespace vezu
 
 /** Plays input at a fixed rate ratio by linear interpolation, so that consuming `need` input
     samples fills `count` outputs. Its pre-roll is empty: start() consumes nothing. */
-class TimeStretcher
+class LoopResampler
 {
 public:
     void setTransposeFactor (double f) noexcept { transposeFactor = f; }
@@ -117,7 +117,7 @@ private:
     void renderSynchronised (const float* l, const float* r, int rangeLength, int startSample, int numSamples);
 
     AudioLooper& looper;
-    TimeStretcher stretcher;
+    LoopResampler stretcher;
     juce::Random random;
 };
 

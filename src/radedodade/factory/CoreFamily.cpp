@@ -19,7 +19,7 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addMonoEntry ("table", InterpretedModNode::createNode<table_node>);
     addPolyPair ("file_player", InterpretedNode::createNode<file_player_node<256>>,
                  InterpretedNode::createNode<file_player_node<1>>);
-    addSharedEntry ("stretch_player", createNothing);
+    addSharedEntry ("stretch_player", InterpretedNode::createNode<stretch_player_node>);
     addMonoEntry ("recorder", InterpretedNode::createNode<recorder_node>);
     addPolyPair ("gain", InterpretedNode::createNode<gain<256>>, InterpretedNode::createNode<gain<1>>);
     addPolyPair ("smoother", InterpretedNode::createNode<smoother<256>>, InterpretedNode::createNode<smoother<1>>);
@@ -43,7 +43,7 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
                  InterpretedNode::createNode<oscillator_node<1>>);
     addPolyPair ("phasor", InterpretedNode::createNode<phasor<256>>, InterpretedNode::createNode<phasor<1>>);
     addPolyPair ("phasor_fm", InterpretedNode::createNode<phasor_fm<256>>, InterpretedNode::createNode<phasor_fm<1>>);
-    addMonoEntry ("granulator", createNothing);
+    addMonoEntry ("granulator", InterpretedNode::createNode<granulator_node>);
 }
 
 juce::Identifier Factory::getId() const

@@ -8,8 +8,10 @@
 #include "radedodade/data/DynamicSlot.h"
 #include "radedodade/data/DynamicSlotTypes.h"
 #include "radedodade/nodes/core/FilePlayer.h"
+#include "radedodade/nodes/core/Granulator.h"
 #include "radedodade/nodes/core/Oscillators.h"
 #include "radedodade/nodes/core/Peak.h"
+#include "radedodade/nodes/core/StretchPlayer.h"
 #include "radedodade/nodes/core/TableNode.h"
 
 namespace radedodade::core
@@ -23,5 +25,7 @@ using table_node = DataNode<table, data::pimpl::table>;
 template <int NV> using oscillator_node = DataNode<oscillator<NV>, data::dynamic::displaybuffer>;
 template <int NV> using file_player_node = DataNode<file_player<NV>, data::dynamic::audiofile>;
 using recorder_node = DataNode<recorder, data::dynamic::audiofile>;
+using stretch_player_node = DataNode<stretch_player<1>, data::dynamic::audiofile>;
+using granulator_node = DataNode<granulator, data::dynamic::audiofile>;
 
 } // namespace radedodade::core

@@ -1,0 +1,229 @@
+// Cost of core.granulator with one held note and of core.stretch_player at 48 kHz in 64-sample
+// stereo blocks: the granulator against the same grain loop written by hand (x_hand), the
+// stretch player against TimeStretcher called directly on the same file (x_direct). Each ratio
+// is how many times faster the node runs than its baseline, both timed in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include "modules/dsp/stretch/TimeStretcher.h"
+#include "radedodade/nodes/core/Granulator.h"
+#include "radedodade/nodes/core/StretchPlayer.h"
+#include "runtime/containers/MultiChannelAudioBuffer.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 64;
+
+radedodade::PrepareSpecs makeSpecs()
+{
+    radedodade::PrepareSpecs ps;
+    ps.sampleRate = sampleRate;
+    ps.blockSize = blockSize;
+    ps.numChannels = 2;
+    return ps;
+}
+
+struct StereoBlock
+{
+    StereoBlock()
+    {
+        data.channels = channels;
+        data.numChannels = 2;
+        data.numSamples = blockSize;
+    }
+
+    void clear()
+    {
+        std::fill (std::begin (left), std::end (left), 0.0f);
+        std::fill (std::begin (right), std::end (right), 0.0f);
+    }
+
+    float left[blockSize] = {}, right[blockSize] = {};
+    float* channels[2] = { left, right };
+    radedodade::ProcessDataDyn data;
+};
+
+vezu::MultiChannelAudioBuffer::Ptr makeFile()
+{
+    juce::AudioBuffer<float> b (2, 96000);
+    juce::Random r (1);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (c, i, r.nextFloat() * 2.0f - 1.0f);
+
+    vezu::MultiChannelAudioBuffer::Ptr file (new vezu::MultiChannelAudioBuffer());
+    file->loadBuffer (b, sampleRate);
+    return file;
+}
+
+double secondsPerBlock (benchmark::IterationCount blocks, const std::function<void (StereoBlock&)>& f)
+{
+    StereoBlock b;
+    const auto start = std::chrono::steady_clock::now();
+
+    for (benchmark::IterationCount i = 0; i < blocks; ++i)
+    {
+        b.clear();
+        f (b);
+        benchmark::DoNotOptimize (b.left[0]);
+    }
+
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+           static_cast<double> (std::max<benchmark::IterationCount> (blocks, 1));
+}
+
+void timeAgainst (benchmark::State& state, const char* counter, const std::function<void (StereoBlock&)>& node,
+                  const std::function<void (StereoBlock&)>& baseline)
+{
+    StereoBlock b;
+    const auto start = std::chrono::steady_clock::now();
+
+    for (auto _ : state)
+    {
+        b.clear();
+        node (b);
+        benchmark::DoNotOptimize (b.left[0]);
+    }
+
+    const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+                        static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters[counter] = secondsPerBlock (state.iterations(), baseline) / ours;
+}
+
+/** The same grains by hand: one start every spacing samples at the middle of the file, a
+    linear fade over a quarter at each end, the squared envelope, linear reads. */
+struct HandGrains
+{
+    struct Grain
+    {
+        double position = 0.0;
+        float envelope = 0.0f;
+        bool active = false;
+        const float* l = nullptr;
+        const float* r = nullptr;
+    };
+
+    HandGrains (const juce::AudioBuffer<float>& file, int length, int grainSpacing)
+        : grainLength (length), spacing (grainSpacing), fade (length / 4)
+    {
+        const int start = (file.getNumSamples() - 2 * length) / 2;
+        l = file.getReadPointer (0) + start;
+        r = file.getReadPointer (1) + start;
+    }
+
+    void process (StereoBlock& b)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            if (++counter >= spacing)
+            {
+                counter = 0;
+
+                for (auto& g : grains)
+                {
+                    if (!g.active)
+                    {
+                        g = { 0.0, 0.0f, true, l, r };
+                        break;
+                    }
+                }
+            }
+
+            float sl = 0.0f, sr = 0.0f;
+
+            for (auto& g : grains)
+            {
+                if (!g.active)
+                    continue;
+
+                const float a = g.envelope * g.envelope;
+                const int k = (int) g.position;
+                const int k1 = juce::jmin (k + 1, grainLength - 1);
+                const float f = (float) (g.position - k);
+                sl += (g.l[k] + (g.l[k1] - g.l[k]) * f) * a;
+                sr += (g.r[k] + (g.r[k1] - g.r[k]) * f) * a;
+                g.position += 1.0;
+                const int p = (int) g.position;
+
+                if (p >= grainLength)
+                    g.active = false;
+                else if (p < fade)
+                    g.envelope += 1.0f / (float) fade;
+                else if (p >= grainLength - fade)
+                    g.envelope -= 1.0f / (float) fade;
+                else
+                    g.envelope = 1.0f;
+            }
+
+            b.left[i] += sl * gain;
+            b.right[i] += sr * gain;
+        }
+    }
+
+    std::array<Grain, 128> grains;
+    const float* l;
+    const float* r;
+    int grainLength, spacing, fade, counter = 0;
+    float gain = 0.8f;
+};
+
+void BM_GranulatorOneNote (benchmark::State& state)
+{
+    auto file = makeFile();
+    radedodade::core::granulator node;
+    node.setExternalData (diza::ExternalData (file.get()), 0);
+    node.setGrainSize (80.0);
+    node.setDensity (0.0);
+    node.setPosition (0.5);
+    node.prepare (makeSpecs());
+
+    vezu::VezuEvent on (vezu::VezuEvent::Type::NoteOn, 64, 100, 1);
+    node.handleVezuEvent (on);
+
+    HandGrains hand (file->getBuffer(), (int) node.getGrainLength(), node.getGrainSpacing());
+    timeAgainst (
+        state, "x_hand", [&node] (StereoBlock& b) { node.process (b.data); },
+        [&hand] (StereoBlock& b) { hand.process (b); });
+}
+BENCHMARK (BM_GranulatorOneNote);
+
+void BM_StretchPlayer (benchmark::State& state)
+{
+    auto file = makeFile();
+    radedodade::core::stretch_player<1> node;
+    node.prepare (makeSpecs());
+    node.setExternalData (diza::ExternalData (file.get()), 0);
+    node.setTimeRatio (1.25);
+
+    vezu::TimeStretcher direct;
+    direct.configure (2, sampleRate);
+    const float* l = file->getBuffer().getReadPointer (0);
+    const float* r = file->getBuffer().getReadPointer (1);
+    const int n = file->getBuffer().getNumSamples();
+    int position = 0;
+
+    timeAgainst (
+        state, "x_direct", [&node] (StereoBlock& b) { node.process (b.data); },
+        [&] (StereoBlock& b)
+        {
+            const int i = 80; // 64 samples at ratio 1.25
+            if (position + i > n)
+                position = 0;
+
+            const float* in[2] = { l + position, r + position };
+            direct.process (in, i, b.channels, blockSize);
+            position += i;
+        });
+}
+BENCHMARK (BM_StretchPlayer);
+
+} // namespace
