@@ -31,6 +31,11 @@ namespace vezu
 class MainController;
 }
 
+namespace juce
+{
+class OSCMessage;
+}
+
 namespace radedodade
 {
 class NodeBase;
@@ -301,6 +306,15 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (OSCErrorHandler)
     };
 
+    /** Hears every message the receiver takes (a script's OSC callbacks), on its thread. */
+    struct OSCMessageListener
+    {
+        virtual ~OSCMessageListener() { masterReference.clear(); }
+        virtual void oscMessageReceived (const juce::OSCMessage& message) = 0;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (OSCMessageListener)
+    };
+
     /** Event data: 1024 rows of 16 slots, row by the event id's low ten bits. */
     static constexpr int numEventRows = 1024;
     static constexpr int numEventSlots = 16;
@@ -359,6 +373,18 @@ public:
     OSCBase::Ptr getOSCReceiver() const;
     OSCBase::Ptr getOSCSender() const;
 
+    /** Once each; removing waits for a message being delivered to the listener. */
+    void addOSCMessageListener (OSCMessageListener* l);
+    void removeOSCMessageListener (OSCMessageListener* l);
+
+    /** The receiver's thread: the message to every listener. */
+    void sendToOSCMessageListeners (const juce::OSCMessage& message);
+
+    /** The address patterns scripts registered callbacks for. */
+    void addScriptOSCAddress (const juce::String& address);
+    void removeScriptOSCAddress (const juce::String& address);
+    juce::StringArray getScriptOSCAddresses() const;
+
     /** Each newly installed connection. */
     vezu::LambdaBroadcaster<OSCConnectionData::Ptr> oscConnectionBroadcaster;
 
@@ -404,7 +430,11 @@ private:
     juce::CriticalSection oscErrorLock;
     juce::WeakReference<OSCErrorHandler> oscErrorHandler;
 
+    mutable juce::CriticalSection oscListenerLock;
+    juce::Array<juce::WeakReference<OSCMessageListener>> oscMessageListeners;
+
     mutable juce::CriticalSection oscLock;
+    juce::StringArray scriptOSCAddresses;
     OSCConnectionData::Ptr oscData;
     OSCBase::Ptr oscSender, oscReceiver;
     std::unique_ptr<std::array<EventEntry, numEventRows * numEventSlots>> eventData;

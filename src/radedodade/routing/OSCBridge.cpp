@@ -77,6 +77,9 @@ void VezuOSCReceiver::handleMessage (const juce::OSCMessage& message)
     if (!connected || m == nullptr)
         return;
 
+    // Script callbacks match whole addresses themselves.
+    m->sendToOSCMessageListeners (message);
+
     const auto address = message.getAddressPattern().toString();
 
     if (!address.startsWith (domain))
@@ -435,6 +438,48 @@ void Manager::removeOSCErrorHandler (OSCErrorHandler* h)
 
     if (oscErrorHandler.get() == h)
         oscErrorHandler = nullptr;
+}
+
+void Manager::addOSCMessageListener (OSCMessageListener* l)
+{
+    const juce::ScopedLock sl (oscListenerLock);
+
+    if (l != nullptr && !oscMessageListeners.contains (l))
+        oscMessageListeners.add (l);
+}
+
+void Manager::removeOSCMessageListener (OSCMessageListener* l)
+{
+    const juce::ScopedLock sl (oscListenerLock);
+    oscMessageListeners.removeAllInstancesOf (l);
+    oscMessageListeners.removeAllInstancesOf (nullptr);
+}
+
+void Manager::sendToOSCMessageListeners (const juce::OSCMessage& message)
+{
+    const juce::ScopedLock sl (oscListenerLock);
+
+    for (auto& l : oscMessageListeners)
+        if (auto* listener = l.get())
+            listener->oscMessageReceived (message);
+}
+
+void Manager::addScriptOSCAddress (const juce::String& address)
+{
+    const juce::ScopedLock sl (oscLock);
+    scriptOSCAddresses.add (address);
+}
+
+void Manager::removeScriptOSCAddress (const juce::String& address)
+{
+    const juce::ScopedLock sl (oscLock);
+    scriptOSCAddresses.removeString (address);
+}
+
+juce::StringArray Manager::getScriptOSCAddresses() const
+{
+    const juce::ScopedLock sl (oscLock);
+    return scriptOSCAddresses;
 }
 
 OSCConnectionData::Ptr Manager::getOSCConnectionData() const

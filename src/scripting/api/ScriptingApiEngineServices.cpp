@@ -4,6 +4,7 @@
 #include "scripting/api/ScriptingApiEngineMethods.h"
 #include "scripting/api/ScriptFFT.h"
 #include "scripting/api/ScriptFile.h"
+#include "scripting/api/ScriptingAutomationHandlers.h"
 #include "scripting/api/ScriptingGlobalRouting.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/api/ScriptingModuleReferences.h"
@@ -445,13 +446,13 @@ juce::var EngineMethods::createUserPresetHandler (ApiClass* o)
 
     return juce::var (new ScriptUserPresetHandler (p));
 }
-juce::var EngineMethods::createMidiAutomationHandler (ApiClass*)
+juce::var EngineMethods::createMidiAutomationHandler (ApiClass* o)
 {
-    return juce::var();
+    return new ScriptingObjects::ScriptedMidiAutomationHandler (self (o).getScriptProcessor());
 }
-juce::var EngineMethods::createMacroHandler (ApiClass*)
+juce::var EngineMethods::createMacroHandler (ApiClass* o)
 {
-    return juce::var();
+    return new ScriptingObjects::ScriptedMacroHandler (self (o).getScriptProcessor());
 }
 juce::var EngineMethods::createMidiList (ApiClass*)
 {

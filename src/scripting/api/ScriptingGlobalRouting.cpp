@@ -438,7 +438,21 @@ void GlobalCableReference::setRange (double min, double max)
 
 void GlobalCableReference::setRangeWithSkew (double min, double max, double midPoint)
 {
-    storeRange (min, max, 0.0, std::log (0.5) / std::log ((midPoint - min) / (max - min)));
+    // A middle outside (min, max) has no skew: the range stays linear, and the script is told.
+    const auto skew = std::log (0.5) / std::log ((midPoint - min) / (max - min));
+
+    if (!std::isfinite (skew) || skew <= 0.0)
+    {
+        if (auto* h = hostOf (getScriptProcessor()))
+            h->writeToConsole ("setRangeWithSkew: the middle " + juce::String (midPoint) + " lies outside " +
+                                   juce::String (min) + " ... " + juce::String (max) + ", the range stays linear",
+                               1);
+
+        storeRange (min, max, 0.0, 1.0);
+        return;
+    }
+
+    storeRange (min, max, 0.0, skew);
 }
 
 void GlobalCableReference::setRangeWithStep (double min, double max, double stepSize)
@@ -548,19 +562,37 @@ void GlobalCableReference::connectToModuleParameter (const juce::String& process
                (p == nullptr || (pt->processor.get() == p && (index == -1 || pt->attributeIndex == index)));
     };
 
-    if (processorId.isEmpty() && !parameterIndexOrId.isString() && (int) parameterIndexOrId == -1)
+    const bool removesAll = processorId.isEmpty() && !parameterIndexOrId.isString() && (int) parameterIndexOrId == -1;
+
+    if (removesAll)
         cable->removeOwnedTargets ([&] (CableTargetBase& t) { return isParameterTarget (t, nullptr, -1); });
+
+    // Reports go to the console; the call goes on as if nothing was found.
+    auto report = [mc] (const juce::String& m) { mc->writeToConsole (m, 1); };
 
     auto* chain = mc->getMainSynthChain();
     auto* p = chain != nullptr ? ProcessorHelpers::findProcessorById (chain, processorId) : nullptr;
 
     if (p == nullptr)
-        return; // "Can't find module with ID": nothing to connect
+    {
+        if (!removesAll)
+            report ("Can't find module with ID " + processorId);
+
+        return;
+    }
 
     int index = -1;
 
     if (parameterIndexOrId.isString())
-        index = p->getParameterIndexForIdentifier (juce::Identifier (parameterIndexOrId.toString()));
+    {
+        const auto name = parameterIndexOrId.toString();
+
+        if (name.isNotEmpty())
+            index = p->getParameterIndexForIdentifier (juce::Identifier (name));
+
+        if (index == -1)
+            report ("Can't find parameter ID " + name);
+    }
     else
         index = (int) parameterIndexOrId;
 
@@ -608,12 +640,23 @@ GlobalRoutingManagerReference::GlobalRoutingManagerReference (JavascriptProcesso
 
 GlobalRoutingManagerReference::~GlobalRoutingManagerReference()
 {
-    // Waits for an error text being delivered on the bridge's thread.
+    // Waits for an error text or a message being delivered on the bridge's thread.
     if (manager != nullptr)
+    {
         manager->removeOSCErrorHandler (this);
+        manager->removeOSCMessageListener (this);
+
+        for (auto& c : oscCallbacks)
+            if (c->fullAddress != nullptr)
+                manager->removeScriptOSCAddress (c->fullAddress->toString());
+    }
 
     masterReference.clear();
-    oscCallbacks.clear();
+
+    {
+        const juce::ScopedLock sl (callbackLock);
+        oscCallbacks.clear();
+    }
 
     {
         const juce::ScopedLock sl (errorLock);
@@ -673,7 +716,97 @@ bool GlobalRoutingManagerReference::connectToOSC (const juce::var& connectionDat
     else
         manager->removeOSCErrorHandler (this);
 
-    return manager->connectToOSC (new radedodade::OSCConnectionData (connectionData));
+    radedodade::OSCConnectionData::Ptr data = new radedodade::OSCConnectionData (connectionData);
+    const bool ok = manager->connectToOSC (data);
+
+    if (ok && manager->getOSCReceiver() != nullptr)
+    {
+        manager->addOSCMessageListener (this);
+
+        // The patterns follow the new domain.
+        const juce::ScopedLock sl (callbackLock);
+
+        for (auto& c : oscCallbacks)
+        {
+            try
+            {
+                buildAddress (*c, *data);
+            }
+            catch (const juce::String&)
+            {
+                c->fullAddress = nullptr; // cannot match under this domain
+            }
+        }
+    }
+
+    return ok;
+}
+
+void GlobalRoutingManagerReference::buildAddress (OSCCallback& c, const radedodade::OSCConnectionData& data)
+{
+    try
+    {
+        auto pattern = std::make_unique<juce::OSCAddressPattern> (data.domain + c.subAddress);
+        c.fullAddress = std::move (pattern);
+        manager->addScriptOSCAddress (c.fullAddress->toString());
+    }
+    catch (const juce::OSCFormatError& e)
+    {
+        throw juce::String (e.description);
+    }
+}
+
+void GlobalRoutingManagerReference::oscMessageReceived (const juce::OSCMessage& message)
+{
+    if (manager == nullptr || message.isEmpty() || message.getAddressPattern().containsWildcards())
+        return;
+
+    std::unique_ptr<juce::OSCAddress> address;
+
+    try
+    {
+        address = std::make_unique<juce::OSCAddress> (message.getAddressPattern().toString());
+    }
+    catch (const juce::OSCFormatError&)
+    {
+        return;
+    }
+
+    auto convert = [] (const juce::OSCArgument& a) -> juce::var
+    {
+        if (a.isFloat32())
+            return (double) a.getFloat32();
+        if (a.isString())
+            return a.getString();
+        if (a.isInt32())
+            return (int) a.getInt32();
+        return {};
+    };
+
+    juce::var value;
+
+    if (message.size() == 1)
+        value = convert (message[0]);
+    else
+    {
+        juce::Array<juce::var> list;
+
+        for (const auto& a : message)
+            list.add (convert (a));
+
+        value = list;
+    }
+
+    const juce::ScopedLock sl (callbackLock);
+
+    for (auto& c : oscCallbacks)
+    {
+        if (c->fullAddress == nullptr || !c->function.isValid() || !c->fullAddress->matches (*address))
+            continue;
+
+        const juce::var args[2] = { c->subAddress, value };
+        c->function.callWithArgs (args, 2);
+    }
 }
 
 bool GlobalRoutingManagerReference::sendOSCMessage (const juce::String& oscSubAddress, const juce::var& data)
@@ -692,14 +825,21 @@ void GlobalRoutingManagerReference::onOSCError (const juce::String& message)
 void GlobalRoutingManagerReference::addOSCCallback (const juce::String& oscSubAddress, const juce::var& f)
 {
     auto c = std::make_unique<OSCCallback> (
-        OSCCallback{ oscSubAddress, WeakCallbackHolder (getScriptProcessor(), this, f, 2) });
+        OSCCallback{ oscSubAddress, WeakCallbackHolder (getScriptProcessor(), this, f, 2), nullptr });
     c->function.incRefCount();
     c->function.setHighPriority (true);
+
+    if (auto data = manager != nullptr ? manager->getOSCConnectionData() : nullptr)
+        buildAddress (*c, *data);
+
+    const juce::ScopedLock sl (callbackLock);
     oscCallbacks.push_back (std::move (c));
 }
 
 bool GlobalRoutingManagerReference::removeOSCCallback (const juce::String& oscSubAddress)
 {
+    const juce::ScopedLock sl (callbackLock);
+
     for (auto it = oscCallbacks.begin(); it != oscCallbacks.end(); ++it)
         if ((*it)->subAddress == oscSubAddress)
         {

@@ -11,6 +11,8 @@
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/api/WeakCallbackHolder.h"
 
+#include <juce_osc/juce_osc.h>
+
 #include <atomic>
 
 namespace vezu::ScriptingObjects
@@ -75,7 +77,8 @@ private:
 
 class GlobalRoutingManagerReference final : public ConstScriptingObject,
                                             public ControlledObject,
-                                            public radedodade::routing::GlobalRoutingManager::OSCErrorHandler
+                                            public radedodade::routing::GlobalRoutingManager::OSCErrorHandler,
+                                            public radedodade::routing::GlobalRoutingManager::OSCMessageListener
 {
 public:
     using Manager = radedodade::routing::GlobalRoutingManager;
@@ -96,20 +99,35 @@ public:
 
     /** False without a sender; a value or address OSC cannot carry is a script error. */
     bool sendOSCMessage (const juce::String& oscSubAddress, const juce::var& data);
+    /** Calls the function (as a scripting job) with the sub-address and the value of every
+        message whose address the domain + sub-address pattern matches; a message without
+        arguments calls nothing. An address OSC cannot parse is a script error. */
     void addOSCCallback (const juce::String& oscSubAddress, const juce::var& callback);
     bool removeOSCCallback (const juce::String& oscSubAddress);
 
     /** The receiver's or sender's thread. */
     void onOSCError (const juce::String& message) override;
 
+    /** The receiver's thread. */
+    void oscMessageReceived (const juce::OSCMessage& message) override;
+
 private:
     struct OSCCallback
     {
         juce::String subAddress;
         WeakCallbackHolder function;
+
+        // domain + subAddress once a connection names the domain.
+        std::unique_ptr<juce::OSCAddressPattern> fullAddress;
     };
 
+    /** Builds the callback's pattern with the connection's domain (throws the parser's text). */
+    void buildAddress (OSCCallback& c, const radedodade::OSCConnectionData& data);
+
     Manager::Ptr manager;
+
+    // The receiver's thread reads the callbacks while scripts add and remove them.
+    juce::CriticalSection callbackLock;
     std::vector<std::unique_ptr<OSCCallback>> oscCallbacks;
     juce::CriticalSection errorLock;
     std::unique_ptr<WeakCallbackHolder> errorFunction;

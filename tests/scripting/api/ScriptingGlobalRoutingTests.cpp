@@ -10,6 +10,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
 #include <gtest/gtest.h>
+#include <juce_osc/juce_osc.h>
 
 namespace vezu::test
 {
@@ -188,6 +189,56 @@ TEST_F (ScriptCables, OSCMessagesFromTheScriptComeBackToItsCablesAndErrorsToItsF
 
     const auto r = module.getScriptEngine()->execute ("rm.sendOSCMessage(\"/obj\", {\"a\": 1});");
     EXPECT_TRUE (r.getErrorMessage().contains ("illegal var type for OSC data")) << r.getErrorMessage();
+}
+
+TEST_F (ScriptCables, OSCCallbacksHearMessagesThatMatchTheirAddress)
+{
+    juce::DatagramSocket probe (false);
+    probe.bindToPort (0, "127.0.0.1");
+    const int port = probe.getBoundPort();
+    probe.shutdown();
+
+    compile ("const var rm = Engine.getGlobalRoutingManager();\n"
+             "var heard = [];\n"
+             "function onA(address, value) { heard.push([address, value]); }\n"
+             "rm.addOSCCallback(\"/a\", onA);\n"
+             "rm.addOSCCallback(\"/wild/*\", onA);");
+
+    EXPECT_TRUE ((bool) eval ("rm.connectToOSC({\"Domain\": \"/d\", \"SourcePort\": " + juce::String (port) + "}, 0)"));
+    EXPECT_TRUE (GlobalRoutingManager::getOrCreate (&mc)->getScriptOSCAddresses().contains ("/d/a"));
+
+    auto send = [port] (juce::OSCMessage m)
+    {
+        juce::OSCSender s;
+        return s.connect ("127.0.0.1", port) && s.send (m);
+    };
+
+    juce::OSCMessage empty (juce::OSCAddressPattern ("/d/a"));
+    ASSERT_TRUE (send (empty)); // no arguments: no call
+
+    juce::OSCMessage one (juce::OSCAddressPattern ("/d/a"));
+    one.addFloat32 (0.5f);
+    ASSERT_TRUE (send (one));
+
+    juce::OSCMessage two (juce::OSCAddressPattern ("/d/wild/x"));
+    two.addInt32 (3);
+    two.addString ("s");
+    ASSERT_TRUE (send (two));
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("heard.length") >= 2; }, 5000));
+    runMessageLoopUntil ([] { return false; }, 100);
+    EXPECT_EQ ((int) eval ("heard.length"), 2);
+    EXPECT_EQ (eval ("heard[0][0]").toString(), "/a");
+    EXPECT_TRUE (eval ("heard[0][1]").isDouble());
+    EXPECT_EQ ((double) eval ("heard[0][1]"), 0.5);
+    EXPECT_EQ (eval ("heard[1][0]").toString(), "/wild/*");
+    EXPECT_EQ ((int) eval ("heard[1][1][0]"), 3);
+    EXPECT_EQ (eval ("heard[1][1][1]").toString(), "s");
+
+    EXPECT_TRUE ((bool) eval ("rm.removeOSCCallback(\"/a\")"));
+    EXPECT_FALSE ((bool) eval ("rm.removeOSCCallback(\"/a\")"));
+    const auto r = module.getScriptEngine()->execute ("rm.addOSCCallback(\"/bad address\", onA);");
+    EXPECT_FALSE (r.wasOk());
 }
 
 TEST_F (ScriptCables, ComponentsOnACableSendTheirValuesToIt)
