@@ -101,6 +101,19 @@ public:
         return p;
     }
 
+    /** The largest change from one output sample to the next (the last sample of the block
+        before the range included): a step the signal makes that its own slope does not. */
+    double largestStep (int from, int to) const
+    {
+        double step = 0.0;
+        const auto first = (size_t) juce::jmax (1, from * blockSize);
+
+        for (auto i = first; i < (size_t) juce::jmin (to, blocksDone.load()) * blockSize; ++i)
+            step = juce::jmax (step, (double) std::abs (output[i] - output[i - 1]));
+
+        return step;
+    }
+
     const std::vector<float>& getOutput() const noexcept { return output; }
 
 private:

@@ -54,6 +54,13 @@ juce::MemoryBlock stateWithDriveLearned (FrontendProcessor& p)
 
 constexpr int blocksPerChange = 100, settledBlocks = 20;
 
+/** What a step may be across a change: a bit more than the steady sound's own largest change
+    between two samples, plus what a one-block fade of its peak adds. */
+double allowedStep (const PlayingHost& host, int steadyFrom, int steadyTo)
+{
+    return 1.5 * host.largestStep (steadyFrom, steadyTo) + host.peak (steadyFrom, steadyTo) / PlayingHost::blockSize;
+}
+
 } // namespace
 
 TEST (PlayingHost, MidiLearnAndHostAutomationReachTheScriptWithoutAllocatingOnTheAudioThread)
@@ -125,11 +132,13 @@ TEST (PlayingHost, RestoresAndPresetLoadsDuringPlaybackFadeInsteadOfPassingTheIn
     PlayingHost host (*processor, 30);
     host.start();
     ASSERT_TRUE (host.playFor (150));
+    const auto restoresFrom = host.getNumBlocks();
     for (int i = 0; i < 5; ++i)
     {
         processor->setStateInformation (start.getData(), (int) start.getSize());
         ASSERT_TRUE (host.playFor (blocksPerChange));
     }
+    const auto restoresTo = host.getNumBlocks();
 
     for (int i = 0; i < 3; ++i)
     {
@@ -147,6 +156,10 @@ TEST (PlayingHost, RestoresAndPresetLoadsDuringPlaybackFadeInsteadOfPassingTheIn
     EXPECT_EQ (host.countDryBlocks (0, end), 0);
     EXPECT_GT (host.peak (end - settledBlocks, end), 0.001) << "the chain plays again after the loads";
 
+    // A restore of the state that plays fades out and in: no step beyond the fades' own.
+    const auto limit = allowedStep (host, restoresFrom - 50, restoresFrom);
+    EXPECT_LE (host.largestStep (restoresFrom, restoresTo), limit);
+
     test::drainConsole (*processor);
 }
 
@@ -160,6 +173,7 @@ TEST (PlayingHost, AnOversamplingSwitchWhilePlayingFadesTheRebuiltNetworks)
     PlayingHost host (*processor, 20);
     host.start();
     ASSERT_TRUE (host.playFor (150));
+    const auto switchesFrom = host.getNumBlocks();
     // "Off", "2x", "4x" as a host sets them, normalised.
     for (const auto x : { 1.0f, 0.0f, 0.5f, 1.0f, 0.5f })
     {
@@ -170,6 +184,9 @@ TEST (PlayingHost, AnOversamplingSwitchWhilePlayingFadesTheRebuiltNetworks)
     host.stop();
 
     EXPECT_EQ (host.countDryBlocks (0, host.getNumBlocks()), 0);
+    // The rebuilt filters start from zero: the block after each rebuild fades, it never steps.
+    EXPECT_LE (host.largestStep (switchesFrom, host.getNumBlocks()),
+               allowedStep (host, switchesFrom - 50, switchesFrom));
     EXPECT_GT (host.peak (host.getNumBlocks() - settledBlocks, host.getNumBlocks()), 0.001);
 
     test::drainConsole (*processor);

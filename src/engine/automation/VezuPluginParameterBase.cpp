@@ -31,7 +31,6 @@ void VezuPluginParameterBase::handleValueChange (float newPlainValue)
         range.end > range.start
             ? (float) range.convertTo0to1 (juce::jlimit (range.start, range.end, (double) newPlainValue))
             : 0.0f;
-    changed.store (false);
 
     if (!sendToHost.load())
     {

@@ -87,7 +87,6 @@ private:
     std::atomic<bool> notifying{ false };
     dispatch::SingleValueSource<float>::Listener valueListener;
     std::atomic<bool> sendToHost{ true };
-    std::atomic<bool> changed{ false };
     std::atomic<bool> disconnected{ false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VezuPluginParameterBase)

@@ -313,6 +313,13 @@ public:
     /** Prepares again with the specs of the last preparation; nothing before the first one. */
     void prepareAgain();
 
+    /** Counts a preparation of the network or of one of its containers (under the write lock):
+        what the nodes held is gone, so a holder can fade across the step instead of playing it. */
+    void countPreparation() noexcept { numPreparations.fetch_add (1, std::memory_order_release); }
+
+    /** Any thread, the audio thread included. */
+    int getNumPreparations() const noexcept { return numPreparations.load (std::memory_order_acquire); }
+
     /** Audio thread. Processes only an initialised network without errors, and only when the
         holder's lock can be had at once (or this thread is its writer); else the block stays.
         False when the lock was held by a writer: the caller fades (the block is its input). */
@@ -386,6 +393,7 @@ private:
     bool tempoSyncerRegistered = false;
     PolyHandler polyHandler;
     std::atomic<bool> initialised{ false };
+    std::atomic<int> numPreparations{ 0 };
     std::vector<std::unique_ptr<NodeFactory>> ownedFactories;
     juce::Array<juce::WeakReference<NodeFactory>> factoryList;
     juce::WeakReference<Holder> parentHolder;

@@ -250,6 +250,9 @@ void NodeContainer::prepareAgain()
     {
         NetworkWriteLock sl (network);
         prepareWithStoredSpecs();
+
+        if (network != nullptr)
+            network->countPreparation();
     }
 
     if (network != nullptr)

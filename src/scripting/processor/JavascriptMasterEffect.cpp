@@ -152,6 +152,8 @@ void JavascriptMasterEffect::prepareToPlay (double sampleRate, int blockSize)
     if (auto* n = getActiveNetwork())
         n->prepareToPlay (sampleRate, (double) blockSize);
 
+    forgetPreparations.store (true, std::memory_order_release);
+
     if (snippets[prepareToPlayCallback]->isSnippetActive() && lastResultWasOk())
     {
         if (auto* engine = getScriptEngine())
@@ -167,11 +169,19 @@ void JavascriptMasterEffect::prepareToPlay (double sampleRate, int blockSize)
 
 void JavascriptMasterEffect::setBypassed (bool shouldBeBypassed, juce::NotificationType n)
 {
-    MasterEffectProcessor::setBypassed (shouldBeBypassed, n);
-
+    // Only a network that really stopped starts clean, before it plays again. One that plays (a
+    // restore sets every switch again) or is still fading out keeps its state: a reset there put
+    // the nodes' smoothed values back to their start in the middle of the sound.
     if (!shouldBeBypassed)
-        if (auto* network = getActiveNetwork())
-            network->reset();
+    {
+        const bool stopped = getNumConnectedChannels() == 2 ? getSoftBypassState() == Bypassed : isBypassed();
+
+        if (stopped)
+            if (auto* network = getActiveNetwork())
+                network->reset();
+    }
+
+    MasterEffectProcessor::setBypassed (shouldBeBypassed, n);
 }
 
 bool JavascriptMasterEffect::hasTail() const
@@ -214,6 +224,20 @@ void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, 
     // Not yet built or in error: the block stays as it is.
     if (n == nullptr || !n->isInitialised())
         return;
+
+    const auto preparations = n->getNumPreparations();
+
+    if (forgetPreparations.exchange (false, std::memory_order_acq_rel) || networkHeard != n)
+    {
+        networkHeard = n;
+        preparationsHeard = preparations;
+    }
+    else if (preparations != preparationsHeard)
+    {
+        preparationsHeard = preparations;
+        networkMissFader.blockMissed (block);
+        return;
+    }
 
     // The block's events, which the chain shares: the network sees them at their timestamps, and
     // the chunks of a modulated block put the timestamps back as they found them.

@@ -146,6 +146,13 @@ private:
     // Blocks that find the network being rebuilt fade out from the last rendered one.
     LockMissFader networkMissFader;
 
+    // Audio thread: the network and preparation count of the last block. A container re-prepared
+    // between two blocks (an oversampling switch) cleared its nodes' state: that block fades out
+    // and the next fades in, as after a missed lock. The host's own prepare asks to start afresh.
+    const void* networkHeard = nullptr;
+    int preparationsHeard = 0;
+    std::atomic<bool> forgetPreparations{ true };
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptMasterEffect)
     JUCE_DECLARE_NON_COPYABLE (JavascriptMasterEffect)
 };

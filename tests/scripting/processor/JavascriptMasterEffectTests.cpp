@@ -228,10 +228,66 @@ TEST_F (ScriptFx, SwitchingTheEffectBackOnResetsTheNetwork)
     ASSERT_NE (recorder, nullptr);
     const auto resets = recorder->numResets;
 
+    auto renderUntil = [&] (int state)
+    {
+        for (int i = 0; i < 1000 && fx.getSoftBypassState() != state; ++i)
+        {
+            auto buffer = ramp (2, 64);
+            fx.renderMasterBlock (buffer);
+        }
+
+        return fx.getSoftBypassState() == state;
+    };
+
     fx.setBypassed (true);
     EXPECT_EQ (recorder->numResets, resets);
+    ASSERT_TRUE (renderUntil (MasterEffectProcessor::Bypassed));
+    const auto stopped = recorder->numResets;
     fx.setBypassed (false);
-    EXPECT_EQ (recorder->numResets, resets + 1);
+    EXPECT_EQ (recorder->numResets, stopped + 1);
+    ASSERT_TRUE (renderUntil (MasterEffectProcessor::Active));
+
+    // Already on, as a restore sets every switch again, or still fading out: the network keeps
+    // what it holds.
+    fx.setBypassed (false);
+    fx.setBypassed (true);
+    auto buffer = ramp (2, 64);
+    fx.renderMasterBlock (buffer);
+    fx.setBypassed (false);
+    EXPECT_EQ (recorder->numResets, stopped + 1);
+}
+
+TEST_F (ScriptFx, ABlockAfterAContainerWasPreparedAgainFadesInsteadOfStepping)
+{
+    hostNetwork (rt::makeNetwork ("net", { makeGain ("g", 0.5), rt::makeNode ("rec", "core.recorder") }));
+    fx.prepareToPlay (48000.0, 64);
+    auto* recorder = dynamic_cast<rt::Recorder*> (fx.getActiveNetwork()->getNodeWithId ("rec"));
+    auto* root = dynamic_cast<radedodade::NodeContainer*> (fx.getActiveNetwork()->getRootNode());
+    ASSERT_NE (recorder, nullptr);
+    ASSERT_NE (root, nullptr);
+
+    auto buffer = ramp (2, 64);
+    fx.renderMasterBlock (buffer);
+    ASSERT_EQ (recorder->blockSizes.size(), 1u);
+    const auto last = buffer.getSample (0, 63);
+
+    // A rebuild between two blocks (an oversampling switch) cleared what the nodes held.
+    root->prepareAgain();
+    buffer = ramp (2, 64);
+    fx.renderMasterBlock (buffer);
+    EXPECT_EQ (recorder->blockSizes.size(), 1u) << "the block after the rebuild fades out";
+    EXPECT_NEAR (buffer.getSample (0, 0), last, std::abs (last) * 0.05f);
+    EXPECT_NEAR (buffer.getSample (0, 63), 0.0f, std::abs (last) * 0.05f);
+
+    buffer = ramp (2, 64);
+    fx.renderMasterBlock (buffer);
+    EXPECT_EQ (recorder->blockSizes.size(), 2u) << "then the network plays again";
+
+    // The host's own prepare comes with its own fade: the next block plays.
+    fx.prepareToPlay (48000.0, 64);
+    buffer = ramp (2, 64);
+    fx.renderMasterBlock (buffer);
+    EXPECT_EQ (recorder->blockSizes.size(), 3u);
 }
 
 } // namespace vezu::test
