@@ -413,9 +413,27 @@ TEST_F (ScriptingApiEngineTest, ScriptUndoActionsRunOnTheScriptingThreadAndFailu
     ASSERT_TRUE (onScriptingThread ("Engine.undo(); calls.push('after undo');"));
     EXPECT_EQ (juce::JSON::toString (run ("calls"), true), R"([false, true, true, "after undo"])");
 
-    // Redone from the message thread, the function is queued for the scripting thread.
+    // Redone from the message thread, the function is queued for the scripting thread. The
+    // script's state is only read there while it may still run.
     um.redo();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return run ("calls").size() == 5; }));
+    const auto numCallsOnScriptingThread = [this]
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        auto n = std::make_shared<int> (-1);
+        mc.getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, &module,
+                                             [done, n] (JavascriptProcessor* p)
+                                             {
+                                                 *n = (int) p->getScriptEngine()->evaluate ("calls.length");
+                                                 done->store (true);
+                                                 return juce::Result::ok();
+                                             });
+        runMessageLoopUntil ([done] { return done->load(); });
+        return done->load() ? *n : -1;
+    };
+    int numCalls = -1;
+    for (int i = 0; i < 500 && numCalls != 5; ++i)
+        numCalls = numCallsOnScriptingThread();
+    ASSERT_EQ (numCalls, 5);
     EXPECT_EQ (juce::JSON::toString (run ("calls[4]"), true), "false");
     EXPECT_EQ (juce::JSON::toString (run ("threads"), true),
                "[" + juce::String ((int) KillStateTypes::ScriptingThread) + ", " +

@@ -7,6 +7,8 @@
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingConsole.h"
 
+#include <array>
+#include <atomic>
 #include <limits>
 
 namespace vezu::test
@@ -25,6 +27,26 @@ struct OkDesktop final : public ScriptUserInteraction::Desktop
     void openUrl (const juce::URL&) override {}
     juce::String getClipboardText() override { return {}; }
     void copyToClipboard (const juce::String&) override {}
+};
+
+/** Marks reached by the script, readable from the test's thread while the script runs:
+    Marks.set(n) for n in 0 ... 3. */
+struct Marks final : public ApiClass
+{
+    Marks() : ApiClass (0)
+    {
+        addFunction1 ("set",
+                      [] (ApiClass* o, const juce::var& n)
+                      {
+                          auto& flags = static_cast<Marks*> (o)->flags;
+                          if (juce::isPositiveAndBelow ((int) n, (int) flags.size()))
+                              flags[(size_t) (int) n].store (true);
+                          return juce::var();
+                      });
+    }
+
+    juce::Identifier getObjectTypeName() const override { return "Marks"; }
+    std::array<std::atomic<bool>, 4> flags{};
 };
 } // namespace
 
@@ -70,6 +92,8 @@ protected:
             e.setKeepConsoleCalls (true); // the plug-in's parser drops them
             e.registerApiClass (new ScriptingConsole ({}, &module));
             e.registerApiClass (new ScriptingApi::Engine (&module));
+            marks = new Marks();
+            e.registerApiClass (marks.get());
         };
         // A compilation through the pool, as the plug-in does, allows breakpoints again.
         bool compiled = false;
@@ -79,10 +103,11 @@ protected:
 
     void TearDown() override { ScriptUserInteraction::setDesktop (nullptr); }
 
-    bool global (const char* name) { return mc.getGlobalVariableObject()->hasProperty (name); }
+    bool reached (int mark) const { return marks != nullptr && marks->flags[(size_t) mark].load(); }
 
     HeadlessMainController mc;
     ScriptTestModule module{ &mc };
+    juce::ReferenceCountedObjectPtr<Marks> marks;
 };
 
 TEST_F (ScriptingConsoleTest, StopPausesTheScriptingThreadUntilThePoolWakesIt)
@@ -90,16 +115,16 @@ TEST_F (ScriptingConsoleTest, StopPausesTheScriptingThreadUntilThePoolWakesIt)
     const auto r = module.getScriptEngine()->execute (
         "Console.stop(true);" // initialisation runs on the message thread: only reported
         "Engine.showYesNoWindow('T', 'M', function(ok) {"
-        "  Globals.before = 1; Console.stop(false); Console.stop(true); Globals.after = 1; });",
+        "  Marks.set(0); Console.stop(false); Console.stop(true); Marks.set(1); });",
         true);
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
 
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return global ("before"); }));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return reached (0); }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
-    EXPECT_FALSE (global ("after"));
+    EXPECT_FALSE (reached (1));
 
     mc.getJavascriptThreadPool().wakeUpSleeper();
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return global ("after"); }));
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return reached (1); }));
 }
 
 } // namespace vezu::test
