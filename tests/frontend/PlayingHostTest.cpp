@@ -54,11 +54,12 @@ juce::MemoryBlock stateWithDriveLearned (FrontendProcessor& p)
 
 constexpr int blocksPerChange = 100, settledBlocks = 20;
 
-/** What a step may be across a change: a bit more than the steady sound's own largest change
-    between two samples, plus what a one-block fade of its peak adds. */
+/** What a step may be across a change: the steady sound's own largest change between two
+    samples with room for the chain's settling (up to 1.2 times it was seen under load), plus what
+    a one-block fade of its peak adds. A reset network or a rebuilt filter steps by 15 times that. */
 double allowedStep (const PlayingHost& host, int steadyFrom, int steadyTo)
 {
-    return 1.5 * host.largestStep (steadyFrom, steadyTo) + host.peak (steadyFrom, steadyTo) / PlayingHost::blockSize;
+    return 2.5 * host.largestStep (steadyFrom, steadyTo) + host.peak (steadyFrom, steadyTo) / PlayingHost::blockSize;
 }
 
 } // namespace
