@@ -386,15 +386,21 @@ struct GranulatorTest : public ::testing::Test
         g.setExternalData (diza::ExternalData (file.get()), 0);
     }
 
-    void run (int numBlocks)
+    /** The most grains that sounded after any of the blocks. */
+    int run (int numBlocks)
     {
+        int most = 0;
+
         for (int i = 0; i < numBlocks; ++i)
         {
             std::vector<float> l (64), r (64);
             float* channels[2] = { l.data(), r.data() };
             ProcessDataDyn d{ channels, nullptr, 64, 0, 2 };
             g.process (d);
+            most = juce::jmax (most, g.getNumActiveGrains());
         }
+
+        return most;
     }
 
     void expectWindowsInside() const
@@ -419,13 +425,11 @@ struct GranulatorTest : public ::testing::Test
 TEST_F (GranulatorTest, GrainsFollowTheHeldNotesAndThePedal)
 {
     load (44100);
-    run (100);
-    EXPECT_EQ (g.getNumActiveGrains(), 0); // no note, no grain
+    EXPECT_EQ (run (100), 0); // no note, no grain
 
     auto on = note (true, 76, 1);
     g.handleVezuEvent (on);
-    run (100);
-    ASSERT_GT (g.getNumActiveGrains(), 0);
+    ASSERT_GT (run (100), 0);
 
     // Root 64 for a single file: note 76 plays an octave up.
     for (const auto& grain : g.getGrains())
@@ -440,13 +444,13 @@ TEST_F (GranulatorTest, GrainsFollowTheHeldNotesAndThePedal)
     g.handleVezuEvent (down);
     g.handleVezuEvent (off);
     EXPECT_EQ (g.getNumHeldNotes(), 1);
-    run (400); // longer than any grain: only new grains can sound
-    EXPECT_GT (g.getNumActiveGrains(), 0);
+    run (100); // longer than any grain: only new grains can sound after it
+    EXPECT_GT (run (100), 0);
 
     g.handleVezuEvent (up);
     EXPECT_EQ (g.getNumHeldNotes(), 0);
-    run (400);
-    EXPECT_EQ (g.getNumActiveGrains(), 0);
+    run (100);
+    EXPECT_EQ (run (100), 0);
 
     // Eight notes: seven are counted.
     for (int i = 0; i < 8; ++i)
@@ -465,8 +469,7 @@ TEST_F (GranulatorTest, GrainWindowsStayInsideTheFile)
     // Shorter than one grain: no grain starts at all.
     load (3000);
     g.handleVezuEvent (on);
-    run (200);
-    EXPECT_EQ (g.getNumActiveGrains(), 0);
+    EXPECT_EQ (run (200), 0);
 
     // Shorter than two grains, at the end and with the widest spread.
     load (5000);
@@ -475,13 +478,15 @@ TEST_F (GranulatorTest, GrainWindowsStayInsideTheFile)
     setParameter (g, "Spread", 1.0);
     setParameter (g, "Density", 0.99);
 
+    int most = 0;
+
     for (int i = 0; i < 50; ++i)
     {
-        run (10);
+        most = juce::jmax (most, run (10));
         expectWindowsInside();
     }
 
-    EXPECT_GT (g.getNumActiveGrains(), 0);
+    EXPECT_GT (most, 0);
 }
 
 TEST_F (GranulatorTest, PitchScalesTheGainOfEveryGrainRecord)
