@@ -22,6 +22,7 @@
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/synths/AudioLooper.h"
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
+#include "ui/complexdata/ModPlotter.h"
 #include "scripting/processor/ScriptModuleTypes.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/PoolDataProvider.h"
@@ -48,6 +49,7 @@ std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
     registerSynthModuleTypes();
     registerScriptModuleTypes();
     radedodade::analyse::Helpers::registerPropertyObjectTypes();
+    ModPlotter::registerPropertyObjectType();
     FrontendHostFactory::registerFamily();
     return std::make_unique<ModulatorSynthChain> (mc, "Master Chain", 256);
 }

@@ -59,9 +59,24 @@ void Modulation::updateIntensityTarget() noexcept
     }
 }
 
+namespace
+{
+// Attaching and detaching plotters is rare and on the message thread; the audio thread only
+// try-reads, so it skips a block while a plotter is exchanged instead of writing into one that
+// is going away.
+SimpleReadWriteLock& getPlotterLock()
+{
+    static SimpleReadWriteLock lock;
+    return lock;
+}
+} // namespace
+
 void Modulation::setPlotter (ModulationPlotter* p)
 {
-    plotter = p;
+    {
+        const SimpleReadWriteLock::ScopedWriteLock sl (getPlotterLock());
+        plotter = p;
+    }
 
     if (p != nullptr)
     {
@@ -74,15 +89,21 @@ void Modulation::setPlotter (ModulationPlotter* p)
 
 void Modulation::pushPlotterValues (const float* values, int startSample, int numSamples)
 {
-    auto* p = plotter.get();
-
-    if (p == nullptr || numSamples <= 0 || !shouldUpdatePlotter())
+    if (numSamples <= 0 || !shouldUpdatePlotter())
         return;
 
-    if (auto* rb = p->getPlotterRingBuffer())
+    const SimpleReadWriteLock::ScopedTryReadLock sl (getPlotterLock());
+
+    if (!sl.holdsLock())
+        return;
+
+    if (auto* p = plotter.get())
     {
-        const float* data[1] = { values + startSample };
-        rb->write (data, 1, numSamples);
+        if (auto* rb = p->getPlotterRingBuffer())
+        {
+            const float* data[1] = { values + startSample };
+            rb->write (data, 1, numSamples);
+        }
     }
 }
 

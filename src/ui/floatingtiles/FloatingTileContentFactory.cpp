@@ -1,6 +1,7 @@
 // The panel factory: its registrations and the icons of the menu indexes.
 
 #include "ui/floatingtiles/AboutPagePanel.h"
+#include "ui/floatingtiles/AudioAnalyserPanel.h"
 #include "ui/floatingtiles/CustomSettingsWindow.h"
 #include "ui/floatingtiles/DraggableFilterPanel.h"
 #include "ui/floatingtiles/FallbackPanels.h"
@@ -54,7 +55,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerType<MidiLearnPanel> (11);
     registerType<FrontendMacroPanel> (14);
     registerStandIn ("Plotter", 30);
-    registerStandIn ("AudioAnalyser", 31);
+    registerType<AudioAnalyserComponent::Panel> (31);
     registerStandIn ("Waveform", 68);
     registerType<FilterGraph::Panel> (74);
     registerType<DraggableFilterPanel> (75);

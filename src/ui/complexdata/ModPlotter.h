@@ -1,0 +1,68 @@
+// The default display of a ring buffer (type 1000): the values over time, one column per pixel,
+// unipolar (the largest magnitude per column, 0 at the bottom) until a negative value is seen,
+// and from then on against the running range of the values.
+#pragma once
+
+#include "ui/complexdata/RingBufferComponentBase.h"
+
+#include <functional>
+
+namespace vezu
+{
+
+/** Opaque and deaf to the mouse. Message thread only. */
+class ModPlotter : public juce::Component, public RingBufferComponentBase, public ComponentWithDefinedSize
+{
+public:
+    enum ColourIds
+    {
+        backgroundColour = 0,
+        pathColour = 1,
+        outlineColour = 2
+    };
+
+    /** Type 1000: one channel of a power of two between 4096 and 131072 samples (65536 at
+        first). An owner may install a transform of the read copy. */
+    class ModPlotterPropertyObject : public SimpleRingBuffer::PropertyObject
+    {
+    public:
+        static constexpr int typeId = 1000;
+
+        explicit ModPlotterPropertyObject (SimpleRingBuffer::WriterBase* writer = nullptr);
+
+        int getClassIndex() const override { return typeId; }
+        bool validateInt (const juce::Identifier& id, int& value) const override;
+        bool isPlotterType() const override { return true; }
+
+        /** An empty buffer takes the stored size. */
+        void initialiseRingBuffer (SimpleRingBuffer* b) override;
+        void transformReadBuffer (juce::AudioSampleBuffer& b) override;
+
+        std::function<void (float*, int)> transformFunction;
+    };
+
+    /** Registers type 1000 with the ring buffer's registry (once). */
+    static void registerPropertyObjectType();
+
+    ModPlotter();
+    ~ModPlotter() override;
+
+    juce::Rectangle<int> getFixedBounds() const override { return { 0, 0, 256, 80 }; }
+
+    juce::Colour getColourForAnalyserBase (int colourId) override;
+
+    void refresh() override;
+    void paint (juce::Graphics& g) override;
+
+    int getSamplesPerPixel (float rectangleWidth) const;
+
+    bool isBipolar() const noexcept { return bipolar; }
+    const juce::Path& getPath() const noexcept { return path; }
+
+private:
+    bool bipolar = false;
+    float rangeMin = 0.0f, rangeMax = 1.0f;
+    juce::Path path;
+};
+
+} // namespace vezu

@@ -1,0 +1,322 @@
+// The ring-buffer displays: the goniometer's geometry and dot history, the grids, the displays
+// a property type asks for, the modulation plotter's property object and drawing, paints that
+// meet a locked buffer, and reference images of filled buffers.
+
+#include "radedodade/nodes/analyse/AnalyserHelpers.h"
+#include "runtime/containers/ComplexDataTypes.h"
+#include "support/ReferenceImages.h"
+#include "ui/complexdata/AnalyserDisplays.h"
+#include "ui/complexdata/ModPlotter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace vezu
+{
+namespace
+{
+
+const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+
+SimpleRingBuffer::Ptr makeBuffer (int type, int numChannels, int numSamples)
+{
+    radedodade::analyse::Helpers::registerPropertyObjectTypes();
+    ModPlotter::registerPropertyObjectType();
+
+    SimpleRingBuffer::Ptr rb = new SimpleRingBuffer();
+    rb->setSamplerate (44100.0);
+    rb->setPropertyTypeId (type);
+    rb->refreshPropertyObject();
+    rb->setRingBufferSize (numChannels, numSamples);
+    return rb;
+}
+
+/** Writes the channels' samples f (channel, index) and refreshes the read copy as the updater
+    would (with the transform, as a display holds the buffer too). */
+template <typename F> void fill (SimpleRingBuffer& rb, F f)
+{
+    juce::AudioSampleBuffer b (rb.getNumChannels(), rb.getNumSamples());
+
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (c, i, f (c, i));
+
+    rb.write (b, 0);
+    rb.onComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition, 0.0);
+}
+
+juce::Image snapshot (juce::Component& c, juce::Colour background = juce::Colours::black)
+{
+    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (img);
+    g.fillAll (background);
+    c.paintEntireComponent (g, true);
+    return img;
+}
+
+template <typename T> std::unique_ptr<T> displayFor (SimpleRingBuffer& rb)
+{
+    std::unique_ptr<juce::Component> c (createRingBufferDisplay (rb));
+    auto* typed = dynamic_cast<T*> (c.get());
+    EXPECT_NE (typed, nullptr);
+
+    if (auto* sized = dynamic_cast<ComponentWithDefinedSize*> (c.get()))
+        c->setBounds (sized->getFixedBounds());
+
+    c.release();
+    return std::unique_ptr<T> (typed);
+}
+
+TEST (AnalyserDisplays, TheGoniometerPlacesPairsInTheCentredSquare)
+{
+    EXPECT_EQ (GoniometerBase::getSquare ({ 0, 0, 300, 200 }), juce::Rectangle<float> (50, 0, 200, 200));
+    EXPECT_EQ (GoniometerBase::getSquare ({ 0, 0, 100, 180 }), juce::Rectangle<float> (0, 40, 100, 100));
+
+    struct Case
+    {
+        float left, right, x, y;
+    };
+
+    // Equal channels on the vertical centre line, opposite ones on the horizontal one; the
+    // square root widens a quarter to a half.
+    const Case cases[] = { { 1.0f, 1.0f, 100.0f, 0.0f },    { 1.0f, -1.0f, 0.0f, 100.0f },
+                           { -1.0f, 1.0f, 200.0f, 100.0f }, { -1.0f, -1.0f, 100.0f, 200.0f },
+                           { 0.0f, 0.0f, 100.0f, 100.0f },  { 0.25f, 0.25f, 100.0f, 50.0f } };
+
+    for (const auto& c : cases)
+    {
+        const auto p = GoniometerBase::getPointForSamplePair (c.left, c.right, 200.0f);
+        EXPECT_FLOAT_EQ (p.x, c.x) << c.left << " " << c.right;
+        EXPECT_FLOAT_EQ (p.y, c.y) << c.left << " " << c.right;
+    }
+
+    // In a 300 × 200 display both channels at 1 put every dot at the top centre.
+    auto rb = makeBuffer (3003, 2, 512);
+    fill (*rb, [] (int, int) { return 1.0f; });
+    auto gon = displayFor<radedodade::analyse::ui::simple_gon_display> (*rb);
+    gon->setSize (300, 200);
+
+    for (int paint = 1; paint <= 7; ++paint)
+        snapshot (*gon);
+
+    EXPECT_EQ (gon->getNewestIndex(), 7 % 6);
+    const auto& dots = gon->getShape (gon->getNewestIndex());
+    ASSERT_EQ (dots.getNumRectangles(), 128);
+
+    for (const auto& r : dots)
+        EXPECT_EQ (r, juce::Rectangle<float> (150, 0, 2, 2));
+}
+
+TEST (AnalyserDisplays, TheGridsSitAtTheirFrequenciesAndChannelMiddles)
+{
+    std::vector<float> xs;
+
+    const auto fftGrid = FFTDisplayBase::createGrid (505.0f, 120.0f);
+
+    for (juce::Path::Iterator it (fftGrid); it.next();)
+        if (it.elementType == juce::Path::Iterator::lineTo)
+            xs.push_back (it.x1);
+
+    ASSERT_EQ (xs.size(), 3u);
+    EXPECT_NEAR (xs[0], 119.0f, 0.5f);
+    EXPECT_NEAR (xs[1], 285.0f, 1.0f);
+    EXPECT_NEAR (xs[2], 452.0f, 0.5f);
+    EXPECT_EQ (FFTDisplayBase::createGrid (505.0f, 120.0f).getBounds().getHeight(), 120.0f);
+
+    std::vector<float> ys;
+
+    const auto oscGrid = OscilloscopeBase::createGrid (100.0f, 100.0f);
+
+    for (juce::Path::Iterator it (oscGrid); it.next();)
+        if (it.elementType == juce::Path::Iterator::lineTo)
+            ys.push_back (it.y1);
+
+    EXPECT_EQ (ys, (std::vector<float>{ 50.0f, 25.0f, 75.0f }));
+}
+
+TEST (AnalyserDisplays, EachPropertyTypeGetsItsDisplaySizeAndColours)
+{
+    struct Case
+    {
+        int type;
+        juce::Rectangle<int> size;
+    };
+
+    const Case cases[] = { { 3001, { 0, 0, 512, 256 } },
+                           { 3002, { 0, 0, 512, 200 } },
+                           { 3003, { 0, 0, 256, 256 } },
+                           { 1000, { 0, 0, 256, 80 } },
+                           { 0, { 0, 0, 256, 80 } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        auto rb = makeBuffer (c.type, 1, 8192);
+        std::unique_ptr<juce::Component> display (createRingBufferDisplay (*rb));
+        auto* sized = dynamic_cast<ComponentWithDefinedSize*> (display.get());
+        ASSERT_NE (sized, nullptr);
+        EXPECT_EQ (sized->getFixedBounds(), c.size);
+
+        auto* base = dynamic_cast<RingBufferComponentBase*> (display.get());
+        ASSERT_NE (base, nullptr);
+        EXPECT_EQ (base->getRingBuffer(), rb.get());
+
+        if (c.type > 3000)
+        {
+            EXPECT_EQ (base->getColourForAnalyserBase (12), juce::Colour (0xff333333u));
+            EXPECT_EQ (base->getColourForAnalyserBase (13), juce::Colour (0xb2ffffffu));
+            EXPECT_EQ (base->getColourForAnalyserBase (14), juce::Colours::white);
+            EXPECT_EQ (base->getColourForAnalyserBase (15), juce::Colours::transparentBlack);
+        }
+    }
+
+    // Another kind of data shows nothing.
+    ModPlotter plotter;
+    SampleLookupTable table;
+    plotter.setComplexDataUIBase (&table);
+    EXPECT_EQ (plotter.getRingBuffer(), nullptr);
+}
+
+TEST (AnalyserDisplays, ThePlotterTypeRoundsLengthsToPowersOfTwoWithinItsRange)
+{
+    ModPlotter::ModPlotterPropertyObject p;
+    EXPECT_EQ ((int) p.getProperty ("BufferLength"), 65536);
+    EXPECT_EQ ((int) p.getProperty ("NumChannels"), 1);
+    EXPECT_TRUE (p.isPlotterType());
+
+    struct Case
+    {
+        const char* id;
+        int value, corrected;
+        bool result;
+    };
+
+    const Case cases[] = { { "BufferLength", 5000, 8192, false },
+                           { "BufferLength", 4096, 4096, true },
+                           { "BufferLength", 100, 4096, false },
+                           { "BufferLength", 200000, 131072, false },
+                           { "BufferLength", 131072, 131072, true },
+                           { "NumChannels", 2, 1, true },
+                           { "NumChannels", 1, 1, false } };
+
+    for (const auto& c : cases)
+    {
+        int v = c.value;
+        EXPECT_EQ (p.validateInt (c.id, v), c.result) << c.id << " " << c.value;
+        EXPECT_EQ (v, c.corrected) << c.id << " " << c.value;
+    }
+
+    // A new buffer that gets the type is sized by it.
+    ModPlotter::registerPropertyObjectType();
+    SimpleRingBuffer::Ptr rb = new SimpleRingBuffer();
+    rb->setPropertyTypeId (1000);
+    rb->refreshPropertyObject();
+    EXPECT_EQ (rb->getNumSamples(), 65536);
+    EXPECT_EQ (rb->getNumChannels(), 1);
+}
+
+TEST (AnalyserDisplays, APlotterThatSawANegativeValueStaysBipolar)
+{
+    auto rb = makeBuffer (1000, 1, 4096);
+    ModPlotter plotter;
+    plotter.setSize (256, 80);
+    plotter.setComplexDataUIBase (rb.get());
+    EXPECT_FALSE (plotter.isBipolar());
+
+    fill (*rb, [] (int, int i) { return i == 100 ? -0.5f : 0.5f; });
+    plotter.refresh();
+    EXPECT_TRUE (plotter.isBipolar());
+
+    fill (*rb, [] (int, int) { return 0.25f; });
+    plotter.refresh();
+    EXPECT_TRUE (plotter.isBipolar());
+}
+
+TEST (AnalyserDisplays, APaintWhileAnotherThreadHoldsTheBufferDrawsNothing)
+{
+    auto gonBuffer = makeBuffer (3003, 2, 512);
+    auto oscBuffer = makeBuffer (3002, 2, 1024);
+    fill (*gonBuffer, [] (int c, int i) { return (c == 0 ? 0.5f : -0.3f) * (float) std::sin (0.1 * i); });
+    fill (*oscBuffer, [] (int c, int i) { return (c == 0 ? 0.5f : -0.3f) * (float) std::sin (0.1 * i); });
+
+    auto gon = displayFor<radedodade::analyse::ui::simple_gon_display> (*gonBuffer);
+    auto osc = displayFor<radedodade::analyse::ui::simple_osc_display> (*oscBuffer);
+
+    using Pair = std::pair<juce::Component*, SimpleRingBuffer*>;
+    const Pair pairs[] = { { gon.get(), gonBuffer.get() }, { osc.get(), oscBuffer.get() } };
+
+    for (const auto& p : pairs)
+    {
+        const auto* pair = &p;
+        std::atomic<bool> holding{ false }, release{ false };
+        std::thread writer (
+            [&]
+            {
+                const SimpleReadWriteLock::ScopedWriteLock sl (pair->second->getDataLock());
+                holding = true;
+
+                while (!release)
+                    std::this_thread::yield();
+            });
+
+        while (!holding)
+            std::this_thread::yield();
+
+        const auto img = snapshot (*pair->first, juce::Colours::red);
+        release = true;
+        writer.join();
+
+        const juce::Image::BitmapData d (img, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < img.getHeight(); y += 7)
+            for (int x = 0; x < img.getWidth(); x += 7)
+                ASSERT_EQ (d.getPixelColour (x, y), juce::Colours::red) << x << " " << y;
+
+        // Once free, it paints.
+        EXPECT_NE (snapshot (*pair->first, juce::Colours::red).getPixelAt (1, 1), juce::Colours::red);
+    }
+}
+
+TEST (AnalyserDisplays, FilledBuffersDrawAsTheirReferences)
+{
+    // A stereo signal with some width: two sines a little apart.
+    auto gonBuffer = makeBuffer (3003, 2, 512);
+    fill (*gonBuffer, [] (int c, int i)
+          { return 0.7f * (float) std::sin (0.21 * i + (c == 0 ? 0.0 : 0.9)) * (c == 0 ? 1.0f : 0.6f); });
+    auto gon = displayFor<radedodade::analyse::ui::simple_gon_display> (*gonBuffer);
+    test::expectMatchesReference (snapshot (*gon), referenceFolder, "goniometer");
+
+    auto oscBuffer = makeBuffer (3002, 2, 2048);
+    fill (*oscBuffer, [] (int c, int i)
+          { return c == 0 ? 0.8f * (float) std::sin (0.02 * i) : 0.4f * (float) std::sin (0.07 * i); });
+    auto osc = displayFor<radedodade::analyse::ui::simple_osc_display> (*oscBuffer);
+    test::expectMatchesReference (snapshot (*osc), referenceFolder, "oscilloscope-two-channels");
+
+    auto fftBuffer = makeBuffer (3001, 1, 8192);
+    fftBuffer->setProperty ("Decay", 0.0);
+    // The display holds the buffer too, so the read copy becomes the spectrum.
+    auto fft = displayFor<radedodade::analyse::ui::simple_fft_display> (*fftBuffer);
+    fill (*fftBuffer, [] (int, int i)
+          { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / 44100.0); });
+    test::expectMatchesReference (snapshot (*fft), referenceFolder, "spectrum-sine");
+
+    auto unipolarBuffer = makeBuffer (1000, 1, 4096);
+    fill (*unipolarBuffer, [] (int, int i) { return 0.5f + 0.4f * (float) std::sin (0.004 * i); });
+    ModPlotter unipolar;
+    unipolar.setSize (256, 80);
+    unipolar.setComplexDataUIBase (unipolarBuffer.get());
+    test::expectMatchesReference (snapshot (unipolar), referenceFolder, "mod-plotter-unipolar");
+
+    auto bipolarBuffer = makeBuffer (1000, 1, 4096);
+    fill (*bipolarBuffer, [] (int, int i) { return 0.8f * (float) std::sin (0.003 * i); });
+    ModPlotter bipolar;
+    bipolar.setSize (256, 80);
+    bipolar.setComplexDataUIBase (bipolarBuffer.get());
+    test::expectMatchesReference (snapshot (bipolar), referenceFolder, "mod-plotter-bipolar");
+}
+
+} // namespace
+} // namespace vezu

@@ -1,0 +1,91 @@
+// The "AudioAnalyser" panel on an analyser effect and on another module with display buffers.
+
+#include "modules/effects/AnalyserEffect.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "support/ControllerFixtures.h"
+#include "ui/complexdata/AnalyserDisplays.h"
+#include "ui/complexdata/ModPlotter.h"
+#include "ui/floatingtiles/AudioAnalyserPanel.h"
+#include "ui/floatingtiles/FloatingTile.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+namespace
+{
+
+struct AudioAnalyserPanelTest : public ::testing::Test
+{
+    AudioAnalyserPanelTest()
+    {
+        analyser = new AnalyserEffect (&mc, "Analyser1");
+        mc.root().getEffectChain()->getHandler()->add (analyser, nullptr);
+    }
+
+    std::unique_ptr<FloatingTile> tileFor (const juce::String& id, int index)
+    {
+        auto json = juce::String (R"({"Type": "AudioAnalyser", "ProcessorId": ")") + id + R"(", "Index": )" +
+                    juce::String (index) + "}";
+        auto t = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        t->setSize (300, 200);
+        return t;
+    }
+
+    static AudioAnalyserComponent::Panel& panelOf (FloatingTile& t)
+    {
+        auto* p = dynamic_cast<AudioAnalyserComponent::Panel*> (t.getCurrentFloatingPanel());
+        EXPECT_NE (p, nullptr);
+        return *p;
+    }
+
+    test::RootChainController mc;
+    AnalyserEffect* analyser = nullptr;
+};
+
+TEST_F (AudioAnalyserPanelTest, AnAnalyserOffersItsThreeDisplaysAndNothingBeyond)
+{
+    auto tile = tileFor ("Analyser1", 0);
+    auto& panel = panelOf (*tile);
+    ASSERT_EQ (panel.getConnectedProcessor(), analyser);
+
+    juce::StringArray names, modules;
+    panel.listSelectableIndexes (names);
+    panel.listSelectableModules (modules);
+    EXPECT_EQ (names, juce::StringArray ({ "Goniometer", "Oscilloscope", "Spectral Analyser" }));
+    EXPECT_EQ (modules, juce::StringArray ({ "Analyser1" }));
+    EXPECT_EQ (panel.getAcceptedModuleType().toString(), "Analyser");
+
+    ASSERT_NE (panel.getContent<Goniometer>(), nullptr);
+    EXPECT_EQ (panel.getContent<Goniometer>()->getRingBuffer(), analyser->getRingBuffer());
+
+    std::unique_ptr<juce::Component> c (panel.buildContent (1));
+    EXPECT_NE (dynamic_cast<Oscilloscope*> (c.get()), nullptr);
+    c.reset (panel.buildContent (2));
+    EXPECT_NE (dynamic_cast<FFTDisplay*> (c.get()), nullptr);
+    c.reset (panel.buildContent (3));
+    EXPECT_EQ (c, nullptr);
+
+    // Inside the panel the displays take its first three colours.
+    auto* gon = panel.getContent<Goniometer>();
+    panel.getColourHolder().setColour (FloatingTileContent::ColourHolder::textColour, juce::Colours::orange);
+    EXPECT_EQ (gon->getColourForAnalyserBase (13), juce::Colours::orange);
+    EXPECT_EQ (gon->getColourForAnalyserBase (20), juce::Colours::transparentBlack);
+
+    // Alone, grey lines.
+    Goniometer alone (analyser);
+    EXPECT_EQ (alone.getColourForAnalyserBase (14), juce::Colour (0xff555555u));
+}
+
+TEST_F (AudioAnalyserPanelTest, AnotherModuleShowsTheDisplayOfItsDisplayBuffer)
+{
+    // The root chain holds no display buffers: nothing for any index.
+    auto tile = tileFor ("Master Chain", 0);
+    auto& panel = panelOf (*tile);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (std::unique_ptr<juce::Component> (panel.buildContent (i)), nullptr) << i;
+}
+
+} // namespace
+} // namespace vezu
