@@ -177,6 +177,7 @@ DspNetwork::~DspNetwork()
     selectionUpdater = nullptr;
     nodes.clear();
     factoryList.clear();
+    sharedObjects.clear();
 
     if (tempoSyncerRegistered)
         if (auto* mc = getMainController())

@@ -202,6 +202,22 @@ public:
     int getNumPendingPostInitFunctions() const noexcept { return postInitFunctions.size(); }
 
     //==============================================================================
+    // Objects the nodes of this network share (the local cable manager, for example): one per
+    // type T, a juce::ReferenceCountedObject built from the network on first use, kept until
+    // the network's nodes are gone. Message or scripting thread.
+
+    template <class T> juce::ReferenceCountedObjectPtr<T> getSharedObject()
+    {
+        for (auto* o : sharedObjects)
+            if (auto* t = dynamic_cast<T*> (o))
+                return t;
+
+        juce::ReferenceCountedObjectPtr<T> t (new T (*this));
+        sharedObjects.add (t.get());
+        return t;
+    }
+
+    //==============================================================================
     // Node creation and lookup (message or scripting thread; no network lock).
 
     /** The node for the tree: the existing one with its id unless forceCreation, else a new one
@@ -381,6 +397,7 @@ private:
     };
 
     juce::Array<PostInitFunction> postInitFunctions;
+    juce::ReferenceCountedArray<juce::ReferenceCountedObject> sharedObjects;
     PrepareSpecs currentSpecs;
     double preparedSampleRate = 0.0;
     int hostBlockSize = 0;

@@ -4,9 +4,11 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/nodes/routing/ChannelNodes.h"
+#include "radedodade/nodes/routing/EventDataNodes.h"
 #include "radedodade/nodes/routing/RoutingMatrix.h"
 #include "radedodade/nodes/routing/SendReceive.h"
 #include "radedodade/routing/GlobalRoutingNodes.h"
+#include "radedodade/routing/LocalCable.h"
 
 namespace radedodade::routing
 {
@@ -21,15 +23,17 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addPolyPair ("receive", InterpretedNode::createNode<receive256>, InterpretedNode::createNode<receive1>);
     addMonoEntry ("ms_encode", InterpretedNode::createNode<ms_encode>);
     addMonoEntry ("ms_decode", InterpretedNode::createNode<ms_decode>);
-    addMonoEntry ("public_mod", createNothing);
+    addMonoEntry ("public_mod", InterpretedNode::createNode<public_mod>);
     addPolyPair ("selector", InterpretedNode::createNode<selector<256>>, InterpretedNode::createNode<selector<1>>);
     addMonoEntry ("global_send", GlobalSendNode::createNode);
     addPolyPair ("global_receive", GlobalReceiveNode<256>::createNode, GlobalReceiveNode<1>::createNode);
     addMonoEntry ("global_cable", GlobalCableNode::createNode);
-    addMonoEntry ("local_cable", createNothing);
-    addMonoEntry ("local_cable_unscaled", createNothing);
-    addPolyPair ("event_data_reader", createNothing, createNothing);
-    addPolyPair ("event_data_writer", createNothing, createNothing);
+    addMonoEntry ("local_cable", InterpretedCableNode::createNode<local_cable>);
+    addMonoEntry ("local_cable_unscaled", InterpretedCableNode::createNode<local_cable_unscaled>);
+    addPolyPair ("event_data_reader", InterpretedModNode::createNode<event_data_reader256>,
+                 InterpretedModNode::createNode<event_data_reader1>);
+    addPolyPair ("event_data_writer", InterpretedNode::createNode<event_data_writer256>,
+                 InterpretedNode::createNode<event_data_writer1>);
 }
 
 juce::Identifier Factory::getId() const

@@ -21,6 +21,8 @@ NamespacedIdentifier receivePath()
 using WriteLock = vezu::SimpleReadWriteLock::ScopedWriteLock;
 } // namespace
 
+dynamic::EditorFactory dynamic::editorFactory = nullptr;
+
 dynamic::dynamic() : connectionProperty (PropertyIds::Connection, juce::String()) {}
 
 dynamic::~dynamic()

@@ -14,6 +14,16 @@
 
 #include <utility>
 
+namespace vezu
+{
+class PooledUIUpdater;
+}
+
+namespace juce
+{
+class Component;
+}
+
 namespace radedodade
 {
 
@@ -25,6 +35,18 @@ namespace cable
 class dynamic
 {
 public:
+    /** The inline editor of send and receive nodes (ui/radedodade/DynamicCableEditor.h). */
+    class editor;
+
+    /** Builds that editor for a send or receive object; the interface layer sets it. */
+    using EditorFactory = juce::Component* (*) (routing::base* object, vezu::PooledUIUpdater* updater);
+    static EditorFactory editorFactory;
+
+    static juce::Component* createEditor (routing::base* object, vezu::PooledUIUpdater* updater)
+    {
+        return editorFactory != nullptr ? editorFactory (object, updater) : nullptr;
+    }
+
     dynamic();
     virtual ~dynamic();
 

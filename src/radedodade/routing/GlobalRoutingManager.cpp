@@ -786,6 +786,14 @@ void Manager::setEventData (int eventId, int slot, double value)
     eventDataBroadcaster.sendMessage (juce::sendNotificationAsync, (juce::uint16) eventId, (juce::uint8) slot, value);
 }
 
+void Manager::writeEventData (int eventId, int slot, double value) noexcept
+{
+    auto& e = (*eventData)[(size_t) getEventIndex (eventId, slot)];
+    e.eventId.store ((juce::uint16) eventId);
+    e.value.store (value);
+    eventDataBroadcaster.sendMessage (juce::dontSendNotification, (juce::uint16) eventId, (juce::uint8) slot, value);
+}
+
 bool Manager::getEventData (int eventId, int slot, double& value) const noexcept
 {
     const auto id = (juce::uint16) eventId;

@@ -398,6 +398,10 @@ public:
     /** Stores the value for (event id, slot) and tells the event-data listeners. */
     void setEventData (int eventId, int slot, double value);
 
+    /** Audio thread: stores the value for (event id, slot) and keeps it as the broadcaster's last
+        value without telling anyone. */
+    void writeEventData (int eventId, int slot, double value) noexcept;
+
     /** False for event id 0 and for an entry another event has taken since. */
     bool getEventData (int eventId, int slot, double& value) const noexcept;
 

@@ -11,7 +11,8 @@
 namespace vezu
 {
 class VezuEvent;
-}
+class PooledUIUpdater;
+} // namespace vezu
 
 namespace radedodade::routing
 {
@@ -24,6 +25,11 @@ public:
     static const char* getDescription() { return "Send the signal to one or more targets"; }
 
     send() : send_base (getStaticId()) {}
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return cable::dynamic::createEditor (static_cast<send*> (object), updater);
+    }
 
     cable::cable_base& getCable() noexcept override { return cable; }
     CableType& getDynamicCable() noexcept { return cable; }
@@ -50,6 +56,11 @@ public:
 
     receive();
     ~receive() override;
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return cable::dynamic::createEditor (static_cast<receive*> (object), updater);
+    }
 
     /** Prepares its idle cable, and tells a connected send what this end runs with. */
     void prepare (PrepareSpecs specs);

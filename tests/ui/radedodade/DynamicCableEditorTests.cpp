@@ -1,0 +1,145 @@
+// The inline editor of send and receive nodes: what it shows unconnected and connected (against
+// pictures kept under data/radedodade), which editors a drag may connect, the red outline of a
+// spec mismatch, and disconnecting a receive.
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/NodePropertyRegistry.h"
+#include "radedodade/core/WrapperNode.h"
+#include "radedodade/nodes/routing/SendReceive.h"
+#include "support/ReferenceImages.h"
+#include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/DynamicCableEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade::cable
+{
+namespace
+{
+
+using Editor = dynamic::editor;
+
+const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
+
+struct Graph : public juce::Component, public juce::DragAndDropContainer
+{
+};
+
+struct CableEditors : public ::testing::Test
+{
+    CableEditors()
+    {
+        using testing::makeNode;
+        Editor::registerFactory();
+
+        auto receive = makeNode ("r", "routing.receive");
+        juce::ValueTree p (PropertyIds::Parameter);
+        p.setProperty (PropertyIds::ID, "Feedback", nullptr);
+        p.setProperty (PropertyIds::Value, 0.5, nullptr);
+        receive.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (p, nullptr);
+
+        network = std::make_unique<DspNetwork> (
+            testing::makeNetwork ("net", { makeNode ("s", "routing.send"), makeNode ("s2", "routing.send"), receive }));
+        network->setNumChannels (2);
+        network->prepareToPlay (44100.0, 64);
+
+        for (auto* id : { "s", "s2", "r" })
+        {
+            auto* c = dynamic_cast<WrapperNode*> (network->getNodeWithId (id))->createExtraComponent();
+            editors.add (dynamic_cast<Editor*> (c));
+            graph.addAndMakeVisible (c);
+        }
+
+        graph.setSize (100, 3 * 18);
+
+        for (int i = 0; i < editors.size(); ++i)
+            editors[i]->setTopLeftPosition (0, i * 18);
+    }
+
+    juce::Image render()
+    {
+        for (auto* e : editors)
+            e->timerCallback();
+
+        juce::Image img (juce::Image::RGB, graph.getWidth(), graph.getHeight(), true);
+        juce::Graphics g (img);
+        g.fillAll (juce::Colour (0xff262626));
+        graph.paintEntireComponent (g, true);
+        return img;
+    }
+
+    Editor& send() { return *editors[0]; }
+    Editor& otherSend() { return *editors[1]; }
+    Editor& receive() { return *editors[2]; }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    NodePropertyRegistry::Holder registry;
+    std::unique_ptr<DspNetwork> network;
+    Graph graph;
+    juce::OwnedArray<Editor> editors;
+};
+
+TEST_F (CableEditors, UnconnectedEditorsAskToBeDraggedAndADropShowsTheMeter)
+{
+    ASSERT_EQ (editors.size(), 3);
+    EXPECT_EQ (send().getWidth(), 100);
+    EXPECT_EQ (send().getHeight(), 18);
+    EXPECT_FALSE (send().getMeter().isVisible());
+    EXPECT_FALSE (receive().getMeter().isVisible());
+    vezu::test::expectMatchesReference (render(), referenceFolder, "cable-editors-unconnected", 0.01, 24, 1);
+
+    // A send dropped onto the receive connects them; the receive's meter shows the send's level
+    // times its feedback.
+    receive().itemDropped ({ juce::var(), &send(), {} });
+    EXPECT_TRUE (receive().getMeter().isVisible());
+    EXPECT_TRUE (send().getMeter().isVisible());
+    EXPECT_EQ (network->getNodeWithId ("s")->getNodeProperty (PropertyIds::Connection).toString(), "r");
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), c == 0 ? 0.8f : 0.4f, 64);
+    ProcessDataDyn d{ const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, 64, 0, 2 };
+    network->process (d);
+
+    const auto image = render();
+    EXPECT_FLOAT_EQ (receive().getMeter().getLeftPeak(), 0.4f);
+    EXPECT_FLOAT_EQ (send().getMeter().getLeftPeak(), 0.8f);
+    vezu::test::expectMatchesReference (image, referenceFolder, "cable-editors-connected", 0.01, 24, 1);
+}
+
+TEST_F (CableEditors, OnlyASendAndAReceiveConnectAndAMismatchOnlyColoursTheOutline)
+{
+    const juce::DragAndDropTarget::SourceDetails fromSend{ juce::var(), &send(), {} };
+    const juce::DragAndDropTarget::SourceDetails fromReceive{ juce::var(), &receive(), {} };
+
+    EXPECT_FALSE (otherSend().isInterestedInDragSource (fromSend));
+    EXPECT_FALSE (send().isInterestedInDragSource (fromSend));
+    EXPECT_TRUE (receive().isInterestedInDragSource (fromSend));
+    EXPECT_TRUE (send().isInterestedInDragSource (fromReceive));
+
+    // The send's cable holds a receive side that differs: the outline turns red, and the drop
+    // connects all the same.
+    auto& cable =
+        static_cast<routing::send1*> (dynamic_cast<WrapperNode*> (network->getNodeWithId ("s"))->getWrappedObject())
+            ->getDynamicCable();
+    auto other = network->getCurrentSpecs();
+    other.sampleRate = 48000.0;
+    cable.setReceiveSpecs (other);
+
+    send().itemDragEnter (fromReceive);
+    EXPECT_EQ (send().getDragError(), (Error{ Error::SampleRateMismatch, 44100, 48000 }));
+    send().itemDropped (fromReceive);
+    EXPECT_TRUE (receive().isConnected());
+
+    // A right click on the receive disconnects it; a double click does nothing more.
+    receive().mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {},
+                                           juce::ModifierKeys::rightButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                           &receive(), &receive(), juce::Time::getCurrentTime(), {},
+                                           juce::Time::getCurrentTime(), 1, false));
+    EXPECT_FALSE (receive().isConnected());
+    EXPECT_FALSE (receive().getMeter().isVisible());
+    EXPECT_EQ (network->getNodeWithId ("s")->getNodeProperty (PropertyIds::Connection).toString(), "");
+}
+
+} // namespace
+} // namespace radedodade::cable
