@@ -9,7 +9,45 @@ namespace
 {
 std::mutex tableMutex;
 std::weak_ptr<RectangleDynamicObject::MethodTable> sharedTable;
+
+const juce::Identifier& nameOfIndex (int index)
+{
+    static const juce::Identifier names[] = { "x", "y", "width", "height" };
+    return names[index];
+}
+
+int indexOfName (const juce::Identifier& name)
+{
+    for (int i = 0; i < 4; ++i)
+        if (name == nameOfIndex (i))
+            return i;
+
+    return -1;
+}
 } // namespace
+
+void RectangleDynamicObject::MethodTable::set (const juce::Identifier& name, Method m)
+{
+    for (auto& entry : methods)
+    {
+        if (entry.first == name)
+        {
+            entry.second = m;
+            return;
+        }
+    }
+
+    methods.emplace_back (name, m);
+}
+
+RectangleDynamicObject::Method RectangleDynamicObject::MethodTable::find (const juce::Identifier& name) const noexcept
+{
+    for (const auto& entry : methods)
+        if (entry.first == name)
+            return entry.second;
+
+    return nullptr;
+}
 
 std::shared_ptr<RectangleDynamicObject::MethodTable> RectangleDynamicObject::acquireMethodTable()
 {
@@ -19,6 +57,7 @@ std::shared_ptr<RectangleDynamicObject::MethodTable> RectangleDynamicObject::acq
     if (table == nullptr)
     {
         table = std::make_shared<MethodTable>();
+        fillMethodTable (*table);
         sharedTable = table;
     }
 
@@ -40,16 +79,86 @@ RectangleDynamicObject::~RectangleDynamicObject() = default;
 
 void RectangleDynamicObject::setRectangle (juce::Rectangle<double> r)
 {
-    setProperty ("x", r.getX());
-    setProperty ("y", r.getY());
-    setProperty ("width", r.getWidth());
-    setProperty ("height", r.getHeight());
+    const double values[] = { r.getX(), r.getY(), r.getWidth(), r.getHeight() };
+
+    for (int i = 0; i < 4; ++i)
+        getProperties().set (nameOfIndex (i), values[i]);
 }
 
 juce::Rectangle<double> RectangleDynamicObject::getRectangle() const
 {
-    return { (double) getProperty ("x"), (double) getProperty ("y"), (double) getProperty ("width"),
-             (double) getProperty ("height") };
+    return { (double) getProperty (nameOfIndex (0)), (double) getProperty (nameOfIndex (1)),
+             (double) getProperty (nameOfIndex (2)), (double) getProperty (nameOfIndex (3)) };
+}
+
+bool RectangleDynamicObject::hasProperty (const juce::Identifier& name) const
+{
+    return indexOfName (name) >= 0;
+}
+
+void RectangleDynamicObject::setProperty (const juce::Identifier& name, const juce::var& newValue)
+{
+    if (indexOfName (name) >= 0)
+        getProperties().set (name, (double) newValue);
+}
+
+bool RectangleDynamicObject::hasMethod (const juce::Identifier& name) const
+{
+    return methodTable->find (name) != nullptr;
+}
+
+juce::var RectangleDynamicObject::invokeMethod (juce::Identifier name, const juce::var::NativeFunctionArgs& call)
+{
+    if (auto m = methodTable->find (name))
+        return m (*this, call);
+
+    return juce::var::undefined();
+}
+
+juce::DynamicObject::Ptr RectangleDynamicObject::clone()
+{
+    return new RectangleDynamicObject (getRectangle());
+}
+
+void RectangleDynamicObject::assignByIndex (int index, const juce::var& newValue)
+{
+    if (juce::isPositiveAndBelow (index, 4))
+        assignDotProperty (nameOfIndex (index), newValue);
+}
+
+juce::var RectangleDynamicObject::getByIndex (int index) const
+{
+    if (juce::isPositiveAndBelow (index, 4))
+        return (double) getProperty (nameOfIndex (index));
+
+    return juce::var::undefined();
+}
+
+int RectangleDynamicObject::getIndexForKey (const juce::var& key) const
+{
+    // r["width"] is the width: reading the text as a number would give x for every name.
+    if (key.isString())
+    {
+        const auto text = key.toString();
+
+        if (const auto i = indexOfName (text); i >= 0)
+            return i;
+
+        return text.trim().containsOnly ("-0123456789") && text.trim().isNotEmpty() ? text.getIntValue() : -1;
+    }
+
+    return (int) key;
+}
+
+bool RectangleDynamicObject::assignDotProperty (const juce::Identifier& name, const juce::var& newValue)
+{
+    setProperty (name, newValue);
+    return hasProperty (name);
+}
+
+juce::var RectangleDynamicObject::getDotProperty (const juce::Identifier& name) const
+{
+    return getProperty (name);
 }
 
 juce::String RectangleDynamicObject::getDebugValue() const

@@ -1,25 +1,40 @@
 // The object scripts receive for a rectangle: four doubles (the properties "x", "y", "width" and
-// "height", which scripts read and write), written as JSON [x, y, w, h] and shown by the
-// debugger as "x y w h". Its script methods live in one table for the whole
+// "height", which scripts read and write, also as r[0] ... r[3]), written as JSON [x, y, w, h]
+// and shown by the debugger as "x y w h". Its 35 script methods live in one table for the whole
 // process, made with the first rectangle object and freed with the last.
 
 #pragma once
 
+#include "runtime/scripting/AssignableObject.h"
 #include "runtime/scripting/DebugableObjectBase.h"
 #include "runtime/scripting/ScriptObjectTypeNames.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vezu
 {
 
-class RectangleDynamicObject : public juce::DynamicObject, public JSONConvertible, public DebugableObjectBase
+class RectangleDynamicObject : public juce::DynamicObject,
+                               public JSONConvertible,
+                               public DebugableObjectBase,
+                               public AssignableObject,
+                               public AssignableDotObject
 {
 public:
-    /** The script methods of rectangles, shared by every rectangle object. */
+    using Method = juce::var (*) (RectangleDynamicObject& self, const juce::var::NativeFunctionArgs& call);
+
+    /** The script methods of rectangles, shared by every rectangle object, in registration order. */
     struct MethodTable
     {
-        juce::NamedValueSet methods;
+        /** Replaces a method of the same name. */
+        void set (const juce::Identifier& name, Method m);
+
+        /** Null when the name is not in the table. */
+        Method find (const juce::Identifier& name) const noexcept;
+
+        std::vector<std::pair<juce::Identifier, Method>> methods;
     };
 
     explicit RectangleDynamicObject (juce::Rectangle<double> area);
@@ -38,6 +53,30 @@ public:
     juce::Rectangle<double> getRectangle() const;
     void setRectangle (juce::Rectangle<double> r);
 
+    // The four numbers are the only properties: other names are neither stored nor removed.
+    bool hasProperty (const juce::Identifier& name) const override;
+    void setProperty (const juce::Identifier& name, const juce::var& newValue) override;
+    void removeProperty (const juce::Identifier&) override {}
+
+    bool hasMethod (const juce::Identifier& name) const override;
+
+    /** The table's method on this object; undefined for a name the table lacks. */
+    juce::var invokeMethod (juce::Identifier name, const juce::var::NativeFunctionArgs& call) override;
+
+    /** A new rectangle with the same four numbers, sharing nothing with this one. */
+    juce::DynamicObject::Ptr clone() override;
+
+    // r[0] ... r[3] are x, y, width and height; other indices read undefined and are not written.
+    void assignByIndex (int index, const juce::var& newValue) override;
+    juce::var getByIndex (int index) const override;
+
+    /** A number's integer value; one of the four names gives its index, other text -1. */
+    int getIndexForKey (const juce::var& key) const override;
+
+    /** Stores through setProperty; false for a name that is not one of the four. */
+    bool assignDotProperty (const juce::Identifier& name, const juce::var& newValue) override;
+    juce::var getDotProperty (const juce::Identifier& name) const override;
+
     MethodTable& getMethodTable() const noexcept { return *methodTable; }
 
     /** The shared table while any rectangle object lives, else null (any thread). */
@@ -45,6 +84,9 @@ public:
 
 private:
     static std::shared_ptr<MethodTable> acquireMethodTable();
+
+    /** Fills a new table with the 35 methods (RectangleMethods.cpp). */
+    static void fillMethodTable (MethodTable& table);
 
     std::shared_ptr<MethodTable> methodTable;
 

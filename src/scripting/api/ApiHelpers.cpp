@@ -4,6 +4,8 @@
 #include "scripting/drawing/PathObject.h"
 
 #include <cmath>
+#include <cwctype>
+#include <locale.h>
 
 namespace vezu::ApiHelpers
 {
@@ -17,6 +19,57 @@ float sanitisedThickness (const juce::var& v)
     const auto x = (float) (double) v;
     return std::isnormal (x) ? x : 0.0f;
 }
+
+// The wide-character classes of the process's locale know no letters beyond ASCII under "C" (a
+// host rarely sets another): a Unicode locale of its own classes "é" as a printable letter.
+class CharacterClasses
+{
+public:
+    CharacterClasses() : unicode (newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) nullptr)) {}
+
+    ~CharacterClasses()
+    {
+        if (unicode != (locale_t) nullptr)
+            freelocale (unicode);
+    }
+
+    static const CharacterClasses& get()
+    {
+        static const CharacterClasses instance;
+        return instance;
+    }
+
+    bool isPrintable (juce::juce_wchar c) const
+    {
+        if (c == 0)
+            return false;
+
+        if (unicode != (locale_t) nullptr)
+            return iswprint_l ((wint_t) c, unicode) != 0;
+
+        // Without the locale: everything but the C0 and C1 controls.
+        return !(c < 32 || (c >= 127 && c < 160));
+    }
+
+    bool isWhitespace (juce::juce_wchar c) const
+    {
+        return unicode != (locale_t) nullptr ? iswspace_l ((wint_t) c, unicode) != 0
+                                             : juce::CharacterFunctions::isWhitespace (c);
+    }
+
+    bool isLetter (juce::juce_wchar c) const
+    {
+        return unicode != (locale_t) nullptr ? iswalpha_l ((wint_t) c, unicode) != 0
+                                             : juce::CharacterFunctions::isLetter (c);
+    }
+
+    bool isDigit (juce::juce_wchar c) const { return c >= '0' && c <= '9'; }
+
+private:
+    locale_t unicode;
+
+    JUCE_DECLARE_NON_COPYABLE (CharacterClasses)
+};
 } // namespace
 
 juce::PathStrokeType createPathStrokeType (const juce::var& strokeData)
@@ -128,6 +181,28 @@ juce::var getVarFromDispatchType (dispatch::DispatchType t)
     }
 
     return false;
+}
+
+juce::var createKeyPressEventObject (const juce::KeyPress& key)
+{
+    const auto& classes = CharacterClasses::get();
+    const auto c = key.getTextCharacter();
+    const auto printable = classes.isPrintable (c);
+    const auto mods = key.getModifiers();
+
+    auto* obj = new juce::DynamicObject();
+    obj->setProperty ("isFocusChange", false);
+    obj->setProperty ("character", printable ? juce::String::charToString (c) : juce::String());
+    obj->setProperty ("specialKey", !printable);
+    obj->setProperty ("isWhitespace", classes.isWhitespace (c));
+    obj->setProperty ("isLetter", classes.isLetter (c));
+    obj->setProperty ("isDigit", classes.isDigit (c));
+    obj->setProperty ("keyCode", key.getKeyCode());
+    obj->setProperty ("description", key.getTextDescription());
+    obj->setProperty ("shift", mods.isShiftDown());
+    obj->setProperty ("cmd", mods.isCommandDown() || mods.isCtrlDown());
+    obj->setProperty ("alt", mods.isAltDown());
+    return juce::var (obj);
 }
 
 } // namespace vezu::ApiHelpers

@@ -1,10 +1,11 @@
 // Conversions many script objects share: stroke styles, paths, mouse cursors and notification
-// kinds from script values, and the names of the global API objects. None raises a script error.
+// kinds from script values, the names of the global API objects and the key-press object of key
+// callbacks. None raises a script error.
 #pragma once
 
 #include "runtime/dispatch/DispatchTypes.h"
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vezu::ApiHelpers
 {
@@ -33,5 +34,11 @@ bool isSynchronous (const juce::var& value);
 
 /** The script value for a kind: false, true, 911, 912 or 913 (false for anything else). */
 juce::var getVarFromDispatchType (dispatch::DispatchType t);
+
+/** The object a key callback receives: "isFocusChange" (false), "character" (the typed character
+    when printable, else empty), "specialKey", "isWhitespace", "isLetter", "isDigit", "keyCode",
+    "description", "shift", "cmd", "alt". Characters are classed by Unicode, whatever the
+    process's locale. */
+juce::var createKeyPressEventObject (const juce::KeyPress& key);
 
 } // namespace vezu::ApiHelpers

@@ -2,6 +2,7 @@
 #include "scripting/api/ScriptFFTDebugComponent.h"
 
 #include "engine/MainController.h"
+#include "scripting/api/DebugObjectFinder.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu::ScriptingObjects
@@ -36,44 +37,9 @@ ScriptFFT* ScriptFFT::FFTDebugComponent::getObject()
     if (auto* fft = object.get())
         return fft;
 
-    auto* p = processor.get();
-
-    if (p == nullptr || expression.isEmpty() || p->isDebugWriteLockHeld())
-        return nullptr;
-
-    // The entries change while a compilation runs: try again on the next tick.
-    const juce::ScopedTryLock sl (p->getScriptLock());
-
-    if (!sl.isLocked())
-        return nullptr;
-
-    auto matches = [this] (DebugInformationBase& d)
-    {
-        if (d.getCodeToInsert() != expression)
-            return false;
-
-        // A constant's entry holds its value's object; others stand for theirs.
-        auto* o = d.getValueObject();
-        object = dynamic_cast<ScriptFFT*> (o != nullptr ? o : d.getObject());
-        return object != nullptr;
-    };
-
-    // The top-level entries and their children (a namespace's members): values may hold
-    // themselves, so the tree is not walked any deeper.
-    for (int i = 0; i < p->getNumDebugObjects(); ++i)
-        if (auto entry = p->getDebugInformation (i))
-        {
-            if (matches (*entry))
-                break;
-
-            for (int c = 0; c < entry->getNumChildElements() && object == nullptr; ++c)
-                if (auto child = entry->getChildElement (c))
-                    matches (*child);
-
-            if (object != nullptr)
-                break;
-        }
-
+    auto* o = findDebugObjectByExpression (
+        processor.get(), expression, [] (DebugableObjectBase* d) { return dynamic_cast<ScriptFFT*> (d) != nullptr; });
+    object = dynamic_cast<ScriptFFT*> (o);
     return object.get();
 }
 

@@ -2,6 +2,7 @@
 // and the buffer preview.
 
 #include "scripting/api/ScriptingApiEngineMethods.h"
+#include "scripting/api/ScriptBackgroundTask.h"
 #include "scripting/api/ScriptFFT.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/ScriptingAutomationHandlers.h"
@@ -462,9 +463,9 @@ juce::var EngineMethods::createUnorderedStack (ApiClass*)
 {
     return juce::var();
 }
-juce::var EngineMethods::createBackgroundTask (ApiClass*, const juce::var&)
+juce::var EngineMethods::createBackgroundTask (ApiClass* o, const juce::var& name)
 {
-    return juce::var();
+    return juce::var (new ScriptingObjects::ScriptBackgroundTask (self (o).getScriptProcessor(), name.toString()));
 }
 juce::var EngineMethods::createFFT (ApiClass* o)
 {

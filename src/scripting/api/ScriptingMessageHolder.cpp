@@ -138,9 +138,12 @@ ScriptingMessageHolder::ScriptingMessageHolder (JavascriptProcessor* p) : ConstS
     addFunction1 ("setType",
                   [] (ApiClass* o, V t)
                   {
-                      // Other numbers change nothing (their report is discarded).
+                      // Other numbers change nothing; the script goes on.
                       if ((unsigned int) (int) t <= (unsigned int) Type::ProgramChange)
                           eventOf (o).setType ((Type) (int) t);
+                      else
+                          static_cast<ScriptingMessageHolder*> (o)->reportScriptError ("Unknown Type: " +
+                                                                                       juce::String ((int) t));
 
                       return juce::var::undefined();
                   });

@@ -28,8 +28,13 @@ public:
     juce::String dump() const;
     juce::String getDebugValue() const override { return dump(); }
 
+    /** The last failed check ("Unknown Type: 14"); the script goes on and nothing is shown. */
+    const juce::String& getLastErrorMessage() const noexcept { return lastErrorMessage; }
+    void reportScriptError (const juce::String& message) { lastErrorMessage = message; }
+
 private:
     VezuEvent event;
+    juce::String lastErrorMessage;
 };
 
 } // namespace vezu::ScriptingObjects

@@ -1,6 +1,7 @@
 #include "scripting/api/TimerObject.h"
 
 #include "engine/MainController.h"
+#include "scripting/completion/DebugInformationBase.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu::ScriptingObjects
@@ -79,6 +80,24 @@ void TimerObject::setTimerCallback (const juce::var& f)
     callback.incRefCount();
     callback.setThisObject (this);
     callback.addAsSource (this, "timerCallback");
+}
+
+DebugInformationBase::Ptr TimerObject::getChildElement (int index)
+{
+    if (index != 0)
+        return nullptr;
+
+    const juce::WeakReference<TimerObject> weakThis (this);
+
+    return new LambdaValueInformation (
+        [weakThis]() -> juce::var
+        {
+            if (auto* t = weakThis.get())
+                return t->getMilliSecondsSinceCounterReset();
+
+            return 0;
+        },
+        "%PARENT%.durationSinceReset", 2);
 }
 
 void TimerObject::tick()

@@ -41,6 +41,11 @@ public:
 
     void shutdown() override { internal.stopTimer(); }
 
+    /** One debug child, "%PARENT%.durationSinceReset": the milliseconds since the last reset,
+        read when shown (0 once the timer is gone). */
+    int getNumChildElements() const override { return 1; }
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
+
     /** Message thread. */
     void tick();
 

@@ -330,4 +330,78 @@ DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
     return new DebugInformation (type);
 }
 
+//==============================================================================
+namespace
+{
+struct EventProperty
+{
+    const char* name;
+    const char* type;
+    const char* description;
+};
+
+constexpr EventProperty eventProperties[] = {
+    { "mouseDownX", "int", "The x - position of the mouse click" },
+    { "mouseDownY", "int", "the y - position of the mouse click" },
+    { "x", "int", "the current mouse x - position" },
+    { "y", "int", "the current mouse y - position" },
+    { "clicked", "bool", "true if the mouse is currently clicked" },
+    { "doubleClick", "bool", "true if the mouse is currently double clicked" },
+    { "rightClick", "bool", "true if the mouse is currently right clicked" },
+    { "mouseUp", "bool", "true if the mouse was released" },
+    { "drag", "bool", "true if the mouse is currently dragged or clicked" },
+    { "isDragOnly", "bool", "true if the mouse is currently dragged only (false on clicked)" },
+    { "dragX", "int", "the drag x - delta from the start" },
+    { "dragY", "int", "the drag y - delta from the start" },
+    { "insideDrag", "bool", "true if the mouse is being dragged inside the component" },
+    { "hover", "bool", "true if the mouse is hovering the component" },
+    { "result", "int", "the result of the popup menue" },
+    { "itemText", "String", "the text of the popup menu" },
+    { "shiftDown", "bool", "true if the shift modifier is pressed" },
+    { "cmdDown", "bool", "true if the cmd modifier is pressed" },
+    { "altDown", "bool", "true if the alt modifier is pressed" },
+    { "ctrlDown", "bool", "true if the ctrl modifier is pressed" },
+};
+
+constexpr int numEventProperties = (int) (sizeof (eventProperties) / sizeof (eventProperties[0]));
+} // namespace
+
+int ManualEventObject::getNumChildElements() const
+{
+    return numEventProperties;
+}
+
+DebugInformationBase::Ptr ManualEventObject::getChildElement (int index)
+{
+    return createPropertyEntry (juce::isPositiveAndBelow (index, numEventProperties) ? eventProperties[index].name
+                                                                                     : "");
+}
+
+void ManualEventObject::collectConstantNames (juce::Array<juce::Identifier>& names) const
+{
+    for (const auto& p : eventProperties)
+        names.add (p.name);
+}
+
+DebugInformationBase::Ptr ManualEventObject::createPropertyEntry (const juce::String& propertyName)
+{
+    for (const auto& p : eventProperties)
+    {
+        if (propertyName != p.name)
+            continue;
+
+        auto* info = new SettableDebugInfo();
+        info->type = 2;
+        info->name = "event." + propertyName;
+        info->codeToInsert = info->name;
+        info->typeText = p.type;
+        info->dataType = p.type;
+        info->category = "Event Callback property";
+        info->description.append ("\n" + juce::String (p.description), juce::Font (14.0f));
+        return info;
+    }
+
+    return nullptr;
+}
+
 } // namespace vezu

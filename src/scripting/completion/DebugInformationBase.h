@@ -1,6 +1,8 @@
 // The entry kinds the script engine builds for the development tools: plain entries with a
-// category, one property of a dynamic object, a wrapped debuggable object and a value read on
-// request. The base and the object-wrapping kinds live with the script object bases.
+// category, one property of a dynamic object, a wrapped debuggable object, a value read on
+// request, and the described-by-hand objects that scripts get without creating them ("event" of
+// panel mouse callbacks, "g" of paint routines). The base and the object-wrapping kinds live with
+// the script object bases.
 
 #pragma once
 
@@ -148,6 +150,31 @@ private:
     bool autocompleteable = true;
     juce::AttributedString description;
     ValueFunction valueFunction;
+};
+
+/** The mouse event object of panel mouse callbacks: 20 properties, each a child entry named
+    "event." and the property name. */
+class ManualEventObject : public ManualDebugObject
+{
+public:
+    juce::Identifier getObjectTypeName() const override { return "event"; }
+    juce::String getInstanceName() const override { return "event"; }
+    int getNumChildElements() const override;
+
+    /** The entry of the property at that index; null outside the list. */
+    DebugInformationBase::Ptr getChildElement (int index) override;
+    void collectConstantNames (juce::Array<juce::Identifier>& names) const override;
+
+    /** The entry of one of the 20 names (compared exactly); null for any other name. */
+    static DebugInformationBase::Ptr createPropertyEntry (const juce::String& propertyName);
+};
+
+/** The graphics object of paint routines. */
+class ManualGraphicsObject : public ManualDebugObject
+{
+public:
+    juce::Identifier getObjectTypeName() const override { return "Graphics"; }
+    juce::String getInstanceName() const override { return "g"; }
 };
 
 } // namespace vezu

@@ -8,6 +8,7 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "scripting/api/ApiHelpers.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/api/VarConversions.h"
 #include "scripting/api/WeakCallbackHolder.h"
@@ -1391,26 +1392,6 @@ void Component::setKeyPressCallback (const juce::var& f)
     keyCallback->incRefCount();
 }
 
-juce::var Component::createKeyEvent (const juce::KeyPress& key)
-{
-    auto* obj = new juce::DynamicObject();
-    const auto c = key.getTextCharacter();
-    const auto mods = key.getModifiers();
-
-    obj->setProperty ("isFocusChange", false);
-    obj->setProperty ("character", c != 0 ? juce::String::charToString (c) : juce::String());
-    obj->setProperty ("specialKey", c < 32 || c == 127);
-    obj->setProperty ("isWhitespace", juce::CharacterFunctions::isWhitespace (c));
-    obj->setProperty ("isLetter", juce::CharacterFunctions::isLetter (c));
-    obj->setProperty ("isDigit", juce::CharacterFunctions::isDigit (c));
-    obj->setProperty ("keyCode", key.getKeyCode());
-    obj->setProperty ("description", key.getTextDescription());
-    obj->setProperty ("shift", mods.isShiftDown());
-    obj->setProperty ("cmd", mods.isCommandDown() || mods.isCtrlDown());
-    obj->setProperty ("alt", mods.isAltDown());
-    return juce::var (obj);
-}
-
 bool Component::handleKeyPress (const juce::KeyPress& key)
 {
     if (keyCallback == nullptr || !keyCallback->isValid())
@@ -1421,7 +1402,7 @@ bool Component::handleKeyPress (const juce::KeyPress& key)
     if (keyMode == ConsumedKeysOnly && !consumed)
         return false;
 
-    keyCallback->callWithVar (createKeyEvent (key));
+    keyCallback->callWithVar (ApiHelpers::createKeyPressEventObject (key));
     return consumed || keyMode == AllKeys;
 }
 

@@ -429,9 +429,6 @@ public:
         /** Any thread; the listeners hear it on the message thread, in order. */
         void addSubComponentChange (ScriptComponent* c, bool added);
 
-        /** The event object a key callback receives. */
-        static juce::var createKeyEvent (const juce::KeyPress& key);
-
     protected:
         /** The ids hidden from scripts and listings (the base hides "isPluginParameter"). */
         virtual void collectDeactivatedProperties();

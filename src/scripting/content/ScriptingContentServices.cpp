@@ -9,6 +9,7 @@
 #include "engine/MainController.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/core/Processor.h"
+#include "scripting/api/ApiHelpers.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/VarConversions.h"
 #include "scripting/content/ScriptPanel.h"
@@ -144,7 +145,7 @@ bool Content::handleKeyPress (const juce::KeyPress& key)
     {
         if (k.key == key)
         {
-            k.callback->callWithVar (ScriptComponent::createKeyEvent (key));
+            k.callback->callWithVar (ApiHelpers::createKeyPressEventObject (key));
             return true;
         }
     }

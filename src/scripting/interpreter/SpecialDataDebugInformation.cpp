@@ -225,6 +225,10 @@ void RootObject::VezuSpecialData::rebuildDebugInformation()
     for (auto* c : callbacks)
         if (c->isDefined())
             debugInformation.add (new NamedObjectInformation (c, c->getName().toString(), 5));
+
+    // What paint routines and mouse callbacks receive, for completion and the tools.
+    debugInformation.add (new ManualDebugObject::Holder (std::make_unique<ManualGraphicsObject>()));
+    debugInformation.add (new ManualDebugObject::Holder (std::make_unique<ManualEventObject>()));
 }
 
 } // namespace vezu

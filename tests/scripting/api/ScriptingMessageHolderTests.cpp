@@ -75,6 +75,16 @@ TEST_F (MessageHolders, SettersCutOrLimitTheirNumbers)
         EXPECT_EQ ((int) eval (c.get), c.expected) << c.set;
     }
 
+    // An unknown type is reported (and the script goes on), a known one is not.
+    for (const auto& [call, report] :
+         { std::pair{ "h.setType(14)", "Unknown Type: 14" }, std::pair{ "h.setType(-1)", "Unknown Type: -1" } })
+    {
+        auto* holder = dynamic_cast<ScriptingObjects::ScriptingMessageHolder*> (eval ("h").getObject());
+        holder->reportScriptError ({});
+        run (juce::String (call) + "; h.setType(h.NoteOff);");
+        EXPECT_EQ (holder->getLastErrorMessage(), report);
+    }
+
     // The ignored flag is apart from the timestamp.
     run ("h.setTimestamp(99); h.ignoreEvent(true); h.setTimestamp(100);");
     auto* h = dynamic_cast<ScriptingObjects::ScriptingMessageHolder*> (eval ("h").getObject());

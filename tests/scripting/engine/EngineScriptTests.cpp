@@ -309,7 +309,7 @@ TEST (EngineDebugInformation, ListsTheStorageKindsInTheirOrderAndHidesGlobalFunc
     EXPECT_EQ (
         listDebugInformation (engine),
         "2:k=1 0:r=2 6:Math 4:g=3 7:AsyncNotification=912 7:AsyncHiPriorityNotification=913 7:SyncNotification=911 "
-        "7:Array 7:String 7:v=4 8:N 3:InlineFunction=f(a) 5:onNoteOn=0.00%");
+        "7:Array 7:String 7:v=4 8:N 3:InlineFunction=f(a) 5:onNoteOn=0.00% 0:g 0:event");
 
     // Entries read current values.
     engine.execute ("v = 40;");

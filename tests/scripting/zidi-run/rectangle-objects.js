@@ -1,0 +1,26 @@
+// Rectangle objects in scripts: methods, indexed and dotted access and the object itself as a result.
+var r = Rectangle(10, 20, 100, 50);
+var top = r.removeFromTop(80);
+Console.print(top.toString());
+Console.print(r.toString());
+var a = Rectangle(0, 0, 10, 10);
+Console.print(a.getIntersection(20, 0, 10, 10).toString());
+Console.print(a.getIntersection([20, 0, 10, 10]).isEmpty());
+r[2] = 10;
+Console.print(r[2]);
+Console.print(r.width);
+Console.print(r["height"]);
+Console.print(r[4]);
+r.x = 3;
+r.z = 4;
+Console.print(r.toString());
+Console.print(r.z);
+var same = a.scaled();
+same.x = 5;
+Console.print(a.x);
+var moved = a.translated(1, 1);
+a.setPosition(100, 100);
+Console.print(moved.toString());
+Console.print(a.contains([100, 100]));
+Console.print(a.contains(110, 100));
+Console.print(trace(a.toArray()));
