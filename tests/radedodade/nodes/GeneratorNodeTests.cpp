@@ -425,10 +425,12 @@ TEST (AudioFileNodes, ReadsStayInsideTheViewForEveryLoopRange)
     {
         for (double p : positions)
         {
-            for (juce::int64 k : { (juce::int64) p, (juce::int64) p + 1 })
+            // Positions as the reader's callers limit them before they take the integer part.
+            const auto whole = (juce::int64) juce::jlimit (0.0, 1.0e15, p);
+
+            for (juce::int64 k : { whole, whole + 1 })
             {
-                const int i = sampleread::loopIndex (juce::jlimit ((juce::int64) 0, (juce::int64) 1.0e15, k), 1000,
-                                                     r.loopStart, r.loopEnd);
+                const int i = sampleread::loopIndex (k, 1000, r.loopStart, r.loopEnd);
                 ASSERT_GE (i, 0);
                 ASSERT_LT (i, 1000);
             }
