@@ -74,7 +74,18 @@ void Processor::setNumAttributes (int n)
 
     attributes.setNumSlots (SlotChangeSender::maxSlots);
 
-    const int numExtra = (n - 1) / SlotChangeSender::maxSlots;
+    // Sender indexes are bytes.
+    constexpr int maxExtraSenders = 255 - numFixedSenders;
+    const int numExtra = juce::jmin (maxExtraSenders, (n - 1) / SlotChangeSender::maxSlots);
+
+    // A host's message thread flushes the senders while a restore or compile on another thread
+    // adds them: the storage is allocated once for every sender an index can name, and cleared,
+    // so it never moves and a place not yet filled reads as no sender.
+    if (extraAttributes.isEmpty() && numExtra > 0)
+    {
+        extraAttributes.ensureStorageAllocated (maxExtraSenders);
+        std::fill_n (extraAttributes.begin(), maxExtraSenders, nullptr);
+    }
 
     while (extraAttributes.size() < numExtra)
     {
