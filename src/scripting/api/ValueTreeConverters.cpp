@@ -3,6 +3,7 @@
 
 #include "pools/compression/ZCompressor.h"
 
+#include <cmath>
 #include <zstd.h>
 
 namespace vezu::ValueTreeConverters
@@ -203,8 +204,13 @@ struct BoundedReader
             v = false;
             return true;
         case 4: // double
-            v = in.readDouble();
+        {
+            // No stored value is meant to be NaN or infinite, and neither has a text form: such
+            // a value reads as 0.
+            const auto d = in.readDouble();
+            v = std::isfinite (d) ? d : 0.0;
             return payload == 8;
+        }
         case 5: // string
         {
             juce::MemoryBlock text ((size_t) payload);

@@ -11,6 +11,7 @@
 #include "scripting/api/ValueTreeConverters.h"
 #include "pools/compression/ZCompressor.h"
 
+#include <limits>
 #include <set>
 
 namespace vezu::test
@@ -354,6 +355,17 @@ TEST_F (ScriptingApiEngineTest, CompressedJsonComesBackEqualAndStoredTreesDecode
         EXPECT_TRUE (xml.contains ("<Tree a=\"1\">")) << xml;
         EXPECT_TRUE (xml.contains ("<Child/>")) << xml;
     }
+
+    // A stored number that is no finite number has no text form: it reads as 0.
+    juce::ValueTree odd ("Tree");
+    odd.setProperty ("a", std::numeric_limits<double>::quiet_NaN(), nullptr);
+    odd.setProperty ("b", std::numeric_limits<double>::infinity(), nullptr);
+    juce::MemoryBlock oddForm;
+    juce::MemoryOutputStream oddOut (oddForm, false);
+    odd.writeToStream (oddOut);
+    oddOut.flush();
+    const auto xml = run ("Engine.decodeBase64ValueTree('" + oddForm.toBase64Encoding() + "')").toString();
+    EXPECT_TRUE (xml.contains ("<Tree a=\"0.0\" b=\"0.0\"/>")) << xml;
 }
 
 TEST_F (ScriptingApiEngineTest, JsonFilesAreWrittenInThePresetFolderOnlyForObjects)
