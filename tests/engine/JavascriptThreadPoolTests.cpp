@@ -292,10 +292,10 @@ TEST (JavascriptThreadPool, FailuresNameTheirCauseAndOnlyTheFunctionsReachThePro
 TEST (JavascriptThreadPool, OneFailingCallbackIsReportedToItsProcessorAndTheOthersStillRun)
 {
     FakeTarget a, b;
+    juce::WaitableEvent release; // outlives the pool, whose thread may still be leaving wait()
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
     std::atomic<int> runs{ 0 };
-    juce::WaitableEvent release;
 
     // Hold the pool thread inside a job so that everything below is queued behind it.
     addFromOtherThread (pool, Type::LowPriorityCallback, &a,
@@ -330,9 +330,9 @@ TEST (JavascriptThreadPool, OneFailingCallbackIsReportedToItsProcessorAndTheOthe
 TEST (JavascriptThreadPool, CallbacksQueuedBeforeACompilationAreDiscardedAndCompilationsRunInOrder)
 {
     FakeTarget target;
+    juce::WaitableEvent release; // outlives the pool, whose thread may still be leaving wait()
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
-    juce::WaitableEvent release;
     juce::StringArray order;
     std::atomic<bool> done{ false };
 
@@ -372,9 +372,9 @@ TEST (JavascriptThreadPool, CallbacksQueuedBeforeACompilationAreDiscardedAndComp
 TEST (JavascriptThreadPool, AudioThreadPushesUseFixedRoomAndAreRefusedAndCountedWhenFull)
 {
     FakeTarget target;
+    juce::WaitableEvent release; // outlives the pool, whose thread may still be leaving wait()
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
-    juce::WaitableEvent release;
 
     // Keep the pool busy so that nothing is drained while the room fills.
     addFromOtherThread (pool, Type::HighPriorityCallback, &target,
