@@ -3,8 +3,11 @@
 #include "radedodade/core/InterpretedNode.h"
 #include "radedodade/data/DataWrapper.h"
 #include "radedodade/data/DynamicSlotTypes.h"
+#include "radedodade/nodes/control/ClockNodes.h"
 #include "radedodade/nodes/control/CloneNodes.h"
+#include "radedodade/nodes/control/EventNodes.h"
 #include "radedodade/nodes/control/FaderNodes.h"
+#include "radedodade/nodes/control/FileAnalyser.h"
 #include "radedodade/nodes/control/MultiParameter.h"
 #include "radedodade/nodes/control/PackNodes.h"
 #include "radedodade/nodes/control/SmoothedParameter.h"
@@ -116,14 +119,17 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
                  InterpretedModNode::createNode<smoothed_parameter<1>>);
     addPolyPair ("smoothed_parameter_unscaled", InterpretedModNode::createNode<smoothed_parameter_unscaled<256>>,
                  InterpretedModNode::createNode<smoothed_parameter_unscaled<1>>);
-    addMonoEntry ("midi", createNothing);
-    addPolyPair ("timer", createNothing, createNothing);
-    addMonoEntry ("midi_cc", createNothing);
-    addMonoEntry ("voice_bang", createNothing);
-    addMonoEntry ("file_analyser", createNothing);
-    addPolyPair ("tempo_sync", createNothing, createNothing);
-    addPolyPair ("transport", createNothing, createNothing);
-    addPolyPair ("ppq", createNothing, createNothing);
+    addMonoEntry ("midi", InterpretedModNode::createNode<midi<midi_logic::dynamic>>);
+    addPolyPair ("timer", InterpretedModNode::createNode<timer<256>>, InterpretedModNode::createNode<timer<1>>);
+    addMonoEntry ("midi_cc", InterpretedCableNode::createNode<midi_cc>);
+    addMonoEntry ("voice_bang", InterpretedCableNode::createNode<voice_bang>);
+    addMonoEntry ("file_analyser",
+                  InterpretedCableNode::createNode<wrap::data<file_analyser, data::dynamic::audiofile>>);
+    addPolyPair ("tempo_sync", InterpretedModNode::createNode<tempo_sync<256>>,
+                 InterpretedModNode::createNode<tempo_sync<1>>);
+    addPolyPair ("transport", InterpretedModNode::createNode<transport<256>>,
+                 InterpretedModNode::createNode<transport<1>>);
+    addPolyPair ("ppq", InterpretedModNode::createNode<ppq<256>>, InterpretedModNode::createNode<ppq<1>>);
 }
 
 juce::Identifier Factory::getId() const

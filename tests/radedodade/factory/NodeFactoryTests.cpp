@@ -149,8 +149,8 @@ TEST_F (NodeFactoryTest, PathsReachTheirVariantOrNothing)
         { ".gain", false, false, false, nullptr },
         { "core.gain.x", false, false, false, nullptr },
         { "nofamily.gain", false, false, false, nullptr },
-        { "fx.pitch_shift", true, false, false, nullptr },         // registered, no class yet
-        { "control.file_analyser", false, false, false, nullptr }, // registered, no class yet
+        { "fx.pitch_shift", true, false, false, nullptr }, // registered, no class yet
+        { "core.faust", false, false, false, nullptr },    // registered, no class
     };
 
     for (const auto& c : cases)

@@ -2,6 +2,9 @@
 
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
+#include "runtime/containers/ExternalDataHolder.h"
+#include "runtime/containers/ComplexDataUIBase.h"
+#include "runtime/math/PitchDetection.h"
 
 namespace radedodade
 {
@@ -61,6 +64,42 @@ juce::StringArray file_analysers::dynamic::getModes()
     return { "Peak", "Pitch", "Length" };
 }
 
-file_analysers::dynamic::dynamic() : SelectableMode (getModes(), "Peak") {}
+struct file_analysers::dynamic::AnalysedData
+{
+    juce::WeakReference<vezu::ComplexDataUIBase> data;
+};
+
+file_analysers::dynamic::dynamic() : SelectableMode (getModes(), "Peak"), analysed (std::make_unique<AnalysedData>()) {}
+
+file_analysers::dynamic::~dynamic() = default;
+
+void file_analysers::dynamic::onModeChange (const juce::String& newMode)
+{
+    SelectableMode::onModeChange (newMode);
+
+    if (auto* d = analysed->data.get())
+        d->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, 90);
+}
+
+void file_analysers::dynamic::setAnalysedData (vezu::ComplexDataUIBase* d)
+{
+    analysed->data = d;
+}
+
+double file_analysers::dynamic::getPitch (const diza::ExternalData& d)
+{
+    using DataType = diza::ExternalData::DataType;
+
+    if (d.isEmpty() || (d.dataType != DataType::AudioFile && d.dataType != DataType::DisplayBuffer))
+        return 0.0;
+
+    const auto buffer = d.toAudioSampleBuffer();
+
+    if (buffer.getNumChannels() == 0)
+        return 0.0;
+
+    return vezu::PitchDetection::detectPitchOverWindows (buffer.getReadPointer (0), buffer.getNumSamples(),
+                                                         d.sampleRate);
+}
 
 } // namespace radedodade

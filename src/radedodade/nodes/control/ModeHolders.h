@@ -7,6 +7,17 @@
 #include "radedodade/core/NodeProperty.h"
 
 #include <atomic>
+#include <memory>
+
+namespace vezu
+{
+class ComplexDataUIBase;
+}
+
+namespace diza
+{
+struct ExternalData;
+}
 
 namespace radedodade
 {
@@ -87,11 +98,27 @@ struct dynamic : public SelectableMode
 
 namespace file_analysers
 {
+/** Also keeps the audio file the analysis last ran on: a new mode asks that file to hand its
+    content over again (on the next tick), so the analysis is redone in the new mode. */
 struct dynamic : public SelectableMode
 {
     static constexpr const char* modeNamespace = "file_analysers";
     static juce::StringArray getModes();
     dynamic();
+    ~dynamic() override;
+
+    void onModeChange (const juce::String& newMode) override;
+
+    /** The file the analysis ran on (null for none). Thread of the data change. */
+    void setAnalysedData (vezu::ComplexDataUIBase* d);
+
+    /** The median pitch of half-overlapping windows of the first channel, in Hz; 0 for empty
+        data and when no window fits or no pitch is found. Not for the audio thread. */
+    static double getPitch (const diza::ExternalData& d);
+
+private:
+    struct AnalysedData;
+    std::unique_ptr<AnalysedData> analysed;
 };
 } // namespace file_analysers
 

@@ -106,26 +106,7 @@ juce::Identifier random::getStaticId()
     return id;
 }
 
-random::random() : value_node_base (getStaticId())
-{
-    static std::atomic<juce::uint64> counter{ 0 };
-    const auto mixed = (juce::uint64) juce::Time::currentTimeMillis() ^
-                       (juce::uint64) juce::Time::getHighResolutionTicks() ^ (++counter * 0x9E3779B97F4A7C15ull);
-    seed.store ((mixed ^ 0x5DEECE66Dull) & ((1ull << 48) - 1));
-}
-
-double random::getNextValue() noexcept
-{
-    constexpr juce::uint64 mask = (1ull << 48) - 1;
-    auto current = seed.load (std::memory_order_relaxed);
-    juce::uint64 next;
-
-    do
-        next = (current * 25214903917ull + 11ull) & mask;
-    while (!seed.compare_exchange_weak (current, next, std::memory_order_relaxed));
-
-    return (double) (juce::uint32) (next >> 16) * (1.0 / 4294967296.0);
-}
+random::random() : value_node_base (getStaticId()) {}
 
 void random::setValue (double)
 {

@@ -9,6 +9,7 @@
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/nodes/control/ControlNodeBases.h"
 #include "radedodade/nodes/control/ModeHolders.h"
+#include "radedodade/nodes/control/RandomSequence.h"
 
 #include <atomic>
 #include <memory>
@@ -103,10 +104,10 @@ public:
     void createParameters (ParameterDataList& list);
 
     /** The next number of the generator (any thread). */
-    double getNextValue() noexcept;
+    double getNextValue() noexcept { return sequence.next(); }
 
 private:
-    std::atomic<juce::uint64> seed;
+    random_sequence sequence;
 };
 
 /** Sends 0 and then 1 on every "Value" call. */
