@@ -506,4 +506,19 @@ TEST (ClockAndEventNodes, TimersDrawRandomValuesOnTwoThreadsEachFromItsOwnSequen
     EXPECT_NE (fromA, fromB);
 }
 
+TEST (ClockAndEventNodes, ATimersIntervalFollowsTheRateItIsPreparedWith)
+{
+    NodePropertyRegistry::Holder registry;
+    timer<1> t;
+    t.setInterval (500.0); // counted at 44.1 kHz before any preparation
+    EXPECT_EQ (t.getState (0).samplesBetweenTicks.get(), 22050);
+
+    PrepareSpecs specs;
+    specs.sampleRate = 48000.0;
+    specs.blockSize = 512;
+    specs.numChannels = 1;
+    t.prepare (specs);
+    EXPECT_EQ (t.getState (0).samplesBetweenTicks.get(), 24000);
+}
+
 } // namespace radedodade::control

@@ -97,8 +97,9 @@ template <int NV> void timer<NV>::prepare (PrepareSpecs specs)
     states.prepare (specs.voiceIndex);
     source.prepare (specs.voiceIndex);
 
-    // The interval was counted at the rate known when it was set.
-    setInterval (intervalMs);
+    // Each voice's interval was counted at the rate known when it was set.
+    for (auto& s : states)
+        s.samplesBetweenTicks = (int) std::round (s.intervalMs.get() * 0.001 * sampleRate);
 }
 
 template <int NV> void timer<NV>::reset()
@@ -172,9 +173,14 @@ template <int NV> void timer<NV>::setActive (double v)
 template <int NV> void timer<NV>::setInterval (double milliseconds)
 {
     const double ms = std::isfinite (milliseconds) ? juce::jlimit (0.0, 1.0e7, milliseconds) : 0.0;
-    intervalMs = ms;
     const auto samples = (int) std::round (ms * 0.001 * sampleRate);
-    states.forEachAddressed ([samples] (State& s) { s.samplesBetweenTicks = samples; });
+
+    states.forEachAddressed (
+        [ms, samples] (State& s)
+        {
+            s.intervalMs = ms;
+            s.samplesBetweenTicks = samples;
+        });
 }
 
 template <int NV> void timer<NV>::createParameters (ParameterDataList& list)

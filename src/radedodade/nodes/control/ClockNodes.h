@@ -130,6 +130,7 @@ public:
     struct State
     {
         shared_value<bool> active{ false };
+        shared_value<double> intervalMs{ 500.0 };
         shared_value<int> samplesBetweenTicks{ 22050 };
         shared_value<int> samplesLeft{ 22050 };
         shared_value<int> changed{ 0 };
@@ -144,7 +145,6 @@ private:
     void tick (int numSamples) noexcept;
 
     shared_value<double> sampleRate{ 44100.0 };
-    shared_value<double> intervalMs{ 500.0 };
     PerVoiceData<State, NV> states;
 };
 
