@@ -1,9 +1,11 @@
 // Script programs run on our interpreter and on juce::JavascriptEngine. Each program is a
 // function run() defined once; the timed part is the call. BM_ScriptRatio reports the time of
 // our interpreter divided by the baseline's as the counter "ratio" (below 1 is faster). The
-// last two look like an interface script's work and call native objects that both engines get
-// alike: a paint routine that builds a path from points and draws it through a Graphics-like
-// object, and a control callback that reads a knob, makes a text and sets module attributes.
+// sixth and seventh look like an interface script's work and call native objects that both
+// engines get alike: a paint routine that builds a path from points and draws it through a
+// Graphics-like object, and a control callback that reads a knob, makes a text and sets module
+// attributes. The last five are what interface scripts mostly do besides: fill and scan arrays,
+// call methods through "this", call Math, split and search texts, and pass callbacks around.
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +56,30 @@ const Program programs[] = {
       "}"
       " return total; }",
       true },
+    { "array_fill_scan",
+      "function run() { var a = []; for (var i = 0; i < 2000; i++) { a.push((i * 13) % 101); } var s = 0;"
+      " for (var j = 0; j < a.length; j++) { if (a[j] > 50) { s = s + a[j]; } else { s = s - 1; } } return s; }" },
+    { "method_through_this",
+      "var counter = {\"total\": 0, \"step\": function(x) { this.total = this.total + x % 5; },"
+      " \"loop\": function(n) { for (var i = 0; i < n; i++) { this.step(i); } return this.total; }};"
+      " function run() { counter.total = 0; return counter.loop(3000); }" },
+    { "math_calls",
+      "function run() { var s = 0; for (var i = 0; i < 3000; i++) {"
+      " s = s + Math.abs(Math.sin(i * 0.01)) + Math.max(i % 10, 5); } return s; }" },
+    { "string_split_index",
+      "function run() { var text = \"gain,drive,tone,level,mix,width\"; var n = 0;"
+      " for (var i = 0; i < 300; i++) { var parts = text.split(\",\");"
+      " for (var j = 0; j < parts.length; j++) { n = n + parts[j].indexOf(\"i\") + text.indexOf(parts[j]); } }"
+      " return n; }" },
+    { "closure_callback",
+      "function forEach(a, f) { for (var i = 0; i < a.length; i++) { f(a[i], i); } }"
+      " function map(a, f) { var r = []; for (var i = 0; i < a.length; i++) { r.push(f(a[i])); } return r; }"
+      " var values = []; for (var k = 0; k < 500; k++) { values[k] = (k * 7) % 23; }"
+      " function run() { var acc = {\"total\": 0, \"count\": 0}; var scale = 3;"
+      " forEach(values, function(v, i) { acc.total = acc.total + v * scale; });"
+      " forEach(values, function(v, i) { if (v > 11) { acc.count = acc.count + 1; } });"
+      " var mapped = map(values, function(v) { return v * scale + 1; });"
+      " return acc.total + acc.count + mapped[10]; }" },
 };
 
 // The native objects of the interface programs: a Graphics-like object, a path, a knob whose
@@ -220,25 +246,26 @@ void BM_ScriptRatio (benchmark::State& state)
 constexpr int numPrograms = (int) std::size (programs);
 constexpr int numOriginalPrograms = 5;
 
-// The geometric mean of ours/baseline over the first five programs, each pair timed in the
-// same pass so that the machine's drift cancels.
+// Geometric means of ours/baseline, each pair timed in the same pass so that the machine's
+// drift cancels: "geomean_ratio" over the first five programs (the original set),
+// "geomean_all_ratio" over every program.
 void BM_ScriptRatioGeometricMean (benchmark::State& state)
 {
     std::vector<std::unique_ptr<OurInterpreter>> ours;
     std::vector<std::unique_ptr<BaselineInterpreter>> baselines;
 
-    for (int i = 0; i < numOriginalPrograms; ++i)
+    for (const auto& p : programs)
     {
-        ours.push_back (std::make_unique<OurInterpreter> (programs[i]));
-        baselines.push_back (std::make_unique<BaselineInterpreter> (programs[i]));
+        ours.push_back (std::make_unique<OurInterpreter> (p));
+        baselines.push_back (std::make_unique<BaselineInterpreter> (p));
     }
 
     using Clock = std::chrono::steady_clock;
-    std::vector<Clock::duration> ourTimes ((size_t) numOriginalPrograms), baselineTimes ((size_t) numOriginalPrograms);
+    std::vector<Clock::duration> ourTimes ((size_t) numPrograms), baselineTimes ((size_t) numPrograms);
 
     for (auto _ : state)
     {
-        for (size_t i = 0; i < (size_t) numOriginalPrograms; ++i)
+        for (size_t i = 0; i < (size_t) numPrograms; ++i)
         {
             auto t0 = Clock::now();
             benchmark::DoNotOptimize (ours[i]->run());
@@ -250,13 +277,19 @@ void BM_ScriptRatioGeometricMean (benchmark::State& state)
         }
     }
 
-    double logSum = 0.0;
+    auto geometricMean = [&] (int count)
+    {
+        double logSum = 0.0;
 
-    for (size_t i = 0; i < (size_t) numOriginalPrograms; ++i)
-        logSum += std::log (std::chrono::duration<double> (ourTimes[i]).count() /
-                            juce::jmax (1.0e-12, std::chrono::duration<double> (baselineTimes[i]).count()));
+        for (size_t i = 0; i < (size_t) count; ++i)
+            logSum += std::log (std::chrono::duration<double> (ourTimes[i]).count() /
+                                juce::jmax (1.0e-12, std::chrono::duration<double> (baselineTimes[i]).count()));
 
-    state.counters["geomean_ratio"] = std::exp (logSum / numOriginalPrograms);
+        return std::exp (logSum / count);
+    };
+
+    state.counters["geomean_ratio"] = geometricMean (numOriginalPrograms);
+    state.counters["geomean_all_ratio"] = geometricMean (numPrograms);
 }
 
 } // namespace
