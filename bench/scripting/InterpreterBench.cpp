@@ -63,9 +63,8 @@ const Program programs[] = {
       "var counter = {\"total\": 0, \"step\": function(x) { this.total = this.total + x % 5; },"
       " \"loop\": function(n) { for (var i = 0; i < n; i++) { this.step(i); } return this.total; }};"
       " function run() { counter.total = 0; return counter.loop(3000); }" },
-    { "math_calls",
-      "function run() { var s = 0; for (var i = 0; i < 3000; i++) {"
-      " s = s + Math.abs(Math.sin(i * 0.01)) + Math.max(i % 10, 5); } return s; }" },
+    { "math_calls", "function run() { var s = 0; for (var i = 0; i < 3000; i++) {"
+                    " s = s + Math.abs(Math.sin(i * 0.01)) + Math.max(i % 10, 5); } return s; }" },
     { "string_split_index",
       "function run() { var text = \"gain,drive,tone,level,mix,width\"; var n = 0;"
       " for (var i = 0; i < 300; i++) { var parts = text.split(\",\");"

@@ -481,13 +481,14 @@ juce::var ArrayClass::sort (const Args& a, ScriptFunctionCaller& caller)
 
 ArrayClass::FunctionTakingMethod ArrayClass::getFunctionTakingMethod (const juce::Identifier& name)
 {
-    static const std::pair<const char*, FunctionTakingMethod> table[] = {
+    // Identifiers compare by their pooled text: every array method call asks.
+    static const std::pair<juce::Identifier, FunctionTakingMethod> table[] = {
         { "find", find },     { "findIndex", findIndex }, { "some", some },   { "map", map },
         { "filter", filter }, { "forEach", forEach },     { "every", every }, { "sort", sort }
     };
 
     for (const auto& [methodName, method] : table)
-        if (name.toString() == methodName)
+        if (name == methodName)
             return method;
 
     return nullptr;

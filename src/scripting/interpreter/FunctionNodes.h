@@ -174,6 +174,7 @@ struct VezuJavascriptEngine::RootObject::FunctionCall : public Expression
 private:
     Expression* classifiedObject = nullptr; // the object memberObject was found for
     DotOperator* memberObject = nullptr;    // object as a member access, or null
+    Scope::BuiltinMethodHints builtinHints; // where a text's or array's method was found last
 };
 
 } // namespace vezu

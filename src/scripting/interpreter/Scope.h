@@ -5,6 +5,7 @@
 #include "scripting/interpreter/ScopeObject.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 
+#include <atomic>
 #include <cstring>
 #include <typeinfo>
 
@@ -24,6 +25,31 @@ inline juce::var* findProperty (juce::NamedValueSet& properties, const juce::Ide
     for (auto& p : properties)
         if (p.name == name)
             return const_cast<juce::var*> (&p.value); // the set itself is not const
+
+    return nullptr;
+}
+
+/** findProperty, looking first at the position the name was found at last: the root and the
+    built-in classes hold many names. Any thread may read and move the hint; a wrong one only
+    costs the full search. */
+inline juce::var* findPropertyHinted (juce::NamedValueSet& properties, const juce::Identifier& name,
+                                      std::atomic<int>& hint) noexcept
+{
+    const auto* first = properties.begin();
+    const auto size = numProperties (properties);
+    const auto h = hint.load (std::memory_order_relaxed);
+
+    if (h >= 0 && h < size && first[h].name == name)
+        return const_cast<juce::var*> (&first[h].value);
+
+    for (int i = 0; i < size; ++i)
+    {
+        if (first[i].name == name)
+        {
+            hint.store (i, std::memory_order_relaxed);
+            return const_cast<juce::var*> (&first[i].value);
+        }
+    }
 
     return nullptr;
 }
@@ -113,6 +139,26 @@ struct VezuJavascriptEngine::RootObject::Scope
         prototype chain's, then the root's "String", "Array" or "Object" class object member.
         Void when nothing has it (also when the object has a native method of that name). */
     juce::var findFunctionCall (const juce::var& thisValue, const juce::Identifier& name) const;
+
+    /** The classes whose members the values of a kind share. */
+    enum class BuiltinClass
+    {
+        string,
+        array,
+        object
+    };
+
+    static const juce::Identifier& builtinClassId (BuiltinClass c);
+
+    /** Where a call site found its class and member last (see findPropertyHinted). */
+    struct BuiltinMethodHints
+    {
+        std::atomic<int> rootOfClass{ 0 }, inClass{ 0 }, rootOfObject{ 0 }, inObject{ 0 };
+    };
+
+    /** What findFunctionCall finds for a text or array value, where it is stored: the member of
+        the class c, else of "Object"; null when neither has one that is not void. */
+    const juce::var* findBuiltinMethod (BuiltinClass c, const juce::Identifier& name, BuiltinMethodHints& hints) const;
 
     /** The value stored under memberName in the root's object objectName, or null. */
     juce::var* findRootMember (const juce::Identifier& objectName, const juce::Identifier& memberName) const;

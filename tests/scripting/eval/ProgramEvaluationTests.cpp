@@ -199,6 +199,19 @@ const ProgramCase programCases[] = {
     { "a false condition skips set-up and clean-up",
       "var v = 1; var inside = 0; { .if(false): set(v, 2); inside = v; } var r = [inside, v];",
       "array [int64 1, int64 1]" },
+    // Methods of texts and arrays come from their class objects, then from "Object".
+    { "text and array methods", "var a = [3]; a.push(4); var r = [\"a,b\".split(\",\"), \"abc\".indexOf(\"c\"), a];",
+      "array [array [string a, string b], int 2, array [int64 3, int64 4]]" },
+    { "a text and an array reach the Object class", "var r = [\"ab\".clone(), [1].clone()];",
+      "array [string ab, array [int64 1]]" },
+    { "script members of the classes are called with the value as this",
+      "String.twice = function() { return this + this; }; Array.first = function() { return this[0]; };"
+      " var r = [\"ab\".twice(), [7, 8].first()];",
+      "array [string abab, int64 7]" },
+    { "a replaced class member is what the next call reaches",
+      "var a = []; var r = [0, 0]; for (var i = 0; i < 2; i++) { r[i] = a.push(1); Array.push = function(x) { return "
+      "9; }; }",
+      "array [int 1, int64 9]" },
 };
 
 INSTANTIATE_TEST_SUITE_P (Evaluation, ProgramValues, ::testing::ValuesIn (programCases));
@@ -240,6 +253,8 @@ const ErrorCase errorCases[] = {
     { "call of a number", "var a = 5;\nvar r = a();", "error: Line 2, column 10: function not found" },
     { "call of a name nothing defines", "nothing(1);", "error: Line 1, column 8: function not found" },
     { "method an object lacks", "var o = {};\n  o.run();", "error: Line 2, column 8: function not found" },
+    { "method a text lacks", "var r = \"ab\".nothing();", "error: Line 1, column 21: function not found" },
+    { "method an array lacks", "var r = [1].nothing(1);", "error: Line 1, column 20: function not found" },
     { "method an api object lacks", "var r = api.nothing();", "error: Line 1, column 20: function not found" },
     { "api method with the wrong argument count", "var r = api.max(1);",
       "error: Line 1, column 16: argument amount mismatch: 1 (Expected: 2)" },

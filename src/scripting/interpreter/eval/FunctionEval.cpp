@@ -2,6 +2,8 @@
 
 #include "scripting/builtins/ArrayClass.h"
 #include "scripting/builtins/InterpreterFunctionCaller.h"
+#include "scripting/builtins/ObjectClass.h"
+#include "scripting/builtins/StringClass.h"
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/eval/CallDepth.h"
@@ -298,7 +300,7 @@ juce::var RootObject::Scope::findFunctionCall (const juce::var& thisValue, const
     if (root == nullptr)
         return {};
 
-    auto findInClass = [this, &name] (const char* className) -> juce::var
+    auto findInClass = [this, &name] (const juce::Identifier& className) -> juce::var
     {
         if (auto* v = findRootMember (className, name))
             return *v;
@@ -307,14 +309,71 @@ juce::var RootObject::Scope::findFunctionCall (const juce::var& thisValue, const
     };
 
     if (thisValue.isString())
-        if (auto f = findInClass ("String"); !f.isVoid())
+        if (auto f = findInClass (builtinClassId (BuiltinClass::string)); !f.isVoid())
             return f;
 
     if (thisValue.isArray())
-        if (auto f = findInClass ("Array"); !f.isVoid())
+        if (auto f = findInClass (builtinClassId (BuiltinClass::array)); !f.isVoid())
             return f;
 
-    return findInClass ("Object");
+    return findInClass (builtinClassId (BuiltinClass::object));
+}
+
+const juce::Identifier& RootObject::Scope::builtinClassId (BuiltinClass c)
+{
+    // Made once: an identifier made from text takes the string pool's lock.
+    static const juce::Identifier ids[] = { "String", "Array", "Object" };
+    return ids[(int) c];
+}
+
+namespace
+{
+// The class object a root property holds: the built-in classes by their exact type, without the
+// cast that walks type information.
+juce::DynamicObject* asClassObject (const juce::var& v)
+{
+    auto* o = VarBytes::get().objectOf (v);
+
+    if (o == nullptr)
+        return nullptr;
+
+    const auto& type = typeid (*o);
+
+    if (type == typeid (builtins::StringClass))
+        return static_cast<builtins::StringClass*> (o);
+
+    if (type == typeid (builtins::ArrayClass))
+        return static_cast<builtins::ArrayClass*> (o);
+
+    if (type == typeid (builtins::ObjectClass))
+        return static_cast<builtins::ObjectClass*> (o);
+
+    return asDynamicObject (v);
+}
+} // namespace
+
+const juce::var* RootObject::Scope::findBuiltinMethod (BuiltinClass c, const juce::Identifier& name,
+                                                       BuiltinMethodHints& hints) const
+{
+    if (root == nullptr)
+        return nullptr;
+
+    auto inClass = [this, &name] (BuiltinClass k, std::atomic<int>& classHint,
+                                  std::atomic<int>& memberHint) -> const juce::var*
+    {
+        if (auto* classValue = findPropertyHinted (root->getProperties(), builtinClassId (k), classHint))
+            if (auto* classObject = asClassObject (*classValue))
+                if (auto* v = findPropertyHinted (classObject->getProperties(), name, memberHint);
+                    v != nullptr && !v->isVoid())
+                    return v;
+
+        return nullptr;
+    };
+
+    if (auto* v = inClass (c, hints.rootOfClass, hints.inClass))
+        return v;
+
+    return inClass (BuiltinClass::object, hints.rootOfObject, hints.inObject);
 }
 
 //==============================================================================
@@ -469,14 +528,8 @@ private:
 
 // The array methods that take a script function go straight to the built-in Array class.
 juce::var callArrayVisitor (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
-                            const juce::var& array, const juce::Identifier& name, bool& handled)
+                            const juce::var& array, builtins::ArrayClass::FunctionTakingMethod method)
 {
-    auto* method = builtins::ArrayClass::getFunctionTakingMethod (name);
-    handled = method != nullptr;
-
-    if (method == nullptr)
-        return {};
-
     juce::Array<juce::var> values;
     values.ensureStorageAllocated (call.arguments.size());
 
@@ -525,6 +578,29 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
             }
         }
 
+        // Texts and arrays (no objects, so no API class either) call their class's native
+        // methods where they are stored: no identifier made, no var copy of the function.
+        if (target == nullptr)
+        {
+            const bool isText = thisValue.isString();
+
+            if (isText || asArray (thisValue) != nullptr)
+            {
+                if (!isText)
+                    if (auto* method = builtins::ArrayClass::getFunctionTakingMethod (dot->child))
+                        return callArrayVisitor (scope, *this, thisValue, method);
+
+                const auto* member = scope.findBuiltinMethod (
+                    isText ? Scope::BuiltinClass::string : Scope::BuiltinClass::array, dot->child, builtinHints);
+
+                if (member != nullptr && member->isMethod())
+                    return callNativeMethod (scope, *this, member->getNativeFunction(), thisValue);
+
+                return invokeFunctionValue (scope, *this, member != nullptr ? *member : juce::var(), thisValue,
+                                            dot->child);
+            }
+        }
+
         if (auto* api = dynamic_cast<ApiClass*> (thisValue.getObject()))
             return callApiMethod (scope, *this, *api, dot->child);
 
@@ -533,13 +609,8 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                 return callInline (scope, *this, *f);
 
         if (thisValue.isArray())
-        {
-            bool handled = false;
-            auto result = callArrayVisitor (scope, *this, thisValue, dot->child, handled);
-
-            if (handled)
-                return result;
-        }
+            if (auto* method = builtins::ArrayClass::getFunctionTakingMethod (dot->child))
+                return callArrayVisitor (scope, *this, thisValue, method);
 
         return invokeFunctionValue (scope, *this, scope.findFunctionCall (thisValue, dot->child), thisValue,
                                     dot->child);

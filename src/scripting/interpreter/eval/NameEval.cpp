@@ -21,29 +21,6 @@ const juce::Identifier& thisId()
     return id;
 }
 
-// Looks first at the position the name was found at last: the root holds every global
-// function and built-in class.
-juce::var* findHinted (juce::NamedValueSet& properties, const juce::Identifier& name, std::atomic<int>& hint)
-{
-    const auto* first = properties.begin();
-    const auto size = numProperties (properties);
-    const auto h = hint.load (std::memory_order_relaxed);
-
-    if (juce::isPositiveAndBelow (h, size) && first[h].name == name)
-        return const_cast<juce::var*> (&first[h].value);
-
-    for (int i = 0; i < size; ++i)
-    {
-        if (first[i].name == name)
-        {
-            hint.store (i, std::memory_order_relaxed);
-            return const_cast<juce::var*> (&first[i].value);
-        }
-    }
-
-    return nullptr;
-}
-
 juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier& name, RootObject::NameHints& hints,
                          const std::atomic<int>* scopeCount)
 {
@@ -84,7 +61,7 @@ juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier&
         juce::var* v = nullptr;
 
         if (s->scope == scope.root)
-            v = findHinted (s->scope->getProperties(), name, hints.root);
+            v = findPropertyHinted (s->scope->getProperties(), name, hints.root);
         else
             v = findProperty (s->scope->getProperties(), name);
 
@@ -93,7 +70,7 @@ juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier&
     }
 
     if (scope.root != nullptr)
-        return findHinted (scope.root->getProperties(), name, hints.root);
+        return findPropertyHinted (scope.root->getProperties(), name, hints.root);
 
     return nullptr;
 }
