@@ -2,6 +2,7 @@
 
 #include "scripting/content/ScriptComplexData.h"
 #include "scripting/content/ScriptControls.h"
+#include "scripting/content/ScriptDynamicContainer.h"
 #include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/content/ScriptImage.h"
 #include "scripting/content/ScriptSlider.h"
@@ -68,7 +69,7 @@ Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
 
         { "ScriptMultipageDialog", nullptr },
         { "ScriptWebView", nullptr },
-        { "ScriptDynamicContainer", nullptr },
+        { "ScriptDynamicContainer", &create<ScriptDynamicContainer> },
     };
     // clang-format on
 

@@ -1,0 +1,348 @@
+#include "scripting/content/DynamicContainerData.h"
+
+#include "engine/MainController.h"
+#include "scripting/api/ValueTreeConverters.h"
+
+#include <utility>
+
+namespace vezu::dyncomp
+{
+
+namespace
+{
+using NV = std::pair<const char*, juce::var>;
+
+const std::vector<NV>& propertyTable()
+{
+    // The kinds matter: components compare and convert these values.
+    static const std::vector<NV> table = {
+        { "id", "" },
+        { "index", 0 },
+        { "type", "" },
+        { "text", "" },
+        { "enabled", true },
+        { "visible", true },
+        { "tooltip", "" },
+        { "class", "" },
+        { "defaultValue", 0.0 },
+        { "useUndoManager", false },
+        { "elementStyle", "" },
+        { "parentComponent", "" },
+        { "x", 0 },
+        { "y", 0 },
+        { "width", 128 },
+        { "height", 50 },
+        { "isMomentary", false },
+        { "radioGroupId", 0 },
+        { "setValueOnClick", false },
+        { "useCustomPopup", false },
+        { "items", "" },
+        { "editable", true },
+        { "multiline", false },
+        { "updateEachKey", false },
+        { "popupMenuAlign", false },
+        { "min", 0.0 },
+        { "max", 1.0 },
+        { "middlePosition", -10 },
+        { "stepSize", 0.01 },
+        { "mode", "" },
+        { "suffix", "" },
+        { "style", "Knob" },
+        { "showValuePopup", false },
+        { "processorId", "" },
+        { "parameterId", "" },
+        { "filmstripImage", "" },
+        { "numStrips", 64 },
+        { "isVertical", true },
+        { "scaleFactor", 1.0 },
+        { "animationSpeed", juce::var() },
+        { "dragMargin", juce::var() },
+        { "bgColour", (juce::int64) 0x80000000 },
+        { "itemColour", (juce::int64) 0x33FFFFFF },
+        { "itemColour2", (juce::int64) 0x33FFFFFF },
+        { "textColour", (juce::int64) 0xCCFFFFFF },
+    };
+
+    return table;
+}
+
+const juce::Identifier componentType ("Component");
+const juce::Identifier contentPropertiesType ("ContentProperties");
+} // namespace
+
+const juce::Array<juce::Identifier>& getAllPropertyIds()
+{
+    static const juce::Array<juce::Identifier> ids = []
+    {
+        juce::Array<juce::Identifier> list;
+
+        for (const auto& [name, value] : propertyTable())
+            list.add (name);
+
+        return list;
+    }();
+
+    return ids;
+}
+
+juce::var getDefaultProperty (const juce::Identifier& id)
+{
+    for (const auto& [name, value] : propertyTable())
+        if (id.toString() == name)
+            return value;
+
+    return {};
+}
+
+bool isKnownProperty (const juce::Identifier& id)
+{
+    return getAllPropertyIds().contains (id);
+}
+
+juce::Identifier getIdOf (const juce::ValueTree& node)
+{
+    const auto text = node["id"].toString();
+    return text.isEmpty() ? juce::Identifier() : juce::Identifier (text);
+}
+
+// Factory ------------------------------------------------------------------------------------
+
+Factory::Factory()
+{
+    // The component classes come with the interface rendering; until then a type creates none.
+    for (const auto* name : { "Button", "Slider", "ComboBox", "Panel", "Label", "FloatingTile", "DragContainer",
+                              "Viewport", "TextBox", "Table", "SliderPack", "AudioFile" })
+        items.push_back ({ name, nullptr });
+}
+
+Base* Factory::create (Data& data, const juce::ValueTree& node) const
+{
+    const auto type = node["type"].toString();
+
+    for (const auto& item : items)
+        if (item.typeName.toString() == type)
+            return item.create ? item.create (data, node) : nullptr;
+
+    return nullptr;
+}
+
+juce::Array<juce::Identifier> Factory::getTypeNames() const
+{
+    juce::Array<juce::Identifier> names;
+
+    for (const auto& item : items)
+        names.add (item.typeName);
+
+    return names;
+}
+
+bool Factory::hasType (const juce::Identifier& typeName) const
+{
+    return getTypeNames().contains (typeName);
+}
+
+// SubDataHandler ------------------------------------------------------------------------------
+
+Data::SubDataHandler::SubDataHandler (Data& data, const juce::ValueTree& n)
+    : ControlledObject (data.getModuleHost()), id (getIdOf (n)), node (n), values (data.getTree (true))
+{
+}
+
+Data::SubDataHandler::~SubDataHandler()
+{
+    valueListener.stopListening();
+}
+
+void Data::SubDataHandler::onValueChange (const juce::Identifier&, const juce::var&) {}
+
+void Data::SubDataHandler::initialiseValueListener()
+{
+    if (id.isNull())
+        return;
+
+    valueListener.setCallback (values, { id }, valuetree::DeliveryMode::Synchronous,
+                               [this] (const juce::Identifier& changedId, const juce::var& v)
+                               { onValueChange (changedId, v); });
+}
+
+// Data ----------------------------------------------------------------------------------------
+
+Data::Data (MainController* mc, const juce::var& json, juce::Rectangle<int> bounds) : ControlledObject (mc)
+{
+    if (auto* o = json.getDynamicObject())
+        if (o->getProperty ("FloatingTileData").isObject())
+            floatingTileData = o->getProperty ("FloatingTileData");
+
+    if (mc != nullptr)
+        undoManager = mc->getControlUndoManager();
+
+    dataTree = createDataTree (json, bounds);
+    factory = new Factory();
+    refreshBroadcaster.enableQueue();
+
+    // Seeds the values before any component exists.
+    forEachComponentNode (dataTree, true);
+    dataTree.addListener (&nodeListener);
+}
+
+Data::~Data()
+{
+    dataTree.removeListener (&nodeListener);
+    graphicsObjects.clear();
+    handlers.clear();
+    valueCallback = {};
+    imageCallback = {};
+    refreshBroadcaster.removeAllListeners();
+}
+
+juce::ValueTree Data::createDataTree (const juce::var& json, juce::Rectangle<int> bounds)
+{
+    juce::var source = json;
+
+    if (auto* o = json.getDynamicObject())
+        if (o->hasProperty (contentPropertiesType))
+            source = o->getProperty (contentPropertiesType);
+
+    auto tree = ValueTreeConverters::convertContentToValueTree (source);
+
+    if (!tree.isValid())
+        tree = juce::ValueTree (contentPropertiesType);
+
+    tree.setProperty ("x", bounds.getX(), nullptr);
+    tree.setProperty ("y", bounds.getY(), nullptr);
+    tree.setProperty ("width", bounds.getWidth(), nullptr);
+    tree.setProperty ("height", bounds.getHeight(), nullptr);
+
+    static const std::pair<const char*, const char*> renames[] = {
+        { "ScriptButton", "Button" }, { "ScriptSlider", "Slider" }, { "ScriptComboBox", "ComboBox" },
+        { "ScriptLabel", "Label" },   { "ScriptPanel", "Panel" },   { "ScriptViewport", "Viewport" },
+    };
+
+    std::function<void (juce::ValueTree&, const juce::ValueTree&)> prepare =
+        [&] (juce::ValueTree& node, const juce::ValueTree& parent)
+    {
+        const auto type = node["type"].toString();
+
+        for (const auto& [from, to] : renames)
+            if (type == from)
+                node.setProperty ("type", to, nullptr);
+
+        if (!node.hasProperty ("width"))
+            node.setProperty ("width", 128, nullptr);
+
+        if (!node.hasProperty ("height"))
+            node.setProperty ("height", 50, nullptr);
+
+        if (parent.isValid())
+            node.setProperty ("parentComponent", parent["id"], nullptr);
+
+        for (auto child : node)
+            prepare (child, node);
+    };
+
+    prepare (tree, {});
+    return tree;
+}
+
+Base* Data::createComponent (const juce::ValueTree& node)
+{
+    const auto id = getIdOf (node);
+
+    if (!id.isNull() && node.hasProperty ("defaultValue") && !valueTree.hasProperty (id))
+        valueTree.setProperty (id, node["defaultValue"], nullptr);
+
+    return factory->create (*this, node);
+}
+
+void Data::setValue (const juce::Identifier& id, const juce::var& newValue, bool useUndoManager)
+{
+    if (!valueTree.isValid() || id.isNull())
+        return;
+
+    valueTree.setProperty (id, newValue, useUndoManager ? undoManager : nullptr);
+
+    if (valueCallback)
+        valueCallback (id, newValue);
+}
+
+juce::Image Data::loadImage (const juce::String& reference) const
+{
+    return imageCallback ? imageCallback (reference) : juce::Image();
+}
+
+ScriptingObjects::GraphicsObject* Data::getGraphicsObject (ConstScriptingObject* childReference,
+                                                           const juce::ValueTree& node)
+{
+    for (auto& e : graphicsObjects)
+        if (e.owner.get() == childReference)
+            return e.graphics.get();
+
+    auto* processor = childReference != nullptr ? childReference->getScriptProcessor() : nullptr;
+    graphicsObjects.push_back ({ childReference, node, new ScriptingObjects::GraphicsObject (processor, nullptr) });
+    return graphicsObjects.back().graphics.get();
+}
+
+DrawActions::Handler* Data::getDrawActionHandler (ConstScriptingObject* childReference) const
+{
+    for (const auto& e : graphicsObjects)
+        if (e.owner.get() == childReference && childReference != nullptr)
+            return &e.graphics->getDrawHandler();
+
+    return nullptr;
+}
+
+DrawActions::Handler* Data::getDrawActionHandler (const juce::ValueTree& node) const
+{
+    for (const auto& e : graphicsObjects)
+        if (e.node == node && e.owner.get() != nullptr)
+            return &e.graphics->getDrawHandler();
+
+    return nullptr;
+}
+
+void Data::NodeListener::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    data.forEachComponentNode (child, true);
+}
+
+void Data::NodeListener::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    data.forEachComponentNode (child, false);
+}
+
+void Data::forEachComponentNode (const juce::ValueTree& node, bool wasAdded)
+{
+    if (node.hasType (componentType))
+        onComponentAddedOrRemoved (node, wasAdded);
+
+    for (const auto& child : node)
+        forEachComponentNode (child, wasAdded);
+}
+
+void Data::onComponentAddedOrRemoved (const juce::ValueTree& node, bool wasAdded)
+{
+    // The table and drag-container handlers come with their own types; nodes of other types
+    // only carry a value.
+    for (int i = handlers.size(); --i >= 0;)
+        if (!wasAdded && handlers.getUnchecked (i)->getNode() == node)
+            handlers.remove (i);
+
+    const auto id = getIdOf (node);
+
+    if (id.isNull())
+        return;
+
+    if (wasAdded)
+    {
+        const auto& defaultValue = node["defaultValue"];
+
+        if (!defaultValue.isVoid() && !defaultValue.isUndefined())
+            valueTree.setProperty (id, defaultValue, nullptr);
+    }
+    else
+    {
+        valueTree.removeProperty (id, nullptr);
+    }
+}
+
+} // namespace vezu::dyncomp

@@ -1,0 +1,737 @@
+#include "scripting/content/ScriptDynamicContainer.h"
+
+#include "engine/MainController.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "pools/compression/ZCompressor.h"
+#include "runtime/text/RegexHelpers.h"
+#include "scripting/api/ValueTreeConverters.h"
+#include "scripting/api/VarConversions.h"
+#include "scripting/content/ScriptControlHelpers.h"
+#include "scripting/processor/JavascriptProcessor.h"
+
+namespace vezu::ScriptingApi
+{
+
+using Child = Content::ScriptDynamicContainer::ChildReference;
+using RefreshType = dyncomp::Data::RefreshType;
+
+namespace
+{
+const juce::Identifier componentType ("Component");
+const juce::Identifier contentPropertiesType ("ContentProperties");
+const juce::Identifier valuesType ("Values");
+
+bool isCallable (const juce::var& v)
+{
+    return dynamic_cast<WeakCallbackHolder::CallableObject*> (v.getObject()) != nullptr;
+}
+
+Child& self (ApiClass* c)
+{
+    return *static_cast<Child*> (c);
+}
+
+juce::var none()
+{
+    return juce::var::undefined();
+}
+
+/** A holder that keeps its function alive and runs it as a high-priority job. */
+std::unique_ptr<WeakCallbackHolder> makeHolder (Child& owner, const juce::var& f, int numArgs, const char* name)
+{
+    auto h = std::make_unique<WeakCallbackHolder> (owner.getScriptProcessor(), &owner, f, numArgs);
+    h->setThisObject (&owner);
+    h->incRefCount();
+    h->addAsSource (&owner, name);
+    h->setHighPriority (true);
+    return h;
+}
+} // namespace
+
+Child::ChildReference (ScriptDynamicContainer& c, dyncomp::Data::Ptr d, const juce::ValueTree& t)
+    : ConstScriptingObject (c.getProcessor(), 0), container (&c), tree (t), data (std::move (d))
+{
+    if ((bool) t.getProperty ("useUndoManager", false))
+        undoManager = getInterfaceUndoManager();
+
+    addScriptMethods();
+
+    if (data != nullptr)
+        data->refreshBroadcaster.addListener (
+            this, [] (Child& r, juce::ValueTree node, RefreshType type, bool) { r.onRefreshMessage (node, type); },
+            false);
+}
+
+Child::~ChildReference()
+{
+    addStateToUserPreset (false);
+    controlCallback = nullptr;
+    childCallback = nullptr;
+    lastValue = juce::var::undefined();
+
+    if (data != nullptr)
+        data->refreshBroadcaster.removeListener (this);
+
+    valueSyncer.stopListening();
+    childListener.stopListening();
+    data = nullptr;
+    masterReference.clear();
+}
+
+void Child::addScriptMethods()
+{
+    addFunction2 ("set",
+                  [] (ApiClass* c, const juce::var& name, const juce::var& v)
+                  {
+                      self (c).set (name.toString(), v);
+                      return none();
+                  });
+    addFunction1 ("get", [] (ApiClass* c, const juce::var& name) { return self (c).get (name.toString()); });
+    addFunction1 ("setBounds",
+                  [] (ApiClass* c, const juce::var& area)
+                  {
+                      self (c).setBounds (area);
+                      return none();
+                  });
+    addFunction1 ("getLocalBounds", [] (ApiClass* c, const juce::var& r) { return self (c).getLocalBounds ((int) r); });
+    addFunction0 ("isValid", [] (ApiClass* c) { return juce::var (self (c).isValid()); });
+    addFunction0 ("getParent", [] (ApiClass* c) { return self (c).getParent(); });
+    addFunction1 ("getComponent",
+                  [] (ApiClass* c, const juce::var& id) { return self (c).getComponent (id.toString()); });
+    addFunction1 ("getAllComponents", [] (ApiClass* c, const juce::var& pattern)
+                  { return self (c).getAllComponents (pattern.toString()); });
+    addFunction1 ("addChildComponent", [] (ApiClass* c, const juce::var& d) { return self (c).addChildComponent (d); });
+    addFunction0 ("removeFromParent",
+                  [] (ApiClass* c)
+                  {
+                      self (c).removeFromParent();
+                      return none();
+                  });
+    addFunction0 ("removeAllChildren",
+                  [] (ApiClass* c)
+                  {
+                      self (c).removeAllChildren();
+                      return none();
+                  });
+    addFunction1 ("setValue",
+                  [] (ApiClass* c, const juce::var& v)
+                  {
+                      self (c).setValue (v);
+                      return none();
+                  });
+    addFunction1 ("setValueWithUndo",
+                  [] (ApiClass* c, const juce::var& v)
+                  {
+                      self (c).setValueWithUndo (v);
+                      return none();
+                  });
+    addFunction0 ("changed",
+                  [] (ApiClass* c)
+                  {
+                      self (c).changed();
+                      return none();
+                  });
+    addFunction0 ("getValue", [] (ApiClass* c) { return self (c).getValue(); });
+    addFunction1 ("setControlCallback",
+                  [] (ApiClass* c, const juce::var& f)
+                  {
+                      self (c).setControlCallback (f);
+                      return none();
+                  });
+
+    addFunction1 ("sendRepaintMessage",
+                  [] (ApiClass* c, const juce::var& recursive)
+                  {
+                      self (c).sendRefreshMessage (RefreshType::repaint, (bool) recursive);
+                      return none();
+                  });
+    addFunction1 ("updateValueFromProcessorConnection",
+                  [] (ApiClass* c, const juce::var& recursive)
+                  {
+                      self (c).sendRefreshMessage (RefreshType::updateValueFromProcessorConnection, (bool) recursive);
+                      return none();
+                  });
+    addFunction1 ("loseFocus",
+                  [] (ApiClass* c, const juce::var& recursive)
+                  {
+                      self (c).sendRefreshMessage (RefreshType::loseFocus, (bool) recursive);
+                      return none();
+                  });
+    addFunction1 ("resetValueToDefault",
+                  [] (ApiClass* c, const juce::var& recursive)
+                  {
+                      self (c).sendRefreshMessage (RefreshType::resetValueToDefault, (bool) recursive);
+                      return none();
+                  });
+
+    addFunction1 ("setPaintRoutine",
+                  [] (ApiClass* c, const juce::var& f)
+                  {
+                      self (c).setPaintRoutine (f);
+                      return none();
+                  });
+    addFunction1 ("setChildCallback",
+                  [] (ApiClass* c, const juce::var& f)
+                  {
+                      self (c).setChildCallback (f);
+                      return none();
+                  });
+    addFunction1 ("isEqual", [] (ApiClass* c, const juce::var& other) { return juce::var (self (c).isEqual (other)); });
+    addFunction0 ("getNumChildComponents", [] (ApiClass* c) { return juce::var (self (c).getNumChildComponents()); });
+    addFunction1 ("getChildComponentIndex",
+                  [] (ApiClass* c, const juce::var& x) { return juce::var (self (c).getChildComponentIndex (x)); });
+    addFunction1 ("toBase64",
+                  [] (ApiClass* c, const juce::var& values) { return juce::var (self (c).toBase64 ((bool) values)); });
+    addFunction1 ("fromBase64",
+                  [] (ApiClass* c, const juce::var& text)
+                  {
+                      auto& r = self (c);
+
+                      if (const auto result = r.fromBase64 (text.toString()); result.failed())
+                          r.reportError (result.getErrorMessage());
+
+                      return none();
+                  });
+    addFunction1 ("addStateToUserPreset",
+                  [] (ApiClass* c, const juce::var& shouldAdd)
+                  {
+                      self (c).addStateToUserPreset ((bool) shouldAdd);
+                      return none();
+                  });
+}
+
+// Validity ------------------------------------------------------------------------------------
+
+bool Child::isValid() const
+{
+    if (removed || container.get() == nullptr)
+        return false;
+
+    if (data != nullptr && tree.isValid())
+    {
+        const auto root = data->getTree (false);
+
+        if (tree == root || tree.isAChildOf (root))
+            return true;
+    }
+
+    if (data != nullptr)
+        data->refreshBroadcaster.removeListener (this);
+
+    removed = true;
+    return false;
+}
+
+void Child::invalidate()
+{
+    removed = true;
+    controlCallback = nullptr;
+    childCallback = nullptr;
+    paintRoutine = nullptr;
+    valueSyncer.stopListening();
+    childListener.stopListening();
+
+    if (const auto key = getValueKey(); !key.isNull() && data != nullptr)
+        data->getTree (true).removeProperty (key, nullptr);
+
+    lastValue = juce::var::undefined();
+}
+
+juce::UndoManager* Child::getInterfaceUndoManager() const
+{
+    auto* mc = data != nullptr ? data->getMainController() : nullptr;
+    return mc != nullptr ? mc->getControlUndoManager() : nullptr;
+}
+
+void Child::reportError (const juce::String& message) const
+{
+    if (auto* c = container.get())
+        ScriptControlHelpers::reportError (c->getContent(), message);
+}
+
+// Properties and structure --------------------------------------------------------------------
+
+void Child::set (const juce::String& name, const juce::var& value)
+{
+    if (!isValid() || name.isEmpty())
+        return;
+
+    tree.setProperty (name, value, undoManager);
+}
+
+juce::var Child::get (const juce::String& name) const
+{
+    if (!isValid() || name.isEmpty())
+        return juce::var::undefined();
+
+    if (tree.hasProperty (name))
+        return tree[name];
+
+    return dyncomp::isKnownProperty (name) ? dyncomp::getDefaultProperty (name) : juce::var::undefined();
+}
+
+void Child::setBounds (const juce::var& area)
+{
+    const auto r = VarConversions::toRectangleFloat (area);
+    auto t = tree;
+    t.setProperty ("x", (double) r.getX(), undoManager);
+    t.setProperty ("y", (double) r.getY(), undoManager);
+    t.setProperty ("width", (double) r.getWidth(), undoManager);
+    t.setProperty ("height", (double) r.getHeight(), undoManager);
+}
+
+juce::var Child::getLocalBounds (int reduction) const
+{
+    const auto w = (int) tree.getProperty ("width", 128) - 2 * reduction;
+    const auto h = (int) tree.getProperty ("height", 50) - 2 * reduction;
+    return VarConversions::rectangleToVar (
+        { (float) reduction, (float) reduction, (float) juce::jmax (0, w), (float) juce::jmax (0, h) }, true);
+}
+
+juce::var Child::getParent()
+{
+    if (!isValid())
+        return {};
+
+    if (auto* c = container.get())
+        return juce::var (c->getOrCreateChildReference (tree.getParent()).get());
+
+    return {};
+}
+
+juce::var Child::getComponent (const juce::String& id)
+{
+    if (!isValid())
+        return juce::var::undefined();
+
+    juce::ValueTree found;
+    valuetree::Helpers::forEach (tree,
+                                 [&] (juce::ValueTree& t)
+                                 {
+                                     if (t["id"].toString() != id)
+                                         return false;
+
+                                     found = t;
+                                     return true;
+                                 });
+
+    auto* c = container.get();
+
+    if (!found.isValid() || c == nullptr)
+        return juce::var::undefined();
+
+    return juce::var (c->getOrCreateChildReference (found).get());
+}
+
+juce::var Child::getAllComponents (const juce::String& pattern)
+{
+    juce::Array<juce::var> result;
+    auto* c = container.get();
+
+    if (!isValid() || c == nullptr)
+        return result;
+
+    juce::Array<juce::ValueTree> matches;
+    valuetree::Helpers::forEach (tree,
+                                 [&] (juce::ValueTree& t)
+                                 {
+                                     if (RegexHelpers::search (pattern, t["id"].toString()))
+                                         matches.add (t);
+
+                                     return false;
+                                 });
+
+    for (const auto& t : matches)
+        result.add (juce::var (c->getOrCreateChildReference (t).get()));
+
+    return result;
+}
+
+juce::var Child::addChildComponent (const juce::var& description)
+{
+    auto* c = container.get();
+    auto* o = description.getDynamicObject();
+
+    if (!isValid() || c == nullptr || o == nullptr)
+        return juce::var::undefined();
+
+    juce::Rectangle<int> bounds;
+
+    if (o->hasProperty ("bounds"))
+    {
+        const auto f = VarConversions::toRectangleFloat (o->getProperty ("bounds"));
+        bounds = juce::Rectangle<int>::leftTopRightBottom (juce::roundToInt (f.getX()), juce::roundToInt (f.getY()),
+                                                           juce::roundToInt (f.getRight()),
+                                                           juce::roundToInt (f.getBottom()));
+    }
+    else
+    {
+        bounds = { (int) o->getProperty ("x"), (int) o->getProperty ("y"),
+                   o->hasProperty ("width") ? (int) o->getProperty ("width") : 128,
+                   o->hasProperty ("height") ? (int) o->getProperty ("height") : 50 };
+    }
+
+    auto child = dyncomp::Data::createDataTree (description, bounds);
+    child.setProperty ("parentComponent", tree["id"], nullptr);
+    tree.appendChild (child, undoManager);
+    return juce::var (c->getOrCreateChildReference (child).get());
+}
+
+void Child::removeFromParent()
+{
+    auto* um = (bool) tree.getParent()["useUndoManager"] ? getInterfaceUndoManager() : nullptr;
+
+    if (!isValid())
+        return;
+
+    controlCallback = nullptr;
+
+    auto values = data->getTree (true);
+    valuetree::Helpers::forEach (tree,
+                                 [&] (juce::ValueTree& t)
+                                 {
+                                     if (const auto id = dyncomp::getIdOf (t); !id.isNull())
+                                         values.removeProperty (id, um);
+
+                                     return false;
+                                 });
+
+    SafeAsyncCall::call<Child> (*this,
+                                [um] (Child& r)
+                                {
+                                    auto parent = r.tree.getParent();
+
+                                    if (parent.isValid())
+                                        parent.removeChild (r.tree, um);
+                                });
+}
+
+void Child::removeAllChildren()
+{
+    if (!isValid())
+        return;
+
+    SafeAsyncCall::call<Child> (*this, [] (Child& r) { r.removeChildrenNow(); });
+}
+
+void Child::removeChildrenNow()
+{
+    if (isValid())
+        tree.removeAllChildren (undoManager);
+}
+
+bool Child::isEqual (const juce::var& other) const
+{
+    if (other.isString())
+        return tree["id"] == other;
+
+    if (auto* r = dynamic_cast<Child*> (other.getObject()))
+        return r->tree == tree;
+
+    return false;
+}
+
+int Child::getChildComponentIndex (const juce::var& childOrId) const
+{
+    if (childOrId.isString())
+    {
+        for (int i = 0; i < tree.getNumChildren(); ++i)
+            if (tree.getChild (i)["id"].toString() == childOrId.toString())
+                return i;
+
+        return -1;
+    }
+
+    if (auto* r = dynamic_cast<Child*> (childOrId.getObject()))
+        return tree.indexOf (r->tree);
+
+    return -1;
+}
+
+// Values, callbacks and refresh messages ------------------------------------------------------
+
+juce::var Child::getValue() const
+{
+    const auto key = getValueKey();
+
+    if (data != nullptr && !key.isNull())
+        if (const auto values = data->getTree (true); values.hasProperty (key))
+            return values[key];
+
+    return tree["defaultValue"];
+}
+
+void Child::setValue (const juce::var& value)
+{
+    const auto key = getValueKey();
+
+    if (!isValid() || key.isNull())
+        return;
+
+    data->getTree (true).setPropertyExcludingListener (&valueSyncer, key, value, nullptr);
+}
+
+void Child::setValueWithUndo (const juce::var& value)
+{
+    const auto key = getValueKey();
+
+    if (!isValid() || key.isNull())
+        return;
+
+    data->getTree (true).setPropertyExcludingListener (&valueSyncer, key, value, getInterfaceUndoManager());
+}
+
+void Child::changed()
+{
+    if (!isValid())
+        return;
+
+    valueSyncer.sendMessageForAllProperties();
+    sendRefreshMessage (RefreshType::changed, false);
+}
+
+void Child::controlCallbackStep (const juce::var& newValue)
+{
+    if (!isValid() || newValue.isVoid() || newValue == lastValue)
+        return;
+
+    lastValue = newValue;
+
+    if (controlCallback != nullptr && controlCallback->isValid())
+        controlCallback->callWithVar (lastValue);
+}
+
+void Child::setControlCallback (const juce::var& f)
+{
+    if (!isValid() || !isCallable (f))
+        return;
+
+    controlCallback = makeHolder (*this, f, 1, "onValue");
+
+    if (const auto key = getValueKey(); !key.isNull())
+        valueSyncer.setCallback (data->getTree (true), { key }, valuetree::DeliveryMode::Synchronous,
+                                 [this] (const juce::Identifier&, const juce::var& v) { controlCallbackStep (v); });
+}
+
+void Child::setChildCallback (const juce::var& f)
+{
+    if (!isValid() || !isCallable (f))
+        return;
+
+    childCallback = makeHolder (*this, f, 2, "onChild");
+    childListener.setCallback (tree, valuetree::DeliveryMode::Synchronous,
+                               [this] (juce::ValueTree child, bool wasAdded)
+                               {
+                                   if (!isValid() || childCallback == nullptr || !childCallback->isValid())
+                                       return;
+
+                                   const juce::var args[] = { child["id"], wasAdded };
+                                   childCallback->callWithArgs (args, 2);
+                               });
+}
+
+void Child::setPaintRoutine (const juce::var& f)
+{
+    if (!isValid() || !isCallable (f))
+        return;
+
+    paintRoutine = makeHolder (*this, f, 1, "paintRoutine");
+    graphics = data->getGraphicsObject (this, tree);
+    repaint();
+}
+
+void Child::repaint()
+{
+    auto* mc = data != nullptr ? data->getMainController() : nullptr;
+
+    if (mc == nullptr || paintRoutine == nullptr || !paintRoutine->isValid() || graphics == nullptr)
+        return;
+
+    mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::LowPriorityCallback, getScriptProcessor(),
+                                          [keepAlive = Ptr (this)] (JavascriptProcessor*)
+                                          {
+                                              auto& r = *keepAlive;
+
+                                              if (r.paintRoutine == nullptr || r.graphics == nullptr)
+                                                  return juce::Result::ok();
+
+                                              auto& handler = r.graphics->getDrawHandler();
+                                              handler.clearPending();
+                                              const juce::var g (r.graphics);
+                                              r.paintRoutine->callSyncWithArgs (&g, 1);
+                                              handler.flush();
+                                              return juce::Result::ok();
+                                          });
+}
+
+void Child::sendRefreshMessage (RefreshType type, bool recursive)
+{
+    if (data != nullptr)
+        data->refreshBroadcaster.sendMessage (juce::sendNotificationAsync, tree, type, recursive);
+}
+
+void Child::onRefreshMessage (const juce::ValueTree& node, RefreshType type)
+{
+    if (!isValid())
+        return;
+
+    // Every reference with a paint routine repaints on any repaint message of its data.
+    if (type == RefreshType::repaint)
+        repaint();
+    else if (type == RefreshType::changed && node == tree)
+        controlCallbackStep (getValue());
+}
+
+// Snapshots and user presets ------------------------------------------------------------------
+
+juce::String Child::toBase64 (bool includeValues) const
+{
+    const auto stateId = getUserPresetStateId();
+
+    // A tree type cannot be empty: an unnamed component keeps the node type.
+    juce::ValueTree root (stateId.isNull() ? componentType : stateId);
+    root.appendChild (tree.createCopy(), nullptr);
+
+    if (includeValues && data != nullptr)
+    {
+        const auto values = data->getTree (true);
+        juce::ValueTree snapshotValues (valuesType);
+
+        valuetree::Helpers::forEach (tree,
+                                     [&] (juce::ValueTree& t)
+                                     {
+                                         if (const auto id = dyncomp::getIdOf (t); !id.isNull())
+                                             snapshotValues.setProperty (id, values[id], nullptr);
+
+                                         return false;
+                                     });
+
+        root.appendChild (snapshotValues, nullptr);
+    }
+
+    juce::MemoryBlock mb;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compress (root, mb);
+    return mb.toBase64Encoding();
+}
+
+juce::Result Child::fromBase64 (const juce::String& text)
+{
+    const auto snapshot = ValueTreeConverters::convertStoredBase64ToValueTree (text);
+
+    juce::ValueTree component;
+
+    // The root's own tree is a "ContentProperties" one.
+    for (const auto& c : snapshot)
+    {
+        if (c.hasType (componentType) || c.hasType (contentPropertiesType))
+        {
+            component = c;
+            break;
+        }
+    }
+
+    if (!component.isValid())
+        return juce::Result::fail ("fromBase64: the text is no component snapshot; nothing was changed");
+
+    const auto values = snapshot.getChildWithName (valuesType);
+
+    SafeAsyncCall::call<Child> (*this,
+                                [component, values] (Child& r)
+                                {
+                                    auto um = r.undoManager;
+                                    r.tree.removeAllChildren (um);
+                                    r.tree.removeAllProperties (um);
+                                    r.tree.copyPropertiesAndChildrenFrom (component, um);
+
+                                    if (!values.isValid() || r.data == nullptr)
+                                        return;
+
+                                    // Only the ids of the snapshot's own walk: the values of the
+                                    // components around it stay.
+                                    auto target = r.data->getTree (true);
+
+                                    for (int i = 0; i < values.getNumProperties(); ++i)
+                                    {
+                                        const auto id = values.getPropertyName (i);
+                                        const auto& v = values[id];
+
+                                        if (v.isVoid())
+                                            target.removeProperty (id, um);
+                                        else
+                                            target.setProperty (id, v, um);
+                                    }
+                                });
+
+    return juce::Result::ok();
+}
+
+void Child::addStateToUserPreset (bool shouldAdd)
+{
+    auto* mc = data != nullptr ? data->getMainController() : nullptr;
+
+    if (mc == nullptr || shouldAdd == registeredInPresets)
+        return;
+
+    if (shouldAdd)
+        mc->getUserPresetHandler().addStateManager (this);
+    else
+        mc->getUserPresetHandler().removeStateManager (this);
+
+    registeredInPresets = shouldAdd;
+}
+
+void Child::resetUserPresetState()
+{
+    removeChildrenNow();
+
+    const auto defaultValue = tree["defaultValue"];
+
+    if (!defaultValue.isVoid() && !defaultValue.isUndefined())
+    {
+        setValue (defaultValue);
+        changed();
+    }
+}
+
+juce::ValueTree Child::exportAsValueTree() const
+{
+    const auto stateId = getUserPresetStateId();
+
+    if (stateId.isNull())
+        return {};
+
+    juce::ValueTree v (stateId);
+    v.setProperty ("state", toBase64 (true), nullptr);
+    return v;
+}
+
+void Child::restoreFromValueTree (const juce::ValueTree& v)
+{
+    if (const auto result = fromBase64 (v["state"].toString()); result.failed())
+        reportError (result.getErrorMessage());
+}
+
+// Dot access and JSON -------------------------------------------------------------------------
+
+bool Child::assignDotProperty (const juce::Identifier& name, const juce::var& newValue)
+{
+    if (!dyncomp::isKnownProperty (name))
+        return false;
+
+    tree.setProperty (name, newValue, undoManager);
+    return true;
+}
+
+juce::var Child::getDotProperty (const juce::Identifier& name) const
+{
+    return tree[name];
+}
+
+void Child::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) const
+{
+    JSONConvertible::writeJSON (out, ValueTreeConverters::convertValueTreeToContent (tree), indentLevel, allOnOneLine,
+                                maximumDecimalPlaces);
+}
+
+} // namespace vezu::ScriptingApi
