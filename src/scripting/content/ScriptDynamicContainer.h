@@ -19,6 +19,7 @@
 #include "scripting/content/DynamicContainerData.h"
 #include "scripting/content/ScriptingContent.h"
 
+#include <atomic>
 #include <memory>
 
 namespace vezu::ScriptingApi
@@ -158,7 +159,8 @@ private:
 
     juce::WeakReference<ScriptDynamicContainer> container;
     juce::UndoManager* undoManager = nullptr;
-    mutable bool removed = false;
+    // Read by the refresh delivery on the message thread too.
+    mutable std::atomic<bool> removed{ false };
     juce::var lastValue;
     std::unique_ptr<WeakCallbackHolder> controlCallback, paintRoutine;
     ScriptingObjects::GraphicsObject* graphics = nullptr;
