@@ -16,6 +16,7 @@
 #include "ui/markdown/ScriptedMarkdownAction.h"
 #include "ui/modal/AlertWindowDesktop.h"
 #include "ui/modal/MessageWithIcon.h"
+#include "ui/radedodade/VoiceManagerEditor.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
@@ -71,6 +72,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     setMessageWindowFunction (&AlertHelpers::showMessageWindow);
     ScriptUserInteraction::setDefaultDesktopFactory (&AlertWindowDesktop::create);
     ScriptedMarkdownAction::registerFactory();
+    radedodade::envelope::voice_manager_base::editor::registerFactory();
 
     // Only a save on the message thread asks; one from a script or worker thread overwrites.
     getUserPresetHandler().setOverwriteCheck (

@@ -8,6 +8,7 @@
 #include "radedodade/nodes/core/Mono2Stereo.h"
 #include "radedodade/nodes/core/Oscillators.h"
 #include "radedodade/nodes/core/SmootherNode.h"
+#include "radedodade/nodes/envelope/EnvelopeNodes.h"
 
 namespace radedodade::core
 {
@@ -23,7 +24,7 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addMonoEntry ("recorder", InterpretedNode::createNode<recorder_node>);
     addPolyPair ("gain", InterpretedNode::createNode<gain<256>>, InterpretedNode::createNode<gain<1>>);
     addPolyPair ("smoother", InterpretedNode::createNode<smoother<256>>, InterpretedNode::createNode<smoother<1>>);
-    addMonoEntry ("faust", createNothing);
+    addMonoEntry ("faust", InterpretedNode::createNode<faust>);
     addPolyPair ("global_mod", InterpretedModNode::createNode<ModSourceDataNode<global_mod<256>>>,
                  InterpretedModNode::createNode<ModSourceDataNode<global_mod<1>>>);
     addPolyPair ("pitch_mod", InterpretedModNode::createNode<ModSourceDataNode<pitch_mod<256>>>,

@@ -1,15 +1,28 @@
 #include "radedodade/factory/LibraryFamilies.h"
 
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/data/DataWrapper.h"
+#include "radedodade/data/DynamicSlotTypes.h"
+#include "radedodade/nodes/envelope/EnvelopeNodes.h"
+
 namespace radedodade::envelope
 {
 
+namespace
+{
+template <typename T> using display_node = wrap::data<T, data::dynamic::displaybuffer>;
+}
+
 Factory::Factory (DspNetwork* network) : NodeFactory (network)
 {
-    addPolyPair ("simple_ar", createNothing, createNothing);
-    addPolyPair ("ahdsr", createNothing, createNothing);
+    addPolyPair ("simple_ar", InterpretedModNode::createNode<display_node<simple_ar<256>>>,
+                 InterpretedModNode::createNode<display_node<simple_ar<1>>>);
+    addPolyPair ("ahdsr", InterpretedModNode::createNode<display_node<ahdsr<256>>>,
+                 InterpretedModNode::createNode<display_node<ahdsr<1>>>);
     addPolyPair ("flex_ahdsr", createNothing, createNothing);
-    addMonoEntry ("voice_manager", createNothing);
-    addPolyPair ("silent_killer", createNothing, createNothing);
+    addMonoEntry ("voice_manager", InterpretedNode::createNode<voice_manager>);
+    addPolyPair ("silent_killer", InterpretedNode::createNode<silent_killer<256>>,
+                 InterpretedNode::createNode<silent_killer<1>>);
 }
 
 juce::Identifier Factory::getId() const
