@@ -49,6 +49,21 @@ void GlobalContainerMatrixModulationPopupData::addToPopupMenu (juce::PopupMenu& 
             m.addItem (removeOffset + removableSources.size() - 1, "Remove " + name, true);
         }
     }
+
+    if (auto* c = dynamic_cast<GlobalModulatorContainer*> (container.get()))
+    {
+        const auto& items = c->getCustomEditItems();
+
+        if (!items.isEmpty())
+        {
+            juce::PopupMenu edit;
+
+            for (int i = 0; i < items.size(); ++i)
+                edit.addItem (customOffset + i, items[i], true);
+
+            m.addSubMenu ("Edit connections", edit);
+        }
+    }
 }
 
 bool GlobalContainerMatrixModulationPopupData::handlePopupResult (juce::Component*, int itemId)
@@ -57,6 +72,15 @@ bool GlobalContainerMatrixModulationPopupData::handlePopupResult (juce::Componen
         return false;
 
     auto* host = getModuleHost();
+
+    if (itemId >= customOffset)
+    {
+        if (auto* c = dynamic_cast<GlobalModulatorContainer*> (container.get()))
+            if (juce::isPositiveAndBelow (itemId - customOffset, c->getCustomEditItems().size()))
+                c->getEditBroadcaster().sendMessage (juce::sendNotificationSync, itemId - customOffset, targetId);
+
+        return true;
+    }
 
     if (itemId >= removeOffset && itemId < customOffset)
     {

@@ -124,6 +124,16 @@ public:
     /** The ids of the chain's modulators in chain order: a connection's "SourceIndex". */
     juce::StringArray getGlobalModulatorIds() const;
 
+    /** The source a matrix editor shows as selected (an index of getGlobalModulatorIds, 0 at
+        start). */
+    LambdaBroadcaster<int>& getSelectedSourceBroadcaster() noexcept { return selectedSource; }
+
+    /** The items a script adds to a target's "Edit connections" menu, and the broadcaster that
+        sends (item index, target id) when one is chosen. Message or scripting thread. */
+    const juce::StringArray& getCustomEditItems() const noexcept { return customEditItems; }
+    void setCustomEditItems (const juce::StringArray& items) { customEditItems = items; }
+    LambdaBroadcaster<int, juce::String>& getEditBroadcaster() noexcept { return editBroadcaster; }
+
     /** The popup section of a control whose target (or parameter) name is the id. */
     juce::ReferenceCountedObjectPtr<GlobalContainerMatrixModulationPopupData>
     createMatrixPopupData (const juce::String& targetId);
@@ -198,6 +208,9 @@ private:
     juce::ValueTree matrixData{ "MatrixData" };
     MatrixCleanUp matrixCleanUp{ *this };
     MatrixIds::Helpers::Properties matrixProperties;
+    LambdaBroadcaster<int> selectedSource;
+    juce::StringArray customEditItems;
+    LambdaBroadcaster<int, juce::String> editBroadcaster;
     int blockSize = 0;
 
     mutable SimpleReadWriteLock cableLock;

@@ -25,10 +25,34 @@ Processor* getRoot (ModuleHost* host)
     return host != nullptr ? static_cast<Processor*> (host->getMainSynthChain()) : nullptr;
 }
 
-/** Without a target record the target's own modulation mode decides. */
+/** The target's initial value decides; without one, or one without a mode, the target's own
+    modulation mode. */
 std::pair<int, double> getDefaultModeAndIntensity (ModuleHost* host, const juce::String& targetId)
 {
     auto* root = getRoot (host);
+    auto* container = getFirstContainer (root);
+    const auto* properties = container != nullptr ? &container->getMatrixModulationProperties() : nullptr;
+    const auto* init = properties != nullptr ? properties->getInitValue (targetId) : nullptr;
+
+    if (init != nullptr && init->mode != MatrixIds::NoMode)
+    {
+        auto intensity = init->intensity;
+
+        if (init->mode == MatrixIds::Unipolar || init->mode == MatrixIds::Bipolar)
+        {
+            if (const auto* r = properties->getRangeData (targetId); r != nullptr && !init->isNormalized)
+            {
+                const auto& range = r->inputRange.range;
+                intensity = range.convertTo0to1 (juce::jlimit (range.start, range.end, intensity));
+
+                if (r->useMidPositionAsZero)
+                    intensity = (intensity - 0.5) * 2.0;
+            }
+        }
+
+        return { init->mode, intensity };
+    }
+
     auto* target = root != nullptr ? ProcessorHelpers::findProcessorById (root, targetId) : nullptr;
 
     if (auto* m = dynamic_cast<Modulation*> (target))
@@ -42,7 +66,7 @@ std::pair<int, double> getDefaultModeAndIntensity (ModuleHost* host, const juce:
             return { MatrixIds::Bipolar, 0.0 };
     }
 
-    return { MatrixIds::NoMode, 0.0 };
+    return { MatrixIds::NoMode, init != nullptr ? init->intensity : 0.0 };
 }
 
 void writeDefaults (juce::ValueTree& c, int mode, int sourceIndex, double intensity, juce::UndoManager* um)

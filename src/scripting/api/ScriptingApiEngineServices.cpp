@@ -5,6 +5,7 @@
 #include "scripting/api/ScriptBackgroundTask.h"
 #include "scripting/api/ScriptFFT.h"
 #include "scripting/api/ScriptFile.h"
+#include "scripting/api/ScriptModulationMatrix.h"
 #include "scripting/api/ScriptingAutomationHandlers.h"
 #include "scripting/api/ScriptingGlobalRouting.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
@@ -547,9 +548,9 @@ juce::var EngineMethods::createExpansionHandler (ApiClass*)
 {
     return juce::var();
 }
-juce::var EngineMethods::createModulationMatrix (ApiClass*, const juce::var&)
+juce::var EngineMethods::createModulationMatrix (ApiClass* o, const juce::var& containerId)
 {
-    return juce::var();
+    return new ScriptingObjects::ScriptModulationMatrix (self (o).getScriptProcessor(), containerId);
 }
 
 juce::var EngineMethods::createNKSManager (ApiClass* o)

@@ -1,5 +1,7 @@
 #include "scripting/api/ScriptingModuleReferences.h"
 
+#include "scripting/api/ScriptModulationMatrix.h"
+
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
 #include "pools/compression/ValueTreeFileHelpers.h"
@@ -626,34 +628,6 @@ juce::String ScriptingModulator::getGlobalModulatorId() const
     return global != nullptr ? global->getConnectionText() : juce::String();
 }
 
-namespace
-{
-DualRangeData::Range rangeFromObject (const juce::var& object)
-{
-    if (!object.isObject())
-        return {};
-
-    const auto r = radedodade::getRangeFromObject (object, radedodade::detectRangeIdSet (object));
-    return DualRangeData::Range (r.range, (bool) object.getProperty ("Inverted", false));
-}
-
-// A preset name gives the preset; anything else a default record read key by key, so a text
-// that names no preset gives an empty mode.
-DualRangeData rangeDataFromVar (const juce::var& v)
-{
-    if (v.isString())
-        if (const auto index = DualRangeData::getPresetIndex (v.toString()); index != -1)
-            return DualRangeData::createPreset (index);
-
-    DualRangeData d;
-    d.useMidPositionAsZero = (bool) v.getProperty ("UseMidPositionAsZero", false);
-    d.mode = v.getProperty ("mode", juce::var()).toString();
-    d.inputRange = rangeFromObject (v.getProperty ("InputRange", juce::var()));
-    d.outputRange = rangeFromObject (v.getProperty ("OutputRange", juce::var()));
-    return d;
-}
-} // namespace
-
 void ScriptingModulator::setMatrixProperties (const juce::var& data)
 {
     auto* m = getModule();
@@ -670,7 +644,7 @@ void ScriptingModulator::setMatrixProperties (const juce::var& data)
     if (container == nullptr)
         return;
 
-    container->getMatrixModulationProperties().setRangeData (m->getId(), rangeDataFromVar (data));
+    container->getMatrixModulationProperties().setRangeData (m->getId(), MatrixRanges::fromVar (data));
 }
 
 int ScriptingModulator::getIndexForKey (const juce::var& key) const

@@ -70,11 +70,24 @@ Slider::MatrixTargetInfo Slider::MatrixConnectionBase::getBaseTargetInfo() const
     return info;
 }
 
+struct Slider::MultiMatrixModulatorConnection::Watcher final : Processor::AttributeListener
+{
+    Watcher (MultiMatrixModulatorConnection& c, dispatch::RootObject& root)
+        : Processor::AttributeListener (root), owner (c)
+    {
+    }
+
+    void attributeChanged (Processor* p, int index) override { owner.attributeChanged (p, index); }
+
+    MultiMatrixModulatorConnection& owner;
+};
+
 Slider::MultiMatrixModulatorConnection::MultiMatrixModulatorConnection (ScriptSlider& s, juce::ValueTree data,
                                                                         const juce::String& id)
-    : MatrixConnectionBase (s, data, id),
-      scriptProcessor (dynamic_cast<Processor*> (s.getContent().getScriptProcessor()))
+    : MatrixConnectionBase (s, data, id)
 {
+    // Matrix modulators have no class of their own yet: known by their type id, and named by
+    // their module id (their value parameter has no custom name).
     if (auto* root = rootOf (getModuleHost()))
     {
         ProcessorIterator<Processor> it (root);
@@ -83,6 +96,60 @@ Slider::MultiMatrixModulatorConnection::MultiMatrixModulatorConnection (ScriptSl
             if (p->getType().toString() == "MatrixModulator" && p->getId() == id)
                 modulators.add (p);
     }
+
+    if (modulators.isEmpty())
+        return;
+
+    s.setModulationQuery (new ModulatorQuery (modulators.getFirst().get()));
+
+    auto* processor = dynamic_cast<Processor*> (s.getContent().getScriptProcessor());
+    const auto index = indexInContent (s);
+    scriptProcessor = processor;
+
+    auto* mc = dynamic_cast<MainController*> (getModuleHost());
+
+    if (processor != nullptr && index >= 0 && mc != nullptr)
+    {
+        watcher = std::make_unique<Watcher> (*this, mc->getRootDispatcher());
+        watcher->registerAt (processor, { (juce::uint16) index }, dispatch::DispatchType::sendNotificationSync);
+    }
+}
+
+Slider::MultiMatrixModulatorConnection::~MultiMatrixModulatorConnection()
+{
+    watcher = nullptr;
+    modulators.clear();
+}
+
+void Slider::MultiMatrixModulatorConnection::attributeChanged (Processor* p, int attributeIndex)
+{
+    if (p == nullptr || p != scriptProcessor.get())
+        return;
+
+    const auto value = p->getAttribute (attributeIndex);
+
+    for (auto& m : modulators)
+        if (auto* modulator = m.get())
+            modulator->setAttribute (2, value, juce::sendNotificationAsync);
+}
+
+ModulatorChain* Slider::MultiMatrixModulatorConnection::ModulatorQuery::getChain (Processor*)
+{
+    auto* m = modulator.get();
+    return m != nullptr && m->getNumChildProcessors() > 0 ? dynamic_cast<ModulatorChain*> (m->getChildProcessor (0))
+                                                          : nullptr;
+}
+
+ModulationDisplayValue
+Slider::MultiMatrixModulatorConnection::ModulatorQuery::getDisplayValue (Processor*, double value,
+                                                                         juce::NormalisableRange<double> range)
+{
+    if (auto* c = getChain (nullptr))
+        return c->getModulationRangeForValue (value, range);
+
+    ModulationDisplayValue d;
+    d.normalisedValue = range.convertTo0to1 (juce::jlimit (range.start, range.end, value));
+    return d;
 }
 
 // Cable connection ------------------------------------------------------------------------------
@@ -231,10 +298,14 @@ void Slider::MatrixCableConnection::valueTreePropertyChanged (juce::ValueTree& v
         else
             removeTarget (v);
     }
-    else if (id == MatrixIds::SourceIndex && findTarget (v) == nullptr)
+    else if (id == MatrixIds::SourceIndex && v[MatrixIds::TargetId].toString() == targetId)
     {
-        // An unassigned connection of the target that was given a source.
-        addTarget (v);
+        // An unassigned connection of the target that was given a source becomes a target; one
+        // that lost its source stops being one.
+        if (juce::isPositiveAndBelow ((int) v[id], sourceIds.size()))
+            addTarget (v);
+        else
+            removeTarget (v);
     }
 }
 

@@ -53,18 +53,46 @@ protected:
     juce::String targetId;
 };
 
-/** A target id that names matrix modulators: they evaluate the connections themselves. */
+/** A target id that names matrix modulators: they evaluate the connections themselves, and the
+    slider's value becomes their value parameter (index 2). The first modulator answers the
+    slider's display query. */
 class Content::ScriptSlider::MultiMatrixModulatorConnection final : public MatrixConnectionBase
 {
 public:
+    /** The display query of the first modulator: its modulation of the value parameter. */
+    class ModulatorQuery final : public ModulationDisplayValue::QueryFunction
+    {
+    public:
+        explicit ModulatorQuery (Processor* m) : modulator (m) {}
+
+        ModulationDisplayValue getDisplayValue (Processor*, double value,
+                                                juce::NormalisableRange<double> range) override;
+        Processor* getModulator() const { return modulator.get(); }
+
+    protected:
+        ModulatorChain* getChain (Processor*) override;
+
+    private:
+        juce::WeakReference<Processor> modulator;
+    };
+
     MultiMatrixModulatorConnection (ScriptSlider& slider, juce::ValueTree matrixData, const juce::String& targetId);
+    ~MultiMatrixModulatorConnection() override;
 
     juce::ReferenceCountedObject* getDisplayBuffer (int, int) override { return nullptr; }
     MatrixTargetInfo getTargetInfo (int) const override { return getBaseTargetInfo(); }
 
+    int getNumModulators() const noexcept { return modulators.size(); }
+
 private:
+    struct Watcher;
+
+    /** The slider's attribute of the script processor changed. */
+    void attributeChanged (Processor* p, int attributeIndex);
+
     juce::WeakReference<Processor> scriptProcessor;
     juce::Array<juce::WeakReference<Processor>> modulators;
+    std::unique_ptr<Watcher> watcher;
 };
 
 /** Any other target id: each connection of the target is a target of its source's cable. */
