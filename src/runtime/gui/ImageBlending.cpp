@@ -1,9 +1,13 @@
 #include "runtime/gui/ImageBlending.h"
 
-#include <algorithm>
-#include <cmath>
+#include "runtime/gui/ImageEffects.h"
 
-namespace vezu::ImageBlending
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace vezu::ImageBlend
 {
 
 const juce::StringArray& getModeNames()
@@ -18,132 +22,288 @@ const juce::StringArray& getModeNames()
 
 namespace
 {
-float clip (float v)
+constexpr int numModes = 25;
+
+// The channel functions: s the source byte, d the destination byte; integer division truncates.
+// Each is a type so that its worker has it compiled into the pixel loop.
+struct Normal
 {
-    return std::clamp (v, 0.0f, 1.0f);
+    static int f (int s, int) noexcept { return s; }
+};
+struct Lighten
+{
+    static int f (int s, int d) noexcept { return std::max (s, d); }
+};
+struct Darken
+{
+    static int f (int s, int d) noexcept { return std::min (s, d); }
+};
+struct Multiply
+{
+    static int f (int s, int d) noexcept { return (s * d) / 255; }
+};
+struct Average
+{
+    static int f (int s, int d) noexcept { return (s + d) / 2; }
+};
+struct Add
+{
+    static int f (int s, int d) noexcept { return std::min (255, s + d); }
+};
+struct Subtract
+{
+    static int f (int s, int d) noexcept { return std::max (0, s + d - 255); }
+};
+struct Difference
+{
+    static int f (int s, int d) noexcept { return std::abs (s - d); }
+};
+struct Negation
+{
+    static int f (int s, int d) noexcept { return 255 - std::abs (255 - s - d); }
+};
+struct Screen
+{
+    static int f (int s, int d) noexcept { return 255 - (((255 - s) * (255 - d)) >> 8); }
+};
+struct Exclusion
+{
+    static int f (int s, int d) noexcept { return s + d - (2 * s * d) / 255; }
+};
+struct Overlay
+{
+    static int f (int s, int d) noexcept
+    {
+        return d < 128 ? (2 * s * d) / 255 : 255 - (2 * (255 - s) * (255 - d)) / 255;
+    }
+};
+struct SoftLight
+{
+    static int f (int s, int d) noexcept
+    {
+        const auto k = 2 * (s / 2);
+
+        if (d < 128)
+            return (int) ((float) (k + 128) * ((float) d / 255.0f));
+
+        return (int) (255.0f - ((float) (382 - k) * (float) (255 - d)) / 255.0f);
+    }
+};
+struct HardLight
+{
+    static int f (int s, int d) noexcept { return Overlay::f (d, s); }
+};
+struct ColorDodge
+{
+    static int f (int s, int d) noexcept { return d == 255 ? 255 : std::min (255, (256 * s) / (255 - d)); }
+};
+struct ColorBurn
+{
+    static int f (int s, int d) noexcept { return d == 0 ? 0 : std::max (0, 255 - (256 * (255 - s)) / d); }
+};
+struct LinearLight
+{
+    static int f (int s, int d) noexcept
+    {
+        return d < 128 ? std::max (0, s + 2 * d - 255) : std::min (255, s + 2 * d - 256);
+    }
+};
+struct VividLight
+{
+    static int f (int s, int d) noexcept
+    {
+        if (d == 0)
+            return 0;
+
+        if (d < 128)
+            return std::max (0, 255 - (256 * (255 - s)) / (2 * d));
+
+        return std::min (255, (256 * s) / (511 - 2 * d));
+    }
+};
+struct PinLight
+{
+    static int f (int s, int d) noexcept { return d < 128 ? std::min (s, 2 * d) : std::max (s, 2 * d - 256); }
+};
+struct HardMix
+{
+    static int f (int s, int d) noexcept { return VividLight::f (s, d) < 128 ? 0 : 255; }
+};
+struct Reflect
+{
+    static int f (int s, int d) noexcept { return d == 255 ? 255 : std::min (255, (s * s) / (255 - d)); }
+};
+struct Glow
+{
+    static int f (int s, int d) noexcept { return Reflect::f (d, s); }
+};
+struct Phoenix
+{
+    static int f (int s, int d) noexcept { return std::min (s, d) - std::max (s, d) + 255; }
+};
+
+using ChannelFunction = int (*) (int, int) noexcept;
+
+constexpr ChannelFunction channelFunctions[numModes] = {
+    Normal::f,     Lighten::f,   Darken::f, Multiply::f,  Average::f,     Add::f,        Subtract::f,
+    Difference::f, Negation::f,  Screen::f, Exclusion::f, Overlay::f,     SoftLight::f,  HardLight::f,
+    ColorDodge::f, ColorBurn::f, Add::f,    Subtract::f,  LinearLight::f, VividLight::f, PinLight::f,
+    HardMix::f,    Reflect::f,   Glow::f,   Phoenix::f
+};
+
+struct Overlap
+{
+    int x0 = 0, y0 = 0, w = 0, h = 0, sx = 0, sy = 0;
+
+    Overlap (const juce::Image& dst, const juce::Image& src, juce::Point<int> p)
+        : x0 (std::max (0, p.x)), y0 (std::max (0, p.y)), w (std::min (src.getWidth() + p.x, dst.getWidth()) - x0),
+          h (std::min (src.getHeight() + p.y, dst.getHeight()) - y0), sx (std::max (0, -p.x)), sy (std::max (0, -p.y))
+    {
+    }
+
+    bool isEmpty() const noexcept { return w <= 0 || h <= 0; }
+};
+
+// The low 8 bits of the truncated value, as the rules store them.
+inline juce::uint8 store (float v) noexcept
+{
+    return (juce::uint8) ((int) v & 0xff);
 }
 
-float dodge (float a, float b)
+template <typename C> struct ARGBWorker
 {
-    return b >= 1.0f ? 1.0f : clip (a / (1.0f - b));
+    static void run (juce::Image& dst, const juce::Image& src, float alpha, juce::Point<int> position)
+    {
+        const Overlap o (dst, src, position);
+
+        if (o.isEmpty())
+            return;
+
+        const juce::Image::BitmapData from (src, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (dst, juce::Image::BitmapData::readWrite);
+
+        ImageEffects::forEachRow (o.h,
+                                  [&] (int r)
+                                  {
+                                      const auto* s = from.getPixelPointer (o.sx, o.sy + r);
+                                      auto* d = to.getPixelPointer (o.x0, o.y0 + r);
+
+                                      for (int i = 0; i < o.w; ++i, s += from.pixelStride, d += to.pixelStride)
+                                          compose (s, d, alpha);
+                                  });
+    }
+
+    static void compose (const juce::uint8* s, juce::uint8* d, float alpha) noexcept
+    {
+        const auto f = ((float) s[3] * alpha) / 255.0f;
+        const auto g = 1.0f - f;
+
+        if (d[3] == 255)
+        {
+            for (int k = 0; k < 3; ++k)
+                d[k] = store ((float) C::f (s[k], d[k]) * f + (float) d[k] * g);
+
+            return;
+        }
+
+        const auto u = (float) d[3] / 255.0f;
+        const auto v = u * g + f;
+
+        if (v == 0.0f)
+        {
+            d[0] = d[1] = d[2] = 0;
+            return;
+        }
+
+        for (int k = 0; k < 3; ++k)
+            d[k] = store ((((float) d[k] * u) * g + (float) C::f (s[k], d[k]) * f) / v);
+    }
+};
+
+template <typename C> struct RGBWorker
+{
+    static void run (juce::Image& dst, const juce::Image& src, float alpha, juce::Point<int> position)
+    {
+        const Overlap o (dst, src, position);
+
+        if (o.isEmpty())
+            return;
+
+        const juce::Image::BitmapData from (src, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (dst, juce::Image::BitmapData::readWrite);
+        const auto x = (255.0f * alpha) / 255.0f;
+        const auto y = 1.0f - x;
+
+        ImageEffects::forEachRow (o.h,
+                                  [&] (int r)
+                                  {
+                                      const auto* s = from.getPixelPointer (o.sx, o.sy + r);
+                                      auto* d = to.getPixelPointer (o.x0, o.y0 + r);
+
+                                      for (int i = 0; i < o.w; ++i, s += from.pixelStride, d += to.pixelStride)
+                                          for (int k = 0; k < 3; ++k)
+                                              d[k] = store ((float) C::f (s[k], d[k]) * x + (float) d[k] * y);
+                                  });
+    }
+};
+
+using Worker = void (*) (juce::Image&, const juce::Image&, float, juce::Point<int>);
+
+template <template <typename> class W> constexpr std::array<Worker, numModes> makeWorkers()
+{
+    return { W<Normal>::run,    W<Lighten>::run,  W<Darken>::run,     W<Multiply>::run,    W<Average>::run,
+             W<Add>::run,       W<Subtract>::run, W<Difference>::run, W<Negation>::run,    W<Screen>::run,
+             W<Exclusion>::run, W<Overlay>::run,  W<SoftLight>::run,  W<HardLight>::run,   W<ColorDodge>::run,
+             W<ColorBurn>::run, W<Add>::run,      W<Subtract>::run,   W<LinearLight>::run, W<VividLight>::run,
+             W<PinLight>::run,  W<HardMix>::run,  W<Reflect>::run,    W<Glow>::run,        W<Phoenix>::run };
 }
 
-float burn (float a, float b)
-{
-    return b <= 0.0f ? 0.0f : clip (1.0f - (1.0f - a) / b);
-}
+constexpr auto argbWorkers = makeWorkers<ARGBWorker>();
+constexpr auto rgbWorkers = makeWorkers<RGBWorker>();
 
-float overlay (float a, float b)
+bool isMode (BlendMode mode) noexcept
 {
-    return a < 0.5f ? 2.0f * a * b : 1.0f - 2.0f * (1.0f - a) * (1.0f - b);
-}
-
-float reflect (float a, float b)
-{
-    return b >= 1.0f ? 1.0f : clip (a * a / (1.0f - b));
+    return mode >= 0 && mode < numModes;
 }
 } // namespace
 
-float blendChannel (int mode, float a, float b)
+int channel (BlendMode mode, int s, int d) noexcept
 {
-    switch (mode)
-    {
-    case 0:
-        return b;
-    case 1:
-        return std::max (a, b);
-    case 2:
-        return std::min (a, b);
-    case 3:
-        return a * b;
-    case 4:
-        return (a + b) * 0.5f;
-    case 5:
-        return clip (a + b);
-    case 6:
-        return clip (a + b - 1.0f);
-    case 7:
-        return std::abs (a - b);
-    case 8:
-        return 1.0f - std::abs (1.0f - a - b);
-    case 9:
-        return 1.0f - (1.0f - a) * (1.0f - b);
-    case 10:
-        return a + b - 2.0f * a * b;
-    case 11:
-        return overlay (a, b);
-    case 12:
-        return b < 0.5f ? 2.0f * a * b + a * a * (1.0f - 2.0f * b)
-                        : 2.0f * a * (1.0f - b) + std::sqrt (a) * (2.0f * b - 1.0f);
-    case 13:
-        return overlay (b, a);
-    case 14:
-        return dodge (a, b);
-    case 15:
-        return burn (a, b);
-    case 16:
-        return clip (a + b);
-    case 17:
-        return clip (a + b - 1.0f);
-    case 18:
-        return clip (a + 2.0f * b - 1.0f);
-    case 19:
-        return b < 0.5f ? burn (a, 2.0f * b) : dodge (a, 2.0f * (b - 0.5f));
-    case 20:
-        return b < 0.5f ? std::min (a, 2.0f * b) : std::max (a, 2.0f * (b - 0.5f));
-    case 21:
-        return (b < 0.5f ? burn (a, 2.0f * b) : dodge (a, 2.0f * (b - 0.5f))) < 0.5f ? 0.0f : 1.0f;
-    case 22:
-        return reflect (a, b);
-    case 23:
-        return reflect (b, a);
-    case 24:
-        return std::min (a, b) - std::max (a, b) + 1.0f;
-    default:
-        return a;
-    }
+    return isMode (mode) ? channelFunctions[mode](s, d) : d;
 }
 
-void applyBlend (juce::Image& dst, const juce::Image& src, int mode, float alpha, juce::Point<int> position)
+void blendARGB (juce::Image& destination, const juce::Image& source, BlendMode mode, float alpha,
+                juce::Point<int> position)
 {
-    if (!dst.isValid() || !src.isValid() || !juce::isPositiveAndBelow (mode, getModeNames().size()))
-        return;
-
-    const auto area = dst.getBounds().getIntersection (src.getBounds().withPosition (position));
-
-    if (area.isEmpty())
-        return;
-
-    const juce::Image::BitmapData to (dst, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData from (src, juce::Image::BitmapData::readOnly);
-    const auto opacity = clip (alpha);
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-    {
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto base = to.getPixelColour (x, y);
-            const auto top = from.getPixelColour (x - position.x, y - position.y);
-            const auto topAlpha = top.getFloatAlpha() * opacity;
-
-            if (topAlpha <= 0.0f)
-                continue;
-
-            auto channel = [&] (float a, float b)
-            {
-                // Over a transparent base the top shows as it is.
-                const auto mixed = base.getFloatAlpha() > 0.0f ? blendChannel (mode, a, b) : b;
-                return a + (mixed - a) * topAlpha;
-            };
-
-            const auto outAlpha = topAlpha + base.getFloatAlpha() * (1.0f - topAlpha);
-            to.setPixelColour (x, y,
-                               juce::Colour::fromFloatRGBA (channel (base.getFloatRed(), top.getFloatRed()),
-                                                            channel (base.getFloatGreen(), top.getFloatGreen()),
-                                                            channel (base.getFloatBlue(), top.getFloatBlue()),
-                                                            outAlpha));
-        }
-    }
+    if (isMode (mode))
+        argbWorkers[(size_t) mode](destination, source, alpha, position);
 }
 
-} // namespace vezu::ImageBlending
+void blendRGB (juce::Image& destination, const juce::Image& source, BlendMode mode, float alpha,
+               juce::Point<int> position)
+{
+    if (isMode (mode))
+        rgbWorkers[(size_t) mode](destination, source, alpha, position);
+}
+
+void apply (juce::Image& destination, const juce::Image& source, BlendMode mode, float alpha, juce::Point<int> position)
+{
+    if (!destination.isValid() || !source.isValid() || !isMode (mode))
+        return;
+
+    const auto format = destination.getFormat();
+
+    if (format != juce::Image::ARGB && format != juce::Image::RGB)
+        return;
+
+    // An opacity outside 0..1 would wrap the colours through their low 8 bits.
+    const auto opacity = std::isfinite (alpha) ? juce::jlimit (0.0f, 1.0f, alpha) : 0.0f;
+    const auto src = source.getFormat() == format ? source : source.convertedToFormat (format);
+
+    if (format == juce::Image::ARGB)
+        blendARGB (destination, src, mode, opacity, position);
+    else
+        blendRGB (destination, src, mode, opacity, position);
+}
+
+} // namespace vezu::ImageBlend

@@ -98,7 +98,7 @@ void Image::updateBlendedImage()
 
     const auto& source = *image.getData();
     blended = juce::Image (juce::Image::ARGB, source.getWidth(), source.getHeight(), true);
-    ImageBlending::applyBlend (blended, source, blendModeIndex, 1.0f, {});
+    ImageBlend::apply (blended, source, blendModeIndex, 1.0f, {});
 }
 
 juce::Image Image::getImage() const
@@ -146,7 +146,7 @@ juce::StringArray Image::getOptionsForProperty (const juce::Identifier& id) cons
         return getCallbackLevelNames();
 
     if (id == getIdFor (blendMode))
-        return ImageBlending::getModeNames();
+        return ImageBlend::getModeNames();
 
     return ScriptComponent::getOptionsForProperty (id);
 }
@@ -158,7 +158,7 @@ void Image::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id
     else if (id == getIdFor (blendMode))
     {
         // An unknown name keeps its text but draws as "Normal".
-        blendModeIndex = juce::jmax (0, ImageBlending::getModeNames().indexOf (v.toString()));
+        blendModeIndex = juce::jmax (0, ImageBlend::getModeNames().indexOf (v.toString()));
         updateBlendedImage();
     }
 

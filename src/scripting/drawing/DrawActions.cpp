@@ -255,17 +255,18 @@ void ActionLayer::perform (juce::Graphics& g)
 // One set of blend formulas for layers and image components.
 const juce::StringArray& BlendingLayer::getModeNames()
 {
-    return ImageBlending::getModeNames();
+    return ImageBlend::getModeNames();
 }
 
 float BlendingLayer::blend (int m, float a, float b)
 {
-    return ImageBlending::blendChannel (m, a, b);
+    const auto byte = [] (float v) { return juce::jlimit (0, 255, juce::roundToInt (v * 255.0f)); };
+    return (float) ImageBlend::channel (m, byte (b), byte (a)) / 255.0f;
 }
 
 void BlendingLayer::perform (juce::Graphics&)
 {
-    const auto base = layerImage;
+    auto base = layerImage;
 
     if (!base.isValid())
         return;
@@ -284,30 +285,7 @@ void BlendingLayer::perform (juce::Graphics&)
     for (auto* p : postActions)
         p->apply (top, scaleFactor);
 
-    juce::Image target (base);
-    const juce::Image::BitmapData dst (target, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData src (top, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < dst.height; ++y)
-    {
-        for (int x = 0; x < dst.width; ++x)
-        {
-            const auto t = src.getPixelColour (x, y);
-
-            if (t.getAlpha() == 0)
-                continue;
-
-            const auto b = dst.getPixelColour (x, y);
-            const auto mix = t.getFloatAlpha() * opacity;
-            auto channel = [&] (float bc, float tc) { return bc + (blend (mode, bc, tc) - bc) * mix; };
-
-            dst.setPixelColour (x, y,
-                                juce::Colour::fromFloatRGBA (channel (b.getFloatRed(), t.getFloatRed()),
-                                                             channel (b.getFloatGreen(), t.getFloatGreen()),
-                                                             channel (b.getFloatBlue(), t.getFloatBlue()),
-                                                             juce::jmax (b.getFloatAlpha(), mix)));
-        }
-    }
+    ImageBlend::apply (base, top, mode, opacity, {});
 }
 
 void Handler::addListener (Listener* l)

@@ -194,15 +194,9 @@ void ScriptShader::compileRawCode (const juce::String& code)
 
     compiledCode << getHeader() << shaderCode;
 
-    shader = std::make_unique<juce::OpenGLGraphicsContextCustomShader> (compiledCode);
+    // The draw gives the shader its activation function with the uniforms of that frame.
+    shader = std::make_shared<juce::OpenGLGraphicsContextCustomShader> (compiledCode);
     timeOrigin = juce::Time::getMillisecondCounterHiRes();
-
-    shader->onShaderActivated = [weak = juce::WeakReference<ScriptShader> (this)] (juce::OpenGLShaderProgram& program)
-    {
-        if (auto* s = weak.get())
-            s->setUniforms (program);
-    };
-
     dirty = true;
 }
 
@@ -250,58 +244,117 @@ void ScriptShader::setCompileResult (const juce::Result& r)
         l (r.getErrorMessage());
 }
 
-void ScriptShader::setUniforms (juce::OpenGLShaderProgram& program)
+ScriptShader::DrawState ScriptShader::takeDrawState() const
 {
-    using namespace juce::gl;
+    const juce::ScopedLock sl (lock);
+    DrawState d;
+    d.shader = shader;
+    d.compiledCode = compiledCode;
+    d.shaderCode = shaderCode;
+    d.uniformData = uniformData;
+    d.timeOrigin = timeOrigin;
+    d.dirty = dirty;
+    d.blendEnabled = blendEnabled;
+    d.cacheEnabled = cacheEnabled;
+    d.hasStatistics = statistics.isObject();
+    d.blendSource = blendSource;
+    d.blendDestination = blendDestination;
+    d.compileResult = compileResult;
+    return d;
+}
 
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-    program.setUniform ("iTime", (float) (now - timeOrigin) * 0.001f);
-    program.setUniform ("uOffset", globalOffset.getX() - currentArea.getX() * scale,
-                        globalOffset.getY() - currentArea.getY() * scale);
-    program.setUniform ("iResolution", currentArea.getWidth(), currentArea.getHeight(), 1.0f);
-    program.setUniform ("uScale", scale);
+std::vector<ScriptShader::Uniform> ScriptShader::getUniforms (const DrawState& state, juce::Rectangle<float> area,
+                                                              juce::Rectangle<float> offsetArea, float scale,
+                                                              double now)
+{
+    std::vector<Uniform> result;
+    auto add = [&] (const juce::String& name, std::vector<float> values) {
+        result.push_back ({ name, std::move (values), false, false, 0 });
+    };
 
-    for (const auto& u : uniformData)
+    add ("iTime", { (float) (now - state.timeOrigin) * 0.001f });
+    add ("uOffset", { offsetArea.getX() - area.getX() * scale, offsetArea.getY() - area.getY() * scale });
+    add ("iResolution", { area.getWidth(), area.getHeight(), 1.0f });
+    add ("uScale", { scale });
+
+    for (const auto& u : state.uniformData)
     {
         const auto name = u.name.toString();
         const auto& v = u.value;
 
+        if (v.isBool())
+            continue;
+
         if (auto* list = v.getArray())
         {
-            float f[4] = {};
+            if (list->size() < 2 || list->size() > 4)
+                continue;
 
-            for (int i = 0; i < juce::jmin (4, list->size()); ++i)
-                f[i] = (float) (double) list->getReference (i);
+            std::vector<float> values;
 
-            switch (list->size())
-            {
-            case 2:
-                program.setUniform (name.toRawUTF8(), f[0], f[1]);
-                break;
-            case 3:
-                program.setUniform (name.toRawUTF8(), f[0], f[1], f[2]);
-                break;
-            case 4:
-                program.setUniform (name.toRawUTF8(), f[0], f[1], f[2], f[3]);
-                break;
-            default:
-                break;
-            }
+            for (const auto& e : *list)
+                values.push_back ((float) (double) e);
+
+            add (name, std::move (values));
         }
         else if (v.isDouble())
         {
-            program.setUniform (name.toRawUTF8(), (float) (double) v);
+            add (name, { (float) (double) v });
         }
         else if (v.isInt() || v.isInt64())
         {
-            program.setUniform (name.toRawUTF8(), (GLint) (int) v);
+            result.push_back ({ name, {}, true, false, (int) v });
         }
         else if (auto* block = v.getBinaryData(); block != nullptr && block->getSize() >= sizeof (float))
         {
-            program.setUniform (name.toRawUTF8(), static_cast<const GLfloat*> (block->getData()),
-                                (GLsizei) (block->getSize() / sizeof (float)));
+            std::vector<float> values (block->getSize() / sizeof (float));
+            memcpy (values.data(), block->getData(), values.size() * sizeof (float));
+            result.push_back ({ name, std::move (values), false, true, 0 });
         }
     }
+
+    return result;
+}
+
+void ScriptShader::setUniforms (juce::OpenGLShaderProgram& program, const std::vector<Uniform>& uniforms)
+{
+    using namespace juce::gl;
+
+    for (const auto& u : uniforms)
+    {
+        const auto* name = u.name.toRawUTF8();
+        const auto& f = u.values;
+
+        if (u.isInt)
+            program.setUniform (name, (GLint) u.intValue);
+        else if (u.isArray)
+            program.setUniform (name, f.data(), (GLsizei) f.size());
+        else if (f.size() == 1)
+            program.setUniform (name, f[0]);
+        else if (f.size() == 2)
+            program.setUniform (name, f[0], f[1]);
+        else if (f.size() == 3)
+            program.setUniform (name, f[0], f[1], f[2]);
+        else if (f.size() == 4)
+            program.setUniform (name, f[0], f[1], f[2], f[3]);
+    }
+}
+
+void ScriptShader::setGlobalPosition (juce::Rectangle<float> offsetArea, juce::Rectangle<float> area, float newScale)
+{
+    const juce::ScopedLock sl (lock);
+    globalOffset = offsetArea;
+    currentArea = area;
+    scale = newScale;
+}
+
+void ScriptShader::clearDirtyFlagFor (const juce::OpenGLGraphicsContextCustomShader* compiled)
+{
+    // A newer shader set meanwhile stays dirty for the next draw.
+    const juce::ScopedLock sl (lock);
+
+    if (shader.get() == compiled)
+        dirty = false;
 }
 
 void ScriptShader::updateStatistics (bool hasContext)
@@ -340,11 +393,6 @@ void ScriptShader::updateStatistics (bool hasContext)
     statistics = juce::var (obj);
 }
 
-bool ScriptShader::wantsCachedRender() const
-{
-    return cacheEnabled || screenshotPending.load();
-}
-
 void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float scaleFactor)
 {
     if (isInScreenshotMode())
@@ -359,38 +407,34 @@ void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float sca
         }
     }
 
-    const juce::ScopedLock sl (lock);
+    const auto state = takeDrawState();
 
-    if (shader == nullptr)
+    if (state.shader == nullptr)
         return;
 
-    const auto hasContext = juce::OpenGLContext::getCurrentContext() != nullptr;
-
-    if (!hasContext)
+    if (juce::OpenGLContext::getCurrentContext() == nullptr)
     {
         // Nothing to compile against: say why and keep the code dirty for a later context.
-        if (!statistics.isObject())
+        if (!state.hasStatistics)
             updateStatistics (false);
 
-        const auto why = shaderCode.trim().isEmpty() ? juce::String ("The shader has no code")
-                                                     : juce::String ("OpenGL is not active");
+        const auto why = state.shaderCode.trim().isEmpty() ? juce::String ("The shader has no code")
+                                                           : juce::String ("OpenGL is not active");
 
-        if (compileResult.getErrorMessage() != why)
-        {
-            const juce::ScopedUnlock ul (lock);
+        if (state.compileResult.getErrorMessage() != why)
             setCompileResult (juce::Result::fail (why));
-        }
 
         return;
     }
 
-    if (dirty)
+    auto compileResult = state.compileResult;
+
+    if (state.dirty)
     {
         updateStatistics (true);
-        const auto r = shader->checkCompilation (g.getInternalContext());
-        dirty = false;
-        const juce::ScopedUnlock ul (lock);
-        setCompileResult (r);
+        compileResult = state.shader->checkCompilation (g.getInternalContext());
+        clearDirtyFlagFor (state.shader.get());
+        setCompileResult (compileResult);
     }
 
     if (!compileResult.wasOk())
@@ -398,25 +442,31 @@ void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float sca
 
     using namespace juce::gl;
 
-    scale = scaleFactor;
-    currentArea = area.toFloat();
-    globalOffset = area.toFloat() * scaleFactor;
+    const auto offsetArea = area.toFloat() * scaleFactor;
+    setGlobalPosition (offsetArea, area.toFloat(), scaleFactor);
+    const auto uniforms =
+        getUniforms (state, area.toFloat(), offsetArea, scaleFactor, juce::Time::getMillisecondCounterHiRes());
 
     GLboolean wasBlending = GL_FALSE;
     GLint oldSource = GL_ONE, oldDestination = GL_ZERO;
 
-    if (blendEnabled)
+    if (state.blendEnabled)
     {
         glGetBooleanv (GL_BLEND, &wasBlending);
         glGetIntegerv (GL_BLEND_SRC_ALPHA, &oldSource);
         glGetIntegerv (GL_BLEND_DST_ALPHA, &oldDestination);
         glEnable (GL_BLEND);
-        glBlendFunc ((GLenum) blendSource, (GLenum) blendDestination);
+        glBlendFunc ((GLenum) state.blendSource, (GLenum) state.blendDestination);
     }
 
-    shader->fillRect (g.getInternalContext(), area);
+    // Only this thread draws with the shader; the scripting thread replaces it rather than
+    // changing it, so its activation function is ours for the frame.
+    state.shader->onShaderActivated = [&uniforms] (juce::OpenGLShaderProgram& program)
+    { setUniforms (program, uniforms); };
+    state.shader->fillRect (g.getInternalContext(), area);
+    state.shader->onShaderActivated = nullptr;
 
-    if (blendEnabled)
+    if (state.blendEnabled)
     {
         glBlendFunc ((GLenum) oldSource, (GLenum) oldDestination);
 
@@ -424,7 +474,7 @@ void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float sca
             glDisable (GL_BLEND);
     }
 
-    if (wantsCachedRender())
+    if (state.cacheEnabled || screenshotPending.load())
     {
         const auto scaled = (area.toFloat() * scaleFactor).toNearestInt();
         juce::Image captured (juce::Image::ARGB, juce::jmax (1, scaled.getWidth()), juce::jmax (1, scaled.getHeight()),
@@ -448,7 +498,6 @@ void ScriptShader::draw (juce::Graphics& g, juce::Rectangle<int> area, float sca
             }
         }
 
-        const juce::ScopedUnlock ul (lock);
         storeCachedImage (captured);
     }
 }

@@ -6,8 +6,10 @@
 // GPU) nothing can be compiled: the replay reports that in the compile result, keeps the code
 // for a later context and draws nothing but a cached render during a screenshot.
 //
-// Threads: setters on the scripting thread, replay on the message (or rendering) thread; the
-// state both sides touch is read and replaced under the object's lock.
+// Threads: setters on the scripting thread, replay on the message (or rendering) thread. The
+// setters replace the shared state under the object's lock; a draw copies what it needs under
+// the same lock (a DrawState) and renders from that copy without holding it, so the scripting
+// thread never waits for a frame and a frame never reads half-replaced state.
 #pragma once
 
 #include "runtime/scripting/ConstScriptingObject.h"
@@ -49,10 +51,43 @@ public:
     void setCompileResult (const juce::Result& r);
 
     using CompileListener = std::function<void (const juce::String& message)>;
-    void addCompileListener (CompileListener l) { compileListeners.push_back (std::move (l)); }
+    void addCompileListener (CompileListener l)
+    {
+        const juce::ScopedLock sl (lock);
+        compileListeners.push_back (std::move (l));
+    }
 
     /** Replays the shader into the graphics (see the file comment for the case without OpenGL). */
     void draw (juce::Graphics& g, juce::Rectangle<int> area, float scaleFactor);
+
+    /** Everything one draw reads, copied at once. */
+    struct DrawState
+    {
+        std::shared_ptr<juce::OpenGLGraphicsContextCustomShader> shader;
+        juce::String compiledCode, shaderCode;
+        juce::NamedValueSet uniformData;
+        double timeOrigin = 0.0;
+        bool dirty = false, blendEnabled = false, cacheEnabled = false, hasStatistics = false;
+        int blendSource = 770, blendDestination = 771;
+        juce::Result compileResult = juce::Result::ok();
+    };
+
+    /** Rendering thread: the copy a draw works from, taken under the lock. */
+    DrawState takeDrawState() const;
+
+    /** One uniform value: a float vector of 1 to 4 elements or a float array, or an int. */
+    struct Uniform
+    {
+        juce::String name;
+        std::vector<float> values;
+        bool isInt = false, isArray = false;
+        int intValue = 0;
+    };
+
+    /** The uniforms a draw of the area sets (the built-in ones first, then the script's), at the
+        given time on the high-resolution millisecond counter. */
+    static std::vector<Uniform> getUniforms (const DrawState& state, juce::Rectangle<float> area,
+                                             juce::Rectangle<float> offsetArea, float scale, double now);
 
     // Screenshots.
     void makeScreenshot (const juce::File&, juce::Rectangle<float>) override {}
@@ -79,10 +114,12 @@ private:
 
     struct FileParser;
 
-    void setUniforms (juce::OpenGLShaderProgram& program);
+    static void setUniforms (juce::OpenGLShaderProgram& program, const std::vector<Uniform>& uniforms);
     void updateStatistics (bool hasContext);
-    bool wantsCachedRender() const;
+    void setGlobalPosition (juce::Rectangle<float> offsetArea, juce::Rectangle<float> area, float newScale);
+    void clearDirtyFlagFor (const juce::OpenGLGraphicsContextCustomShader* compiled);
 
+    // Guards every member below but the atomic flag; held only to copy or replace, never to render.
     juce::CriticalSection lock;
 
     juce::Image cachedImage;
@@ -90,7 +127,7 @@ private:
     juce::String compiledCode, shaderCode, shaderName;
     juce::NamedValueSet uniformData, preprocessorDefinitions;
     juce::var statistics;
-    std::unique_ptr<juce::OpenGLGraphicsContextCustomShader> shader;
+    std::shared_ptr<juce::OpenGLGraphicsContextCustomShader> shader;
     bool dirty = false;
     double timeOrigin = 0.0;
     juce::Rectangle<float> globalOffset, currentArea;

@@ -1,5 +1,6 @@
 #include "scripting/drawing/ScriptedDrawActions.h"
 
+#include "runtime/gui/ImageEffects.h"
 #include "scripting/drawing/StackBlur.h"
 
 namespace vezu::ScriptedDrawActions
@@ -135,23 +136,39 @@ ActionBase* drawShadowFromPath (const juce::Path& p, juce::Colour c, int radius,
                  [=] (juce::Graphics& g) { StackBlur::drawShadow (g, p, c, radius, offset, spread, inner); });
 }
 
+namespace
+{
+// Both blurs are the stack blur; the amount is in logical units, the layer in physical pixels.
+DrawActions::PostActionBase* blur (const char* name, int amount)
+{
+    return new PostEffect (name, { amount },
+                           [amount] (juce::Image& image, float scale)
+                           {
+                               if (amount != 0)
+                                   StackBlur::apply (image, (int) ((float) amount * scale));
+                           });
+}
+} // namespace
+
 DrawActions::PostActionBase* gaussianBlur (int amount)
 {
-    return new PostEffect ("gaussianBlur", { amount },
-                           [amount] (juce::Image& image, float scale)
-                           { StackBlur::apply (image, (int) ((float) amount * scale)); });
+    return blur ("gaussianBlur", amount);
 }
 
 DrawActions::PostActionBase* boxBlur (int amount)
 {
-    return new PostEffect ("boxBlur", { amount },
-                           [amount] (juce::Image& image, float scale)
-                           { StackBlur::applyBox (image, (int) ((float) amount * scale)); });
+    return blur ("boxBlur", amount);
 }
 
 DrawActions::PostActionBase* desaturate()
 {
-    return new PostEffect ("desaturate", {}, [] (juce::Image& image, float) { image.desaturate(); });
+    return new PostEffect ("desaturate", {},
+                           [] (juce::Image& image, float)
+                           {
+                               if (image.isValid())
+                                   ImageEffects::desaturate (
+                                       juce::Image::BitmapData (image, juce::Image::BitmapData::readWrite));
+                           });
 }
 
 ActionBase* drawLine (juce::Line<float> line, float thickness)

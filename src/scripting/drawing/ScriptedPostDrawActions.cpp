@@ -1,5 +1,6 @@
 #include "scripting/drawing/ScriptedPostDrawActions.h"
 
+#include "runtime/gui/ImageEffects.h"
 #include "scripting/drawing/ScriptedDrawActions.h"
 #include "scripting/drawing/StackBlur.h"
 
@@ -15,72 +16,6 @@ namespace vezu::ScriptedPostDrawActions
 
 namespace
 {
-int clampByte (int v)
-{
-    return juce::jlimit (0, 255, v);
-}
-
-/** Calls f (b, g, r, alpha or null) for every pixel of an ARGB or RGB image. */
-template <typename F> void forEachPixel (juce::Image& image, F&& f)
-{
-    if (!image.isValid() || (!image.isARGB() && !image.isRGB()))
-        return;
-
-    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    const bool hasAlpha = image.isARGB();
-
-    for (int y = 0; y < data.height; ++y)
-    {
-        auto* p = data.getLinePointer (y);
-
-        for (int x = 0; x < data.width; ++x, p += data.pixelStride)
-            f (p[0], p[1], p[2], hasAlpha ? p + 3 : nullptr);
-    }
-}
-
-void sharpenOrSoften (juce::Image& image, bool sharpen)
-{
-    if (!image.isValid() || (!image.isARGB() && !image.isRGB()))
-        return;
-
-    const auto source = image.createCopy();
-    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
-    const auto w = in.width, h = in.height;
-
-    auto at = [&] (int x, int y, int channel)
-    { return (int) in.getPixelPointer (juce::jlimit (0, w - 1, x), juce::jlimit (0, h - 1, y))[channel]; };
-
-    for (int y = 0; y < h; ++y)
-    {
-        for (int x = 0; x < w; ++x)
-        {
-            auto* p = out.getPixelPointer (x, y);
-
-            for (int c = 0; c < 3; ++c)
-            {
-                int v = 0;
-
-                if (sharpen)
-                    v = 5 * at (x, y, c) - at (x - 1, y, c) - at (x + 1, y, c) - at (x, y - 1, c) - at (x, y + 1, c);
-                else
-                {
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx)
-                            v += at (x + dx, y + dy, c);
-
-                    v /= 9;
-                }
-
-                p[c] = (juce::uint8) clampByte (v);
-            }
-
-            if (image.isARGB())
-                p[3] = (juce::uint8) at (x, y, 3);
-        }
-    }
-}
-
 juce::Image makeNoise (int w, int h, bool monochromatic)
 {
     juce::Image image (juce::Image::ARGB, w, h, false);
@@ -114,41 +49,15 @@ juce::Image getNoiseMap (int w, int h, bool monochromatic)
 DrawActions::PostActionBase* applyMask (const juce::Path& mask, bool invert)
 {
     const auto b = mask.getBounds();
+    // The mask image is kept from one replay to the next and only cleared when its size holds.
+    auto slots = std::make_shared<ImageEffects::TemporarySlots>();
 
     return new ScriptedDrawActions::PostEffect (
         "applyMask", { juce::Array<juce::var>{ b.getX(), b.getY(), b.getWidth(), b.getHeight() }, invert },
-        [mask, invert] (juce::Image& image, float scale)
+        [mask, invert, slots] (juce::Image& image, float scale)
         {
-            if (!image.isValid())
-                return;
-
-            // The path is in logical units; the layer has the display's pixels.
-            juce::Image m (juce::Image::SingleChannel, image.getWidth(), image.getHeight(), true);
-
-            {
-                juce::Graphics g (m);
-                g.setColour (juce::Colours::white);
-                g.fillPath (mask, juce::AffineTransform::scale (scale));
-            }
-
-            const juce::Image::BitmapData md (m, juce::Image::BitmapData::readOnly);
-            juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-
-            for (int y = 0; y < data.height; ++y)
-            {
-                for (int x = 0; x < data.width; ++x)
-                {
-                    auto f = (float) *md.getPixelPointer (x, y) / 255.0f;
-
-                    if (invert)
-                        f = 1.0f - f;
-
-                    auto* p = data.getPixelPointer (x, y);
-
-                    for (int c = 0; c < data.pixelStride; ++c)
-                        p[c] = (juce::uint8) clampByte ((int) ((float) p[c] * f));
-                }
-            }
+            ImageEffects::PostProcessingTarget target{ *slots, 0, image, scale };
+            ImageEffects::applyMask (target, mask, invert);
         });
 }
 
@@ -157,123 +66,48 @@ DrawActions::PostActionBase* applyHSL (float hue, float saturation, float lightn
     return new ScriptedDrawActions::PostEffect (
         "applyHSL", { hue, saturation, lightness },
         [hue, saturation, lightness] (juce::Image& image, float)
-        {
-            const auto s = saturation > 100.0f ? 100.0f + (saturation - 100.0f) * 3.0f : saturation;
-            const auto k = s * 1024.0f / 100.0f;
-            const auto shift = hue / 360.0f;
-            const auto d0 = (int) (std::abs (lightness) * 255.0f / 100.0f);
-
-            forEachPixel (image,
-                          [&] (juce::uint8& b, juce::uint8& g, juce::uint8& r, juce::uint8* a)
-                          {
-                              const auto l = (b * 7471 + r * 19595 + g * 38470) >> 16;
-                              auto sat = [&] (int c)
-                              { return clampByte ((int) (((float) (c - l) * k + (float) l * 1024.0f)) >> 10); };
-
-                              auto col =
-                                  juce::Colour ((juce::uint8) sat (r), (juce::uint8) sat (g), (juce::uint8) sat (b));
-
-                              if (shift != 0.0f)
-                              {
-                                  auto h = col.getHue() + shift;
-                                  h -= std::floor (h);
-                                  col = juce::Colour (h, col.getSaturation(), col.getBrightness(), 1.0f);
-                              }
-
-                              int nb = col.getBlue(), ng = col.getGreen(), nr = col.getRed();
-
-                              if (lightness != 0.0f)
-                              {
-                                  const auto d = clampByte (a != nullptr ? d0 * *a / 255 : d0);
-
-                                  auto light = [&] (int c) {
-                                      return lightness > 0.0f ? juce::jmin (255, (d * 255 + c * (255 - d)) >> 8)
-                                                              : (c * (255 - d)) >> 8;
-                                  };
-
-                                  nb = light (nb);
-                                  ng = light (ng);
-                                  nr = light (nr);
-
-                                  if (a != nullptr)
-                                      *a = (juce::uint8) clampByte (d + (((256 - (d >> 7) - d) * *a) >> 8));
-                              }
-
-                              b = (juce::uint8) nb;
-                              g = (juce::uint8) ng;
-                              r = (juce::uint8) nr;
-                          });
-        });
+        { ImageEffects::applyHueSaturationLightness (image, hue, saturation, lightness); });
 }
 
 DrawActions::PostActionBase* applyGamma (float gamma)
 {
     return new ScriptedDrawActions::PostEffect (
-        "applyGamma", { gamma },
-        [gamma] (juce::Image& image, float)
-        {
-            juce::uint8 table[256];
-
-            for (int i = 0; i < 256; ++i)
-                table[i] = (juce::uint8) clampByte ((int) (std::pow ((float) i / 255.0f, gamma) * 255.0f + 0.5f));
-
-            forEachPixel (image,
-                          [&] (juce::uint8& b, juce::uint8& g, juce::uint8& r, juce::uint8*)
-                          {
-                              b = table[b];
-                              g = table[g];
-                              r = table[r];
-                          });
-        });
+        "applyGamma", { gamma }, [gamma] (juce::Image& image, float) { ImageEffects::applyGamma (image, gamma); });
 }
 
 DrawActions::PostActionBase* applyGradientMap (juce::Colour dark, juce::Colour bright)
 {
     return new ScriptedDrawActions::PostEffect (
         "applyGradientMap", { (juce::int64) dark.getARGB(), (juce::int64) bright.getARGB() },
-        [dark, bright] (juce::Image& image, float)
-        {
-            const juce::ColourGradient gradient (dark, 0.0f, 0.0f, bright, 1.0f, 0.0f, false);
-
-            forEachPixel (image,
-                          [&] (juce::uint8& b, juce::uint8& g, juce::uint8& r, juce::uint8*)
-                          {
-                              const auto sum = clampByte ((int) (r * 0.3f + 0.5f)) +
-                                               clampByte ((int) (g * 0.59f + 0.5f)) +
-                                               clampByte ((int) (b * 0.11f + 0.5f));
-                              const auto c = gradient.getColourAtPosition ((double) sum / 256.0);
-                              b = c.getBlue();
-                              g = c.getGreen();
-                              r = c.getRed();
-                          });
-        });
+        [dark, bright] (juce::Image& image, float) { ImageEffects::applyGradientMap (image, dark, bright); });
 }
 
 DrawActions::PostActionBase* applySharpness (int steps)
 {
-    return new ScriptedDrawActions::PostEffect ("applySharpness", { steps },
-                                                [steps] (juce::Image& image, float)
-                                                {
-                                                    for (int i = 0; i < std::abs (steps); ++i)
-                                                        sharpenOrSoften (image, steps > 0);
-                                                });
+    return new ScriptedDrawActions::PostEffect (
+        "applySharpness", { steps },
+        [steps] (juce::Image& image, float)
+        {
+            // The passes make new images; the layer (and whoever holds it) keeps its own, so the
+            // result goes back into its pixels.
+            auto result = image;
+            ImageEffects::applySharpness (result, steps);
+
+            if (result == image)
+                return;
+
+            const juce::Image::BitmapData from (result, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < to.height; ++y)
+                memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (to.width * to.pixelStride));
+        });
 }
 
 DrawActions::PostActionBase* applySepia()
 {
-    return new ScriptedDrawActions::PostEffect (
-        "applySepia", {},
-        [] (juce::Image& image, float)
-        {
-            forEachPixel (image,
-                          [] (juce::uint8& b, juce::uint8& g, juce::uint8& r, juce::uint8*)
-                          {
-                              const float R = r, G = g, B = b;
-                              r = (juce::uint8) clampByte ((int) (0.393f * R + 0.769f * G + 0.189f * B));
-                              g = (juce::uint8) clampByte ((int) (0.349f * R + 0.686f * G + 0.168f * B));
-                              b = (juce::uint8) clampByte ((int) (0.272f * R + 0.534f * G + 0.131f * B));
-                          });
-        });
+    return new ScriptedDrawActions::PostEffect ("applySepia", {},
+                                                [] (juce::Image& image, float) { ImageEffects::applySepia (image); });
 }
 
 DrawActions::PostActionBase* applyVignette (float amount, float radius, float falloff)

@@ -1,73 +1,186 @@
 #include "scripting/drawing/StackBlur.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace vezu::StackBlur
 {
 
 namespace
 {
-// One running-sum box pass over a line of n values with the given stride, per channel.
-void boxLine (juce::uint8* start, int n, int stride, int channels, int radius, std::vector<int>& scratch)
+constexpr int tableSize = 255;
+
+// The divisor (r + 1)^2 as a multiply and a shift: the smallest shift that puts 2^shift / divisor
+// above 256, and the multiplier rounded up, so that 255 (r + 1)^2 times it still fits 32 bits.
+struct Tables
 {
-    if (n <= 1 || radius <= 0)
-        return;
+    juce::uint16 multiplier[tableSize] = {};
+    juce::uint8 shift[tableSize] = {};
 
-    scratch.resize ((size_t) (n * channels));
-    const auto window = 2 * radius + 1;
-
-    for (int c = 0; c < channels; ++c)
+    constexpr Tables()
     {
-        auto at = [&] (int i) { return (int) start[juce::jlimit (0, n - 1, i) * stride + c]; };
-        int sum = 0;
-
-        for (int i = -radius; i <= radius; ++i)
-            sum += at (i);
-
-        for (int i = 0; i < n; ++i)
+        for (int r = 0; r < tableSize; ++r)
         {
-            scratch[(size_t) (i * channels + c)] = sum / window;
-            sum += at (i + radius + 1) - at (i - radius);
+            const auto divisor = (juce::uint64) (r + 1) * (juce::uint64) (r + 1);
+            int s = 0;
+
+            while (((juce::uint64) 1 << s) <= 256 * divisor)
+                ++s;
+
+            shift[r] = (juce::uint8) s;
+            multiplier[r] = (juce::uint16) ((((juce::uint64) 1 << s) + divisor - 1) / divisor);
+        }
+    }
+};
+
+constexpr Tables tables;
+
+int clampRadius (int radius) noexcept
+{
+    const auto r = (unsigned int) radius;
+    return r < 2u ? 2 : (r > 254u ? 254 : (int) r);
+}
+
+// One line of n values (C bytes each, step bytes apart), blurred in place. The stack holds the
+// 2r + 1 values under the kernel; sumIn and sumOut the halves that rise and fall next.
+template <int C> void blurLine (juce::uint8* p, int n, int step, int r, juce::uint8* stack) noexcept
+{
+    const auto div = 2 * r + 1;
+    const juce::uint64 mul = tables.multiplier[r];
+    const int shr = tables.shift[r];
+    juce::uint32 sum[C] = {}, sumIn[C] = {}, sumOut[C] = {};
+    auto value = [&] (int i) { return p + (size_t) i * (size_t) step; };
+
+    for (int i = 0; i <= r; ++i)
+        for (int k = 0; k < C; ++k)
+        {
+            stack[i * C + k] = p[k];
+            sum[k] += p[k] * (juce::uint32) (i + 1);
+            sumOut[k] += p[k];
+        }
+
+    for (int i = 1; i <= r; ++i)
+    {
+        const auto* q = value (std::min (i, n - 1));
+
+        for (int k = 0; k < C; ++k)
+        {
+            stack[(r + i) * C + k] = q[k];
+            sum[k] += q[k] * (juce::uint32) (r + 1 - i);
+            sumIn[k] += q[k];
         }
     }
 
-    for (int i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c)
-            start[i * stride + c] = (juce::uint8) scratch[(size_t) (i * channels + c)];
+    int sp = r;
+    int xp = std::min (r, n - 1);
+
+    for (int x = 0; x < n; ++x)
+    {
+        auto* out = value (x);
+
+        for (int k = 0; k < C; ++k)
+        {
+            out[k] = (juce::uint8) (((juce::uint64) sum[k] * mul) >> shr);
+            sum[k] -= sumOut[k];
+        }
+
+        auto s = sp + r + 1;
+
+        if (s >= div)
+            s -= div;
+
+        auto* slot = stack + s * C;
+
+        for (int k = 0; k < C; ++k)
+            sumOut[k] -= slot[k];
+
+        if (xp < n - 1)
+            ++xp;
+
+        const auto* in = value (xp);
+
+        for (int k = 0; k < C; ++k)
+        {
+            slot[k] = in[k];
+            sumIn[k] += in[k];
+            sum[k] += sumIn[k];
+        }
+
+        if (++sp >= div)
+            sp = 0;
+
+        const auto* top = stack + sp * C;
+
+        for (int k = 0; k < C; ++k)
+        {
+            sumOut[k] += top[k];
+            sumIn[k] -= top[k];
+        }
+    }
 }
 
-void boxPass (juce::Image& image, int radius)
+template <int C> void blur (const juce::Image::BitmapData& data, int radius)
 {
-    if (radius <= 0 || !image.isValid())
+    if (data.width <= 0 || data.height <= 0 || data.pixelStride < C)
         return;
 
-    const juce::Image::BitmapData d (image, juce::Image::BitmapData::readWrite);
-    const auto channels = d.pixelStride;
-    std::vector<int> scratch;
+    const auto r = clampRadius (radius);
+    juce::HeapBlock<juce::uint8> stack ((size_t) ((2 * r + 1) * C));
 
-    for (int y = 0; y < d.height; ++y)
-        boxLine (d.getLinePointer (y), d.width, d.pixelStride, channels, radius, scratch);
+    for (int y = 0; y < data.height; ++y)
+        blurLine<C> (data.getLinePointer (y), data.width, data.pixelStride, r, stack);
 
-    for (int x = 0; x < d.width; ++x)
-        boxLine (d.getPixelPointer (x, 0), d.height, d.lineStride, channels, radius, scratch);
+    for (int x = 0; x < data.width; ++x)
+        blurLine<C> (data.getPixelPointer (x, 0), data.height, data.lineStride, r, stack);
 }
 } // namespace
 
-void applyBox (juce::Image& image, int radius)
+juce::uint16 getMultiplier (int radius) noexcept
 {
-    boxPass (image, radius);
+    return tables.multiplier[juce::jlimit (0, tableSize - 1, radius)];
+}
+
+juce::uint8 getShift (int radius) noexcept
+{
+    return tables.shift[juce::jlimit (0, tableSize - 1, radius)];
+}
+
+void blurARGB (const juce::Image::BitmapData& data, int radius)
+{
+    blur<4> (data, radius);
+}
+
+void blurRGB (const juce::Image::BitmapData& data, int radius)
+{
+    blur<3> (data, radius);
+}
+
+void blurSingleChannel (const juce::Image::BitmapData& data, int radius)
+{
+    blur<1> (data, radius);
 }
 
 void apply (juce::Image& image, int radius)
 {
-    // A triangle of radius r is two boxes of radius r / 2.
-    const auto half = juce::jmax (1, radius / 2);
-
-    if (radius <= 0)
+    if (!image.isValid())
         return;
 
-    boxPass (image, half);
-    boxPass (image, radius - half > 0 ? radius - half : half);
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+
+    switch (image.getFormat())
+    {
+    case juce::Image::ARGB:
+        blurARGB (data, radius);
+        break;
+    case juce::Image::RGB:
+        blurRGB (data, radius);
+        break;
+    case juce::Image::SingleChannel:
+        blurSingleChannel (data, radius);
+        break;
+    case juce::Image::UnknownFormat:
+    default:
+        break;
+    }
 }
 
 void drawShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius, juce::Point<int> offset,
@@ -102,7 +215,8 @@ void drawShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour,
                 *d.getPixelPointer (x, y) = (juce::uint8) (255 - *d.getPixelPointer (x, y));
     }
 
-    apply (mask, radius);
+    if (radius > 0)
+        apply (mask, radius);
 
     const juce::Graphics::ScopedSaveState save (g);
 

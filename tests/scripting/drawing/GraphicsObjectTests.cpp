@@ -229,7 +229,10 @@ TEST_F (Recording, PostEffectsChangeTheLayersPixels)
            Case{ "g.applyGamma(1);", 0xFF336699, 0xFF336699 }, Case{ "g.applySepia();", 0xFFFFFFFF, 0xFFFFFFEE },
            Case{ "g.applyGradientMap(0xFF000000, 0xFFFFFFFF);", 0xFFFFFFFF, 0xFFFDFDFD },
            Case{ "g.applySharpness(-1);", 0xFF808080, 0xFF808080 },
-           Case{ "g.applyVignette(1, 1, 1);", 0xFF123456, 0xFF123456 } })
+           Case{ "g.applyVignette(1, 1, 1);", 0xFF123456, 0xFF123456 },
+           // The soften pass makes a new image; the layer shows its pixels: (255 + 8 x 128) / 9.
+           Case{ "g.setColour(0xFFFFFFFF); g.fillRect([5, 5, 1, 1]); g.applySharpness(-1);", 0xFF808080, 0xFF8E8E8E },
+           Case{ "g.desaturate();", 0xFFFF0000, 0xFF555555 } })
     {
         record ("g.beginLayer(false); g.fillAll(" + juce::String ((juce::int64) c.fill) + "); " + c.effect +
                 " g.endLayer();");
@@ -237,6 +240,25 @@ TEST_F (Recording, PostEffectsChangeTheLayersPixels)
         const auto image = p->getDrawActionHandler()->drawToImage (10, 10);
         EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), c.expected) << c.effect;
     }
+
+    // Blurs of amount 1 and 2 are both the stack blur of radius 2.
+    std::vector<juce::Image> blurred;
+
+    for (const auto* amount : { "1", "2" })
+    {
+        record (
+            juce::String ("g.beginLayer(false); g.setColour(0xFFFFFFFF); g.fillRect([4, 4, 2, 2]); g.gaussianBlur(") +
+            amount + "); g.endLayer();");
+        auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
+        blurred.push_back (p->getDrawActionHandler()->drawToImage (10, 10));
+    }
+
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ (blurred[0].getPixelAt (x, y), blurred[1].getPixelAt (x, y)) << x << " " << y;
+
+    EXPECT_LT (blurred[0].getPixelAt (4, 4).getAlpha(), 255);
+    EXPECT_GT (blurred[0].getPixelAt (2, 4).getAlpha(), 0);
 
     // A mask keeps the layer inside the path (outside it when inverted), at every pixel scale.
     for (const auto* invert : { "false", "true" })

@@ -6,6 +6,9 @@
 #include "scripting/drawing/ScriptShader.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
+#include <atomic>
+#include <thread>
+
 namespace vezu::test
 {
 namespace
@@ -170,6 +173,88 @@ TEST_F (Shaders, AScreenshotWaitsOnlyForACompiledCachingShaderAndKeepsItsRender)
     ScriptShader::setScreenshotMode (true);
     EXPECT_FALSE (shader->getCachedImageForDrawing().isValid());
     ScriptShader::setScreenshotMode (false);
+}
+
+TEST_F (Shaders, ARenderThreadDrawsFromACopyWhileTheScriptReplacesTheShader)
+{
+    module.getScriptEngine()->registerNativeObject ("S", shader.get());
+    std::atomic<int> results{ 0 };
+    shader->addCompileListener ([&] (const juce::String&) { ++results; });
+    shader->compileRawCode ("// 0");
+
+    std::atomic<bool> stop{ false };
+    std::atomic<int> frames{ 0 }, torn{ 0 };
+
+    // Stands in for the OpenGL thread: each frame copies the state once and reads only the copy.
+    std::thread render (
+        [&]
+        {
+            juce::Image target (juce::Image::ARGB, 16, 16, true, juce::SoftwareImageType());
+            juce::Graphics g (target);
+
+            while (!stop.load() || frames.load() < 20)
+            {
+                const auto state = shader->takeDrawState();
+                const auto uniforms = ScriptShader::getUniforms (state, { 0, 0, 16, 16 }, { 0, 0, 32, 32 }, 2.0f,
+                                                                 juce::Time::getMillisecondCounterHiRes());
+
+                if (state.shader == nullptr || !state.compiledCode.endsWith (state.shaderCode) ||
+                    !state.compiledCode.contains (ScriptShader::getHeader()) || uniforms.size() < 4 ||
+                    uniforms[0].name != "iTime")
+                    ++torn;
+
+                shader->draw (g, { 0, 0, 16, 16 }, 2.0f);
+                ++frames;
+            }
+        });
+
+    for (int i = 1; i <= 200; ++i)
+    {
+        shader->compileRawCode ("// " + juce::String (i));
+        eval ("S.setUniformData(\"u\", [1, 2, 3, " + juce::String (i) + "])");
+        eval ("S.setBlendFunc(" + juce::String (i % 2 == 0 ? "true" : "false") + ", S.GL_ONE, S.GL_ZERO)");
+        eval ("S.setPreprocessor(\"N\", " + juce::String (i) + ")");
+        eval ("S.setEnableCachedBuffer(true)");
+    }
+
+    stop = true;
+    render.join();
+
+    EXPECT_EQ (torn.load(), 0);
+    EXPECT_GT (results.load(), 0) << "the frames reported their compile results";
+
+    // The last copy holds what the script set last, the script's uniform after the built-ins.
+    const auto state = shader->takeDrawState();
+    EXPECT_TRUE (state.compiledCode.startsWith ("#define N 200\n"));
+    EXPECT_TRUE (state.compiledCode.endsWith ("// 200"));
+    EXPECT_TRUE (state.blendEnabled);
+    EXPECT_TRUE (state.cacheEnabled);
+
+    const auto uniforms =
+        ScriptShader::getUniforms (state, { 5, 5, 10, 20 }, { 20, 20, 20, 40 }, 2.0f, state.timeOrigin);
+    ASSERT_EQ (uniforms.size(), 5u);
+    EXPECT_EQ (uniforms[0].values, std::vector<float> ({ 0.0f })) << "iTime restarts with each code change";
+    EXPECT_EQ (uniforms[1].values, std::vector<float> ({ 10.0f, 10.0f }));
+    EXPECT_EQ (uniforms[2].values, std::vector<float> ({ 10.0f, 20.0f, 1.0f }));
+    EXPECT_EQ (uniforms[4].name, "u");
+    EXPECT_EQ (uniforms[4].values, std::vector<float> ({ 1.0f, 2.0f, 3.0f, 200.0f }));
+}
+
+TEST_F (Shaders, UniformsOfTheScriptSetOnlyTheKindsAProgramTakes)
+{
+    module.getScriptEngine()->registerNativeObject ("S", shader.get());
+    eval ("S.setUniformData(\"vec\", [1, 2])");
+    eval ("S.setUniformData(\"long\", [1, 2, 3, 4, 5])");
+    eval ("S.setUniformData(\"text\", \"x\")");
+    eval ("S.setUniformData(\"f\", 0.5)");
+    eval ("S.setUniformData(\"i\", 3)");
+
+    std::vector<juce::String> names;
+
+    for (const auto& u : ScriptShader::getUniforms (shader->takeDrawState(), {}, {}, 1.0f, 0.0))
+        names.push_back (u.name);
+
+    EXPECT_EQ (names, (std::vector<juce::String>{ "iTime", "uOffset", "iResolution", "uScale", "vec", "f", "i" }));
 }
 
 } // namespace vezu::test
