@@ -6,6 +6,7 @@
 #include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/content/ScriptImage.h"
 #include "scripting/content/ScriptSlider.h"
+#include "scripting/content/ScriptedViewport.h"
 #include "scripting/content/TextInputData.h"
 
 #include "engine/MainController.h"
@@ -58,7 +59,7 @@ Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
         { "ScriptImage", &create<ScriptImage> },
 
         { "ScriptTable", &create<ScriptTable> },
-        { "ScriptedViewport", nullptr },
+        { "ScriptedViewport", &create<ScriptedViewport> },
 
         { "ScriptPanel", &create<ScriptPanel> },
 

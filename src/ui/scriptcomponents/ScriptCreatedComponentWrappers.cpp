@@ -40,6 +40,8 @@ std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& c
         return std::make_unique<PanelWrapper> (content, index);
     if (type == "ScriptFloatingTile")
         return std::make_unique<FloatingTileWrapper> (content, index);
+    if (type == "ScriptedViewport")
+        return std::make_unique<ViewportWrapper> (content, index);
 
     return std::make_unique<PlaceholderWrapper> (content, index);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scripting/content/ScriptPanel.h"
+#include "scripting/content/ScriptTableListModel.h"
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
 #include "ui/widgets/DiVivada.h"
@@ -15,6 +16,11 @@ namespace vezu
 {
 
 class FilmstripLookAndFeel;
+
+/** The content a plain script viewport scrolls over: it only takes up the area. */
+class DummyComponent : public juce::Component
+{
+};
 
 namespace ScriptCreatedComponentWrappers
 {
@@ -231,6 +237,92 @@ private:
     void updatePopupMenu();
 
     bool interactive = false;
+};
+
+/** A scripted viewport on screen, in the mode it had when the wrapper was made: a table driven by
+    the component's table model, a list of its "items", or a plain viewport over a large empty
+    area. The scroll position goes both ways: the script's requests scroll, and what the user
+    scrolls is written back into "viewPositionX" and "viewPositionY". */
+class ViewportWrapper final : public ScriptCreatedComponentWrapper, public juce::ScrollBar::Listener
+{
+public:
+    enum Mode
+    {
+        List = 0,
+        Table,
+        Plain
+    };
+
+    class ColumnListBoxModel;
+
+    ViewportWrapper (ScriptContentComponent& content, int index);
+    ~ViewportWrapper() override;
+
+    void updateComponent (int propertyIndex, const juce::var& newValue) override;
+    void updateComponent() override;
+
+    /** A number selects that row of a list or table; arrays (table cells) change nothing. */
+    void updateValue (const juce::var& newValue) override;
+
+    void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
+
+    int getMode() const noexcept { return mode; }
+
+    /** The viewport whose scroll bars the wrapper follows (the list's or table's own). */
+    juce::Viewport* getViewport() const { return viewport.getComponent(); }
+    juce::ListBox* getListBox() const { return dynamic_cast<juce::ListBox*> (getComponent()); }
+    juce::TableListBox* getTable() const { return dynamic_cast<juce::TableListBox*> (getComponent()); }
+    ColumnListBoxModel* getListModel() const noexcept { return listModel.get(); }
+
+    /** Scrolls proportionally (0 ... 1 each way). */
+    void setViewPosition (double x, double y);
+    void refreshTable (int rowIndex);
+    void repaintColumn (int columnId);
+
+private:
+    void updateFont();
+    void updateColours();
+    void updateItems();
+    void selectRowOfValue (const juce::var& value);
+
+    int mode = Plain;
+    ScriptTableListModel::Ptr tableModel;
+    juce::Component::SafePointer<juce::Viewport> viewport;
+    std::unique_ptr<ColumnListBoxModel> listModel;
+    std::unique_ptr<juce::LookAndFeel> ownLookAndFeel;
+    bool writesPosition = false;
+};
+
+class ViewportWrapper::ColumnListBoxModel : public juce::ListBoxModel, public juce::MouseListener
+{
+public:
+    explicit ColumnListBoxModel (ViewportWrapper& owner) : wrapper (owner) {}
+
+    int getNumRows() override { return items.size(); }
+    void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
+    juce::Component* refreshComponentForRow (int rowNumber, bool isRowSelected, juce::Component* existing) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    void returnKeyPressed (int lastRowSelected) override;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    int getHoverRow() const noexcept { return hoverRow; }
+
+    int lastHoverRow = -1, hoverRow = -1;
+    juce::Justification justification{ juce::Justification::centredLeft };
+    juce::Colour rowColour{ 0u }, selectedRowColour{ 0u }, selectionOutlineColour{ 0u }, textColour{ 0u };
+    juce::Font font{ 14.0f };
+    juce::StringArray items;
+
+private:
+    struct Repainter;
+
+    void select (int row);
+    void repaintRow (int row);
+
+    ViewportWrapper& wrapper;
 };
 
 /** Stands for the types whose widgets are not built yet: a component that only takes the
