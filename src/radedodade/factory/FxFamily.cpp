@@ -3,6 +3,7 @@
 #include "radedodade/core/InterpretedNode.h"
 #include "radedodade/factory/IllegalPoly.h"
 #include "radedodade/nodes/fx/FxNodes.h"
+#include "radedodade/nodes/fx/PitchShift.h"
 
 namespace radedodade::fx
 {
@@ -15,7 +16,8 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
                  InterpretedNode::createNode<sampleandhold<1>>);
     addPolyPair ("bitcrush", InterpretedNode::createNode<bitcrush<256>>, InterpretedNode::createNode<bitcrush<1>>);
     addPolyPair ("haas", InterpretedNode::createNode<haas<256>>, InterpretedNode::createNode<haas<1>>);
-    addPolyPair ("pitch_shift", createNothing, createNothing);
+    addPolyPair ("pitch_shift", InterpretedNode::createNode<pitch_shift<256>>,
+                 InterpretedNode::createNode<pitch_shift<1>>);
     addPolyPair ("phase_delay", InterpretedNode::createNode<phase_delay<256>>,
                  InterpretedNode::createNode<phase_delay<1>>);
 }

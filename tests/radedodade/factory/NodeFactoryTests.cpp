@@ -149,7 +149,7 @@ TEST_F (NodeFactoryTest, PathsReachTheirVariantOrNothing)
         { ".gain", false, false, false, nullptr },
         { "core.gain.x", false, false, false, nullptr },
         { "nofamily.gain", false, false, false, nullptr },
-        { "fx.pitch_shift", true, false, false, nullptr },       // registered, no class yet
+        { "fx.pitch_shift", true, true, true, nullptr },
         { "envelope.flex_ahdsr", false, false, false, nullptr }, // registered, no class
         { "core.faust", false, true, false, nullptr },           // a placeholder, refused at prepare
     };

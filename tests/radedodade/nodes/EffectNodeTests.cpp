@@ -7,6 +7,7 @@
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/nodes/fx/FxNodes.h"
+#include "radedodade/nodes/fx/PitchShift.h"
 #include "radedodade/nodes/jdsp/JdspNodes.h"
 #include "support/radedodade/TestNodes.h"
 
@@ -142,6 +143,23 @@ float ramp (int, int i)
 float impulse (int, int i)
 {
     return i == 0 ? 1.0f : 0.0f;
+}
+
+float sine441 (int, int i)
+{
+    return std::sin (2.0f * juce::MathConstants<float>::pi * 441.0f * (float) i / 44100.0f);
+}
+
+/** Upward zero crossings after the first skip samples. */
+int risingZeroCrossings (const std::vector<float>& x, size_t skip)
+{
+    int n = 0;
+
+    for (size_t i = skip + 1; i < x.size(); ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+            ++n;
+
+    return n;
 }
 
 /** The index of the first sample above the limit (in magnitude), or -1. */
@@ -329,6 +347,58 @@ TEST_F (EffectNodeTest, EachNodeVoiceCountChannelCountAndSettingGivesItsOutput)
           },
           48000.0 },
 
+        { "pitch_shift FreqRatio 1 is the stretcher over the input one sample late",
+          "fx.pitch_shift",
+          false,
+          2,
+          { { "FreqRatio", 1.0 } },
+          sine441,
+          4096,
+          64,
+          [] (const Channels& in, const Channels& out)
+          {
+              vezu::TimeStretcher reference;
+              reference.configure (2, 44100.0);
+              Channels expected (2, std::vector<float> (in[0].size()));
+              std::vector<float> late[2] = { std::vector<float> (64), std::vector<float> (64) };
+
+              for (size_t start = 0; start < in[0].size(); start += 64)
+              {
+                  for (size_t c = 0; c < 2; ++c)
+                      for (size_t i = 0; i < 64; ++i)
+                          late[c][i] = start + i > 0 ? in[c][start + i - 1] : 0.0f;
+
+                  const float* inputs[2] = { late[0].data(), late[1].data() };
+                  float* outputs[2] = { expected[0].data() + start, expected[1].data() + start };
+                  reference.process (inputs, 64, outputs, 64);
+              }
+
+              EXPECT_EQ (out, expected);
+          } },
+        { "pitch_shift FreqRatio 2 doubles the pitch of one channel",
+          "fx.pitch_shift",
+          false,
+          1,
+          { { "FreqRatio", 2.0 } },
+          sine441,
+          44100,
+          64,
+          [] (const Channels&, const Channels& out) { EXPECT_NEAR (risingZeroCrossings (out[0], 22050), 441, 12); } },
+        { "pitch_shift FreqRatio 0.5 halves it in a poly network",
+          "fx.pitch_shift",
+          true,
+          2,
+          { { "FreqRatio", 0.5 } },
+          sine441,
+          44100,
+          100,
+          [] (const Channels&, const Channels& out)
+          {
+              EXPECT_NEAR (risingZeroCrossings (out[0], 22050), 110, 4);
+              EXPECT_EQ (out[0], out[1]);
+          } },
+        { "pitch_shift passes frames", "fx.pitch_shift", false, 2, { { "FreqRatio", 2.0 } }, ramp, 64, 1, unchanged },
+
         { "reverb outputs only the wet signal",
           "fx.reverb",
           false,
@@ -503,6 +573,7 @@ TEST_F (EffectNodeTest, ParametersDescriptionsAndPolyPlaceholders)
         { "fx.bitcrush", "BitDepth,Mode", "A bitcrusher effect node", false },
         { "fx.haas", "Position", "A Haas effect (simulate stereo position using delay)", false },
         { "fx.phase_delay", "Frequency", "A phase delay for comb filtering", false },
+        { "fx.pitch_shift", "FreqRatio", "A pitch shifting node using the signalsmith timestretcher", false },
         { "jdsp.jdelay", "Limit,DelayTime",
           "A linear interpolating delay line with low computational cost and a low-pass filtering effect.", false },
         { "jdsp.jpanner", "Pan,Rule", "", false },
@@ -588,7 +659,7 @@ TEST_F (EffectNodeTest, NodesPreparedWithoutBlocksOrChannelsPassTheAudio)
 {
     // Specs a network gives nodes it never runs: nothing may touch unprepared JUCE processors.
     for (auto* path : { "jdsp.jdelay", "jdsp.jdelay_thiran", "jdsp.jpanner", "jdsp.jchorus", "jdsp.jcompressor",
-                        "jdsp.jlinkwitzriley", "fx.reverb" })
+                        "jdsp.jlinkwitzriley", "fx.reverb", "fx.pitch_shift" })
     {
         SCOPED_TRACE (path);
         auto node = build (false, path);
@@ -603,6 +674,58 @@ TEST_F (EffectNodeTest, NodesPreparedWithoutBlocksOrChannelsPassTheAudio)
             EXPECT_EQ (audio, before);
         }
     }
+}
+
+TEST_F (EffectNodeTest, PitchShiftReadsOneSampleBehindAndAppliesItsRatioOncePrepared)
+{
+    using Shift = fx::pitch_shift<1>;
+
+    struct Case
+    {
+        int n;
+        double ratio, position;
+        int count;
+        double nextPosition;
+    };
+
+    const float x[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+
+    for (const auto& c : { Case{ 8, 1.0, 0.0, 8, 0.0 }, Case{ 8, 2.0, 0.0, 4, 0.0 }, Case{ 7, 2.0, 0.0, 4, 1.0 },
+                           Case{ 8, 0.5, 0.5, 15, 0.0 }, Case{ 8, 0.25, 0.0, 32, 0.0 }, Case{ 2, 4.0, 3.0, 0, 1.0 } })
+    {
+        SCOPED_TRACE (juce::String (c.n) + " at " + juce::String (c.ratio) + " from " + juce::String (c.position));
+        std::vector<float> out ((size_t) c.n * 4 + 1, -100.0f);
+        const int m = Shift::resample (x, c.n, c.ratio, c.position, 0.5f, out.data());
+        EXPECT_EQ (m, c.count);
+        EXPECT_DOUBLE_EQ (c.position + m * c.ratio - c.n, c.nextPosition);
+
+        for (int i = 0; i < m; ++i)
+        {
+            // The value at position p - 1, the sample before the block being 0.5.
+            const double p = c.position + i * c.ratio - 1.0;
+            const float expected = p < 0.0 ? 0.5f + (float) (p + 1.0) * (x[0] - 0.5f)
+                                           : x[(int) p] + (float) (p - std::floor (p)) * (x[(int) p + 1] - x[(int) p]);
+            EXPECT_FLOAT_EQ (out[(size_t) i], expected) << i;
+        }
+
+        EXPECT_EQ (out[(size_t) m], -100.0f) << "nothing written past the count";
+    }
+
+    auto node = build (false, "fx.pitch_shift");
+    auto& shift = objectOf<Shift> (*node);
+    setParameters (*node, { { "FreqRatio", 3.0 } });
+    EXPECT_EQ (shift.getState (0).ratio.load(), 1.0) << "kept until prepared";
+    node->prepare ({ 44100.0, 64, 2, nullptr });
+    EXPECT_EQ (shift.getState (0).ratio.load(), 3.0);
+
+    for (const double ignored : { 0.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        shift.setFreqRatio (ignored);
+        EXPECT_EQ (shift.getState (0).ratio.load(), 3.0);
+    }
+
+    shift.setFreqRatio (10.0);
+    EXPECT_EQ (shift.getState (0).ratio.load(), 4.0);
 }
 
 TEST (BitcrushCurve, QuantisesPointsInPlace)

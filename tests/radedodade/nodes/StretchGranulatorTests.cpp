@@ -182,6 +182,46 @@ TEST (TimeStretcherEngine, ResamplesIntoTheOutputAndPrefillsItsLatency)
     EXPECT_EQ (stretcher.prefill (in, 10, 1.0), 10); // no more than there is
 }
 
+TEST (TimeStretcherEngine, AResetStretcherSoundsLikeAFreshOne)
+{
+    // A short history (partly written) and one that has wrapped round: after the reset both
+    // give what a stretcher that never sounded gives.
+    const auto noise = sine (1234.5, 48000.0, 96000);
+    const auto signal = sine (441.0, 48000.0, 8192 + 80);
+
+    // Blocks of 64 output samples from 80 input samples (a stretch), so the heads jump.
+    auto run = [&] (vezu::TimeStretcher& s)
+    {
+        std::vector<float> out (8192);
+        float* o[1] = { out.data() };
+
+        for (size_t start = 0; start < out.size(); start += 64)
+        {
+            const float* in[1] = { signal.data() + start };
+            float* block[1] = { o[0] + start };
+            s.process (in, 80, block, 64);
+        }
+
+        return out;
+    };
+
+    vezu::TimeStretcher fresh;
+    fresh.configure (1, 48000.0);
+    const auto expected = run (fresh);
+
+    for (const int used : { 4800, 96000 })
+    {
+        vezu::TimeStretcher s;
+        s.configure (1, 48000.0);
+        std::vector<float> scratch ((size_t) used);
+        const float* in[1] = { noise.data() };
+        float* out[1] = { scratch.data() };
+        s.process (in, used, out, used);
+        s.reset();
+        EXPECT_EQ (run (s), expected) << used;
+    }
+}
+
 //==============================================================================
 TEST (StretchPlayerNode, TempoSyncerSnapsToQuartersAndFollowsTheHost)
 {

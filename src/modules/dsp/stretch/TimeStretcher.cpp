@@ -71,8 +71,12 @@ void overlap_stretcher::configure (int newNumChannels, double sampleRate)
 
 void overlap_stretcher::reset()
 {
+    // Only what was written since the last reset can hold data: a voice that never sounded
+    // (one of many kept per voice) costs nothing to reset on the audio thread.
+    const auto used = (std::ptrdiff_t) juce::jmin<juce::int64> (numWritten, (juce::int64) historyLength);
+
     for (auto& h : history)
-        std::fill (h.begin(), h.end(), 0.0f);
+        std::fill (h.begin(), h.begin() + used, 0.0f);
 
     numWritten = 0;
     centre = 0.0;
