@@ -172,6 +172,9 @@ struct VezuJavascriptEngine::RootObject::FunctionCall : public Expression
     juce::OwnedArray<Expression> arguments;
 
 private:
+    /** True when evaluating the arguments cannot change any stored value. */
+    bool argumentsArePure() const;
+
     Expression* classifiedObject = nullptr; // the object memberObject was found for
     DotOperator* memberObject = nullptr;    // object as a member access, or null
     Scope::BuiltinMethodHints builtinHints; // where a text's or array's method was found last

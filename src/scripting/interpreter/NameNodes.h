@@ -17,13 +17,12 @@ struct VezuJavascriptEngine::RootObject::NameHints
 {
     std::atomic<int> root{ 0 };
 
-    /** Where the name was found last in the innermost scope: the object, its property storage
-        and the position there. All three are known before the scope is read, so checking them
-        costs one load where a search follows three pointers in turn. The check reads only the
-        live scope object, so a stale or torn hint only costs the search. */
-    std::atomic<juce::DynamicObject*> innerObject{ nullptr };
-    std::atomic<const juce::NamedValueSet::NamedValue*> innerStorage{ nullptr };
-    std::atomic<int> innerIndex{ 0 };
+    /** The position where the name was found last in the innermost scope. Only the position
+        is kept, not the object: the calls of one function (a recursion, a callback handed
+        around) each have a scope object of their own, and hold their parameters and locals at
+        the same positions. The check reads only the live scope object, so a stale hint only
+        costs the search. */
+    std::atomic<int> innerIndex{ -1 };
 };
 
 /** A bare name the parser could not bind; looked up through the scope chain at run time. */
@@ -53,16 +52,16 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expressi
         there; null means only that a search is needed. Inline for the operators' operands. */
     juce::var* findWhereLastFound (const Scope& scope) const noexcept
     {
+        const auto index = hints.innerIndex.load (std::memory_order_relaxed);
         auto* inner = scope.scope;
 
-        if (inner == nullptr || inner != hints.innerObject.load (std::memory_order_relaxed))
+        if (index < 0 || inner == nullptr)
             return nullptr;
 
         const auto& properties = inner->getProperties();
-        const auto* storage = hints.innerStorage.load (std::memory_order_relaxed);
-        const auto index = hints.innerIndex.load (std::memory_order_relaxed);
+        const auto* storage = properties.begin();
 
-        if (properties.begin() == storage && index < numProperties (properties) && storage[index].name == name)
+        if (index < numProperties (properties) && storage[index].name == name)
             return const_cast<juce::var*> (&storage[index].value);
 
         return nullptr;

@@ -7,6 +7,7 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/eval/CallDepth.h"
+#include "scripting/interpreter/eval/EvaluatedArguments.h"
 
 #include <exception>
 #include <typeinfo>
@@ -389,28 +390,20 @@ bool isScriptFunction (const juce::var& v)
     return o != nullptr && typeid (*o) == typeid (RootObject::FunctionObject);
 }
 
-// The buffer the API-method and inline-function paths evaluate their arguments into.
-struct ArgumentBuffer
+// The API-method and inline-function paths take at most as many arguments as an API method.
+int checkedArgumentCount (const RootObject::FunctionCall& call)
 {
-    static constexpr int size = ApiClass::maxArguments;
+    constexpr int limit = ApiClass::maxArguments;
 
-    ArgumentBuffer (const RootObject::Scope& scope, const juce::OwnedArray<RootObject::Expression>& arguments,
-                    const RootObject::CodeLocation& location)
-    {
-        if (arguments.size() > size)
-            throw RootObject::Error::fromLocation (location,
-                                                   "argument amount mismatch: " + juce::String (arguments.size()) +
-                                                       " (Expected: at most " + juce::String (size) + ")");
+    if (call.arguments.size() > limit)
+        throw RootObject::Error::fromLocation (call.location,
+                                               "argument amount mismatch: " + juce::String (call.arguments.size()) +
+                                                   " (Expected: at most " + juce::String (limit) + ")");
 
-        for (int i = 0; i < arguments.size(); ++i)
-            values[i] = arguments.getUnchecked (i)->getResult (scope);
+    return call.arguments.size();
+}
 
-        count = arguments.size();
-    }
-
-    juce::var values[size];
-    int count = 0;
-};
+using ArgumentBuffer = EvaluatedArguments<ApiClass::maxArguments>;
 
 juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call, ApiClass& api,
                          const juce::Identifier& name)
@@ -425,51 +418,24 @@ juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::Funct
                                                "argument amount mismatch: " + juce::String (call.arguments.size()) +
                                                    " (Expected: " + juce::String (numArgs) + ")");
 
-    ArgumentBuffer buffer (scope, call.arguments, call.location);
-    return callNative (call.location, [&] { return api.callFunction (slot, buffer.values, numArgs); });
+    const ArgumentBuffer buffer (scope, call.arguments, checkedArgumentCount (call));
+    return callNative (call.location, [&] { return api.callFunction (slot, buffer.get(), numArgs); });
 }
 
 juce::var callInline (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
                       RootObject::InlineFunction::Object& f)
 {
-    ArgumentBuffer buffer (scope, call.arguments, call.location);
-    return f.callWithArguments (scope, buffer.values, buffer.count);
+    const auto count = checkedArgumentCount (call);
+    const ArgumentBuffer buffer (scope, call.arguments, count);
+    return f.callWithArguments (scope, buffer.get(), count);
 }
-
-// The values of a call's arguments on the stack; only the used slots are constructed.
-class EvaluatedArguments
-{
-public:
-    EvaluatedArguments (const RootObject::Scope& scope, const juce::OwnedArray<RootObject::Expression>& arguments,
-                        int count)
-    {
-        for (; numConstructed < count; ++numConstructed)
-            new (storage + numConstructed * sizeof (juce::var))
-                juce::var (arguments.getUnchecked (numConstructed)->getResult (scope));
-    }
-
-    ~EvaluatedArguments()
-    {
-        for (int i = 0; i < numConstructed; ++i)
-            get()[i].~var();
-    }
-
-    const juce::var* get() const noexcept { return reinterpret_cast<const juce::var*> (storage); }
-    juce::var* get() noexcept { return reinterpret_cast<juce::var*> (storage); }
-
-private:
-    alignas (juce::var) unsigned char storage[RootObject::FunctionCall::maxFunctionArguments * sizeof (juce::var)];
-    int numConstructed = 0;
-
-    JUCE_DECLARE_NON_COPYABLE (EvaluatedArguments)
-};
 
 // Calls a native method with the call's arguments (evaluated after the method was read).
 juce::var callNativeMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
                             const juce::var::NativeFunction& function, const juce::var& thisValue)
 {
     const auto numArgs = juce::jmin (call.arguments.size(), (int) RootObject::FunctionCall::maxFunctionArguments);
-    const EvaluatedArguments evaluated (scope, call.arguments, numArgs);
+    const EvaluatedArguments<RootObject::FunctionCall::maxFunctionArguments> evaluated (scope, call.arguments, numArgs);
     const Args args (thisValue, evaluated.get(), numArgs);
     return callNative (call.location, [&] { return function (args); });
 }
@@ -481,7 +447,7 @@ juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject:
                                const juce::Identifier& memberName)
 {
     const auto numArgs = juce::jmin (call.arguments.size(), (int) RootObject::FunctionCall::maxFunctionArguments);
-    const EvaluatedArguments evaluated (scope, call.arguments, numArgs);
+    const EvaluatedArguments<RootObject::FunctionCall::maxFunctionArguments> evaluated (scope, call.arguments, numArgs);
     const auto* values = evaluated.get();
     const Args args (thisValue, values, numArgs);
 
@@ -542,6 +508,15 @@ juce::var callArrayVisitor (const RootObject::Scope& scope, const RootObject::Fu
 }
 } // namespace
 
+bool RootObject::FunctionCall::argumentsArePure() const
+{
+    for (auto* a : arguments)
+        if (!a->isPure())
+            return false;
+
+    return true;
+}
+
 juce::var RootObject::FunctionCall::getResult (const Scope& scope)
 {
     // The kind of the function expression is looked up once, not by a cast per call.
@@ -553,7 +528,30 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
 
     if (auto* dot = memberObject)
     {
-        const auto thisValue = dot->parent->getResult (scope);
+        // A script method of a plain object, called with arguments whose evaluation can change
+        // nothing stored, reads its this-object where it is stored: the callee's scope takes its
+        // own copy before any script runs. Everything else works on a copy.
+        juce::var thisTemp;
+        const auto& thisStored = dot->parent->getReference (scope, thisTemp);
+
+        if (auto* o = VarBytes::get().objectOf (thisStored);
+            o != nullptr && typeid (*o) == typeid (juce::DynamicObject))
+        {
+            if (auto* member = findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), dot->child))
+            {
+                auto* f = VarBytes::get().objectOf (*member);
+
+                if (f != nullptr && typeid (*f) == typeid (FunctionObject) && argumentsArePure())
+                {
+                    const FunctionObject::Ptr function (static_cast<FunctionObject*> (f));
+                    const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
+                    const EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
+                    return function->invoke (scope, Args (thisStored, evaluated.get(), numArgs));
+                }
+            }
+        }
+
+        const auto thisValue = &thisStored == &thisTemp ? std::move (thisTemp) : thisStored;
         auto* target = thisValue.getObject();
 
         // A plain object (the common case of native objects and script objects) is no API
@@ -631,7 +629,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
     {
         const FunctionObject::Ptr function (static_cast<FunctionObject*> (target));
         const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
-        const EvaluatedArguments evaluated (scope, arguments, numArgs);
+        const EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
         return function->invokePlain (scope, *scope.scope, evaluated.get(), numArgs);
     }
 

@@ -4,6 +4,7 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/eval/CallDepth.h"
+#include "scripting/interpreter/eval/EvaluatedArguments.h"
 
 #include <array>
 #include <vector>
@@ -226,14 +227,12 @@ RootObject::Statement::ResultCode RootObject::RegisterVarStatement::perform (con
 
 juce::var RootObject::ApiCall::getResult (const Scope& scope)
 {
-    juce::var values[maxArguments];
-
-    for (int i = 0; i < expectedNumArguments; ++i)
-        values[i] = argumentList[i]->getResult (scope);
+    const EvaluatedArguments<maxArguments> values (scope, juce::jlimit (0, (int) maxArguments, expectedNumArguments),
+                                                   [this] (int i) -> Expression& { return *argumentList[i]; });
 
     try
     {
-        return apiClass->callFunction (functionIndex, values, expectedNumArguments);
+        return apiClass->callFunction (functionIndex, values.get(), expectedNumArguments);
     }
     catch (const juce::String& message)
     {

@@ -39,9 +39,9 @@ juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier&
         {
             if (first[i].name == name)
             {
-                hints.innerObject.store (inner, std::memory_order_relaxed);
-                hints.innerStorage.store (first, std::memory_order_relaxed);
-                hints.innerIndex.store (i, std::memory_order_relaxed);
+                if (hints.innerIndex.load (std::memory_order_relaxed) != i)
+                    hints.innerIndex.store (i, std::memory_order_relaxed);
+
                 return const_cast<juce::var*> (&first[i].value);
             }
         }
