@@ -328,6 +328,16 @@ TEST_F (EnvelopeNodeTest, TheAhdsrRunsItsStagesAndSendsValueAndGate)
           State::DECAY,
           { 1.0 },
           0.519 },
+        { "mono with retrigger: the second note restarts the attack from the current value",
+          "envelope.ahdsr",
+          false,
+          with (classic, { { "Retrigger", 1.0 } }),
+          { events ({ noteOn (60) }), samples (2000), events ({ noteOn (62) }), samples (2) },
+          64,
+          { { 1999, 0.719f, 0.002f }, { 2001, 0.724f, 0.002f } },
+          State::ATTACK,
+          { 1.0 },
+          0.724 },
         { "mono with the pedal down: the note-off waits for the pedal",
           "envelope.ahdsr",
           false,
@@ -644,6 +654,41 @@ TEST_F (EnvelopeNodeTest, DisplayObjectsDrawTheEnvelopes)
     EXPECT_NEAR (read.getSample (0, 4), -6.0206f, 1.0e-3f);
     EXPECT_EQ (read.getSample (0, 1), -100.0f);
     EXPECT_EQ (read.getSample (0, 2), 42.0f);
+
+    // As a network builds them: each envelope's own display buffer takes its type and shape,
+    // and its property object reads the node.
+    struct Display
+    {
+        const char* path;
+        int type;
+        int length;
+        Parameters parameters;
+        int sample;
+        float value;
+    };
+
+    for (const auto& c : { Display{ "envelope.ahdsr", 2002, 9, { { "Release", 250.0 } }, 5, 250.0f },
+                           Display{ "envelope.simple_ar", 2001, 1024, { { "Attack", 0.0 } }, 0, 1.0f } })
+    {
+        SCOPED_TRACE (c.path);
+        auto built = build (false, c.path);
+        setParameters (*built, c.parameters);
+        auto* wrapped = dynamic_cast<WrapperNode&> (*built).getWrappedObject();
+        auto* display =
+            c.type == 2002
+                ? static_cast<wrap::data<ahdsr<1>, data::dynamic::displaybuffer>*> (wrapped)->slot.getOwnObject()
+                : static_cast<wrap::data<simple_ar<1>, data::dynamic::displaybuffer>*> (wrapped)->slot.getOwnObject();
+        ASSERT_NE (display, nullptr);
+        EXPECT_EQ (display->getPropertyTypeId(), c.type);
+        ASSERT_EQ (display->getPropertyObject()->getClassIndex(), c.type);
+        EXPECT_EQ (display->getNumChannels(), 1);
+        EXPECT_EQ (display->getNumSamples(), c.length);
+
+        juce::AudioSampleBuffer b (1, c.length);
+        b.clear();
+        display->getPropertyObject()->transformReadBuffer (b);
+        EXPECT_EQ (b.getSample (0, c.sample), c.value);
+    }
 }
 
 TEST_F (EnvelopeNodeTest, VoiceResetsComeFromReleasedSilentVoicesAndKillVoice)
