@@ -112,6 +112,9 @@ public:
     double getPreloadProgress() const noexcept { return preloadProgress.load(); }
     void setPreloadProgress (double p) noexcept { preloadProgress.store (p); }
 
+    /** The progress value itself, for work that reports into it as it goes (archive extraction). */
+    std::atomic<double>& getPreloadProgressValue() noexcept { return preloadProgress; }
+
     /** The project's file handler with its pools. */
     FrontendHandler* getProjectHandler() noexcept { return mc->getFrontendHandler(); }
 

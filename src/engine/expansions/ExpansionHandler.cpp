@@ -3,7 +3,10 @@
 #include "engine/expansions/ExpansionHandler.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "pools/references/PoolEntryReference.h"
+#include "engine/KillStateHandler.h"
 #include "engine/MainController.h"
+#include "engine/SampleManager.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/files/FrontendHandler.h"
 #include "pools/pools/PoolCollection.h"
@@ -462,6 +465,183 @@ void ExpansionHandler::tellListeners (int kind)
             l->expansionPackLoaded (currentExpansion.get());
         else
             l->expansionPackCreated (currentExpansion.get());
+    }
+}
+
+Expansion* ExpansionHandler::getExpansionFromName (const juce::String& name) const
+{
+    for (auto* e : expansions)
+        if (e->getName() == name)
+            return e;
+
+    return nullptr;
+}
+
+juce::var ExpansionHandler::readPackageMetadata (const juce::File& package)
+{
+    juce::FileInputStream in (package);
+
+    if (!in.openedOk() || in.readInt() != 0)
+        return {};
+
+    // The text is read up to its terminating zero, within the limit: a package is outside input.
+    juce::MemoryOutputStream text;
+    bool terminated = false;
+
+    while (!in.isExhausted() && text.getDataSize() < (size_t) maxPackageMetadataSize)
+    {
+        const auto c = in.readByte();
+
+        if (c == 0)
+        {
+            terminated = true;
+            break;
+        }
+
+        text.writeByte (c);
+    }
+
+    if (!terminated || in.getNumBytesRemaining() < 4 || in.readInt() != 1)
+        return {};
+
+    juce::var result;
+
+    if (juce::JSON::parse (text.toUTF8(), result).failed())
+        return {};
+
+    return result;
+}
+
+juce::File ExpansionHandler::getTargetFolderForPackage (const juce::File& package, juce::String* unsafeName)
+{
+    const auto metadata = readPackageMetadata (package);
+    const auto name = metadata.getProperty ("HxiName", juce::var()).toString();
+
+    if (name.isEmpty())
+        return {};
+
+    // The name becomes one folder below the expansion folder, and nothing else.
+    const bool safe = name.trim() == name && name != "." && name != ".." && !name.containsAnyOf ("/\\:") &&
+                      !juce::File::isAbsolutePath (name);
+
+    if (!safe)
+    {
+        if (unsafeName != nullptr)
+            *unsafeName = name;
+
+        return {};
+    }
+
+    return getExpansionFolder().getChildFile (name);
+}
+
+bool ExpansionHandler::installFromPackage (const juce::File& package, const juce::File& sampleFolder)
+{
+    juce::String unsafeName;
+    const auto target = getTargetFolderForPackage (package, &unsafeName);
+
+    if (target == juce::File())
+    {
+        if (unsafeName.isNotEmpty())
+            notifyListeners ("The package names an invalid expansion folder: " + unsafeName, false);
+
+        return false;
+    }
+
+    auto* mc = getMainController();
+    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+
+    if (root == nullptr)
+        return false;
+
+    juce::WeakReference<ExpansionHandler> weak (this);
+    mc->getKillStateHandler().killVoicesAndCall (
+        root,
+        [weak, target, package, sampleFolder] (Processor*)
+        {
+            if (auto* h = weak.get())
+                h->runPackageInstallation (target, package, sampleFolder);
+
+            return SafeFunctionCall::OK;
+        },
+        KillStateTypes::SampleLoadingThread);
+
+    return true;
+}
+
+void ExpansionHandler::runPackageInstallation (const juce::File& target, const juce::File& package,
+                                               const juce::File& sampleFolder)
+{
+    auto* mc = getMainController();
+    const auto samples = target.getChildFile ("Samples");
+    target.createDirectory();
+    samples.createDirectory();
+
+    auto* project = getProjectFileHandler (mc);
+    const auto projectSamples = project != nullptr ? project->getSubDirectory (FileHandlerBase::Samples) : juce::File();
+
+    if (sampleFolder != getExpansionFolder() && sampleFolder != projectSamples)
+        FileHandlerBase::writeLinkFile (samples, sampleFolder);
+    else
+        FileHandlerBase::getLinkFile (samples).deleteFile();
+
+    forEachListener ([&] (Listener& l) { l.expansionInstallStarted (target, package, sampleFolder); });
+
+    totalProgress.store (0.0);
+
+    if (archiveExtractor != nullptr)
+    {
+        ArchiveExtraction x;
+        x.source = package;
+        x.target = sampleFolder;
+        x.fullDynamics = installFullDynamics.load();
+        x.partProgress = mc != nullptr ? &mc->getSampleManager().getPreloadProgressValue() : nullptr;
+        x.totalProgress = &totalProgress;
+
+        if (const auto r = archiveExtractor (x); r.failed())
+            notifyListeners (r.getErrorMessage(), false);
+    }
+    else
+    {
+        notifyListeners ("Sample archives can't be extracted in this version", false);
+    }
+
+    const auto info = target.getChildFile ("info.hxi");
+    const auto header = sampleFolder.getChildFile ("header.dat");
+
+    if ((info.existsAsFile() && !info.deleteFile()) || !header.existsAsFile() || !header.moveFileTo (info))
+        notifyListeners ("Can't override expansion metadata file", false);
+    else
+        createAvailableExpansions();
+
+    checkAllowedExpansions();
+
+    auto* installed = getExpansionFromRootFile (target);
+
+    if (installed != nullptr)
+        installed->initialise();
+
+    forEachListener ([installed] (Listener& l) { l.expansionInstalled (installed); });
+}
+
+void ExpansionHandler::forEachListener (const std::function<void (Listener&)>& f)
+{
+    // Each listener is fetched under the lock and called without it.
+    for (int i = 0;; ++i)
+    {
+        Listener* l = nullptr;
+
+        {
+            const juce::ScopedLock sl (listenerLock);
+
+            if (i >= listeners.size())
+                break;
+
+            l = listeners.getReference (i).get();
+        }
+
+        if (l != nullptr)
+            f (*l);
     }
 }
 

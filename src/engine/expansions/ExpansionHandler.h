@@ -12,6 +12,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <functional>
+
 namespace vezu
 {
 
@@ -111,6 +114,54 @@ public:
     /** Whether a version text is newer than the engine's "4.1.0". */
     static bool isNewerThanEngine (const juce::String& version);
 
+    /** The first active expansion whose name is exactly this one, or none. */
+    Expansion* getExpansionFromName (const juce::String& name) const;
+
+    /** Expansions a script took out of the active list; kept alive here. */
+    int getNumUnloadedExpansions() const { return removedExpansions.size(); }
+
+    // Installation from packages ----------------------------------------------------------------
+
+    /** What a sample archive extraction is asked to do. The progress values are 0 to 1. */
+    struct ArchiveExtraction
+    {
+        juce::File source, target;
+        bool overwriteExisting = true;
+        bool fullDynamics = false;
+        std::atomic<double>* partProgress = nullptr;
+        std::atomic<double>* totalProgress = nullptr;
+    };
+
+    /** Extracts a package's archive into the target folder, its header as "header.dat". */
+    using ArchiveExtractor = std::function<juce::Result (const ArchiveExtraction&)>;
+    void setArchiveExtractor (ArchiveExtractor f) { archiveExtractor = std::move (f); }
+
+    void setInstallFullDynamics (bool b) noexcept { installFullDynamics.store (b); }
+    bool isInstallFullDynamics() const noexcept { return installFullDynamics.load(); }
+    double getTotalProgress() const noexcept { return totalProgress.load(); }
+
+    /** The longest metadata text a package may carry. */
+    static constexpr int maxPackageMetadataSize = 1 << 20;
+
+    /** The package's metadata block (a 32-bit 0, a zero-terminated JSON text, a 32-bit 1), or
+        void when the file does not begin with a complete one. */
+    static juce::var readPackageMetadata (const juce::File& package);
+
+    /** The child of the expansion folder that the package's "HxiName" names; an empty path
+        when the package has no metadata, or when the name would leave the expansion folder
+        (empty, absolute, "..", a separator): then *unsafeName holds it. */
+    juce::File getTargetFolderForPackage (const juce::File& package, juce::String* unsafeName = nullptr);
+
+    /** False when the package names no folder (an unsafe name is also reported to the
+        listeners); else the installation runs with the audio suspended on the sample-loading
+        thread (or at once) and the result is true. */
+    bool installFromPackage (const juce::File& package, const juce::File& sampleFolder);
+
+    /** The installation itself: folders, the samples' redirect, the start notice, the archive,
+        the metadata file, the rescan and the finish notice. */
+    void runPackageInstallation (const juce::File& targetFolder, const juce::File& package,
+                                 const juce::File& sampleFolder);
+
 private:
     struct Notifier : public juce::AsyncUpdater
     {
@@ -126,6 +177,7 @@ private:
     juce::String checkAllowedType (const juce::String& result, const Expansion& e) const;
     bool checkAllowedExpansions();
     void tellListeners (int kind);
+    void forEachListener (const std::function<void (Listener&)>& f);
 
     juce::Array<std::pair<juce::WeakReference<Expansion>, juce::String>> initialisationErrors;
     juce::File expansionFolder;
@@ -137,9 +189,14 @@ private:
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;
 
+    ArchiveExtractor archiveExtractor;
+    std::atomic<bool> installFullDynamics{ false };
+    std::atomic<double> totalProgress{ 0.0 };
+
     juce::OwnedArray<Expansion> expansions, uninitialisedExpansions, removedExpansions;
     juce::WeakReference<Expansion> currentExpansion;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ExpansionHandler)
     JUCE_DECLARE_NON_COPYABLE (ExpansionHandler)
 };
 

@@ -5,6 +5,7 @@
 #include "scripting/api/ScriptBackgroundTask.h"
 #include "scripting/api/ScriptFFT.h"
 #include "scripting/api/ScriptFile.h"
+#include "scripting/api/ScriptExpansion.h"
 #include "scripting/api/ScriptModulationMatrix.h"
 #include "scripting/api/ScriptingAutomationHandlers.h"
 #include "scripting/api/ScriptingGlobalRouting.h"
@@ -544,9 +545,9 @@ juce::var EngineMethods::createErrorHandler (ApiClass*)
 {
     return juce::var();
 }
-juce::var EngineMethods::createExpansionHandler (ApiClass*)
+juce::var EngineMethods::createExpansionHandler (ApiClass* o)
 {
-    return juce::var();
+    return new ScriptExpansionHandler (self (o).getScriptProcessor());
 }
 juce::var EngineMethods::createModulationMatrix (ApiClass* o, const juce::var& containerId)
 {
