@@ -209,14 +209,16 @@ template <typename C> struct ARGBWorker
         const auto u = (float) d[3] / 255.0f;
         const auto v = u * g + f;
 
-        if (v == 0.0f)
+        // The pixel takes the composed coverage, its colour weighted by it (keeping the old alpha
+        // byte left colour above alpha, which draws as added light), and the mode acts as far as
+        // there is something below: over nothing the source shows as it is.
+        for (int k = 0; k < 3; ++k)
         {
-            d[0] = d[1] = d[2] = 0;
-            return;
+            const auto blended = (1.0f - u) * (float) s[k] + u * (float) C::f (s[k], d[k]);
+            d[k] = store (((float) d[k] * u) * g + blended * f);
         }
 
-        for (int k = 0; k < 3; ++k)
-            d[k] = store ((((float) d[k] * u) * g + (float) C::f (s[k], d[k]) * f) / v);
+        d[3] = store (v * 255.0f);
     }
 };
 

@@ -19,8 +19,10 @@ const juce::StringArray& getModeNames();
 void apply (juce::Image& destination, const juce::Image& source, BlendMode mode, float alpha,
             juce::Point<int> position);
 
-/** Both images ARGB: the source's alpha byte times alpha composes over the destination, whose
-    alpha byte is kept. */
+/** Both images ARGB: the source's alpha byte times alpha composes over the destination. An
+    opaque destination stays opaque; any other takes the composed alpha, with its colour
+    weighted by it, and the mode acts in proportion to the destination's alpha (over a
+    transparent pixel the source shows as it is). */
 void blendARGB (juce::Image& destination, const juce::Image& source, BlendMode mode, float alpha,
                 juce::Point<int> position);
 

@@ -360,11 +360,10 @@ TEST_F (ScriptControls, ImagesBlendTheirPictureAndDropItWithTheFile)
         std::vector<int> bytes; // blue, green, red, alpha
     };
 
-    // The blended copy starts cleared, and blending never writes a destination's alpha: the
-    // channel function of the picture over 0 is what stays in the colour bytes.
+    // The blended copy starts cleared: over nothing, every mode shows the picture as it is.
     for (const auto& c :
-         { Case{ "Multiply", 3, { 0, 0, 0, 0 } }, Case{ "Normal", 0, { 0x20, 0x40, 0x80, 0xff } },
-           Case{ "Screen", 9, { 33, 65, 129, 0 } }, Case{ "NoSuchMode", 0, { 0x20, 0x40, 0x80, 0xff } } })
+         { Case{ "Multiply", 3, { 0x20, 0x40, 0x80, 0xff } }, Case{ "Normal", 0, { 0x20, 0x40, 0x80, 0xff } },
+           Case{ "Screen", 9, { 0x20, 0x40, 0x80, 0xff } }, Case{ "NoSuchMode", 0, { 0x20, 0x40, 0x80, 0xff } } })
     {
         run (juce::String ("i.set(\"blendMode\", \"") + c.mode + "\");");
         EXPECT_EQ (image->getBlendModeIndex(), c.index) << c.mode;
