@@ -132,7 +132,12 @@ TEST (ImageBlend, TheARGBRuleComposesBySourceAlphaAndKeepsTheDestinationAlpha)
         { "source alpha 0", "Screen", { 10, 20, 30, 0 }, { 200, 100, 50, 255 }, 1.0f, { 200, 100, 50, 255 } },
         { "both transparent", "Add", { 10, 20, 30, 0 }, { 9, 9, 9, 0 }, 1.0f, { 0, 0, 0, 0 } },
         // Over a transparent pixel the source shows as it is, with its own coverage.
-        { "opaque over transparent", "Multiply", { 100, 200, 255, 255 }, { 50, 50, 50, 0 }, 1.0f, { 100, 200, 255, 255 } },
+        { "opaque over transparent",
+          "Multiply",
+          { 100, 200, 255, 255 },
+          { 50, 50, 50, 0 },
+          1.0f,
+          { 100, 200, 255, 255 } },
         // f = 0.5, g = 0.5: trunc (c f + d g) with c = Screen (200, 100) = 222.
         { "half over opaque", "Screen", { 200, 200, 200, 255 }, { 100, 100, 100, 255 }, 0.5f, { 161, 161, 161, 255 } },
         // u = 128 / 255, f = g = 0.5, v = u g + f: colour trunc (100 u g + 200 f) = 125, alpha trunc (255 v) = 191.
