@@ -210,7 +210,9 @@ void VariantBuffer::fillUnsanitised (float value)
 
 void VariantBuffer::referToData (float* data, int count)
 {
-    if (data != nullptr && count > 0)
+    // An empty view of memory stays a view: releasing the samples would allocate the channel
+    // list anew, and views that follow a count (a stack's elements) reach 0 on the audio thread.
+    if (data != nullptr && count >= 0)
     {
         float* channels[] = { data };
         buffer.setDataToReferTo (channels, 1, count);

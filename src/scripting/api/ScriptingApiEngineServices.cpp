@@ -2,11 +2,14 @@
 // and the buffer preview.
 
 #include "scripting/api/ScriptingApiEngineMethods.h"
+#include "scripting/api/FixObject.h"
 #include "scripting/api/ScriptBackgroundTask.h"
 #include "scripting/api/ScriptFFT.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/ScriptExpansion.h"
 #include "scripting/api/ScriptModulationMatrix.h"
+#include "scripting/api/ScriptThreadSafeStorage.h"
+#include "scripting/api/ScriptUnorderedStack.h"
 #include "scripting/api/ScriptingAutomationHandlers.h"
 #include "scripting/api/ScriptingGlobalRouting.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
@@ -434,11 +437,11 @@ juce::var EngineMethods::getMemoryUsage (ApiClass*)
 }
 
 // Object factories ------------------------------------------------------------------------------------
-// The classes of these objects are not part of this engine yet: each gives an empty value.
+// Objects whose classes are not part of this engine yet give an empty value.
 
-juce::var EngineMethods::createThreadSafeStorage (ApiClass*)
+juce::var EngineMethods::createThreadSafeStorage (ApiClass* o)
 {
-    return juce::var();
+    return juce::var (new ScriptingObjects::ScriptThreadSafeStorage (self (o).getScriptProcessor()));
 }
 juce::var EngineMethods::createUserPresetHandler (ApiClass* o)
 {
@@ -461,9 +464,9 @@ juce::var EngineMethods::createMidiList (ApiClass*)
 {
     return juce::var();
 }
-juce::var EngineMethods::createUnorderedStack (ApiClass*)
+juce::var EngineMethods::createUnorderedStack (ApiClass* o)
 {
-    return juce::var();
+    return juce::var (new ScriptingObjects::ScriptUnorderedStack (self (o).getScriptProcessor()));
 }
 juce::var EngineMethods::createBackgroundTask (ApiClass* o, const juce::var& name)
 {
@@ -533,9 +536,9 @@ juce::var EngineMethods::getLorisManager (ApiClass*)
 {
     return juce::var();
 }
-juce::var EngineMethods::createFixObjectFactory (ApiClass*, const juce::var&)
+juce::var EngineMethods::createFixObjectFactory (ApiClass* o, const juce::var& prototype)
 {
-    return juce::var();
+    return juce::var (new fixobj::Factory (self (o).getScriptProcessor(), prototype));
 }
 juce::var EngineMethods::createTransportHandler (ApiClass*)
 {

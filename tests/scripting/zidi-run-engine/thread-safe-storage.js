@@ -1,0 +1,21 @@
+// Thread-safe storage: by reference or as a deep copy.
+var s = Engine.createThreadSafeStorage();
+Console.print("new: " + typeof(s.load()) + " " + s.tryLoad(5));
+var a = [1, [2, 3]];
+s.storeWithCopy(a);
+a[0] = 9;
+a[1][0] = 9;
+Console.print("storeWithCopy: " + trace(s.load()));
+s.store(a);
+a[0] = 10;
+Console.print("store: " + trace(s.load()));
+var o = { x: 1 };
+s.storeWithCopy(o);
+o.x = 2;
+Console.print("object copy: " + s.load().x);
+var t = "text";
+s.storeWithCopy(t);
+t += "more";
+Console.print("string: " + s.load() + " tryLoad " + s.tryLoad(5));
+s.clear();
+Console.print("clear: " + typeof(s.load()));
