@@ -433,14 +433,15 @@ void ObjectReference::init (LayoutBase* o, juce::uint8* d)
     for (auto* item : layout)
     {
         item->resetToDefault (data);
-        members.set (item->id, juce::var (new MemberReference (item, data, -1)));
+        members.add ({ item->id, new MemberReference (item, data, -1) });
     }
 }
 
 Member* ObjectReference::getMember (const juce::Identifier& id) const
 {
-    if (auto* v = members.getVarPointer (id))
-        return dynamic_cast<MemberReference*> (v->getObject());
+    for (const auto& m : members)
+        if (m.first == id)
+            return m.second.get();
 
     return nullptr;
 }
@@ -472,7 +473,7 @@ void ObjectReference::copyFrom (const ObjectReference& other)
 
     if (data != nullptr)
         for (auto* item : layout)
-            members.set (item->id, juce::var (new MemberReference (item, data, -1)));
+            members.add ({ item->id, new MemberReference (item, data, -1) });
 }
 
 void ObjectReference::resetToDefaults()
@@ -557,10 +558,8 @@ DebugInformationBase::Ptr ObjectReference::getChildElement (int index)
     if (!juce::isPositiveAndBelow (index, members.size()))
         return nullptr;
 
-    if (auto* m = dynamic_cast<MemberReference*> (members.getValueAt (index).getObject()))
-        return new DebugableObjectInformation (m, m->getItem().id, 2);
-
-    return nullptr;
+    auto* m = members.getReference (index).second.get();
+    return new DebugableObjectInformation (m, m->getItem().id, 2);
 }
 
 //==============================================================================

@@ -203,7 +203,8 @@ private:
     size_t size = 0;
     juce::uint8* data = nullptr;
     juce::WeakReference<LayoutBase> owner;
-    juce::NamedValueSet members;
+    // Looked up by pooled name, without a cast: a member access allocates nothing.
+    juce::Array<std::pair<juce::Identifier, MemberReference::Ptr>> members;
 };
 
 /** A fixed number of records in one block. "sort" permutes the element references; "copy",
