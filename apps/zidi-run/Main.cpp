@@ -8,6 +8,7 @@
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/SampleManager.h"
+#include "engine/scripting/GlobalServer.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/userpresets/UserPresetHandler.h"
@@ -23,6 +24,7 @@
 #include "scripting/api/ScriptingDate.h"
 #include "scripting/api/ScriptingMessage.h"
 #include "scripting/api/ScriptingModuleIds.h"
+#include "scripting/api/ScriptingServer.h"
 #include "scripting/api/ScriptingSettings.h"
 #include "scripting/api/ScriptingThreads.h"
 #include "scripting/content/ScriptingContent.h"
@@ -125,6 +127,7 @@ public:
         engine->registerApiClass (new vezu::ScriptingApi::ModuleIds (nullptr)); // no owner synth here
         engine->registerApiClass (new vezu::ScriptingApi::Settings (this));
         engine->registerApiClass (new vezu::ScriptingApi::Date (this));
+        engine->registerApiClass (new vezu::ScriptingApi::Server (this));
     }
 
     /** Components changed by a callback run no script control callback of their own. */
@@ -407,6 +410,10 @@ int main (int argc, char* argv[])
 
     auto& mc = *mainController;
     printConsoleMessages (mc);
+
+    // Without a module tree to restore, the runner stands at once: calls go out under --wait.
+    if (!useProject)
+        mc.getJavascriptThreadPool().getGlobalServer().setInitialised();
 
     if (presetFolder.isNotEmpty())
         mc.getUserPresetHandler().setUserPresetFolder (file.getParentDirectory().getChildFile (presetFolder));

@@ -7,6 +7,7 @@
 #include "engine/SampleManager.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
+#include "engine/scripting/GlobalServer.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "frontend/FrontendHostFactory.h"
 #include "frontend/FrontendProcessorEditor.h"
@@ -149,6 +150,9 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     rootChain->setId (moduleTree.isValid() ? moduleTree[ModuleStateTree::Ids::ID].toString() : juce::String());
     restoreModuleTree (moduleTree);
     updateVoiceLimits();
+
+    // The scripts' HTTP calls wait until the project stands.
+    getJavascriptThreadPool().getGlobalServer().setInitialised();
 
     // The interface starts from the project's default preset; the current file stays empty.
     getUserPresetHandler().initDefaultPresetManager (defaultPreset);

@@ -1,5 +1,6 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/CodeHandler.h"
+#include "engine/scripting/GlobalServer.h"
 
 namespace vezu
 {
@@ -90,10 +91,15 @@ EngineModule* Pool::Task::getConsoleSource() const noexcept
 
 // Construction ----------------------------------------------------------------------------------
 
-Pool::JavascriptThreadPool (MainController* mc) : juce::Thread ("Javascript Thread"), ControlledObject (mc) {}
+Pool::JavascriptThreadPool (MainController* mc)
+    : juce::Thread ("Javascript Thread"), ControlledObject (mc), globalServer (std::make_unique<GlobalServer> (mc))
+{
+}
 
 Pool::~JavascriptThreadPool()
 {
+    globalServer = nullptr;
+
     // The main controller has stopped the thread already (stopAndCancelAll) and may be half torn
     // down here, so no lock guard is taken.
     stopped.store (true);
@@ -472,6 +478,10 @@ void Pool::run()
 
 void Pool::stopAndCancelAll()
 {
+    // Its answers would only be refused from here on.
+    if (globalServer != nullptr)
+        globalServer->stop();
+
     stopped.store (true);
     signalThreadShouldExit();
     notify();

@@ -17,6 +17,8 @@
 namespace vezu
 {
 
+class GlobalServer;
+
 /** Told when a thread starts or stops sleeping at a breakpoint (message thread). */
 class JavascriptSleepListener
 {
@@ -157,6 +159,9 @@ public:
     void addSleepListener (JavascriptSleepListener* l);
     void removeSleepListener (JavascriptSleepListener* l);
 
+    /** The HTTP request queue the scripts' Server objects share; it lives as long as the pool. */
+    GlobalServer& getGlobalServer() noexcept { return *globalServer; }
+
     /** The "ScriptLock". */
     juce::CriticalSection& getScriptLock() noexcept { return scriptLock; }
     juce::CriticalSection& getLock() noexcept { return scriptLock; }
@@ -205,6 +210,9 @@ private:
     void runDeferredPaints (bool clearOnly);
     bool isStopping() const noexcept { return stopped.load() || threadShouldExit(); }
     bool enterScriptLockUnlessStopping();
+
+    // First to go: its thread hands answers to this pool.
+    std::unique_ptr<GlobalServer> globalServer;
 
     juce::CriticalSection scriptLock;
     SimpleReadWriteLock compileLock;

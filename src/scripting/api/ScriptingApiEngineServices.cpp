@@ -14,6 +14,7 @@
 #include "scripting/api/ScriptingGlobalRouting.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/api/ScriptingModuleReferences.h"
+#include "scripting/api/ScriptingTransportHandler.h"
 #include "scripting/api/TimerObject.h"
 
 #include "engine/KillStateHandler.h"
@@ -540,9 +541,9 @@ juce::var EngineMethods::createFixObjectFactory (ApiClass* o, const juce::var& p
 {
     return juce::var (new fixobj::Factory (self (o).getScriptProcessor(), prototype));
 }
-juce::var EngineMethods::createTransportHandler (ApiClass*)
+juce::var EngineMethods::createTransportHandler (ApiClass* o)
 {
-    return juce::var();
+    return new ScriptingApi::TransportHandler (self (o).getScriptProcessor());
 }
 juce::var EngineMethods::createErrorHandler (ApiClass*)
 {

@@ -10,6 +10,7 @@
 #include "scripting/api/ScriptingConsole.h"
 #include "scripting/api/ScriptingDate.h"
 #include "scripting/api/ScriptingModuleIds.h"
+#include "scripting/api/ScriptingServer.h"
 #include "scripting/api/ScriptingSettings.h"
 #include "scripting/api/ScriptingThreads.h"
 #include "scripting/content/ScriptedControlAudioParameter.h"
@@ -177,6 +178,7 @@ void JavascriptMidiProcessor::registerApiClasses()
     engine->registerApiClass (new ScriptingApi::FileSystem (this));
     engine->registerApiClass (new ScriptingApi::Settings (this));
     engine->registerApiClass (new ScriptingApi::Date (this));
+    engine->registerApiClass (new ScriptingApi::Server (this));
 }
 
 JavascriptProcessor::SnippetResult JavascriptMidiProcessor::compileInternal()

@@ -1,0 +1,162 @@
+// A small HTTP/1.1 listener on 127.0.0.1 for tests of outgoing requests: records every request
+// (method, target, headers, body) and answers with what the test's responder says, or keeps the
+// connection open without a word (a peer that never answers). No outside network is involved.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vezu::test
+{
+
+class LocalHttpListener final : private juce::Thread
+{
+public:
+    struct Request
+    {
+        juce::String method, target, body;
+        juce::StringPairArray headers; // names in lower case
+
+        juce::String header (const juce::String& name) const { return headers[name.toLowerCase()]; }
+    };
+
+    struct Response
+    {
+        int status = 200;
+        juce::String body;
+        bool silent = false; // keep the connection open and answer nothing
+    };
+
+    using Responder = std::function<Response (const Request&)>;
+
+    explicit LocalHttpListener (Responder r = {}) : juce::Thread ("Test HTTP Listener"), responder (std::move (r))
+    {
+        if (socket.createListener (0, "127.0.0.1"))
+            startThread();
+    }
+
+    ~LocalHttpListener() override
+    {
+        signalThreadShouldExit();
+        socket.close();
+        stopThread (5000);
+    }
+
+    int getPort() const { return socket.getBoundPort(); }
+    juce::String getBaseURL() const { return "http://127.0.0.1:" + juce::String (getPort()) + "/"; }
+
+    std::vector<Request> getRequests() const
+    {
+        const std::lock_guard<std::mutex> lg (mutex);
+        return requests;
+    }
+
+    size_t getNumRequests() const
+    {
+        const std::lock_guard<std::mutex> lg (mutex);
+        return requests.size();
+    }
+
+private:
+    void run() override
+    {
+        while (!threadShouldExit())
+        {
+            if (socket.waitUntilReady (true, 50) != 1)
+                continue;
+
+            std::unique_ptr<juce::StreamingSocket> client (socket.waitForNextConnection());
+
+            if (client == nullptr)
+                continue;
+
+            Request request;
+
+            if (!readRequest (*client, request))
+                continue;
+
+            const auto response = responder ? responder (request) : Response();
+
+            {
+                const std::lock_guard<std::mutex> lg (mutex);
+                requests.push_back (request);
+            }
+
+            if (response.silent)
+            {
+                silentClients.push_back (std::move (client));
+                continue;
+            }
+
+            const auto body = response.body.toStdString();
+            const auto text = "HTTP/1.1 " + juce::String (response.status) +
+                              " Test\r\nContent-Length: " + juce::String ((int) body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + response.body;
+            client->write (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+            client->close();
+        }
+
+        silentClients.clear();
+    }
+
+    bool readRequest (juce::StreamingSocket& client, Request& request)
+    {
+        juce::MemoryBlock data;
+        char buffer[4096];
+        int headerEnd = -1;
+
+        // The head, then as much body as its length says.
+        for (int waited = 0; waited < 5000 && !threadShouldExit();)
+        {
+            if (client.waitUntilReady (true, 50) != 1)
+            {
+                waited += 50;
+                continue;
+            }
+
+            const auto n = client.read (buffer, (int) sizeof (buffer), false);
+
+            if (n <= 0)
+                return false;
+
+            data.append (buffer, (size_t) n);
+            const auto text = data.toString();
+            headerEnd = text.indexOf ("\r\n\r\n");
+
+            if (headerEnd < 0)
+                continue;
+
+            const auto lines = juce::StringArray::fromLines (text.substring (0, headerEnd));
+            const auto first = juce::StringArray::fromTokens (lines[0], " ", {});
+            request.method = first[0];
+            request.target = first[1];
+
+            for (int i = 1; i < lines.size(); ++i)
+                request.headers.set (lines[i].upToFirstOccurrenceOf (":", false, false).trim().toLowerCase(),
+                                     lines[i].fromFirstOccurrenceOf (":", false, false).trim());
+
+            const auto length = request.header ("content-length").getIntValue();
+            const auto bodyStart = (size_t) headerEnd + 4;
+
+            if (data.getSize() >= bodyStart + (size_t) length)
+            {
+                request.body = juce::String::fromUTF8 (static_cast<const char*> (data.getData()) + bodyStart, length);
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    juce::StreamingSocket socket;
+    Responder responder;
+    mutable std::mutex mutex;
+    std::vector<Request> requests;
+    std::vector<std::unique_ptr<juce::StreamingSocket>> silentClients;
+};
+
+} // namespace vezu::test
