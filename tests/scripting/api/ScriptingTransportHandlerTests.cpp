@@ -11,6 +11,7 @@
 #include "scripting/api/ScriptingTransportHandler.h"
 
 #include <mutex>
+#include <thread>
 
 namespace vezu::test
 {
@@ -277,6 +278,38 @@ TEST_F (ScriptTransport, ClockEventsReachSynchronousCallbacksInTheBlockAndDeferr
         renderBlock();
 
     EXPECT_EQ (recorder->take ("syncBeat"), "");
+}
+
+TEST_F (ScriptTransport, DeferredCallbacksFollowAClockOnAnotherThreadWhileTheScriptReplacesThem)
+{
+    execute ("function later(bpm) { Rec.add1('asyncTempo', bpm); }\n"
+             "inline function now(bpm) {}\n"
+             "th.setOnTempoChange(AsyncNotification, later);");
+
+    // The host's audio thread changes the tempo every block; the message thread delivers.
+    std::atomic<bool> stop{ false };
+    std::thread audio (
+        [&]
+        {
+            for (int i = 0; !stop.load(); ++i)
+            {
+                mc.head.bpm = 100.0 + (i % 2);
+                renderBlock();
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        execute (i % 2 == 0 ? "th.setOnTempoChange(AsyncNotification, later);"
+                            : "th.setOnTempoChange(SyncNotification, now);");
+        idle (20);
+    }
+
+    stop.store (true);
+    audio.join();
+    idle (100);
+    EXPECT_GT (recorder->count ("asyncTempo"), 1);
 }
 
 TEST_F (ScriptTransport, AFunctionLivesInOneSlotOfAnEventOnly)
