@@ -19,7 +19,7 @@ juce::var MainController::getSettingValue (const juce::Identifier& id) const
         if (const auto* data = globalSettings->getSettingsData())
             return data->getSettingValue (id);
 
-    return VezuSettings::Data::convertYesNo (VezuSettings::Data::getDefaultValue (id));
+    return VezuSettings::Data::convertYesNo (VezuSettings::Data::getStaticDefaultValue (id));
 }
 
 bool MainController::readCallstackSetting() const

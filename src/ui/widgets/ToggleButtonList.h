@@ -1,0 +1,47 @@
+// A column of toggle buttons, one per name, as the settings rows use for bit masks.
+#pragma once
+
+#include "ui/look/BlackTextButtonLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vezu
+{
+
+class ToggleButtonList : public juce::Component, public juce::Button::Listener, public juce::Timer
+{
+public:
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void toggleButtonWasClicked (ToggleButtonList* list, int index, bool value) = 0;
+
+        /** Each tick while the owner keeps the list's timer running. */
+        virtual void periodicCheckCallback (ToggleButtonList*) {}
+    };
+
+    ToggleButtonList (const juce::StringArray& names, Listener* listener);
+    ~ToggleButtonList() override;
+
+    /** One 26 px button per name; the list becomes 28 px high per button. */
+    void rebuildList (const juce::StringArray& names);
+
+    /** No notification; an index outside the list does nothing. */
+    void setValue (int index, bool value);
+
+    int getNumButtons() const noexcept { return buttons.size(); }
+    juce::ToggleButton* getButton (int index) const noexcept { return buttons[index]; }
+
+    void buttonClicked (juce::Button* b) override;
+    void resized() override;
+    void timerCallback() override;
+
+private:
+    BlackTextButtonLookAndFeel laf;
+    juce::OwnedArray<juce::ToggleButton> buttons;
+    Listener* listener;
+
+    JUCE_DECLARE_NON_COPYABLE (ToggleButtonList)
+};
+
+} // namespace vezu
