@@ -4,6 +4,7 @@
 #include "scripting/api/ScriptingApiEngineMethods.h"
 #include "scripting/api/FixObject.h"
 #include "scripting/api/ScriptBackgroundTask.h"
+#include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/ScriptFFT.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/ScriptExpansion.h"
@@ -481,9 +482,9 @@ juce::var EngineMethods::createNeuralNetwork (ApiClass*, const juce::var&)
 {
     return juce::var();
 }
-juce::var EngineMethods::createBroadcaster (ApiClass*, const juce::var&)
+juce::var EngineMethods::createBroadcaster (ApiClass* o, const juce::var& defaultValues)
 {
-    return juce::var();
+    return new ScriptingObjects::ScriptBroadcaster (self (o).getScriptProcessor(), defaultValues);
 }
 juce::var EngineMethods::getPlayHead (ApiClass*)
 {

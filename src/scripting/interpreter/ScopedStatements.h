@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "runtime/scripting/ConstScriptingObject.h"
 #include "scripting/interpreter/SyntaxTree.h"
 
 #include <juce_events/juce_events.h>
@@ -57,9 +58,11 @@ struct VezuJavascriptEngine::RootObject::ScopedBypasser : public ScopedBlockStat
 {
     VEZU_SCOPED_STATEMENT_BASE (ScopedBypasser, false)
 
-    /** No broadcaster type exists in this layer yet, so every value is refused. */
+    /** Bypasses the broadcaster the expression gives for the block; anything else is an error. */
     ResultCode perform (const Scope& scope, juce::var*) override;
+    void cleanUp (const Scope& scope) override;
     Expression::Ptr broadcaster, resend;
+    juce::WeakReference<ConstScriptingObject> target;
     bool savedBypassFlag = false;
 };
 

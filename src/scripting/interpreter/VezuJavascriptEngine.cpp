@@ -437,10 +437,16 @@ juce::var VezuJavascriptEngine::callExternalFunction (const juce::var& function,
     if (result != nullptr)
         *result = juce::Result::ok();
 
+    // Two pointers fit the std::function's own storage: a call from the audio thread (an
+    // inline function a realtime broadcaster calls) allocates nothing here.
+    const std::pair<const juce::var*, const juce::var::NativeFunctionArgs*> call (&function, &args);
+
     return runGuarded (
         functionId, result,
-        [&]() -> juce::var
+        [this, &call]() -> juce::var
         {
+            const auto& function = *call.first;
+            const auto& args = *call.second;
             const RootObject::ExecutionLimit limit (*root, callbackTimeLimit);
             const RootObject::Scope scope (nullptr, root, root.get());
 

@@ -6,6 +6,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "runtime/dispatch/RootObject.h"
+#include "scripting/api/ScriptBroadcaster.h"
 
 namespace vezu
 {
@@ -26,8 +27,30 @@ void RootObject::ScopedSetter::cleanUp (const Scope& scope)
 
 RootObject::Statement::ResultCode RootObject::ScopedBypasser::perform (const Scope& scope, juce::var*)
 {
-    broadcaster->getResult (scope);
-    throw Error::fromLocation (location, "expression is not a broadcaster");
+    const auto value = broadcaster->getResult (scope);
+    auto* b = dynamic_cast<ScriptingObjects::ScriptBroadcaster*> (value.getObject());
+
+    if (b == nullptr)
+        throw Error::fromLocation (location, "expression is not a broadcaster");
+
+    target = b;
+    savedBypassFlag = b->isBypassed();
+    b->setBypassed (true, false, false);
+    return ok;
+}
+
+void RootObject::ScopedBypasser::cleanUp (const Scope& scope)
+{
+    const bool shouldResend = (bool) resend->getResult (scope);
+    auto* b = dynamic_cast<ScriptingObjects::ScriptBroadcaster*> (target.get());
+
+    if (b == nullptr || b->isBypassed() == savedBypassFlag)
+        return;
+
+    b->setBypassed (savedBypassFlag, false, false);
+
+    if (!savedBypassFlag && shouldResend)
+        b->resendCurrentValues (false);
 }
 
 namespace

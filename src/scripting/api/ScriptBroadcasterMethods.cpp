@@ -1,0 +1,163 @@
+// The 40 script methods of a broadcaster. The attach and add methods whose items hang on
+// components, modules and other broadcasters are registered here and answer nothing (false
+// for the add methods) until those items exist.
+
+#include "scripting/api/ScriptBroadcaster.h"
+
+namespace vezu::ScriptingObjects
+{
+
+namespace
+{
+ScriptBroadcaster& self (ApiClass* o)
+{
+    return *static_cast<ScriptBroadcaster*> (o);
+}
+
+const juce::var none = juce::var::undefined();
+} // namespace
+
+void ScriptBroadcaster::registerMethods()
+{
+    // Sending.
+    addFunction1 ("sendSyncMessage",
+                  [] (ApiClass* o, const juce::var& args)
+                  {
+                      self (o).dispatchMessage (args, true);
+                      return none;
+                  });
+    addFunction1 ("sendAsyncMessage",
+                  [] (ApiClass* o, const juce::var& args)
+                  {
+                      self (o).dispatchMessage (args, false);
+                      return none;
+                  });
+    addFunction2 ("sendMessage",
+                  [] (ApiClass* o, const juce::var& args, const juce::var& isSync)
+                  {
+                      self (o).dispatchMessage (args, (bool) isSync);
+                      return none;
+                  });
+    addFunction2 ("sendMessageWithDelay",
+                  [] (ApiClass* o, const juce::var& args, const juce::var& delay)
+                  {
+                      self (o).sendMessageWithDelay (args, (int) delay);
+                      return none;
+                  });
+    addFunction1 ("resendLastMessage",
+                  [] (ApiClass* o, const juce::var& isSync)
+                  {
+                      self (o).resendLastMessage (isSync);
+                      return none;
+                  });
+    addFunction0 ("reset",
+                  [] (ApiClass* o)
+                  {
+                      self (o).reset();
+                      return none;
+                  });
+    addFunction3 ("callWithDelay",
+                  [] (ApiClass* o, const juce::var& delay, const juce::var& argArray, const juce::var& f)
+                  {
+                      self (o).callWithDelay ((int) delay, argArray, f);
+                      return none;
+                  });
+
+    // Listeners.
+    addFunction3 ("addListener",
+                  [] (ApiClass* o, const juce::var& object, const juce::var& metadata, const juce::var& f)
+                  { return juce::var (self (o).addListener (object, metadata, f)); });
+    addFunction4 ("addDelayedListener", [] (ApiClass* o, const juce::var& delay, const juce::var& object,
+                                            const juce::var& metadata, const juce::var& f)
+                  { return juce::var (self (o).addDelayedListener ((int) delay, object, metadata, f)); });
+    addFunction3 ("addComponentValueListener",
+                  [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&) { return juce::var (false); });
+    addFunction3 ("addComponentRefreshListener",
+                  [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&) { return juce::var (false); });
+    addFunction4 ("addComponentPropertyListener", [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&,
+                                                      const juce::var&) { return juce::var (false); });
+    addFunction3 ("addModuleParameterSyncer",
+                  [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&) { return juce::var (false); });
+    addFunction1 ("removeListener",
+                  [] (ApiClass* o, const juce::var& metadata) { return juce::var (self (o).removeTarget (metadata)); });
+    addFunction0 ("removeAllListeners",
+                  [] (ApiClass* o)
+                  {
+                      self (o).removeAllTargets();
+                      return none;
+                  });
+
+    // Sources.
+    auto nothing1 = [] (ApiClass*, const juce::var&) { return none; };
+    auto nothing2 = [] (ApiClass*, const juce::var&, const juce::var&) { return none; };
+    auto nothing3 = [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&) { return none; };
+    auto nothing4 = [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&, const juce::var&)
+    { return none; };
+
+    addFunction2 ("attachToComponentValue", nothing2);
+    addFunction2 ("attachToComponentVisibility", nothing2);
+    addFunction3 ("attachToComponentProperties", nothing3);
+    addFunction3 ("attachToComponentMouseEvents", nothing3);
+    addFunction5 ("attachToContextMenu", [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&,
+                                             const juce::var&, const juce::var&) { return none; });
+    addFunction2 ("attachToRadioGroup", nothing2);
+    addFunction3 ("attachToModuleParameter", nothing3);
+    addFunction4 ("attachToComplexData", nothing4);
+    addFunction3 ("attachToEqEvents", nothing3);
+    addFunction2 ("attachToRoutingMatrix", nothing2);
+    addFunction3 ("attachToSampleMap", nothing3);
+    addFunction4 ("attachToOtherBroadcaster", nothing4);
+    addFunction1 ("attachToProcessingSpecs", nothing1);
+    addFunction1 ("attachToNonRealtimeChange", nothing1);
+    addFunction1 ("attachToInterfaceSize", nothing1);
+    addFunction1 ("removeSource",
+                  [] (ApiClass* o, const juce::var& metadata) { return juce::var (self (o).removeSource (metadata)); });
+    addFunction0 ("removeAllSources",
+                  [] (ApiClass* o)
+                  {
+                      self (o).removeAllSources();
+                      return none;
+                  });
+
+    // Flags and state.
+    addFunction3 ("setBypassed",
+                  [] (ApiClass* o, const juce::var& b, const juce::var& resend, const juce::var& sync)
+                  {
+                      self (o).setBypassed ((bool) b, (bool) resend, (bool) sync);
+                      return none;
+                  });
+    addFunction0 ("isBypassed", [] (ApiClass* o) { return juce::var (self (o).isBypassed()); });
+    addFunction1 ("setForceSynchronousExecution",
+                  [] (ApiClass* o, const juce::var& b)
+                  {
+                      self (o).setForceSynchronousExecution ((bool) b);
+                      return none;
+                  });
+    addFunction1 ("setEnableQueue",
+                  [] (ApiClass* o, const juce::var& b)
+                  {
+                      self (o).setEnableQueue ((bool) b);
+                      return none;
+                  });
+    addFunction1 ("setRealtimeMode",
+                  [] (ApiClass* o, const juce::var& b)
+                  {
+                      self (o).setRealtimeMode ((bool) b);
+                      return none;
+                  });
+    addFunction1 ("setSendMessageForUndefinedArgs",
+                  [] (ApiClass* o, const juce::var& b)
+                  {
+                      self (o).setSendMessageForUndefinedArgs ((bool) b);
+                      return none;
+                  });
+    addFunction1 ("setReplaceThisReference",
+                  [] (ApiClass* o, const juce::var& b)
+                  {
+                      self (o).setReplaceThisReference ((bool) b);
+                      return none;
+                  });
+    addFunction0 ("refreshContextMenuState", [] (ApiClass*) { return none; });
+}
+
+} // namespace vezu::ScriptingObjects
