@@ -9,6 +9,7 @@
 #include "support/ScopedTemporaryHome.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/markdown/MarkdownHelpButton.h"
+#include "ui/markdown/ProjectDocDatabaseHolder.h"
 #include "ui/modal/ModalBaseWindow.h"
 #include "ui/settings/SettingWindows.h"
 #include "ui/widgets/FileNameValuePropertyComponent.h"
@@ -401,6 +402,21 @@ TEST_F (SettingsWindow, UnderTheFrontendLookAndFeelTheWindowStillMatches)
         close();
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+TEST_F (SettingsWindow, TheProjectDocumentationLiesInTheSettingsFolder)
+{
+    const ProjectDocDatabaseHolder holder (mc.get());
+    EXPECT_EQ (holder.getDocumentationFolder(), home.settingsFolder().getChildFile ("Documentation"));
+    EXPECT_EQ (holder.getDatabaseRootDirectory(), holder.getDocumentationFolder());
+    EXPECT_TRUE (holder.usesCompressedDatabase());
+    EXPECT_EQ (holder.getBaseUrl(), "");
+
+    // A missing folder is an empty database: a parser set up by it still parses.
+    MarkdownParser parser ("See [the manual](/manual)");
+    holder.setupContentProcessor (parser);
+    parser.parse();
+    EXPECT_TRUE (parser.getParseResult().wasOk());
 }
 
 } // namespace vezu
