@@ -130,7 +130,13 @@ TEST (ScriptNumber, ArrayListsFollowTheVarNotTheLastRead)
     EXPECT_EQ (asArray (a)->size(), 2);
     EXPECT_EQ (asArray (a), a.getArray());
 
-    for (const auto& other : { juce::var(), juce::var (1), juce::var ("text"), juce::var (new juce::DynamicObject()) })
+    const juce::var empty (juce::Array<juce::var>{});
+    ASSERT_NE (asArray (empty), nullptr);
+    EXPECT_EQ (asArray (empty), empty.getArray());
+    EXPECT_EQ (asArray ((*asArray (juce::var (juce::Array<juce::var>{ b })))[0]), b.getArray());
+
+    for (const auto& other : { juce::var(), juce::var::undefined(), juce::var (1), juce::var (true), juce::var (2.5),
+                               juce::var ("text"), juce::var (new juce::DynamicObject()) })
         EXPECT_EQ (asArray (other), nullptr);
 }
 

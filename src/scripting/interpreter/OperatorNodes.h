@@ -8,14 +8,15 @@ namespace vezu
 {
 
 // Each arithmetic, bitwise, shift or comparison operator overrides the evaluation steps
-// it gives meaning to; the others give void.
+// it gives meaning to; the others give void. Its getNumber calls its own steps directly.
 #define VEZU_SCRIPT_BINARY_OPERATOR(Name, steps)                                                                       \
-    struct VezuJavascriptEngine::RootObject::Name : public BinaryOperator                                              \
+    struct VezuJavascriptEngine::RootObject::Name final : public BinaryOperator                                        \
     {                                                                                                                  \
         Name (const CodeLocation& l, Expression::Ptr& a, Expression::Ptr& b, TokenType op) noexcept                    \
             : BinaryOperator (l, a, b, op)                                                                             \
         {                                                                                                              \
         }                                                                                                              \
+        ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;                                          \
         steps                                                                                                          \
     };
 

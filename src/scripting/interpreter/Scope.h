@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scripting/interpreter/ScopeObject.h"
+#include "scripting/interpreter/ScriptNumber.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 
 #include <atomic>
@@ -70,12 +71,15 @@ inline juce::DynamicObject* asDynamicObject (const juce::var& v)
 }
 
 /** var::getArray() without its cast (a failing or succeeding dynamic_cast walks type info on
-    every element access). A var's bytes name its type and its object, and an array object
-    keeps its element list at a fixed place, so a var bytewise equal to the last one seen on
-    this thread holds the same list, even when the old array died and a new one took its
-    address. */
+    every element access). Where the layout was learnt, the list is found from the var's bytes.
+    Otherwise: a var's bytes name its type and its object, and an array object keeps its element
+    list at a fixed place, so a var bytewise equal to the last one seen on this thread holds the
+    same list, even when the old array died and a new one took its address. */
 inline juce::Array<juce::var>* asArray (const juce::var& v)
 {
+    if (const auto& bytes = VarBytes::get(); bytes.knowsArrayLists())
+        return bytes.arrayListOf (v);
+
     struct Last
     {
         unsigned char bytes[sizeof (juce::var)];

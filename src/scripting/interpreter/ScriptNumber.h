@@ -89,6 +89,20 @@ public:
         return nullptr;
     }
 
+    /** The element list of an array var, found from its holder where the framework keeps it
+        (its own accessor casts the holder every time); null for anything else. Only valid
+        when knowsArrayLists(). */
+    juce::Array<juce::var>* arrayListOf (const juce::var& v) const noexcept
+    {
+        if (typeWord (v) != arrayWord)
+            return nullptr;
+
+        return reinterpret_cast<juce::Array<juce::var>*> (
+            reinterpret_cast<char*> (read<juce::ReferenceCountedObject*> (v)) + arrayListOffset);
+    }
+
+    bool knowsArrayLists() const noexcept { return arrayWord != 0 && arrayListOffset >= 0; }
+
     /** True for a var holding a plain object or an array (read without the type table). */
     bool isObjectOrArray (const juce::var& v) const noexcept
     {
@@ -171,6 +185,25 @@ private:
 
             for (auto w : words)
                 arrayWord = w == arrayWord ? 0 : arrayWord;
+
+            // The list sits at one offset in every holder: learnt from two arrays of different
+            // sizes, each checked through the framework's accessor.
+            const juce::var other (juce::Array<juce::var>{ 1, 2, 3 });
+
+            if (arrayWord != 0 && typeWord (other) == arrayWord)
+            {
+                auto offsetOf = [] (const juce::var& a)
+                {
+                    return reinterpret_cast<const char*> (a.getArray()) -
+                           reinterpret_cast<const char*> (read<juce::ReferenceCountedObject*> (a));
+                };
+
+                const auto offset = offsetOf (array);
+
+                if (offset >= 0 && offset < 256 && offset == offsetOf (other) && array.getArray()->size() == 1 &&
+                    other.getArray()->size() == 3)
+                    arrayListOffset = offset;
+            }
         }
     }
 
@@ -196,6 +229,7 @@ private:
     std::uintptr_t words[numTypes] = {};
     std::uintptr_t objectWord = 0;
     std::uintptr_t arrayWord = 0;
+    std::ptrdiff_t arrayListOffset = -1;
     bool valid = false;
 };
 

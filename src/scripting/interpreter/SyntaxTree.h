@@ -74,7 +74,7 @@ struct VezuJavascriptEngine::RootObject::Expression : public Statement
     virtual ScriptNumber getNumber (const Scope& scope, LazyVar& other);
 
     /** getNumber for a value read where it is stored. */
-    static ScriptNumber numberOf (const juce::var& v, LazyVar& other)
+    forcedinline static ScriptNumber numberOf (const juce::var& v, LazyVar& other)
     {
         const auto n = ScriptNumber::fromVar (v);
 

@@ -1,6 +1,7 @@
 // Evaluation of names, constants, subscripts, member access and the assignment nodes.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/eval/ReadOperand.h"
 #include "scripting/interpreter/NestedValues.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/scripting/AssignableObject.h"
@@ -134,7 +135,7 @@ void RootObject::UnqualifiedName::assignNumber (const Scope& scope, const Script
     if (auto* v = findName (scope))
     {
         // A deep structure only this name holds is let go in a loop first.
-        if (NestedValues::isSoleContainer (*v))
+        if (VarBytes::get().isObjectOrArray (*v) && NestedValues::isSoleContainer (*v))
             NestedValues::release (*v);
 
         storeNumber (*v, n);
@@ -348,14 +349,20 @@ ScriptNumber RootObject::ArraySubscript::getNumber (const Scope& scope, LazyVar&
 {
     // An element of an array a name holds, at a pure numeric index in range, is read where it
     // is stored; the general path (which may read the pure operands again) does the rest.
-    if (object->leaf == Leaf::name && index->isPure())
+    if (object->leaf == Leaf::name && isPureOperand (*index))
     {
-        if (auto* stored = static_cast<UnqualifiedName&> (*object).findStorage (scope))
+        auto& name = static_cast<UnqualifiedName&> (*object);
+        auto* stored = name.findWhereLastFound (scope);
+
+        if (stored == nullptr)
+            stored = name.findStorage (scope);
+
+        if (stored != nullptr)
         {
             if (auto* array = asArray (*stored))
             {
                 LazyVar indexValue;
-                const auto position = index->getNumber (scope, indexValue);
+                const auto position = readOperand (*index, scope, indexValue);
 
                 if (position.isNumber())
                 {
@@ -375,15 +382,21 @@ void RootObject::ArraySubscript::assignNumber (const Scope& scope, const ScriptN
 {
     // An element that exists takes the number in place. Pure operands may be read again by
     // the general path, which handles everything else.
-    if (object->isPure() && index->isPure())
+    if (isPureOperand (*object) && isPureOperand (*index))
     {
         juce::var temp;
-        const auto& value = object->getReference (scope, temp);
+        const juce::var* value = nullptr;
 
-        if (auto* array = asArray (value))
+        if (object->leaf == Leaf::name)
+            value = static_cast<UnqualifiedName&> (*object).findWhereLastFound (scope);
+
+        if (value == nullptr)
+            value = &object->getReference (scope, temp);
+
+        if (auto* array = asArray (*value))
         {
             LazyVar other;
-            const auto position = index->getNumber (scope, other);
+            const auto position = readOperand (*index, scope, other);
 
             if (position.isNumber())
             {
@@ -393,7 +406,7 @@ void RootObject::ArraySubscript::assignNumber (const Scope& scope, const ScriptN
                 {
                     auto& element = array->getReference ((int) x);
 
-                    if (NestedValues::isSoleContainer (element))
+                    if (VarBytes::get().isObjectOrArray (element) && NestedValues::isSoleContainer (element))
                         NestedValues::release (element);
 
                     return storeNumber (element, n);

@@ -2,6 +2,7 @@
 // rules, strict equality, short-circuiting and the in-place buffer arithmetic.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/eval/ReadOperand.h"
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/TextLimit.h"
 #include "runtime/containers/VariantBuffer.h"
@@ -187,26 +188,6 @@ bool strictEquals (const juce::var& a, const juce::var& b)
     return NestedValues::equal (a, b);
 }
 
-// e.getNumber without the virtual call for literals and names (both final).
-inline ScriptNumber readOperand (RootObject::Expression& e, const RootObject::Scope& scope, LazyVar& other)
-{
-    using Leaf = RootObject::Expression::Leaf;
-
-    if (e.leaf == Leaf::literal)
-        return static_cast<RootObject::LiteralValue&> (e).LiteralValue::getNumber (scope, other);
-
-    if (e.leaf == Leaf::name)
-    {
-        auto& name = static_cast<RootObject::UnqualifiedName&> (e);
-
-        if (auto* v = name.findWhereLastFound (scope))
-            return RootObject::Expression::numberOf (*v, other);
-
-        return name.UnqualifiedName::getNumber (scope, other);
-    }
-
-    return e.getNumber (scope, other);
-}
 } // namespace
 
 //==============================================================================
@@ -244,6 +225,36 @@ ScriptNumber RootObject::BinaryOperator::getNumber (const Scope& scope, LazyVar&
     result = evaluateOther (a.get(), b.get());
     return ScriptNumber::fromVar (result);
 }
+
+namespace
+{
+// BinaryOperator::getNumber with the operator's steps called directly (they can be inlined).
+template <typename Op> ScriptNumber evaluateOperator (Op& op, const RootObject::Scope& scope, LazyVar& other)
+{
+    LazyVar a;
+    const auto na = readOperand (*op.lhs, scope, a);
+    LazyVar b;
+    const auto nb = readOperand (*op.rhs, scope, b);
+
+    if (na.isNumber() && nb.isNumber())
+    {
+        if (na.isFloating() || nb.isFloating())
+            return op.Op::evaluateDoubles (na.toDouble(), nb.toDouble());
+
+        return op.Op::evaluateIntegers (na.i, nb.i);
+    }
+
+    if (na.isNumber())
+        a.get() = na.toVar();
+
+    if (nb.isNumber())
+        b.get() = nb.toVar();
+
+    auto& result = other.get();
+    result = op.evaluateOther (a.get(), b.get());
+    return ScriptNumber::fromVar (result);
+}
+} // namespace
 
 juce::var RootObject::BinaryOperator::evaluateOther (const juce::var& a, const juce::var& b) const
 {
@@ -518,6 +529,32 @@ VEZU_STRINGS (GreaterThanOrEqualOp)
 #undef VEZU_INTEGERS
 #undef VEZU_OBJECTS
 #undef VEZU_STRINGS
+
+#define VEZU_NUMBER(Name)                                                                                              \
+    ScriptNumber RootObject::Name::getNumber (const Scope& scope, LazyVar& other)                                      \
+    {                                                                                                                  \
+        return evaluateOperator (*this, scope, other);                                                                 \
+    }
+
+VEZU_NUMBER (AdditionOp)
+VEZU_NUMBER (SubtractionOp)
+VEZU_NUMBER (MultiplyOp)
+VEZU_NUMBER (DivideOp)
+VEZU_NUMBER (ModuloOp)
+VEZU_NUMBER (BitwiseAndOp)
+VEZU_NUMBER (BitwiseOrOp)
+VEZU_NUMBER (BitwiseXorOp)
+VEZU_NUMBER (LeftShiftOp)
+VEZU_NUMBER (RightShiftOp)
+VEZU_NUMBER (RightShiftUnsignedOp)
+VEZU_NUMBER (EqualsOp)
+VEZU_NUMBER (NotEqualsOp)
+VEZU_NUMBER (LessThanOp)
+VEZU_NUMBER (LessThanOrEqualOp)
+VEZU_NUMBER (GreaterThanOp)
+VEZU_NUMBER (GreaterThanOrEqualOp)
+
+#undef VEZU_NUMBER
 
 //==============================================================================
 juce::var RootObject::TypeEqualsOp::getResult (const Scope& scope)
