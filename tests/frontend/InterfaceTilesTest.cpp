@@ -214,3 +214,46 @@ TEST (InterfaceTiles, EverySectionFrameHoldsVisibleContent)
 
     EXPECT_EQ (frames, 8);
 }
+
+// The product's preset browser offers the collection items in its "more" menu, for all presets
+// and, once a category is chosen, for that category.
+TEST (InterfaceTiles, ThePresetBrowsersMoreMenuOffersTheCollectionItems)
+{
+    const test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> ed (p->createEditorIfNeeded());
+    auto* editor = dynamic_cast<FrontendProcessorEditor*> (ed.get());
+    ASSERT_NE (editor, nullptr);
+    auto* browser = test::findChild<PresetBrowser> (*editor);
+    ASSERT_NE (browser, nullptr);
+
+    const auto texts = [browser]
+    {
+        juce::StringArray s;
+        const auto m = browser->createMoreMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+            s.add (it.getItem().text);
+
+        return s.joinIntoString ("|");
+    };
+
+    if (!browser->getCurrentCategory().isDirectory())
+        EXPECT_EQ (texts(), "Show Preset Folder|Import all presets from Clipboard|Export all presets to Clipboard|"
+                            "Import all presets from Collection|Export all presets as Collection");
+
+    const auto banks = browser->getRootFolder().findChildFiles (juce::File::findDirectories, false);
+    ASSERT_FALSE (banks.isEmpty());
+    const auto categories = banks[0].findChildFiles (juce::File::findDirectories, false);
+    ASSERT_FALSE (categories.isEmpty());
+    browser->selectionChanged (0, 0, banks[0], false);
+    browser->selectionChanged (1, 0, categories[0], false);
+    ASSERT_EQ (browser->getCurrentCategory(), categories[0]);
+
+    const auto scope = "presets in " + categories[0].getFileName();
+    EXPECT_EQ (texts(), "Show Preset Folder|Import " + scope + " from Clipboard|Export " + scope +
+                            " to Clipboard|Import " + scope + " from Collection|Export " + scope + " as Collection");
+
+    ed = nullptr;
+    p->editorBeingDeleted (nullptr);
+}

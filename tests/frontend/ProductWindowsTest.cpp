@@ -56,6 +56,25 @@ TEST_F (ProductWindows, OverwriteQuestionMatchesItsReferenceImage)
                                         "confirm-overwrite");
 }
 
+// Message windows of the four kinds in the product's look-and-feel: information, warning,
+// question and error, each with its icon beside the markdown message.
+TEST_F (ProductWindows, MessageWindowsOfTheFourKindsMatchTheirReferenceImages)
+{
+    const vezu::test::ScopedSettingsFolder settings;
+    auto p = vezu::test::createProductProcessor();
+    const char* const titles[] = { "Information", "Missing Sample Folder", "Already there", "Invalid location" };
+
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        vezu::AlertHelpers::Window w (titles[kind], "The message of a **kind " + juce::String (kind) + "** window.",
+                                      kind);
+        w.addOkButton();
+        ASSERT_TRUE (w.content->getIcon().isValid()) << kind;
+        vezu::test::expectMatchesReference (paint (*w.window), juce::File (VEZU_TEST_DATA_DIR).getChildFile ("windows"),
+                                            "message-window-" + juce::String (kind), 0.01, 24, 1);
+    }
+}
+
 // Replacing a user preset asks first when the save runs on the message thread: Cancel keeps the
 // old file, OK replaces it. A save from another thread replaces it without asking.
 TEST_F (ProductWindows, SavingOverAPresetAsksOnlyOnTheMessageThread)

@@ -376,6 +376,17 @@ bool ExpansionHandler::checkAllowedExpansions()
     return false;
 }
 
+juce::Array<std::pair<juce::String, juce::String>> ExpansionHandler::getInitialisationErrors() const
+{
+    juce::Array<std::pair<juce::String, juce::String>> result;
+
+    for (const auto& [e, message] : initialisationErrors)
+        if (e != nullptr)
+            result.add ({ e->getName(), message });
+
+    return result;
+}
+
 juce::var ExpansionHandler::getListOfAvailableExpansions() const
 {
     juce::Array<juce::var> names;

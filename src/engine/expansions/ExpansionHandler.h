@@ -94,6 +94,9 @@ public:
     bool setAllowedExpansionTypes (const juce::Array<int>& types);
     juce::Array<int> getAllowedExpansionTypes() const { return allowedTypes; }
 
+    /** The name and error of each expansion that failed to initialise, in the order they failed. */
+    juce::Array<std::pair<juce::String, juce::String>> getInitialisationErrors() const;
+
     /** The names of the active expansions in list order. */
     juce::var getListOfAvailableExpansions() const;
 

@@ -270,4 +270,10 @@ void PoolBase::DataProvider::setCompressor (std::unique_ptr<Compressor> newCompr
         compressor = std::move (newCompressor);
 }
 
+juce::int64 PoolBase::DataProvider::getStoredSize() const
+{
+    const juce::ScopedLock sl (lock);
+    return input != nullptr ? totalLength : 0;
+}
+
 } // namespace vezu

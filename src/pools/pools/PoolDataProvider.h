@@ -75,6 +75,9 @@ public:
     juce::Array<PoolEntryReference> getListOfAllEmbeddedReferences() const;
 
     bool isEmbeddedReference (const PoolEntryReference& reference) const;
+
+    /** The byte size of the restored pool file, 0 without one. */
+    juce::int64 getStoredSize() const;
     PoolEntryReference getEmbeddedReference (const PoolEntryReference& reference) const;
 
     void setCompressor (std::unique_ptr<Compressor> newCompressor);

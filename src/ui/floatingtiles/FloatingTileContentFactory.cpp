@@ -4,6 +4,7 @@
 #include "ui/floatingtiles/AudioAnalyserPanel.h"
 #include "ui/floatingtiles/CustomSettingsWindow.h"
 #include "ui/floatingtiles/DraggableFilterPanel.h"
+#include "ui/floatingtiles/ExpansionEditBar.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"
 #include "ui/floatingtiles/FilterGraphPanel.h"
@@ -75,7 +76,7 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
 
     registerStandIn ("Note", 8);
     registerStandIn ("RLottieDevPanel", 34);
-    registerStandIn ("ExpansionEditBar", 48);
+    registerType<ExpansionEditBar> (48);
     registerStandIn ("ImagePool", 52);
     registerStandIn ("MidiFilePool", 56);
     registerStandIn ("AudioFilePool", 53);

@@ -93,6 +93,16 @@ bool showOkCancelWindow (const juce::String& title, const juce::String& message,
     return runModal (*parts.window) == 1;
 }
 
+bool askOnMessageThread (const juce::String& title, const juce::String& message)
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || !(mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager()))
+        return true;
+
+    return showOkCancelWindow (title, message, MessageWithIcon::Question);
+}
+
 namespace
 {
 // The window's parts live until its answer has run; they go on the next message, as the modal

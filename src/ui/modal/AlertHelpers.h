@@ -40,6 +40,10 @@ void showMessageWindow (const juce::String& title, const juce::String& message, 
 /** Message thread; blocks until answered. True when "OK" was chosen. */
 bool showOkCancelWindow (const juce::String& title, const juce::String& message, int iconType);
 
+/** On the message thread, or with the message manager locked, the question window's answer.
+    Elsewhere, or before a message manager exists, true without asking. */
+bool askOnMessageThread (const juce::String& title, const juce::String& message);
+
 /** Message thread; returns at once. The window stays open until answered, then answer gets true
     for "OK" (Return) and false for "Cancel" (Escape). */
 void showOkCancelWindowAsync (const juce::String& title, const juce::String& message, int iconType,

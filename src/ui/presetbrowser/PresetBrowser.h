@@ -197,6 +197,11 @@ public:
     juce::TextButton& getMoreButton() noexcept { return *manageButton; }
     ModalWindow& getModalWindow() noexcept { return *modalInputWindow; }
 
+    /** The "more" menu: the preset folder and the collection items, scoped to the selected
+        category (or all presets). */
+    juce::PopupMenu createMoreMenu() const;
+    void performMoreMenuItem (int itemId);
+
     // Callbacks -----------------------------------------------------------------------------------
 
     void selectionChanged (int columnIndex, int rowIndex, const juce::File& f, bool doubleClick) override;

@@ -4,6 +4,7 @@
 #include "engine/MainController.h"
 #include "ui/presetbrowser/PresetBrowser.h"
 #include "engine/userpresets/UserPresetHelpers.h"
+#include "ui/presetbrowser/PresetCollectionHelpers.h"
 
 #include <cstdio>
 
@@ -206,18 +207,69 @@ void PresetBrowser::savePreset()
     confirmReplacement (temp, loaded);
 }
 
+namespace
+{
+enum MoreMenuItems
+{
+    ShowPresetFolder = 1,
+    ImportFromClipboard,
+    ExportToClipboard,
+    ImportFromCollection,
+    ExportAsCollection
+};
+} // namespace
+
+juce::PopupMenu PresetBrowser::createMoreMenu() const
+{
+    const auto scope = currentCategoryFile.isDirectory() ? "presets in " + currentCategoryFile.getFileName()
+                                                         : juce::String ("all presets");
+    juce::PopupMenu m;
+    m.addItem (ShowPresetFolder, "Show Preset Folder");
+    m.addItem (ImportFromClipboard, "Import " + scope + " from Clipboard");
+    m.addItem (ExportToClipboard, "Export " + scope + " to Clipboard");
+    m.addItem (ImportFromCollection, "Import " + scope + " from Collection");
+    m.addItem (ExportAsCollection, "Export " + scope + " as Collection");
+    return m;
+}
+
+void PresetBrowser::performMoreMenuItem (int itemId)
+{
+    namespace pc = PresetCollectionHelpers;
+    const auto selected = currentCategoryFile.isDirectory() ? currentCategoryFile : juce::File();
+
+    switch (itemId)
+    {
+    case ShowPresetFolder:
+        rootFile.revealToUser();
+        break;
+    case ImportFromClipboard:
+        pc::importFromClipboard (rootFile, selected);
+        break;
+    case ExportToClipboard:
+        pc::exportToClipboard (rootFile, selected);
+        break;
+    case ImportFromCollection:
+        pc::importFromFile (rootFile, selected);
+        break;
+    case ExportAsCollection:
+        pc::exportToFile (rootFile, selected);
+        break;
+    default:
+        break;
+    }
+}
+
 void PresetBrowser::showMoreMenu()
 {
-    juce::PopupMenu m;
+    auto m = createMoreMenu();
     m.setLookAndFeel (dynamic_cast<juce::LookAndFeel*> (&getPresetBrowserLookAndFeel()));
-    m.addItem (1, "Show Preset Folder");
 
     juce::Component::SafePointer<PresetBrowser> safe (this);
     m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (manageButton.get()).withParentComponent (this),
                      [safe] (int result)
                      {
-                         if (safe != nullptr && result == 1)
-                             safe->rootFile.revealToUser();
+                         if (safe != nullptr)
+                             safe->performMoreMenuItem (result);
                      });
 }
 

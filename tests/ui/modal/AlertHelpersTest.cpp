@@ -4,7 +4,11 @@
 #include "ui/modal/AlertHelpers.h"
 #include "ui/modal/MessageWithIcon.h"
 
+#include "support/ReferenceImages.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace vezu
 {
@@ -88,6 +92,35 @@ TEST (MessageWithIcon, TextIsThirtyPixelsWiderThanItsLineAndAtMostSixHundred)
     MessageWithIcon longText (MessageWithIcon::Warning, &laf, juce::String::repeatedString ("word ", 300));
     EXPECT_EQ (longText.getWidth(), 74 + MessageWithIcon::maxTextWidth);
     EXPECT_GT (longText.getHeight(), 82);
+}
+
+// Alert windows go on the desktop as they are built, which needs a window manager: the whole
+// windows are pictured with the product's tests, the message bodies here.
+TEST (MessageWithIcon, BodiesOfTheFourKindsMatchTheirReferenceImages)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    AlertWindowLookAndFeel laf;
+    const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("modal");
+
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        MessageWithIcon m (kind, &laf, "The message of a **kind " + juce::String (kind) + "** window.");
+        juce::Image img (juce::Image::RGB, m.getWidth(), m.getHeight(), true);
+        juce::Graphics g (img);
+        g.fillAll (juce::Colour (0xff252525));
+        m.paintEntireComponent (g, true);
+        test::expectMatchesReference (img, folder, "message-body-" + juce::String (kind), 0.01, 24, 1);
+    }
+}
+
+TEST (AlertHelpers, AQuestionOffTheMessageThreadIsAnsweredYesWithoutAWindow)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    bool answer = false;
+    std::thread t ([&] { answer = AlertHelpers::askOnMessageThread ("Already there", "Replace it?"); });
+    t.join();
+    EXPECT_TRUE (answer);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
 } // namespace
