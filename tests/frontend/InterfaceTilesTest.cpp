@@ -239,18 +239,20 @@ TEST (InterfaceTiles, ThePresetBrowsersMoreMenuOffersTheCollectionItems)
     };
 
     if (!browser->getCurrentCategory().isDirectory())
+    {
         EXPECT_EQ (texts(), "Show Preset Folder|Import all presets from Clipboard|Export all presets to Clipboard|"
                             "Import all presets from Collection|Export all presets as Collection");
+    }
 
-    const auto banks = browser->getRootFolder().findChildFiles (juce::File::findDirectories, false);
-    ASSERT_FALSE (banks.isEmpty());
-    const auto categories = banks[0].findChildFiles (juce::File::findDirectories, false);
-    ASSERT_FALSE (categories.isEmpty());
-    browser->selectionChanged (0, 0, banks[0], false);
-    browser->selectionChanged (1, 0, categories[0], false);
-    ASSERT_EQ (browser->getCurrentCategory(), categories[0]);
+    const auto bank = browser->getRootFolder().getChildFile ("Collected");
+    const auto category = bank.getChildFile ("Drive");
+    ASSERT_TRUE (category.createDirectory().wasOk());
+    ASSERT_TRUE (category.getChildFile ("A.preset").replaceWithText ("<Preset/>"));
+    browser->selectionChanged (0, 0, bank, false);
+    browser->selectionChanged (1, 0, category, false);
+    ASSERT_EQ (browser->getCurrentCategory(), category);
 
-    const auto scope = "presets in " + categories[0].getFileName();
+    const auto scope = juce::String ("presets in Drive");
     EXPECT_EQ (texts(), "Show Preset Folder|Import " + scope + " from Clipboard|Export " + scope +
                             " to Clipboard|Import " + scope + " from Collection|Export " + scope + " as Collection");
 
