@@ -285,6 +285,9 @@ void local_cable_base::Manager::registerCable (local_cable_base* c)
     if (c == nullptr || c->getNode() == nullptr)
         return;
 
+    // Built outside the lock: its listeners take their own locks as they start.
+    auto item = std::make_unique<Item> (*this, *c);
+
     {
         const juce::ScopedLock sl (lock);
 
@@ -292,7 +295,7 @@ void local_cable_base::Manager::registerCable (local_cable_base* c)
             if (i->getCable() == c)
                 return;
 
-        items.add (new Item (*this, *c));
+        items.add (item.release());
     }
 
     rebuildSlots (c->getLocalId());

@@ -38,6 +38,35 @@ float loudestOf (const float* data, int num) noexcept
 }
 
 constexpr auto sourceRedirected = ComplexDataUIUpdaterBase::EventType::SourceRedirected;
+
+/** The samples belong to one write or to the read copy at a time. A write that finds them
+    taken is dropped, so the audio thread never waits; the read copy spins, since a write
+    lasts one block at most. */
+struct SampleAccess
+{
+    enum Mode
+    {
+        tryOnce,
+        spin
+    };
+
+    SampleAccess (std::atomic<bool>& f, Mode mode) noexcept : flag (f)
+    {
+        ok = !flag.exchange (true, std::memory_order_acquire);
+
+        while (!ok && mode == spin)
+            ok = !flag.exchange (true, std::memory_order_acquire);
+    }
+
+    ~SampleAccess()
+    {
+        if (ok)
+            flag.store (false, std::memory_order_release);
+    }
+
+    std::atomic<bool>& flag;
+    bool ok = false;
+};
 } // namespace
 
 //==============================================================================
@@ -230,19 +259,23 @@ void SimpleRingBuffer::write (const float** data, int numChannels, int numSample
     if (!scope.ok || internalBuffer.getNumSamples() == 0)
         return;
 
-    isBeingWritten.store (true);
-
-    if (numSamples > 0 && data != nullptr)
     {
-        const int n = juce::jmin (internalBuffer.getNumChannels(), numChannels);
+        const SampleAccess access (isBeingWritten, SampleAccess::tryOnce);
 
-        if (cycleLength.load() != -1.0)
-            writeCycle (data, n, numSamples);
-        else
-            writeBlock (data, n, numSamples);
+        if (!access.ok)
+            return;
+
+        if (numSamples > 0 && data != nullptr)
+        {
+            const int n = juce::jmin (internalBuffer.getNumChannels(), numChannels);
+
+            if (cycleLength.load() != -1.0)
+                writeCycle (data, n, numSamples);
+            else
+                writeBlock (data, n, numSamples);
+        }
     }
 
-    isBeingWritten.store (false);
     setDisplayPosition (static_cast<float> (numAvailable.load()));
 }
 
@@ -316,15 +349,18 @@ void SimpleRingBuffer::write (double value, int numSamples)
     if (!scope.ok || length == 0 || numSamples < 1)
         return;
 
-    isBeingWritten.store (true);
+    {
+        const SampleAccess access (isBeingWritten, SampleAccess::tryOnce);
 
-    int w = writeIndex.load();
-    ringbuffer::writeRepeated (internalBuffer.getArrayOfWritePointers(), internalBuffer.getNumChannels(), length, w,
-                               static_cast<float> (value), numSamples);
-    writeIndex.store (w);
-    numAvailable.fetch_add (numSamples);
+        if (!access.ok)
+            return;
 
-    isBeingWritten.store (false);
+        int w = writeIndex.load();
+        ringbuffer::writeRepeated (internalBuffer.getArrayOfWritePointers(), internalBuffer.getNumChannels(), length, w,
+                                   static_cast<float> (value), numSamples);
+        writeIndex.store (w);
+        numAvailable.fetch_add (numSamples);
+    }
 
     if (numSamples > 1 || singleWriteCounter++ >= 1024)
     {
@@ -488,8 +524,7 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& b)
     if (!scope.ok)
         return 0;
 
-    while (isBeingWritten.load())
-        ; // a write copies a block at most
+    const SampleAccess access (isBeingWritten, SampleAccess::spin);
 
     const int length = internalBuffer.getNumSamples();
     const int numChannels = juce::jmin (b.getNumChannels(), internalBuffer.getNumChannels());

@@ -127,9 +127,14 @@ void PropertyListener::valueTreePropertyChanged (juce::ValueTree& changed, const
 
 void PropertyListener::handleAsyncUpdate()
 {
-    const juce::ScopedLock sl (lock);
+    // The callbacks run outside the lock: one may take a lock of its owner that is held while
+    // the owner (re)starts this listener.
     juce::Array<juce::Identifier> delivering;
-    delivering.swapWith (pending);
+
+    {
+        const juce::ScopedLock sl (lock);
+        delivering.swapWith (pending);
+    }
 
     for (const auto& id : delivering)
         if (callback)
@@ -207,9 +212,12 @@ void RecursivePropertyListener::valueTreePropertyChanged (juce::ValueTree& chang
 
 void RecursivePropertyListener::handleAsyncUpdate()
 {
-    const juce::ScopedLock sl (lock);
     std::vector<std::pair<juce::ValueTree, juce::Identifier>> delivering;
-    delivering.swap (pending);
+
+    {
+        const juce::ScopedLock sl (lock);
+        delivering.swap (pending);
+    }
 
     for (auto& p : delivering)
         if (callback)

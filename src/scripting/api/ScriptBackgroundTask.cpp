@@ -264,13 +264,19 @@ void ScriptBackgroundTask::setFinishCallback (const juce::var& f)
 
 void ScriptBackgroundTask::callFinishCallback (bool isFinished, bool wasCancelled)
 {
-    const std::lock_guard<std::mutex> sl (functionMutex);
+    // Called on a copy, outside the mutex: the call may run the function at once under the
+    // script lock, which a script holds while it sets the callback.
+    auto f = [this]
+    {
+        const std::lock_guard<std::mutex> sl (functionMutex);
+        return WeakCallbackHolder (finishCallback);
+    }();
 
-    if (!finishCallback.isValid())
+    if (!f.isValid())
         return;
 
     juce::var args[2] = { isFinished, wasCancelled };
-    finishCallback.callWithArgs (args, 2);
+    f.callWithArgs (args, 2);
 }
 
 void ScriptBackgroundTask::callOnBackgroundThread (const juce::var& f)

@@ -113,6 +113,7 @@ ScriptedMidiAutomationHandler::~ScriptedMidiAutomationHandler()
     if (handler != nullptr)
         handler->removeChangeListener (this);
 
+    cancelPendingUpdate();
     masterReference.clear();
     updateCallback = nullptr;
 }
@@ -229,6 +230,11 @@ void ScriptedMidiAutomationHandler::setUpdateCallback (const juce::var& f)
 }
 
 void ScriptedMidiAutomationHandler::changeListenerCallback (SafeChangeBroadcaster*)
+{
+    triggerAsyncUpdate();
+}
+
+void ScriptedMidiAutomationHandler::handleAsyncUpdate()
 {
     if (updateCallback != nullptr && updateCallback->isValid())
         updateCallback->callWithVar (getAutomationDataObject());

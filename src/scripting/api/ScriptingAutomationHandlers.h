@@ -21,7 +21,9 @@ class MainController;
 namespace vezu::ScriptingObjects
 {
 
-class ScriptedMidiAutomationHandler final : public ConstScriptingObject, public SafeChangeListener
+class ScriptedMidiAutomationHandler final : public ConstScriptingObject,
+                                            public SafeChangeListener,
+                                            public juce::AsyncUpdater
 {
 public:
     explicit ScriptedMidiAutomationHandler (JavascriptProcessor* p);
@@ -46,7 +48,10 @@ public:
         changes nothing. */
     void setUpdateCallback (const juce::var& f);
 
+    /** Only posts the call: the broadcaster holds its lock while it tells its listeners, and
+        a compile holds the script lock while it adds one. */
     void changeListenerCallback (SafeChangeBroadcaster* b) override;
+    void handleAsyncUpdate() override;
 
 private:
     MainController* mc = nullptr;

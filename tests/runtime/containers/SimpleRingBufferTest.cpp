@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace vezu
@@ -120,6 +122,54 @@ TEST (SimpleRingBuffer, ReadingUnwrapsLongRingsAndCleansTheCopy)
         for (int i = 0; i < length; ++i)
             ASSERT_TRUE (std::isfinite (d[i]) && (d[i] == 0.0f || std::abs (d[i]) >= 1.0f)) << i;
     }
+}
+
+TEST (SimpleRingBuffer, AReadCopyIsNeverTornByAWriteOnAnotherThread)
+{
+    // Every write fills the whole ring with one value: a copy that mixes two writes shows two.
+    constexpr int length = 512;
+    auto rb = mono (length);
+    std::atomic<bool> done{ false };
+    std::atomic<bool> started{ false };
+
+    std::thread writer (
+        [&]
+        {
+            for (int k = 1; !done.load(); k = k % 1000 + 1)
+            {
+                rb->write ((double) k, length);
+                started.store (true);
+            }
+        });
+
+    while (!started.load())
+        std::this_thread::yield();
+
+    juce::AudioSampleBuffer copy (1, length);
+    int mixed = 0, copied = 0;
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        // A read that finds the data lock busy copies nothing and leaves the zeros.
+        copy.clear();
+        rb->read (copy);
+        const float* d = copy.getReadPointer (0);
+        copied += d[0] != 0.0f ? 1 : 0;
+
+        for (int s = 1; s < length; ++s)
+        {
+            if (d[s] != d[0])
+            {
+                ++mixed;
+                break;
+            }
+        }
+    }
+
+    done.store (true);
+    writer.join();
+    EXPECT_EQ (mixed, 0);
+    EXPECT_GT (copied, 0);
 }
 
 TEST (SimpleRingBuffer, CycleModeWrapsAtTheCycle)

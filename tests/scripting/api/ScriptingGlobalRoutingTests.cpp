@@ -1,6 +1,7 @@
 // Global cables from a script: the routing manager object, cable values through a script range,
 // value and data callbacks, event data, and interface components that send to a cable.
 
+#include "control/LockHelpers.h"
 #include "engine/EngineTestSupport.h"
 #include "support/ControllerFixtures.h"
 
@@ -33,11 +34,23 @@ struct ScriptCables : ::testing::Test
         ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
     }
 
-    juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
+    // Under the script lock: the callbacks' jobs change the script's values on the scripting
+    // thread while the test reads them.
+    juce::var eval (const juce::String& code)
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        return module.getScriptEngine()->evaluate (code);
+    }
+
+    juce::Result execute (const juce::String& code)
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        return module.getScriptEngine()->execute (code);
+    }
 
     void run (const juce::String& code)
     {
-        const auto r = module.getScriptEngine()->execute (code);
+        const auto r = execute (code);
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
 
@@ -187,7 +200,7 @@ TEST_F (ScriptCables, OSCMessagesFromTheScriptComeBackToItsCablesAndErrorsToItsF
     EXPECT_EQ (eval ("errors[0]").toString(), "OSC value outside the 0...1 range");
     EXPECT_EQ (cable ("/xy[0]")->getLastValue(), 0.25);
 
-    const auto r = module.getScriptEngine()->execute ("rm.sendOSCMessage(\"/obj\", {\"a\": 1});");
+    const auto r = execute ("rm.sendOSCMessage(\"/obj\", {\"a\": 1});");
     EXPECT_TRUE (r.getErrorMessage().contains ("illegal var type for OSC data")) << r.getErrorMessage();
 }
 
@@ -237,7 +250,7 @@ TEST_F (ScriptCables, OSCCallbacksHearMessagesThatMatchTheirAddress)
 
     EXPECT_TRUE ((bool) eval ("rm.removeOSCCallback(\"/a\")"));
     EXPECT_FALSE ((bool) eval ("rm.removeOSCCallback(\"/a\")"));
-    const auto r = module.getScriptEngine()->execute ("rm.addOSCCallback(\"/bad address\", onA);");
+    const auto r = execute ("rm.addOSCCallback(\"/bad address\", onA);");
     EXPECT_FALSE (r.wasOk());
 }
 
