@@ -154,6 +154,9 @@ public:
     void swapTiles (FloatingTile* source, FloatingTile* target);
     void swapContainerType (const juce::Identifier& panelId);
 
+    /** Opens a JSON editor on the panel's description in a popup at the move button. */
+    void editJSON();
+
     /** What the close button does. */
     void closeTile();
 

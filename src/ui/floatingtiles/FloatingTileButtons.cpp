@@ -139,6 +139,7 @@ void FloatingTile::MoveButton::buttonClicked (juce::Button*)
     juce::PopupMenu m;
     m.setLookAndFeel (t->popupLookAndFeel.get());
     m.addItem (1, "Swap Position", !t->isVital(), t->isInSwapMode());
+    m.addItem (2, "Edit JSON", !t->isVital(), false);
 
     auto* container = dynamic_cast<FloatingTileContainer*> (t->getCurrentFloatingPanel());
 
@@ -170,6 +171,9 @@ void FloatingTile::MoveButton::buttonClicked (juce::Button*)
                          case 1:
                              if (auto* root = tile->getRootFloatingTile())
                                  root->setSwapMode (!tile->isInSwapMode(), tile);
+                             break;
+                         case 2:
+                             tile->editJSON();
                              break;
                          case 5:
                              tile->swapContainerType ("HorizontalTile");

@@ -5,6 +5,7 @@
 
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/JSONEditor.h"
 
 namespace vezu
 {
@@ -187,6 +188,23 @@ void FloatingTile::swapTiles (FloatingTile* source, FloatingTile* target)
         t->resized();
         t->repaint();
     }
+}
+
+void FloatingTile::editJSON()
+{
+    auto* panel = getCurrentFloatingPanel();
+    auto* root = getRootFloatingTile();
+    auto* button = getMoveButton();
+
+    if (panel == nullptr || root == nullptr)
+        return;
+
+    auto editor = std::make_unique<JSONEditor> (panel);
+    editor->setSize (300, 400);
+
+    juce::Component* attachTo = button != nullptr ? static_cast<juce::Component*> (button) : this;
+    const auto offset = attachTo->getLocalBounds().getCentre();
+    root->showPopupForComponent (editor.release(), attachTo, offset);
 }
 
 void FloatingTile::swapContainerType (const juce::Identifier& panelId)
