@@ -6,7 +6,6 @@
 #include "engine/files/FrontendHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
-#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 
 namespace vezu
@@ -133,11 +132,6 @@ void GlobalSettingManager::settleSamplesFound (bool knownToBeFound)
 
 bool GlobalSettingManager::writeGlobalSettingsFile() const
 {
-    const auto folder = getSettingsDirectory();
-
-    if (!folder.isDirectory() && !folder.createDirectory().wasOk())
-        return false;
-
     juce::XmlElement xml ("GLOBAL_SETTINGS");
     xml.setAttribute ("DISK_MODE", diskMode);
     xml.setAttribute ("SCALE_FACTOR", scaleFactor);
@@ -146,23 +140,7 @@ bool GlobalSettingManager::writeGlobalSettingsFile() const
     xml.setAttribute ("SAMPLES_FOUND", samplesFound);
     xml.setAttribute ("OPEN_GL", useOpenGL);
 
-    // Written beside the target first: a write that fails half way leaves the old file.
-    juce::TemporaryFile temp (getGlobalSettingsFile());
-
-    {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (!out.openedOk())
-            return false;
-
-        xml.writeTo (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temp.overwriteTargetFileWithTemporary();
+    return writeXmlFile (xml, getGlobalSettingsFile()).wasOk();
 }
 
 void GlobalSettingManager::takeShutdownState()
@@ -222,121 +200,6 @@ void GlobalSettingManager::addScaleFactorListener (ScaleFactorListener* l)
 void GlobalSettingManager::removeScaleFactorListener (ScaleFactorListener* l)
 {
     scaleFactorListeners.removeIf ([l] (const auto& w) { return w.get() == l || w.get() == nullptr; });
-}
-
-// Audio device -----------------------------------------------------------------------------------
-
-namespace
-{
-
-template <typename Change> void changeSetup (juce::AudioDeviceManager* manager, Change&& change)
-{
-    if (manager == nullptr)
-        return;
-
-    const auto previous = manager->getAudioDeviceSetup();
-    auto setup = previous;
-    change (setup);
-
-    // The manager closes the device before it tries the new set-up: a refused one brings the
-    // last one back instead of leaving the user without audio. The error has no reader here.
-    if (manager->setAudioDeviceSetup (setup, true).isNotEmpty())
-        manager->setAudioDeviceSetup (previous, true);
-}
-
-} // namespace
-
-void AudioProcessorDriver::setAudioDevice (const juce::String& outputDeviceName)
-{
-    changeSetup (deviceManager, [&] (auto& s) { s.outputDeviceName = outputDeviceName; });
-}
-
-void AudioProcessorDriver::setAudioDeviceType (const juce::String& typeName)
-{
-    if (deviceManager != nullptr)
-        deviceManager->setCurrentAudioDeviceType (typeName, true);
-}
-
-void AudioProcessorDriver::setCurrentBlockSize (int numSamples)
-{
-    changeSetup (deviceManager, [&] (auto& s) { s.bufferSize = numSamples; });
-}
-
-void AudioProcessorDriver::setCurrentSampleRate (double sampleRate)
-{
-    changeSetup (deviceManager, [&] (auto& s) { s.sampleRate = sampleRate; });
-}
-
-void AudioProcessorDriver::setOutputChannelPair (int pairIndex)
-{
-    // The bit set grows to the highest bit it is given: a far index must not make it huge.
-    constexpr int maxPairs = 512;
-
-    changeSetup (deviceManager,
-                 [&] (auto& s)
-                 {
-                     s.outputChannels.clear();
-                     s.useDefaultOutputChannels = false;
-
-                     if (juce::isPositiveAndBelow (pairIndex, maxPairs))
-                     {
-                         s.outputChannels.setBit (2 * pairIndex);
-                         s.outputChannels.setBit (2 * pairIndex + 1);
-                     }
-                 });
-}
-
-void AudioProcessorDriver::toggleMidiInput (const juce::String& deviceName, bool shouldBeEnabled)
-{
-    if (deviceManager == nullptr || deviceName.isEmpty())
-        return;
-
-    for (const auto& d : juce::MidiInput::getAvailableDevices())
-        if (d.name == deviceName)
-            deviceManager->setMidiInputDeviceEnabled (d.identifier, shouldBeEnabled);
-}
-
-juce::Array<double> AudioProcessorDriver::getUsableSampleRates (juce::AudioIODevice* device)
-{
-    juce::Array<double> result;
-
-    if (device == nullptr)
-        return result;
-
-    const auto offered = device->getAvailableSampleRates();
-
-    for (const auto rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
-        if (offered.contains (rate))
-            result.add (rate);
-
-    return result;
-}
-
-juce::Array<int> AudioProcessorDriver::getUsableBufferSizes (juce::AudioIODevice* device)
-{
-    juce::Array<int> result;
-
-    if (device == nullptr)
-        return result;
-
-    result = device->getAvailableBufferSizes();
-
-    if (result.size() > 7)
-    {
-        juce::Array<int> common;
-
-        for (const auto size : { 64, 128, 256, 512, 1024 })
-            if (result.contains (size))
-                common.add (size);
-
-        if (common.size() >= 3)
-            result = common;
-    }
-
-    result.addIfNotAlreadyThere (device->getCurrentBufferSizeSamples());
-    result.addIfNotAlreadyThere (device->getDefaultBufferSize());
-    result.sort();
-    return result;
 }
 
 } // namespace vezu

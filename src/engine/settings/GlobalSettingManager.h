@@ -117,20 +117,78 @@ private:
     JUCE_DECLARE_NON_COPYABLE (GlobalSettingManager)
 };
 
-/** The settings plus the audio device side, which only a stand-alone shell fills in. */
+/** The settings plus the audio device side. Only a host that drives audio devices itself attaches
+    a device manager and a player; the plug-in never does, and then every device operation does
+    nothing (the queries give 0 or nothing). All device operations run on the message thread. */
 class AudioProcessorDriver : public GlobalSettingManager
 {
 public:
-    AudioProcessorDriver() = default;
-    ~AudioProcessorDriver() override = default;
+    /** The MIDI inputs as the driver sees them: the system's by default. A host without MIDI
+        devices (a test) puts stand-ins in their place. */
+    class MidiInputs
+    {
+    public:
+        virtual ~MidiInputs() = default;
 
-    // Message thread. Each copies the device manager's set-up, changes one field and applies it
-    // as the user's choice; a request the device cannot meet leaves the device as it was.
-    // Nothing happens without a device manager.
-    void setAudioDevice (const juce::String& outputDeviceName);
+        /** The names of the system's MIDI input devices, in its order. */
+        virtual juce::StringArray getDeviceNames() const;
+        virtual bool isEnabled (const juce::AudioDeviceManager& m, const juce::String& name) const;
+        virtual void setEnabled (juce::AudioDeviceManager& m, const juce::String& name, bool shouldBeEnabled);
+    };
+
+    AudioProcessorDriver() = default;
+
+    /** Writes "DeviceSettings.xml" (when there is a chosen set-up), then forgets the device
+        manager and the player without deleting them. */
+    ~AudioProcessorDriver() override;
+
+    /** Neither is owned; both must outlive the driver or be detached (nullptr) first. */
+    void attachAudioDevices (juce::AudioDeviceManager* manager, juce::AudioProcessorPlayer* player) noexcept;
+    juce::AudioDeviceManager* getDeviceManager() const noexcept { return deviceManager; }
+    juce::AudioProcessorPlayer* getPlayer() const noexcept { return player; }
+
+    /** nullptr brings back the system's inputs. Not owned. */
+    void setMidiInputs (MidiInputs* replacement) noexcept;
+
+    // The device settings file ------------------------------------------------------------------
+
+    /** "DeviceSettings.xml" in the settings folder. */
+    static juce::File getDeviceSettingsFile();
+
+    /** The file's element, or nullptr when it is missing or no well-formed XML. */
+    static std::unique_ptr<juce::XmlElement> getDeviceSettingsXml();
+
+    /** Writes the device manager's last chosen set-up through a temporary file, so a failed write
+        keeps the old file; a failure goes to the debug log. Ok without anything to write. */
+    juce::Result writeDeviceSettingsFile();
+
+    // Devices -----------------------------------------------------------------------------------
+
+    /** Opens the devices from a stored "DEVICESETUP" element (nullptr or another element: the
+        defaults), falls back to the defaults when that opens none, logs each step to the debug
+        log, and lets the player run this processor on the devices. Needs both objects. */
+    void initialiseAudioDriver (const juce::XmlElement* deviceData);
+
+    /** The default devices, with the MIDI inputs that were on enabled again by their index. */
+    void resetToDefault();
+
+    /** Bit i: the i-th MIDI input is enabled. 0 without a device manager, and when the driver is
+        no main controller. */
+    juce::BigInteger getMidiInputState() const;
+
+    /** The rate of the processor that the player runs; 0 without one. */
+    double getCurrentSampleRate() const;
+
+    // Each copies the device manager's set-up, changes one field and applies it as the user's
+    // choice; a set-up the device refuses brings the last one back. The manager's error text is
+    // returned (empty when it took the change or there is no device manager).
+    juce::String setAudioDevice (const juce::String& outputDeviceName);
+    juce::String setBufferSize (int numSamples);
+    juce::String setSampleRate (double sampleRate);
+
+    void setCurrentBlockSize (int numSamples) { setBufferSize (numSamples); }
+    void setCurrentSampleRate (double rate) { setSampleRate (rate); }
     void setAudioDeviceType (const juce::String& typeName);
-    void setCurrentBlockSize (int numSamples);
-    void setCurrentSampleRate (double sampleRate);
 
     /** Exactly the output channels 2 x index and 2 x index + 1; an index whose channels cannot
         exist (negative, or beyond 512 pairs) activates none. */
@@ -139,16 +197,12 @@ public:
     /** Nothing for an empty name. */
     void toggleMidiInput (const juce::String& deviceName, bool shouldBeEnabled);
 
-    /** The device's rates among 44100, 48000, 88200, 96000, 176400 and 192000, in that order. */
-    static juce::Array<double> getUsableSampleRates (juce::AudioIODevice* device);
-
-    /** The device's block sizes; of a long list (more than seven) only the powers of two from
-        64 to 1024 when it offers at least three of them; its current and default sizes are
-        added when missing; ascending. Empty without a device. */
-    static juce::Array<int> getUsableBufferSizes (juce::AudioIODevice* device);
+private:
+    MidiInputs& getMidiInputs() const noexcept;
 
     juce::AudioDeviceManager* deviceManager = nullptr;
-    juce::AudioProcessorPlayer* callback = nullptr;
+    juce::AudioProcessorPlayer* player = nullptr;
+    MidiInputs* midiInputs = nullptr;
 };
 
 } // namespace vezu

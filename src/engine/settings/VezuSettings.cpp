@@ -457,7 +457,7 @@ juce::var Data::getDefaultValue (const juce::Identifier& id) const
     }
 
     auto* driver = getDriver (mainController);
-    auto* dm = driver != nullptr ? driver->deviceManager : nullptr;
+    auto* dm = driver != nullptr ? driver->getDeviceManager() : nullptr;
 
     if (id == MidiIds::MidiInput)
     {
@@ -683,15 +683,15 @@ void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
             else
                 driver->setAudioDevice (text);
 
-            if (driver->deviceManager != nullptr && driver->deviceManager->getCurrentAudioDevice() == nullptr)
+            if (driver->getDeviceManager() != nullptr && driver->getDeviceManager()->getCurrentAudioDevice() == nullptr)
                 mc->showMessageWindow ("Error initialising driver",
                                        "The audio driver could not be opened. The default settings will be loaded.", 3);
 
             sendAsyncChangeMessage();
         }
-        else if (id == AudioIds::Output && text.isNotEmpty() && driver->deviceManager != nullptr)
+        else if (id == AudioIds::Output && text.isNotEmpty() && driver->getDeviceManager() != nullptr)
         {
-            const auto index = getChannelPairNames (driver->deviceManager->getCurrentAudioDevice()).indexOf (text);
+            const auto index = getChannelPairNames (driver->getDeviceManager()->getCurrentAudioDevice()).indexOf (text);
 
             if (index >= 0)
                 driver->setOutputChannelPair (index);
@@ -711,7 +711,7 @@ void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
 juce::AudioDeviceManager* Data::getDeviceManager() const
 {
     auto* driver = getDriver (mainController);
-    return driver != nullptr ? driver->deviceManager : nullptr;
+    return driver != nullptr ? driver->getDeviceManager() : nullptr;
 }
 
 juce::var Data::convertYesNo (const juce::var& v)

@@ -35,6 +35,9 @@ int DeviceSimulator::getDeviceType() noexcept
 
 juce::String DeviceSimulator::getDeviceName (int type)
 {
+    if (type == -1)
+        type = currentDeviceType;
+
     return type >= 0 && type < numDeviceTypes ? juce::String (devices[type].name) : juce::String();
 }
 

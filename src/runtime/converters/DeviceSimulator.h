@@ -22,7 +22,8 @@ struct DeviceSimulator
     static void setDesktop() noexcept { setDeviceType (Desktop); }
     static void setDeviceType (int newType) noexcept;
     static int getDeviceType() noexcept;
-    static juce::String getDeviceName (int type);
+    /** -1 names the current type; an unknown type gives an empty name. */
+    static juce::String getDeviceName (int type = -1);
 
     /** At (0, 0) with the current type's size; empty for an unknown type. */
     static juce::Rectangle<int> getDefaultDisplaySize() noexcept;

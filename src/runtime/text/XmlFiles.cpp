@@ -99,4 +99,35 @@ std::unique_ptr<juce::XmlElement> parseXmlData (const juce::MemoryBlock& data)
     return parseXmlText (juce::String::createStringFromData (bytes, size));
 }
 
+juce::Result writeXmlFile (const juce::XmlElement& xml, const juce::File& target)
+{
+    const auto folder = target.getParentDirectory();
+
+    if (!folder.isDirectory())
+        if (const auto r = folder.createDirectory(); r.failed())
+            return juce::Result::fail ("Can't create " + folder.getFullPathName() + ": " + r.getErrorMessage());
+
+    juce::TemporaryFile temp (target);
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (!out.openedOk())
+            return juce::Result::fail ("Can't write " + temp.getFile().getFullPathName() + ": " +
+                                       out.getStatus().getErrorMessage());
+
+        xml.writeTo (out);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return juce::Result::fail ("Can't write " + temp.getFile().getFullPathName() + ": " +
+                                       out.getStatus().getErrorMessage());
+    }
+
+    if (!temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Can't replace " + target.getFullPathName());
+
+    return juce::Result::ok();
+}
+
 } // namespace vezu

@@ -32,4 +32,8 @@ std::unique_ptr<juce::XmlElement> parseXmlData (const juce::MemoryBlock& data);
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file,
                                                 juce::int64 maxBytes = BoundedFileRead::defaultMaxBytes);
 
+/** Writes the element as a UTF-8 document beside the target first and then moves it over the
+    target, so a write that fails keeps the old file. The folder is created when missing. */
+juce::Result writeXmlFile (const juce::XmlElement& xml, const juce::File& target);
+
 } // namespace vezu

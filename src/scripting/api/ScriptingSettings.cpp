@@ -6,6 +6,7 @@
 #include "engine/SampleManager.h"
 #include "engine/debug/DebugLogger.h"
 #include "engine/files/FrontendHandler.h"
+#include "engine/settings/AudioDeviceOptions.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/settings/VezuSettings.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
@@ -82,7 +83,7 @@ AudioProcessorDriver* Settings::getDriver() const
 juce::AudioDeviceManager* Settings::getDeviceManager() const
 {
     auto* d = getDriver();
-    return d != nullptr ? d->deviceManager : nullptr;
+    return d != nullptr ? d->getDeviceManager() : nullptr;
 }
 
 juce::AudioIODevice* Settings::getCurrentDevice() const
@@ -192,7 +193,7 @@ void Settings::registerMethods()
                       return juce::var();
                   });
     addFunction0 ("getAvailableOutputChannels", [] (ApiClass* o)
-                  { return toStringArray (VezuSettings::getChannelPairNames (self (o).getCurrentDevice())); });
+                  { return toStringArray (AudioDeviceOptions::getChannelPairs (self (o).getCurrentDevice())); });
     addFunction0 ("getCurrentOutputChannel",
                   [] (ApiClass* o)
                   {
@@ -215,7 +216,7 @@ void Settings::registerMethods()
                   {
                       juce::Array<juce::var> list;
 
-                      for (const auto size : AudioProcessorDriver::getUsableBufferSizes (self (o).getCurrentDevice()))
+                      for (const auto size : AudioDeviceOptions::getBufferSizes (self (o).getCurrentDevice()))
                           list.add (size);
 
                       return juce::var (list);
@@ -239,7 +240,7 @@ void Settings::registerMethods()
                   {
                       juce::Array<juce::var> list;
 
-                      for (const auto rate : AudioProcessorDriver::getUsableSampleRates (self (o).getCurrentDevice()))
+                      for (const auto rate : AudioDeviceOptions::getSampleRates (self (o).getCurrentDevice()))
                           list.add (juce::String (rate, 0));
 
                       return juce::var (list);

@@ -8,8 +8,6 @@
 
 #include "ui/floatingtiles/FloatingTileContent.h"
 
-#include <map>
-
 namespace vezu
 {
 
@@ -322,26 +320,6 @@ public:
 private:
     juce::var layoutObject;
     bool swapping = false;
-};
-
-/** Turns a key text into a key press: "" gives none, "$command" the first key the component's
-    top-level window assigns to that command, anything else the key description. */
-juce::KeyPress keyPressFromText (const juce::Component* c, const juce::String& text);
-
-/** The first key the component's top-level window assigns to the command, or no key. */
-juce::KeyPress keyPressForCommand (const juce::Component* c, const juce::Identifier& command);
-
-/** A top-level window (or component) that names key-mapping commands. */
-class TopLevelWindowWithKeyMappings
-{
-public:
-    virtual ~TopLevelWindowWithKeyMappings() = default;
-
-    void addKeyPress (const juce::Identifier& command, const juce::KeyPress& k);
-    juce::KeyPress getFirstKeyPress (const juce::Identifier& command) const;
-
-private:
-    std::map<juce::String, juce::Array<juce::KeyPress>> keys;
 };
 
 } // namespace vezu

@@ -2,6 +2,7 @@
 // mode, and the keys the root dispatches.
 
 #include "ui/floatingtiles/FloatingTile.h"
+#include "runtime/gui/TopLevelWindowWithKeyMappings.h"
 
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
@@ -311,9 +312,8 @@ bool FloatingTile::dispatchKey (const juce::KeyPress& key)
         {
             if (tabs->getCycleKeyPress().isValid())
             {
-                const auto k = keyPressForCommand (tabs, tabs->getCycleKeyPress());
-
-                if (k.isValid() && k == key && tabs->getNumTabs() > 0)
+                if (TopLevelWindowWithKeyMappings::matches (tabs, key, tabs->getCycleKeyPress()) &&
+                    tabs->getNumTabs() > 0)
                 {
                     tabs->setCurrentTabIndex ((tabs->getCurrentTabIndex() + 1) % tabs->getNumTabs());
                     grabFocusLater (tabs);
@@ -322,7 +322,8 @@ bool FloatingTile::dispatchKey (const juce::KeyPress& key)
             }
         }
 
-        const auto focusKey = keyPressFromText (this, layoutData->getFocusKeyPress());
+        const auto focusKey =
+            TopLevelWindowWithKeyMappings::getKeyPressFromString (this, layoutData->getFocusKeyPress());
 
         if (focusKey.isValid() && focusKey == key)
         {
@@ -330,7 +331,7 @@ bool FloatingTile::dispatchKey (const juce::KeyPress& key)
             return true;
         }
 
-        const auto foldKey = keyPressFromText (this, layoutData->getFoldKeyPress());
+        const auto foldKey = TopLevelWindowWithKeyMappings::getKeyPressFromString (this, layoutData->getFoldKeyPress());
 
         if (foldKey.isValid() && foldKey == key)
         {

@@ -116,40 +116,4 @@ juce::String FloatingTile::LayoutData::getFoldKeyPress() const
     return get (FoldKeyPress).toString();
 }
 
-// Key texts ---------------------------------------------------------------------------------
-
-void TopLevelWindowWithKeyMappings::addKeyPress (const juce::Identifier& command, const juce::KeyPress& k)
-{
-    keys[command.toString()].add (k);
-}
-
-juce::KeyPress TopLevelWindowWithKeyMappings::getFirstKeyPress (const juce::Identifier& command) const
-{
-    const auto it = keys.find (command.toString());
-    return it != keys.end() && !it->second.isEmpty() ? it->second.getFirst() : juce::KeyPress();
-}
-
-juce::KeyPress keyPressForCommand (const juce::Component* c, const juce::Identifier& command)
-{
-    for (auto* p = c; p != nullptr; p = p->getParentComponent())
-        if (auto* w = dynamic_cast<const TopLevelWindowWithKeyMappings*> (p))
-            return w->getFirstKeyPress (command);
-
-    return {};
-}
-
-juce::KeyPress keyPressFromText (const juce::Component* c, const juce::String& text)
-{
-    if (text.isEmpty())
-        return {};
-
-    if (text.startsWithChar ('$'))
-    {
-        const auto command = text.substring (1);
-        return command.isEmpty() ? juce::KeyPress() : keyPressForCommand (c, juce::Identifier (command));
-    }
-
-    return juce::KeyPress::createFromDescription (text);
-}
-
 } // namespace vezu

@@ -97,7 +97,7 @@ protected:
         setup.outputChannels.setRange (0, 2, true);
         ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), "");
 
-        driver.deviceManager = &devices;
+        driver.attachAudioDevices (&devices, nullptr);
         mc.setGlobalSettings (&driver);
         module.onRegister = [this] (VezuJavascriptEngine& e)
         { e.registerApiClass (new ScriptingApi::Settings (&module)); };
@@ -107,6 +107,7 @@ protected:
     void TearDown() override
     {
         mc.setGlobalSettings (nullptr);
+        driver.attachAudioDevices (nullptr, nullptr);
         devices.closeAudioDevice();
     }
 
@@ -172,63 +173,8 @@ TEST_F (SettingsWithDevice, SettersChangeOneFieldOfTheSetupAndARefusedOneKeepsTh
     EXPECT_EQ (run ("Settings.getCurrentSampleRate()"), "48000.0");
 }
 
-TEST (AudioDeviceLists, UsableBufferSizesAndTheOutputPairOfTheHighestChannel)
+TEST (AudioDeviceLists, TheOutputPairOfTheHighestChannel)
 {
-    struct Device final : juce::AudioIODevice
-    {
-        Device (juce::Array<int> s, int current, int fallback)
-            : AudioIODevice ("d", "t"), sizes (std::move (s)), currentSize (current), defaultSize (fallback)
-        {
-        }
-
-        juce::StringArray getOutputChannelNames() override { return {}; }
-        juce::StringArray getInputChannelNames() override { return {}; }
-        juce::Array<double> getAvailableSampleRates() override { return { 96000.0, 44100.0, 12345.0 }; }
-        juce::Array<int> getAvailableBufferSizes() override { return sizes; }
-        int getDefaultBufferSize() override { return defaultSize; }
-        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-        void close() override {}
-        bool isOpen() override { return true; }
-        void start (juce::AudioIODeviceCallback*) override {}
-        void stop() override {}
-        bool isPlaying() override { return true; }
-        juce::String getLastError() override { return {}; }
-        int getCurrentBufferSizeSamples() override { return currentSize; }
-        double getCurrentSampleRate() override { return 44100.0; }
-        int getCurrentBitDepth() override { return 32; }
-        juce::BigInteger getActiveOutputChannels() const override { return {}; }
-        juce::BigInteger getActiveInputChannels() const override { return {}; }
-        int getOutputLatencyInSamples() override { return 0; }
-        int getInputLatencyInSamples() override { return 0; }
-
-        juce::Array<int> sizes;
-        int currentSize, defaultSize;
-    };
-
-    const struct
-    {
-        juce::Array<int> offered;
-        int current, fallback;
-        juce::Array<int> expected;
-    } cases[] = {
-        { { 32, 64, 128, 256, 480, 512, 1024, 2048 }, 512, 512, { 64, 128, 256, 512, 1024 } },
-        { { 32, 64, 128, 256, 480, 512, 1024, 2048 }, 2048, 480, { 64, 128, 256, 480, 512, 1024, 2048 } },
-        // A short list stays whole.
-        { { 96, 192, 32 }, 192, 96, { 32, 96, 192 } },
-        // A long list with fewer than three common sizes stays whole.
-        { { 10, 20, 30, 40, 50, 60, 64, 128 }, 20, 20, { 10, 20, 30, 40, 50, 60, 64, 128 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        Device d (c.offered, c.current, c.fallback);
-        EXPECT_EQ (AudioProcessorDriver::getUsableBufferSizes (&d), c.expected);
-    }
-
-    Device d ({}, 0, 0);
-    EXPECT_EQ (AudioProcessorDriver::getUsableSampleRates (&d), (juce::Array<double>{ 44100.0, 96000.0 }));
-    EXPECT_TRUE (AudioProcessorDriver::getUsableBufferSizes (nullptr).isEmpty());
-
     for (const auto& [highest, pair] :
          std::vector<std::pair<int, int>>{ { -1, -1 }, { 0, 0 }, { 1, 0 }, { 3, 1 }, { 5, 2 } })
         EXPECT_EQ (ScriptingApi::Settings::getOutputPairForHighestChannel (highest), pair) << highest;

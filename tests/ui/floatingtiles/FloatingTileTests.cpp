@@ -1,6 +1,7 @@
 // Tiles built from descriptions: layout data, title-bar and button rules, folding, sizes,
 // the resizable layout, keys, swapping and closing.
 
+#include "runtime/gui/TopLevelWindowWithKeyMappings.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
@@ -319,11 +320,12 @@ TEST (FloatingTile, KeyTextsAndKeysThatNoShowingTileMatches)
 {
     struct Window : public juce::Component, public TopLevelWindowWithKeyMappings
     {
+        juce::File getKeyPressSettingFile() const override { return {}; }
     };
 
     Window window;
     const juce::KeyPress ctrlK ('k', juce::ModifierKeys::ctrlModifier, 0);
-    window.addKeyPress ("toggleKeys", ctrlK);
+    window.addShortcut ("toggleKeys", "Toggle keys", ctrlK);
 
     auto root = makeRoot (R"({"Type": "HorizontalTile", "Content": [
                                {"Type": "Keyboard", "LayoutData": {"FoldKeyPress": "$toggleKeys"}},
@@ -331,16 +333,17 @@ TEST (FloatingTile, KeyTextsAndKeysThatNoShowingTileMatches)
                           300, 300);
     window.addAndMakeVisible (root.get());
 
-    EXPECT_EQ (keyPressFromText (&child (*root, 0), "$toggleKeys"), ctrlK);
-    EXPECT_FALSE (keyPressFromText (root.get(), "$unassigned").isValid());
-    EXPECT_FALSE (keyPressFromText (root.get(), "$").isValid());
-    EXPECT_FALSE (keyPressFromText (root.get(), "").isValid());
-    EXPECT_EQ (keyPressFromText (root.get(), "F5"), juce::KeyPress (juce::KeyPress::F5Key));
-    EXPECT_EQ (keyPressFromText (root.get(), "ctrl + K"), ctrlK);
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::getKeyPressFromString (&child (*root, 0), "$toggleKeys"), ctrlK);
+    EXPECT_FALSE (TopLevelWindowWithKeyMappings::getKeyPressFromString (root.get(), "$unassigned").isValid());
+    EXPECT_FALSE (TopLevelWindowWithKeyMappings::getKeyPressFromString (root.get(), "$").isValid());
+    EXPECT_FALSE (TopLevelWindowWithKeyMappings::getKeyPressFromString (root.get(), "").isValid());
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::getKeyPressFromString (root.get(), "F5"),
+               juce::KeyPress (juce::KeyPress::F5Key));
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::getKeyPressFromString (root.get(), "ctrl + K"), ctrlK);
 
     // Without a top-level window that maps commands, a command names no key.
     FloatingTile alone (nullptr, nullptr);
-    EXPECT_FALSE (keyPressFromText (&alone, "$toggleKeys").isValid());
+    EXPECT_FALSE (TopLevelWindowWithKeyMappings::getKeyPressFromString (&alone, "$toggleKeys").isValid());
 
     EXPECT_FALSE (child (*root, 0).keyPressed (ctrlK)); // only the root handles keys
     EXPECT_FALSE (root->keyPressed (ctrlK));            // and no tile is showing
