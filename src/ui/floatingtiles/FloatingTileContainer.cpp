@@ -1,5 +1,10 @@
 #include "ui/floatingtiles/FloatingTileContainer.h"
 
+#include "ui/floatingtiles/PanelWithProcessorConnection.h"
+#include "ui/modal/AlertHelpers.h"
+
+#include <optional>
+
 namespace vezu
 {
 
@@ -641,6 +646,147 @@ void FloatingTabComponent::resized()
 void FloatingTabComponent::paint (juce::Graphics& g)
 {
     g.fillAll (getColourHolder().getColour (ColourHolder::bgColour));
+}
+
+void FloatingTabComponent::popupMenuClickOnTab (int tabIndex, const juce::String&)
+{
+    auto* tile = components[tabIndex];
+    const bool vital = tile != nullptr && tile->isVital();
+
+    juce::PopupMenu m;
+    m.addItem (RenameTab, "Rename Tab", tile != nullptr && !vital);
+    m.addSeparator();
+    m.addItem (ExportTab, "Export Tab as JSON", tile != nullptr && !vital);
+    m.addItem (ReplaceTab, "Replace Tab with JSON in clipboard", tile != nullptr && !vital);
+    m.addItem (CloseAllTabs, "Close all tabs", getNumTabs() > 0);
+    m.addItem (CloseOtherTabs, "Close other tabs", getNumTabs() > 1);
+    m.addItem (MoveToFront, "Move to front", tile != nullptr, tabIndex == 0);
+    m.addItem (SortTabs, "Sort tabs", true);
+
+    juce::Component::SafePointer<juce::Component> safe (this);
+
+    m.showMenuAsync (juce::PopupMenu::Options(),
+                     [safe, tabIndex] (int result)
+                     {
+                         if (auto* tabs = dynamic_cast<FloatingTabComponent*> (safe.getComponent()))
+                             tabs->performTabMenuAction (result, tabIndex);
+                     });
+}
+
+void FloatingTabComponent::performTabMenuAction (int result, int tabIndex)
+{
+    auto* tile = components[tabIndex];
+
+    switch (result)
+    {
+    case RenameTab:
+        if (tile != nullptr)
+        {
+            if (auto* p = tile->getCurrentFloatingPanel())
+                p->setCustomTitle (AlertHelpers::askForName ("Tab", "Enter the tab name"));
+
+            getTabbedButtonBar().repaint();
+        }
+        break;
+    case ExportTab:
+        if (tile != nullptr)
+            if (auto* p = tile->getCurrentFloatingPanel())
+                juce::SystemClipboard::copyTextToClipboard (juce::JSON::toString (p->toDynamicObject(), false, 8));
+        break;
+    case ReplaceTab:
+        if (tile != nullptr)
+            if (auto r = replaceTabWithJSON (tabIndex, juce::SystemClipboard::getTextFromClipboard()); r.failed())
+                AlertHelpers::showMessageWindowAsync ("JSON Parser Error", r.getErrorMessage(), 3);
+        break;
+    case CloseAllTabs:
+        while (!components.isEmpty())
+            removeFloatingTile (components.getFirst());
+        break;
+    case MoveToFront:
+        if (tile != nullptr)
+            moveTabTo (tabIndex, 0, true);
+        break;
+    case SortTabs:
+        sortTabs();
+        break;
+    case CloseOtherTabs:
+        closeOtherTabs (tabIndex);
+        break;
+    default:
+        break;
+    }
+}
+
+juce::Result FloatingTabComponent::replaceTabWithJSON (int tabIndex, const juce::String& json)
+{
+    auto* tile = components[tabIndex];
+
+    if (tile == nullptr)
+        return juce::Result::fail ("No such tab");
+
+    juce::var description;
+    auto result = juce::JSON::parse (json, description);
+
+    // Only an object describes a panel: a number or a list would leave an empty placeholder.
+    if (result.wasOk() && (description.getDynamicObject() == nullptr || description.isArray()))
+        result = juce::Result::fail ("The clipboard holds no JSON object: nothing was changed");
+
+    if (result.wasOk())
+        tile->setContent (description);
+
+    return result;
+}
+
+void FloatingTabComponent::moveTabTo (int from, int to, bool animate)
+{
+    if (from == to || !juce::isPositiveAndBelow (from, components.size()) ||
+        !juce::isPositiveAndBelow (to, components.size()))
+        return;
+
+    moveTab (from, to, animate);
+    moveFloatingTile (from, to);
+}
+
+void FloatingTabComponent::sortTabs()
+{
+    auto indexOf = [this] (int i) -> std::optional<int>
+    {
+        if (auto* p = dynamic_cast<PanelWithProcessorConnection*> (components[i]->getCurrentFloatingPanel()))
+            return p->getCurrentIndex();
+
+        return std::nullopt;
+    };
+
+    for (int i = 0; i < components.size(); ++i)
+    {
+        int best = -1;
+        int bestIndex = 0;
+
+        for (int j = i; j < components.size(); ++j)
+        {
+            if (auto index = indexOf (j); index.has_value() && (best == -1 || *index < bestIndex))
+            {
+                best = j;
+                bestIndex = *index;
+            }
+        }
+
+        if (best == -1)
+            break;
+
+        moveTabTo (best, i, true);
+    }
+}
+
+void FloatingTabComponent::closeOtherTabs (int tabIndex)
+{
+    if (!juce::isPositiveAndBelow (tabIndex, components.size()))
+        return;
+
+    moveTabTo (tabIndex, 0, false);
+
+    while (components.size() > 1)
+        removeFloatingTile (components[1]);
 }
 
 } // namespace vezu

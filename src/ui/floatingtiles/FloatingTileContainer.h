@@ -191,6 +191,35 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
+    /** The result ids of the tab context menu. */
+    enum TabMenuItem
+    {
+        RenameTab = 1,
+        ExportTab,
+        ReplaceTab,
+        CloseAllTabs,
+        MoveToFront,
+        SortTabs,
+        CloseOtherTabs
+    };
+
+    void popupMenuClickOnTab (int tabIndex, const juce::String& tabName) override;
+    void performTabMenuAction (int result, int tabIndex);
+
+    /** Replaces the tab's content by the description; text that is no JSON object changes
+        nothing and gives the reason. */
+    juce::Result replaceTabWithJSON (int tabIndex, const juce::String& json);
+
+    /** Moves the tab and its tile. */
+    void moveTabTo (int from, int to, bool animate);
+
+    /** Module-connection panels to the front by their index (ties keep their order), the
+        other tabs after them in their order. */
+    void sortTabs();
+
+    /** Leaves only the tab, at the front. */
+    void closeOtherTabs (int tabIndex);
+
 private:
     juce::Identifier cycleKeyPress;
 };
