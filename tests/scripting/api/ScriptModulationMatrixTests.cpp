@@ -72,6 +72,9 @@ struct ScriptModulationMatrixTest : ::testing::Test
                                                   { console.add (text); });
     }
 
+    // The controller drains its console as it goes, after the lines below are gone.
+    ~ScriptModulationMatrixTest() override { mc.getConsoleHandler().setMessageHandler ({}); }
+
     juce::String reports()
     {
         mc.getConsoleHandler().drainMessages();

@@ -99,6 +99,9 @@ struct ClockController final : RootChainController
                                                { consoleLines.add (text); });
     }
 
+    // The base drains the console as it goes: by then the lines below are gone.
+    ~ClockController() override { getConsoleHandler().setMessageHandler ({}); }
+
     juce::AudioPlayHead* getHostPlayHead() override { return &head; }
 
     juce::StringArray drainConsole()
