@@ -419,22 +419,7 @@ void ExpansionHandler::removeListener (Listener* l)
 
 void ExpansionHandler::notifyListeners (const juce::String& message, bool isCritical)
 {
-    for (int i = 0;; ++i)
-    {
-        Listener* l = nullptr;
-
-        {
-            const juce::ScopedLock sl (listenerLock);
-
-            if (i >= listeners.size())
-                break;
-
-            l = listeners.getReference (i).get();
-        }
-
-        if (l != nullptr)
-            l->logMessage (message, isCritical);
-    }
+    forEachListener ([&] (Listener& l) { l.logMessage (message, isCritical); });
 }
 
 void ExpansionHandler::requestNotification (int kind, juce::NotificationType n)
@@ -455,28 +440,14 @@ void ExpansionHandler::requestNotification (int kind, juce::NotificationType n)
 
 void ExpansionHandler::tellListeners (int kind)
 {
-    // Each listener is fetched under the lock and called without it.
-    for (int i = 0;; ++i)
-    {
-        Listener* l = nullptr;
-
+    forEachListener (
+        [this, kind] (Listener& l)
         {
-            const juce::ScopedLock sl (listenerLock);
-
-            if (i >= listeners.size())
-                break;
-
-            l = listeners.getReference (i).get();
-        }
-
-        if (l == nullptr)
-            continue;
-
-        if (kind == CurrentExpansionChanged)
-            l->expansionPackLoaded (currentExpansion.get());
-        else
-            l->expansionPackCreated (currentExpansion.get());
-    }
+            if (kind == CurrentExpansionChanged)
+                l.expansionPackLoaded (currentExpansion.get());
+            else
+                l.expansionPackCreated (currentExpansion.get());
+        });
 }
 
 Expansion* ExpansionHandler::getExpansionFromName (const juce::String& name) const

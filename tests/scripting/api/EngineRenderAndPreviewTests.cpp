@@ -3,6 +3,7 @@
 
 #include "engine/EngineTestSupport.h"
 #include "scripting/processor/ScriptTestModule.h"
+#include "scripting/support/ScriptCallRecorder.h"
 #include "support/ControllerFixtures.h"
 
 #include "runtime/containers/VariantBuffer.h"
@@ -17,45 +18,7 @@ namespace vezu::test
 
 namespace
 {
-/** "Rec.add(name, a, b)" keeps what the script callbacks received. */
-class Recorder final : public ApiClass
-{
-public:
-    Recorder() : ApiClass (0)
-    {
-        addFunction3 ("add",
-                      [] (ApiClass* o, const juce::var& name, const juce::var& a, const juce::var& b)
-                      {
-                          auto& self = *static_cast<Recorder*> (o);
-                          const std::lock_guard<std::mutex> lg (self.mutex);
-                          self.calls.push_back ({ name.toString(), a, b });
-                          return juce::var();
-                      });
-    }
-
-    juce::Identifier getObjectTypeName() const override { return "Rec"; }
-
-    struct Call
-    {
-        juce::String name;
-        juce::var a, b;
-    };
-
-    std::vector<Call> get (const juce::String& name) const
-    {
-        const std::lock_guard<std::mutex> lg (mutex);
-        std::vector<Call> result;
-
-        for (const auto& c : calls)
-            if (c.name == name)
-                result.push_back (c);
-
-        return result;
-    }
-
-    mutable std::mutex mutex;
-    std::vector<Call> calls;
-};
+using Recorder = ScriptCallRecorder;
 
 class EngineRenderAndPreview : public ::testing::Test
 {

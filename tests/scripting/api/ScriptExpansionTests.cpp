@@ -2,6 +2,7 @@
 // object's data files and lists, and installation from packages with a stand-in archive.
 
 #include "engine/EngineTestSupport.h"
+#include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
@@ -61,10 +62,16 @@ struct ScriptExpansions : ::testing::Test
         ASSERT_TRUE (script.getLastResult().wasOk()) << script.getLastResult().getErrorMessage();
     }
 
-    juce::var eval (const juce::String& code) { return script.getScriptEngine()->evaluate (code); }
+    // Under the script lock: queued callbacks run on the scripting thread meanwhile.
+    juce::var eval (const juce::String& code)
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        return script.getScriptEngine()->evaluate (code);
+    }
 
     void run (const juce::String& code)
     {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
         const auto r = script.getScriptEngine()->execute (code);
         EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
     }

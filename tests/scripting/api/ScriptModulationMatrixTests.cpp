@@ -4,6 +4,7 @@
 
 #include "../../processors/modulators/TestModulators.h"
 #include "engine/EngineTestSupport.h"
+#include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/synth/GlobalModulatorContainer.h"
@@ -91,10 +92,16 @@ struct ScriptModulationMatrixTest : ::testing::Test
         ASSERT_TRUE (script->getLastResult().wasOk()) << script->getLastResult().getErrorMessage();
     }
 
-    juce::var eval (const juce::String& code) { return script->getScriptEngine()->evaluate (code); }
+    // Under the script lock: queued callbacks run on the scripting thread meanwhile.
+    juce::var eval (const juce::String& code)
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        return script->getScriptEngine()->evaluate (code);
+    }
 
     void run (const juce::String& code)
     {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
         const auto r = script->getScriptEngine()->execute (code);
         EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
     }
