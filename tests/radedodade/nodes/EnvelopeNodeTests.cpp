@@ -744,9 +744,6 @@ TEST_F (EnvelopeNodeTest, VoiceResetsComeFromReleasedSilentVoicesAndKillVoice)
     manager->prepare ({ 44100.0, 64, 2, &handler });
     auto* kill = manager->getParameterFromName ("Kill Voice");
     ASSERT_NE (kill, nullptr);
-    auto& data = objectOf<voice_manager> (*manager);
-    juce::ignoreUnused (data);
-
     resetter.calls.clear();
     kill->getDynamicParameter()->call (0.0);
     EXPECT_TRUE (resetter.calls.empty()) << "outside a voice";
