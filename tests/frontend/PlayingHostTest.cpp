@@ -98,8 +98,9 @@ TEST (PlayingHost, MidiLearnAndHostAutomationReachTheScriptWithoutAllocatingOnTh
     host.start();
     ASSERT_TRUE (host.playFor (100));
 
+    // One block more than counted: the block under way when counting starts read it as off.
     host.counting.store (true);
-    ASSERT_TRUE (host.playFor (300));
+    ASSERT_TRUE (host.playFor (301));
     host.counting.store (false);
     host.stop();
 

@@ -730,9 +730,14 @@ void Component::setCustomAutomationId (const juce::String& id)
     customAutomationId = {};
     automationProvider = nullptr;
 
+    // Clearing asks nothing of the content: a queued script job can release a component after
+    // its content is gone, and the destructor clears.
+    if (id.isEmpty())
+        return;
+
     auto* p = parent.getConnectionProvider();
 
-    if (id.isEmpty() || p == nullptr || !p->getCustomAutomationIds().contains (id))
+    if (p == nullptr || !p->getCustomAutomationIds().contains (id))
         return;
 
     customAutomationId = id;

@@ -1,0 +1,30 @@
+// A script component can outlive its content: a queued script job holds it until the job goes.
+
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ControllerFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+
+TEST (ScriptComponentLifetime, AComponentReleasedAfterItsContentIsGoneTouchesNothing)
+{
+    RootChainController mc;
+    auto module = std::make_unique<JavascriptMidiProcessor> (&mc, "Interface");
+    ASSERT_TRUE (module->splitScriptIntoCallbacks ("const var k = Content.addKnob(\"Knob\", 0, 0);\n"
+                                                   "function onNoteOn() {}\nfunction onNoteOff() {}\n"
+                                                   "function onController() {}\nfunction onTimer() {}\n"
+                                                   "function onControl(c, v) {}\n"));
+    module->compileScript();
+    ASSERT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
+
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Content::ScriptComponent> kept (
+        module->getScriptingContent()->getComponentWithName ("Knob"));
+    ASSERT_NE (kept, nullptr);
+
+    module = nullptr;
+    kept = nullptr; // the sanitizers see any use of the content here
+}
+
+} // namespace vezu::test
