@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "StereoBlockTiming.h"
 #include "radedodade/core/PolyHandler.h"
 #include "radedodade/nodes/envelope/EnvelopeNodes.h"
 #include "runtime/events/VezuEvent.h"
@@ -22,81 +23,28 @@
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+using radedodade::bench::BlockFunction;
+using radedodade::bench::blockSize;
+using radedodade::bench::makeSpecs;
+using radedodade::bench::sampleRate;
+using radedodade::bench::secondsPerBlock;
+using radedodade::bench::StereoBlock;
+
 constexpr int numSounding = 16;
 constexpr int togglePeriod = 4800;
-
-struct StereoBlock
-{
-    StereoBlock()
-    {
-        data.channels = channels;
-        data.numChannels = 2;
-        data.numSamples = blockSize;
-    }
-
-    void fill()
-    {
-        std::fill (std::begin (left), std::end (left), 0.5f);
-        std::fill (std::begin (right), std::end (right), 0.5f);
-    }
-
-    float left[blockSize] = {}, right[blockSize] = {};
-    float* channels[2] = { left, right };
-    radedodade::ProcessDataDyn data;
-};
-
-using BlockFunction = std::function<void (StereoBlock&)>;
-
-double secondsPerCall (benchmark::IterationCount n, const BlockFunction& f)
-{
-    StereoBlock b;
-    const auto start = std::chrono::steady_clock::now();
-
-    for (benchmark::IterationCount i = 0; i < n; ++i)
-    {
-        b.fill();
-        f (b);
-        benchmark::DoNotOptimize (b.left[0]);
-    }
-
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
-           static_cast<double> (std::max<benchmark::IterationCount> (n, 1));
-}
 
 void timeAgainst (benchmark::State& state, const BlockFunction& node, const BlockFunction& hand,
                   const BlockFunction& juceAdsr)
 {
-    StereoBlock b;
-    const auto start = std::chrono::steady_clock::now();
-
-    for (auto _ : state)
-    {
-        b.fill();
-        node (b);
-        benchmark::DoNotOptimize (b.left[0]);
-    }
-
-    const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
+    // The blocks carry a constant 0.5, for the envelope to scale.
+    const double ours = secondsPerBlock (state, node, 0.5f);
 
     // The baselines right after, so all see the same machine load.
-    const double handTime = secondsPerCall (state.iterations(), hand);
-    const double juceTime = secondsPerCall (state.iterations(), juceAdsr);
+    const double handTime = secondsPerBlock (state.iterations(), hand, 0.5f);
+    const double juceTime = secondsPerBlock (state.iterations(), juceAdsr, 0.5f);
     state.counters["x_hand"] = handTime / ours;
     state.counters["juce_adsr_ns"] = juceTime * 1.0e9;
     state.counters["x_juce_adsr"] = juceTime / ours;
-}
-
-radedodade::PrepareSpecs makeSpecs (radedodade::PolyHandler* h)
-{
-    radedodade::PrepareSpecs ps;
-    ps.sampleRate = sampleRate;
-    ps.blockSize = blockSize;
-    ps.numChannels = 2;
-    ps.voiceIndex = h;
-    return ps;
 }
 
 /** The AHDSR recurrences for one voice: the same stages and coefficients, without modulation. */

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "StereoBlockTiming.h"
 #include "radedodade/nodes/core/FilePlayer.h"
 #include "radedodade/nodes/core/Oscillators.h"
 #include "runtime/containers/MultiChannelAudioBuffer.h"
@@ -17,69 +18,18 @@
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+using radedodade::bench::BlockFunction;
+using radedodade::bench::blockSize;
+using radedodade::bench::makeSpecs;
+using radedodade::bench::sampleRate;
+using radedodade::bench::secondsPerBlock;
+using radedodade::bench::StereoBlock;
+
 constexpr double frequency = 441.0;
-
-radedodade::PrepareSpecs makeSpecs()
-{
-    radedodade::PrepareSpecs ps;
-    ps.sampleRate = sampleRate;
-    ps.blockSize = blockSize;
-    ps.numChannels = 2;
-    return ps;
-}
-
-struct StereoBlock
-{
-    StereoBlock()
-    {
-        data.channels = channels;
-        data.numChannels = 2;
-        data.numSamples = blockSize;
-    }
-
-    void clear()
-    {
-        std::fill (std::begin (left), std::end (left), 0.0f);
-        std::fill (std::begin (right), std::end (right), 0.0f);
-    }
-
-    float left[blockSize] = {}, right[blockSize] = {};
-    float* channels[2] = { left, right };
-    radedodade::ProcessDataDyn data;
-};
-
-template <typename F> double secondsPerBlock (benchmark::IterationCount blocks, F&& processBlock)
-{
-    StereoBlock b;
-    const auto start = std::chrono::steady_clock::now();
-
-    for (benchmark::IterationCount i = 0; i < blocks; ++i)
-    {
-        b.clear();
-        processBlock (b);
-        benchmark::DoNotOptimize (b.left[0]);
-    }
-
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
-           static_cast<double> (std::max<benchmark::IterationCount> (blocks, 1));
-}
 
 template <typename F> void timeAgainstHand (benchmark::State& state, F&& node, std::function<void (StereoBlock&)> hand)
 {
-    StereoBlock b;
-    const auto start = std::chrono::steady_clock::now();
-
-    for (auto _ : state)
-    {
-        b.clear();
-        node (b);
-        benchmark::DoNotOptimize (b.left[0]);
-    }
-
-    const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
+    const double ours = secondsPerBlock (state, node);
     state.SetItemsProcessed (state.iterations() * blockSize);
 
     // The baseline right after, so both see the same machine load.

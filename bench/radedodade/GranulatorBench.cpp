@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "StereoBlockTiming.h"
 #include "modules/dsp/stretch/TimeStretcher.h"
 #include "radedodade/nodes/core/Granulator.h"
 #include "radedodade/nodes/core/StretchPlayer.h"
@@ -18,37 +19,12 @@
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
-
-radedodade::PrepareSpecs makeSpecs()
-{
-    radedodade::PrepareSpecs ps;
-    ps.sampleRate = sampleRate;
-    ps.blockSize = blockSize;
-    ps.numChannels = 2;
-    return ps;
-}
-
-struct StereoBlock
-{
-    StereoBlock()
-    {
-        data.channels = channels;
-        data.numChannels = 2;
-        data.numSamples = blockSize;
-    }
-
-    void clear()
-    {
-        std::fill (std::begin (left), std::end (left), 0.0f);
-        std::fill (std::begin (right), std::end (right), 0.0f);
-    }
-
-    float left[blockSize] = {}, right[blockSize] = {};
-    float* channels[2] = { left, right };
-    radedodade::ProcessDataDyn data;
-};
+using radedodade::bench::BlockFunction;
+using radedodade::bench::blockSize;
+using radedodade::bench::makeSpecs;
+using radedodade::bench::sampleRate;
+using radedodade::bench::secondsPerBlock;
+using radedodade::bench::StereoBlock;
 
 vezu::MultiChannelAudioBuffer::Ptr makeFile()
 {
@@ -64,37 +40,10 @@ vezu::MultiChannelAudioBuffer::Ptr makeFile()
     return file;
 }
 
-double secondsPerBlock (benchmark::IterationCount blocks, const std::function<void (StereoBlock&)>& f)
-{
-    StereoBlock b;
-    const auto start = std::chrono::steady_clock::now();
-
-    for (benchmark::IterationCount i = 0; i < blocks; ++i)
-    {
-        b.clear();
-        f (b);
-        benchmark::DoNotOptimize (b.left[0]);
-    }
-
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
-           static_cast<double> (std::max<benchmark::IterationCount> (blocks, 1));
-}
-
 void timeAgainst (benchmark::State& state, const char* counter, const std::function<void (StereoBlock&)>& node,
                   const std::function<void (StereoBlock&)>& baseline)
 {
-    StereoBlock b;
-    const auto start = std::chrono::steady_clock::now();
-
-    for (auto _ : state)
-    {
-        b.clear();
-        node (b);
-        benchmark::DoNotOptimize (b.left[0]);
-    }
-
-    const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
+    const double ours = secondsPerBlock (state, node);
     state.SetItemsProcessed (state.iterations() * blockSize);
     state.counters[counter] = secondsPerBlock (state.iterations(), baseline) / ours;
 }
