@@ -911,9 +911,17 @@ TEST (ScriptBroadcaster, ResendBypassAndResetFollowTheirSendModes)
     {
         SCOPED_TRACE (textOf (m.isSync));
         f.log.clear();
-        const juce::ScopedLock scriptLock (f.mc.getJavascriptThreadPool().getScriptLock());
-        runOnOtherThread ([&] { withDefaults->resendLastMessage (m.isSync); });
-        EXPECT_EQ (f.log.count.load(), m.synchronous ? 1 : 0);
+
+        {
+            const juce::ScopedLock scriptLock (f.mc.getJavascriptThreadPool().getScriptLock());
+            runOnOtherThread ([&] { withDefaults->resendLastMessage (m.isSync); });
+            EXPECT_EQ (f.log.count.load(), m.synchronous ? 1 : 0);
+        }
+
+        // An asynchronous resend arrives once the scripting thread gets the lock; draining here
+        // keeps it out of the next case's count.
+        f.drainScriptingThread();
+        EXPECT_EQ (f.log.count.load(), 1);
     }
 
     f.drainScriptingThread();
