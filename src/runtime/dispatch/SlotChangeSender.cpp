@@ -71,12 +71,17 @@ bool SlotChangeSender::flush (DispatchType type)
 bool SlotChangeSender::flushOne (QueueIndex qi)
 {
     auto& p = pending[qi];
-    const auto snapshot = p.load (std::memory_order_acquire);
+    auto& q = queues[qi];
+
+    // A running queue claims the marks before delivering them: a sending thread flushing the
+    // synchronous set and the message thread flushing it ahead of the asynchronous one must not
+    // both deliver the same change.
+    const bool running = q.getState() == Running;
+    const auto snapshot = running ? p.exchange (0, std::memory_order_acq_rel) : p.load (std::memory_order_acquire);
 
     if (snapshot == 0)
         return false;
 
-    auto& q = queues[qi];
     bool delivered = false;
 
     if (q.hasListeners())
@@ -94,10 +99,8 @@ bool SlotChangeSender::flushOne (QueueIndex qi)
         delivered = true;
     }
 
-    // Only what was delivered is cleared: a slot marked meanwhile waits for the next flush.
-    if (q.getState() == Running)
-        p.fetch_and (~snapshot, std::memory_order_acq_rel);
-
+    // A queue that is not running keeps its marks for the flush after it runs again; a slot
+    // marked meanwhile waits for the next flush either way.
     return delivered;
 }
 
