@@ -189,7 +189,7 @@ TEST_F (EngineRenderAndPreview, ARenderReplacedByASecondCallNeverCallsBack)
             const auto calls = recorder->get ("render2");
             return !calls.empty() && (bool) calls.back().a;
         },
-        30000));
+        120000)); // a hang guard: a loaded sanitizer run renders slowly
 
     runMessageLoopUntil ([] { return false; }, 100);
     EXPECT_TRUE (recorder->get ("render").empty());
