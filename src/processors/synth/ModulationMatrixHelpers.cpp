@@ -188,6 +188,37 @@ int getMatrixTargetIndex (ModuleHost* host, const juce::String& targetId)
     return 2;
 }
 
+bool collectTargetId (juce::StringArray& ids, const juce::ValueTree& tree)
+{
+    static const juce::Identifier matrixTargetId ("matrixTargetId");
+
+    if (const auto& v = tree[matrixTargetId]; v.isString())
+        if (const auto id = v.toString(); id.isNotEmpty())
+            ids.addIfNotAlreadyThere (id);
+
+    return false;
+}
+
+bool insertConnection (juce::ValueTree connections, const juce::ValueTree& newConnection, const juce::String& targetId,
+                       juce::UndoManager* um)
+{
+    // The position past the last child counts as a child without target, so an empty id
+    // appends.
+    for (int i = connections.getNumChildren(); i >= 0; --i)
+    {
+        const auto here = i < connections.getNumChildren() ? connections.getChild (i)[MatrixIds::TargetId].toString()
+                                                           : juce::String();
+
+        if (here == targetId)
+        {
+            connections.addChild (newConnection, i, um);
+            return true;
+        }
+    }
+
+    return false;
+}
+
 } // namespace ModulationMatrixHelpers
 
 } // namespace vezu

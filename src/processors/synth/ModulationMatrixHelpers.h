@@ -58,6 +58,16 @@ juce::ValueTree getOrCreateConnection (juce::ValueTree matrixData, ModuleHost* h
 
 /** 0 for an empty id, 1 when a matrix modulator of the tree answers to it, 2 otherwise. */
 int getMatrixTargetIndex (ModuleHost* host, const juce::String& targetId);
+
+/** A tree visitor: adds the tree's "matrixTargetId" when it is a text not listed yet. Always
+    false, so a walk visits every tree. */
+bool collectTargetId (juce::StringArray& ids, const juce::ValueTree& tree);
+
+/** Inserts the connection directly before the last one of the target, so connections of one
+    target stay together; an empty id appends. False (nothing inserted) when the target has no
+    connection yet. */
+bool insertConnection (juce::ValueTree connections, const juce::ValueTree& newConnection, const juce::String& targetId,
+                       juce::UndoManager* um = nullptr);
 } // namespace ModulationMatrixHelpers
 
 } // namespace vezu

@@ -51,8 +51,16 @@ DualRangeData fromVar (const juce::var& v)
             return DualRangeData::createPreset (index);
 
     DualRangeData d;
+
+    if (!v.isObject())
+        return d;
+
     d.useMidPositionAsZero = (bool) v.getProperty ("UseMidPositionAsZero", false);
-    d.mode = v.getProperty ("mode", juce::var()).toString();
+
+    // A missing mode keeps the percentage; an empty one names no converter.
+    if (v.hasProperty ("mode"))
+        d.mode = v.getProperty ("mode", juce::var()).toString();
+
     d.inputRange = rangeFromObject (v.getProperty ("InputRange", juce::var()));
     d.outputRange = rangeFromObject (v.getProperty ("OutputRange", juce::var()));
     return d;
@@ -60,12 +68,39 @@ DualRangeData fromVar (const juce::var& v)
 
 juce::var toVar (const DualRangeData& d)
 {
+    if (d.id.isNotEmpty())
+        return d.id;
+
     auto* o = new juce::DynamicObject();
     o->setProperty ("UseMidPositionAsZero", d.useMidPositionAsZero);
     o->setProperty ("mode", d.mode);
     o->setProperty ("InputRange", rangeToObject (d.inputRange));
     o->setProperty ("OutputRange", rangeToObject (d.outputRange));
     return juce::var (o);
+}
+
+void toValueTrees (const DualRangeData& d, juce::ValueTree input, juce::ValueTree output)
+{
+    const auto toParameterRange = [] (const DualRangeData::Range& r)
+    { return radedodade::ParameterRange (r.range.start, r.range.end, r.range.interval, r.range.skew, r.inverted); };
+
+    radedodade::writeRangeToTree (input, toParameterRange (d.inputRange), nullptr);
+    input.setProperty ("TextConverter", d.mode, nullptr);
+    radedodade::writeRangeToTree (output, toParameterRange (d.outputRange), nullptr);
+    output.setProperty ("UseMidPositionAsZero", d.useMidPositionAsZero, nullptr);
+}
+
+DualRangeData fromValueTrees (const juce::ValueTree& input, const juce::ValueTree& output)
+{
+    const auto toRange = [] (const radedodade::ParameterRange& r)
+    { return DualRangeData::Range (r.range, r.inverted); };
+
+    DualRangeData d;
+    d.inputRange = toRange (radedodade::readRangeFromTree (input));
+    d.outputRange = toRange (radedodade::readRangeFromTree (output));
+    d.mode = input.getProperty ("TextConverter", d.mode).toString();
+    d.useMidPositionAsZero = (bool) output.getProperty ("UseMidPositionAsZero", false);
+    return d;
 }
 } // namespace MatrixRanges
 

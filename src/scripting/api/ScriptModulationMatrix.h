@@ -29,13 +29,18 @@ namespace vezu::ScriptingObjects
 /** The script form of a matrix target's range record. */
 namespace MatrixRanges
 {
-/** A preset name gives the preset; anything else a default record read key by key
-    ("UseMidPositionAsZero", "mode", "InputRange", "OutputRange"), so a text that names no
-    preset gives an empty mode. */
+/** A preset name gives the preset; an object a default record overwritten key by key
+    ("UseMidPositionAsZero", "mode", "InputRange", "OutputRange"); anything else the default
+    record. Only a present but empty "mode" names no converter. */
 DualRangeData fromVar (const juce::var& v);
 
 /** The object fromVar reads back to the same record. */
 juce::var toVar (const DualRangeData& d);
+
+/** The input tree gets the input range and "TextConverter", the output tree the output range
+    and "UseMidPositionAsZero"; without undo. */
+void toValueTrees (const DualRangeData& d, juce::ValueTree input, juce::ValueTree output);
+DualRangeData fromValueTrees (const juce::ValueTree& input, const juce::ValueTree& output);
 } // namespace MatrixRanges
 
 class ScriptModulationMatrix final : public ConstScriptingObject, public UserPresetStateManager

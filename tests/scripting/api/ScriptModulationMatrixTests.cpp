@@ -119,6 +119,43 @@ struct ScriptModulationMatrixTest : ::testing::Test
     JavascriptMidiProcessor* script = nullptr;
     juce::StringArray console;
 };
+TEST (MatrixRangeForms, PresetsTravelByNameAndRecordsThroughObjectsAndTrees)
+{
+    namespace R = ScriptingObjects::MatrixRanges;
+
+    const auto same = [] (const DualRangeData& a, const DualRangeData& b)
+    {
+        const auto rangeEq = [] (const DualRangeData::Range& x, const DualRangeData::Range& y)
+        {
+            return x.range.start == y.range.start && x.range.end == y.range.end &&
+                   x.range.interval == y.range.interval && std::abs (x.range.skew - y.range.skew) < 1.0e-9 &&
+                   x.inverted == y.inverted && x.identity == y.identity;
+        };
+        return a.mode == b.mode && a.useMidPositionAsZero == b.useMidPositionAsZero &&
+               rangeEq (a.inputRange, b.inputRange) && rangeEq (a.outputRange, b.outputRange);
+    };
+
+    for (int i = 0; i < DualRangeData::numPresets; ++i)
+    {
+        const auto preset = DualRangeData::createPreset (i);
+        SCOPED_TRACE (preset.id);
+        EXPECT_EQ (R::toVar (preset).toString(), preset.id);
+        EXPECT_TRUE (same (R::fromVar (R::toVar (preset)), preset));
+
+        // Without its name the record travels as an object, and through two trees.
+        auto unnamed = preset;
+        unnamed.id = {};
+        EXPECT_TRUE (R::toVar (unnamed).isObject());
+        EXPECT_TRUE (same (R::fromVar (R::toVar (unnamed)), unnamed));
+
+        juce::ValueTree input ("Input"), output ("Output");
+        R::toValueTrees (unnamed, input, output);
+        EXPECT_EQ (input["TextConverter"].toString(), unnamed.mode);
+        EXPECT_FALSE (output.hasProperty ("TextConverter"));
+        EXPECT_TRUE (same (R::fromValueTrees (input, output), unnamed));
+    }
+}
+
 } // namespace
 
 TEST_F (ScriptModulationMatrixTest, MethodsEditAndReadTheContainersConnections)
