@@ -2,8 +2,9 @@
 
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"
-#include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/FloatingTabComponent.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
+#include "ui/floatingtiles/JSONEditor.h"
 
 namespace vezu
 {
@@ -142,7 +143,7 @@ void FloatingTile::loadFromJSON (const juce::String& json)
 juce::String FloatingTile::exportAsJSON() const
 {
     if (auto* p = getCurrentFloatingPanel())
-        return juce::JSON::toString (p->toDynamicObject(), false, 8);
+        return JSONEditor::toText (p->toDynamicObject());
 
     return {};
 }

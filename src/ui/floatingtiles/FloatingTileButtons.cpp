@@ -1,6 +1,6 @@
 #include "ui/floatingtiles/FloatingTileButtons.h"
 
-#include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/FloatingTabComponent.h"
 
 namespace vezu
 {

@@ -1,6 +1,6 @@
 // Panels that hold further tiles: the container base (child tiles in order, written under
-// "Content"), the resizable containers that lay their tiles out along one axis, and the tab
-// container that shows one tile at a time.
+// "Content") and the resizable containers that lay their tiles out along one axis. The tab
+// container is in FloatingTabComponent.h.
 #pragma once
 
 #include "ui/floatingtiles/FloatingTile.h"
@@ -154,74 +154,6 @@ public:
     explicit VerticalTile (FloatingTile* parent) : ResizableFloatingTileContainer (parent, false) {}
     static juce::Identifier getPanelId();
     juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
-};
-
-/** "Tabs": one tab per tile below a 24-pixel tab bar. The tab context menu, renaming and the
-    tab look-and-feel come later; this holds what the tile and its key handling use. */
-class FloatingTabComponent : public FloatingTileContainer, public juce::TabbedComponent
-{
-public:
-    enum TabPropertyIds
-    {
-        CurrentTab = FloatingTileContainer::numContainerPropertyIds,
-        CycleKeyPress,
-        numTabPropertyIds
-    };
-
-    explicit FloatingTabComponent (FloatingTile* parent);
-    ~FloatingTabComponent() override;
-
-    static juce::Identifier getPanelId();
-    juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
-    juce::String getTitle() const override { return {}; }
-
-    juce::var toDynamicObject() const override;
-    void fromDynamicObject (const juce::var& object) override;
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numTabPropertyIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
-
-    juce::Rectangle<int> getContainerBounds() const override;
-    void componentAdded (FloatingTile* t) override;
-    void componentRemoved (FloatingTile* t) override;
-
-    const juce::Identifier& getCycleKeyPress() const noexcept { return cycleKeyPress; }
-    void setCycleKeyPress (const juce::Identifier& command) { cycleKeyPress = command; }
-
-    void resized() override;
-    void paint (juce::Graphics& g) override;
-
-    /** The result ids of the tab context menu. */
-    enum TabMenuItem
-    {
-        RenameTab = 1,
-        ExportTab,
-        ReplaceTab,
-        CloseAllTabs,
-        MoveToFront,
-        SortTabs,
-        CloseOtherTabs
-    };
-
-    void popupMenuClickOnTab (int tabIndex, const juce::String& tabName) override;
-    void performTabMenuAction (int result, int tabIndex);
-
-    /** Replaces the tab's content by the description; text that is no JSON object changes
-        nothing and gives the reason. */
-    juce::Result replaceTabWithJSON (int tabIndex, const juce::String& json);
-
-    /** Moves the tab and its tile. */
-    void moveTabTo (int from, int to, bool animate);
-
-    /** Module-connection panels to the front by their index (ties keep their order), the
-        other tabs after them in their order. */
-    void sortTabs();
-
-    /** Leaves only the tab, at the front. */
-    void closeOtherTabs (int tabIndex);
-
-private:
-    juce::Identifier cycleKeyPress;
 };
 
 } // namespace vezu

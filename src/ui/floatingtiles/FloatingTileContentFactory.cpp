@@ -8,7 +8,7 @@
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"
 #include "ui/floatingtiles/FilterGraphPanel.h"
-#include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/FloatingTabComponent.h"
 #include "ui/floatingtiles/FrontendMacroPanel.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
 #include "ui/floatingtiles/MidiLearnPanel.h"

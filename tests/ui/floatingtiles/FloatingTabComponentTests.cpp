@@ -1,8 +1,10 @@
-// The tab container's menu operations: sorting by connected index, closing the other tabs,
-// closing all, moving to the front and replacing a tab from JSON text.
+// The tab container: its description, tab names, close and add buttons, the forward and back
+// selection, and its menu operations (sorting by connected index, closing the other tabs,
+// closing all, moving to the front and replacing a tab from JSON text).
 
 #include "support/ControllerFixtures.h"
-#include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/FloatingTabComponent.h"
+#include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +126,168 @@ TEST (FloatingTabComponent, ReplacingATabTakesOnlyAJSONObject)
     EXPECT_TRUE (t.tabs().replaceTabWithJSON (1, R"({"Type": "Spacer", "Title": "New"})").wasOk());
     EXPECT_EQ (juce::String ("T0 New"), t.order());
     EXPECT_TRUE (t.tabs().replaceTabWithJSON (5, "{}").failed());
+}
+
+std::unique_ptr<FloatingTile> makeTabs (const juce::String& json, int width = 400, int height = 300)
+{
+    auto root = std::make_unique<FloatingTile> (nullptr, nullptr, juce::JSON::parse (json));
+    root->setSize (width, height);
+    return root;
+}
+
+FloatingTabComponent& tabsOf (FloatingTile& root)
+{
+    return *dynamic_cast<FloatingTabComponent*> (root.getCurrentFloatingPanel());
+}
+
+TEST (FloatingTabComponent, ANewContainerHasOneEmptyTabNamedAfterItsPanelOnceLaidOut)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    FloatingTile root (nullptr, nullptr);
+    auto tabs = std::make_unique<FloatingTabComponent> (&root);
+
+    ASSERT_EQ (tabs->getNumTabs(), 1);
+    EXPECT_TRUE (tabs->getComponent (0)->isEmpty());
+    EXPECT_EQ (tabs->getTabNames()[0], "Untitled");
+
+    root.setContent (std::move (tabs));
+    root.setSize (300, 200);
+    EXPECT_EQ (tabsOf (root).getTabNames()[0], "Empty");
+}
+
+TEST (FloatingTabComponent, TheDescriptionKeepsTheSelectedTabAndTheCycleKeyAndUnfoldsEveryTile)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const juce::String two =
+        R"({"Type": "Spacer", "Title": "A", "LayoutData": {"Folded": 1}}, {"Type": "Spacer", "Title": "B"})";
+
+    struct Case
+    {
+        juce::String extra;
+        int selected;
+    };
+
+    for (const auto& c : { Case{ R"(, "CurrentTab": 1)", 1 }, Case{ "", -1 }, Case{ R"(, "CurrentTab": 7)", -1 } })
+    {
+        auto root = makeTabs (R"({"Type": "Tabs", "Content": [)" + two + "]" + c.extra + "}");
+        auto& tabs = tabsOf (*root);
+        EXPECT_EQ (tabs.getCurrentTabIndex(), c.selected) << c.extra;
+        EXPECT_FALSE (tabs.getComponent (0)->isFolded()) << c.extra;
+        EXPECT_EQ ((int) tabs.getComponent (0)->getLayoutData().get (FloatingTile::LayoutData::Folded), 0);
+    }
+
+    auto root = makeTabs (R"({"Type": "Tabs", "CycleKeyPress": "next-tab", "Content": [)" + two + R"(, {}]})");
+    auto& tabs = tabsOf (*root);
+    tabs.setCurrentTabIndex (2);
+    auto written = tabs.toDynamicObject();
+    EXPECT_EQ ((int) written["CurrentTab"], 2);
+    EXPECT_EQ (written["CycleKeyPress"].toString(), "next-tab");
+
+    // An empty key keeps the one there is; a container without one still writes the key.
+    tabs.fromDynamicObject (juce::JSON::parse (R"({"Type": "Tabs", "CycleKeyPress": ""})"));
+    EXPECT_EQ (tabs.getCycleKeyPress().toString(), "next-tab");
+
+    auto plain = makeTabs (R"({"Type": "Tabs"})");
+    EXPECT_TRUE (tabsOf (*plain).toDynamicObject().getDynamicObject()->hasProperty ("CycleKeyPress"));
+}
+
+TEST (FloatingTabComponent, TabsShowTheBestTitleAndARenameThatIsClearedFallsBackToIt)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto root = makeTabs (R"({"Type": "Tabs", "Content": [{"Type": "Spacer", "Title": "Custom"}, {"Type": "Spacer"},
+                              {"Type": "HorizontalTile", "Content": [{"Type": "Spacer", "Title": "Inner"}]}]})");
+    auto& tabs = tabsOf (*root);
+    EXPECT_EQ (tabs.getTabNames().joinIntoString ("|"), "Custom|Spacer|Inner");
+
+    tabs.getComponent (0)->getCurrentFloatingPanel()->setCustomTitle ({});
+    tabs.resized();
+    EXPECT_EQ (tabs.getTabNames()[0], "Spacer");
+}
+
+TEST (FloatingTabComponent, ForwardAndBackWrapRound)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto root = makeTabs (R"({"Type": "Tabs", "CurrentTab": 0, "Content": [{}, {}, {}]})");
+    auto& tabs = tabsOf (*root);
+    juce::Array<int> seen;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        tabs.selectAdjacentTab (true);
+        seen.add (tabs.getCurrentTabIndex());
+    }
+
+    tabs.selectAdjacentTab (false);
+    seen.add (tabs.getCurrentTabIndex());
+    EXPECT_EQ (seen, juce::Array<int> ({ 1, 2, 0, 2 }));
+
+    auto single = makeTabs (R"({"Type": "Tabs", "CurrentTab": 0, "Content": [{}]})");
+    tabsOf (*single).selectAdjacentTab (true);
+    EXPECT_EQ (tabsOf (*single).getCurrentTabIndex(), 0);
+}
+
+TEST (FloatingTabComponent, CloseButtonsAndTheAddButton)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto root = makeTabs (R"({"Type": "Tabs", "Content": [{}, {"Type": "Spacer"}, {}]})");
+    auto& tabs = tabsOf (*root);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE (tabs.getCloseButton (i), nullptr) << i;
+
+    // A vital tile keeps its tab; an empty tab closes without a question.
+    tabs.getComponent (1)->setVital (true);
+    tabs.resized();
+    EXPECT_EQ (tabs.getCloseButton (1), nullptr);
+
+    tabs.getCloseButton (2)->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (tabs.getNumTabs(), 2);
+
+    // The add button sits 4 pixels after the last tab, the bar beside the tile's fold button;
+    // by default it adds an empty tab.
+    auto& bar = tabs.getTabbedButtonBar();
+    const auto foldOffset = root->showsFoldButton() ? 16 : 0;
+    EXPECT_EQ (bar.getX(), foldOffset);
+    EXPECT_EQ (tabs.getAddButton().getBounds(),
+               juce::Rectangle<int> (foldOffset + bar.getTabButton (1)->getRight() + 4, 2, 16, 16));
+    tabs.getAddButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (tabs.getNumTabs(), 3);
+    EXPECT_EQ (tabs.getCurrentTabIndex(), 2);
+
+    int calls = 0;
+    tabs.setAddButtonCallback ([&calls] { ++calls; });
+    tabs.getAddButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (tabs.getNumTabs(), 3);
+
+    tabs.setAddButtonCallback ({});
+    tabs.getAddButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (tabs.getNumTabs(), 4);
+
+    // A fixed container offers neither.
+    auto fixed = makeTabs (R"({"Type": "Tabs", "Dynamic": false, "Content": [{}, {}]})");
+    EXPECT_EQ (tabsOf (*fixed).getCloseButton (0), nullptr);
+    EXPECT_FALSE (tabsOf (*fixed).getAddButton().isVisible());
+}
+
+TEST (FloatingTabComponent, TheTabLookAndFeelSizesTabsByTheirText)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto root = makeTabs (R"({"Type": "Tabs", "Content": [{"Type": "Spacer", "Title": "Presets"}]})");
+    auto& tabs = tabsOf (*root);
+    auto* b = tabs.getTabbedButtonBar().getTabButton (0);
+    auto& laf = dynamic_cast<FloatingTabComponent::LookAndFeel&> (tabs.getTabbedButtonBar().getLookAndFeel());
+
+    EXPECT_EQ (laf.getTabButtonBestWidth (*b, 24), (int) (juce::Font (14.0f).getStringWidthFloat ("Presets") + 48.0f));
+    juce::Rectangle<int> text;
+    juce::Component extra;
+    EXPECT_EQ (laf.getTabButtonExtraComponentBounds (*b, text, extra),
+               juce::Rectangle<int> (b->getWidth() - 18, 2, 16, 16));
+    EXPECT_EQ (tabs.getContainerBounds(), juce::Rectangle<int> (0, 24, 400, 276));
 }
 
 } // namespace

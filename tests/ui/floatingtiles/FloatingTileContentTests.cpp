@@ -209,6 +209,11 @@ TEST (FloatingTileContent, ADescriptionIsReadKeyByKeyAndAColourTextRoundTrips)
     EXPECT_EQ (copy.getCurrentFloatingPanel()->getColourHolder().getColour (H::bgColour).getARGB(), 0x33000000u);
     EXPECT_EQ (copy.getCurrentFloatingPanel()->getCustomTitle(), "Keys");
 
+    // Exported text keeps at most 8 decimals, as the JSON editor and the tab export show it.
+    copy.loadFromJSON (juce::String ("{\"Type\": \"Spacer\", \"StyleData\": {\"x\": 1.123456789}}"));
+    EXPECT_TRUE (copy.exportAsJSON().contains ("1.12345679")) << copy.exportAsJSON();
+    EXPECT_FALSE (copy.exportAsJSON().contains ("1.123456789"));
+
     // A text that does not parse changes nothing.
     auto* before = copy.getCurrentFloatingPanel();
     copy.loadFromJSON ("{ not json");

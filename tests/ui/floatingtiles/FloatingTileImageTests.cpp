@@ -3,7 +3,7 @@
 
 #include "support/ReferenceImages.h"
 #include "ui/floatingtiles/FallbackPanels.h"
-#include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/FloatingTabComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +118,18 @@ TEST (FloatingTileImages, TilesInAScriptInterfaceFillWithTheirPanelColour)
 
     test::expectMatchesReference (render (ui), referenceFolder, "script-interface-tiles");
     ui.removeAllChildren();
+}
+
+TEST (FloatingTileImages, TheTabBarWithASelectedAndAHoveredTab)
+{
+    auto root = makeTile (R"({"Type": "Tabs", "CurrentTab": 1, "Content": [
+                               {"Type": "Spacer", "Title": "Presets"}, {"Type": "Keyboard", "Title": "Keys"},
+                               {"Type": "Spacer", "Title": "A long tab name"}]})",
+                          360, 60);
+    auto* tabs = dynamic_cast<FloatingTabComponent*> (root->getCurrentFloatingPanel());
+    ASSERT_NE (tabs, nullptr);
+    tabs->getTabbedButtonBar().getTabButton (2)->setState (juce::Button::buttonOver);
+    test::expectMatchesReference (render (*root), referenceFolder, "tab-bar", 0.002, 24, 1);
 }
 
 } // namespace vezu

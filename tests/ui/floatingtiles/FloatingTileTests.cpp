@@ -3,7 +3,7 @@
 
 #include "runtime/gui/TopLevelWindowWithKeyMappings.h"
 #include "ui/floatingtiles/FallbackPanels.h"
-#include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/FloatingTabComponent.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
 
 #include <gtest/gtest.h>
