@@ -4,6 +4,7 @@
 #include "FrontendTestSupport.h"
 
 #include "engine/userpresets/UserPresetHandler.h"
+#include "scripting/content/ScriptingContent.h"
 
 namespace
 {
@@ -225,4 +226,80 @@ TEST (StateChunk, MacrosDrivenByTheInterfaceTravelWithTheChunkAndThePreset)
     EXPECT_EQ (rootB.getMacroIndexForParameter (&rootB, ModulatorSynth::Gain), 1);
     EXPECT_NEAR (rootB.getAttribute (ModulatorSynth::Gain), 0.25f, 1.0e-6f);
     EXPECT_EQ (macro->getMacroName(), nameBefore) << "the script names interface macros, not the chunk";
+}
+
+namespace
+{
+
+// The product's interface script replaced by one that names the macros and makes a macro
+// handler, then runs the extra code.
+JavascriptMidiProcessor* useMacroInterface (FrontendProcessor& p, const juce::String& extra)
+{
+    auto* s = test::findInterfaceScript (p);
+
+    if (s == nullptr)
+    {
+        ADD_FAILURE() << "no interface script";
+        return nullptr;
+    }
+
+    s->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
+    EXPECT_TRUE (
+        s->splitScriptIntoCallbacks ("Content.makeFrontInterface(1000, 600);\n"
+                                     "Engine.setFrontendMacros([\"Level\", \"Two\", \"Three\", \"Four\", \"Five\", "
+                                     "\"Six\", \"Seven\", \"Eight\"]);\n"
+                                     "const var mh = Engine.createMacroHandler();\n" +
+                                     extra +
+                                     "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                                     "function onTimer() {}\nfunction onControl(number, value) {}\n"));
+    s->compileScript();
+    EXPECT_TRUE (s->getLastResult().wasOk()) << s->getLastResult().getErrorMessage();
+    return s;
+}
+
+float inputGain (FrontendProcessor& p)
+{
+    auto* input = ProcessorHelpers::findProcessorById (&p.getRootChain(), "Input");
+    return input != nullptr ? input->getAttribute (input->getParameterIndexForIdentifier ("Gain")) : -1000.0f;
+}
+
+} // namespace
+
+// The interface script connects the "Input" gain to macro 1 through its macro handler; the gain
+// follows the macro, and a saved state gives the connection to an instance whose script made none.
+TEST (StateChunk, AnInterfaceMacroConnectionDrivesTheInputGainAndComesBackWithTheState)
+{
+    test::ScopedSettingsFolder settings;
+    auto a = test::createProductProcessor();
+    auto b = test::createProductProcessor();
+
+    auto* uiA = useMacroInterface (
+        *a, "mh.setMacroDataFromObject([{\"MacroIndex\": 0, \"Processor\": \"Input\", \"Attribute\": \"Gain\","
+            " \"FullStart\": -24, \"FullEnd\": 12, \"Start\": -24, \"End\": 12}]);\n");
+    auto* uiB = useMacroInterface (*b, {});
+    ASSERT_TRUE (uiA != nullptr && uiB != nullptr);
+
+    const auto listed = [] (JavascriptMidiProcessor* ui)
+    { return ui->getScriptEngine()->evaluate ("trace(mh.getMacroDataObject())").toString(); };
+
+    EXPECT_TRUE (listed (uiA).contains ("\"Input\"")) << listed (uiA);
+    EXPECT_EQ (listed (uiB), "[]");
+
+    auto* macroA = a->getRootChain().getMacroControlData (0);
+    const std::pair<float, float> sweep[] = { { 0.0f, -24.0f }, { 127.0f, 12.0f }, { 63.5f, -6.0f } };
+
+    for (const auto& [value, gain] : sweep)
+    {
+        macroA->setValue (value);
+        EXPECT_NEAR (inputGain (*a), gain, 1.0e-3f) << value;
+    }
+
+    restore (*b, treeOf (stateOf (*a)));
+    ASSERT_TRUE (b->getLastStateRestoreResult().wasOk());
+    EXPECT_EQ (listed (uiB), listed (uiA));
+    EXPECT_NEAR (inputGain (*b), -6.0f, 1.0e-3f);
+
+    b->getRootChain().getMacroControlData (0)->setValue (127.0f);
+    EXPECT_NEAR (inputGain (*b), 12.0f, 1.0e-3f);
+    EXPECT_NEAR (inputGain (*a), -6.0f, 1.0e-3f) << "the instances share no macro";
 }

@@ -642,24 +642,58 @@ void MidiControllerAutomationHandler::learnPendingTarget (ControllerKey k)
 
 void MidiControllerAutomationHandler::setControllerNames (const juce::String& label, const juce::StringArray& names)
 {
+    const juce::ScopedLock sl (nameLock);
     controllerLabel = label;
     controllerNames = names;
 }
 
 juce::String MidiControllerAutomationHandler::getControllerName (int index) const
 {
-    if (juce::isPositiveAndBelow (index, controllerNames.size()))
-        return controllerNames[index];
+    {
+        const juce::ScopedLock sl (nameLock);
+
+        if (juce::isPositiveAndBelow (index, controllerNames.size()))
+            return controllerNames[index];
+    }
 
     return "CC#" + juce::String (index);
 }
 
-bool MidiControllerAutomationHandler::isControllerAllowed (int controllerNumber) const
+juce::String MidiControllerAutomationHandler::getHandlerName() const
 {
-    if (!allowedControllers.any())
+    const juce::ScopedLock sl (nameLock);
+    return controllerLabel;
+}
+
+void MidiControllerAutomationHandler::setAllowedControllers (const std::bitset<128>& allowed) noexcept
+{
+    uint64_t words[2] = { 0, 0 };
+
+    for (size_t i = 0; i < 128; ++i)
+        if (allowed.test (i))
+            words[i / 64] |= uint64_t (1) << (i % 64);
+
+    allowedControllers.store ({ words[0], words[1] });
+}
+
+bool MidiControllerAutomationHandler::hasSelectedControllers() const noexcept
+{
+    const auto [low, high] = allowedControllers.load();
+    return low != 0 || high != 0;
+}
+
+bool MidiControllerAutomationHandler::isControllerAllowed (int controllerNumber) const noexcept
+{
+    const auto [low, high] = allowedControllers.load();
+
+    if (low == 0 && high == 0)
         return true;
 
-    return juce::isPositiveAndBelow (controllerNumber, 128) && allowedControllers.test ((size_t) controllerNumber);
+    if (!juce::isPositiveAndBelow (controllerNumber, 128))
+        return false;
+
+    const auto bits = controllerNumber < 64 ? low : high;
+    return ((bits >> (controllerNumber % 64)) & 1u) != 0;
 }
 
 bool MidiControllerAutomationHandler::isControllerAvailable (int controllerNumber) const

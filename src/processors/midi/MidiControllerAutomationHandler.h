@@ -8,6 +8,8 @@
 // Threads: handleControllerMessage runs on the audio thread inside the locked block render;
 // the edits outside state loading take the audio lock; restoreFromValueTree and clear run while
 // audio is held off (or before it starts); export and the pending state go through stateLock.
+// The popup's names and label are set by scripts and read by the interface under nameLock,
+// which the audio thread never takes; the allowed controllers are read whole without a lock.
 #pragma once
 
 #include "control/ControlledObject.h"
@@ -17,8 +19,10 @@
 #include "runtime/containers/MidiLearnTable.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
+#include "runtime/updaters/BroadcasterValue.h"
 #include "runtime/updaters/SafeChangeBroadcaster.h"
 
+#include <atomic>
 #include <bitset>
 
 namespace vezu
@@ -170,12 +174,12 @@ public:
 
     void setControllerNames (const juce::String& label, const juce::StringArray& names);
     juce::String getControllerName (int index) const;
-    juce::String getHandlerName() const { return controllerLabel; }
+    juce::String getHandlerName() const;
 
-    /** An empty set allows every controller. */
-    void setAllowedControllers (const std::bitset<128>& allowed) { allowedControllers = allowed; }
-    bool isControllerAllowed (int controllerNumber) const;
-    bool hasSelectedControllers() const { return allowedControllers.any(); }
+    /** An empty set allows every controller. Any thread, no lock. */
+    void setAllowedControllers (const std::bitset<128>& allowed) noexcept;
+    bool isControllerAllowed (int controllerNumber) const noexcept;
+    bool hasSelectedControllers() const noexcept;
 
     /** Whether the controller may be learned now (in exclusive mode: unused on every channel). */
     bool isControllerAvailable (int controllerNumber) const;
@@ -196,9 +200,10 @@ private:
     std::atomic<bool> perChannelMode{ false };
     std::atomic<bool> exclusiveMode{ false };
     std::atomic<bool> consumeAutomated{ true };
+    juce::CriticalSection nameLock;
     juce::StringArray controllerNames;
     juce::String controllerLabel{ "MIDI CC" };
-    std::bitset<128> allowedControllers;
+    BroadcasterValue<true, uint64_t, uint64_t> allowedControllers; // controllers 0 ... 63, 64 ... 127
     mutable SimpleReadWriteLock stateLock;
     juce::ValueTree pendingState;
     std::atomic<bool> anyUsed{ false };

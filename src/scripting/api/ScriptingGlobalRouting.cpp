@@ -233,7 +233,8 @@ struct GlobalCableReference::Callback final : public CableTargetBase, public Poo
 
     void sendValue (double x) override
     {
-        const auto v = owner.inputRange.convertFrom0to1 (x, false);
+        // The sender's thread: the script may be setting a new range meanwhile.
+        const auto v = owner.getPublishedRange().convertFrom0to1 (x, false);
 
         if (synchronous)
         {
@@ -407,6 +408,15 @@ void GlobalCableReference::storeRange (double min, double max, double interval, 
     inputRange.range.symmetricSkew = false;
     inputRange.inverted = false;
     inputRange.updateIdentity();
+    publishedRange.store ({ min, max, interval, skew, inputRange.identity });
+}
+
+radedodade::ParameterRange GlobalCableReference::getPublishedRange() const noexcept
+{
+    const auto [start, end, interval, skew, identity] = publishedRange.load();
+    radedodade::ParameterRange r (start, end, interval, skew);
+    r.identity = identity;
+    return r;
 }
 
 double GlobalCableReference::getValue() const

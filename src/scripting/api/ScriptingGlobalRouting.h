@@ -8,6 +8,7 @@
 #include "radedodade/core/ParameterRange.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
 #include "runtime/scripting/ConstScriptingObject.h"
+#include "runtime/updaters/BroadcasterValue.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/api/WeakCallbackHolder.h"
 
@@ -53,6 +54,10 @@ public:
                                    const juce::var& targetObject);
 
     const radedodade::ParameterRange& getInputRange() const noexcept { return inputRange; }
+
+    /** Any thread, no lock, no allocation: the range as the last setRange call left it, for
+        callbacks that run on the sender's thread while the script may set a new range. */
+    radedodade::ParameterRange getPublishedRange() const noexcept;
     Cable* getCable() const noexcept { return cable.get(); }
 
     /** The owning module's id, which the target ids start with. */
@@ -70,6 +75,7 @@ private:
     juce::OwnedArray<Callback> valueCallbacks;
     juce::OwnedArray<DataCallback> dataCallbacks;
     radedodade::ParameterRange inputRange;
+    BroadcasterValue<true, double, double, double, double, bool> publishedRange; // start, end, interval, skew, identity
     std::atomic<bool> sendingData{ false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalCableReference)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace vezu::test
 {
 namespace
@@ -270,6 +273,45 @@ TEST_F (MidiLearnTest, LearningFilesThePendingTargetUnderTheKey)
     EXPECT_TRUE (handler.setInvertedAtIndex (0, true));
     EXPECT_TRUE (handler.getDataAtIndex (0).inverted);
     EXPECT_FALSE (handler.setInvertedAtIndex (1, true));
+}
+
+// A script sets the popup's names and controllers while the interface reads them: every read
+// gives one whole value that was set.
+TEST_F (MidiLearnTest, ThePopupNamesAndControllersAreReadWhileAScriptSetsThem)
+{
+    std::bitset<128> low, high;
+    low.set (3);
+    high.set (100);
+    handler.setAllowedControllers (low);
+    std::atomic<bool> done{ false };
+
+    std::thread script (
+        [&]
+        {
+            for (int i = 0; i < 2000; ++i)
+            {
+                const bool first = (i % 2) == 0;
+                handler.setControllerNames (first ? "Knob" : "Slider", { first ? "Cutoff" : "Resonance" });
+                handler.setAllowedControllers (first ? low : high);
+            }
+
+            done.store (true);
+        });
+
+    const juce::StringArray labels{ "MIDI CC", "Knob", "Slider" }, names{ "CC#0", "Cutoff", "Resonance" };
+
+    while (!done.load())
+    {
+        ASSERT_TRUE (labels.contains (handler.getHandlerName()));
+        ASSERT_TRUE (names.contains (handler.getControllerName (0)));
+        ASSERT_FALSE (handler.isControllerAllowed (4)); // never a moment with no selection
+    }
+
+    script.join();
+    EXPECT_EQ (handler.getHandlerName(), "Slider");
+    EXPECT_EQ (handler.getControllerName (0), "Resonance");
+    EXPECT_TRUE (handler.isControllerAllowed (100));
+    EXPECT_FALSE (handler.isControllerAllowed (3));
 }
 
 TEST_F (MidiLearnTest, APendingTreeIsWhatTheExportGivesUntilItIsApplied)

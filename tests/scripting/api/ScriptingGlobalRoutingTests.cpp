@@ -8,10 +8,14 @@
 #include "../../processors/modulators/TestModulators.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
+#include "scripting/api/ScriptingGlobalRouting.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_osc/juce_osc.h>
+
+#include <atomic>
+#include <thread>
 
 namespace vezu::test
 {
@@ -144,6 +148,42 @@ TEST_F (ScriptCables, CallbacksHearTheCableSynchronouslyOrOncePerTick)
     EXPECT_FALSE ((bool) eval ("c.deregisterCallback(onSync)"));
     x->sendValue (nullptr, 0.9);
     EXPECT_EQ ((int) eval ("syncCalls"), 4);
+}
+
+// A synchronous callback runs on the sender's thread (the audio thread for a network or a
+// global modulator) while the script sets the range: each call sees one whole range.
+TEST_F (ScriptCables, ASynchronousCallbackReadsAWholeRangeWhileTheScriptSetsIt)
+{
+    compile ("const var c = Engine.getGlobalRoutingManager().getCable(\"r\");\n"
+             "reg calls = 0; reg torn = 0; reg last = -1;\n"
+             "inline function onSync(v) { calls = calls + 1; last = v;"
+             " if ((v > 10 && v < 100) || v > 110) torn = torn + 1; }\n"
+             "c.setRange(0, 10);\n"
+             "c.registerCallback(onSync, SyncNotification);");
+
+    auto* ref = dynamic_cast<ScriptingObjects::GlobalCableReference*> (eval ("c").getObject());
+    ASSERT_NE (ref, nullptr);
+
+    auto x = cable ("r");
+    std::atomic<bool> done{ false };
+
+    std::thread sender (
+        [&]
+        {
+            for (int i = 0; !done.load() || i < 100; ++i)
+                x->sendValue (nullptr, (i % 2) == 0 ? 0.5 : 0.25);
+        });
+
+    for (int i = 0; i < 2000; ++i)
+        (i % 2) == 0 ? ref->setRange (100.0, 110.0) : ref->setRange (0.0, 10.0);
+
+    done.store (true);
+    sender.join();
+    x->sendValue (nullptr, 1.0);
+
+    EXPECT_EQ ((int) eval ("torn"), 0);
+    EXPECT_GT ((int) eval ("calls"), 100);
+    EXPECT_DOUBLE_EQ ((double) eval ("last"), 10.0); // through the last range, 0 ... 10
 }
 
 TEST_F (ScriptCables, DataReachesEveryOtherReferenceButNotTheSender)
@@ -340,6 +380,36 @@ TEST_F (ScriptCablesInATree, CablesDriveMacrosAndModuleParametersWithoutScriptCo
     send (1.0);
     EXPECT_NEAR (mc.root().getAttribute (gain), 0.75f, 1e-6f);
     EXPECT_FLOAT_EQ (macro->getCurrentValue(), 127.0f * 0.25f);
+}
+
+// The first macro without filtering follows every value, a repeated one too; the filtering one
+// drops a value it sent last, even after the macro moved elsewhere.
+TEST_F (ScriptCablesInATree, MacroTargetsFilterRepetitionsOnlyWhenAsked)
+{
+    compile ("const var c = Engine.getGlobalRoutingManager().getCable(\"m\");\n"
+             "c.connectToMacroControl(0, true, false);\n"
+             "c.connectToMacroControl(1, true, true);");
+
+    struct Case
+    {
+        int macro;
+        float afterRepeat;
+    };
+
+    const Case cases[] = { { 0, 63.5f }, { 1, 10.0f } };
+
+    send (0.5);
+
+    for (const auto& cs : cases)
+        EXPECT_FLOAT_EQ (mc.root().getMacroControlData (cs.macro)->getCurrentValue(), 63.5f) << cs.macro;
+
+    for (const auto& cs : cases)
+        mc.root().getMacroControlData (cs.macro)->setValue (10.0f);
+
+    send (0.5);
+
+    for (const auto& cs : cases)
+        EXPECT_FLOAT_EQ (mc.root().getMacroControlData (cs.macro)->getCurrentValue(), cs.afterRepeat) << cs.macro;
 }
 
 TEST_F (ScriptCablesInATree, AGlobalModulatorSendsIntoACableAScriptConnectedItTo)
