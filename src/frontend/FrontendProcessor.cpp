@@ -15,6 +15,9 @@
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/markdown/ScriptedMarkdownAction.h"
+#include "ui/debug/BroadcasterDisplay.h"
+#include "ui/debug/BroadcasterMapItems.h"
+#include "ui/debug/ScriptComponentMapItems.h"
 #include "ui/modal/AlertWindowDesktop.h"
 #include "ui/modal/MessageWithIcon.h"
 #include "ui/radedodade/VoiceManagerEditor.h"
@@ -74,6 +77,9 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     ScriptUserInteraction::setDefaultDesktopFactory (&AlertWindowDesktop::create);
     ScriptedMarkdownAction::registerFactory();
     radedodade::envelope::voice_manager_base::editor::registerFactory();
+    ScriptingObjects::ScriptBroadcaster::Display::registerFactory();
+    ScriptingObjects::installScriptComponentMapItems();
+    ScriptingObjects::installBroadcasterMapItems();
 
     // Only a save on the message thread asks; one from a script or worker thread overwrites.
     getUserPresetHandler().setOverwriteCheck (

@@ -830,4 +830,24 @@ DebugInformationBase::Ptr ScriptBroadcaster::getChildElement (int index)
         name, 2);
 }
 
+namespace
+{
+ScriptBroadcaster::DisplayFactory& displayFactory()
+{
+    static ScriptBroadcaster::DisplayFactory f;
+    return f;
+}
+} // namespace
+
+void ScriptBroadcaster::setDisplayFactory (DisplayFactory f)
+{
+    displayFactory() = std::move (f);
+}
+
+juce::Component* ScriptBroadcaster::createDebugPopupComponent (juce::Component*)
+{
+    const auto& f = displayFactory();
+    return f != nullptr ? f (this) : nullptr;
+}
+
 } // namespace vezu::ScriptingObjects

@@ -10,6 +10,7 @@
 // Readers always see an argument through both (`readValue`).
 #pragma once
 
+#include "runtime/gui/ComponentWithPreferredSize.h"
 #include "runtime/scripting/AssignableObject.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
@@ -43,6 +44,9 @@ public:
 
         /** The kind of item, as the broadcaster map shows it. */
         virtual juce::Identifier getItemId() const = 0;
+
+        /** Adds the map views of the item's objects to the factory; none by default. */
+        virtual void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory&) {}
 
         /** The objects the item stands for, one map entry each. */
         virtual juce::Array<juce::var> createChildArray() const = 0;
@@ -106,6 +110,10 @@ public:
     class ScriptTarget;
     class DelayedItem;
     class DelayedFunction;
+
+    /** The development tools' popup of a broadcaster; the interface layer builds it. */
+    class Display;
+    using DisplayFactory = std::function<juce::Component*(ScriptBroadcaster*)>;
 
     //==============================================================================
     /** The argument names and defaults come from defaultValues (see the construction rules). */
@@ -183,6 +191,10 @@ public:
     bool isQueueEnabled() const noexcept { return queueEnabled.load(); }
     bool isRealtimeModeEnabled() const noexcept { return realtimeMode.load(); }
 
+    /** Stored for the development tools, which decide what it does. */
+    void setBreakpointEnabled (bool b) noexcept { breakpoint.store (b); }
+    bool isBreakpointEnabled() const noexcept { return breakpoint.load(); }
+
     //==============================================================================
     int getNumArguments() const noexcept { return defaultValues.size(); }
     const juce::Array<juce::Identifier>& getArgumentIds() const noexcept { return argumentIds; }
@@ -225,6 +237,12 @@ public:
     int getNumChildElements() const override { return defaultValues.size(); }
     juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
 
+    /** A Display from the installed factory; null before one is installed. Message thread. */
+    juce::Component* createDebugPopupComponent (juce::Component* parent) override;
+
+    /** The interface layer installs the Display's factory once at start-up. */
+    static void setDisplayFactory (DisplayFactory f);
+
     /** Cancels the call under the delay lock and deletes it where its timer cannot be firing. */
     static void retireDelayedCall (std::unique_ptr<DelayedFunction> call);
 
@@ -256,7 +274,7 @@ private:
     juce::var readValueUnlocked (int index) const;
 
     std::atomic<bool> forceSynchronous{ false }, sendForUndefined{ false }, bypassed{ false }, realtimeMode{ false },
-        queueEnabled{ false }, alwaysSend{ false }, replaceThisReference{ true };
+        queueEnabled{ false }, alwaysSend{ false }, replaceThisReference{ true }, breakpoint{ false };
 
     Metadata metadata;
 

@@ -23,6 +23,11 @@ juce::Array<juce::var> ScriptBroadcaster::ScriptTarget::createChildArray() const
     return { obj };
 }
 
+void ScriptBroadcaster::ScriptTarget::registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& factory)
+{
+    factory.registerInstalledFunction ("PrimitiveArrayDisplay");
+}
+
 juce::Result ScriptBroadcaster::ScriptTarget::callSync (const juce::Array<juce::var>& args)
 {
     return callback.callSync (juce::var::NativeFunctionArgs (obj, args.getRawDataPointer(), args.size()));
@@ -107,6 +112,17 @@ juce::Result ScriptBroadcaster::DelayedItem::callSync (const juce::Array<juce::v
 
     retireDelayedCall (std::move (old));
     return juce::Result::ok();
+}
+
+bool ScriptBroadcaster::DelayedItem::hasPendingCall() const
+{
+    auto* b = broadcaster.get();
+
+    if (b == nullptr)
+        return false;
+
+    const juce::ScopedLock sl (*b->delayLock);
+    return pending != nullptr && pending->isWaiting();
 }
 
 } // namespace vezu::ScriptingObjects

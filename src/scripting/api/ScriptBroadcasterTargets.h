@@ -16,6 +16,9 @@ public:
 
     juce::Identifier getItemId() const override { return "Script Callback"; }
 
+    /** An array of plain values is shown as one array display. */
+    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& factory) override;
+
     /** Arrays of plain values stay one entry. */
     juce::Array<juce::var> createChildArray() const override;
     juce::Result callSync (const juce::Array<juce::var>& args) override;
@@ -42,6 +45,9 @@ public:
     void cancel();
     bool isInsideCallback() const noexcept { return insideCallback.load(); }
 
+    /** The delay has not passed yet. Message thread. */
+    bool isWaiting() const { return isTimerRunning(); }
+
 private:
     friend class ScriptBroadcaster;
 
@@ -64,6 +70,9 @@ public:
 
     /** Replaces the pending call (under the broadcaster's delay lock, as the firing takes it). */
     juce::Result callSync (const juce::Array<juce::var>& args) override;
+
+    /** A call waits for its delay. Message thread. */
+    bool hasPendingCall() const;
 
 private:
     const int delay;

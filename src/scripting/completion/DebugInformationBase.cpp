@@ -323,7 +323,8 @@ DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
                     if (juce::isPositiveAndBelow (index, a->size()))
                         return a->getReference (index);
 
-                return {};
+                // An element the array no longer has shows as 0, as a buffer's does.
+                return 0;
             },
             juce::Identifier (name.toString() + "[" + juce::String (index) + "]"), namePrefix, type, location);
 

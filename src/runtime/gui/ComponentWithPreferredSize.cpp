@@ -1,0 +1,159 @@
+#include "runtime/gui/ComponentWithPreferredSize.h"
+
+#include <map>
+
+namespace vezu
+{
+
+namespace
+{
+std::map<juce::String, ComponentWithPreferredSize::BodyFactory::Creator>& installedCreators()
+{
+    static std::map<juce::String, ComponentWithPreferredSize::BodyFactory::Creator> creators;
+    return creators;
+}
+} // namespace
+
+void ComponentWithPreferredSize::BodyFactory::registerFunction (Creator c)
+{
+    if (c != nullptr)
+        creators.push_back (std::move (c));
+}
+
+bool ComponentWithPreferredSize::BodyFactory::registerInstalledFunction (const juce::Identifier& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto& installed = installedCreators();
+    const auto it = installed.find (name.toString());
+
+    if (it == installed.end())
+        return false;
+
+    registerFunction (it->second);
+    return true;
+}
+
+std::unique_ptr<ComponentWithPreferredSize>
+ComponentWithPreferredSize::BodyFactory::create (juce::Component* mapComponent, const juce::var& entry) const
+{
+    for (const auto& c : creators)
+        if (auto* view = c (mapComponent, entry))
+            return std::unique_ptr<ComponentWithPreferredSize> (view);
+
+    return nullptr;
+}
+
+void ComponentWithPreferredSize::BodyFactory::installCreator (const juce::Identifier& name, Creator c)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    installedCreators()[name.toString()] = std::move (c);
+}
+
+//==============================================================================
+void ComponentWithPreferredSize::setLayoutChildren (juce::Array<ComponentWithPreferredSize*> newChildren, Layout mode,
+                                                    int padding, Margins margins, bool stretchChildren)
+{
+    newChildren.removeAllInstancesOf (nullptr);
+    childList = std::move (newChildren);
+    layout = mode;
+    gap = juce::jmax (0, padding);
+    margin = margins;
+    stretch = stretchChildren;
+}
+
+int ComponentWithPreferredSize::getLayoutHeight() const
+{
+    int extent = 0;
+
+    for (auto* c : childList)
+        extent = layout == Layout::vertical ? extent + c->getPreferredHeight()
+                                            : juce::jmax (extent, c->getPreferredHeight());
+
+    if (layout == Layout::vertical && childList.size() > 1)
+        extent += gap * (childList.size() - 1);
+
+    return extent + margin.top + margin.bottom;
+}
+
+int ComponentWithPreferredSize::getLayoutWidth() const
+{
+    int extent = 0;
+
+    for (auto* c : childList)
+        extent = layout == Layout::horizontal ? extent + c->getPreferredWidth()
+                                              : juce::jmax (extent, c->getPreferredWidth());
+
+    if (layout == Layout::horizontal && childList.size() > 1)
+        extent += gap * (childList.size() - 1);
+
+    return extent + margin.left + margin.right;
+}
+
+void ComponentWithPreferredSize::layoutChildren()
+{
+    auto* self = asComponent();
+
+    if (self == nullptr || layout == Layout::none)
+        return;
+
+    auto area = self->getLocalBounds();
+    area.removeFromTop (juce::jmin (margin.top, area.getHeight()));
+    area.removeFromBottom (juce::jmin (margin.bottom, area.getHeight()));
+    area.removeFromLeft (juce::jmin (margin.left, area.getWidth()));
+    area.removeFromRight (juce::jmin (margin.right, area.getWidth()));
+
+    for (auto* child : childList)
+    {
+        auto* c = child->asComponent();
+
+        if (c == nullptr)
+            continue;
+
+        if (layout == Layout::vertical)
+        {
+            auto row = area.removeFromTop (child->getPreferredHeight());
+            c->setBounds (stretch ? row : row.withWidth (juce::jmin (row.getWidth(), child->getPreferredWidth())));
+            area.removeFromTop (juce::jmin (gap, area.getHeight()));
+        }
+        else
+        {
+            auto column = area.removeFromLeft (child->getPreferredWidth());
+            c->setBounds (stretch ? column
+                                  : column.withHeight (juce::jmin (column.getHeight(), child->getPreferredHeight())));
+            area.removeFromLeft (juce::jmin (gap, area.getWidth()));
+        }
+    }
+}
+
+void ComponentWithPreferredSize::resizeToPreferredSize()
+{
+    auto* self = asComponent();
+
+    if (self == nullptr)
+        return;
+
+    const auto w = juce::jmax (0, getPreferredWidth()), h = juce::jmax (0, getPreferredHeight());
+
+    if (self->getWidth() == w && self->getHeight() == h)
+        self->resized();
+    else
+        self->setSize (w, h);
+}
+
+void ComponentWithPreferredSize::resizeTopLevelToPreferredSize (ComponentWithPreferredSize* c)
+{
+    if (c == nullptr)
+        return;
+
+    auto* top = c;
+
+    for (auto* p = c->asComponent() != nullptr ? c->asComponent()->getParentComponent() : nullptr; p != nullptr;
+         p = p->getParentComponent())
+        if (auto* sized = dynamic_cast<ComponentWithPreferredSize*> (p))
+            top = sized;
+
+    top->resizeToPreferredSize();
+}
+
+} // namespace vezu

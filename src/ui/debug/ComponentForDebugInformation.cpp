@@ -1,0 +1,50 @@
+#include "ui/debug/ComponentForDebugInformation.h"
+
+#include "scripting/api/DebugObjectFinder.h"
+
+namespace vezu
+{
+
+ComponentForDebugInformation::ComponentForDebugInformation (DebugableObjectBase* o, JavascriptProcessor* p, Accepts a)
+    : object (o), processor (p), expression (o != nullptr ? o->getCurrentExpression() : juce::String()),
+      accepts (std::move (a))
+{
+}
+
+DebugableObjectBase* ComponentForDebugInformation::search()
+{
+    if (auto* o = object.get())
+        return o;
+
+    if (expression.isEmpty())
+        return nullptr;
+
+    object = findDebugObjectByExpression (
+        processor.get(), expression, [this] (DebugableObjectBase* d) { return accepts == nullptr || accepts (d); });
+    return object.get();
+}
+
+ComponentForDebugInformation::ScopedReadLock::ScopedReadLock (ComponentForDebugInformation& c, bool tryOnly)
+{
+    auto* p = c.processor.get();
+    auto& l = p != nullptr ? p->getDebugLock() : c.ownLock;
+
+    if (tryOnly)
+    {
+        if (l.tryEnterRead())
+            lock = &l;
+    }
+    else
+    {
+        l.enterRead();
+        lock = &l;
+    }
+}
+
+ComponentForDebugInformation::ScopedReadLock::~ScopedReadLock()
+{
+    if (lock != nullptr)
+        lock->exitRead();
+}
+
+} // namespace vezu
