@@ -54,6 +54,17 @@ public:
     juce::StringArray messages;
 };
 
+/** A source as the component and module sources will be, for the caption. */
+class StandInSource final : public ScriptBroadcaster::ListenerBase
+{
+public:
+    StandInSource() : ListenerBase ("standin") {}
+
+    juce::Identifier getItemId() const override { return "Component Value"; }
+    juce::Array<juce::var> createChildArray() const override { return {}; }
+    juce::Result callItem (ScriptBroadcaster::TargetBase*) override { return juce::Result::ok(); }
+};
+
 struct BroadcasterViews : ::testing::Test
 {
     HeadlessMainController mc;
@@ -257,7 +268,9 @@ TEST_F (BroadcasterViews, TheDisplayShowsTheSourceTheTargetsAndTheValues)
 TEST_F (BroadcasterViews, TheDisplayLooksAsItShould)
 {
     compile (juce::String (threeTargets) + "bc.sendMessage([0.5, \"loud\"], true);\n");
-    Display d (broadcaster ("bc"));
+    auto* b = broadcaster ("bc");
+    b->addSource (std::make_unique<StandInSource>(), false);
+    Display d (b);
     ASSERT_EQ (d.getBounds(), juce::Rectangle<int> (0, 0, 400, 144));
     expectMatchesReference (render (d), referenceFolder, "broadcaster-display", 0.01, 24, 1);
 }
