@@ -19,13 +19,24 @@ public:
         cross.lineTo (1.0f, 0.0f);
     }
 
+    void resized() override
+    {
+        const juce::Rectangle<float> area (7.0f, 7.0f, juce::jmax (0.0f, (float) getWidth() - 14.0f),
+                                           juce::jmax (0.0f, (float) getHeight() - 14.0f));
+
+        if (!area.isEmpty())
+            cross.applyTransform (cross.getTransformToScaleToFit (area, true));
+    }
+
     void paintButton (juce::Graphics& g, bool over, bool down) override
     {
-        auto area = getLocalBounds().toFloat().reduced (7.0f);
-        auto p = cross;
-        p.applyTransform (p.getTransformToScaleToFit (area, true));
-        g.setColour (juce::Colours::white.withAlpha (down ? 1.0f : (over ? 0.8f : 0.5f)));
-        g.strokePath (p, juce::PathStrokeType (1.5f));
+        const auto b = getLocalBounds().toFloat();
+        g.setColour (juce::Colour (0xff212121));
+        g.fillEllipse (b);
+        g.setColour (juce::Colour (0xff6a6a6a));
+        g.drawEllipse (b.reduced (2.0f), 1.0f);
+        g.setColour (juce::Colours::white.withAlpha (down ? 0.9f : (over ? 0.7f : 0.5f)));
+        g.strokePath (cross, juce::PathStrokeType (2.0f));
     }
 
 private:
@@ -221,19 +232,29 @@ void FloatingTilePopup::componentBeingDeleted (juce::Component& c)
     }
 }
 
-void FloatingTilePopup::mouseDown (const juce::MouseEvent& e)
+void FloatingTilePopup::mouseDown (const juce::MouseEvent&)
 {
     if (isDetached())
     {
-        dragging = true;
-        dragger.startDraggingComponent (this, e);
+        toFront (true);
+        grabKeyboardFocus();
     }
 }
 
 void FloatingTilePopup::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragging)
+    if (!isDetached() || !e.mouseWasDraggedSinceMouseDown())
+        return;
+
+    if (!dragging)
+    {
+        dragging = true;
+        dragger.startDraggingComponent (this, e);
+    }
+    else
+    {
         dragger.dragComponent (this, e, &constrainer);
+    }
 }
 
 void FloatingTilePopup::mouseUp (const juce::MouseEvent&)
@@ -243,7 +264,10 @@ void FloatingTilePopup::mouseUp (const juce::MouseEvent&)
 
 bool FloatingTilePopup::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress::escapeKey)
+    // Comparing with the key code alone would take a shifted Escape too.
+    const auto mods = key.getModifiers();
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown())
     {
         deleteAndClose();
         return true;

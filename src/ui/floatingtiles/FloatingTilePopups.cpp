@@ -20,7 +20,7 @@ FloatingTilePopup* FloatingTile::showPopupForComponent (juce::Component* c, juce
         return nullptr;
     }
 
-    if (attachTo != nullptr && attachTo->findParentComponentOfClass<FloatingTilePopup>() != nullptr)
+    if (auto* enclosing = attachTo != nullptr ? attachTo->findParentComponentOfClass<FloatingTilePopup>() : nullptr)
     {
         if (c != nullptr)
         {
@@ -30,7 +30,7 @@ FloatingTilePopup* FloatingTile::showPopupForComponent (juce::Component* c, juce
                                                     juce::Rectangle<int> (point.x, point.y, 1, 1), top);
         }
 
-        return root->currentPopup.get();
+        return enclosing;
     }
 
     auto& animator = juce::Desktop::getInstance().getAnimator();
@@ -62,13 +62,11 @@ FloatingTilePopup* FloatingTile::showPopupForComponent (juce::Component* c, juce
         root->currentPopup.reset();
     }
 
-    for (int i = root->popupListeners.size(); --i >= 0;)
-    {
+    root->popupListeners.removeIf ([] (const juce::WeakReference<PopupListener>& l) { return l.get() == nullptr; });
+
+    for (int i = 0; i < root->popupListeners.size(); ++i)
         if (auto* l = root->popupListeners[i].get())
             l->popupChanged (c);
-        else
-            root->popupListeners.remove (i);
-    }
 
     return root->currentPopup.get();
 }

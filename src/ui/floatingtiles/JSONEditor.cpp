@@ -76,6 +76,25 @@ JSONEditor::JSONEditor (const juce::var& value)
     setup (toText (value), nullptr, true);
 }
 
+FloatingTilePopup* JSONEditor::showViewer (juce::Component& view, const juce::var& value)
+{
+    const auto* o = value.getDynamicObject();
+
+    if (!value.isArray() && (o == nullptr || typeid (*o) != typeid (juce::DynamicObject)))
+        return nullptr;
+
+    auto* tile = view.findParentComponentOfClass<FloatingTile>();
+    auto* root = tile != nullptr ? tile->getRootFloatingTile() : nullptr;
+
+    if (root == nullptr)
+        return nullptr;
+
+    auto* viewer = new JSONEditor (value);
+    viewer->setName ("JSON Viewer");
+    viewer->setSize (600, 400);
+    return root->showPopupForComponent (viewer, &view, { view.getWidth() / 2, view.getHeight() });
+}
+
 JSONEditor::~JSONEditor()
 {
     if (document != nullptr)

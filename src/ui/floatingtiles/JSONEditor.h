@@ -11,6 +11,7 @@ namespace vezu
 {
 
 class ObjectWithDefaultProperties;
+class FloatingTilePopup;
 
 class JSONEditor : public juce::Component, public juce::Button::Listener, public juce::CodeDocument::Listener
 {
@@ -51,6 +52,11 @@ public:
     juce::TextButton& getApplyButton() noexcept { return *applyButton; }
     juce::ResizableCornerComponent& getResizer() noexcept { return *resizer; }
     const juce::ComponentBoundsConstrainer& getConstrainer() const noexcept { return constrainer; }
+
+    /** What a click on a view of a value does: an object or an array opens read-only in a
+        "JSON Viewer" popup (600 x 400) of the root tile, at the view's bottom centre. Any other
+        value, or a view outside a tile, opens nothing (null). */
+    static FloatingTilePopup* showViewer (juce::Component& view, const juce::var& value);
 
     /** The text of a value as this editor shows it: several lines, at most 8 decimals. */
     static juce::String toText (const juce::var& value);

@@ -65,11 +65,52 @@ TEST (FloatingTilePopup, SitsBelowItsPointWhenThereIsRoomAndStaysInsideTheTile)
         ASSERT_NE (popup, nullptr) << c.what;
         EXPECT_EQ (popup->getPosition(), c.expected) << c.what;
 
-        // Escape closes it.
+        // Escape closes it; with shift held it is passed on.
+        EXPECT_FALSE (
+            popup->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+        EXPECT_EQ (root.getCurrentPopup(), popup) << c.what;
         EXPECT_TRUE (popup->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << c.what;
         EXPECT_EQ (root.getCurrentPopup(), nullptr) << c.what;
     }
 
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+}
+
+TEST (FloatingTilePopup, ADetachedPopupStaysWhereItIsWhenItsTargetMoves)
+{
+    FloatingTile root (nullptr, nullptr);
+    root.setSize (400, 400);
+    juce::Component target;
+    root.addAndMakeVisible (target);
+    target.setBounds (0, 0, 200, 200);
+
+    auto* content = new juce::Component();
+    content->setSize (100, 50);
+    auto* popup = root.showPopupForComponent (content, &target, { 100, 100 });
+    ASSERT_NE (popup, nullptr);
+
+    juce::Button* move = nullptr;
+
+    for (auto* child : popup->getChildren())
+        if (child->getName() == "move")
+            move = dynamic_cast<juce::Button*> (child);
+
+    ASSERT_NE (move, nullptr);
+    move->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (popup->isDetached());
+
+    // A component inside the popup that asks for one gets its answer from this popup.
+    auto inner = std::make_unique<juce::Component>();
+    content->addAndMakeVisible (inner.get());
+    EXPECT_EQ (root.showPopupForComponent (nullptr, inner.get(), {}), popup);
+    EXPECT_EQ (root.getNumDetachedPopups(), 1);
+
+    const auto before = popup->getPosition();
+    target.setBounds (50, 50, 300, 300);
+    EXPECT_EQ (popup->getPosition(), before);
+
+    popup->deleteAndClose();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
 }
 

@@ -187,6 +187,42 @@ TEST (JSONEditor, EditJSONOpensTheEditorInAPopupAndCloseAfterApplyClosesIt)
     EXPECT_EQ (nullptr, root->getCurrentPopup());
 }
 
+TEST (JSONEditor, AViewOfAnObjectOrAnArrayOpensTheViewerAtItsBottomCentre)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto root = makeRoot();
+    juce::Component view;
+    view.setBounds (100, 50, 80, 32);
+    firstPanel (*root).getParentShell()->addAndMakeVisible (view);
+
+    for (auto* text : { "12", "\"text\"", "true" })
+    {
+        EXPECT_EQ (nullptr, JSONEditor::showViewer (view, juce::JSON::parse (text))) << text;
+        EXPECT_EQ (nullptr, root->getCurrentPopup()) << text;
+    }
+
+    juce::Component outside;
+    EXPECT_EQ (nullptr, JSONEditor::showViewer (outside, juce::JSON::parse ("[1]")));
+
+    for (auto* text : { "[1, 2]", R"({"a": 1.123456789})" })
+    {
+        auto* popup = JSONEditor::showViewer (view, juce::JSON::parse (text));
+        ASSERT_NE (nullptr, popup) << text;
+        auto* viewer = dynamic_cast<JSONEditor*> (popup->getComponent());
+        ASSERT_NE (nullptr, viewer);
+        EXPECT_EQ (viewer->getName(), "JSON Viewer");
+        EXPECT_EQ (viewer->getBounds().getWidth(), 600);
+        EXPECT_EQ (viewer->getBounds().getHeight(), 400);
+        EXPECT_TRUE (viewer->getEditor().isReadOnly());
+        EXPECT_EQ (popup->getAttachedComponent(), &view);
+    }
+
+    auto* viewer = dynamic_cast<JSONEditor*> (root->getCurrentPopup()->getComponent());
+    EXPECT_TRUE (viewer->getDocument().getAllContent().contains ("1.12345679"));
+    root->showPopupForComponent (nullptr, nullptr, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+}
+
 TEST (JSONEditor, Picture)
 {
     juce::ScopedJuceInitialiser_GUI gui;
