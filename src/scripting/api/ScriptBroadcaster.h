@@ -115,6 +115,18 @@ public:
     class Display;
     using DisplayFactory = std::function<juce::Component*(ScriptBroadcaster*)>;
 
+    // The items on interface components (ScriptBroadcasterComponentItems.h).
+    class ComponentPropertyListener;
+    class ComponentVisibilityListener;
+    class ComponentValueListener;
+    class MouseEventListener;
+    class RadioGroupListener;
+    class ContextMenuListener;
+    class InterfaceSizeListener;
+    class ComponentValueItem;
+    class ComponentPropertyItem;
+    class ComponentRefreshItem;
+
     //==============================================================================
     /** The argument names and defaults come from defaultValues (see the construction rules). */
     ScriptBroadcaster (JavascriptProcessor* p, const juce::var& defaultValues);

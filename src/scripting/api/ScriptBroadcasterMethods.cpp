@@ -1,8 +1,9 @@
 // The 40 script methods of a broadcaster. The attach and add methods whose items hang on
-// components, modules and other broadcasters are registered here and answer nothing (false
-// for the add methods) until those items exist.
+// modules and other broadcasters are registered here and answer nothing (false for the add
+// methods) until those items exist; the component items are in ScriptBroadcasterComponentItems.
 
 #include "scripting/api/ScriptBroadcaster.h"
+#include "scripting/api/ScriptBroadcasterComponentItems.h"
 
 namespace vezu::ScriptingObjects
 {
@@ -71,11 +72,20 @@ void ScriptBroadcaster::registerMethods()
                                             const juce::var& metadata, const juce::var& f)
                   { return juce::var (self (o).addDelayedListener ((int) delay, object, metadata, f)); });
     addFunction3 ("addComponentValueListener",
-                  [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&) { return juce::var (false); });
+                  [] (ApiClass* o, const juce::var& ids, const juce::var& metadata, const juce::var& f) {
+                      return juce::var (BroadcasterComponents::addComponentValueListener (self (o), ids, metadata, f));
+                  });
     addFunction3 ("addComponentRefreshListener",
-                  [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&) { return juce::var (false); });
-    addFunction4 ("addComponentPropertyListener", [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&,
-                                                      const juce::var&) { return juce::var (false); });
+                  [] (ApiClass* o, const juce::var& ids, const juce::var& mode, const juce::var& metadata) {
+                      return juce::var (BroadcasterComponents::addComponentRefreshListener (self (o), ids,
+                                                                                            mode.toString(), metadata));
+                  });
+    addFunction4 ("addComponentPropertyListener",
+                  [] (ApiClass* o, const juce::var& ids, const juce::var& properties, const juce::var& metadata,
+                      const juce::var& f) {
+                      return juce::var (
+                          BroadcasterComponents::addComponentPropertyListener (self (o), ids, properties, metadata, f));
+                  });
     addFunction3 ("addModuleParameterSyncer",
                   [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&) { return juce::var (false); });
     addFunction1 ("removeListener",
@@ -94,13 +104,44 @@ void ScriptBroadcaster::registerMethods()
     auto nothing4 = [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&, const juce::var&)
     { return none; };
 
-    addFunction2 ("attachToComponentValue", nothing2);
-    addFunction2 ("attachToComponentVisibility", nothing2);
-    addFunction3 ("attachToComponentProperties", nothing3);
-    addFunction3 ("attachToComponentMouseEvents", nothing3);
-    addFunction5 ("attachToContextMenu", [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&,
-                                             const juce::var&, const juce::var&) { return none; });
-    addFunction2 ("attachToRadioGroup", nothing2);
+    addFunction2 ("attachToComponentValue",
+                  [] (ApiClass* o, const juce::var& ids, const juce::var& metadata)
+                  {
+                      BroadcasterComponents::attachToComponentValue (self (o), ids, metadata);
+                      return none;
+                  });
+    addFunction2 ("attachToComponentVisibility",
+                  [] (ApiClass* o, const juce::var& ids, const juce::var& metadata)
+                  {
+                      BroadcasterComponents::attachToComponentVisibility (self (o), ids, metadata);
+                      return none;
+                  });
+    addFunction3 ("attachToComponentProperties",
+                  [] (ApiClass* o, const juce::var& ids, const juce::var& properties, const juce::var& metadata)
+                  {
+                      BroadcasterComponents::attachToComponentProperties (self (o), ids, properties, metadata);
+                      return none;
+                  });
+    addFunction3 ("attachToComponentMouseEvents",
+                  [] (ApiClass* o, const juce::var& ids, const juce::var& level, const juce::var& metadata)
+                  {
+                      BroadcasterComponents::attachToComponentMouseEvents (self (o), ids, level, metadata);
+                      return none;
+                  });
+    addFunction5 ("attachToContextMenu",
+                  [] (ApiClass* o, const juce::var& ids, const juce::var& stateFunction, const juce::var& items,
+                      const juce::var& metadata, const juce::var& leftClick)
+                  {
+                      BroadcasterComponents::attachToContextMenu (self (o), ids, stateFunction, items, metadata,
+                                                                  (bool) leftClick);
+                      return none;
+                  });
+    addFunction2 ("attachToRadioGroup",
+                  [] (ApiClass* o, const juce::var& group, const juce::var& metadata)
+                  {
+                      BroadcasterComponents::attachToRadioGroup (self (o), (int) group, metadata);
+                      return none;
+                  });
     addFunction3 ("attachToModuleParameter", nothing3);
     addFunction4 ("attachToComplexData", nothing4);
     addFunction3 ("attachToEqEvents", nothing3);
@@ -109,7 +150,12 @@ void ScriptBroadcaster::registerMethods()
     addFunction4 ("attachToOtherBroadcaster", nothing4);
     addFunction1 ("attachToProcessingSpecs", nothing1);
     addFunction1 ("attachToNonRealtimeChange", nothing1);
-    addFunction1 ("attachToInterfaceSize", nothing1);
+    addFunction1 ("attachToInterfaceSize",
+                  [] (ApiClass* o, const juce::var& metadata)
+                  {
+                      BroadcasterComponents::attachToInterfaceSize (self (o), metadata);
+                      return none;
+                  });
     addFunction1 ("removeSource",
                   [] (ApiClass* o, const juce::var& metadata) { return juce::var (self (o).removeSource (metadata)); });
     addFunction0 ("removeAllSources",
@@ -157,7 +203,12 @@ void ScriptBroadcaster::registerMethods()
                       self (o).setReplaceThisReference ((bool) b);
                       return none;
                   });
-    addFunction0 ("refreshContextMenuState", [] (ApiClass*) { return none; });
+    addFunction0 ("refreshContextMenuState",
+                  [] (ApiClass* o)
+                  {
+                      BroadcasterComponents::refreshContextMenuState (self (o));
+                      return none;
+                  });
 }
 
 } // namespace vezu::ScriptingObjects

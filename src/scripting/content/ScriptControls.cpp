@@ -238,10 +238,12 @@ juce::StringArray Content::ScriptLabel::getOptionsForProperty (const juce::Ident
 void Content::ScriptLabel::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                                      bool notify)
 {
+    // The tree first: setValue writes the text silently, after which the notifying write would
+    // find nothing changed and the property listeners would never hear of it.
+    ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, v, notify);
+
     if (id == getBaseId (text))
         setValue (v.toString());
-
-    ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, v, notify);
 }
 
 bool Content::ScriptLabel::isEnabled() const
