@@ -1,6 +1,7 @@
 #include "ui/debug/ValueViewers.h"
 
 #include "runtime/scripting/DebugableObjectBase.h"
+#include "ui/floatingtiles/JSONEditor.h"
 
 #include <cmath>
 
@@ -15,6 +16,11 @@ juce::String SimpleVarBody::getTextForValue (const juce::var& v)
         return d->getDebugName();
 
     return v.toString();
+}
+
+void SimpleVarBody::mouseDown (const juce::MouseEvent&)
+{
+    JSONEditor::showViewer (*this, value);
 }
 
 void SimpleVarBody::paint (juce::Graphics& g)

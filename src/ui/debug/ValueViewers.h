@@ -21,6 +21,9 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** An object or an array opens in the "JSON Viewer" popup. */
+    void mouseDown (const juce::MouseEvent& e) override;
+
     /** A debuggable object's debug name, otherwise the value as text. */
     static juce::String getTextForValue (const juce::var& v);
 

@@ -10,6 +10,9 @@
 #include "ui/debug/BroadcasterDisplay.h"
 #include "ui/debug/BroadcasterMapItems.h"
 #include "ui/debug/ScriptComponentMapItems.h"
+#include "ui/debug/ValueViewers.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/FloatingTilePopup.h"
 
 #include <gtest/gtest.h>
 
@@ -563,6 +566,48 @@ TEST_F (BroadcasterViews, GotoItemsShowTheEntryNameAndTheCallSite)
         call.timerCallback();
 
     EXPECT_EQ (call.getFlashLevel(), 0.0f);
+}
+
+TEST (ValueViewers, AClickOnAnObjectOrAnArrayOpensTheJSONViewerAndOnANumberNothing)
+{
+    FloatingTile root (nullptr, nullptr);
+    root.setSize (800, 600);
+
+    struct Case
+    {
+        juce::var value;
+        bool opens;
+    };
+
+    const Case cases[] = { { 12, false },
+                           { "text", false },
+                           { juce::JSON::parse (R"({"a": 1})"), true },
+                           { juce::Array<juce::var>{ 1, 2 }, true } };
+
+    for (const auto& c : cases)
+    {
+        SimpleVarBody body (c.value);
+        body.setBounds (10, 10, 128, 32);
+        root.addAndMakeVisible (body);
+
+        const auto now = juce::Time::getCurrentTime();
+        body.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f },
+                                          juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &body, &body, now,
+                                          { 5.0f, 5.0f }, now, 1, false));
+
+        auto* popup = root.getCurrentPopup();
+        EXPECT_EQ (popup != nullptr, c.opens) << c.value.toString();
+
+        if (popup != nullptr)
+        {
+            EXPECT_EQ (popup->getComponent()->getName(), "JSON Viewer");
+            root.showPopupForComponent (nullptr, nullptr, {});
+        }
+
+        root.removeChildComponent (&body);
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 }
 
 } // namespace vezu::test
