@@ -15,6 +15,7 @@
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/markdown/ScriptedMarkdownAction.h"
+#include "ui/debug/BroadcasterComponentMapItems.h"
 #include "ui/debug/BroadcasterDisplay.h"
 #include "ui/debug/BroadcasterMapItems.h"
 #include "ui/debug/ScriptComponentMapItems.h"
@@ -80,6 +81,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     ScriptingObjects::ScriptBroadcaster::Display::registerFactory();
     ScriptingObjects::installScriptComponentMapItems();
     ScriptingObjects::installBroadcasterMapItems();
+    ScriptingObjects::installBroadcasterComponentMapItems();
 
     // Only a save on the message thread asks; one from a script or worker thread overwrites.
     getUserPresetHandler().setOverwriteCheck (

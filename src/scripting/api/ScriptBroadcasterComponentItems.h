@@ -92,6 +92,10 @@ public:
     ~ComponentPropertyListener() override;
 
     juce::Identifier getItemId() const override { return "ComponentProperties"; }
+    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
+    {
+        f.registerInstalledFunction ("ComponentPropertyMapItem");
+    }
     juce::Array<juce::var> createChildArray() const override;
     int getNumInitialCalls() const override;
     juce::Array<juce::var> getInitialArgs (int index) const override;
@@ -116,6 +120,10 @@ public:
     ~ComponentVisibilityListener() override;
 
     juce::Identifier getItemId() const override { return "ComponentVisibility"; }
+    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
+    {
+        f.registerInstalledFunction ("ComponentPropertyMapItem");
+    }
     juce::Array<juce::var> createChildArray() const override;
     int getNumInitialCalls() const override;
     juce::Array<juce::var> getInitialArgs (int index) const override;
@@ -137,6 +145,10 @@ public:
                             const juce::var& metadataValue);
 
     juce::Identifier getItemId() const override { return "ComponentValue"; }
+    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
+    {
+        f.registerInstalledFunction ("ComponentValueDisplay");
+    }
     juce::Array<juce::var> createChildArray() const override;
     int getNumInitialCalls() const override;
     juce::Array<juce::var> getInitialArgs (int index) const override;
@@ -176,6 +188,10 @@ public:
     RadioGroupListener (ScriptBroadcaster& b, int radioGroup, const juce::var& metadataValue);
 
     juce::Identifier getItemId() const override { return "RadioGroup"; }
+    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
+    {
+        f.registerInstalledFunction ("RadioButtonItem");
+    }
     juce::Array<juce::var> createChildArray() const override;
     int getNumInitialCalls() const override { return 1; }
     juce::Array<juce::var> getInitialArgs (int) const override { return { currentIndex.load() }; }
@@ -267,6 +283,10 @@ public:
                         const juce::var& metadataValue);
 
     juce::Identifier getItemId() const override { return "ComponentValue"; }
+    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
+    {
+        f.registerInstalledFunction ("ComponentValueDisplay");
+    }
     juce::Result callSync (const juce::Array<juce::var>& args) override;
 
     static constexpr int maxFunctionValues = 5;
@@ -284,6 +304,10 @@ public:
                            const juce::var& function, const juce::var& metadataValue);
 
     juce::Identifier getItemId() const override { return "ComponentProperties"; }
+    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
+    {
+        f.registerInstalledFunction ("ComponentPropertyMapItem");
+    }
     juce::Array<juce::var> createChildArray() const override;
     juce::Result callSync (const juce::Array<juce::var>& args) override;
 
@@ -319,6 +343,10 @@ public:
                           const juce::var& metadataValue);
 
     juce::Identifier getItemId() const override { return "ComponentRefreshItem"; }
+    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
+    {
+        f.registerInstalledFunction ("RefreshBlinkComponent");
+    }
 
     /** [component, time object, mode text] per component. */
     juce::Array<juce::var> createChildArray() const override;
