@@ -139,7 +139,7 @@ void FloatingTile::MoveButton::buttonClicked (juce::Button*)
     juce::PopupMenu m;
     m.setLookAndFeel (t->popupLookAndFeel.get());
     m.addItem (1, "Swap Position", !t->isVital(), t->isInSwapMode());
-    m.addItem (2, "Edit JSON", !t->isVital(), false);
+    m.addItem (2, "Edit JSON", !t->isVital(), false, FloatingTileContent::Factory::createIcon (23));
 
     auto* container = dynamic_cast<FloatingTileContainer*> (t->getCurrentFloatingPanel());
 

@@ -7,6 +7,7 @@
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTabComponent.h"
 #include "ui/floatingtiles/JSONEditor.h"
+#include "ui/modal/AlertHelpers.h"
 
 namespace vezu
 {
@@ -156,8 +157,7 @@ void FloatingTile::swapTiles (FloatingTile* source, FloatingTile* target)
 
     if (source->isParentOf (target) || target->isParentOf (source))
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error",
-                                                "Can't swap parents with their children");
+        AlertHelpers::showMessageWindowAsync ("Error", "Can't swap parents with their children", 3);
         return;
     }
 
