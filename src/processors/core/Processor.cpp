@@ -3,6 +3,7 @@
 #include "control/ModuleHost.h"
 #include "processors/chains/Chain.h"
 #include "processors/chains/ChainTypeRecords.h"
+#include "processors/modulators/ModulationQueries.h"
 #include "processors/state/ModuleStateTree.h"
 
 namespace vezu
@@ -381,6 +382,11 @@ void Processor::BypassListener::onBypass (dispatch::library::Processor* source, 
 {
     if (auto* p = ownerOf (source))
         bypassStateChanged (p, b);
+}
+
+juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction> Processor::getChainOutputQuery (int) const
+{
+    return nullptr;
 }
 
 Processor::AttributeListener::AttributeListener (dispatch::RootObject& root)

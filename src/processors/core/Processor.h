@@ -18,6 +18,7 @@
 #include "processors/core/RestorableObject.h"
 #include "processors/factory/FactoryType.h"
 #include "runtime/dispatch/library/Processor.h"
+#include "runtime/math/ModulationHelpers.h"
 #include "runtime/updaters/SafeChangeBroadcaster.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -149,6 +150,10 @@ public:
 
     virtual float getAttribute (int index) const = 0;
     virtual float getDefaultValue (int /*index*/) const { return 1.0f; }
+
+    /** What a knob of the attribute asks to draw and drag its modulation; none by default. */
+    virtual juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+    getChainOutputQuery (int index) const;
 
     /** Applies the value, then notifies the attribute's listeners unless n is
         dontSendNotification or notifications are suppressed. Any thread. */

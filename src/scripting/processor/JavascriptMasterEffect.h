@@ -56,7 +56,7 @@ public:
     ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulatorSource() override { return &modulationHost; }
 
     /** The knob query of the active network's parameter at the index, or null. Message thread. */
-    ModulationDisplayValue::QueryFunction::Ptr getChainOutputQuery (int parameterIndex) const
+    ModulationDisplayValue::QueryFunction::Ptr getChainOutputQuery (int parameterIndex) const override
     {
         return modulationHost.getChainOutputQuery (getActiveNetwork(), parameterIndex);
     }

@@ -2,6 +2,7 @@
 
 #include "engine/CodeHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/ScriptingApiEngine.h"
@@ -13,6 +14,7 @@
 #include "scripting/api/ScriptingServer.h"
 #include "scripting/api/ScriptingSettings.h"
 #include "scripting/api/ScriptingThreads.h"
+#include "scripting/content/ScriptSlider.h"
 #include "scripting/content/ScriptedControlAudioParameter.h"
 
 namespace vezu
@@ -42,6 +44,16 @@ float ScriptBaseMidiProcessor::getDefaultValue (int index) const
             return (float) (double) c->getScriptObjectProperty ("defaultValue");
 
     return 0.0f;
+}
+
+juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+ScriptBaseMidiProcessor::getChainOutputQuery (int index) const
+{
+    if (auto* content = getScriptingContent())
+        if (auto* s = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponent (index)))
+            return dynamic_cast<ModulationDisplayValue::QueryFunction*> (s->getModulationQuery());
+
+    return nullptr;
 }
 
 std::optional<juce::Range<double>> ScriptBaseMidiProcessor::getAttributeRange (int index) const

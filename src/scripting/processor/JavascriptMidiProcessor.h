@@ -36,6 +36,10 @@ public:
     /** The component's "defaultValue"; 0 without a component at the index. */
     float getDefaultValue (int index) const override;
 
+    /** The display query a script slider at the index carries, or none. */
+    juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+    getChainOutputQuery (int index) const override;
+
     juce::Identifier getIdentifierForParameterIndex (int index) const override { return getControlId (index); }
 
     /** The control's text, else its id (what MIDI learn lists show). */

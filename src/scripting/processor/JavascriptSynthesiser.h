@@ -94,7 +94,7 @@ public:
     bool isPolyphonic() const override { return true; }
     ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulatorSource() override { return &modulationHost; }
 
-    ModulationDisplayValue::QueryFunction::Ptr getChainOutputQuery (int parameterIndex) const
+    ModulationDisplayValue::QueryFunction::Ptr getChainOutputQuery (int parameterIndex) const override
     {
         return modulationHost.getChainOutputQuery (getActiveNetwork(), parameterIndex);
     }

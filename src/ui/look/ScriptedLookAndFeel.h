@@ -17,6 +17,7 @@
 #include "ui/look/NumberTag.h"
 #include "ui/modal/MessageWithIcon.h"
 #include "ui/presetbrowser/PresetBrowserLookAndFeelMethods.h"
+#include "ui/widgets/SliderHoverPopup.h"
 
 namespace vezu
 {
@@ -68,7 +69,8 @@ class ScriptedLookAndFeel::Laf : public GlobalVezuLookAndFeel,
                                  public FilterGraph::LookAndFeelMethods,
                                  public FilterDragOverlay::LookAndFeelMethods,
                                  public RingBufferComponentBase::LookAndFeelMethods,
-                                 public MessageWithIcon::LookAndFeelMethods
+                                 public MessageWithIcon::LookAndFeelMethods,
+                                 public DiVivada::HoverPopupLookandFeel
 {
 public:
     explicit Laf (MainController* mc);
@@ -154,6 +156,13 @@ public:
     void drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& grid) override;
     void drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& o, int index, juce::Rectangle<float> handleBounds,
                                const FilterDragOverlay::DragData& d) override;
+
+    // Slider modulation popups ------------------------------------------------------------------
+
+    Layout getModulatorDragData (juce::Component& slider, juce::StringArray sourceNames) override;
+    void drawModulationDragBackground (juce::Graphics& g, juce::Component& slider, const ItemData& d,
+                                       juce::Rectangle<int> labelArea) override;
+    void drawModulationDragger (juce::Graphics& g, juce::Component& slider, const ItemData& d) override;
 
     // Preset browser -----------------------------------------------------------------------------
 

@@ -799,4 +799,110 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, ju
     PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, searchBar, barArea);
 }
 
+// Slider modulation popups --------------------------------------------------------------------------
+
+namespace
+{
+juce::var rectangleVar (juce::Rectangle<int> r)
+{
+    return juce::Array<juce::var>{ r.getX(), r.getY(), r.getWidth(), r.getHeight() };
+}
+
+/** What both popup functions get: the slider's id and colours, the range and the target. */
+juce::DynamicObject::Ptr popupProperties (juce::Component& slider, const DiVivada::HoverPopupLookandFeel::ItemData& d)
+{
+    juce::DynamicObject::Ptr p = new Object();
+    ScriptedLookAndFeel::Laf::addIdProperty (*p, &slider);
+    writeScriptColours (*p, &slider);
+    p->setProperty ("area", rectangleVar (d.area));
+    p->setProperty ("min", d.mode == 0 ? 0.0 : -1.0);
+    p->setProperty ("max", 1.0);
+    p->setProperty ("clicked", d.clicked);
+    p->setProperty ("hover", d.hover);
+    p->setProperty ("targetName", d.targetName);
+    return p;
+}
+
+juce::Component* popupOf (juce::Component& slider)
+{
+    auto* s = dynamic_cast<DiVivada*> (&slider);
+    return s != nullptr && s->getHoverPopup() != nullptr ? static_cast<juce::Component*> (s->getHoverPopup()) : &slider;
+}
+} // namespace
+
+DiVivada::HoverPopupLookandFeel::Layout ScriptedLookAndFeel::Laf::getModulatorDragData (juce::Component& slider,
+                                                                                        juce::StringArray sourceNames)
+{
+    static const Id name ("getModulatorDragData");
+
+    if (!hasRegisteredFunction (name))
+        return HoverPopupLookandFeel::getModulatorDragData (slider, sourceNames);
+
+    // The script starts from an empty layout and places everything itself.
+    Layout layout;
+    layout.items.clear();
+    auto form = layout.toJSON();
+    auto* o = form.getDynamicObject();
+    o->setProperty ("sliderBounds", rectangleVar (slider.getBoundsInParent()));
+
+    const auto* parent = slider.getParentComponent();
+    o->setProperty ("parentBounds",
+                    rectangleVar (parent != nullptr ? parent->getLocalBounds() : juce::Rectangle<int>()));
+
+    juce::Array<juce::var> names;
+
+    for (const auto& n : sourceNames)
+        names.add (n);
+
+    o->setProperty ("connections", names);
+
+    layout.fromJSON (get()->callFunctionForValue (name, form));
+    return layout;
+}
+
+void ScriptedLookAndFeel::Laf::drawModulationDragBackground (juce::Graphics& g, juce::Component& slider,
+                                                             const ItemData& d, juce::Rectangle<int> labelArea)
+{
+    static const Id name ("drawModulationDragBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto p = popupProperties (slider, d);
+        p->setProperty ("labelArea", rectangleVar (labelArea));
+
+        if (d.hover)
+        {
+            p->setProperty ("hoverSourceName", d.sourceName);
+            p->setProperty ("hoverSourceIndex", d.sourceIndex);
+            p->setProperty ("hoverMode", d.mode);
+            p->setProperty ("hoverValue", d.value);
+            p->setProperty ("hoverText", d.valueText);
+        }
+
+        if (paint (g, name, p, popupOf (slider)))
+            return;
+    }
+
+    HoverPopupLookandFeel::drawModulationDragBackground (g, slider, d, labelArea);
+}
+
+void ScriptedLookAndFeel::Laf::drawModulationDragger (juce::Graphics& g, juce::Component& slider, const ItemData& d)
+{
+    static const Id name ("drawModulationDragger");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto p = popupProperties (slider, d);
+        p->setProperty ("value", d.value);
+        p->setProperty ("sourceName", d.sourceName);
+        p->setProperty ("sourceIndex", d.sourceIndex);
+        p->setProperty ("mode", d.mode);
+
+        if (paint (g, name, p, popupOf (slider)))
+            return;
+    }
+
+    HoverPopupLookandFeel::drawModulationDragger (g, slider, d);
+}
+
 } // namespace vezu::ScriptingObjects

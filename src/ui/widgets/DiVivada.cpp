@@ -1,6 +1,10 @@
 #include "ui/widgets/DiVivada.h"
 
+#include "engine/MainController.h"
+#include "processors/modulators/ModulationQueries.h"
+#include "processors/synth/ModulationMatrixHelpers.h"
 #include "runtime/converters/TempoSyncer.h"
+#include "ui/widgets/SliderHoverPopup.h"
 
 #include <cmath>
 #include <utility>
@@ -42,11 +46,97 @@ DiVivada::DiVivada (const juce::String& name) : juce::Slider (name)
     setMouseDragSensitivity (250);
     setColour (juce::TextEditor::highlightColourId, juce::Colour (0x8090ffb1));
     setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
+    getProperties().set ("modulationDragState", 0);
 }
 
 DiVivada::~DiVivada()
 {
     setLookAndFeel (nullptr);
+    modUpdater.reset();
+
+    if (hoverPopup != nullptr)
+    {
+        if (auto* parent = hoverPopup->getParentComponent())
+            parent->removeChildComponent (hoverPopup.get());
+
+        hoverPopup.reset();
+    }
+}
+
+void DiVivada::setup (Processor* p, int attributeIndex, const juce::String& newName)
+{
+    modUpdater =
+        std::make_unique<ModUpdater> (*this, p != nullptr ? p->getMainController()->getGlobalUIUpdater() : nullptr);
+    MacroControlledObject::setup (p, attributeIndex, newName);
+
+    if (p != nullptr && attributeIndex != -1)
+        modUpdater->setQuery (p->getChainOutputQuery (attributeIndex));
+}
+
+void DiVivada::mouseEnter (const juce::MouseEvent& e)
+{
+    showHoverPopup (true);
+    juce::Slider::mouseEnter (e);
+}
+
+void DiVivada::mouseExit (const juce::MouseEvent&)
+{
+    // The popup's own timer closes it once the pointer left both.
+    if (hoverPopup != nullptr)
+        hoverPopup->setKeepOpen (false);
+}
+
+void DiVivada::focusLost (FocusChangeType cause)
+{
+    deleteHoverPopup();
+    juce::Slider::focusLost (cause);
+}
+
+namespace
+{
+bool isModulationDrag (const juce::var& description)
+{
+    return description["Type"].toString() == "ModulationDrag";
+}
+} // namespace
+
+bool DiVivada::isInterestedInDragSource (const SourceDetails& details)
+{
+    return modUpdater != nullptr && isModulationDrag (details.description);
+}
+
+void DiVivada::itemDragEnter (const SourceDetails& details)
+{
+    if (isInterestedInDragSource (details))
+    {
+        getProperties().set ("modulationDragState", 2);
+        repaint();
+    }
+}
+
+void DiVivada::itemDragExit (const SourceDetails& details)
+{
+    if (isInterestedInDragSource (details))
+    {
+        getProperties().set ("modulationDragState", 1);
+        repaint();
+    }
+}
+
+void DiVivada::itemDropped (const SourceDetails& details)
+{
+    const auto sourceIndex = (int) details.description["SourceIndex"];
+
+    if (auto* p = getProcessor())
+    {
+        auto* host = p->getMainController();
+        auto matrix = ModulationMatrixHelpers::getMatrixDataFromGlobalContainer (host);
+
+        if (matrix.isValid())
+            ModulationMatrixHelpers::getOrCreateConnection (matrix, host, getMatrixTargetId(), sourceIndex);
+    }
+
+    showHoverPopup (true);
 }
 
 juce::NormalisableRange<double> DiVivada::getRangeForMode (int m)
@@ -127,6 +217,9 @@ void DiVivada::mouseDown (const juce::MouseEvent& e)
 {
     toolkitPress = false;
 
+    if (hoverPopup != nullptr && !hoverPopup->isKeptOpen())
+        deleteHoverPopup();
+
     if (performModifierAction (e, false, true))
         return;
 
@@ -149,6 +242,7 @@ void DiVivada::mouseDrag (const juce::MouseEvent& e)
 void DiVivada::mouseUp (const juce::MouseEvent& e)
 {
     abortTouch();
+    showHoverPopup (true);
 
     if (!std::exchange (toolkitPress, false) || performModifierAction (e, false, false))
         return;

@@ -8,15 +8,22 @@
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/SliderModifiers.h"
 
+#include <memory>
+
 namespace vezu
 {
 
 class DiVivada : public juce::Slider,
                  public SliderWithShiftTextBox,
                  public MacroControlledObject,
-                 public TouchAndHoldComponent
+                 public TouchAndHoldComponent,
+                 public juce::DragAndDropTarget
 {
 public:
+    class HoverPopup;
+    struct HoverPopupLookandFeel;
+    class ModUpdater;
+
     enum Mode
     {
         Frequency = 0,
@@ -33,6 +40,23 @@ public:
     explicit DiVivada (const juce::String& name);
     ~DiVivada() override;
 
+    /** Binds the slider and gives its modulation updater the module's display query for the
+        attribute (none: no modulation display, drag or hover popup). */
+    void setup (Processor* p, int attributeIndex, const juce::String& name);
+
+    /** Creates, keeps or removes the popup that lists the matrix connections of the slider. */
+    void showHoverPopup (bool show);
+    HoverPopup* getHoverPopup() const noexcept { return hoverPopup.get(); }
+    void deleteHoverPopup();
+
+    ModUpdater* getModUpdater() const noexcept { return modUpdater.get(); }
+
+    /** The popup look-and-feel of the slider's parent chain, else the slider's default one. */
+    HoverPopupLookandFeel& getHoverPopupLookAndFeel();
+
+    /** The module's target id of the bound attribute, as the matrix names it. */
+    juce::String getMatrixTargetId() const;
+
     /** The default range of a mode (an unknown mode gives 0..1 with interval 0). */
     static juce::NormalisableRange<double> getRangeForMode (int mode);
 
@@ -48,6 +72,15 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void focusLost (FocusChangeType cause) override;
+
+    // Modulation sources dragged from a matrix editor ("ModulationDrag" descriptions).
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
 
     void touchAndHold (juce::Point<int>) override { showContextMenu(); }
 
@@ -87,6 +120,9 @@ private:
     bool sendValueOnDrag = true;
     bool toolkitPress = false; // the press went to the toolkit slider, so its drag and release do too
     std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;
+    std::unique_ptr<HoverPopup> hoverPopup;
+    std::unique_ptr<ModUpdater> modUpdater;
+    std::unique_ptr<HoverPopupLookandFeel> defaultPopupLookAndFeel;
 };
 
 } // namespace vezu

@@ -367,6 +367,53 @@ TEST_F (ScriptedLaf, LocalAndCombinedLookAndFeelsFallBackOnceTheirObjectIsGone)
     knob.setLookAndFeel (nullptr);
 }
 
+TEST_F (ScriptedLaf, SliderPopupsTakeTheirLayoutAndDrawingFromTheScript)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+             "laf.registerFunction(\"getModulatorDragData\", function(obj) { seen.layout = obj;\n"
+             "  obj.dragAreas = [[obj.sliderBounds[0], 0, 20, 20], [0, 0, 0, 5]];\n"
+             "  obj.labelArea = [30, 0, 50, 20]; obj.dragDirection = \"Vertical\"; obj.mouseSensitivity = 500;\n"
+             "  return obj; });\n" +
+             recorder ("laf", { "drawModulationDragBackground", "drawModulationDragger" }));
+
+    ScriptLaf::Laf laf (&mc);
+    juce::Component parent;
+    parent.setBounds (0, 0, 300, 200);
+    juce::Slider slider;
+    parent.addAndMakeVisible (slider);
+    slider.setBounds (40, 10, 100, 30);
+
+    const auto layout = laf.getModulatorDragData (slider, { "LFO", "Env" });
+    EXPECT_EQ (juce::JSON::toString (seen ("layout")["connections"], true), "[\"LFO\", \"Env\"]");
+    EXPECT_EQ (juce::JSON::toString (seen ("layout")["sliderBounds"], true), "[40, 10, 100, 30]");
+    EXPECT_EQ (juce::JSON::toString (seen ("layout")["parentBounds"], true), "[0, 0, 300, 200]");
+    ASSERT_EQ (layout.items.size(), 1) << "an area without size is dropped";
+    EXPECT_EQ (layout.items[0], juce::Rectangle<int> (40, 0, 20, 20));
+    EXPECT_EQ (layout.labelArea, juce::Rectangle<int> (30, 0, 50, 20));
+    EXPECT_EQ (layout.dragStyle, 3);
+    EXPECT_EQ (layout.sensitivity, 100.0f);
+
+    juce::Image img (juce::Image::ARGB, 40, 40, true);
+    juce::Graphics g (img);
+    DiVivada::HoverPopupLookandFeel::ItemData d;
+    d.area = { 0, 0, 30, 30 };
+    d.mode = 2;
+    d.value = -0.25f;
+    d.hover = true;
+    d.sourceName = "Env";
+    d.valueText = "-25%";
+    laf.drawModulationDragBackground (g, slider, d, { 0, 0, 40, 20 });
+    laf.drawModulationDragger (g, slider, d);
+
+    const auto background = seen ("drawModulationDragBackground");
+    EXPECT_EQ (background["hoverSourceName"].toString(), "Env");
+    EXPECT_EQ (background["hoverText"].toString(), "-25%");
+    EXPECT_EQ ((double) background["min"], -1.0);
+    EXPECT_EQ ((double) seen ("drawModulationDragger")["value"], -0.25);
+    EXPECT_EQ ((int) seen ("drawModulationDragger")["mode"], 2);
+    EXPECT_TRUE (isRed (img));
+}
+
 } // namespace
 TEST_F (ScriptedLaf, AlertMessagesTakeTheScriptsStyleAndIcon)
 {

@@ -1,0 +1,409 @@
+// A modulated slider's hover popup: which connections it lists, its layout and drag arithmetic,
+// its menu and removals through the control undo manager, its closing, and the drop target and
+// drag marks of modulation sources.
+
+#include "../../processors/modulators/TestModulators.h"
+#include "pools/ids/SharedIdentifiers.h"
+#include "processors/modulators/ModulationQueries.h"
+#include "processors/synth/GlobalModulatorContainer.h"
+#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
+#include "support/ReferenceImages.h"
+#include "ui/widgets/ModulationDrag.h"
+#include "ui/widgets/SliderHoverPopup.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace vezu::test
+{
+namespace
+{
+
+const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("widgets");
+
+/** Always shows no modulation; what matters is that there is a query. */
+struct NoModulation final : public ModulationDisplayValue::QueryFunction
+{
+    ModulationDisplayValue getDisplayValue (Processor*, double value, juce::NormalisableRange<double> r) override
+    {
+        ModulationDisplayValue d;
+        d.normalisedValue = r.convertTo0to1 (juce::jlimit (r.start, r.end, value));
+        return d;
+    }
+
+protected:
+    ModulatorChain* getChain (Processor*) override { return nullptr; }
+};
+
+/** One attribute "Cutoff"; with a query when asked. */
+class QueriedModule : public Processor
+{
+public:
+    QueriedModule (ModuleHost* mc, bool withQuery) : Processor (mc, "Queried", 1), hasQuery (withQuery)
+    {
+        parameterNames.add ("Cutoff");
+        getDispatcher().setNumAttributes (1);
+    }
+
+    juce::Identifier getType() const override { return "Queried"; }
+    juce::String getDescription() const override { return "queried"; }
+    float getAttribute (int) const override { return value.load(); }
+    float getDefaultValue (int) const override { return 0.0f; }
+    Processor* getChildProcessor (int) override { return nullptr; }
+    const Processor* getChildProcessor (int) const override { return nullptr; }
+    int getNumChildProcessors() const override { return 0; }
+
+    juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction> getChainOutputQuery (int) const override
+    {
+        return hasQuery ? new NoModulation() : nullptr;
+    }
+
+protected:
+    void applyAttribute (int, float v) override { value = v; }
+
+private:
+    bool hasQuery;
+    std::atomic<float> value{ 0.0f };
+};
+
+struct HoverPopupFixture : public ::testing::Test
+{
+    HoverPopupFixture()
+    {
+        container = new GlobalModulatorContainer (&mc, "gmc", 8);
+        mc.root().getHandler()->add (container, nullptr);
+
+        for (auto id : { "LFO", "Env", "Random" })
+            container->getGainChain()->getHandler()->add (
+                new TestTimeVariantModulator (&mc, id, Modulation::GainMode, 1.0f), nullptr);
+
+        matrix = container->getMatrixData();
+        parent.setBounds (0, 0, 400, 200);
+        parent.addAndMakeVisible (slider);
+        slider.setBounds (20, 20, 100, 40);
+        slider.setup (&module, 0, "Cutoff");
+    }
+
+    ~HoverPopupFixture() override
+    {
+        slider.deleteHoverPopup();
+        pumpUntil ([] { return false; }, 20);
+    }
+
+    juce::ValueTree connect (const juce::String& target, int source, double intensity, int mode)
+    {
+        juce::ValueTree c (MatrixIds::Connection, { { MatrixIds::TargetId, target },
+                                                    { MatrixIds::SourceIndex, source },
+                                                    { MatrixIds::Intensity, intensity },
+                                                    { MatrixIds::Mode, mode },
+                                                    { MatrixIds::Inverted, false } });
+        matrix.appendChild (c, nullptr);
+        return c;
+    }
+
+    DiVivada::HoverPopup& openPopup()
+    {
+        slider.showHoverPopup (true);
+        auto* p = slider.getHoverPopup();
+        EXPECT_NE (p, nullptr);
+        return *p;
+    }
+
+    RootChainController mc;
+    GlobalModulatorContainer* container = nullptr;
+    juce::ValueTree matrix;
+    QueriedModule module{ &mc, true };
+    juce::Component parent;
+    DiVivada slider{ "Cutoff" };
+};
+
+TEST_F (HoverPopupFixture, ThePopupListsTheConnectionsOfTheSlidersTargetOnly)
+{
+    // No connection of the target: no popup.
+    connect ("Other", 0, 0.5, 0);
+    slider.showHoverPopup (true);
+    EXPECT_EQ (slider.getHoverPopup(), nullptr);
+
+    connect ("Cutoff", 2, 0.25, 0);
+    connect ("Cutoff", 0, -0.5, 2);
+    connect ("Cutoff", 1, 0.75, 1);
+
+    auto& p = openPopup();
+    EXPECT_EQ (p.getSourceNames(), juce::StringArray ({ "Random", "LFO", "Env" }));
+    EXPECT_EQ (p.getShownValue (1), -0.5f);
+
+    // 30 x 3 + 110 pixels of row, 10 of margin on each side, 5 below the slider.
+    EXPECT_EQ (p.getBounds(), juce::Rectangle<int> (10, 55, 220, 50));
+    EXPECT_EQ (p.getItemArea (0), juce::Rectangle<int> (10, 10, 30, 30));
+    EXPECT_EQ (p.getLabelArea(), juce::Rectangle<int> (110, 10, 100, 30));
+    EXPECT_EQ (p.getParentComponent(), &parent);
+
+    EXPECT_TRUE (p.hitTest (15, 15));
+    EXPECT_FALSE (p.hitTest (2, 2)) << "the margin lets clicks through";
+
+    // Asking again only keeps it open.
+    slider.showHoverPopup (true);
+    EXPECT_EQ (slider.getHoverPopup(), &p);
+    EXPECT_TRUE (p.isKeptOpen());
+}
+
+TEST_F (HoverPopupFixture, SlidersWithoutAQueryNeverShowAPopup)
+{
+    connect ("Cutoff", 0, 0.5, 0);
+    QueriedModule plain (&mc, false);
+    DiVivada other ("Cutoff");
+    parent.addAndMakeVisible (other);
+    other.setup (&plain, 0, "Cutoff");
+    other.showHoverPopup (true);
+    EXPECT_EQ (other.getHoverPopup(), nullptr);
+
+    DiVivada neverSetUp ("Cutoff");
+    juce::DragAndDropTarget::SourceDetails drag (juce::var(), nullptr, {});
+    EXPECT_FALSE (neverSetUp.isInterestedInDragSource (drag));
+}
+
+TEST_F (HoverPopupFixture, DraggingRaisesTheIntensityWithinTheModesLimitsAsOneUndoableEdit)
+{
+    connect ("Cutoff", 0, 0.5, 0);
+    connect ("Cutoff", 1, 0.0, 2);
+    auto& p = openPopup();
+    auto& um = *mc.getControlUndoManager();
+    um.clearUndoHistory();
+
+    struct Drag
+    {
+        int item;
+        juce::Point<float> by; // in pixels; the slider is 100 x 40
+        float expected;
+    };
+
+    // (dx / 100 - dy / 40) x 0.25 + start; "Scale" stops at 0, the others at -1; 1 is the top.
+    for (const auto& d :
+         { Drag{ 0, { 40.0f, 0.0f }, 0.6f }, Drag{ 0, { 0.0f, -16.0f }, 0.7f }, Drag{ 0, { -400.0f, 0.0f }, 0.0f },
+           Drag{ 1, { -400.0f, 0.0f }, -1.0f }, Drag{ 1, { 1000.0f, -100.0f }, 1.0f } })
+    {
+        // Each press starts from the connection's intensity as the last drag left it.
+        const auto start = p.getItemArea (d.item).getCentre().toFloat();
+        p.mouseDown (mouseEventAt (p, start, start, false));
+        p.mouseDrag (mouseEventAt (p, start + d.by, start, true));
+        p.mouseUp (mouseEventAt (p, start + d.by, start, true));
+
+        EXPECT_NEAR (p.getIntensity (d.item), d.expected, 1.0e-6) << d.item << " " << d.by.toString();
+        EXPECT_NEAR (p.getShownValue (d.item), d.expected, 1.0e-6);
+    }
+
+    ASSERT_TRUE (um.canUndo());
+    um.beginNewTransaction();
+    um.undo();
+    EXPECT_NE (p.getIntensity (1), 1.0f);
+}
+
+TEST_F (HoverPopupFixture, TheMenuSwitchesModesAndRemovalsKeepThePopupsBounds)
+{
+    connect ("Cutoff", 0, 0.5, 0);
+    connect ("Cutoff", 1, 0.5, 0);
+    connect ("Cutoff", 2, 0.5, 0);
+    auto& p = openPopup();
+    const auto bounds = p.getBounds();
+
+    p.performMenuItem (1, 6); // "Bipolar"
+    EXPECT_EQ ((int) p.getConnection (1)[MatrixIds::Mode], 2);
+    auto menu = p.createMenu (1);
+    juce::PopupMenu::MenuItemIterator it (menu);
+    juce::StringArray ticked;
+    while (it.next())
+        if (it.getItem().isTicked)
+            ticked.add (it.getItem().text);
+    EXPECT_EQ (ticked, juce::StringArray ({ "Bipolar" }));
+
+    p.performMenuItem (2, 3); // "Inverted"
+    EXPECT_TRUE ((bool) p.getConnection (2)[MatrixIds::Inverted]);
+
+    // Removing the first keeps the others from the left and drops the rightmost slot.
+    const auto firstSlot = p.getItemArea (0);
+    p.performMenuItem (0, 1);
+    EXPECT_EQ (matrix.getNumChildren(), 2);
+    EXPECT_EQ (p.getNumItems(), 2);
+    EXPECT_EQ (p.getItemArea (0), firstSlot);
+    EXPECT_EQ (p.getSourceNames(), juce::StringArray ({ "Env", "Random" }));
+    EXPECT_EQ (p.getBounds(), bounds);
+
+    mc.getControlUndoManager()->beginNewTransaction();
+    mc.getControlUndoManager()->undo();
+    EXPECT_EQ (matrix.getNumChildren(), 3) << "the removal is undoable";
+
+    // The last remaining one closes the popup.
+    p.performMenuItem (0, 1);
+    p.performMenuItem (0, 1);
+    EXPECT_TRUE (pumpUntil ([this] { return slider.getHoverPopup() == nullptr; }, 2000));
+}
+
+TEST_F (HoverPopupFixture, LeavingSliderAndPopupClosesItAfterAPause)
+{
+    connect ("Cutoff", 0, 0.5, 0);
+    auto& p = openPopup();
+
+    // Far from both (the pointer of a headless run can be anywhere, so the area moves instead).
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ -1000.0f, -1000.0f });
+
+    if (p.getHoverArea().contains (juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt()))
+        GTEST_SKIP() << "the pointer cannot leave the popup here";
+
+    p.timerCallback();
+    EXPECT_NE (slider.getHoverPopup(), nullptr) << "not before 300 ms";
+
+    juce::Thread::sleep (320);
+    p.timerCallback();
+    EXPECT_TRUE (pumpUntil ([this] { return slider.getHoverPopup() == nullptr; }, 2000));
+}
+
+TEST_F (HoverPopupFixture, WithoutATargetDescriptionThereIsNoValueEditor)
+{
+    connect ("Cutoff", 0, 0.5, 0);
+    auto& p = openPopup();
+
+    p.performMenuItem (0, 2);
+    EXPECT_EQ (p.getTextEditor(), nullptr);
+}
+
+TEST_F (HoverPopupFixture, DropsAddConnectionsAndDragsMarkTheSlidersThatTakeThem)
+{
+    struct Root : public juce::Component, public juce::DragAndDropContainer
+    {
+    } root;
+
+    root.setBounds (0, 0, 400, 200);
+    root.addAndMakeVisible (parent);
+    juce::Component source;
+    root.addAndMakeVisible (source);
+
+    QueriedModule plain (&mc, false);
+    DiVivada unmodulated ("Plain");
+    parent.addAndMakeVisible (unmodulated);
+    unmodulated.setup (&plain, 0, "Plain");
+
+    const auto state = [] (DiVivada& s) { return (int) s.getProperties()["modulationDragState"]; };
+
+    MatrixIds::Helpers::startModulationDrag (&source, 2);
+    EXPECT_EQ (state (slider), 1);
+    EXPECT_EQ (state (unmodulated), 0) << "a slider without target stays unmarked";
+
+    juce::DragAndDropTarget::SourceDetails drag (juce::var (new juce::DynamicObject()), &source, {});
+    drag.description.getDynamicObject()->setProperty ("Type", "ModulationDrag");
+    drag.description.getDynamicObject()->setProperty ("SourceIndex", 2);
+    EXPECT_TRUE (slider.isInterestedInDragSource (drag));
+    slider.itemDragEnter (drag);
+    EXPECT_EQ (state (slider), 2);
+    slider.itemDragExit (drag);
+    EXPECT_EQ (state (slider), 1);
+
+    slider.itemDropped (drag);
+    ASSERT_EQ (matrix.getNumChildren(), 1);
+    EXPECT_EQ (matrix.getChild (0)[MatrixIds::TargetId].toString(), "Cutoff");
+    EXPECT_EQ ((int) matrix.getChild (0)[MatrixIds::SourceIndex], 2);
+    EXPECT_NE (slider.getHoverPopup(), nullptr) << "the new connection shows at once";
+
+    MatrixIds::Helpers::endModulationDrag (&source);
+    EXPECT_EQ (state (slider), 0);
+
+    juce::DragAndDropTarget::SourceDetails other (juce::var (new juce::DynamicObject()), &source, {});
+    other.description.getDynamicObject()->setProperty ("Type", "FileDrag");
+    EXPECT_FALSE (slider.isInterestedInDragSource (other));
+    EXPECT_EQ (MatrixIds::Helpers::getModulationDragSourceIndex (other.description), -1);
+    EXPECT_EQ (MatrixIds::Helpers::getModulationDragSourceIndex (drag.description), 2);
+}
+
+TEST (HoverPopupLayout, TheScriptFormIsReadBackWithinItsLimits)
+{
+    DiVivada::HoverPopupLookandFeel::Layout base;
+    base.items.add ({ 0, 0, 30, 30 });
+    base.labelArea = { 40, 0, 100, 30 };
+
+    struct Case
+    {
+        const char* json;
+        float sensitivity;
+        int dragStyle, numItems, margin;
+    };
+
+    for (const auto& c :
+         { Case{ "{}", 1.0f, 7, 1, 10 },
+           Case{ "{\"mouseSensitivity\": 1000, \"dragDirection\": \"Horizontal\"}", 100.0f, 2, 1, 10 },
+           Case{ "{\"mouseSensitivity\": 0, \"dragDirection\": \"Vertical\", \"margin\": 4}", 0.01f, 3, 1, 4 },
+           Case{ "{\"dragDirection\": \"Sideways\"}", 1.0f, 7, 1, 10 },
+           Case{ "{\"dragAreas\": [[0, 0, 20, 20], [30, 0, 0, 20], [60, 0, 20, 20], 5]}", 1.0f, 7, 2, 10 } })
+    {
+        SCOPED_TRACE (c.json);
+        auto l = base;
+        l.fromJSON (juce::JSON::parse (c.json));
+        EXPECT_EQ (l.sensitivity, c.sensitivity);
+        EXPECT_EQ (l.dragStyle, c.dragStyle);
+        EXPECT_EQ (l.items.size(), c.numItems);
+        EXPECT_EQ (l.margin, c.margin);
+    }
+
+    // Written out, the default reads back to itself.
+    auto again = base;
+    again.fromJSON (base.toJSON());
+    EXPECT_EQ (again.items, base.items);
+    EXPECT_EQ (again.labelArea, base.labelArea);
+    EXPECT_EQ (base.toJSON()["dragDirection"].toString(), "Diagonal");
+}
+
+TEST (HoverPopupSearch, ATreeWithoutPopupsNeverAsksThePredicate)
+{
+    juce::Component a, b, c;
+    a.addChildComponent (b);
+    b.addChildComponent (c);
+    int asked = 0;
+    EXPECT_FALSE (findHoverPopupRecursively (&a,
+                                             [&] (DiVivada::HoverPopup&)
+                                             {
+                                                 ++asked;
+                                                 return true;
+                                             }));
+    EXPECT_EQ (asked, 0);
+}
+
+TEST_F (HoverPopupFixture, ThePopupDrawsItsIndicatorsAndTheHoveredLabel)
+{
+    connect ("Cutoff", 0, 0.5, 0);
+    connect ("Cutoff", 1, -0.5, 2);
+    connect ("Cutoff", 2, 0.75, 1);
+    auto& p = openPopup();
+    slider.setColour (0xff123533, juce::Colour (0xff90ffb1));
+
+    const auto hover = p.getItemArea (1).getCentre().toFloat();
+    p.mouseMove (mouseEventAt (p, hover, hover, false));
+
+    juce::Image img (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
+    {
+        juce::Graphics g (img);
+        g.fillAll (juce::Colour (0xff2b2b2b));
+        p.paintEntireComponent (g, true);
+    }
+
+    expectMatchesReference (img, referenceFolder, "hover-popup", 0.01, 24, 1);
+}
+
+TEST_F (HoverPopupFixture, PopupListenersGoWithTheirPopup)
+{
+    connect ("Cutoff", 0, 0.5, 0);
+    auto& p = openPopup();
+    LambdaBroadcaster<int> b;
+    int heard = 0;
+    addHoverPopupListener (b, p, [&] (int v) { heard += v; });
+    b.sendMessage (juce::sendNotificationSync, 3);
+    EXPECT_EQ (heard, 3);
+
+    slider.deleteHoverPopup();
+    pumpUntil ([] { return false; }, 50);
+    b.sendMessage (juce::sendNotificationSync, 4);
+    EXPECT_EQ (heard, 3);
+}
+
+} // namespace
+} // namespace vezu::test
