@@ -6,6 +6,7 @@
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
 #include "runtime/gui/ImageDecoding.h"
+#include "runtime/midi/MidiFileReading.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -109,8 +110,8 @@ void Compressor::read (std::unique_ptr<juce::InputStream> input, SharedFileRefer
         return;
 
     juce::MidiFile decoded;
-    if (decoded.readFrom (*input))
-        midi.getData() = decoded;
+    if (MidiFileReading::read (*input, decoded))
+        midi.getData() = std::move (decoded);
 }
 
 void Compressor::read (std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<float>& audio) const

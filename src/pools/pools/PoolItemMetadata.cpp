@@ -5,6 +5,7 @@
 #include "pools/files/FileHandlerBase.h"
 #include "pools/compression/ZCompressor.h"
 #include "runtime/gui/ImageDecoding.h"
+#include "runtime/midi/MidiFileReading.h"
 
 namespace vezu
 {
@@ -258,16 +259,19 @@ void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::ValueTree& sa
     fillPoolItemMetadata (sampleMap, metadata);
 }
 
-void loadPoolItem (std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::MidiFile>& midi,
-                   juce::var& metadata)
+juce::Result loadPoolItem (std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::MidiFile>& midi,
+                           juce::var& metadata)
 {
-    // Read into a fresh file, so a file that does not read leaves a reloaded entry as it was
-    // (reading clears the target first).
+    // Read into a fresh file, so a file that does not read leaves a reloaded entry as it was.
     juce::MidiFile fresh;
-    if (input != nullptr && fresh.readFrom (*input))
+    juce::String error ("no MIDI data");
+    const auto ok = input != nullptr && MidiFileReading::read (*input, fresh, &error);
+
+    if (ok)
         midi.getData() = std::move (fresh);
 
     fillPoolItemMetadata (midi, metadata);
+    return ok ? juce::Result::ok() : juce::Result::fail (error);
 }
 
 void loadPoolItem (std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::String>& text,

@@ -52,14 +52,15 @@ void fillPoolItemMetadata (const SharedFileReference<juce::String>& text, juce::
 
 /** Decode the item from the stream (which the function owns), then fill its metadata. An audio
     stream that no registered format accepts leaves item and metadata unchanged. An image that
-    does not decode leaves an invalid image; the result says why. */
+    does not decode leaves an invalid image, and a damaged MIDI file leaves the file as it was;
+    the result says why. */
 void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<float>& audio, juce::var& metadata,
                    juce::AudioFormatManager& formats, juce::int64 hashCode);
 juce::Result loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::Image& image, juce::var& metadata,
                            juce::int64 hashCode);
 void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::ValueTree& sampleMap, juce::var& metadata);
-void loadPoolItem (std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::MidiFile>& midi,
-                   juce::var& metadata);
+juce::Result loadPoolItem (std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::MidiFile>& midi,
+                           juce::var& metadata);
 void loadPoolItem (std::unique_ptr<juce::InputStream> input, SharedFileReference<juce::String>& text,
                    juce::var& metadata);
 

@@ -249,9 +249,15 @@ void SharedPoolBase<DataType>::readFromStream (std::unique_ptr<juce::InputStream
 {
     if constexpr (std::is_same_v<DataType, juce::AudioBuffer<float>>)
         loadPoolItem (std::move (input), entry.data, entry.additionalData, formats, entry.ref.getHashCode());
-    else if constexpr (std::is_same_v<DataType, juce::Image>)
+    else if constexpr (std::is_same_v<DataType, juce::Image> ||
+                       std::is_same_v<DataType, SharedFileReference<juce::MidiFile>>)
     {
-        const auto result = loadPoolItem (std::move (input), entry.data, entry.additionalData, entry.ref.getHashCode());
+        juce::Result result = juce::Result::ok();
+
+        if constexpr (std::is_same_v<DataType, juce::Image>)
+            result = loadPoolItem (std::move (input), entry.data, entry.additionalData, entry.ref.getHashCode());
+        else
+            result = loadPoolItem (std::move (input), entry.data, entry.additionalData);
 
         if (result.failed())
             log (entry.ref.getReferenceString() + ": " + result.getErrorMessage());
@@ -463,8 +469,17 @@ template <typename DataType> void SharedPoolBase<DataType>::loadAllFromDataProvi
     ScopedPoolNotificationDelay delay (*this, EntryAdded);
 
     if (auto* provider = getDataProvider())
+    {
+        // As for the folder: the entries go to the pool's lists, where its browser sees them,
+        // not only to the process-wide cache.
+        const auto usedCache = isUsingSharedCache();
+        setUseSharedCache (false);
+
         for (const auto& r : provider->getListOfAllEmbeddedReferences())
             loadEntryFromReference (r, LoadStrong);
+
+        setUseSharedCache (usedCache);
+    }
 }
 
 template <typename DataType> juce::Array<PoolEntryReference> SharedPoolBase<DataType>::getAllReferences() const

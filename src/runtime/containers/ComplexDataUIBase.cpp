@@ -1,5 +1,9 @@
 #include "runtime/containers/ComplexDataUIBase.h"
 
+#include "runtime/containers/ComplexDataEditorFactory.h"
+
+#include <atomic>
+
 namespace vezu
 {
 
@@ -10,9 +14,26 @@ void ComplexDataUIBase::setGlobalUIUpdater (PooledUIUpdater* u)
     updater.setGlobalUIUpdater (u);
 }
 
-juce::Component* ComplexDataUIBase::createEditor (ComplexDataUIBase*)
+namespace
 {
-    // The data editors are not there yet: every kind has none.
+std::atomic<ComplexDataEditorFactory::Function> editorFactory{ nullptr };
+} // namespace
+
+void ComplexDataEditorFactory::set (Function f) noexcept
+{
+    editorFactory.store (f);
+}
+
+ComplexDataEditorFactory::Function ComplexDataEditorFactory::get() noexcept
+{
+    return editorFactory.load();
+}
+
+juce::Component* ComplexDataUIBase::createEditor (ComplexDataUIBase* object)
+{
+    if (auto f = editorFactory.load(); f != nullptr && object != nullptr)
+        return f (object);
+
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/floatingtiles/AboutPagePanel.h"
 #include "ui/floatingtiles/AudioAnalyserPanel.h"
+#include "ui/floatingtiles/ComplexDataEditorPanel.h"
 #include "ui/floatingtiles/CustomSettingsWindow.h"
 #include "ui/floatingtiles/DraggableFilterPanel.h"
 #include "ui/floatingtiles/ExpansionEditBar.h"
@@ -13,6 +14,7 @@
 #include "ui/floatingtiles/InterfaceContentPanel.h"
 #include "ui/floatingtiles/MidiLearnPanel.h"
 #include "ui/floatingtiles/PresetBrowserPanel.h"
+#include "ui/pools/ExternalFileTable.h"
 
 namespace vezu
 {
@@ -42,6 +44,11 @@ void FloatingTileContent::Factory::registerLayoutPanelTypes()
 
 void FloatingTileContent::Factory::registerFrontendPanelTypes()
 {
+    const auto registerModulePanel = [this] (const juce::Identifier& id, int menuIndex) {
+        registerCreator (id, menuIndex,
+                         [id] (FloatingTile* t) { return ComplexDataPanels::createModulePanel (id, t); });
+    };
+
     registerType<EmptyComponent> (1);
     registerType<PresetBrowserPanel> (15);
     registerType<AboutPagePanel> (66);
@@ -55,17 +62,17 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerStandIn ("TooltipPanel", 63);
     registerType<MidiLearnPanel> (11);
     registerType<FrontendMacroPanel> (14);
-    registerStandIn ("Plotter", 30);
+    registerModulePanel ("Plotter", 30);
     registerType<AudioAnalyserComponent::Panel> (31);
-    registerStandIn ("Waveform", 68);
+    registerModulePanel ("Waveform", 68);
     registerType<FilterGraph::Panel> (74);
     registerType<DraggableFilterPanel> (75);
-    registerStandIn ("WavetableWaterfall", 76);
+    registerModulePanel ("WavetableWaterfall", 76);
     registerStandIn ("MPEPanel", 77);
-    registerStandIn ("ModulationMatrix", 78);
-    registerStandIn ("ModulationMatrixController", 79);
-    registerStandIn ("AHDSRGraph", 69);
-    registerStandIn ("FlexAHDSRGraph", 70);
+    registerModulePanel ("ModulationMatrix", 78);
+    registerModulePanel ("ModulationMatrixController", 79);
+    registerModulePanel ("AHDSRGraph", 69);
+    registerModulePanel ("FlexAHDSRGraph", 70);
     registerStandIn ("MarkdownPanel", 73);
     registerStandIn ("MatrixPeakMeter", 59);
 }
@@ -77,18 +84,18 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
     registerStandIn ("Note", 8);
     registerStandIn ("RLottieDevPanel", 34);
     registerType<ExpansionEditBar> (48);
-    registerStandIn ("ImagePool", 52);
-    registerStandIn ("MidiFilePool", 56);
-    registerStandIn ("AudioFilePool", 53);
-    registerStandIn ("SampleMapPool", 55);
+    registerType<ImagePoolTable> (52);
+    registerType<MidiFilePoolTable> (56);
+    registerType<AudioFilePoolTable> (53);
+    registerType<SampleMapPoolTable> (55);
 
     registerFrontendPanelTypes();
 
     registerType<InterfaceContentPanel> (27);
     registerStandIn ("SampleMapBrowser", 67);
     registerStandIn (juce::Identifier ("GlobalConnector" + juce::String ("StreamingSampler")), 16, false);
-    registerStandIn ("TableEditor", 28);
-    registerStandIn ("SliderPackEditor", 29);
+    registerType<TableEditorPanel> (28);
+    registerType<SliderPackPanel> (29);
 }
 
 std::unique_ptr<FloatingTileContent> FloatingTileContent::Factory::createFromId (const juce::Identifier& id,

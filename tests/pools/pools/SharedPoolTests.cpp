@@ -205,6 +205,25 @@ TEST_F (PoolFixture, DamagedImagesLoadAsNoPictureWithTheReasonLogged)
     EXPECT_EQ (embedded.getWidth(), 2) << "a chunk that does not decode leaves the image as it was";
 }
 
+TEST_F (PoolFixture, DamagedMidiFilesAreRefusedWithTheReasonLogged)
+{
+    const auto file = temp.folder.getChildFile ("MidiFiles").getChildFile ("broken.mid");
+    file.getParentDirectory().createDirectory();
+
+    // A track that claims far more bytes than the file has.
+    const juce::uint8 bytes[] = { 'M', 'T', 'h', 'd', 0,   0,    0,    6,    0,    0, 0,    1,  0,
+                                  96,  'M', 'T', 'r', 'k', 0x7f, 0xff, 0xff, 0xff, 0, 0x90, 60, 100 };
+    ASSERT_TRUE (file.replaceWithData (bytes, sizeof (bytes)));
+
+    auto& midi = handler.pool<SharedFileReference<juce::MidiFile>>();
+    const PoolEntryReference reference (nullptr, file.getFullPathName(), FileHandlerBase::MidiFiles);
+    const auto handle = midi.loadEntryFromReference (reference, LoadWeak);
+    ASSERT_TRUE (handle);
+    EXPECT_EQ (handle.get()->data.getFile()->getNumTracks(), 0);
+    ASSERT_EQ (handler.getLog().size(), 1);
+    EXPECT_EQ (handler.getLog()[0], file.getFullPathName() + ": damaged MIDI file: track 1 longer than the file");
+}
+
 TEST_F (PoolFixture, AReloadChangesWhatEveryHolderSeesAndIsToldAtOnce)
 {
     auto& midi = handler.pool<SharedFileReference<juce::MidiFile>>();

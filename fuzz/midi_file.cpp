@@ -1,0 +1,29 @@
+// libFuzzer target: reading arbitrary bytes as a MIDI file must give a file or an error, never
+// crash; a file that reads converts its times to seconds without a sanitizer report.
+
+#include "runtime/midi/MidiFileReading.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    juce::MidiFile file;
+    juce::String error;
+
+    if (vezu::MidiFileReading::read (data, size, file, &error))
+    {
+        if (error.isNotEmpty())
+            __builtin_trap();
+
+        file.convertTimestampTicksToSeconds();
+
+        for (int t = 0; t < file.getNumTracks(); ++t)
+            for (auto* e : *file.getTrack (t))
+                if (!std::isfinite (e->message.getTimeStamp()))
+                    __builtin_trap();
+    }
+    else if (error.isEmpty())
+    {
+        __builtin_trap();
+    }
+
+    return 0;
+}

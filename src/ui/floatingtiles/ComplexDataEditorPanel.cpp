@@ -1,0 +1,175 @@
+#include "ui/floatingtiles/ComplexDataEditorPanel.h"
+
+#include "engine/MainController.h"
+#include "processors/data/ProcessorWithExternalData.h"
+#include "processors/modulators/Modulation.h"
+#include "ui/complexdata/Plotter.h"
+
+namespace vezu
+{
+
+ComplexDataEditorPanel::ComplexDataEditorPanel (FloatingTile* parent, DataType type)
+    : PanelWithProcessorConnection (parent), dataType (type)
+{
+}
+
+void ComplexDataEditorPanel::listSelectableModules (juce::StringArray& ids)
+{
+    if (auto* root = getRootModule())
+        for (auto& p : ProcessorHelpers::collectProcessorsOfType<Processor> (root))
+            if (auto* holder = dynamic_cast<diza::ExternalDataHolder*> (p.get()))
+                if (holder->getNumDataObjects (dataType) > 0)
+                    ids.add (p->getId());
+}
+
+void ComplexDataEditorPanel::listSelectableIndexes (juce::StringArray& names)
+{
+    if (auto* holder = dynamic_cast<ProcessorWithExternalData*> (getConnectedProcessor()))
+    {
+        const auto name = diza::ExternalData::getDataTypeName (dataType, false);
+
+        for (int i = 0; i < holder->getNumDataObjects (dataType); ++i)
+            names.add (name + juce::String (i + 1));
+    }
+}
+
+juce::Component* ComplexDataEditorPanel::buildContent (int index)
+{
+    if (auto* holder = dynamic_cast<ProcessorWithExternalData*> (getConnectedProcessor()))
+        if (juce::isPositiveAndBelow (index, holder->getNumDataObjects (dataType)))
+            return ComplexDataUIBase::createEditor (holder->getComplexBaseType (dataType, index));
+
+    return nullptr;
+}
+
+// Plotter ---------------------------------------------------------------------------------------
+
+PlotterPanel::PlotterPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent) {}
+
+void PlotterPanel::listSelectableModules (juce::StringArray& ids)
+{
+    if (auto* root = getRootModule())
+        for (auto& p : ProcessorHelpers::collectProcessorsOfType<Processor> (root))
+            if (dynamic_cast<TimeModulation*> (p.get()) != nullptr)
+                ids.add (p->getId());
+}
+
+juce::Component* PlotterPanel::buildContent (int)
+{
+    auto* mc = getMainController();
+    auto plotter = std::make_unique<Plotter> (mc != nullptr ? mc->getGlobalUIUpdater() : nullptr);
+
+    if (auto* m = dynamic_cast<Modulation*> (getConnectedProcessor()))
+    {
+        plotter->connectTo (*m);
+
+        const std::pair<int, int> colours[] = { { Plotter::backgroundColour, ColourHolder::bgColour },
+                                                { Plotter::pathColour, ColourHolder::itemColour1 },
+                                                { Plotter::pathColour2, ColourHolder::itemColour2 },
+                                                { 0x10, ColourHolder::itemColour3 },
+                                                { Plotter::textColour, ColourHolder::textColour } };
+
+        for (auto [id, holderId] : colours)
+            plotter->setColour (id, getColourHolder().getColour (holderId));
+
+        plotter->setFont (getFont());
+    }
+
+    return plotter.release();
+}
+
+// Panels still without their displays -----------------------------------------------------------
+
+ModuleListPanel::ModuleListPanel (FloatingTile* parent, const juce::Identifier& panelId,
+                                  const juce::Identifier& acceptedType)
+    : PanelWithProcessorConnection (parent), id (panelId), moduleType (acceptedType)
+{
+}
+
+void ModuleListPanel::listSelectableModules (juce::StringArray& ids)
+{
+    if (auto* root = getRootModule())
+        for (auto& p : ProcessorHelpers::collectProcessorsOfType<Processor> (root))
+            if (p != nullptr && p->getType() == moduleType)
+                ids.add (p->getId());
+}
+
+namespace
+{
+using CH = FloatingTileContent::ColourHolder;
+
+struct ModulePanelType
+{
+    const char* id;
+    const char* moduleType;
+    std::vector<std::pair<int, juce::uint32>> colours;
+};
+
+const std::vector<ModulePanelType>& getModulePanelTypes()
+{
+    static const std::vector<ModulePanelType> types = {
+        { "Plotter",
+          "LFO",
+          { { CH::bgColour, 0x00000000 },
+            { CH::textColour, 0xffffffff },
+            { CH::itemColour1, 0x88ffffff },
+            { CH::itemColour2, 0x44ffffff },
+            { CH::itemColour3, 0x00ffffff } } },
+        { "Waveform",
+          "WavetableSynth",
+          { { CH::bgColour, 0x00000000 }, { CH::itemColour1, 0xffffffff }, { CH::itemColour2, 0x80ffffff } } },
+        { "WavetableWaterfall",
+          "WavetableSynth",
+          { { CH::bgColour, 0xff222222 },
+            { CH::textColour, 0x80ffffff },
+            { CH::itemColour1, 0xffffffff },
+            { CH::itemColour2, 0x0dffffff },
+            { CH::itemColour3, 0x00ffffff } } },
+        { "AHDSRGraph",
+          "AHDSR",
+          { { CH::bgColour, 0x00000000 },
+            { CH::itemColour1, 0x1affffff },
+            { CH::itemColour2, 0x80ffffff },
+            { CH::itemColour3, 0x0dffffff } } },
+        { "FlexAHDSRGraph",
+          "FlexAHDSR",
+          { { CH::bgColour, 0xff000000 },
+            { CH::itemColour1, 0x1affffff },
+            { CH::itemColour2, 0x80ffffff },
+            { CH::itemColour3, 0x0dffffff } } },
+        { "ModulationMatrix", "MatrixProcessors", {} },
+        { "ModulationMatrixController", "MatrixProcessors", {} },
+    };
+
+    return types;
+}
+} // namespace
+
+std::unique_ptr<FloatingTileContent> ComplexDataPanels::createModulePanel (const juce::Identifier& id,
+                                                                           FloatingTile* tile)
+{
+    for (const auto& type : getModulePanelTypes())
+    {
+        if (id != juce::Identifier (type.id))
+            continue;
+
+        std::unique_ptr<PanelWithProcessorConnection> p;
+
+        if (id == PlotterPanel::getPanelId())
+            p = std::make_unique<PlotterPanel> (tile);
+        else
+            p = std::make_unique<ModuleListPanel> (tile, id, type.moduleType);
+
+        for (auto [index, argb] : type.colours)
+        {
+            p->getColourHolder().setColour (index, juce::Colour (argb));
+            p->getColourHolder().setDefaultColour (index, juce::Colour (argb));
+        }
+
+        return p;
+    }
+
+    return nullptr;
+}
+
+} // namespace vezu

@@ -1,0 +1,97 @@
+// The module-bound panels that edit or show one module's data: the table and slider-pack
+// editors (the data object makes its own editor), the modulator plotter, and the panels whose
+// displays are still to come, which list their modules and stay empty.
+#pragma once
+
+#include "runtime/containers/ExternalDataHolder.h"
+#include "ui/floatingtiles/PanelWithProcessorConnection.h"
+
+namespace vezu
+{
+
+/** Message thread only. */
+class ComplexDataEditorPanel : public PanelWithProcessorConnection
+{
+public:
+    using DataType = diza::ExternalData::DataType;
+
+    ComplexDataEditorPanel (FloatingTile* parent, DataType type);
+
+    /** The modules with at least one object of the kind, from the root down. */
+    void listSelectableModules (juce::StringArray& ids) override;
+
+    /** The kind's name with the 1-based number per object ("Table1", "Table2", ...). */
+    void listSelectableIndexes (juce::StringArray& names) override;
+
+    bool usesIndexList() const override { return true; }
+
+    /** The editor the object at the index makes, or null. */
+    juce::Component* buildContent (int index) override;
+
+    DataType getDataType() const noexcept { return dataType; }
+
+private:
+    const DataType dataType;
+};
+
+class TableEditorPanel final : public ComplexDataEditorPanel
+{
+public:
+    explicit TableEditorPanel (FloatingTile* parent) : ComplexDataEditorPanel (parent, DataType::Table) {}
+
+    static juce::Identifier getPanelId() { return "TableEditor"; }
+    juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
+};
+
+class SliderPackPanel final : public ComplexDataEditorPanel
+{
+public:
+    explicit SliderPackPanel (FloatingTile* parent) : ComplexDataEditorPanel (parent, DataType::SliderPack) {}
+
+    static juce::Identifier getPanelId() { return "SliderPackEditor"; }
+    juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
+};
+
+/** A plotter fed by the connected modulator. */
+class PlotterPanel final : public PanelWithProcessorConnection
+{
+public:
+    explicit PlotterPanel (FloatingTile* parent);
+
+    static juce::Identifier getPanelId() { return "Plotter"; }
+    juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
+    juce::Identifier getAcceptedModuleType() const override { return "LFO"; }
+
+    /** The time-variant modulators, in tree order. */
+    void listSelectableModules (juce::StringArray& ids) override;
+
+    /** A plotter; a modulator feeds it and it takes the panel's colours and font. */
+    juce::Component* buildContent (int index) override;
+};
+
+/** A panel whose display comes later: it offers the modules of its accepted type and shows
+    nothing. */
+class ModuleListPanel final : public PanelWithProcessorConnection
+{
+public:
+    ModuleListPanel (FloatingTile* parent, const juce::Identifier& panelId, const juce::Identifier& moduleType);
+
+    juce::Identifier getIdentifierForBaseClass() const override { return id; }
+    juce::Identifier getAcceptedModuleType() const override { return moduleType; }
+
+    void listSelectableModules (juce::StringArray& ids) override;
+    juce::Component* buildContent (int) override { return nullptr; }
+
+private:
+    const juce::Identifier id, moduleType;
+};
+
+namespace ComplexDataPanels
+{
+/** "Plotter", "Waveform", "WavetableWaterfall", "AHDSRGraph", "FlexAHDSRGraph",
+    "ModulationMatrix" or "ModulationMatrixController" with its starting colours (current and
+    default); null for any other id. */
+std::unique_ptr<FloatingTileContent> createModulePanel (const juce::Identifier& id, FloatingTile* tile);
+} // namespace ComplexDataPanels
+
+} // namespace vezu

@@ -1,0 +1,209 @@
+#include "ui/pools/PoolTableHelpers.h"
+
+#include "ui/markdown/MarkdownLink.h"
+
+namespace vezu::PoolTableHelpers
+{
+
+namespace
+{
+juce::Path previewIcon()
+{
+    // An eye.
+    juce::Path p;
+    p.startNewSubPath (0.0f, 10.0f);
+    p.quadraticTo (10.0f, 0.0f, 20.0f, 10.0f);
+    p.quadraticTo (10.0f, 20.0f, 0.0f, 10.0f);
+    p.closeSubPath();
+    p.addEllipse (6.5f, 6.5f, 7.0f, 7.0f);
+    p.setUsingNonZeroWinding (false);
+    return p;
+}
+
+juce::Path reloadIcon()
+{
+    juce::Path arc;
+    arc.addCentredArc (10.0f, 10.0f, 8.0f, 8.0f, 0.0f, 0.4f, 5.4f, true);
+    juce::Path p;
+    juce::PathStrokeType (2.5f).createStrokedPath (p, arc);
+    p.addTriangle (10.0f, -1.0f, 16.0f, 3.0f, 10.0f, 7.0f);
+    return p;
+}
+
+juce::Image missing (float width)
+{
+    return ImagePool::createMissingImage (int (width), 150);
+}
+} // namespace
+
+juce::Path Factory::createPath (const juce::String& name) const
+{
+    const auto key = name.startsWith ("http") ? name : MarkdownLinkHelpers::getSanitizedLinkName (name);
+
+    registerId ("preview");
+    registerId ("reload");
+
+    if (key == "preview")
+        return previewIcon();
+
+    if (key == "reload")
+        return reloadIcon();
+
+    return {};
+}
+
+juce::Image createImagePreview (const juce::Image* image, float width)
+{
+    // A picture that did not decode has no pixels: its proportions would be 0 / 0.
+    if (image == nullptr || !image->isValid() || image->getHeight() <= 0 || image->getWidth() <= 0)
+        return missing (width);
+
+    const auto iw = image->getWidth(), ih = image->getHeight();
+    const auto r = float (iw) / float (ih);
+
+    if (float (iw) > width)
+        return image->rescaled (juce::jmax (1, int (width)), juce::jmax (1, int (width / r)));
+
+    if (ih >= 1600)
+        return image->getClippedImage ({ 0, 0, iw, 2 * iw });
+
+    const auto h = juce::jmin (ih, 500);
+    return image->rescaled (juce::jmax (1, int (float (h) * r)), h);
+}
+
+juce::Image createAudioFilePreview (const juce::AudioBuffer<float>* buffer, float width)
+{
+    if (buffer == nullptr)
+        return missing (width);
+
+    const auto w = juce::jmax (1, int (width));
+    const int h = 150;
+    juce::Image img (juce::Image::ARGB, w, h, true);
+    const auto numChannels = juce::jmin (2, buffer->getNumChannels());
+    const auto numSamples = buffer->getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0)
+        return img;
+
+    juce::Graphics g (img);
+    g.setColour (juce::Colours::white.withAlpha (0.7f));
+    const auto laneHeight = float (h) / float (numChannels);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* data = buffer->getReadPointer (c);
+        const auto centre = laneHeight * (float (c) + 0.5f);
+
+        for (int x = 0; x < w; ++x)
+        {
+            const auto start = int (juce::int64 (x) * numSamples / w);
+            const auto end = juce::jmax (start + 1, int (juce::int64 (x + 1) * numSamples / w));
+            const auto range = juce::FloatVectorOperations::findMinAndMax (data + start, end - start);
+            const auto top = centre - juce::jlimit (-1.0f, 1.0f, range.getEnd()) * laneHeight * 0.5f;
+            const auto bottom = centre - juce::jlimit (-1.0f, 1.0f, range.getStart()) * laneHeight * 0.5f;
+            g.fillRect (juce::Rectangle<float> (float (x), top, 1.0f, juce::jmax (1.0f, bottom - top)));
+        }
+    }
+
+    return img;
+}
+
+juce::Rectangle<int> getSampleZone (const juce::ValueTree& sample, int width)
+{
+    auto byte = [&] (const char* id) { return int (juce::int8 (int (sample.getProperty (id, 0)))); };
+
+    const auto loKey = byte ("LoKey"), hiKey = byte ("HiKey"), loVel = byte ("LoVel"), hiVel = byte ("HiVel");
+    return { loKey * width / 128, 128 - hiVel, (hiKey - loKey + 1) * width / 128, (hiVel - loVel + 1) * 127 / 128 };
+}
+
+juce::Image createSampleMapPreview (const juce::ValueTree* sampleMap, float width)
+{
+    const auto w = int (width);
+
+    if (sampleMap == nullptr)
+        return ImagePool::createMissingImage (w, 150);
+
+    juce::Image img (juce::Image::ARGB, juce::jmax (1, w), 128, true);
+    juce::Graphics g (img);
+    g.setColour (juce::Colours::white.withAlpha (juce::uint8 (0x33)));
+    g.drawRect (0, 0, w, 128, 1);
+
+    for (const auto& sample : *sampleMap)
+    {
+        const auto zone = getSampleZone (sample, w);
+        g.fillRect (zone);
+        g.drawRect (zone, 1);
+    }
+
+    return img;
+}
+
+juce::Array<juce::Rectangle<float>> getNoteRectangles (const juce::MidiFile& file, juce::Rectangle<float> area)
+{
+    struct Note
+    {
+        double start, end;
+        int number;
+    };
+
+    std::vector<Note> notes;
+    double length = 0.0;
+    int lowest = 127, highest = 0;
+
+    for (int t = 0; t < file.getNumTracks(); ++t)
+    {
+        juce::MidiMessageSequence track (*file.getTrack (t));
+        track.updateMatchedPairs();
+
+        for (auto* e : track)
+        {
+            length = juce::jmax (length, e->message.getTimeStamp());
+
+            if (!e->message.isNoteOn())
+                continue;
+
+            const auto start = e->message.getTimeStamp();
+            const auto end = e->noteOffObject != nullptr ? e->noteOffObject->message.getTimeStamp() : start;
+            const auto number = e->message.getNoteNumber();
+            notes.push_back ({ start, end, number });
+            lowest = juce::jmin (lowest, number);
+            highest = juce::jmax (highest, number);
+        }
+    }
+
+    juce::Array<juce::Rectangle<float>> result;
+
+    if (notes.empty() || length <= 0.0)
+        return result;
+
+    const auto rowHeight = area.getHeight() / float (highest - lowest + 1);
+
+    for (const auto& n : notes)
+    {
+        const auto x = area.getX() + float (n.start / length) * area.getWidth();
+        const auto right = area.getX() + float (n.end / length) * area.getWidth();
+        const auto y = area.getY() + float (highest - n.number) * rowHeight;
+        result.add ({ x, y, juce::jmax (1.0f, right - x), rowHeight });
+    }
+
+    return result;
+}
+
+juce::Image createMidiFilePreview (const SharedFileReference<juce::MidiFile>* midi, float width)
+{
+    if (midi == nullptr || midi->getFile() == nullptr)
+        return missing (width);
+
+    const auto copy = *midi->getFile();
+    const auto w = juce::jmax (1, int (width));
+    juce::Image img (juce::Image::ARGB, w, 200, true);
+    juce::Graphics g (img);
+    g.setColour (juce::Colours::white);
+
+    for (const auto& r : getNoteRectangles (copy, { 0.0f, 0.0f, float (w), 200.0f }))
+        g.fillRect (r);
+
+    return img;
+}
+
+} // namespace vezu::PoolTableHelpers

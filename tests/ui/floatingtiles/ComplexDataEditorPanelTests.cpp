@@ -1,0 +1,208 @@
+// The complex-data editor panels and the module-bound panels whose displays come later: which
+// modules and indexes they offer, what content they build, and the colours they start with.
+
+#include "processors/data/ProcessorWithExternalData.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "processors/modulators/Modulator.h"
+#include "runtime/containers/ComplexDataEditorFactory.h"
+#include "support/ControllerFixtures.h"
+#include "ui/complexdata/Plotter.h"
+#include "ui/floatingtiles/ComplexDataEditorPanel.h"
+#include "ui/floatingtiles/FloatingTile.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+namespace
+{
+
+/** A master effect with three tables and no slider packs. */
+class TableEffect final : public MasterEffectProcessor, public ProcessorWithStaticExternalData
+{
+public:
+    TableEffect (ModuleHost* mc, const juce::String& id)
+        : MasterEffectProcessor (mc, id), ProcessorWithStaticExternalData (mc, 3, 0)
+    {
+        completeModulationChains();
+    }
+
+    juce::Identifier getType() const override { return "TestTables"; }
+    juce::String getDescription() const override { return "test"; }
+    float getAttribute (int) const override { return 0.0f; }
+    bool hasTail() const override { return false; }
+    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+
+protected:
+    void applyAttribute (int, float) override {}
+};
+
+class Ramp final : public TimeVariantModulator
+{
+public:
+    Ramp (ModuleHost* mc, const juce::String& id) : TimeVariantModulator (mc, id, Modulation::GainMode) {}
+
+    juce::Identifier getType() const override { return "TestRamp"; }
+    juce::String getDescription() const override { return "test"; }
+    float getAttribute (int) const override { return 0.0f; }
+    void handleVezuEvent (const VezuEvent&) override {}
+    void calculateBlock (int, int) override {}
+
+protected:
+    void applyAttribute (int, float) override {}
+};
+
+/** What the test's editor factory makes: a component that knows its object. */
+struct EditorOf : public juce::Component
+{
+    explicit EditorOf (ComplexDataUIBase* o) : object (o) {}
+    ComplexDataUIBase* object;
+};
+
+struct ComplexDataPanels : public ::testing::Test
+{
+    ComplexDataPanels()
+    {
+        tables = new TableEffect (&mc, "Tables");
+        mc.root().getEffectChain()->getHandler()->add (tables, nullptr);
+        ramp = new Ramp (&mc, "Ramp");
+        mc.root().getGainChain()->getHandler()->add (ramp, nullptr);
+    }
+
+    ~ComplexDataPanels() override { ComplexDataEditorFactory::set (nullptr); }
+
+    std::unique_ptr<FloatingTile> tileFor (const juce::String& type, const juce::String& module = {}, int index = -1)
+    {
+        auto json = "{\"Type\": \"" + type + "\"";
+        if (module.isNotEmpty())
+            json << ", \"ProcessorId\": \"" << module << "\", \"Index\": " << index;
+        json << "}";
+
+        auto t = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        t->setSize (300, 200);
+        return t;
+    }
+
+    template <class T> static T& panelOf (FloatingTile& t)
+    {
+        auto* p = dynamic_cast<T*> (t.getCurrentFloatingPanel());
+        EXPECT_NE (p, nullptr);
+        return *p;
+    }
+
+    test::RootChainController mc;
+    TableEffect* tables = nullptr;
+    Ramp* ramp = nullptr;
+};
+
+TEST_F (ComplexDataPanels, ATableEditorOffersTheModulesTablesAndShowsTheChosenOnesEditor)
+{
+    ComplexDataEditorFactory::set ([] (ComplexDataUIBase* o) -> juce::Component* { return new EditorOf (o); });
+
+    auto tile = tileFor ("TableEditor", "Tables", 1);
+    auto& panel = panelOf<TableEditorPanel> (*tile);
+    EXPECT_EQ (panel.getIdentifierForBaseClass().toString(), "TableEditor");
+    EXPECT_TRUE (panel.usesIndexList());
+
+    juce::StringArray modules, indexes;
+    panel.listSelectableModules (modules);
+    panel.listSelectableIndexes (indexes);
+    EXPECT_EQ (modules, juce::StringArray ("Tables"));
+    EXPECT_EQ (indexes, juce::StringArray ("Table1", "Table2", "Table3"));
+
+    ASSERT_EQ (panel.getCurrentIndex(), 1);
+    auto* editor = panel.getContent<EditorOf>();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->object, tables->getTable (1));
+
+    // Beyond the module's tables, or without editors, there is no content.
+    EXPECT_EQ (panel.buildContent (3), nullptr);
+    ComplexDataEditorFactory::set (nullptr);
+    EXPECT_EQ (panel.buildContent (0), nullptr);
+}
+
+TEST_F (ComplexDataPanels, ASliderPackPanelOffersNoModuleWithoutSliderPacksAndShowsNothing)
+{
+    ComplexDataEditorFactory::set ([] (ComplexDataUIBase* o) -> juce::Component* { return new EditorOf (o); });
+
+    auto tile = tileFor ("SliderPackEditor", "Tables", 0);
+    auto& panel = panelOf<SliderPackPanel> (*tile);
+    EXPECT_EQ (panel.getIdentifierForBaseClass().toString(), "SliderPackEditor");
+
+    juce::StringArray modules, indexes;
+    panel.listSelectableModules (modules);
+    panel.listSelectableIndexes (indexes);
+    EXPECT_TRUE (modules.isEmpty());
+    EXPECT_TRUE (indexes.isEmpty());
+    EXPECT_EQ (panel.getContent(), nullptr);
+}
+
+TEST_F (ComplexDataPanels, APlotterListsTheTimeVariantModulatorsAndTakesThePanelColoursOnlyFromOne)
+{
+    auto tile = tileFor ("Plotter", "Ramp", 0);
+    auto& panel = panelOf<PlotterPanel> (*tile);
+    EXPECT_EQ (panel.getAcceptedModuleType().toString(), "LFO");
+
+    juce::StringArray modules;
+    panel.listSelectableModules (modules);
+    EXPECT_TRUE (modules.contains ("Ramp")) << modules.joinIntoString (", ");
+    EXPECT_FALSE (modules.contains ("Tables"));
+
+    using CH = FloatingTileContent::ColourHolder;
+    EXPECT_EQ (panel.getColourHolder().getColour (CH::itemColour1), juce::Colour (0x88ffffffu));
+    EXPECT_EQ (panel.getColourHolder().getDefaultColour (CH::itemColour2), juce::Colour (0x44ffffffu));
+
+    auto* plotter = panel.getContent<Plotter>();
+    ASSERT_NE (plotter, nullptr);
+    EXPECT_EQ (plotter->findColour (Plotter::pathColour), juce::Colour (0x88ffffffu));
+    EXPECT_EQ (plotter->findColour (Plotter::backgroundColour), juce::Colour (0x00000000u));
+    EXPECT_EQ (plotter->findColour (0x10), juce::Colour (0x00ffffffu));
+
+    // A module that is no modulator: an unconnected plotter with its own colours.
+    panel.connectWithUndo (tables, 0);
+    auto* unconnected = panel.getContent<Plotter>();
+    ASSERT_NE (unconnected, nullptr);
+    const Plotter fresh (mc.getGlobalUIUpdater());
+    EXPECT_EQ (unconnected->findColour (Plotter::pathColour), fresh.findColour (Plotter::pathColour));
+}
+
+TEST_F (ComplexDataPanels, PanelsWithoutTheirDisplaysYetListTheirModuleTypeAndStartWithTheirColours)
+{
+    using CH = FloatingTileContent::ColourHolder;
+    const struct
+    {
+        const char* id;
+        const char* moduleType;
+        int colourId;
+        juce::uint32 colour;
+    } cases[] = {
+        { "Waveform", "WavetableSynth", CH::itemColour2, 0x80ffffff },
+        { "WavetableWaterfall", "WavetableSynth", CH::bgColour, 0xff222222 },
+        { "AHDSRGraph", "AHDSR", CH::itemColour1, 0x1affffff },
+        { "FlexAHDSRGraph", "FlexAHDSR", CH::bgColour, 0xff000000 },
+        { "ModulationMatrix", "MatrixProcessors", -1, 0 },
+        { "ModulationMatrixController", "MatrixProcessors", -1, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto tile = tileFor (c.id, "Tables", 0);
+        auto& panel = panelOf<PanelWithProcessorConnection> (*tile);
+        EXPECT_EQ (panel.getIdentifierForBaseClass().toString(), c.id);
+        EXPECT_EQ (panel.getAcceptedModuleType().toString(), c.moduleType);
+
+        juce::StringArray modules;
+        panel.listSelectableModules (modules);
+        EXPECT_TRUE (modules.isEmpty()) << c.id << ": no module of its type in the tree";
+        EXPECT_EQ (panel.getContent(), nullptr) << c.id;
+
+        if (c.colourId >= 0)
+        {
+            EXPECT_EQ (panel.getColourHolder().getColour (c.colourId), juce::Colour (c.colour)) << c.id;
+            EXPECT_EQ (panel.getColourHolder().getDefaultColour (c.colourId), juce::Colour (c.colour)) << c.id;
+        }
+    }
+}
+
+} // namespace
+} // namespace vezu
