@@ -17,6 +17,7 @@
 #include "ui/markdown/ScriptedMarkdownAction.h"
 #include "ui/debug/BroadcasterComponentMapItems.h"
 #include "ui/debug/BroadcasterDisplay.h"
+#include "ui/complexdata/ComplexDataEditors.h"
 #include "ui/debug/BroadcasterMapItems.h"
 #include "ui/debug/ScriptComponentMapItems.h"
 #include "ui/modal/AlertWindowDesktop.h"
@@ -82,6 +83,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     ScriptingObjects::installScriptComponentMapItems();
     ScriptingObjects::installBroadcasterMapItems();
     ScriptingObjects::installBroadcasterComponentMapItems();
+    ComplexDataEditors::install();
 
     // Only a save on the message thread asks; one from a script or worker thread overwrites.
     getUserPresetHandler().setOverwriteCheck (

@@ -1,0 +1,23 @@
+#include "ui/complexdata/ComplexDataEditors.h"
+
+#include "runtime/containers/ComplexDataEditorFactory.h"
+
+namespace vezu::ComplexDataEditors
+{
+
+juce::Component* createEditorFor (ComplexDataUIBase* object)
+{
+    if (object == nullptr)
+        return nullptr;
+
+    // Each kind's editor joins here as it is built: a dynamic_cast to the data type, then the
+    // editor bound to it.
+    return nullptr;
+}
+
+void install()
+{
+    ComplexDataEditorFactory::set (&createEditorFor);
+}
+
+} // namespace vezu::ComplexDataEditors
