@@ -1,6 +1,7 @@
 #include "ui/complexdata/ComplexDataEditors.h"
 
 #include "runtime/containers/ComplexDataEditorFactory.h"
+#include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 
 namespace vezu::ComplexDataEditors
 {
@@ -12,6 +13,13 @@ juce::Component* createEditorFor (ComplexDataUIBase* object)
 
     // Each kind's editor joins here as it is built: a dynamic_cast to the data type, then the
     // editor bound to it.
+    if (auto* b = dynamic_cast<MultiChannelAudioBuffer*> (object))
+    {
+        auto* d = new MultiChannelAudioBufferDisplay();
+        d->setComplexDataUIBase (b);
+        return d;
+    }
+
     return nullptr;
 }
 

@@ -214,8 +214,9 @@ void VezuAudioThumbnail::setChannelBuffers (const juce::var& left, const juce::v
         leftChannel = left;
         rightChannel = right;
 
-        if (auto* b = VariantBuffer::fromVar (left))
-            lengthInSeconds = b->size() / sampleRate;
+        // Cleared content has no length: a display would otherwise keep a grid for it.
+        auto* b = VariantBuffer::fromVar (left);
+        lengthInSeconds = b != nullptr ? b->size() / sampleRate : 0.0;
     }
 
     requestRecalculation (false);
