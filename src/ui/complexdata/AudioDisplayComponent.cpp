@@ -283,6 +283,7 @@ AudioDisplayComponent::AudioDisplayComponent()
     thumbnail = std::make_unique<VezuAudioThumbnail>();
     addAndMakeVisible (*thumbnail);
     thumbnail->setLookAndFeel (&defaultLookAndFeel);
+    selfReference = this;
 }
 
 AudioDisplayComponent::~AudioDisplayComponent()
@@ -349,7 +350,7 @@ void AudioDisplayComponent::setPlaybackPosition (double p)
         return;
     }
 
-    juce::WeakReference<AudioDisplayComponent> safeThis (this);
+    auto safeThis = selfReference;
     juce::MessageManager::callAsync (
         [safeThis]
         {

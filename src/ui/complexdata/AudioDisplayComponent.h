@@ -152,6 +152,10 @@ protected:
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioDisplayComponent)
+
+    // Made on the message thread, so that other threads only copy it (the master's shared
+    // pointer is created lazily and without a lock).
+    juce::WeakReference<AudioDisplayComponent> selfReference;
 };
 
 } // namespace vezu

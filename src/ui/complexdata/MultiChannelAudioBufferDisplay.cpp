@@ -69,6 +69,7 @@ MultiChannelAudioBufferDisplay::MultiChannelAudioBufferDisplay()
     area->setAreaEnabled (true);
     addAreaListener (this);
     loopPath = createLoopPath();
+    selfReference = this;
 }
 
 MultiChannelAudioBufferDisplay::~MultiChannelAudioBufferDisplay()
@@ -110,7 +111,7 @@ void MultiChannelAudioBufferDisplay::bufferWasLoaded()
         return;
     }
 
-    juce::WeakReference<MultiChannelAudioBufferDisplay> safeThis (this);
+    auto safeThis = selfReference;
     juce::MessageManager::callAsync (
         [safeThis]
         {
@@ -189,7 +190,7 @@ void MultiChannelAudioBufferDisplay::setShowLoop (bool shouldShow)
 
     showLoop = shouldShow;
 
-    juce::WeakReference<MultiChannelAudioBufferDisplay> safeThis (this);
+    auto safeThis = selfReference;
     juce::MessageManager::callAsync (
         [safeThis]
         {
@@ -304,7 +305,7 @@ void MultiChannelAudioBufferDisplay::openFileBrowser()
     chooser = std::make_unique<juce::FileChooser> ("Load File", start,
                                                    "*.wav;*.aif;*.aiff;*.WAV;*.AIFF;*.zevu;*.flac;*.ZEVU;*.FLAC");
 
-    juce::WeakReference<MultiChannelAudioBufferDisplay> safeThis (this);
+    auto safeThis = selfReference;
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [safeThis] (const juce::FileChooser& fc)
                           {

@@ -84,6 +84,9 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiChannelAudioBufferDisplay)
+
+    // Made on the message thread; loading threads only copy it.
+    juce::WeakReference<MultiChannelAudioBufferDisplay> selfReference;
 };
 
 class XYZMultiChannelAudioBufferEditor : public ComplexDataUIBase::EditorBase,

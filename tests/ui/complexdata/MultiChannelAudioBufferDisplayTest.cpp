@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace vezu
 {
@@ -261,6 +262,26 @@ TEST (MultiChannelAudioBufferDisplay, ModesAndReferences)
     EXPECT_TRUE (buffer->isEmpty());
     EXPECT_EQ (d.getTotalSampleAmount(), 0);
     EXPECT_TRUE (d.getThumbnail()->getShape (true).isEmpty());
+}
+
+TEST (MultiChannelAudioBufferDisplay, ALoadOnAnotherThreadReachesTheDisplay)
+{
+    MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
+    auto d = std::make_unique<MultiChannelAudioBufferDisplay>();
+    d->setSize (400, 100);
+    d->setComplexDataUIBase (buffer.get());
+
+    std::thread loader ([buffer] { buffer->setLoadedData (makeSine (1, 3000), 44100.0, "a.wav"); });
+    loader.join();
+    EXPECT_EQ (d->getTotalSampleAmount(), 0); // moved to the message thread
+    pump();
+    EXPECT_EQ (d->getTotalSampleAmount(), 3000);
+
+    // A display gone before its posted update runs is left alone.
+    std::thread second ([buffer] { buffer->setLoadedData (makeSine (1, 100), 44100.0, "b.wav"); });
+    second.join();
+    d.reset();
+    pump();
 }
 
 // The pictures: the empty display with its hint, a loaded stereo buffer with its name and a
