@@ -18,6 +18,7 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "engine/webview/WebViewRegistry.h"
 #include "runtime/dispatch/library/ProcessorHandler.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 
@@ -138,6 +139,7 @@ MainController::~MainController()
     }
 
     notifyShutdown();
+    webview::releaseWebViewData (*this);
 
     javascriptThreadPool->cancelAllJobs();
     sampleManager->stopLoadingThread();

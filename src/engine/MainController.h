@@ -59,6 +59,7 @@ class DebugLogger;
 class MidiControllerAutomationHandler;
 class UserPresetHandler;
 class ScriptedEngineSettings;
+class WebViewData;
 
 namespace dispatch::library
 {
@@ -507,6 +508,11 @@ public:
     /** Keeps the script DSP libraries loaded while this instance lives: the first holder handed
         in stays, later ones are dropped. Message or scripting thread. */
     void keepDspLibraryHolder (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder);
+
+    /** The web view data of an id, made on first use; it stays while this instance lives, and
+        "WebViewResources" trees restore into it (webview/WebViewRegistry.cpp). Any thread. */
+    WebViewData& getOrCreateWebViewData (const juce::String& id);
+    void restoreWebViewResources (const juce::ValueTree& webViewResources);
 
     // Host state -------------------------------------------------------------------------------
 

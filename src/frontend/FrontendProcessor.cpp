@@ -148,6 +148,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
         }
 
         webViewResources = externalFiles->getChildWithName ("WebViewResources");
+        restoreWebViewResources (webViewResources);
         defaultPreset = externalFiles->getChildWithName ("DefaultPreset").getChild (0);
 
         if (auto* handler = getFrontendHandler())

@@ -1,0 +1,297 @@
+#include "engine/webview/WebSocketProtocol.h"
+
+#include <cstring>
+#include <vector>
+
+namespace vezu::websocket
+{
+
+namespace
+{
+
+uint32_t rotateLeft (uint32_t v, int bits) noexcept
+{
+    return (v << bits) | (v >> (32 - bits));
+}
+
+} // namespace
+
+std::array<uint8_t, 20> sha1 (const void* data, size_t size)
+{
+    uint32_t h[5] = { 0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u };
+
+    // The message, a 1 bit, zeros up to 56 bytes mod 64, and the bit length big-endian.
+    std::vector<uint8_t> message (static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size);
+    const uint64_t bitLength = static_cast<uint64_t> (size) * 8u;
+    message.push_back (0x80);
+
+    while (message.size() % 64 != 56)
+        message.push_back (0);
+
+    for (int i = 7; i >= 0; --i)
+        message.push_back (static_cast<uint8_t> (bitLength >> (i * 8)));
+
+    for (size_t chunk = 0; chunk < message.size(); chunk += 64)
+    {
+        uint32_t w[80];
+
+        for (int i = 0; i < 16; ++i)
+        {
+            const auto* p = message.data() + chunk + static_cast<size_t> (i) * 4;
+            w[i] = (uint32_t (p[0]) << 24) | (uint32_t (p[1]) << 16) | (uint32_t (p[2]) << 8) | uint32_t (p[3]);
+        }
+
+        for (int i = 16; i < 80; ++i)
+            w[i] = rotateLeft (w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+
+        uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+
+        for (int i = 0; i < 80; ++i)
+        {
+            uint32_t f, k;
+
+            if (i < 20)
+            {
+                f = (b & c) | (~b & d);
+                k = 0x5A827999u;
+            }
+            else if (i < 40)
+            {
+                f = b ^ c ^ d;
+                k = 0x6ED9EBA1u;
+            }
+            else if (i < 60)
+            {
+                f = (b & c) | (b & d) | (c & d);
+                k = 0x8F1BBCDCu;
+            }
+            else
+            {
+                f = b ^ c ^ d;
+                k = 0xCA62C1D6u;
+            }
+
+            const auto t = rotateLeft (a, 5) + f + e + k + w[i];
+            e = d;
+            d = c;
+            c = rotateLeft (b, 30);
+            b = a;
+            a = t;
+        }
+
+        h[0] += a;
+        h[1] += b;
+        h[2] += c;
+        h[3] += d;
+        h[4] += e;
+    }
+
+    std::array<uint8_t, 20> digest{};
+
+    for (size_t i = 0; i < 20; ++i)
+        digest[i] = static_cast<uint8_t> (h[i / 4] >> (24 - 8 * (i % 4)));
+
+    return digest;
+}
+
+juce::String computeAcceptKey (const juce::String& clientKey)
+{
+    const auto text = (clientKey + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").toStdString();
+    const auto digest = sha1 (text.data(), text.size());
+    return juce::Base64::toBase64 (digest.data(), digest.size());
+}
+
+std::optional<juce::String> createHandshakeResponse (const juce::String& request, const juce::String& allowedOrigin)
+{
+    juce::String key;
+    bool keyFound = false;
+    std::optional<juce::String> origin;
+
+    for (const auto& line : juce::StringArray::fromLines (request))
+    {
+        if (!keyFound && line.startsWith ("Sec-WebSocket-Key: "))
+        {
+            key = line.fromFirstOccurrenceOf ("Sec-WebSocket-Key: ", false, false).trim();
+            keyFound = true;
+        }
+        // Header names compare without case: a page cannot slip past with "origin:".
+        else if (!origin.has_value() &&
+                 line.upToFirstOccurrenceOf (":", false, false).trim().equalsIgnoreCase ("Origin") &&
+                 line.containsChar (':'))
+        {
+            origin = line.fromFirstOccurrenceOf (":", false, false).trim();
+        }
+    }
+
+    if (key.isEmpty())
+        return std::nullopt;
+
+    if (origin.has_value() && *origin != allowedOrigin)
+        return std::nullopt;
+
+    return juce::String ("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Accept: ") +
+           computeAcceptKey (key) + "\r\n\r\n";
+}
+
+bool performHandshake (juce::StreamingSocket& client, const juce::String& allowedOrigin,
+                       const std::function<bool()>& shouldAbort)
+{
+    constexpr int requestSize = 4096;
+    constexpr int timeoutMs = 3000;
+    constexpr int sliceMs = 50;
+
+    int ready = 0;
+
+    for (int waited = 0; waited < timeoutMs && ready == 0; waited += sliceMs)
+    {
+        if (shouldAbort != nullptr && shouldAbort())
+            return false;
+
+        ready = client.waitUntilReady (true, sliceMs);
+    }
+
+    if (ready <= 0 || !client.isConnected())
+        return false;
+
+    std::vector<char> request (requestSize + 1, 0);
+    const auto numRead = client.read (request.data(), requestSize, false);
+
+    if (numRead <= 0)
+        return false;
+
+    const auto text = juce::String::fromUTF8 (request.data(), static_cast<int> (std::strlen (request.data())));
+    const auto response = createHandshakeResponse (text, allowedOrigin);
+
+    if (!response.has_value())
+        return false;
+
+    const auto bytes = response->toStdString();
+    return client.write (bytes.data(), static_cast<int> (bytes.size())) == static_cast<int> (bytes.size());
+}
+
+size_t writeFrame (juce::MemoryBlock& frame, MessageKind kind, const juce::String& id, const void* data,
+                   size_t numBytes)
+{
+    auto idBytes = id.toStdString();
+
+    // The id length travels as 16 bits, terminator included.
+    if (idBytes.size() > 0xfffe)
+        idBytes.resize (0xfffe);
+
+    const auto idLength = static_cast<uint16_t> (idBytes.size() + 1);
+    const uint64_t payloadLength = 7u + idLength + numBytes;
+
+    juce::MemoryOutputStream out (frame, false);
+    out.writeByte (static_cast<char> (0x82));
+
+    if (payloadLength <= 125)
+    {
+        out.writeByte (static_cast<char> (payloadLength));
+    }
+    else if (payloadLength <= 0xffff)
+    {
+        out.writeByte (126);
+        out.writeShortBigEndian (static_cast<short> (payloadLength));
+    }
+    else
+    {
+        out.writeByte (127);
+        out.writeInt64BigEndian (static_cast<juce::int64> (payloadLength));
+    }
+
+    out.writeByte (static_cast<char> (kind));
+    out.writeShort (static_cast<short> (idLength));
+    out.write (idBytes.data(), idBytes.size());
+    out.writeByte (0);
+    out.writeInt (static_cast<int> (numBytes));
+
+    const auto dataOffset = static_cast<size_t> (out.getPosition());
+
+    if (numBytes > 0)
+        out.write (data, numBytes);
+
+    out.flush();
+    return dataOffset;
+}
+
+size_t parseFrame (const uint8_t* data, size_t available, DecodedFrame& frame)
+{
+    frame = {};
+
+    const auto fail = [&frame] (const juce::String& message) -> size_t
+    {
+        frame.errorMessage = message;
+        return 0;
+    };
+
+    if (data == nullptr || available < 2)
+        return fail ("Incomplete WebSocket frame");
+
+    const int opcode = data[0] & 0x0f;
+    const bool masked = (data[1] & 0x80) != 0;
+    const int lengthCode = data[1] & 0x7f;
+
+    if (opcode != 1 && opcode != 2)
+        return fail ("Unsupported opcode: " + juce::String (opcode));
+
+    size_t header = 2;
+    size_t length = static_cast<size_t> (lengthCode);
+
+    if (lengthCode == 127)
+        return fail ("Unsupported WebSocket frame length (64 bit)");
+
+    if (lengthCode == 126)
+    {
+        if (available < 4)
+            return fail ("Incomplete WebSocket frame");
+
+        length = (static_cast<size_t> (data[2]) << 8) | data[3];
+        header = 4;
+    }
+
+    uint8_t mask[4] = {};
+
+    if (masked)
+    {
+        if (available < header + 4)
+            return fail ("Incomplete WebSocket frame");
+
+        std::memcpy (mask, data + header, 4);
+        header += 4;
+    }
+
+    if (length > available - header)
+        return fail ("Incomplete WebSocket frame");
+
+    std::vector<uint8_t> payload (data + header, data + header + length);
+
+    if (masked)
+        for (size_t i = 0; i < length; ++i)
+            payload[i] ^= mask[i % 4];
+
+    if (opcode == 1)
+    {
+        frame.text.assign (reinterpret_cast<const char*> (payload.data()), payload.size());
+        frame.isText = true;
+    }
+    else
+    {
+        const auto numSamples = static_cast<int> (length / 4);
+        frame.buffer = new VariantBuffer (numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto* p = payload.data() + static_cast<size_t> (i) * 4;
+            const uint32_t bits =
+                uint32_t (p[0]) | (uint32_t (p[1]) << 8) | (uint32_t (p[2]) << 16) | (uint32_t (p[3]) << 24);
+            float value;
+            std::memcpy (&value, &bits, sizeof (value));
+            frame.buffer->setSample (i, value);
+        }
+    }
+
+    return header + length;
+}
+
+} // namespace vezu::websocket

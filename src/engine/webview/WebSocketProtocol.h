@@ -1,0 +1,62 @@
+// The server side of the WebSocket wire format that the web view page talks over: the opening
+// handshake (with its SHA-1 and base64 accept key), the engine-to-page frame with its message
+// layout, and a decoder for page-to-engine frames that never reads past the bytes received.
+
+#pragma once
+
+#include "runtime/containers/VariantBuffer.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vezu::websocket
+{
+
+/** SHA-1 of a byte block, the digest in its published big-endian byte order. JUCE has no SHA-1,
+    and the handshake needs nothing but this one digest. */
+std::array<uint8_t, 20> sha1 (const void* data, size_t size);
+
+/** The value of "Sec-WebSocket-Accept" for a client key. */
+juce::String computeAcceptKey (const juce::String& clientKey);
+
+/** The answer to a handshake request, or nothing when it is refused: no "Sec-WebSocket-Key: "
+    line, an empty key, or an "Origin" header that names another origin than the allowed one
+    (a request without Origin comes from no web page and passes). */
+std::optional<juce::String> createHandshakeResponse (const juce::String& request, const juce::String& allowedOrigin);
+
+/** Waits up to 3000 ms for the request, reads it once and answers it; true when the client is
+    now a WebSocket peer. The wait ends early when shouldAbort returns true. Connection thread. */
+bool performHandshake (juce::StreamingSocket& client, const juce::String& allowedOrigin,
+                       const std::function<bool()>& shouldAbort = {});
+
+/** The message kinds of the engine-to-page layout. */
+enum class MessageKind : uint8_t
+{
+    text = 1,
+    floats = 2
+};
+
+/** Writes one unmasked binary frame holding the message layout (kind, id, data) into the block;
+    returns the position of the data part within the frame. */
+size_t writeFrame (juce::MemoryBlock& frame, MessageKind kind, const juce::String& id, const void* data,
+                   size_t numBytes);
+
+/** One page-to-engine frame. Each decode starts from an empty record. */
+struct DecodedFrame
+{
+    juce::String errorMessage;
+    std::string text;
+    VariantBuffer::Ptr buffer;
+    bool isText = false;
+};
+
+/** Decodes the frame at the start of the received bytes. Returns the bytes it occupies, or 0
+    with the error message set when it cannot be decoded: an opcode other than text or binary,
+    a 64-bit length, or a frame that runs past the received bytes. */
+size_t parseFrame (const uint8_t* data, size_t available, DecodedFrame& frame);
+
+} // namespace vezu::websocket

@@ -1,0 +1,166 @@
+// The shared state behind one script web view: the page's resources (an embedded tree, a folder
+// on disk or one HTML text), the script texts kept for replay, the callbacks the page may call,
+// and the optional local WebSocket server (WebViewServer.h).
+
+#pragma once
+
+#include "runtime/containers/VariantBuffer.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace vezu
+{
+
+class WebViewData : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<WebViewData>;
+    using Callback = std::function<juce::var (const juce::var&)>;
+    using LogFunction = std::function<void (const juce::String&)>;
+
+    class TCPServer;
+
+    enum ServerMode
+    {
+        none = 0,
+        file = 1,
+        embedded = 2,
+        html = 3
+    };
+
+    struct ResourceEntry
+    {
+        juce::String path, mimeType;
+        juce::MemoryBlock data;
+    };
+
+    /** What the resource callback answers: an empty type and no bytes when nothing is found. */
+    struct Resource
+    {
+        juce::String mimeType;
+        juce::MemoryBlock data;
+    };
+
+    struct CallbackItem
+    {
+        /** Calls the function with the page's arguments (as JSON text) and gives the result in
+            the form the page receives: strings, doubles and 64-bit integers as they are,
+            everything else through its JSON text. */
+        juce::var call (const juce::String& argumentsAsJson) const;
+
+        juce::String name;
+        Callback function;
+    };
+
+    /** An on-screen web view that registers with the data; the component implements it. */
+    class View
+    {
+    public:
+        virtual ~View() = default;
+        virtual bool hasLiveWebView() const = 0;
+        /** Runs the text in the page without waiting for a result. Message thread. */
+        virtual void evaluateInWebView (const juce::String& script) = 0;
+        virtual void clear() = 0;
+    };
+
+    explicit WebViewData (const juce::String& projectRoot);
+    ~WebViewData() override;
+
+    // Resources (scripting or message thread, never while a request is served) ------------------
+
+    void addResource (const juce::String& path, const juce::String& mimeType, const juce::String& content);
+    Resource fetch (const juce::String& path);
+    /** The answer given to the web view: nothing at all in mode none. Any thread. */
+    Resource fetchForWebView (const juce::String& path);
+
+    void restoreFromValueTree (const juce::ValueTree& tree);
+    void setHtmlContent (const juce::String& html);
+    void setRootDirectory (const juce::File& folder);
+    /** The path "/" stands for, e.g. "/" + the file name of an index file in the root folder. */
+    void setIndexFile (const juce::String& path) { indexFile = path; }
+    void setEnableCache (bool shouldCache);
+    void setScaleFactorToZoom (bool shouldZoom) { scaleFactorToZoom = shouldZoom; }
+    void setEnablePersistence (bool shouldPersist) { persistence = shouldPersist; }
+    void reset();
+
+    int getServerMode() const noexcept { return serverMode; }
+    juce::File getRootDirectory() const { return rootDirectory; }
+    juce::String getIndexFile() const { return indexFile; }
+    bool isCacheEnabled() const noexcept { return cacheEnabled; }
+    bool shouldScaleFactorBeZoom() const noexcept { return scaleFactorToZoom; }
+    bool isPersistent() const noexcept { return persistence; }
+
+    /** The origin of the pages this data serves; a WebSocket handshake from another origin is
+        refused. Set by the component that knows the web view's resource address. */
+    void setResourceOrigin (const juce::String& origin);
+    juce::String getResourceOrigin() const;
+
+    // Page scripts (message thread) ----------------------------------------------------------
+
+    void evaluate (const juce::String& identifier, const juce::String& script);
+    void callFunction (const juce::String& functionName, const juce::var& argument);
+    /** The text callFunction evaluates: the name, "(", the argument and ");". */
+    static juce::String createFunctionCall (const juce::String& functionName, const juce::var& argument);
+
+    const juce::StringPairArray& getPersistentCalls() const noexcept { return persistentCalls; }
+    juce::StringArray& getStartupScripts() noexcept { return startupScripts; }
+
+    void addCallback (const juce::String& name, Callback function);
+    const juce::OwnedArray<CallbackItem>& getCallbacks() const noexcept { return callbacks; }
+
+    void setLogFunction (LogFunction f) { logFunction = std::move (f); }
+    void log (const juce::String& message) const;
+
+    void registerWebView (juce::Component* c);
+    void deregisterWebView (juce::Component* c);
+    void closeAllWebViews();
+
+    bool debugMode = false;
+
+    // WebSocket server (forwarding operations from any thread) ------------------------------------
+
+    void startServer (int port);
+    TCPServer* getServer() const noexcept { return server.get(); }
+    void sendToWebSocket (const juce::String& id, const juce::String& text);
+    void sendToWebSocket (const juce::String& id, const float* samples, size_t numBytes);
+    void addBufferToWebSocket (uint8_t index, VariantBuffer::Ptr buffer);
+    void updateBuffer (uint8_t index);
+    bool setWebSocketCallback (Callback f);
+
+    /** The name under which the client script is served. */
+    static constexpr const char* clientScriptPath = "/ridaverodazur-iva.ze";
+    static juce::String getClientScript();
+
+    /** The MIME type of a file: "image/" for the image formats, "text/" otherwise. */
+    static juce::String getMimeType (const juce::File& f);
+
+private:
+    ResourceEntry* findEntry (juce::OwnedArray<ResourceEntry>& list, const juce::String& path) const;
+    bool readFileInRoot (const juce::String& path, juce::MemoryBlock& data, juce::File& file) const;
+
+    std::unique_ptr<TCPServer> server;
+    juce::String projectRoot;
+    bool scaleFactorToZoom = true;
+    bool persistence = true;
+    juce::StringPairArray persistentCalls{ true };
+    juce::Array<juce::WeakReference<juce::Component>> registeredWebViews;
+    bool cacheEnabled = true;
+    int serverMode = none;
+    juce::File rootDirectory;
+    juce::String indexFile{ "/" };
+    LogFunction logFunction;
+    juce::StringArray startupScripts;
+    juce::OwnedArray<ResourceEntry> cacheList;
+    juce::OwnedArray<CallbackItem> callbacks;
+    juce::OwnedArray<ResourceEntry> explicitResources;
+
+    juce::CriticalSection originLock;
+    juce::String resourceOrigin;
+
+    JUCE_DECLARE_NON_COPYABLE (WebViewData)
+};
+
+} // namespace vezu

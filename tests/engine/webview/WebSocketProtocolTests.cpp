@@ -1,0 +1,254 @@
+// The WebSocket handshake, the engine-to-page frame and the page-to-engine decoder, byte for byte.
+
+#include "engine/webview/WebSocketProtocol.h"
+#include "engine/webview/WebViewServer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vezu::websocket
+{
+namespace
+{
+
+std::vector<uint8_t> bytesOf (const juce::MemoryBlock& b)
+{
+    const auto* p = static_cast<const uint8_t*> (b.getData());
+    return { p, p + b.getSize() };
+}
+
+juce::String hex (const std::array<uint8_t, 20>& digest)
+{
+    return juce::String::toHexString (digest.data(), 20, 0);
+}
+
+TEST (WebSocketHandshake, Sha1AndTheAcceptKeyFollowThePublishedExamples)
+{
+    EXPECT_EQ (hex (sha1 ("abc", 3)), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ (hex (sha1 ("", 0)), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    const std::string twoBlocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+    EXPECT_EQ (hex (sha1 (twoBlocks.data(), twoBlocks.size())), "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
+    EXPECT_EQ (computeAcceptKey ("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
+}
+
+TEST (WebSocketHandshake, RequestsAreAnsweredOrRefusedByKeyAndOrigin)
+{
+    const juce::String head = "GET /chat HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n";
+    const juce::String ownOrigin = "vezu://resources";
+
+    struct Case
+    {
+        juce::String request;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { head + "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", true },
+        { head + "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==   \r\n\r\n", true },
+        { head + "sec-websocket-key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", false },
+        { head + "Sec-WebSocket-Key:    \r\n\r\n", false },
+        { head + "\r\n", false },
+        { head + "Origin: vezu://resources\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", true },
+        { head + "Origin: http://localhost:8000\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", false },
+        { head + "origin: null\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto response = createHandshakeResponse (c.request, ownOrigin);
+        ASSERT_EQ (response.has_value(), c.accepted) << c.request;
+
+        if (c.accepted)
+        {
+            EXPECT_EQ (*response, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                  "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n");
+        }
+    }
+}
+
+TEST (WebSocketFrames, EngineToPageFramesCarryTheMessageLayout)
+{
+    {
+        juce::MemoryBlock frame;
+        const auto offset = writeFrame (frame, MessageKind::text, "a", "hi", 2);
+        const std::vector<uint8_t> expected{
+            0x82, 0x0B, 0x01, 0x02, 0x00, 'a', 0x00, 0x02, 0x00, 0x00, 0x00, 'h', 'i'
+        };
+        EXPECT_EQ (bytesOf (frame), expected);
+        EXPECT_EQ (offset, 11u);
+    }
+
+    {
+        // The id is measured in UTF-8 bytes.
+        juce::MemoryBlock frame;
+        writeFrame (frame, MessageKind::text, juce::String (juce::CharPointer_UTF8 ("\xc3\xa4")), "", 0);
+        const auto b = bytesOf (frame);
+        ASSERT_EQ (b.size(), 12u);
+        EXPECT_EQ (b[1], 10);
+        EXPECT_EQ (b[3], 3);
+        EXPECT_EQ (b[4], 0);
+    }
+
+    struct LengthCase
+    {
+        size_t dataSize;
+        std::vector<uint8_t> head;
+        size_t offset;
+    };
+
+    // L = 7 + 2 + D for the id "a".
+    const LengthCase lengths[] = {
+        { 116, { 0x82, 125 }, 11 },
+        { 117, { 0x82, 126, 0x00, 126 }, 13 },
+        { 65535 - 9, { 0x82, 126, 0xff, 0xff }, 13 },
+        { 65536 - 9, { 0x82, 127, 0, 0, 0, 0, 0, 0x01, 0x00, 0x00 }, 19 },
+    };
+
+    for (const auto& c : lengths)
+    {
+        juce::MemoryBlock frame;
+        std::vector<char> data (c.dataSize, 'x');
+        const auto offset = writeFrame (frame, MessageKind::text, "a", data.data(), data.size());
+        const auto b = bytesOf (frame);
+        EXPECT_EQ (std::vector<uint8_t> (b.begin(), b.begin() + static_cast<long> (c.head.size())), c.head)
+            << c.dataSize;
+        EXPECT_EQ (offset, c.offset);
+        EXPECT_EQ (b.size(), c.offset + c.dataSize);
+    }
+}
+
+TEST (WebSocketFrames, BufferEntriesBuildTheirFrameOnceAndRefreshOnlyTheirSamples)
+{
+    using Entry = WebViewData::TCPServer::BufferEntry;
+
+    VariantBuffer::Ptr b29 = new VariantBuffer (29), b30 = new VariantBuffer (30);
+    Entry e29 (0, b29), e30 (0, b30);
+    EXPECT_EQ (e29.message->frame.getSize(), 127u);
+    EXPECT_EQ (e29.message->dataOffset, 11u);
+    EXPECT_EQ (e30.message->dataOffset, 13u);
+    EXPECT_EQ (e30.message->id, "0");
+
+    VariantBuffer::Ptr big = new VariantBuffer (100), small = new VariantBuffer (50);
+    big->fill (1.0f);
+    Entry e (44, big);
+    EXPECT_EQ (e.message->id, "44");
+    e.buffer = small;
+    e.numSamples = 50;
+    small->fill (2.0f);
+    e.refresh();
+
+    const auto* samples =
+        reinterpret_cast<const float*> (static_cast<const char*> (e.message->frame.getData()) + e.message->dataOffset);
+    EXPECT_EQ (e.message->frame.getSize(), e.message->dataOffset + 400u);
+    EXPECT_EQ (samples[49], 2.0f);
+    EXPECT_EQ (samples[50], 1.0f);
+}
+
+TEST (WebSocketFrames, PageFramesAreDecodedWithinTheReceivedBytes)
+{
+    const std::vector<uint8_t> mask{ 0x37, 0xfa, 0x21, 0x3d };
+    std::vector<uint8_t> maskedHello{ 0x81, 0x85 };
+    maskedHello.insert (maskedHello.end(), mask.begin(), mask.end());
+    const std::string hello = "Hello";
+
+    for (size_t i = 0; i < hello.size(); ++i)
+        maskedHello.push_back (static_cast<uint8_t> (hello[i]) ^ mask[i % 4]);
+
+    std::vector<uint8_t> binary{ 0x82, 10 };
+    const float values[2] = { 0.5f, -2.0f };
+    binary.insert (binary.end(), reinterpret_cast<const uint8_t*> (values),
+                   reinterpret_cast<const uint8_t*> (values) + 8);
+    binary.push_back (0xaa);
+    binary.push_back (0xbb);
+
+    std::vector<uint8_t> long126{ 0x81, 126, 0x01, 0x00 };
+    long126.resize (4 + 256, 'z');
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        size_t used;
+        juce::String error;
+    };
+
+    const Case cases[] = {
+        { "masked text", maskedHello, 11, {} },
+        { "binary with a remainder", binary, 12, {} },
+        { "16-bit length", long126, 260, {} },
+        { "ping", { 0x89, 0x00 }, 0, "Unsupported opcode: 9" },
+        { "close", { 0x88, 0x80, 1, 2, 3, 4 }, 0, "Unsupported opcode: 8" },
+        { "continuation", { 0x00, 0x01, 'x' }, 0, "Unsupported opcode: 0" },
+        { "64-bit length",
+          { 0x82, 127, 0, 0, 0, 0, 0, 0, 0, 8, 1, 2, 3, 4, 5, 6, 7, 8 },
+          0,
+          "Unsupported WebSocket frame length (64 bit)" },
+        { "payload past the data", { 0x81, 100, 'a', 'b' }, 0, "Incomplete WebSocket frame" },
+        { "16-bit length past the data", { 0x81, 126, 0xff, 0xff, 'a' }, 0, "Incomplete WebSocket frame" },
+        { "mask past the data", { 0x81, 0x81, 1, 2 }, 0, "Incomplete WebSocket frame" },
+        { "header cut", { 0x81 }, 0, "Incomplete WebSocket frame" },
+    };
+
+    for (const auto& c : cases)
+    {
+        DecodedFrame f;
+        // The decoder gets exactly the received bytes (ASan sees any read behind them).
+        std::vector<uint8_t> exact (c.bytes);
+        EXPECT_EQ (parseFrame (exact.data(), exact.size(), f), c.used) << c.name;
+        EXPECT_EQ (f.errorMessage, c.error) << c.name;
+    }
+
+    DecodedFrame f;
+    parseFrame (maskedHello.data(), maskedHello.size(), f);
+    EXPECT_EQ (f.text, "Hello");
+    EXPECT_EQ (f.buffer, nullptr);
+
+    parseFrame (binary.data(), binary.size(), f);
+    ASSERT_NE (f.buffer, nullptr);
+    ASSERT_EQ (f.buffer->size(), 2);
+    EXPECT_EQ (f.buffer->getReadPointer()[0], 0.5f);
+    EXPECT_EQ (f.buffer->getReadPointer()[1], -2.0f);
+    EXPECT_TRUE (f.text.empty());
+}
+
+TEST (WebSocketFrames, EachFrameOfAReadBecomesItsOwnValue)
+{
+    const auto textFrame = [] (const std::string& s)
+    {
+        std::vector<uint8_t> b{ 0x81, static_cast<uint8_t> (s.size()) };
+        b.insert (b.end(), s.begin(), s.end());
+        return b;
+    };
+
+    std::vector<uint8_t> all{ 0x82, 4 };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    all.insert (all.end(), reinterpret_cast<const uint8_t*> (&nan), reinterpret_cast<const uint8_t*> (&nan) + 4);
+
+    for (const auto* s : { "words", "{\"a\": 1}", "[1, 2]", "{not json" })
+    {
+        const auto f = textFrame (s);
+        all.insert (all.end(), f.begin(), f.end());
+    }
+
+    all.insert (all.end(), { 0x89, 0x00 });
+    const auto after = textFrame ("never");
+    all.insert (all.end(), after.begin(), after.end());
+
+    juce::StringArray logged;
+    const auto values =
+        WebViewData::TCPServer::decodeFrames (all.data(), all.size(), [&] (const juce::String& m) { logged.add (m); });
+
+    ASSERT_EQ (values.size(), 5);
+    auto* buffer = VariantBuffer::fromVar (values[0]);
+    ASSERT_NE (buffer, nullptr);
+    EXPECT_EQ (buffer->getReadPointer()[0], 0.0f);
+    EXPECT_EQ (values[1], juce::var ("words"));
+    EXPECT_EQ (values[2]["a"], juce::var (1));
+    EXPECT_EQ (values[3], juce::var ("[1, 2]"));
+    EXPECT_TRUE (values[4].isVoid());
+    EXPECT_EQ (logged, juce::StringArray ("Unsupported opcode: 9"));
+}
+
+} // namespace
+} // namespace vezu::websocket
