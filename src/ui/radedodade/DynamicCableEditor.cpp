@@ -46,10 +46,10 @@ juce::Path createIcon()
 dynamic::editor::editor (routing::base* o, vezu::PooledUIUpdater* updater)
     : SimpleTimer (updater, false), object (o), icon (createIcon())
 {
-    meter.setStyle (vezu::VuMeter::StereoHorizontal);
-    meter.setLinearScale (true);
+    meter.setType (vezu::VuMeter::StereoHorizontal);
+    meter.setLinearMode();
     meter.setColour (vezu::VuMeter::backgroundColour, juce::Colour (0xff383838));
-    meter.setColour (vezu::VuMeter::barColour, juce::Colour (0xffaaaaaa));
+    meter.setColour (vezu::VuMeter::ledColour, juce::Colour (0xffaaaaaa));
     meter.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (meter);
 

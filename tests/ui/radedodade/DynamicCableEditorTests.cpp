@@ -102,8 +102,8 @@ TEST_F (CableEditors, UnconnectedEditorsAskToBeDraggedAndADropShowsTheMeter)
     network->process (d);
 
     const auto image = render();
-    EXPECT_FLOAT_EQ (receive().getMeter().getLeftPeak(), 0.4f);
-    EXPECT_FLOAT_EQ (send().getMeter().getLeftPeak(), 0.8f);
+    EXPECT_FLOAT_EQ (receive().getMeter().getLeftValue(), -60.0f);
+    EXPECT_FLOAT_EQ (send().getMeter().getLeftValue(), -20.0f);
     vezu::test::expectMatchesReference (image, referenceFolder, "cable-editors-connected", 0.01, 24, 1);
 }
 
