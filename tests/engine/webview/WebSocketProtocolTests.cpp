@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace vezu::websocket
@@ -138,9 +139,11 @@ TEST (WebSocketFrames, BufferEntriesBuildTheirFrameOnceAndRefreshOnlyTheirSample
     small->fill (2.0f);
     e.refresh();
 
-    const auto* samples =
-        reinterpret_cast<const float*> (static_cast<const char*> (e.message->frame.getData()) + e.message->dataOffset);
-    EXPECT_EQ (e.message->frame.getSize(), e.message->dataOffset + 400u);
+    // The samples sit at an odd offset of the frame: copied out, not read in place.
+    float samples[100];
+    ASSERT_EQ (e.message->frame.getSize(), e.message->dataOffset + sizeof (samples));
+    std::memcpy (samples, static_cast<const char*> (e.message->frame.getData()) + e.message->dataOffset,
+                 sizeof (samples));
     EXPECT_EQ (samples[49], 2.0f);
     EXPECT_EQ (samples[50], 1.0f);
 }
