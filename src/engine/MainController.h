@@ -22,6 +22,7 @@
 #include "runtime/events/EventIdHandler.h"
 #include "runtime/events/VezuEventList.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
+#include "runtime/updaters/LambdaBroadcaster.h"
 #include "runtime/updaters/LockfreeAsyncUpdater.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 
@@ -239,6 +240,13 @@ public:
     /** The sample rate and block size that the host passed to its last prepare (0 before). */
     double getOriginalSamplerate() const noexcept { return hostSampleRate.load(); }
     int getOriginalBufferSize() const noexcept { return hostBlockSize.load(); }
+
+    /** (processing sample rate, internal block size), sent on the preparing thread by every
+        preparation; a new listener hears the last pair at once. */
+    LambdaBroadcaster<double, int> processingSpecBroadcaster;
+
+    /** The applied non-realtime state, sent on the thread that switches it. */
+    LambdaBroadcaster<bool> nonRealtimeBroadcaster;
 
     /** Uptime in seconds, tempo (BPM; 0 or less: unknown) and transport of the last block. */
     double getUptime() const noexcept override { return uptime.load(); }

@@ -145,11 +145,16 @@ void MainController::sendNonRealtimeState (bool isNonRealtime)
                 modules.add (p);
     }
 
-    LockHelper sl (this, LockHelpers::Type::AudioLock);
+    {
+        LockHelper sl (this, LockHelpers::Type::AudioLock);
 
-    for (const auto& w : modules)
-        if (auto* m = dynamic_cast<NonRealtimeProcessor*> (w.get()))
-            m->nonRealtimeModeChanged (isNonRealtime);
+        for (const auto& w : modules)
+            if (auto* m = dynamic_cast<NonRealtimeProcessor*> (w.get()))
+                m->nonRealtimeModeChanged (isNonRealtime);
+    }
+
+    // Outside the audio lock: script listeners run here.
+    nonRealtimeBroadcaster.sendMessage (juce::sendNotificationSync, isNonRealtime);
 }
 
 float MainController::getVoiceAmountMultiplier() const noexcept

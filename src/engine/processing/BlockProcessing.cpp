@@ -135,6 +135,8 @@ void MainController::prepareToPlay (double sampleRate, int samplesPerBlock)
             chunkMidi.ensureSize (midiBytesPerChunk);
     }
 
+    processingSpecBroadcaster.sendMessage (juce::sendNotificationSync, processingSampleRate, internalBlockSize.load());
+
     if (auto* chain = getMainSynthChain())
     {
         resizeRenderBuffer (chain->getMatrix().getNumSourceChannels());

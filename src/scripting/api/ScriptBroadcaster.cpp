@@ -4,6 +4,7 @@
 #include "engine/MainController.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/api/ApiHelpers.h"
+#include "scripting/api/ScriptBroadcasterForwarding.h"
 #include "scripting/api/ScriptBroadcasterTargets.h"
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -806,8 +807,8 @@ bool ScriptBroadcaster::recordCallSite (const juce::Identifier& methodName, cons
         if (const int r = sources.getUnchecked (i)->addCallSite (methodName, fileName, charPosition); r >= 0)
             return r == 1;
 
-    // Without a script-call source attached nothing keeps the site.
-    return false;
+    addSource (std::make_unique<ScriptCallListener> (this, methodName, fileName, charPosition));
+    return true;
 }
 
 DebugInformationBase::Ptr ScriptBroadcaster::getChildElement (int index)

@@ -127,6 +127,20 @@ public:
     class ComponentPropertyItem;
     class ComponentRefreshItem;
 
+    // Sources and targets on modules, the engine and other broadcasters.
+    class ModuleParameterListener;
+    class RoutingMatrixListener;
+    class EqListener;
+    class ComplexDataListener;
+    class SamplemapListener;
+    class ProcessingSpecSource;
+    class NonRealtimeSource;
+    class OtherBroadcasterListener;
+    class OtherBroadcasterTarget;
+    class ScriptCallListener;
+    class DebugableObjectListener;
+    class ModuleParameterSyncer;
+
     //==============================================================================
     /** The argument names and defaults come from defaultValues (see the construction rules). */
     ScriptBroadcaster (JavascriptProcessor* p, const juce::var& defaultValues);
@@ -192,6 +206,25 @@ public:
                              const juce::var& function);
 
     //==============================================================================
+    // The attach methods of the module, engine and forwarding sources. A refused attach writes
+    // its reason to the console and attaches nothing.
+    void attachToModuleParameter (const juce::var& moduleIds, const juce::var& parameterIds,
+                                  const juce::var& metadataValue);
+    void attachToRoutingMatrix (const juce::var& moduleIds, const juce::var& metadataValue);
+    void attachToEqEvents (const juce::var& moduleIds, const juce::var& eventTypes, const juce::var& metadataValue);
+    void attachToComplexData (const juce::var& typeAndEvent, const juce::var& moduleIds, const juce::var& indexes,
+                              const juce::var& metadataValue);
+    void attachToSampleMap (const juce::var& samplerIds, const juce::var& eventTypes, const juce::var& metadataValue);
+    void attachToOtherBroadcaster (const juce::var& otherBroadcasters, const juce::var& transformFunction, bool isSync,
+                                   const juce::var& metadataValue);
+    void attachToProcessingSpecs (const juce::var& metadataValue);
+    void attachToNonRealtimeChange (const juce::var& metadataValue);
+
+    /** False (nothing added) when the module is not found or the parameter is out of range. */
+    bool addModuleParameterSyncer (const juce::var& moduleId, const juce::var& parameter,
+                                   const juce::var& metadataValue);
+
+    //==============================================================================
     // Flags, read and written without a lock.
     void setForceSynchronousExecution (bool b) noexcept { forceSynchronous.store (b); }
     void setEnableQueue (bool b) noexcept { queueEnabled.store (b); }
@@ -237,6 +270,9 @@ public:
     bool isRealtimeSafe() const override { return realtimeMode.load(); }
     bool allowRefCount() const override { return false; }
     juce::Identifier getName() const override { return metadata.id; }
+
+    /** A script object that calls the broadcaster: one source per object and name. */
+    void addAsSource (DebugableObjectBase* object, const juce::Identifier& callbackId) override;
 
     // AssignableDotObject: the named arguments.
     bool assignDotProperty (const juce::Identifier& name, const juce::var& newValue) override;

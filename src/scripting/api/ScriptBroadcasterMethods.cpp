@@ -1,6 +1,7 @@
 // The 40 script methods of a broadcaster. The attach and add methods whose items hang on
-// modules and other broadcasters are registered here and answer nothing (false for the add
-// methods) until those items exist; the component items are in ScriptBroadcasterComponentItems.
+// The 40 script methods of a broadcaster; the component items are in
+// ScriptBroadcasterComponentItems, the module, engine and forwarding items in
+// ScriptBroadcasterModuleAttach.
 
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/ScriptBroadcasterComponentItems.h"
@@ -87,7 +88,8 @@ void ScriptBroadcaster::registerMethods()
                           BroadcasterComponents::addComponentPropertyListener (self (o), ids, properties, metadata, f));
                   });
     addFunction3 ("addModuleParameterSyncer",
-                  [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&) { return juce::var (false); });
+                  [] (ApiClass* o, const juce::var& moduleId, const juce::var& parameter, const juce::var& metadata)
+                  { return juce::var (self (o).addModuleParameterSyncer (moduleId, parameter, metadata)); });
     addFunction1 ("removeListener",
                   [] (ApiClass* o, const juce::var& metadata) { return juce::var (self (o).removeTarget (metadata)); });
     addFunction0 ("removeAllListeners",
@@ -98,12 +100,6 @@ void ScriptBroadcaster::registerMethods()
                   });
 
     // Sources.
-    auto nothing1 = [] (ApiClass*, const juce::var&) { return none; };
-    auto nothing2 = [] (ApiClass*, const juce::var&, const juce::var&) { return none; };
-    auto nothing3 = [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&) { return none; };
-    auto nothing4 = [] (ApiClass*, const juce::var&, const juce::var&, const juce::var&, const juce::var&)
-    { return none; };
-
     addFunction2 ("attachToComponentValue",
                   [] (ApiClass* o, const juce::var& ids, const juce::var& metadata)
                   {
@@ -142,14 +138,56 @@ void ScriptBroadcaster::registerMethods()
                       BroadcasterComponents::attachToRadioGroup (self (o), (int) group, metadata);
                       return none;
                   });
-    addFunction3 ("attachToModuleParameter", nothing3);
-    addFunction4 ("attachToComplexData", nothing4);
-    addFunction3 ("attachToEqEvents", nothing3);
-    addFunction2 ("attachToRoutingMatrix", nothing2);
-    addFunction3 ("attachToSampleMap", nothing3);
-    addFunction4 ("attachToOtherBroadcaster", nothing4);
-    addFunction1 ("attachToProcessingSpecs", nothing1);
-    addFunction1 ("attachToNonRealtimeChange", nothing1);
+    addFunction3 ("attachToModuleParameter",
+                  [] (ApiClass* o, const juce::var& moduleIds, const juce::var& parameterIds, const juce::var& metadata)
+                  {
+                      self (o).attachToModuleParameter (moduleIds, parameterIds, metadata);
+                      return none;
+                  });
+    addFunction4 ("attachToComplexData",
+                  [] (ApiClass* o, const juce::var& typeAndEvent, const juce::var& moduleIds, const juce::var& indexes,
+                      const juce::var& metadata)
+                  {
+                      self (o).attachToComplexData (typeAndEvent, moduleIds, indexes, metadata);
+                      return none;
+                  });
+    addFunction3 ("attachToEqEvents",
+                  [] (ApiClass* o, const juce::var& moduleIds, const juce::var& eventTypes, const juce::var& metadata)
+                  {
+                      self (o).attachToEqEvents (moduleIds, eventTypes, metadata);
+                      return none;
+                  });
+    addFunction2 ("attachToRoutingMatrix",
+                  [] (ApiClass* o, const juce::var& moduleIds, const juce::var& metadata)
+                  {
+                      self (o).attachToRoutingMatrix (moduleIds, metadata);
+                      return none;
+                  });
+    addFunction3 ("attachToSampleMap",
+                  [] (ApiClass* o, const juce::var& samplerIds, const juce::var& eventTypes, const juce::var& metadata)
+                  {
+                      self (o).attachToSampleMap (samplerIds, eventTypes, metadata);
+                      return none;
+                  });
+    addFunction4 ("attachToOtherBroadcaster",
+                  [] (ApiClass* o, const juce::var& others, const juce::var& transform, const juce::var& isSync,
+                      const juce::var& metadata)
+                  {
+                      self (o).attachToOtherBroadcaster (others, transform, (bool) isSync, metadata);
+                      return none;
+                  });
+    addFunction1 ("attachToProcessingSpecs",
+                  [] (ApiClass* o, const juce::var& metadata)
+                  {
+                      self (o).attachToProcessingSpecs (metadata);
+                      return none;
+                  });
+    addFunction1 ("attachToNonRealtimeChange",
+                  [] (ApiClass* o, const juce::var& metadata)
+                  {
+                      self (o).attachToNonRealtimeChange (metadata);
+                      return none;
+                  });
     addFunction1 ("attachToInterfaceSize",
                   [] (ApiClass* o, const juce::var& metadata)
                   {

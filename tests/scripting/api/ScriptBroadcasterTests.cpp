@@ -861,8 +861,8 @@ TEST (ScriptBroadcaster, CallSitesAreKeptForSendMessageAndTheArgumentNamesOnly)
 {
     BroadcasterFixture f;
     auto b = f.make (juce::var (juce::Array<juce::var>{ "value" }));
-    EXPECT_FALSE (b->recordCallSite ("sendMessage", "f.js", 3)); // no call-site source attached
 
+    // The first source that keeps call sites answers for the broadcaster.
     auto source = std::make_unique<StandInSource> (false);
     auto* s = source.get();
     b->addSource (std::move (source));

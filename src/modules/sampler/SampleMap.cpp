@@ -1,0 +1,77 @@
+#include "modules/sampler/SampleMap.h"
+
+namespace vezu
+{
+
+const juce::Array<juce::Identifier>& SampleIds::getAllIds()
+{
+    static const juce::Array<juce::Identifier> ids = []
+    {
+        juce::Array<juce::Identifier> list;
+
+        for (const auto* id : { "ID",
+                                "FileName",
+                                "Root",
+                                "HiKey",
+                                "LoKey",
+                                "LoVel",
+                                "HiVel",
+                                "RRGroup",
+                                "Volume",
+                                "Pan",
+                                "Normalized",
+                                "Pitch",
+                                "SampleStart",
+                                "SampleEnd",
+                                "SampleStartMod",
+                                "LoopStart",
+                                "LoopEnd",
+                                "LoopXFade",
+                                "LoopEnabled",
+                                "ReleaseStart",
+                                "LowerVelocityXFade",
+                                "UpperVelocityXFade",
+                                "SampleState",
+                                "Reversed",
+                                "NumQuarters" })
+            list.add (juce::Identifier (id));
+
+        return list;
+    }();
+
+    return ids;
+}
+
+SampleMap::~SampleMap()
+{
+    masterReference.clear();
+}
+
+void SampleMap::addListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeIf ([] (const juce::WeakReference<Listener>& w) { return w.get() == nullptr; });
+
+    if (l != nullptr && !listeners.contains (l))
+        listeners.add (l);
+}
+
+void SampleMap::removeListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeIf ([l] (const juce::WeakReference<Listener>& w) { return w.get() == nullptr || w.get() == l; });
+}
+
+juce::Array<SampleMap::Listener*> SampleMap::getListeners() const
+{
+    const juce::ScopedLock sl (listenerLock);
+    juce::Array<Listener*> live;
+
+    for (const auto& w : listeners)
+        if (auto* l = w.get())
+            live.add (l);
+
+    return live;
+}
+
+} // namespace vezu
