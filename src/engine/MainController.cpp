@@ -14,6 +14,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "engine/files/MainControllerXYZHost.h"
 #include "engine/files/PooledAudioFileDataProvider.h"
+#include "engine/keyboard/CustomKeyboardState.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/settings/ScriptedEngineSettings.h"
@@ -88,6 +89,7 @@ MainController::MainController() : ModuleHost (this)
     userPresetHandler->addStateManager (&midiAutomationHandler->getMPEData());
     userPresetHandler->addStateManager (moduleStateManager.get());
     keyboardMidiInput.ensureSize ((size_t) maxKeyboardMidiEvents * 8);
+    keyboardState = std::make_unique<CustomKeyboardState> (this);
     scriptedEngineSettings = std::make_unique<ScriptedEngineSettings>();
     initialiseDefaultFont();
 

@@ -53,6 +53,7 @@ class ModuleStateManager;
 class PooledUIUpdater;
 class FrontendHandler;
 class ExpansionHandler;
+class CustomKeyboardState;
 
 class GlobalSettingManager;
 class AutoSaver;
@@ -225,12 +226,19 @@ public:
 
     // Keyboard MIDI input ----------------------------------------------------------------------
 
-    /** Queues the message (dropped once the queue holds maxKeyboardMidiEvents). The engine plays
-        no MIDI input, so each rendered block discards what was queued. */
+    /** Queues the message (dropped once the queue holds maxKeyboardMidiEvents); the next rendered
+        block plays what was queued, at its start. */
     void addToKeyboardMidiInput (const juce::MidiMessage& m, int sampleOffset) override;
 
     /** Message thread (tests, editors): the queued messages, which stay queued. */
     juce::MidiBuffer getKeyboardMidiInput() const;
+
+    /** The on-screen keyboards' state; its notes go into the keyboard MIDI input. */
+    CustomKeyboardState& getKeyboardState() noexcept { return *keyboardState; }
+
+    /** Any thread: whether MIDI input arrived since the last call, clearing the flag. The audio
+        thread sets it when a block receives MIDI. */
+    bool takeMidiInputFlag() noexcept { return midiInputFlag.exchange (false); }
 
     static constexpr int maxKeyboardMidiEvents = 256;
 
@@ -609,6 +617,8 @@ private:
     juce::SpinLock keyboardMidiLock;
     juce::MidiBuffer keyboardMidiInput;
     int numKeyboardMidiEvents = 0;
+    std::unique_ptr<CustomKeyboardState> keyboardState; // after the input its notes go to
+    std::atomic<bool> midiInputFlag{ false };
 
     SimpleReadWriteLock outgoingMidiLock;
     std::unique_ptr<VezuEventList> outgoingEventBuffer{ std::make_unique<VezuEventList>() };

@@ -6,6 +6,7 @@
 #include "engine/MainController.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/SampleManager.h"
+#include "engine/keyboard/CustomKeyboardState.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/effects/EffectProcessorChain.h"
@@ -200,6 +201,9 @@ void MainController::resetMainController (int)
         lockFreeDispatcher->releaseOnMessageThread (juce::var (pending));
         setPendingObject (nullptr);
     }
+
+    for (int i = 0; i < CustomKeyboardState::numKeys; ++i)
+        keyboardState->setColourForSingleKey (i, juce::Colour());
 
     setCurrentScriptLookAndFeel (nullptr);
     clearExternalScriptFiles();

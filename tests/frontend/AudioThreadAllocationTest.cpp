@@ -5,6 +5,10 @@
 #include "support/AllocationCounter.h"
 #include "support/ScopedTemporaryHome.h"
 #include "engine/debug/DebugLogger.h"
+#include "engine/keyboard/CustomKeyboardState.h"
+
+#include <atomic>
+#include <chrono>
 
 #include <thread>
 
@@ -127,10 +131,25 @@ TEST (FrontendAudioThread, ProcessBlockNeitherAllocatesNorFreesAfterTheFirstBloc
             processor->setRateAndBufferSizeDetails (transport.sampleRate, blockSize);
             processor->prepareToPlay (transport.sampleRate, blockSize);
 
+            // The on-screen keyboard plays meanwhile: its notes join the blocks.
+            std::atomic<bool> rendering{ true };
+            std::thread keys (
+                [&]
+                {
+                    for (int note = 48; rendering.load(); note = note == 72 ? 48 : note + 1)
+                    {
+                        processor->getKeyboardState().noteOn (1, note, 0.7f);
+                        std::this_thread::sleep_for (std::chrono::microseconds (300));
+                        processor->getKeyboardState().noteOff (1, note, 0.0f);
+                    }
+                });
+
             Counts counts;
             std::thread audio ([&]
                                { counts = renderOnAudioThread (*processor, transport, numChannels, blockSize, 300); });
             audio.join();
+            rendering.store (false);
+            keys.join();
 
             EXPECT_EQ (counts.allocations, 0);
             EXPECT_EQ (counts.frees, 0);

@@ -387,9 +387,12 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     const auto start = juce::Time::getMillisecondCounterHiRes() * 0.001;
 
-    // The engine plays no MIDI from the host nor its keyboard input; the host's controller
+    // The engine plays no MIDI from the host, only its keyboard input; the host's controller
     // messages only reach MIDI learn.
     eventBuffer.clear();
+
+    if (!midi.isEmpty())
+        midiInputFlag.store (true);
 
     if (auto* learn = getMidiAutomationHandler())
     {
@@ -402,8 +405,26 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
         }
     }
 
+    // A keyboard that is queueing now plays in the next block.
     if (const juce::SpinLock::ScopedTryLockType kl (keyboardMidiLock); kl.isLocked())
     {
+        for (const auto m : keyboardMidiInput)
+        {
+            if (eventBuffer.isFull())
+                break;
+
+            VezuEvent e (m.getMessage());
+
+            if (e.isEmpty())
+                continue;
+
+            e.setTimeStamp (juce::jlimit (0, juce::jmax (0, numSamples - 1), m.samplePosition));
+            eventBuffer.addEvent (e);
+        }
+
+        if (numKeyboardMidiEvents > 0)
+            midiInputFlag.store (true);
+
         keyboardMidiInput.clear();
         numKeyboardMidiEvents = 0;
     }

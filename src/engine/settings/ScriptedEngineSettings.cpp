@@ -3,25 +3,7 @@
 namespace vezu
 {
 
-ScriptedEngineSettings::ScriptedEngineSettings()
-{
-    for (auto& c : keyColours)
-        c.store (0);
-}
-
-void ScriptedEngineSettings::setKeyColour (int keyNumber, juce::uint32 argb)
-{
-    if (juce::isPositiveAndBelow (keyNumber, numKeys))
-        keyColours[(size_t) keyNumber].store (argb);
-
-    ++keyRefreshes;
-    keyRefresher.triggerAsyncUpdate();
-}
-
-juce::uint32 ScriptedEngineSettings::getKeyColour (int keyNumber) const noexcept
-{
-    return juce::isPositiveAndBelow (keyNumber, numKeys) ? keyColours[(size_t) keyNumber].load() : 0u;
-}
+ScriptedEngineSettings::ScriptedEngineSettings() = default;
 
 int ScriptedEngineSettings::computeOversamplingFactor (double minimum, double hostSampleRate) noexcept
 {

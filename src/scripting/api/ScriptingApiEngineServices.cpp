@@ -23,6 +23,7 @@
 #include "engine/ModuleStateManager.h"
 #include "engine/SampleManager.h"
 #include "engine/expansions/ExpansionHandler.h"
+#include "engine/keyboard/CustomKeyboardState.h"
 #include "engine/files/FrontendHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/settings/GlobalSettingManager.h"
@@ -728,7 +729,7 @@ juce::var EngineMethods::setDiskMode (ApiClass* o, const juce::var& mode)
 juce::var EngineMethods::setKeyColour (ApiClass* o, const juce::var& key, const juce::var& colour)
 {
     if (auto* m = mc (o))
-        m->getScriptedEngineSettings().setKeyColour ((int) key, (juce::uint32) (juce::int64) colour);
+        m->getKeyboardState().setColourForSingleKey ((int) key, juce::Colour ((juce::uint32) (juce::int64) colour));
 
     return juce::var::undefined();
 }
@@ -736,7 +737,7 @@ juce::var EngineMethods::setKeyColour (ApiClass* o, const juce::var& key, const 
 juce::var EngineMethods::setLowestKeyToDisplay (ApiClass* o, const juce::var& key)
 {
     if (auto* m = mc (o))
-        m->getScriptedEngineSettings().setLowestKeyToDisplay ((int) key);
+        m->getKeyboardState().setLowestKey ((int) key);
 
     return juce::var::undefined();
 }

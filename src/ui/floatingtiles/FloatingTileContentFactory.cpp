@@ -12,8 +12,13 @@
 #include "ui/floatingtiles/FloatingTabComponent.h"
 #include "ui/floatingtiles/FrontendMacroPanel.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
+#include "ui/floatingtiles/MatrixPeakMeter.h"
+#include "ui/floatingtiles/MidiKeyboardPanel.h"
 #include "ui/floatingtiles/MidiLearnPanel.h"
+#include "ui/floatingtiles/MidiListPanels.h"
 #include "ui/floatingtiles/PresetBrowserPanel.h"
+#include "ui/floatingtiles/SimplePanels.h"
+#include "ui/floatingtiles/StatusPanels.h"
 #include "ui/pools/ExternalFileTable.h"
 
 namespace vezu
@@ -36,7 +41,7 @@ void FloatingTileContent::Factory::registerStandIn (const juce::Identifier& id, 
 void FloatingTileContent::Factory::registerLayoutPanelTypes()
 {
     registerType<SpacerPanel> (2);
-    registerStandIn ("VisibilityToggleBar", 3, false);
+    registerType<VisibilityToggleBar> (3);
     registerType<HorizontalTile> (5);
     registerType<VerticalTile> (6);
     registerType<FloatingTabComponent> (7);
@@ -52,14 +57,14 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerType<EmptyComponent> (1);
     registerType<PresetBrowserPanel> (15);
     registerType<AboutPagePanel> (66);
-    registerStandIn ("Keyboard", 12);
-    registerStandIn ("PerformanceLabel", 57);
+    registerType<MidiKeyboardPanel> (12);
+    registerType<PerformanceLabelPanel> (57);
     registerStandIn ("MidiOverlayPanel", 13);
-    registerStandIn ("ActivityLed", 58);
+    registerType<ActivityLedPanel> (58);
     registerType<CustomSettingsWindowPanel> (62);
-    registerStandIn ("MidiSources", 64, false);
-    registerStandIn ("MidiChannelList", 65);
-    registerStandIn ("TooltipPanel", 63);
+    registerType<MidiSourcePanel> (64);
+    registerType<MidiChannelPanel> (65);
+    registerType<TooltipPanel> (63);
     registerType<MidiLearnPanel> (11);
     registerType<FrontendMacroPanel> (14);
     registerModulePanel ("Plotter", 30);
@@ -74,14 +79,14 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerModulePanel ("AHDSRGraph", 69);
     registerModulePanel ("FlexAHDSRGraph", 70);
     registerStandIn ("MarkdownPanel", 73);
-    registerStandIn ("MatrixPeakMeter", 59);
+    registerType<MatrixPeakMeter> (59);
 }
 
 void FloatingTileContent::Factory::registerAllPanelTypes()
 {
     registerLayoutPanelTypes();
 
-    registerStandIn ("Note", 8);
+    registerType<Note> (8);
     registerStandIn ("RLottieDevPanel", 34);
     registerType<ExpansionEditBar> (48);
     registerType<ImagePoolTable> (52);

@@ -4,6 +4,7 @@
 
 #include "scripting/processor/ScriptTestModule.h"
 
+#include "engine/keyboard/CustomKeyboardState.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "scripting/api/ScriptUserInteraction.h"
@@ -270,9 +271,9 @@ TEST_F (ScriptingApiEngineTest, SettingsAreClampedAndOverlayMessagesStayCritical
     EXPECT_EQ (mc.getMaximumBlockSize(), 512);
 
     execute ("Engine.setKeyColour(60, 0xFF112233); Engine.setKeyColour(128, 5); Engine.setKeyColour(-1, 5);");
+    EXPECT_EQ (mc.getKeyboardState().getColourForSingleKey (60).getARGB(), 0xFF112233u);
+    EXPECT_FALSE (mc.getKeyboardState().isColourDefinedForKey (61));
     auto& settings = mc.getScriptedEngineSettings();
-    EXPECT_EQ (settings.getKeyColour (60), 0xFF112233u);
-    EXPECT_EQ (settings.getNumKeyColourRefreshes(), 3);
 
     execute ("Engine.showErrorMessage('broken', true); Engine.showMessage('later');");
     EXPECT_EQ (mc.getCurrentOverlayState(), (int) OverlayMessageBroadcaster::CriticalCustomErrorMessage);

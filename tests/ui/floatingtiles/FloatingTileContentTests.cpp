@@ -154,7 +154,7 @@ TEST (FallbackPanels, ThePlaceholderTintIsRandomAndTheSpacerTakesNoClicks)
 
 TEST (FloatingTileContent, AFreshPanelWritesItsKeysAndReadsMissingOnesAsDefaults)
 {
-    FloatingTile tile (nullptr, nullptr, parse (R"({"Type": "Keyboard"})"));
+    FloatingTile tile (nullptr, nullptr, parse (R"({"Type": "RLottieDevPanel"})"));
     auto* panel = tile.getCurrentFloatingPanel();
     ASSERT_NE (panel, nullptr);
 
@@ -163,7 +163,7 @@ TEST (FloatingTileContent, AFreshPanelWritesItsKeysAndReadsMissingOnesAsDefaults
     EXPECT_FLOAT_EQ (panel->getFontSize(), 14.0f);
 
     const auto d = panel->toDynamicObject();
-    EXPECT_EQ (d["Type"].toString(), "Keyboard");
+    EXPECT_EQ (d["Type"].toString(), "RLottieDevPanel");
     EXPECT_FALSE (d.hasProperty ("Title"));
     EXPECT_EQ (d["Font"].toString(), "Oxygen Bold");
     EXPECT_TRUE (d["FontSize"].isDouble());
@@ -187,7 +187,7 @@ TEST (FloatingTileContent, AFreshPanelWritesItsKeysAndReadsMissingOnesAsDefaults
 
 TEST (FloatingTileContent, ADescriptionIsReadKeyByKeyAndAColourTextRoundTrips)
 {
-    const auto description = parse (R"({"Type": "Keyboard", "Title": "Keys", "Font": "Lato", "FontSize": 18,
+    const auto description = parse (R"({"Type": "RLottieDevPanel", "Title": "Keys", "Font": "Lato", "FontSize": 18,
                                          "StyleData": {"a": 1}, "ColourData": {"bgColour": "4278190080",
                                          "textColour": "0xFF202020"}})");
     FloatingTile tile (nullptr, nullptr, description);

@@ -40,11 +40,11 @@ void fixPlaceholderTints (FloatingTile& root)
 TEST (FloatingTileImages, StackedTilesWithTitleBarsFoldedTilesAndASpacer)
 {
     auto root = makeTile (R"({"Type": "HorizontalTile", "LayoutData": {"ForceShowTitle": 1}, "Content": [
-                               {"Type": "Keyboard", "Title": "Keyboard"},
+                               {"Type": "RLottieDevPanel", "Title": "Keyboard"},
                                {"Type": "PresetBrowser", "Title": "Folded Presets", "LayoutData": {"Folded": 1,
                                 "ForceShowTitle": 2}},
                                {"Type": "Spacer", "ColourData": {"bgColour": "ff304050"}},
-                               {"Type": "Keyboard", "Title": "A title far too long for its tile to show it whole"}]})",
+                               {"Type": "RLottieDevPanel", "Title": "A title far too long for its tile to show it whole"}]})",
                           260, 220);
     test::expectMatchesReference (render (*root), referenceFolder, "stacked-tiles");
 }
@@ -52,7 +52,7 @@ TEST (FloatingTileImages, StackedTilesWithTitleBarsFoldedTilesAndASpacer)
 TEST (FloatingTileImages, SideBySideTilesWithAFoldedStrip)
 {
     auto root = makeTile (R"({"Type": "VerticalTile", "LayoutData": {"ForceShowTitle": 1}, "Content": [
-                               {"Type": "Keyboard", "Title": "Left"},
+                               {"Type": "RLottieDevPanel", "Title": "Left"},
                                {"Type": "PresetBrowser", "LayoutData": {"Folded": 1}},
                                {"Type": "Spacer", "ColourData": {"bgColour": "0x33000000"}}]})",
                           300, 120);
@@ -62,7 +62,7 @@ TEST (FloatingTileImages, SideBySideTilesWithAFoldedStrip)
 TEST (FloatingTileImages, ThePlaceholderAndLayoutMode)
 {
     auto root = makeTile (R"({"Type": "VerticalTile", "LayoutData": {"ForceShowTitle": 1}, "Content": [
-                               {}, {"Type": "Keyboard", "Title": "Edited"}]})",
+                               {}, {"Type": "RLottieDevPanel", "Title": "Edited"}]})",
                           300, 140);
     fixPlaceholderTints (*root);
     auto plain = render (*root);
@@ -87,8 +87,8 @@ TEST (FloatingTileImages, TheTitleTextNeedsRoom)
 
     for (int width : { 40, 60, 200 })
     {
-        auto t =
-            makeTile (R"({"Type": "Keyboard", "Title": "Amplifier", "LayoutData": {"ForceShowTitle": 2}})", width, 24);
+        auto t = makeTile (R"({"Type": "RLottieDevPanel", "Title": "Amplifier", "LayoutData": {"ForceShowTitle": 2}})",
+                           width, 24);
         g.drawImageAt (render (*t), x, 0);
         x += width + 10;
     }
@@ -110,8 +110,8 @@ TEST (FloatingTileImages, TilesInAScriptInterfaceFillWithTheirPanelColour)
     ScriptInterface ui;
     ui.setSize (210, 60);
 
-    auto opaque = makeTile (R"({"Type": "Keyboard", "ColourData": {"bgColour": "ff285078"}})", 100, 60);
-    auto translucent = makeTile (R"({"Type": "Keyboard", "ColourData": {"bgColour": "0x80285078"}})", 100, 60);
+    auto opaque = makeTile (R"({"Type": "RLottieDevPanel", "ColourData": {"bgColour": "ff285078"}})", 100, 60);
+    auto translucent = makeTile (R"({"Type": "RLottieDevPanel", "ColourData": {"bgColour": "0x80285078"}})", 100, 60);
     translucent->setTopLeftPosition (110, 0);
     ui.addAndMakeVisible (opaque.get());
     ui.addAndMakeVisible (translucent.get());
@@ -123,7 +123,7 @@ TEST (FloatingTileImages, TilesInAScriptInterfaceFillWithTheirPanelColour)
 TEST (FloatingTileImages, TheTabBarWithASelectedAndAHoveredTab)
 {
     auto root = makeTile (R"({"Type": "Tabs", "CurrentTab": 1, "Content": [
-                               {"Type": "Spacer", "Title": "Presets"}, {"Type": "Keyboard", "Title": "Keys"},
+                               {"Type": "Spacer", "Title": "Presets"}, {"Type": "RLottieDevPanel", "Title": "Keys"},
                                {"Type": "Spacer", "Title": "A long tab name"}]})",
                           360, 60);
     auto* tabs = dynamic_cast<FloatingTabComponent*> (root->getCurrentFloatingPanel());

@@ -57,7 +57,7 @@ TEST (FloatingTileLayoutData, StartsWithAllNineDefaultsAndSharesTheDescriptionsO
                R"({"ID": "anonymous", "Size": -0.5, "Folded": 0, "Visible": true, "ForceFoldButton": 0, )"
                R"("ForceShowTitle": 0, "MinSize": -1, "FocusKeyPress": "", "FoldKeyPress": ""})");
 
-    const auto description = parse (R"({"Type": "Keyboard", "LayoutData": {"ID": "", "Size": 120}})");
+    const auto description = parse (R"({"Type": "RLottieDevPanel", "LayoutData": {"ID": "", "Size": 120}})");
     FloatingTile tile (nullptr, nullptr, description);
     auto& layout = tile.getLayoutData();
 
@@ -71,7 +71,7 @@ TEST (FloatingTileLayoutData, StartsWithAllNineDefaultsAndSharesTheDescriptionsO
     EXPECT_EQ ((int) description["LayoutData"]["Folded"], 1);
 
     // Without "LayoutData" the tile gets a new object: defaults, and writes land there.
-    const auto bare = parse (R"({"Type": "Keyboard"})");
+    const auto bare = parse (R"({"Type": "RLottieDevPanel"})");
     FloatingTile other (nullptr, nullptr, bare);
     EXPECT_EQ (other.getLayoutData().getCurrentSize(), -0.5);
     other.setFolded (true);
@@ -102,22 +102,23 @@ TEST (FloatingTile, TitleBarAndButtonsFollowTheirRules)
           true, false, false },
         { "stacked, no-title panel, title forced", "HorizontalTile", "Spacer", R"({"ForceShowTitle": 2})", true, false,
           true, true, true, false, false },
-        { "stacked, title hidden", "HorizontalTile", "Keyboard", R"({"ForceShowTitle": 1})", true, false, false, false,
+        { "stacked, title hidden", "HorizontalTile", "RLottieDevPanel", R"({"ForceShowTitle": 1})", true, false, false,
+          false, true, false, false },
+        { "stacked panel with title", "HorizontalTile", "RLottieDevPanel", "{}", true, false, true, true, true, false,
+          false },
+        { "stacked, cannot fold", "HorizontalTile", "RLottieDevPanel", R"({"Folded": -1})", true, false, true, false,
           true, false, false },
-        { "stacked panel with title", "HorizontalTile", "Keyboard", "{}", true, false, true, true, true, false, false },
-        { "stacked, cannot fold", "HorizontalTile", "Keyboard", R"({"Folded": -1})", true, false, true, false, true,
-          false, false },
-        { "stacked, cannot fold, forced fold button", "HorizontalTile", "Keyboard",
+        { "stacked, cannot fold, forced fold button", "HorizontalTile", "RLottieDevPanel",
           R"({"Folded": -1, "ForceFoldButton": 1})", true, false, false, true, true, false, false },
-        { "side by side", "VerticalTile", "Keyboard", "{}", true, false, true, true, true, false, false },
-        { "side by side, folded", "VerticalTile", "Keyboard", R"({"Folded": 1})", true, false, false, true, false,
-          false, false },
-        { "tab", "Tabs", "Keyboard", "{}", true, false, false, false, false, false, false },
-        { "fixed container", "HorizontalTile", "Keyboard", "{}", false, false, true, true, false, false, false },
-        { "stacked, layout mode", "HorizontalTile", "Keyboard", "{}", true, true, true, true, true, true, true },
-        { "side by side, folded, layout mode", "VerticalTile", "Keyboard", R"({"Folded": 1})", true, true, false, true,
+        { "side by side", "VerticalTile", "RLottieDevPanel", "{}", true, false, true, true, true, false, false },
+        { "side by side, folded", "VerticalTile", "RLottieDevPanel", R"({"Folded": 1})", true, false, false, true,
           false, false, false },
-        { "tab, layout mode", "Tabs", "Keyboard", "{}", true, true, true, false, false, false, false },
+        { "tab", "Tabs", "RLottieDevPanel", "{}", true, false, false, false, false, false, false },
+        { "fixed container", "HorizontalTile", "RLottieDevPanel", "{}", false, false, true, true, false, false, false },
+        { "stacked, layout mode", "HorizontalTile", "RLottieDevPanel", "{}", true, true, true, true, true, true, true },
+        { "side by side, folded, layout mode", "VerticalTile", "RLottieDevPanel", R"({"Folded": 1})", true, true, false,
+          true, false, false, false },
+        { "tab, layout mode", "Tabs", "RLottieDevPanel", "{}", true, true, true, false, false, false, false },
     };
 
     for (const auto& c : cases)
@@ -141,7 +142,7 @@ TEST (FloatingTile, TitleBarAndButtonsFollowTheirRules)
 
 TEST (FloatingTile, ARootShowsNoCloseMoveOrResizeButtonAndATitleOnlyForADynamicContainer)
 {
-    for (const char* json : { R"({"Type": "Keyboard"})", R"({"Type": "HorizontalTile", "Dynamic": false})",
+    for (const char* json : { R"({"Type": "RLottieDevPanel"})", R"({"Type": "HorizontalTile", "Dynamic": false})",
                               R"({"Type": "HorizontalTile"})" })
     {
         for (bool layoutMode : { false, true })
@@ -157,13 +158,13 @@ TEST (FloatingTile, ARootShowsNoCloseMoveOrResizeButtonAndATitleOnlyForADynamicC
         }
     }
 
-    auto forced = makeRoot (R"({"Type": "Keyboard", "LayoutData": {"ForceShowTitle": 2}})", 300, 200);
+    auto forced = makeRoot (R"({"Type": "RLottieDevPanel", "LayoutData": {"ForceShowTitle": 2}})", 300, 200);
     EXPECT_TRUE (forced->showsTitleBar());
 }
 
 TEST (FloatingTile, RightButtonsThatDoNotFitAreHiddenAndTheTitleNeedsRoom)
 {
-    auto root = makeRoot (twoTiles ("HorizontalTile", "Keyboard", "{}"), 50, 200);
+    auto root = makeRoot (twoTiles ("HorizontalTile", "RLottieDevPanel", "{}"), 50, 200);
     root->setLayoutModeEnabled (true);
     auto& t = child (*root, 0);
 
@@ -186,8 +187,8 @@ TEST (FloatingTile, FoldingFollowsItsRules)
     // The only visible tile of a container folds the tile that holds the container.
     {
         auto root = makeRoot (R"({"Type": "HorizontalTile", "Content": [
-                                   {"Type": "VerticalTile", "Content": [{"Type": "Keyboard"}]},
-                                   {"Type": "Keyboard"}]})",
+                                   {"Type": "VerticalTile", "Content": [{"Type": "RLottieDevPanel"}]},
+                                   {"Type": "RLottieDevPanel"}]})",
                               300, 300);
         auto& holder = child (*root, 0);
         auto& only = child (holder, 0);
@@ -200,8 +201,8 @@ TEST (FloatingTile, FoldingFollowsItsRules)
     // Folding the last unfolded tile of relative size unfolds the first other folded one...
     {
         auto root = makeRoot (R"({"Type": "HorizontalTile", "Content": [
-                                   {"Type": "Keyboard", "LayoutData": {"Folded": 1}},
-                                   {"Type": "Keyboard"}]})",
+                                   {"Type": "RLottieDevPanel", "LayoutData": {"Folded": 1}},
+                                   {"Type": "RLottieDevPanel"}]})",
                               300, 300);
         auto& first = child (*root, 0);
         auto& second = child (*root, 1);
@@ -214,8 +215,8 @@ TEST (FloatingTile, FoldingFollowsItsRules)
     // ... unless the folded tile has a size in pixels.
     {
         auto root = makeRoot (R"({"Type": "HorizontalTile", "Content": [
-                                   {"Type": "Keyboard", "LayoutData": {"Folded": 1}},
-                                   {"Type": "Keyboard", "LayoutData": {"Size": 100}}]})",
+                                   {"Type": "RLottieDevPanel", "LayoutData": {"Folded": 1}},
+                                   {"Type": "RLottieDevPanel", "LayoutData": {"Size": 100}}]})",
                               300, 300);
         auto& second = child (*root, 1);
 
@@ -225,11 +226,11 @@ TEST (FloatingTile, FoldingFollowsItsRules)
 
     // A tile that cannot fold, and a root that only switches itself.
     {
-        FloatingTile fixed (nullptr, nullptr, parse (R"({"Type": "Keyboard", "LayoutData": {"Folded": -1}})"));
+        FloatingTile fixed (nullptr, nullptr, parse (R"({"Type": "RLottieDevPanel", "LayoutData": {"Folded": -1}})"));
         EXPECT_EQ (fixed.toggleFold(), nullptr);
         EXPECT_FALSE (fixed.isFolded());
 
-        FloatingTile root (nullptr, nullptr, parse (R"({"Type": "Keyboard"})"));
+        FloatingTile root (nullptr, nullptr, parse (R"({"Type": "RLottieDevPanel"})"));
         EXPECT_EQ (root.toggleFold(), &root);
         EXPECT_TRUE (root.isFolded());
         EXPECT_EQ (root.getContentBounds(), juce::Rectangle<int>());
@@ -239,7 +240,7 @@ TEST (FloatingTile, FoldingFollowsItsRules)
 
 TEST (FloatingTile, AbsoluteSizeTogglesBetweenPixelsAndAShareOfTheContainer)
 {
-    auto root = makeRoot (twoTiles ("VerticalTile", "Keyboard", "{}"), 400, 100);
+    auto root = makeRoot (twoTiles ("VerticalTile", "RLottieDevPanel", "{}"), 400, 100);
     auto& t = child (*root, 0);
     ASSERT_EQ (containerOf (*root).getContainerBounds().getWidth(), 400);
 
@@ -252,7 +253,7 @@ TEST (FloatingTile, AbsoluteSizeTogglesBetweenPixelsAndAShareOfTheContainer)
     EXPECT_EQ (t.getLayoutData().getCurrentSize(), -0.5);
 
     // Only tiles in resizable containers have a size to toggle.
-    FloatingTile single (nullptr, nullptr, parse (R"({"Type": "Keyboard"})"));
+    FloatingTile single (nullptr, nullptr, parse (R"({"Type": "RLottieDevPanel"})"));
     single.toggleAbsoluteSize();
     EXPECT_EQ (single.getLayoutData().getCurrentSize(), -0.5);
 }
@@ -276,10 +277,11 @@ TEST (ResizableContainer, LaysItsTilesOutByTheirSizes)
 
     for (const auto& c : cases)
     {
-        auto root = makeRoot (juce::String (R"({"Type": "HorizontalTile", "LayoutData": {"ForceShowTitle": 1},
-                                               "Content": [{"Type": "Keyboard", "LayoutData": )") +
-                                  c.firstLayout + R"(}, {"Type": "Keyboard", "LayoutData": )" + c.secondLayout + "}]}",
-                              300, 204);
+        auto root =
+            makeRoot (juce::String (R"({"Type": "HorizontalTile", "LayoutData": {"ForceShowTitle": 1},
+                                               "Content": [{"Type": "RLottieDevPanel", "LayoutData": )") +
+                          c.firstLayout + R"(}, {"Type": "RLottieDevPanel", "LayoutData": )" + c.secondLayout + "}]}",
+                      300, 204);
         auto& container = dynamic_cast<ResizableFloatingTileContainer&> (containerOf (*root));
         ASSERT_EQ (container.getNumResizers(), 1);
 
@@ -295,13 +297,13 @@ TEST (ResizableContainer, LaysItsTilesOutByTheirSizes)
 
 TEST (FloatingTileContainer, WritesDynamicOnlyWhenFalseAndAlwaysItsContent)
 {
-    auto root = makeRoot (R"({"Type": "VerticalTile", "Content": [{"Type": "Keyboard"}, {}]})", 300, 100);
+    auto root = makeRoot (R"({"Type": "VerticalTile", "Content": [{"Type": "RLottieDevPanel"}, {}]})", 300, 100);
     auto d = root->getCurrentFloatingPanel()->toDynamicObject();
 
     EXPECT_FALSE (d.hasProperty ("Dynamic"));
     ASSERT_TRUE (d["Content"].isArray());
     EXPECT_EQ (d["Content"].size(), 2);
-    EXPECT_EQ (d["Content"][0]["Type"].toString(), "Keyboard");
+    EXPECT_EQ (d["Content"][0]["Type"].toString(), "RLottieDevPanel");
     EXPECT_EQ (d["Content"][1]["Type"].toString(), "Empty");
 
     containerOf (*root).setIsDynamic (false);
@@ -328,8 +330,8 @@ TEST (FloatingTile, KeyTextsAndKeysThatNoShowingTileMatches)
     window.addShortcut ("toggleKeys", "Toggle keys", ctrlK);
 
     auto root = makeRoot (R"({"Type": "HorizontalTile", "Content": [
-                               {"Type": "Keyboard", "LayoutData": {"FoldKeyPress": "$toggleKeys"}},
-                               {"Type": "Keyboard", "LayoutData": {"FocusKeyPress": "F5"}}]})",
+                               {"Type": "RLottieDevPanel", "LayoutData": {"FoldKeyPress": "$toggleKeys"}},
+                               {"Type": "RLottieDevPanel", "LayoutData": {"FocusKeyPress": "F5"}}]})",
                           300, 300);
     window.addAndMakeVisible (root.get());
 
@@ -355,7 +357,7 @@ TEST (FloatingTile, KeyTextsAndKeysThatNoShowingTileMatches)
 TEST (FloatingTile, CloseSwapAndContainerTypeChanges)
 {
     auto root = makeRoot (R"({"Type": "HorizontalTile", "Content": [
-                               {"Type": "Keyboard", "LayoutData": {"ID": "a", "Size": -0.25}},
+                               {"Type": "RLottieDevPanel", "LayoutData": {"ID": "a", "Size": -0.25}},
                                {"Type": "Spacer", "LayoutData": {"ID": "b"}},
                                {"LayoutData": {"ID": "c"}}]})",
                           300, 300);
@@ -402,7 +404,7 @@ TEST (FloatingTile, CloseSwapAndContainerTypeChanges)
 TEST (FloatingTile, CollectsPanelsBelowATileDepthFirst)
 {
     auto root = makeRoot (R"({"Type": "HorizontalTile", "Content": [
-                               {"Type": "Tabs", "Content": [{"Type": "Keyboard"}, {"Type": "Spacer"}]},
+                               {"Type": "Tabs", "Content": [{"Type": "RLottieDevPanel"}, {"Type": "Spacer"}]},
                                {"Type": "VerticalTile", "Content": [{"Type": "FilterDisplay"}]}]})",
                           300, 300);
 
@@ -411,14 +413,14 @@ TEST (FloatingTile, CollectsPanelsBelowATileDepthFirst)
     for (auto* p : FloatingTile::collectPanels<FloatingTileContent> (root.get()))
         ids.add (p->getIdentifierForBaseClass().toString());
 
-    EXPECT_EQ (ids.joinIntoString (" "), "Tabs Keyboard Spacer VerticalTile FilterDisplay");
+    EXPECT_EQ (ids.joinIntoString (" "), "Tabs RLottieDevPanel Spacer VerticalTile FilterDisplay");
     EXPECT_EQ (FloatingTile::collectPanels<FloatingTileContainer> (root.get()).size(), 2);
     EXPECT_EQ (FloatingTile::collectPanels<FloatingTabComponent> (root.get()).size(), 1);
 }
 
 TEST (FloatingTile, TheRootKeepsOnePopupAndItsDetachedOnes)
 {
-    auto root = makeRoot (twoTiles ("HorizontalTile", "Keyboard", "{}"), 400, 400);
+    auto root = makeRoot (twoTiles ("HorizontalTile", "RLottieDevPanel", "{}"), 400, 400);
     auto& t = child (*root, 0);
 
     auto* content = new juce::Component();
@@ -501,7 +503,7 @@ juce::MouseEvent leftClickOn (juce::Component& c)
 
 TEST (FloatingTile, AFixedWidthBecomesTheSizeButIsNotWrittenToTheDescription)
 {
-    auto root = makeRoot (twoTiles ("VerticalTile", "Keyboard", "{}"), 400, 100);
+    auto root = makeRoot (twoTiles ("VerticalTile", "RLottieDevPanel", "{}"), 400, 100);
     auto& t = child (*root, 0);
     auto panel = std::make_unique<FixedWidthPanel> (&t);
     auto* p = panel.get();
@@ -513,14 +515,14 @@ TEST (FloatingTile, AFixedWidthBecomesTheSizeButIsNotWrittenToTheDescription)
     EXPECT_TRUE (t.getLayoutData().toDynamicObject().hasProperty ("Size"));
 
     // A new panel in the other tile tells its siblings.
-    child (*root, 1).setNewContent ("Keyboard");
+    child (*root, 1).setNewContent ("RLottieDevPanel");
     EXPECT_GE (p->siblingChanges, 1);
 }
 
 TEST (FloatingTile, TilesInAScriptInterfaceShowNoCloseButton)
 {
     ScriptInterface ui;
-    auto root = makeRoot (twoTiles ("HorizontalTile", "Keyboard", "{}"), 300, 200);
+    auto root = makeRoot (twoTiles ("HorizontalTile", "RLottieDevPanel", "{}"), 300, 200);
     ASSERT_TRUE (child (*root, 0).showsCloseButton());
 
     ui.addAndMakeVisible (root.get());
@@ -530,7 +532,7 @@ TEST (FloatingTile, TilesInAScriptInterfaceShowNoCloseButton)
 
 TEST (FloatingTile, AClickOnASwapTargetSwapsAndEndsSwapModeForTheWholeTree)
 {
-    auto root = makeRoot (R"({"Type": "HorizontalTile", "Content": [{"Type": "Keyboard"}, {"Type": "Spacer"},
+    auto root = makeRoot (R"({"Type": "HorizontalTile", "Content": [{"Type": "RLottieDevPanel"}, {"Type": "Spacer"},
                               {"Type": "FilterDisplay"}]})",
                           300, 300);
     auto& a = child (*root, 0);
@@ -557,7 +559,7 @@ TEST (FloatingTile, AClickOnASwapTargetSwapsAndEndsSwapModeForTheWholeTree)
 TEST (FloatingTile, BestTitlesAndIconsComeFromTheFirstTileOfAnUntitledContainer)
 {
     auto root = makeRoot (R"({"Type": "Tabs", "Content": [{"Type": "PresetBrowser", "Title": "Presets"},
-                              {"Type": "Keyboard"}]})",
+                              {"Type": "RLottieDevPanel"}]})",
                           300, 300);
     auto* tabs = dynamic_cast<FloatingTabComponent*> (root->getCurrentFloatingPanel());
     ASSERT_NE (tabs, nullptr);
@@ -613,8 +615,8 @@ TEST (ResizableContainer, DraggingAResizerSharesTheSpaceOfTheRelativeTilesOnly)
     for (const auto& c : cases)
     {
         auto root = makeRoot (R"({"Type": "HorizontalTile", "LayoutData": {"ForceShowTitle": 1}, "Content": [
-                                   {"Type": "Keyboard"}, {"Type": "Keyboard", "LayoutData": {"Folded": 1}},
-                                   {"Type": "Keyboard"}]})",
+                                   {"Type": "RLottieDevPanel"}, {"Type": "RLottieDevPanel", "LayoutData": {"Folded": 1}},
+                                   {"Type": "RLottieDevPanel"}]})",
                               300, 204);
         auto& container = dynamic_cast<ResizableFloatingTileContainer&> (containerOf (*root));
         auto* resizer = container.getResizer (0);
@@ -635,7 +637,7 @@ TEST (ResizableContainer, DraggingAResizerSharesTheSpaceOfTheRelativeTilesOnly)
 TEST (FloatingTileContainer, MovesAndRemovesTilesAndFindsTheNearestContainer)
 {
     auto root = makeRoot (R"({"Type": "VerticalTile", "Content": [{"LayoutData": {"ID": "a"}},
-                              {"LayoutData": {"ID": "b"}}, {"Type": "Tabs", "Content": [{"Type": "Keyboard"}]}]})",
+                              {"LayoutData": {"ID": "b"}}, {"Type": "Tabs", "Content": [{"Type": "RLottieDevPanel"}]}]})",
                           300, 100);
     auto& container = containerOf (*root);
 

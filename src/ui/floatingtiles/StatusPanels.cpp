@@ -1,0 +1,218 @@
+#include "ui/floatingtiles/StatusPanels.h"
+
+#include "engine/MainController.h"
+#include "processors/synth/ModulatorSynthChain.h"
+
+namespace vezu
+{
+
+namespace
+{
+const char* const ledKeys[] = { "ShowMidiLabel", "MidiLabel", "UseMidiPath", "Base64MidiPath" };
+
+void setColours (FloatingTileContent::ColourHolder& h, std::initializer_list<std::pair<int, juce::uint32>> colours)
+{
+    for (const auto& [index, argb] : colours)
+    {
+        h.setColour (index, juce::Colour (argb));
+        h.setDefaultColour (index, juce::Colour (argb));
+    }
+}
+} // namespace
+
+// Activity LED ---------------------------------------------------------------------------------
+
+ActivityLedPanel::ActivityLedPanel (FloatingTile* parent) : FloatingTileContent (parent)
+{
+    using H = ColourHolder;
+    setColours (getColourHolder(),
+                { { H::bgColour, 0x00000000 }, { H::itemColour1, 0xff008000 }, { H::itemColour2, 0xff000000 } });
+    startTimer (100);
+}
+
+ActivityLedPanel::~ActivityLedPanel()
+{
+    stopTimer();
+}
+
+juce::var ActivityLedPanel::toDynamicObject() const
+{
+    auto obj = FloatingTileContent::toDynamicObject();
+    storePropertyUnlessDefault (obj, ShowMidiLabel, showMidiLabel);
+    storePropertyUnlessDefault (obj, MidiLabel, midiLabel);
+    storePropertyUnlessDefault (obj, UseMidiPath, useMidiPath);
+    storePropertyUnlessDefault (obj, Base64MidiPath, base64MidiPath);
+    return obj;
+}
+
+void ActivityLedPanel::fromDynamicObject (const juce::var& object)
+{
+    FloatingTileContent::fromDynamicObject (object);
+
+    showMidiLabel = (bool) getPropertyWithDefault (object, ShowMidiLabel);
+    midiLabel = getPropertyWithDefault (object, MidiLabel).toString();
+    useMidiPath = (bool) getPropertyWithDefault (object, UseMidiPath);
+    base64MidiPath = getPropertyWithDefault (object, Base64MidiPath).toString();
+
+    juce::MemoryBlock data;
+    ledPath.clear();
+
+    // Text that is no base64 leaves the path empty; bytes that are no path, a partial one.
+    if (data.fromBase64Encoding (base64MidiPath) && data.getSize() > 0)
+        ledPath.loadPathFromData (data.getData(), data.getSize());
+
+    resized();
+    repaint();
+}
+
+juce::var ActivityLedPanel::getDefaultPropertyValue (int index) const
+{
+    switch (index)
+    {
+    case ShowMidiLabel:
+        return true;
+    case MidiLabel:
+        return "MIDI";
+    case UseMidiPath:
+        return false;
+    case Base64MidiPath:
+        return "";
+    default:
+        return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyValue (index)
+                                                           : juce::var();
+    }
+}
+
+juce::Identifier ActivityLedPanel::getDefaultPropertyIdAt (int index) const
+{
+    if (index >= FloatingTileContent::numPropertyIds && index < numSpecialPanelIds)
+        return ledKeys[index - FloatingTileContent::numPropertyIds];
+
+    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyIdAt (index)
+                                                       : juce::Identifier();
+}
+
+void ActivityLedPanel::setOn (bool shouldBeOn)
+{
+    isOn = shouldBeOn;
+    repaint();
+}
+
+void ActivityLedPanel::timerCallback()
+{
+    if (auto* mc = getMainController())
+        setOn (mc->takeMidiInputFlag());
+}
+
+void ActivityLedPanel::paint (juce::Graphics& g)
+{
+    const auto& colours = getColourHolder();
+    g.fillAll (colours.getColour (ColourHolder::bgColour));
+    g.setColour (colours.getColour (isOn ? ColourHolder::itemColour1 : ColourHolder::itemColour2));
+
+    if (showMidiLabel)
+    {
+        g.setFont (getFont());
+        g.drawText (midiLabel, getLocalBounds(), juce::Justification::centredLeft, false);
+    }
+
+    if (useMidiPath)
+        g.fillPath (ledPath);
+    else
+        g.fillEllipse ((float) (getWidth() - getHeight()), 0.0f, (float) getHeight(), (float) getHeight());
+}
+
+void ActivityLedPanel::resized()
+{
+    const auto bounds = ledPath.getBounds();
+    const juce::Rectangle<float> area (1.0f, 1.0f, (float) juce::jmax (0, getWidth() - 2),
+                                       (float) juce::jmax (0, getHeight() - 2));
+    const auto finite = std::isfinite (bounds.getX()) && std::isfinite (bounds.getY()) &&
+                        std::isfinite (bounds.getWidth()) && std::isfinite (bounds.getHeight());
+
+    if (finite && !bounds.isEmpty() && !area.isEmpty())
+        ledPath.applyTransform (ledPath.getTransformToScaleToFit (area, true));
+}
+
+// Performance label ----------------------------------------------------------------------------
+
+PerformanceLabelPanel::PerformanceLabelPanel (FloatingTile* parent) : FloatingTileContent (parent)
+{
+    using H = ColourHolder;
+    setColours (getColourHolder(), { { H::bgColour, 0x00000000 }, { H::textColour, 0xffffffff } });
+    addAndMakeVisible (label);
+    label.setEditable (false);
+    label.setInterceptsMouseClicks (false, false);
+    startTimer (200);
+}
+
+PerformanceLabelPanel::~PerformanceLabelPanel()
+{
+    stopTimer();
+}
+
+void PerformanceLabelPanel::fromDynamicObject (const juce::var& object)
+{
+    FloatingTileContent::fromDynamicObject (object);
+    label.setColour (juce::Label::textColourId, getColourHolder().getColour (ColourHolder::textColour));
+    label.setFont (getFont());
+}
+
+juce::String PerformanceLabelPanel::formatText (float cpuPercent, double memoryBytes, int numVoices)
+{
+    return "CPU: " + juce::String ((int) cpuPercent) + "%, RAM: " + juce::String (memoryBytes / (1024.0 * 1024.0), 1) +
+           "MB , Voices: " + juce::String (numVoices);
+}
+
+void PerformanceLabelPanel::timerCallback()
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return;
+
+    auto* chain = mc->getMainSynthChain();
+
+    // The engine keeps no samples in memory: its pools hold none.
+    label.setText (formatText (mc->getCpuUsage(), 0.0, chain != nullptr ? chain->getNumActiveVoices() : 0),
+                   juce::dontSendNotification);
+}
+
+void PerformanceLabelPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (getColourHolder().getColour (ColourHolder::bgColour));
+}
+
+// Module peak meter ----------------------------------------------------------------------------
+
+ProcessorPeakMeter::ProcessorPeakMeter (Processor* p, int intervalMs)
+    : meter (std::make_unique<VuMeter>()), processor (p)
+{
+    addAndMakeVisible (*meter);
+    startTimer (intervalMs);
+}
+
+ProcessorPeakMeter::~ProcessorPeakMeter()
+{
+    stopTimer();
+    meter = nullptr;
+    processor = nullptr;
+}
+
+void ProcessorPeakMeter::timerCallback()
+{
+    if (auto* p = processor.get())
+    {
+        const auto v = p->getDisplayValues();
+        meter->setPeak (v.outL, v.outR);
+    }
+}
+
+void ProcessorPeakMeter::resized()
+{
+    meter->setStyle (getHeight() >= getWidth() ? VuMeter::StereoVertical : VuMeter::StereoHorizontal);
+    meter->setPeak (-100.0f, -100.0f);
+    meter->setBounds (getLocalBounds());
+}
+
+} // namespace vezu
