@@ -129,6 +129,23 @@ template <typename F> void forEachComponent (const juce::var& object, F&& f)
     f (object, -1);
 }
 
+/** The mouse entry goes to every component still alive. */
+void addMouseEntry (const juce::Array<juce::WeakReference<ScriptComponent>>& list,
+                    const ScriptComponent::MouseListenerData& entry)
+{
+    for (const auto& w : list)
+        if (auto* c = w.get())
+            c->addMouseListener (entry);
+}
+
+void removeMouseEntry (const juce::Array<juce::WeakReference<ScriptComponent>>& list,
+                       WeakCallbackHolder::CallableObject* hook)
+{
+    for (const auto& w : list)
+        if (auto* c = w.get())
+            c->removeMouseListener (hook);
+}
+
 juce::Array<juce::var> liveOf (const juce::Array<juce::WeakReference<ScriptComponent>>& list)
 {
     juce::Array<juce::var> result;
@@ -687,16 +704,12 @@ ScriptBroadcaster::MouseEventListener::MouseEventListener (ScriptBroadcaster& b,
     entry.menuModifiers = juce::ModifierKeys::rightButtonModifier;
     entry.delayMs = 0;
 
-    for (auto& w : components)
-        if (auto* c = w.get())
-            c->addMouseListener (entry);
+    addMouseEntry (components, entry);
 }
 
 ScriptBroadcaster::MouseEventListener::~MouseEventListener()
 {
-    for (auto& w : components)
-        if (auto* c = w.get())
-            c->removeMouseListener (&hook);
+    removeMouseEntry (components, &hook);
 }
 
 juce::Array<juce::var> ScriptBroadcaster::MouseEventListener::createChildArray() const
@@ -853,16 +866,12 @@ ScriptBroadcaster::ContextMenuListener::ContextMenuListener (ScriptBroadcaster& 
         useLeftClick ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys::rightButtonModifier;
     entry.delayMs = 60;
 
-    for (auto& w : components)
-        if (auto* c = w.get())
-            c->addMouseListener (entry);
+    addMouseEntry (components, entry);
 }
 
 ScriptBroadcaster::ContextMenuListener::~ContextMenuListener()
 {
-    for (auto& w : components)
-        if (auto* c = w.get())
-            c->removeMouseListener (&hook);
+    removeMouseEntry (components, &hook);
 }
 
 juce::Array<juce::var> ScriptBroadcaster::ContextMenuListener::createChildArray() const

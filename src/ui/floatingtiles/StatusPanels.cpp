@@ -210,8 +210,8 @@ void ProcessorPeakMeter::timerCallback()
 
 void ProcessorPeakMeter::resized()
 {
-    meter->setStyle (getHeight() >= getWidth() ? VuMeter::StereoVertical : VuMeter::StereoHorizontal);
-    meter->setPeak (-100.0f, -100.0f);
+    // A new type starts the stereo levels from silence.
+    meter->setType (getHeight() >= getWidth() ? VuMeter::StereoVertical : VuMeter::StereoHorizontal);
     meter->setBounds (getLocalBounds());
 }
 

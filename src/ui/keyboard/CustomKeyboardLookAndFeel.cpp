@@ -5,6 +5,25 @@ namespace vezu
 
 using LookAndFeelBase = CustomKeyboardState::LookAndFeelBase;
 
+namespace
+{
+/** A flat-style key: its fill, its outline, and the pressed tint over both. */
+void drawFlatKey (juce::Graphics& g, juce::Rectangle<float> area, float r, juce::Colour fill, juce::Colour outline,
+                  juce::Colour pressed, bool isDown)
+{
+    g.setColour (fill);
+    g.fillRoundedRectangle (area, r);
+    g.setColour (outline);
+    g.drawRoundedRectangle (area, r, 1.0f);
+
+    if (isDown)
+    {
+        g.setColour (pressed);
+        g.fillRoundedRectangle (area, r);
+    }
+}
+} // namespace
+
 void LookAndFeelBase::drawKeyboardBackground (juce::Graphics& g, juce::Component*, int width, int height)
 {
     if (useFlatStyle)
@@ -40,16 +59,7 @@ void LookAndFeelBase::drawWhiteNote (CustomKeyboardState* state, juce::Component
         const auto r = (float) juce::roundToInt (w * 0.05f);
         const juce::Rectangle<float> area (x + 2.0f, y + m + 1.0f, juce::jmax (w - 4.0f, 0.0f), k - m);
 
-        g.setColour (whiteKeyColour);
-        g.fillRoundedRectangle (area, r);
-        g.setColour (outlineColour);
-        g.drawRoundedRectangle (area, r, 1.0f);
-
-        if (isDown)
-        {
-            g.setColour (pressedColour);
-            g.fillRoundedRectangle (area, r);
-        }
+        drawFlatKey (g, area, r, whiteKeyColour, outlineColour, pressedColour, isDown);
 
         return;
     }
@@ -94,16 +104,7 @@ void LookAndFeelBase::drawBlackNote (CustomKeyboardState* state, juce::Component
         const juce::Rectangle<float> area (x + 1.0f, y + 1.0f, juce::jmax (w - 2.0f, 0.0f),
                                            juce::jmax (h - 2.0f, 0.0f));
 
-        g.setColour (blackKeyColour);
-        g.fillRoundedRectangle (area, r);
-        g.setColour (outlineColour);
-        g.drawRoundedRectangle (area, r, 1.0f);
-
-        if (isDown)
-        {
-            g.setColour (pressedColour);
-            g.fillRoundedRectangle (area, r);
-        }
+        drawFlatKey (g, area, r, blackKeyColour, outlineColour, pressedColour, isDown);
 
         return;
     }

@@ -49,8 +49,8 @@ VoiceCpuBpmComponent::VoiceCpuBpmComponent (MainController* mc)
     voiceLabel = std::make_unique<juce::Label> ("Voices", "0");
     bpmLabel = std::make_unique<juce::Label> ("BPM", "120");
     cpuSlider = std::make_unique<VuMeter>();
-    cpuSlider->setStyle (VuMeter::MonoHorizontal);
-    cpuSlider->setLinearScale (true);
+    cpuSlider->setType (VuMeter::MonoHorizontal);
+    cpuSlider->setLinearMode();
 
     for (auto* l : { voiceLabel.get(), bpmLabel.get() })
     {

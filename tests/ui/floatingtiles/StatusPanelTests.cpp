@@ -312,15 +312,16 @@ TEST (StatusPanels, TheModulePeakMeterShowsTheOutputLevels)
     RootChainController mc;
     ProcessorPeakMeter meter (&mc.root());
     meter.setSize (20, 60);
-    EXPECT_EQ (meter.getMeter().getStyle(), VuMeter::StereoVertical);
+    EXPECT_EQ (meter.getMeter().getType(), VuMeter::StereoVertical);
     meter.setSize (60, 20);
-    EXPECT_EQ (meter.getMeter().getStyle(), VuMeter::StereoHorizontal);
-    EXPECT_EQ (meter.getMeter().getLeftPeak(), -100.0f);
+    EXPECT_EQ (meter.getMeter().getType(), VuMeter::StereoHorizontal);
+    EXPECT_EQ (meter.getMeter().getLeftValue(), -100.0f);
 
+    // The output gains, shown in decibels (a rise shows at once).
     mc.root().setDisplayValues ({ 0.1f, 0.5f, 0.2f, 0.25f });
     meter.timerCallback();
-    EXPECT_EQ (meter.getMeter().getLeftPeak(), 0.5f);
-    EXPECT_EQ (meter.getMeter().getRightPeak(), 0.25f);
+    EXPECT_NEAR (meter.getMeter().getLeftValue(), juce::Decibels::gainToDecibels (0.5f), 1.0e-4);
+    EXPECT_NEAR (meter.getMeter().getRightValue(), juce::Decibels::gainToDecibels (0.25f), 1.0e-4);
 }
 
 TEST (StatusPanels, TheStripShowsVoicesTempoCpuAndMidiAndMatchesItsReference)
