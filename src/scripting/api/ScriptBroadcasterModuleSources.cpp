@@ -260,7 +260,17 @@ void RML::MatrixListener::changeListenerCallback (SafeChangeBroadcaster*)
     if (auto* p = module.get())
         processorId = p->getId();
 
-    b->dispatchMessage (juce::Array<juce::var>{ processorId, matrix }, false);
+    // The matrix calls under its listener lock, which an attach on the scripting thread takes
+    // too: the message goes out after the call, so that the scripting lock is never taken inside.
+    const juce::WeakReference<ScriptBroadcaster> target (b);
+    const juce::Array<juce::var> values{ processorId, matrix };
+
+    juce::MessageManager::callAsync (
+        [target, values]
+        {
+            if (auto* bc = target.get())
+                bc->dispatchMessage (juce::var (values), false);
+        });
 }
 
 juce::Array<juce::var> RML::MatrixListener::getCall() const
@@ -381,11 +391,9 @@ void CDL::Item::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce:
     if (display)
         displayValue.store ((double) value);
 
-    // The audio thread only marks the event: the timer hands it on.
+    // Only marked here, on any thread (the audio thread too, and inside the updater's listener
+    // lock, which an attach on the scripting thread takes as well): the timer hands it on.
     pending.store (true);
-
-    if (mc != nullptr && mc->getCurrentThread() != KillStateTypes::AudioThread)
-        queueSend();
 }
 
 void CDL::Item::timerCallback()

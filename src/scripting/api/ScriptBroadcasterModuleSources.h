@@ -189,8 +189,9 @@ private:
     const juce::Identifier itemId;
 };
 
-/** An event may come on any thread, the audio thread too: the item only marks it there. The
-    value (the Base64 content above all) is made on the scripting thread, which then sends. */
+/** An event may come on any thread, the audio thread too: the item only marks it. Its timer
+    hands the mark to the scripting thread, which makes the value (the Base64 content above
+    all) and sends. */
 class ScriptBroadcaster::ComplexDataListener::Item final : public ComplexDataUIUpdaterBase::EventListener,
                                                            private PooledUIUpdater::SimpleTimer
 {
