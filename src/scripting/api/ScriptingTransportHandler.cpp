@@ -231,6 +231,13 @@ void TransportHandler::setOnEvent (Event e, const juce::var& sync, const juce::v
     auto& own = synchronous ? syncSlots[e] : deferredSlots[e];
     replaceSlot (own, std::move (callback));
 
+    // The audio thread calls a synchronous slot under its lock: the first call here takes it
+    // too, so the function never runs on both threads at once.
+    std::optional<LockHelper> audioLock;
+
+    if (synchronous && mc != nullptr)
+        audioLock.emplace (mc, LockHelpers::Type::AudioLock);
+
     switch (e)
     {
     case Tempo:
