@@ -319,7 +319,9 @@ DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
         return new LambdaValueInformation (
             [parentValue, index]() -> juce::var
             {
-                if (auto* a = parentValue().getArray())
+                const auto parent = parentValue();
+
+                if (auto* a = parent.getArray())
                     if (juce::isPositiveAndBelow (index, a->size()))
                         return a->getReference (index);
 

@@ -179,7 +179,9 @@ void FloatingTilePopup::buttonClicked (juce::Button* b)
             tile->togglePopupDetached (this);
 
         const bool detached = isDetached();
-        setMouseCursor (detached ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
+        // Not the dragging hand: JUCE decodes that cursor from a GIF its own loader reads out of
+        // bounds (UndefinedBehaviorSanitizer).
+        setMouseCursor (detached ? juce::MouseCursor::UpDownLeftRightResizeCursor : juce::MouseCursor::NormalCursor);
 
         if (detached)
         {

@@ -61,7 +61,10 @@ void MatrixPeakMeter::fromDynamicObject (const juce::var& object)
     paddingSize = (float) get (PaddingSize);
     showMaxPeak = (float) get (ShowMaxPeak);
 
-    if (const auto* list = get (ChannelIndexes).getArray())
+    // Kept: a default list lives only in this var.
+    const auto indexes = get (ChannelIndexes);
+
+    if (const auto* list = indexes.getArray())
     {
         channelIndexes.clear();
 

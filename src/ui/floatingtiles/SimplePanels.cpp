@@ -217,8 +217,11 @@ void VisibilityToggleBar::fromDynamicObject (const juce::var& object)
     FloatingTileContent::fromDynamicObject (object);
     alignment = (int) getPropertyWithDefault (object, Alignment);
 
-    if (const auto* ids = getPropertyWithDefault (object, IconIds).getArray())
-        for (const auto& id : *ids)
+    // Kept: the array lives in the var, so a temporary would free it under the loop.
+    const auto ids = getPropertyWithDefault (object, IconIds);
+
+    if (const auto* list = ids.getArray())
+        for (const auto& id : *list)
             pendingIconIds.add (id.toString());
 }
 
