@@ -28,6 +28,7 @@
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/synths/AudioLooper.h"
+#include "radedodade/modulators/NetworkModulatorTypes.h"
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "ui/complexdata/ModPlotter.h"
 #include "scripting/processor/ScriptModuleTypes.h"
@@ -55,6 +56,7 @@ std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
     registerEffectModuleTypes();
     registerSynthModuleTypes();
     registerScriptModuleTypes();
+    registerNetworkModulatorTypes();
     radedodade::analyse::Helpers::registerPropertyObjectTypes();
     ModPlotter::registerPropertyObjectType();
     FrontendHostFactory::registerFamily();

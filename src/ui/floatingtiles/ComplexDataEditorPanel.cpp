@@ -3,6 +3,8 @@
 #include "engine/MainController.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/modulators/Modulation.h"
+#include "radedodade/data/DisplayBufferBase.h"
+#include "ui/complexdata/AhdsrGraph.h"
 #include "ui/complexdata/Plotter.h"
 
 namespace vezu
@@ -92,6 +94,30 @@ void ModuleListPanel::listSelectableModules (juce::StringArray& ids)
         for (auto& p : ProcessorHelpers::collectProcessorsOfType<Processor> (root))
             if (p != nullptr && p->getType() == moduleType)
                 ids.add (p->getId());
+}
+
+juce::Component* ModuleListPanel::buildContent (int)
+{
+    if (id != juce::Identifier ("AHDSRGraph"))
+        return nullptr;
+
+    auto* holder = dynamic_cast<radedodade::data::display_buffer_base<1>*> (getConnectedProcessor());
+    auto* buffer = holder != nullptr ? holder->getRingBuffer() : nullptr;
+
+    if (buffer == nullptr)
+        return nullptr;
+
+    auto graph = std::make_unique<AhdsrGraph>();
+    graph->setComplexDataUIBase (buffer);
+
+    const std::pair<int, int> colours[] = { { RingBufferComponentBase::bgColour, ColourHolder::bgColour },
+                                            { RingBufferComponentBase::fillColour, ColourHolder::itemColour1 },
+                                            { RingBufferComponentBase::lineColour, ColourHolder::itemColour2 } };
+
+    for (auto [colourId, holderId] : colours)
+        graph->setColour (colourId, getColourHolder().getColour (holderId));
+
+    return graph.release();
 }
 
 namespace

@@ -80,7 +80,9 @@ public:
     juce::Identifier getAcceptedModuleType() const override { return moduleType; }
 
     void listSelectableModules (juce::StringArray& ids) override;
-    juce::Component* buildContent (int) override { return nullptr; }
+
+    /** "AHDSRGraph": a graph of the module's display buffer; null for the others. */
+    juce::Component* buildContent (int) override;
 
 private:
     const juce::Identifier id, moduleType;

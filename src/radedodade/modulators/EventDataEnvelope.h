@@ -1,0 +1,119 @@
+// A time-varying modulation from the values scripts attach to notes: per voice the value stored
+// for the voice's note in one slot of the global routing manager's event data (or a default),
+// each new value reached over a smoothing time. It reads the routing manager's storage, which
+// is why it lives in this area.
+#pragma once
+
+#include "processors/modulators/Modulator.h"
+#include "radedodade/routing/GlobalRoutingManager.h"
+
+namespace vezu
+{
+
+class EventDataEnvelope : public EnvelopeModulator
+{
+public:
+    enum SpecialParameters
+    {
+        SlotIndex = EnvelopeModulator::numEnvelopeParameters,
+        DefaultValue,
+        SmoothingTime,
+        numTotalParameters
+    };
+
+    /** A straight glide to the target over a fixed number of samples. */
+    struct LinearSmoother
+    {
+        void prepare (double sampleRate, float ms) noexcept
+        {
+            rampLength = juce::roundToInt ((double) ms / (1000.0 / sampleRate));
+            factor = rampLength > 0 ? 1.0f / (float) rampLength : 0.0f;
+        }
+
+        void setTarget (float v) noexcept
+        {
+            if (v == target && !std::isnan (v))
+                return;
+
+            target = v;
+
+            if (rampLength != 0)
+            {
+                delta = (v - current) * factor;
+                samplesLeft = rampLength;
+            }
+            else
+            {
+                current = v;
+                samplesLeft = 0;
+                delta = 0.0f;
+            }
+        }
+
+        float current = 0.0f;
+        float target = 0.0f;
+        float delta = 0.0f;
+        float factor = 0.0f;
+        int rampLength = 0;
+        int samplesLeft = 0;
+    };
+
+    struct EventDataEnvelopeState : public EnvelopeModulator::ModulatorState
+    {
+        explicit EventDataEnvelopeState (int v) : ModulatorState (v) {}
+
+        VezuEvent event;
+        LinearSmoother smoother;
+    };
+
+    EventDataEnvelope (ModuleHost* mc, const juce::String& id, int numVoices, int mode);
+    ~EventDataEnvelope() override;
+
+    static juce::Identifier getClassType() { return "EventDataEnvelope"; }
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "EventData Envelope"; }
+    juce::String getDescription() const override
+    {
+        return "An envelope modulator for time-varying event data slots";
+    }
+
+    float getAttribute (int index) const override;
+    float getDefaultValue (int index) const override;
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    /** Audio thread. */
+    float startVoice (int voiceIndex) override;
+    void stopVoice (int) override {}
+    void reset (int voiceIndex) override { EnvelopeModulator::reset (voiceIndex); }
+    bool isPlaying (int) const override { return true; }
+    void calculateBlock (int startSample, int numSamples) override;
+
+    ModulatorState* createSubclassedState (int voiceIndex) const override
+    {
+        return new EventDataEnvelopeState (voiceIndex);
+    }
+
+    /** Every state's glide length for the current rate and smoothing time. */
+    void refreshSmoothing();
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    EventDataEnvelopeState* getStateForVoice (int voiceIndex) const noexcept;
+
+protected:
+    void applyAttribute (int index, float value) override;
+
+private:
+    float readValue (const EventDataEnvelopeState& s) const noexcept;
+
+    // The manager lives as long as the main controller; holding it keeps the storage alive.
+    radedodade::routing::GlobalRoutingManager::Ptr routingManager;
+    juce::uint8 slotIndex = 0;
+    float defaultValue = 0.0f;
+    float smoothingTime = 0.0f;
+    EventDataEnvelopeState* currentState = nullptr;
+};
+
+} // namespace vezu
