@@ -142,7 +142,8 @@ float AhdsrEnvelope::getDefaultValue (int index) const
     }
 }
 
-juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction> AhdsrEnvelope::getChainOutputQuery (int index) const
+juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+AhdsrEnvelope::getChainOutputQuery (int index) const
 {
     switch (index)
     {

@@ -63,7 +63,8 @@ public:
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
 
-    juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction> getChainOutputQuery (int index) const override;
+    juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+    getChainOutputQuery (int index) const override;
 
     Processor* getChildProcessor (int index) override;
     const Processor* getChildProcessor (int index) const override;

@@ -72,10 +72,7 @@ public:
     static juce::Identifier getClassType() { return "EventDataEnvelope"; }
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "EventData Envelope"; }
-    juce::String getDescription() const override
-    {
-        return "An envelope modulator for time-varying event data slots";
-    }
+    juce::String getDescription() const override { return "An envelope modulator for time-varying event data slots"; }
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;

@@ -62,14 +62,14 @@ TEST_F (AhdsrEnvelopeTest, AttributesAreClampedConvertedAndReadBack)
     };
 
     const Case cases[] = {
-        { AhdsrEnvelope::Attack, 40000.0f, 30000.0f },   { AhdsrEnvelope::Attack, -5.0f, 0.0f },
-        { AhdsrEnvelope::Hold, 50.0f, 50.0f },           { AhdsrEnvelope::Hold, 1.0e6f, 30000.0f },
-        { AhdsrEnvelope::Decay, 0.0f, 1.0f },            { AhdsrEnvelope::Release, -3.0f, 1.0f },
-        { AhdsrEnvelope::AttackLevel, -6.0f, -6.0f },    { AhdsrEnvelope::AttackLevel, -120.0f, -100.0f },
-        { AhdsrEnvelope::AttackLevel, 6.0f, 6.0f },      { AhdsrEnvelope::Sustain, -12.0f, -12.0f },
-        { AhdsrEnvelope::Sustain, 6.0f, 0.0f },          { AhdsrEnvelope::Sustain, -100.0f, -100.0f },
-        { AhdsrEnvelope::AttackCurve, 0.25f, 0.25f },    { AhdsrEnvelope::DecayCurve, 2.0f, 1.0f },
-        { AhdsrEnvelope::EcoMode, 0.0f, 1.0f },          { AhdsrEnvelope::Attack, std::nanf (""), 0.0f },
+        { AhdsrEnvelope::Attack, 40000.0f, 30000.0f }, { AhdsrEnvelope::Attack, -5.0f, 0.0f },
+        { AhdsrEnvelope::Hold, 50.0f, 50.0f },         { AhdsrEnvelope::Hold, 1.0e6f, 30000.0f },
+        { AhdsrEnvelope::Decay, 0.0f, 1.0f },          { AhdsrEnvelope::Release, -3.0f, 1.0f },
+        { AhdsrEnvelope::AttackLevel, -6.0f, -6.0f },  { AhdsrEnvelope::AttackLevel, -120.0f, -100.0f },
+        { AhdsrEnvelope::AttackLevel, 6.0f, 6.0f },    { AhdsrEnvelope::Sustain, -12.0f, -12.0f },
+        { AhdsrEnvelope::Sustain, 6.0f, 0.0f },        { AhdsrEnvelope::Sustain, -100.0f, -100.0f },
+        { AhdsrEnvelope::AttackCurve, 0.25f, 0.25f },  { AhdsrEnvelope::DecayCurve, 2.0f, 1.0f },
+        { AhdsrEnvelope::EcoMode, 0.0f, 1.0f },        { AhdsrEnvelope::Attack, std::nanf (""), 0.0f },
     };
 
     for (const auto& c : cases)
@@ -209,8 +209,7 @@ TEST_F (AhdsrEnvelopeTest, DisplayBufferQueriesAndState)
     for (int i = 0; i < AhdsrEnvelope::numTotalParameters; ++i)
     {
         const bool modulated = i == AhdsrEnvelope::Attack || i == AhdsrEnvelope::AttackLevel ||
-                               i == AhdsrEnvelope::Decay || i == AhdsrEnvelope::Sustain ||
-                               i == AhdsrEnvelope::Release;
+                               i == AhdsrEnvelope::Decay || i == AhdsrEnvelope::Sustain || i == AhdsrEnvelope::Release;
         EXPECT_EQ (env.getChainOutputQuery (i) != nullptr, modulated) << i;
     }
 

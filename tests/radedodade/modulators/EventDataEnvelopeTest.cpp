@@ -41,7 +41,8 @@ struct EventDataEnvelopeTest : public ::testing::Test
 
     BareMainController mc;
     EventDataEnvelope env{ &mc, "events", 4, Modulation::GainMode };
-    radedodade::routing::GlobalRoutingManager::Ptr routing{ radedodade::routing::GlobalRoutingManager::getOrCreate (&mc) };
+    radedodade::routing::GlobalRoutingManager::Ptr routing{ radedodade::routing::GlobalRoutingManager::getOrCreate (
+        &mc) };
 };
 
 TEST_F (EventDataEnvelopeTest, AttributesFollowTheirRules)
@@ -53,9 +54,9 @@ TEST_F (EventDataEnvelopeTest, AttributesFollowTheirRules)
     };
 
     const Case cases[] = {
-        { EventDataEnvelope::SlotIndex, 20.0f, 16.0f },   { EventDataEnvelope::SlotIndex, 3.7f, 3.0f },
+        { EventDataEnvelope::SlotIndex, 20.0f, 16.0f },         { EventDataEnvelope::SlotIndex, 3.7f, 3.0f },
         { EventDataEnvelope::SlotIndex, std::nanf (""), 0.0f }, { EventDataEnvelope::DefaultValue, 1.5f, 1.0f },
-        { EventDataEnvelope::DefaultValue, -0.5f, 0.0f }, { EventDataEnvelope::SmoothingTime, 35.0f, 35.0f },
+        { EventDataEnvelope::DefaultValue, -0.5f, 0.0f },       { EventDataEnvelope::SmoothingTime, 35.0f, 35.0f },
     };
 
     for (const auto& c : cases)

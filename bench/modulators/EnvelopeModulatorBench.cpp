@@ -1,0 +1,173 @@
+// Sixteen voices of the AHDSR envelope module, each restarted every 8 blocks and released after
+// 4 (so every stage runs), against a plain per-sample loop of the same exponential and power
+// formulas. The counter "ratio" is the module's time over the loop's (below 1 is faster).
+
+#include "radedodade/modulators/AhdsrEnvelope.h"
+#include "support/ControllerFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+using namespace vezu;
+using Clock = std::chrono::steady_clock;
+
+constexpr int blockSize = 512;
+constexpr int numVoices = 16;
+constexpr double sampleRate = 44100.0;
+
+// One voice of the same shape: power attack, hold, exponential decay and release.
+struct PlainVoice
+{
+    float tick() noexcept
+    {
+        switch (stage)
+        {
+        case 0:
+            value = attackCoefficient * value + attackBase;
+            if (value >= 1.0f)
+            {
+                value = 1.0f;
+                stage = 1;
+                hold = 0;
+            }
+            break;
+        case 1:
+            if (++hold >= holdSamples)
+                stage = 2;
+            break;
+        case 2:
+            value = decayCoefficient * value + decayBase;
+            if (std::abs (value - sustain) < 0.001f)
+                stage = 3;
+            break;
+        case 3:
+            value = sustain;
+            break;
+        case 4:
+            value = releaseCoefficient * value + releaseBase;
+            if (std::abs (value) < 0.001f)
+            {
+                value = 0.0f;
+                stage = 5;
+            }
+            break;
+        default:
+            break;
+        }
+
+        return value;
+    }
+
+    int stage = 5, hold = 0, holdSamples = 441;
+    float value = 0.0f, sustain = 0.5f;
+    float attackCoefficient = 0.0f, attackBase = 0.0f;
+    float decayCoefficient = 0.0f, decayBase = 0.0f;
+    float releaseCoefficient = 0.0f, releaseBase = 0.0f;
+};
+
+struct PlainEnvelopes
+{
+    PlainEnvelopes()
+    {
+        const float ratio = 1.0e-4f;
+        auto coefficient = [ratio] (float ms)
+        { return std::exp (-std::log ((ratio + 1.0f) / ratio) / ((float) sampleRate * 0.001f * ms)); };
+
+        const float n = (float) sampleRate * 0.02f;
+        const float b = 0.01f;
+        const float c = std::pow (b, 1.0f / n);
+
+        for (auto& v : voices)
+        {
+            v.attackCoefficient = c;
+            v.attackBase = (c - 1.0f) / (b - 1.0f);
+            v.decayCoefficient = coefficient (300.0f);
+            v.decayBase = (v.sustain - ratio) * (1.0f - v.decayCoefficient);
+            v.releaseCoefficient = coefficient (20.0f);
+            v.releaseBase = (1.0f - v.releaseCoefficient) * -ratio;
+        }
+    }
+
+    void process (int counter) noexcept
+    {
+        for (int i = 0; i < numVoices; ++i)
+        {
+            auto& v = voices[(size_t) i];
+            const int phase = (counter + i) % 8;
+
+            if (phase == 0)
+            {
+                v.stage = 0;
+                v.value = 0.0f;
+            }
+            else if (phase == 4)
+                v.stage = 4;
+
+            for (int s = 0; s < blockSize; ++s)
+                out[(size_t) s] *= v.tick();
+        }
+    }
+
+    std::array<PlainVoice, numVoices> voices;
+    std::vector<float> out = std::vector<float> (blockSize, 1.0f);
+};
+
+void BM_AhdsrEnvelopeRatio (benchmark::State& state)
+{
+    test::BareMainController mc;
+    AhdsrEnvelope env (&mc, "ahdsr", numVoices, Modulation::GainMode);
+    env.setAttribute (AhdsrEnvelope::Sustain, -6.0f, juce::dontSendNotification);
+    env.prepareToPlay (sampleRate, blockSize);
+
+    PlainEnvelopes loop;
+    std::vector<float> voiceValues ((size_t) blockSize, 1.0f), scratch ((size_t) blockSize + 16);
+    Clock::duration moduleTime{}, loopTime{};
+    int counter = 0;
+
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+
+        for (int v = 0; v < numVoices; ++v)
+        {
+            const int phase = (counter + v) % 8;
+
+            if (phase == 0)
+                env.startVoice (v);
+            else if (phase == 4)
+                env.stopVoice (v);
+
+            env.render (v, voiceValues.data(), scratch.data(), 0, blockSize);
+        }
+
+        benchmark::DoNotOptimize (voiceValues[blockSize - 1]);
+        const auto t1 = Clock::now();
+        loop.process (counter);
+        benchmark::DoNotOptimize (loop.out[blockSize - 1]);
+        const auto t2 = Clock::now();
+
+        moduleTime += t1 - t0;
+        loopTime += t2 - t1;
+        ++counter;
+        std::fill (voiceValues.begin(), voiceValues.end(), 1.0f);
+        std::fill (loop.out.begin(), loop.out.end(), 1.0f);
+    }
+
+    const auto moduleSeconds = std::chrono::duration<double> (moduleTime).count();
+    const auto loopSeconds = std::chrono::duration<double> (loopTime).count();
+    const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["module_us"] = 1.0e6 * moduleSeconds / n;
+    state.counters["loop_us"] = 1.0e6 * loopSeconds / n;
+    state.counters["ratio"] = loopSeconds > 0.0 ? moduleSeconds / loopSeconds : 0.0;
+}
+
+BENCHMARK (BM_AhdsrEnvelopeRatio)->Unit (benchmark::kMicrosecond);
+
+} // namespace
