@@ -5,6 +5,7 @@
 #include "scripting/api/FixObject.h"
 #include "scripting/api/ScriptBackgroundTask.h"
 #include "scripting/api/ScriptBroadcaster.h"
+#include "scripting/api/ScriptErrorHandler.h"
 #include "scripting/api/ScriptFFT.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/ScriptExpansion.h"
@@ -547,9 +548,9 @@ juce::var EngineMethods::createTransportHandler (ApiClass* o)
 {
     return new ScriptingApi::TransportHandler (self (o).getScriptProcessor());
 }
-juce::var EngineMethods::createErrorHandler (ApiClass*)
+juce::var EngineMethods::createErrorHandler (ApiClass* o)
 {
-    return juce::var();
+    return new ScriptingObjects::ScriptErrorHandler (self (o).getScriptProcessor());
 }
 juce::var EngineMethods::createExpansionHandler (ApiClass* o)
 {
