@@ -3,6 +3,7 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/eval/ReadOperand.h"
 #include "scripting/interpreter/NestedValues.h"
+#include "scripting/interpreter/NumberText.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/scripting/AssignableObject.h"
 #include "scripting/interpreter/TextLimit.h"
@@ -646,7 +647,7 @@ bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& ta
     auto text = stored->toString();
     LazyVar other;
     const auto n = rhs.getNumber (scope, other);
-    const auto suffix = n.isNumber() ? n.toVar().toString() : other.get().toString();
+    const auto suffix = n.isNumber() ? textOf (n.toVar()) : textOf (other.get());
 
     // The right side may have changed the scopes: store the way an assignment would.
     stored = target.findStorage (scope);

@@ -4,6 +4,7 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/eval/ReadOperand.h"
 #include "scripting/interpreter/NestedValues.h"
+#include "scripting/interpreter/NumberText.h"
 #include "scripting/interpreter/TextLimit.h"
 #include "runtime/containers/VariantBuffer.h"
 
@@ -264,7 +265,7 @@ juce::var RootObject::BinaryOperator::evaluateOther (const juce::var& a, const j
     if (isNumericOrEmpty (a) && VariantBuffer::fromVar (b) != nullptr)
         return evaluateArrayOrObject (a, b);
 
-    return evaluateStrings (a.toString(), b.toString());
+    return evaluateStrings (textOf (a), textOf (b));
 }
 
 #define VEZU_DOUBLES(Name) ScriptNumber RootObject::Name::evaluateDoubles (double a, double b) const

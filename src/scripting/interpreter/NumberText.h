@@ -1,0 +1,16 @@
+// The text of a value as juce::var::toString() gives it, with the doubles scripts print most
+// written without the framework's output stream (a stream, its locale and printf per number).
+
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vezu
+{
+
+/** v.toString(). A double between 1e-5 and 1e6 in magnitude is written with the same digits
+    the framework writes (fixed notation at its precision for that magnitude, trailing zeros
+    trimmed); everything else is the framework's own text. */
+juce::String textOf (const juce::var& v);
+
+} // namespace vezu

@@ -1,0 +1,84 @@
+// Numbers turned into text the way the framework's var does it, on the interpreter's own path.
+
+#include "scripting/interpreter/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vezu
+{
+
+TEST (NumberText, GivesTheFrameworksTextForEveryKindOfValue)
+{
+    const double doubles[] = { 0.37,
+                               -0.37,
+                               0.1 + 0.2,
+                               2.9999999999999996,
+                               1.0 / 3.0,
+                               123456.789,
+                               999999.99999999,
+                               -999999.5,
+                               1.0e6,
+                               1.00000001e-5,
+                               1.0e-5,
+                               9.99e-6,
+                               0.1,
+                               0.01,
+                               0.001,
+                               1.0e-4,
+                               0.0999999999999,
+                               9.999999999999999,
+                               10.0,
+                               100.25,
+                               1000.5,
+                               10000.125,
+                               100000.0625,
+                               42.0,
+                               -7.0,
+                               0.0,
+                               -0.0,
+                               1.0e300,
+                               -2.5e-300,
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN() };
+
+    for (auto x : doubles)
+        EXPECT_EQ (textOf (x), juce::var (x).toString()) << x;
+
+    const juce::var others[] = { juce::var(),
+                                 juce::var::undefined(),
+                                 true,
+                                 12,
+                                 (juce::int64) 1 << 40,
+                                 "text",
+                                 juce::var (juce::Array<juce::var>{ 1.5, 2 }) };
+
+    for (const auto& v : others)
+        EXPECT_EQ (textOf (v), v.toString());
+
+    // Many magnitudes and digit patterns, positive and negative, on both sides of each boundary.
+    juce::Random random (124);
+    int differences = 0;
+
+    for (int i = 0; i < 200000; ++i)
+    {
+        const auto exponent = random.nextInt ({ -7, 8 });
+        auto x = random.nextDouble() * std::pow (10.0, exponent);
+
+        if (i % 7 == 0)
+            x = std::round (x * 100.0) / 100.0;
+
+        if (random.nextBool())
+            x = -x;
+
+        if (textOf (x) != juce::var (x).toString() && ++differences <= 5)
+            ADD_FAILURE() << juce::String (x, 20) << ": " << textOf (x) << " instead of " << juce::var (x).toString();
+    }
+
+    EXPECT_EQ (differences, 0);
+}
+
+} // namespace vezu
