@@ -4,6 +4,7 @@
 #include "radedodade/data/DataWrapper.h"
 #include "radedodade/data/DynamicSlotTypes.h"
 #include "radedodade/nodes/envelope/EnvelopeNodes.h"
+#include "radedodade/nodes/envelope/FlexAhdsr.h"
 
 namespace radedodade::envelope
 {
@@ -19,7 +20,8 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
                  InterpretedModNode::createNode<display_node<simple_ar<1>>>);
     addPolyPair ("ahdsr", InterpretedModNode::createNode<display_node<ahdsr<256>>>,
                  InterpretedModNode::createNode<display_node<ahdsr<1>>>);
-    addPolyPair ("flex_ahdsr", createNothing, createNothing);
+    addPolyPair ("flex_ahdsr", InterpretedModNode::createNode<display_node<flex_ahdsr<256>>>,
+                 InterpretedModNode::createNode<display_node<flex_ahdsr<1>>>);
     addMonoEntry ("voice_manager", InterpretedNode::createNode<voice_manager>);
     addPolyPair ("silent_killer", InterpretedNode::createNode<silent_killer<256>>,
                  InterpretedNode::createNode<silent_killer<1>>);

@@ -3,6 +3,7 @@
 #include "processors/factory/ProcessorCreators.h"
 #include "radedodade/modulators/AhdsrEnvelope.h"
 #include "radedodade/modulators/EventDataEnvelope.h"
+#include "radedodade/modulators/FlexAhdsrEnvelope.h"
 
 namespace vezu
 {
@@ -21,6 +22,7 @@ void registerNetworkModulatorTypes()
 {
     addEnvelopeCreator<AhdsrEnvelope>();
     addEnvelopeCreator<EventDataEnvelope>();
+    addEnvelopeCreator<FlexAhdsrEnvelope>();
 }
 
 } // namespace vezu

@@ -150,8 +150,9 @@ TEST_F (NodeFactoryTest, PathsReachTheirVariantOrNothing)
         { "core.gain.x", false, false, false, nullptr },
         { "nofamily.gain", false, false, false, nullptr },
         { "fx.pitch_shift", true, true, true, nullptr },
-        { "envelope.flex_ahdsr", false, false, false, nullptr }, // registered, no class
-        { "core.faust", false, true, false, nullptr },           // a placeholder, refused at prepare
+        { "envelope.flex_ahdsr", true, true, true,
+          "A more advanced AHDSR with draggable curves & more playback modes" },
+        { "core.faust", false, true, false, nullptr }, // a placeholder, refused at prepare
     };
 
     for (const auto& c : cases)
@@ -163,7 +164,8 @@ TEST_F (NodeFactoryTest, PathsReachTheirVariantOrNothing)
         if (node == nullptr)
             continue;
 
-        EXPECT_NE (dynamic_cast<InterpretedNode*> (node), nullptr);
+        EXPECT_TRUE (dynamic_cast<InterpretedNode*> (node) != nullptr ||
+                     dynamic_cast<InterpretedModNode*> (node) != nullptr);
         EXPECT_EQ (node->isPolyphonic(), c.expectPolyphonic);
 
         if (c.description != nullptr)

@@ -233,7 +233,7 @@ TEST (AhdsrEnvelopeTypes, TheCatalogueCreatesTheEnvelopes)
     registerNetworkModulatorTypes();
     BareMainController mc;
 
-    for (const char* type : { "AHDSR", "EventDataEnvelope" })
+    for (const char* type : { "AHDSR", "EventDataEnvelope", "FlexAHDSR" })
     {
         ProcessorCreationArgs args;
         args.mainController = &mc;

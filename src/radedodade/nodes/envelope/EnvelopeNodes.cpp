@@ -84,49 +84,6 @@ void envelope_base::initialiseOutputs (NodeBase* node)
     outputs.rebuildOutputs();
 }
 
-template <typename F> void envelope_base::handleMonoEvent (const vezu::VezuEvent& e, bool retrigger, F&& setGate)
-{
-    if (e.isAllNotesOff())
-    {
-        clearNoteCounters();
-        setGate (false);
-    }
-    else if (e.isController() && e.getControllerNumber() == 64)
-    {
-        const bool down = e.getVelocity() > 64;
-
-        if (pedal && !down)
-        {
-            numHeld = juce::jmax (numHeld - numPedalHeld, 0);
-            numPedalHeld = 0;
-
-            if (numHeld == 0)
-                setGate (false);
-        }
-
-        pedal = down;
-    }
-    else if (e.isNoteOn())
-    {
-        ++numHeld;
-
-        if (numHeld == 1 || retrigger)
-            setGate (true);
-    }
-    else if (e.isNoteOff())
-    {
-        if (pedal)
-            ++numPedalHeld;
-        else
-        {
-            numHeld = juce::jmax (numHeld - 1, 0);
-
-            if (numHeld == 0)
-                setGate (false);
-        }
-    }
-}
-
 void envelope_base::postProcess (bool wasActive, bool isActive, float value) noexcept
 {
     if (isActive)

@@ -18,13 +18,13 @@
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"
 #include "radedodade/data/DisplayBufferBase.h"
+#include "runtime/events/VezuEvent.h"
 #include "runtime/math/EnvelopeStates.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace vezu
 {
-class VezuEvent;
 class PooledUIUpdater;
 } // namespace vezu
 
@@ -69,6 +69,49 @@ protected:
     int numHeld = 0;
     int numPedalHeld = 0;
 };
+
+template <typename F> void envelope_base::handleMonoEvent (const vezu::VezuEvent& e, bool retrigger, F&& setGate)
+{
+    if (e.isAllNotesOff())
+    {
+        clearNoteCounters();
+        setGate (false);
+    }
+    else if (e.isController() && e.getControllerNumber() == 64)
+    {
+        const bool down = e.getVelocity() > 64;
+
+        if (pedal && !down)
+        {
+            numHeld = juce::jmax (numHeld - numPedalHeld, 0);
+            numPedalHeld = 0;
+
+            if (numHeld == 0)
+                setGate (false);
+        }
+
+        pedal = down;
+    }
+    else if (e.isNoteOn())
+    {
+        ++numHeld;
+
+        if (numHeld == 1 || retrigger)
+            setGate (true);
+    }
+    else if (e.isNoteOff())
+    {
+        if (pedal)
+            ++numPedalHeld;
+        else
+        {
+            numHeld = juce::jmax (numHeld - 1, 0);
+
+            if (numHeld == 0)
+                setGate (false);
+        }
+    }
+}
 
 /** A block without channels or samples is left alone (and sends nothing). */
 inline bool hasAudio (const ProcessDataDyn& d) noexcept

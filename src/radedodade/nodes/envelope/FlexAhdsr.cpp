@@ -1,0 +1,538 @@
+#include "radedodade/nodes/envelope/FlexAhdsr.h"
+
+#include "radedodade/core/NodeBase.h"
+#include "radedodade/core/OpaqueNode.h"
+#include "radedodade/core/Parameter.h"
+#include "runtime/events/VezuEvent.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace vezu
+{
+
+//==============================================================================
+void flex_ahdsr_base::Ramp::prepare (double sampleRate, double ms) noexcept
+{
+    numSteps = (int) std::nearbyint (ms / (1000.0 / sampleRate));
+    factor = numSteps > 0 ? 1.0f / (float) numSteps : 0.0f;
+}
+
+void flex_ahdsr_base::Ramp::setTarget (float t) noexcept
+{
+    target = t;
+
+    if (numSteps != 0)
+    {
+        step = (target - value) * factor;
+        stepsLeft = numSteps;
+    }
+    else
+    {
+        value = target;
+        stepsLeft = 0;
+    }
+}
+
+void flex_ahdsr_base::Ramp::jumpToTarget() noexcept
+{
+    value = target;
+    step = 0.0f;
+    stepsLeft = 0;
+}
+
+void flex_ahdsr_base::Ramp::advance() noexcept
+{
+    if (stepsLeft <= 0)
+        return;
+
+    value = --stepsLeft == 0 ? target : value + step;
+}
+
+//==============================================================================
+flex_ahdsr_base::State::State()
+{
+    for (int s : { AttackStage, HoldStage })
+        segments[s].level.value = segments[s].level.target = 1.0f;
+
+    for (int s : { DecayStage, SustainStage })
+        segments[s].level.value = segments[s].level.target = 0.5f;
+}
+
+float flex_ahdsr_base::State::tick() noexcept
+{
+    if (stage == Idle || stage == Done || length <= 0.0f)
+        return 0.0f;
+
+    notYetRun = false;
+    const float alpha = juce::jlimit (0.0f, 1.0f, position / length);
+    auto& seg = segments[stage];
+    const float e = seg.level.value;
+    seg.level.advance();
+
+    float out;
+
+    if (stage == HoldStage || stage == SustainStage)
+        out = e;
+    else
+    {
+        const float g = seg.curve.value;
+        seg.curve.advance();
+        const float s = startValue;
+
+        if (std::abs ((double) g - 1.0) < 0.01)
+            out = (1.0f - alpha) * s + alpha * e;
+        else if (g > 1.0f)
+        {
+            const float l = std::pow (alpha, g);
+            out = (1.0f - l) * s + l * e;
+        }
+        else if (g < 1.0f)
+        {
+            const float l = 1.0f - std::pow (1.0f - alpha, (float) (1.0 / (double) g));
+            out = (1.0f - l) * s + l * e;
+        }
+        else
+            out = alpha; // not a number
+    }
+
+    value = out;
+
+    if (stage == SustainStage)
+    {
+        // only when the mode changed while the voice sustains
+        if (mode != Note)
+            advance();
+    }
+    else if (++position > length)
+        advance();
+
+    return out;
+}
+
+void flex_ahdsr_base::State::advance() noexcept
+{
+    startValue = value;
+    ++stage;
+
+    // A loop whose segments all have no length would never find one: it ends after one cycle.
+    bool loopedOnce = false;
+
+    for (;;)
+    {
+        if (stage >= Done)
+        {
+            if (mode == Loop && gate && !loopedOnce)
+            {
+                loopedOnce = true;
+                startValue = value;
+                stage = AttackStage;
+                continue;
+            }
+
+            stage = Done;
+            position = 0.0f;
+            return;
+        }
+
+        auto& seg = segments[stage];
+
+        if (seg.lengthSamples != 0.0f)
+        {
+            length = seg.lengthSamples;
+            position = 0.0f;
+            return;
+        }
+
+        seg.curve.jumpToTarget();
+        seg.level.jumpToTarget();
+        startValue = seg.level.value;
+
+        if (stage == SustainStage)
+        {
+            if (mode == Note)
+            {
+                // Sustain has no length of its own: it plays until the gate closes.
+                position = 0.0f;
+                length = juce::jmax (length, 1.0f);
+                return;
+            }
+
+            stage = ReleaseStage;
+            continue;
+        }
+
+        // The start value of a skipped segment is also the value reached so far.
+        value = startValue;
+        ++stage;
+    }
+}
+
+void flex_ahdsr_base::State::setGate (bool on) noexcept
+{
+    if (on)
+    {
+        gate = true;
+        stage = Idle;
+        advance();
+        return;
+    }
+
+    gate = false;
+
+    if (stage < ReleaseStage)
+    {
+        stage = ReleaseStage;
+        position = 0.0f;
+        length = segments[ReleaseStage].lengthSamples;
+        startValue = value;
+
+        if (length <= 0.0f)
+        {
+            stage = Done;
+            position = 0.0f;
+            value = 0.0f;
+        }
+    }
+}
+
+void flex_ahdsr_base::State::reset() noexcept
+{
+    position = 0.0f;
+    value = 0.0f;
+    startValue = 0.0f;
+
+    for (auto& seg : segments)
+    {
+        seg.curve.jumpToTarget();
+        seg.level.jumpToTarget();
+    }
+
+    stage = Idle;
+}
+
+//==============================================================================
+bool flex_ahdsr_base::Properties::validateInt (const juce::Identifier& id, int& value) const
+{
+    // One channel of nine values, whatever is asked.
+    const int wanted =
+        id == juce::Identifier ("BufferLength") ? 9 : (id == juce::Identifier ("NumChannels") ? 1 : value);
+    const bool changed = wanted != value;
+    value = wanted;
+    return changed;
+}
+
+void flex_ahdsr_base::Properties::initialiseRingBuffer (SimpleRingBuffer* b)
+{
+    PropertyObject::initialiseRingBuffer (b);
+
+    if (b != nullptr && (b->getNumChannels() != 1 || b->getNumSamples() != 9))
+        b->setRingBufferSize (1, 9);
+}
+
+float flex_ahdsr_base::curveToExponent (double x) noexcept
+{
+    return (float) std::pow (2.0, (x - 0.5) * 8.0);
+}
+
+float flex_ahdsr_base::exponentToCurve (float g) noexcept
+{
+    return g > 0.0f ? std::log2 (g) / 8.0f + 0.5f : 0.0f;
+}
+
+void flex_ahdsr_base::registerPropertyObject()
+{
+    static std::once_flag once;
+    std::call_once (once,
+                    []
+                    {
+                        SimpleRingBuffer::registerPropertyObjectType (
+                            displayTypeId, [] (SimpleRingBuffer::WriterBase* w) { return new Properties (w); });
+                    });
+}
+
+} // namespace vezu
+
+namespace radedodade::envelope
+{
+
+using Base = vezu::flex_ahdsr_base;
+
+template <int NV, typename P> juce::Identifier flex_ahdsr<NV, P>::getStaticId()
+{
+    static const juce::Identifier id ("flex_ahdsr");
+    return id;
+}
+
+template <int NV, typename P> flex_ahdsr<NV, P>::flex_ahdsr() : envelope_base (getStaticId())
+{
+    vezu::flex_ahdsr_base::registerPropertyObject();
+    dragHandler = &parameterHandler;
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::initialise (NodeBase* node)
+{
+    initialiseOutputs (node);
+    parameterHandler.node = node;
+}
+
+template <int NV, typename P> bool flex_ahdsr<NV, P>::ParameterHandler::onDrag (int index, double value)
+{
+    if (node == nullptr)
+        return false;
+
+    if (auto* p = node->getParameterFromIndex (index))
+    {
+        p->setValueProperty (value);
+        return true;
+    }
+
+    return false;
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::prepare (PrepareSpecs specs)
+{
+    if (specs.sampleRate <= 0.0)
+        return;
+
+    sampleRate = specs.sampleRate;
+    states.prepare (specs.voiceIndex);
+
+    states.forEachAddressed (-1,
+                             [this] (State& s)
+                             {
+                                 for (auto& seg : s.segments)
+                                 {
+                                     seg.curve.prepare (sampleRate, 20.0);
+                                     seg.level.prepare (sampleRate, 20.0);
+                                     seg.curve.jumpToTarget();
+                                     seg.level.jumpToTarget();
+                                 }
+                             });
+
+    for (int index : { Base::Attack, Base::Hold, Base::Decay, Base::Release })
+    {
+        const float samples = (float) ((float) times[timeSlot (index)] * 0.001 * sampleRate);
+        const int segment = segmentOfTime (index);
+        states.forEachAddressed (-1, [segment, samples] (State& s) { s.segments[segment].lengthSamples = samples; });
+    }
+
+    reset();
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::reset() noexcept
+{
+    clearNoteCounters();
+    states.forEachAddressed ([] (State& s) { s.reset(); });
+
+    if constexpr (NV == 1)
+        sendZeros();
+
+    if (auto* b = getRingBuffer())
+        b->setDisplayPosition (0.0f);
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::handleVezuEvent (vezu::VezuEvent& e) noexcept
+{
+    if constexpr (NV == 1)
+        handleMonoEvent (e, false, [this] (bool on) { states[0].setGate (on); });
+    else if (e.isNoteOn() || e.isNoteOff())
+        states.get().setGate (e.isNoteOn());
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::updateDisplay (const State& s, int voiceIndex) noexcept
+{
+    if (!display)
+        return;
+
+    shownVoice = juce::jmax (0, voiceIndex);
+
+    if (auto* b = getRingBuffer())
+        b->setDisplayPosition (s.getDisplayPosition());
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::process (ProcessDataDyn& d) noexcept
+{
+    if (!pimpl::hasAudio (d))
+        return;
+
+    auto& s = states.get();
+    const bool wasActive = s.isActive();
+
+    pimpl::multiplyByEnvelope (d,
+                               [&s] (float* g, int n) noexcept
+                               {
+                                   for (int i = 0; i < n; ++i)
+                                       g[i] = s.tick();
+                               });
+
+    postProcess (wasActive, s.isActive(), s.value);
+    updateDisplay (s, states.getVoiceIndex());
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::processFrameData (float* data, int numChannels) noexcept
+{
+    auto& s = states.get();
+    const bool wasActive = s.isActive();
+    const float v = s.tick();
+
+    for (int c = 0; c < numChannels; ++c)
+        data[c] *= v;
+
+    postProcess (wasActive, s.isActive(), s.value);
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::postChange (int index)
+{
+    if (auto* b = getRingBuffer())
+        b->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, index);
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::setTime (int index, double ms)
+{
+    const double t = std::isfinite (ms) ? juce::jmax (0.0, ms) : 0.0;
+    times[timeSlot (index)] = t;
+
+    const float samples = (float) ((float) t * 0.001 * sampleRate);
+    const int segment = segmentOfTime (index);
+    states.forEachAddressed ([segment, samples] (State& s) { s.segments[segment].lengthSamples = samples; });
+    postChange (index);
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::setSustain (double v)
+{
+    const float x = (float) v;
+
+    states.forEachAddressed (
+        [x] (State& s)
+        {
+            s.segments[Base::DecayStage].level.setTarget (x);
+            const float peak = juce::jmax (s.attackLevel, x);
+            s.segments[Base::AttackStage].level.setTarget (peak);
+            s.segments[Base::HoldStage].level.setTarget (peak);
+            s.segments[Base::SustainStage].level.setTarget (x);
+        });
+
+    postChange (Base::Sustain);
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::setMode (double v)
+{
+    const int m = juce::jlimit (0, 2, std::isfinite (v) ? (int) v : 0);
+    states.forEachAddressed ([m] (State& s) { s.mode = m; });
+    postChange (Base::Mode);
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::setAttackLevel (double v)
+{
+    const float x = (float) v;
+
+    states.forEachAddressed (
+        [x] (State& s)
+        {
+            s.attackLevel = x;
+            const float peak = juce::jmax (x, s.segments[Base::SustainStage].level.target);
+            s.segments[Base::AttackStage].level.setTarget (peak);
+            s.segments[Base::HoldStage].level.setTarget (peak);
+        });
+
+    postChange (Base::AttackLevel);
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::setCurve (int index, double x)
+{
+    const float g = Base::curveToExponent (x);
+    const int segment = index == Base::AttackCurve  ? Base::AttackStage
+                        : index == Base::DecayCurve ? Base::DecayStage
+                                                    : Base::ReleaseStage;
+
+    states.forEachAddressed ([segment, g] (State& s) { s.segments[segment].curve.setTarget (g); });
+    postChange (index);
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::setParameter (int index, double value)
+{
+    switch (index)
+    {
+    case Base::Attack:
+    case Base::Hold:
+    case Base::Decay:
+    case Base::Release:
+        setTime (index, value);
+        break;
+    case Base::Sustain:
+        setSustain (value);
+        break;
+    case Base::Mode:
+        setMode (value);
+        break;
+    case Base::AttackLevel:
+        setAttackLevel (value);
+        break;
+    case Base::AttackCurve:
+    case Base::DecayCurve:
+    case Base::ReleaseCurve:
+        setCurve (index, value);
+        break;
+    default:
+        break;
+    }
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::setParameterFromGraph (int index, double value)
+{
+    if (dragHandler != nullptr && dragHandler->onDrag (index, value))
+        return;
+
+    setParameter (index, value);
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::getParameters (Parameters& p)
+{
+    auto& s = states[juce::jlimit (0, NV - 1, shownVoice)];
+    p.values[Base::Attack] = (float) times[0];
+    p.values[Base::Hold] = (float) times[1];
+    p.values[Base::Decay] = (float) times[2];
+    p.values[Base::Sustain] = s.segments[Base::SustainStage].level.target;
+    p.values[Base::Release] = (float) times[3];
+    p.values[Base::Mode] = 0.0f;
+    p.values[Base::AttackLevel] = s.segments[Base::AttackStage].level.target;
+    p.values[Base::AttackCurve] = Base::exponentToCurve (s.segments[Base::AttackStage].curve.target);
+    p.values[Base::DecayCurve] = Base::exponentToCurve (s.segments[Base::DecayStage].curve.target);
+    p.values[Base::ReleaseCurve] = Base::exponentToCurve (s.segments[Base::ReleaseStage].curve.target);
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::setRingBufferType (vezu::SimpleRingBuffer& b)
+{
+    b.setPropertyTypeId (Base::displayTypeId);
+}
+
+template <int NV, typename P> void flex_ahdsr<NV, P>::createParameters (ParameterDataList& list)
+{
+    ParameterRange time (0.0, 30000.0);
+    time.setSkewForCentre (2000.0);
+
+    list.add (createParameterData<&flex_ahdsr::setAttack> (*this, Base::Attack, "Attack", time, 5.0));
+    list.add (createParameterData<&flex_ahdsr::setHold> (*this, Base::Hold, "Hold", time, 0.0));
+    list.add (createParameterData<&flex_ahdsr::setDecay> (*this, Base::Decay, "Decay", time, 100.0));
+    list.add (createParameterData<&flex_ahdsr::setSustain> (*this, Base::Sustain, "Sustain", { 0.0, 1.0 }, 0.5));
+    list.add (createParameterData<&flex_ahdsr::setRelease> (*this, Base::Release, "Release", time, 300.0));
+
+    auto mode = createParameterData<&flex_ahdsr::setMode> (*this, Base::Mode, "Mode", { 0.0, 2.0, 1.0 }, 1.0);
+    mode.setParameterValueNames ({ "Trigger", "Note", "Loop" });
+    list.add (mode);
+
+    list.add (
+        createParameterData<&flex_ahdsr::setAttackLevel> (*this, Base::AttackLevel, "AttackLevel", { 0.0, 1.0 }, 1.0));
+    list.add (
+        createParameterData<&flex_ahdsr::setAttackCurve> (*this, Base::AttackCurve, "AttackCurve", { 0.0, 1.0 }, 0.5));
+    list.add (
+        createParameterData<&flex_ahdsr::setDecayCurve> (*this, Base::DecayCurve, "DecayCurve", { 0.0, 1.0 }, 0.5));
+    list.add (createParameterData<&flex_ahdsr::setReleaseCurve> (*this, Base::ReleaseCurve, "ReleaseCurve",
+                                                                 { 0.0, 1.0 }, 0.5));
+}
+
+template class flex_ahdsr<1>;
+template class flex_ahdsr<256>;
+
+} // namespace radedodade::envelope

@@ -1,0 +1,266 @@
+// The flexible AHDSR envelope: attack, hold, decay, sustain and release with their own curve
+// exponents, three playback modes (one-shot, held note, loop) and levels and curves that glide
+// over 20 ms. flex_ahdsr_base is what the module, the network node and the graph share: the
+// per-voice state machine, the parameter records and the two calls the graph makes.
+//
+// Threads: parameter setters write plain per-voice fields where the parameter changes (no
+// lock; outside rendering all voices); ticks, gates and resets run on the audio thread; the
+// display is told through the ring buffer's updater.
+#pragma once
+
+#include "radedodade/core/DynamicList.h"
+#include "radedodade/core/ParameterData.h"
+#include "radedodade/core/PerVoiceData.h"
+#include "radedodade/core/ProcessingTypes.h"
+#include "radedodade/data/DisplayBufferBase.h"
+#include "radedodade/nodes/envelope/EnvelopeNodes.h"
+
+namespace vezu
+{
+
+class flex_ahdsr_base
+{
+public:
+    static constexpr int displayTypeId = 2003;
+    static constexpr int numVoicesOfModule = 256;
+
+    enum Parameter
+    {
+        Attack = 0,
+        Hold,
+        Decay,
+        Sustain,
+        Release,
+        Mode,
+        AttackLevel,
+        AttackCurve,
+        DecayCurve,
+        ReleaseCurve,
+        numParameters
+    };
+
+    enum Stage
+    {
+        Idle = 0,
+        AttackStage,
+        HoldStage,
+        DecayStage,
+        SustainStage,
+        ReleaseStage,
+        Done
+    };
+
+    enum PlayMode
+    {
+        Trigger = 0,
+        Note,
+        Loop
+    };
+
+    /** A straight glide to a target over a fixed number of steps (a jump with no steps). */
+    struct Ramp
+    {
+        void prepare (double sampleRate, double ms) noexcept;
+        void setTarget (float t) noexcept;
+        void jumpToTarget() noexcept;
+
+        /** One step; the last one lands on the target. */
+        void advance() noexcept;
+
+        float value = 0.0f, target = 0.0f, step = 0.0f, factor = 0.0f;
+        int numSteps = 0, stepsLeft = 0;
+    };
+
+    struct Segment
+    {
+        Segment() { curve.value = curve.target = 1.0f; }
+
+        Ramp curve;
+        float lengthSamples = 0.0f;
+        Ramp level;
+    };
+
+    /** One voice. */
+    struct State
+    {
+        State();
+
+        /** The next value; 0 when idle, done or without a running length. */
+        float tick() noexcept;
+
+        /** Into the next segment of non-zero length (zero-length ones complete at once). */
+        void advance() noexcept;
+
+        /** Gate on: from the current value into the attack. Gate off: into the release. */
+        void setGate (bool on) noexcept;
+
+        /** Position, values and stage back to idle, every ramp at its target. */
+        void reset() noexcept;
+
+        bool isActive() const noexcept { return stage != Idle && stage != Done && !notYetRun; }
+
+        /** The display position: the stage plus the fraction of its segment played. */
+        float getDisplayPosition() const noexcept
+        {
+            return length > 0.0f ? (float) stage + position / length : (float) stage;
+        }
+
+        int mode = Note;
+        int stage = Idle;
+        Segment segments[6];
+        float position = 0.0f;
+        float length = 0.0f;
+        float value = 0.0f;
+        float startValue = 0.0f;
+        float attackLevel = 1.0f;
+        bool gate = false;
+        bool notYetRun = true;
+    };
+
+    /** The ten values the graph draws, in parameter order (the mode reads 0, curves 0 ... 1). */
+    struct Parameters
+    {
+        float values[numParameters] = {};
+    };
+
+    /** Offered every drag of the graph first; true when it took the change. */
+    struct DragHandlerBase
+    {
+        virtual ~DragHandlerBase() = default;
+        virtual bool onDrag (int parameterIndex, double value)
+        {
+            juce::ignoreUnused (parameterIndex, value);
+            return false;
+        }
+    };
+
+    /** The display buffer's property object: one channel of nine samples. */
+    class Properties : public SimpleRingBuffer::PropertyObject
+    {
+    public:
+        explicit Properties (SimpleRingBuffer::WriterBase* w) : PropertyObject (w) {}
+
+        int getClassIndex() const override { return displayTypeId; }
+        bool validateInt (const juce::Identifier& id, int& value) const override;
+        void initialiseRingBuffer (SimpleRingBuffer* b) override;
+    };
+
+    virtual ~flex_ahdsr_base() = default;
+
+    /** The values of the voice shown last. */
+    virtual void getParameters (Parameters& p) = 0;
+
+    /** A drag of the graph: the handler first, else the node's own setter. */
+    virtual void setParameterFromGraph (int index, double value) = 0;
+
+    /** 2^((x - 0.5) * 8): 1/16 at 0, 1 (a straight line) at 0.5, 16 at 1. */
+    static float curveToExponent (double x) noexcept;
+    static float exponentToCurve (float g) noexcept;
+
+    static void registerPropertyObject();
+};
+
+} // namespace vezu
+
+namespace radedodade::envelope
+{
+
+/** The network's flexible AHDSR ("flex_ahdsr"): multiplies the signal by the envelope, sends the
+    value on output 0 and the gate on output 1. The module runs a 256-voice instance with its own
+    drag handler and no outputs. */
+template <int NV, typename ParameterType = parameter::dynamic_list>
+class flex_ahdsr : public pimpl::envelope_base,
+                   public mothernode,
+                   public vezu::flex_ahdsr_base,
+                   public data::display_buffer_base<1>
+{
+public:
+    using State = vezu::flex_ahdsr_base::State;
+
+    static constexpr int NumVoices = NV;
+    static juce::Identifier getStaticId();
+    static const char* getDescription() { return "A more advanced AHDSR with draggable curves & more playback modes"; }
+    bool isProcessingVezuEvent() const noexcept { return true; }
+
+    flex_ahdsr();
+
+    /** Binds the outputs and lets graph drags set the network parameter of the node. */
+    void initialise (NodeBase* node);
+
+    void prepare (PrepareSpecs specs);
+
+    /** The addressed voices back to idle. */
+    void reset() noexcept;
+    void handleVezuEvent (vezu::VezuEvent& e) noexcept;
+
+    void process (ProcessDataDyn& d) noexcept;
+    void processFrame (MonoFrame& f) noexcept { processFrameData (f.data(), 1); }
+    void processFrame (StereoFrame& f) noexcept { processFrameData (f.data(), 2); }
+
+    void setAttack (double ms) { setTime (vezu::flex_ahdsr_base::Attack, ms); }
+    void setHold (double ms) { setTime (vezu::flex_ahdsr_base::Hold, ms); }
+    void setDecay (double ms) { setTime (vezu::flex_ahdsr_base::Decay, ms); }
+    void setRelease (double ms) { setTime (vezu::flex_ahdsr_base::Release, ms); }
+    void setSustain (double v);
+    void setMode (double v);
+    void setAttackLevel (double v);
+    void setAttackCurve (double v) { setCurve (vezu::flex_ahdsr_base::AttackCurve, v); }
+    void setDecayCurve (double v) { setCurve (vezu::flex_ahdsr_base::DecayCurve, v); }
+    void setReleaseCurve (double v) { setCurve (vezu::flex_ahdsr_base::ReleaseCurve, v); }
+
+    /** By index 0 ... 9. */
+    void setParameter (int index, double value);
+
+    void createParameters (ParameterDataList& list);
+
+    void setRingBufferType (vezu::SimpleRingBuffer& b) override;
+
+    void getParameters (Parameters& p) override;
+    void setParameterFromGraph (int index, double value) override;
+
+    /** Who a graph drag goes to first (null: the node's setter). */
+    void setDragHandler (DragHandlerBase* h) noexcept { dragHandler = h; }
+
+    /** The voice of a poly handler index; -1 addresses all. */
+    State& getVoice (int index) noexcept { return states[index]; }
+    State& getCurrentVoice() noexcept { return states.get(); }
+    PerVoiceData<State, NV>& getStates() noexcept { return states; }
+
+    /** Records the voice shown, and moves the display to its position. */
+    void updateDisplay (const State& s, int voiceIndex) noexcept;
+
+    double getTime (int index) const noexcept { return times[juce::jlimit (0, 3, timeSlot (index))]; }
+
+private:
+    static int timeSlot (int parameterIndex) noexcept
+    {
+        return parameterIndex == vezu::flex_ahdsr_base::Release ? 3 : parameterIndex;
+    }
+
+    static int segmentOfTime (int parameterIndex) noexcept
+    {
+        return parameterIndex == vezu::flex_ahdsr_base::Release ? (int) ReleaseStage : parameterIndex + 1;
+    }
+
+    void setTime (int index, double ms);
+    void setCurve (int index, double x);
+    void postChange (int index);
+    void processFrameData (float* data, int numChannels) noexcept;
+
+    // The network node's own handler: a drag sets the node's parameter, so it is stored.
+    struct ParameterHandler : public DragHandlerBase
+    {
+        bool onDrag (int parameterIndex, double value) override;
+        NodeBase* node = nullptr;
+    };
+
+    double sampleRate = 44100.0;
+    PerVoiceData<State, NV> states;
+    bool display = true;
+    int shownVoice = 0;
+    double times[4] = { 5.0, 0.0, 300.0, 300.0 };
+    ParameterHandler parameterHandler;
+    DragHandlerBase* dragHandler = nullptr;
+};
+
+} // namespace radedodade::envelope
