@@ -1,8 +1,10 @@
-// Sixteen voices of the AHDSR envelope module, each restarted every 8 blocks and released after
-// 4 (so every stage runs), against a plain per-sample loop of the same exponential and power
-// formulas. The counter "ratio" is the module's time over the loop's (below 1 is faster).
+// Sixteen voices of the AHDSR and of the flexible AHDSR envelope modules, each restarted every 8
+// blocks and released after 4 (so every stage runs), against a plain per-sample loop of the same
+// exponential and power formulas. The counter "ratio" is the module's time over the loop's
+// (below 1 is faster).
 
 #include "radedodade/modulators/AhdsrEnvelope.h"
+#include "radedodade/modulators/FlexAhdsrEnvelope.h"
 #include "support/ControllerFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +23,16 @@ using Clock = std::chrono::steady_clock;
 constexpr int blockSize = 512;
 constexpr int numVoices = 16;
 constexpr double sampleRate = 44100.0;
+
+void reportRatio (benchmark::State& state, Clock::duration moduleTime, Clock::duration loopTime)
+{
+    const auto moduleSeconds = std::chrono::duration<double> (moduleTime).count();
+    const auto loopSeconds = std::chrono::duration<double> (loopTime).count();
+    const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["module_us"] = 1.0e6 * moduleSeconds / n;
+    state.counters["loop_us"] = 1.0e6 * loopSeconds / n;
+    state.counters["ratio"] = loopSeconds > 0.0 ? moduleSeconds / loopSeconds : 0.0;
+}
 
 // One voice of the same shape: power attack, hold, exponential decay and release.
 struct PlainVoice
@@ -160,14 +172,111 @@ void BM_AhdsrEnvelopeRatio (benchmark::State& state)
         std::fill (loop.out.begin(), loop.out.end(), 1.0f);
     }
 
-    const auto moduleSeconds = std::chrono::duration<double> (moduleTime).count();
-    const auto loopSeconds = std::chrono::duration<double> (loopTime).count();
-    const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["module_us"] = 1.0e6 * moduleSeconds / n;
-    state.counters["loop_us"] = 1.0e6 * loopSeconds / n;
-    state.counters["ratio"] = loopSeconds > 0.0 ? moduleSeconds / loopSeconds : 0.0;
+    reportRatio (state, moduleTime, loopTime);
 }
 
 BENCHMARK (BM_AhdsrEnvelopeRatio)->Unit (benchmark::kMicrosecond);
+
+// The flexible envelope's segments by hand: a curved attack and decay (powers of the position),
+// a flat sustain and a curved release.
+struct PlainFlexVoice
+{
+    float tick() noexcept
+    {
+        if (stage > 4)
+            return 0.0f;
+
+        const float alpha = juce::jmin (1.0f, position / lengths[stage]);
+        const float l = stage == 2 ? 1.0f : std::pow (alpha, exponents[stage]);
+        value = stage == 2 ? levels[2] : (1.0f - l) * start + l * levels[stage];
+
+        if (stage != 2 && ++position > lengths[stage])
+        {
+            start = value;
+            position = 0.0f;
+            stage = stage == 3 ? 5 : stage + 1;
+        }
+
+        return value;
+    }
+
+    // attack, decay, sustain, release (4 ends)
+    int stage = 5;
+    float position = 0.0f, value = 0.0f, start = 0.0f;
+    float lengths[4] = { 0.005f * (float) sampleRate, 0.1f * (float) sampleRate, 1.0f, 0.3f * (float) sampleRate };
+    float levels[4] = { 1.0f, 0.5f, 0.5f, 0.0f };
+    float exponents[4] = { 2.0f, 0.5f, 1.0f, 0.5f };
+};
+
+void BM_FlexAhdsrEnvelopeRatio (benchmark::State& state)
+{
+    test::BareMainController mc;
+    FlexAhdsrEnvelope env (&mc, "flex", numVoices, Modulation::GainMode);
+    env.setAttribute (FlexAhdsrEnvelope::AttackCurve, 0.625f, juce::dontSendNotification);
+    env.setAttribute (FlexAhdsrEnvelope::DecayCurve, 0.375f, juce::dontSendNotification);
+    env.setAttribute (FlexAhdsrEnvelope::ReleaseCurve, 0.375f, juce::dontSendNotification);
+    env.prepareToPlay (sampleRate, blockSize);
+
+    std::array<PlainFlexVoice, numVoices> plain;
+    std::vector<float> plainOut ((size_t) blockSize, 1.0f);
+    std::vector<float> voiceValues ((size_t) blockSize, 1.0f), scratch ((size_t) blockSize + 16);
+    Clock::duration moduleTime{}, loopTime{};
+    int counter = 0;
+
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+
+        for (int v = 0; v < numVoices; ++v)
+        {
+            const int phase = (counter + v) % 8;
+
+            if (phase == 0)
+                env.startVoice (v);
+            else if (phase == 4)
+                env.stopVoice (v);
+
+            env.render (v, voiceValues.data(), scratch.data(), 0, blockSize);
+        }
+
+        benchmark::DoNotOptimize (voiceValues[blockSize - 1]);
+        const auto t1 = Clock::now();
+
+        for (int v = 0; v < numVoices; ++v)
+        {
+            auto& p = plain[(size_t) v];
+            const int phase = (counter + v) % 8;
+
+            if (phase == 0)
+            {
+                p.stage = 0;
+                p.position = 0.0f;
+                p.start = p.value;
+            }
+            else if (phase == 4 && p.stage < 3)
+            {
+                p.stage = 3;
+                p.position = 0.0f;
+                p.start = p.value;
+            }
+
+            for (int s = 0; s < blockSize; ++s)
+                plainOut[(size_t) s] *= p.tick();
+        }
+
+        benchmark::DoNotOptimize (plainOut[blockSize - 1]);
+        const auto t2 = Clock::now();
+
+        moduleTime += t1 - t0;
+        loopTime += t2 - t1;
+        ++counter;
+        std::fill (voiceValues.begin(), voiceValues.end(), 1.0f);
+        std::fill (plainOut.begin(), plainOut.end(), 1.0f);
+    }
+
+    reportRatio (state, moduleTime, loopTime);
+}
+
+BENCHMARK (BM_FlexAhdsrEnvelopeRatio)->Unit (benchmark::kMicrosecond);
 
 } // namespace
