@@ -286,6 +286,7 @@ void WebViewData::registerWebView (juce::Component* c)
             return;
 
     registeredWebViews.add (c);
+    numWebViews = registeredWebViews.size();
 }
 
 void WebViewData::deregisterWebView (juce::Component* c)
@@ -293,6 +294,8 @@ void WebViewData::deregisterWebView (juce::Component* c)
     for (int i = registeredWebViews.size(); --i >= 0;)
         if (registeredWebViews.getReference (i).get() == c)
             registeredWebViews.remove (i);
+
+    numWebViews = registeredWebViews.size();
 }
 
 void WebViewData::closeAllWebViews()
@@ -304,6 +307,7 @@ void WebViewData::closeAllWebViews()
             v->clear();
 
     registeredWebViews.clear();
+    numWebViews = 0;
 }
 
 // WebSocket server ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -117,6 +118,8 @@ public:
     void registerWebView (juce::Component* c);
     void deregisterWebView (juce::Component* c);
     void closeAllWebViews();
+    /** Whether a web view component is registered. Any thread. */
+    bool hasWebViews() const noexcept { return numWebViews.load() > 0; }
 
     bool debugMode = false;
 
@@ -147,6 +150,7 @@ private:
     bool persistence = true;
     juce::StringPairArray persistentCalls{ true };
     juce::Array<juce::WeakReference<juce::Component>> registeredWebViews;
+    std::atomic<int> numWebViews{ 0 };
     bool cacheEnabled = true;
     int serverMode = none;
     juce::File rootDirectory;

@@ -6,6 +6,7 @@
 #include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/content/ScriptImage.h"
 #include "scripting/content/ScriptSlider.h"
+#include "scripting/content/ScriptWebView.h"
 #include "scripting/content/ScriptedViewport.h"
 #include "scripting/content/TextInputData.h"
 
@@ -69,7 +70,7 @@ Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
         { "ScriptFloatingTile", &create<ScriptFloatingTile> },
 
         { "ScriptMultipageDialog", nullptr },
-        { "ScriptWebView", nullptr },
+        { "ScriptWebView", &create<ScriptWebView> },
         { "ScriptDynamicContainer", &create<ScriptDynamicContainer> },
     };
     // clang-format on
