@@ -42,6 +42,8 @@ std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& c
         return std::make_unique<FloatingTileWrapper> (content, index);
     if (type == "ScriptedViewport")
         return std::make_unique<ViewportWrapper> (content, index);
+    if (type == "ScriptWebView")
+        return std::make_unique<WebViewWrapper> (content, index);
 
     return std::make_unique<PlaceholderWrapper> (content, index);
 }

@@ -3,6 +3,7 @@
 // with the component's index as attribute, so a gesture runs the interface's control path.
 #pragma once
 
+#include "engine/settings/GlobalSettingManager.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/content/ScriptTableListModel.h"
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
@@ -16,6 +17,7 @@ namespace vezu
 {
 
 class FilmstripLookAndFeel;
+class WebViewWrapper;
 
 /** The content a plain script viewport scrolls over: it only takes up the area. */
 class DummyComponent : public juce::Component
@@ -323,6 +325,23 @@ private:
     void repaintRow (int row);
 
     ViewportWrapper& wrapper;
+};
+
+/** A script web view on screen: a web view of the component's data, whose page follows the
+    interface scale factor. */
+class WebViewWrapper final : public ScriptCreatedComponentWrapper, public GlobalSettingManager::ScaleFactorListener
+{
+public:
+    WebViewWrapper (ScriptContentComponent& content, int index);
+    ~WebViewWrapper() override;
+
+    void updateComponent() override {}
+    void scaleFactorChanged (float newScaleFactor) override;
+
+    vezu::WebViewWrapper* getWebView() const;
+
+private:
+    juce::WeakReference<GlobalSettingManager> settings;
 };
 
 /** Stands for the types whose widgets are not built yet: a component that only takes the

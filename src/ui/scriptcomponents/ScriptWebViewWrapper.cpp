@@ -1,0 +1,49 @@
+// The wrapper of a script web view.
+
+#include "engine/MainController.h"
+#include "scripting/content/ScriptWebView.h"
+#include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+#include "ui/webview/WebViewWrapper.h"
+
+namespace vezu::ScriptCreatedComponentWrappers
+{
+
+WebViewWrapper::WebViewWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto* wv = dynamic_cast<ScriptingApi::Content::ScriptWebView*> (getScriptComponent());
+    auto view = std::make_unique<vezu::WebViewWrapper> (wv != nullptr ? wv->getDataPtr() : WebViewData::Ptr());
+
+    if (wv != nullptr)
+        view->setName (wv->getName().toString());
+
+    setComponent (std::move (view));
+    initAllProperties();
+
+    if (auto* mc = getMainController())
+    {
+        settings = mc->getGlobalSettings();
+
+        if (settings != nullptr)
+            settings->addScaleFactorListener (this);
+    }
+}
+
+WebViewWrapper::~WebViewWrapper()
+{
+    if (settings != nullptr)
+        settings->removeScaleFactorListener (this);
+}
+
+vezu::WebViewWrapper* WebViewWrapper::getWebView() const
+{
+    return dynamic_cast<vezu::WebViewWrapper*> (getComponent());
+}
+
+void WebViewWrapper::scaleFactorChanged (float newScaleFactor)
+{
+    if (auto* view = getWebView())
+        view->refreshBounds (newScaleFactor);
+}
+
+} // namespace vezu::ScriptCreatedComponentWrappers

@@ -1,0 +1,56 @@
+// A script web view on the interface: its wrapper shows a web view of the component's data, and
+// compiling the script again closes the old views before the new interface opens its own.
+
+#include "engine/EngineTestSupport.h"
+#include "support/MessageLoop.h"
+
+#include "scripting/content/ScriptWebView.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+#include "ui/webview/WebViewWrapper.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+
+TEST (ScriptWebViewWrapper, ShowsAViewOfTheComponentsDataAndRecompilingClosesIt)
+{
+    HeadlessMainController mc;
+    JavascriptMidiProcessor module{ &mc, "Interface" };
+    const juce::String script = "const wv = Content.addWebView(\"WV\", 10, 10);\n"
+                                "wv.set(\"width\", 300); wv.set(\"height\", 200);\n"
+                                "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                                "function onTimer() {}\nfunction onControl(c, value) {}\n";
+    ASSERT_TRUE (module.splitScriptIntoCallbacks (script));
+    module.compileScript();
+    ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+
+    auto ui = std::make_unique<ScriptContentComponent> (&module);
+    ui->setSize (600, 400);
+
+    auto* wrapper = dynamic_cast<ScriptCreatedComponentWrappers::WebViewWrapper*> (ui->getWrapperFor ("WV"));
+    ASSERT_NE (wrapper, nullptr);
+    auto* view = wrapper->getWebView();
+    ASSERT_NE (view, nullptr);
+
+    auto& data = mc.getOrCreateWebViewData ("WV");
+    EXPECT_EQ (view->getData(), &data);
+    EXPECT_TRUE (data.hasWebViews());
+    EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (10, 10, 300, 200));
+
+    // The interface is rebuilt after the compilation; the old view was closed on the way.
+    module.compileScript();
+    ASSERT_TRUE (module.getLastResult().wasOk());
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            return dynamic_cast<ScriptCreatedComponentWrappers::WebViewWrapper*> (ui->getWrapperFor ("WV")) != nullptr;
+        }));
+    EXPECT_TRUE (data.hasWebViews());
+
+    ui = nullptr;
+    EXPECT_FALSE (data.hasWebViews());
+}
+
+} // namespace vezu::test
