@@ -8,9 +8,10 @@
 namespace vezu
 {
 
-/** e.getNumber without the virtual call for literals and names (both final). */
-inline ScriptNumber readOperand (VezuJavascriptEngine::RootObject::Expression& e,
-                                 const VezuJavascriptEngine::RootObject::Scope& scope, LazyVar& other)
+/** e.getNumber without the virtual call for literals and names (both final); inlined into
+    every operator, where a call of its own costs as much as the read. */
+forcedinline ScriptNumber readOperand (VezuJavascriptEngine::RootObject::Expression& e,
+                                       const VezuJavascriptEngine::RootObject::Scope& scope, LazyVar& other)
 {
     using RootObject = VezuJavascriptEngine::RootObject;
     using Leaf = RootObject::Expression::Leaf;
