@@ -191,9 +191,12 @@ void setValue (juce::NamedValueSet& set, const juce::Identifier& name, const juc
 
 void releaseValues (juce::NamedValueSet& values)
 {
-    for (int i = 0; i < values.size(); ++i)
-        if (auto* v = values.getVarPointerAt (i); isSoleContainer (*v))
-            release (*v);
+    // Every call's scope goes through here: numbers and texts are passed over inline.
+    const auto& bytes = VarBytes::get();
+
+    for (auto& nv : values)
+        if (auto& v = const_cast<juce::var&> (nv.value); bytes.isObjectOrArray (v) && isSoleContainer (v))
+            release (v);
 }
 
 } // namespace vezu::NestedValues

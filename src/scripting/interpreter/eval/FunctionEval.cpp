@@ -109,7 +109,7 @@ public:
         if (pool.size() >= maxPooled)
             return;
 
-        const auto numBound = 1 + function.parameters.size() + function.capturedValues.size();
+        const auto numBound = 1 + function.parameters.size() + numProperties (function.capturedValues);
 
         // Removing from the end keeps the storage, where clear() would free it.
         while (numProperties (properties) > numBound)
@@ -141,7 +141,7 @@ private:
         auto& properties = object->getProperties();
         const auto numParameters = function.parameters.size();
 
-        if (numProperties (properties) != 1 + numParameters + function.capturedValues.size())
+        if (numProperties (properties) != 1 + numParameters + numProperties (function.capturedValues))
             return false;
 
         auto* p = properties.begin();
