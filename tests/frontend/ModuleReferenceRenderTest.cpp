@@ -330,3 +330,81 @@ TEST_F (AddedEffectRender, AnEffectSlotLoadingAGainAtMinusSixDecibelsLowersTheOu
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+/** Whether a module of that id is anywhere in the exported tree. */
+bool exportedTreeHolds (const juce::ValueTree& tree, const juce::String& id)
+{
+    if (tree.getProperty ("ID").toString() == id)
+        return true;
+
+    for (const auto& child : tree)
+        if (exportedTreeHolds (child, id))
+            return true;
+
+    return false;
+}
+} // namespace
+
+// The builder of an interface script adds a gain stage to the product's "FX" chain: it is heard,
+// it is saved, and clearing the tree leaves only the interface script.
+TEST (ModuleReferenceRender, AModuleTheBuilderAddsIsHeardAndSavedAndClearLeavesTheInterface)
+{
+    ScopedSettingsFolder settings;
+    auto plain = createProductProcessor();
+    ASSERT_NE (useInterface (*plain, {}), nullptr);
+
+    auto p = createProductProcessor();
+    auto* ui = useInterface (*p, "const var b = Synth.createBuilder();\n"
+                                 "const var g = b.create(\"SimpleGain\", \"G1\", 0, b.ChainIndexes.FX);\n"
+                                 "b.setAttributes(g, {\"Gain\": -20.0});\n"
+                                 "b.flush();\n");
+    ASSERT_NE (ui, nullptr);
+
+    auto* g1 = ProcessorHelpers::findProcessorById (&p->getRootChain(), "G1");
+    ASSERT_NE (g1, nullptr);
+    EXPECT_EQ (ProcessorHelpers::findParentProcessor (&p->getRootChain(), g1)->getId(), "FX");
+    EXPECT_TRUE (exportedTreeHolds (p->getRootChain().exportAsValueTree(), "G1"));
+
+    // The product's stages are the same in both: the gain stage added last scales the output.
+    plain->prepareToPlay (48000.0, 256);
+    p->prepareToPlay (48000.0, 256);
+    const auto without = renderLevel (*plain, 80);
+    const auto with = renderLevel (*p, 80);
+    ASSERT_GT (without, 0.0f);
+    EXPECT_NEAR (with / without, 0.1f, 0.005f) << without << " " << with;
+
+    // Called from the message thread while the host renders, the removal waits for the audio to
+    // fade out on the scripting thread; the host goes on calling meanwhile.
+    ui->getScriptEngine()->evaluate ("b.clear()");
+
+    auto leftInTree = [&]
+    {
+        juce::StringArray left;
+        ProcessorIterator<Processor> it (&p->getRootChain());
+
+        while (auto* m = it.getNextProcessor())
+            if (dynamic_cast<Chain*> (m) == nullptr || m == &p->getRootChain())
+                left.add (m->getId());
+
+        return left.joinIntoString (" ");
+    };
+
+    const auto expected = p->getRootChain().getId() + " Interface";
+
+    for (int i = 0; i < 2000 && leftInTree() != expected; ++i)
+    {
+        renderLevel (*p, 1);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+
+    EXPECT_EQ (leftInTree(), expected);
+
+    plain->releaseResources();
+    p->releaseResources();
+}
+
+} // namespace vezu::test

@@ -85,14 +85,26 @@ Processor* ModuleTreeHelper::addModule (Chain* chain, const juce::String& type, 
         if (auto* p = handler->getProcessor (i); p != nullptr && p->getId() == id)
             return p;
 
-    auto* chainProcessor = dynamic_cast<Processor*> (chain);
-    auto* mc = chainProcessor != nullptr ? chainProcessor->getMainController() : nullptr;
     auto* factory = chain->getFactoryType();
     const auto typeIndex = factory != nullptr && type.isNotEmpty() ? factory->getProcessorTypeIndex (type) : -1;
     std::unique_ptr<Processor> created (typeIndex >= 0 ? factory->createProcessor (typeIndex, id) : nullptr);
 
-    if (created == nullptr || mc == nullptr)
+    if (created == nullptr)
         throw juce::String ("Module with type " + type + " could not be generated.");
+
+    if (auto* result = insertModule (chain, std::move (created), index))
+        return result;
+
+    throw juce::String ("Module with type " + type + " could not be generated.");
+}
+
+Processor* ModuleTreeHelper::insertModule (Chain* chain, std::unique_ptr<Processor> created, int index)
+{
+    auto* chainProcessor = dynamic_cast<Processor*> (chain);
+    auto* mc = chainProcessor != nullptr ? chainProcessor->getMainController() : nullptr;
+
+    if (created == nullptr || mc == nullptr || chain->getHandler() == nullptr)
+        return nullptr;
 
     auto* result = created.get();
     auto& ksh = mc->getKillStateHandler();

@@ -9,6 +9,8 @@
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/scripting/ScriptObjectTypeNames.h"
 
+#include <memory>
+
 namespace vezu
 {
 class ProcessorWithExternalData;
@@ -76,6 +78,10 @@ public:
         is not yet in the chain on return; a chain deleted before the job runs is left alone and
         the module deleted. Throws the script error when the chain's factory makes no such type. */
     Processor* addModule (Chain* chain, const juce::String& type, const juce::String& id, int index = -1);
+
+    /** Inserts a module made elsewhere as addModule inserts the one it makes (queued the same
+        way); null, with the module deleted, for a chain that belongs to no main controller. */
+    Processor* insertModule (Chain* chain, std::unique_ptr<Processor> newModule, int index = -1);
 
     /** Detaches the module from its parent chain on the sample-loading thread (true; null does
         nothing). Throws on the audio thread. */
@@ -188,7 +194,6 @@ VEZU_MODULE_REFERENCE (ScriptSliderPackProcessor)
 VEZU_MODULE_REFERENCE (ScriptRoutingMatrix)
 VEZU_MODULE_REFERENCE (ScriptWavetableController)
 VEZU_MODULE_REFERENCE (ScriptedMidiPlayer)
-VEZU_MODULE_REFERENCE (ScriptBuilder)
 
 /** A module that plays or convolves one audio file of the pool (its file by reference, its
     length and rate). */

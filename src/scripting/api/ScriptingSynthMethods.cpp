@@ -10,6 +10,7 @@
 #include "processors/routing/RoutableProcessor.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "radedodade/core/DspNetwork.h"
+#include "scripting/api/ScriptBuilder.h"
 #include "scripting/api/ScriptingModuleReferences.h"
 #include "scripting/api/ScriptingSynth.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -386,7 +387,8 @@ void Synth::registerMethods()
 
                       return nothing();
                   });
-    addFunction0 ("createBuilder", [] (ApiClass* c) { return wrap<ScriptBuilder> (c, self (c).getProcessor()); });
+    addFunction0 ("createBuilder",
+                  [] (ApiClass* c) { return juce::var (new ScriptBuilder (self (c).getProcessor())); });
 }
 
 } // namespace vezu::ScriptingApi
