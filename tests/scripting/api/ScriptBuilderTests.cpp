@@ -184,6 +184,7 @@ TEST_F (BuilderTest, CallsGiveTheirResultsAndReports)
             expectedReports.add (c.report);
     }
 
+    mc.root().getMidiProcessorChain()->getHandler()->add (new JavascriptMidiProcessor (&mc, "Other"), nullptr);
     compile (onInit);
     EXPECT_EQ (reports(), expectedReports.joinIntoString ("|"));
 
@@ -210,6 +211,7 @@ TEST_F (BuilderTest, CallsGiveTheirResultsAndReports)
         { "b.clearChildren(1, b.ChainIndexes.Direct)", "undefined", "Illegal chain index for the module G1" },
         { "b.connectToScript(1, 'Nothing.js')", "undefined", "" },
         { "b.clearChildren(4, b.ChainIndexes.FX)", "undefined", "" },
+        { "b.clearChildren(0, b.ChainIndexes.Midi)", "undefined", "" },
         { "b.get(5, 'Effect')", "null", "" },
         { "b.getExisting('G2')", "-1", "Can't find processor with ID G2" },
     };
@@ -223,6 +225,7 @@ TEST_F (BuilderTest, CallsGiveTheirResultsAndReports)
 
     EXPECT_EQ (ids (fx()), "Input G1");
     EXPECT_EQ (ids (*child->getEffectChain()), "");
+    EXPECT_EQ (ids (*mc.root().getMidiProcessorChain()), "Interface") << "the running script stays";
 }
 
 TEST_F (BuilderTest, ClearKeepsOnlyTheBuildersScriptModuleAndFlushTellsOnce)
