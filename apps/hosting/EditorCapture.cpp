@@ -113,31 +113,33 @@ EditorWindow::~EditorWindow()
     editor = nullptr;
 }
 
-juce::Rectangle<int> EditorWindow::getScreenArea() const
+namespace
 {
-    if (editor == nullptr || editor->getPeer() == nullptr)
+juce::Rectangle<int> screenAreaOf (const juce::Component& c)
+{
+    auto* peer = c.getPeer();
+
+    if (peer == nullptr)
         return {};
 
-    Connection c;
+    Connection conn;
 
-    if (c.display == nullptr)
+    if (conn.display == nullptr)
         return {};
 
-    // The content's position in the top-level window, then the window's place on the root.
-    const auto window = (::Window) (juce::pointer_sized_int) editor->getPeer()->getNativeHandle();
-    const auto inWindow = editor->getPeer()->getComponent().getLocalArea (editor.get(), editor->getLocalBounds());
-    const auto scale = juce::Desktop::getInstance().getDisplays().getDisplayForRect (holder->getScreenBounds())->scale;
+    // The component's position in the top-level window, then the window's place on the root.
+    const auto window = (::Window) (juce::pointer_sized_int) peer->getNativeHandle();
+    const auto inWindow = peer->getComponent().getLocalArea (&c, c.getLocalBounds());
+    const auto scale = juce::Desktop::getInstance().getDisplays().getDisplayForRect (c.getScreenBounds())->scale;
 
     int x = 0, y = 0;
     ::Window child = 0;
-    XTranslateCoordinates (c.display, window, DefaultRootWindow (c.display), 0, 0, &x, &y, &child);
+    XTranslateCoordinates (conn.display, window, DefaultRootWindow (conn.display), 0, 0, &x, &y, &child);
     return (inWindow.toDouble() * scale).toNearestInt() + juce::Point<int> (x, y);
 }
 
-juce::Image EditorWindow::read() const
+juce::Image readScreenArea (juce::Rectangle<int> area)
 {
-    const auto area = getScreenArea();
-
     if (area.isEmpty())
         return {};
 
@@ -180,6 +182,22 @@ juce::Image EditorWindow::read() const
 
     XDestroyImage (xi);
     return img;
+}
+} // namespace
+
+juce::Image readFromScreen (const juce::Component& c)
+{
+    return readScreenArea (screenAreaOf (c));
+}
+
+juce::Rectangle<int> EditorWindow::getScreenArea() const
+{
+    return editor != nullptr ? screenAreaOf (*editor) : juce::Rectangle<int>();
+}
+
+juce::Image EditorWindow::read() const
+{
+    return readScreenArea (getScreenArea());
 }
 
 bool EditorWindow::waitUntilPainted (juce::Image& result, int timeoutMs)

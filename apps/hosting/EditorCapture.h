@@ -25,6 +25,10 @@ private:
     juce::String error;
 };
 
+// The pixels of a component as the X server shows them, with the windows of other processes
+// embedded in it; invalid when it is not on screen. Message thread.
+juce::Image readFromScreen (const juce::Component& c);
+
 // The editor of a plug-in in a window of the host, for as long as it lives. Message thread.
 class EditorWindow
 {

@@ -1,0 +1,147 @@
+// A script web view in the product's editor, on screen (the frontend_editor test's display and
+// window manager): the page is WebKitGTK in the helper process, embedded with XEmbed. It calls
+// a bound script function and shows the text it returns; the pixels come from the X server,
+// since the page is a window of another process.
+
+#include "EditorTestSupport.h"
+#include "FrontendTestSupport.h"
+
+#include "hosting/EditorCapture.h"
+#include "scripting/content/ScriptWebView.h"
+#include "support/ReferenceImages.h"
+#include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+#include "ui/webview/WebViewWrapper.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/types.h>
+
+namespace vezu::test
+{
+namespace
+{
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
+{
+    for (int i = 0; i < timeoutMs / 10 && !condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    return condition();
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+/** The helper processes this process started that are still running. */
+int countHelpers()
+{
+    int n = 0;
+
+    for (const auto& d : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto status = d.getFile().getChildFile ("status").loadFileAsString();
+
+        if (status.contains ("orvallis-webvie") &&
+            status.fromFirstOccurrenceOf ("PPid:", false, false).trim().getIntValue() == (int) getpid() &&
+            !status.fromFirstOccurrenceOf ("State:", false, false).trim().startsWith ("Z"))
+            ++n;
+    }
+
+    return n;
+}
+} // namespace
+
+struct WebViewEditor : EditorDisplayTest
+{
+};
+
+TEST_F (WebViewEditor, APageCallsABoundScriptFunctionAndShowsTheTextItReturns)
+{
+    if (juce::String (ORVALLIS_WEBVIEW_HELPER_PATH).isEmpty())
+        GTEST_SKIP() << "built without WebKitGTK: no web view helper";
+
+    setenv ("ORVALLIS_WEBVIEW_HELPER", ORVALLIS_WEBVIEW_HELPER_PATH, 1);
+
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    auto* interface = findInterfaceScript (*p);
+    ASSERT_NE (interface, nullptr);
+
+    interface->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
+    ASSERT_TRUE (interface->splitScriptIntoCallbacks (
+        "Content.makeFrontInterface(400, 160);\n"
+        "const var page = Content.addWebView(\"Page\", 0, 0);\n"
+        "page.set(\"width\", 400); page.set(\"height\", 160);\n"
+        "reg asked = \"\"; reg shown = false;\n"
+        "page.bindCallback(\"greet\", function(args) { asked = args[0]; return \"Hello from the script\"; });\n"
+        "page.bindCallback(\"shown\", function(args) { shown = true; });\n"
+        "page.setHtmlContent(\"<html><body style='margin:0;background:#203040;color:#f0f0f0;"
+        "font:bold 28px sans-serif'><div id='t' style='padding:50px 20px'>waiting</div><script>"
+        "greet('page').then(function(text) { document.getElementById('t').textContent = text;"
+        " requestAnimationFrame(function() { setTimeout(function() { shown(); }, 300); }); });"
+        "</script></body></html>\");\n"
+        "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\nfunction onTimer() {}\n"
+        "function onControl(number, value) {}\n"));
+    interface->compileScript();
+    ASSERT_TRUE (interface->getLastResult().wasOk()) << interface->getLastResult().getErrorMessage();
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setTopLeftPosition (40, 40);
+        editor->setVisible (true);
+
+        WebViewWrapper* view = nullptr;
+        ASSERT_TRUE (waitUntil (
+            [&]
+            {
+                view = findChild<WebViewWrapper> (*editor);
+                return view != nullptr && view->isShowing() && view->hasLiveWebView();
+            }))
+            << "no web view in the editor";
+
+        const auto evaluate = [&] (const char* code)
+        {
+            LockHelper sl (p.get(), LockHelpers::Type::ScriptLock);
+            return interface->getScriptEngine()->evaluate (code);
+        };
+
+        ASSERT_TRUE (waitUntil ([&] { return (bool) evaluate ("shown"); }))
+            << "the page never called back (helper or WebKitGTK missing?)";
+        EXPECT_EQ (evaluate ("asked").toString(), "page");
+        EXPECT_EQ (countHelpers(), 1);
+
+        // The page's pixels as the X server shows them, once three reads 100 ms apart agree.
+        juce::Image shot;
+        int agreeing = 0;
+
+        for (int i = 0; i < 100 && agreeing < 2; ++i)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            const auto next = vezu::hosting::readFromScreen (*view);
+            agreeing = samePixels (next, shot) ? agreeing + 1 : 0;
+            shot = next;
+        }
+
+        ASSERT_TRUE (shot.isValid());
+        writePng (shot, editorArtefacts().getChildFile ("web-view.png"));
+        vezu::test::expectMatchesReference (shot, juce::File (VEZU_TEST_DATA_DIR), "web-view", 0.01, 32, 1);
+    }
+
+    p->editorBeingDeleted (nullptr);
+
+    // The helper ends with its view.
+    EXPECT_TRUE (waitUntil ([] { return countHelpers() == 0; }, 5000));
+}
+
+} // namespace vezu::test
