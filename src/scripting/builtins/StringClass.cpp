@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <string_view>
 
 namespace vezu::builtins
 {
@@ -119,7 +120,7 @@ StringClass::StringClass (FailureReporter reportFailure)
 {
     setMethod ("substring",
                [] (const Args& a) -> juce::var { return substring (text (a), intArg (a, 0), intArg (a, 1)); });
-    setMethod ("indexOf", [] (const Args& a) -> juce::var { return text (a).indexOf (textArg (a, 0)); });
+    setMethod ("indexOf", [] (const Args& a) -> juce::var { return indexOf (text (a), textArg (a, 0)); });
     setMethod ("charAt",
                [] (const Args& a) -> juce::var
                {
@@ -259,6 +260,37 @@ juce::String fromCodePoints (const std::vector<juce::juce_wchar>& chars, size_t 
     return juce::String (juce::CharPointer_UTF32 (chars.data() + start), end - start);
 }
 } // namespace
+
+namespace
+{
+// The length of an ASCII text in bytes, or -1 when any byte is outside ASCII.
+std::ptrdiff_t asciiLength (const char* text) noexcept
+{
+    unsigned char seen = 0;
+    auto* p = text;
+
+    for (; *p != 0; ++p)
+        seen |= (unsigned char) *p;
+
+    return (seen & 0x80) == 0 ? p - text : -1;
+}
+} // namespace
+
+int StringClass::indexOf (const juce::String& s, const juce::String& part) noexcept
+{
+    const auto* textBytes = s.toRawUTF8();
+    const auto* partBytes = part.toRawUTF8();
+    const auto textLength = asciiLength (textBytes);
+    const auto partLength = asciiLength (partBytes);
+
+    // Other texts are decoded as the framework decodes them.
+    if (textLength < 0 || partLength < 0)
+        return s.indexOf (part);
+
+    const auto at =
+        std::string_view (textBytes, (size_t) textLength).find (std::string_view (partBytes, (size_t) partLength));
+    return at == std::string_view::npos ? -1 : (int) at;
+}
 
 juce::var StringClass::split (const juce::String& s, const juce::String& separator)
 {

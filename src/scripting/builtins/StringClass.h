@@ -32,6 +32,10 @@ public:
     /** The leading decimal integer by the C atoll rules; saturates where it would overflow. */
     static juce::int64 getLeadingInt64 (const juce::String& text) noexcept;
 
+    /** text.indexOf (part): -1 when absent, 0 for an empty part. ASCII texts (most of what
+        scripts search) are searched by their bytes, not decoded character by character. */
+    static int indexOf (const juce::String& text, const juce::String& part) noexcept;
+
     /** More pieces than this fail the split with a located error: the array alone would take
         gigabytes. */
     static constexpr int maxSplitPieces = 1 << 22;

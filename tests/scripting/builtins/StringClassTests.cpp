@@ -105,6 +105,34 @@ TEST (StringClass, MethodsGiveTheirResults)
     }
 }
 
+TEST (StringClass, IndexOfCountsCharactersAsTheFrameworkDoes)
+{
+    const auto utf8 = [] (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); };
+    const juce::String texts[] = { "gain,drive,tone", "", "aaa",
+                                   utf8 ("\xc3\xa4\xe2\x82\xac-x\xf0\x9f\x8e\xb8y\xc3\xa4z") };
+    const juce::String parts[] = { "",
+                                   "a",
+                                   "aa",
+                                   "tone",
+                                   "e",
+                                   ",",
+                                   "x",
+                                   "y",
+                                   "z",
+                                   "-",
+                                   "missing",
+                                   utf8 ("\xc3\xa4"),
+                                   utf8 ("\xc3\xa4z"),
+                                   utf8 ("\xe2\x82\xac"),
+                                   utf8 ("\xf0\x9f\x8e\xb8y") };
+
+    for (const auto& t : texts)
+        for (const auto& p : parts)
+            EXPECT_EQ (StringClass::indexOf (t, p), t.indexOf (p)) << t << " / " << p;
+
+    EXPECT_EQ (StringClass::indexOf (texts[3], utf8 ("\xf0\x9f\x8e\xb8")), 4);
+}
+
 TEST (StringClass, LongHashesWrapInSixtyFourBits)
 {
     juce::uint64 expected = 0;
