@@ -300,11 +300,27 @@ DiVivada::HoverPopup::HoverPopup (DiVivada& s, juce::ValueTree data, const juce:
     labelArea += offset;
     lastActivity = juce::Time::getMillisecondCounter();
     start();
+
+    // A change of the container's selected source ends the popup.
+    if (auto* c = firstContainerOf (s.getProcessor()))
+    {
+        container = c;
+        addHoverPopupListener (c->getSelectedSourceBroadcaster(), *this,
+                               [this] (int)
+                               {
+                                   keepOpen = false;
+                                   close();
+                               });
+    }
+
     rebuild();
 }
 
 DiVivada::HoverPopup::~HoverPopup()
 {
+    if (auto* c = dynamic_cast<GlobalModulatorContainer*> (container.get()))
+        c->getSelectedSourceBroadcaster().removeListener (this);
+
     detachFromUpdater();
 }
 

@@ -149,6 +149,7 @@ private:
     float limit (int itemIndex, double v) const;
     void applyEditorText();
 
+    juce::WeakReference<Processor> container; // the first global modulator container
     juce::Component::SafePointer<juce::Component> slider;
     juce::Rectangle<int> hoverArea;
     std::unique_ptr<juce::TextEditor> textEditor;

@@ -260,6 +260,26 @@ TEST_F (HoverPopupFixture, LeavingSliderAndPopupClosesItAfterAPause)
     EXPECT_TRUE (pumpUntil ([this] { return slider.getHoverPopup() == nullptr; }, 2000));
 }
 
+TEST_F (HoverPopupFixture, ChoosingAnotherSourceInTheContainerClosesThePopup)
+{
+    connect ("Cutoff", 0, 0.5, 0);
+    auto& broadcaster = container->getSelectedSourceBroadcaster();
+    const auto before = broadcaster.getNumListeners();
+
+    auto& p = openPopup();
+    p.setKeepOpen (true);
+    EXPECT_EQ (broadcaster.getNumListeners(), before + 1);
+
+    broadcaster.sendMessage (juce::sendNotificationSync, 2);
+    EXPECT_FALSE (p.isKeptOpen());
+    EXPECT_TRUE (pumpUntil ([this] { return slider.getHoverPopup() == nullptr; }, 2000));
+    pumpUntil ([] { return false; }, 50); // the posted deletion
+    EXPECT_EQ (broadcaster.getNumListeners(), before) << "the popup left the container's listeners";
+
+    broadcaster.sendMessage (juce::sendNotificationSync, 1);
+    EXPECT_EQ (slider.getHoverPopup(), nullptr);
+}
+
 TEST_F (HoverPopupFixture, WithoutATargetDescriptionThereIsNoValueEditor)
 {
     connect ("Cutoff", 0, 0.5, 0);
