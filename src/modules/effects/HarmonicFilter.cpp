@@ -31,10 +31,11 @@ BaseHarmonicFilter::BaseHarmonicFilter (ModuleHost* mc, int numBanks)
 
     for (auto* pack : { left.get(), right.get(), mix.get() })
     {
-        pack->setRange ({ -24.0f, 24.0f });
-        pack->setStepSize (0.1);
+        pack->setRange (-24.0, 24.0, 0.1);
 
-        // Flat to begin with: an untouched filter leaves the note as it is.
+        // Flat to begin with (new bands too): an untouched filter leaves the note as it is.
+        pack->setDefaultValue (0.0);
+
         for (int i = 0; i < pack->getNumSliders(); ++i)
             pack->setValue (i, 0.0f, juce::dontSendNotification);
     }

@@ -5,6 +5,8 @@
 
 #include "runtime/containers/ComplexDataUIBase.h"
 #include "runtime/containers/FilterDataObject.h"
+#include "runtime/containers/VariantBuffer.h"
+#include "runtime/updaters/SafeChangeBroadcaster.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -89,65 +91,166 @@ private:
     double lookupFactor = 1.0;
 };
 
-/** A row of values in a range (0 ... 1 by default, 16 sliders of 1). The text form is base-64 of
-    the values as floats. A new count or content is exchanged under the data lock and
-    announced synchronously (SourceRedirected) before the lock is released, so nodes never keep
-    the old values. */
-class SliderPackData : public ComplexDataUIBase
+/** A row of values, one per slider, with the range, step and default its editors use. The
+    object never limits values to its range (the editor sliders do); every write stores a value
+    that is not a normal float as 0. The values live in a VariantBuffer: the data lock guards
+    its identity and size, so single writes and reads share the read lock and only a new buffer
+    or count takes the write lock. With a preallocated length the buffer views fixed storage and
+    resizing up to that length never allocates. The text form is base-64 of the values as
+    little-endian floats. */
+class SliderPackData : public SafeChangeBroadcaster, public ComplexDataUIBase
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<SliderPackData>;
 
+    /** The most sliders setNumSliders makes (a script or node count beyond it is clamped). */
     static constexpr int maxNumSliders = 1024;
 
+    /** One undoable change: a single value, or every value at once. */
+    class SliderPackAction : public juce::UndoableAction
+    {
+    public:
+        SliderPackAction (SliderPackData* data, int index, float oldValue, float newValue, juce::NotificationType n);
+
+        /** Copies the current values of the data as the old ones. */
+        SliderPackAction (SliderPackData* data, const juce::Array<float>& newValues, juce::NotificationType n);
+
+        /** False, changing nothing, once the data object has gone. */
+        bool perform() override;
+        bool undo() override;
+
+    private:
+        bool apply (bool useNew);
+
+        juce::WeakReference<SliderPackData> data;
+        int index = -1;
+        float oldValue = 0.0f, newValue = 0.0f;
+        juce::NotificationType notification;
+        bool singleValue;
+        juce::Array<float> oldValues, newValues;
+    };
+
+    /** Hears value changes (index or -1 for all), new counts and the highlighted index. */
+    class Listener : public ComplexDataUIUpdaterBase::EventListener
+    {
+    public:
+        ~Listener() override;
+
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var value) override;
+
+        virtual void sliderPackChanged (SliderPackData* data, int index) = 0;
+        virtual void sliderAmountChanged (SliderPackData*) {}
+        virtual void displayedIndexChanged (SliderPackData*, int) {}
+
+    private:
+        friend class SliderPackData;
+        juce::WeakReference<SliderPackData> connectedPack;
+    };
+
+    /** 16 sliders at 1, range 0 ... 1, step 0.01, default 1, flash and value text on. */
     SliderPackData();
+    ~SliderPackData() override;
 
     bool fromBase64String (const juce::String& b64) override;
     juce::String toBase64String() const override;
 
+    /** Any thread: the size of the buffer. */
     int getNumSliders() const;
 
     /** Counts below 1 and the current count change nothing; more than maxNumSliders is clamped.
-        New sliders take the default value. */
-    void setNumSliders (int n);
+        New sliders take the default value (or, with preallocated storage, what it holds).
+        Posts a synchronous ContentReplaced. Not the audio thread (unless preallocated). */
+    void setNumSliders (int count);
 
-    /** The values nodes read (under the data lock). */
-    float* getValues() noexcept { return values.getRawDataPointer(); }
-
+    /** Any thread: the value, or the default value for an index outside the pack. */
     float getValue (int index) const;
 
-    /** Clamped to the range; an index outside the pack is ignored. */
-    void setValue (int index, float value, juce::NotificationType n = juce::sendNotificationAsync);
+    /** Stores the sanitised value (an index outside the pack is ignored) and posts a forced
+        ValueChange with the index either way. With useUndo and an undo manager the change goes
+        through a SliderPackAction. */
+    void setValue (int index, float value, juce::NotificationType n = juce::sendNotificationAsync,
+                   bool useUndo = false);
 
-    juce::Range<float> getRange() const noexcept { return range; }
+    /** Overwrites the first min(count, size) values (sanitised) and posts ValueChange -1. */
+    void setFromFloatArray (const juce::Array<float>& values, juce::NotificationType n = juce::sendNotificationAsync,
+                            bool useUndo = false);
 
-    /** The range later writes are clamped to; the values already there stay. */
-    void setRange (juce::Range<float> newRange) noexcept { range = newRange; }
+    /** Appends every value. */
+    void writeToFloatArray (juce::Array<float>& values) const;
 
-    /** The value sliders added by setNumSliders take (0 unless set). */
-    void setDefaultValue (float v) noexcept { defaultValue = v; }
-    float getDefaultValue() const noexcept { return defaultValue; }
+    /** An array of numbers becomes a new buffer (sanitised); a var holding a VariantBuffer is
+        installed as it is (shared). Neither notifies; any other var changes nothing. */
+    void setFromVar (const juce::var& v);
 
-    /** The step editors move a slider by. */
-    void setStepSize (double newStepSize) noexcept { stepSize = newStepSize; }
+    /** Installs the buffer (copied into the preallocated storage while that is in use); the
+        previous one is released outside the lock. With notify, a synchronous ContentReplaced. */
+    void swapBuffer (VariantBuffer::Ptr otherBuffer, bool notify);
+
+    /** A positive length gives the buffer fixed storage of that many values (holding the first
+        current ones, zero beyond); 0 or less returns to an own buffer with the same values. */
+    void setPreallocatedLength (int length);
+
+    /** The maximum is raised to the minimum if below it. No event. */
+    void setRange (double minimum, double maximum, double newStepSize);
+    juce::Range<double> getRange() const noexcept { return { minimum, maximum }; }
     double getStepSize() const noexcept { return stepSize; }
 
-    /** Audio thread: copies up to maxNum values with one attempt at the value lock, never
-        waiting. Returns how many were copied, or -1 while another thread holds the lock. */
+    float getDefaultValue() const noexcept { return defaultValue; }
+    void setDefaultValue (double v) noexcept { defaultValue = (float) v; }
+
+    bool isFlashActive() const noexcept { return flashActive; }
+    void setFlashActive (bool shouldBeActive) noexcept { flashActive = shouldBeActive; }
+    bool isValueOverlayShown() const noexcept { return showValueOverlay; }
+    void setShowValueOverlay (bool shouldBeShown) noexcept { showValueOverlay = shouldBeShown; }
+
+    /** Any thread, the audio thread included (no lock, no allocation, never a synchronous
+        call): the index the editors flash, delivered on the next UI tick. */
+    void setHighlightedIndex (int index) noexcept;
+    int getNextIndexToDisplay() const noexcept { return nextIndexToDisplay.load (std::memory_order_relaxed); }
+
+    /** The value buffer itself (shared, not copied). */
+    juce::var getDataArray() const;
+
+    /** The first value (under the data lock, as nodes read it), or null without sliders. */
+    float* getCachedData() noexcept;
+
+    juce::String toBase64() const;
+
+    /** An empty text or one that holds no whole float changes nothing; otherwise a new buffer
+        of the whole floats it holds (values that are not normal become 0). */
+    void fromBase64 (const juce::String& b64);
+
+    /** Non-numbers and a var that is no array encode as they would in a pack (0, or nothing). */
+    static juce::String varArrayToBase64 (const juce::var& array);
+    static juce::var base64ToVarArray (const juce::String& b64);
+
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
+
+    /** Audio thread: copies up to maxNum values with one attempt at the data lock, never
+        waiting. Returns how many were copied, or -1 while another thread replaces the buffer. */
     int getValuesWithoutWaiting (float* dest, int maxNum) const noexcept;
 
-    /** Audio thread: writes the first num values (clamped to the range, at most the pack's
-        count) with one attempt at the value lock, never waiting or allocating. Displays learn
-        of a change through one asynchronous ValueChange of the last changed index. False, with
-        nothing written, while another thread holds the lock. */
+    /** Audio thread: writes the first num values (sanitised, at most the pack's count) with one
+        attempt at the data lock, never waiting or allocating. Displays learn of a change through
+        one asynchronous ValueChange of the last changed index. False, with nothing written,
+        while another thread replaces the buffer. */
     bool setValuesWithoutWaiting (const float* newValues, int num) noexcept;
 
 private:
-    mutable juce::CriticalSection lock;
-    juce::Array<float> values;
-    juce::Range<float> range{ 0.0f, 1.0f };
-    float defaultValue = 0.0f;
+    void postRedirect();
+
+    bool flashActive = true;
+    bool showValueOverlay = true;
+    VariantBuffer::Ptr dataBuffer;
+    std::atomic<int> nextIndexToDisplay{ -1 };
+    double minimum = 0.0, maximum = 1.0;
+    juce::HeapBlock<float> preallocatedData;
+    int preallocatedLength = 0;
     double stepSize = 0.01;
+    float defaultValue = 1.0f;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SliderPackData)
 };
 
 } // namespace vezu

@@ -99,7 +99,7 @@ ExternalData::ExternalData (vezu::ComplexDataUIBase* object) : dataType (getData
     case DataType::SliderPack:
     {
         auto* sp = static_cast<vezu::SliderPackData*> (object);
-        data = sp->getValues();
+        data = sp->getCachedData();
         numSamples = sp->getNumSliders();
         numChannels = 1;
         break;

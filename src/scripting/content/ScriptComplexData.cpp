@@ -71,9 +71,9 @@ bool Content::ScriptSliderPack::registerAtParent (int index)
 
 void Content::ScriptSliderPack::applyDataProperties()
 {
-    const auto lo = (float) (double) getPropertyValue (getBaseId (min));
-    const auto hi = (float) (double) getPropertyValue (getBaseId (max));
-    data->setRange ({ juce::jmin (lo, hi), juce::jmax (lo, hi) });
+    const auto lo = (double) getPropertyValue (getBaseId (min));
+    const auto hi = (double) getPropertyValue (getBaseId (max));
+    data->setRange (juce::jmin (lo, hi), juce::jmax (lo, hi), data->getStepSize());
     data->setNumSliders ((int) getPropertyValue (getIdFor (sliderAmount)));
 }
 

@@ -99,7 +99,7 @@ TEST_F (HarmonicFilterTest, AttributesReadBackAndTheBandCountSizesThePacksAndBan
     EXPECT_TRUE (fx.hasTail());
 
     auto* left = fx.getSliderPack (H::LeftPack);
-    EXPECT_EQ (left->getRange(), juce::Range<float> (-24.0f, 24.0f));
+    EXPECT_EQ (left->getRange(), juce::Range<double> (-24.0, 24.0));
     EXPECT_EQ (left->getStepSize(), 0.1);
     EXPECT_EQ (left->getValue (0), 0.0f) << "a new filter is flat";
 

@@ -39,7 +39,7 @@ TEST_F (TypedSlotTest, SliderPacksFollowNumParametersAndIgnoreCountsBelowOne)
         EXPECT_EQ (pack->getNumSliders(), expected) << value.toString();
         // The node heard of the new size before the old values went.
         EXPECT_EQ (n->records.back().first.numSamples, expected) << value.toString();
-        EXPECT_EQ (n->records.back().first.data, pack->getValues());
+        EXPECT_EQ (n->records.back().first.data, pack->getCachedData());
     }
 
     // The own pack's content is stored with the network.

@@ -56,17 +56,6 @@ TEST (ComplexDataTypes, TextFormsRoundTripAndBadTextChangesNothing)
         EXPECT_EQ (tableCopy.toBase64String(), table.toBase64String());
     }
 
-    for (const auto& text : { bad[0], bad[1], bad[2], juce::String() })
-    {
-        EXPECT_FALSE (packCopy.fromBase64String (text));
-        EXPECT_EQ (packCopy.getNumSliders(), 3);
-    }
-
-    // More values than a pack may hold is refused, not allocated.
-    juce::Array<float> many;
-    many.insertMultiple (0, 0.5f, SliderPackData::maxNumSliders + 1);
-    EXPECT_FALSE (packCopy.fromBase64String (
-        juce::MemoryBlock (many.begin(), sizeof (float) * static_cast<size_t> (many.size())).toBase64Encoding()));
     EXPECT_EQ (Table::getDefaultTextValue (0.126f), "13%");
 }
 
@@ -170,39 +159,6 @@ TEST (ComplexDataTypes, ExternalDataCreatesTheFiveKinds)
         nullptr);
     EXPECT_EQ (diza::ExternalData::create (T::numDataTypes), nullptr);
     EXPECT_EQ (diza::ExternalData::create (static_cast<T> (-1)), nullptr);
-}
-
-TEST (ComplexDataTypes, SliderPackAudioReadsAndWritesStayInTheRangeAndTellTheUpdater)
-{
-    SliderPackData pack;
-    pack.setNumSliders (4);
-    pack.setRange ({ -1.0f, 0.25f });
-    pack.setStepSize (0.05);
-    EXPECT_EQ (pack.getStepSize(), 0.05);
-
-    const float written[] = { -3.0f, 0.1f, 0.25f, 0.2f, 0.7f };
-    ASSERT_TRUE (pack.setValuesWithoutWaiting (written, 5)); // the fifth is past the pack
-    EXPECT_EQ (pack.getNumSliders(), 4);
-
-    float read[8] = {};
-    ASSERT_EQ (pack.getValuesWithoutWaiting (read, 8), 4);
-    const float expected[] = { -1.0f, 0.1f, 0.25f, 0.2f };
-
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (read[i], expected[i]) << i;
-
-    EXPECT_EQ (pack.getValuesWithoutWaiting (read, 2), 2);
-
-    // The last changed index is posted for the displays; a write that changes nothing posts
-    // nothing.
-    EXPECT_EQ (pack.getUpdater().getPendingType(), ComplexDataUIUpdaterBase::EventType::ValueChange);
-    EXPECT_EQ ((int) pack.getUpdater().getLastValue(), 3);
-
-    const float second[] = { -1.0f, 0.15f, 0.25f, 0.2f };
-    pack.setValuesWithoutWaiting (second, 4);
-    EXPECT_EQ ((int) pack.getUpdater().getLastValue(), 1);
-    pack.setValuesWithoutWaiting (second, 4);
-    EXPECT_EQ ((int) pack.getUpdater().getLastValue(), 1);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST (ExternalData, RecordsOfEachKindAndTheirViews)
 
     EXPECT_EQ (p.dataType, DataType::SliderPack);
     EXPECT_EQ (p.numSamples, 16);
-    EXPECT_EQ (p.data, pack.getValues());
+    EXPECT_EQ (p.data, pack.getCachedData());
 
     EXPECT_EQ (a.dataType, DataType::AudioFile);
     EXPECT_EQ (a.numChannels, 2);
@@ -106,7 +106,7 @@ TEST (ExternalData, RecordsOfEachKindAndTheirViews)
     const auto view = a.toAudioSampleBuffer();
     EXPECT_EQ (view.getNumChannels(), 2);
     EXPECT_EQ (view.getReadPointer (1), audio.getBuffer().getReadPointer (1)) << "no copy";
-    EXPECT_EQ (p.toAudioSampleBuffer().getReadPointer (0), pack.getValues());
+    EXPECT_EQ (p.toAudioSampleBuffer().getReadPointer (0), pack.getCachedData());
 
     // The record follows the range in use.
     audio.setRange ({ 10, 30 });
