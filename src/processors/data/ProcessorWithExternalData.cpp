@@ -229,7 +229,7 @@ void LookupTableProcessor::refreshYValueConverters()
     const auto c = converters.size() == 1 ? converters.front().converter : defaultConverter;
 
     for (int i = 0; i < objects.size(); ++i)
-        getTableUnchecked (i)->setValueTextConverter (c);
+        getTableUnchecked (i)->setYTextConverter (c);
 }
 
 //==============================================================================

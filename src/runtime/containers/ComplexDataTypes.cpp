@@ -42,37 +42,455 @@ juce::String encodeFloats (const float* data, int num)
 } // namespace
 
 //==============================================================================
+namespace
+{
+using Point = Table::CurvePoint;
+
+const juce::Array<Point>& defaultPoints()
+{
+    static const juce::Array<Point> line{ Point{ 0.0f, 0.0f, 0.5f }, Point{ 1.0f, 1.0f, 0.5f } };
+    return line;
+}
+
+// JUCE's decoder sizes its block from the count before the "." without looking at what
+// follows: a count the characters cannot fill (or a negative one) is refused before that.
+bool decodeBase64Block (const juce::String& text, juce::MemoryBlock& mb)
+{
+    const auto dot = text.indexOfChar ('.');
+    const auto count = text.substring (0, dot);
+
+    if (dot <= 0 || dot > 9 || !count.containsOnly ("0123456789"))
+        return false;
+
+    if (count.getLargeIntValue() * 8 > (juce::int64) (text.length() - dot - 1) * 6)
+        return false;
+
+    return mb.fromBase64Encoding (text);
+}
+
+// Little-endian float triples, whatever the machine.
+juce::String encodePoints (const juce::Array<Point>& list)
+{
+    juce::MemoryBlock mb;
+
+    for (const auto& p : list)
+    {
+        for (auto v : { p.x, p.y, p.curve })
+        {
+            juce::uint32 bits;
+            std::memcpy (&bits, &v, sizeof (bits));
+            bits = juce::ByteOrder::swapIfBigEndian (bits);
+            mb.append (&bits, sizeof (bits));
+        }
+    }
+
+    return mb.toBase64Encoding();
+}
+
+std::array<float, 3> decodeFloatsAt (const juce::MemoryBlock& mb, size_t pointIndex)
+{
+    std::array<float, 3> v{};
+
+    for (size_t k = 0; k < 3; ++k)
+    {
+        juce::uint32 bits;
+        mb.copyTo (&bits, (int) ((pointIndex * 3 + k) * sizeof (bits)), sizeof (bits));
+        bits = juce::ByteOrder::swapIfBigEndian (bits);
+        std::memcpy (&v[k], &bits, sizeof (float));
+    }
+
+    return v;
+}
+
+// One point per whole 12 bytes (the rest is ignored); false when a value is not finite,
+// which would poison the lookup.
+bool readPoints (const juce::MemoryBlock& mb, juce::Array<Point>& result)
+{
+    const auto numPoints = mb.getSize() / (3 * sizeof (float));
+    result.clearQuick();
+    result.ensureStorageAllocated ((int) numPoints);
+
+    for (size_t i = 0; i < numPoints; ++i)
+    {
+        const auto v = decodeFloatsAt (mb, i);
+
+        if (!std::isfinite (v[0]) || !std::isfinite (v[1]) || !std::isfinite (v[2]))
+            return false;
+
+        result.add ({ v[0], v[1], v[2] });
+    }
+
+    return true;
+}
+
+static_assert (sizeof (Point) == 3 * sizeof (float), "the text form stores the points as they lie");
+} // namespace
+
+void Table::Listener::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var value)
+{
+    if (t == EventType::DisplayPositionChanged)
+        tablePositionChanged (static_cast<float> (static_cast<double> (value)));
+    else if (t == EventType::ContentChanged)
+        tablePointsChanged (static_cast<int> (value));
+}
+
+Table::ScopedUpdateDelayer::ScopedUpdateDelayer (Table& t) : table (t), previous (t.delayUpdates)
+{
+    table.delayUpdates = true;
+}
+
+Table::ScopedUpdateDelayer::~ScopedUpdateDelayer()
+{
+    table.getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
+    table.refreshLookup();
+    table.delayUpdates = previous;
+}
+
+Table::Table() : points (defaultPoints()) {}
+
+Table::~Table()
+{
+    masterReference.clear();
+}
+
+bool Table::fromBase64String (const juce::String& b64)
+{
+    return restorePoints (b64);
+}
+
+juce::String Table::exportPoints() const
+{
+    const auto copy = getPointsCopy();
+
+    if (copy.size() == 2 && copy[0].x == 0.0f && copy[0].y == 0.0f && copy[1].x == 1.0f && copy[1].y == 1.0f &&
+        copy[1].curve == 0.5f)
+        return {};
+
+    return encodePoints (copy);
+}
+
+bool Table::restorePoints (const juce::String& text)
+{
+    if (text.isEmpty())
+    {
+        reset();
+        return true;
+    }
+
+    juce::MemoryBlock mb;
+    juce::Array<Point> newPoints;
+
+    if (!decodeBase64Block (text, mb) || !readPoints (mb, newPoints))
+        return false;
+
+    if (mb.isEmpty())
+        return true;
+
+    {
+        const SimpleReadWriteLock::ScopedWriteLock sl (pointLock);
+        points.swapWith (newPoints);
+    }
+
+    if (!delayUpdates)
+    {
+        refreshLookup();
+        getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
+    }
+
+    return true;
+}
+
+void Table::refreshLookup()
+{
+    const int n = getLookupSize();
+    juce::HeapBlock<float> scratch ((size_t) n, true);
+
+    {
+        // Sorting moves the points, so it takes the write side: readers copy them meanwhile.
+        const SimpleReadWriteLock::ScopedWriteLock sl (pointLock);
+
+        if (points.size() > 1)
+            std::stable_sort (points.begin(), points.end());
+    }
+
+    sampleCurveInto (scratch.get(), n);
+
+    const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
+    auto* dest = getLookupWritePointer();
+
+    for (int i = 0; i < n; ++i)
+        dest[i].store (scratch[i], std::memory_order_relaxed);
+}
+
+void Table::addTablePoint (float x, float y, float curve)
+{
+    int index = 0;
+
+    {
+        const SimpleReadWriteLock::ScopedWriteLock sl (pointLock);
+        points.add ({ x, y, curve });
+        index = points.size() - 1;
+    }
+
+    if (!delayUpdates)
+    {
+        getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, index);
+        refreshLookup();
+    }
+}
+
+void Table::setTablePoint (int index, float x, float y, float curve)
+{
+    {
+        // One point changed in place; the write side keeps readers from copying it half-way.
+        const SimpleReadWriteLock::ScopedWriteLock sl (pointLock);
+
+        if (juce::isPositiveAndBelow (index, points.size()))
+        {
+            auto& p = points.getReference (index);
+
+            if (index != 0 && index != points.size() - 1)
+                p.x = juce::jlimit (0.0f, 1.0f, x);
+
+            p.y = juce::jlimit (0.0f, 1.0f, y);
+            p.curve = juce::jlimit (0.0f, 1.0f, curve);
+        }
+    }
+
+    if (!delayUpdates)
+    {
+        refreshLookup();
+        getUpdater().sendContentChangeMessage (juce::sendNotificationSync, index);
+    }
+}
+
+void Table::reset()
+{
+    {
+        const SimpleReadWriteLock::ScopedWriteLock sl (pointLock);
+        points = defaultPoints();
+    }
+
+    if (!delayUpdates)
+    {
+        getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
+        refreshLookup();
+    }
+}
+
+void Table::setPoints (const juce::Array<CurvePoint>& newPoints, int numPoints, bool refreshLookupTable)
+{
+    if (numPoints < 0 || numPoints > newPoints.size())
+        numPoints = newPoints.size();
+
+    {
+        const SimpleReadWriteLock::ScopedWriteLock sl (pointLock);
+        points.clearQuick();
+        points.addArray (newPoints, 0, numPoints);
+    }
+
+    if (refreshLookupTable)
+        refreshLookup();
+
+    getUpdater().sendContentChangeMessage (juce::sendNotificationSync, -1);
+}
+
+void Table::setStartAndEndValues (float newStartValue, float newEndValue)
+{
+    startValue = newStartValue;
+    endValue = newEndValue;
+    refreshLookup();
+}
+
+juce::Array<Table::CurvePoint> Table::getPointsCopy() const
+{
+    const SimpleReadWriteLock::ScopedReadLock sl (pointLock);
+    return points;
+}
+
+juce::var Table::getPointsAsVar() const
+{
+    juce::Array<juce::var> list;
+    const SimpleReadWriteLock::ScopedReadLock sl (pointLock);
+
+    for (const auto& p : points)
+        list.add (juce::Array<juce::var>{ (double) p.x, (double) p.y, (double) p.curve });
+
+    return list;
+}
+
+void Table::buildCurvePath (juce::Path& path, bool closePath, bool drawStartAndEndValues) const
+{
+    path.clear();
+
+    // Single points that fix the bounds to the unit square.
+    path.startNewSubPath (0.0f, 0.0f);
+    path.startNewSubPath (1.0f, 1.0f);
+    path.startNewSubPath (0.0f, 1.0f);
+    path.startNewSubPath (1.0f, 0.0f);
+
+    {
+        const SimpleReadWriteLock::ScopedReadLock sl (pointLock);
+        const auto& pts = points.isEmpty() ? defaultPoints() : points;
+
+        if (drawStartAndEndValues)
+        {
+            path.startNewSubPath (0.0f, 1.0f - juce::jmax (startValue, 0.0f));
+            path.lineTo (0.0f, 1.0f - pts[0].y);
+        }
+        else
+        {
+            path.startNewSubPath (0.0f, 1.0f - pts[0].y);
+        }
+
+        for (int i = 1; i < pts.size(); ++i)
+        {
+            const auto& prev = pts.getReference (i - 1);
+            const auto& p = pts.getReference (i);
+            const float c = p.curve;
+
+            if (c == 0.5f)
+                path.lineTo (p.x, 1.0f - p.y);
+            else
+                path.quadraticTo (p.x * (1.0f - c) + prev.x * c, (1.0f - prev.y) * (1.0f - c) + (1.0f - p.y) * c, p.x,
+                                  1.0f - p.y);
+        }
+    }
+
+    if (drawStartAndEndValues)
+        path.lineTo (1.0f, 1.0f - juce::jmax (endValue, 0.0f));
+
+    if (closePath && !path.isEmpty())
+    {
+        juce::Path::Iterator it (path);
+        bool lastCloses = false;
+
+        while (it.next())
+            lastCloses = it.elementType == juce::Path::Iterator::closePath;
+
+        if (!lastCloses)
+            path.closeSubPath();
+    }
+}
+
+void Table::sampleCurveInto (float* buffer, int numSamples) const
+{
+    if (numSamples <= 0)
+        return;
+
+    juce::Path path;
+    buildCurvePath (path, false, false);
+
+    juce::PathFlatteningIterator it (path, juce::AffineTransform(), 0.001f);
+    bool hasSegment = false, exhausted = false;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = numSamples > 1 ? (float) i / (float) (numSamples - 1) : 0.0f;
+
+        for (;;)
+        {
+            if (hasSegment && !exhausted && it.x1 <= x && x < juce::jmax (it.x1, it.x2))
+            {
+                const juce::Line<float> segment (it.x1, it.y1, it.x2, it.y2);
+                buffer[i] = 1.0f - segment.getIntersection ({ x, -0.1f, x, 1.1f }).y;
+                break;
+            }
+
+            if (exhausted || !it.next())
+            {
+                exhausted = true;
+                buffer[i] = 1.0f - it.y1;
+                break;
+            }
+
+            hasSegment = true;
+        }
+    }
+}
+
+juce::String Table::getXValueText (float x) const
+{
+    return xTextConverter ? xTextConverter (x) : juce::String (x, 2);
+}
+
+juce::String Table::getYValueText (float y) const
+{
+    return yTextConverter ? yTextConverter (y) : juce::String (y, 2);
+}
+
 juce::String Table::getDefaultTextValue (float normalisedValue)
 {
     return juce::String (juce::roundToInt (normalisedValue * 100.0f)) + "%";
 }
 
+juce::var Table::pointsVarFromBase64 (const juce::String& b64)
+{
+    juce::MemoryBlock mb;
+
+    if (!decodeBase64Block (b64, mb) || mb.isEmpty())
+        return {};
+
+    juce::Array<juce::var> list;
+    const auto numPoints = mb.getSize() / (3 * sizeof (float));
+
+    for (size_t i = 0; i < numPoints; ++i)
+    {
+        const auto v = decodeFloatsAt (mb, i);
+        list.add (juce::Array<juce::var>{ (double) v[0], (double) v[1], (double) v[2] });
+    }
+
+    return list;
+}
+
+juce::String Table::base64FromPointsVar (const juce::var& pointList)
+{
+    juce::Array<Point> list;
+
+    if (auto* a = pointList.getArray())
+    {
+        for (const auto& entry : *a)
+        {
+            if (auto* p = entry.getArray())
+            {
+                auto element = [p] (int i) { return i < p->size() ? (float) (*p)[i] : 0.0f; };
+                list.add ({ element (0), element (1), element (2) });
+            }
+        }
+    }
+
+    return encodePoints (list);
+}
+
 //==============================================================================
 SampleLookupTable::SampleLookupTable()
 {
-    points.add ({ 0.0f, 0.0f, 0.5f });
-    points.add ({ 1.0f, 1.0f, 0.5f });
     refreshLookup();
 }
 
-void SampleLookupTable::refreshLookup()
+SampleLookupTable::~SampleLookupTable()
 {
-    const SimpleReadWriteLock::ScopedWriteLock wl (getDataLock());
-
-    for (int i = 0; i < lookupSize; ++i)
-        lookup[(size_t) i].store (getInterpolatedValue ((float) i / (float) (lookupSize - 1)),
-                                  std::memory_order_relaxed);
+    masterReference.clear();
 }
 
-float SampleLookupTable::getInterpolatedValue (double x, juce::NotificationType n)
+const float* SampleLookupTable::getLookupReadPointer() const noexcept
+{
+    // Nodes read the curve as plain floats under the data lock: the atomics are lock-free
+    // floats of the same size.
+    static_assert (sizeof (std::atomic<float>) == sizeof (float) && std::atomic<float>::is_always_lock_free);
+    return reinterpret_cast<const float*> (lookup.data());
+}
+
+float SampleLookupTable::getInterpolatedValue (double position, juce::NotificationType n)
 {
     if (n != juce::dontSendNotification)
-        getUpdater().postComplexDataEvent (EventType::DisplayPosition, static_cast<float> (x), n);
+        getUpdater().postComplexDataEvent (EventType::DisplayPositionChanged, static_cast<float> (position), n);
 
-    // NaN fails every comparison: it reads the start, never memory before the table.
-    x = x > 0.0 ? juce::jmin (x, 1.0) : 0.0;
+    const double p = position * (double) lookupSize;
 
-    const double p = x * lookupSize * lookupFactor;
+    // NaN fails every comparison too: it reads the first value, never memory before it.
+    if (!(p > 0.0))
+        return lookup[0].load (std::memory_order_relaxed);
 
     if (p >= lookupSize - 1)
         return lookup[lookupSize - 1].load (std::memory_order_relaxed);
@@ -81,100 +499,6 @@ float SampleLookupTable::getInterpolatedValue (double x, juce::NotificationType 
     const float f = static_cast<float> (p - i);
     return (1.0f - f) * lookup[(size_t) i].load (std::memory_order_relaxed) +
            f * lookup[(size_t) i + 1].load (std::memory_order_relaxed);
-}
-
-float* SampleLookupTable::getLookupValues() noexcept
-{
-    // Nodes read the curve as plain floats: the atomics are lock-free floats of the same size.
-    static_assert (sizeof (std::atomic<float>) == sizeof (float) && std::atomic<float>::is_always_lock_free);
-    return reinterpret_cast<float*> (lookup.data());
-}
-
-bool SampleLookupTable::setPoints (juce::Array<Point> newPoints, juce::NotificationType n)
-{
-    if (newPoints.size() < 2)
-        return false;
-
-    for (auto& p : newPoints)
-    {
-        p.x = juce::jlimit (0.0f, 1.0f, p.x);
-        p.y = juce::jlimit (0.0f, 1.0f, p.y);
-        p.curve = juce::jlimit (0.0f, 1.0f, p.curve);
-    }
-
-    std::stable_sort (newPoints.begin(), newPoints.end(), [] (const Point& a, const Point& b) { return a.x < b.x; });
-
-    {
-        const juce::ScopedLock sl (lock);
-        points.swapWith (newPoints);
-    }
-
-    refreshLookup();
-    getUpdater().postComplexDataEvent (EventType::ContentReplaced, {}, n, true);
-    return true;
-}
-
-juce::Array<SampleLookupTable::Point> SampleLookupTable::getPoints() const
-{
-    const juce::ScopedLock sl (lock);
-    return points;
-}
-
-void SampleLookupTable::reset (juce::NotificationType n)
-{
-    juce::Array<Point> line;
-    line.add ({ 0.0f, 0.0f, 0.5f });
-    line.add ({ 1.0f, 1.0f, 0.5f });
-    setPoints (std::move (line), n);
-}
-
-bool SampleLookupTable::fromBase64String (const juce::String& b64)
-{
-    juce::Array<float> values;
-
-    if (!decodeFloats (b64, values, 3 * 4096) || values.size() % 3 != 0)
-        return false;
-
-    juce::Array<Point> newPoints;
-
-    for (int i = 0; i < values.size(); i += 3)
-        newPoints.add ({ values[i], values[i + 1], values[i + 2] });
-
-    return setPoints (std::move (newPoints), juce::sendNotificationAsync);
-}
-
-juce::String SampleLookupTable::toBase64String() const
-{
-    juce::Array<float> values;
-
-    {
-        const juce::ScopedLock sl (lock);
-
-        for (const auto& p : points)
-            values.addArray ({ p.x, p.y, p.curve });
-    }
-
-    return encodeFloats (values.begin(), values.size());
-}
-
-float SampleLookupTable::getInterpolatedValue (float x) const
-{
-    const juce::ScopedLock sl (lock);
-    x = x > 0.0f ? juce::jmin (x, 1.0f) : 0.0f; // NaN reads the start
-
-    for (int i = 1; i < points.size(); ++i)
-    {
-        const auto& a = points.getReference (i - 1);
-        const auto& b = points.getReference (i);
-
-        if (x <= b.x)
-        {
-            const float w = b.x - a.x;
-            return w > 0.0f ? juce::jmap (x, a.x, b.x, a.y, b.y) : b.y;
-        }
-    }
-
-    return points.getLast().y;
 }
 
 //==============================================================================

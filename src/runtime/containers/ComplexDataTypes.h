@@ -17,78 +17,162 @@
 namespace vezu
 {
 
-/** A lookup table. Its value-to-text converter names a table value in the unit of what the
-    owning module controls; the default is a whole percent. */
+/** A user-drawn curve: points in the unit square joined by straight lines or quadratic bends,
+    sampled into a lookup the audio code reads. The points are guarded by their own lock; the
+    lookup is written under the data lock that nodes read it under.
+
+    Threads: point edits from the message, scripting or loading thread; the audio thread only
+    reads the lookup. */
 class Table : public ComplexDataUIBase
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Table>;
     using ValueTextConverter = std::function<juce::String (float)>;
 
-    /** x·100 rounded to a whole number, then "%". */
+    /** x, y in 0 ... 1; curve 0.5 is a straight segment from the previous point. */
+    struct CurvePoint
+    {
+        float x = 0.0f, y = 0.0f, curve = 0.5f;
+
+        bool operator<(const CurvePoint& other) const noexcept { return x < other.x; }
+    };
+
+    /** Editors and module updaters: the position a reader last read, and point changes. */
+    class Listener : public ComplexDataUIUpdaterBase::EventListener
+    {
+    public:
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var value) override;
+
+        virtual void tablePositionChanged (float position) { juce::ignoreUnused (position); }
+
+        /** The index of the changed point, -1 for all of them. */
+        virtual void tablePointsChanged (int index) = 0;
+    };
+
+    /** While it lives, point edits change the points only; its end sends one asynchronous
+        change (-1) and refreshes the lookup once. */
+    class ScopedUpdateDelayer
+    {
+    public:
+        explicit ScopedUpdateDelayer (Table& t);
+        ~ScopedUpdateDelayer();
+
+    private:
+        Table& table;
+        bool previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedUpdateDelayer)
+    };
+
+    ~Table() override;
+
+    /** Restores the points from the text form; false only for a text refused as a whole
+        (not base-64, or a value that is not finite), which leaves the points as they were. */
+    bool fromBase64String (const juce::String& b64) override;
+    juce::String toBase64String() const override { return exportPoints(); }
+
+    virtual int getLookupSize() const noexcept = 0;
+    virtual const float* getLookupReadPointer() const noexcept = 0;
+
+    /** Empty for the default line, else the points as little-endian float triples in JUCE's
+        base-64 form. */
+    virtual juce::String exportPoints() const;
+
+    /** An empty text resets; see fromBase64String for the text that is refused. */
+    virtual bool restorePoints (const juce::String& text);
+
+    /** Sorts the points and samples the curve into the lookup. */
+    virtual void refreshLookup();
+
+    /** Written only by refreshLookup; the audio thread reads the values without a lock. */
+    virtual std::atomic<float>* getLookupWritePointer() noexcept = 0;
+
+    /** Appended unclamped; the next refresh sorts it into place. */
+    void addTablePoint (float x, float y, float curve = 0.5f);
+
+    /** y and curve clamped to 0 ... 1, x too except for the first and last point, whose x
+        never changes. An index outside the list changes nothing. */
+    void setTablePoint (int index, float x, float y, float curve);
+
+    /** Back to (0, 0) and (1, 1). */
+    void reset();
+
+    /** Replaces the points with the first numPoints entries (all when negative or too many)
+        and always sends a synchronous change, also while updates are delayed. */
+    void setPoints (const juce::Array<CurvePoint>& newPoints, int numPoints = -1, bool refreshLookupTable = true);
+
+    /** The values drawn at x = 0 and x = 1 around the points when the path is built with
+        them; negative counts as 0. */
+    void setStartAndEndValues (float startValue, float endValue);
+
+    juce::Array<CurvePoint> getPointsCopy() const;
+
+    /** One [x, y, curve] array per point. */
+    juce::var getPointsAsVar() const;
+
+    /** The curve in the unit square, y pointing down (a value v at 1 - v). An empty point list
+        is drawn as the default line. */
+    void buildCurvePath (juce::Path& path, bool closePath, bool drawStartAndEndValues) const;
+
+    /** numSamples values of the curve at x = i / (numSamples - 1). */
+    void sampleCurveInto (float* buffer, int numSamples) const;
+
+    void setXTextConverter (ValueTextConverter c) { xTextConverter = std::move (c); }
+    void setYTextConverter (ValueTextConverter c) { yTextConverter = std::move (c); }
+
+    /** Through the converter; without one, the number with two decimals. */
+    juce::String getXValueText (float x) const;
+    juce::String getYValueText (float y) const;
+
+    /** The value times 100 rounded to a whole number (halves to even), then "%". */
     static juce::String getDefaultTextValue (float normalisedValue);
 
-    void setValueTextConverter (ValueTextConverter c) { converter = c ? std::move (c) : getDefaultTextValue; }
-    juce::String getValueText (float v) const { return converter (v); }
+    /** The text form as script values; void when it holds no data. */
+    static juce::var pointsVarFromBase64 (const juce::String& b64);
 
-    /** The text of an input position, as editors label the input axis (a percent by default).
-        Message thread. */
-    void setInputTextConverter (ValueTextConverter c) { inputConverter = c ? std::move (c) : getDefaultTextValue; }
-    juce::String getInputText (float x) const { return inputConverter (x); }
+    /** Every array entry becomes a point (missing elements count as 0, nothing clamped). */
+    static juce::String base64FromPointsVar (const juce::var& pointList);
 
-    /** Message thread: the linear interpolation of the graph at x (0 ... 1). */
-    virtual float getInterpolatedValue (float x) const = 0;
+    SimpleReadWriteLock& getPointLock() const noexcept { return pointLock; }
 
-    /** The sampled curve nodes read (under the data lock), and its length. */
-    virtual float* getLookupValues() noexcept = 0;
-    virtual int getLookupSize() const noexcept = 0;
+protected:
+    Table();
 
 private:
-    ValueTextConverter converter = getDefaultTextValue;
-    ValueTextConverter inputConverter = getDefaultTextValue;
+    bool delayUpdates = false;
+    float startValue = -1.0f;
+    float endValue = -1.0f;
+    juce::Array<CurvePoint> points;
+    mutable SimpleReadWriteLock pointLock{ true };
+    ValueTextConverter xTextConverter = getDefaultTextValue;
+    ValueTextConverter yTextConverter = getDefaultTextValue;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Table)
 };
 
-/** A table of points (x, y in 0 ... 1, ascending x) read by linear interpolation. The default
-    is the rising line. The text form is base-64 of the points as float triples. */
+/** The table with a 512-value lookup and the interpolating read of the audio code. A new
+    table holds the rising line. */
 class SampleLookupTable : public Table
 {
 public:
-    struct Point
-    {
-        float x = 0.0f, y = 0.0f, curve = 0.5f;
-    };
+    static constexpr int lookupSize = 512;
 
     SampleLookupTable();
+    ~SampleLookupTable() override;
 
-    bool fromBase64String (const juce::String& b64) override;
-    juce::String toBase64String() const override;
-
-    float getInterpolatedValue (float x) const override;
-
-    float* getLookupValues() noexcept override;
     int getLookupSize() const noexcept override { return lookupSize; }
+    const float* getLookupReadPointer() const noexcept override;
+    std::atomic<float>* getLookupWritePointer() noexcept override { return lookup.data(); }
 
-    /** Audio thread (no lock): the sampled curve at the position, linearly interpolated; a
-        position below 0, above 1 or NaN reads the nearest end. Any mode but
+    /** Audio thread (no lock): the lookup at position × 512, linearly interpolated; from
+        511 / 512 on the last value, below 0 (or NaN) the first. Any mode but
         dontSendNotification also posts the position for the editors. */
     float getInterpolatedValue (double position, juce::NotificationType n);
 
-    static constexpr int lookupSize = 512;
-
-    /** Message thread. Points are sorted and clamped to 0 ... 1; fewer than two are refused. */
-    bool setPoints (juce::Array<Point> newPoints, juce::NotificationType n = juce::sendNotificationAsync);
-    juce::Array<Point> getPoints() const;
-
-    /** Message thread: back to the rising line from (0, 0) to (1, 1). */
-    void reset (juce::NotificationType n = juce::sendNotificationAsync);
-
 private:
-    void refreshLookup();
-
-    mutable juce::CriticalSection lock;
-    juce::Array<Point> points;
     std::array<std::atomic<float>, lookupSize> lookup{};
-    double lookupFactor = 1.0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SampleLookupTable)
 };
 
 /** A row of values, one per slider, with the range, step and default its editors use. The

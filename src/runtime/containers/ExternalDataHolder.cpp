@@ -91,7 +91,8 @@ ExternalData::ExternalData (vezu::ComplexDataUIBase* object) : dataType (getData
     case DataType::Table:
     {
         auto* t = static_cast<vezu::Table*> (object);
-        data = t->getLookupValues();
+        // Nodes only read a table's lookup; the view type is shared with the writable kinds.
+        data = const_cast<float*> (t->getLookupReadPointer());
         numSamples = t->getLookupSize();
         numChannels = 1;
         break;

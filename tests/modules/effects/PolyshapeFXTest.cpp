@@ -341,10 +341,10 @@ TEST_F (PolyshapeFXTest, MissingOrBrokenPropertiesRestoreAsDefaultsAndTheBiasSta
 {
     auto source = make ({ { P::Mode, 11.0f }, { P::Drive, 7.0f }, { P::Oversampling, 1.0f }, { P::Bias, 0.3f } });
 
-    juce::Array<SampleLookupTable::Point> points;
+    juce::Array<Table::CurvePoint> points;
     points.add ({ 0.0f, 0.2f, 0.5f });
     points.add ({ 1.0f, 0.9f, 0.5f });
-    source->getCurveTable (1)->setPoints (points, juce::dontSendNotification);
+    source->getCurveTable (1)->setPoints (points);
 
     const auto state = source->exportAsValueTree();
     EXPECT_FALSE (state.hasProperty ("Bias"));

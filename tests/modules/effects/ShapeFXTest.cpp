@@ -408,11 +408,11 @@ TEST_F (ShapeFXTest, TheDisplayCurveFollowsTheTable)
     ASSERT_NE (table, nullptr);
     fx->takeWaveformUpdate();
 
-    juce::Array<SampleLookupTable::Point> points;
+    juce::Array<Table::CurvePoint> points;
     points.add ({ 0.0f, 0.0f, 0.5f });
     points.add ({ 0.5f, 0.9f, 0.5f });
     points.add ({ 1.0f, 1.0f, 0.5f });
-    ASSERT_TRUE (table->setPoints (points, juce::sendNotificationSync));
+    table->setPoints (points);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
 
     EXPECT_TRUE (fx->takeWaveformUpdate());
@@ -444,10 +444,10 @@ TEST_F (ShapeFXTest, MissingOrBrokenPropertiesRestoreAsDefaults)
                           { S::Oversampling, 4.0f },
                           { S::BiasRight, 0.2f } });
 
-    juce::Array<SampleLookupTable::Point> points;
+    juce::Array<Table::CurvePoint> points;
     points.add ({ 0.0f, 0.1f, 0.5f });
     points.add ({ 1.0f, 0.6f, 0.5f });
-    source->getCurveTable()->setPoints (points, juce::dontSendNotification);
+    source->getCurveTable()->setPoints (points);
 
     const auto state = source->exportAsValueTree();
     EXPECT_EQ ((double) state.getProperty ("Gain"), 9.0);

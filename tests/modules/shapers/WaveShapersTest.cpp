@@ -38,9 +38,9 @@ void expectCases (ShaperBase& s, const std::vector<Case>& cases, const char* nam
 Table::Ptr makeTable()
 {
     Table::Ptr t = new SampleLookupTable();
-    float* v = t->getLookupValues();
+    auto* v = t->getLookupWritePointer();
     for (int i = 0; i < SampleLookupTable::lookupSize; ++i)
-        v[i] = (float) (i % 10) / 10.0f + (float) i / 1000.0f;
+        v[i].store ((float) (i % 10) / 10.0f + (float) i / 1000.0f);
     return t;
 }
 

@@ -173,20 +173,20 @@ TEST_F (ExternalDataHolderTest, LookupTablesShowTheOneRegisteredUnitElsePercent)
     TestModule b (&mc, "Test", "b");
     auto* table = owner.getTable (0);
 
-    EXPECT_EQ (table->getValueText (0.5f), "50%");
+    EXPECT_EQ (table->getYValueText (0.5f), "50%");
 
     owner.addYValueConverter ([] (float v) { return juce::String (v * 2.0f) + " st"; }, a.get());
-    EXPECT_EQ (table->getValueText (0.5f), "1 st");
+    EXPECT_EQ (table->getYValueText (0.5f), "1 st");
 
     owner.addYValueConverter ([] (float v) { return juce::String (v) + " Hz"; }, &b);
-    EXPECT_EQ (table->getValueText (0.5f), "50%"); // two units: neither wins
+    EXPECT_EQ (table->getYValueText (0.5f), "50%"); // two units: neither wins
 
     a.reset();
     owner.removeDeadConverters();
-    EXPECT_EQ (table->getValueText (0.5f), "0.5 Hz");
+    EXPECT_EQ (table->getYValueText (0.5f), "0.5 Hz");
 
     owner.addYValueConverter ([] (float) { return juce::String ("own"); }, &owner);
-    EXPECT_EQ (table->getValueText (0.5f), "0.5 Hz"); // the own converter is only the default
+    EXPECT_EQ (table->getYValueText (0.5f), "0.5 Hz"); // the own converter is only the default
 }
 
 } // namespace

@@ -378,7 +378,7 @@ TEST_F (MidiLearnTest, RestoringMpeDataResetsTheModulatorsAndCentresTheKeyboard)
     mpe->setAttribute (MPEModulator::GestureCC, MPEModulator::Stroke, juce::dontSendNotification);
     mpe->setAttribute (MPEModulator::SmoothingTime, 50.0f, juce::dontSendNotification);
     mpe->setAttribute (MPEModulator::SmoothedIntensity, 0.3f, juce::dontSendNotification);
-    juce::Array<SampleLookupTable::Point> falling;
+    juce::Array<Table::CurvePoint> falling;
     falling.add ({ 0.0f, 1.0f, 0.5f });
     falling.add ({ 1.0f, 0.0f, 0.5f });
     mpe->getGestureTable()->setPoints (falling);
@@ -400,7 +400,7 @@ TEST_F (MidiLearnTest, RestoringMpeDataResetsTheModulatorsAndCentresTheKeyboard)
     for (int i = MPEModulator::GestureCC; i < MPEModulator::numTotalParameters; ++i)
         EXPECT_FLOAT_EQ (mpe->getAttribute (i), mpe->getDefaultValue (i)) << i;
 
-    EXPECT_EQ (mpe->getGestureTable()->getPoints().getFirst().y, 0.0f);
+    EXPECT_EQ (mpe->getGestureTable()->getPointsCopy().getFirst().y, 0.0f);
     EXPECT_TRUE (mpe->isBypassed());
     EXPECT_EQ (bytesOf (mc.getKeyboardMidiInput()).joinIntoString (","), "b0 4a 40,e0 00 40");
 

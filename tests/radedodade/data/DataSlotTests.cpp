@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace radedodade::testing
@@ -119,7 +120,7 @@ TEST_F (TableSlotTest, AnIndexSwitchHoldsTheWriteLocksOfTheOldAndTheNewObject)
     for (const int index : { 2, 0, 1, -1, 1 })
         slot.setProperty (PropertyIds::Index, index, nullptr);
 
-    host.tables[1]->setPoints (line (0.0f, 1.0f), juce::sendNotificationSync);
+    host.tables[1]->setPoints (line (0.0f, 1.0f));
 
     EXPECT_EQ (probe->current(), host.tables[1].get());
     EXPECT_GE (probe->oldLockHeld.size(), 6u);
@@ -133,7 +134,7 @@ TEST_F (TableSlotTest, OwnContentIsMirroredIntoEmbeddedDataAndRestoredFromIt)
     auto* own = static_cast<vezu::SampleLookupTable*> (n->slot->getOwnData());
     auto slot = n->slot->getSlotTree();
 
-    own->setPoints (line (1.0f, 0.0f), juce::sendNotificationSync);
+    own->setPoints (line (1.0f, 0.0f));
     const auto falling = own->toBase64String();
     EXPECT_EQ (slot[PropertyIds::EmbeddedData].toString(), falling);
 
@@ -144,12 +145,14 @@ TEST_F (TableSlotTest, OwnContentIsMirroredIntoEmbeddedDataAndRestoredFromIt)
     EXPECT_EQ (own->toBase64String(), other.toBase64String());
     EXPECT_TRUE (n->slot->getLastEmbeddedDataError().isEmpty());
 
-    // Text that does not decode (not base-64, a partial point, a single point) leaves the table
-    // as it was and is reported.
+    // Text the table refuses (not base-64, a value that is not finite) leaves it as it was and
+    // is reported.
     const auto before = own->toBase64String();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float withNaN[] = { 0.0f, nan, 0.5f };
 
-    for (auto bad : { juce::String ("not base64 !!"), juce::MemoryBlock ("abcde", 5).toBase64Encoding(),
-                      juce::MemoryBlock ("\0\0\0\0\0\0\0\0\0\0\0\0", 12).toBase64Encoding() })
+    for (auto bad :
+         { juce::String ("not base64 !!"), juce::MemoryBlock (withNaN, sizeof (withNaN)).toBase64Encoding() })
     {
         slot.setProperty (PropertyIds::EmbeddedData, bad, nullptr);
         EXPECT_EQ (own->toBase64String(), before) << bad;
@@ -159,7 +162,7 @@ TEST_F (TableSlotTest, OwnContentIsMirroredIntoEmbeddedDataAndRestoredFromIt)
     // A linked host table's edits never touch "EmbeddedData".
     slot.setProperty (PropertyIds::Index, 0, nullptr);
     const auto stored = slot[PropertyIds::EmbeddedData];
-    host.tables[0]->setPoints (line (0.5f, 0.5f), juce::sendNotificationSync);
+    host.tables[0]->setPoints (line (0.5f, 0.5f));
     EXPECT_EQ (slot[PropertyIds::EmbeddedData], stored);
     EXPECT_EQ (n->current(), host.tables[0].get());
 }

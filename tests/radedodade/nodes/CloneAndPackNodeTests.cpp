@@ -194,11 +194,11 @@ TEST (CloneAndPackNodes, APackCableAndATableCableSendWhatTheirValuePointsAt)
     }
 
     vezu::SampleLookupTable::Ptr table (new vezu::SampleLookupTable());
-    auto* values = table->getLookupValues();
+    const auto* values = table->getLookupReadPointer();
     const auto size = table->getLookupSize();
 
     for (int i = 0; i < size; ++i)
-        values[i] = (float) i / (float) size;
+        table->getLookupWritePointer()[i].store ((float) i / (float) size);
 
     EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, 1.0), values[size - 1]);
     EXPECT_FLOAT_EQ (control::cable_table::lookup (values, size, 0.5), 0.5f);

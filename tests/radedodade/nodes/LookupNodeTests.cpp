@@ -148,7 +148,7 @@ TEST (MathLookupNodes, InANetworkTheTableNodeUsesItsOwnTableAndShowsItInItsEdito
 
     auto* table = object->getDataSlot().getOwnObject();
     ASSERT_NE (table, nullptr);
-    const float expected = table->getLookupValues()[256];
+    const float expected = table->getLookupReadPointer()[256];
     StereoFrame f{ 0.5f, 0.5f };
     node->processStereoFrame (f);
     EXPECT_EQ (f[0], expected);

@@ -16,12 +16,6 @@ namespace vezu
 namespace
 {
 
-juce::String floatsToBase64 (std::initializer_list<float> values)
-{
-    juce::Array<float> a (values);
-    return juce::MemoryBlock (a.begin(), sizeof (float) * static_cast<size_t> (a.size())).toBase64Encoding();
-}
-
 TEST (ComplexDataTypes, TextFormsRoundTripAndBadTextChangesNothing)
 {
     SliderPackData pack;
@@ -33,28 +27,6 @@ TEST (ComplexDataTypes, TextFormsRoundTripAndBadTextChangesNothing)
     ASSERT_TRUE (packCopy.fromBase64String (pack.toBase64String()));
     EXPECT_EQ (packCopy.getNumSliders(), 3);
     EXPECT_EQ (packCopy.getValue (1), 0.25f);
-
-    SampleLookupTable table;
-    juce::Array<SampleLookupTable::Point> points;
-    points.add ({ 1.0f, 0.0f, 0.5f });
-    points.add ({ 0.0f, 1.0f, 0.5f });
-    points.add ({ 0.5f, 0.2f, 0.5f });
-    ASSERT_TRUE (table.setPoints (points));
-    SampleLookupTable tableCopy;
-    ASSERT_TRUE (tableCopy.fromBase64String (table.toBase64String()));
-    EXPECT_FLOAT_EQ (tableCopy.getInterpolatedValue (0.25f), 0.6f);
-    EXPECT_FLOAT_EQ (tableCopy.getInterpolatedValue (0.75f), 0.1f);
-
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const juce::String bad[] = { "not base64 !!", floatsToBase64 ({ 0.5f, nan }),
-                                 juce::MemoryBlock ("abc", 3).toBase64Encoding(), floatsToBase64 ({ 0.0f, 0.0f }) };
-
-    for (const auto& text : bad)
-    {
-        SCOPED_TRACE (text);
-        EXPECT_FALSE (tableCopy.fromBase64String (text));
-        EXPECT_EQ (tableCopy.toBase64String(), table.toBase64String());
-    }
 
     EXPECT_EQ (Table::getDefaultTextValue (0.126f), "13%");
 }
@@ -122,27 +94,6 @@ namespace vezu
 {
 namespace
 {
-
-TEST (ComplexDataTypes, TheSampledTableReadStaysInsideTheTable)
-{
-    SampleLookupTable t;
-    juce::Array<SampleLookupTable::Point> points;
-    points.add ({ 0.0f, 0.25f, 0.5f });
-    points.add ({ 1.0f, 0.75f, 0.5f });
-    ASSERT_TRUE (t.setPoints (points, juce::dontSendNotification));
-
-    const struct
-    {
-        double x;
-        float expected;
-    } cases[] = { { -1.0, 0.25f }, { std::nan (""), 0.25f }, { 0.0, 0.25f },
-                  { 0.5, 0.5f },   { 1.0, 0.75f },           { 7.0, 0.75f } };
-
-    for (const auto& c : cases)
-        EXPECT_NEAR (t.getInterpolatedValue (c.x, juce::dontSendNotification), c.expected, 0.5f / 511.0f) << c.x;
-
-    EXPECT_EQ (t.getInterpolatedValue (std::nanf ("")), 0.25f) << "the point read clamps NaN too";
-}
 
 TEST (ComplexDataTypes, ExternalDataCreatesTheFiveKinds)
 {

@@ -123,9 +123,9 @@ struct BroadcasterModuleSources : ::testing::Test
     SimpleEnvelope* envelope = nullptr;
 };
 
-juce::Array<SampleLookupTable::Point> points (float start, float end)
+juce::Array<Table::CurvePoint> points (float start, float end)
 {
-    juce::Array<SampleLookupTable::Point> p;
+    juce::Array<Table::CurvePoint> p;
     p.add ({ 0.0f, start, 0.5f });
     p.add ({ 1.0f, end, 0.5f });
     return p;
@@ -386,32 +386,41 @@ TEST_F (BroadcasterModuleSources, AComplexDataSourceSendsThePositionOrTheContent
 
     auto* lookup = dynamic_cast<SampleLookupTable*> (table);
     ASSERT_NE (lookup, nullptr);
-    lookup->setPoints (points (0.2f, 0.9f), juce::sendNotificationSync);
+    lookup->setPoints (points (0.2f, 0.9f));
     ASSERT_TRUE (waitForLog (1));
     drain();
     const auto changed = table->toBase64String();
     EXPECT_EQ (takeLog(), "content:" + changed) << "a content change is no position";
 
-    // On the audio thread the event is only marked: nothing is made or allocated there.
-    lookup->setPoints (points (0.7f, 0.1f), juce::dontSendNotification);
-    const auto changedQuietly = table->toBase64String();
-    ASSERT_NE (changedQuietly, changed);
+    // On the audio thread the event is only marked: nothing is made or allocated there. The
+    // edit before it is held back, so the mark is what announces it.
+    juce::String changedQuietly;
     int allocations = -1;
-    std::thread audio (
-        [&]
-        {
-            mc.getKillStateHandler().registerAudioThread();
 
+    {
+        const Table::ScopedUpdateDelayer quiet (*lookup);
+        SampleLookupTable other;
+        other.setPoints (points (0.7f, 0.1f));
+        lookup->restorePoints (other.exportPoints());
+        changedQuietly = table->toBase64String();
+        ASSERT_NE (changedQuietly, changed);
+
+        std::thread audio (
+            [&]
             {
-                ScopedAllocationCounter counter;
-                updater.postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::ContentChanged, 0,
-                                              juce::sendNotificationSync, true);
-                allocations = counter.getCount();
-            }
+                mc.getKillStateHandler().registerAudioThread();
 
-            mc.getKillStateHandler().unregisterAudioThread();
-        });
-    audio.join();
+                {
+                    ScopedAllocationCounter counter;
+                    updater.postComplexDataEvent (ComplexDataUIUpdaterBase::EventType::ContentChanged, 0,
+                                                  juce::sendNotificationSync, true);
+                    allocations = counter.getCount();
+                }
+
+                mc.getKillStateHandler().unregisterAudioThread();
+            });
+        audio.join();
+    }
 
     EXPECT_EQ (allocations, 0);
     ASSERT_TRUE (waitForLog (1)) << "the timer hands the mark on";

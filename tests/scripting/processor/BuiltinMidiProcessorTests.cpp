@@ -191,10 +191,10 @@ TEST_F (BuiltinFixture, TheReleaseTriggerLowersTheVelocityByTheTimeHeldAndSendsN
 
     auto* table = dynamic_cast<SampleLookupTable*> (p->getTable (0));
     ASSERT_NE (table, nullptr);
-    juce::Array<SampleLookupTable::Point> flat;
+    juce::Array<Table::CurvePoint> flat;
     flat.add ({ 0.0f, 0.5f, 0.5f });
     flat.add ({ 1.0f, 0.5f, 0.5f });
-    ASSERT_TRUE (table->setPoints (flat, juce::sendNotificationSync));
+    table->setPoints (flat);
     EXPECT_EQ (output (*p, { noteOn (60, 100), noteOff (60) }).joinIntoString (", "), "+on 60 50 c1");
 }
 

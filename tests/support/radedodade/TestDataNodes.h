@@ -102,9 +102,9 @@ struct FilterNode : public NodeBase, public data::filter_base
     data::pimpl::dynamicT<vezu::FilterDataObject> slot{ *this, 0 };
 };
 
-inline juce::Array<vezu::SampleLookupTable::Point> line (float from, float to)
+inline juce::Array<vezu::Table::CurvePoint> line (float from, float to)
 {
-    juce::Array<vezu::SampleLookupTable::Point> p;
+    juce::Array<vezu::Table::CurvePoint> p;
     p.add ({ 0.0f, from, 0.5f });
     p.add ({ 1.0f, to, 0.5f });
     return p;

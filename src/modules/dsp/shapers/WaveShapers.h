@@ -168,7 +168,7 @@ public:
 protected:
     static constexpr int size = SampleLookupTable::lookupSize;
 
-    const float* values() const noexcept { return table != nullptr ? table->getLookupValues() : nullptr; }
+    const float* values() const noexcept { return table != nullptr ? table->getLookupReadPointer() : nullptr; }
 
     /** (1 - f) t[i] + f t[j], p within 0 ... size - 1. */
     static float interpolate (const float* t, float p, bool wrap) noexcept

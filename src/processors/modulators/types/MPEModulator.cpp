@@ -171,7 +171,7 @@ void MPEModulator::installInputText()
     {
         std::weak_ptr<std::atomic<int>> cell = gestureForText;
 
-        t->setInputTextConverter (
+        t->setXTextConverter (
             [cell] (float x)
             {
                 const auto g = cell.lock();

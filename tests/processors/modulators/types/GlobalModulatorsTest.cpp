@@ -230,12 +230,12 @@ TEST_F (GlobalModulatorsTest, TablesShapeTheValuesAndTravelWithTheState)
     tv.referToScratch (scratch.get(), 16);
 
     // A table that halves its input.
-    juce::Array<SampleLookupTable::Point> half;
+    juce::Array<Table::CurvePoint> half;
     half.add ({ 0.0f, 0.0f, 0.5f });
     half.add ({ 1.0f, 0.5f, 0.5f });
 
     for (GlobalModulator* g : std::initializer_list<GlobalModulator*>{ &vs, &stv, &tv })
-        ASSERT_TRUE (dynamic_cast<SampleLookupTable*> (g->getTable (0))->setPoints (half, juce::dontSendNotification));
+        dynamic_cast<SampleLookupTable*> (g->getTable (0))->setPoints (half);
 
     for (Processor* p : std::initializer_list<Processor*>{ &vs, &stv, &tv })
     {
@@ -341,11 +341,10 @@ TEST (GlobalEnvelopeModulatorTest, AVoiceReadsTheSlotOfItsEventIdAndFallsBackUnc
     EXPECT_FLOAT_EQ (block (2), 0.0f);
 
     // Through a table from 0.2 to 0.6, also the empty slot's 0.
-    juce::Array<SampleLookupTable::Point> points;
+    juce::Array<Table::CurvePoint> points;
     points.add ({ 0.0f, 0.2f, 0.5f });
     points.add ({ 1.0f, 0.6f, 0.5f });
-    ASSERT_TRUE (
-        dynamic_cast<SampleLookupTable*> (global->getTable (0))->setPoints (points, juce::dontSendNotification));
+    dynamic_cast<SampleLookupTable*> (global->getTable (0))->setPoints (points);
     global->setAttribute (GlobalEnvelopeModulator::UseTable, 1.0f, juce::dontSendNotification);
     EXPECT_NEAR (block (1), 0.4f, 1e-3f);
     EXPECT_NEAR (block (2), 0.2f, 1e-3f);

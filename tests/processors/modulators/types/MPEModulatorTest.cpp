@@ -104,7 +104,7 @@ TEST_F (MPEModulatorTest, EachGestureMovesOnlyTheVoicesOnItsChannel)
 
 TEST_F (MPEModulatorTest, GestureValuesGoThroughTheTable)
 {
-    juce::Array<SampleLookupTable::Point> falling;
+    juce::Array<Table::CurvePoint> falling;
     falling.add ({ 0.0f, 1.0f, 0.5f });
     falling.add ({ 1.0f, 0.0f, 0.5f });
     mpe.getGestureTable()->setPoints (falling);
@@ -305,7 +305,7 @@ TEST_F (MPEModulatorTest, TheStateRoundTripsAndMissingPropertiesReadAsZero)
     set (MPEModulator::SmoothingTime, 75.0f);
     set (MPEModulator::DefaultValue, 0.4f);
     set (MPEModulator::SmoothedIntensity, 0.6f);
-    juce::Array<SampleLookupTable::Point> curve;
+    juce::Array<Table::CurvePoint> curve;
     curve.add ({ 0.0f, 0.3f, 0.5f });
     curve.add ({ 1.0f, 0.9f, 0.5f });
     mpe.getGestureTable()->setPoints (curve);
@@ -345,18 +345,18 @@ TEST_F (MPEModulatorTest, TheStateRoundTripsAndMissingPropertiesReadAsZero)
         EXPECT_FLOAT_EQ (copy.getAttribute (i), copy.getDefaultValue (i)) << i;
 
     EXPECT_EQ (copy.getAttribute (EnvelopeModulator::Monophonic), 1.0f);
-    EXPECT_EQ (copy.getGestureTable()->getPoints().getFirst().y, 0.0f);
+    EXPECT_EQ (copy.getGestureTable()->getPointsCopy().getFirst().y, 0.0f);
 }
 
 TEST_F (MPEModulatorTest, TheTableNamesInputsAsPitchBendForGlideAndAsControllerValuesOtherwise)
 {
     auto* table = mpe.getGestureTable();
     set (MPEModulator::GestureCC, MPEModulator::Glide);
-    EXPECT_EQ (table->getInputText (1.0f), "8192");
-    EXPECT_EQ (table->getInputText (0.5f), "0");
+    EXPECT_EQ (table->getXValueText (1.0f), "8192");
+    EXPECT_EQ (table->getXValueText (0.5f), "0");
     set (MPEModulator::GestureCC, MPEModulator::Slide);
-    EXPECT_EQ (table->getInputText (1.0f), "127");
-    EXPECT_EQ (table->getValueText (0.5f), "50%");
+    EXPECT_EQ (table->getXValueText (1.0f), "127");
+    EXPECT_EQ (table->getYValueText (0.5f), "50%");
 }
 
 TEST_F (MPEModulatorTest, TheAudioPathDoesNotAllocate)
