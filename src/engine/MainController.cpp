@@ -146,6 +146,9 @@ MainController::~MainController()
     javascriptThreadPool->cancelAllJobs();
     sampleManager->stopLoadingThread();
 
+    // Queued jobs may reach the handlers below; they end while those exist.
+    ThreadWithQuasiModalProgressWindow::Holder::cancelAllJobs();
+
     // Jobs the dispatcher never ran (it refuses while the audio is suspended) go now, while the
     // handlers they may reach exist: a queued removal deletes its module as it goes.
     lockFreeDispatcher->clearQueue();

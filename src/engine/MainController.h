@@ -21,6 +21,7 @@
 #include "runtime/dispatch/RootObject.h"
 #include "runtime/events/EventIdHandler.h"
 #include "runtime/events/VezuEventList.h"
+#include "runtime/gui/ThreadWithQuasiModalProgressWindow.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "runtime/updaters/LockfreeAsyncUpdater.h"
@@ -71,6 +72,7 @@ class ProcessorHandler;
 class MainController : public GlobalScriptCompileBroadcaster,
                        public ModuleHost,
                        public OverlayMessageBroadcaster,
+                       public ThreadWithQuasiModalProgressWindow::Holder,
                        private juce::Timer
 {
 public:

@@ -50,9 +50,10 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p) : juce::
         blockingOverlay->setVisible (blockingOverlay->hasActiveState());
     }
 
-    progressOverlay = std::make_unique<ThreadWithQuasiModalProgressWindow::Overlay>();
+    progressOverlay = std::make_unique<ThreadWithQuasiModalProgressWindow::Overlay> (&p);
     container.addChildComponent (*progressOverlay);
     progressOverlay->setDialog (nullptr);
+    p.setOverlay (progressOverlay.get());
 
     auto& logger = p.getDebugLogger();
     logPanel = std::make_unique<DebugLoggerComponent> (logger);
@@ -84,6 +85,7 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
 
     processor.editorClosed();
     processor.removeScaleFactorListener (this);
+    processor.setOverlay (nullptr);
     clearModalComponent();
 
     container.removeAllChildren();

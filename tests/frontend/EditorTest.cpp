@@ -195,10 +195,11 @@ TEST (Editor, ADialogShownFromInsideTheInterfaceLivesInTheEditor)
     // The progress layer stays hidden until a dialog is set, and covers the interface then.
     auto& progress = editor.getProgressOverlay();
     EXPECT_FALSE (progress.isVisible());
-    juce::Component window;
+    juce::AlertWindow window ("Job", {}, juce::MessageBoxIconType::NoIcon);
     window.setSize (100, 40);
     progress.setDialog (&window);
     EXPECT_TRUE (progress.isVisible());
+    EXPECT_EQ (window.getParentComponent(), &progress);
     EXPECT_EQ (progress.getBounds(), juce::Rectangle<int> (1000, 600));
     EXPECT_EQ (window.getBounds().getCentre(), progress.getLocalBounds().getCentre());
     progress.setDialog (nullptr);

@@ -4,9 +4,53 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <dlfcn.h>
+
+namespace
+{
+// JUCE only looks up the window-manager atoms that exist; on a display without a window manager
+// (a bare Xvfb) they do not, and a window that JUCE puts on the desktop (every alert window does
+// at construction) fails with BadAtom. Creating them first, as a window manager would, lets such
+// windows be built. The connection stays open: the server forgets its atoms with its last client.
+void createWindowManagerAtoms()
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        return;
+
+    auto* lib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+
+    if (lib == nullptr)
+        return;
+
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+    using Sync = int (*) (void*, int);
+    auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (lib, "XOpenDisplay"));
+    auto internAtom = reinterpret_cast<InternAtom> (dlsym (lib, "XInternAtom"));
+    auto sync = reinterpret_cast<Sync> (dlsym (lib, "XSync"));
+
+    if (openDisplay == nullptr || internAtom == nullptr || sync == nullptr)
+        return;
+
+    auto* display = openDisplay (nullptr);
+
+    if (display == nullptr)
+        return;
+
+    for (auto* name :
+         { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_PING",
+           "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE",
+           "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS" })
+        internAtom (display, name, 0);
+
+    sync (display, 0);
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+    createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

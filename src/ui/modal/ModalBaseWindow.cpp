@@ -1,6 +1,9 @@
 #include "ui/modal/ModalBaseWindow.h"
 
+#include "engine/MainController.h"
 #include "ui/modal/QuasiModalComponent.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace vezu
 {
@@ -10,6 +13,17 @@ ModalBaseWindow::ModalBaseWindow() = default;
 ModalBaseWindow::~ModalBaseWindow()
 {
     clearModalComponent();
+}
+
+MainController* ModalBaseWindow::getMainController()
+{
+    if (auto* own = getMainControllerToUse())
+        return own;
+
+    if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (this))
+        return dynamic_cast<MainController*> (editor->getAudioProcessor());
+
+    return nullptr;
 }
 
 juce::Component* ModalBaseWindow::asComponent()

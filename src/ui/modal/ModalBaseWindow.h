@@ -3,6 +3,8 @@
 // asks for it, a dark backdrop that swallows clicks on everything behind.
 #pragma once
 
+#include "runtime/updaters/LambdaBroadcaster.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -12,14 +14,26 @@ namespace vezu
 
 class MainController;
 
+namespace multipage
+{
+class State;
+}
+
 class ModalBaseWindow
 {
 public:
     ModalBaseWindow();
     virtual ~ModalBaseWindow();
 
-    /** The main controller the window belongs to. */
-    virtual MainController* getMainControllerToUse() = 0;
+    /** A window that knows its main controller names it here; null by default. */
+    virtual MainController* getMainControllerToUse() { return nullptr; }
+
+    /** The window's own answer, else the main controller behind the editor's processor; null
+        when there is neither. */
+    MainController* getMainController();
+
+    /** A multipage dialog opened (true) or closed (false) in this window. */
+    LambdaBroadcaster<bool, multipage::State*> dialogStateBroadcaster;
 
     /** Message thread. Takes ownership and shows the component; a component shown before is
         deleted (an existing backdrop stays). */

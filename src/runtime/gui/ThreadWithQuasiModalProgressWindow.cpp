@@ -1,0 +1,237 @@
+#include "runtime/gui/ThreadWithQuasiModalProgressWindow.h"
+
+namespace vezu
+{
+
+using Job = ThreadWithQuasiModalProgressWindow;
+
+Job::ThreadWithQuasiModalProgressWindow (const juce::String& title, int timeout)
+    : juce::Thread (title), timeoutMs (timeout)
+{
+    alertWindow = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon);
+    alertWindow->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+Job::~ThreadWithQuasiModalProgressWindow()
+{
+    stopTimer();
+    stopWithoutKilling (*this, timeoutMs,
+                        [this]
+                        { juce::Logger::writeToLog ("Waiting for the job \"" + getThreadName() + "\" to stop"); });
+    alertWindow = nullptr;
+}
+
+void Job::stopWithoutKilling (juce::Thread& t, int timeout, const std::function<void()>& onLongWait)
+{
+    t.signalThreadShouldExit();
+    t.notify();
+
+    if (t.waitForThreadToExit (timeout))
+        return;
+
+    if (onLongWait)
+        onLongWait();
+
+    t.waitForThreadToExit (-1);
+}
+
+bool Job::runThread()
+{
+    startThread (juce::Thread::Priority::normal);
+    startTimer (100);
+    copyMessageToWindow();
+    return !cancelledByUser;
+}
+
+void Job::setMessage (const juce::String& newMessage)
+{
+    const juce::ScopedLock sl (messageLock);
+    message = newMessage;
+}
+
+juce::String Job::getMessage() const
+{
+    const juce::ScopedLock sl (messageLock);
+    return message;
+}
+
+void Job::copyMessageToWindow()
+{
+    const auto text = getMessage();
+
+    if (alertWindow != nullptr && windowMessage != text)
+    {
+        windowMessage = text;
+        alertWindow->setMessage (text);
+    }
+}
+
+void Job::timerCallback()
+{
+    if (isThreadRunning())
+    {
+        copyMessageToWindow();
+        return;
+    }
+
+    stopTimer();
+    stopWithoutKilling (*this, timeoutMs, {});
+    cancelledByUser = false;
+    threadComplete();
+}
+
+void Job::threadComplete()
+{
+    if (holder != nullptr)
+        holder->jobFinished (this);
+}
+
+Job::OverlayTarget::~OverlayTarget()
+{
+    masterReference.clear();
+}
+
+// The holder --------------------------------------------------------------------------------
+
+using Holder = Job::Holder;
+
+Holder::Listener::~Listener()
+{
+    masterReference.clear();
+}
+
+Holder::Holder() = default;
+
+Holder::~Holder()
+{
+    cancelPendingUpdate();
+    jobs.clear();
+}
+
+void Holder::addJob (std::unique_ptr<ThreadWithQuasiModalProgressWindow> job)
+{
+    if (job == nullptr)
+        return;
+
+    job->holder = this;
+    jobs.add (job.release());
+
+    if (jobs.size() == 1)
+        triggerAsyncUpdate();
+}
+
+void Holder::setOverlay (OverlayTarget* newOverlay)
+{
+    overlay = newOverlay;
+}
+
+Job::OverlayTarget* Holder::getOverlay() const
+{
+    return overlay.get();
+}
+
+void Holder::addJobListener (Listener* l)
+{
+    if (l != nullptr && !listeners.contains (l))
+        listeners.add (l);
+}
+
+void Holder::removeJobListener (Listener* l)
+{
+    listeners.removeAllInstancesOf (l);
+}
+
+void Holder::handleAsyncUpdate()
+{
+    auto* job = jobs.getFirst();
+
+    if (job == nullptr)
+        return;
+
+    showCurrentJobWindow();
+
+    if (job->isThreadRunning())
+        job->setPriority (juce::Thread::Priority::normal);
+    else
+        job->runThread();
+}
+
+void Holder::showCurrentJobWindow()
+{
+    auto* o = getOverlay();
+    auto* job = jobs.getFirst();
+
+    if (o == nullptr || job == nullptr)
+        return;
+
+    o->setTotalJobs (jobs.size());
+    o->advanceJobCounter();
+
+    if (auto* window = job->getAlertWindow())
+    {
+        for (auto* c : window->getChildren())
+        {
+            if (auto* b = dynamic_cast<juce::TextButton*> (c))
+            {
+                b->addListener (this);
+                break;
+            }
+        }
+    }
+
+    o->setDialog (job->getAlertWindow());
+}
+
+void Holder::jobFinished (ThreadWithQuasiModalProgressWindow* job)
+{
+    if (job == nullptr || job != jobs.getFirst())
+        return;
+
+    jobs.remove (0);
+
+    if (!jobs.isEmpty())
+    {
+        for (auto& l : listeners)
+            if (auto* live = l.get())
+                live->jobCompleted();
+
+        triggerAsyncUpdate();
+        return;
+    }
+
+    notifyQueueEmpty();
+
+    if (auto* o = getOverlay())
+        o->resetProgress();
+}
+
+void Holder::notifyQueueEmpty()
+{
+    for (auto& l : listeners)
+        if (auto* live = l.get())
+            live->allJobsCompleted();
+
+    if (auto* o = getOverlay())
+        o->setDialog (nullptr);
+}
+
+void Holder::cancelAllJobs()
+{
+    cancelPendingUpdate();
+    notifyQueueEmpty();
+
+    if (auto* o = getOverlay())
+        o->resetProgress();
+
+    // Taken out of the queue first: a job's end must not find itself among the queued ones.
+    juce::OwnedArray<ThreadWithQuasiModalProgressWindow> cancelled;
+    cancelled.swapWith (jobs);
+    cancelled.clear();
+}
+
+void Holder::buttonClicked (juce::Button*)
+{
+    cancelAllJobs();
+}
+
+} // namespace vezu
