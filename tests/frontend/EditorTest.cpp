@@ -9,6 +9,7 @@
 #include "engine/debug/DebugLogger.h"
 #include "frontend/DebugLoggerComponent.h"
 #include "frontend/FrontendProcessorEditor.h"
+#include "support/ReferenceImages.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
@@ -229,6 +230,39 @@ TEST (Editor, ShowsTheBlockingOverlayOnlyWhenTheInstanceAsksForIt)
 
     overlay->getIgnoreButton().triggerClick();
     EXPECT_TRUE (waitUntil ([&] { return !overlay->isVisible(); }));
+}
+
+TEST (Editor, TheDefaultOverlayShowsAnInformationOverTheBlurredInterfaceUntilItsOkIsPressed)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    p->setUseDefaultOverlay (true);
+    FrontendProcessorEditor editor (*p);
+    auto* overlay = editor.getBlockingOverlay();
+    ASSERT_NE (overlay, nullptr);
+
+    p->postOverlayMessage (OverlayMessageBroadcaster::CustomInformation, "The preset was saved.");
+    ASSERT_TRUE (waitUntil ([&] { return overlay->isVisible() && overlay->getBackdrop().isValid(); }));
+    EXPECT_EQ (overlay->getShownText(), "The preset was saved.");
+
+    auto& ok = overlay->getIgnoreButton();
+    EXPECT_TRUE (ok.isVisible());
+    EXPECT_EQ (ok.getButtonText(), "OK");
+    EXPECT_EQ (ok.getBounds(), juce::Rectangle<int> (400, 284, 200, 32));
+    EXPECT_FALSE (overlay->getChooseSampleFolderButton().isVisible());
+    EXPECT_FALSE (overlay->getInstallSamplesButton().isVisible());
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const auto shot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    expectMatchesReference (shot, juce::File (VEZU_TEST_DATA_DIR), "editor-information-overlay", 0.02, 24, 1);
+
+    // The fade-out starts with the press and ends at the next 30 ms tick.
+    const auto pressed = juce::Time::getMillisecondCounterHiRes();
+    ok.triggerClick();
+    ASSERT_TRUE (waitUntil ([&] { return !overlay->isVisible(); }));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - pressed, 25.0);
+    EXPECT_EQ (overlay->getFadeCounter(), 0);
+    EXPECT_FALSE (overlay->hasActiveState());
 }
 
 TEST (Editor, ARecompiledInterfaceKeepsItsControlsTheirValuesAndTheirWidgets)
