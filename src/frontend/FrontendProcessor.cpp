@@ -27,6 +27,8 @@
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModuleTypes.h"
+#include "modules/modulators/ModulatorModuleTypes.h"
+#include "radedodade/routing/GlobalRoutingManager.h"
 #include "modules/synths/AudioLooper.h"
 #include "radedodade/modulators/NetworkModulatorTypes.h"
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
@@ -55,8 +57,10 @@ std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
     registerAudioRoadModuleTypes();
     registerEffectModuleTypes();
     registerSynthModuleTypes();
+    registerModulatorModuleTypes();
     registerScriptModuleTypes();
     registerNetworkModulatorTypes();
+    radedodade::routing::GlobalRoutingManager::registerEventDataStorage();
     radedodade::analyse::Helpers::registerPropertyObjectTypes();
     ModPlotter::registerPropertyObjectType();
     FrontendHostFactory::registerFamily();

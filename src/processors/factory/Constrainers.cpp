@@ -63,4 +63,9 @@ bool SlotFXConstrainer::allowType (const juce::Identifier& type)
     return true;
 }
 
+bool NoGlobalEnvelopeConstrainer::allowType (const juce::Identifier& type)
+{
+    return !type.toString().startsWith ("GlobalEnvelope");
+}
+
 } // namespace vezu

@@ -50,4 +50,12 @@ public:
     juce::String getDescription() const override { return "No poly FX"; }
 };
 
+/** No global envelopes: the chains of a monophonic module have no voices for them to follow. */
+class NoGlobalEnvelopeConstrainer : public FactoryType::Constrainer
+{
+public:
+    bool allowType (const juce::Identifier& type) override;
+    juce::String getDescription() const override { return "No global modulators"; }
+};
+
 } // namespace vezu

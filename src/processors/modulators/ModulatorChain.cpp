@@ -1,5 +1,7 @@
 #include "processors/modulators/ModulatorChain.h"
 
+#include "processors/data/ProcessorWithExternalData.h"
+
 #include "control/ModuleHost.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/synth/ModulatorSynth.h"
@@ -836,6 +838,39 @@ void ModulatorChain::ModulatorChainHandler::sortLists()
     chain.updateCombinedModeFlags();
 }
 
+namespace
+{
+/** Gives the tables of a module with lookup tables the chain's value text. */
+void installTableValueConverter (Processor* p, const std::function<juce::String (float)>& converter, int chainMode)
+{
+    auto* tables = dynamic_cast<LookupTableProcessor*> (p);
+
+    if (tables == nullptr)
+        return;
+
+    // A table value shows what it does to this chain's target at the module's intensity.
+    const juce::WeakReference<Processor> module (p);
+    const bool pitchOrPan = chainMode == Modulation::PitchMode || chainMode == Modulation::PanMode;
+
+    tables->addYValueConverter (
+        [module, converter, pitchOrPan] (float x)
+        {
+            auto* m = module.get() != nullptr ? Modulator::asModulation (module.get()) : nullptr;
+
+            if (m == nullptr)
+                return Table::getDefaultTextValue (x);
+
+            const float i = m->getIntensity();
+
+            if (!pitchOrPan)
+                return converter ((1.0f - i) + i * x);
+
+            return converter (m->isBipolar() ? (x - 0.5f) * i * 2.0f : i * x);
+        },
+        p);
+}
+} // namespace
+
 void ModulatorChain::ModulatorChainHandler::add (Processor* p, Processor* sibling)
 {
     if (p == nullptr)
@@ -896,6 +931,7 @@ void ModulatorChain::ModulatorChainHandler::add (Processor* p, Processor* siblin
     }
 
     listenToBypass (p);
+    installTableValueConverter (p, tableValueConverter, chain.getMode());
     chain.sendOtherChangeMessage (3, juce::sendNotificationAsync);
 
     notifyListeners (ProcessorAdded, p);

@@ -640,6 +640,13 @@ Manager::Ptr Manager::getIfExists (vezu::MainController* mc)
     return dynamic_cast<Manager*> (mc->getGlobalRoutingObject().get());
 }
 
+void Manager::registerEventDataStorage()
+{
+    // The main controller keeps the manager it makes for as long as it lives.
+    vezu::EventDataStorage::setProvider ([] (vezu::ModuleHost* host) -> vezu::EventDataStorage*
+                                         { return getOrCreate (dynamic_cast<vezu::MainController*> (host)).get(); });
+}
+
 Manager::Ptr Manager::getOrCreate (vezu::MainController* mc)
 {
     if (mc == nullptr)

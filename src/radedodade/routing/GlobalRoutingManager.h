@@ -10,6 +10,7 @@
 #pragma once
 
 #include "processors/synth/GlobalCableSink.h"
+#include "control/EventDataStorage.h"
 #include "control/RuntimeTargets.h"
 #include "radedodade/core/NetworkError.h"
 #include "radedodade/core/ProcessingTypes.h"
@@ -44,7 +45,9 @@ class NodeBase;
 namespace radedodade::routing
 {
 
-class GlobalRoutingManager : public juce::ReferenceCountedObject, public vezu::RuntimeTargetSource
+class GlobalRoutingManager : public juce::ReferenceCountedObject,
+                             public vezu::RuntimeTargetSource,
+                             public vezu::EventDataStorage
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<GlobalRoutingManager>;
@@ -403,7 +406,11 @@ public:
     void writeEventData (int eventId, int slot, double value) noexcept;
 
     /** False for event id 0 and for an entry another event has taken since. */
-    bool getEventData (int eventId, int slot, double& value) const noexcept;
+    bool getEventData (int eventId, int slot, double& value) const noexcept override;
+
+    /** Lets modules below the routing layer reach (and make) a main controller's manager as
+        their event data storage. Call once at start-up. */
+    static void registerEventDataStorage();
 
     /** (event id, slot, value) for each stored event value. */
     vezu::LambdaBroadcaster<juce::uint16, juce::uint8, double> eventDataBroadcaster;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 namespace vezu
 {
@@ -26,8 +27,20 @@ public:
     /** True once after each trigger. */
     bool takeWaveformUpdate() noexcept { return updatePending.exchange (false, std::memory_order_acq_rel); }
 
+    /** Whether a display joins the values with lines (true) or draws them as steps. The module
+        sets it as it hands out a table. */
+    void setWaveformInterpolation (bool shouldInterpolate) noexcept { interpolate.store (shouldInterpolate); }
+    bool isWaveformInterpolated() const noexcept { return interpolate.load(); }
+
+    /** What a display applies to every value before drawing it; none by default. Set once, in
+        the module's constructor. */
+    void setWaveformValueTransform (std::function<float (float)> f) { valueTransform = std::move (f); }
+    float transformWaveformValue (float v) const { return valueTransform ? valueTransform (v) : v; }
+
 private:
     std::atomic<bool> updatePending{ false };
+    std::atomic<bool> interpolate{ true };
+    std::function<float (float)> valueTransform;
 };
 
 } // namespace vezu

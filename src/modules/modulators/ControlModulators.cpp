@@ -1,0 +1,502 @@
+#include "modules/modulators/ControlModulators.h"
+
+#include "control/ModuleHost.h"
+#include "modules/modulators/AttributeValues.h"
+#include "processors/synth/ModulatorSynthChain.h"
+
+namespace vezu
+{
+
+namespace
+{
+const juce::Identifier invertedId ("Inverted");
+const juce::Identifier useTableId ("UseTable");
+const juce::Identifier controllerNumberId ("ControllerNumber");
+const juce::Identifier smoothTimeId ("SmoothTime");
+const juce::Identifier defaultValueId ("DefaultValue");
+const juce::Identifier macroIndexId ("MacroIndex");
+const juce::Identifier macroValueId ("MacroValue");
+const juce::Identifier controllerTableId ("ControllerTableData");
+const juce::Identifier pitchwheelTableId ("PitchwheelTableData");
+const juce::Identifier macroTableId ("MacroTableData");
+
+SampleLookupTable* firstTable (ProcessorWithSingleStaticExternalData& h) noexcept
+{
+    return h.getNumDataObjects (diza::ExternalData::DataType::Table) > 0
+               ? dynamic_cast<SampleLookupTable*> (h.getTableUnchecked (0))
+               : nullptr;
+}
+
+/** The table at x, the position posted to its editors; x without a table. */
+float lookUp (ProcessorWithSingleStaticExternalData& h, float x) noexcept
+{
+    auto* t = firstTable (h);
+    return t != nullptr ? t->getInterpolatedValue ((double) x, juce::sendNotificationAsync) : x;
+}
+
+juce::String tableText (const ProcessorWithSingleStaticExternalData& h)
+{
+    auto& holder = const_cast<ProcessorWithSingleStaticExternalData&> (h);
+    auto* t =
+        holder.getNumDataObjects (diza::ExternalData::DataType::Table) > 0 ? holder.getTableUnchecked (0) : nullptr;
+    return t != nullptr ? t->toBase64String() : juce::String();
+}
+
+void restoreTable (ProcessorWithSingleStaticExternalData& h, const juce::ValueTree& v, const juce::Identifier& id)
+{
+    if (auto* t = h.getNumDataObjects (diza::ExternalData::DataType::Table) > 0 ? h.getTableUnchecked (0) : nullptr)
+        t->fromBase64String (v.getProperty (id, juce::String()).toString());
+}
+
+float readProperty (const juce::ValueTree& v, const juce::Identifier& id)
+{
+    return (float) (double) v.getProperty (id, 0.0);
+}
+
+MidiControllerAutomationHandler::MPEData* findMPEData (ModuleHost* host) noexcept
+{
+    auto* handler = host != nullptr ? host->getMidiAutomationHandler() : nullptr;
+    return handler != nullptr ? &handler->getMPEData() : nullptr;
+}
+} // namespace
+
+//==============================================================================
+void SmoothedTarget::calculateBlock (float* values, int numSamples, float target, float& current, Smoother& s) noexcept
+{
+    const float delta = target - current;
+
+    if (delta > -0.001f && delta < 0.001f)
+    {
+        current = target;
+        juce::FloatVectorOperations::fill (values, target, numSamples);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        current = s.smooth (target);
+        values[i] = current;
+    }
+}
+
+//==============================================================================
+ControlModulator::ControlModulator (ModuleHost* mc, const juce::String& id, int mode)
+    : TimeVariantModulator (mc, id, mode), LookupTableProcessor (mc, 1)
+{
+    if (auto* t = getControlTable())
+        t->setInputTextConverter (ModulationHelpers::getMidiValueText);
+
+    parameterNames.add (invertedId);
+    parameterNames.add (useTableId);
+    parameterNames.add (controllerNumberId);
+    parameterNames.add (smoothTimeId);
+    parameterNames.add (defaultValueId);
+    updateNumAttributes();
+
+    // Reports the current mode at once.
+    if (auto* data = getMPEData())
+        data->addListener (this);
+}
+
+ControlModulator::~ControlModulator()
+{
+    if (auto* data = getMPEData())
+        data->removeListener (this);
+}
+
+MidiControllerAutomationHandler::MPEData* ControlModulator::getMPEData() noexcept
+{
+    return findMPEData (Processor::getModuleHost());
+}
+
+SampleLookupTable* ControlModulator::getControlTable() noexcept
+{
+    return firstTable (*this);
+}
+
+void ControlModulator::externalDataLinked (DataType t, int)
+{
+    if (t == DataType::Table)
+        if (auto* table = getControlTable())
+            table->setInputTextConverter (ModulationHelpers::getMidiValueText);
+}
+
+float ControlModulator::getAttribute (int index) const
+{
+    switch (index)
+    {
+    case Inverted:
+        return inverted.load() ? 1.0f : 0.0f;
+    case UseTable:
+        return useTable.load() ? 1.0f : 0.0f;
+    case ControllerNumber:
+        return (float) controllerNumber.load();
+    case SmoothTime:
+        return smoothTime;
+    case DefaultValue:
+        return defaultValue;
+    default:
+        return -1.0f;
+    }
+}
+
+void ControlModulator::applyAttribute (int index, float value)
+{
+    switch (index)
+    {
+    case Inverted:
+        inverted.store (value != 0.0f);
+        break;
+    case UseTable:
+        useTable.store (value != 0.0f);
+        break;
+    case ControllerNumber:
+        controllerNumber.store (modulators::truncateToInt (value));
+        break;
+    case SmoothTime:
+        smoothTime = value;
+        smoother.setSmoothingTime ((double) value);
+        break;
+    case DefaultValue:
+    {
+        defaultValue = value;
+
+        // The stored value arrives as if a controller had sent it; its number byte also matches
+        // the aftertouch and pitch-wheel settings, so it is always read as value / 127.
+        const VezuEvent e (VezuEvent::Type::Controller, (uint8_t) (controllerNumber.load() & 0xff),
+                           modulators::truncateToByte (value), 1);
+        handleVezuEvent (e);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ControlModulator::prepareToPlay (double sampleRate, int blockSize)
+{
+    TimeVariantModulator::prepareToPlay (sampleRate, blockSize);
+    smoother.prepareToPlay (sampleRate);
+    smoother.setSmoothingTime (smoother.getSmoothingTime());
+
+    if (sampleRate != -1.0)
+        applyAttribute (SmoothTime, smoothTime);
+}
+
+void ControlModulator::handleVezuEvent (const VezuEvent& e)
+{
+    if (mpeEnabled.load() && e.getChannel() != 1)
+        return;
+
+    if (e.isNoteOff())
+        return;
+
+    const int cn = controllerNumber.load();
+    float input;
+
+    if (cn == aftertouchNumber && e.isAftertouch())
+        input = (float) e.getValue() / 127.0f;
+    else if (cn == pitchWheelNumber && e.isPitchBend())
+        input = (float) e.getPitchWheelValue() / 16383.0f;
+    else if (e.isController() && e.getNumber() == cn)
+        input = (float) e.getValue() / 127.0f;
+    else
+        return;
+
+    inputValue = juce::jlimit (0.0f, 1.0f, input);
+
+    float v = inputValue;
+
+    if (useTable.load())
+        v = lookUp (*this, inputValue);
+
+    targetValue.store (inverted.load() ? 1.0f - v : v);
+}
+
+void ControlModulator::calculateBlock (int startSample, int numSamples)
+{
+    SmoothedTarget::calculateBlock (getCalculatedValues() + startSample, numSamples, targetValue.load(), currentValue,
+                                    smoother);
+}
+
+juce::ValueTree ControlModulator::exportAsValueTree() const
+{
+    auto v = TimeVariantModulator::exportAsValueTree();
+    v.setProperty (useTableId, (double) getAttribute (UseTable), nullptr);
+    v.setProperty (invertedId, (double) getAttribute (Inverted), nullptr);
+    v.setProperty (controllerNumberId, (double) getAttribute (ControllerNumber), nullptr);
+    v.setProperty (smoothTimeId, (double) getAttribute (SmoothTime), nullptr);
+    v.setProperty (defaultValueId, (double) getAttribute (DefaultValue), nullptr);
+
+    if (useTable.load())
+        v.setProperty (controllerTableId, tableText (*this), nullptr);
+
+    return v;
+}
+
+void ControlModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    TimeVariantModulator::restoreFromValueTree (v);
+    applyAttribute (UseTable, readProperty (v, useTableId));
+    applyAttribute (Inverted, readProperty (v, invertedId));
+    applyAttribute (ControllerNumber, readProperty (v, controllerNumberId));
+    applyAttribute (SmoothTime, readProperty (v, smoothTimeId));
+    applyAttribute (DefaultValue, readProperty (v, defaultValueId));
+
+    if (useTable.load())
+        restoreTable (*this, v, controllerTableId);
+}
+
+//==============================================================================
+PitchwheelModulator::PitchwheelModulator (ModuleHost* mc, const juce::String& id, int mode)
+    : TimeVariantModulator (mc, id, mode), LookupTableProcessor (mc, 1)
+{
+    if (auto* t = firstTable (*this))
+        t->setInputTextConverter (ModulationHelpers::getPitchWheelText);
+
+    parameterNames.add (invertedId);
+    parameterNames.add (useTableId);
+    parameterNames.add (smoothTimeId);
+    updateNumAttributes();
+
+    if (auto* data = getMPEData())
+        data->addListener (this);
+}
+
+PitchwheelModulator::~PitchwheelModulator()
+{
+    if (auto* data = getMPEData())
+        data->removeListener (this);
+}
+
+MidiControllerAutomationHandler::MPEData* PitchwheelModulator::getMPEData() noexcept
+{
+    return findMPEData (Processor::getModuleHost());
+}
+
+float PitchwheelModulator::getAttribute (int index) const
+{
+    switch (index)
+    {
+    case Inverted:
+        return inverted.load() ? 1.0f : 0.0f;
+    case UseTable:
+        return useTable.load() ? 1.0f : 0.0f;
+    case SmoothTime:
+        return smoothTime;
+    default:
+        return -1.0f;
+    }
+}
+
+void PitchwheelModulator::applyAttribute (int index, float value)
+{
+    switch (index)
+    {
+    case Inverted:
+        inverted.store (value != 0.0f);
+        break;
+    case UseTable:
+        useTable.store (value != 0.0f);
+        break;
+    case SmoothTime:
+        smoothTime = value;
+        smoother.setSmoothingTime ((double) value);
+        break;
+    default:
+        break;
+    }
+}
+
+void PitchwheelModulator::prepareToPlay (double sampleRate, int blockSize)
+{
+    TimeVariantModulator::prepareToPlay (sampleRate, blockSize);
+    smoother.prepareToPlay (sampleRate);
+    smoother.setSmoothingTime (smoother.getSmoothingTime());
+
+    if (sampleRate != -1.0)
+        applyAttribute (SmoothTime, smoothTime);
+}
+
+void PitchwheelModulator::handleVezuEvent (const VezuEvent& e)
+{
+    if (!e.isPitchBend() || (mpeEnabled.load() && e.getChannel() != 1))
+        return;
+
+    inputValue = (float) e.getPitchWheelValue() / 16383.0f;
+
+    float v = inputValue;
+
+    if (useTable.load())
+        v = lookUp (*this, inputValue);
+
+    targetValue.store (inverted.load() ? 1.0f - v : v);
+}
+
+void PitchwheelModulator::calculateBlock (int startSample, int numSamples)
+{
+    SmoothedTarget::calculateBlock (getCalculatedValues() + startSample, numSamples, targetValue.load(), currentValue,
+                                    smoother);
+}
+
+juce::ValueTree PitchwheelModulator::exportAsValueTree() const
+{
+    auto v = TimeVariantModulator::exportAsValueTree();
+    v.setProperty (useTableId, (double) getAttribute (UseTable), nullptr);
+    v.setProperty (invertedId, (double) getAttribute (Inverted), nullptr);
+    v.setProperty (smoothTimeId, (double) getAttribute (SmoothTime), nullptr);
+
+    if (useTable.load())
+        v.setProperty (pitchwheelTableId, tableText (*this), nullptr);
+
+    return v;
+}
+
+void PitchwheelModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    TimeVariantModulator::restoreFromValueTree (v);
+    applyAttribute (UseTable, readProperty (v, useTableId));
+    applyAttribute (Inverted, readProperty (v, invertedId));
+    applyAttribute (SmoothTime, readProperty (v, smoothTimeId));
+
+    if (useTable.load())
+        restoreTable (*this, v, pitchwheelTableId);
+}
+
+//==============================================================================
+MacroModulator::MacroModulator (ModuleHost* mc, const juce::String& id, int mode)
+    : TimeVariantModulator (mc, id, mode), LookupTableProcessor (mc, 1)
+{
+    parameterNames.add (macroIndexId);
+    parameterNames.add (smoothTimeId);
+    parameterNames.add (useTableId);
+    parameterNames.add (macroValueId);
+    updateNumAttributes();
+}
+
+MacroModulator::~MacroModulator()
+{
+    // A synchronous removal: a later message would find the module gone.
+    if (auto* b = connectedBroadcaster.get())
+        b->removeAllConnectionsOf (this, dispatch::sendNotificationSync);
+}
+
+MacroControlBroadcaster* MacroModulator::getBroadcaster() const
+{
+    auto* host = const_cast<MacroModulator*> (this)->Processor::getModuleHost();
+    return host != nullptr ? host->getMainSynthChain() : nullptr;
+}
+
+void MacroModulator::addToMacroController (int n)
+{
+    if (n == macroIndex)
+        return;
+
+    auto* b = getBroadcaster();
+
+    // An index that names no macro control leaves the module unconnected.
+    if (n < -1 || n >= MacroControlBroadcaster::numMacros || (n != -1 && b == nullptr))
+        n = -1;
+
+    macroIndex = n;
+
+    if (b == nullptr)
+        return;
+
+    for (int i = 0; i < MacroControlBroadcaster::numMacros; ++i)
+        if (auto* m = b->getMacroControlData (i))
+            m->removeAllParametersWithProcessor (this);
+
+    b->sendMacroChangeMessage();
+
+    if (n == -1)
+    {
+        connectedBroadcaster = nullptr;
+        return;
+    }
+
+    if (auto* m = b->getMacroControlData (n))
+    {
+        // Added directly: the broadcaster's own connect looks the module up in the tree, which a
+        // module being restored has not joined yet.
+        m->addParameter (this, MacroValue, "Macro Modulator", ValueToTextConverter(), getMacroRange());
+        connectedBroadcaster = b;
+    }
+}
+
+float MacroModulator::getAttribute (int index) const
+{
+    switch (index)
+    {
+    case MacroIndex:
+        return (float) macroIndex;
+    case SmoothTime:
+        return smoothTime;
+    case UseTable:
+        return useTable.load() ? 1.0f : 0.0f;
+    case MacroValue:
+        return 1.0f;
+    default:
+        return -1.0f;
+    }
+}
+
+void MacroModulator::applyAttribute (int index, float value)
+{
+    switch (index)
+    {
+    case MacroIndex:
+        addToMacroController (modulators::truncateToInt (value));
+        break;
+    case SmoothTime:
+        smoothTime = value;
+        smoother.setSmoothingTime ((double) value);
+        break;
+    case UseTable:
+        useTable.store (value != 0.0f);
+        break;
+    case MacroValue:
+        inputValue = juce::jlimit (0.0f, 1.0f, value);
+        targetValue.store (useTable.load() ? lookUp (*this, inputValue) : value);
+        break;
+    default:
+        break;
+    }
+}
+
+void MacroModulator::prepareToPlay (double sampleRate, int blockSize)
+{
+    TimeVariantModulator::prepareToPlay (sampleRate, blockSize);
+    smoother.prepareToPlay (sampleRate);
+    smoother.setSmoothingTime (smoother.getSmoothingTime());
+
+    if (sampleRate != -1.0)
+        applyAttribute (SmoothTime, smoothTime);
+}
+
+void MacroModulator::calculateBlock (int startSample, int numSamples)
+{
+    SmoothedTarget::calculateBlock (getCalculatedValues() + startSample, numSamples, targetValue.load(), currentValue,
+                                    smoother);
+}
+
+juce::ValueTree MacroModulator::exportAsValueTree() const
+{
+    auto v = TimeVariantModulator::exportAsValueTree();
+    v.setProperty (useTableId, (double) getAttribute (UseTable), nullptr);
+    v.setProperty (macroIndexId, (double) getAttribute (MacroIndex), nullptr);
+    v.setProperty (smoothTimeId, (double) getAttribute (SmoothTime), nullptr);
+    v.setProperty (macroTableId, tableText (*this), nullptr);
+    return v;
+}
+
+void MacroModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    TimeVariantModulator::restoreFromValueTree (v);
+    applyAttribute (UseTable, readProperty (v, useTableId));
+    applyAttribute (MacroIndex, readProperty (v, macroIndexId));
+    applyAttribute (SmoothTime, readProperty (v, smoothTimeId));
+    restoreTable (*this, v, macroTableId);
+}
+
+} // namespace vezu
