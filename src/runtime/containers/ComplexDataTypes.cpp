@@ -504,29 +504,6 @@ float SampleLookupTable::getInterpolatedValue (double position, juce::Notificati
 //==============================================================================
 namespace
 {
-// A base-64 block whose byte count is checked against the characters behind it first: the
-// decoder allocates whatever count the text declares (a negative one wraps to a huge size).
-bool decodeBase64Block (const juce::String& b64, juce::MemoryBlock& mb)
-{
-    const auto dot = b64.indexOfChar ('.');
-
-    if (dot <= 0)
-        return false;
-
-    const auto declared = b64.substring (0, dot);
-
-    if (!declared.containsOnly ("0123456789") || declared.length() > 10)
-        return false;
-
-    const auto numBytes = declared.getLargeIntValue();
-    const auto available = (juce::int64) (b64.length() - dot - 1) * 6 / 8 + 1;
-
-    if (numBytes > available)
-        return false;
-
-    return mb.fromBase64Encoding (b64);
-}
-
 // Reads the whole floats of a block (a trailing part is ignored), non-normal ones as 0.
 juce::Array<float> floatsOf (const juce::MemoryBlock& mb)
 {
