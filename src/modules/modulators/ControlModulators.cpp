@@ -84,7 +84,7 @@ ControlModulator::ControlModulator (ModuleHost* mc, const juce::String& id, int 
     : TimeVariantModulator (mc, id, mode), LookupTableProcessor (mc, 1)
 {
     if (auto* t = getControlTable())
-        t->setInputTextConverter (ModulationHelpers::getMidiValueText);
+        t->setXTextConverter (ModulationHelpers::getMidiValueText);
 
     parameterNames.add (invertedId);
     parameterNames.add (useTableId);
@@ -118,7 +118,7 @@ void ControlModulator::externalDataLinked (DataType t, int)
 {
     if (t == DataType::Table)
         if (auto* table = getControlTable())
-            table->setInputTextConverter (ModulationHelpers::getMidiValueText);
+            table->setXTextConverter (ModulationHelpers::getMidiValueText);
 }
 
 float ControlModulator::getAttribute (int index) const
@@ -252,7 +252,7 @@ PitchwheelModulator::PitchwheelModulator (ModuleHost* mc, const juce::String& id
     : TimeVariantModulator (mc, id, mode), LookupTableProcessor (mc, 1)
 {
     if (auto* t = firstTable (*this))
-        t->setInputTextConverter (ModulationHelpers::getPitchWheelText);
+        t->setXTextConverter (ModulationHelpers::getPitchWheelText);
 
     parameterNames.add (invertedId);
     parameterNames.add (useTableId);

@@ -143,7 +143,7 @@ LfoModulator::LfoModulator (ModuleHost* mc, const juce::String& id, int mode)
     };
 
     if (customTable != nullptr)
-        customTable->setInputTextConverter (timeText);
+        customTable->setXTextConverter (timeText);
 
     chains[FrequencyChain]->getChain()->getModulatorHandler().setTableValueConverter (timeText);
 
@@ -175,7 +175,7 @@ void LfoModulator::updateExternalData()
     stepData = getSliderPack (0);
 
     if (customTable != nullptr)
-        customTable->setInputTextConverter (ModulationHelpers::getMidiValueText);
+        customTable->setXTextConverter (ModulationHelpers::getMidiValueText);
 }
 
 void LfoModulator::watch (bool shouldWatch)
@@ -422,7 +422,7 @@ void LfoModulator::updateWaveformTable()
         currentTable.store (nullptr);
         break;
     case Custom:
-        currentTable.store (customTable != nullptr ? customTable->getLookupValues() : t.sine.data());
+        currentTable.store (customTable != nullptr ? customTable->getLookupReadPointer() : t.sine.data());
         break;
     default:
         currentTable.store (t.sine.data());

@@ -88,7 +88,7 @@ void VelocityModulator::updateTable()
     table = firstTable (*this);
 
     if (table != nullptr)
-        table->setInputTextConverter (ModulationHelpers::getMidiValueText);
+        table->setXTextConverter (ModulationHelpers::getMidiValueText);
 }
 
 void VelocityModulator::externalDataLinked (DataType t, int)
@@ -178,7 +178,7 @@ KeyModulator::KeyModulator (ModuleHost* mc, const juce::String& id, int numVoice
     updateNumAttributes();
 
     if (auto* t = firstTable (*this))
-        t->setInputTextConverter (ModulationHelpers::getNoteNameText);
+        t->setXTextConverter (ModulationHelpers::getNoteNameText);
 }
 
 KeyModulator::~KeyModulator() = default;
@@ -273,8 +273,7 @@ void ArrayModulator::updateSliderPack()
         return;
 
     sliderPack->setNumSliders (numSliders);
-    sliderPack->setRange ({ 0.0f, 1.0f });
-    sliderPack->setStepSize (0.001);
+    sliderPack->setRange (0.0, 1.0, 0.001);
 }
 
 void ArrayModulator::externalDataLinked (DataType t, int)

@@ -47,10 +47,10 @@ template <typename M> float next (M& m)
 
 void setPoints (Table* t, float y0, float y1)
 {
-    juce::Array<SampleLookupTable::Point> points;
+    juce::Array<Table::CurvePoint> points;
     points.add ({ 0.0f, y0, 0.5f });
     points.add ({ 1.0f, y1, 0.5f });
-    dynamic_cast<SampleLookupTable*> (t)->setPoints (points, juce::dontSendNotification);
+    dynamic_cast<SampleLookupTable*> (t)->setPoints (points);
 }
 
 struct ControlModulatorsTest : public ::testing::Test

@@ -240,10 +240,10 @@ TEST_F (LfoModulatorTest, StepsPlayOneSliderPerCycleWithAMeanAtEachChange)
 
 TEST_F (LfoModulatorTest, CustomTableWithoutLoopingHoldsItsEnd)
 {
-    juce::Array<SampleLookupTable::Point> points;
+    juce::Array<Table::CurvePoint> points;
     points.add ({ 0.0f, 0.0f, 0.5f });
     points.add ({ 1.0f, 0.7f, 0.5f });
-    lfo.getCustomTable()->setPoints (points, juce::dontSendNotification);
+    lfo.getCustomTable()->setPoints (points);
     set (LfoModulator::WaveFormType, LfoModulator::Custom);
     set (LfoModulator::LoopEnabled, 0.0f);
     lfo.handleVezuEvent (noteOn());
@@ -452,7 +452,7 @@ TEST_F (LfoModulatorTest, InternalChainsAndTheirTexts)
     auto& frequency = dynamic_cast<ModulatorChain*> (lfo.getChildProcessor (1))->getModulatorHandler();
     EXPECT_EQ (intensity.getTableValueConverter() (1.0f), "50%");
     EXPECT_EQ (frequency.getTableValueConverter() (0.5f), "500 ms");
-    EXPECT_EQ (lfo.getCustomTable()->getInputText (0.25f), "250 ms");
+    EXPECT_EQ (lfo.getCustomTable()->getXValueText (0.25f), "250 ms");
 
     // 0 Hz has no period.
     set (LfoModulator::Frequency, 0.0f);
@@ -541,14 +541,14 @@ TEST (ModulatorChainTableTexts, TablesOfMembersShowTheChainsValues)
     pitch.getHandler()->add (inPitch, nullptr);
 
     // Gain: (1 - i) + i * x; bipolar pitch: (x - 0.5) * i * 2.
-    EXPECT_EQ (inGain->getTable (0)->getValueText (0.0f), "50%");
-    EXPECT_EQ (inGain->getTable (0)->getValueText (1.0f), "100%");
-    EXPECT_EQ (inPitch->getTable (0)->getValueText (1.0f), ModulationHelpers::getSemitoneText (0.5f));
-    EXPECT_EQ (inPitch->getTable (0)->getValueText (0.5f), ModulationHelpers::getSemitoneText (0.0f));
+    EXPECT_EQ (inGain->getTable (0)->getYValueText (0.0f), "50%");
+    EXPECT_EQ (inGain->getTable (0)->getYValueText (1.0f), "100%");
+    EXPECT_EQ (inPitch->getTable (0)->getYValueText (1.0f), ModulationHelpers::getSemitoneText (0.5f));
+    EXPECT_EQ (inPitch->getTable (0)->getYValueText (0.5f), ModulationHelpers::getSemitoneText (0.0f));
 
     // The text follows the intensity as it is now.
     inGain->setIntensity (1.0f);
-    EXPECT_EQ (inGain->getTable (0)->getValueText (0.0f), "0%");
+    EXPECT_EQ (inGain->getTable (0)->getYValueText (0.0f), "0%");
 }
 
 } // namespace

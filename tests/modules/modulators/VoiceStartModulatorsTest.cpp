@@ -33,10 +33,10 @@ float play (VoiceStartModulator& m, const VezuEvent& e)
 
 void setPoints (SampleLookupTable& t, float y0, float y1)
 {
-    juce::Array<SampleLookupTable::Point> points;
+    juce::Array<Table::CurvePoint> points;
     points.add ({ 0.0f, y0, 0.5f });
     points.add ({ 1.0f, y1, 0.5f });
-    t.setPoints (points, juce::dontSendNotification);
+    t.setPoints (points);
 }
 
 struct VoiceStartModulatorsTest : public ::testing::Test
@@ -264,9 +264,9 @@ TEST_F (VoiceStartModulatorsTest, TableInputTextsNameWhatTheyRead)
     KeyModulator key (&mc, "k", 4, Modulation::GainMode);
     RandomModulator random (&mc, "r", 4, Modulation::GainMode);
 
-    EXPECT_EQ (velocity.getTable (0)->getInputText (1.0f), ModulationHelpers::getMidiValueText (1.0f));
-    EXPECT_EQ (key.getTable (0)->getInputText (60.0f / 127.0f), ModulationHelpers::getNoteNameText (60.0f / 127.0f));
-    EXPECT_EQ (random.getTable (0)->getInputText (0.5f), "50%");
+    EXPECT_EQ (velocity.getTable (0)->getXValueText (1.0f), ModulationHelpers::getMidiValueText (1.0f));
+    EXPECT_EQ (key.getTable (0)->getXValueText (60.0f / 127.0f), ModulationHelpers::getNoteNameText (60.0f / 127.0f));
+    EXPECT_EQ (random.getTable (0)->getXValueText (0.5f), "50%");
 }
 
 TEST_F (VoiceStartModulatorsTest, TheFactoriesCreateEveryType)
