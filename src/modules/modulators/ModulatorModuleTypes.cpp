@@ -2,6 +2,7 @@
 
 #include "modules/modulators/ControlModulators.h"
 #include "modules/modulators/LfoModulator.h"
+#include "modules/modulators/TableEnvelope.h"
 #include "modules/modulators/VoiceStartModulators.h"
 #include "processors/factory/ProcessorCreators.h"
 
@@ -23,6 +24,13 @@ template <typename ModulatorType> void addVoiceStartCreator()
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             { return new ModulatorType (a.mainController, a.id, a.numVoices, a.modulationMode); });
 }
+
+template <typename EnvelopeType> void addEnvelopeCreator()
+{
+    ProcessorCreators::add (EnvelopeType::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new EnvelopeType (a.mainController, a.id, a.numVoices, a.modulationMode); });
+}
 } // namespace
 
 void registerModulatorModuleTypes()
@@ -38,6 +46,8 @@ void registerModulatorModuleTypes()
     addVoiceStartCreator<RandomModulator>();
     addVoiceStartCreator<ArrayModulator>();
     addVoiceStartCreator<EventDataModulator>();
+
+    addEnvelopeCreator<TableEnvelope>();
 }
 
 } // namespace vezu
