@@ -13,6 +13,7 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -269,9 +270,14 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 int main (int argc, char** argv)
 {
     // Ends with the plug-in, also when the plug-in's process dies without closing the socket.
+    // A plug-in that died before this line left the helper to init or to a subreaper (as a
+    // desktop's user manager is): the parent it names must still be the parent.
     prctl (PR_SET_PDEATHSIG, SIGTERM);
 
-    if (getppid() == 1)
+    const auto* parent = std::getenv (parentVariable);
+    const auto expected = parent != nullptr ? std::atol (parent) : 0L;
+
+    if (getppid() == 1 || (expected > 0 && (long) getppid() != expected))
         return 1;
 
     const bool debug = argc > 1 && std::strcmp (argv[1], "--debug") == 0;

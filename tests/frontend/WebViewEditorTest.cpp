@@ -12,9 +12,13 @@
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/webview/WebViewWrapper.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace vezu::test
 {
@@ -41,22 +45,48 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-/** The helper processes this process started that are still running. */
-int countHelpers()
+/** The running processes (not zombies) whose parent is the given one. */
+juce::Array<int> childrenOf (int parent, const char* name = nullptr)
 {
-    int n = 0;
+    juce::Array<int> found;
 
     for (const auto& d : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
     {
         const auto status = d.getFile().getChildFile ("status").loadFileAsString();
 
-        if (status.contains ("orvallis-webvie") &&
-            status.fromFirstOccurrenceOf ("PPid:", false, false).trim().getIntValue() == (int) getpid() &&
+        if ((name == nullptr || status.contains (name)) &&
+            status.fromFirstOccurrenceOf ("PPid:", false, false).trim().getIntValue() == parent &&
             !status.fromFirstOccurrenceOf ("State:", false, false).trim().startsWith ("Z"))
-            ++n;
+            found.add (d.getFile().getFileName().getIntValue());
     }
 
-    return n;
+    return found;
+}
+
+bool isRunning (int pid)
+{
+    const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+    return status.isNotEmpty() && !status.fromFirstOccurrenceOf ("State:", false, false).trim().startsWith ("Z");
+}
+
+/** The helper processes this process started that are still running. */
+int countHelpers()
+{
+    return childrenOf ((int) getpid(), "orvallis-webvie").size();
+}
+
+/** The helper's own processes (the browser's page and network processes) with the helper. */
+juce::Array<int> helperTree()
+{
+    juce::Array<int> tree;
+
+    for (auto helper : childrenOf ((int) getpid(), "orvallis-webvie"))
+    {
+        tree.add (helper);
+        tree.addArray (childrenOf (helper));
+    }
+
+    return tree;
 }
 } // namespace
 
@@ -75,6 +105,7 @@ TEST_F (WebViewEditor, APageCallsABoundScriptFunctionAndShowsTheTextItReturns)
     auto p = createProductProcessor();
     auto* interface = findInterfaceScript (*p);
     ASSERT_NE (interface, nullptr);
+    juce::Array<int> tree;
 
     interface->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
     ASSERT_TRUE (interface->splitScriptIntoCallbacks (
@@ -120,6 +151,8 @@ TEST_F (WebViewEditor, APageCallsABoundScriptFunctionAndShowsTheTextItReturns)
             << "the page never called back (helper or WebKitGTK missing?)";
         EXPECT_EQ (evaluate ("asked").toString(), "page");
         EXPECT_EQ (countHelpers(), 1);
+        tree = helperTree();
+        EXPECT_GT (tree.size(), 1) << "no page process under the helper";
 
         // The page's pixels as the X server shows them, once three reads 100 ms apart agree.
         juce::Image shot;
@@ -140,8 +173,49 @@ TEST_F (WebViewEditor, APageCallsABoundScriptFunctionAndShowsTheTextItReturns)
 
     p->editorBeingDeleted (nullptr);
 
-    // The helper ends with its view.
+    // The helper ends with its view, and the browser's processes with the helper.
     EXPECT_TRUE (waitUntil ([] { return countHelpers() == 0; }, 5000));
+    EXPECT_TRUE (waitUntil ([&] { return std::none_of (tree.begin(), tree.end(), isRunning); }, 10000))
+        << "left running: " << helperTree().size() << " of " << tree.size();
+}
+
+TEST_F (WebViewEditor, TheHelperEndsWithTheProcessThatStartedItThoughItsInputStaysOpen)
+{
+    if (juce::String (ORVALLIS_WEBVIEW_HELPER_PATH).isEmpty())
+        GTEST_SKIP() << "built without WebKitGTK: no web view helper";
+
+    // A stand-in for a host that dies at once: a shell starts the helper, whose input is a pipe
+    // this test keeps open, so only the shell's death can end it.
+    juce::TemporaryFile fifoFile;
+    const auto fifo = fifoFile.getFile().getFullPathName();
+    ASSERT_EQ (::mkfifo (fifo.toRawUTF8(), 0600), 0);
+    const int keepOpen = ::open (fifo.toRawUTF8(), O_RDWR);
+    ASSERT_GE (keepOpen, 0);
+
+    juce::TemporaryFile pidFile;
+    juce::ChildProcess host;
+    ASSERT_TRUE (
+        host.start (juce::StringArray{ "/bin/sh", "-c",
+                                       "ORVALLIS_WEBVIEW_PARENT=$$ \"$0\" <\"$1\" >/dev/null 2>&1 & "
+                                       "echo $! >\"$2\"; exec sleep 60",
+                                       ORVALLIS_WEBVIEW_HELPER_PATH, fifo, pidFile.getFile().getFullPathName() },
+                    0));
+
+    juce::String line;
+    waitUntil ([&] { return (line = pidFile.getFile().loadFileAsString()).containsChar ('\n'); }, 5000);
+    const auto helper = line.trim().getIntValue();
+    ASSERT_GT (helper, 0);
+
+    // Running its window, not ended on its own; then the host dies without closing anything.
+    juce::Thread::sleep (1500);
+    ASSERT_TRUE (isRunning (helper)) << "the helper did not start";
+    auto tree = childrenOf (helper);
+    tree.add (helper);
+
+    ASSERT_TRUE (host.kill());
+    EXPECT_TRUE (waitUntil ([&] { return std::none_of (tree.begin(), tree.end(), isRunning); }, 10000));
+
+    ::close (keepOpen);
 }
 
 } // namespace vezu::test

@@ -130,10 +130,13 @@ public:
         posix_spawn_file_actions_adddup2 (&actions, sockets[1], 1);
 
         // XEmbed needs the helper's GTK on X11, whatever the desktop prefers.
-        std::vector<std::string> environment{ "GDK_BACKEND=x11" };
+        std::vector<std::string> environment{ "GDK_BACKEND=x11",
+                                              std::string (parentVariable) + "=" + std::to_string (::getpid()) };
+        const auto parentPrefix = std::string (parentVariable) + "=";
 
         for (auto** e = environ; e != nullptr && *e != nullptr; ++e)
-            if (std::strncmp (*e, "GDK_BACKEND=", 12) != 0)
+            if (std::strncmp (*e, "GDK_BACKEND=", 12) != 0 &&
+                std::strncmp (*e, parentPrefix.c_str(), parentPrefix.size()) != 0)
                 environment.emplace_back (*e);
 
         std::vector<char*> envp;

@@ -36,6 +36,9 @@ struct Message
 /** Larger strings mean a broken stream: the reader stops. */
 constexpr uint32_t maxStringSize = 1u << 28;
 
+/** The environment variable in which the plug-in names its process to the helper. */
+constexpr const char* parentVariable = "ORVALLIS_WEBVIEW_PARENT";
+
 /** Scheme and host of the pages the helper serves from the plug-in's resources. */
 constexpr const char* resourceOrigin = "vezu://app";
 
