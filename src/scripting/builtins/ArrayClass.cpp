@@ -1,5 +1,6 @@
 #include "scripting/builtins/ArrayClass.h"
 #include "scripting/builtins/BoundedMergeSort.h"
+#include "scripting/interpreter/Scope.h"
 #include "scripting/interpreter/TextLimit.h"
 
 namespace vezu::builtins
@@ -16,7 +17,7 @@ juce::var arg (const Args& a, int index)
 
 juce::Array<juce::var>* thisArray (const Args& a)
 {
-    return a.thisObject.getArray();
+    return asArray (a.thisObject); // without the framework's cast on every call
 }
 
 /** Replaces the list's elements with the sorted values, keeping the list itself. */

@@ -5,6 +5,11 @@
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/interpreter/SyntaxTree.h"
 
+namespace vezu::builtins
+{
+class ScriptFunctionCaller;
+}
+
 namespace vezu
 {
 
@@ -165,6 +170,9 @@ struct VezuJavascriptEngine::RootObject::FunctionCall : public Expression
         cannot be called, a missing method and a wrong argument count are located errors. */
     juce::var getResult (const Scope& scope) override;
 
+    /** The result read as a number without the spare var of the general path. */
+    ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;
+
     /** Script functions receive at most this many arguments. */
     static constexpr int maxFunctionArguments = 16;
 
@@ -177,6 +185,8 @@ private:
 
     Expression* classifiedObject = nullptr; // the object memberObject was found for
     DotOperator* memberObject = nullptr;    // object as a member access, or null
+    /** The built-in array method taking a function that the member names, or null. */
+    juce::var (*arrayVisitor) (const juce::var::NativeFunctionArgs&, builtins::ScriptFunctionCaller&) = nullptr;
     Scope::BuiltinMethodHints builtinHints; // where a text's or array's method was found last
 };
 

@@ -23,6 +23,12 @@ struct VezuJavascriptEngine::RootObject::NameHints
         the same positions. The check reads only the live scope object, so a stale hint only
         costs the search. */
     std::atomic<int> innerIndex{ -1 };
+
+    /** Where the name was found last in an outer call's scope object: how many scopes out, and
+        the position there. Used only while that object is the one scope object holding the
+        name and every nearer scope is a call's (whose objects are all counted), so no nearer
+        scope can hold it (dynamic scoping finds the same value). */
+    std::atomic<int> outerHops{ 0 }, outerIndex{ -1 };
 };
 
 /** A bare name the parser could not bind; looked up through the scope chain at run time. */
@@ -62,6 +68,39 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expressi
         const auto* storage = properties.begin();
 
         if (index < numProperties (properties) && storage[index].name == name)
+            return const_cast<juce::var*> (&storage[index].value);
+
+        return nullptr;
+    }
+
+    /** The value where the name was found last in an outer call's scope, when no nearer
+        scope can hold it; null means only that a search is needed. */
+    juce::var* findWhereLastFoundOuter (const Scope& scope) const noexcept
+    {
+        const auto hops = hints.outerHops.load (std::memory_order_relaxed);
+
+        if (hops <= 0 || scopeCount == nullptr || scopeCount->load (std::memory_order_relaxed) != 1)
+            return nullptr;
+
+        const auto* s = &scope;
+
+        for (int k = 0; k < hops; ++k)
+        {
+            if (!s->countedObject && s->scope != nullptr)
+                return nullptr;
+
+            if ((s = s->parent) == nullptr)
+                return nullptr;
+        }
+
+        if (!s->countedObject)
+            return nullptr;
+
+        const auto index = hints.outerIndex.load (std::memory_order_relaxed);
+        const auto& properties = s->scope->getProperties();
+        const auto* storage = properties.begin();
+
+        if (index >= 0 && index < numProperties (properties) && storage[index].name == name)
             return const_cast<juce::var*> (&storage[index].value);
 
         return nullptr;

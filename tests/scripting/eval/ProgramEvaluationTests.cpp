@@ -115,6 +115,18 @@ const ProgramCase programCases[] = {
       "var gv = 1; function read() { return gv; }"
       " function f() { var a = read(); var gv = 3; return [a, read()]; } var r = [f(), read()];",
       "array [array [int64 1, int64 3], int64 1]" },
+    { "a name read from a caller's caller follows the nearest scope that holds it on every call",
+      "function read() { return v; } function mid() { return read(); } function a() { var v = 1; return mid(); }"
+      " function own() { var v = 3; return read(); } function b() { var v = 2; return own(); }"
+      " function c() { var w = 0; var x = 0; return own(); } function d() { var v = 4; return c(); }"
+      " var r = [a(), b(), a(), own(), c(), d(), a()];",
+      "array [int64 1, int64 3, int64 1, int64 3, int64 3, int64 3, int64 1]" },
+    { "a callback reads its caller's caller's locals while they change",
+      "function each(n, f) { for (var i = 0; i < n; i++) { f(i); } }"
+      " function run(k) { var acc = {\"t\": 0}; var scale = k; each(3, function(i) { acc.t = acc.t + i * scale; });"
+      " return acc.t; } function nested() { var scale = 100; return run(1); } var r = [run(2), run(3), nested(), "
+      "run(2)];",
+      "array [int64 6, int64 9, int64 3, int64 6]" },
     { "a function that replaces what named it runs to its end",
       "var f = function (n) { f = 0; var a = [n, n + 1]; return a[1]; }; var r = [f(4), f];",
       "array [int64 5, int64 0]" },

@@ -3,6 +3,7 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/ScopeObject.h"
+#include "scripting/interpreter/eval/ReadOperand.h"
 #include "runtime/containers/VariantBuffer.h"
 
 #include <typeinfo>
@@ -281,7 +282,16 @@ void RootObject::LoopStatement::IteratorName::assign (const Scope&, const juce::
 ResultCode RootObject::ReturnStatement::perform (const Scope& scope, juce::var* returnedValue)
 {
     if (returnedValue != nullptr)
-        *returnedValue = returnValue->getResult (scope);
+    {
+        // A number is stored without a var of its own (an operator's result would build one).
+        LazyVar other;
+        const auto n = readOperand (*returnValue, scope, other);
+
+        if (n.isNumber())
+            storeNumber (*returnedValue, n);
+        else
+            *returnedValue = std::move (other.get());
+    }
 
     return returnWasHit;
 }

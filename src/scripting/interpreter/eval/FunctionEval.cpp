@@ -508,6 +508,17 @@ juce::var callArrayVisitor (const RootObject::Scope& scope, const RootObject::Fu
 }
 } // namespace
 
+ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& other)
+{
+    auto result = getResult (scope);
+    const auto n = ScriptNumber::fromVar (result);
+
+    if (!n.isNumber())
+        other.get() = std::move (result);
+
+    return n;
+}
+
 bool RootObject::FunctionCall::argumentsArePure() const
 {
     for (auto* a : arguments)
@@ -524,7 +535,11 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
     {
         classifiedObject = object.get();
         memberObject = dynamic_cast<DotOperator*> (classifiedObject);
+        arrayVisitor =
+            memberObject != nullptr ? builtins::ArrayClass::getFunctionTakingMethod (memberObject->child) : nullptr;
     }
+
+    const auto visitor = arrayVisitor;
 
     if (auto* dot = memberObject)
     {
@@ -584,9 +599,8 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
 
             if (isText || asArray (thisValue) != nullptr)
             {
-                if (!isText)
-                    if (auto* method = builtins::ArrayClass::getFunctionTakingMethod (dot->child))
-                        return callArrayVisitor (scope, *this, thisValue, method);
+                if (!isText && visitor != nullptr)
+                    return callArrayVisitor (scope, *this, thisValue, visitor);
 
                 const auto* member = scope.findBuiltinMethod (
                     isText ? Scope::BuiltinClass::string : Scope::BuiltinClass::array, dot->child, builtinHints);
@@ -606,9 +620,8 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
             if (auto* f = dynamic_cast<InlineFunction::Object*> (o->getProperty (dot->child).getObject()))
                 return callInline (scope, *this, *f);
 
-        if (thisValue.isArray())
-            if (auto* method = builtins::ArrayClass::getFunctionTakingMethod (dot->child))
-                return callArrayVisitor (scope, *this, thisValue, method);
+        if (visitor != nullptr && thisValue.isArray())
+            return callArrayVisitor (scope, *this, thisValue, visitor);
 
         return invokeFunctionValue (scope, *this, scope.findFunctionCall (thisValue, dot->child), thisValue,
                                     dot->child);

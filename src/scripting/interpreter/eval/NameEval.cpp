@@ -51,7 +51,10 @@ juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier&
         outer = scope.parent;
     }
 
-    for (auto* s = outer; s != nullptr; s = s->parent)
+    // How many scopes out s is, while no counted scope was skipped.
+    int hops = outer == &scope ? 0 : 1;
+
+    for (auto* s = outer; s != nullptr; s = s->parent, ++hops)
     {
         if (skipCounted && s->countedObject)
             if ((s = s->outerUncounted) == nullptr)
@@ -63,9 +66,31 @@ juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier&
         juce::var* v = nullptr;
 
         if (s->scope == scope.root)
+        {
             v = findPropertyHinted (s->scope->getProperties(), name, hints.root);
+        }
         else
-            v = findProperty (s->scope->getProperties(), name);
+        {
+            const auto& properties = s->scope->getProperties();
+            const auto* first = properties.begin();
+            const auto size = numProperties (properties);
+
+            for (int i = 0; i < size; ++i)
+            {
+                if (first[i].name == name)
+                {
+                    v = const_cast<juce::var*> (&first[i].value);
+
+                    if (!skipCounted && s->countedObject && hops > 0)
+                    {
+                        hints.outerHops.store (hops, std::memory_order_relaxed);
+                        hints.outerIndex.store (i, std::memory_order_relaxed);
+                    }
+
+                    break;
+                }
+            }
+        }
 
         if (v != nullptr)
             return v;
@@ -83,6 +108,9 @@ juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier&
 juce::var* RootObject::UnqualifiedName::findName (const Scope& scope) const
 {
     if (auto* v = findWhereLastFound (scope))
+        return v;
+
+    if (auto* v = findWhereLastFoundOuter (scope))
         return v;
 
     return searchScopes (scope, name, hints, scopeCount);
