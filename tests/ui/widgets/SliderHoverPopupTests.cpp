@@ -6,6 +6,8 @@
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "scripting/content/ScriptSlider.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
@@ -287,6 +289,70 @@ TEST_F (HoverPopupFixture, WithoutATargetDescriptionThereIsNoValueEditor)
 
     p.performMenuItem (0, 2);
     EXPECT_EQ (p.getTextEditor(), nullptr);
+}
+
+TEST_F (HoverPopupFixture, AScriptSliderShowsAndTakesTypedAmountsInItsOwnUnits)
+{
+    connect ("pan", 0, 0.5, 2);
+    connect ("pan", 1, 0.5, 0);
+
+    JavascriptMidiProcessor script (&mc, "Script");
+    ASSERT_TRUE (
+        script.splitScriptIntoCallbacks ("const var k = Content.addKnob(\"Knob\", 0, 0);\n"
+                                         "k.set(\"mode\", \"Pan\"); k.set(\"min\", -100); k.set(\"max\", 100);\n"
+                                         "k.set(\"matrixTargetId\", \"pan\");\n"
+                                         "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                                         "function onTimer() {}\nfunction onControl(c, value) {}\n"));
+    script.compileScript();
+    ASSERT_TRUE (script.getLastResult().wasOk()) << script.getLastResult().getErrorMessage();
+
+    DiVivada knob ("Knob");
+    parent.addAndMakeVisible (knob);
+    knob.setBounds (20, 100, 100, 40);
+    knob.setup (&script, 0, "Knob");
+    knob.showHoverPopup (true);
+    auto* p = knob.getHoverPopup();
+    ASSERT_NE (p, nullptr);
+    ASSERT_NE (p->getConverter (0), nullptr);
+    ASSERT_NE (p->getConverter (1), nullptr);
+
+    // A bipolar half of -100 ... 100 spans 50 either way; a scaled one stays a percentage.
+    EXPECT_EQ (p->getConverter (0)->getText (0.5), "+-50R");
+    EXPECT_EQ (p->getConverter (1)->getText (0.5), "50%");
+
+    auto& um = *mc.getControlUndoManager();
+    um.clearUndoHistory();
+
+    struct Typed
+    {
+        int item;
+        const char* text;
+        float expected; // limited to 0 ... 1 for "Scale", -1 ... 1 otherwise
+    };
+
+    for (const auto& t : { Typed{ 0, "25L", -0.25f }, Typed{ 1, "150", 1.0f }, Typed{ 1, "-30", 0.0f } })
+    {
+        SCOPED_TRACE (t.text);
+        p->performMenuItem (t.item, 2);
+        auto* editor = p->getTextEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_TRUE (p->isKeptOpen());
+        EXPECT_EQ (editor->getBounds(), p->getLabelArea());
+        editor->setText (t.text, juce::dontSendNotification);
+        editor->onReturnKey();
+
+        EXPECT_FALSE (p->isKeptOpen());
+        EXPECT_NEAR (p->getIntensity (t.item), t.expected, 1.0e-6);
+        EXPECT_NEAR (p->getShownValue (t.item), t.expected, 1.0e-6);
+        EXPECT_TRUE (pumpUntil ([p] { return p->getTextEditor() == nullptr; }, 2000)) << "the editor goes";
+    }
+
+    ASSERT_TRUE (um.canUndo());
+    um.beginNewTransaction();
+    um.undo();
+    EXPECT_NE (p->getIntensity (1), 0.0f) << "typed amounts are undoable";
+
+    knob.deleteHoverPopup();
 }
 
 TEST_F (HoverPopupFixture, DropsAddConnectionsAndDragsMarkTheSlidersThatTakeThem)
