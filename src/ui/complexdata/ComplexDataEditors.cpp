@@ -2,6 +2,7 @@
 
 #include "runtime/containers/ComplexDataEditorFactory.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
+#include "ui/complexdata/TableEditor.h"
 
 namespace vezu::ComplexDataEditors
 {
@@ -19,6 +20,9 @@ juce::Component* createEditorFor (ComplexDataUIBase* object)
         d->setComplexDataUIBase (b);
         return d;
     }
+
+    if (auto* t = dynamic_cast<Table*> (object))
+        return new TableEditor (nullptr, t);
 
     return nullptr;
 }
