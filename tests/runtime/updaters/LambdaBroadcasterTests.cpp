@@ -296,6 +296,56 @@ TEST (LambdaBroadcaster, AListenerMayRemoveEveryoneDuringItsDelivery)
     EXPECT_EQ (b.getNumListeners(), 0);
 }
 
+TEST (LambdaBroadcaster, ADeliveryThatMeetsAWriterOnAnotherThreadMovesToTheMessageThread)
+{
+    IntBroadcaster b;
+    Owner heard, leaving;
+    b.addListener (&heard, record, false);
+
+    // The leaving entry's callback holds the writer back while it is deleted, which happens
+    // under the write lock, until the other thread has tried to deliver.
+    std::atomic<bool> writing{ false }, sent{ false };
+
+    struct HoldsTheWriter
+    {
+        HoldsTheWriter (std::atomic<bool>& w, std::atomic<bool>& s) : writing (w), sent (s) {}
+
+        std::atomic<bool>& writing;
+        std::atomic<bool>& sent;
+
+        ~HoldsTheWriter()
+        {
+            writing = true;
+
+            while (!sent)
+                std::this_thread::yield();
+        }
+    };
+
+    {
+        auto holder = std::make_shared<HoldsTheWriter> (writing, sent);
+        b.addListener (
+            &leaving, [holder] (Owner&, int) {}, false);
+    }
+
+    std::thread sender (
+        [&]
+        {
+            while (!writing)
+                std::this_thread::yield();
+
+            b.sendMessage (juce::sendNotificationSync, 5);
+            sent = true;
+        });
+
+    b.removeListener (&leaving);
+    sender.join();
+    EXPECT_TRUE (heard.got.empty()) << "the sender neither waited nor delivered";
+
+    runMessageLoop (20);
+    EXPECT_EQ (heard.got, std::vector<int> ({ 5 }));
+}
+
 TEST (LambdaBroadcaster, AFullQueueCountsTheValuesItDrops)
 {
     IntBroadcaster b;
