@@ -358,7 +358,7 @@ private:
 
 /** target = n.toVar(), but a var that already holds a number of n's type only has its value
     replaced: building, copying and destroying a var each cost calls through the framework. */
-inline void storeNumber (juce::var& target, const ScriptNumber& n)
+forcedinline void storeNumber (juce::var& target, const ScriptNumber& n)
 {
     if (const auto& bytes = VarBytes::get(); bytes.isValid())
     {

@@ -298,21 +298,35 @@ ResultCode RootObject::ReturnStatement::perform (const Scope& scope, juce::var* 
 
 ResultCode RootObject::VarStatement::perform (const Scope& scope, juce::var*)
 {
-    auto value = initialiser->getResult (scope);
+    // A number is made without a var of its own.
+    LazyVar other;
+    const auto n = readOperand (*initialiser, scope, other);
 
     if (scope.scope == nullptr)
         return ok;
 
     // A plain or scope object's existing member is replaced in place: setProperty compares
-    // the old value with the new one first, which recurses through nested arrays.
+    // the old value with the new one first, which recurses through nested arrays. A call's
+    // scope object is tested first (a type test that fails compares the type names).
     auto& o = *scope.scope;
-    const bool plain = typeid (o) == typeid (juce::DynamicObject) || typeid (o) == typeid (ScopeObject) ||
+    const bool plain = typeid (o) == typeid (ScopeObject) || typeid (o) == typeid (juce::DynamicObject) ||
                        typeid (o) == typeid (RootObject);
 
-    if (auto* v = plain ? o.getProperties().getVarPointer (name) : nullptr)
-        NestedValues::replace (*v, value);
+    if (auto* v = plain ? findProperty (o.getProperties(), name) : nullptr)
+    {
+        if (!n.isNumber())
+            NestedValues::replace (*v, other.get());
+        else
+        {
+            // A deep structure only this name holds is let go in a loop first.
+            if (VarBytes::get().isObjectOrArray (*v) && NestedValues::isSoleContainer (*v))
+                NestedValues::release (*v);
+
+            storeNumber (*v, n);
+        }
+    }
     else
-        o.setProperty (name, value);
+        o.setProperty (name, n.isNumber() ? n.toVar() : other.get());
 
     return ok;
 }
