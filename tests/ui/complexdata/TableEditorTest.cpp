@@ -3,6 +3,7 @@
 // changes elsewhere, copy and paste, and its drawing against kept reference images.
 
 #include "runtime/containers/ComplexDataEditorFactory.h"
+#include "runtime/converters/DeviceSimulator.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "ui/complexdata/ComplexDataEditors.h"
 #include "ui/complexdata/TableEditor.h"
@@ -492,6 +493,39 @@ TEST_F (Editing, OtherWritersRebuildTheHandlesButNotThePointUnderTheMouse)
     EXPECT_EQ (editor->getNumDragPoints(), 0);
     Mouse none (*editor);
     none.click (100, 50);
+}
+
+TEST_F (Editing, DisabledEditorsIgnoreTheMouseAndHoverMarksTheSegment)
+{
+    make (threePoints);
+    Mouse m (*editor);
+
+    // Disabled through a parent: presses, drags and double clicks change nothing.
+    juce::Component parent;
+    parent.addAndMakeVisible (*editor);
+    parent.setEnabled (false);
+    m.click (50, 20);
+    m.drag (100, 50, 150, 10);
+    m.doubleClick (100, 50);
+    expectPoints (table->getPointsCopy(), threePoints, "disabled");
+    parent.setEnabled (true);
+
+    // Hovering over the editor marks the segment under the mouse, full height.
+    editor->mouseMove (m.event ({ 140, 30 }, false));
+    EXPECT_EQ (editor->getHighlightedArea(), juce::Rectangle<int> (100, 0, 100, height));
+    editor->mouseExit (m.event ({ 140, 30 }, false));
+    EXPECT_TRUE (editor->getHighlightedArea().isEmpty());
+    parent.removeChildComponent (editor.get());
+
+    // Handles are larger on touch devices.
+    EXPECT_EQ (editor->getDragPoint (0)->getWidth(), 20);
+    EXPECT_EQ (editor->getDragPoint (1)->getWidth(), 14);
+    DeviceSimulator::setDeviceType (DeviceSimulator::iPad);
+    editor->createDragPoints();
+    const auto start = editor->getDragPoint (0)->getWidth(), middle = editor->getDragPoint (1)->getWidth();
+    DeviceSimulator::setDesktop();
+    EXPECT_EQ (start, 50);
+    EXPECT_EQ (middle, 35);
 }
 
 TEST_F (Editing, ValueTextAndLabelListeners)
