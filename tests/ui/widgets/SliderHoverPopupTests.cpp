@@ -6,6 +6,7 @@
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
@@ -484,6 +485,20 @@ TEST_F (HoverPopupFixture, PopupListenersGoWithTheirPopup)
     addHoverPopupListener (b, p, [&] (int v) { heard += v; });
     b.sendMessage (juce::sendNotificationSync, 3);
     EXPECT_EQ (heard, 3);
+
+    // On a broadcaster whose pooled timer already runs the popup is one more item, and the
+    // timer goes on delivering to both.
+    PooledUIUpdater pooled;
+    LambdaBroadcaster<int> ticking;
+    ticking.setLockFreeUpdater (&pooled);
+    int others = 0, popupHeard = 0;
+    ticking.addListener (
+        &parent, [&] (juce::Component&, int v) { others += v; }, false);
+    addHoverPopupListener (ticking, p, [&] (int v) { popupHeard += v; });
+    EXPECT_EQ (ticking.getNumListeners(), 2);
+    ticking.sendMessage (juce::sendNotificationAsync, 5);
+    EXPECT_EQ (popupHeard, 0) << "the pooled timer delivers";
+    EXPECT_TRUE (pumpUntil ([&] { return popupHeard == 5 && others == 5; }, 2000));
 
     slider.deleteHoverPopup();
     pumpUntil ([] { return false; }, 50);
