@@ -104,6 +104,7 @@ Holder::Holder() = default;
 
 Holder::~Holder()
 {
+    windowDelayer.stopTimer();
     cancelPendingUpdate();
     jobs.clear();
 }
@@ -123,6 +124,10 @@ void Holder::addJob (std::unique_ptr<ThreadWithQuasiModalProgressWindow> job)
 void Holder::setOverlay (OverlayTarget* newOverlay)
 {
     overlay = newOverlay;
+
+    // An editor opened while a job runs shows its window once the editor is laid out.
+    if (newOverlay != nullptr && !jobs.isEmpty())
+        showCurrentJobWindowAfter (100);
 }
 
 Job::OverlayTarget* Holder::getOverlay() const
@@ -164,8 +169,12 @@ void Holder::showCurrentJobWindow()
     if (o == nullptr || job == nullptr)
         return;
 
-    o->setTotalJobs (jobs.size());
-    o->advanceJobCounter();
+    // A window shown again (a delayed show after the start) is not counted twice.
+    if (o->getDialog() != job->getAlertWindow())
+    {
+        o->setTotalJobs (jobs.size());
+        o->advanceJobCounter();
+    }
 
     if (auto* window = job->getAlertWindow())
     {
@@ -180,6 +189,17 @@ void Holder::showCurrentJobWindow()
     }
 
     o->setDialog (job->getAlertWindow());
+}
+
+void Holder::showCurrentJobWindowAfter (int delayMs)
+{
+    windowDelayer.startTimer (juce::jmax (1, delayMs));
+}
+
+void Holder::WindowDelayer::timerCallback()
+{
+    stopTimer();
+    holder.showCurrentJobWindow();
 }
 
 void Holder::jobFinished (ThreadWithQuasiModalProgressWindow* job)
@@ -217,6 +237,7 @@ void Holder::notifyQueueEmpty()
 
 void Holder::cancelAllJobs()
 {
+    windowDelayer.stopTimer();
     cancelPendingUpdate();
     notifyQueueEmpty();
 

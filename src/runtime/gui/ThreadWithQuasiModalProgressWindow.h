@@ -110,7 +110,8 @@ public:
         next update. */
     void addJob (std::unique_ptr<ThreadWithQuasiModalProgressWindow> job);
 
-    /** Message thread. The layer the running job's window is shown in (not owned). */
+    /** Message thread. The layer the running job's window is shown in (not owned); a job
+        already running appears in it shortly after. */
     void setOverlay (OverlayTarget* newOverlay);
     OverlayTarget* getOverlay() const;
 
@@ -130,15 +131,31 @@ public:
     /** Message thread. Shows the first job's window in the layer and counts it. */
     void showCurrentJobWindow();
 
+    /** Message thread. Shows the first job's window once, after the delay (a later call
+        restarts the delay). */
+    void showCurrentJobWindowAfter (int delayMs);
+    bool isWindowDelayPending() const noexcept { return windowDelayer.isTimerRunning(); }
+
     /** The running job window's button cancels everything. */
     void buttonClicked (juce::Button*) override;
 
     void handleAsyncUpdate() override;
 
 private:
+    class WindowDelayer : public juce::Timer
+    {
+    public:
+        explicit WindowDelayer (Holder& h) : holder (h) {}
+        void timerCallback() override;
+
+    private:
+        Holder& holder;
+    };
+
     void notifyQueueEmpty();
 
     juce::OwnedArray<ThreadWithQuasiModalProgressWindow> jobs;
+    WindowDelayer windowDelayer{ *this };
     juce::WeakReference<OverlayTarget> overlay;
     juce::Array<juce::WeakReference<Listener>> listeners;
 

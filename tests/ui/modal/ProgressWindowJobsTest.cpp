@@ -152,6 +152,39 @@ TEST_F (Queue, TheLastJobsEndHidesTheWindowAndResetsTheCounters)
         EXPECT_FALSE (r.sawExit);
 }
 
+TEST_F (Queue, AnOverlayRegisteredWhileAJobRunsShowsItsWindowShortlyAfterAndCountsItOnce)
+{
+    ASSERT_TRUE (runs (0));
+    auto* window = holder.getCurrentJob()->getAlertWindow();
+
+    // The editor closed and opened again: its new overlay gets the running job's window.
+    Job::Overlay reopened;
+    reopened.setSize (600, 400);
+    holder.setOverlay (&reopened);
+    EXPECT_TRUE (holder.isWindowDelayPending());
+    EXPECT_FALSE (reopened.isVisible());
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return reopened.getDialog() == window; }, 5000));
+    EXPECT_FALSE (holder.isWindowDelayPending());
+    EXPECT_TRUE (reopened.isVisible());
+    EXPECT_EQ (window->getParentComponent(), &reopened);
+    EXPECT_EQ (reopened.getTotalJobs(), 3);
+    EXPECT_EQ (reopened.getNumStartedJobs(), 1);
+
+    // Shown again, the same window is not counted again.
+    holder.showCurrentJobWindowAfter (1);
+    ASSERT_TRUE (test::pumpUntil ([&] { return !holder.isWindowDelayPending(); }, 5000));
+    EXPECT_EQ (reopened.getNumStartedJobs(), 1);
+
+    // Cancelling drops a pending show.
+    holder.showCurrentJobWindowAfter (1000);
+    holder.cancelAllJobs();
+    EXPECT_FALSE (holder.isWindowDelayPending());
+    EXPECT_FALSE (reopened.isVisible());
+    EXPECT_TRUE (records[0].sawExit);
+    holder.setOverlay (&overlay);
+}
+
 TEST (ProgressWindowJobs, AHolderWithoutAnOverlayStillRunsItsJobsAndAQueueDiesWithItsHolder)
 {
     JobRecord done, waiting;
