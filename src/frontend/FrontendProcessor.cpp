@@ -27,9 +27,11 @@
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModuleTypes.h"
+#include "modules/midi/MidiModules.h"
 #include "modules/modulators/ModulatorModuleTypes.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
 #include "modules/synths/AudioLooper.h"
+#include "modules/synths/SynthModuleTypes.h"
 #include "radedodade/modulators/NetworkModulatorTypes.h"
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "ui/complexdata/ModPlotter.h"
@@ -57,6 +59,7 @@ std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
     registerAudioRoadModuleTypes();
     registerEffectModuleTypes();
     registerSynthModuleTypes();
+    registerMidiModuleTypes();
     registerModulatorModuleTypes();
     registerScriptModuleTypes();
     registerNetworkModulatorTypes();

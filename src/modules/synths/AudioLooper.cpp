@@ -1,8 +1,6 @@
 #include "modules/synths/AudioLooper.h"
 
 #include "control/ModuleHost.h"
-#include "modules/synths/SendContainer.h"
-#include "processors/factory/ProcessorCreators.h"
 
 #include <cmath>
 
@@ -473,19 +471,6 @@ void AudioLooperVoice::calculateBlock (int startSample, int numSamples)
 
     if (endVoice)
         resetVoice();
-}
-
-// Registration ---------------------------------------------------------------------------------
-
-void registerSynthModuleTypes()
-{
-    ProcessorCreators::add (AudioLooper::getClassType(),
-                            [] (const ProcessorCreationArgs& a) -> Processor*
-                            { return new AudioLooper (a.mainController, a.id, a.numVoices); });
-
-    ProcessorCreators::add (SendContainer::getClassType(),
-                            [] (const ProcessorCreationArgs& a) -> Processor*
-                            { return new SendContainer (a.mainController, a.id, a.numVoices); });
 }
 
 } // namespace vezu

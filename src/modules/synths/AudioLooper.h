@@ -129,7 +129,4 @@ public:
     bool appliesToChannel (int) override { return true; }
 };
 
-/** Registers the sound generators of this area ("AudioLooper", "SendContainer"). Any thread. */
-void registerSynthModuleTypes();
-
 } // namespace vezu

@@ -324,6 +324,10 @@ void MidiProcessorChain::MidiProcessorChainHandler::add (Processor* newProcessor
 
     mp->setParentProcessor (&chain);
 
+    // Processors made without the catalogue's owner still act on the chain's synth.
+    if (mp->getOwnerSynth() == nullptr)
+        mp->setOwnerSynth (chain.getOwnerSynth());
+
     {
         auto* mc = chain.getModuleHost();
         LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());

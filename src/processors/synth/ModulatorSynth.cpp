@@ -763,6 +763,18 @@ void ModulatorSynth::handleNoteOff (const VezuEvent& e)
     }
 }
 
+void ModulatorSynth::killVoicesOfNote (int noteNumber) noexcept
+{
+    for (int i = getNumVoices(); --i >= 0;)
+    {
+        auto* v = getSynthVoice (i);
+
+        if (v != nullptr && v->isActive() && v->getCurrentEvent().getNoteNumber() == noteNumber &&
+            v->isPlayingChannel (1))
+            v->killVoice();
+    }
+}
+
 // Note-on handling -----------------------------------------------------------------------------
 
 void ModulatorSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)

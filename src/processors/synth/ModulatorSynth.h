@@ -152,6 +152,9 @@ public:
     virtual void receiveEvent (const VezuEvent& e);
     void handleEvent (const VezuEvent& e);
     virtual void handleNoteOff (const VezuEvent& e);
+
+    /** Starts the kill fade of every voice that plays the note number on MIDI channel 1. */
+    void killVoicesOfNote (int noteNumber) noexcept;
     virtual void clearInternalBuffer();
 
     virtual int getNumActiveVoices() const;

@@ -6,6 +6,7 @@
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/SendEffect.h"
 #include "modules/synths/AudioLooper.h"
+#include "modules/synths/SynthModuleTypes.h"
 #include "modules/synths/SendContainer.h"
 #include "processors/effects/EffectProcessorChain.h"
 

@@ -11,6 +11,7 @@
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"
 #include "radedodade/data/DisplayBufferBase.h"
+#include "runtime/math/SharedSineTable.h"
 
 #include <juce_core/juce_core.h>
 
@@ -55,38 +56,8 @@ inline double wrapPhase (double u, double length) noexcept
     return u;
 }
 
-/** The one-period sine table the generators share: built by its first holder, freed with the
-    last, under a spin lock. */
-class SharedSineTable
-{
-public:
-    static constexpr int size = 2048;
-
-    SharedSineTable();
-    ~SharedSineTable();
-
-    /** Linear interpolation at a position of 0 ... 2^31 table units. */
-    float interpolate (double p) const noexcept { return interpolate (table, p); }
-
-    static float interpolate (const float* table, double p) noexcept
-    {
-        const int i = (int) p;
-        const float f = (float) (p - (double) i);
-        const float a = table[i & (size - 1)];
-        const float b = table[(i + 1) & (size - 1)];
-        return (1.0f - f) * a + f * b;
-    }
-
-    const float* getData() const noexcept { return table; }
-
-    /** The number of holders alive (tests). */
-    static int getNumUsers();
-
-private:
-    const float* table = nullptr;
-
-    JUCE_DECLARE_NON_COPYABLE (SharedSineTable)
-};
+/** The sine table the generators share with the sound generators. */
+using SharedSineTable = vezu::SharedSineTable;
 
 /** The waveform values of the oscillator. dt is the base increment in cycles. */
 namespace waveforms

@@ -1,0 +1,288 @@
+#include "modules/midi/MidiModules.h"
+
+#include "engine/MainController.h"
+#include "processors/factory/ProcessorCreators.h"
+#include "processors/synth/ModulatorSynth.h"
+
+namespace vezu
+{
+
+namespace
+{
+const juce::Identifier chokeGroupId ("ChokeGroup");
+const juce::Identifier loKeyId ("LoKey");
+const juce::Identifier hiKeyId ("HiKey");
+const juce::Identifier killVoiceId ("KillVoice");
+const juce::Identifier transposeAmountId ("TransposeAmount");
+
+// Values that are no number count as 0, like a missing property.
+int truncated (float v) noexcept
+{
+    return std::isfinite (v) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, v) : 0;
+}
+} // namespace
+
+// Choke group processor ------------------------------------------------------------------------
+
+void ChokeGroupProcessor::EventList::removeFirstWithId (uint16_t id) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (events[(size_t) i].getEventId() == id)
+        {
+            std::move (events.begin() + i + 1, events.begin() + count, events.begin() + i);
+            --count;
+            return;
+        }
+    }
+}
+
+ChokeGroupProcessor::ChokeGroupProcessor (ModuleHost* mc, const juce::String& id) : MidiProcessor (mc, id)
+{
+    if (auto* h = getEventIdHandler())
+        h->addChokeListener (this);
+
+    for (const auto* name : { &chokeGroupId, &loKeyId, &hiKeyId, &killVoiceId })
+        parameterNames.add (*name);
+
+    updateNumAttributes();
+}
+
+ChokeGroupProcessor::~ChokeGroupProcessor()
+{
+    if (auto* h = getEventIdHandler())
+        h->removeChokeListener (this);
+
+    activeNotes.clear();
+    releasedNotes.clear();
+}
+
+EventIdHandler* ChokeGroupProcessor::getEventIdHandler() noexcept
+{
+    auto* controller = getMainController();
+    return controller != nullptr ? &controller->getEventIdHandler() : nullptr;
+}
+
+float ChokeGroupProcessor::getAttribute (int index) const
+{
+    switch (index)
+    {
+    case ChokeGroup:
+        return (float) getChokeGroup();
+    case LoKey:
+        return (float) loKey.load();
+    case HiKey:
+        return (float) hiKey.load();
+    case KillVoice:
+        return killVoice.load() ? 1.0f : 0.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+float ChokeGroupProcessor::getDefaultValue (int index) const
+{
+    switch (index)
+    {
+    case HiKey:
+        return 127.0f;
+    case KillVoice:
+        return 1.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+void ChokeGroupProcessor::applyAttribute (int index, float value)
+{
+    const int v = truncated (value);
+
+    switch (index)
+    {
+    case ChokeGroup:
+        setChokeGroup (juce::jlimit (0, 16, v));
+        break;
+    case LoKey:
+        loKey.store (v);
+
+        if (hiKey.load() < v)
+            hiKey.store (v);
+
+        break;
+    case HiKey:
+        hiKey.store (v);
+
+        if (loKey.load() > v)
+            loKey.store (v);
+
+        break;
+    case KillVoice:
+        killVoice.store (value > 0.5f);
+        break;
+    default:
+        break;
+    }
+}
+
+void ChokeGroupProcessor::processEvent (VezuEvent& e)
+{
+    if (e.isAllNotesOff())
+    {
+        activeNotes.clear();
+        releasedNotes.clear();
+        return;
+    }
+
+    if (e.isController() && e.getControllerNumber() == 64)
+    {
+        sustainPedalDown = e.getValue() > 64;
+
+        if (!sustainPedalDown)
+            releasedNotes.clear();
+    }
+
+    if (e.isNoteOn())
+    {
+        const int n = e.getNoteNumber() + e.getTransposeAmount();
+
+        if (n < loKey.load() || n > hiKey.load())
+            e.setIgnored (true);
+    }
+
+    if (e.isIgnored() || getChokeGroup() == 0)
+        return;
+
+    if (e.isNoteOn())
+    {
+        activeNotes.add (e);
+
+        // The others of the group let go before this note reaches its own synth.
+        if (auto* h = getEventIdHandler())
+            h->sendChokeMessage (this, e);
+    }
+    else if (e.isNoteOff())
+    {
+        activeNotes.removeFirstWithId (e.getEventId());
+        releasedNotes.add (e);
+    }
+}
+
+void ChokeGroupProcessor::chokeMessageSent()
+{
+    auto* synth = getOwnerSynth();
+
+    if (synth != nullptr)
+    {
+        const bool kill = killVoice.load();
+
+        for (int i = 0; i < activeNotes.count; ++i)
+        {
+            const auto& on = activeNotes.events[(size_t) i];
+
+            if (kill)
+                synth->killVoicesOfNote (on.getNoteNumber());
+            else
+            {
+                VezuEvent off (VezuEvent::Type::NoteOff, (uint8_t) on.getNoteNumber(), 0, (uint8_t) on.getChannel());
+                off.setEventId (on.getEventId());
+                synth->handleNoteOff (off);
+            }
+        }
+
+        for (int i = 0; i < releasedNotes.count; ++i)
+        {
+            const auto& off = releasedNotes.events[(size_t) i];
+
+            if (kill)
+                synth->killVoicesOfNote (off.getNoteNumber());
+            else
+                synth->handleNoteOff (off);
+        }
+    }
+
+    activeNotes.clear();
+    releasedNotes.clear();
+}
+
+juce::ValueTree ChokeGroupProcessor::exportAsValueTree() const
+{
+    auto v = MidiProcessor::exportAsValueTree();
+
+    for (auto [id, index] : { std::pair (&chokeGroupId, ChokeGroup), std::pair (&loKeyId, LoKey),
+                              std::pair (&hiKeyId, HiKey), std::pair (&killVoiceId, KillVoice) })
+        v.setProperty (*id, (double) getAttribute (index), nullptr);
+
+    return v;
+}
+
+void ChokeGroupProcessor::restoreFromValueTree (const juce::ValueTree& v)
+{
+    MidiProcessor::restoreFromValueTree (v);
+
+    // LoKey first: the pair is consistent once HiKey is in.
+    for (auto [id, index] : { std::pair (&chokeGroupId, ChokeGroup), std::pair (&loKeyId, LoKey),
+                              std::pair (&hiKeyId, HiKey), std::pair (&killVoiceId, KillVoice) })
+        applyAttribute (index, (float) (double) v.getProperty (*id, 0.0));
+}
+
+// Transposer -----------------------------------------------------------------------------------
+
+Transposer::Transposer (ModuleHost* mc, const juce::String& id) : MidiProcessor (mc, id)
+{
+    parameterNames.add (transposeAmountId);
+    updateNumAttributes();
+}
+
+float Transposer::getAttribute (int index) const
+{
+    return index == TransposeAmount ? (float) transposeAmount.load() : 0.0f;
+}
+
+void Transposer::applyAttribute (int index, float value)
+{
+    if (index == TransposeAmount)
+        transposeAmount.store (truncated (value));
+}
+
+void Transposer::processEvent (VezuEvent& e)
+{
+    // The event's transposition is a signed byte: the sum wraps like one.
+    if (e.isNoteOn())
+        e.setTransposeAmount ((int) (int8_t) (uint8_t) (e.getTransposeAmount() + (transposeAmount.load() & 0xff)));
+}
+
+juce::ValueTree Transposer::exportAsValueTree() const
+{
+    auto v = MidiProcessor::exportAsValueTree();
+    v.setProperty (transposeAmountId, (double) getAttribute (TransposeAmount), nullptr);
+    return v;
+}
+
+void Transposer::restoreFromValueTree (const juce::ValueTree& v)
+{
+    MidiProcessor::restoreFromValueTree (v);
+    applyAttribute (TransposeAmount, (float) (double) v.getProperty (transposeAmountId, 0.0));
+}
+
+// Registration ---------------------------------------------------------------------------------
+
+void registerMidiModuleTypes()
+{
+    ProcessorCreators::add (ChokeGroupProcessor::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            {
+                                auto* p = new ChokeGroupProcessor (a.mainController, a.id);
+                                p->setOwnerSynth (dynamic_cast<ModulatorSynth*> (a.owner));
+                                return p;
+                            });
+
+    ProcessorCreators::add (Transposer::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            {
+                                auto* p = new Transposer (a.mainController, a.id);
+                                p->setOwnerSynth (dynamic_cast<ModulatorSynth*> (a.owner));
+                                return p;
+                            });
+}
+
+} // namespace vezu

@@ -1,0 +1,244 @@
+#include "modules/synths/SineSynth.h"
+
+#include "engine/MainController.h"
+#include "engine/settings/ScriptedEngineSettings.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+namespace
+{
+const juce::Identifier octaveTransposeId ("OctaveTranspose");
+const juce::Identifier semiTonesId ("SemiTones");
+const juce::Identifier useFreqRatioId ("UseFreqRatio");
+const juce::Identifier coarseFreqRatioId ("CoarseFreqRatio");
+const juce::Identifier fineFreqRatioId ("FineFreqRatio");
+const juce::Identifier saturationAmountId ("SaturationAmount");
+
+const juce::Identifier* const ownIds[] = { &octaveTransposeId, &semiTonesId,     &useFreqRatioId,
+                                           &coarseFreqRatioId, &fineFreqRatioId, &saturationAmountId };
+
+int truncated (float v) noexcept
+{
+    return std::isfinite (v) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, v) : 0;
+}
+
+double globalPitchFactorOf (ModulatorSynth& s)
+{
+    auto* mc = s.getMainController();
+    return mc != nullptr ? mc->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
+}
+} // namespace
+
+SineSynth::SineSynth (ModuleHost* mc, const juce::String& id, int numVoices) : ModulatorSynth (mc, id, numVoices)
+{
+    for (const auto* name : ownIds)
+        parameterNames.add (*name);
+
+    updateNumAttributes();
+
+    for (int i = 0; i < numVoices; ++i)
+        addVoice (new SineSynthVoice (this));
+
+    addSound (new SineWaveSound());
+}
+
+SineSynth::~SineSynth() = default;
+
+float SineSynth::getAttribute (int index) const
+{
+    switch (index)
+    {
+    case OctaveTranspose:
+        return (float) octaveTranspose;
+    case SemiTones:
+        return (float) semiTones;
+    case UseFreqRatio:
+        return useFreqRatio ? 1.0f : 0.0f;
+    case CoarseFreqRatio:
+        return coarseFreqRatio;
+    case FineFreqRatio:
+        return fineFreqRatio;
+    case SaturationAmount:
+        return saturationAmount.load();
+    default:
+        if (index < 0)
+            return 0.0f;
+
+        return index < OctaveTranspose ? ModulatorSynth::getAttribute (index) : -1.0f;
+    }
+}
+
+float SineSynth::getDefaultValue (int index) const
+{
+    switch (index)
+    {
+    case OctaveTranspose:
+    case SemiTones:
+    case UseFreqRatio:
+    case FineFreqRatio:
+    case SaturationAmount:
+        return 0.0f;
+    case CoarseFreqRatio:
+        return 1.0f;
+    default:
+        if (index < 0)
+            return 0.0f;
+
+        return index < OctaveTranspose ? ModulatorSynth::getDefaultValue (index) : -1.0f;
+    }
+}
+
+double SineSynth::getFrequencyRatio() const noexcept
+{
+    if (useFreqRatio)
+    {
+        const double d = (double) coarseFreqRatio - 1.0;
+
+        if (std::isnan (d))
+            return 1.0;
+
+        if (d == 0.0)
+            return 1.0 + (double) fineFreqRatio;
+
+        return (d > 0.0 ? (double) coarseFreqRatio : std::pow (2.0, d)) + (double) fineFreqRatio;
+    }
+
+    return std::pow (2.0, (double) semiTones / 12.0 + (double) octaveTranspose);
+}
+
+void SineSynth::refreshVoiceRatios()
+{
+    const double r = getFrequencyRatio();
+
+    // The voice list is fixed after construction; each ratio is one atomic store, read when a
+    // note starts.
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<SineSynthVoice*> (getVoice (i)))
+            v->setFrequencyRatio (r);
+}
+
+void SineSynth::applyAttribute (int index, float value)
+{
+    switch (index)
+    {
+    case OctaveTranspose:
+        octaveTranspose = truncated (value);
+        break;
+    case SemiTones:
+        semiTones = truncated (value);
+        break;
+    case UseFreqRatio:
+        useFreqRatio = value > 0.5f;
+        break;
+    case CoarseFreqRatio:
+        coarseFreqRatio = value;
+        break;
+    case FineFreqRatio:
+        fineFreqRatio = value;
+        break;
+    case SaturationAmount:
+        saturationAmount.store (value);
+        displaySaturation = juce::jmin (0.999f, value);
+        displayShaperCoefficient = 2.0f * displaySaturation / (1.0f - displaySaturation);
+        triggerWaveformUpdate();
+        return;
+    default:
+        if (index >= 0 && index < OctaveTranspose)
+            ModulatorSynth::applyAttribute (index, value);
+
+        return;
+    }
+
+    refreshVoiceRatios();
+}
+
+void SineSynth::getWaveformTable (int, const float*& data, int& numValues, float& normalisation)
+{
+    const float c = displayShaperCoefficient;
+
+    for (int i = 0; i < displaySize; ++i)
+    {
+        const float s = std::sin ((float) i * juce::MathConstants<float>::pi / 64.0f);
+        displayTable[(size_t) i] = (c + 1.0f) * s / (std::abs (s) * c + 1.0f);
+    }
+
+    data = displayTable.data();
+    numValues = displaySize;
+    normalisation = 1.0f;
+}
+
+juce::ValueTree SineSynth::exportAsValueTree() const
+{
+    auto v = ModulatorSynth::exportAsValueTree();
+
+    for (int i = 0; i < numSineSynthParameters - OctaveTranspose; ++i)
+        v.setProperty (*ownIds[i], (double) getAttribute (OctaveTranspose + i), nullptr);
+
+    return v;
+}
+
+void SineSynth::restoreFromValueTree (const juce::ValueTree& v)
+{
+    ModulatorSynth::restoreFromValueTree (v);
+
+    for (int i = 0; i < numSineSynthParameters - OctaveTranspose; ++i)
+        applyAttribute (OctaveTranspose + i, (float) (double) v.getProperty (*ownIds[i], 0.0));
+}
+
+// Voice ----------------------------------------------------------------------------------------
+
+SineSynthVoice::SineSynthVoice (SineSynth* owner) : ModulatorSynthVoice (owner), synth (*owner)
+{
+    freqRatio.store (owner->getFrequencyRatio());
+}
+
+void SineSynthVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheel)
+{
+    ModulatorSynthVoice::startNote (midiNoteNumber, velocity, s, pitchWheel);
+
+    voiceUptime = (double) getCurrentEvent().getStartOffset();
+
+    const double rate = getSampleRate();
+    const double hz =
+        440.0 * std::pow (2.0, (double) (midiNoteNumber + getCurrentEvent().getTransposeAmount() - 69) / 12.0);
+
+    uptimeDelta = rate > 0.0 ? hz / rate * (double) SharedSineTable::size * freqRatio.load (std::memory_order_relaxed) *
+                                   globalPitchFactorOf (synth)
+                             : 0.0;
+}
+
+void SineSynthVoice::calculateBlock (int startSample, int numSamples)
+{
+    const float* table = sineTable.getData();
+    const float* pitch = synth.getPitchValuesForVoice();
+    float* out = voiceBuffer.getWritePointer (0, startSample);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        out[i] = SharedSineTable::interpolate (table, voiceUptime);
+        voiceUptime += (pitch != nullptr ? (double) pitch[startSample + i] : 1.0) * uptimeDelta;
+    }
+
+    // The index mask wraps the reads, but the position itself must stay within an int: a high
+    // note held for a minute would pass 2^31 table units.
+    voiceUptime = std::fmod (voiceUptime, (double) SharedSineTable::size);
+
+    if (const float a = synth.getSaturationAmount(); a != 0.0f)
+    {
+        const float c = shaperCoefficient (a);
+
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = shape (out[i], c);
+    }
+
+    voiceBuffer.copyFrom (1, startSample, voiceBuffer, 0, startSample, numSamples);
+    applyGainModulation (synth.getVoiceGainValues(), synth.getConstantGainModValue(), startSample, numSamples);
+
+    if (auto* fx = synth.getEffectChain())
+        fx->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+}
+
+} // namespace vezu

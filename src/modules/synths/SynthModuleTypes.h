@@ -1,0 +1,10 @@
+#pragma once
+
+namespace vezu
+{
+
+/** Registers the sound generators of this area ("AudioLooper", "SendContainer", "SineSynth",
+    "Noise", "SilentSynth"). Any thread. */
+void registerSynthModuleTypes();
+
+} // namespace vezu
