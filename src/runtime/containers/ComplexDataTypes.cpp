@@ -11,30 +11,6 @@ namespace
 {
 using EventType = ComplexDataUIUpdaterBase::EventType;
 
-// Decodes base-64 into floats; false when the text is no base-64, holds a partial value, more
-// than maxValues or a value that is not finite. Outside input: nothing is trusted.
-bool decodeFloats (const juce::String& b64, juce::Array<float>& result, int maxValues)
-{
-    juce::MemoryBlock mb;
-
-    if (!mb.fromBase64Encoding (b64) || mb.getSize() % sizeof (float) != 0 ||
-        mb.getSize() / sizeof (float) > static_cast<size_t> (maxValues))
-        return false;
-
-    result.clearQuick();
-    const auto* data = static_cast<const float*> (mb.getData());
-
-    for (size_t i = 0; i < mb.getSize() / sizeof (float); ++i)
-    {
-        if (!std::isfinite (data[i]))
-            return false;
-
-        result.add (data[i]);
-    }
-
-    return true;
-}
-
 juce::String encodeFloats (const float* data, int num)
 {
     return juce::MemoryBlock (data, sizeof (float) * static_cast<size_t> (juce::jmax (0, num))).toBase64Encoding();
