@@ -277,11 +277,15 @@ TableEditor::TableAction::TableAction (TableEditor* e, int k, int i, int newX, i
 
 bool TableEditor::TableAction::perform()
 {
+    if (performedOnce)
+        return apply (after);
+
     auto* te = editor.getComponent();
 
     if (te == nullptr)
         return false;
 
+    table = te->getEditedTable();
     before = handlePointsOf (*te);
 
     switch (kind)
@@ -305,24 +309,32 @@ bool TableEditor::TableAction::perform()
         break;
     }
 
-    // A redo refreshes the lookup as well; during the gesture the release does it.
-    if (performedOnce)
-        te->updateTable (true);
-
+    after = handlePointsOf (*te);
     performedOnce = true;
     return true;
 }
 
 bool TableEditor::TableAction::undo()
 {
-    auto* te = editor.getComponent();
+    return apply (before);
+}
 
-    if (te == nullptr)
+bool TableEditor::TableAction::apply (const juce::Array<Table::CurvePoint>& points)
+{
+    auto* t = table.get();
+
+    if (t == nullptr)
         return false;
 
-    te->createDragPointsFrom (before);
-    te->updateTable (true);
-    te->refreshGraph();
+    if (auto* te = editor.getComponent(); te != nullptr && te->getEditedTable() == t)
+    {
+        te->createDragPointsFrom (points);
+        te->updateTable (true);
+        te->refreshGraph();
+        return true;
+    }
+
+    t->setPoints (points);
     return true;
 }
 

@@ -162,10 +162,12 @@ public:
         juce::Component::SafePointer<Ruler> self; // made on the message thread, copied by others
     };
 
-    /** One undoable edit of the editor, through the edited table's undo manager. Undo puts
-        back the points as they were before the edit (exactly: pixels would round the table's
-        own values, and a drag with swapping reorders the handles); undo and redo refresh the
-        lookup, so the sound follows the curve. */
+    /** One undoable edit of the editor, through the edited table's undo manager. The first
+        perform runs the edit and keeps the points before and after it; undo and redo put those
+        back exactly (pixels would round the table's own values, and a drag with swapping
+        reorders the handles) and refresh the lookup, so the sound follows the curve. Once the
+        editor has gone (or edits another table) they write the table directly, so closing an
+        editor costs no undo history; false only when the table has gone too. */
     class TableAction : public juce::UndoableAction
     {
     public:
@@ -179,15 +181,17 @@ public:
         TableAction (TableEditor* editor, int kind, int index, int x, int y, float curve, int oldX, int oldY,
                      float oldCurve);
 
-        /** False once the editor has gone. */
         bool perform() override;
         bool undo() override;
 
     private:
+        bool apply (const juce::Array<Table::CurvePoint>& points);
+
         juce::Component::SafePointer<TableEditor> editor;
+        juce::WeakReference<Table> table;
         int kind, index, x, y, oldX, oldY;
         float curve, oldCurve;
-        juce::Array<Table::CurvePoint> before;
+        juce::Array<Table::CurvePoint> before, after;
         bool performedOnce = false;
     };
 

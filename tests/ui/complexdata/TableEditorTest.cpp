@@ -397,13 +397,27 @@ TEST_F (Editing, UndoBringsBackTheOriginalPointsExactly)
     EXPECT_EQ (table->getPointsCopy().size(), 4);
     EXPECT_NEAR (table->getPointsCopy()[2].y, 0.6f, 0.011f);
 
-    // Once the editor has gone, its actions report failure (the undo manager then drops its
-    // history) and change nothing.
-    const auto before = table->exportPoints();
+    // Once the editor has gone, undo and redo write the table itself: closing the editor costs
+    // no history.
+    const auto edited = table->exportPoints();
     editor.reset();
+
+    while (undo.canUndo())
+        ASSERT_TRUE (undo.undo());
+
+    EXPECT_EQ (table->getPointsCopy().size(), 3);
+    EXPECT_EQ (table->getPointsCopy()[1].y, original[1].y);
+    EXPECT_FLOAT_EQ (table->getLookupReadPointer()[300], fresh->getLookupReadPointer()[300]);
+
+    while (undo.canRedo())
+        ASSERT_TRUE (undo.redo());
+
+    EXPECT_EQ (table->exportPoints(), edited);
+
+    // With the table gone as well, the actions fail and the undo manager drops them.
+    table = nullptr;
     undo.undo();
     EXPECT_FALSE (undo.canUndo());
-    EXPECT_EQ (table->exportPoints(), before);
 }
 
 TEST_F (Editing, EditPropertiesMakeSnapValuesAndEdgeLocks)
