@@ -37,7 +37,7 @@ FlexAhdsrEnvelope::FlexAhdsrEnvelope (ModuleHost* mc, const juce::String& id, in
         if (mc != nullptr)
             rb->setGlobalUIUpdater (mc->getGlobalUIUpdater());
 
-        rb->setRingBufferSize (1, 9, false);
+        rb->setRingBufferSize (1, flex_ahdsr_base::numDisplayValues, false);
     }
 
     for (const auto* name : attributeIds)

@@ -5,6 +5,7 @@
 #include "processors/modulators/Modulation.h"
 #include "radedodade/data/DisplayBufferBase.h"
 #include "ui/complexdata/AhdsrGraph.h"
+#include "ui/complexdata/FlexAhdsrGraph.h"
 #include "ui/complexdata/Plotter.h"
 
 namespace vezu
@@ -98,17 +99,37 @@ void ModuleListPanel::listSelectableModules (juce::StringArray& ids)
 
 juce::Component* ModuleListPanel::buildContent (int)
 {
-    if (id != juce::Identifier ("AHDSRGraph"))
+    const bool flexible = id == juce::Identifier ("FlexAHDSRGraph");
+
+    auto* p = getConnectedProcessor();
+
+    // Only the envelope the panel is for: other modules hold display buffers of their own.
+    if ((!flexible && id != juce::Identifier ("AHDSRGraph")) || p == nullptr || p->getType() != moduleType)
         return nullptr;
 
-    auto* holder = dynamic_cast<radedodade::data::display_buffer_base<1>*> (getConnectedProcessor());
-    auto* buffer = holder != nullptr ? holder->getRingBuffer() : nullptr;
+    SimpleRingBuffer* buffer = nullptr;
+
+    if (flexible)
+    {
+        // The flexible envelope module holds its display buffer as external data.
+        if (auto* holder = dynamic_cast<diza::ExternalDataHolder*> (p))
+            if (holder->getNumDataObjects (diza::ExternalData::DataType::DisplayBuffer) > 0)
+                buffer = holder->getDisplayBuffer (0);
+    }
+    else if (auto* holder = dynamic_cast<radedodade::data::display_buffer_base<1>*> (p))
+    {
+        buffer = holder->getRingBuffer();
+    }
 
     if (buffer == nullptr)
         return nullptr;
 
-    auto graph = std::make_unique<AhdsrGraph>();
-    graph->setComplexDataUIBase (buffer);
+    std::unique_ptr<juce::Component> graph;
+
+    if (flexible)
+        graph = std::make_unique<FlexAhdsrGraph>();
+    else
+        graph = std::make_unique<AhdsrGraph>();
 
     const std::pair<int, int> colours[] = { { RingBufferComponentBase::bgColour, ColourHolder::bgColour },
                                             { RingBufferComponentBase::fillColour, ColourHolder::itemColour1 },
@@ -117,6 +138,7 @@ juce::Component* ModuleListPanel::buildContent (int)
     for (auto [colourId, holderId] : colours)
         graph->setColour (colourId, getColourHolder().getColour (holderId));
 
+    dynamic_cast<RingBufferComponentBase*> (graph.get())->setComplexDataUIBase (buffer);
     return graph.release();
 }
 

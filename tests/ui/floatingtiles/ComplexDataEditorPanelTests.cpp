@@ -4,8 +4,10 @@
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/modulators/Modulator.h"
+#include "radedodade/modulators/FlexAhdsrEnvelope.h"
 #include "runtime/containers/ComplexDataEditorFactory.h"
 #include "support/ControllerFixtures.h"
+#include "ui/complexdata/FlexAhdsrGraph.h"
 #include "ui/complexdata/Plotter.h"
 #include "ui/floatingtiles/ComplexDataEditorPanel.h"
 #include "ui/floatingtiles/FloatingTile.h"
@@ -202,6 +204,30 @@ TEST_F (ComplexDataPanels, PanelsWithoutTheirDisplaysYetListTheirModuleTypeAndSt
             EXPECT_EQ (panel.getColourHolder().getDefaultColour (c.colourId), juce::Colour (c.colour)) << c.id;
         }
     }
+}
+
+TEST_F (ComplexDataPanels, TheFlexibleEnvelopePanelShowsItsGraphInThePanelColours)
+{
+    auto* flex = new FlexAhdsrEnvelope (&mc, "Flex", 1, Modulation::GainMode);
+    mc.root().getGainChain()->getHandler()->add (flex, nullptr);
+
+    auto tile = tileFor ("FlexAHDSRGraph", "Flex", 0);
+    auto& panel = panelOf<PanelWithProcessorConnection> (*tile);
+
+    juce::StringArray modules;
+    panel.listSelectableModules (modules);
+    EXPECT_EQ (modules, juce::StringArray ("Flex"));
+
+    auto* graph = panel.getContent<FlexAhdsrGraph>();
+    ASSERT_NE (graph, nullptr);
+    EXPECT_EQ (graph->getRingBuffer(), flex->getDisplayBuffer (0));
+    EXPECT_EQ (graph->findColour (RingBufferComponentBase::bgColour), juce::Colour (0xff000000));
+    EXPECT_EQ (graph->findColour (RingBufferComponentBase::fillColour), juce::Colour (0x1affffff));
+    EXPECT_EQ (graph->findColour (RingBufferComponentBase::lineColour), juce::Colour (0x80ffffff));
+
+    // Connected to a module without a display buffer: nothing.
+    panel.connectWithUndo (tables, 0);
+    EXPECT_EQ (panel.getContent(), nullptr);
 }
 
 } // namespace

@@ -214,9 +214,9 @@ void flex_ahdsr_base::State::reset() noexcept
 //==============================================================================
 bool flex_ahdsr_base::Properties::validateInt (const juce::Identifier& id, int& value) const
 {
-    // One channel of nine values, whatever is asked.
-    const int wanted =
-        id == juce::Identifier ("BufferLength") ? 9 : (id == juce::Identifier ("NumChannels") ? 1 : value);
+    // One channel of the ten values, whatever is asked.
+    const int wanted = id == juce::Identifier ("BufferLength") ? numDisplayValues
+                                                               : (id == juce::Identifier ("NumChannels") ? 1 : value);
     const bool changed = wanted != value;
     value = wanted;
     return changed;
@@ -226,8 +226,22 @@ void flex_ahdsr_base::Properties::initialiseRingBuffer (SimpleRingBuffer* b)
 {
     PropertyObject::initialiseRingBuffer (b);
 
-    if (b != nullptr && (b->getNumChannels() != 1 || b->getNumSamples() != 9))
-        b->setRingBufferSize (1, 9);
+    if (b != nullptr && (b->getNumChannels() != 1 || b->getNumSamples() != numDisplayValues))
+        b->setRingBufferSize (1, numDisplayValues);
+}
+
+void flex_ahdsr_base::Properties::transformReadBuffer (juce::AudioSampleBuffer& b)
+{
+    auto* envelope = dynamic_cast<flex_ahdsr_base*> (getWriter());
+
+    if (envelope == nullptr || b.getNumChannels() == 0 || b.getNumSamples() < numDisplayValues)
+        return;
+
+    Parameters p;
+    envelope->getParameters (p);
+
+    for (int i = 0; i < numDisplayValues; ++i)
+        b.setSample (0, i, p.values[i]);
 }
 
 float flex_ahdsr_base::curveToExponent (double x) noexcept

@@ -22,6 +22,9 @@ class flex_ahdsr_base
 {
 public:
     static constexpr int displayTypeId = 2003;
+
+    /** The display buffer holds one channel of the ten parameter values. */
+    static constexpr int numDisplayValues = 10;
     static constexpr int numVoicesOfModule = 256;
 
     enum Parameter
@@ -134,7 +137,8 @@ public:
         }
     };
 
-    /** The display buffer's property object: one channel of nine samples. */
+    /** The display buffer's property object: one channel of the ten values, which the read copy
+        takes from the writer while it is a flexible envelope. */
     class Properties : public SimpleRingBuffer::PropertyObject
     {
     public:
@@ -143,6 +147,13 @@ public:
         int getClassIndex() const override { return displayTypeId; }
         bool validateInt (const juce::Identifier& id, int& value) const override;
         void initialiseRingBuffer (SimpleRingBuffer* b) override;
+        void transformReadBuffer (juce::AudioSampleBuffer& b) override;
+
+        /** The graph draws its own shape. */
+        juce::Path createPath (juce::Range<int>, juce::Range<float>, juce::Rectangle<float>, double) const override
+        {
+            return {};
+        }
     };
 
     virtual ~flex_ahdsr_base() = default;
