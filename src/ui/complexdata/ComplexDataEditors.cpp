@@ -2,6 +2,7 @@
 
 #include "runtime/containers/ComplexDataEditorFactory.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
+#include "ui/complexdata/SliderPack.h"
 #include "ui/complexdata/TableEditor.h"
 
 namespace vezu::ComplexDataEditors
@@ -23,6 +24,9 @@ juce::Component* createEditorFor (ComplexDataUIBase* object)
 
     if (auto* t = dynamic_cast<Table*> (object))
         return new TableEditor (nullptr, t);
+
+    if (auto* sp = dynamic_cast<SliderPackData*> (object))
+        return new SliderPack (sp);
 
     return nullptr;
 }

@@ -2,6 +2,7 @@
 #include "modules/sampler/XYZProviders.h"
 #include "runtime/containers/ComplexDataEditorFactory.h"
 #include "runtime/containers/ComplexDataTypes.h"
+#include "runtime/containers/SimpleRingBuffer.h"
 #include "ui/complexdata/ComplexDataEditors.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 
@@ -366,8 +367,9 @@ TEST (MultiChannelAudioBufferDisplay, CreatedForAudioFileSlots)
     std::unique_ptr<juce::Component> editor (ComplexDataUIBase::createEditor (buffer.get()));
     EXPECT_NE (dynamic_cast<MultiChannelAudioBufferDisplay*> (editor.get()), nullptr);
 
-    SliderPackData::Ptr pack (new SliderPackData());
-    std::unique_ptr<juce::Component> none (ComplexDataUIBase::createEditor (pack.get()));
+    // Ring buffers get their displays from their property objects, not from this factory.
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    std::unique_ptr<juce::Component> none (ComplexDataUIBase::createEditor (ring.get()));
     EXPECT_EQ (none, nullptr);
     EXPECT_EQ (ComplexDataUIBase::createEditor (nullptr), nullptr);
     ComplexDataEditorFactory::set (nullptr);
