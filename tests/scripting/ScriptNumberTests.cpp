@@ -113,6 +113,66 @@ TEST (ScriptNumber, APlainAssignmentEqualsTheFrameworksWhateverEitherSideHeld)
     }
 }
 
+TEST (ScriptNumber, AnObjectStoredAndReleasedByItsBytesCountsAsTheFrameworksVarDoes)
+{
+    const auto& bytes = VarBytes::get();
+    juce::DynamicObject::Ptr object (new juce::DynamicObject());
+
+    // Only vars that hold nothing to release take an object; the others are left alone.
+    for (auto target : { juce::var(), juce::var::undefined(), juce::var (-3), juce::var (2.5), juce::var (true),
+                         juce::var ("text"), juce::var (juce::Array<juce::var>{ 1 }), juce::var (object.get()) })
+    {
+        SCOPED_TRACE (target.toString());
+        const auto before = target;
+        const auto countBefore = object->getReferenceCount();
+        const bool takes = !(target.isString() || target.isArray() || target.isObject());
+
+        if (!bytes.storeObject (target, object.get()))
+        {
+            EXPECT_TRUE (target.equals (before) && target.hasSameTypeAs (before));
+            continue;
+        }
+
+        EXPECT_TRUE (takes);
+        EXPECT_TRUE (target.isObject());
+        EXPECT_EQ (target.getDynamicObject(), object.get());
+        EXPECT_EQ (object->getReferenceCount(), countBefore + 1);
+
+        auto copy = target;
+        EXPECT_EQ (object->getReferenceCount(), countBefore + 2);
+        copy = juce::var();
+        EXPECT_TRUE (bytes.releaseObject (target));
+        EXPECT_TRUE (target.isVoid());
+        EXPECT_EQ (object->getReferenceCount(), countBefore);
+    }
+
+    // The last holder's release deletes the object, and other kinds are not released.
+    struct Noted : public juce::DynamicObject
+    {
+        explicit Noted (bool& d) : deleted (d) {}
+        ~Noted() override { deleted = true; }
+        bool& deleted;
+    };
+
+    bool held = false, deleted = false;
+    juce::var sole (new Noted (deleted));
+    EXPECT_NE (bytes.heldObjectOf (sole, held), nullptr);
+
+    if (held)
+    {
+        EXPECT_TRUE (bytes.releaseObject (sole));
+        EXPECT_TRUE (sole.isVoid());
+        EXPECT_TRUE (deleted);
+    }
+
+    for (auto other : { juce::var (1), juce::var ("text"), juce::var (juce::Array<juce::var>{ 1 }) })
+    {
+        EXPECT_FALSE (bytes.releaseObject (other));
+        EXPECT_EQ (bytes.heldObjectOf (other, held), nullptr);
+        EXPECT_FALSE (held);
+    }
+}
+
 TEST (ScriptNumber, ArrayListsFollowTheVarNotTheLastRead)
 {
     juce::var a (juce::Array<juce::var>{ 1, 2, 3 });

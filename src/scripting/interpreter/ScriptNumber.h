@@ -110,6 +110,46 @@ public:
         return word != 0 && (word == objectWord || word == arrayWord);
     }
 
+    /** Makes v hold the object o (counted) as var (o) would, without the framework's calls,
+        when v holds nothing to release (a number, bool, void or undefined) and the object
+        layout is known; false, with nothing changed, otherwise. */
+    bool storeObject (juce::var& v, juce::ReferenceCountedObject* o) const noexcept
+    {
+        if (!valid || objectWord == 0 || typeOf (v) == Type::other)
+            return false;
+
+        if (o != nullptr)
+            o->incReferenceCount();
+
+        std::memcpy (static_cast<void*> (&v), &objectWord, sizeof (objectWord));
+        write (v, o);
+        return true;
+    }
+
+    /** Makes a var that holds an object void, letting the object go as the var's own clean-up
+        would (the var is void before the count drops); false, with nothing changed, for a var
+        holding anything else. */
+    bool releaseObject (juce::var& v) const noexcept
+    {
+        if (!valid || objectWord == 0 || typeWord (v) != objectWord)
+            return false;
+
+        auto* o = read<juce::ReferenceCountedObject*> (v);
+        std::memcpy (static_cast<void*> (&v), &words[(int) Type::voidValue - 1], sizeof (std::uintptr_t));
+
+        if (o != nullptr)
+            o->decReferenceCount();
+
+        return true;
+    }
+
+    /** The object of a var holding one, with held set; held is false for anything else. */
+    juce::ReferenceCountedObject* heldObjectOf (const juce::var& v, bool& held) const noexcept
+    {
+        held = valid && objectWord != 0 && typeWord (v) == objectWord;
+        return held ? read<juce::ReferenceCountedObject*> (v) : nullptr;
+    }
+
     /** Replaces the number in a var of that number's type (whose value needs no clean-up). */
     void setInt64 (juce::var& v, juce::int64 x) const noexcept { write (v, x); }
     void setInt32 (juce::var& v, int x) const noexcept { write (v, x); }

@@ -116,9 +116,11 @@ public:
             object->removeLast();
 
         static const juce::var none;
+        const auto& bytes = VarBytes::get();
 
         for (auto& p : properties)
-            assignPlain (const_cast<juce::var&> (p.value), none);
+            if (auto& v = const_cast<juce::var&> (p.value); !bytes.releaseObject (v))
+                assignPlain (v, none);
 
         pool.push_back (std::move (object));
     }
@@ -160,10 +162,19 @@ private:
                 return false;
 
         auto value = [p] (int index) -> juce::var& { return const_cast<juce::var&> (p[index].value); };
-        if (plainThis != nullptr)
-            value (0) = juce::var (plainThis);
-        else
-            value (0) = args.thisObject;
+
+        // "this" (void in a pooled object) takes its object without the framework's calls.
+        const auto& bytes = VarBytes::get();
+        bool thisIsObject = false;
+        auto* thisObject = plainThis != nullptr ? plainThis : bytes.heldObjectOf (args.thisObject, thisIsObject);
+
+        if (!((plainThis != nullptr || thisIsObject) && bytes.storeObject (value (0), thisObject)))
+        {
+            if (plainThis != nullptr)
+                value (0) = juce::var (plainThis);
+            else
+                value (0) = args.thisObject;
+        }
 
         static const auto undefined = juce::var::undefined();
 
