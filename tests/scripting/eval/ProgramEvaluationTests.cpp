@@ -67,6 +67,10 @@ const ProgramCase programCases[] = {
       "array [double 3.5, int64 1, int64 4, int64 6, int64 5, int64 1]" },
     { "negative array write changes nothing", "var a = [1, 2]; a[-1] = 9; var r = a;", "array [int64 1, int64 2]" },
     { "length of arrays and strings", "var r = [[1, 2].length, \"hello\".length];", "array [int 2, int 5]" },
+    { "a length read as an operand follows the array as it grows, and other values keep theirs",
+      "var a = []; var n = 0; for (var i = 0; i < 5; i++) { if (a.length < 3) a.push(i); n = n + a.length; }"
+      " var o = {\"length\": 7}; var s = \"abc\"; var r = [n, o.length + 1, s.length * 2, a.length, a.length - 0.5];",
+      "array [int64 12, int64 8, int64 6, int 3, double 2.5]" },
     { "strings cannot be indexed", "var s = \"abc\"; var r = s[0];", "undefined" },
     { "object subscript and dot read one property", "var o = {}; o[\"k\"] = 3; var r = [o.k, o[\"k\"]];",
       "array [int64 3, int64 3]" },

@@ -544,9 +544,10 @@ void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newVa
 
 ScriptNumber RootObject::DotOperator::getNumber (const Scope& scope, LazyVar& other)
 {
-    // A property of a plain object a name holds is read where it is stored; the general path
-    // (which may read the name again) does the rest.
-    if (parent->leaf == Leaf::name && !isLength)
+    // A property of a plain object a name holds is read where it is stored, and so is the
+    // length of an array (a loop's condition reads it on every pass); the general path (which
+    // may read the name again) does the rest.
+    if (parent->leaf == Leaf::name)
     {
         auto& name = static_cast<UnqualifiedName&> (*parent);
         auto* stored = name.findWhereLastFound (scope);
@@ -554,7 +555,12 @@ ScriptNumber RootObject::DotOperator::getNumber (const Scope& scope, LazyVar& ot
         if (stored == nullptr)
             stored = name.findStorage (scope);
 
-        if (stored != nullptr)
+        if (stored != nullptr && isLength)
+        {
+            if (auto* array = asArray (*stored))
+                return array->size();
+        }
+        else if (stored != nullptr)
         {
             auto* o = VarBytes::get().objectOf (*stored);
 
