@@ -4,6 +4,7 @@
 #include "modules/synths/NoiseAndSilentSynths.h"
 #include "modules/synths/SendContainer.h"
 #include "modules/synths/SineSynth.h"
+#include "modules/synths/WaveSynth.h"
 #include "processors/factory/ProcessorCreators.h"
 
 namespace vezu
@@ -26,6 +27,7 @@ void registerSynthModuleTypes()
     addSynthCreator<SineSynth>();
     addSynthCreator<NoiseSynth>();
     addSynthCreator<SilentSynth>();
+    addSynthCreator<WaveSynth>();
 }
 
 } // namespace vezu
