@@ -1,6 +1,7 @@
 #include "modules/effects/GainEffect.h"
 
 #include "modules/effects/EffectAttributeState.h"
+#include "processors/modulators/ModulationQueries.h"
 #include "runtime/math/BalanceHelpers.h"
 
 #include <cmath>
@@ -185,6 +186,23 @@ juce::String GainEffect::getChainValueText (int chainIndex, float v) const
         return formatBalanceText (core.getBalance() * v);
     default:
         return {};
+    }
+}
+
+juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction> GainEffect::getChainOutputQuery (int index) const
+{
+    switch (index)
+    {
+    case Gain:
+        return new ModulatorChain::GetModulationOutput<GainChain>();
+    case Delay:
+        return new ModulatorChain::GetModulationOutput<DelayChain>();
+    case Width:
+        return new ModulatorChain::GetModulationOutput<WidthChain>();
+    case Balance:
+        return new ModulatorChain::GetModulationOutput<BalanceChain>();
+    default:
+        return nullptr;
     }
 }
 

@@ -54,6 +54,10 @@ public:
     /** Gain 0 dB, Delay 0 ms, Width 100 %, Balance 0, no inversion; 1 outside the table. */
     float getDefaultValue (int index) const override;
 
+    /** The value display of the chain that modulates the attribute; nothing for the others. */
+    juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+    getChainOutputQuery (int index) const override;
+
     void prepareToPlay (double sampleRate, int blockSize) override;
 
     bool hasTail() const override { return false; }

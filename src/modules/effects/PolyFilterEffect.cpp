@@ -2,6 +2,7 @@
 
 #include "modules/effects/EffectAttributeState.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
 #include "runtime/containers/ComplexDataTypes.h"
@@ -432,6 +433,22 @@ void PolyFilterEffect::restoreFromValueTree (const juce::ValueTree& v)
 {
     VoiceEffectProcessor::restoreFromValueTree (v);
     EffectAttributeState::restoreAttributes (*this, v, { Gain, Frequency, Q, Mode, Quality, BipolarIntensity });
+}
+
+juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+PolyFilterEffect::getChainOutputQuery (int index) const
+{
+    switch (index)
+    {
+    case Gain:
+        return new ModulatorChain::GetModulationOutput<GainChain>();
+    case Frequency:
+        return new ModulatorChain::GetModulationOutput<FrequencyChain>();
+    case Q:
+        return new ModulatorChain::GetModulationOutput<ResonanceChain>();
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace vezu

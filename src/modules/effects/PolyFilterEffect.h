@@ -73,6 +73,10 @@ public:
     /** 1 outside the table. */
     float getAttribute (int index) const override;
 
+    /** The value display of the chain that modulates the attribute; nothing for the others. */
+    juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+    getChainOutputQuery (int index) const override;
+
     /** 0 for "Gain" and "BipolarIntensity", 20000 for "Frequency", 6 for "Mode", 256 for
         "Quality", 1 for "Q" and any other index. */
     float getDefaultValue (int index) const override;

@@ -1,6 +1,7 @@
 #include "modules/effects/PolyshapeFX.h"
 
 #include "modules/effects/EffectAttributeState.h"
+#include "processors/modulators/ModulationQueries.h"
 
 #include <cmath>
 
@@ -346,6 +347,15 @@ void PolyshapeFX::restoreFromValueTree (const juce::ValueTree& v)
         t->fromBase64String (v.getProperty ("AsymetricalCurve").toString());
 
     EffectAttributeState::restoreAttributes (*this, v, { Drive, Mode, Oversampling });
+}
+
+juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+PolyshapeFX::getChainOutputQuery (int index) const
+{
+    if (index == Drive)
+        return new ModulatorChain::GetModulationOutput<DriveModulation>();
+
+    return nullptr;
 }
 
 } // namespace vezu

@@ -86,6 +86,10 @@ public:
     /** "Drive" in decibels (at least -100), "Oversampling" as 1 or 0; 0 outside the table. */
     float getAttribute (int index) const override;
 
+    /** The value display of the chain that modulates the attribute; nothing for the others. */
+    juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+    getChainOutputQuery (int index) const override;
+
     /** 1 for "Drive" and "Mode", 0 otherwise. */
     float getDefaultValue (int index) const override;
 

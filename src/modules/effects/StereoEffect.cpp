@@ -2,6 +2,7 @@
 
 #include "modules/effects/EffectAttributeState.h"
 #include "modules/effects/GainEffect.h"
+#include "processors/modulators/ModulationQueries.h"
 
 #include <cmath>
 
@@ -133,6 +134,15 @@ void StereoEffect::restoreFromValueTree (const juce::ValueTree& v)
 {
     VoiceEffectProcessor::restoreFromValueTree (v);
     EffectAttributeState::restoreAttributes (*this, v, { Pan, Width });
+}
+
+juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+StereoEffect::getChainOutputQuery (int index) const
+{
+    if (index == Pan)
+        return new ModulatorChain::GetModulationOutput<PanChain>();
+
+    return nullptr;
 }
 
 } // namespace vezu

@@ -45,6 +45,10 @@ public:
     /** 100 for both ("Pan" at full spread, "Width" unchanged); 1 outside the table. */
     float getDefaultValue (int index) const override;
 
+    /** The value display of the chain that modulates the attribute; nothing for the others. */
+    juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+    getChainOutputQuery (int index) const override;
+
     bool hasTail() const override { return false; }
 
     /** Audio thread: pans the voice by its chain values (channels 0 and 1). */

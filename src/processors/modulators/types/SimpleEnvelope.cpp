@@ -1,4 +1,5 @@
 #include "processors/modulators/types/SimpleEnvelope.h"
+#include "processors/modulators/ModulationQueries.h"
 
 #include <cmath>
 #include <limits>
@@ -355,6 +356,15 @@ void SimpleEnvelope::restoreFromValueTree (const juce::ValueTree& v)
     // The release coefficients follow the restored mode at once, not only at the next prepare.
     linearMode.store ((bool) v.getProperty (linearModeId, true));
     setReleaseTime (release.load());
+}
+
+juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+SimpleEnvelope::getChainOutputQuery (int index) const
+{
+    if (index == Attack)
+        return new ModulatorChain::GetModulationOutput<AttackChain>();
+
+    return nullptr;
 }
 
 } // namespace vezu

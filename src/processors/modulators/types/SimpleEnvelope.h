@@ -60,6 +60,10 @@ public:
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
 
+    /** The value display of the chain that modulates the attribute; nothing for the others. */
+    juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
+    getChainOutputQuery (int index) const override;
+
     Processor* getChildProcessor (int) override { return attackChain.get(); }
     const Processor* getChildProcessor (int) const override { return attackChain.get(); }
     int getNumChildProcessors() const override { return numInternalChains; }
