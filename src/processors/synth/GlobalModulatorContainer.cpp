@@ -41,13 +41,10 @@ GlobalModulatorContainer::GlobalModulatorContainer (ModuleHost* mc, const juce::
     getDispatcher().setNumAttributes (parameterNames.size());
 
     gainChain->getHandler()->addListener (this);
-    matrixData.addListener (&matrixCleanUp);
 }
 
 GlobalModulatorContainer::~GlobalModulatorContainer()
 {
-    matrixData.removeListener (&matrixCleanUp);
-
     if (gainChain != nullptr)
         gainChain->getHandler()->removeListener (this);
 }
@@ -433,7 +430,7 @@ const float* GlobalModulatorContainer::getEnvelopeValuesForModulator (int record
 juce::ValueTree GlobalModulatorContainer::exportAsValueTree() const
 {
     auto v = ModulatorSynth::exportAsValueTree();
-    v.addChild (matrixData.createCopy(), -1, nullptr);
+    v.addChild (runtimeSource.getMatrixData().createCopy(), -1, nullptr);
     return v;
 }
 
@@ -441,10 +438,7 @@ void GlobalModulatorContainer::restoreFromValueTree (const juce::ValueTree& v)
 {
     ModulatorSynth::restoreFromValueTree (v);
 
-    matrixData.removeAllChildren (nullptr);
-
-    for (const auto& c : v.getChildWithName ("MatrixData"))
-        matrixData.appendChild (c.createCopy(), nullptr);
+    runtimeSource.restoreMatrixData (v.getChildWithName ("MatrixData"));
 
     rebuildModulatorData();
 }
@@ -467,12 +461,71 @@ GlobalModulatorContainer::createMatrixPopupData (const juce::String& targetId)
     return new GlobalContainerMatrixModulationPopupData (getModuleHost(), this, targetId);
 }
 
-void GlobalModulatorContainer::MatrixCleanUp::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
+// Runtime source -------------------------------------------------------------------------------
+
+GlobalModulatorContainer::RuntimeSource::RuntimeSource (GlobalModulatorContainer& owner) : container (owner)
 {
-    auto* um = owner.getModuleHost() != nullptr ? owner.getModuleHost()->getControlUndoManager() : nullptr;
+    matrixData.addListener (&cleanUp);
+}
+
+GlobalModulatorContainer::RuntimeSource::~RuntimeSource()
+{
+    matrixData.removeAllChildren (nullptr);
+    clearConnectionListeners();
+    matrixData.removeListener (&cleanUp);
+}
+
+void GlobalModulatorContainer::RuntimeSource::setConnectionListener (ConnectionFunction f, void* userData, bool add)
+{
+    const Listener l{ f, userData };
+
+    if (f != nullptr)
+        f (userData, add, getConnection());
+
+    auto existing = std::find (connectionListeners.begin(), connectionListeners.end(), l);
+
+    if (add)
+    {
+        if (existing == connectionListeners.end())
+            connectionListeners.push_back (l);
+    }
+    else
+        connectionListeners.erase (std::remove (connectionListeners.begin(), connectionListeners.end(), l),
+                                   connectionListeners.end());
+}
+
+void GlobalModulatorContainer::RuntimeSource::clearConnectionListeners()
+{
+    matrixData.removeAllChildren (nullptr);
+
+    // Swapped out first, so that a listener that answers by removing itself finds nothing.
+    std::vector<Listener> toTell;
+    toTell.swap (connectionListeners);
+
+    for (const auto& l : toTell)
+        if (l.f != nullptr)
+            l.f (l.userData, false, getConnection());
+}
+
+void GlobalModulatorContainer::RuntimeSource::restoreMatrixData (const juce::ValueTree& stored)
+{
+    matrixData.removeAllChildren (nullptr);
+
+    if (!stored.isValid())
+        return;
+
+    for (const auto& c : stored)
+        matrixData.appendChild (c.createCopy(), nullptr);
+}
+
+void GlobalModulatorContainer::RuntimeSource::MatrixCleanUp::valueTreePropertyChanged (juce::ValueTree& v,
+                                                                                       const juce::Identifier& id)
+{
+    auto* host = source.container.getModuleHost();
+    auto* um = host != nullptr ? host->getControlUndoManager() : nullptr;
     auto parent = v.getParent();
 
-    if (parent != owner.matrixData)
+    if (parent != source.matrixData)
         return;
 
     const auto target = v[MatrixIds::TargetId].toString();

@@ -116,7 +116,7 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    const juce::ValueTree& getMatrixData() const noexcept { return matrixData; }
+    const juce::ValueTree& getMatrixData() const noexcept { return runtimeSource.getMatrixData(); }
 
     /** The range records of the matrix targets, set by scripts and read by the targets. */
     MatrixIds::Helpers::Properties& getMatrixModulationProperties() noexcept { return matrixProperties; }
@@ -152,14 +152,59 @@ public:
 
     // Networks -----------------------------------------------------------------------------------
 
-    /** What modulation source nodes of DSP networks connect to: type 4, hash 1, one slot per
-        modulator in chain order (the first 16; bypassed and other kinds are empty), rebuilt and
-        pushed to the nodes when the container is prepared and when its modulators change. */
+    /** What modulation source nodes of DSP networks and the rows of matrix modulators connect
+        to: type 4, hash 1, one slot per modulator in chain order (the first 16; bypassed and
+        other kinds are empty; a 17th and later are not published), rebuilt and pushed to the
+        targets when the container is prepared and when its modulators change. It also owns the
+        matrix data and keeps it tidy: a connection that loses its source or target goes, losing
+        the aux source resets the aux intensity (both through the undo manager). */
     class RuntimeSource : public runtime_target::signal_source_list
     {
     public:
+        explicit RuntimeSource (GlobalModulatorContainer& owner);
+        ~RuntimeSource() override;
+
         int getRuntimeHash() const override { return 1; }
         int getType() const override { return 4; }
+
+        /** Told of the source with (user data, added, the connection record). */
+        using ConnectionFunction = void (*) (void* userData, bool added, const RuntimeTargetConnection& c);
+
+        /** Tells the listener of the source at once (added or not), then keeps it (once) or
+            forgets it. The container calls it under the audio lock. */
+        void setConnectionListener (ConnectionFunction f, void* userData, bool add);
+
+        /** Empties the matrix data and tells every listener that the source is gone. */
+        void clearConnectionListeners();
+
+        int getNumConnectionListeners() const noexcept { return (int) connectionListeners.size(); }
+
+        juce::ValueTree& getMatrixData() noexcept { return matrixData; }
+        const juce::ValueTree& getMatrixData() const noexcept { return matrixData; }
+
+        /** Replaces the connections by copies of the stored tree's children (no undo); an
+            invalid tree leaves none. */
+        void restoreMatrixData (const juce::ValueTree& stored);
+
+    private:
+        struct MatrixCleanUp : public juce::ValueTree::Listener
+        {
+            explicit MatrixCleanUp (RuntimeSource& s) : source (s) {}
+            void valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id) override;
+            RuntimeSource& source;
+        };
+
+        struct Listener
+        {
+            bool operator== (const Listener& o) const noexcept { return f == o.f && userData == o.userData; }
+            ConnectionFunction f = nullptr;
+            void* userData = nullptr;
+        };
+
+        GlobalModulatorContainer& container;
+        juce::ValueTree matrixData{ "MatrixData" };
+        MatrixCleanUp cleanUp{ *this };
+        std::vector<Listener> connectionListeners;
     };
 
     RuntimeSource& getRuntimeSource() noexcept { return runtimeSource; }
@@ -179,15 +224,6 @@ private:
     void sendTimeVariantValuesToCables (int startSample) noexcept;
     void sendVoiceStartValuesToCables (const Processor* source, float value) noexcept;
 
-    /** A connection that loses its source or target goes; losing the aux source resets its
-        intensity. */
-    struct MatrixCleanUp : public juce::ValueTree::Listener
-    {
-        explicit MatrixCleanUp (GlobalModulatorContainer& c) : owner (c) {}
-        void valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id) override;
-        GlobalModulatorContainer& owner;
-    };
-
     void sizeRecords (int blockSize);
 
     struct SlotContext
@@ -205,8 +241,6 @@ private:
     std::vector<VoiceStartData> voiceStartData;
     std::vector<TimeVariantData> timeVariantData;
     std::vector<EnvelopeData> envelopeData;
-    juce::ValueTree matrixData{ "MatrixData" };
-    MatrixCleanUp matrixCleanUp{ *this };
     MatrixIds::Helpers::Properties matrixProperties;
     LambdaBroadcaster<int> selectedSource;
     juce::StringArray customEditItems;
@@ -218,7 +252,7 @@ private:
     std::atomic<int> lastBlockSize{ 0 };
 
     std::array<SlotContext, radedodade::modulation::SignalSource::numSlots> slotContexts;
-    RuntimeSource runtimeSource;
+    RuntimeSource runtimeSource{ *this };
 };
 
 class GlobalModulatorContainerVoice : public ModulatorSynthVoice

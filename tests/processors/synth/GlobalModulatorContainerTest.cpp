@@ -315,5 +315,76 @@ TEST_F (GlobalModulatorContainerTest, NetworksReadOneSlotPerModulatorThroughTheR
     EXPECT_EQ (source.getNumTargets(), 0);
 }
 
+TEST_F (GlobalModulatorContainerTest, TheRuntimeSourcePublishesSixteenSlotsAndTellsItsListeners)
+{
+    auto& source = container->getRuntimeSource();
+    TableTarget target;
+    ASSERT_TRUE (source.connect (&target));
+
+    auto filledSlots = [&]
+    {
+        int n = 0;
+
+        for (const auto& s : target.table.slots)
+            n += s.isEmpty() ? 0 : 1;
+
+        return n;
+    };
+
+    // Three members fill slots 0 ... 2.
+    container->getGainChain()->getHandler()->add (
+        new TestVoiceStartModulator (&mc, "vs", 8, Modulation::GainMode, 0.5f), nullptr);
+    EXPECT_EQ (filledSlots(), 3);
+    EXPECT_FALSE (target.table.slots[2].isEmpty());
+    EXPECT_TRUE (target.table.slots[3].isEmpty());
+
+    // Past 16 members the rest are not published and index 16 reads nothing.
+    for (int i = 0; i < 15; ++i)
+        container->getGainChain()->getHandler()->add (
+            new TestTimeVariantModulator (&mc, "tv" + juce::String (i), Modulation::GainMode, 0.1f), nullptr);
+
+    EXPECT_EQ (container->getGainChain()->getHandler()->getNumProcessors(), 18);
+    EXPECT_EQ (filledSlots(), 16);
+    EXPECT_FALSE (target.table.getSignal (16, VezuEvent(), false).isValid());
+
+    // Listeners hear of the source when they come and go, and when it is cleared.
+    struct Record
+    {
+        static void told (void* data, bool added, const RuntimeTargetConnection& c)
+        {
+            auto& r = *static_cast<Record*> (data);
+            r.calls.add (added);
+            r.last = c;
+        }
+
+        juce::Array<bool> calls;
+        RuntimeTargetConnection last;
+    } a, b;
+
+    source.setConnectionListener (Record::told, &a, true);
+    source.setConnectionListener (Record::told, &a, true);
+    source.setConnectionListener (Record::told, &b, true);
+    EXPECT_EQ (source.getNumConnectionListeners(), 2) << "each once";
+    EXPECT_EQ (a.calls, juce::Array<bool> ({ true, true }));
+    EXPECT_EQ (a.last.target, static_cast<runtime_target::source_base*> (&source));
+
+    source.setConnectionListener (Record::told, &b, false);
+    EXPECT_EQ (b.calls, juce::Array<bool> ({ true, false }));
+    EXPECT_EQ (source.getNumConnectionListeners(), 1);
+
+    source.getMatrixData().appendChild (juce::ValueTree ("Connection"), nullptr);
+    source.clearConnectionListeners();
+    EXPECT_EQ (a.calls.getLast(), false);
+    EXPECT_EQ (source.getNumConnectionListeners(), 0);
+    EXPECT_EQ (source.getMatrixData().getNumChildren(), 0);
+
+    // A restore from no tree leaves no connections.
+    source.getMatrixData().appendChild (juce::ValueTree ("Connection"), nullptr);
+    source.restoreMatrixData (juce::ValueTree());
+    EXPECT_EQ (container->getMatrixData().getNumChildren(), 0);
+
+    EXPECT_TRUE (source.disconnect (&target));
+}
+
 } // namespace
 } // namespace vezu::test
