@@ -249,7 +249,7 @@ TEST_F (ModSourceNodeTest, ASourceAtAnotherRateIsErrorSevenAndTheNodesStayIdle)
     EXPECT_FLOAT_EQ (audio[10], 0.125f);
 }
 
-TEST_F (ModSourceNodeTest, SourceBuffersWrapAtTheirValidCountWhateverTheBlockLength)
+TEST_F (ModSourceNodeTest, SourceBuffersNeverReadPastTheirValidCount)
 {
     struct Case
     {
@@ -270,6 +270,8 @@ TEST_F (ModSourceNodeTest, SourceBuffersWrapAtTheirValidCountWhateverTheBlockLen
         node.setIntensity (1.0 / 1024.0);
         node.prepare (specsAt (44100.0, c.blockSize));
 
+        // A block that runs past the valid count holds the last valid value; the next one
+        // starts at the beginning again.
         int position = 0;
 
         for (int b = 0; b < c.numBlocks; ++b)
@@ -277,9 +279,16 @@ TEST_F (ModSourceNodeTest, SourceBuffersWrapAtTheirValidCountWhateverTheBlockLen
             std::vector<float> audio ((size_t) c.blockSize, 0.0f);
             processBlock (node, audio);
 
-            for (int i = 0; i < c.blockSize; ++i, position = (position + 1) % c.count)
-                ASSERT_NEAR (audio[(size_t) i], (float) position / 1024.0f, 1.0e-6)
+            for (int i = 0; i < c.blockSize; ++i)
+            {
+                const int expected = juce::jmin (position, c.count - 1);
+                ASSERT_NEAR (audio[(size_t) i], (float) expected / 1024.0f, 1.0e-6)
                     << "block " << b << ", sample " << i;
+                ++position;
+            }
+
+            if (position >= c.count)
+                position = 0;
         }
     }
 }

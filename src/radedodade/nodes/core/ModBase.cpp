@@ -278,22 +278,23 @@ void mod_base<NV, Type, Hash, Config>::fillBlock (float* o, int n) noexcept
     {
         if (s.signal.hasBuffer())
         {
-            // Never past the valid count: a block that does not divide it goes on from the start.
+            // Never past the valid count: a block longer than what is left holds the last
+            // value, and the next block starts over at the source's next block.
             const int count = *s.signal.numValues;
 
-            for (int done = 0; done < n;)
-            {
-                if (s.readIndex >= count || s.readIndex < 0)
-                    s.readIndex = 0;
+            if (s.readIndex >= count || s.readIndex < 0)
+                s.readIndex = 0;
 
-                const int chunk = juce::jmin (n - done, count - s.readIndex);
-                juce::FloatVectorOperations::copy (o + done, s.signal.data + s.readIndex, chunk);
-                done += chunk;
-                s.readIndex += chunk;
+            const int available = juce::jmin (n, count - s.readIndex);
+            juce::FloatVectorOperations::copy (o, s.signal.data + s.readIndex, available);
 
-                if (s.readIndex == count)
-                    s.readIndex = 0;
-            }
+            if (available < n)
+                juce::FloatVectorOperations::fill (o + available, o[available - 1], n - available);
+
+            s.readIndex += available;
+
+            if (s.readIndex == count)
+                s.readIndex = 0;
 
             s.lastValue = o[n - 1];
         }
@@ -326,6 +327,16 @@ void mod_base<NV, Type, Hash, Config>::fillBlock (float* o, int n) noexcept
 
     modValue = o[0];
     modChanged = true;
+}
+
+template <int NV, int Type, int Hash, class Config> float mod_base<NV, Type, Hash, Config>::getCurrentValue() noexcept
+{
+    auto& s = voices.get();
+
+    if (!s.signal.isValid())
+        return s.valueRamp.current;
+
+    return config.combine (s.lastValue, s.valueRamp.current, s.intensityRamp.current);
 }
 
 template <int NV, int Type, int Hash, class Config>

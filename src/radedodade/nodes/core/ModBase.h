@@ -160,6 +160,16 @@ public:
     /** The next value of one frame (read position + 1); 0 while not ready. */
     float getFrameValue() noexcept;
 
+    /** The addressed voice's last signal value through the combination, without reading on
+        (the value ramp alone when no signal is connected). */
+    float getCurrentValue() noexcept;
+
+    /** Whether the addressed voice's slot delivers a signal. */
+    bool hasSignal() noexcept { return voices.get().signal.isValid(); }
+
+    /** The addressed voice's signal: a buffer whose valid count is 0 has ended. */
+    const ModulationSignal& getSignal() noexcept { return voices.get().signal; }
+
     //==============================================================================
     // Setters.
 

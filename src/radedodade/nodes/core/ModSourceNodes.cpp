@@ -272,7 +272,7 @@ template <int NV> void matrix_mod<NV>::setMode (double v)
     matrixMode = (int) std::nearbyint (v);
 }
 
-template <int NV> void matrix_mod<NV>::applyRow (float* s, float* a, const float* b, int n) noexcept
+template <int NV> void matrix_mod<NV>::applyToTarget (float* s, float* a, const float* b, int n) noexcept
 {
     if (inverted)
         for (int k = 0; k < n; ++k)
@@ -298,7 +298,7 @@ template <int NV> void matrix_mod<NV>::applyRow (float* s, float* a, const float
                 a[k] = b[k] * a[k];
         else
             for (int k = 0; k < n; ++k)
-                a[k] = (2.0f * a[k] - 1.0f) * b[k];
+                a[k] = (float) (2.0 * (double) a[k] - 1.0) * b[k];
 
         if (s != nullptr)
             juce::FloatVectorOperations::add (s, a, n);
@@ -306,6 +306,31 @@ template <int NV> void matrix_mod<NV>::applyRow (float* s, float* a, const float
     default:
         break;
     }
+}
+
+template <int NV> bool matrix_mod<NV>::renderSignals (float* m, float* i, int n) noexcept
+{
+    mainSource.takeOverTable();
+    auxSource.takeOverTable();
+
+    if (!prepared || n <= 0 || !mainSource.isReady() || !auxSource.isReady() || !mainSource.hasSignal())
+        return false;
+
+    mainSource.fillBlock (m, n);
+    auxSource.fillBlock (i, n);
+    return true;
+}
+
+template <int NV> float matrix_mod<NV>::applyToValue (float value) noexcept
+{
+    if (!mainSource.hasSignal())
+        return value;
+
+    float m = mainSource.getCurrentValue();
+    const float i = auxSource.getCurrentValue();
+    applyToTarget (&value, &m, &i, 1);
+    setLastValue (m);
+    return value;
 }
 
 template <int NV> void matrix_mod<NV>::process (ProcessDataDyn& data) noexcept
@@ -328,7 +353,7 @@ template <int NV> void matrix_mod<NV>::process (ProcessDataDyn& data) noexcept
         const int n = juce::jmin (capacity, data.numSamples - start);
         mainSource.fillBlock (a, n);
         auxSource.fillBlock (b, n);
-        applyRow (data.numChannels > 0 ? data.channels[0] + start : nullptr, a, b, n);
+        applyToTarget (data.numChannels > 0 ? data.channels[0] + start : nullptr, a, b, n);
 
         if (start == 0)
             first = a[0];
@@ -351,7 +376,7 @@ template <int NV> void matrix_mod<NV>::processFrameData (float* frame) noexcept
 
     float a = mainSource.getFrameValue();
     const float b = auxSource.getFrameValue();
-    applyRow (frame, &a, &b, 1);
+    applyToTarget (frame, &a, &b, 1);
     display.updateBuffer ((double) a, 1);
     modValue = a;
     modChanged = true;

@@ -151,12 +151,51 @@ public:
 
     bool isPrepared() const noexcept { return prepared; }
 
+    //==============================================================================
+    // The row operations a matrix modulator drives for the voice its handler addresses. Audio
+    // thread.
+
+    /** Takes over a pushed table, then the row's source signal into m and its intensity into
+        i (n at most the prepared block size). False, with nothing written, while the sources
+        are not ready or the source slot delivers nothing: the row then contributes nothing. */
+    bool renderSignals (float* m, float* i, int n) noexcept;
+
+    /** Inverts m when set, then combines it with the target by the mode (Scale around the
+        origin, Unipolar, Bipolar); m ends up holding the row's own contribution. A null target
+        computes the contribution only. */
+    void applyToTarget (float* target, float* m, const float* i, int n) noexcept;
+
+    /** The contribution into the display buffer, when it takes it. */
+    void writeToDisplay (const float* m, int n) noexcept { display.updateBuffer (m, n); }
+
+    /** The row applied to one value with the voice's current source and intensity values (after
+        the voice was started from its note-on); the value unchanged when the slot delivers
+        nothing. */
+    float applyToValue (float value) noexcept;
+
+    /** The last contribution; reading it clears its changed flag. */
+    float readLastValue() noexcept
+    {
+        modChanged = false;
+        return modValue;
+    }
+
+    void setLastValue (float v) noexcept
+    {
+        modValue = v;
+        modChanged = true;
+    }
+
+    void setScaleOrigin (float origin) noexcept { zeroPosition = origin; }
+    float getScaleOrigin() const noexcept { return zeroPosition; }
+    int getMode() const noexcept { return matrixMode; }
+    bool isInverted() const noexcept { return inverted; }
+    vezu::runtime_target::source_base* getConnectedSource() const noexcept { return connectedSource; }
+
     modulation::mod_base<NV, 4, 1, modulation::config::matrix_main> mainSource;
     modulation::mod_base<NV, 4, 1, modulation::config::matrix_aux> auxSource;
 
 private:
-    /** Applies the row to n samples of s (null: the values only) with a and b. */
-    void applyRow (float* s, float* a, const float* b, int n) noexcept;
     void processFrameData (float* frame) noexcept;
 
     float zeroPosition = 0.0f;
