@@ -4,6 +4,7 @@
 #include "radedodade/modulators/AhdsrEnvelope.h"
 #include "radedodade/modulators/EventDataEnvelope.h"
 #include "radedodade/modulators/FlexAhdsrEnvelope.h"
+#include "radedodade/modulators/MatrixModulator.h"
 
 namespace vezu
 {
@@ -23,6 +24,7 @@ void registerNetworkModulatorTypes()
     addEnvelopeCreator<AhdsrEnvelope>();
     addEnvelopeCreator<EventDataEnvelope>();
     addEnvelopeCreator<FlexAhdsrEnvelope>();
+    addEnvelopeCreator<MatrixModulator>();
 }
 
 } // namespace vezu
