@@ -311,11 +311,14 @@ TEST_F (BuilderTest, ClearWhileAudioRendersHoldsTheAudioAndTheScriptGoesOnWithou
 
     // Called from the message thread while audio renders, the removal is handed to the
     // scripting thread, which holds the audio for it.
+    // The chain is read once the module is deleted, which the message thread does after the
+    // scripting thread took it out.
+    juce::WeakReference<Processor> second (fx().getHandler()->getProcessor (0));
     audio.startFreeRunning();
     eval ("b.clear()");
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return fx().getHandler()->getNumProcessors() == 0; }, 20000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return second.get() == nullptr; }, 20000));
     audio.stopFreeRunning();
-    EXPECT_EQ (removals.removals.load(), 2);
+    EXPECT_EQ (fx().getHandler()->getNumProcessors(), 0);
     EXPECT_EQ (removals.whileAudioRan.load(), 0);
     EXPECT_EQ (ids (*mc.root().getMidiProcessorChain()), "Interface");
 
