@@ -106,6 +106,18 @@ TEST (ModuleReferenceRender, AnInterfaceScriptSettingTheInputGainChangesWhatIsHe
     p->releaseResources();
 }
 
+// The product's "Input" effect routes its channels straight through.
+TEST (ModuleReferenceRender, AnInterfaceScriptReadsTheInputsRouting)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    auto* ui = useInterface (*p, "const var routing = Synth.getRoutingMatrix(\"Input\");\n");
+    ASSERT_NE (ui, nullptr);
+
+    const auto channels = ui->getScriptEngine()->evaluate ("routing.getDestinationChannelForSource([0, 1])");
+    EXPECT_EQ (juce::JSON::toString (channels, true), "[0, 1]");
+}
+
 // The product's own "FX" chain: an attribute comes back as the 32-bit float it is stored as.
 TEST (ModuleReferenceRender, AnAttributeOfTheProductsEffectComesBackAsItsFloat)
 {

@@ -193,6 +193,8 @@ void RoutableProcessor::MatrixData::resetToDefault()
 
 void RoutableProcessor::MatrixData::clearAllConnections()
 {
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+
     for (int i = 0; i < maxChannels; ++i)
         channelConnections[i] = sendConnections[i] = -1;
 
@@ -385,7 +387,7 @@ float RoutableProcessor::MatrixData::getGainValue (int channel, bool isSource) c
     if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
         return 0.0f;
 
-    if (channel < 0 || channel >= numSourceChannels || channel >= numDestinationChannels)
+    if (!juce::isPositiveAndBelow (channel, isSource ? numSourceChannels : numDestinationChannels))
         return 0.0f;
 
     return isSource ? sourceGainValues[channel] : destinationGainValues[channel];

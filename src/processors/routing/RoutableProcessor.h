@@ -41,6 +41,10 @@ public:
         void setNumAllowedConnections (int n) noexcept { numAllowedConnections = n; }
         int getNumAllowedConnections() const noexcept { return numAllowedConnections; }
 
+        /** Whether scripts may change the source count; off until the owner allows it. */
+        void setAllowResizing (bool shouldAllow = true) noexcept { allowResizing = shouldAllow; }
+        bool resizingIsAllowed() const noexcept { return allowResizing; }
+
         /** Message or scripting thread; false (nothing changed) for indexes out of range. */
         bool addConnection (int source, int destination);
         bool removeConnection (int source, int destination);
@@ -114,6 +118,7 @@ public:
         int numAllowedConnections = 2;
         int numSourceChannels = 2;
         int numDestinationChannels = 2;
+        bool allowResizing = false;
         std::atomic<bool> displayEnabled{ false };
         float riseFactor = 1.0f;
         float fallFactor = 0.97f;

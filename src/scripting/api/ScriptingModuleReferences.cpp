@@ -3,6 +3,7 @@
 #include "scripting/api/ScriptModulationMatrix.h"
 
 #include "control/LockHelpers.h"
+#include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "pools/compression/ValueTreeFileHelpers.h"
 #include "processors/factory/FactoryType.h"
@@ -215,14 +216,10 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool wit
     if (m != nullptr)
         setName (m->getId());
 
-    if (m != nullptr && withAttributeConstants)
+    if (withAttributeConstants)
     {
-        addConstant ("ScriptParameters", getScriptParameters (m));
-
-        // Scripts pass these as indexes, so names resolve once here and not per call.
-        for (int i = 0; i < m->getNumAttributes(); ++i)
-            if (const auto id = m->getIdentifierForParameterIndex (i); !id.isNull())
-                addConstant (id.toString(), i);
+        addScriptParametersConstant();
+        addAttributeConstants();
     }
 
     addFunction0 ("exists", [] (ApiClass* o) { return juce::var (self (o).objectExists()); });
@@ -293,6 +290,39 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool wit
                       self (o).restoreState (text.toString());
                       return juce::var::undefined();
                   });
+}
+
+ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, OwnMethodsOnly own)
+    : ConstScriptingObject (p, own.numConstants), module (m), hadModule (m != nullptr)
+{
+    if (m != nullptr)
+        setName (m->getId());
+
+    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (self (o).objectExists()); });
+}
+
+void ModuleReference::addAttributeConstants()
+{
+    // Scripts pass these as indexes, so names resolve once here and not per call.
+    if (auto* m = getModule())
+        for (int i = 0; i < m->getNumAttributes(); ++i)
+            if (const auto id = m->getIdentifierForParameterIndex (i); !id.isNull())
+                addConstant (id.toString(), i);
+}
+
+void ModuleReference::addScriptParametersConstant()
+{
+    if (auto* m = getModule())
+        addConstant ("ScriptParameters", getScriptParameters (m));
+}
+
+void ModuleReference::report (const juce::String& message) const
+{
+    auto* jp = getScriptProcessor();
+
+    if (auto* mc = jp != nullptr ? jp->getScriptMainController() : nullptr)
+        mc->writeToConsole (message, MainController::CodeHandler::Error,
+                            jp != nullptr ? jp->getScriptModule() : nullptr);
 }
 
 juce::String ModuleReference::exportState() const

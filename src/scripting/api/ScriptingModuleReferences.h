@@ -14,7 +14,9 @@
 namespace vezu
 {
 class ProcessorWithExternalData;
-}
+class RoutableProcessor;
+class Table;
+} // namespace vezu
 
 namespace vezu::ScriptingObjects
 {
@@ -40,6 +42,24 @@ public:
     void restoreState (const juce::String& text);
 
 protected:
+    /** Only "exists": for the kinds whose methods are all their own. The room for the constants
+        the kind adds is given here. */
+    struct OwnMethodsOnly
+    {
+        int numConstants = 0;
+    };
+
+    ModuleReference (JavascriptProcessor* p, Processor* module, OwnMethodsOnly);
+
+    /** One constant per attribute id, holding its index (none without a module). */
+    void addAttributeConstants();
+
+    /** "ScriptParameters": a script module's component names to their indexes. */
+    void addScriptParametersConstant();
+
+    /** Writes the message to the console as an error of the calling script; the call goes on. */
+    void report (const juce::String& message) const;
+
     /** Effects hold the audio around a restore: they render while the restore runs otherwise. */
     virtual bool holdsAudioForRestore() const noexcept { return false; }
 
@@ -188,10 +208,97 @@ public:
     void setEffectChainOrder (const juce::var& slotRange, const juce::var& order);
 };
 
-VEZU_MODULE_REFERENCE (ScriptingSlotFX)
-VEZU_MODULE_REFERENCE (ScriptingTableProcessor)
-VEZU_MODULE_REFERENCE (ScriptSliderPackProcessor)
-VEZU_MODULE_REFERENCE (ScriptRoutingMatrix)
+/** A module whose effect is exchanged by name while the plug-in runs: a hot-swappable module
+    (the effect slot) or a script effect that hosts DSP networks ("Invalid Effect" when none was
+    found). Reports go to the console; every call goes on with its neutral result. */
+class ScriptingSlotFX final : public ModuleReference
+{
+public:
+    ScriptingSlotFX (JavascriptProcessor* p, Processor* module);
+    VEZU_SCRIPT_OBJECT_TYPE (ScriptingSlotFX)
+
+    juce::String getDebugValue() const override { return getModule() != nullptr ? getModule()->getId() : "Invalid"; }
+
+    /** An effect reference to what the slot hosts afterwards, or for a network holder the
+        network of that id (the active one of that id stays as it is; any other name discards
+        all networks first). The slot changes while the audio is held: when the wait for
+        silence gives up, under the audio lock, and not at all when that is refused. */
+    juce::var setEffect (const juce::var& effectName);
+    void clear();
+    bool swap (const juce::var& otherSlot);
+    juce::var getCurrentEffect();
+    juce::var getModuleList() const;
+    juce::var getParameterProperties() const;
+    juce::String getCurrentEffectId() const;
+};
+
+/** The channel routing of a routable module ("NumInputs" and "NumOutputs" are the counts when
+    the reference was made, -1 without a routable module). */
+class ScriptRoutingMatrix final : public ModuleReference
+{
+public:
+    ScriptRoutingMatrix (JavascriptProcessor* p, Processor* module);
+    VEZU_SCRIPT_OBJECT_TYPE (ScriptRoutingMatrix)
+
+    bool addConnection (int source, int destination);
+    bool removeConnection (int source, int destination);
+    bool addSendConnection (int source, int destination);
+    bool removeSendConnection (int source, int destination);
+
+    /** The default layout, then 0 -> 0 and 1 -> 1 removed: in stereo-pair mode the pair rule
+        puts both back, with any other allowed count no connection is left. */
+    void clear();
+
+    double getSourceGainValue (int channel) const;
+
+    /** 0 ... 16 source channels on a matrix that allows resizing; the count is also the
+        number of connections it allows from then on. */
+    void setNumChannels (const juce::var& numSourceChannels);
+
+    int getNumSourceChannels() const;
+    int getNumDestinationChannels() const;
+
+    /** An array answers element by element. -1 for none, a number for one source, an array
+        for several (ascending). */
+    juce::var getSourceChannelsForDestination (const juce::var& destination) const;
+    juce::var getDestinationChannelForSource (const juce::var& source) const;
+
+private:
+    RoutableProcessor* getRoutable() const;
+};
+
+/** Edits the tables of a module that holds them; a module without a table at the index (or
+    one that holds no tables) answers "No table" and changes nothing. */
+class ScriptingTableProcessor final : public ModuleReference
+{
+public:
+    ScriptingTableProcessor (JavascriptProcessor* p, Processor* module);
+    VEZU_SCRIPT_OBJECT_TYPE (ScriptingTableProcessor)
+
+    void addTablePoint (int tableIndex, float x, float y);
+    void reset (int tableIndex);
+    void setTablePoint (int tableIndex, int pointIndex, float x, float y, float curve);
+
+    /** Empty for the default line (and without a table), else the points as base-64 text. */
+    juce::String exportAsBase64 (int tableIndex);
+
+    /** An empty text resets. Points from script text are checked: a text with a coordinate
+        that is not finite, or one that decodes to nothing, leaves the table as it was;
+        coordinates are kept within 0 ... 1 and the points sorted. */
+    void restoreFromBase64 (int tableIndex, const juce::String& text);
+
+private:
+    Table* getTableOrReport (int tableIndex) const;
+};
+
+/** The slider packs of a module that holds them. */
+class ScriptSliderPackProcessor final : public ModuleReference
+{
+public:
+    ScriptSliderPackProcessor (JavascriptProcessor* p, Processor* module);
+    VEZU_SCRIPT_OBJECT_TYPE (ScriptSliderPackProcessor)
+};
+
 VEZU_MODULE_REFERENCE (ScriptWavetableController)
 VEZU_MODULE_REFERENCE (ScriptedMidiPlayer)
 

@@ -5,6 +5,7 @@
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/EffectProcessorChain.h"
+#include "processors/effects/HotswappableProcessor.h"
 #include "processors/midi/MidiProcessor.h"
 #include "processors/modulators/ModulatorChain.h"
 #include "processors/routing/RoutableProcessor.h"
@@ -324,8 +325,11 @@ void Synth::registerMethods()
     addFunction1 ("getSlotFX",
                   [] (ApiClass* c, V name)
                   {
-                      // Network holders are the only swappable slots so far.
-                      auto* m = self (c).findModule (name, isA<radedodade::DspNetwork::Holder>, "getSlotFX()");
+                      auto* m = self (c).findModule (
+                          name,
+                          [] (Processor* p)
+                          { return isA<HotswappableProcessor> (p) || isA<radedodade::DspNetwork::Holder> (p); },
+                          "getSlotFX()");
                       return wrap<ScriptingSlotFX> (c, m);
                   });
     addFunction1 ("getEffect",

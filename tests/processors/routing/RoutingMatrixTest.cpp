@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vezu
 {
 namespace
@@ -119,6 +121,80 @@ TEST (RoutingMatrix, FreeModeTakesTheFirstTwoConnectedSources)
     EXPECT_EQ (o.getLeftSourceChannel(), 1);
     EXPECT_EQ (o.getLeftDestinationChannel(), 2);
     EXPECT_EQ (o.getRightSourceChannel(), 2);
+}
+
+// The stereo-pair rule (two allowed connections) and the free matrix, edited directly.
+TEST (RoutingMatrix, TheStereoPairRuleKeepsOneEvenAndOneOddSource)
+{
+    struct Case
+    {
+        const char* name;
+        int numSources, numAllowed;
+        std::vector<std::pair<int, int>> start; // connections after a cleared matrix
+        bool add;
+        int source, destination;
+        bool result;
+        std::vector<int> after; // destination per source
+    };
+
+    const Case cases[] = {
+        { "adding 2 -> 0 drops 0", 4, 2, { { 0, 0 }, { 1, 1 } }, true, 2, 0, true, { -1, 1, 0, -1 } },
+        { "adding 3 -> 1 drops 1", 4, 2, { { 0, 0 }, { 1, 1 } }, true, 3, 1, true, { 0, -1, -1, 1 } },
+        { "the pair stays whole", 2, 2, { { 0, 0 }, { 1, 1 } }, false, 1, 1, true, { 0, 1 } },
+        { "with three the removal stands",
+          4,
+          2,
+          { { 0, 0 }, { 1, 1 }, { 3, 1 } },
+          false,
+          3,
+          1,
+          true,
+          { 0, 1, -1, -1 } },
+        { "a free matrix adds", 4, 4, { { 0, 0 }, { 1, 1 } }, true, 2, 0, true, { 0, 1, 0, -1 } },
+        { "a free matrix removes", 2, 4, { { 0, 0 }, { 1, 1 } }, false, 1, 1, true, { 0, -1 } },
+        { "a source out of range", 2, 2, { { 0, 0 }, { 1, 1 } }, true, 5, 0, false, { 0, 1 } },
+        { "a destination out of range", 2, 2, { { 0, 0 }, { 1, 1 } }, true, 0, 2, false, { 0, 1 } },
+        { "a removal out of range", 2, 2, { { 0, 0 }, { 1, 1 } }, false, 0, -1, false, { 0, 1 } },
+    };
+
+    CountingOwner o;
+    auto& matrix = o.getMatrix();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        matrix.setNumAllowedConnections (16);
+        matrix.setNumSourceChannels (c.numSources);
+        matrix.clearAllConnections();
+
+        for (const auto& [s, d] : c.start)
+            matrix.addConnection (s, d);
+
+        matrix.setNumAllowedConnections (c.numAllowed);
+        EXPECT_EQ (c.add ? matrix.addConnection (c.source, c.destination)
+                         : matrix.removeConnection (c.source, c.destination),
+                   c.result);
+
+        for (int s = 0; s < (int) c.after.size(); ++s)
+            EXPECT_EQ (matrix.getConnectionForSourceChannel (s), c.after[(size_t) s]) << "source " << s;
+    }
+
+    // Peaks of sources beyond the destination count are there to read.
+    matrix.setNumSourceChannels (4);
+    const float peaks[RoutableProcessor::maxChannels] = { 0.125f, 0.25f, 0.5f, 0.75f };
+    matrix.setGainValues (peaks, true);
+    EXPECT_EQ (matrix.getGainValue (3, true), 0.75f);
+    EXPECT_EQ (matrix.getGainValue (4, true), 0.0f);
+    EXPECT_EQ (matrix.getGainValue (3, false), 0.0f);
+
+    matrix.resetToDefault();
+    EXPECT_EQ (matrix.getConnectionForSourceChannel (0), 0);
+    EXPECT_EQ (matrix.getConnectionForSourceChannel (3), -1);
+
+    // Scripts resize only a matrix whose owner allows it.
+    EXPECT_FALSE (matrix.resizingIsAllowed());
+    matrix.setAllowResizing();
+    EXPECT_TRUE (matrix.resizingIsAllowed());
 }
 
 TEST (RoutingMatrix, PresetsConnectThroughTheConnectionRules)

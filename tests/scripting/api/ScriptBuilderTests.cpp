@@ -7,6 +7,9 @@
 #include "engine/ProcessorChangeHandler.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
+#include "modules/modulators/ModulatorModuleTypes.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "runtime/containers/ComplexDataTypes.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
@@ -226,6 +229,49 @@ TEST_F (BuilderTest, CallsGiveTheirResultsAndReports)
     EXPECT_EQ (ids (fx()), "Input G1");
     EXPECT_EQ (ids (*child->getEffectChain()), "");
     EXPECT_EQ (ids (*mc.root().getMidiProcessorChain()), "Interface") << "the running script stays";
+}
+
+// What get hands out for each kind is the working reference of that kind.
+TEST_F (BuilderTest, GetHandsOutTheTypedReferenceOfEachKind)
+{
+    registerModulatorModuleTypes();
+    compile ("const var b = Synth.createBuilder();\n"
+             "const var slot = b.create('SlotFX', 'Slot', 0, b.ChainIndexes.FX);\n"
+             "const var vel = b.create('Velocity', 'Vel', 0, b.ChainIndexes.Gain);\n"
+             "const var arr = b.create('ArrayModulator', 'Arr', 0, b.ChainIndexes.Gain);\n"
+             "const var input = b.getExisting('Input');\n");
+    reports();
+
+    struct Case
+    {
+        const char* call;
+        const char* result; // as JSON
+    };
+
+    const Case cases[] = {
+        { "b.get(slot, 'SlotFX').setEffect('SimpleGain').getId()", "\"Slot_SimpleGain\"" },
+        { "b.get(slot, 'SlotFX').getCurrentEffectId()", "\"SimpleGain\"" },
+        { "b.get(input, 'SlotFX').getCurrentEffectId()", "\"\"" },
+        { "b.get(vel, 'SlotFX')", "null" },
+        { "b.get(0, 'RoutingMatrix').getDestinationChannelForSource([0, 1])", "[0, 1]" },
+        { "b.get(input, 'RoutingMatrix').NumInputs", "2" },
+        { "b.get(vel, 'RoutingMatrix').getNumSourceChannels()", "0" },
+        { "b.get(vel, 'TableProcessor').exportAsBase64(0)", "\"\"" },
+        { "b.get(vel, 'Modulator').asTableProcessor().exportAsBase64(0)", "\"\"" },
+        { "b.get(input, 'TableProcessor')", "null" },
+        { "b.get(arr, 'SliderPackProcessor').exists()", "true" },
+        { "b.get(input, 'SliderPackProcessor')", "null" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (juce::JSON::toString (eval (c.call), true), juce::String (c.result)) << c.call;
+
+    EXPECT_EQ (reports(), "");
+
+    eval ("b.get(vel, 'TableProcessor').addTablePoint(0, 0.5, 0.25)");
+    auto* vel = dynamic_cast<diza::ExternalDataHolder*> (ProcessorHelpers::findProcessorById (&mc.root(), "Vel"));
+    ASSERT_NE (vel, nullptr);
+    EXPECT_EQ (vel->getTable (0)->getPointsCopy().size(), 3);
 }
 
 TEST_F (BuilderTest, ClearKeepsOnlyTheBuildersScriptModuleAndFlushTellsOnce)
