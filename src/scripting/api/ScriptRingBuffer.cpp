@@ -1,6 +1,5 @@
 #include "scripting/api/ScriptRingBuffer.h"
 
-#include "processors/data/ProcessorWithExternalData.h"
 #include "runtime/containers/SimpleRingBuffer.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/VarConversions.h"
@@ -17,8 +16,8 @@ SimpleRingBuffer* bufferOf (ApiClass* o)
 }
 } // namespace
 
-ScriptRingBuffer::ScriptRingBuffer (JavascriptProcessor* p, int i, ProcessorWithExternalData* h)
-    : ConstScriptingObject (p, 0), index (i), holder (h)
+ScriptRingBuffer::ScriptRingBuffer (JavascriptProcessor* p, int i, diza::ExternalDataHolder* h)
+    : ScriptComplexDataReferenceBase (p, i, DataType::DisplayBuffer, h)
 {
     // The first channel of the read copy, by reference: later writes show through it.
     addFunction0 ("getReadBuffer",
@@ -184,13 +183,7 @@ void ScriptRingBuffer::copyReadBuffer (const juce::var& target) const
 
 SimpleRingBuffer* ScriptRingBuffer::getRingBuffer() const
 {
-    auto* h = holder.get();
-
-    if (h == nullptr ||
-        !juce::isPositiveAndBelow (index, h->getNumDataObjects (diza::ExternalData::DataType::DisplayBuffer)))
-        return nullptr;
-
-    return h->getDisplayBuffer (index);
+    return dynamic_cast<SimpleRingBuffer*> (getDataObject());
 }
 
 } // namespace vezu::ScriptingObjects

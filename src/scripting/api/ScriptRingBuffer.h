@@ -1,34 +1,23 @@
 // A script reference to one display buffer of a module: the read copy the displays show, the
-// active flag and the writer's properties. It holds the module weakly and asks it for the
-// buffer on every call, so a module that has gone (or replaced the buffer) is never touched.
+// active flag and the writer's properties. Like the other data references it follows the
+// buffer weakly, so a buffer that has gone is never touched.
 #pragma once
 
-#include "runtime/scripting/ConstScriptingObject.h"
-#include "runtime/scripting/ScriptObjectTypeNames.h"
-
-namespace vezu
-{
-class ProcessorWithExternalData;
-class SimpleRingBuffer;
-} // namespace vezu
+#include "scripting/api/ScriptComplexDataReference.h"
 
 namespace vezu::ScriptingObjects
 {
 
-class ScriptRingBuffer final : public ConstScriptingObject
+class ScriptRingBuffer final : public ScriptComplexDataReferenceBase
 {
 public:
-    ScriptRingBuffer (JavascriptProcessor* p, int index, ProcessorWithExternalData* holder);
+    /** Without a holder the processor's own display buffer of the index. */
+    ScriptRingBuffer (JavascriptProcessor* p, int index, diza::ExternalDataHolder* holder = nullptr);
     ~ScriptRingBuffer() override;
     VEZU_SCRIPT_OBJECT_TYPE (ScriptRingBuffer)
 
-    bool objectExists() const override { return getRingBuffer() != nullptr; }
-    bool objectDeleted() const override { return getRingBuffer() == nullptr; }
-
-    /** The module's display buffer at the index, or null once the module has gone. */
+    /** The display buffer, or null once it has gone. */
     SimpleRingBuffer* getRingBuffer() const;
-
-    int getIndex() const noexcept { return index; }
 
     /** The first channel of the read copy at that many samples: the copy itself at its own
         length, an empty buffer below 1; downsampling takes the middle of each window's range. */
@@ -41,10 +30,6 @@ public:
     /** Copies the read copy into a buffer of its length (the first channel) or into an array of
         one such buffer per channel (entries of another size are skipped). */
     void copyReadBuffer (const juce::var& target) const;
-
-private:
-    const int index;
-    juce::WeakReference<ProcessorWithExternalData> holder;
 };
 
 } // namespace vezu::ScriptingObjects

@@ -12,6 +12,7 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/ProjectInfo.h"
 #include "runtime/text/RegexHelpers.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -332,8 +333,10 @@ juce::var EngineMethods::getComplexDataReference (ApiClass* o, const juce::var& 
 {
     auto& e = self (o);
     auto* m = mc (o);
-    auto* rootModule = m != nullptr ? m->getMainSynthChainModule() : nullptr;
-    auto* root = rootModule != nullptr ? rootModule->getProcessor() : nullptr;
+    Processor* root = m != nullptr ? m->getMainSynthChain() : nullptr;
+
+    if (auto* rootModule = m != nullptr && root == nullptr ? m->getMainSynthChainModule() : nullptr)
+        root = rootModule->getProcessor();
     ProcessorWithExternalData* holder = nullptr;
 
     if (root != nullptr)
@@ -357,12 +360,24 @@ juce::var EngineMethods::getComplexDataReference (ApiClass* o, const juce::var& 
 
     using DataType = diza::ExternalData::DataType;
 
-    // Tables, slider packs and audio files answer once their script references exist.
-    if (type == (int) DataType::DisplayBuffer &&
-        juce::isPositiveAndBelow ((int) index, holder->getNumDataObjects (DataType::DisplayBuffer)))
-        return juce::var (new ScriptingObjects::ScriptRingBuffer (e.getScriptProcessor(), (int) index, holder));
+    if (type < 0 || !juce::isPositiveAndBelow ((int) index, holder->getNumDataObjects ((DataType) type)))
+        return {};
 
-    return {};
+    auto* p = e.getScriptProcessor();
+
+    switch ((DataType) type)
+    {
+    case DataType::Table:
+        return juce::var (new ScriptingObjects::ScriptTableData (p, (int) index, holder));
+    case DataType::SliderPack:
+        return juce::var (new ScriptingObjects::ScriptSliderPackData (p, (int) index, holder));
+    case DataType::AudioFile:
+        return juce::var (new ScriptingObjects::ScriptAudioFile (p, (int) index, holder));
+    case DataType::DisplayBuffer:
+        return juce::var (new ScriptingObjects::ScriptRingBuffer (p, (int) index, holder));
+    default:
+        return {};
+    }
 }
 
 juce::var EngineMethods::getExpansionList (ApiClass*)

@@ -5,11 +5,13 @@
 #include "scripting/api/FixObject.h"
 #include "scripting/api/ScriptBackgroundTask.h"
 #include "scripting/api/ScriptBroadcaster.h"
+#include "scripting/api/ScriptComplexDataReference.h"
 #include "scripting/api/ScriptErrorHandler.h"
 #include "scripting/api/ScriptFFT.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/ScriptExpansion.h"
 #include "scripting/api/ScriptModulationMatrix.h"
+#include "scripting/api/ScriptRingBuffer.h"
 #include "scripting/api/ScriptThreadSafeStorage.h"
 #include "scripting/api/ScriptUnorderedStack.h"
 #include "scripting/api/ScriptingAutomationHandlers.h"
@@ -516,21 +518,22 @@ juce::var EngineMethods::createMessageHolder (ApiClass* o)
 {
     return new ScriptingObjects::ScriptingMessageHolder (self (o).getScriptProcessor());
 }
-juce::var EngineMethods::createAndRegisterSliderPackData (ApiClass*, const juce::var&)
+// The script processor's own data objects: asking it for the index creates the object.
+juce::var EngineMethods::createAndRegisterSliderPackData (ApiClass* o, const juce::var& index)
 {
-    return juce::var();
+    return new ScriptingObjects::ScriptSliderPackData (self (o).getScriptProcessor(), (int) index);
 }
-juce::var EngineMethods::createAndRegisterTableData (ApiClass*, const juce::var&)
+juce::var EngineMethods::createAndRegisterTableData (ApiClass* o, const juce::var& index)
 {
-    return juce::var();
+    return new ScriptingObjects::ScriptTableData (self (o).getScriptProcessor(), (int) index);
 }
-juce::var EngineMethods::createAndRegisterAudioFile (ApiClass*, const juce::var&)
+juce::var EngineMethods::createAndRegisterAudioFile (ApiClass* o, const juce::var& index)
 {
-    return juce::var();
+    return new ScriptingObjects::ScriptAudioFile (self (o).getScriptProcessor(), (int) index);
 }
-juce::var EngineMethods::createAndRegisterRingBuffer (ApiClass*, const juce::var&)
+juce::var EngineMethods::createAndRegisterRingBuffer (ApiClass* o, const juce::var& index)
 {
-    return juce::var();
+    return new ScriptingObjects::ScriptRingBuffer (self (o).getScriptProcessor(), (int) index);
 }
 juce::var EngineMethods::getGlobalRoutingManager (ApiClass* o)
 {

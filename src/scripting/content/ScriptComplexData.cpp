@@ -1,164 +1,741 @@
 #include "scripting/content/ScriptComplexData.h"
 
+#include "engine/MainController.h"
+#include "processors/core/ProcessorHelpers.h"
 #include "processors/data/ProcessorWithExternalData.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/api/ScriptComplexDataReference.h"
+#include "scripting/api/ScriptFile.h"
+#include "scripting/content/ScriptControlHelpers.h"
+#include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+
+#include <cmath>
 
 namespace vezu::ScriptingApi
 {
 
+using namespace ScriptControlHelpers;
+using Complex = Content::ComplexDataScriptComponent;
+using DataType = diza::ExternalData::DataType;
+
 namespace
 {
-using Args = juce::var::NativeFunctionArgs;
-
-juce::var arg (const Args& a, int index)
+/** A new object of the kind with the main controller's updater and undo manager (and, for audio
+    files, the pool of the processor as its file provider). */
+ComplexDataUIBase* createDataObject (Content& c, DataType t)
 {
-    return index < a.numArguments ? a.arguments[index] : juce::var::undefined();
-}
+    auto* host = c.getScriptProcessor();
 
-/** The processor of the content as a holder of data objects made on demand. */
-ProcessorWithDynamicExternalData* getHolder (Content& c)
-{
-    return dynamic_cast<ProcessorWithDynamicExternalData*> (c.getScriptProcessor());
-}
+    if (auto* holder = dynamic_cast<ProcessorWithExternalData*> (host))
+        if (auto* object = holder->createAndInitialise (t))
+            return object;
 
-bool registerObject (Content& c, diza::ExternalDataHolder::DataType t, int index, ComplexDataUIBase* object)
-{
-    auto* holder = getHolder (c);
+    auto* object = diza::ExternalData::create (t);
 
-    if (holder == nullptr || index < 0)
-        return false;
+    if (auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr; mc != nullptr && object != nullptr)
+    {
+        object->setGlobalUIUpdater (mc->getGlobalUIUpdater());
+        object->setUndoManager (mc->getControlUndoManager());
+    }
 
-    if (auto* updater = holder->getUpdater())
-        object->setGlobalUIUpdater (updater);
-
-    holder->registerExternalObject (t, index, object);
-    return true;
+    return object;
 }
 } // namespace
 
-// Slider pack ------------------------------------------------------------------------------------
+// Complex data base --------------------------------------------------------------------------------
 
-Content::ScriptSliderPack::ScriptSliderPack (Content& c, const juce::Identifier& n, juce::ValueTree properties)
-    : ScriptComponent (c, "ScriptSliderPack", n, properties), data (new SliderPackData())
+Complex::ComplexDataScriptComponent (Content& c, const juce::Identifier& type, const juce::Identifier& n,
+                                     juce::ValueTree properties, DataType t)
+    : ScriptComponent (c, type, n, properties), dataType (t), ownObject (createDataObject (c, t))
 {
-    addPropertyId ("sliderAmount", 16);
-    addPropertyId ("stepSize", 0.01);
-    setDefaultValue (width, 200);
-    setDefaultValue (height, 100);
-    applyDataProperties();
-
-    setMethod ("setAllValues",
-               [this] (const Args& a)
-               {
-                   setAllValues ((float) (double) arg (a, 0));
-                   return juce::var::undefined();
-               });
-    setMethod ("getSliderValueAt", [this] (const Args& a) { return juce::var (getSliderValueAt ((int) arg (a, 0))); });
-    setMethod ("registerAtParent",
-               [this] (const Args& a)
-               {
-                   registerAtParent ((int) arg (a, 0));
-                   return juce::var::undefined();
-               });
 }
 
-Content::ScriptSliderPack::~ScriptSliderPack() = default;
-
-bool Content::ScriptSliderPack::registerAtParent (int index)
+Complex::~ComplexDataScriptComponent()
 {
-    return registerObject (getContent(), diza::ExternalDataHolder::DataType::SliderPack, index, data.get());
+    // Data objects and their updaters must not reach the component while it goes.
+    if (auto* d = cachedObject.get())
+        d->getUpdater().removeEventListener (this);
+
+    cachedObject = nullptr;
+    otherHolder = nullptr;
 }
 
-void Content::ScriptSliderPack::applyDataProperties()
+void Complex::collectDeactivatedProperties()
 {
-    const auto lo = (double) getPropertyValue (getBaseId (min));
-    const auto hi = (double) getPropertyValue (getBaseId (max));
-    data->setRange (juce::jmin (lo, hi), juce::jmax (lo, hi), data->getStepSize());
-    data->setNumSliders ((int) getPropertyValue (getIdFor (sliderAmount)));
+    clearDeactivatedIds();
+
+    for (const auto index : { (int) macroControl, (int) parameterId, (int) linkedTo, (int) isMetaParameter,
+                              (int) isPluginParameter, (int) pluginParameterName, (int) automationID })
+        addDeactivatedId (getBaseId (index));
 }
 
-void Content::ScriptSliderPack::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id,
-                                                                          const juce::var& v, bool notify)
+void Complex::applyPropertyFromTreeOrDefault (const juce::Identifier& id)
+{
+    setScriptObjectPropertyWithChangeMessage (id, getPropertyFromTreeOrDefault (id), false);
+}
+
+void Complex::reportError (const juce::String& message) const
+{
+    ScriptControlHelpers::reportError (getContent(), message);
+}
+
+ComplexDataUIBase* Complex::resolve (DataType t)
+{
+    // Two components that refer to each other would ask each other for ever.
+    if (t != dataType || resolving)
+        return nullptr;
+
+    const juce::ScopedValueSetter<bool> svs (resolving, true);
+    diza::ExternalDataHolder* holder = otherHolder.get();
+
+    if (holder == nullptr)
+        holder = dynamic_cast<diza::ExternalDataHolder*> (connectedProcessor.get());
+
+    if (holder == nullptr)
+        return ownObject.get();
+
+    return holder->getComplexBaseType (t, (int) getPropertyValueByIndex (getIndexPropertyId()));
+}
+
+void Complex::updateCachedObjectReference()
+{
+    if (auto* d = cachedObject.get())
+        d->getUpdater().removeEventListener (this);
+
+    cachedObject = resolve (dataType);
+
+    if (auto* d = cachedObject.get())
+        d->getUpdater().addEventListener (this);
+
+    sourceWatcher.setNewSource (cachedObject.get());
+}
+
+void Complex::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v, bool notify)
 {
     ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, v, notify);
 
-    if (id == getIdFor (sliderAmount) || id == getBaseId (min) || id == getBaseId (max))
-        applyDataProperties();
+    if (id == getBaseId (processorId) || id == getIdFor (getIndexPropertyId()))
+        updateCachedObjectReference();
 }
 
-void Content::ScriptSliderPack::setAllValues (float value)
+juce::StringArray Complex::getOptionsForProperty (const juce::Identifier& id) const
 {
-    for (int i = 0; i < data->getNumSliders(); ++i)
-        data->setValue (i, value, juce::sendNotificationSync);
+    if (id != getBaseId (processorId))
+        return ScriptComponent::getOptionsForProperty (id);
 
-    sendViewUpdate();
+    auto* host = getContent().getScriptProcessor();
+    auto* self = dynamic_cast<Processor*> (host);
+    auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
+    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+
+    if (self == nullptr || root == nullptr)
+        return {};
+
+    auto* synth = ProcessorHelpers::findParentProcessor (root, self, true);
+    return synth != nullptr ? ProcessorHelpers::getIdsOfModulesWithData (synth, dataType) : juce::StringArray();
 }
 
-float Content::ScriptSliderPack::getSliderValueAt (int index) const
+void Complex::referToData (const juce::var& data)
 {
-    return juce::isPositiveAndBelow (index, data->getNumSliders()) ? data->getValue (index) : 0.0f;
+    if (auto* reference = dynamic_cast<ScriptingObjects::ScriptComplexDataReferenceBase*> (data.getObject()))
+    {
+        if (reference->getDataType() != dataType)
+            reportError ("Data Type mismatch");
+
+        otherHolder = reference->getHolder();
+        setScriptObjectPropertyWithChangeMessage (getIdFor (getIndexPropertyId()), reference->getIndex(), true);
+        updateCachedObjectReference();
+        return;
+    }
+
+    if (auto* other = dynamic_cast<ComplexDataScriptComponent*> (data.getObject()))
+    {
+        if (other->dataType != dataType)
+            reportError ("Data Type mismatch");
+
+        otherHolder = static_cast<diza::ExternalDataHolder*> (other);
+        updateCachedObjectReference();
+        return;
+    }
+
+    if ((data.isInt() || data.isInt64()) && (int) data == -1)
+    {
+        otherHolder = nullptr;
+        updateCachedObjectReference();
+    }
 }
 
-juce::var Content::ScriptSliderPack::getValue() const
+juce::var Complex::registerAtParent (int index)
 {
-    return data->toBase64String();
+    auto* host = getContent().getScriptProcessor();
+    auto* holder = dynamic_cast<ProcessorWithDynamicExternalData*> (host);
+
+    if (holder == nullptr)
+        return juce::var::undefined();
+
+    if (index < 0)
+        return juce::var::undefined();
+
+    // The slot is made first, so the object lands at the index and not after the last one.
+    otherHolder = static_cast<diza::ExternalDataHolder*> (holder);
+    holder->getComplexBaseType (dataType, index);
+    holder->registerExternalObject (dataType, index, ownObject.get());
+    setScriptObjectProperty (getIndexPropertyId(), index, true);
+    updateCachedObjectReference();
+
+    auto* jp = host->getScriptProcessorOfContent();
+
+    switch (dataType)
+    {
+    case DataType::Table:
+        return juce::var (new ScriptingObjects::ScriptTableData (jp, index, holder));
+    case DataType::SliderPack:
+        return juce::var (new ScriptingObjects::ScriptSliderPackData (jp, index, holder));
+    case DataType::AudioFile:
+        return juce::var (new ScriptingObjects::ScriptAudioFile (jp, index, holder));
+    default:
+        return juce::var::undefined();
+    }
 }
 
-void Content::ScriptSliderPack::setValue (const juce::var& newValue)
+void Complex::addReferToDataMethod()
 {
-    // Only the text form carries values; a number (a plain control write) changes nothing.
-    if (newValue.isString() && data->fromBase64String (newValue.toString()))
-        sendViewUpdate();
-}
-
-void Content::ScriptSliderPack::restoreState (const juce::ValueTree& v)
-{
-    setValue (v["value"]);
-}
-
-// Table ------------------------------------------------------------------------------------------
-
-Content::ScriptTable::ScriptTable (Content& c, const juce::Identifier& n, juce::ValueTree properties)
-    : ScriptComponent (c, "ScriptTable", n, properties), table (new SampleLookupTable())
-{
-    setDefaultValue (width, 200);
-    setDefaultValue (height, 50);
-
-    setMethod ("getTableValue", [this] (const Args& a) { return juce::var (getTableValue ((float) arg (a, 0))); });
-    setMethod ("registerAtParent",
+    setMethod ("referToData",
                [this] (const Args& a)
                {
-                   registerAtParent ((int) arg (a, 0));
+                   referToData (arg (a, 0));
                    return juce::var::undefined();
                });
 }
 
-Content::ScriptTable::~ScriptTable() = default;
-
-bool Content::ScriptTable::registerAtParent (int index)
+void Complex::addRegisterAtParentMethod()
 {
-    return registerObject (getContent(), diza::ExternalDataHolder::DataType::Table, index, table.get());
+    setMethod ("registerAtParent", [this] (const Args& a) { return registerAtParent ((int) arg (a, 0)); });
 }
 
-float Content::ScriptTable::getTableValue (float x) const
+juce::ValueTree Complex::exportState()
 {
-    return table->getInterpolatedValue ((double) x, juce::dontSendNotification);
+    auto v = ScriptComponent::exportState();
+
+    if (auto* d = cachedObject.get())
+        v.setProperty ("data", d->toBase64String(), nullptr);
+
+    return v;
 }
 
-juce::var Content::ScriptTable::getValue() const
+void Complex::restoreState (const juce::ValueTree& v)
 {
-    return table->toBase64String();
+    ScriptComponent::restoreState (v);
+
+    if (auto* d = cachedObject.get())
+        d->fromBase64String (v.getProperty ("data", juce::String()).toString());
 }
 
-void Content::ScriptTable::setValue (const juce::var& newValue)
+// Slider pack --------------------------------------------------------------------------------------
+
+using Pack = Content::ScriptSliderPack;
+
+Pack::ScriptSliderPack (Content& c, const juce::Identifier& n, juce::ValueTree properties)
+    : ComplexDataScriptComponent (c, "ScriptSliderPack", n, properties, DataType::SliderPack)
 {
-    if (newValue.isString() && table->fromBase64String (newValue.toString()))
+    const std::pair<const char*, juce::var> ids[] = { { "sliderAmount", 16 },        { "stepSize", 0.01 },
+                                                      { "flashActive", true },       { "showValueOverlay", true },
+                                                      { "SliderPackIndex", 0 },      { "mouseUpCallback", false },
+                                                      { "stepSequencerMode", false } };
+
+    for (const auto& [id, v] : ids)
+        addPropertyId (id, v);
+
+    setDefaultValue (width, 200);
+    setDefaultValue (height, 100);
+    setDefaultValue (defaultValue, 1.0);
+    setDefaultValue (bgColour, (juce::int64) 0);
+    setDefaultValue (itemColour, (juce::int64) 0x77ffffff);
+    setDefaultValue (itemColour2, (juce::int64) 0x77ffffff);
+    setDefaultValue (textColour, (juce::int64) 0x33ffffff);
+    collectDeactivatedProperties();
+
+    // The data object first, so that the stored data properties reach the object shown.
+    applyPropertyFromTreeOrDefault (getBaseId (processorId));
+    applyPropertyFromTreeOrDefault (getIdFor (SliderPackIndex));
+    updateCachedObjectReference();
+
+    // Only what the tree holds: the defaults would overwrite a module's pack.
+    for (const auto& id : { getIdFor (sliderAmount), getBaseId (min), getBaseId (max), getIdFor (stepSize),
+                            getIdFor (flashActive), getIdFor (showValueOverlay), getBaseId (defaultValue) })
+        if (getPropertyValueTree().hasProperty (id))
+            applyPropertyFromTreeOrDefault (id);
+
+    applyPropertyFromTreeOrDefault (getIdFor (mouseUpCallback));
+    applyPropertyFromTreeOrDefault (getIdFor (stepSequencerMode));
+
+    setMethod ("setSliderAtIndex",
+               [this] (const Args& a)
+               {
+                   setSliderAtIndex ((int) arg (a, 0), (double) arg (a, 1));
+                   return juce::var::undefined();
+               });
+    setMethod ("getSliderValueAt", [this] (const Args& a) { return juce::var (getSliderValueAt ((int) arg (a, 0))); });
+    setMethod ("setAllValues",
+               [this] (const Args& a)
+               {
+                   setAllValues (arg (a, 0));
+                   return juce::var::undefined();
+               });
+    setMethod ("setAllValuesWithUndo",
+               [this] (const Args& a)
+               {
+                   setAllValuesWithUndo (arg (a, 0));
+                   return juce::var::undefined();
+               });
+    setMethod ("getNumSliders", [this] (const Args&) { return juce::var (getNumSliders()); });
+    addReferToDataMethod();
+    setMethod ("setWidthArray",
+               [this] (const Args& a)
+               {
+                   setWidthArray (arg (a, 0));
+                   return juce::var::undefined();
+               });
+    addRegisterAtParentMethod();
+    setMethod ("getDataAsBuffer",
+               [this] (const Args&)
+               {
+                   auto* d = getCachedSliderPack();
+                   return d != nullptr ? d->getDataArray() : juce::var::undefined();
+               });
+    setMethod ("setAllValueChangeCausesCallback",
+               [this] (const Args& a)
+               {
+                   setAllValueChangeCausesCallback ((bool) arg (a, 0));
+                   return juce::var::undefined();
+               });
+    setMethod ("setUsePreallocatedLength",
+               [this] (const Args& a)
+               {
+                   if (auto* d = getCachedSliderPack())
+                       d->setPreallocatedLength ((int) arg (a, 0));
+
+                   return juce::var::undefined();
+               });
+}
+
+Pack::~ScriptSliderPack() = default;
+
+void Pack::applyDataProperty (const juce::Identifier& id, const juce::var& v)
+{
+    auto* d = getCachedSliderPack();
+
+    if (d == nullptr)
+        return;
+
+    const auto range = d->getRange();
+
+    if (id == getIdFor (sliderAmount))
+        d->setNumSliders ((int) v);
+    else if (id == getBaseId (defaultValue))
+        d->setDefaultValue ((float) (double) v);
+    else if (id == getBaseId (min))
+        d->setRange ((double) v, juce::jmax (range.getEnd(), (double) v), d->getStepSize());
+    else if (id == getBaseId (max))
+        d->setRange (range.getStart(), juce::jmax ((double) v, range.getStart()), d->getStepSize());
+    else if (id == getIdFor (stepSize))
+        d->setRange (range.getStart(), range.getEnd(), (double) v);
+    else if (id == getIdFor (flashActive))
+        d->setFlashActive ((bool) v);
+    else if (id == getIdFor (showValueOverlay))
+        d->setShowValueOverlay ((bool) v);
+}
+
+void Pack::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v, bool notify)
+{
+    // A slider pack is no parameter: the id is neither stored nor connected.
+    if (id == getBaseId (parameterId))
+        return;
+
+    applyDataProperty (id, v);
+    ComplexDataScriptComponent::setScriptObjectPropertyWithChangeMessage (id, v, notify);
+}
+
+juce::StringArray Pack::getOptionsForProperty (const juce::Identifier& id) const
+{
+    if (id == getIdFor (stepSize))
+        return { "0.01", "0.1", "1.0" };
+
+    return ComplexDataScriptComponent::getOptionsForProperty (id);
+}
+
+void Pack::resetValueToDefault()
+{
+    auto v = (float) (double) getPropertyValue (getBaseId (defaultValue));
+
+    if (!std::isnormal (v))
+        v = 0.0f;
+
+    setAllValues (v);
+}
+
+void Pack::setSliderAtIndex (int index, double value)
+{
+    auto* d = getCachedSliderPack();
+
+    if (d == nullptr)
+        return;
+
+    ScriptComponent::setValue (index);
+    d->setValue (index, (float) value,
+                 allValueChangeCausesCallback ? juce::sendNotificationAsync : juce::dontSendNotification);
+
+    if (allValueChangeCausesCallback)
+        d->sendDisplayPositionMessage ((float) index, juce::sendNotificationAsync);
+}
+
+double Pack::getSliderValueAt (int index)
+{
+    auto* d = getCachedSliderPack();
+
+    if (d == nullptr)
+        return 0.0;
+
+    d->setHighlightedIndex (index);
+    return (double) d->getValue (index);
+}
+
+void Pack::setAllValues (const juce::var& value)
+{
+    auto* d = getCachedSliderPack();
+
+    if (d == nullptr)
+        return;
+
+    auto values = ScriptingObjects::ScriptSliderPackData::collectValues (value, d->getNumSliders());
+    d->setFromFloatArray (values, juce::dontSendNotification, false);
+
+    if (allValueChangeCausesCallback)
+        d->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
+    else
+        d->sendDisplayPositionMessage (-1.0f, juce::sendNotificationAsync);
+}
+
+void Pack::setAllValuesWithUndo (const juce::var& value)
+{
+    if (auto* d = getCachedSliderPack())
+        ScriptingObjects::ScriptSliderPackData::setAllValues (*d, value, true);
+}
+
+int Pack::getNumSliders() const
+{
+    auto* d = getCachedSliderPack();
+    return d != nullptr ? d->getNumSliders() : 0;
+}
+
+void Pack::setWidthArray (const juce::var& normalizedWidths)
+{
+    auto* list = normalizedWidths.getArray();
+
+    if (list == nullptr || list->size() != getNumSliders() + 1)
+        reportError ("Width array length must be numSliders + 1");
+
+    if (list != nullptr)
+    {
+        widthArray = juce::var (juce::Array<juce::var> (*list));
         sendViewUpdate();
+    }
 }
 
-void Content::ScriptTable::restoreState (const juce::ValueTree& v)
+juce::var Pack::getValue() const
 {
-    setValue (v["value"]);
+    auto* d = getCachedSliderPack();
+    return d != nullptr ? d->getDataArray() : juce::var::undefined();
+}
+
+void Pack::setValue (const juce::var& newValue)
+{
+    ScriptComponent::setValue (newValue);
+
+    if (auto* d = getCachedSliderPack(); d != nullptr && (newValue.isArray() || VariantBuffer::fromVar (newValue)))
+        d->setFromVar (newValue);
+}
+
+void Pack::changed()
+{
+    if (auto* host = getContent().getScriptProcessor())
+        host->controlCallback (this, ScriptComponent::getValue());
+}
+
+void Pack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var value)
+{
+    if (t != ComplexDataUIUpdaterBase::EventType::ValueChange)
+        return;
+
+    ScriptComponent::setValue ((int) value);
+    changed();
+}
+
+// Table --------------------------------------------------------------------------------------------
+
+using TableComponent = Content::ScriptTable;
+
+TableComponent::ScriptTable (Content& c, const juce::Identifier& n, juce::ValueTree properties)
+    : ComplexDataScriptComponent (c, "ScriptTable", n, properties, DataType::Table)
+{
+    addPropertyId ("tableIndex", 0);
+    addPropertyId ("customColours", 0);
+    setDefaultValue (width, 100);
+    setDefaultValue (height, 50);
+    collectDeactivatedProperties();
+
+    applyPropertyFromTreeOrDefault (getBaseId (processorId));
+    applyPropertyFromTreeOrDefault (getIdFor (tableIndex));
+    updateCachedObjectReference();
+
+    setMethod ("reset",
+               [this] (const Args&)
+               {
+                   if (auto* t = getCachedTable())
+                       t->reset();
+
+                   return juce::var::undefined();
+               });
+    setMethod ("addTablePoint",
+               [this] (const Args& a)
+               {
+                   if (auto* t = getCachedTable())
+                       t->addTablePoint ((float) (double) arg (a, 0), (float) (double) arg (a, 1), 0.5f);
+
+                   return juce::var::undefined();
+               });
+    setMethod ("setTablePoint",
+               [this] (const Args& a)
+               {
+                   if (auto* t = getCachedTable())
+                       t->setTablePoint ((int) arg (a, 0), (float) (double) arg (a, 1), (float) (double) arg (a, 2),
+                                         (float) (double) arg (a, 3));
+
+                   return juce::var::undefined();
+               });
+    setMethod ("getTableValue",
+               [this] (const Args& a) { return juce::var ((double) getTableValue ((float) (double) arg (a, 0))); });
+    setMethod ("connectToOtherTable",
+               [this] (const Args& a)
+               {
+                   connectToOtherTable (arg (a, 0).toString(), (int) arg (a, 1));
+                   return juce::var::undefined();
+               });
+    setMethod ("setSnapValues",
+               [this] (const Args& a)
+               {
+                   setSnapValues (arg (a, 0));
+                   return juce::var::undefined();
+               });
+    addReferToDataMethod();
+    setMethod ("setTablePopupFunction",
+               [this] (const Args& a)
+               {
+                   setTablePopupFunction (arg (a, 0));
+                   return juce::var::undefined();
+               });
+    addRegisterAtParentMethod();
+    setMethod ("setMouseHandlingProperties",
+               [this] (const Args& a)
+               {
+                   setMouseHandlingProperties (arg (a, 0));
+                   return juce::var::undefined();
+               });
+}
+
+TableComponent::~ScriptTable() = default;
+
+void TableComponent::collectDeactivatedProperties()
+{
+    ComplexDataScriptComponent::collectDeactivatedProperties();
+
+    for (const auto index : { (int) max, (int) min, (int) defaultValue, (int) textColour })
+        addDeactivatedId (getBaseId (index));
+}
+
+float TableComponent::getTableValue (float position)
+{
+    auto* t = dynamic_cast<SampleLookupTable*> (getCachedDataObject());
+    return t != nullptr ? t->getInterpolatedValue ((double) position, juce::sendNotificationAsync) : 0.0f;
+}
+
+void TableComponent::connectToOtherTable (const juce::String& moduleId, int index)
+{
+    setScriptObjectPropertyWithChangeMessage (getBaseId (processorId), moduleId, false);
+    setScriptObjectPropertyWithChangeMessage (getIdFor (tableIndex), index, true);
+}
+
+void TableComponent::setSnapValues (const juce::var& values)
+{
+    if (!values.isArray())
+        reportError ("You must call setSnapValues with an array");
+
+    snapValues = values;
+    getPropertyValueTree().sendPropertyChangeMessage (getBaseId (parameterId));
+}
+
+void TableComponent::setTablePopupFunction (const juce::var& f)
+{
+    popupFunction = f;
+    getPropertyValueTree().sendPropertyChangeMessage (getBaseId (parameterId));
+}
+
+void TableComponent::setMouseHandlingProperties (const juce::var& properties)
+{
+    mouseHandlingProperties.sendMessage (juce::sendNotificationAsync, properties);
+}
+
+void TableComponent::resetValueToDefault()
+{
+    if (auto* t = getCachedTable())
+        t->reset();
+}
+
+// Audio waveform -----------------------------------------------------------------------------------
+
+using Waveform = Content::ScriptAudioWaveform;
+
+Waveform::ScriptAudioWaveform (Content& c, const juce::Identifier& n, juce::ValueTree properties)
+    : ComplexDataScriptComponent (c, "ScriptAudioWaveform", n, properties, DataType::AudioFile)
+{
+    const std::pair<const char*, juce::var> ids[] = { { "itemColour3", (int) 0x22ffffff },
+                                                      { "opaque", true },
+                                                      { "showLines", false },
+                                                      { "showFileName", true },
+                                                      { "sampleIndex", 0 },
+                                                      { "enableRange", true },
+                                                      { "loadWithLeftClick", false } };
+
+    for (const auto& [id, v] : ids)
+        addPropertyId (id, v);
+
+    setDefaultValue (width, 200);
+    setDefaultValue (height, 100);
+    setDefaultValue (bgColour, (juce::int64) 0xff555555);
+    setDefaultValue (itemColour2, (juce::int64) 0xffcccccc);
+    setDefaultValue (itemColour, (juce::int64) 0xa2181818);
+    collectDeactivatedProperties();
+
+    // A waveform built from saved properties shows the slot they name.
+    applyPropertyFromTreeOrDefault (getBaseId (processorId));
+    applyPropertyFromTreeOrDefault (getIdFor (sampleIndex));
+    updateCachedObjectReference();
+
+    addReferToDataMethod();
+    setMethod ("getRangeStart", [this] (const Args&) { return juce::var (getRangeStart()); });
+    setMethod ("getRangeEnd", [this] (const Args&) { return juce::var (getRangeEnd()); });
+    setMethod ("setDefaultFolder",
+               [this] (const Args& a)
+               {
+                   setDefaultFolder (arg (a, 0));
+                   return juce::var::undefined();
+               });
+    addRegisterAtParentMethod();
+    setMethod ("setPlaybackPosition",
+               [this] (const Args& a)
+               {
+                   setPlaybackPosition ((double) arg (a, 0));
+                   return juce::var::undefined();
+               });
+}
+
+Waveform::~ScriptAudioWaveform() = default;
+
+void Waveform::collectDeactivatedProperties()
+{
+    ComplexDataScriptComponent::collectDeactivatedProperties();
+
+    for (const auto index : { (int) text, (int) min, (int) max, (int) defaultValue })
+        addDeactivatedId (getBaseId (index));
+}
+
+int Waveform::getRangeStart() const
+{
+    auto* b = getCachedAudioFile();
+    return b != nullptr ? b->getCurrentRange().getStart() : 0;
+}
+
+int Waveform::getRangeEnd() const
+{
+    auto* b = getCachedAudioFile();
+    return b != nullptr ? b->getCurrentRange().getEnd() : 0;
+}
+
+void Waveform::setDefaultFolder (const juce::var& folder)
+{
+    auto* b = getCachedAudioFile();
+
+    if (b == nullptr)
+        return;
+
+    auto* f = dynamic_cast<ScriptingObjects::ScriptFile*> (folder.getObject());
+
+    if (f == nullptr)
+    {
+        reportError ("newDefaultFolder must be a File object");
+        return;
+    }
+
+    if (auto* provider = b->getProvider())
+        provider->setRootDirectory (f->getFile());
+}
+
+void Waveform::setPlaybackPosition (double normalisedPosition)
+{
+    if (auto* b = getCachedAudioFile())
+    {
+        const auto length = b->getCurrentRange().getLength();
+        b->sendDisplayPositionMessage ((float) juce::roundToInt ((double) length * normalisedPosition),
+                                       juce::sendNotificationAsync);
+    }
+}
+
+juce::ValueTree Waveform::exportState()
+{
+    auto v = ComplexDataScriptComponent::exportState();
+
+    if (auto* b = getCachedAudioFile())
+    {
+        const auto r = b->getCurrentRange();
+        v.setProperty ("rangeStart", r.getStart(), nullptr);
+        v.setProperty ("rangeEnd", r.getEnd(), nullptr);
+    }
+
+    return v;
+}
+
+void Waveform::restoreState (const juce::ValueTree& v)
+{
+    ComplexDataScriptComponent::restoreState (v);
+
+    auto* b = getCachedAudioFile();
+
+    if (b == nullptr)
+        return;
+
+    if (v.hasProperty ("fileName") && !v.hasProperty ("data"))
+        b->fromBase64String (v["fileName"].toString());
+
+    // A tree without a range keeps the whole file the load gave.
+    if (!v.hasProperty ("rangeStart") && !v.hasProperty ("rangeEnd"))
+        return;
+
+    const auto start = (int) v.getProperty ("rangeStart", 0);
+    const auto end = (int) v.getProperty ("rangeEnd", 0);
+    b->setRange ({ start, juce::jmax (start, end) });
+}
+
+juce::StringArray Waveform::getOptionsForProperty (const juce::Identifier& id) const
+{
+    // No sampler module type exists yet, so the modules with audio files are all there is.
+    return ComplexDataScriptComponent::getOptionsForProperty (id);
+}
+
+void Waveform::resetValueToDefault()
+{
+    if (auto* b = getCachedAudioFile())
+        b->fromBase64String ({});
 }
 
 } // namespace vezu::ScriptingApi

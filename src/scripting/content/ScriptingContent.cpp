@@ -64,7 +64,7 @@ Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
 
         { "ScriptPanel", &create<ScriptPanel> },
 
-        { "ScriptAudioWaveform", nullptr },
+        { "ScriptAudioWaveform", &create<ScriptAudioWaveform> },
         { "ScriptSliderPack", &create<ScriptSliderPack> },
 
         { "ScriptFloatingTile", &create<ScriptFloatingTile> },

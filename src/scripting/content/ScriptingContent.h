@@ -528,6 +528,7 @@ public:
     class ScriptSlider;
     class ScriptLabel;
     class ScriptComboBox;
+    class ComplexDataScriptComponent;
     class ScriptTable;
     class ScriptImage;
     class ScriptedViewport;

@@ -201,18 +201,26 @@ void Arpeggiator::onInit()
 
     auto* semitones = addComponent<Pack> ("ScriptSliderPack", "SemiToneSliderPack", 160, 30);
     semitones->registerAtParent (0);
-    semitones->getSliderPackData()->setDefaultValue (0.0f);
-    set (semitones, { { "width", 512 }, { "min", -24 }, { "max", 24 }, { "sliderAmount", 4 }, { "stepSize", 1 } });
+    set (semitones, { { "width", 512 },
+                      { "min", -24 },
+                      { "max", 24 },
+                      { "defaultValue", 0 },
+                      { "sliderAmount", 4 },
+                      { "stepSize", 1 } });
 
     auto* velocities = addComponent<Pack> ("ScriptSliderPack", "VelocitySliderPack", 160, 160);
-    velocities->getSliderPackData()->setDefaultValue (127.0f);
     velocities->registerAtParent (1);
-    set (velocities, { { "width", 512 }, { "min", 1 }, { "max", 127 }, { "sliderAmount", 4 }, { "stepSize", "1" } });
+    set (velocities, { { "width", 512 },
+                       { "min", 1 },
+                       { "max", 127 },
+                       { "defaultValue", 127 },
+                       { "sliderAmount", 4 },
+                       { "stepSize", "1" } });
 
     auto* lengths = addComponent<Pack> ("ScriptSliderPack", "LengthSliderPack", 160, 290);
-    lengths->getSliderPackData()->setDefaultValue (75.0f);
     lengths->registerAtParent (2);
-    set (lengths, { { "width", 512 }, { "max", 100 }, { "sliderAmount", 4 }, { "stepSize", "1" } });
+    set (lengths,
+         { { "width", 512 }, { "max", 100 }, { "defaultValue", 75 }, { "sliderAmount", 4 }, { "stepSize", "1" } });
 
     auto addChannelBox = [&] (const char* name, int x, int y, const char* first, int firstChannel)
     {
