@@ -7,6 +7,8 @@
 #include "radedodade/modulators/FlexAhdsrEnvelope.h"
 #include "support/ControllerFixtures.h"
 
+#include "RatioCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -19,20 +21,11 @@ namespace
 
 using namespace vezu;
 using Clock = std::chrono::steady_clock;
+using vezu::bench::reportRatio;
 
 constexpr int blockSize = 512;
 constexpr int numVoices = 16;
 constexpr double sampleRate = 44100.0;
-
-void reportRatio (benchmark::State& state, Clock::duration moduleTime, Clock::duration loopTime)
-{
-    const auto moduleSeconds = std::chrono::duration<double> (moduleTime).count();
-    const auto loopSeconds = std::chrono::duration<double> (loopTime).count();
-    const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["module_us"] = 1.0e6 * moduleSeconds / n;
-    state.counters["loop_us"] = 1.0e6 * loopSeconds / n;
-    state.counters["ratio"] = loopSeconds > 0.0 ? moduleSeconds / loopSeconds : 0.0;
-}
 
 // One voice of the same shape: power attack, hold, exponential decay and release.
 struct PlainVoice

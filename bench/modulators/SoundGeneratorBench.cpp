@@ -9,6 +9,8 @@
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "support/ControllerFixtures.h"
 
+#include "RatioCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -21,20 +23,11 @@ namespace
 
 using namespace vezu;
 using Clock = std::chrono::steady_clock;
+using vezu::bench::reportRatio;
 
 constexpr int blockSize = 512;
 constexpr int numVoices = 16;
 constexpr double sampleRate = 44100.0;
-
-void reportRatio (benchmark::State& state, Clock::duration synthTime, Clock::duration loopTime)
-{
-    const auto synthSeconds = std::chrono::duration<double> (synthTime).count();
-    const auto loopSeconds = std::chrono::duration<double> (loopTime).count();
-    const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["synth_us"] = 1.0e6 * synthSeconds / n;
-    state.counters["loop_us"] = 1.0e6 * loopSeconds / n;
-    state.counters["ratio"] = loopSeconds > 0.0 ? synthSeconds / loopSeconds : 0.0;
-}
 
 double noteFrequency (int note)
 {
@@ -96,7 +89,7 @@ void runRatio (benchmark::State& state, HeldSynth<SynthType>& held, PlainBlock&&
         loopTime += t2 - t1;
     }
 
-    reportRatio (state, synthTime, loopTime);
+    reportRatio (state, synthTime, loopTime, "synth");
 }
 
 void BM_SineSynthRatio (benchmark::State& state)

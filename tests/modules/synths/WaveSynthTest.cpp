@@ -7,6 +7,7 @@
 #include "modules/synths/WaveSynth.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "support/ControllerFixtures.h"
+#include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +23,9 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-/** Upward zero crossings, interpolated, over the frequency of the whole range. */
 double measureFrequency (const float* x, int n)
 {
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-
-    for (int i = 1; i < n; ++i)
-    {
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-        {
-            const double t = (double) (i - 1) + (double) -x[i - 1] / (double) (x[i] - x[i - 1]);
-
-            if (first < 0.0)
-                first = t;
-            else
-                ++crossings;
-
-            last = t;
-        }
-    }
-
-    return crossings > 0 ? (double) crossings / (last - first) * rate : 0.0;
+    return test::measureFrequency (x, n, rate);
 }
 
 struct Rig
