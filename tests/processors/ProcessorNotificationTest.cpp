@@ -3,6 +3,7 @@
 
 #include "TestModules.h"
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,6 @@ struct OtherRecorder : public Processor::OtherListener
 dispatch::RootObject& rootOf (Processor& p)
 {
     return p.getDispatcher().getManager().getRootObject();
-}
-
-void runMessageLoop()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
 }
 
 struct ProcessorNotificationTest : public ::testing::Test
@@ -126,7 +122,7 @@ TEST_F (ProcessorNotificationTest, AsynchronousAttributeChangesArriveOnTheMessag
     m.setAttribute (1, 0.2f, juce::sendNotificationAsync);
     EXPECT_TRUE (r.changes.empty());
 
-    runMessageLoop();
+    ASSERT_TRUE (pumpUntil ([&] { return r.changes.size() >= 2; }));
     ASSERT_EQ (r.changes.size(), 2u);
     EXPECT_EQ (r.changes[0].second, 0);
     EXPECT_EQ (r.changes[1].second, 1);
@@ -144,9 +140,7 @@ TEST_F (ProcessorNotificationTest, BypassChangesAreSentOnceAndEvenWithoutNotific
     EXPECT_EQ (sync.states, std::vector<bool> ({ true }));
 
     m.setBypassed (false, juce::dontSendNotification);
-    runMessageLoop();
-    EXPECT_FALSE (async.states.empty());
-    EXPECT_FALSE (async.states.back());
+    ASSERT_TRUE (pumpUntil ([&] { return !async.states.empty() && !async.states.back(); }));
 
     const auto heardBefore = sync.states.size();
     m.removeBypassListener (&sync);
@@ -160,13 +154,13 @@ TEST_F (ProcessorNotificationTest, OtherChangesReachListenersOfTheirSlot)
     OtherRecorder any (&m, 0), second (&m, 2);
 
     m.sendOtherChangeMessage (3);
-    runMessageLoop();
+    ASSERT_TRUE (pumpUntil ([&] { return any.count >= 1; }));
     EXPECT_EQ (any.count, 1);
     EXPECT_EQ (second.count, 0);
 
     m.sendOtherChangeMessage (2);
     m.sendOtherChangeMessage (6);
-    runMessageLoop();
+    ASSERT_TRUE (pumpUntil ([&] { return any.count >= 2 && second.count >= 1; }));
     EXPECT_EQ (any.count, 2);
     EXPECT_EQ (second.count, 1);
 }
