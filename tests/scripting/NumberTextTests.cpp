@@ -42,11 +42,14 @@ TEST (NumberText, GivesTheFrameworksTextForEveryKindOfValue)
                                1.0e300,
                                -2.5e-300,
                                std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(),
-                               std::numeric_limits<double>::quiet_NaN() };
+                               -std::numeric_limits<double>::infinity() };
 
     for (auto x : doubles)
         EXPECT_EQ (textOf (x), juce::var (x).toString()) << x;
+
+    // The framework's own text of NaN is undefined behaviour (a cast to int), so it has one here.
+    EXPECT_EQ (textOf (std::numeric_limits<double>::quiet_NaN()), "nan");
+    EXPECT_EQ (textOf (-std::numeric_limits<double>::quiet_NaN()), "nan");
 
     const juce::var others[] = { juce::var(),
                                  juce::var::undefined(),

@@ -38,6 +38,12 @@ int decimalPlacesFor (double magnitude) noexcept
         return 11;
     return 10;
 }
+
+// The framework casts a double to int on its way to text, which NaN makes undefined.
+juce::String frameworkText (const juce::var& v)
+{
+    return v.isDouble() && std::isnan ((double) v) ? juce::String ("nan") : v.toString();
+}
 } // namespace
 
 juce::String textOf (const juce::var& v)
@@ -45,10 +51,13 @@ juce::String textOf (const juce::var& v)
     const auto& bytes = VarBytes::get();
 
     if (!bytes.isValid() || bytes.typeOf (v) != VarBytes::Type::floating)
-        return v.toString();
+        return frameworkText (v);
 
     const auto x = bytes.doubleOf (v);
     const auto magnitude = std::abs (x);
+
+    if (std::isnan (x))
+        return "nan";
 
     if (!(magnitude > 1.0e-5 && magnitude < 1.0e6))
         return v.toString();
@@ -60,7 +69,7 @@ juce::String textOf (const juce::var& v)
                                        whole ? 1 : decimalPlacesFor (magnitude));
 
     if (result.ec != std::errc())
-        return v.toString();
+        return frameworkText (v);
 
     auto* end = result.ptr;
 

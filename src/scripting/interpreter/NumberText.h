@@ -10,7 +10,7 @@ namespace vezu
 
 /** v.toString(). A double between 1e-5 and 1e6 in magnitude is written with the same digits
     the framework writes (fixed notation at its precision for that magnitude, trailing zeros
-    trimmed); everything else is the framework's own text. */
+    trimmed); NaN is "nan"; everything else is the framework's own text. */
 juce::String textOf (const juce::var& v);
 
 } // namespace vezu
