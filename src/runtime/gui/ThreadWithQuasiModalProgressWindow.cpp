@@ -5,6 +5,32 @@ namespace vezu
 
 using Job = ThreadWithQuasiModalProgressWindow;
 
+namespace
+{
+void stopJob (Job& job)
+{
+    Job::stopWithoutKilling (
+        job, job.getTimeoutMs(),
+        [&job] { juce::Logger::writeToLog ("Waiting for the job \"" + job.getThreadName() + "\" to stop"); });
+}
+
+// A job's own destructor stops its thread only after the derived part, which its run() uses,
+// is gone: the owner stops the threads first.
+void stopAndDelete (juce::OwnedArray<Job>& jobs)
+{
+    for (auto* job : jobs)
+    {
+        job->signalThreadShouldExit();
+        job->notify();
+    }
+
+    for (auto* job : jobs)
+        stopJob (*job);
+
+    jobs.clear();
+}
+} // namespace
+
 Job::ThreadWithQuasiModalProgressWindow (const juce::String& title, int timeout)
     : juce::Thread (title), timeoutMs (timeout)
 {
@@ -15,9 +41,7 @@ Job::ThreadWithQuasiModalProgressWindow (const juce::String& title, int timeout)
 Job::~ThreadWithQuasiModalProgressWindow()
 {
     stopTimer();
-    stopWithoutKilling (*this, timeoutMs,
-                        [this]
-                        { juce::Logger::writeToLog ("Waiting for the job \"" + getThreadName() + "\" to stop"); });
+    stopJob (*this);
     alertWindow = nullptr;
 }
 
@@ -106,7 +130,7 @@ Holder::~Holder()
 {
     windowDelayer.stopTimer();
     cancelPendingUpdate();
-    jobs.clear();
+    stopAndDelete (jobs);
 }
 
 void Holder::addJob (std::unique_ptr<ThreadWithQuasiModalProgressWindow> job)
@@ -207,7 +231,9 @@ void Holder::jobFinished (ThreadWithQuasiModalProgressWindow* job)
     if (job == nullptr || job != jobs.getFirst())
         return;
 
-    jobs.remove (0);
+    std::unique_ptr<ThreadWithQuasiModalProgressWindow> done (jobs.removeAndReturn (0));
+    stopJob (*done);
+    done = nullptr;
 
     if (!jobs.isEmpty())
     {
@@ -247,7 +273,7 @@ void Holder::cancelAllJobs()
     // Taken out of the queue first: a job's end must not find itself among the queued ones.
     juce::OwnedArray<ThreadWithQuasiModalProgressWindow> cancelled;
     cancelled.swapWith (jobs);
-    cancelled.clear();
+    stopAndDelete (cancelled);
 }
 
 void Holder::buttonClicked (juce::Button*)

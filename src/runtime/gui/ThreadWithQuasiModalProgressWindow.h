@@ -22,7 +22,8 @@ public:
     /** The window gets the title, an empty message and a "Cancel" button. */
     explicit ThreadWithQuasiModalProgressWindow (const juce::String& title, int timeoutMs = 6000);
 
-    /** Stops the thread (asking, never killing it) and deletes the window. */
+    /** Stops the thread (asking, never killing it) and deletes the window. By then a derived
+        job's own part is gone, so its owner stops the thread first (the holder does). */
     ~ThreadWithQuasiModalProgressWindow() override;
 
     /** Message thread. Starts the thread and the timer that copies the message into the window;

@@ -16,12 +16,14 @@ using Job = ThreadWithQuasiModalProgressWindow;
 struct JobRecord
 {
     std::atomic<bool> started{ false }, finished{ false }, sawExit{ false };
+    std::atomic<bool> runningWhenDeleted{ false }; // run() would go on using a destroyed job
     juce::WaitableEvent release;
 };
 
 struct GatedJob : public Job
 {
     GatedJob (const juce::String& name, JobRecord& r) : Job (name, 2000), record (r) {}
+    ~GatedJob() override { record.runningWhenDeleted = isThreadRunning(); }
 
     void run() override
     {
@@ -117,6 +119,7 @@ TEST_F (Queue, RunsTheJobsInTurnCountsThemAndCancelsTheRestFromTheWindow)
 
     EXPECT_TRUE (records[1].finished);
     EXPECT_TRUE (records[1].sawExit);
+    EXPECT_FALSE (records[1].runningWhenDeleted);
     EXPECT_FALSE (records[2].started);
     EXPECT_EQ (listener.completed, 1);
     EXPECT_EQ (listener.allCompleted, 1);
@@ -182,6 +185,7 @@ TEST_F (Queue, AnOverlayRegisteredWhileAJobRunsShowsItsWindowShortlyAfterAndCoun
     EXPECT_FALSE (holder.isWindowDelayPending());
     EXPECT_FALSE (reopened.isVisible());
     EXPECT_TRUE (records[0].sawExit);
+    EXPECT_FALSE (records[0].runningWhenDeleted);
     holder.setOverlay (&overlay);
 }
 
@@ -206,6 +210,7 @@ TEST (ProgressWindowJobs, AHolderWithoutAnOverlayStillRunsItsJobsAndAQueueDiesWi
     // The holder's end asked the running job to stop and waited for it.
     EXPECT_TRUE (waiting.finished);
     EXPECT_TRUE (waiting.sawExit);
+    EXPECT_FALSE (waiting.runningWhenDeleted);
 }
 
 } // namespace
