@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace vezu
@@ -39,10 +40,22 @@ R shownBounds (juce::Button& b)
     return shows (b) ? b.getBounds() : R();
 }
 
-void press (juce::Button& b)
+/** Clicks and returns once the click has reached the button's listeners. atClick runs right
+    after them, in the same message: what it sees no timer has touched yet. */
+void press (juce::Button& b, const std::function<void()>& atClick = {})
 {
+    bool clicked = false;
+    b.onClick = [&]
+    {
+        clicked = true;
+
+        if (atClick)
+            atClick();
+    };
+
     b.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (test::pumpUntil ([&] { return clicked; }));
+    b.onClick = nullptr;
 }
 } // namespace
 
@@ -194,7 +207,14 @@ TEST (DeactiveOverlay, StateSetsGiveTheTextTheButtonsAndTheFade)
         if (!c.pressIgnore)
             continue;
 
-        press (overlay.getIgnoreButton());
+        int fadeAtPress = -1;
+        bool visibleAtPress = false;
+        press (overlay.getIgnoreButton(),
+               [&]
+               {
+                   fadeAtPress = overlay.getFadeCounter();
+                   visibleAtPress = overlay.isVisible();
+               });
 
         for (int s = 0; s <= B::CustomInformation; ++s)
         {
@@ -203,13 +223,17 @@ TEST (DeactiveOverlay, StateSetsGiveTheTextTheButtonsAndTheFade)
         }
 
         // The fade starts at once; one 30 ms tick later the overlay is gone.
-        EXPECT_EQ (overlay.getFadeCounter(), c.fadeAfterPress);
+        EXPECT_EQ (fadeAtPress, c.fadeAfterPress);
 
         if (c.fadeAfterPress == 1)
         {
-            EXPECT_TRUE (overlay.isVisible());
-            EXPECT_TRUE (test::pumpUntil ([&] { return !overlay.isVisible(); }, 2000));
+            EXPECT_TRUE (visibleAtPress);
+            EXPECT_TRUE (test::pumpUntil ([&] { return !overlay.isVisible(); }));
             EXPECT_EQ (overlay.getFadeCounter(), 0);
+        }
+        else
+        {
+            EXPECT_EQ (overlay.getFadeCounter(), c.fadeAfterPress);
         }
     }
 }
