@@ -1,5 +1,6 @@
 // Zero, denormal, infinite and NaN samples reach the module and the script as 0; a module that
 // writes NaN or infinity never hands it back, not even during a bypass crossfade.
+// (Its .args raise the time limit: the thousands of blocks take seconds on a loaded machine.)
 function fill(target, value) {
     for (fillIndex = 0; fillIndex < target.length; fillIndex++)
         target[fillIndex] = value;
