@@ -256,11 +256,20 @@ TEST (Editor, TheDefaultOverlayShowsAnInformationOverTheBlurredInterfaceUntilIts
     const auto shot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     expectMatchesReference (shot, juce::File (VEZU_TEST_DATA_DIR), "editor-information-overlay", 0.02, 24, 1);
 
-    // The fade-out starts with the press and ends at the next 30 ms tick.
-    const auto pressed = juce::Time::getMillisecondCounterHiRes();
+    // The press starts a fade (read in the click's own message, before a timer tick can come)
+    // that ends at the next 30 ms tick; the timer thread may deliver that tick early.
+    bool visibleAtPress = false;
+    int fadeAtPress = -1;
+    ok.onClick = [&]
+    {
+        visibleAtPress = overlay->isVisible();
+        fadeAtPress = overlay->getFadeCounter();
+    };
     ok.triggerClick();
     ASSERT_TRUE (waitUntil ([&] { return !overlay->isVisible(); }));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - pressed, 25.0);
+    ok.onClick = nullptr;
+    EXPECT_TRUE (visibleAtPress);
+    EXPECT_EQ (fadeAtPress, 1);
     EXPECT_EQ (overlay->getFadeCounter(), 0);
     EXPECT_FALSE (overlay->hasActiveState());
 }
