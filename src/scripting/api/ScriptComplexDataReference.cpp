@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace vezu::ScriptingObjects
 {
@@ -74,10 +75,29 @@ void Base::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var 
     else
         afterContentEvent = true;
 
-    auto& cb = isPosition ? displayCallback : contentCallback;
+    if (!(isPosition ? displayCallback : contentCallback).isValid())
+        return;
 
-    if (cb.isValid())
-        cb.callWithVar (value);
+    // The updater tells its listeners under its own lock, and a script callback takes the script
+    // lock, which scripts hold while they touch the data: the call goes through the message loop,
+    // with a copy of the callback taken there, so no lock is held around it.
+    juce::ReferenceCountedObjectPtr<Base> self (this);
+    juce::MessageManager::callAsync (
+        [self, isPosition, value]
+        {
+            std::unique_ptr<WeakCallbackHolder> cb;
+
+            {
+                const juce::ScopedLock sl2 (self->callbackLock);
+                const auto& slot = isPosition ? self->displayCallback : self->contentCallback;
+
+                if (slot.isValid())
+                    cb = std::make_unique<WeakCallbackHolder> (slot);
+            }
+
+            if (cb != nullptr)
+                cb->callWithVar (value);
+        });
 }
 
 juce::Component* Base::createDebugPopupComponent (juce::Component*)
