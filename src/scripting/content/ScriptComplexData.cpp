@@ -468,8 +468,15 @@ void Pack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var 
     if (t != ComplexDataUIUpdaterBase::EventType::ValueChange)
         return;
 
-    ScriptComponent::setValue ((int) value);
-    changed();
+    // The updater tells its listeners under its own lock, and the control callback takes the
+    // script lock, which scripts hold while they write the pack: it runs from the message loop.
+    juce::ReferenceCountedObjectPtr<Pack> self (this);
+    juce::MessageManager::callAsync (
+        [self, value]
+        {
+            self->ScriptComponent::setValue ((int) value);
+            self->changed();
+        });
 }
 
 // Table --------------------------------------------------------------------------------------------
