@@ -81,10 +81,15 @@ void Base::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var 
     // The updater tells its listeners under its own lock, and a script callback takes the script
     // lock, which scripts hold while they touch the data: the call goes through the message loop,
     // with a copy of the callback taken there, so no lock is held around it.
-    juce::ReferenceCountedObjectPtr<Base> self (this);
+    juce::WeakReference<ConstScriptingObject> weak (this);
     juce::MessageManager::callAsync (
-        [self, isPosition, value]
+        [weak, isPosition, value]
         {
+            auto* self = dynamic_cast<Base*> (weak.get());
+
+            if (self == nullptr)
+                return;
+
             std::unique_ptr<WeakCallbackHolder> cb;
 
             {

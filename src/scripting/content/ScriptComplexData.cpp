@@ -470,12 +470,16 @@ void Pack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var 
 
     // The updater tells its listeners under its own lock, and the control callback takes the
     // script lock, which scripts hold while they write the pack: it runs from the message loop.
-    juce::ReferenceCountedObjectPtr<Pack> self (this);
+    // A pack deleted (with its content) before then is left alone.
+    juce::WeakReference<ScriptComponent> weak (this);
     juce::MessageManager::callAsync (
-        [self, value]
+        [weak, value]
         {
-            self->ScriptComponent::setValue ((int) value);
-            self->changed();
+            if (auto* self = dynamic_cast<Pack*> (weak.get()))
+            {
+                self->ScriptComponent::setValue ((int) value);
+                self->changed();
+            }
         });
 }
 
