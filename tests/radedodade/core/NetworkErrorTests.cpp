@@ -182,11 +182,15 @@ TEST_F (ErrorHandlerTest, EntriesOfDeletedNodesGoAtTheNextRemoval)
 
 TEST_F (ErrorHandlerTest, AnEditorMayReadTheListWhileAnotherThreadPreparesNodes)
 {
-    std::atomic<bool> done{ false };
+    std::atomic<bool> reading{ false }, done{ false };
 
     std::thread preparing (
         [&]
         {
+            // Without this the writer can finish before the reader's first look.
+            while (!reading)
+                std::this_thread::yield();
+
             for (int i = 0; i < 2000; ++i)
             {
                 handler.addError (a.get(), { Error::ChannelMismatch, 2, i });
@@ -198,13 +202,14 @@ TEST_F (ErrorHandlerTest, AnEditorMayReadTheListWhileAnotherThreadPreparesNodes)
         });
 
     int reads = 0;
+    reading = true;
 
-    while (!done)
+    do
     {
         const auto text = handler.getErrorMessageForNode (nullptr);
         EXPECT_TRUE (text.isEmpty() || text.startsWith ("a - ") || text.startsWith ("b - "));
         ++reads;
-    }
+    } while (!done);
 
     preparing.join();
     EXPECT_GT (reads, 0);
