@@ -7,6 +7,8 @@
 #include "engine/SampleManager.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 
+#include <optional>
+
 namespace vezu
 {
 
@@ -420,9 +422,13 @@ bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Funct
 
     if ((current == SampleLoadingThread || current == ScriptingThread) && current == target)
     {
+        // The ticket lives until the job has run: released before, the audio could fade back
+        // in under it.
+        std::optional<ScopedPendingCall> ticket;
+
         if (voicesAreRunning())
         {
-            ScopedPendingCall ticket (mc);
+            ticket.emplace (mc);
 
             if (!waitForVoicesKilled())
                 return report (CallOutcome::TimedOut);

@@ -329,16 +329,24 @@ TEST (KillStateHandler, CallOnItsOwnTargetThreadWaitsForTheFadeOut)
     audio.render (1);
     audio.startFreeRunning();
 
-    std::atomic<int> kind{ -1 }, stateWhenRun{ -1 };
+    std::atomic<int> kind{ -1 }, stateWhenRun{ -1 }, stateAfterSomeBlocks{ -1 };
+    auto record = recordThread (mc, kind, stateWhenRun);
+
+    // The audio stays suspended for the whole job, not only at its start.
+    auto job = [&] (Processor* p)
+    {
+        record (p);
+        juce::Thread::sleep (30);
+        stateAfterSomeBlocks = ksh.getState();
+        return SafeFunctionCall::OK;
+    };
+
     bool result = false;
-    runOnSampleLoadingThread (mc,
-                              [&] {
-                                  result = ksh.killVoicesAndCall (&mc.chain, recordThread (mc, kind, stateWhenRun),
-                                                                  KSH::SampleLoadingThread);
-                              });
+    runOnSampleLoadingThread (mc, [&] { result = ksh.killVoicesAndCall (&mc.chain, job, KSH::SampleLoadingThread); });
     EXPECT_TRUE (result);
     EXPECT_EQ (kind.load(), KSH::SampleLoadingThread);
     EXPECT_EQ (stateWhenRun.load(), KSH::Suspended);
+    EXPECT_EQ (stateAfterSomeBlocks.load(), KSH::Suspended);
 
     audio.stopFreeRunning();
 }
