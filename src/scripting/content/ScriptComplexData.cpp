@@ -95,7 +95,7 @@ ComplexDataUIBase* Complex::resolve (DataType t)
     if (holder == nullptr)
         return ownObject.get();
 
-    return holder->getComplexBaseType (t, (int) getPropertyValueByIndex (getIndexPropertyId()));
+    return holder->getComplexBaseType (t, (int) getPropertyValueByIndex (getIndexPropertyIndex()));
 }
 
 void Complex::updateCachedObjectReference()
@@ -115,7 +115,7 @@ void Complex::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& 
 {
     ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, v, notify);
 
-    if (id == getBaseId (processorId) || id == getIdFor (getIndexPropertyId()))
+    if (id == getBaseId (processorId) || id == getIdFor (getIndexPropertyIndex()))
         updateCachedObjectReference();
 }
 
@@ -144,7 +144,7 @@ void Complex::referToData (const juce::var& data)
             reportError ("Data Type mismatch");
 
         otherHolder = reference->getHolder();
-        setScriptObjectPropertyWithChangeMessage (getIdFor (getIndexPropertyId()), reference->getIndex(), true);
+        setScriptObjectPropertyWithChangeMessage (getIdFor (getIndexPropertyIndex()), reference->getIndex(), true);
         updateCachedObjectReference();
         return;
     }
@@ -181,7 +181,7 @@ juce::var Complex::registerAtParent (int index)
     otherHolder = static_cast<diza::ExternalDataHolder*> (holder);
     holder->getComplexBaseType (dataType, index);
     holder->registerExternalObject (dataType, index, ownObject.get());
-    setScriptObjectProperty (getIndexPropertyId(), index, true);
+    setScriptObjectProperty (getIndexPropertyIndex(), index, true);
     updateCachedObjectReference();
 
     auto* jp = host->getScriptProcessorOfContent();

@@ -39,7 +39,7 @@ public:
     ComplexDataUIBase* getOwnDataObject() const noexcept { return ownObject.get(); }
 
     /** The position of the property that holds the slot index. */
-    virtual int getIndexPropertyId() const = 0;
+    virtual int getIndexPropertyIndex() const = 0;
 
     /** A data reference or a component of this interface (a mismatching kind is reported and
         taken all the same), or -1 to return to the module or the own data. */
@@ -148,7 +148,7 @@ public:
     bool allValuesChangeCausesCallback() const noexcept { return allValueChangeCausesCallback; }
 
     // ComplexDataScriptComponent
-    int getIndexPropertyId() const override { return SliderPackIndex; }
+    int getIndexPropertyIndex() const override { return SliderPackIndex; }
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var value) override;
 
     // ScriptComponent
@@ -208,7 +208,7 @@ public:
     LambdaBroadcaster<juce::var> mouseHandlingProperties;
 
     // ComplexDataScriptComponent
-    int getIndexPropertyId() const override { return tableIndex; }
+    int getIndexPropertyIndex() const override { return tableIndex; }
 
     // ScriptComponent
     void resetValueToDefault() override;
@@ -251,7 +251,7 @@ public:
     void setPlaybackPosition (double normalisedPosition);
 
     // ComplexDataScriptComponent
-    int getIndexPropertyId() const override { return sampleIndex; }
+    int getIndexPropertyIndex() const override { return sampleIndex; }
 
     // ScriptComponent
     juce::ValueTree exportState() override;

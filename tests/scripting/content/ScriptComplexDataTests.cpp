@@ -455,4 +455,32 @@ TEST_F (ComplexDataComponents, PresetStateCarriesTheDataAndTheRange)
     EXPECT_TRUE (audio->isEmpty());
 }
 
+// The slot index sits at a fixed position of each kind's property list; the connect calls and
+// the on-screen wrappers find it there.
+TEST_F (ComplexDataComponents, EachKindKeepsItsSlotIndexAtItsPosition)
+{
+    compile ("const var tb = Content.addTable(\"T\", 0, 0);\n"
+             "const var sp = Content.addSliderPack(\"SP\", 0, 0);\n"
+             "const var wf = Content.addAudioWaveform(\"W\", 0, 0);\n");
+
+    struct Case
+    {
+        const char* name;
+        int position;
+        const char* id;
+    };
+
+    for (const auto& c :
+         { Case{ "T", 29, "tableIndex" }, Case{ "SP", 33, "SliderPackIndex" }, Case{ "W", 33, "sampleIndex" } })
+    {
+        auto* component = get<Content::ComplexDataScriptComponent> (c.name);
+        ASSERT_NE (component, nullptr) << c.name;
+        EXPECT_EQ (component->getIndexPropertyIndex(), c.position) << c.name;
+        EXPECT_EQ (component->getIdFor (c.position).toString(), juce::String (c.id)) << c.name;
+    }
+
+    EXPECT_NE (get<Content::ComplexDataScriptComponent> ("SP")->getCachedSliderPack(), nullptr);
+    EXPECT_EQ (get<Content::ComplexDataScriptComponent> ("T")->getCachedSliderPack(), nullptr);
+}
+
 } // namespace vezu::test
