@@ -2,6 +2,7 @@
 
 #include "engine/MainController.h"
 #include "ui/keyboard/CustomKeyboard.h"
+#include "ui/keyboard/MPEKeyboard.h"
 
 namespace vezu
 {

@@ -249,40 +249,4 @@ void CustomKeyboard::drawBlackNote (int midiNoteNumber, juce::Graphics& g, juce:
     }
 }
 
-// MPE stand-in ---------------------------------------------------------------------------------
-
-MPEKeyboard::MPEKeyboard (MainController*)
-{
-    setColour (bgColour, juce::Colour (0xff646464));
-    setColour (itemColour1, juce::Colours::white.withAlpha ((juce::uint8) 26));
-    setColour (itemColour2, juce::Colours::white);
-    setColour (itemColour3, juce::Colour (0xff90ffb1));
-}
-
-void MPEKeyboard::setLowestVisibleKey (int noteNumber)
-{
-    lowKey = juce::jlimit (0, 127 - 24, noteNumber);
-    repaint();
-}
-
-float MPEKeyboard::getKeyStartPosition (int noteNumber) const
-{
-    return (float) (noteNumber - lowKey) * getKeyWidth();
-}
-
-void MPEKeyboard::paint (juce::Graphics& g)
-{
-    g.fillAll (findColour (bgColour));
-    const auto w = getKeyWidth();
-
-    for (int i = 0; i < 24; ++i)
-    {
-        const juce::Rectangle<float> pad ((float) i * w, 0.0f, w, (float) getHeight());
-        g.setColour (findColour (itemColour2).withMultipliedAlpha (0.1f));
-        g.fillRect (pad.reduced (1.0f));
-        g.setColour (findColour (itemColour1));
-        g.drawRect (pad, 1.0f);
-    }
-}
-
 } // namespace vezu
