@@ -44,7 +44,30 @@ TEST (NumberText, GivesTheFrameworksTextForEveryKindOfValue)
                                std::numeric_limits<double>::infinity(),
                                -std::numeric_limits<double>::infinity() };
 
+    // Exact ties at the last decimal (printf rounds them to even), roundings that carry into the
+    // whole part, and the extremes.
+    const double roundings[] = { 100000.00048828125,
+                                 100000.00146484375,
+                                 -100000.00146484375,
+                                 0.5,
+                                 -0.25,
+                                 1.5,
+                                 0.99999999999999989,
+                                 9.9999999999999982,
+                                 99999.999999999985,
+                                 999999.99999999988,
+                                 -999999.0,
+                                 999999.0,
+                                 1.0000000000000002,
+                                 0.0000152587890625,
+                                 1.0e-5 + 1.0e-20,
+                                 std::numeric_limits<double>::denorm_min(),
+                                 std::numeric_limits<double>::max() };
+
     for (auto x : doubles)
+        EXPECT_EQ (textOf (x), juce::var (x).toString()) << x;
+
+    for (auto x : roundings)
         EXPECT_EQ (textOf (x), juce::var (x).toString()) << x;
 
     // The framework's own text of NaN is undefined behaviour (a cast to int), so it has one here.
@@ -78,6 +101,16 @@ TEST (NumberText, GivesTheFrameworksTextForEveryKindOfValue)
             x = -x;
 
         if (textOf (x) != juce::var (x).toString() && ++differences <= 5)
+            ADD_FAILURE() << juce::String (x, 20) << ": " << textOf (x) << " instead of " << juce::var (x).toString();
+    }
+
+    // Binary fractions k / 2^n, whose exact value often ends in a 5 just past the last decimal.
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto x =
+            (double) random.nextInt ({ -2000000000, 2000000000 }) / std::ldexp (1.0, random.nextInt ({ 1, 48 }));
+
+        if (textOf (x) != juce::var (x).toString() && ++differences <= 10)
             ADD_FAILURE() << juce::String (x, 20) << ": " << textOf (x) << " instead of " << juce::var (x).toString();
     }
 

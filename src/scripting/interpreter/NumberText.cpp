@@ -2,8 +2,9 @@
 
 #include "scripting/interpreter/ScriptNumber.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vezu
 {
@@ -39,6 +40,83 @@ int decimalPlacesFor (double magnitude) noexcept
     return 10;
 }
 
+// Writes n's decimal digits (at least minDigits, zero-padded) so that they end before end.
+char* writeDigitsBefore (char* end, std::uint64_t n, int minDigits) noexcept
+{
+    do
+    {
+        *--end = (char) ('0' + (int) (n % 10));
+        n /= 10;
+        --minDigits;
+    } while (n != 0 || minDigits > 0);
+
+    return end;
+}
+
+// What printf's "%.*f" writes for a double of magnitude 1e-5 to 1e6 (always normal), with
+// trailing zeros trimmed down to one: the double's exact value times 10^decimals, rounded half
+// to even as printf rounds. The mantissa (below 2^53) times 10^decimals (at most 10^20) fits
+// 128 bits, and the rounded result is below 2^54.
+// Writes the text so that it ends before bufferEnd; returns its start.
+char* writeFixed (char* bufferEnd, double x, int decimals) noexcept
+{
+    using u128 = unsigned __int128;
+
+    std::uint64_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto mantissa = (bits & ((std::uint64_t (1) << 52) - 1)) | (std::uint64_t (1) << 52);
+    const auto shift = 1075 - (int) ((bits >> 52) & 0x7ff); // 33 to 69 in this range
+
+    u128 scale = 1;
+
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+
+    const auto product = (u128) mantissa * scale;
+    auto rounded = (std::uint64_t) (product >> shift);
+    const auto remainder = product & ((u128 (1) << shift) - 1);
+    const auto half = u128 (1) << (shift - 1);
+
+    if (remainder > half || (remainder == half && (rounded & 1) != 0))
+        ++rounded;
+
+    const bool belowOne = scale > (u128) rounded;
+    const auto whole = belowOne ? std::uint64_t (0) : rounded / (std::uint64_t) scale;
+    auto fraction = belowOne ? rounded : rounded % (std::uint64_t) scale;
+
+    // Trailing zeros go first, down to one digit after the point.
+    int numFractionDigits = decimals;
+
+    while (numFractionDigits > 1 && fraction % 10 == 0)
+    {
+        fraction /= 10;
+        --numFractionDigits;
+    }
+
+    auto* p = writeDigitsBefore (bufferEnd, fraction, numFractionDigits);
+    *--p = '.';
+    p = writeDigitsBefore (p, whole, 1);
+
+    if (x < 0)
+        *--p = '-';
+
+    return p;
+}
+
+// A whole number below 1e6 in magnitude, as "%.1f" writes it.
+char* writeWhole (char* bufferEnd, int x) noexcept
+{
+    auto* p = bufferEnd;
+    *--p = '0';
+    *--p = '.';
+    p = writeDigitsBefore (p, (std::uint64_t) std::abs (x), 1);
+
+    if (x < 0)
+        *--p = '-';
+
+    return p;
+}
+
 // The framework casts a double to int on its way to text, which NaN makes undefined.
 juce::String frameworkText (const juce::var& v)
 {
@@ -62,23 +140,10 @@ juce::String textOf (const juce::var& v)
     if (!(magnitude > 1.0e-5 && magnitude < 1.0e6))
         return v.toString();
 
-    // std::to_chars in fixed notation writes what printf's "%.*f" writes, as the stream does.
     char buffer[48];
-    const bool whole = (double) (int) x == x;
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), x, std::chars_format::fixed,
-                                       whole ? 1 : decimalPlacesFor (magnitude));
-
-    if (result.ec != std::errc())
-        return frameworkText (v);
-
-    auto* end = result.ptr;
-
-    // Trailing zeros go, down to one digit after the point (whole numbers keep their ".0").
-    if (!whole)
-        while (end[-1] == '0' && end[-2] != '.')
-            --end;
-
-    return juce::String (juce::CharPointer_UTF8 (buffer), juce::CharPointer_UTF8 (end));
+    auto* end = buffer + sizeof (buffer);
+    auto* start = (double) (int) x == x ? writeWhole (end, (int) x) : writeFixed (end, x, decimalPlacesFor (magnitude));
+    return juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end));
 }
 
 } // namespace vezu
