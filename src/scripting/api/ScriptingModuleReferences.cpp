@@ -14,6 +14,7 @@
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "radedodade/core/ParameterRange.h"
+#include "radedodade/modulators/MatrixModulator.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/api/ScriptRingBuffer.h"
@@ -674,9 +675,8 @@ void ScriptingModulator::setMatrixProperties (const juce::var& data)
 {
     auto* m = getModule();
 
-    // No module type of its own yet: matrix modulators are known by their type id, as the
-    // matrix lookups know them.
-    if (m == nullptr || m->getType() != juce::Identifier ("MatrixModulator"))
+    // Known by their type id, as the matrix lookups know them.
+    if (m == nullptr || m->getType() != MatrixModulator::getClassType())
         return;
 
     auto* mc = m->getMainController();
@@ -686,7 +686,9 @@ void ScriptingModulator::setMatrixProperties (const juce::var& data)
     if (container == nullptr)
         return;
 
-    container->getMatrixModulationProperties().setRangeData (m->getId(), MatrixRanges::fromVar (data));
+    auto* matrix = dynamic_cast<MatrixModulator*> (m);
+    const auto key = matrix != nullptr ? matrix->getTargetId() : m->getId();
+    container->getMatrixModulationProperties().setRangeData (key, MatrixRanges::fromVar (data));
 }
 
 int ScriptingModulator::getIndexForKey (const juce::var& key) const

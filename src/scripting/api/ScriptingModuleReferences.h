@@ -34,6 +34,9 @@ public:
     bool objectDeleted() const override { return hadModule && module == nullptr; }
     juce::String getDebugValue() const override { return module != nullptr ? module->getId() : juce::String(); }
 
+    /** The type name, also for the kinds whose debug name is their module. */
+    juce::String getDebugDataType() const override { return getObjectTypeName().toString(); }
+
     /** The module's state as text (empty without a module). */
     juce::String exportState() const;
 
@@ -42,6 +45,9 @@ public:
     void restoreState (const juce::String& text);
 
 protected:
+    /** The module's id, or "Invalid" once it has gone (or there never was one). */
+    juce::String getModuleIdOrInvalid() const { return module != nullptr ? module->getId() : juce::String ("Invalid"); }
+
     /** Only "exists": for the kinds whose methods are all their own. The room for the constants
         the kind adds is given here. */
     struct OwnMethodsOnly
@@ -132,6 +138,9 @@ public:
     ScriptingEffect (JavascriptProcessor* p, Processor* effect);
     VEZU_SCRIPT_OBJECT_TYPE (ScriptingEffect)
 
+    juce::String getDebugName() const override { return getModuleIdOrInvalid(); }
+    juce::String getDebugValue() const override { return {}; }
+
     /** The filter-mode names, "LowPass" 0 to "RingMod" 17. */
     static const juce::StringArray& getFilterModeNames();
 
@@ -156,6 +165,8 @@ public:
     ScriptingModulator (JavascriptProcessor* p, Processor* modulator);
     VEZU_SCRIPT_OBJECT_TYPE (ScriptingModulator)
 
+    juce::String getDebugName() const override { return getModuleIdOrInvalid(); }
+
     /** The output value the module last stored for its displays, with two decimals. */
     juce::String getDebugValue() const override;
 
@@ -169,7 +180,8 @@ public:
     /** For a connected global modulator "<container id>:<source id>", else empty. */
     juce::String getGlobalModulatorId() const;
 
-    /** For a matrix modulator: stores target properties in the global modulator container. */
+    /** For a matrix modulator: stores target properties in the global modulator container,
+        under its target id (its module id when it has none). */
     void setMatrixProperties (const juce::var& data);
 
     void assignByIndex (int index, const juce::var& newValue) override { setAttributeFromScript (index, newValue); }
@@ -185,6 +197,7 @@ public:
     ScriptingMidiProcessor (JavascriptProcessor* p, Processor* module);
     VEZU_SCRIPT_OBJECT_TYPE (ScriptingMidiProcessor)
 
+    juce::String getDebugName() const override { return getModuleIdOrInvalid(); }
     juce::String getDebugValue() const override { return {}; }
 
     void assignByIndex (int index, const juce::var& newValue) override { setAttributeFromScript (index, newValue); }
@@ -198,6 +211,8 @@ class ScriptingSynth final : public ModuleReference
 public:
     ScriptingSynth (JavascriptProcessor* p, Processor* synth);
     VEZU_SCRIPT_OBJECT_TYPE (ScriptingSynth)
+
+    juce::String getDebugName() const override { return getModuleIdOrInvalid(); }
 
     /** The voice count, then " voices". */
     juce::String getDebugValue() const override;
@@ -217,7 +232,7 @@ public:
     ScriptingSlotFX (JavascriptProcessor* p, Processor* module);
     VEZU_SCRIPT_OBJECT_TYPE (ScriptingSlotFX)
 
-    juce::String getDebugValue() const override { return getModule() != nullptr ? getModule()->getId() : "Invalid"; }
+    juce::String getDebugValue() const override { return getModuleIdOrInvalid(); }
 
     /** An effect reference to what the slot hosts afterwards, or for a network holder the
         network of that id (the active one of that id stays as it is; any other name discards
@@ -287,16 +302,26 @@ public:
         coordinates are kept within 0 ... 1 and the points sorted. */
     void restoreFromBase64 (int tableIndex, const juce::String& text);
 
+    /** A table data reference to the module's table at the index (empty when it has none
+        there); void, with "Not a valid object", once the module has gone or when it holds no
+        complex data. */
+    juce::var getTable (int tableIndex);
+
 private:
     Table* getTableOrReport (int tableIndex) const;
 };
 
-/** The slider packs of a module that holds them. */
+/** The slider packs of a module that holds them; no constants and no instance name. */
 class ScriptSliderPackProcessor final : public ModuleReference
 {
 public:
     ScriptSliderPackProcessor (JavascriptProcessor* p, Processor* module);
     VEZU_SCRIPT_OBJECT_TYPE (ScriptSliderPackProcessor)
+
+    /** A slider pack data reference to the module's slider pack at the index (empty when it
+        has none there); void, with "Not a valid object", once the module has gone or when it
+        holds no complex data. */
+    juce::var getSliderPack (int sliderPackIndex);
 };
 
 VEZU_MODULE_REFERENCE (ScriptWavetableController)

@@ -6,6 +6,7 @@
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
 #include "engine/MainController.h"
+#include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/HotswappableProcessor.h"
 #include "processors/routing/RoutableProcessor.h"
@@ -14,6 +15,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "runtime/containers/ComplexDataTypes.h"
 #include "runtime/containers/ExternalDataHolder.h"
+#include "scripting/api/ScriptComplexDataReference.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -42,6 +44,12 @@ radedodade::DspNetwork::Holder* holderOf (Processor* m)
 int attributeCount (Processor* m)
 {
     return m != nullptr ? m->getNumAttributes() : 0;
+}
+
+// The module as the holder a data reference reads, once the reference's own check passes.
+ProcessorWithExternalData* dataHolderOf (const ModuleReference& r)
+{
+    return r.checkValidObject() ? dynamic_cast<ProcessorWithExternalData*> (r.getModule()) : nullptr;
 }
 } // namespace
 
@@ -476,6 +484,17 @@ ScriptingTableProcessor::ScriptingTableProcessor (JavascriptProcessor* p, Proces
                       as<ScriptingTableProcessor> (o).restoreFromBase64 ((int) t, text.toString());
                       return juce::var::undefined();
                   });
+    addFunction1 ("getTable",
+                  [] (ApiClass* o, const juce::var& t) { return as<ScriptingTableProcessor> (o).getTable ((int) t); });
+}
+
+juce::var ScriptingTableProcessor::getTable (int tableIndex)
+{
+    if (auto* holder = dataHolderOf (*this))
+        return juce::var (new ScriptTableData (getScriptProcessor(), tableIndex, holder));
+
+    report ("Not a valid object");
+    return {};
 }
 
 Table* ScriptingTableProcessor::getTableOrReport (int tableIndex) const
@@ -588,6 +607,19 @@ void ScriptingTableProcessor::restoreFromBase64 (int tableIndex, const juce::Str
 ScriptSliderPackProcessor::ScriptSliderPackProcessor (JavascriptProcessor* p, Processor* m)
     : ModuleReference (p, m, OwnMethodsOnly{ 0 })
 {
+    setName ({});
+
+    addFunction1 ("getSliderPack", [] (ApiClass* o, const juce::var& i)
+                  { return as<ScriptSliderPackProcessor> (o).getSliderPack ((int) i); });
+}
+
+juce::var ScriptSliderPackProcessor::getSliderPack (int sliderPackIndex)
+{
+    if (auto* holder = dataHolderOf (*this))
+        return juce::var (new ScriptSliderPackData (getScriptProcessor(), sliderPackIndex, holder));
+
+    report ("Not a valid object");
+    return {};
 }
 
 } // namespace vezu::ScriptingObjects

@@ -11,6 +11,7 @@
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "radedodade/modulators/MatrixModulator.h"
 #include "runtime/containers/SimpleRingBuffer.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/ScriptRingBuffer.h"
@@ -398,9 +399,13 @@ TEST_F (ModuleReferences, MatrixPropertiesReachTheFirstGlobalContainerUnderTheMo
 {
     mc.root().getGainChain()->getHandler()->add (new MatrixStandIn (&mc, "mm"), nullptr);
     mc.root().getGainChain()->getHandler()->add (new SimpleEnvelope (&mc, "local", 8, Modulation::GainMode), nullptr);
+    auto* matrix = new MatrixModulator (&mc, "matrix", 8, Modulation::GainMode);
+    matrix->setCustomId ("Cutoff");
+    mc.root().getGainChain()->getHandler()->add (matrix, nullptr);
     compile ("const var mm = Synth.getModulator(\"mm\");\n"
              "const var plain = Synth.getModulator(\"local\");\n"
-             "const var missing = Synth.getModulator(\"missing\");\n");
+             "const var missing = Synth.getModulator(\"missing\");\n"
+             "const var matrix = Synth.getModulator(\"matrix\");\n");
 
     // No container yet: nothing happens, and no error.
     EXPECT_TRUE (run ("mm.setMatrixProperties(\"Gain6dB\");").wasOk());
@@ -452,6 +457,61 @@ TEST_F (ModuleReferences, MatrixPropertiesReachTheFirstGlobalContainerUnderTheMo
     // Other modules and gone ones store nothing.
     EXPECT_TRUE (run ("plain.setMatrixProperties(\"Gain6dB\"); missing.setMatrixProperties(\"Stereo\");").wasOk());
     EXPECT_EQ (properties.getNumRangeEntries(), 1);
+
+    // A matrix modulator with a target id of its own stores under it, and hears the change at once.
+    ASSERT_TRUE (run ("matrix.setMatrixProperties(\"FilterFreq\");").wasOk());
+    EXPECT_EQ (properties.getRangeData ("matrix"), nullptr);
+    ASSERT_NE (properties.getRangeData ("Cutoff"), nullptr);
+    EXPECT_EQ (properties.getRangeData ("Cutoff")->id, "FilterFreq");
+    EXPECT_EQ (matrix->getRangeData().id, "FilterFreq");
+}
+
+// The debugger names each reference by its module, and "Invalid" once that has gone; the
+// data type stays the kind's type name.
+TEST_F (ModuleReferences, EachKindIsNamedByItsModuleUntilItHasGone)
+{
+    mc.root().getGainChain()->getHandler()->add (new SimpleEnvelope (&mc, "env", 8, Modulation::GainMode), nullptr);
+    compile ("const var env = Synth.getModulator(\"env\");\n"
+             "const var noMidi = Synth.getMidiProcessor(\"missing\");\n"
+             "const var eqs = Synth.getEffect(\"UltraEqs\");\n"
+             "const var child = master.getChildSynthByIndex(99);\n");
+    module.getScriptEngine()->registerNativeObject (
+        "self", juce::var (new ScriptingObjects::ScriptingMidiProcessor (&module, &module)));
+
+    struct Case
+    {
+        const char* reference;
+        const char* name;
+        const char* type;
+        const char* value;
+    };
+
+    const auto check = [this] (std::initializer_list<Case> cases)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.reference);
+            auto* o = dynamic_cast<ScriptingObjects::ModuleReference*> (eval (c.reference).getObject());
+            ASSERT_NE (o, nullptr);
+            EXPECT_EQ (o->getDebugName(), c.name);
+            EXPECT_EQ (o->getDebugDataType(), c.type);
+            EXPECT_EQ (o->getDebugValue(), c.value);
+        }
+    };
+
+    check ({ { "fx", "Input", "Effect", "" },
+             { "env", "env", "Modulator", "0.00" },
+             { "self", "Script", "MidiProcessor", "" },
+             { "noMidi", "Invalid", "MidiProcessor", "" },
+             { "master", mc.root().getId().toRawUTF8(), "ChildSynth",
+               (juce::String (mc.root().getVoiceAmount()) + " voices").toRawUTF8() },
+             { "child", "Invalid", "ChildSynth", "0 voices" } });
+
+    auto* effects = mc.root().getEffectChain()->getHandler();
+    effects->remove (ProcessorHelpers::findProcessorById (&mc.root(), "UltraEqs"), true);
+    mc.root().getGainChain()->getHandler()->remove (ProcessorHelpers::findProcessorById (&mc.root(), "env"), true);
+
+    check ({ { "eqs", "Invalid", "Effect", "" }, { "env", "Invalid", "Modulator", "0.0" } });
 }
 
 } // namespace vezu::test

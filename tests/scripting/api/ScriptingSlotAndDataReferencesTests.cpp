@@ -122,7 +122,9 @@ const char* references = "const var slot = Synth.getSlotFX('Slot');\n"
                          "const var keyTables = Synth.getTableProcessor('Key');\n"
                          "const var noTables = Synth.getTableProcessor('Arr');\n"
                          "const var packs = Synth.getSliderPackProcessor('Arr');\n"
-                         "const var noPacks = Synth.getSliderPackProcessor('Input');\n";
+                         "const var noPacks = Synth.getSliderPackProcessor('Input');\n"
+                         "const var pack = packs.getSliderPack(0);\n"
+                         "const var keyTable = keyTables.getTable(0);\n";
 } // namespace
 
 // Each kind on a module that has what it edits and on one that has not: the latter answers
@@ -175,8 +177,15 @@ TEST_F (SlotAndDataReferences, EachKindAnswersForAModuleWithAndWithoutItsData)
         { "noTables.reset(0)", "undefined", "No table" },
         { "noTables.restoreFromBase64(0, '')", "undefined", "No table" },
 
+        { "tables.getTable(0).getTablePointsAsArray().length", "2", "" },
+        { "tables.getTable(1).getTablePointsAsArray()", "null", "" },
+        { "noTables.getTable(0).getTablePointsAsArray()", "null", "" },
+
         { "packs.exists()", "true", "" },
+        { "pack.getNumSliders()", "128", "" },
+        { "packs.getSliderPack(1).getNumSliders()", "0", "" },
         { "noPacks.exists()", "false", "" },
+        { "noPacks.getSliderPack(0)", "null", "Not a valid object" },
     });
 
     auto* invalid = dynamic_cast<ScriptingObjects::ScriptingSlotFX*> (eval ("noSlot").getObject());
@@ -185,6 +194,65 @@ TEST_F (SlotAndDataReferences, EachKindAnswersForAModuleWithAndWithoutItsData)
     EXPECT_EQ (invalid->getNumConstants(), 0);
     EXPECT_EQ (dynamic_cast<ScriptingObjects::ScriptingSlotFX*> (eval ("slot").getObject())->getDebugValue(), "Slot");
     EXPECT_EQ (table ("Vel").getPointsCopy().size(), 2) << "the refused calls added nothing";
+
+    auto* packRef = dynamic_cast<ScriptingObjects::ScriptSliderPackProcessor*> (eval ("packs").getObject());
+    ASSERT_NE (packRef, nullptr);
+    EXPECT_EQ (packRef->getInstanceName(), "SliderPackProcessor");
+    EXPECT_EQ (packRef->getNumConstants(), 0);
+
+    // Once the modules have gone, the processors hand out nothing and the references they
+    // handed out before give their neutral results.
+    auto* gain = mc.root().getGainChain()->getHandler();
+    gain->remove (ProcessorHelpers::findProcessorById (&mc.root(), "Arr"), true);
+    gain->remove (ProcessorHelpers::findProcessorById (&mc.root(), "Key"), true);
+
+    runCases ({
+        { "packs.exists()", "false", "" },
+        { "packs.getSliderPack(0)", "null", "Not a valid object" },
+        { "pack.getNumSliders()", "0", "" },
+        { "pack.setAllValues(0.5)", "undefined", "" },
+        { "pack.getValue(0)", "0.0", "" },
+        { "keyTables.getTable(0)", "null", "Not a valid object" },
+        { "keyTables.exportAsBase64(0)", "\"\"", "No table" },
+        { "keyTable.getTablePointsAsArray()", "null", "" },
+    });
+}
+
+// The set-all operations through a slider pack processor: a buffer or an array fills the first
+// sliders, a number all of them; only the undoable form goes to the undo manager.
+TEST_F (SlotAndDataReferences, ASliderPackTakesAllValuesFromABufferAnArrayOrANumber)
+{
+    compile (references + juce::String ("const var b = Buffer.create(3);\nb[0] = 0.25; b[1] = 0.5; b[2] = 0.75;\n"));
+    auto* holder = dynamic_cast<diza::ExternalDataHolder*> (ProcessorHelpers::findProcessorById (&mc.root(), "Arr"));
+    auto& data = *holder->getSliderPack (0);
+    auto* um = mc.getControlUndoManager();
+    um->clearUndoHistory();
+
+    struct SetAll
+    {
+        const char* call;
+        float first, fourth, last;
+        bool undoable;
+    };
+
+    for (const auto& c : { SetAll{ "pack.setAllValues(0.125)", 0.125f, 0.125f, 0.125f, false },
+                           SetAll{ "pack.setAllValues(b)", 0.25f, 0.125f, 0.125f, false },
+                           SetAll{ "pack.setAllValues([1, 0, 0, 0.5])", 1.0f, 0.5f, 0.125f, false },
+                           SetAll{ "pack.setAllValuesWithUndo(0.0)", 0.0f, 0.0f, 0.0f, true } })
+    {
+        SCOPED_TRACE (c.call);
+        um->clearUndoHistory();
+        eval (c.call);
+        EXPECT_EQ (data.getValue (0), c.first);
+        EXPECT_EQ (data.getValue (3), c.fourth);
+        EXPECT_EQ (data.getValue (data.getNumSliders() - 1), c.last);
+        EXPECT_EQ (um->canUndo(), c.undoable);
+    }
+
+    um->undo();
+    EXPECT_EQ (data.getValue (0), 1.0f);
+    EXPECT_EQ (data.getValue (3), 0.5f);
+    EXPECT_EQ (data.getNumSliders(), 128);
 }
 
 TEST_F (SlotAndDataReferences, AnEffectSlotLoadsClearsAndSwapsItsEffect)
