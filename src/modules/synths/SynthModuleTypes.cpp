@@ -5,6 +5,7 @@
 #include "modules/synths/SendContainer.h"
 #include "modules/synths/SineSynth.h"
 #include "modules/synths/WaveSynth.h"
+#include "modules/synths/WavetableSynth.h"
 #include "processors/factory/ProcessorCreators.h"
 
 namespace vezu
@@ -28,6 +29,7 @@ void registerSynthModuleTypes()
     addSynthCreator<NoiseSynth>();
     addSynthCreator<SilentSynth>();
     addSynthCreator<WaveSynth>();
+    addSynthCreator<WavetableSynth>();
 }
 
 } // namespace vezu

@@ -4,7 +4,7 @@ namespace vezu
 {
 
 /** Registers the sound generators of this area ("AudioLooper", "SendContainer", "SineSynth",
-    "Noise", "SilentSynth"). Any thread. */
+    "Noise", "SilentSynth", "WaveSynth", "WavetableSynth"). Any thread. */
 void registerSynthModuleTypes();
 
 } // namespace vezu

@@ -1,0 +1,691 @@
+#include "modules/synths/WavetableSynth.h"
+
+#include "engine/MainController.h"
+#include "engine/expansions/Expansion.h"
+#include "engine/expansions/ExpansionHandler.h"
+#include "engine/files/FrontendHandler.h"
+#include "engine/settings/ScriptedEngineSettings.h"
+#include "modules/synths/WavetableBanks.h"
+#include "runtime/ProjectInfo.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+namespace
+{
+const char* const ownIds[] = { "HqMode", "LoadedBankIndex", "TableIndexValue", "RefreshMipmap" };
+
+int truncated (float v) noexcept
+{
+    return std::isfinite (v) ? (int) juce::jlimit (-1.0e9f, 1.0e9f, v) : 0;
+}
+
+double globalPitchFactorOf (ModulatorSynth& s)
+{
+    auto* mc = s.getMainController();
+    return mc != nullptr ? mc->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
+}
+
+template <typename F> void forEachVoice (WavetableSynth& s, F&& f)
+{
+    // The voice list is fixed after construction; the flags are single atomics.
+    for (int i = 0; i < s.getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<WavetableSynthVoice*> (s.getVoice (i)))
+            f (*v);
+}
+
+juce::File audioFileFolderOf (const MainController* mc)
+{
+    if (mc == nullptr)
+        return {};
+
+    if (auto* project = ExpansionHandler::getProjectFileHandler (const_cast<MainController*> (mc)))
+        return project->getSubDirectory (FileHandlerBase::AudioFiles);
+
+    return {};
+}
+} // namespace
+
+WavetableSynth::WavetableSynth (ModuleHost* mc, const juce::String& id, int numVoices)
+    : ModulatorSynth (mc, id, numVoices), AudioSampleProcessor (mc)
+{
+    getBuffer().addListener (this);
+
+    using Holder = ModulatorChain::BufferedChain;
+    tableIndexHolder =
+        std::make_unique<Holder> (Holder::Setup{ this, "Table Index", Holder::Ordinary, Modulation::GainMode });
+    tableIndexBipolarHolder =
+        std::make_unique<Holder> (Holder::Setup{ this, "Table Index Bipolar", Holder::Ordinary, Modulation::PanMode });
+
+    tableIndexHolder->setClampToUnitRange (true);
+
+    for (auto* h : { tableIndexHolder.get(), tableIndexBipolarHolder.get() })
+    {
+        h->setDetectConstantBlocks (true);
+        h->disableBufferSharing();
+    }
+
+    tableIndexChain = tableIndexHolder->getChain();
+    tableIndexBipolarChain = tableIndexBipolarHolder->getChain();
+
+    for (const auto* name : ownIds)
+        parameterNames.add (name);
+
+    updateNumAttributes();
+    editorStateIdentifiers.add ("TableIndexChainShown");
+
+    for (int i = 0; i < numVoices; ++i)
+        addVoice (new WavetableSynthVoice (this));
+
+    for (auto* c : { tableIndexChain, tableIndexBipolarChain })
+        c->setColour (juce::Colour (0xff4d54b3));
+}
+
+WavetableSynth::~WavetableSynth()
+{
+    getBuffer().removeListener (this);
+
+    // The voices read the chains' buffers and the sounds: stop them before those go.
+    {
+        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+        clearVoices();
+    }
+
+    tableIndexChain = nullptr;
+    tableIndexBipolarChain = nullptr;
+    tableIndexHolder = nullptr;
+    tableIndexBipolarHolder = nullptr;
+}
+
+// Attributes -----------------------------------------------------------------------------------
+
+float WavetableSynth::getAttribute (int index) const
+{
+    switch (index)
+    {
+    case HqMode:
+        return hqMode.load() ? 1.0f : 0.0f;
+    case LoadedBankIndex:
+        return (float) currentBankIndex.load();
+    case TableIndexValue:
+        return tableIndexRamp.target.load();
+    case RefreshMipmap:
+        return refreshMipmap.load() ? 1.0f : 0.0f;
+    default:
+        if (index < 0)
+            return 0.0f;
+
+        return index < HqMode ? ModulatorSynth::getAttribute (index) : -1.0f;
+    }
+}
+
+float WavetableSynth::getDefaultValue (int index) const
+{
+    switch (index)
+    {
+    case HqMode:
+    case TableIndexValue:
+        return 1.0f;
+    case LoadedBankIndex:
+        return -1.0f;
+    case RefreshMipmap:
+        return 0.0f;
+    default:
+        if (index < 0)
+            return 0.0f;
+
+        return index < HqMode ? ModulatorSynth::getDefaultValue (index) : -1.0f;
+    }
+}
+
+void WavetableSynth::applyAttribute (int index, float value)
+{
+    switch (index)
+    {
+    case HqMode:
+        hqMode.store (value > 0.5f);
+        forEachVoice (*this, [b = hqMode.load()] (WavetableSynthVoice& v) { v.setCubicInterpolation (b); });
+        break;
+    case LoadedBankIndex:
+        loadWavetableAtIndex (truncated (value));
+        break;
+    case TableIndexValue:
+        setTableIndex (value);
+        break;
+    case RefreshMipmap:
+        refreshMipmap.store (value > 0.5f);
+        forEachVoice (*this, [b = refreshMipmap.load()] (WavetableSynthVoice& v) { v.setRefreshSound (b); });
+        break;
+    default:
+        if (index >= 0 && index < HqMode)
+            ModulatorSynth::applyAttribute (index, value);
+
+        break;
+    }
+}
+
+// Table index ------------------------------------------------------------------------------------
+
+void WavetableSynth::setTableIndex (float value) noexcept
+{
+    auto& r = tableIndexRamp;
+    const float v = std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
+
+    if (r.rampSteps.load() == 0)
+    {
+        r.current.store (v);
+        r.delta.store (0.0f);
+    }
+    else
+    {
+        r.delta.store ((v - r.current.load()) * r.stepFactor.load());
+    }
+
+    r.target.store (v);
+    r.stepsLeft.store (r.rampSteps.load());
+
+    if (getNumActiveVoices() == 0)
+    {
+        const float rev = getReversedAmount();
+        setDisplayTableIndex ((1.0f - value) * rev + (1.0f - rev) * value);
+        triggerWaveformUpdate();
+    }
+}
+
+float WavetableSynth::getTableIndexValue (int sampleIndex) noexcept
+{
+    const float u = tableIndexChain->isActive() ? tableIndexHolder->getValueAt (sampleIndex) : 1.0f;
+    const float b = tableIndexBipolarChain->isActive() ? tableIndexBipolarHolder->getValueAt (sampleIndex) : 0.0f;
+
+    auto& r = tableIndexRamp;
+    const float x = r.current.load (std::memory_order_relaxed);
+
+    if (const int left = r.stepsLeft.load (std::memory_order_relaxed); left > 0)
+    {
+        // The last step lands on the target, whatever the rounding of the steps before.
+        r.current.store (left == 1 ? r.target.load (std::memory_order_relaxed)
+                                   : x + r.delta.load (std::memory_order_relaxed),
+                         std::memory_order_relaxed);
+        r.stepsLeft.store (left - 1, std::memory_order_relaxed);
+    }
+
+    const float t = juce::jlimit (0.0f, 1.0f, x * u + b);
+    const float rev = reversedAmount.load (std::memory_order_relaxed);
+    return (1.0f - t) * rev + (1.0f - rev) * t;
+}
+
+void WavetableSynth::jumpTableIndexRampToTarget() noexcept
+{
+    auto& r = tableIndexRamp;
+    r.current.store (r.target.load (std::memory_order_relaxed), std::memory_order_relaxed);
+    r.delta.store (0.0f, std::memory_order_relaxed);
+    r.stepsLeft.store (0, std::memory_order_relaxed);
+}
+
+// Chains ----------------------------------------------------------------------------------------
+
+Processor* WavetableSynth::getChildProcessor (int index)
+{
+    return const_cast<Processor*> (static_cast<const WavetableSynth*> (this)->getChildProcessor (index));
+}
+
+const Processor* WavetableSynth::getChildProcessor (int index) const
+{
+    if (index == TableIndexModulation)
+        return tableIndexChain;
+
+    if (index == TableIndexBipolarModulation)
+        return tableIndexBipolarChain;
+
+    return ModulatorSynth::getChildProcessor (index);
+}
+
+void WavetableSynth::updatePitchRatios (double rate)
+{
+    for (int i = 0; i < getNumSounds(); ++i)
+        if (auto* s = dynamic_cast<WavetableSound*> (getSound (i).get()))
+            s->setPlaybackSampleRate (rate);
+}
+
+void WavetableSynth::prepareToPlay (double newSampleRate, int blockSize)
+{
+    {
+        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+
+        if (newSampleRate > -1.0 && !audioLock.mustStop())
+            updatePitchRatios (newSampleRate);
+    }
+
+    if (blockSize > 0 && newSampleRate > 0.0)
+    {
+        const int steps = juce::roundToInt (rampTimeMs / (1000.0 / newSampleRate));
+        tableIndexRamp.rampSteps.store (steps);
+        tableIndexRamp.stepFactor.store (steps > 0 ? 1.0f / (float) steps : 0.0f);
+    }
+
+    ModulatorSynth::prepareToPlay (newSampleRate, blockSize);
+
+    if (newSampleRate == -1.0 || blockSize <= 0)
+        return;
+
+    tableIndexHolder->prepareToPlay (newSampleRate, blockSize);
+    tableIndexBipolarHolder->prepareToPlay (newSampleRate, blockSize);
+}
+
+void WavetableSynth::preVoiceRendering (int startSample, int numSamples)
+{
+    ModulatorSynth::preVoiceRendering (startSample, numSamples);
+    tableIndexHolder->calculateMonophonicValues (startSample, numSamples);
+    tableIndexBipolarHolder->calculateMonophonicValues (startSample, numSamples);
+}
+
+void WavetableSynth::receiveEvent (const VezuEvent& e)
+{
+    ModulatorSynth::receiveEvent (e);
+    tableIndexHolder->handleVezuEvent (e);
+    tableIndexBipolarHolder->handleVezuEvent (e);
+}
+
+void WavetableSynth::prepareVoiceStart (int voiceIndex, const VezuEvent& e)
+{
+    ModulatorSynth::prepareVoiceStart (voiceIndex, e);
+    tableIndexHolder->startVoice (voiceIndex);
+    tableIndexBipolarHolder->startVoice (voiceIndex);
+}
+
+// Banks ----------------------------------------------------------------------------------------
+
+juce::File WavetableSynth::getWavetableMonolith() const
+{
+    auto* mc = const_cast<MainController*> (getMainController());
+
+    if (mc == nullptr)
+        return {};
+
+    if (auto* eh = mc->getExpansionHandler())
+    {
+        if (auto* e = eh->getCurrentExpansion())
+        {
+            const auto f =
+                e->getSubDirectory (FileHandlerBase::SampleMaps).getChildFile (WavetableBanks::monolithFileName);
+
+            if (f.existsAsFile())
+                return f;
+        }
+    }
+
+    if (auto* project = ExpansionHandler::getProjectFileHandler (mc))
+    {
+        const auto samples = project->getSubDirectory (FileHandlerBase::Samples);
+
+        if (samples != juce::File())
+            return samples.getChildFile (WavetableBanks::monolithFileName);
+    }
+
+    return {};
+}
+
+juce::StringArray WavetableSynth::getWavetableList() const
+{
+    juce::StringArray names;
+    const auto monolith = getWavetableMonolith();
+
+    if (monolith != juce::File() && monolith.existsAsFile())
+    {
+        juce::FileInputStream in (monolith);
+
+        if (in.openedOk())
+            if (auto entries = WavetableBanks::readMonolithHeader (in, project::productName))
+                for (const auto& e : *entries)
+                    names.add (e.name);
+
+        return names;
+    }
+
+    for (const auto& f : WavetableBanks::findBankFiles (audioFileFolderOf (getMainController())))
+        names.add (WavetableBanks::getBankName (f));
+
+    return names;
+}
+
+void WavetableSynth::loadWavetableAtIndex (int index)
+{
+    if (index == currentBankIndex.load() && index != resynthesisIndex)
+        return;
+
+    currentBankIndex.store (index);
+
+    auto f = [] (Processor* p)
+    {
+        if (auto* s = dynamic_cast<WavetableSynth*> (p))
+            s->loadWavetableInternal();
+
+        return SafeFunctionCall::OK;
+    };
+
+    if (auto* host = getModuleHost())
+        host->killVoicesAndCall (this, f, KillStateTypes::SampleLoadingThread);
+    else
+        f (this);
+}
+
+void WavetableSynth::loadWavetableInternal()
+{
+    const int index = currentBankIndex.load();
+
+    // Resynthesis of the slot's audio comes with its own converter; until then nothing plays.
+    if (index <= 0 || index == resynthesisIndex)
+    {
+        loadBankTree ({});
+        return;
+    }
+
+    const auto monolith = getWavetableMonolith();
+
+    if (monolith != juce::File() && monolith.existsAsFile())
+    {
+        juce::FileInputStream in (monolith);
+        loadBankTree (in.openedOk() ? WavetableBanks::readMonolithBank (in, project::productName, index)
+                                    : juce::ValueTree());
+        return;
+    }
+
+    const auto files = WavetableBanks::findBankFiles (audioFileFolderOf (getMainController()));
+
+    if (index < 1 || index > files.size())
+    {
+        loadBankTree ({});
+        return;
+    }
+
+    loadBankTree (WavetableBanks::readBankFile (files.getReference (index - 1)));
+}
+
+void WavetableSynth::loadBankTree (const juce::ValueTree& bankTree)
+{
+    // Sounds are built (and the old ones freed) here, never on the audio thread.
+    juce::ReferenceCountedArray<WavetableSound> newSounds;
+    const double rate = Processor::getSampleRate();
+    float rev = getReversedAmount();
+
+    for (const auto& child : bankTree)
+    {
+        if (!child.hasType ("wavetable"))
+            continue;
+
+        auto* s = newSounds.add (new WavetableSound (child));
+        s->setPlaybackSampleRate (rate);
+        rev = s->reversed;
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        clearSounds();
+
+        for (auto* s : newSounds)
+            addSound (s);
+    }
+
+    loadedBankTree = bankTree;
+    reversedAmount.store (rev);
+    triggerWaveformUpdate();
+}
+
+void WavetableSynth::bufferWasLoaded()
+{
+    loadWavetableAtIndex (resynthesisIndex);
+}
+
+// Display and state ------------------------------------------------------------------------------
+
+void WavetableSynth::getWaveformTable (int, const float*& data, int& numValues, float& normalisation)
+{
+    auto* v = dynamic_cast<WavetableSynthVoice*> (getLastStartedVoice());
+
+    if (v == nullptr)
+    {
+        data = nullptr;
+        numValues = 0;
+        normalisation = 1.0f;
+        return;
+    }
+
+    if (auto* s = v->getCurrentSound(); s != nullptr && s->isPlayable())
+    {
+        const float rev = getReversedAmount();
+        const float x = getDisplayTableIndex();
+        const int k = juce::jlimit (0, s->amount - 1,
+                                    juce::roundToInt (((1.0f - rev) * x + (1.0f - x) * rev) * (float) (s->amount - 1)));
+        data = s->getTable (0, k);
+        numValues = s->tableSize;
+        normalisation = 1.0f / s->displayGainDivisor;
+    }
+}
+
+juce::ValueTree WavetableSynth::exportAsValueTree() const
+{
+    auto v = ModulatorSynth::exportAsValueTree();
+
+    v.setProperty (ownIds[0], (double) getAttribute (HqMode), nullptr);
+    v.setProperty (ownIds[1], (double) getAttribute (LoadedBankIndex), nullptr);
+
+    if (currentBankIndex.load() == resynthesisIndex)
+        saveToValueTree (v);
+
+    v.setProperty (ownIds[2], (double) getAttribute (TableIndexValue), nullptr);
+    v.setProperty (ownIds[3], (double) getAttribute (RefreshMipmap), nullptr);
+    return v;
+}
+
+void WavetableSynth::restoreFromValueTree (const juce::ValueTree& v)
+{
+    ModulatorSynth::restoreFromValueTree (v);
+
+    const auto bank = (float) (double) v.getProperty (ownIds[1], 0.0);
+
+    if (truncated (bank) == resynthesisIndex)
+    {
+        currentBankIndex.store (resynthesisIndex);
+        AudioSampleProcessor::restoreFromValueTree (v);
+    }
+    else
+    {
+        applyAttribute (LoadedBankIndex, bank);
+    }
+
+    applyAttribute (HqMode, (float) (double) v.getProperty (ownIds[0], 0.0));
+    applyAttribute (TableIndexValue, (float) (double) v.getProperty (ownIds[2], 1.0));
+    applyAttribute (RefreshMipmap, (float) (double) v.getProperty (ownIds[3], 0.0));
+}
+
+// Voice ----------------------------------------------------------------------------------------
+
+WavetableSynthVoice::WavetableSynthVoice (WavetableSynth* owner) : ModulatorSynthVoice (owner), synth (*owner)
+{
+    cubicInterpolation.store (owner->getAttribute (WavetableSynth::HqMode) > 0.5f);
+    refreshSound.store (owner->getAttribute (WavetableSynth::RefreshMipmap) > 0.5f);
+}
+
+void WavetableSynthVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheel)
+{
+    noteNumber = midiNoteNumber + getCurrentEvent().getTransposeAmount();
+    currentSound.store (nullptr, std::memory_order_relaxed);
+    baseDelta = 0.0;
+
+    ModulatorSynthVoice::startNote (midiNoteNumber, velocity, s, pitchWheel);
+    uptimeDelta = 0.0;
+
+    noteFrequency = WavetableSound::noteToFrequency (noteNumber);
+    updateSound (1.0, dynamic_cast<WavetableSound*> (s));
+    synth.jumpTableIndexRampToTarget();
+
+    voiceUptime = ((double) getCurrentEvent().getStartOffset() / 441.0) * (double) tableSize;
+
+    if (tableSize > 0)
+        voiceUptime = std::fmod (voiceUptime, (double) tableSize);
+}
+
+void WavetableSynthVoice::resetVoice()
+{
+    ModulatorSynthVoice::resetVoice();
+    currentSound.store (nullptr, std::memory_order_relaxed);
+    baseDelta = 0.0;
+}
+
+bool WavetableSynthVoice::updateSound (double pitchFactor, WavetableSound* s) noexcept
+{
+    auto* current = getCurrentSound();
+
+    if (s == nullptr)
+    {
+        const double f = pitchFactor * noteFrequency;
+
+        const auto contains = [f] (const WavetableSound& w) noexcept
+        { return w.lowestFrequency <= f && f < w.highestFrequency; };
+
+        if (current != nullptr && contains (*current))
+            return false;
+
+        for (int i = 0; i < synth.getNumSounds() && s == nullptr; ++i)
+            if (auto* w = dynamic_cast<WavetableSound*> (synth.getSound (i).get()); w != nullptr && contains (*w))
+                s = w;
+
+        if (s == nullptr)
+            return false;
+    }
+
+    if (s == current)
+        return false;
+
+    currentSound.store (s, std::memory_order_relaxed);
+    tableSize = s->tableSize;
+
+    const double d =
+        std::pow (2.0, (double) (noteNumber - s->rootNote) / 12.0) * s->pitchRatio * globalPitchFactorOf (synth);
+
+    // The read position keeps its place in the cycle when the table length changes.
+    if (baseDelta != 0.0)
+    {
+        const double ratio = d / baseDelta;
+        voiceUptime *= ratio;
+        uptimeDelta *= ratio;
+        startUptimeDelta *= ratio;
+    }
+    else
+    {
+        uptimeDelta = d;
+    }
+
+    baseDelta = d;
+    return true;
+}
+
+template <bool Cubic, bool PowerOfTwo>
+void WavetableSynthVoice::renderTables (const WavetableSound& s, int startSample, int numSamples,
+                                        const float* pitch) noexcept
+{
+    const int n = s.tableSize;
+    const int a = s.amount;
+    const int mask = n - 1;
+    const bool stereo = s.stereo;
+
+    const auto wrap = [n, mask] (int i) noexcept
+    {
+        if constexpr (PowerOfTwo)
+            return i & mask;
+        else
+            return ((i % n) + n) % n;
+    };
+
+    float* left = voiceBuffer.getWritePointer (0, startSample);
+    float* right = voiceBuffer.getWritePointer (1, startSample);
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const int i = (int) voiceUptime;
+        const int p0 = wrap (i - 1 + n), p1 = wrap (i), p2 = wrap (i + 1), p3 = wrap (i + 2);
+
+        const float t = synth.getTableIndexValue (startSample + j) * (float) (a - 1);
+        const int lo = juce::jlimit (0, a - 1, (int) t);
+        const int hi = juce::jmin (lo + 1, a - 1);
+        const float tf = t - (float) lo;
+        const float x = (float) voiceUptime - (float) i;
+
+        const auto read = [&] (const float* y) noexcept
+        {
+            if constexpr (Cubic)
+                return cubic (y[p0], y[p1], y[p2], y[p3], x);
+            else
+                return (1.0f - x) * y[p1] + x * y[p2];
+        };
+
+        const auto blend = [&] (int channel) noexcept
+        {
+            const float va = read (s.getTable (channel, lo));
+            return lo == hi ? va : (1.0f - tf) * va + tf * read (s.getTable (channel, hi));
+        };
+
+        left[j] = blend (0);
+
+        if (stereo)
+            right[j] = blend (1);
+
+        voiceUptime += (pitch != nullptr ? (double) pitch[startSample + j] : 1.0) * uptimeDelta;
+    }
+
+    // The wrap covers the reads, but the position must stay within an int.
+    voiceUptime = std::fmod (voiceUptime, (double) n);
+}
+
+void WavetableSynthVoice::calculateBlock (int startSample, int numSamples)
+{
+    const float* pitch = synth.getPitchValuesForVoice();
+    auto* s = getCurrentSound();
+
+    synth.getTableIndexHolder().calculateVoiceValues (getVoiceIndex(), startSample, numSamples);
+    synth.getTableIndexBipolarHolder().calculateVoiceValues (getVoiceIndex(), startSample, numSamples);
+
+    const bool stereo = s != nullptr && s->stereo;
+
+    if (s == nullptr || !s->isPlayable() || s->tableSize != tableSize)
+    {
+        voiceBuffer.clear (0, startSample, numSamples);
+        voiceBuffer.clear (1, startSample, numSamples);
+    }
+    else
+    {
+        const bool cubicReads = cubicInterpolation.load (std::memory_order_relaxed);
+        const bool powerOfTwo = juce::isPowerOfTwo (tableSize);
+
+        if (cubicReads)
+            powerOfTwo ? renderTables<true, true> (*s, startSample, numSamples, pitch)
+                       : renderTables<true, false> (*s, startSample, numSamples, pitch);
+        else
+            powerOfTwo ? renderTables<false, true> (*s, startSample, numSamples, pitch)
+                       : renderTables<false, false> (*s, startSample, numSamples, pitch);
+    }
+
+    if (refreshSound.load (std::memory_order_relaxed) && baseDelta != 0.0)
+    {
+        const double p = pitch != nullptr ? (double) pitch[startSample + numSamples / 2] : uptimeDelta / baseDelta;
+        updateSound (p, nullptr);
+    }
+
+    if (!stereo)
+        voiceBuffer.copyFrom (1, startSample, voiceBuffer, 0, startSample, numSamples);
+
+    applyGainModulation (synth.getVoiceGainValues(), synth.getConstantGainModValue(), startSample, numSamples);
+
+    if (auto* fx = synth.getEffectChain())
+        fx->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+
+    if (synth.isLastStartedVoice (this))
+    {
+        synth.setDisplayTableIndex (synth.getTableIndexValue (startSample));
+        synth.triggerWaveformUpdate();
+    }
+}
+
+} // namespace vezu

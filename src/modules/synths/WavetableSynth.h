@@ -1,0 +1,198 @@
+// A two-dimensional wavetable synthesiser: voices read a bank of wavetable sounds (one per note
+// range, each a set of single-cycle tables) and move through the tables of a sound by a table
+// index 0 ... 1, set by an attribute (ramped over 80 ms) and two modulation chains. Banks come
+// from ".hwt" files in the project's audio-file folder or from the "wavetables.hwm" monolith;
+// index 900000 stands for the audio file of the module's own slot.
+//
+// Threads: banks load on the sample-loading thread with the voices killed; the voices and the
+// table index run on the audio thread; attributes may be set from any thread (what the audio
+// thread reads of them are atomics).
+#pragma once
+
+#include "modules/synths/WavetableSound.h"
+#include "processors/data/AudioSampleProcessor.h"
+#include "processors/synth/ModulatorSynth.h"
+#include "processors/synth/ModulatorSynthVoice.h"
+#include "runtime/updaters/WaveformBroadcaster.h"
+
+#include <atomic>
+#include <memory>
+
+namespace vezu
+{
+
+class WavetableSynth final : public ModulatorSynth,
+                             public AudioSampleProcessor,
+                             public WaveformBroadcaster,
+                             private MultiChannelAudioBuffer::Listener
+{
+public:
+    enum SpecialParameters
+    {
+        HqMode = ModulatorSynth::numModulatorSynthParameters,
+        LoadedBankIndex,
+        TableIndexValue,
+        RefreshMipmap,
+        numWavetableSynthParameters
+    };
+
+    enum ExtraChains
+    {
+        TableIndexModulation = ModulatorSynth::numInternalChains,
+        TableIndexBipolarModulation,
+        numWavetableSynthChains
+    };
+
+    /** The bank index that stands for the slot's audio file. */
+    static constexpr int resynthesisIndex = 900000;
+
+    static constexpr double rampTimeMs = 80.0;
+
+    WavetableSynth (ModuleHost* mc, const juce::String& id, int numVoices);
+    ~WavetableSynth() override;
+
+    static juce::Identifier getClassType() { return "WavetableSynth"; }
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "Wavetable Synthesiser"; }
+    juce::String getDescription() const override { return "A two-dimensional wavetable synthesiser."; }
+
+    float getAttribute (int index) const override;
+    float getDefaultValue (int index) const override;
+
+    Processor* getChildProcessor (int index) override;
+    const Processor* getChildProcessor (int index) const override;
+    int getNumChildProcessors() const override { return numWavetableSynthChains; }
+    int getNumInternalChains() const override { return numWavetableSynthChains; }
+
+    ModulatorChain* getTableIndexChain() const noexcept { return tableIndexChain; }
+    ModulatorChain* getTableIndexBipolarChain() const noexcept { return tableIndexBipolarChain; }
+
+    void prepareToPlay (double newSampleRate, int blockSize) override;
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    /** The table the last started voice reads at the display's table index. */
+    void getWaveformTable (int tableIndex, const float*& data, int& numValues, float& normalisation) override;
+
+    // Banks ---------------------------------------------------------------------------------------
+
+    /** Any thread. The monolith of the current expansion's "SampleMaps/" folder when it exists,
+        else the one in the project's "Samples/" folder (existing or not). */
+    juce::File getWavetableMonolith() const;
+
+    /** Any thread; reads files. The monolith's entry names when it exists, else the names of the
+        ".hwt" files of the project's audio-file folder. */
+    juce::StringArray getWavetableList() const;
+
+    /** Stores a changed index (900000 always counts as changed) and loads it on the loading
+        thread with the voices killed. */
+    void loadWavetableAtIndex (int index);
+
+    /** The load task. Loading thread, voices killed. Every failure clears the sounds. */
+    void loadWavetableInternal();
+
+    /** Replaces the sounds by one per "wavetable" child of the tree. Loading thread, voices
+        killed (or no audio running). */
+    void loadBankTree (const juce::ValueTree& bankTree);
+
+    juce::ValueTree getLoadedBankTree() const { return loadedBankTree; }
+    int getCurrentBankIndex() const noexcept { return currentBankIndex.load(); }
+
+    // Audio thread ----------------------------------------------------------------------------------
+
+    /** The table index 0 ... 1 of one sample of the voice being rendered; every call advances
+        the attribute's ramp by one step. */
+    float getTableIndexValue (int sampleIndex) noexcept;
+
+    /** The ramp jumps to its target (a voice starts). */
+    void jumpTableIndexRampToTarget() noexcept;
+
+    ModulatorChain::BufferedChain& getTableIndexHolder() noexcept { return *tableIndexHolder; }
+    ModulatorChain::BufferedChain& getTableIndexBipolarHolder() noexcept { return *tableIndexBipolarHolder; }
+
+    void setDisplayTableIndex (float x) noexcept { displayTableIndex.store (x, std::memory_order_relaxed); }
+    float getDisplayTableIndex() const noexcept { return displayTableIndex.load (std::memory_order_relaxed); }
+
+    float getReversedAmount() const noexcept { return reversedAmount.load (std::memory_order_relaxed); }
+
+protected:
+    void applyAttribute (int index, float value) override;
+    void preVoiceRendering (int startSample, int numSamples) override;
+    void receiveEvent (const VezuEvent& e) override;
+    void prepareVoiceStart (int voiceIndex, const VezuEvent& e) override;
+
+private:
+    void bufferWasLoaded() override;
+    void bufferWasModified() override {}
+
+    void setTableIndex (float value) noexcept;
+    void updatePitchRatios (double rate);
+
+    std::unique_ptr<ModulatorChain::BufferedChain> tableIndexHolder, tableIndexBipolarHolder;
+    ModulatorChain* tableIndexChain = nullptr;
+    ModulatorChain* tableIndexBipolarChain = nullptr;
+
+    juce::ValueTree loadedBankTree;
+
+    std::atomic<float> displayTableIndex{ 1.0f };
+
+    // The attribute's ramp; written by the setter and stepped by the audio thread.
+    struct Ramp
+    {
+        std::atomic<float> current{ 0.0f }, target{ 0.0f }, delta{ 0.0f }, stepFactor{ 0.0f };
+        std::atomic<int> rampSteps{ 0 }, stepsLeft{ 0 };
+    } tableIndexRamp;
+
+    std::atomic<float> reversedAmount{ 0.0f };
+    std::atomic<int> currentBankIndex{ 0 };
+    std::atomic<bool> hqMode{ true }, refreshMipmap{ false };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (WavetableSynth)
+    JUCE_DECLARE_NON_COPYABLE (WavetableSynth)
+};
+
+class WavetableSynthVoice final : public ModulatorSynthVoice
+{
+public:
+    explicit WavetableSynthVoice (WavetableSynth* owner);
+
+    bool canPlaySound (juce::SynthesiserSound* s) override { return dynamic_cast<WavetableSound*> (s) != nullptr; }
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheel) override;
+    void calculateBlock (int startSample, int numSamples) override;
+    void resetVoice() override;
+
+    /** With a sound, makes it current; with none, takes the first sound of the synth whose band
+        holds the note's frequency times the pitch factor. True when the sound changed. Audio
+        thread. */
+    bool updateSound (double pitchFactor, WavetableSound* s) noexcept;
+
+    /** Any thread. */
+    void setCubicInterpolation (bool b) noexcept { cubicInterpolation.store (b, std::memory_order_relaxed); }
+    void setRefreshSound (bool b) noexcept { refreshSound.store (b, std::memory_order_relaxed); }
+
+    WavetableSound* getCurrentSound() const noexcept { return currentSound.load (std::memory_order_relaxed); }
+    int getTableSize() const noexcept { return tableSize; }
+
+    /** One Catmull-Rom step through a, b, c, d at x in [0, 1) between b and c. */
+    static float cubic (float a, float b, float c, float d, float x) noexcept
+    {
+        return (((2.0f * c + a - (5.0f * b + d) * 0.5f) + (3.0f * (b - c) - a + d) * 0.5f * x) * x + (c - a) * 0.5f) *
+                   x +
+               b;
+    }
+
+private:
+    template <bool Cubic, bool PowerOfTwo>
+    void renderTables (const WavetableSound& s, int startSample, int numSamples, const float* pitch) noexcept;
+
+    WavetableSynth& synth;
+    std::atomic<WavetableSound*> currentSound{ nullptr };
+    int tableSize = 0;
+    int noteNumber = 0;
+    double noteFrequency = 0.0;
+    double baseDelta = 0.0;
+    std::atomic<bool> cubicInterpolation{ true }, refreshSound{ false };
+};
+
+} // namespace vezu

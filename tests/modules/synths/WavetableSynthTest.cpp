@@ -1,0 +1,914 @@
+// The wavetable synthesiser: sounds decoded from "wavetable" trees, banks found in the audio-file
+// folder and in the monolith (good and damaged), voices rendered at 48 kHz and checked by pitch
+// and by the blend of two tables, the table-index ramp, mip-map switching and the state.
+
+#include "engine/KillStateHandler.h"
+#include "engine/files/FrontendHandler.h"
+#include "modules/synths/SynthModuleTypes.h"
+#include "modules/synths/WavetableBanks.h"
+#include "modules/synths/WavetableSynth.h"
+#include "processors/modulators/types/SimpleEnvelope.h"
+#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
+#include "support/ScopedTemporaryHome.h"
+#include "support/SignalMeasures.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace vezu::test
+{
+namespace
+{
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+using Table = std::vector<float>;
+
+Table sineTable (int n)
+{
+    Table t ((size_t) n);
+
+    for (int i = 0; i < n; ++i)
+        t[(size_t) i] = (float) std::sin (juce::MathConstants<double>::twoPi * i / n);
+
+    return t;
+}
+
+Table sawTable (int n)
+{
+    Table t ((size_t) n);
+
+    for (int i = 0; i < n; ++i)
+        t[(size_t) i] = 2.0f * (float) i / (float) n - 1.0f;
+
+    return t;
+}
+
+juce::MemoryBlock rawBlob (const std::vector<Table>& tables)
+{
+    juce::MemoryOutputStream out;
+
+    for (const auto& t : tables)
+        for (float x : t)
+            out.writeFloat (x);
+
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock flacBlob (const std::vector<Table>& tables)
+{
+    Table all;
+
+    for (const auto& t : tables)
+        all.insert (all.end(), t.begin(), t.end());
+
+    juce::MemoryBlock encoded;
+    {
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            flac.createWriterFor (new juce::MemoryOutputStream (encoded, false), rate, 1, 24, {}, 5));
+        const float* channels[] = { all.data() };
+        writer->writeFromFloatArrays (channels, 1, (int) all.size());
+    }
+
+    return encoded;
+}
+
+struct TreeSpec
+{
+    std::vector<Table> left, right;
+    bool compressed = false;
+    std::optional<int> root, noteNumber, loKey, hiKey, amount;
+    bool reversed = false;
+};
+
+juce::ValueTree makeWavetable (const TreeSpec& s)
+{
+    juce::ValueTree v ("wavetable");
+
+    if (s.loKey)
+        v.setProperty ("LoKey", *s.loKey, nullptr);
+
+    if (s.hiKey)
+        v.setProperty ("HiKey", *s.hiKey, nullptr);
+
+    if (s.root)
+        v.setProperty ("Root", *s.root, nullptr);
+
+    if (s.noteNumber)
+        v.setProperty ("noteNumber", *s.noteNumber, nullptr);
+
+    v.setProperty ("amount", s.amount ? *s.amount : (int) s.left.size(), nullptr);
+    v.setProperty ("sampleRate", rate, nullptr);
+    v.setProperty ("reversed", s.reversed, nullptr);
+    v.setProperty ("useCompression", s.compressed, nullptr);
+
+    if (!s.left.empty())
+        v.setProperty ("data", s.compressed ? flacBlob (s.left) : rawBlob (s.left), nullptr);
+
+    if (!s.right.empty())
+        v.setProperty ("data1", rawBlob (s.right), nullptr);
+
+    return v;
+}
+
+juce::ValueTree makeBank (std::initializer_list<juce::ValueTree> tables)
+{
+    juce::ValueTree bank ("wavetableData");
+
+    for (const auto& t : tables)
+        bank.appendChild (t, nullptr);
+
+    return bank;
+}
+
+/** A bank of one sound: sine then saw, 2048 samples each, root 60, all notes. */
+juce::ValueTree sineSawBank (int tableLength = 2048)
+{
+    TreeSpec s;
+    s.left = { sineTable (tableLength), sawTable (tableLength) };
+    s.root = 60;
+    s.loKey = 0;
+    s.hiKey = 127;
+    return makeBank ({ makeWavetable (s) });
+}
+
+void writeBankFile (const juce::File& f, const juce::ValueTree& bank)
+{
+    f.getParentDirectory().createDirectory();
+    juce::FileOutputStream out (f);
+    out.setPosition (0);
+    out.truncate();
+    bank.writeToStream (out);
+}
+
+// Sounds --------------------------------------------------------------------------------------
+
+TEST (WavetableSound, TreesGiveTheirFields)
+{
+    const auto sine = sineTable (1024);
+    const auto saw = sawTable (1024);
+    const Table silent (1024, 0.0f);
+    Table half (1024);
+
+    for (size_t i = 0; i < half.size(); ++i)
+        half[i] = 0.5f * saw[i];
+
+    struct Case
+    {
+        const char* name;
+        TreeSpec spec;
+        int tableSize, amount, rootNote;
+        bool stereo;
+        int lowNote, highNote;
+        std::vector<float> peaks;
+    };
+
+    const auto spec = [] (std::vector<Table> l, auto&& f)
+    {
+        TreeSpec s;
+        s.left = std::move (l);
+        f (s);
+        return s;
+    };
+
+    Table tail (4099 - 4096, 0.9f);
+    Table fourTables;
+    for (int k = 0; k < 4; ++k)
+        fourTables.insert (fourTables.end(), sine.begin(), sine.end());
+    Table longer = fourTables;
+    longer.insert (longer.end(), tail.begin(), tail.end());
+
+    const Case cases[] = {
+        { "raw, root only",
+          spec ({ sine, saw }, [] (TreeSpec& s) { s.root = 60; }),
+          1024,
+          2,
+          60,
+          false,
+          60,
+          60,
+          { 1.0f, 1.0f } },
+        { "FLAC",
+          spec ({ sine, half }, [] (TreeSpec& s) { s.root = 48, s.compressed = true; }),
+          1024,
+          2,
+          48,
+          false,
+          48,
+          48,
+          { 1.0f, 0.5f } },
+        { "noteNumber as root",
+          spec ({ sine }, [] (TreeSpec& s) { s.noteNumber = 72; }),
+          1024,
+          1,
+          72,
+          false,
+          72,
+          72,
+          { 1.0f } },
+        { "neither: root 0", spec ({ sine }, [] (TreeSpec&) {}), 1024, 1, 0, false, 0, 0, { 1.0f } },
+        { "key range",
+          spec ({ silent, half }, [] (TreeSpec& s) { s.root = 54, s.loKey = 48, s.hiKey = 59; }),
+          1024,
+          2,
+          54,
+          false,
+          48,
+          59,
+          { 0.0f, 0.5f } },
+        { "stereo peaks over both channels",
+          spec ({ half, silent },
+                [&] (TreeSpec& s) {
+                    s.root = 60, s.right = { silent, sine };
+                }),
+          1024,
+          2,
+          60,
+          true,
+          60,
+          60,
+          { 0.5f, 1.0f } },
+        { "4096 samples, amount 4",
+          spec ({ fourTables }, [] (TreeSpec& s) { s.root = 60, s.amount = 4; }),
+          1024,
+          4,
+          60,
+          false,
+          60,
+          60,
+          { 1.0f, 1.0f, 1.0f, 1.0f } },
+        { "4099 samples, amount 4",
+          spec ({ longer }, [] (TreeSpec& s) { s.root = 60, s.amount = 4; }),
+          1024,
+          4,
+          60,
+          false,
+          60,
+          60,
+          { 1.0f, 1.0f, 1.0f, 1.0f } },
+        { "amount larger than the data",
+          spec ({ sine }, [] (TreeSpec& s) { s.root = 60, s.amount = 5000; }),
+          0,
+          1024,
+          60,
+          false,
+          60,
+          60,
+          {} },
+        { "no data", spec ({}, [] (TreeSpec& s) { s.root = 60, s.amount = 8; }), 0, 0, 60, false, 60, 60, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        WavetableSound s (makeWavetable (c.spec));
+
+        EXPECT_EQ (s.tableSize, c.tableSize);
+        EXPECT_EQ (s.amount, c.amount);
+        EXPECT_EQ (s.rootNote, c.rootNote);
+        EXPECT_EQ (s.stereo, c.stereo);
+        EXPECT_EQ (s.isPlayable(), c.tableSize > 0);
+        EXPECT_EQ (s.wavetables.getNumChannels(), c.stereo ? 2 : 1);
+
+        for (int n = 0; n < 128; ++n)
+            EXPECT_EQ (s.appliesToNote (n), (n >= c.lowNote && n <= c.highNote) || n == c.rootNote) << n;
+
+        EXPECT_FALSE (s.appliesToNote (-1));
+        EXPECT_FALSE (s.appliesToNote (128));
+        EXPECT_NEAR (s.lowestFrequency, WavetableSound::noteToFrequency (c.lowNote), 1.0e-9);
+        EXPECT_NEAR (s.highestFrequency, WavetableSound::noteToFrequency (c.highNote), 1.0e-9);
+
+        ASSERT_EQ (s.tablePeaks.size(), c.peaks.size());
+        float maxPeak = 0.0f;
+
+        for (size_t k = 0; k < c.peaks.size(); ++k)
+        {
+            EXPECT_NEAR (s.tablePeaks[k], c.peaks[k], 1.0e-4f) << k;
+            maxPeak = juce::jmax (maxPeak, c.peaks[k]);
+        }
+
+        EXPECT_NEAR (s.maximumPeak, maxPeak, 1.0e-4f);
+        EXPECT_EQ (s.displayGainDivisor, 1.0f);
+        EXPECT_EQ (s.pitchRatio, 1.0);
+        EXPECT_EQ (s.emptyBuffer.getNumSamples(), c.tableSize);
+        EXPECT_EQ (s.memoryUsage, (juce::int64) s.wavetables.getNumChannels() * s.wavetables.getNumSamples() * 4);
+    }
+}
+
+TEST (WavetableSound, FlacTablesDecodeAsWritten)
+{
+    TreeSpec spec;
+    spec.left = { sineTable (512), sawTable (512) };
+    spec.root = 60;
+    spec.compressed = true;
+    const auto tree = makeWavetable (spec);
+    WavetableSound s (tree);
+
+    ASSERT_EQ (s.tableSize, 512);
+    EXPECT_EQ (s.storedSize, (juce::int64) tree["data"].getBinaryData()->getSize());
+    EXPECT_LT (s.storedSize, s.memoryUsage);
+
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 512; ++i)
+            EXPECT_NEAR (s.getTable (0, k)[i], spec.left[(size_t) k][(size_t) i], 1.0e-6f);
+
+    // A blob flagged as FLAC that is none gives an empty set, not garbage.
+    auto damaged = tree.createCopy();
+    damaged.setProperty ("data", juce::MemoryBlock ("not a flac stream at all", 24), nullptr);
+    WavetableSound bad (damaged);
+    EXPECT_FALSE (bad.isPlayable());
+    EXPECT_EQ (bad.tableSize, 0);
+
+    TreeSpec flipped = spec;
+    flipped.compressed = false;
+    flipped.reversed = true;
+    EXPECT_EQ (WavetableSound (makeWavetable (flipped)).reversed, 1.0f);
+}
+
+// Monolith ----------------------------------------------------------------------------------------
+
+struct MonolithSpec
+{
+    juce::String product = "Orvallis";
+    bool encrypted = false;
+    juce::StringArray names;
+    std::vector<juce::ValueTree> banks;
+};
+
+juce::MemoryBlock makeMonolith (const MonolithSpec& m, juce::int64 offsetShift = 0)
+{
+    std::vector<juce::MemoryBlock> data;
+
+    for (const auto& b : m.banks)
+    {
+        juce::MemoryOutputStream out;
+        b.writeToStream (out);
+        data.push_back (out.getMemoryBlock());
+    }
+
+    juce::MemoryOutputStream entries;
+    juce::int64 offset = 0;
+
+    for (int i = 0; i < m.names.size(); ++i)
+    {
+        entries.writeByte ((char) m.names[i].getNumBytesAsUTF8());
+        entries.write (m.names[i].toRawUTF8(), m.names[i].getNumBytesAsUTF8());
+        entries.writeInt64 (offset + offsetShift);
+        entries.writeInt64 ((juce::int64) data[(size_t) i].getSize());
+        offset += (juce::int64) data[(size_t) i].getSize();
+    }
+
+    juce::MemoryOutputStream out;
+    const auto headerEnd = (juce::int64) (8 + 2 + m.product.getNumBytesAsUTF8() + entries.getDataSize());
+    out.writeInt64 (headerEnd);
+    out.writeByte (m.encrypted ? 1 : 0);
+    out.writeByte ((char) m.product.getNumBytesAsUTF8());
+    out.write (m.product.toRawUTF8(), m.product.getNumBytesAsUTF8());
+    out << entries.getMemoryBlock();
+    out.writeInt64 (0);
+
+    for (const auto& d : data)
+        out << d;
+
+    return out.getMemoryBlock();
+}
+
+int numSoundsInBank (const juce::ValueTree& bank)
+{
+    return bank.isValid() ? bank.getNumChildren() : -1;
+}
+
+TEST (WavetableBanks, MonolithBanksAreReadOnlyWhenSound)
+{
+    TreeSpec one;
+    one.left = { sineTable (256) };
+    one.root = 60;
+    const auto bankA = makeBank ({ makeWavetable (one) });
+    const auto bankB = makeBank ({ makeWavetable (one), makeWavetable (one) });
+
+    MonolithSpec good;
+    good.names = { "Alpha", "Beta" };
+    good.banks = { bankA, bankB };
+    const auto goodBytes = makeMonolith (good);
+
+    auto wrongName = good;
+    wrongName.product = "Someone Else";
+    auto encrypted = good;
+    encrypted.encrypted = true;
+    auto emptyName = good;
+    emptyName.names = { "", "Beta" };
+
+    auto cutShort = goodBytes;
+    cutShort.setSize (goodBytes.getSize() - 40);
+    auto headerOnly = goodBytes;
+    headerOnly.setSize (20);
+
+    // The header end claims more than the file holds.
+    auto longHeader = goodBytes;
+    *static_cast<juce::int64*> (longHeader.getData()) = (juce::int64) goodBytes.getSize() + 100;
+
+    // The last entry's name length runs past the header end.
+    auto longName = goodBytes;
+    const auto entriesStart = (size_t) (8 + 2 + 8);
+    static_cast<juce::uint8*> (longName.getData())[entriesStart + 1 + 5 + 16] = 250;
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int bankIndex;
+        int expectedSounds; // -1: no bank
+    } cases[] = {
+        { "first bank", goodBytes, 1, 1 },
+        { "second bank", goodBytes, 2, 2 },
+        { "index past the list", goodBytes, 3, -1 },
+        { "index 0", goodBytes, 0, -1 },
+        { "wrong product name", makeMonolith (wrongName), 1, -1 },
+        { "encrypted header", makeMonolith (encrypted), 1, -1 },
+        { "empty entry name", makeMonolith (emptyName), 1, -1 },
+        { "offset outside the file", makeMonolith (good, 1 << 20), 1, -1 },
+        { "negative offset", makeMonolith (good, -100000), 2, -1 },
+        { "cut short in the bank data", cutShort, 2, -1 },
+        { "cut short in the header", headerOnly, 1, -1 },
+        { "header end past the file", longHeader, 1, -1 },
+        { "name length past the header", longName, 2, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryInputStream in (c.bytes, false);
+        EXPECT_EQ (numSoundsInBank (WavetableBanks::readMonolithBank (in, "Orvallis", c.bankIndex)), c.expectedSounds);
+    }
+
+    juce::MemoryInputStream in (goodBytes, false);
+    const auto entries = WavetableBanks::readMonolithHeader (in, "Orvallis");
+    ASSERT_TRUE (entries.has_value());
+    ASSERT_EQ (entries->size(), 2u);
+    EXPECT_EQ ((*entries)[1].name, "Beta");
+
+    juce::MemoryInputStream wrong (makeMonolith (wrongName), false);
+    EXPECT_FALSE (WavetableBanks::readMonolithHeader (wrong, "Orvallis").has_value());
+}
+
+// The synth ----------------------------------------------------------------------------------------
+
+struct Rig
+{
+    explicit Rig (int numVoices = 4)
+    {
+        registerAudioRoadModuleTypes();
+        synth = std::make_unique<WavetableSynth> (&mc, "wavetable", numVoices);
+        synth->setGain (1.0f);
+        synth->addDefaultGainEnvelope();
+
+        if (auto* env = synth->getGainChain()->getChildProcessor (0))
+        {
+            env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
+            env->setAttribute (SimpleEnvelope::Release, 500.0f, juce::dontSendNotification);
+        }
+
+        synth->prepareToPlay (rate, blockSize);
+    }
+
+    void start() { mc.getKillStateHandler().tick(); }
+
+    void set (int index, float value) { synth->setAttribute (index, value, juce::dontSendNotification); }
+
+    juce::AudioSampleBuffer render (int numBlocks, const VezuEvent* e = nullptr)
+    {
+        juce::AudioSampleBuffer all (2, numBlocks * blockSize);
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            VezuEventList events;
+
+            if (e != nullptr && b == 0)
+                events.addEvent (*e);
+
+            juce::AudioSampleBuffer out (2, blockSize);
+            out.clear();
+            synth->renderNextBlock (out, events);
+
+            for (int c = 0; c < 2; ++c)
+                all.copyFrom (c, b * blockSize, out, c, 0, blockSize);
+        }
+
+        return all;
+    }
+
+    juce::AudioSampleBuffer play (int note, int numBlocks = 8)
+    {
+        synth->killAllVoices();
+        render (4);
+        VezuEvent e (VezuEvent::Type::NoteOn, (uint8_t) note, 127, 1);
+        e.setEventId ((uint16_t) ++nextId);
+        return render (numBlocks, &e);
+    }
+
+    WavetableSynthVoice* playingVoice()
+    {
+        for (int i = 0; i < synth->getNumVoices(); ++i)
+            if (auto* v = dynamic_cast<WavetableSynthVoice*> (synth->getVoice (i)); v != nullptr && v->isActive())
+                return v;
+
+        return nullptr;
+    }
+
+    ScopedTemporaryHome home;
+    BareMainController mc;
+    std::unique_ptr<WavetableSynth> synth;
+    int nextId = 0;
+};
+
+double frequencyOf (const juce::AudioSampleBuffer& b)
+{
+    return measureFrequency (b.getReadPointer (0), b.getNumSamples(), rate);
+}
+
+TEST (WavetableSynth, AttributesAndTheTableIndexRamp)
+{
+    Rig r;
+    auto& s = *r.synth;
+
+    EXPECT_EQ (s.getNumChildProcessors(), 6);
+    EXPECT_EQ (s.getChildProcessor (WavetableSynth::TableIndexModulation), s.getTableIndexChain());
+    EXPECT_EQ (s.getChildProcessor (WavetableSynth::TableIndexBipolarModulation), s.getTableIndexBipolarChain());
+    EXPECT_EQ (s.getChildProcessor (6), nullptr);
+    EXPECT_EQ (s.getTableIndexChain()->getColour(), juce::Colour (0xff4d54b3));
+    EXPECT_EQ (s.getTableIndexChain()->getId(), "Table Index");
+    EXPECT_EQ (s.getTableIndexBipolarChain()->getId(), "Table Index Bipolar");
+    EXPECT_EQ (s.getIdentifierForParameterIndex (WavetableSynth::RefreshMipmap).toString(), "RefreshMipmap");
+
+    const struct
+    {
+        int index;
+        float defaultValue;
+    } defaults[] = { { WavetableSynth::HqMode, 1.0f },
+                     { WavetableSynth::LoadedBankIndex, -1.0f },
+                     { WavetableSynth::TableIndexValue, 1.0f },
+                     { WavetableSynth::RefreshMipmap, 0.0f },
+                     { 8, -1.0f },
+                     { -1, 0.0f } };
+
+    for (const auto& d : defaults)
+        EXPECT_EQ (s.getDefaultValue (d.index), d.defaultValue) << d.index;
+
+    EXPECT_EQ (s.getAttribute (8), -1.0f);
+    EXPECT_EQ (s.getAttribute (-1), 0.0f);
+
+    r.set (WavetableSynth::TableIndexValue, 1.5f);
+    EXPECT_EQ (s.getAttribute (WavetableSynth::TableIndexValue), 1.0f);
+    r.set (WavetableSynth::TableIndexValue, -0.2f);
+    EXPECT_EQ (s.getAttribute (WavetableSynth::TableIndexValue), 0.0f);
+    r.set (WavetableSynth::HqMode, 0.0f);
+    EXPECT_EQ (s.getAttribute (WavetableSynth::HqMode), 0.0f);
+    r.set (WavetableSynth::RefreshMipmap, 1.0f);
+    EXPECT_EQ (s.getAttribute (WavetableSynth::RefreshMipmap), 1.0f);
+
+    // 80 ms at 48 kHz: 3840 steps from 0 to 1, one per call.
+    s.jumpTableIndexRampToTarget();
+    r.set (WavetableSynth::TableIndexValue, 1.0f);
+
+    float last = -1.0f;
+    for (int i = 0; i < 3840; ++i)
+    {
+        const float v = s.getTableIndexValue (0);
+        ASSERT_GE (v, last);
+        ASSERT_LT (v, 1.0f) << i;
+        last = v;
+
+        if (i == 1920)
+        {
+            EXPECT_NEAR (v, 0.5f, 1.0e-3f);
+        }
+    }
+
+    EXPECT_EQ (s.getTableIndexValue (0), 1.0f);
+    EXPECT_EQ (s.getTableIndexValue (0), 1.0f);
+}
+
+TEST (WavetableSynth, BankIndexesCountTheSortedFilesOfTheAudioFileFolder)
+{
+    Rig r;
+    auto& s = *r.synth;
+    const auto folder = r.mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles);
+
+    TreeSpec a;
+    a.left = { sineTable (1024) };
+    a.root = 60;
+    writeBankFile (folder.getChildFile ("b.hwt"), sineSawBank());
+    writeBankFile (folder.getChildFile ("A.hwt"), makeBank ({ makeWavetable (a) }));
+    writeBankFile (folder.getChildFile ("pads/Pad.hwt"), makeBank ({ makeWavetable (a), makeWavetable (a) }));
+    folder.getChildFile ("Broken.hwt").replaceWithText ("not a tree");
+    folder.getChildFile ("other.wav").replaceWithText ("ignored");
+
+    EXPECT_EQ (s.getWavetableList(), juce::StringArray ({ "A", "Broken", "b", "Pad" }));
+
+    const struct
+    {
+        int index;
+        int numSounds, tableSize;
+    } cases[] = { { 3, 1, 2048 }, { 1, 1, 1024 }, { 4, 2, 1024 }, { 2, 0, 0 },
+                  { 5, 0, 0 },    { 3, 1, 2048 }, { 0, 0, 0 },    { -1, 0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.index);
+        r.set (WavetableSynth::LoadedBankIndex, (float) c.index);
+        EXPECT_EQ (s.getAttribute (WavetableSynth::LoadedBankIndex), (float) c.index);
+        ASSERT_EQ (s.getNumSounds(), c.numSounds);
+
+        if (c.numSounds > 0)
+        {
+            EXPECT_EQ (dynamic_cast<WavetableSound*> (s.getSound (0).get())->tableSize, c.tableSize);
+        }
+    }
+
+    // A cut-short bank file is as good as none.
+    juce::MemoryOutputStream full;
+    sineSawBank().writeToStream (full);
+    folder.getChildFile ("b.hwt").replaceWithData (full.getData(), full.getDataSize() / 2);
+    r.set (WavetableSynth::LoadedBankIndex, 3.0f);
+    EXPECT_EQ (s.getNumSounds(), 0);
+
+    // The index of the resynthesis clears the sounds as well, for now.
+    writeBankFile (folder.getChildFile ("b.hwt"), sineSawBank());
+    r.set (WavetableSynth::LoadedBankIndex, 1.0f);
+    ASSERT_EQ (s.getNumSounds(), 1);
+    r.set (WavetableSynth::LoadedBankIndex, 900000.0f);
+    EXPECT_EQ (s.getNumSounds(), 0);
+}
+
+TEST (WavetableSynth, TheMonolithTakesPrecedenceOverBankFiles)
+{
+    Rig r;
+    auto& s = *r.synth;
+    ASSERT_TRUE (r.mc.getFrontendHandler()->setSampleLocation (r.home.home.getChildFile ("Samples")).wasOk());
+    const auto monolith = s.getWavetableMonolith();
+    ASSERT_EQ (monolith, r.home.home.getChildFile ("Samples/wavetables.hwm"));
+
+    writeBankFile (r.mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles).getChildFile ("x.hwt"),
+                   sineSawBank());
+
+    MonolithSpec m;
+    m.names = { "One", "Two" };
+    m.banks = { sineSawBank (1024), sineSawBank (512) };
+    monolith.getParentDirectory().createDirectory();
+    ASSERT_TRUE (monolith.replaceWithData (makeMonolith (m).getData(), makeMonolith (m).getSize()));
+
+    EXPECT_EQ (s.getWavetableList(), juce::StringArray ({ "One", "Two" }));
+    r.set (WavetableSynth::LoadedBankIndex, 2.0f);
+    ASSERT_EQ (s.getNumSounds(), 1);
+    EXPECT_EQ (dynamic_cast<WavetableSound*> (s.getSound (0).get())->tableSize, 512);
+
+    m.product = "Another";
+    monolith.replaceWithData (makeMonolith (m).getData(), makeMonolith (m).getSize());
+    EXPECT_TRUE (s.getWavetableList().isEmpty());
+    r.set (WavetableSynth::LoadedBankIndex, 1.0f);
+    EXPECT_EQ (s.getNumSounds(), 0);
+
+    monolith.deleteFile();
+}
+
+TEST (WavetableSynth, NotesPlayAtThePitchOfTheirTables)
+{
+    Rig r;
+    auto& s = *r.synth;
+    s.loadBankTree (sineSawBank());
+    r.start();
+    r.set (WavetableSynth::TableIndexValue, 0.0f);
+
+    const struct
+    {
+        int note;
+        bool cubic;
+    } cases[] = { { 60, true }, { 72, true }, { 45, true }, { 60, false }, { 81, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.note);
+        r.set (WavetableSynth::HqMode, c.cubic ? 1.0f : 0.0f);
+        const auto out = r.play (c.note);
+        const auto expected = WavetableSound::noteToFrequency (c.note);
+
+        EXPECT_NEAR (frequencyOf (out), expected, expected * 1.0e-3);
+        EXPECT_NEAR (out.getMagnitude (0, 0, out.getNumSamples()), 1.0f, 0.01f);
+
+        // A mono sound plays on both channels.
+        for (int i = 0; i < out.getNumSamples(); i += 97)
+            ASSERT_EQ (out.getSample (0, i), out.getSample (1, i));
+    }
+}
+
+TEST (WavetableSynth, TheTableIndexBlendsTwoTables)
+{
+    Rig r;
+    auto& s = *r.synth;
+    s.loadBankTree (sineSawBank());
+    r.start();
+
+    auto playAt = [&] (float index)
+    {
+        r.set (WavetableSynth::TableIndexValue, index);
+        return r.play (60, 4);
+    };
+
+    const auto sine = playAt (0.0f);
+    const auto saw = playAt (1.0f);
+    const auto half = playAt (0.5f);
+    const auto quarter = playAt (0.25f);
+
+    // The ends are the tables themselves: a saw's level is spread over its harmonics.
+    const double f = WavetableSound::noteToFrequency (60);
+    const double step = 2048.0 / (rate / f);
+    const int n = sine.getNumSamples();
+
+    for (int i = 64; i < n; i += 13)
+    {
+        const double phase = std::fmod ((double) i * step, 2048.0) / 2048.0;
+        ASSERT_NEAR (sine.getSample (0, i), std::sin (juce::MathConstants<double>::twoPi * phase), 2.0e-3) << i;
+
+        // The saw's jump lies between two table samples; skip the samples next to it.
+        if (phase > 0.01 && phase < 0.99)
+        {
+            ASSERT_NEAR (saw.getSample (0, i), 2.0 * phase - 1.0, 2.0e-3) << i;
+        }
+
+        ASSERT_NEAR (half.getSample (0, i), 0.5f * (sine.getSample (0, i) + saw.getSample (0, i)), 1.0e-4f) << i;
+        ASSERT_NEAR (quarter.getSample (0, i), 0.75f * sine.getSample (0, i) + 0.25f * saw.getSample (0, i), 1.0e-4f)
+            << i;
+    }
+}
+
+TEST (WavetableSynth, EmptyAndForeignTablesAreSafe)
+{
+    Rig r;
+    auto& s = *r.synth;
+    r.start();
+
+    // No tables at all, and tables larger than the data: silence.
+    TreeSpec empty;
+    empty.root = 60;
+    empty.loKey = 0;
+    empty.hiKey = 127;
+    empty.amount = 4;
+    TreeSpec tooMany = empty;
+    tooMany.left = { sineTable (64) };
+    tooMany.amount = 100;
+
+    for (const auto& spec : { empty, tooMany })
+    {
+        s.loadBankTree (makeBank ({ makeWavetable (spec) }));
+        const auto out = r.play (60, 4);
+        EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f);
+    }
+
+    // A table length that is no power of two wraps by remainder.
+    TreeSpec odd;
+    odd.left = { sineTable (1000) };
+    odd.root = 60;
+    odd.loKey = 0;
+    odd.hiKey = 127;
+    s.loadBankTree (makeBank ({ makeWavetable (odd) }));
+    const auto out = r.play (67, 8);
+    const auto expected = WavetableSound::noteToFrequency (67);
+    EXPECT_NEAR (frequencyOf (out), expected, expected * 1.0e-3);
+    EXPECT_NEAR (out.getMagnitude (0, 0, out.getNumSamples()), 1.0f, 0.01f);
+}
+
+TEST (WavetableSynth, RefreshedVoicesSwitchMipMapLevels)
+{
+    Rig r;
+    auto& s = *r.synth;
+
+    TreeSpec low, high;
+    low.left = { sineTable (2048) };
+    low.root = 60;
+    low.loKey = 0;
+    low.hiKey = 63;
+    high.left = { sineTable (1024) };
+    high.root = 72;
+    high.loKey = 64;
+    high.hiKey = 127;
+    s.loadBankTree (makeBank ({ makeWavetable (low), makeWavetable (high) }));
+    r.start();
+
+    // The read position keeps its place in the cycle.
+    {
+        r.play (62, 1);
+        auto* v = r.playingVoice();
+        ASSERT_NE (v, nullptr);
+        ASSERT_EQ (v->getTableSize(), 2048);
+        v->setVoiceUptime (1024.0);
+        EXPECT_FALSE (v->updateSound (1.0, nullptr));
+        EXPECT_TRUE (v->updateSound (2.0, nullptr));
+        EXPECT_EQ (v->getTableSize(), 1024);
+        EXPECT_NEAR (v->getVoiceUptime(), 512.0, 1.0e-9);
+        EXPECT_FALSE (v->updateSound (2.0, nullptr));
+    }
+
+    // A pitch that leaves the band switches at the next block, with the refresh only.
+    for (const bool refresh : { false, true })
+    {
+        SCOPED_TRACE (refresh);
+        r.set (WavetableSynth::RefreshMipmap, refresh ? 1.0f : 0.0f);
+        r.play (62, 1);
+        auto* v = r.playingVoice();
+        ASSERT_NE (v, nullptr);
+        v->setPitchFade (0.0, 2.0);
+        r.render (1);
+        EXPECT_EQ (v->getTableSize(), refresh ? 1024 : 2048);
+
+        const auto out = r.render (8);
+        const auto expected = 2.0 * WavetableSound::noteToFrequency (62);
+        EXPECT_NEAR (frequencyOf (out), expected, expected * 2.0e-3);
+    }
+}
+
+TEST (WavetableSynth, TheDisplayShowsTheTableOfTheLastVoice)
+{
+    Rig r;
+    auto& s = *r.synth;
+    s.loadBankTree (sineSawBank());
+    r.start();
+
+    const float* data = nullptr;
+    int size = -1;
+    float gain = 0.0f;
+    s.getWaveformTable (0, data, size, gain);
+    EXPECT_EQ (data, nullptr);
+    EXPECT_EQ (size, 0);
+    EXPECT_EQ (gain, 1.0f);
+
+    r.set (WavetableSynth::TableIndexValue, 1.0f);
+    r.play (60, 2);
+    s.getWaveformTable (0, data, size, gain);
+    auto* sound = dynamic_cast<WavetableSound*> (s.getSound (0).get());
+    EXPECT_EQ (size, 2048);
+    EXPECT_EQ (data, sound->getTable (0, 1));
+    EXPECT_EQ (gain, 1.0f);
+}
+
+TEST (WavetableSynth, StateRoundTrip)
+{
+    Rig r;
+    const auto folder = r.mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles);
+    writeBankFile (folder.getChildFile ("A.hwt"), sineSawBank (512));
+    writeBankFile (folder.getChildFile ("B.hwt"), sineSawBank (1024));
+
+    r.set (WavetableSynth::LoadedBankIndex, 2.0f);
+    r.set (WavetableSynth::HqMode, 0.0f);
+    r.set (WavetableSynth::TableIndexValue, 0.25f);
+    r.set (WavetableSynth::RefreshMipmap, 1.0f);
+
+    const auto state = r.synth->exportAsValueTree();
+    EXPECT_EQ ((double) state["LoadedBankIndex"], 2.0);
+    EXPECT_FALSE (state.hasProperty ("FileName"));
+
+    WavetableSynth copy (&r.mc, "copy", 2);
+    copy.restoreFromValueTree (state);
+
+    for (int i = WavetableSynth::HqMode; i < WavetableSynth::numWavetableSynthParameters; ++i)
+        EXPECT_EQ (copy.getAttribute (i), r.synth->getAttribute (i)) << i;
+
+    ASSERT_EQ (copy.getNumSounds(), 1);
+    EXPECT_EQ (dynamic_cast<WavetableSound*> (copy.getSound (0).get())->tableSize, 1024);
+
+    auto v = dynamic_cast<WavetableSynthVoice*> (copy.getVoice (0));
+    ASSERT_NE (v, nullptr);
+
+    // A state without the synth's properties gets none of its own.
+    WavetableSynth bare (&r.mc, "bare", 2);
+    bare.restoreFromValueTree (juce::ValueTree ("Processor"));
+    EXPECT_EQ (bare.getAttribute (WavetableSynth::TableIndexValue), 1.0f);
+    EXPECT_EQ (bare.getNumSounds(), 0);
+}
+
+TEST (WavetableSynth, BanksLoadOnTheLoadingThreadWhileAudioRuns)
+{
+    Rig r;
+    const auto folder = r.mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles);
+    writeBankFile (folder.getChildFile ("A.hwt"), sineSawBank (512));
+    r.start();
+    r.render (1);
+
+    r.set (WavetableSynth::LoadedBankIndex, 1.0f);
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            r.start();
+            r.render (1);
+            return r.synth->getNumSounds() == 1;
+        }));
+}
+
+} // namespace
+} // namespace vezu::test
