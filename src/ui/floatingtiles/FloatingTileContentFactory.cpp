@@ -16,6 +16,7 @@
 #include "ui/floatingtiles/MidiKeyboardPanel.h"
 #include "ui/floatingtiles/MidiLearnPanel.h"
 #include "ui/floatingtiles/MidiListPanels.h"
+#include "ui/floatingtiles/MPEPanel.h"
 #include "ui/floatingtiles/PresetBrowserPanel.h"
 #include "ui/floatingtiles/SimplePanels.h"
 #include "ui/floatingtiles/StatusPanels.h"
@@ -73,7 +74,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerType<FilterGraph::Panel> (74);
     registerType<DraggableFilterPanel> (75);
     registerModulePanel ("WavetableWaterfall", 76);
-    registerStandIn ("MPEPanel", 77);
+    registerType<MPEPanel> (77);
     registerModulePanel ("ModulationMatrix", 78);
     registerModulePanel ("ModulationMatrixController", 79);
     registerModulePanel ("AHDSRGraph", 69);
