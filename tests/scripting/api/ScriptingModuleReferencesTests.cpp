@@ -180,6 +180,32 @@ TEST_F (EffectReferences, ScriptControlsRestoreFromTheirText)
     EXPECT_EQ ((double) eval ("knob.getValue()"), 0.25);
 }
 
+// "ScriptParameters" names a script module's components by their indexes, as they were when
+// the reference was made; other modules, and script modules without components, give none.
+TEST_F (EffectReferences, ScriptParametersNameAScriptModulesComponentsByIndex)
+{
+    JavascriptMidiProcessor other{ &mc, "Other" };
+    other.setOwnerSynth (&mc.root());
+    other.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (other.splitScriptIntoCallbacks ("Content.addKnob(\"A\", 0, 0);\nContent.addButton(\"B\", 0, 50);\n"
+                                                 "Content.addKnob(\"C\", 0, 100);\n"
+                                                 "function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
+                                                 "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
+                                                 "function onControl(number, value)\n{\n}\n"));
+    other.compileScript();
+    ASSERT_TRUE (other.wasLastCompileOk()) << other.getLastResult().getErrorMessage();
+
+    auto* engine = module.getScriptEngine();
+    engine->registerNativeObject ("other", juce::var (new ScriptingObjects::ScriptingMidiProcessor (&module, &other)));
+    engine->registerNativeObject ("self", juce::var (new ScriptingObjects::ScriptingMidiProcessor (&module, &module)));
+
+    for (const auto& [reference, names] :
+         { std::pair{ "other", "{\"A\": 0, \"B\": 1, \"C\": 2}" }, std::pair{ "self", "{\"Knob\": 0}" },
+           std::pair{ "fx", "{}" }, std::pair{ "eqs", "{}" } })
+        EXPECT_EQ (juce::JSON::toString (eval (juce::String (reference) + ".ScriptParameters"), true), names)
+            << reference;
+}
+
 // A stand-in for the audio thread holds the audio lock while it "renders" and reads the module
 // at both ends of its block: a restore from another thread, which does not wait for the fade,
 // must still never land between the two reads.
