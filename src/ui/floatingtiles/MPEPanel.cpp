@@ -279,6 +279,13 @@ void MPEPanel::buttonClicked (juce::Button* b)
     const auto on = enableButton.getToggleState();
     auto* d = data;
 
+    // Without a module tree there is no audio to hold off.
+    if (mc == nullptr || mc->getMainSynthChain() == nullptr)
+    {
+        d->setMpeMode (on);
+        return;
+    }
+
     mc->killVoicesAndCall (
         mc->getMainSynthChain(),
         [d, on] (Processor*)

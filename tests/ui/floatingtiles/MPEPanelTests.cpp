@@ -206,6 +206,35 @@ TEST_F (MPEPanelTest, ClicksSelectAndEscapeClears)
     EXPECT_FALSE (p->keyPressed (juce::KeyPress ('a')));
 }
 
+TEST_F (MPEPanelTest, ADeletedModulatorLeavesItsRowEmptyUntilTheListRefreshes)
+{
+    auto* p = makePanel();
+    enableMpe (*p);
+    data.addConnection (gain);
+    data.addConnection (pan);
+    settle (*p);
+    p->setCurrentModulator (gain);
+    ASSERT_NE (p->getPlotter(), nullptr);
+
+    auto* row = rowAt (*p, 0);
+    ASSERT_NE (row, nullptr);
+    mc.root().getGainChain()->getHandler()->remove (gain);
+    gain = nullptr;
+
+    // Until the notification arrives the row and the panel hold nothing.
+    EXPECT_EQ (row->getModulator(), nullptr);
+    EXPECT_EQ (p->getCurrentModulator(), nullptr);
+    row->deleteButton.triggerClick();
+    row->timerCallback();
+    render();
+
+    settle (*p);
+    EXPECT_EQ (data.getNumConnectedModulators(), 1);
+    ASSERT_NE (rowAt (*p, 0), nullptr);
+    EXPECT_EQ (rowAt (*p, 0)->getModulator(), pan);
+    EXPECT_EQ (p->getPlotter(), nullptr);
+}
+
 TEST_F (MPEPanelTest, RowsShowAndSetTheModulatorsMode)
 {
     auto* pitch = addModulator ("MPEPitchBend", Modulation::PitchMode);
