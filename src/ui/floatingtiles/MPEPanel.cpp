@@ -532,14 +532,16 @@ void MPEPanel::Model::listBoxItemClicked (int row, const juce::MouseEvent& e)
     juce::WeakReference<Processor> weakModulator (m);
     juce::Component::SafePointer<MPEPanel> safePanel (&panel);
 
-    createRowMenu (text).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&panel.list),
-                                        [weakModulator, safePanel, text] (int result)
-                                        {
-                                            auto* mod = dynamic_cast<MPEModulator*> (weakModulator.get());
+    auto menu = createRowMenu (text);
+    menu.setLookAndFeel (&panel.laf);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&panel.list),
+                        [weakModulator, safePanel, text] (int result)
+                        {
+                            auto* mod = dynamic_cast<MPEModulator*> (weakModulator.get());
 
-                                            if (auto* p = safePanel.getComponent(); p != nullptr && mod != nullptr)
-                                                p->performRowMenuAction (*mod, result, text);
-                                        });
+                            if (auto* p = safePanel.getComponent(); p != nullptr && mod != nullptr)
+                                p->performRowMenuAction (*mod, result, text);
+                        });
 }
 
 void MPEPanel::Model::deleteKeyPressed (int lastRowSelected)
