@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace vezu
 {
@@ -40,6 +41,28 @@ int decimalPlacesFor (double magnitude) noexcept
     return 10;
 }
 
+struct PowersOfTen
+{
+    unsigned __int128 values[21];
+};
+
+constexpr PowersOfTen makePowersOfTen()
+{
+    PowersOfTen p{};
+    p.values[0] = 1;
+
+    for (int i = 1; i < 21; ++i)
+        p.values[i] = p.values[i - 1] * 10;
+
+    return p;
+}
+
+const PowersOfTen& powersOfTen() noexcept
+{
+    static constexpr auto table = makePowersOfTen();
+    return table;
+}
+
 // Writes n's decimal digits (at least minDigits, zero-padded) so that they end before end.
 char* writeDigitsBefore (char* end, std::uint64_t n, int minDigits) noexcept
 {
@@ -67,11 +90,7 @@ char* writeFixed (char* bufferEnd, double x, int decimals) noexcept
     const auto mantissa = (bits & ((std::uint64_t (1) << 52) - 1)) | (std::uint64_t (1) << 52);
     const auto shift = 1075 - (int) ((bits >> 52) & 0x7ff); // 33 to 69 in this range
 
-    u128 scale = 1;
-
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-
+    const auto scale = powersOfTen().values[decimals];
     const auto product = (u128) mantissa * scale;
     auto rounded = (std::uint64_t) (product >> shift);
     const auto remainder = product & ((u128 (1) << shift) - 1);
@@ -84,8 +103,16 @@ char* writeFixed (char* bufferEnd, double x, int decimals) noexcept
     const auto whole = belowOne ? std::uint64_t (0) : rounded / (std::uint64_t) scale;
     auto fraction = belowOne ? rounded : rounded % (std::uint64_t) scale;
 
-    // Trailing zeros go first, down to one digit after the point.
+    // Trailing zeros go first, down to one digit after the point (in steps: most fractions a
+    // script prints are short).
     int numFractionDigits = decimals;
+
+    for (const auto& [step, divisor] : { std::pair (8, 100000000u), std::pair (4, 10000u), std::pair (2, 100u) })
+        while (numFractionDigits > step && fraction % divisor == 0)
+        {
+            fraction /= divisor;
+            numFractionDigits -= step;
+        }
 
     while (numFractionDigits > 1 && fraction % 10 == 0)
     {
