@@ -303,6 +303,17 @@ TEST (FunctionValues, WriteAsJsonWithTheirSourceText)
     EXPECT_EQ (juce::JSON::toString (f.root->getProperty ("f"), true).trim(), "function f(a) { return a; }");
 }
 
+TEST (FunctionScopes, AKeptScopeLosesItsThisWhenItsCallEndsButNotWhenAnErrorLeavesIt)
+{
+    EvalFixture f;
+    f.run ("var kept = []; function keep() { kept.push(this); }"
+           " function normal() { var n = 1; keep(); } function failing() { var n = 2; keep(); missing(); }");
+    f.run ("normal();");
+    EXPECT_TRUE (f.run ("failing();").startsWith ("error: "));
+    EXPECT_EQ (f.run ("var r = [kept[0].n, typeof kept[0][\"this\"], kept[1].n, typeof kept[1][\"this\"]];"),
+               "array [int64 1, string void, int64 2, string object]");
+}
+
 TEST (ControlFlowFaults, RecursionDoesNotDisturbAnEnclosingForInLoop)
 {
     EvalFixture f;

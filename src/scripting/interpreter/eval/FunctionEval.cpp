@@ -9,7 +9,6 @@
 #include "scripting/interpreter/eval/CallDepth.h"
 #include "scripting/interpreter/eval/EvaluatedArguments.h"
 
-#include <exception>
 #include <typeinfo>
 #include <vector>
 
@@ -91,10 +90,11 @@ public:
     ~PooledScopeObject()
     {
         // An object a script kept (a returned "this", a captured scope) stays with it, and
-        // loses "this" as an unpooled scope object always did.
+        // loses "this" as an unpooled scope object always did (when the call was not left by
+        // an error).
         if (object->getReferenceCount() != 1)
         {
-            if (std::uncaught_exceptions() == exceptionsAtStart)
+            if (completed)
                 object->removeProperty (thisId());
 
             return;
@@ -126,6 +126,10 @@ public:
     }
 
     ScopeObject& get() const noexcept { return *object; }
+
+    /** Marks the call's body as run to its end. A flag costs less than asking for the number of
+        exceptions in flight on every call. */
+    void finished() noexcept { completed = true; }
 
 private:
     static constexpr size_t maxPooled = 256;
@@ -196,8 +200,8 @@ private:
     }
 
     const RootObject::FunctionObject& function;
-    const int exceptionsAtStart = std::uncaught_exceptions();
     ScopeObject::Ptr object;
+    bool completed = false;
 
     JUCE_DECLARE_NON_COPYABLE (PooledScopeObject)
 };
@@ -222,12 +226,13 @@ juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const ju
 {
     checkCallDeadline (callerScope, body.get());
 
-    const PooledScopeObject scopeObject (*this, args);
+    PooledScopeObject scopeObject (*this, args);
 
     const ScriptCallDepth depth (body->location);
     juce::var result;
     const Scope functionScope (&callerScope, callerScope.root, scopeObject.get());
     body->perform (functionScope, &result);
+    scopeObject.finished();
     return result;
 }
 
@@ -237,13 +242,14 @@ juce::var RootObject::FunctionObject::invokePlain (const Scope& callerScope, juc
     checkCallDeadline (callerScope, body.get());
 
     static const juce::var noThis;
-    const PooledScopeObject scopeObject (*this, juce::var::NativeFunctionArgs (noThis, arguments, numArguments),
-                                         &callerScopeObject);
+    PooledScopeObject scopeObject (*this, juce::var::NativeFunctionArgs (noThis, arguments, numArguments),
+                                   &callerScopeObject);
 
     const ScriptCallDepth depth (body->location);
     juce::var result;
     const Scope functionScope (&callerScope, callerScope.root, scopeObject.get());
     body->perform (functionScope, &result);
+    scopeObject.finished();
     return result;
 }
 
