@@ -390,7 +390,8 @@ void ModuleReference::addCurrentLevelFunction()
 
 int ModuleReference::getAttributeIndexForKey (const juce::var& key) const
 {
-    if (auto* m = getModule())
+    // An empty key names no attribute (and makes no identifier).
+    if (auto* m = getModule(); m != nullptr && key.toString().isNotEmpty())
     {
         const juce::Identifier id (key.toString());
 

@@ -185,7 +185,7 @@ TEST_F (ModuleReferences, AssigningByAttributeIdSetsTheAttribute)
     EXPECT_EQ ((double) eval ("env[\"" + id + "\"]"), 1.0);
 
     // A key that names no attribute writes nothing.
-    EXPECT_TRUE (run ("env[\"NoSuchAttribute\"] = 0.75;").wasOk());
+    EXPECT_TRUE (run ("env[\"NoSuchAttribute\"] = 0.75; env[\"\"] = 0.75;").wasOk());
     EXPECT_FLOAT_EQ (env->getAttribute (attack), 0.25f);
 
     mc.root().getGainChain()->getHandler()->remove (env, true);
