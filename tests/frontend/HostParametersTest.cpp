@@ -282,7 +282,8 @@ void expectRestoredTable (const juce::File& presetFile)
         restore (*fresh, state);
         EXPECT_EQ (differences (parameters, valuesOf (parameters), valuesOf (ownParameters (*fresh))), "");
 
-        ASSERT_TRUE (waitFor ([&] { return a->getTailLengthSeconds() == fresh->getTailLengthSeconds(); }));
+        // The impulse responses load in the background: slow under the sanitizers on a busy machine.
+        ASSERT_TRUE (waitFor ([&] { return a->getTailLengthSeconds() == fresh->getTailLengthSeconds(); }, 30000));
         juce::Thread::sleep (300 + 1000 * attempt);
         difference = largestDifference (render (*a, twoSeconds), render (*fresh, twoSeconds));
     }
