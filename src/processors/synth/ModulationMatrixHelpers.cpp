@@ -130,6 +130,20 @@ bool removeConnection (juce::ValueTree matrixData, juce::UndoManager* um, const 
     return false;
 }
 
+bool removeLastConnection (juce::ValueTree matrixData, juce::UndoManager* um, const juce::String& targetId)
+{
+    for (int i = matrixData.getNumChildren(); --i >= 0;)
+    {
+        if (ValueTreeHelpers::hasTargetId (matrixData.getChild (i), targetId))
+        {
+            matrixData.removeChild (i, um);
+            return true;
+        }
+    }
+
+    return false;
+}
+
 juce::ValueTree getMatrixDataFromGlobalContainer (ModuleHost* host)
 {
     if (auto* c = getFirstContainer (getRoot (host)))

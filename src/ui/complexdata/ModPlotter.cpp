@@ -104,6 +104,15 @@ juce::Colour ModPlotter::getColourForAnalyserBase (int colourId)
     }
 }
 
+void ModPlotter::setDisplayRange (float start, float end)
+{
+    rangeMin = start;
+    rangeMax = juce::jmax (start, end);
+    bipolar = start < 0.0f;
+    rangeIsSet = true;
+    repaint();
+}
+
 int ModPlotter::getSamplesPerPixel (float rectangleWidth) const
 {
     if (rb == nullptr)
@@ -127,10 +136,10 @@ void ModPlotter::refresh()
     path.clear();
     path.startNewSubPath (2.0f, h + 2.0f);
 
-    if (!bipolar && data != nullptr && !b.hasBeenCleared())
+    if (!rangeIsSet && !bipolar && data != nullptr && !b.hasBeenCleared())
         bipolar = juce::FloatVectorOperations::findMinimum (data, length) < 0.0f;
 
-    if (bipolar && data != nullptr)
+    if (!rangeIsSet && bipolar && data != nullptr)
     {
         const auto r =
             b.hasBeenCleared() ? juce::Range<float>() : juce::FloatVectorOperations::findMinAndMax (data, length);

@@ -56,11 +56,15 @@ public:
 
     int getSamplesPerPixel (float rectangleWidth) const;
 
+    /** A fixed range in place of the running one (bipolar when it starts below 0). */
+    void setDisplayRange (float start, float end);
+    juce::Range<float> getDisplayRange() const noexcept { return { rangeMin, rangeMax }; }
+
     bool isBipolar() const noexcept { return bipolar; }
     const juce::Path& getPath() const noexcept { return path; }
 
 private:
-    bool bipolar = false;
+    bool bipolar = false, rangeIsSet = false;
     float rangeMin = 0.0f, rangeMax = 1.0f;
     juce::Path path;
 };

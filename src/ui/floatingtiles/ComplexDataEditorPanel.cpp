@@ -185,8 +185,6 @@ const std::vector<ModulePanelType>& getModulePanelTypes()
             { CH::itemColour1, 0x1affffff },
             { CH::itemColour2, 0x80ffffff },
             { CH::itemColour3, 0x0dffffff } } },
-        { "ModulationMatrix", "MatrixProcessors", {} },
-        { "ModulationMatrixController", "MatrixProcessors", {} },
     };
 
     return types;

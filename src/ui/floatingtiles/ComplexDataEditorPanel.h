@@ -90,9 +90,8 @@ private:
 
 namespace ComplexDataPanels
 {
-/** "Plotter", "Waveform", "WavetableWaterfall", "AHDSRGraph", "FlexAHDSRGraph",
-    "ModulationMatrix" or "ModulationMatrixController" with its starting colours (current and
-    default); null for any other id. */
+/** "Plotter", "Waveform", "WavetableWaterfall", "AHDSRGraph" or "FlexAHDSRGraph" with its
+    starting colours (current and default); null for any other id. */
 std::unique_ptr<FloatingTileContent> createModulePanel (const juce::Identifier& id, FloatingTile* tile);
 } // namespace ComplexDataPanels
 

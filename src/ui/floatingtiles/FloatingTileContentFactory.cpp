@@ -17,6 +17,7 @@
 #include "ui/floatingtiles/MidiLearnPanel.h"
 #include "ui/floatingtiles/MidiListPanels.h"
 #include "ui/floatingtiles/MPEPanel.h"
+#include "ui/floatingtiles/ModulationMatrixPanels.h"
 #include "ui/floatingtiles/PresetBrowserPanel.h"
 #include "ui/floatingtiles/SimplePanels.h"
 #include "ui/floatingtiles/StatusPanels.h"
@@ -75,8 +76,8 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerType<DraggableFilterPanel> (75);
     registerModulePanel ("WavetableWaterfall", 76);
     registerType<MPEPanel> (77);
-    registerModulePanel ("ModulationMatrix", 78);
-    registerModulePanel ("ModulationMatrixController", 79);
+    registerType<ModulationMatrixPanel> (78);
+    registerType<ModulationMatrixControlPanel> (79);
     registerModulePanel ("AHDSRGraph", 69);
     registerModulePanel ("FlexAHDSRGraph", 70);
     registerStandIn ("MarkdownPanel", 73);

@@ -1,0 +1,163 @@
+// The least of the style-sheet layer that components written for it need until the engine
+// comes: the root they look for (never found yet), the inline style and state properties they
+// declare, and a flex box that lays its items out in a plain wrapping row from the widths and
+// heights of their inline styles.
+//
+// Threads: message thread.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vezu::simple_css
+{
+
+/** Flags of the pseudo state a component can be forced into. */
+enum PseudoClassState
+{
+    None = 0,
+    FirstChild = 1,
+    LastChild = 2,
+    Root = 4,
+    Hover = 8,
+    Active = 16,
+    Focus = 32,
+    Disabled = 64,
+    Hidden = 128,
+    Checked = 256,
+    Empty = 512
+};
+
+class StyleSheet
+{
+public:
+    /** A parsed set of style sheets; for now only the text it was made from. */
+    class Collection
+    {
+    public:
+        Collection() = default;
+        explicit Collection (const juce::String& text) : sourceText (text) {}
+
+        bool isEmpty() const noexcept { return sourceText.isEmpty(); }
+        const juce::String& getSourceText() const noexcept { return sourceText; }
+
+    private:
+        juce::String sourceText;
+    };
+};
+
+/** A component whose children are styled by its style sheets. */
+class CSSRootComponent
+{
+public:
+    virtual ~CSSRootComponent();
+
+    /** The component itself or its nearest parent that is a root. There is no style-sheet
+        engine yet, so no root is ever found and every component keeps its fixed layout. */
+    static CSSRootComponent* findRootComponent (juce::Component* c);
+
+    StyleSheet::Collection css;
+};
+
+/** Writes the "style" property only when the component has none. */
+void setDefaultInlineStyle (juce::Component* c, const juce::String& style);
+
+/** Appends the text to the "style" property (created when missing). */
+void appendDefaultInlineStyle (juce::Component* c, const juce::String& style);
+
+juce::String getInlineStyle (const juce::Component* c);
+
+/** The value of one declaration of the inline style ("width" -> "128px"), trimmed; empty when
+    the style has none. The last declaration of the name wins. */
+juce::String getInlineStyleValue (const juce::Component* c, const juce::String& property);
+
+/** Forces the pseudo state flags ("manualPseudoState"). */
+void setManualPseudoState (juce::Component* c, int flags);
+int getManualPseudoState (const juce::Component* c);
+
+/** The element type the component matches ("customTypeSelector"), as "div". */
+void setCustomTypeSelector (juce::Component* c, const juce::String& elementSelector);
+
+/** A flex box. Without a style-sheet root it lays its visible items out from the left, wrapping
+    into new lines, each item as wide and high as its inline "width" and "height" (in px, or
+    "100%"); "flex-grow" lets an item take what is left of its line, and the box's own "gap"
+    separates the items. */
+class FlexboxComponent : public juce::Component
+{
+public:
+    /** An item that can say what text it needs room for ("width: auto"). */
+    struct ComponentWithAutoTextSize
+    {
+        virtual ~ComponentWithAutoTextSize() = default;
+        virtual juce::String getTextToCalculate() const = 0;
+
+        /** Room beside the text (an icon). */
+        virtual int getExtraWidth() const { return 0; }
+    };
+
+    /** A text child: draws its text, or the "content" of its inline style when it has one. */
+    class TextElement : public juce::Component, public ComponentWithAutoTextSize
+    {
+    public:
+        explicit TextElement (const juce::String& t) : juce::Component (t), text (t) {}
+
+        const juce::String& getText() const noexcept { return text; }
+
+        /** What is shown: the inline style's quoted "content" or the text. */
+        juce::String getDisplayText() const;
+        juce::String getTextToCalculate() const override { return getDisplayText(); }
+
+        void paint (juce::Graphics& g) override;
+
+    private:
+        juce::String text;
+    };
+
+    explicit FlexboxComponent (const juce::String& elementSelector);
+    ~FlexboxComponent() override;
+
+    const juce::String& getElementSelector() const noexcept { return elementSelector; }
+
+    /** The element type of the text children made from now on ("td", "label"...). */
+    void setTextElementSelector (const juce::String& s) { textElementSelector = s; }
+
+    /** A text child with the selectors and the style "background:transparent;", added as item. */
+    TextElement* addTextElement (const juce::StringArray& selectors, const juce::String& text);
+
+    void addFlexItem (juce::Component& c);
+
+    int getNumFlexItems() const noexcept { return items.size(); }
+    juce::Component* getFlexItem (int index) const { return items[index].getComponent(); }
+
+    /** Per-item flags that override the style's visibility: forced visible, or hidden. */
+    void setFlexChildVisibility (int childIndex, bool forcedVisible, bool hidden);
+
+    /** An item is visible when its style does not say "display: none" or it is forced visible,
+        and it is not flagged hidden. */
+    void updateVisibility();
+
+    /** Takes the root's style sheets and applies them, then updates the visibility. */
+    virtual void setCSS (const StyleSheet::Collection& collection);
+
+    /** The height the plain layout needs for the width. */
+    int getAutoHeightForWidth (int width);
+
+    void resized() override;
+
+private:
+    struct ItemFlags
+    {
+        bool forcedVisible = false, hidden = false;
+    };
+
+    /** Places the items into the width and returns the height used; places them only with
+        apply set. */
+    int layout (int width, int height, bool apply);
+
+    juce::String elementSelector, textElementSelector{ "p" };
+    juce::Array<juce::Component::SafePointer<juce::Component>> items;
+    juce::Array<ItemFlags> flags;
+    juce::OwnedArray<TextElement> textElements;
+    StyleSheet::Collection css;
+};
+
+} // namespace vezu::simple_css

@@ -1,0 +1,178 @@
+#include "ui/floatingtiles/ModulationMatrixPanels.h"
+
+#include "engine/MainController.h"
+#include "processors/core/ProcessorIterator.h"
+#include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulationMatrixHelpers.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/matrix/MatrixController.h"
+#include "ui/matrix/SliderMatrix.h"
+
+namespace vezu
+{
+
+namespace
+{
+/** The controller inside the style-sheet root of the matrix controls. */
+struct FloatingTileParent final : public juce::Component, public MatrixContent::Parent
+{
+    explicit FloatingTileParent (MainController* mc)
+        : controller (std::make_unique<MatrixContent::Controller> (mc, this))
+    {
+        addAndMakeVisible (*controller);
+        controller->setCSS (css);
+    }
+
+    ~FloatingTileParent() override { controller.reset(); }
+
+    void resized() override { controller->setBounds (0, 0, getWidth(), getHeight()); }
+
+    std::unique_ptr<MatrixContent::Controller> controller;
+};
+
+const juce::StringArray& getSliderStyleNames()
+{
+    static const juce::StringArray names{ "Knob", "Horizontal", "Vertical" };
+    return names;
+}
+
+constexpr int sliderStyles[] = { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::LinearBar,
+                                 juce::Slider::LinearBarVertical };
+} // namespace
+
+// Base ------------------------------------------------------------------------------------------
+
+ModulationMatrixBasePanel::ModulationMatrixBasePanel (FloatingTile* parent) : PanelWithProcessorConnection (parent) {}
+
+void ModulationMatrixBasePanel::listSelectableModules (juce::StringArray& ids)
+{
+    collectIdsOfType<GlobalModulatorContainer> (ids);
+
+    if (auto* root = getRootModule())
+    {
+        ProcessorIterator<Processor> it (root);
+
+        while (auto* p = it.getNextProcessor())
+            if (p->getType().toString() == "MatrixModulator")
+                ids.add (p->getId());
+    }
+}
+
+juce::Component* ModulationMatrixBasePanel::buildContent (int)
+{
+    auto* p = getConnectedProcessor();
+
+    if (p == nullptr)
+        return nullptr;
+
+    if (dynamic_cast<GlobalModulatorContainer*> (p) != nullptr)
+        return createMatrixComponent ({});
+
+    // Other modules hold no matrix targets.
+    return p->getType().toString() == "MatrixModulator" ? createMatrixComponent (p->getId()) : nullptr;
+}
+
+// Matrix panel ----------------------------------------------------------------------------------
+
+ModulationMatrixPanel::ModulationMatrixPanel (FloatingTile* parent) : ModulationMatrixBasePanel (parent) {}
+
+juce::Identifier ModulationMatrixPanel::getDefaultPropertyIdAt (int index) const
+{
+    switch (index)
+    {
+    case SliderType:
+        return "SliderType";
+    case MatrixType:
+        return "MatrixType";
+    case TargetFilter:
+        return "TargetFilter";
+    default:
+        return ModulationMatrixBasePanel::getDefaultPropertyIdAt (index);
+    }
+}
+
+juce::var ModulationMatrixPanel::getDefaultPropertyValue (int index) const
+{
+    switch (index)
+    {
+    case SliderType:
+        return "Knob";
+    case MatrixType:
+        return "TableMatrix";
+    case TargetFilter:
+        return "";
+    default:
+        return ModulationMatrixBasePanel::getDefaultPropertyValue (index);
+    }
+}
+
+juce::var ModulationMatrixPanel::toDynamicObject() const
+{
+    auto obj = ModulationMatrixBasePanel::toDynamicObject();
+
+    if (auto* o = obj.getDynamicObject())
+    {
+        if (auto* m = getContent<MatrixBase>())
+        {
+            o->setProperty ("MatrixStyle", m->getMatrixType().toString());
+
+            for (int i = 0; i < getSliderStyleNames().size(); ++i)
+                if (m->getSliderStyle() == sliderStyles[i])
+                    o->setProperty ("SliderStyle", getSliderStyleNames()[i]);
+        }
+        else
+        {
+            o->setProperty ("SliderStyle", "Knob");
+        }
+    }
+
+    return obj;
+}
+
+void ModulationMatrixPanel::fromDynamicObject (const juce::var& object)
+{
+    const auto style = object.getProperty ("MatrixStyle", {}).toString();
+    matrixType = style.isNotEmpty() ? juce::Identifier (style) : juce::Identifier ("TableMatrix");
+    targetFilter = object.getProperty ("TargetFilter", {}).toString();
+
+    ModulationMatrixBasePanel::fromDynamicObject (object);
+
+    const auto index = getSliderStyleNames().indexOf (object.getProperty ("SliderStyle", {}).toString());
+
+    if (auto* m = getContent<MatrixBase>(); m != nullptr && index >= 0)
+        m->setSliderStyle (sliderStyles[index]);
+}
+
+juce::Component* ModulationMatrixPanel::createMatrixComponent (const juce::String& targetId)
+{
+    auto* mc = getMainController();
+    const auto filter = targetFilter.isNotEmpty() ? targetFilter : targetId;
+
+    if (matrixType == juce::Identifier ("SliderMatrix"))
+        return new SliderMatrix (mc, filter);
+
+    return new MatrixContent (mc, filter);
+}
+
+// Control panel ---------------------------------------------------------------------------------
+
+ModulationMatrixControlPanel::ModulationMatrixControlPanel (FloatingTile* parent) : ModulationMatrixBasePanel (parent)
+{
+}
+
+juce::Component* ModulationMatrixControlPanel::createMatrixComponent (const juce::String& targetId)
+{
+    auto* mc = getMainController();
+
+    // No tile says yet whether a script interface made it: the controls always get their
+    // style-sheet root.
+    auto parent = std::make_unique<FloatingTileParent> (mc);
+    auto* controller = parent->controller.get();
+
+    if (const auto data = ModulationMatrixHelpers::getMatrixDataFromGlobalContainer (mc); data.isValid())
+        controller->setData (data, targetId, mc->getControlUndoManager());
+
+    return parent.release();
+}
+
+} // namespace vezu

@@ -1,0 +1,520 @@
+#include "ui/matrix/MatrixBase.h"
+
+#include "engine/MainController.h"
+#include "pools/ids/SharedIdentifiers.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/ModulationMatrixHelpers.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/content/ScriptSliderMatrix.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/floatingtiles/InterfaceContentPanel.h"
+#include "ui/look/PathFactory.h"
+
+namespace vezu
+{
+
+namespace
+{
+using Converter = MatrixIds::Helpers::IntensityTextConverter;
+
+/** A ring with a handle to the lower right. */
+juce::Path createSearchIcon()
+{
+    juce::Path p;
+    p.addEllipse (0.0f, 0.0f, 70.0f, 70.0f);
+    p.addEllipse (12.0f, 12.0f, 46.0f, 46.0f);
+    p.setUsingNonZeroWinding (false);
+    juce::Path handle;
+    handle.addRoundedRectangle (62.0f, -7.0f, 16.0f, 46.0f, 6.0f);
+    handle.applyTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::pi * 0.25f, 70.0f, 70.0f)
+                               .translated (0.0f, 0.0f));
+    p.addPath (handle);
+    return p;
+}
+
+/** A circle with a cross cut out. */
+juce::Path createClearIcon()
+{
+    juce::Path p;
+    p.addEllipse (0.0f, 0.0f, 100.0f, 100.0f);
+    juce::Path cross;
+    cross.addRectangle (22.0f, 44.0f, 56.0f, 12.0f);
+    cross.addRectangle (44.0f, 22.0f, 12.0f, 56.0f);
+    cross.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi * 0.25f, 50.0f, 50.0f));
+    p.addPath (cross);
+    p.setUsingNonZeroWinding (false);
+    return p;
+}
+
+/** The framework's base64 path text of a path. */
+juce::String toPathData (const juce::Path& p)
+{
+    juce::MemoryOutputStream out;
+    p.writePathToStream (out);
+    return out.getMemoryBlock().toBase64Encoding();
+}
+
+juce::Path fromPathData (const juce::String& data)
+{
+    juce::MemoryBlock mb;
+    juce::Path p;
+
+    if (mb.fromBase64Encoding (data))
+        p.loadPathFromData (mb.getData(), mb.getSize());
+
+    return p;
+}
+} // namespace
+
+// Editor ----------------------------------------------------------------------------------------
+
+MatrixBase::MatrixBase (MainController* mc) : ControlledObject (mc), searchBar (std::make_unique<SearchBar>()) {}
+
+MatrixBase::~MatrixBase()
+{
+    masterReference.clear();
+}
+
+MatrixBase::SearchBar& MatrixBase::getSearchBar() noexcept
+{
+    return *searchBar;
+}
+
+bool MatrixBase::forEachRow (juce::Component* c, const std::function<bool (RowBase&)>& f)
+{
+    if (c == nullptr)
+        return false;
+
+    if (auto* r = dynamic_cast<RowBase*> (c))
+        if (f (*r))
+            return true;
+
+    for (auto* child : c->getChildren())
+        if (forEachRow (child, f))
+            return true;
+
+    return false;
+}
+
+void MatrixBase::applySliderStyle (juce::Slider& s, int style)
+{
+    s.setSliderStyle ((juce::Slider::SliderStyle) style);
+
+    if (style != juce::Slider::RotaryHorizontalVerticalDrag)
+    {
+        s.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+        s.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    }
+}
+
+// Search bar ------------------------------------------------------------------------------------
+
+MatrixBase::SearchBar::ClearButton::ClearButton()
+    : juce::Button ("clear"), iconData (toPathData (createClearIcon())), iconPath (fromPathData (iconData))
+{
+    simple_css::setSelectorsOfComponent (this, { "#clearsearch" });
+    simple_css::setDefaultInlineStyle (this, "background-image:var(--icon);background-color:#666;margin:5px;");
+}
+
+void MatrixBase::SearchBar::ClearButton::resized()
+{
+    PathFactory::scalePathToComponent (iconPath, *this, 4.0f);
+}
+
+void MatrixBase::SearchBar::ClearButton::paintButton (juce::Graphics& g, bool isMouseOver, bool)
+{
+    g.setColour (juce::Colours::white.withAlpha (isMouseOver ? 0.5f : 0.4f));
+    g.fillPath (iconPath);
+}
+
+void MatrixBase::SearchBar::ClearButton::clicked()
+{
+    if (auto* bar = dynamic_cast<SearchBar*> (getParentComponent()))
+    {
+        bar->setText ({}, juce::dontSendNotification);
+        bar->applySearch ({});
+    }
+
+    setVisible (false);
+}
+
+MatrixBase::SearchBar::SearchBar() : juce::Label ("search", {}), searchIcon (toPathData (createSearchIcon()))
+{
+    setEditable (true, false, false);
+    simple_css::setSelectorsOfComponent (this, { ".search" });
+    simple_css::appendDefaultInlineStyle (this, "color:white;padding:10px;text-align:left;");
+    addListener (this);
+    setRepaintsOnMouseActivity (true);
+    addAndMakeVisible (clearButton);
+    clearButton.setVisible (false);
+    setColour (juce::Label::textColourId, juce::Colours::white);
+    setColour (juce::Label::backgroundColourId, juce::Colour (0x22000000));
+    setColour (juce::Label::outlineColourId, juce::Colour (0x22ffffff));
+}
+
+MatrixBase::SearchBar::~SearchBar()
+{
+    stopTimer();
+
+    if (auto* e = getCurrentTextEditor())
+        e->removeListener (&editorListener);
+}
+
+void MatrixBase::SearchBar::applySearch (const juce::String& term)
+{
+    auto* editor = findParentComponentOfClass<MatrixBase>();
+
+    if (editor == nullptr)
+        return;
+
+    forEachRow (editor,
+                [&term] (RowBase& r)
+                {
+                    const auto target = r.getTargetId().toLowerCase();
+                    const auto flag = term.isEmpty() || (target.isNotEmpty() && target.contains (term));
+                    r.updateSearch (flag, term);
+                    return false;
+                });
+
+    editor->resized();
+}
+
+int MatrixBase::SearchBar::getPreferredHeight() const
+{
+    return 32;
+}
+
+void MatrixBase::SearchBar::editorShown (juce::Label*, juce::TextEditor& editor)
+{
+    simple_css::setSelectorsOfComponent (&editor, { ".search" });
+    editor.addListener (&editorListener);
+    editor.setSelectAllWhenFocused (true);
+    clearButton.setVisible (false);
+}
+
+void MatrixBase::SearchBar::editorHidden (juce::Label*, juce::TextEditor& editor)
+{
+    editor.removeListener (&editorListener);
+    clearButton.setVisible (getText().isNotEmpty());
+}
+
+void MatrixBase::SearchBar::editorTextChanged (juce::TextEditor& editor)
+{
+    pendingSearch = editor.getText().toLowerCase();
+    startTimer (searchDelayMilliseconds);
+}
+
+void MatrixBase::SearchBar::timerCallback()
+{
+    // Stopped first: the search lays the editor out, which may open or close editors.
+    stopTimer();
+    ++numSearchesRun;
+    applySearch (pendingSearch);
+}
+
+void MatrixBase::SearchBar::resized()
+{
+    juce::Label::resized();
+
+    if (auto* e = getCurrentTextEditor())
+        e->setBounds (getLocalBounds());
+
+    const auto size = juce::jmin (getWidth(), getHeight());
+    clearButton.setBounds (getWidth() - size, 0, size, getHeight());
+}
+
+// Intensity slider ------------------------------------------------------------------------------
+
+MatrixBase::IntensitySlider::IntensitySlider (const juce::Identifier& id)
+    : juce::Slider (id.toString()), valueConverter (ValueToTextConverter::createForMode ("NormalizedPercentage"))
+{
+    setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    setRange (-1.0, 1.0, 0.0);
+    setDoubleClickReturnValue (true, 0.0);
+    setTextBoxStyle (juce::Slider::TextBoxRight, false, 60, 20);
+    resetTextFunctions();
+    onContextMenu = [this] (const juce::MouseEvent& e)
+    {
+        if (customAction)
+            customAction (e);
+    };
+}
+
+MatrixBase::IntensitySlider::~IntensitySlider() = default;
+
+void MatrixBase::IntensitySlider::resetTextFunctions()
+{
+    textFromValueFunction = [this] (double v) { return valueConverter.getTextForValue (v); };
+    valueFromTextFunction = [this] (const juce::String& t) { return valueConverter.getValueForText (t); };
+    updateText();
+}
+
+void MatrixBase::IntensitySlider::updateFromConnection (bool isActive, const juce::ValueTree& connection,
+                                                        bool updateValueAndRange)
+{
+    auto intensity = (double) connection[MatrixIds::Intensity];
+
+    if (!std::isfinite (intensity))
+        intensity = 0.0;
+
+    const auto mode = (int) connection[MatrixIds::Mode];
+    bool changed = false;
+
+    if (updateValueAndRange)
+    {
+        setRange (mode != MatrixIds::Scale ? -1.0 : 0.0, 1.0, 0.0);
+        setValue (isActive ? intensity : 0.0, juce::dontSendNotification);
+    }
+
+    if (mode != currentMode)
+    {
+        if (updateValueAndRange)
+            currentMode = mode;
+
+        juce::StringArray classes{ ".slider" };
+        const char* modeClasses[] = { ".scaled", ".unipolar", ".bipolar" };
+
+        if (juce::isPositiveAndBelow (currentMode, 3))
+            classes.add (modeClasses[currentMode]);
+
+        simple_css::setClassesOfComponent (this, classes, false);
+        changed = true;
+    }
+
+    const auto state = isActive ? 0 : (int) simple_css::Empty;
+
+    if (state != manualState)
+    {
+        manualState = state;
+        simple_css::setManualPseudoState (this, state);
+    }
+    else if (!changed)
+    {
+        return;
+    }
+
+    repaint();
+}
+
+void MatrixBase::IntensitySlider::mouseDown (const juce::MouseEvent& e)
+{
+    if (performModifierAction (e, false, true))
+        return;
+
+    dragging = true;
+    juce::Slider::mouseDown (e);
+}
+
+void MatrixBase::IntensitySlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (performModifierAction (e, false, false))
+        return;
+
+    if (isEnabled())
+        juce::Slider::mouseDrag (e);
+}
+
+void MatrixBase::IntensitySlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (performModifierAction (e, false, false))
+        return;
+
+    dragging = false;
+    juce::Slider::mouseUp (e);
+}
+
+void MatrixBase::IntensitySlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (performModifierAction (e, true, false))
+        return;
+
+    if (isEnabled())
+        juce::Slider::mouseDoubleClick (e);
+}
+
+// Header ----------------------------------------------------------------------------------------
+
+MatrixBase::HeaderBase::HeaderBase() : simple_css::FlexboxComponent ("th")
+{
+    setTextElementSelector ("td");
+    simple_css::setDefaultInlineStyle (this, "padding: 0px 10px;padding-bottom: 10px;gap: 10px;"
+                                             "background:rgba(0,0,0,0.1);border-radius:3px;margin:1px;display:flex;");
+}
+
+juce::String MatrixBase::HeaderBase::getColumnStyle (const juce::Identifier& id)
+{
+    static const std::pair<juce::Identifier, const char*> styles[] = {
+        { MatrixIds::SourceIndex, "width: 128px;height:24px;" },
+        { MatrixIds::TargetId, "width: 128px;height:24px;" },
+        { MatrixIds::Mode, "width: 100px;height:24px;" },
+        { MatrixIds::Intensity, "width: 128px;height:48px;" },
+        { MatrixIds::AuxIntensity, "width: 128px;height:48px;" },
+        { MatrixIds::Inverted, "width: 60px;height:48px;" },
+        { MatrixIds::AuxIndex, "width: 128px;height:24px;" },
+        { "Plotter", "width: 100px; height:48px; flex-grow: 1;" },
+    };
+
+    for (const auto& [key, style] : styles)
+        if (key == id)
+            return style;
+
+    return {};
+}
+
+juce::Component* MatrixBase::HeaderBase::addColumn (const juce::Identifier& id, const juce::String& text)
+{
+    if (id.isNull())
+        return addTextElement ({ "td" }, text);
+
+    auto* t = addTextElement ({ "#" + id.toString().toLowerCase() }, id.toString());
+    simple_css::appendDefaultInlineStyle (t, getColumnStyle (id) + "content: '" + text + "';" + "height: 24px;" +
+                                                 "font-weight: bold;" + "font-family: 'Lato';" + "font-size: 14px;" +
+                                                 "color:rgba(255,255,255,0.4);");
+    return t;
+}
+
+void MatrixBase::HeaderBase::setCSS (const simple_css::StyleSheet::Collection& collection)
+{
+    if (cssApplied)
+        return;
+
+    if (simple_css::getInlineStyleValue (this, "display") == "none")
+        setVisible (false);
+
+    simple_css::FlexboxComponent::setCSS (collection);
+    cssApplied = true;
+}
+
+// Row -------------------------------------------------------------------------------------------
+
+MatrixBase::RowBase::RowBase (MainController* mc) : simple_css::FlexboxComponent ("tr"), ControlledObject (mc) {}
+
+MatrixBase::RowBase::~RowBase()
+{
+    // The converters refer to the sliders the derived row owns: they go first.
+    textConverters.clear();
+}
+
+void MatrixBase::RowBase::updateSearch (bool shouldBeVisible, const juce::String&)
+{
+    setVisible (shouldBeVisible);
+}
+
+void MatrixBase::RowBase::setCSS (const simple_css::StyleSheet::Collection& collection)
+{
+    simple_css::FlexboxComponent::setCSS (collection);
+    cssApplied = true;
+}
+
+int MatrixBase::RowBase::getHeightForWidth (int width)
+{
+    return cssApplied ? getAutoHeightForWidth (width) : getRowHeight() + 10;
+}
+
+void MatrixBase::RowBase::installConverter (int sliderIndex, Converter::ConstructData d)
+{
+    auto* s = getSlider (sliderIndex);
+
+    if (s == nullptr)
+        return;
+
+    d.owner = s;
+    d.intensityMode = getMode (sliderIndex);
+
+    auto* c = textConverters.add (new Converter (d));
+    c->inactive = true;
+
+    s->textFromValueFunction = [c] (double v) { return c->getText (v); };
+    s->valueFromTextFunction = [c] (const juce::String& t) { return c->getValue (t); };
+    s->updateText();
+    s->repaint();
+}
+
+void MatrixBase::RowBase::clearTextConverters()
+{
+    // The sliders' text functions point at the converters: they go back to percentages first.
+    for (int i = 0; i < getNumSliders(); ++i)
+        if (auto* s = getSlider (i))
+            s->resetTextFunctions();
+
+    textConverters.clear();
+}
+
+void MatrixBase::RowBase::setupFromMatrixModulator (Processor* matrixModulator)
+{
+    // The modulator's value parameter (index 2), shown in its range's text converter.
+    clearTextConverters();
+
+    for (int i = 0; i < getNumSliders(); ++i)
+    {
+        Converter::ConstructData d;
+        d.target = matrixModulator;
+        d.parameterIndex = 2;
+        d.textConverter = "NormalizedPercentage";
+        installConverter (i, d);
+    }
+}
+
+void MatrixBase::RowBase::setupFromScriptSlider (JavascriptMidiProcessor* jmp, int componentIndex)
+{
+    clearTextConverters();
+
+    auto* content = jmp != nullptr ? jmp->getScriptingContent() : nullptr;
+    auto* ss = content != nullptr
+                   ? dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponent (componentIndex))
+                   : nullptr;
+
+    if (ss == nullptr || getNumSliders() == 0)
+        return;
+
+    for (int i = 0; i < getNumSliders(); ++i)
+    {
+        Converter::ConstructData d;
+
+        if (auto* connection = ss->getMatrixConnection())
+        {
+            const auto info = connection->getTargetInfo (getSourceIndex (i));
+            d.target = info.processor;
+            d.parameterIndex = info.componentIndex;
+            d.textConverter = info.mode;
+            d.targetRange = DualRangeData::Range (info.range);
+        }
+
+        installConverter (i, d);
+    }
+}
+
+void MatrixBase::RowBase::updateTextConverters()
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return;
+
+    const auto targetId = getTargetId();
+    const auto kind = ModulationMatrixHelpers::getMatrixTargetIndex (mc, targetId);
+
+    if (kind == 1)
+    {
+        if (auto* root = mc->getMainSynthChain())
+            if (auto* p = ProcessorHelpers::findProcessorById (root, targetId);
+                p != nullptr && p->getType().toString() == "MatrixModulator")
+                setupFromMatrixModulator (p);
+
+        return;
+    }
+
+    auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (mc);
+    auto* content = jmp != nullptr ? jmp->getScriptingContent() : nullptr;
+
+    if (content == nullptr)
+        return;
+
+    for (int i = 0; i < content->getNumComponents(); ++i)
+        if (auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (content->getComponent (i)))
+            if (ss->getPropertyValue ("matrixTargetId").toString() == targetId)
+                setupFromScriptSlider (jmp, i);
+}
+
+} // namespace vezu

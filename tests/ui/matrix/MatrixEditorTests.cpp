@@ -1,0 +1,609 @@
+// The modulation matrix editors on a test container: the rows they show for its connections,
+// the search filter, gestures written back into the matrix data (and undone), the controller
+// strip, the panels' saved form, and one reference image per editor.
+
+#include "../../processors/modulators/TestModulators.h"
+#include "engine/MainController.h"
+#include "pools/ids/SharedIdentifiers.h"
+#include "processors/synth/GlobalModulatorContainer.h"
+#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
+#include "support/ReferenceImages.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/ModulationMatrixPanels.h"
+#include "ui/matrix/MatrixController.h"
+#include "ui/matrix/SliderMatrix.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+
+const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("matrix");
+
+struct MatrixEditorFixture : public ::testing::Test
+{
+    MatrixEditorFixture()
+    {
+        container = new GlobalModulatorContainer (&mc, "gmc", 8);
+        mc.root().getHandler()->add (container, nullptr);
+
+        for (auto id : { "LFO 1", "Env", "Random" })
+            container->getGainChain()->getHandler()->add (
+                new TestTimeVariantModulator (&mc, id, Modulation::GainMode, 1.0f), nullptr);
+
+        matrix = container->getMatrixData();
+        um().clearUndoHistory();
+    }
+
+    ~MatrixEditorFixture() override
+    {
+        pumpUntil ([] { return false; }, 20);
+    }
+
+    juce::UndoManager& um() { return *mc.getControlUndoManager(); }
+
+    juce::ValueTree connect (const juce::String& target, int source, double intensity, int mode = 0)
+    {
+        juce::ValueTree c (MatrixIds::Connection, { { MatrixIds::TargetId, target },
+                                                    { MatrixIds::SourceIndex, source },
+                                                    { MatrixIds::Mode, mode },
+                                                    { MatrixIds::Intensity, intensity },
+                                                    { MatrixIds::AuxIndex, -1.0 },
+                                                    { MatrixIds::AuxIntensity, 0.0 },
+                                                    { MatrixIds::Inverted, false } });
+        matrix.appendChild (c, nullptr);
+        return c;
+    }
+
+    /** "target:source:intensity" per connection, in child order. */
+    juce::String describeMatrix() const
+    {
+        juce::StringArray s;
+
+        for (const auto& c : matrix)
+            s.add (c[MatrixIds::TargetId].toString() + ":" + c[MatrixIds::SourceIndex].toString() + ":" +
+                   juce::String ((double) c[MatrixIds::Intensity], 2));
+
+        return s.joinIntoString (" ");
+    }
+
+    RootChainController mc;
+    GlobalModulatorContainer* container = nullptr;
+    juce::ValueTree matrix;
+};
+
+juce::StringArray visibleTargets (MatrixContent& m)
+{
+    juce::StringArray s;
+
+    for (int i = 0; i < m.getNumRows(); ++i)
+        if (m.getRow (i)->isVisible())
+            s.add (m.getRow (i)->getTargetId() + "/" + m.getRow (i)->getSourceBox().getText());
+
+    return s;
+}
+
+juce::String classesOf (juce::Component& c)
+{
+    juce::StringArray s;
+
+    if (auto* a = c.getProperties()["class"].getArray())
+        for (const auto& v : *a)
+            s.add (v.toString());
+
+    return s.joinIntoString (" ");
+}
+
+/** Types into the search bar as a user would, one character at a time, and waits for the
+    filter to run (once, after the last key). */
+void typeSearch (MatrixBase& m, const juce::String& text)
+{
+    auto& bar = m.getSearchBar();
+    const auto runs = bar.getNumSearchesRun();
+    bar.showEditor();
+    auto* e = bar.getCurrentTextEditor();
+    ASSERT_NE (e, nullptr);
+    EXPECT_FALSE (bar.getClearButton().isVisible()) << "hidden while editing";
+
+    for (int i = text.isEmpty() ? 0 : 1; i <= text.length(); ++i)
+        e->setText (text.substring (0, i), true);
+
+    if (text.isEmpty())
+        e->setText ("x", true), e->setText ({}, true);
+
+    EXPECT_TRUE (pumpUntil ([&] { return bar.getNumSearchesRun() > runs && !bar.isSearchPending(); }));
+    EXPECT_EQ (bar.getNumSearchesRun(), runs + 1) << "one search after the last key";
+    EXPECT_EQ (bar.getPendingSearch(), text.toLowerCase());
+    bar.hideEditor (false);
+    EXPECT_EQ (bar.getClearButton().isVisible(), text.isNotEmpty());
+}
+
+// Table matrix ------------------------------------------------------------------------------------
+
+TEST_F (MatrixEditorFixture, TheTableMatrixShowsARowPerConnectionAndFollowsTheData)
+{
+    connect ("Cutoff", 0, 0.5);
+    connect ("Gain", 2, -0.25, 2);
+    auto unassigned = connect ("Cutoff", -1, 0.0);
+
+    MatrixContent m (&mc, {});
+    m.setSize (900, 300);
+    ASSERT_TRUE (pumpUntil ([&m] { return m.getNumRows() == 3; }));
+    pumpUntil ([] { return false; }, 30);
+
+    auto& first = *m.getRow (0);
+    EXPECT_EQ (first.getSourceBox().getText(), "LFO 1");
+    EXPECT_EQ (first.getTargetBox().getText(), ""); // no such target is known: nothing selected
+    EXPECT_EQ (first.getModeBox().getText(), "Scale");
+    EXPECT_DOUBLE_EQ (first.getIntensitySlider().getValue(), 0.5);
+    EXPECT_EQ (first.getIntensitySlider().getMinimum(), 0.0);
+    EXPECT_TRUE (first.getTargetBox().isEnabled());
+
+    auto& second = *m.getRow (1);
+    EXPECT_EQ (second.getModeBox().getText(), "Bipolar");
+    EXPECT_EQ (second.getIntensitySlider().getMinimum(), -1.0);
+    EXPECT_EQ (classesOf (second.getIntensitySlider()), "slider bipolar");
+    EXPECT_EQ (second.getPlotter().getDisplayRange(), juce::Range<float> (-1.0f, 1.0f));
+    EXPECT_FALSE (second.getAuxSlider().isEnabled()) << "no aux source";
+    EXPECT_EQ (second.getAuxSlider().getManualState(), (int) simple_css::Empty);
+
+    // A connection without a source: the slider is off and the aux box hidden.
+    auto& third = *m.getRow (2);
+    EXPECT_FALSE (third.getIntensitySlider().isEnabled());
+    EXPECT_FALSE (third.getAuxBox().isVisible());
+
+    // Added and removed elsewhere.
+    connect ("Pitch", 1, 1.0);
+    ASSERT_TRUE (pumpUntil ([&m] { return m.getNumRows() == 4; }));
+    matrix.removeChild (unassigned, nullptr);
+    ASSERT_TRUE (pumpUntil ([&m] { return m.getNumRows() == 3; }));
+    EXPECT_EQ (m.getRow (2)->getTargetId(), "Pitch");
+
+    // Rows are laid out below the search bar and the header.
+    EXPECT_EQ (m.getSearchBar().getHeight(), 32);
+    EXPECT_EQ (m.getRow (1)->getY(), 58);
+    EXPECT_EQ (m.getRowHolder().getHeight(), 3 * 58);
+}
+
+TEST_F (MatrixEditorFixture, EditsInATableRowGoIntoTheDataThroughTheUndoManager)
+{
+    auto c = connect ("Cutoff", 0, 0.5);
+    connect ("Gain", 1, 0.25);
+
+    MatrixContent m (&mc, "Cutoff");
+    ASSERT_TRUE (pumpUntil ([&m] { return m.getNumRows() == 1; }));
+    auto& row = *m.getRow (0);
+    pumpUntil ([&row] { return row.getSourceBox().getText() == "LFO 1"; });
+
+    EXPECT_FALSE (row.getTargetBox().isEnabled()) << "a filtered editor keeps its target";
+
+    struct Gesture
+    {
+        const char* name;
+        std::function<void()> perform;
+        juce::Identifier id;
+        juce::var expected;
+    };
+
+    const Gesture gestures[] = {
+        { "intensity", [&] { row.getIntensitySlider().setValue (0.75, juce::sendNotificationSync); },
+          MatrixIds::Intensity, 0.75 },
+        { "mode", [&] { row.getModeBox().setSelectedItemIndex (1, juce::sendNotificationSync); }, MatrixIds::Mode, 1 },
+        { "source", [&] { row.getSourceBox().setSelectedItemIndex (3, juce::sendNotificationSync); },
+          MatrixIds::SourceIndex, 2 },
+        { "inverted", [&] { row.getInvertButton().setToggleState (true, juce::sendNotificationSync); },
+          MatrixIds::Inverted, true },
+        { "aux source", [&] { row.getAuxBox().setSelectedItemIndex (2, juce::sendNotificationSync); },
+          MatrixIds::AuxIndex, 1 },
+    };
+
+    for (const auto& g : gestures)
+    {
+        um().beginNewTransaction();
+        const auto before = c[g.id];
+        g.perform();
+        EXPECT_EQ (c[g.id], g.expected) << g.name;
+        ASSERT_TRUE (um().undo()) << g.name;
+        EXPECT_EQ (c[g.id], before) << g.name << " undone";
+        ASSERT_TRUE (um().redo());
+    }
+
+    // "No connection" as source removes the connection and its row; undo brings both back.
+    um().beginNewTransaction();
+    row.getSourceBox().setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (describeMatrix(), "Gain:1:0.25");
+    ASSERT_TRUE (pumpUntil ([&m] { return m.getNumRows() == 0; }));
+
+    ASSERT_TRUE (um().undo());
+    EXPECT_EQ (describeMatrix(), "Cutoff:2:0.75 Gain:1:0.25");
+    ASSERT_TRUE (pumpUntil ([&m] { return m.getNumRows() == 1; }));
+}
+
+TEST_F (MatrixEditorFixture, TheSearchFiltersRowsByTargetOrSourceInEitherCase)
+{
+    connect ("Cutoff", 0, 0.5);
+    connect ("Gain", 1, 0.5);
+    connect ("Pitch", 2, 0.5);
+
+    MatrixContent m (&mc, {});
+    m.setSize (900, 300);
+    ASSERT_TRUE (
+        pumpUntil ([&m] { return m.getNumRows() == 3 && m.getRow (2)->getSourceBox().getText() == "Random"; }));
+
+    const struct
+    {
+        const char* term;
+        juce::StringArray visible;
+    } cases[] = {
+        { "CUT", { "Cutoff/LFO 1" } },           { "cut", { "Cutoff/LFO 1" } },
+        { "random", { "Pitch/Random" } }, // a source name matches too
+        { "i", { "Gain/Env", "Pitch/Random" } }, { "", { "Cutoff/LFO 1", "Gain/Env", "Pitch/Random" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        typeSearch (m, c.term);
+        EXPECT_EQ (visibleTargets (m), c.visible) << c.term;
+    }
+
+    // The clear button empties the search and shows every row.
+    typeSearch (m, "gain");
+    EXPECT_TRUE (m.getSearchBar().getClearButton().isVisible());
+    m.getSearchBar().getClearButton().triggerClick();
+    pumpUntil ([&m] { return !m.getSearchBar().getClearButton().isVisible(); });
+    EXPECT_EQ (m.getSearchBar().getText(), "");
+    EXPECT_EQ (visibleTargets (m).size(), 3);
+}
+
+// Slider matrix -----------------------------------------------------------------------------------
+
+TEST_F (MatrixEditorFixture, SliderMatrixGesturesCreateChangeAndRemoveConnections)
+{
+    connect ("Gain", 1, 0.3);
+
+    SliderMatrix m (&mc, "Cutoff");
+    m.setSize (600, 200);
+    ASSERT_EQ (m.getNumRows(), 1);
+    auto& row = *m.getRow (0);
+    ASSERT_EQ (row.getNumSliders(), 3);
+    EXPECT_EQ (row.getSlider (0)->getName(), "LFO 1");
+    EXPECT_EQ (row.getSlider (1)->getManualState(), (int) simple_css::Empty) << "Gain's connection is not this row's";
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> perform;
+        const char* matrixAfter;
+    };
+
+    auto* lfo = row.getSlider (0);
+
+    const Step steps[] = {
+        { "moved from 0 creates one connection", [&] { lfo->setValue (0.5, juce::sendNotificationSync); },
+          "Gain:1:0.30 Cutoff:0:0.50" },
+        { "moved again changes only the intensity", [&] { lfo->setValue (0.8, juce::sendNotificationSync); },
+          "Gain:1:0.30 Cutoff:0:0.80" },
+        { "released elsewhere keeps it", [&] { row.sliderDragEnded (lfo); }, "Gain:1:0.30 Cutoff:0:0.80" },
+        { "released at 0 removes it",
+          [&]
+          {
+              lfo->setValue (0.0, juce::sendNotificationSync);
+              row.sliderDragEnded (lfo);
+          },
+          "Gain:1:0.30" },
+    };
+
+    for (const auto& s : steps)
+    {
+        um().beginNewTransaction();
+        s.perform();
+        EXPECT_EQ (describeMatrix(), s.matrixAfter) << s.name;
+    }
+
+    // Everything went through the undo manager.
+    ASSERT_TRUE (um().undo());
+    EXPECT_EQ (describeMatrix(), "Gain:1:0.30 Cutoff:0:0.80");
+    while (um().undo())
+    {
+    }
+    EXPECT_EQ (describeMatrix(), "Gain:1:0.30");
+}
+
+TEST_F (MatrixEditorFixture, TheSliderMatrixModeMenuAndOutsideChangesReachTheSliders)
+{
+    auto c = connect ("Cutoff", 1, 0.4);
+
+    SliderMatrix m (&mc, "Cutoff");
+    auto& row = *m.getRow (0);
+    auto* env = row.getSlider (1);
+    ASSERT_TRUE (pumpUntil ([env] { return env->getManualState() == 0; }));
+    EXPECT_DOUBLE_EQ (env->getValue(), 0.4);
+    EXPECT_EQ (env->getMinimum(), 0.0) << "Scale runs from 0";
+
+    // The menu: "Bipolar" writes mode 2, "Invert" toggles; an unconnected slider has none.
+    row.performMenuResult (1, 4);
+    EXPECT_EQ ((int) c[MatrixIds::Mode], 2);
+    ASSERT_TRUE (pumpUntil ([env] { return env->getMinimum() == -1.0; }));
+    EXPECT_EQ (classesOf (*env), "slider bipolar");
+    row.performMenuResult (1, 1);
+    EXPECT_TRUE ((bool) c[MatrixIds::Inverted]);
+    row.performMenuResult (0, 1);
+    EXPECT_EQ (matrix.getNumChildren(), 1);
+
+    // Set elsewhere: the intensity follows; a removal elsewhere turns the slider inactive.
+    c.setProperty (MatrixIds::Intensity, -0.5, nullptr);
+    ASSERT_TRUE (pumpUntil ([env] { return env->getValue() == -0.5; }));
+    c.setProperty (MatrixIds::SourceIndex, -1, nullptr);
+    EXPECT_EQ (matrix.getNumChildren(), 0) << "the container removes a connection without a source";
+    ASSERT_TRUE (pumpUntil ([env] { return env->getManualState() == (int) simple_css::Empty; }));
+    EXPECT_EQ (env->getValue(), 0.0);
+}
+
+TEST_F (MatrixEditorFixture, ASliderMatrixRowHiddenByASearchShowsAgainWhenASourceMatches)
+{
+    SliderMatrix m (&mc, "Cutoff");
+    m.setSize (600, 200);
+    auto& row = *m.getRow (0);
+
+    typeSearch (m, "zzz");
+    EXPECT_FALSE (row.isVisible());
+
+    // "Env" matches one column: the row comes back with that column only.
+    typeSearch (m, "ENV");
+    EXPECT_TRUE (row.isVisible());
+    EXPECT_FALSE (row.getSlider (0)->isVisible());
+    EXPECT_TRUE (row.getSlider (1)->isVisible());
+    EXPECT_FALSE (row.getSlider (2)->isVisible());
+
+    typeSearch (m, "");
+    EXPECT_TRUE (row.isVisible());
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (row.getSlider (i)->isVisible()) << i;
+}
+
+TEST (MatrixEditorsWithoutContainer, ShowNoRowsAndTheEmptyState)
+{
+    RootChainController mc;
+
+    SliderMatrix sliders (&mc, {});
+    sliders.setSize (400, 200);
+    EXPECT_EQ (sliders.getNumRows(), 0);
+    EXPECT_EQ (simple_css::getManualPseudoState (&sliders), (int) simple_css::Empty);
+
+    SliderMatrix filtered (&mc, "Cutoff");
+    EXPECT_EQ (filtered.getNumRows(), 0);
+
+    MatrixContent table (&mc, {});
+    table.setSize (400, 200);
+    pumpUntil ([] { return false; }, 20);
+    EXPECT_EQ (table.getNumRows(), 0);
+
+    MatrixContent::Controller controller (&mc, nullptr);
+    EXPECT_EQ (controller.getNumDraggers(), 0);
+    EXPECT_FALSE (controller.getAddButton().isEnabled());
+    controller.getClearButton().triggerClick(); // no data: nothing happens
+}
+
+// Controller --------------------------------------------------------------------------------------
+
+TEST_F (MatrixEditorFixture, TheControllerButtonsEditTheTargetsConnections)
+{
+    connect ("Gain", 1, 0.3);
+    connect ("Cutoff", 0, 0.5);
+    connect ("Pitch", 2, 0.5);
+
+    MatrixContent::Controller controller (&mc, nullptr);
+    ASSERT_EQ (controller.getNumDraggers(), 3);
+
+    struct Case
+    {
+        const char* target;
+        juce::TextButton& (MatrixContent::Controller::*button)();
+        const char* matrixAfter;
+    };
+
+    const Case cases[] = {
+        { "Cutoff", &MatrixContent::Controller::getAddButton, "Gain:1:0.30 Cutoff:0:0.50 Pitch:2:0.50 Cutoff:-1:0.00" },
+        { "Cutoff", &MatrixContent::Controller::getAddButton,
+          "Gain:1:0.30 Cutoff:0:0.50 Pitch:2:0.50 Cutoff:-1:0.00 Cutoff:-1:0.00" },
+        { "Gain", &MatrixContent::Controller::getRemoveButton,
+          "Cutoff:0:0.50 Pitch:2:0.50 Cutoff:-1:0.00 Cutoff:-1:0.00" },
+        { "Cutoff", &MatrixContent::Controller::getClearButton, "Pitch:2:0.50" },
+        // Without a target "Remove" takes the last connection of any target.
+        { "", &MatrixContent::Controller::getRemoveButton, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        controller.setData (matrix, c.target, &um());
+        EXPECT_TRUE (controller.getAddButton().isEnabled());
+        um().beginNewTransaction();
+        (controller.*c.button)().triggerClick();
+        pumpUntil ([&] { return describeMatrix() == c.matrixAfter; }, 1000);
+        EXPECT_EQ (describeMatrix(), c.matrixAfter) << c.target;
+    }
+
+    ASSERT_TRUE (um().undo());
+    EXPECT_EQ (describeMatrix(), "Pitch:2:0.50");
+
+    // "Clear" without a target removes every connection.
+    connect ("Gain", 1, 0.3);
+    controller.setData (matrix, {}, &um());
+    controller.getClearButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return matrix.getNumChildren() == 0; }));
+}
+
+TEST_F (MatrixEditorFixture, DraggersAreNamedAfterTheirModulatorsAndMarkTheSelectedSource)
+{
+    MatrixContent::Controller controller (&mc, nullptr);
+    controller.setBounds (0, 0, 600, 60);
+    ASSERT_EQ (controller.getNumDraggers(), 3);
+
+    auto* lfo = controller.getDragger (0);
+    EXPECT_EQ (lfo->getName(), "LFO 1");
+    EXPECT_EQ (lfo->getProperties()["id"].toString(), "lfo_1");
+    EXPECT_TRUE (lfo->getTooltip().endsWith ("LFO 1"));
+
+    controller.setActiveDragger (2);
+    EXPECT_FALSE (lfo->isActive());
+    EXPECT_TRUE (controller.getDragger (2)->isActive());
+
+    // The container's selected source reaches every controller.
+    container->getSelectedSourceBroadcaster().sendMessage (juce::sendNotificationAsync, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return controller.getDragger (1)->isActive(); }));
+    EXPECT_FALSE (controller.getDragger (2)->isActive());
+}
+
+// Panels ------------------------------------------------------------------------------------------
+
+struct MatrixPanelFixture : public MatrixEditorFixture
+{
+    std::unique_ptr<FloatingTile> tileFor (const juce::String& json)
+    {
+        auto t = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        t->setSize (700, 300);
+        return t;
+    }
+
+    static ModulationMatrixBasePanel& panelOf (FloatingTile& t)
+    {
+        auto* p = dynamic_cast<ModulationMatrixBasePanel*> (t.getCurrentFloatingPanel());
+        EXPECT_NE (p, nullptr);
+        return *p;
+    }
+};
+
+TEST_F (MatrixPanelFixture, TheMatrixPanelRestoresAndSavesItsEditorAndSliderStyle)
+{
+    const struct
+    {
+        const char* json;
+        const char* matrixType;
+        int sliderStyle;
+        const char* savedMatrixStyle;
+        const char* savedSliderStyle;
+    } cases[] = {
+        { R"({"Type": "ModulationMatrix", "ProcessorId": "gmc", "MatrixStyle": "SliderMatrix", "SliderStyle": "Vertical"})",
+          "SliderMatrix", 3, "SliderMatrix", "Vertical" },
+        { R"({"Type": "ModulationMatrix", "ProcessorId": "gmc", "SliderStyle": "Horizontal"})", "TableMatrix", 2,
+          "TableMatrix", "Horizontal" },
+        // Style names are exact: a lower-case one leaves the knob.
+        { R"({"Type": "ModulationMatrix", "ProcessorId": "gmc", "MatrixStyle": "SliderMatrix", "SliderStyle": "knob"})",
+          "SliderMatrix", 7, "SliderMatrix", "Knob" },
+        { R"({"Type": "ModulationMatrix", "ProcessorId": "gmc", "MatrixStyle": "", "TargetFilter": "Cutoff"})",
+          "TableMatrix", 7, "TableMatrix", "Knob" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto tile = tileFor (c.json);
+        auto& panel = panelOf (*tile);
+        EXPECT_EQ (panel.getIdentifierForBaseClass().toString(), "ModulationMatrix");
+
+        auto* editor = panel.getContent<MatrixBase>();
+        ASSERT_NE (editor, nullptr) << c.json;
+        EXPECT_EQ (editor->getMatrixType().toString(), c.matrixType) << c.json;
+        EXPECT_EQ (editor->getSliderStyle(), c.sliderStyle) << c.json;
+
+        const auto saved = panel.toDynamicObject();
+        EXPECT_EQ (saved["MatrixStyle"].toString(), c.savedMatrixStyle) << c.json;
+        EXPECT_EQ (saved["SliderStyle"].toString(), c.savedSliderStyle) << c.json;
+        EXPECT_FALSE (saved.hasProperty ("TargetFilter")) << c.json;
+
+        // The saved form builds the same panel again.
+        auto again = tileFor (juce::JSON::toString (saved));
+        auto* restored = panelOf (*again).getContent<MatrixBase>();
+        ASSERT_NE (restored, nullptr);
+        EXPECT_EQ (restored->getMatrixType().toString(), c.matrixType);
+        EXPECT_EQ (restored->getSliderStyle(), c.sliderStyle);
+    }
+
+    // A vertical slider matrix shows vertical bars.
+    auto tile = tileFor (R"({"Type": "ModulationMatrix", "ProcessorId": "gmc", "MatrixStyle": "SliderMatrix", )"
+                         R"("SliderStyle": "Vertical", "TargetFilter": "Cutoff"})");
+    auto* sliders = panelOf (*tile).getContent<SliderMatrix>();
+    ASSERT_NE (sliders, nullptr);
+    ASSERT_GT (sliders->getNumRows(), 0);
+    EXPECT_EQ (sliders->getRow (0)->getSlider (0)->getSliderStyle(), juce::Slider::LinearBarVertical);
+
+    // A target filter limits the table to that target.
+    connect ("Cutoff", 0, 0.5);
+    connect ("Gain", 1, 0.5);
+    auto filtered = tileFor (cases[3].json);
+    auto* table = panelOf (*filtered).getContent<MatrixContent>();
+    ASSERT_NE (table, nullptr);
+    ASSERT_TRUE (pumpUntil ([table] { return table->getNumRows() == 1; }));
+    pumpUntil ([] { return false; }, 30);
+    EXPECT_EQ (table->getNumRows(), 1);
+    EXPECT_EQ (table->getRow (0)->getTargetId(), "Cutoff");
+}
+
+TEST_F (MatrixPanelFixture, TheControlPanelShowsAControllerOnTheContainersData)
+{
+    auto tile = tileFor (R"({"Type": "ModulationMatrixController", "ProcessorId": "gmc"})");
+    auto& panel = panelOf (*tile);
+    EXPECT_EQ (panel.getIdentifierForBaseClass().toString(), "ModulationMatrixController");
+    EXPECT_EQ (panel.getAcceptedModuleType().toString(), "MatrixProcessors");
+
+    juce::StringArray modules;
+    panel.listSelectableModules (modules);
+    EXPECT_EQ (modules, juce::StringArray ("gmc"));
+
+    auto* content = panel.getContent();
+    ASSERT_NE (content, nullptr);
+    auto* controller = dynamic_cast<MatrixContent::Controller*> (content->getChildComponent (0));
+    ASSERT_NE (controller, nullptr);
+    EXPECT_EQ (controller->getData(), matrix);
+    EXPECT_EQ (controller->getTargetId(), "");
+    EXPECT_TRUE (controller->getAddButton().isEnabled());
+    EXPECT_EQ (controller->getBounds(), content->getLocalBounds());
+    EXPECT_TRUE (dynamic_cast<MatrixContent::Parent*> (content)->css.getSourceText().contains ("#targetid"));
+}
+
+// Reference images --------------------------------------------------------------------------------
+
+juce::Image render (juce::Component& c)
+{
+    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (img);
+    g.fillAll (juce::Colour (0xff333333));
+    c.paintEntireComponent (g, false);
+    return img;
+}
+
+TEST_F (MatrixEditorFixture, EachEditorIsDrawnAsInItsReferenceImage)
+{
+    connect ("Cutoff", 0, 0.5);
+    connect ("Gain", 2, -0.25, 2);
+
+    {
+        MatrixContent m (&mc, {});
+        m.setSize (1000, 240);
+        ASSERT_TRUE (
+            pumpUntil ([&m] { return m.getNumRows() == 2 && m.getRow (1)->getModeBox().getText() == "Bipolar"; }));
+        m.resized();
+        expectMatchesReference (render (m), referenceFolder, "table-matrix", 0.01, 24, 1);
+    }
+
+    {
+        SliderMatrix m (&mc, "Cutoff");
+        m.setSize (500, 120);
+        m.resized();
+        expectMatchesReference (render (m), referenceFolder, "slider-matrix", 0.01, 24, 1);
+    }
+
+    {
+        MatrixContent::Controller controller (&mc, nullptr);
+        controller.setData (matrix, {}, &um());
+        controller.setSize (500, 80);
+        controller.setActiveDragger (1);
+        expectMatchesReference (render (controller), referenceFolder, "matrix-controller", 0.01, 24, 1);
+    }
+}
+
+} // namespace
+} // namespace vezu::test
