@@ -8,6 +8,7 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/ModulationMatrixPanels.h"
@@ -456,6 +457,94 @@ TEST_F (MatrixEditorFixture, DraggersAreNamedAfterTheirModulatorsAndMarkTheSelec
     container->getSelectedSourceBroadcaster().sendMessage (juce::sendNotificationAsync, 1);
     ASSERT_TRUE (pumpUntil ([&] { return controller.getDragger (1)->isActive(); }));
     EXPECT_FALSE (controller.getDragger (2)->isActive());
+}
+
+TEST_F (MatrixEditorFixture, PressingADraggerSelectsItsSourceOnlyWhileSourcesAreSelectable)
+{
+    MatrixContent::Controller controller (&mc, nullptr);
+    controller.setBounds (0, 0, 600, 60);
+    auto* random = controller.getDragger (2);
+    auto* env = controller.getDragger (1);
+
+    auto press = [] (juce::Component& c)
+    {
+        c.mouseDown (mouseEventAt (c, { 2.0f, 2.0f }, { 2.0f, 2.0f }, false));
+        c.mouseUp (mouseEventAt (c, { 2.0f, 2.0f }, { 2.0f, 2.0f }, false));
+    };
+
+    press (*random);
+    ASSERT_TRUE (pumpUntil ([random] { return random->isActive(); }));
+    EXPECT_EQ (simple_css::getManualPseudoState (random), (int) simple_css::Checked);
+
+    container->getMatrixModulationProperties().selectableSources = false;
+    press (*env);
+    pumpUntil ([] { return false; }, 50);
+    EXPECT_FALSE (env->isActive());
+    EXPECT_TRUE (random->isActive());
+}
+
+TEST (MatrixIntensitySlider, ShowsAConnectionsIntensityRangeModeAndState)
+{
+    const struct
+    {
+        bool active;
+        double intensity;
+        int mode;
+        double minimum, value;
+        const char* classes;
+        int state;
+    } cases[] = {
+        { true, 0.5, 0, 0.0, 0.5, "slider scaled", 0 },
+        { true, -0.5, 1, -1.0, -0.5, "slider unipolar", 0 },
+        { true, 0.25, 2, -1.0, 0.25, "slider bipolar", 0 },
+        { true, std::numeric_limits<double>::quiet_NaN(), 2, -1.0, 0.0, "slider bipolar", 0 },
+        { false, 0.75, 2, -1.0, 0.0, "slider bipolar", (int) simple_css::Empty }, // the range follows the mode
+        { true, 0.5, 4, -1.0, 0.5, "", 0 },                                       // no mode known yet: no class either
+    };
+
+    for (const auto& c : cases)
+    {
+        MatrixBase::IntensitySlider s (MatrixIds::Intensity);
+        const juce::ValueTree connection (MatrixIds::Connection,
+                                          { { MatrixIds::Intensity, c.intensity }, { MatrixIds::Mode, c.mode } });
+        s.updateFromConnection (c.active, connection, true);
+        EXPECT_EQ (s.getMinimum(), c.minimum) << c.mode;
+        EXPECT_EQ (s.getValue(), c.value) << c.intensity;
+        EXPECT_EQ (classesOf (s), c.classes) << c.mode;
+        EXPECT_EQ (s.getManualState(), c.state);
+        EXPECT_EQ (s.getCurrentMode(), c.mode);
+    }
+
+    // Double-clicking returns to 0.
+    MatrixBase::IntensitySlider s (MatrixIds::Intensity);
+    EXPECT_TRUE (s.isDoubleClickReturnEnabled());
+    EXPECT_EQ (s.getDoubleClickReturnValue(), 0.0);
+    EXPECT_EQ (s.getTextFromValue (0.5), "50%");
+}
+
+TEST (MatrixHeader, ColumnsShowTheirTextAndADisplayNoneHeaderStaysHidden)
+{
+    MatrixBase::HeaderBase h;
+    auto* plain = dynamic_cast<simple_css::FlexboxComponent::TextElement*> (h.addColumn ({}, "LFO 1"));
+    auto* styled = dynamic_cast<simple_css::FlexboxComponent::TextElement*> (h.addColumn (MatrixIds::Mode, "Mode"));
+    ASSERT_NE (plain, nullptr);
+    ASSERT_NE (styled, nullptr);
+    EXPECT_EQ (plain->getDisplayText(), "LFO 1");
+    EXPECT_EQ (styled->getText(), "Mode");
+    EXPECT_EQ (styled->getProperties()["id"].toString(), "mode");
+    EXPECT_EQ (simple_css::getInlineStyleValue (styled, "width"), "100px");
+
+    MatrixContent::Header table;
+    EXPECT_EQ (table.getNumFlexItems(), 8);
+    EXPECT_EQ (dynamic_cast<simple_css::FlexboxComponent::TextElement*> (table.getFlexItem (6))->getDisplayText(),
+               "Aux Intensity");
+
+    simple_css::appendDefaultInlineStyle (&h, "display: none;");
+    h.setCSS ({});
+    EXPECT_FALSE (h.isVisible());
+    h.getProperties().set ("style", "display: flex;");
+    h.setCSS ({});
+    EXPECT_FALSE (h.isVisible()) << "the header takes its style once";
 }
 
 // Panels ------------------------------------------------------------------------------------------
