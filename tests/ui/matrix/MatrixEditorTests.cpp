@@ -6,6 +6,8 @@
 #include "engine/MainController.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
@@ -364,6 +366,86 @@ TEST_F (MatrixEditorFixture, ASliderMatrixRowHiddenByASearchShowsAgainWhenASourc
 
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE (row.getSlider (i)->isVisible()) << i;
+}
+
+/** An interface script whose knobs are the matrix targets "pan" (-100 ... 100, pan mode) and
+    "Cutoff". */
+struct ScriptTargetFixture : public MatrixEditorFixture
+{
+    ScriptTargetFixture()
+    {
+        script = new JavascriptMidiProcessor (&mc, "Interface");
+        script->setFrontInterface (true);
+        mc.root().getMidiProcessorChain()->getHandler()->add (script, nullptr);
+
+        const auto ok = script->splitScriptIntoCallbacks (
+            "Content.makeFrontInterface(600, 400);\n"
+            "const var k = Content.addKnob(\"Knob\", 0, 0);\n"
+            "k.set(\"mode\", \"Pan\"); k.set(\"min\", -100); k.set(\"max\", 100);\n"
+            "k.set(\"matrixTargetId\", \"pan\");\n"
+            "const var c = Content.addKnob(\"CutoffKnob\", 0, 0); c.set(\"matrixTargetId\", \"Cutoff\");\n"
+            "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+            "function onTimer() {}\nfunction onControl(c, value) {}\n");
+        EXPECT_TRUE (ok);
+        script->compileScript();
+        EXPECT_TRUE (script->getLastResult().wasOk()) << script->getLastResult().getErrorMessage();
+    }
+
+    JavascriptMidiProcessor* script = nullptr;
+};
+
+TEST_F (ScriptTargetFixture, RowsShowIntensitiesInTheUnitsOfTheirScriptSliderTarget)
+{
+    connect ("pan", 0, 0.5, 2);
+
+    MatrixContent table (&mc, {});
+    ASSERT_TRUE (pumpUntil ([&table] { return table.getNumRows() == 1; }));
+    auto& row = *table.getRow (0);
+    ASSERT_TRUE (pumpUntil ([&row] { return row.getTargetBox().getText() == "pan"; }));
+    EXPECT_EQ (row.getTargetBox().getNumItems(), 3) << "No connection, Cutoff, pan";
+    EXPECT_EQ (row.getTargetBox().getItemText (0), "No connection");
+    ASSERT_GT (row.getNumTextConverters(), 0);
+    EXPECT_EQ (row.getIntensitySlider().getTextFromValue (0.5), "+-50R");
+    EXPECT_EQ (row.getIntensitySlider().getTextFromValue (0.0), "Inactive");
+
+    // The slider matrix has a row per target of the interface.
+    SliderMatrix sliders (&mc, {});
+    ASSERT_EQ (sliders.getNumRows(), 2);
+    EXPECT_EQ (sliders.getRow (0)->getTargetId(), "Cutoff");
+    auto& pan = *sliders.getRow (1);
+    EXPECT_EQ (pan.getTargetId(), "pan");
+    EXPECT_DOUBLE_EQ (pan.getSlider (0)->getValue(), 0.5);
+    EXPECT_EQ (pan.getSlider (0)->getTextFromValue (0.5), "+-50R");
+}
+
+TEST_F (ScriptTargetFixture, SliderMatrixRowsHiddenByASearchShowAgainWhenASourceMatches)
+{
+    SliderMatrix m (&mc, {});
+    m.setSize (600, 200);
+    ASSERT_EQ (m.getNumRows(), 2);
+
+    typeSearch (m, "PAN");
+    EXPECT_FALSE (m.getRow (0)->isVisible());
+    EXPECT_TRUE (m.getRow (1)->isVisible());
+
+    typeSearch (m, "zzz");
+    EXPECT_FALSE (m.getRow (0)->isVisible());
+    EXPECT_FALSE (m.getRow (1)->isVisible());
+
+    // A source name: every row shows again, with only that column.
+    typeSearch (m, "env");
+
+    for (int r = 0; r < 2; ++r)
+    {
+        auto& row = *m.getRow (r);
+        EXPECT_TRUE (row.isVisible()) << r;
+        EXPECT_FALSE (row.getSlider (0)->isVisible());
+        EXPECT_TRUE (row.getSlider (1)->isVisible());
+    }
+
+    typeSearch (m, "");
+    EXPECT_TRUE (m.getRow (0)->isVisible());
+    EXPECT_TRUE (m.getRow (0)->getSlider (0)->isVisible());
 }
 
 TEST (MatrixEditorsWithoutContainer, ShowNoRowsAndTheEmptyState)
