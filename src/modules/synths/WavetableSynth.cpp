@@ -171,20 +171,8 @@ void WavetableSynth::applyAttribute (int index, float value)
 void WavetableSynth::setTableIndex (float value) noexcept
 {
     auto& r = tableIndexRamp;
-    const float v = std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
-
-    if (r.rampSteps.load() == 0)
-    {
-        r.current.store (v);
-        r.delta.store (0.0f);
-    }
-    else
-    {
-        r.delta.store ((v - r.current.load()) * r.stepFactor.load());
-    }
-
-    r.target.store (v);
-    r.stepsLeft.store (r.rampSteps.load());
+    r.target.store (std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f);
+    r.generation.fetch_add (1, std::memory_order_release);
 
     if (getNumActiveVoices() == 0)
     {
@@ -194,34 +182,78 @@ void WavetableSynth::setTableIndex (float value) noexcept
     }
 }
 
-float WavetableSynth::getTableIndexValue (int sampleIndex) noexcept
+void WavetableSynth::pickUpRampTarget() noexcept
 {
-    const float u = tableIndexChain->isActive() ? tableIndexHolder->getValueAt (sampleIndex) : 1.0f;
-    const float b = tableIndexBipolarChain->isActive() ? tableIndexBipolarHolder->getValueAt (sampleIndex) : 0.0f;
+    auto& r = tableIndexRamp;
+    const int g = r.generation.load (std::memory_order_acquire);
+
+    if (g == r.seenGeneration)
+        return;
+
+    r.seenGeneration = g;
+    const float v = r.target.load (std::memory_order_relaxed);
+    const int steps = r.rampSteps.load (std::memory_order_relaxed);
+
+    if (steps == 0)
+    {
+        r.current = v;
+        r.delta = 0.0f;
+        r.stepsLeft = 0;
+    }
+    else
+    {
+        r.delta = (v - r.current) * r.stepFactor.load (std::memory_order_relaxed);
+        r.stepsLeft = steps;
+    }
+}
+
+void WavetableSynth::fillTableIndexValues (float* dest, int startSample, int numSamples) noexcept
+{
+    pickUpRampTarget();
+
+    const bool uActive = tableIndexChain->isActive();
+    const bool bActive = tableIndexBipolarChain->isActive();
+    const float* u = uActive ? tableIndexHolder->getReadPointer (startSample) : nullptr;
+    const float* b = bActive ? tableIndexBipolarHolder->getReadPointer (startSample) : nullptr;
+    const float uConstant = uActive ? tableIndexHolder->getConstantValue() : 1.0f;
+    const float bConstant = bActive ? tableIndexBipolarHolder->getConstantValue() : 0.0f;
+    const float rev = reversedAmount.load (std::memory_order_relaxed);
 
     auto& r = tableIndexRamp;
-    const float x = r.current.load (std::memory_order_relaxed);
+    const float target = r.target.load (std::memory_order_relaxed);
 
-    if (const int left = r.stepsLeft.load (std::memory_order_relaxed); left > 0)
+    for (int i = 0; i < numSamples; ++i)
     {
-        // The last step lands on the target, whatever the rounding of the steps before.
-        r.current.store (left == 1 ? r.target.load (std::memory_order_relaxed)
-                                   : x + r.delta.load (std::memory_order_relaxed),
-                         std::memory_order_relaxed);
-        r.stepsLeft.store (left - 1, std::memory_order_relaxed);
-    }
+        const float x = r.current;
 
-    const float t = juce::jlimit (0.0f, 1.0f, x * u + b);
-    const float rev = reversedAmount.load (std::memory_order_relaxed);
-    return (1.0f - t) * rev + (1.0f - rev) * t;
+        if (r.stepsLeft > 0)
+        {
+            // The last step lands on the target, whatever the rounding of the steps before.
+            r.current = r.stepsLeft == 1 ? target : x + r.delta;
+            --r.stepsLeft;
+        }
+
+        const float t =
+            juce::jlimit (0.0f, 1.0f, x * (u != nullptr ? u[i] : uConstant) + (b != nullptr ? b[i] : bConstant));
+        dest[i] = (1.0f - t) * rev + (1.0f - rev) * t;
+    }
+}
+
+float WavetableSynth::getTableIndexValue (int sampleIndex) noexcept
+{
+    float v = 0.0f;
+    fillTableIndexValues (&v, sampleIndex, 1);
+    return v;
 }
 
 void WavetableSynth::jumpTableIndexRampToTarget() noexcept
 {
+    pickUpRampTarget();
+
     auto& r = tableIndexRamp;
-    r.current.store (r.target.load (std::memory_order_relaxed), std::memory_order_relaxed);
-    r.delta.store (0.0f, std::memory_order_relaxed);
-    r.stepsLeft.store (0, std::memory_order_relaxed);
+    r.current = r.target.load (std::memory_order_relaxed);
+    r.delta = 0.0f;
+    r.stepsLeft = 0;
 }
 
 // Chains ----------------------------------------------------------------------------------------
@@ -431,6 +463,7 @@ void WavetableSynth::loadBankTree (const juce::ValueTree& bankTree)
     loadedBankTree = bankTree;
     reversedAmount.store (rev);
     triggerWaveformUpdate();
+    numBankLoads.fetch_add (1, std::memory_order_release);
 }
 
 void WavetableSynth::bufferWasLoaded()
@@ -601,13 +634,20 @@ void WavetableSynthVoice::renderTables (const WavetableSound& s, int startSample
 
     float* left = voiceBuffer.getWritePointer (0, startSample);
     float* right = voiceBuffer.getWritePointer (1, startSample);
+    const float* tables[2] = { s.getTable (0, 0), s.getTable (1, 0) };
+
+    constexpr int chunkSize = 64;
+    float tableIndex[chunkSize];
 
     for (int j = 0; j < numSamples; ++j)
     {
+        if (j % chunkSize == 0)
+            synth.getTableIndexValues (tableIndex, startSample + j, juce::jmin (chunkSize, numSamples - j));
+
         const int i = (int) voiceUptime;
         const int p0 = wrap (i - 1 + n), p1 = wrap (i), p2 = wrap (i + 1), p3 = wrap (i + 2);
 
-        const float t = synth.getTableIndexValue (startSample + j) * (float) (a - 1);
+        const float t = tableIndex[j % chunkSize] * (float) (a - 1);
         const int lo = juce::jlimit (0, a - 1, (int) t);
         const int hi = juce::jmin (lo + 1, a - 1);
         const float tf = t - (float) lo;
@@ -623,8 +663,8 @@ void WavetableSynthVoice::renderTables (const WavetableSound& s, int startSample
 
         const auto blend = [&] (int channel) noexcept
         {
-            const float va = read (s.getTable (channel, lo));
-            return lo == hi ? va : (1.0f - tf) * va + tf * read (s.getTable (channel, hi));
+            const float va = read (tables[channel] + lo * n);
+            return lo == hi ? va : (1.0f - tf) * va + tf * read (tables[channel] + hi * n);
         };
 
         left[j] = blend (0);

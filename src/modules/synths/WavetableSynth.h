@@ -99,11 +99,20 @@ public:
     juce::ValueTree getLoadedBankTree() const { return loadedBankTree; }
     int getCurrentBankIndex() const noexcept { return currentBankIndex.load(); }
 
+    /** Counts the finished bank loads (cleared banks included). Any thread. */
+    int getNumBankLoads() const noexcept { return numBankLoads.load (std::memory_order_acquire); }
+
     // Audio thread ----------------------------------------------------------------------------------
 
     /** The table index 0 ... 1 of one sample of the voice being rendered; every call advances
         the attribute's ramp by one step. */
     float getTableIndexValue (int sampleIndex) noexcept;
+
+    /** numSamples calls of getTableIndexValue from startSample, into dest. */
+    void getTableIndexValues (float* dest, int startSample, int numSamples) noexcept
+    {
+        fillTableIndexValues (dest, startSample, numSamples);
+    }
 
     /** The ramp jumps to its target (a voice starts). */
     void jumpTableIndexRampToTarget() noexcept;
@@ -137,18 +146,25 @@ private:
 
     std::atomic<float> displayTableIndex{ 1.0f };
 
-    // The attribute's ramp; written by the setter and stepped by the audio thread.
+    // The attribute's ramp. The setter only publishes the target; the audio thread starts the
+    // ramp towards it when it sees a new generation, so no step count it writes is ever lost.
     struct Ramp
     {
-        std::atomic<float> current{ 0.0f }, target{ 0.0f }, delta{ 0.0f }, stepFactor{ 0.0f };
-        std::atomic<int> rampSteps{ 0 }, stepsLeft{ 0 };
+        std::atomic<float> target{ 0.0f }, stepFactor{ 0.0f };
+        std::atomic<int> rampSteps{ 0 }, generation{ 0 };
+
+        // Audio thread only.
+        float current = 0.0f, delta = 0.0f;
+        int stepsLeft = 0, seenGeneration = 0;
     } tableIndexRamp;
 
+    void pickUpRampTarget() noexcept;
+    void fillTableIndexValues (float* dest, int startSample, int numSamples) noexcept;
+
     std::atomic<float> reversedAmount{ 0.0f };
-    std::atomic<int> currentBankIndex{ 0 };
+    std::atomic<int> currentBankIndex{ 0 }, numBankLoads{ 0 };
     std::atomic<bool> hqMode{ true }, refreshMipmap{ false };
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (WavetableSynth)
     JUCE_DECLARE_NON_COPYABLE (WavetableSynth)
 };
 

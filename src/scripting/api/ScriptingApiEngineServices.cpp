@@ -32,10 +32,12 @@
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "modules/synths/WavetableSynth.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/SharedPool.h"
 #include "processors/chains/Chain.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/updaters/UpdateDispatcher.h"
@@ -392,7 +394,19 @@ juce::var EngineMethods::getStringWidth (ApiClass* o, const juce::var& text, con
 
 juce::var EngineMethods::getWavetableList (ApiClass* o)
 {
-    // No wavetable synthesiser type exists in this engine.
+    auto* m = mc (o);
+    ProcessorIterator<WavetableSynth> it (m != nullptr ? m->getMainSynthChain() : nullptr);
+
+    if (auto* synth = it.getNextProcessor())
+    {
+        juce::Array<juce::var> names;
+
+        for (const auto& name : synth->getWavetableList())
+            names.add (name);
+
+        return names;
+    }
+
     self (o).reportScriptError ("You need at least one Wavetable synthesiser in your signal chain for this method");
     return juce::var();
 }

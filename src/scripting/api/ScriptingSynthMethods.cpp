@@ -1,6 +1,7 @@
 // The Synth object's method table, in the order the scripting documentation lists it: each
 // entry converts its arguments and hands the work to the Synth object.
 
+#include "modules/synths/WavetableSynth.h"
 #include "processors/chains/Chain.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
@@ -309,9 +310,8 @@ void Synth::registerMethods()
     addFunction1 ("getWavetableController",
                   [] (ApiClass* c, V id)
                   {
-                      // No wavetable synth exists yet.
-                      auto* m = self (c).findInWholeTree (
-                          id, [] (Processor*) { return false; }, id.toString() + " does not have a routing matrix");
+                      auto* m = self (c).findInWholeTree (id, isA<WavetableSynth>,
+                                                          id.toString() + " is not a wavetable synthesiser");
                       return wrap<ScriptWavetableController> (c, m);
                   });
     addFunction1 ("getSampler",

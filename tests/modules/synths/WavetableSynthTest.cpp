@@ -900,14 +900,16 @@ TEST (WavetableSynth, BanksLoadOnTheLoadingThreadWhileAudioRuns)
     r.start();
     r.render (1);
 
+    const int loadsBefore = r.synth->getNumBankLoads();
     r.set (WavetableSynth::LoadedBankIndex, 1.0f);
-    EXPECT_TRUE (pumpUntil (
+    ASSERT_TRUE (pumpUntil (
         [&]
         {
             r.start();
             r.render (1);
-            return r.synth->getNumSounds() == 1;
+            return r.synth->getNumBankLoads() > loadsBefore;
         }));
+    EXPECT_EQ (r.synth->getNumSounds(), 1);
 }
 
 } // namespace

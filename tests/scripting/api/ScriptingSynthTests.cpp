@@ -4,6 +4,8 @@
 
 #include "engine/CodeHandler.h"
 #include "engine/EngineTestSupport.h"
+#include "engine/files/FrontendHandler.h"
+#include "modules/synths/WavetableSynth.h"
 #include "modules/effects/GainEffect.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "scripting/api/ScriptingModuleReferences.h"
@@ -13,6 +15,7 @@
 #include "runtime/updaters/UpdateDispatcher.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/ScopedTemporaryHome.h"
 
 #include <algorithm>
 #include <thread>
@@ -559,6 +562,51 @@ TEST_F (SynthFixture, AMessageHoldersEventIsAddedAsItIsHeld)
 
     // The holder keeps its own copy: it was sent without an id.
     EXPECT_EQ ((int) eval ("on.getEventId()"), 0);
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
+{
+    juce::StringArray reports;
+    mc.getConsoleHandler().setMessageHandler (
+        [&] (int level, EngineModule*, const juce::String& t)
+        {
+            if (level > 0)
+                reports.add (t);
+        });
+
+    compile ("");
+
+    EXPECT_TRUE (eval ("Engine.getWavetableList()").isVoid());
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_TRUE (reports.contains ("You need at least one Wavetable synthesiser in your signal chain for this method"))
+        << reports.joinIntoString ("|");
+
+    const ScopedTemporaryHome home;
+    const auto folder = mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles);
+
+    for (auto* name : { "Pad.hwt", "Bell.hwt" })
+    {
+        juce::FileOutputStream out (folder.getChildFile (name));
+        juce::ValueTree ("wavetableData").writeToStream (out);
+    }
+
+    mc.root().getHandler()->add (new WavetableSynth (&mc, "Wavetable", 2), nullptr);
+    mc.root().getHandler()->add (new WavetableSynth (&mc, "Second", 2), nullptr);
+    compile ("");
+    reports.clear();
+
+    EXPECT_EQ (juce::JSON::toString (eval ("Engine.getWavetableList()"), true), "[\"Bell\", \"Pad\"]");
+    EXPECT_EQ (eval ("Synth.getWavetableController(\"Wavetable\").exists()").toString(), "1");
+    EXPECT_EQ (eval ("Synth.getWavetableController(\"Master Chain\").exists()").toString(), "0");
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_EQ (reports, juce::StringArray ("Master Chain is not a wavetable synthesiser"));
+
+    mc.getConsoleHandler().setMessageHandler ({});
 }
 
 } // namespace vezu::test
