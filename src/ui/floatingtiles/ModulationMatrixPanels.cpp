@@ -4,6 +4,7 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
+#include "radedodade/modulators/MatrixModulator.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/matrix/MatrixController.h"
 #include "ui/matrix/SliderMatrix.h"
@@ -47,15 +48,7 @@ ModulationMatrixBasePanel::ModulationMatrixBasePanel (FloatingTile* parent) : Pa
 void ModulationMatrixBasePanel::listSelectableModules (juce::StringArray& ids)
 {
     collectIdsOfType<GlobalModulatorContainer> (ids);
-
-    if (auto* root = getRootModule())
-    {
-        ProcessorIterator<Processor> it (root);
-
-        while (auto* p = it.getNextProcessor())
-            if (p->getType().toString() == "MatrixModulator")
-                ids.add (p->getId());
-    }
+    collectIdsOfType<MatrixModulator> (ids);
 }
 
 juce::Component* ModulationMatrixBasePanel::buildContent (int)
@@ -68,8 +61,12 @@ juce::Component* ModulationMatrixBasePanel::buildContent (int)
     if (dynamic_cast<GlobalModulatorContainer*> (p) != nullptr)
         return createMatrixComponent ({});
 
+    // A matrix modulator's connections name its target id (its custom id when it has one).
+    if (auto* mm = dynamic_cast<MatrixModulator*> (p))
+        return createMatrixComponent (mm->getTargetId());
+
     // Other modules hold no matrix targets.
-    return p->getType().toString() == "MatrixModulator" ? createMatrixComponent (p->getId()) : nullptr;
+    return nullptr;
 }
 
 // Matrix panel ----------------------------------------------------------------------------------

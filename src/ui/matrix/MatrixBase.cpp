@@ -5,6 +5,7 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "radedodade/modulators/MatrixModulator.h"
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/css/ComponentSelectors.h"
@@ -441,17 +442,23 @@ void MatrixBase::RowBase::clearTextConverters()
     textConverters.clear();
 }
 
-void MatrixBase::RowBase::setupFromMatrixModulator (Processor* matrixModulator)
+void MatrixBase::RowBase::setupFromMatrixModulator (MatrixModulator* matrixModulator)
 {
-    // The modulator's value parameter (index 2), shown in its range's text converter.
+    // The modulator's value parameter, shown through its range record.
     clearTextConverters();
+
+    if (matrixModulator == nullptr)
+        return;
+
+    const auto& range = matrixModulator->getRangeData();
 
     for (int i = 0; i < getNumSliders(); ++i)
     {
         Converter::ConstructData d;
         d.target = matrixModulator;
-        d.parameterIndex = 2;
-        d.textConverter = "NormalizedPercentage";
+        d.parameterIndex = MatrixModulator::Value;
+        d.textConverter = range.mode;
+        d.targetRange = range.inputRange;
         installConverter (i, d);
     }
 }
@@ -493,17 +500,17 @@ void MatrixBase::RowBase::updateTextConverters()
         return;
 
     const auto targetId = getTargetId();
-    const auto kind = ModulationMatrixHelpers::getMatrixTargetIndex (mc, targetId);
 
-    if (kind == 1)
+    // Matrix modulators answer to their custom id too, which the module tree's lookup by id
+    // does not know.
+    if (auto* mm = MatrixHelpers::findMatrixModulator (mc, targetId))
     {
-        if (auto* root = mc->getMainSynthChain())
-            if (auto* p = ProcessorHelpers::findProcessorById (root, targetId);
-                p != nullptr && p->getType().toString() == "MatrixModulator")
-                setupFromMatrixModulator (p);
-
+        setupFromMatrixModulator (mm);
         return;
     }
+
+    if (ModulationMatrixHelpers::getMatrixTargetIndex (mc, targetId) == 1)
+        return;
 
     auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (mc);
     auto* content = jmp != nullptr ? jmp->getScriptingContent() : nullptr;

@@ -23,6 +23,21 @@ namespace vezu
 
 class MainController;
 class JavascriptMidiProcessor;
+class MatrixModulator;
+
+namespace MatrixHelpers
+{
+/** "No connection" first, then the matrix modulators' target ids and the interface script's
+    "matrixTargetId"s, each once, sorted. */
+juce::StringArray getTargetItems (MainController* mc);
+
+/** The ids of the first container's modulators, in chain order; none without a container. */
+juce::StringArray getSourceIds (MainController* mc);
+
+/** The first matrix modulator below the root whose target id (custom id, else module id) is
+    the id; null for an empty id. */
+MatrixModulator* findMatrixModulator (MainController* mc, const juce::String& targetId);
+} // namespace MatrixHelpers
 
 class MatrixBase : public juce::Component, public ControlledObject
 {
@@ -192,7 +207,7 @@ public:
     ~RowBase() override;
 
     /** The converters of a matrix modulator target (its value parameter, its range record). */
-    virtual void setupFromMatrixModulator (Processor* matrixModulator);
+    virtual void setupFromMatrixModulator (MatrixModulator* matrixModulator);
 
     virtual juce::String getTargetId() const = 0;
 

@@ -7,6 +7,7 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "radedodade/modulators/MatrixModulator.h"
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/css/ComponentSelectors.h"
@@ -35,18 +36,32 @@ juce::StringArray MatrixHelpers::getSourceIds (MainController* mc)
     return {};
 }
 
+MatrixModulator* MatrixHelpers::findMatrixModulator (MainController* mc, const juce::String& targetId)
+{
+    auto* root = mc != nullptr ? static_cast<Processor*> (mc->getMainSynthChain()) : nullptr;
+
+    if (root == nullptr || targetId.isEmpty())
+        return nullptr;
+
+    ProcessorIterator<MatrixModulator> it (root);
+
+    while (auto* m = it.getNextProcessor())
+        if (m->getTargetId() == targetId)
+            return m;
+
+    return nullptr;
+}
+
 juce::StringArray MatrixHelpers::getTargetItems (MainController* mc)
 {
     juce::StringArray ids{ noConnection };
 
     if (auto* root = mc != nullptr ? static_cast<Processor*> (mc->getMainSynthChain()) : nullptr)
     {
-        ProcessorIterator<Processor> it (root);
+        ProcessorIterator<MatrixModulator> it (root);
 
-        // A matrix modulator answers to its module id.
-        while (auto* p = it.getNextProcessor())
-            if (p->getType().toString() == "MatrixModulator")
-                ids.addIfNotAlreadyThere (p->getId());
+        while (auto* m = it.getNextProcessor())
+            ids.addIfNotAlreadyThere (m->getTargetId());
     }
 
     if (auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (mc))
@@ -407,12 +422,14 @@ void MatrixContent::Row::onPropertyChange (const juce::Identifier& id, const juc
     {
         auto* mc = getMainController();
         const auto target = value.toString();
-        const auto kind = ModulationMatrixHelpers::getMatrixTargetIndex (mc, target);
         updateTextConverters();
 
-        if (kind == 1)
+        // A matrix modulator keeps one display buffer per connection of its target.
+        if (auto* mm = MatrixHelpers::findMatrixModulator (mc, target))
         {
-            // Matrix modulators publish no display buffers yet.
+            if (auto* b = mm->getDisplayBuffer (getConnectionIndexForTarget()))
+                plotter.setComplexDataUIBase (b);
+
             return;
         }
 

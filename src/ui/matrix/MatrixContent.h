@@ -123,14 +123,4 @@ private:
     juce::UndoManager* undoManager = nullptr;
 };
 
-namespace MatrixHelpers
-{
-/** "No connection" first, then the matrix modulators' target ids and the interface script's
-    "matrixTargetId"s, each once, sorted. */
-juce::StringArray getTargetItems (MainController* mc);
-
-/** The ids of the first container's modulators, in chain order; none without a container. */
-juce::StringArray getSourceIds (MainController* mc);
-} // namespace MatrixHelpers
-
 } // namespace vezu

@@ -6,6 +6,7 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "radedodade/modulators/MatrixModulator.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/matrix/MatrixContent.h"
 
@@ -274,9 +275,9 @@ int SliderMatrix::Row::getMode (int sliderIndex) const
     return s != nullptr ? s->getCurrentMode() : 0;
 }
 
-void SliderMatrix::Row::setupFromMatrixModulator (Processor* matrixModulator)
+void SliderMatrix::Row::setupFromMatrixModulator (MatrixModulator* matrixModulator)
 {
-    if (auto* m = dynamic_cast<Modulation*> (matrixModulator))
+    if (auto* m = matrixModulator)
     {
         const auto mode = m->getMode() == Modulation::GainMode ? MatrixIds::Scale
                           : m->isBipolar()                     ? MatrixIds::Bipolar

@@ -67,7 +67,7 @@ public:
     Row (SliderMatrix& matrix, const juce::StringArray& sourceIds, const juce::String& targetId);
     ~Row() override;
 
-    void setupFromMatrixModulator (Processor* matrixModulator) override;
+    void setupFromMatrixModulator (MatrixModulator* matrixModulator) override;
     juce::String getTargetId() const override { return targetId; }
     void updateSearch (bool shouldBeVisible, const juce::String& term) override;
     int getNumSliders() const override { return sliders.size(); }

@@ -7,6 +7,7 @@
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "radedodade/modulators/MatrixModulator.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
@@ -733,6 +734,48 @@ TEST_F (MatrixPanelFixture, TheControlPanelShowsAControllerOnTheContainersData)
     EXPECT_TRUE (controller->getAddButton().isEnabled());
     EXPECT_EQ (controller->getBounds(), content->getLocalBounds());
     EXPECT_TRUE (dynamic_cast<MatrixContent::Parent*> (content)->css.getSourceText().contains ("#targetid"));
+}
+
+TEST_F (MatrixPanelFixture, AMatrixModulatorTargetShowsItsDisplayBuffersAndFiltersItsPanels)
+{
+    auto* mm = new MatrixModulator (&mc, "mm", 8, Modulation::GainMode);
+    mm->setCustomId ("Cutoff");
+    mc.root().getGainChain()->getHandler()->add (mm, nullptr);
+    connect ("Gain", 1, 0.5);
+    connect ("Cutoff", 0, 0.5);
+    connect ("Cutoff", 2, 0.25);
+    ASSERT_EQ (mm->getNumItems(), 2);
+
+    // The connection box lists the containers first, then the matrix modulators.
+    auto tile = tileFor (R"({"Type": "ModulationMatrix", "ProcessorId": "mm"})");
+    auto& panel = panelOf (*tile);
+    juce::StringArray modules;
+    panel.listSelectableModules (modules);
+    EXPECT_EQ (modules, juce::StringArray ({ "gmc", "mm" }));
+
+    // Connected to the modulator: only its target's connections, each with its display buffer.
+    auto* table = panel.getContent<MatrixContent>();
+    ASSERT_NE (table, nullptr);
+    ASSERT_TRUE (pumpUntil ([table] { return table->getNumRows() == 2; }));
+    pumpUntil ([] { return false; }, 30);
+    EXPECT_EQ (table->getNumRows(), 2);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& row = *table->getRow (i);
+        EXPECT_EQ (row.getTargetId(), "Cutoff");
+        EXPECT_EQ (row.getTargetBox().getText(), "Cutoff");
+        EXPECT_FALSE (row.getTargetBox().isEnabled());
+        EXPECT_EQ (row.getConnectionIndexForTarget(), i);
+        EXPECT_EQ (row.getPlotter().getRingBuffer(), mm->getDisplayBuffer (i)) << i;
+        EXPECT_EQ (row.getNumTextConverters(), 1);
+    }
+
+    auto controlTile = tileFor (R"({"Type": "ModulationMatrixController", "ProcessorId": "mm"})");
+    auto* controller =
+        dynamic_cast<MatrixContent::Controller*> (panelOf (*controlTile).getContent()->getChildComponent (0));
+    ASSERT_NE (controller, nullptr);
+    EXPECT_EQ (controller->getTargetId(), "Cutoff");
 }
 
 // Reference images --------------------------------------------------------------------------------
