@@ -485,7 +485,10 @@ void WavetableSynth::getWaveformTable (int, const float*& data, int& numValues, 
         return;
     }
 
-    if (auto* s = v->getCurrentSound(); s != nullptr && s->isPlayable())
+    // The voice's sound counts only while the bank still holds it (a load may have replaced it).
+    const juce::ScopedLock sl (lock);
+
+    if (auto* s = v->getCurrentSound(); s != nullptr && sounds.contains (s) && s->isPlayable())
     {
         const float rev = getReversedAmount();
         const float x = getDisplayTableIndex();

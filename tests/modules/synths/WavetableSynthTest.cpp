@@ -3,6 +3,7 @@
 // and by the blend of two tables, the table-index ramp, mip-map switching and the state.
 
 #include "engine/KillStateHandler.h"
+#include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/synths/SynthModuleTypes.h"
 #include "modules/synths/WavetableBanks.h"
@@ -678,6 +679,35 @@ TEST (WavetableSynth, TheMonolithTakesPrecedenceOverBankFiles)
     monolith.deleteFile();
 }
 
+TEST (WavetableSynth, TheCurrentExpansionsMonolithComesFirst)
+{
+    Rig r;
+    auto& s = *r.synth;
+    auto& handler = *r.mc.getExpansionHandler();
+    handler.setExpansionType ("FilesOnly");
+
+    const auto pack = handler.getExpansionFolder().getChildFile ("Pack");
+    pack.getChildFile ("SampleMaps").createDirectory();
+    pack.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Pack\"/>");
+    ASSERT_TRUE (handler.createAvailableExpansions());
+    ASSERT_TRUE (handler.setCurrentExpansion ("Pack"));
+
+    const auto inPack = pack.getChildFile ("SampleMaps/wavetables.hwm");
+    EXPECT_NE (s.getWavetableMonolith(), inPack) << "only when it exists";
+
+    MonolithSpec m;
+    m.names = { "Packed" };
+    m.banks = { sineSawBank (256) };
+    const auto bytes = makeMonolith (m);
+    ASSERT_TRUE (inPack.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    EXPECT_EQ (s.getWavetableMonolith(), inPack);
+    EXPECT_EQ (s.getWavetableList(), juce::StringArray ({ "Packed" }));
+    r.set (WavetableSynth::LoadedBankIndex, 1.0f);
+    ASSERT_EQ (s.getNumSounds(), 1);
+    EXPECT_EQ (dynamic_cast<WavetableSound*> (s.getSound (0).get())->tableSize, 256);
+}
+
 TEST (WavetableSynth, NotesPlayAtThePitchOfTheirTables)
 {
     Rig r;
@@ -855,6 +885,14 @@ TEST (WavetableSynth, TheDisplayShowsTheTableOfTheLastVoice)
     EXPECT_EQ (size, 2048);
     EXPECT_EQ (data, sound->getTable (0, 1));
     EXPECT_EQ (gain, 1.0f);
+
+    // A replaced bank's table is never handed out, even to a voice that still holds it.
+    s.loadBankTree (sineSawBank (512));
+    data = nullptr;
+    size = 0;
+    s.getWaveformTable (0, data, size, gain);
+    EXPECT_EQ (data, nullptr);
+    EXPECT_EQ (size, 0);
 }
 
 TEST (WavetableSynth, StateRoundTrip)
