@@ -233,8 +233,9 @@ void WavetableSynth::fillTableIndexValues (float* dest, int startSample, int num
             --r.stepsLeft;
         }
 
-        const float t =
-            juce::jlimit (0.0f, 1.0f, x * (u != nullptr ? u[i] : uConstant) + (b != nullptr ? b[i] : bConstant));
+        // Written so that a NaN from a modulator reads as 0 (the reads take its integer part).
+        const float raw = x * (u != nullptr ? u[i] : uConstant) + (b != nullptr ? b[i] : bConstant);
+        const float t = raw > 0.0f ? (raw < 1.0f ? raw : 1.0f) : 0.0f;
         dest[i] = (1.0f - t) * rev + (1.0f - rev) * t;
     }
 }
@@ -638,6 +639,7 @@ void WavetableSynthVoice::renderTables (const WavetableSound& s, int startSample
     float* left = voiceBuffer.getWritePointer (0, startSample);
     float* right = voiceBuffer.getWritePointer (1, startSample);
     const float* tables[2] = { s.getTable (0, 0), s.getTable (1, 0) };
+    const double tableLength = (double) n;
 
     constexpr int chunkSize = 64;
     float tableIndex[chunkSize];
@@ -676,10 +678,12 @@ void WavetableSynthVoice::renderTables (const WavetableSound& s, int startSample
             right[j] = blend (1);
 
         voiceUptime += (pitch != nullptr ? (double) pitch[startSample + j] : 1.0) * uptimeDelta;
-    }
 
-    // The wrap covers the reads, but the position must stay within an int.
-    voiceUptime = std::fmod (voiceUptime, (double) n);
+        // The wrap covers the reads, but the position must stay within an int, even for a
+        // long table played high.
+        if (voiceUptime >= tableLength)
+            voiceUptime = std::fmod (voiceUptime, tableLength);
+    }
 }
 
 void WavetableSynthVoice::calculateBlock (int startSample, int numSamples)
