@@ -60,8 +60,8 @@ MatrixContent::Controller::ModulationDragger::ModulationDragger (const juce::Str
 
 void MatrixContent::Controller::ModulationDragger::setActive (bool shouldBeActive)
 {
+    // Drawn as ":checked" while active (the style's state is computed when painting).
     active = shouldBeActive;
-    simple_css::setManualPseudoState (this, active ? (int) simple_css::Checked : 0);
     repaint();
 }
 

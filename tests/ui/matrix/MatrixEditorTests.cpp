@@ -557,7 +557,6 @@ TEST_F (MatrixEditorFixture, PressingADraggerSelectsItsSourceOnlyWhileSourcesAre
 
     press (*random);
     ASSERT_TRUE (pumpUntil ([random] { return random->isActive(); }));
-    EXPECT_EQ (simple_css::getManualPseudoState (random), (int) simple_css::Checked);
 
     container->getMatrixModulationProperties().selectableSources = false;
     press (*env);
