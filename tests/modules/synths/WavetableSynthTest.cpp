@@ -8,6 +8,7 @@
 #include "modules/synths/SynthModuleTypes.h"
 #include "modules/synths/WavetableBanks.h"
 #include "modules/synths/WavetableSynth.h"
+#include "processors/factory/FactoryTypes.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
@@ -532,6 +533,23 @@ struct Rig
 double frequencyOf (const juce::AudioSampleBuffer& b)
 {
     return measureFrequency (b.getReadPointer (0), b.getNumSamples(), rate);
+}
+
+TEST (WavetableSynth, TheSoundGeneratorFactoryCreatesIt)
+{
+    registerSynthModuleTypes();
+    BareMainController mc;
+    WavetableSynth owner (&mc, "owner", 1);
+    ModulatorSynthChainFactoryType factory (6, &owner);
+    const auto index = factory.getProcessorTypeIndex (WavetableSynth::getClassType());
+    ASSERT_GE (index, 0);
+
+    std::unique_ptr<Processor> p (factory.createProcessor (index, "Wavetable Synthesiser1"));
+    auto* synth = dynamic_cast<WavetableSynth*> (p.get());
+    ASSERT_NE (synth, nullptr);
+    EXPECT_EQ (synth->getNumVoices(), 6);
+    EXPECT_EQ (synth->getName(), "Wavetable Synthesiser");
+    EXPECT_EQ (synth->getDescription(), "A two-dimensional wavetable synthesiser.");
 }
 
 TEST (WavetableSynth, AttributesAndTheTableIndexRamp)
