@@ -10,6 +10,7 @@
 #include "modules/synths/WavetableSynth.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
+#include "support/AllocationCounter.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
@@ -879,6 +880,55 @@ TEST (WavetableSynth, RefreshedVoicesSwitchMipMapLevels)
         const auto expected = 2.0 * WavetableSound::noteToFrequency (62);
         EXPECT_NEAR (frequencyOf (out), expected, expected * 2.0e-3);
     }
+}
+
+TEST (WavetableSynth, RenderingNeitherAllocatesNorFrees)
+{
+    Rig r (8);
+    auto& s = *r.synth;
+
+    TreeSpec low, high;
+    low.left = { sineTable (2048), sawTable (2048) };
+    low.root = 60;
+    low.loKey = 0;
+    low.hiKey = 63;
+    high.left = { sineTable (1024), sawTable (1024) };
+    high.root = 72;
+    high.loKey = 64;
+    high.hiKey = 127;
+    s.loadBankTree (makeBank ({ makeWavetable (low), makeWavetable (high) }));
+    r.set (WavetableSynth::RefreshMipmap, 1.0f);
+    r.start();
+
+    juce::AudioSampleBuffer out (2, blockSize);
+    VezuEventList notes, none;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        VezuEvent e (VezuEvent::Type::NoteOn, (uint8_t) (50 + 3 * i), 100, 1);
+        e.setEventId ((uint16_t) (100 + i));
+        notes.addEvent (e);
+    }
+
+    ScopedAllocationCounter allocations;
+
+    for (int b = 0; b < 40; ++b)
+    {
+        if (b % 10 == 5)
+            s.setAttribute (WavetableSynth::TableIndexValue, (b / 10) % 2 == 0 ? 0.0f : 1.0f,
+                            juce::dontSendNotification);
+
+        out.clear();
+        s.renderNextBlock (out, b == 0 ? notes : none);
+
+        if (b == 2)
+            if (auto* v = r.playingVoice())
+                v->setPitchFade (0.0, 2.0);
+    }
+
+    EXPECT_EQ (allocations.getCount(), 0);
+    EXPECT_EQ (allocations.getFreeCount(), 0);
+    EXPECT_GT (out.getMagnitude (0, blockSize), 0.0f);
 }
 
 TEST (WavetableSynth, TheDisplayShowsTheTableOfTheLastVoice)
