@@ -108,6 +108,20 @@ public:
     /** Any thread. Writes a console message (never blocks). */
     virtual void writeToConsole (const juce::String& message, int warningLevel = 0, EngineModule* source = nullptr) = 0;
 
+    /** Any thread. Shows a message window (it may open later, on the message thread); without
+        an interface the message goes to the console. */
+    virtual void showMessageWindow (const juce::String& title, const juce::String& message, int iconType)
+    {
+        writeToConsole (title + ": " + message, iconType);
+    }
+
+    /** Message thread only (it may run a modal loop): true for OK. Without an interface there
+        is nobody to ask, and the answer is OK. */
+    virtual bool askOkCancel (const juce::String& /*title*/, const juce::String& /*message*/, int /*iconType*/)
+    {
+        return true;
+    }
+
     // Locks -------------------------------------------------------------------------------------
 
     /** Checks the lock order and thread rules, then returns the lock; throws

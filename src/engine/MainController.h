@@ -426,7 +426,15 @@ public:
     using MessageWindowFunction =
         std::function<void (const juce::String& title, const juce::String& message, int iconType)>;
     void setMessageWindowFunction (MessageWindowFunction f) { messageWindowFunction = std::move (f); }
-    void showMessageWindow (const juce::String& title, const juce::String& message, int iconType);
+    void showMessageWindow (const juce::String& title, const juce::String& message, int iconType) override;
+
+    /** The interface layer installs how an OK/Cancel question is asked (message thread only). */
+    using OkCancelFunction = std::function<bool (const juce::String& title, const juce::String& message, int iconType)>;
+    void setOkCancelFunction (OkCancelFunction f) { okCancelFunction = std::move (f); }
+    bool askOkCancel (const juce::String& title, const juce::String& message, int iconType) override
+    {
+        return okCancelFunction ? okCancelFunction (title, message, iconType) : true;
+    }
 
     /** The embedded include scripts: "Script" children with "FileName" and "Content". */
     void setExternalScriptData (const juce::ValueTree& tree) { externalScriptData = tree; }
@@ -682,6 +690,7 @@ private:
     juce::ValueTree presetCollection;
     juce::ValueTree embeddedMarkdownDocs;
     MessageWindowFunction messageWindowFunction;
+    OkCancelFunction okCancelFunction;
     juce::ValueTree customFontData;
     juce::OwnedArray<CustomFontWidthTable> customFonts;
     std::unique_ptr<CustomFontWidthTable> defaultFontTable;

@@ -85,6 +85,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     setMainLookAndFeel (std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (this));
     AlertHelpers::setMainController (this);
     setMessageWindowFunction (&AlertHelpers::showMessageWindow);
+    setOkCancelFunction (&AlertHelpers::showOkCancelWindow);
     ScriptUserInteraction::setDefaultDesktopFactory (&AlertWindowDesktop::create);
     ScriptedMarkdownAction::registerFactory();
     radedodade::envelope::voice_manager_base::editor::registerFactory();

@@ -1,8 +1,10 @@
 #include "processors/synth/ModulatorSynth.h"
 
 #include "control/ModuleHost.h"
+#include "processors/factory/Constrainers.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "processors/synth/ModulatorSynthGroup.h"
 #include "processors/synth/ModulatorSynthVoice.h"
 
 namespace vezu
@@ -58,6 +60,20 @@ ModulatorSynth::ModulatorSynth (ModuleHost* mc, const juce::String& id, int numV
 
     setVoiceLimit (numVoices);
     setBalance (0.0f);
+}
+
+ModulatorSynth::Documentation::Documentation()
+{
+    addParameter ({ Gain, "Gain", "Gain", "The volume of the sound generator.", {} });
+    addParameter ({ Balance, "Balance", "Balance", "The stereo balance of the sound generator.", {} });
+    addParameter ({ VoiceLimit, "VoiceLimit", "Voice Limit", "The most voices that play at once.", {} });
+    addParameter ({ KillFadeTime,
+                    "KillFadeTime",
+                    "Kill Fade Time",
+                    "The fade time in milliseconds of a voice that the voice limit ends.",
+                    {} });
+    addChain ({ GainChainIndex, "GainModulation", "Gain Modulation", "Modulates the volume of the voices.", {} });
+    addChain ({ PitchChainIndex, "PitchModulation", "Pitch Modulation", "Modulates the pitch of the voices.", {} });
 }
 
 ModulatorSynth::~ModulatorSynth()
@@ -162,6 +178,17 @@ void ModulatorSynth::setKillFadeTime (float ms) noexcept
             v->setKillFadeFactor (killFadeFactor.load());
 }
 
+void ModulatorSynth::setGroup (ModulatorSynthGroup* g)
+{
+    group = g;
+    setInternalChainDisabled (MidiChainIndex, g != nullptr);
+
+    if (auto* f = effectChain->getFactoryType())
+        f->setConstrainer (g != nullptr ? new SynthGroupFXConstrainer() : nullptr);
+
+    gainHolder->setIncludeMonophonicValues (g != nullptr);
+}
+
 ModulatorSynthVoice* ModulatorSynth::getSynthVoice (int index) const noexcept
 {
     return dynamic_cast<ModulatorSynthVoice*> (getVoice (index));
@@ -178,6 +205,11 @@ void ModulatorSynth::addPendingRemoval (ModulatorSynthVoice* v) noexcept
 }
 
 int ModulatorSynth::getNumActiveVoices() const
+{
+    return countOwnActiveVoices();
+}
+
+int ModulatorSynth::countOwnActiveVoices() const noexcept
 {
     int n = 0;
 
@@ -493,6 +525,60 @@ void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice& v, int start
     juce::FloatVectorOperations::fill (scratch, 1.0f, numSamples);
     v.applyPitchFade (scratch, numSamples);
     pitchValuesInScratch = true;
+}
+
+float* ModulatorSynth::usePitchScratch (int startSample, int numSamples) noexcept
+{
+    if (startSample < 0 || scratchBuffers[0].getNumSamples() < startSample + numSamples)
+        return nullptr;
+
+    pitchValuesInScratch = true;
+    return scratchBuffers[0].getWritePointer (0, startSample);
+}
+
+void ModulatorSynth::multiplyPitchValuesForVoice (const float* values, int startSample, int numSamples) noexcept
+{
+    const float* own = getPitchValuesForVoice();
+    const bool ownInScratch = pitchValuesInScratch;
+    auto* target = usePitchScratch (startSample, numSamples);
+
+    if (target == nullptr)
+        return;
+
+    if (own == nullptr)
+    {
+        juce::FloatVectorOperations::copy (target, values + startSample, numSamples);
+        return;
+    }
+
+    if (!ownInScratch)
+        juce::FloatVectorOperations::copy (target, own + startSample, numSamples);
+
+    juce::FloatVectorOperations::multiply (target, values + startSample, numSamples);
+}
+
+ModulatorSynthVoice* ModulatorSynth::getFreeVoice (juce::SynthesiserSound* s) const noexcept
+{
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = getSynthVoice (i); v != nullptr && !v->isActive() && v->canPlaySound (s))
+            return v;
+
+    return nullptr;
+}
+
+void ModulatorSynth::startPreparedVoice (ModulatorSynthVoice* v, juce::SynthesiserSound* s, const VezuEvent& e)
+{
+    for (int i = 0; i < numPendingRemovals; ++i)
+    {
+        if (pendingRemovals[(size_t) i] == v)
+        {
+            pendingRemovals[(size_t) i] = pendingRemovals[(size_t) --numPendingRemovals];
+            break;
+        }
+    }
+
+    startVoice (v, s, e.getChannel(), e.getNoteNumber(), (float) e.getVelocity() / 127.0f);
+    v->saveStartPitchStep();
 }
 
 const float* ModulatorSynth::getPitchValuesForVoice() const noexcept
@@ -846,20 +932,11 @@ ModulatorSynthVoice* ModulatorSynth::startVoiceForEvent (const VezuEvent& e, juc
     chosen->setStartEvent (e);
     prepareVoiceStart (chosen->getVoiceIndex(), e);
 
-    if (needsGainEnvelope() && !gainChain->hasActiveEnvelopes())
+    // A group member's voices end with the group's voice, not with an envelope of their own.
+    if (!isInGroup() && needsGainEnvelope() && !gainChain->hasActiveEnvelopes())
         return nullptr;
 
-    for (int i = 0; i < numPendingRemovals; ++i)
-    {
-        if (pendingRemovals[(size_t) i] == chosen)
-        {
-            pendingRemovals[(size_t) i] = pendingRemovals[(size_t) --numPendingRemovals];
-            break;
-        }
-    }
-
-    startVoice (chosen, sound, e.getChannel(), e.getNoteNumber(), (float) e.getVelocity() / 127.0f);
-    chosen->saveStartPitchStep();
+    startPreparedVoice (chosen, sound, e);
 
     if (crossfadeTime != 0.0)
     {
@@ -890,7 +967,7 @@ void ModulatorSynth::markVoiceForRetriggerKill (ModulatorSynthVoice* v)
 int ModulatorSynth::getNumFreeVoices() const noexcept
 {
     // Voices pending removal are inactive already, so they count as free here.
-    return effectiveVoiceLimit - getNumActiveVoices();
+    return effectiveVoiceLimit - countOwnActiveVoices();
 }
 
 bool ModulatorSynth::makeRoomForVoices (int count)
@@ -1022,6 +1099,13 @@ void ModulatorSynth::resetAllVoices()
 
 void ModulatorSynth::killAllVoices()
 {
+    // A member's voices belong to the group's notes: the group ends them together.
+    if (group != nullptr)
+    {
+        group->killAllVoices();
+        return;
+    }
+
     for (int i = 0; i < getNumVoices(); ++i)
         if (auto* v = getSynthVoice (i); v != nullptr && v->isActive())
             v->killVoice();

@@ -23,6 +23,7 @@ namespace vezu
 {
 
 class ModulatorSynthVoice;
+class ModulatorSynthGroup;
 
 class ModulatorSynth : public juce::Synthesiser, public Processor, public RoutableProcessor
 {
@@ -63,6 +64,14 @@ public:
     ~ModulatorSynth() override;
 
     juce::Colour getColour() const override { return juce::Colour (0xff414141); }
+
+    /** The help texts of the four synth attributes; the module types add their own. */
+    struct Documentation : public ProcessorDocumentation
+    {
+        Documentation();
+    };
+
+    ProcessorDocumentation* getDocumentation() const override { return new Documentation(); }
 
     // Both bases answer these; the module's values are the ones that count.
     using Processor::getSampleRate;
@@ -159,8 +168,11 @@ public:
 
     virtual int getNumActiveVoices() const;
 
-    /** Effective limit - active voices (voices pending removal are inactive). */
+    /** Effective limit - the synth's own active voices (voices pending removal are inactive). */
     int getNumFreeVoices() const noexcept;
+
+    /** The synth's own voices that play (containers count their children elsewhere). */
+    int countOwnActiveVoices() const noexcept;
 
     // Note-on handling (audio thread) -----------------------------------------------------------
 
@@ -192,6 +204,10 @@ public:
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* s, int channel, int note) const override;
 
     int getNumSoundsToStart() const noexcept { return numSoundsToStart; }
+    juce::SynthesiserSound* getSoundToStart (int i) const noexcept
+    {
+        return juce::isPositiveAndBelow (i, numSoundsToStart) ? soundsToStart[(size_t) i] : nullptr;
+    }
     ModulatorSynthVoice* getLastStartedVoice() const noexcept { return lastStartedVoice; }
     bool isLastStartedVoice (const ModulatorSynthVoice* v) const noexcept
     {
@@ -205,6 +221,39 @@ public:
     /** Audio thread: whether the voice is the first one rendered in the current sub-block (the
         one that computes the block of monophonic envelopes). */
     virtual bool isFirstRenderedVoice (int voiceIndex) const { return voiceIndex == firstRenderedVoice; }
+
+    // Synth group membership -------------------------------------------------------------------
+
+    /** Called by the group that takes the synth in (null when it leaves): its MIDI chain is
+        disabled, its effect chain takes polyphonic effects only and its gain values carry the
+        monophonic modulators, because the group renders its voices one by one. */
+    void setGroup (ModulatorSynthGroup* g);
+    ModulatorSynthGroup* getGroup() const noexcept { return group; }
+    bool isInGroup() const noexcept { return group != nullptr; }
+
+    /** Audio thread: the per-voice step of the render loop (gain and pitch values and the pitch
+        step of the voice). A group runs it for the child voices it renders. */
+    void calculateVoiceModulation (ModulatorSynthVoice& v, int startSample, int numSamples) noexcept;
+
+    /** Audio thread, after calculateVoiceModulation: multiplies the voice's pitch values from
+        startSample by the values (read from index startSample too). The result lives in the
+        scratch buffer, so values shared by every voice of a block stay as they are. */
+    void multiplyPitchValuesForVoice (const float* values, int startSample, int numSamples) noexcept;
+
+    /** Audio thread: makes the scratch buffer the voice's pitch values and returns where the
+        range starts, or null when the buffer is too short for it. */
+    float* usePitchScratch (int startSample, int numSamples) noexcept;
+
+    /** The first inactive voice that can play the sound, without stealing; null when none. */
+    ModulatorSynthVoice* getFreeVoice (juce::SynthesiserSound* s) const noexcept;
+
+    /** Audio thread: starts a voice whose start event and voice start were prepared: out of the
+        pending removals, started with the event's note and velocity, its start pitch step taken
+        from its pitch step. */
+    void startPreparedVoice (ModulatorSynthVoice* v, juce::SynthesiserSound* s, const VezuEvent& e);
+
+    /** Audio thread: the voices that ended are free again. */
+    void removePendingVoices() noexcept { numPendingRemovals = 0; }
 
     /** The voice at the index as the base every voice of a synth has, or null. */
     ModulatorSynthVoice* getSynthVoice (int index) const noexcept;
@@ -248,6 +297,9 @@ protected:
 
     bool isMainSynthChain() const;
 
+    /** Releases one voice and the active voices with its event; returns how many. */
+    int releaseVoiceGroup (bool markOnly);
+
     juce::AudioSampleBuffer internalBuffer{ 2, 0 };
     juce::AudioSampleBuffer scratchBuffers[2]{ { 1, 0 }, { 1, 0 } };
 
@@ -265,11 +317,8 @@ protected:
 private:
     void addTimerEvents (int index, int numSamples);
     void renderSubBlock (int startSample, int numSamples);
-    void calculateVoiceModulation (ModulatorSynthVoice& v, int startSample, int numSamples) noexcept;
     void applyFade (const VezuEvent& e);
 
-    /** Releases one voice and the active voices with its event; returns how many. */
-    int releaseVoiceGroup (bool markOnly);
     int resetOrMarkGroup (ModulatorSynthVoice* v, bool markOnly);
 
     std::array<juce::SynthesiserSound*, maxListSize> soundsToStart{};
@@ -305,6 +354,7 @@ private:
     std::atomic<bool> anyTimerStarted{ false };
 
     juce::Colour iconColour{ 0xff414141 };
+    ModulatorSynthGroup* group = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSynth)
 };

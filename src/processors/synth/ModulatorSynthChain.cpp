@@ -12,6 +12,7 @@
 #include "processors/modulators/types/MPEModulator.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulatorSynthGroup.h"
 
 namespace vezu
 {
@@ -598,6 +599,10 @@ void registerAudioRoadModuleTypes()
         ChainTypeRecords::modulatorChain.getType(),
         [] (const ProcessorCreationArgs& a) -> Processor*
         { return new ModulatorChain (a.mainController, a.id, a.numVoices, a.modulationMode, a.owner); });
+
+    ProcessorCreators::add (ModulatorSynthGroup::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new ModulatorSynthGroup (a.mainController, a.id, a.numVoices); });
 
     ProcessorCreators::add (GlobalModulatorContainer::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*

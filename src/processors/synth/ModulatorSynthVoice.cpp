@@ -193,6 +193,20 @@ void ModulatorSynthVoice::applyGainModulation (const float* values, float consta
     }
 }
 
+void ModulatorSynthVoice::applyKillFade (int startSample, int numSamples) noexcept
+{
+    const float k = killFactor.load (std::memory_order_relaxed);
+    const int numChannels = voiceBuffer.getNumChannels();
+
+    for (int i = startSample; i < startSample + numSamples; ++i)
+    {
+        killLevel *= k;
+
+        for (int c = 0; c < numChannels; ++c)
+            voiceBuffer.getWritePointer (c)[i] *= killLevel;
+    }
+}
+
 void ModulatorSynthVoice::renderNextBlock (juce::AudioSampleBuffer& output, int startSample, int numSamples)
 {
     if (!active)
@@ -238,17 +252,7 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioSampleBuffer& output, int 
     }
 
     if (killPending)
-    {
-        const float k = killFactor.load (std::memory_order_relaxed);
-
-        for (int i = startSample; i < startSample + numSamples; ++i)
-        {
-            killLevel *= k;
-
-            for (int c = 0; c < numChannels; ++c)
-                voiceBuffer.getWritePointer (c)[i] *= killLevel;
-        }
-    }
+        applyKillFade (startSample, numSamples);
 
     for (int c = 0; c < juce::jmin (output.getNumChannels(), numChannels); ++c)
         output.addFrom (c, startSample, voiceBuffer, c, startSample, numSamples);

@@ -44,6 +44,12 @@ public:
     void setStartEvent (const VezuEvent& e);
     const VezuEvent& getCurrentEvent() const noexcept { return currentEvent; }
 
+    /** Moves the start of the voice's own copy of its event later by the samples (saturating). */
+    void addToStartOffset (int samples) noexcept
+    {
+        currentEvent.setStartOffset ((uint16_t) juce::jlimit (0, 65535, (int) currentEvent.getStartOffset() + samples));
+    }
+
     /** Stops the voice in every chain of the synth that holds voice modulators, then in the
         effect chain. */
     void stopVoiceInChains();
@@ -66,6 +72,9 @@ public:
     /** Marks the voice for the kill fade; it ends once its level falls under 0.001. */
     void killVoice() noexcept { killPending = true; }
     bool isBeingKilled() const noexcept { return killPending; }
+
+    /** Scales the range by the falling kill level, one step per sample. */
+    void applyKillFade (int startSample, int numSamples) noexcept;
     float getKillLevel() const noexcept { return killLevel; }
     void setKillFadeFactor (float f) noexcept { killFactor.store (f, std::memory_order_relaxed); }
 
