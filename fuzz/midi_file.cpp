@@ -1,6 +1,8 @@
 // libFuzzer target: reading arbitrary bytes as a MIDI file must give a file or an error, never
-// crash; a file that reads converts its times to seconds without a sanitizer report.
+// crash; a file that reads converts its times to seconds without a sanitizer report, and goes
+// the MIDI player's way: into a sequence, out as an event list and through the stored tree.
 
+#include "processors/midi/VezuMidiSequence.h"
 #include "runtime/midi/MidiFileReading.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -12,6 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         if (error.isNotEmpty())
             __builtin_trap();
+
+        {
+            vezu::VezuMidiSequence::Ptr sequence (new vezu::VezuMidiSequence());
+            sequence->loadFrom (file);
+            sequence->getEventList (44100.0, 120.0, vezu::VezuMidiSequence::Samples);
+
+            vezu::VezuMidiSequence::Ptr restored (new vezu::VezuMidiSequence());
+            restored->restoreFromValueTree (sequence->exportAsValueTree());
+
+            if (restored->getNumTracks() != sequence->getNumTracks())
+                __builtin_trap();
+        }
 
         file.convertTimestampTicksToSeconds();
 

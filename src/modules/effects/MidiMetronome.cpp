@@ -95,8 +95,8 @@ void MidiMetronome::applyEffect (juce::AudioSampleBuffer& b, int startSample, in
     if (sequence != nullptr)
     {
         const auto signature = sequence->getTimeSignature();
-        numerator = signature.numerator;
-        denominator = signature.denominator;
+        numerator = (int) signature.nominator;
+        denominator = (int) signature.denominator;
     }
 
     if (p->getPlayState() == MidiPlayer::PlayState::Stop || sequence == nullptr)

@@ -3,34 +3,10 @@
 #pragma once
 
 #include "processors/midi/MidiProcessor.h"
+#include "processors/midi/VezuMidiSequence.h"
 
 namespace vezu
 {
-
-/** A sequence as its followers see it. Immutable once made, so a counted pointer to it may be
-    read on any thread. */
-class VezuMidiSequence : public juce::ReferenceCountedObject
-{
-public:
-    using Ptr = juce::ReferenceCountedObjectPtr<VezuMidiSequence>;
-
-    struct TimeSignature
-    {
-        int numerator = 4, denominator = 4;
-    };
-
-    explicit VezuMidiSequence (double lengthInQuarters, int numerator = 4, int denominator = 4) noexcept
-        : length (lengthInQuarters), timeSignature{ numerator, denominator }
-    {
-    }
-
-    double getLengthInQuarters() const noexcept { return length; }
-    TimeSignature getTimeSignature() const noexcept { return timeSignature; }
-
-private:
-    const double length;
-    const TimeSignature timeSignature;
-};
 
 class MidiPlayer : public MidiProcessor
 {

@@ -19,6 +19,16 @@ using M = MidiMetronome;
 
 constexpr int blockSize = 64;
 
+/** A sequence of a fixed length in quarters and a time signature. */
+VezuMidiSequence::Ptr makeSequence (double quarters, double nominator = 4.0, double denominator = 4.0)
+{
+    VezuMidiSequence::Ptr s (new VezuMidiSequence());
+    s->getTimeSignatureObject().nominator = nominator;
+    s->getTimeSignatureObject().denominator = denominator;
+    s->setLengthInQuarters (quarters);
+    return s;
+}
+
 /** A player whose state, position and sequence the test sets. */
 class StandInPlayer final : public MidiPlayer
 {
@@ -35,7 +45,7 @@ public:
     double getPlaybackPosition() const noexcept override { return position; }
 
     PlayState state = PlayState::Play;
-    VezuMidiSequence::Ptr sequence = new VezuMidiSequence (16.0);
+    VezuMidiSequence::Ptr sequence = makeSequence (16.0);
     double position = 0.0;
 
 protected:
@@ -134,7 +144,7 @@ TEST_F (MidiMetronomeTest, ABeatStartsADecayingClickOfTheVolumesGain)
 TEST_F (MidiMetronomeTest, TheFirstBeatOfEachThreeFourBarClicksHigher)
 {
     // Four bars of 3/4 in 12 quarters: beats 0, 3, 6 and 9 take 0.2 radians per sample.
-    player.sequence = new VezuMidiSequence (12.0, 3, 4);
+    player.sequence = makeSequence (12.0, 3, 4);
     auto fx = make (0.0f, 0.0f);
 
     for (int beat = 0; beat < 12; ++beat)
@@ -145,7 +155,7 @@ TEST_F (MidiMetronomeTest, TheFirstBeatOfEachThreeFourBarClicksHigher)
     }
 
     // In 6/8 a quarter holds two beats: 12 quarters are 24 beats, every sixth a bar's first.
-    player.sequence = new VezuMidiSequence (12.0, 6, 8);
+    player.sequence = makeSequence (12.0, 6, 8);
     for (const int beat : { 0, 1, 5, 6, 7, 12 })
     {
         player.position = (beat + 0.5) / 24.0;
