@@ -1,0 +1,134 @@
+// Turning audio into wavetable banks: the options the synthesiser keeps for it, the mip-map step
+// that resamples a set of raw single-cycle tables to one "wavetable" tree per note range, and the
+// measuring tools that find cycle lengths and periods in the source.
+//
+// Threads: everything here allocates and may plan transforms; it runs on the loading or the
+// scripting thread, never the audio thread.
+#pragma once
+
+#include "runtime/fft/SpectralAnalysisBuffer.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <vector>
+
+namespace vezu
+{
+
+struct WavetableResynthesisOptions
+{
+    enum PhaseMode
+    {
+        Resample = 0,
+        ZeroPhase,
+        StaticPhase,
+        DynamicPhase,
+        numPhaseModes
+    };
+
+    static juce::StringArray getPhaseModeNames() { return { "Resample", "ZeroPhase", "StaticPhase", "DynamicPhase" }; }
+
+    int phaseMode = StaticPhase;
+    int mipMapSize = 12;     // semitones per note range
+    int cycleMultiplier = 4; // periods per analysis window
+    bool useTransientMode = true;
+    int numCycles = -1; // -1: derived from the sample length
+    bool forceResynthesis = false;
+    bool reverseOrder = false;
+    bool useLoris = false; // set: the noise removal is skipped
+    bool removeNoise = true;
+    int rootNote = -1; // -1: detect the pitch
+    SpectralAnalysisBuffer::Parameters denoiseSettings;
+
+    juce::var toJSON() const;
+
+    /** Missing keys leave their field unchanged ("UseLoris" is never read); a "NumCycles" other
+        than -1 is raised to a power of two and capped at 512. */
+    void fromJSON (const juce::var& obj);
+
+    /** The low 32 bits of the 64-bit string hash of the one-line JSON text. */
+    int getHash() const;
+
+    static constexpr int maxNumCycles = 512;
+};
+
+/** Raw single-cycle tables, all of one length, as handed between the resynthesis, the cache,
+    the post-processing and the bank builder. */
+struct WavetableTableSet
+{
+    double sampleRate = 44100.0;
+    int numChannels = 1;
+    std::vector<juce::AudioBuffer<float>> tables;
+    juce::ValueTree bankTree{ "wavetableData" };
+
+    int getTableLength() const noexcept { return tables.empty() ? 0 : tables.front().getNumSamples(); }
+};
+
+struct WavetableWriteOptions
+{
+    bool reversed = false;
+    bool useCompression = false;
+    int phaseMode = WavetableResynthesisOptions::StaticPhase;
+};
+
+/** One note range being built. */
+struct WavetableMipMap
+{
+    int rootNote = 60;
+    int loKey = 0;
+    int hiKey = 127;
+    juce::AudioBuffer<float> buffer; // channels x (table length x table count)
+    int numChannelsToWrite = 1;
+    juce::ValueTree bankTree;
+    double sampleRate = 48000.0;
+    int tableCount = 0;
+
+    /** Samples per period of the note at the rate; rounded: a power of two in 128 ... 2048. */
+    static int getTableLength (int noteNumber, double sampleRate, bool roundToPowerOfTwo);
+
+    static WavetableMipMap build (int rootNote, int loKey, int hiKey, const WavetableTableSet& set);
+
+    /** Builds the "wavetable" tree and adds it as the last child of bankTree. */
+    juce::ValueTree writeTree (const WavetableWriteOptions& options);
+
+    /** Resamples one table (all its channels, at most two) to the target's table length, written
+        from writePosition on. */
+    static void resampleTable (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& target,
+                               double sampleRate, int rootNote, int writePosition);
+
+    /** Removes the harmonics that would alias when a table of length numSamples plays at the
+        root note. A length that is not a power of two FFT size is copied unchanged. */
+    static void bandLimit (const float* source, float* output, int numSamples, int rootNote, double sampleRate);
+};
+
+/** The measuring tools; all stateless. */
+struct WavetableResynthesis
+{
+    struct Peak
+    {
+        float position = 0.0f; // lag in samples, refined
+        float height = 0.0f;
+    };
+
+    /** Normalised autocorrelation of the channel's first n samples for lags minLag ... maxLag;
+        empty for a silent window. Lags at or beyond n correlate 0. */
+    static std::vector<float> autocorrelate (const juce::AudioBuffer<float>& buffer, int channel, int minLag,
+                                             int maxLag, int numSamples);
+
+    /** Local maxima with parabolic refinement, highest first. */
+    static std::vector<Peak> findPeaks (const std::vector<float>& values, float lagOffset);
+
+    /** Keeps the first peak and every later one that is no multiple or integer fraction of a
+        kept one (within the tolerance). */
+    static std::vector<Peak> filterHarmonics (const std::vector<Peak>& sortedPeaks, float tolerance);
+
+    /** The length 2^k (128 ... 2048) of the single cycles a file holds one after another; 0 when
+        it holds none. */
+    static int detectCycleLength (const juce::AudioBuffer<float>& buffer);
+
+    /** Samples per period of a pitched sound; 0 when none is found. */
+    static double detectRootPeriod (const juce::AudioBuffer<float>& buffer, double sampleRate);
+};
+
+} // namespace vezu
