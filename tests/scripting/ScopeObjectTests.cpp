@@ -41,6 +41,38 @@ TEST (ScopeObject, CountsEachNameOncePerObjectWhileItHoldsIt)
     EXPECT_TRUE (ScopeNameCounts::noScopeHolds (countA));
 }
 
+TEST (ScopeObject, RemovingTheLastNameLetsItsValueGoAndKeepsTheOthers)
+{
+    const juce::Identifier a ("scopeObjectTestA"), b ("scopeObjectTestB"), local ("scopeObjectTestLocal");
+    ScopeObject::Ptr scope (new ScopeObject());
+    scope->setProperty (a, 1);
+    scope->setProperty (b, "two");
+
+    // A call's local comes and goes many times over the same storage.
+    for (int i = 0; i < 1000; ++i)
+    {
+        juce::DynamicObject::Ptr held (new juce::DynamicObject());
+        scope->setProperty (local, juce::var (held.get()));
+        ASSERT_EQ (held->getReferenceCount(), 2);
+
+        scope->removeLast();
+        ASSERT_EQ (held->getReferenceCount(), 1);
+        ASSERT_EQ (scope->getProperties().size(), 2);
+        ASSERT_FALSE (scope->hasProperty (local));
+    }
+
+    EXPECT_EQ (scope->getProperty (a), juce::var (1));
+    EXPECT_EQ (scope->getProperty (b), juce::var ("two"));
+    EXPECT_TRUE (ScopeNameCounts::noScopeHolds (ScopeNameCounts::find (local)));
+
+    scope->removeLast();
+    scope->removeLast();
+    scope->removeLast(); // nothing left: no effect
+    EXPECT_EQ (scope->getProperties().size(), 0);
+    scope->setProperty (b, 3);
+    EXPECT_EQ (scope->getProperty (b), juce::var (3));
+}
+
 TEST (ScopeObject, WritesJsonAsAPlainObject)
 {
     ScopeObject::Ptr o (new ScopeObject());

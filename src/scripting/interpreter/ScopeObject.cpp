@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace vezu
 {
@@ -72,6 +73,56 @@ const void* keyOf (const juce::Identifier& name) noexcept
 {
     return name.getCharPointer().getAddress();
 }
+
+// The number of used slots of a property set, where the framework keeps it (after the element
+// pointer and the allocated count). Its own removal gives the storage back when less than
+// half stays used, and the next call's locals allocate it again: removing the last property
+// by lowering the count keeps it. The layout is learnt from sample sets and checked; when it
+// differs, the framework's removal is used.
+class PropertyStorage
+{
+public:
+    static const PropertyStorage& get()
+    {
+        static const PropertyStorage instance;
+        return instance;
+    }
+
+    int* usedCountOf (juce::NamedValueSet& set) const noexcept
+    {
+        return valid ? reinterpret_cast<int*> (reinterpret_cast<char*> (&set) + usedOffset) : nullptr;
+    }
+
+private:
+    static constexpr size_t usedOffset = sizeof (void*) + sizeof (int);
+
+    PropertyStorage()
+    {
+        if constexpr (sizeof (juce::NamedValueSet) == sizeof (void*) + 2 * sizeof (int))
+        {
+            juce::NamedValueSet three, one;
+            three.set ("scopeStorageA", 1);
+            three.set ("scopeStorageB", 2);
+            three.set ("scopeStorageC", 3);
+            one.set ("scopeStorageA", 1);
+
+            auto read = [] (const juce::NamedValueSet& set, size_t offset)
+            {
+                int value = 0;
+                std::memcpy (&value, reinterpret_cast<const char*> (&set) + offset, sizeof (value));
+                return value;
+            };
+
+            const void* elements = nullptr;
+            std::memcpy (&elements, reinterpret_cast<const char*> (&three), sizeof (elements));
+
+            valid = elements == three.begin() && read (three, usedOffset) == 3 && read (one, usedOffset) == 1 &&
+                    read (three, sizeof (void*)) >= 3 && read (one, sizeof (void*)) >= 1;
+        }
+    }
+
+    bool valid = false;
+};
 } // namespace
 
 std::atomic<int>* ScopeNameCounts::get (const juce::Identifier& name) noexcept
@@ -123,6 +174,17 @@ void ScopeObject::removeLast()
 
     if (properties.isEmpty())
         return;
+
+    if (auto* used = PropertyStorage::get().usedCountOf (properties))
+    {
+        // The set is whole again before the removed value lets anything go.
+        auto* last = const_cast<juce::NamedValueSet::NamedValue*> (properties.end() - 1);
+        const juce::NamedValueSet::NamedValue removed (std::move (*last));
+        last->~NamedValue();
+        --*used;
+        noteRemoved (removed.name);
+        return;
+    }
 
     const auto name = (properties.end() - 1)->name;
     properties.remove (name);
