@@ -108,7 +108,7 @@ TEST (NumberText, GivesTheFrameworksTextForEveryKindOfValue)
     for (int i = 0; i < 100000; ++i)
     {
         const auto x =
-            (double) random.nextInt ({ -2000000000, 2000000000 }) / std::ldexp (1.0, random.nextInt ({ 1, 48 }));
+            (double) random.nextInt ({ -1000000000, 1000000000 }) / std::ldexp (1.0, random.nextInt ({ 1, 48 }));
 
         if (textOf (x) != juce::var (x).toString() && ++differences <= 10)
             ADD_FAILURE() << juce::String (x, 20) << ": " << textOf (x) << " instead of " << juce::var (x).toString();

@@ -312,6 +312,7 @@ TEST (FunctionScopes, AKeptScopeLosesItsThisWhenItsCallEndsButNotWhenAnErrorLeav
     EXPECT_TRUE (f.run ("failing();").startsWith ("error: "));
     EXPECT_EQ (f.run ("var r = [kept[0].n, typeof kept[0][\"this\"], kept[1].n, typeof kept[1][\"this\"]];"),
                "array [int64 1, string void, int64 2, string object]");
+    f.run ("kept = [];"); // the failed call's scope holds the root that holds it
 }
 
 TEST (ControlFlowFaults, RecursionDoesNotDisturbAnEnclosingForInLoop)
