@@ -6,11 +6,13 @@
 // scripting thread, never the audio thread.
 #pragma once
 
+#include "runtime/fft/RealFft.h"
 #include "runtime/fft/SpectralAnalysisBuffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
 #include <vector>
 
 namespace vezu
@@ -63,6 +65,18 @@ struct WavetableTableSet
     juce::ValueTree bankTree{ "wavetableData" };
 
     int getTableLength() const noexcept { return tables.empty() ? 0 : tables.front().getNumSamples(); }
+
+    static constexpr juce::uint32 cacheMagic = 0xbeafbeaf;
+
+    /** Magic, table count, then (with tables) the tables one after another as 24-bit FLAC. */
+    juce::MemoryBlock toCacheBlob() const;
+
+    /** False (the set unchanged) for a foreign or damaged blob, or a table count that does not
+        divide the stored samples into tables of at least one sample. */
+    bool fromCacheBlob (const juce::MemoryBlock& blob);
+
+    /** Scales every table by one over the largest absolute sample; a silent set stays as it is. */
+    void normalise();
 };
 
 struct WavetableWriteOptions
@@ -129,6 +143,50 @@ struct WavetableResynthesis
 
     /** Samples per period of a pitched sound; 0 when none is found. */
     static double detectRootPeriod (const juce::AudioBuffer<float>& buffer, double sampleRate);
+
+    struct Sizes
+    {
+        int tableCount = 0, fftSize = 0;
+    };
+
+    /** Tables (a power of two, 1 ... 512) for windows of periodsPerWindow periods of length
+        period, and the FFT size that holds one window. */
+    static Sizes getSizes (const juce::AudioBuffer<float>& buffer, double period, int periodsPerWindow);
+
+    /** Cuts the buffer into tables of cycleLength samples (at most two channels); an error text
+        when its length is no multiple of the cycle length. */
+    static juce::Result splitIntoCycles (const juce::AudioBuffer<float>& buffer, int cycleLength,
+                                         std::vector<juce::AudioBuffer<float>>& tables);
+
+    /** The resynthesis of a pitched source into tables, or the error to report. */
+    static juce::Result resynthesise (const juce::AudioBuffer<float>& source, double sampleRate,
+                                      const WavetableResynthesisOptions& options, WavetableTableSet& set);
+};
+
+/** The analysis of one window size: the window, its spectrum and the phases kept from the
+    first table. Lives for one load. */
+class ResynthInfo
+{
+public:
+    ResynthInfo (const juce::AudioBuffer<float>& source, int tableCount, int fftSize);
+    virtual ~ResynthInfo() = default;
+
+    void copyWindow (const juce::AudioBuffer<float>& source, int start);
+    double refinePeriod (int channel, double period) const;
+    void resampleWindow (const juce::AudioBuffer<float>& source, int channel, int start, double windowLength);
+    void resynthesise (bool isFirstTable, int phaseMode);
+    void alignStaticPhase (bool isFirstTable, int phaseMode);
+    juce::AudioBuffer<float> takeTable() const;
+
+    int cyclesPerWindow = 4;
+    int tableCount = 0, fftSize = 0, sourceLength = 0;
+    juce::AudioBuffer<float> workBuffer, magnitudes, phases, referencePhases;
+    int zeroCrossingOffsets[2] = { 0, 0 };
+    double progress = 0.0;
+
+private:
+    std::unique_ptr<RealFft> fft;
+    std::vector<float> spectrum;
 };
 
 } // namespace vezu

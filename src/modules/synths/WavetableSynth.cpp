@@ -7,6 +7,7 @@
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "modules/synths/WavetableBanks.h"
 #include "runtime/ProjectInfo.h"
+#include "runtime/math/PitchDetection.h"
 
 #include <cmath>
 
@@ -408,8 +409,13 @@ void WavetableSynth::loadWavetableInternal()
 {
     const int index = currentBankIndex.load();
 
-    // Resynthesis of the slot's audio comes with its own converter; until then nothing plays.
-    if (index <= 0 || index == resynthesisIndex)
+    if (index == resynthesisIndex)
+    {
+        loadResynthesisBank();
+        return;
+    }
+
+    if (index <= 0)
     {
         loadBankTree ({});
         return;
@@ -434,6 +440,185 @@ void WavetableSynth::loadWavetableInternal()
     }
 
     loadBankTree (WavetableBanks::readBankFile (files.getReference (index - 1)));
+}
+
+// Resynthesis -------------------------------------------------------------------------------------
+
+void WavetableSynth::setResynthesisOptions (const WavetableResynthesisOptions& o)
+{
+    const juce::ScopedLock sl (converterLock);
+    converterSettings = o;
+}
+
+WavetableResynthesisOptions WavetableSynth::getResynthesisOptions() const
+{
+    const juce::ScopedLock sl (converterLock);
+    return converterSettings;
+}
+
+void WavetableSynth::setCacheFolder (const juce::File& f)
+{
+    const juce::ScopedLock sl (converterLock);
+    cacheFolder = f;
+}
+
+juce::File WavetableSynth::getCacheFolder() const
+{
+    const juce::ScopedLock sl (converterLock);
+    return cacheFolder;
+}
+
+juce::MemoryBlock WavetableSynth::getCacheBlob() const
+{
+    const juce::ScopedLock sl (converterLock);
+    return cacheBlob;
+}
+
+juce::String WavetableSynth::getLastResynthesisError() const
+{
+    const juce::ScopedLock sl (converterLock);
+    return lastResynthesisError;
+}
+
+juce::String WavetableSynth::getResynthesisCacheName() const
+{
+    const auto reference = getBuffer().toBase64String();
+    return juce::String ((juce::uint64) reference.hashCode64()) + "_" +
+           juce::String (getResynthesisOptions().getHash());
+}
+
+bool WavetableSynth::readResynthesisCache (WavetableTableSet& set)
+{
+    const auto folder = getCacheFolder();
+
+    if (!folder.isDirectory())
+        return false;
+
+    const auto name = getResynthesisCacheName();
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*.tmp"))
+    {
+        if (f.getFileNameWithoutExtension() != name)
+            continue;
+
+        juce::MemoryBlock mb;
+
+        if (!f.loadFileAsData (mb))
+            return false;
+
+        {
+            const juce::ScopedLock sl (converterLock);
+            cacheBlob = mb;
+        }
+
+        return set.fromCacheBlob (mb);
+    }
+
+    return false;
+}
+
+bool WavetableSynth::writeResynthesisCache (const WavetableTableSet& set)
+{
+    const auto folder = getCacheFolder();
+
+    if (!folder.isDirectory())
+        return false;
+
+    auto mb = set.toCacheBlob();
+
+    {
+        const juce::ScopedLock sl (converterLock);
+        cacheBlob = mb;
+    }
+
+    return folder.getChildFile (getResynthesisCacheName() + ".tmp").replaceWithData (mb.getData(), mb.getSize());
+}
+
+void WavetableSynth::applyPostFx (WavetableTableSet& set)
+{
+    set.normalise();
+}
+
+void WavetableSynth::buildMipMapBank (WavetableTableSet& set)
+{
+    const auto o = getResynthesisOptions();
+    const WavetableWriteOptions wo{ o.reverseOrder, false, o.phaseMode };
+
+    // A range of no notes would never end; one semitone is the smallest step.
+    const int step = juce::jmax (1, o.mipMapSize);
+
+    for (int k = 0, root = step / 2; root < 128; ++k, root += step)
+        WavetableMipMap::build (root, k * step, k * step + step - 1, set).writeTree (wo);
+
+    loadBankTree (set.bankTree);
+}
+
+void WavetableSynth::loadResynthesisBank()
+{
+    auto& audio = getBuffer();
+    juce::AudioBuffer<float> source;
+    double rate = 0.0;
+    juce::Range<int> selection;
+
+    {
+        const juce::ScopedLock sl (audio.getBufferLock());
+        audio.copyCurrentRange (source, rate);
+        selection = audio.getLoopRange(); // the sample range, narrowed to the loop when it has one
+    }
+
+    if (source.getNumChannels() == 0 || source.getNumSamples() == 0)
+    {
+        currentBankIndex.store (0);
+        loadBankTree ({});
+        return;
+    }
+
+    const int length = juce::jmax (0, selection.getLength());
+    const int cycle = (length > 0 && length <= 2048 && PitchDetection::isPowerOfTwo (length))
+                          ? length
+                          : WavetableResynthesis::detectCycleLength (source);
+
+    const auto options = getResynthesisOptions();
+    WavetableTableSet set;
+    set.sampleRate = rate;
+    set.numChannels = source.getNumChannels();
+
+    if (readResynthesisCache (set))
+    {
+        applyPostFx (set);
+        buildMipMapBank (set);
+        return;
+    }
+
+    auto result = juce::Result::ok();
+
+    try
+    {
+        if (cycle != 0 && !options.forceResynthesis)
+            result = WavetableResynthesis::splitIntoCycles (source, cycle, set.tables);
+        else
+            result = WavetableResynthesis::resynthesise (source, rate, options, set);
+    }
+    catch (const std::exception& e)
+    {
+        result = juce::Result::fail (e.what());
+    }
+
+    {
+        const juce::ScopedLock sl (converterLock);
+        lastResynthesisError = result.getErrorMessage();
+    }
+
+    if (result.failed() || set.tables.empty())
+    {
+        loadBankTree ({});
+        return;
+    }
+
+    set.numChannels = set.tables.front().getNumChannels();
+    writeResynthesisCache (set);
+    applyPostFx (set);
+    buildMipMapBank (set);
 }
 
 void WavetableSynth::loadBankTree (const juce::ValueTree& bankTree)

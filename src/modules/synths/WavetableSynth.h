@@ -9,6 +9,7 @@
 // thread reads of them are atomics).
 #pragma once
 
+#include "modules/synths/WavetableResynthesis.h"
 #include "modules/synths/WavetableSound.h"
 #include "processors/data/AudioSampleProcessor.h"
 #include "processors/synth/ModulatorSynth.h"
@@ -96,6 +97,37 @@ public:
         killed (or no audio running). */
     void loadBankTree (const juce::ValueTree& bankTree);
 
+    // Resynthesis of the slot's audio (index 900000) ---------------------------------------------------
+
+    /** Any thread; used by the next load. */
+    void setResynthesisOptions (const WavetableResynthesisOptions& o);
+    WavetableResynthesisOptions getResynthesisOptions() const;
+
+    /** Any thread. The folder of the raw-table cache; none (or no folder) turns the cache off. */
+    void setCacheFolder (const juce::File& f);
+    juce::File getCacheFolder() const;
+
+    /** "<hash of the slot's reference>_<options hash>", the cache file's name without ".tmp". */
+    juce::String getResynthesisCacheName() const;
+
+    /** Loading thread. Fills the set from the cache file; false on a miss. */
+    bool readResynthesisCache (WavetableTableSet& set);
+
+    /** Loading thread. Replaces the cache file; false when there is no cache or it failed. */
+    bool writeResynthesisCache (const WavetableTableSet& set);
+
+    /** Loading thread. The post-processing, then the tables scaled to a peak of 1. */
+    void applyPostFx (WavetableTableSet& set);
+
+    /** Loading thread, voices killed. One mip-mapped sound per note range, loaded. */
+    void buildMipMapBank (WavetableTableSet& set);
+
+    /** The error of the last resynthesis; empty when it succeeded. Any thread. */
+    juce::String getLastResynthesisError() const;
+
+    /** The last cache blob read or written. */
+    juce::MemoryBlock getCacheBlob() const;
+
     juce::ValueTree getLoadedBankTree() const { return loadedBankTree; }
     int getCurrentBankIndex() const noexcept { return currentBankIndex.load(); }
 
@@ -136,6 +168,7 @@ private:
     void bufferWasModified() override {}
 
     void setTableIndex (float value) noexcept;
+    void loadResynthesisBank();
     void updatePitchRatios (double rate);
 
     std::unique_ptr<ModulatorChain::BufferedChain> tableIndexHolder, tableIndexBipolarHolder;
@@ -143,6 +176,12 @@ private:
     ModulatorChain* tableIndexBipolarChain = nullptr;
 
     juce::ValueTree loadedBankTree;
+
+    juce::CriticalSection converterLock; // guards the three below
+    WavetableResynthesisOptions converterSettings;
+    juce::File cacheFolder;
+    juce::MemoryBlock cacheBlob;
+    juce::String lastResynthesisError;
 
     std::atomic<float> displayTableIndex{ 1.0f };
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace vezu::test
@@ -1016,6 +1017,265 @@ TEST (WavetableSynth, BanksLoadOnTheLoadingThreadWhileAudioRuns)
             return r.synth->getNumBankLoads() > loadsBefore;
         }));
     EXPECT_EQ (r.synth->getNumSounds(), 1);
+}
+
+// Resynthesis of the slot's audio ----------------------------------------------------------------
+
+juce::AudioBuffer<float> sawWave (double frequency, double sampleRate, int numSamples)
+{
+    juce::AudioBuffer<float> b (1, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+        b.setSample (0, i, (float) (0.5 * (2.0 * std::fmod (frequency * i / sampleRate, 1.0) - 1.0)));
+
+    return b;
+}
+
+/** numCycles single cycles of cycleLength samples, from a sine towards a brighter wave. */
+juce::AudioBuffer<float> cycleFile (int cycleLength, int numCycles)
+{
+    juce::AudioBuffer<float> b (1, cycleLength * numCycles);
+
+    for (int j = 0; j < numCycles; ++j)
+        for (int i = 0; i < cycleLength; ++i)
+        {
+            const double x = 6.283185307179586 * i / cycleLength;
+            b.setSample (0, j * cycleLength + i, (float) (0.5 * std::sin (x) + 0.3 * j / numCycles * std::sin (3 * x)));
+        }
+
+    return b;
+}
+
+struct ResynthesisRig : Rig
+{
+    /** Puts the audio in the slot and waits for the bank it loads. */
+    void load (const juce::AudioBuffer<float>& audio, double audioRate, const juce::String& reference,
+               juce::Range<int> loop = {})
+    {
+        const int before = synth->getNumBankLoads();
+
+        if (reference.isEmpty())
+            synth->getBuffer().loadBuffer (audio, audioRate, loop);
+        else
+            synth->getBuffer().setLoadedData (audio, audioRate, reference);
+
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                start();
+                render (1);
+                return synth->getNumBankLoads() > before;
+            }));
+    }
+
+    int tableCount() const
+    {
+        const auto bank = synth->getLoadedBankTree();
+        return bank.getNumChildren() > 0 ? (int) bank.getChild (0)["amount"] : 0;
+    }
+
+    juce::File cacheFolder() const
+    {
+        return home.settingsFolder().getParentDirectory().getChildFile ("wavetable-cache");
+    }
+};
+
+TEST (WavetableResynthesis, AToneIsResynthesisedIntoTablesThatPlayAtThePlayedPitch)
+{
+    ResynthesisRig r;
+    WavetableResynthesisOptions o;
+    o.rootNote = 57;
+    o.removeNoise = false;
+    r.synth->setResynthesisOptions (o);
+
+    const auto tone = sawWave (220.0, 44100.0, 44100);
+    const auto sizes = WavetableResynthesis::getSizes (tone, 44100.0 / 220.0, 4);
+    EXPECT_EQ (sizes.fftSize, 1024);
+    EXPECT_EQ (sizes.tableCount, 256);
+    EXPECT_EQ (WavetableResynthesis::getSizes (tone, 44100.0 / 220.0, 1).fftSize, 256);
+
+    r.load (tone, 44100.0, "");
+    EXPECT_EQ (r.synth->getLastResynthesisError(), "");
+    EXPECT_EQ (r.synth->getNumSounds(), 11); // 12-semitone ranges from root 6 to root 126
+    EXPECT_EQ (r.tableCount(), 256);
+
+    r.set (WavetableSynth::TableIndexValue, 0.5f);
+
+    for (int note : { 57, 69, 45 })
+    {
+        SCOPED_TRACE (note);
+        const auto out = r.play (note, 16);
+        const auto expected = WavetableSound::noteToFrequency (note);
+        EXPECT_NEAR (frequencyOf (out), expected, expected * 0.01);
+        EXPECT_NEAR (out.getMagnitude (0, 0, out.getNumSamples()), 1.0f, 0.1f);
+    }
+}
+
+TEST (WavetableResynthesis, APowerOfTwoSelectionIsCutWithoutAnalysis)
+{
+    ResynthesisRig r;
+    const auto file = cycleFile (1024, 64);
+    r.load (file, 48000.0, "", { 0, 1024 });
+    EXPECT_EQ (r.tableCount(), 64);
+
+    // The tables are the cycles (normalised to the file's peak) at the first range's length.
+    const auto tree = r.synth->getLoadedBankTree().getChild (0);
+    WavetableSound s (tree);
+    EXPECT_EQ (s.tableSize, 2048);
+
+    // A selection that is no power of two asks the cycle detector.
+    r.load (file, 48000.0, "", { 0, 1000 });
+    EXPECT_EQ (r.tableCount(), 64);
+
+    // Length no multiple of the detected cycle: the error, and no sounds.
+    auto odd = cycleFile (1024, 43);
+    odd.setSize (1, 44100, true);
+    r.load (odd, 48000.0, "");
+    EXPECT_EQ (r.synth->getLastResynthesisError(),
+               "ERROR: Sample length is not multiple of cycle size. You probably need to use a resynthesis mode "
+               "instead.");
+    EXPECT_EQ (r.synth->getNumSounds(), 0);
+
+    // Silence has no pitch.
+    juce::AudioBuffer<float> silence (1, 30000);
+    silence.clear();
+    r.load (silence, 48000.0, "");
+    EXPECT_EQ (r.synth->getLastResynthesisError(), "Cannot detect root pitch of this sample");
+    EXPECT_EQ (r.synth->getNumSounds(), 0);
+}
+
+TEST (WavetableResynthesis, TheCacheServesTheSameFileAndOptionsAndRefusesDamagedBlobs)
+{
+    ResynthesisRig r;
+    ASSERT_TRUE (r.cacheFolder().createDirectory().wasOk());
+    r.synth->setCacheFolder (r.cacheFolder());
+
+    const auto file = cycleFile (512, 32);
+    r.load (file, 48000.0, "{PROJECT_FOLDER}cycles.wav");
+    EXPECT_EQ (r.tableCount(), 32);
+
+    const auto cached = r.cacheFolder().getChildFile (r.synth->getResynthesisCacheName() + ".tmp");
+    ASSERT_TRUE (cached.existsAsFile());
+    EXPECT_TRUE (r.synth->getResynthesisCacheName().matchesWildcard ("*_*", false));
+
+    // A hit: the cache file's tables are used instead of the file's.
+    auto writeBlob = [&] (int count, int numTables)
+    {
+        WavetableTableSet set;
+        set.sampleRate = 48000.0;
+
+        for (int j = 0; j < numTables; ++j)
+        {
+            juce::AudioBuffer<float> t (2, 256);
+
+            for (int i = 0; i < 256; ++i)
+            {
+                t.setSample (0, i, (float) std::sin (6.283185307179586 * i / 256.0) * 0.25f);
+                t.setSample (1, i, -t.getSample (0, i));
+            }
+
+            set.tables.push_back (t);
+        }
+
+        auto mb = set.toCacheBlob();
+
+        if (mb.getSize() >= 8)
+            std::memcpy (static_cast<char*> (mb.getData()) + 4, &count, 4);
+
+        ASSERT_TRUE (cached.replaceWithData (mb.getData(), mb.getSize()));
+    };
+
+    writeBlob (8, 8);
+    r.load (file, 48000.0, "{PROJECT_FOLDER}cycles.wav");
+    EXPECT_EQ (r.tableCount(), 8);
+    EXPECT_TRUE (r.synth->getLoadedBankTree().getChild (0).hasProperty ("data1")); // stereo came back
+
+    // Other options: another name, a miss.
+    auto o = r.synth->getResynthesisOptions();
+    o.mipMapSize = 24;
+    r.synth->setResynthesisOptions (o);
+    r.load (file, 48000.0, "{PROJECT_FOLDER}cycles.wav");
+    EXPECT_EQ (r.tableCount(), 32);
+    EXPECT_EQ (r.synth->getNumSounds(), 5);
+
+    o.mipMapSize = 12;
+    r.synth->setResynthesisOptions (o);
+
+    // Damaged counts and a foreign magic are misses: the file is cut again.
+    const struct
+    {
+        int count, numTables;
+    } damaged[] = { { 0, 8 }, { -3, 8 }, { 8 * 256 + 1, 8 }, { 0, 0 } };
+
+    for (const auto& d : damaged)
+    {
+        SCOPED_TRACE (d.count);
+        writeBlob (d.count, d.numTables);
+        r.load (file, 48000.0, "{PROJECT_FOLDER}cycles.wav");
+        EXPECT_EQ (r.tableCount(), 32);
+    }
+
+    juce::MemoryBlock foreign (64, true);
+    ASSERT_TRUE (cached.replaceWithData (foreign.getData(), foreign.getSize()));
+    r.load (file, 48000.0, "{PROJECT_FOLDER}cycles.wav");
+    EXPECT_EQ (r.tableCount(), 32);
+
+    WavetableTableSet none;
+    EXPECT_EQ (none.toCacheBlob().getSize(), 8u);
+}
+
+TEST (WavetableResynthesis, PhaseModesShapeTheTables)
+{
+    const auto tone = sawWave (220.0, 44100.0, 44100);
+    WavetableResynthesisOptions o;
+    o.rootNote = 57;
+    o.removeNoise = false;
+    o.numCycles = 16;
+
+    for (int mode : { 0, 1, 2, 3 })
+    {
+        SCOPED_TRACE (mode);
+        o.phaseMode = mode;
+        WavetableTableSet set;
+        ASSERT_TRUE (WavetableResynthesis::resynthesise (tone, 44100.0, o, set).wasOk());
+        ASSERT_EQ ((int) set.tables.size(), 16);
+
+        for (const auto& t : set.tables)
+        {
+            ASSERT_EQ (t.getNumSamples(), 1024);
+            EXPECT_GT (t.getMagnitude (0, 0, 1024), 0.01f);
+
+            for (int i = 0; i < 1024; ++i)
+                ASSERT_TRUE (std::isfinite (t.getSample (0, i)));
+        }
+
+        if (mode == WavetableResynthesisOptions::ZeroPhase)
+        {
+            // Cosine sums: symmetric around the start.
+            const auto& t = set.tables.back();
+
+            for (int i = 1; i < 512; i += 37)
+                EXPECT_NEAR (t.getSample (0, i), t.getSample (0, 1024 - i), 1e-4f) << i;
+        }
+
+        if (mode == WavetableResynthesisOptions::StaticPhase)
+        {
+            // Every table starts at the first one's upward zero crossing (the first four are
+            // one-period windows, every sample repeated four times).
+            for (const auto& t : set.tables)
+            {
+                EXPECT_LE (std::abs (t.getSample (0, 0)), 0.02f);
+                EXPECT_GT (t.getSample (0, 8), t.getSample (0, 0));
+            }
+        }
+    }
+
+    // Normalising silence keeps zeros.
+    WavetableTableSet silent;
+    silent.tables.emplace_back (1, 64);
+    silent.tables.back().clear();
+    silent.normalise();
+    EXPECT_EQ (silent.tables.back().getMagnitude (0, 0, 64), 0.0f);
 }
 
 } // namespace
