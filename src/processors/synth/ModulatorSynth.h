@@ -222,6 +222,11 @@ public:
         one that computes the block of monophonic envelopes). */
     virtual bool isFirstRenderedVoice (int voiceIndex) const { return voiceIndex == firstRenderedVoice; }
 
+    /** A group that renders the synth's voices names the first one of each sub-block (-1: none
+        yet). Audio thread. */
+    void setFirstRenderedVoice (int voiceIndex) noexcept { firstRenderedVoice = voiceIndex; }
+    int getFirstRenderedVoice() const noexcept { return firstRenderedVoice; }
+
     // Synth group membership -------------------------------------------------------------------
 
     /** Called by the group that takes the synth in (null when it leaves): its MIDI chain is

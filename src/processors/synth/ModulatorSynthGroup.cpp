@@ -394,7 +394,10 @@ void ModulatorSynthGroup::preVoiceRendering (int startSample, int numSamples)
 
     // The children compute their chains' block values although they do not render themselves.
     for (auto* s : handler.synths)
+    {
+        s->setFirstRenderedVoice (-1);
         s->preVoiceRendering (startSample, numSamples);
+    }
 }
 
 void ModulatorSynthGroup::clearInternalBuffer()
@@ -965,6 +968,10 @@ void ModulatorSynthGroupVoice::applyGroupModulation (ModulatorSynth& c, Modulato
 {
     if (!isActive())
         return;
+
+    // The first child voice of the sub-block computes the block of monophonic envelopes.
+    if (c.getFirstRenderedVoice() == -1)
+        c.setFirstRenderedVoice (d.getVoiceIndex());
 
     c.calculateVoiceModulation (d, startSample, numSamples);
 

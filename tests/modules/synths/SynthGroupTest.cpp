@@ -155,7 +155,20 @@ struct GroupRig
         return e;
     }
 
-    void noteOn (int number, uint16_t id) { group.handleNoteOn (note (true, number, id)); }
+    /** As the event handling does it: the chains see the event, then the voices start. */
+    void noteOn (int number, uint16_t id)
+    {
+        const auto e = note (true, number, id);
+        group.receiveEvent (e);
+        group.handleNoteOn (e);
+    }
+
+    void noteOff (int number, uint16_t id)
+    {
+        const auto e = note (false, number, id);
+        group.receiveEvent (e);
+        group.handleNoteOff (e);
+    }
 
     juce::AudioSampleBuffer render (int numBlocks)
     {
@@ -545,11 +558,14 @@ TEST (SynthGroup, TheCatalogueBuildsItAndItsDocumentationNamesEverything)
 TEST (SynthGroup, ChildrenLayerAtTheirGainsAndACarrierIndexWithoutFmPlaysThatChildAlone)
 {
     GroupRig r;
-    r.addSine ("a", 1.0f);
+    auto* a = r.addSine ("a", 1.0f);
     r.addSine ("b", 0.5f);
 
     r.noteOn (69, 1);
     auto out = r.render (12);
+
+    // The child voice rendered first computes the children's monophonic envelope blocks.
+    EXPECT_GE (a->getFirstRenderedVoice(), 0);
     EXPECT_NEAR (frequencyOf (out, 0), 440.0, 0.5);
     EXPECT_NEAR (peakOf (out, 0), 1.5f, 2.0e-3f);
     EXPECT_TRUE (channelsEqual (out));
@@ -588,8 +604,8 @@ TEST (SynthGroup, UnisonCopiesAreDetunedAndSpreadAcrossTheChannels)
     EXPECT_EQ (r.group.getNumActiveVoices(), 6);
 
     // Stopping the notes stops every copy; they end with the group's envelope.
-    r.group.handleNoteOff (GroupRig::note (false, 69, 1));
-    r.group.handleNoteOff (GroupRig::note (false, 72, 2));
+    r.noteOff (69, 1);
+    r.noteOff (72, 2);
     r.render (80);
     EXPECT_EQ (r.group.getNumActiveVoices(), 0);
     EXPECT_FALSE (r.group.isActive());
