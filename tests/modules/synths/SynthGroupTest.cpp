@@ -3,6 +3,8 @@
 // waveform and constant-output children, checked by measured frequency, level and channels.
 
 #include "engine/CodeHandler.h"
+#include "modules/effects/EmptyFX.h"
+#include "modules/effects/StereoEffect.h"
 #include "modules/synths/SineSynth.h"
 #include "modules/synths/SynthModuleTypes.h"
 #include "modules/synths/WaveSynth.h"
@@ -398,6 +400,44 @@ TEST (SynthGroup, ChildrenJoinWithTheirMidiChainOffAndLeaveAsTheyWere)
     EXPECT_EQ (s->getGroup(), nullptr);
     EXPECT_FALSE (s->isInternalChainDisabled (ModulatorSynth::MidiChainIndex));
     delete s;
+}
+
+TEST (SynthGroup, AJoiningChildLosesItsNonPolyphonicEffectsAndTheUserHearsOfIt)
+{
+    GroupRig r;
+    juce::StringArray windows;
+    r.mc.setMessageWindowFunction ([&] (const juce::String& title, const juce::String& text, int)
+                                   { windows.add (title + "|" + text); });
+
+    auto* s = new SineSynth (&r.mc, "a", groupVoices);
+    auto* fx = s->getEffectChain()->getHandler();
+    fx->add (new EmptyFX (&r.mc, "master"), nullptr);
+    fx->add (new StereoEffect (&r.mc, "poly", groupVoices), nullptr);
+    r.group.getHandler()->add (s, nullptr);
+
+    ASSERT_EQ (fx->getNumProcessors(), 1);
+    EXPECT_EQ (fx->getProcessor (0)->getId(), "poly");
+    EXPECT_EQ (windows, juce::StringArray ("Removed non-polyphonic FX|A child of a synth group can only render "
+                                           "polyphonic effects"));
+
+    // Its effect chain now offers polyphonic effects only.
+    EXPECT_FALSE (s->getEffectChain()->getFactoryType()->allowType ("SimpleGain"));
+
+    // Only polyphonic effects: nothing to remove, nothing said.
+    auto* b = new SineSynth (&r.mc, "b", groupVoices);
+    b->getEffectChain()->getHandler()->add (new StereoEffect (&r.mc, "poly", groupVoices), nullptr);
+    r.group.getHandler()->add (b, nullptr);
+    EXPECT_EQ (b->getEffectChain()->getHandler()->getNumProcessors(), 1);
+    EXPECT_EQ (windows.size(), 1);
+
+    // A sampler with an effect is taken as it is, without the voice-amount question.
+    int questions = 0;
+    r.mc.setOkCancelFunction ([&] (const juce::String&, const juce::String&, int) { return ++questions > 99; });
+    auto* sampler = new SamplerStandIn (&r.mc, "sampler", 8);
+    sampler->getEffectChain()->getHandler()->add (new StereoEffect (&r.mc, "poly", groupVoices), nullptr);
+    r.group.getHandler()->add (sampler, nullptr);
+    EXPECT_EQ (questions, 0);
+    EXPECT_EQ (r.group.getNumChildSynths(), 3);
 }
 
 TEST (SynthGroup, ASamplerWithAnotherVoiceAmountIsAskedAboutOnlyOnTheMessageThread)
