@@ -58,10 +58,10 @@ public:
         bool appliesToChannel (int) override { return true; }
     };
 
-    ConstantSynth (ModuleHost* mc, const juce::String& id, float v, int numSounds = 1)
-        : ModulatorSynth (mc, id, groupVoices), value (v)
+    ConstantSynth (ModuleHost* mc, const juce::String& id, float v, int numSounds = 1, int numOwnVoices = groupVoices)
+        : ModulatorSynth (mc, id, numOwnVoices), value (v)
     {
-        for (int i = 0; i < groupVoices; ++i)
+        for (int i = 0; i < numOwnVoices; ++i)
             addVoice (new Voice (this));
 
         for (int i = 0; i < numSounds; ++i)
@@ -794,6 +794,33 @@ TEST (SynthGroup, ASlotHoldsEightChildVoicesAndTheGroupKillsThemAll)
     r.render (20);
     EXPECT_EQ (r.group.getNumActiveVoices(), 0);
     EXPECT_EQ (r.group.getChildSynth (0)->getNumActiveVoices(), 0);
+}
+
+TEST (SynthGroup, ANoteThatFindsNoFreeChildVoiceEndsTheOtherNotesAndPlays)
+{
+    GroupRig r;
+    auto* c = r.addChild<ConstantSynth> ("two", 0.1f, 1, 2);
+
+    // The limit promises more voices than the child has, so no room is made beforehand.
+    c->setVoiceLimit (64);
+
+    r.noteOn (60, 1);
+    r.noteOn (62, 2);
+    r.render (1);
+    EXPECT_EQ (r.group.getNumActiveVoices(), 2);
+
+    r.noteOn (64, 3);
+    auto out = r.render (2);
+    EXPECT_EQ (r.group.getNumActiveVoices(), 1);
+    EXPECT_NEAR (out.getSample (0, blockSize), 0.1f, 1.0e-6f);
+
+    int sounding = 0;
+
+    for (int i = 0; i < r.group.getNumVoices(); ++i)
+        if (auto* v = r.group.getGroupVoice (i); v != nullptr && v->isActive())
+            sounding += v->getCurrentEvent().getEventId() == 3 ? 1 : 100;
+
+    EXPECT_EQ (sounding, 1);
 }
 
 } // namespace
