@@ -534,9 +534,265 @@ bool WavetableSynth::writeResynthesisCache (const WavetableTableSet& set)
     return folder.getChildFile (getResynthesisCacheName() + ".tmp").replaceWithData (mb.getData(), mb.getSize());
 }
 
+// Post-processing ---------------------------------------------------------------------------------
+
+namespace
+{
+constexpr double pi = juce::MathConstants<double>::pi;
+
+// Reads a copy of the table at a moving position. The weight 1 - f goes to the next sample and
+// f to the current one; banks made so far were shaped this way.
+template <bool Wrap, typename Speed> void readAtMovingPosition (float* t, int n, Speed speed)
+{
+    std::vector<float> u (t, t + n);
+    double p = 0.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double f = std::fmod (p, 1.0);
+        const int j = juce::jlimit (0, n - 1, (int) p);
+        const int next = Wrap ? (j + 1) % n : juce::jmin (j + 1, n - 1);
+        t[i] = (float) (u[(size_t) next] * (1.0 - f) + u[(size_t) j] * f);
+
+        p += speed (i);
+
+        if (Wrap)
+        {
+            if (p < 0.0)
+                p += n;
+
+            p = std::fmod (p, (double) n);
+        }
+        else
+            p = juce::jlimit (0.0, (double) (n - 1), p);
+    }
+}
+
+template <int M> void fm (float* t, int n, float v)
+{
+    readAtMovingPosition<true> (t, n, [n, v] (int i) { return 1.0 + v * std::sin (2.0 * pi * M * i / n); });
+}
+} // namespace
+
+juce::StringArray WavetableSynth::PostFXProcessor::getTypeNames()
+{
+    return { "Identity", "Custom", "Sin",  "Warp",     "FM1",           "FM2",  "FM3",       "FM4",  "Sync",
+             "Root",     "Clip",   "Tanh", "Bitcrush", "SampleAndHold", "Fold", "Normalise", "Phase" };
+}
+
+WavetableSynth::PostFXProcessor::Function WavetableSynth::PostFXProcessor::getFunction (int type) noexcept
+{
+    switch (type)
+    {
+    case Sin:
+        return [] (float* t, int n, float v)
+        {
+            const auto k = (double) (2.0f * v * juce::MathConstants<float>::pi + 1.0f);
+
+            for (int i = 0; i < n; ++i)
+                t[i] = (float) std::sin (t[i] * k);
+        };
+    case Warp:
+        return [] (float* t, int n, float v)
+        {
+            const double slope = n > 1 ? 4.0 / (n - 1) : 0.0;
+            readAtMovingPosition<false> (t, n, [=] (int i) { return 1.0 + (slope * i - 2.0) * (v - 0.5); });
+        };
+    case FM1:
+        return fm<1>;
+    case FM2:
+        return fm<2>;
+    case FM3:
+        return fm<3>;
+    case FM4:
+        return fm<4>;
+    case Sync:
+        return [] (float* t, int n, float v)
+        {
+            const double speed = juce::jmax (1.0 - v, 0.01);
+            readAtMovingPosition<false> (t, n, [=] (int) { return speed; });
+        };
+    case Root:
+        return [] (float* t, int n, float v)
+        {
+            for (int i = 0; i < n; ++i)
+                t[i] += (float) (v * std::sin (2.0 * pi * i / n));
+        };
+    case Clip:
+        return [] (float* t, int n, float v)
+        {
+            const float l = 1.0f - juce::jmin (std::abs (v), 0.99f);
+            juce::FloatVectorOperations::clip (t, t, -l, l, n);
+        };
+    case Tanh:
+        return [] (float* t, int n, float v)
+        {
+            for (int i = 0; i < n; ++i)
+                t[i] = v * std::tanh (10.0f * v * t[i]) + (1.0f - v) * t[i];
+        };
+    case Bitcrush:
+        return [] (float* t, int n, float v)
+        {
+            const float q = (v + 0.01f) * 0.25f;
+
+            if (q == 0.0f)
+                return;
+
+            for (int i = 0; i < n; ++i)
+                t[i] -= std::fmod (t[i], q);
+        };
+    case SampleAndHold:
+        return [] (float* t, int n, float v)
+        {
+            int h = juce::roundToInt (n * v * 0.125);
+            h = h <= 0 ? 1 : juce::jmin (h, n);
+
+            for (int i = 0; i < n; ++i)
+                t[i] = t[(i / h) * h];
+        };
+    case Fold:
+        return [] (float* t, int n, float v)
+        {
+            const float a = juce::jlimit (0.0f, 1.0f, 1.0f - v);
+
+            for (int i = 0; i < n; ++i)
+            {
+                if (t[i] > a)
+                    t[i] = 2.0f * a - t[i];
+                else if (t[i] < -a)
+                    t[i] = -2.0f * a - t[i];
+            }
+        };
+    case Normalise:
+        return [] (float* t, int n, float v)
+        {
+            if (v == 0.0f)
+                return;
+
+            const auto r = juce::FloatVectorOperations::findMinAndMax (t, n);
+            const float peak = juce::jmax (std::abs (r.getStart()), std::abs (r.getEnd()));
+
+            // A silent table has nothing to scale (and would divide by zero).
+            if (!(peak > 0.0f))
+                return;
+
+            const float c = juce::jlimit (0.0f, 1.0f, v);
+            juce::FloatVectorOperations::multiply (t, c / peak + 1.0f - c, n);
+        };
+    case Phase:
+        return [] (float* t, int n, float v)
+        {
+            const int k = juce::jlimit (0, n - 1, juce::roundToInt (n * (double) v));
+            std::rotate (t, t + k, t + n);
+        };
+    default:
+        return nullptr;
+    }
+}
+
+float WavetableSynth::PostFXProcessor::getValue (double controlValue) const
+{
+    const double x = juce::jlimit (0.0, 1.0, inverted ? 1.0 - controlValue : controlValue);
+    return (float) range.convertFrom0to1 (x);
+}
+
+void WavetableSynth::setPostFXProcessors (std::vector<PostFXProcessor> newProcessors)
+{
+    const juce::ScopedLock sl (postFxLock);
+    std::swap (postFxProcessors, newProcessors);
+}
+
+int WavetableSynth::getNumPostFXProcessors() const
+{
+    const juce::ScopedLock sl (postFxLock);
+    return (int) postFxProcessors.size();
+}
+
 void WavetableSynth::applyPostFx (WavetableTableSet& set)
 {
+    const int n = (int) set.tables.size();
+
+    for (int t = 0; t < n; ++t)
+    {
+        const double position = n > 1 ? (double) t / (n - 1) : 0.0;
+        auto& table = set.tables[(size_t) t];
+
+        const juce::ScopedLock sl (postFxLock);
+
+        for (const auto& p : postFxProcessors)
+        {
+            if (p.function == nullptr)
+                continue;
+
+            double control = position;
+
+            if (auto* lookup = dynamic_cast<SampleLookupTable*> (p.table.get()))
+                control =
+                    juce::jlimit (0.0f, 1.0f, lookup->getInterpolatedValue (position, juce::dontSendNotification));
+
+            const float value = p.getValue (control);
+
+            for (int c = 0; c < table.getNumChannels(); ++c)
+                p.function (table.getWritePointer (c), table.getNumSamples(), value);
+        }
+    }
+
     set.normalise();
+}
+
+bool WavetableSynth::isCacheFileName (const juce::String& fileName)
+{
+    if (!fileName.endsWith (".tmp"))
+        return false;
+
+    const auto stem = fileName.dropLastCharacters (4);
+    const int sep = stem.indexOfChar ('_');
+
+    if (sep <= 0 || sep != stem.lastIndexOfChar ('_'))
+        return false;
+
+    const auto first = stem.substring (0, sep);
+    auto second = stem.substring (sep + 1);
+
+    if (second.startsWithChar ('-'))
+        second = second.substring (1);
+
+    return first.containsOnly ("0123456789") && second.isNotEmpty() && second.containsOnly ("0123456789");
+}
+
+void WavetableSynth::setResynthesisCacheFolder (const juce::File& folder, bool clear)
+{
+    setCacheFolder (folder);
+
+    if (!clear || !folder.isDirectory())
+        return;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*.tmp"))
+        if (isCacheFileName (f.getFileName()))
+            f.deleteFile();
+}
+
+juce::AudioBuffer<float> WavetableSynth::getTablesAsBuffer() const
+{
+    juce::ReferenceCountedObjectPtr<WavetableSound> s;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (getNumSounds() > 0)
+            s = dynamic_cast<WavetableSound*> (getSound (0).get());
+    }
+
+    if (s == nullptr || !s->isPlayable())
+        return {};
+
+    const int numChannels = s->stereo ? 2 : 1;
+    juce::AudioBuffer<float> b (numChannels, s->tableSize * s->amount);
+
+    for (int c = 0; c < numChannels; ++c)
+        b.copyFrom (c, 0, s->wavetables, juce::jmin (c, s->wavetables.getNumChannels() - 1), 0, b.getNumSamples());
+
+    return b;
 }
 
 void WavetableSynth::buildMipMapBank (WavetableTableSet& set)

@@ -116,6 +116,70 @@ public:
     /** Loading thread. Replaces the cache file; false when there is no cache or it failed. */
     bool writeResynthesisCache (const WavetableTableSet& set);
 
+    /** One step of the post-processing: a table operation whose value comes from the table's
+        position in the set (or a lookup table at that position) through a range. */
+    struct PostFXProcessor
+    {
+        enum Type
+        {
+            Identity = 0,
+            Custom,
+            Sin,
+            Warp,
+            FM1,
+            FM2,
+            FM3,
+            FM4,
+            Sync,
+            Root,
+            Clip,
+            Tanh,
+            Bitcrush,
+            SampleAndHold,
+            Fold,
+            Normalise,
+            Phase,
+            numTypes
+        };
+
+        using Function = void (*) (float* table, int numSamples, float value);
+
+        static juce::StringArray getTypeNames();
+
+        /** The operation of a type; null for Identity, Custom and unknown types. */
+        static Function getFunction (int type) noexcept;
+
+        /** The processor's value for a control value 0 ... 1. */
+        float getValue (double controlValue) const;
+
+        int type = Identity;
+        juce::WeakReference<Table> table;
+        juce::String tableProcessorId;
+        int tableIndex = -1;
+        juce::NormalisableRange<double> range{ 0.0, 1.0 };
+        bool inverted = false;
+        Function function = nullptr;
+    };
+
+    /** Any thread. Replaces the post-processing of the next loads. */
+    void setPostFXProcessors (std::vector<PostFXProcessor> newProcessors);
+    int getNumPostFXProcessors() const;
+
+    /** Any thread. Stores the cache folder; with clear, deletes the cache files directly inside
+        it (only names of the form "<number>_<number>.tmp": the folder comes from a script). */
+    void setResynthesisCacheFolder (const juce::File& folder, bool clear);
+
+    /** True for a name the cache writes: two decimal numbers (the second may be negative)
+        joined by "_", then ".tmp". */
+    static bool isCacheFileName (const juce::String& fileName);
+
+    /** The first sound's tables one after another (two channels for a stereo sound); empty
+        without sounds. Not the audio thread. */
+    juce::AudioBuffer<float> getTablesAsBuffer() const;
+
+    /** Replaces the sounds by those of a "wavetableData" tree. Loading thread, voices killed. */
+    void loadWavetableData (const juce::ValueTree& wavetableData) { loadBankTree (wavetableData); }
+
     /** Loading thread. The post-processing, then the tables scaled to a peak of 1. */
     void applyPostFx (WavetableTableSet& set);
 
@@ -182,6 +246,9 @@ private:
     juce::File cacheFolder;
     juce::MemoryBlock cacheBlob;
     juce::String lastResynthesisError;
+
+    juce::CriticalSection postFxLock;
+    std::vector<PostFXProcessor> postFxProcessors;
 
     std::atomic<float> displayTableIndex{ 1.0f };
 

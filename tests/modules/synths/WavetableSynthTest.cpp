@@ -1278,5 +1278,161 @@ TEST (WavetableResynthesis, PhaseModesShapeTheTables)
     EXPECT_EQ (silent.tables.back().getMagnitude (0, 0, 64), 0.0f);
 }
 
+// Post-processing ---------------------------------------------------------------------------------
+
+TEST (WavetablePostFX, EveryTypeReshapesATableByItsFormula)
+{
+    using P = WavetableSynth::PostFXProcessor;
+
+    struct Case
+    {
+        int type;
+        float value;
+        Table input;
+        Table expected;
+    };
+
+    const float k = 2.0f * 0.25f * juce::MathConstants<float>::pi + 1.0f;
+    const Table ramp4{ 0.0f, 1.0f, 2.0f, 3.0f };
+
+    const Case cases[] = {
+        { P::Fold, 0.3f, { 0.9f, -0.9f, 0.5f, 0.7f }, { 0.5f, -0.5f, 0.5f, 0.7f } },
+        { P::Fold, 1.0f, { 0.5f, -0.25f }, { -0.5f, 0.25f } },
+        { P::Clip, 0.5f, { 0.9f, -0.9f, 0.2f }, { 0.5f, -0.5f, 0.2f } },
+        { P::Clip, -2.0f, { 0.9f, -0.005f }, { 0.01f, -0.005f } },
+        { P::Sin, 0.25f, { 0.5f, -1.0f }, { (float) std::sin (0.5 * k), (float) std::sin (-1.0 * k) } },
+        { P::Root, 0.5f, { 0.0f, 0.0f, 0.0f, 0.0f }, { 0.0f, 0.5f, 0.0f, -0.5f } },
+        { P::Tanh, 0.5f, { 0.2f, 0.0f }, { 0.5f * std::tanh (1.0f) + 0.1f, 0.0f } },
+        { P::Bitcrush, 0.19f, { 0.23f, 0.04f }, { 0.2f, 0.0f } },
+        { P::SampleAndHold, 0.0f, ramp4, ramp4 },
+        { P::SampleAndHold,
+          1.0f,
+          { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 },
+          { 0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14 } },
+        { P::Normalise, 1.0f, { 0.25f, -0.5f }, { 0.5f, -1.0f } },
+        { P::Normalise, 0.5f, { 0.25f, -0.5f }, { 0.375f, -0.75f } },
+        { P::Normalise, 0.0f, { 0.25f, -0.5f }, { 0.25f, -0.5f } },
+        { P::Normalise, 1.0f, { 0.0f, 0.0f }, { 0.0f, 0.0f } },
+        { P::Phase, 0.25f, { 0, 1, 2, 3, 4, 5, 6, 7 }, { 2, 3, 4, 5, 6, 7, 0, 1 } },
+        { P::Phase, 1.0f, ramp4, { 3.0f, 0.0f, 1.0f, 2.0f } },
+        { P::Sync, 0.5f, ramp4, { 1.0f, 0.5f, 2.0f, 1.5f } },
+        { P::Sync, 0.0f, ramp4, { 1.0f, 2.0f, 3.0f, 3.0f } },
+        { P::Warp, 0.5f, ramp4, { 1.0f, 2.0f, 3.0f, 3.0f } },
+        { P::FM1, 0.0f, ramp4, { 1.0f, 2.0f, 3.0f, 0.0f } },
+        { P::FM1, 0.5f, ramp4, { 1.0f, 2.0f, 2.5f, 1.5f } },
+        { P::FM2, 0.5f, ramp4, { 1.0f, 2.0f, 3.0f, 0.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (P::getTypeNames()[c.type] + " " + juce::String (c.value));
+        auto t = c.input;
+        auto* f = P::getFunction (c.type);
+        ASSERT_NE (f, nullptr);
+        f (t.data(), (int) t.size(), c.value);
+
+        for (size_t i = 0; i < t.size(); ++i)
+            EXPECT_NEAR (t[i], c.expected[i], 1e-5f) << i;
+    }
+
+    // The warp speeds up over the table: slower than 1 at the start for a value above 0.5.
+    Table warped (64);
+    for (int i = 0; i < 64; ++i)
+        warped[(size_t) i] = (float) i;
+    P::getFunction (P::Warp) (warped.data(), 64, 1.0f);
+    EXPECT_LT (warped[10], 10.0f);
+
+    EXPECT_EQ (P::getFunction (P::Identity), nullptr);
+    EXPECT_EQ (P::getFunction (P::Custom), nullptr);
+    EXPECT_EQ (P::getTypeNames().size(), (int) P::numTypes);
+}
+
+TEST (WavetablePostFX, TheSynthAppliesItsProcessorsByTablePositionThenNormalises)
+{
+    ResynthesisRig r;
+
+    WavetableSynth::PostFXProcessor fold;
+    fold.type = WavetableSynth::PostFXProcessor::Fold;
+    fold.function = WavetableSynth::PostFXProcessor::getFunction (fold.type);
+    r.synth->setPostFXProcessors ({ fold });
+
+    // 2048-sample cycles stay as they are in the lowest range (root 6 at 48 kHz).
+    const auto file = cycleFile (2048, 4);
+    r.load (file, 48000.0, "", { 0, 2048 });
+    const auto tables = r.synth->getTablesAsBuffer();
+    ASSERT_EQ (tables.getNumChannels(), 1);
+    ASSERT_EQ (tables.getNumSamples(), 4 * 2048);
+
+    // Table 0 is folded by 0 (unchanged), the last by 1 (a fold at 0 mirrors every sample);
+    // then everything is scaled to the peak of the set.
+    float peak = 0.0f;
+    for (int j = 0; j < 4; ++j)
+        peak = juce::jmax (peak, file.getMagnitude (0, j * 2048, 2048));
+
+    for (int i = 0; i < 2048; i += 31)
+    {
+        EXPECT_NEAR (tables.getSample (0, i), file.getSample (0, i) / peak, 1e-5f) << i;
+        EXPECT_NEAR (tables.getSample (0, 3 * 2048 + i), -file.getSample (0, 3 * 2048 + i) / peak, 1e-5f) << i;
+    }
+
+    EXPECT_NEAR (tables.getMagnitude (0, 0, tables.getNumSamples()), 1.0f, 1e-6f);
+
+    // An inverted range reverses the positions: now the first table is folded fully.
+    fold.inverted = true;
+    r.synth->setPostFXProcessors ({ fold });
+    r.load (file, 48000.0, "", { 0, 2048 });
+    const auto reversed = r.synth->getTablesAsBuffer();
+
+    for (int i = 0; i < 2048; i += 31)
+        EXPECT_NEAR (reversed.getSample (0, i), -file.getSample (0, i) / peak, 1e-5f) << i;
+
+    // Silence in, silence out: no table becomes non-finite.
+    r.synth->setPostFXProcessors ({});
+    juce::AudioBuffer<float> silence (1, 4096);
+    silence.clear();
+    r.load (silence, 48000.0, "", { 0, 2048 });
+    const auto silent = r.synth->getTablesAsBuffer();
+    ASSERT_EQ (silent.getNumSamples(), 4096);
+
+    for (int i = 0; i < silent.getNumSamples(); ++i)
+        ASSERT_EQ (silent.getSample (0, i), 0.0f);
+}
+
+TEST (WavetableResynthesis, ClearingTheCacheDeletesOnlyCacheFiles)
+{
+    ResynthesisRig r;
+    const auto folder = r.cacheFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    const juce::StringArray cacheFiles{ "123_-45.tmp", "18446744073709551615_2147483647.tmp", "0_0.tmp" };
+    const juce::StringArray others{ "notes.tmp", "1_2_3.tmp", "a_1.tmp",       "12_.tmp", "_12.tmp",
+                                    "12_-.tmp",  "take.wav",  "12_34.tmp.bak", "-1_2.tmp" };
+
+    for (const auto& name : cacheFiles)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("x"));
+    for (const auto& name : others)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("x"));
+
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("sub/1_2.tmp").replaceWithText ("x"));
+
+    r.synth->setResynthesisCacheFolder (folder, false);
+    EXPECT_TRUE (folder.getChildFile ("0_0.tmp").existsAsFile());
+
+    r.synth->setResynthesisCacheFolder (folder, true);
+    EXPECT_EQ (r.synth->getCacheFolder(), folder);
+
+    for (const auto& name : cacheFiles)
+        EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
+    for (const auto& name : others)
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+
+    EXPECT_TRUE (folder.getChildFile ("sub/1_2.tmp").existsAsFile());
+
+    // A file instead of a folder: stored, nothing deleted.
+    r.synth->setResynthesisCacheFolder (folder.getChildFile ("take.wav"), true);
+    EXPECT_TRUE (folder.getChildFile ("take.wav").existsAsFile());
+}
+
 } // namespace
 } // namespace vezu::test
