@@ -107,7 +107,7 @@ void MidiMetronome::applyEffect (juce::AudioSampleBuffer& b, int startSample, in
     }
 
     const double beatPosition =
-        p->getPlaybackPosition() * sequence->getLengthInQuarters() * ((double) denominator * 0.25);
+        p->getNormalisedPosition() * sequence->getLengthInQuarters() * ((double) denominator * 0.25);
 
     // A position that no int holds (or NaN) starts no click.
     const int beat = std::abs (beatPosition) < 1.0e9 ? (int) std::floor (beatPosition) : -1;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "processors/effects/EffectProcessor.h"
-#include "processors/midi/MidiPlayer.h"
+#include "modules/midi/MidiPlayer.h"
 
 #include <atomic>
 

@@ -1,4 +1,5 @@
 #include "modules/midi/MidiModules.h"
+#include "modules/midi/MidiPlayer.h"
 
 #include "engine/MainController.h"
 #include "processors/factory/ProcessorCreators.h"
@@ -268,6 +269,8 @@ void Transposer::restoreFromValueTree (const juce::ValueTree& v)
 
 void registerMidiModuleTypes()
 {
+    registerMidiPlayerType();
+
     ProcessorCreators::add (ChokeGroupProcessor::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             {

@@ -183,6 +183,11 @@ void MidiProcessorChain::processEventBuffer (VezuEventList& buffer, int numSampl
         }
     }
 
+    // Their events go through the event pass below like every other.
+    for (auto* p : processors)
+        if (p->needsBlockPass())
+            p->processBlockEvents (buffer, numSamples);
+
     if (buffer.isEmpty() && futureEvents.isEmpty())
         return;
 

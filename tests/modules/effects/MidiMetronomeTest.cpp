@@ -29,27 +29,48 @@ VezuMidiSequence::Ptr makeSequence (double quarters, double nominator = 4.0, dou
     return s;
 }
 
-/** A player whose state, position and sequence the test sets. */
+/** A player whose state, position and sequence the test sets directly. */
 class StandInPlayer final : public MidiPlayer
 {
 public:
-    StandInPlayer (ModuleHost* mc, const juce::String& id) : MidiPlayer (mc, id) {}
+    StandInPlayer (ModuleHost* mc, const juce::String& id) : MidiPlayer (mc, id) { setSequence (makeSequence (16.0)); }
 
-    juce::Identifier getType() const override { return "StandInPlayer"; }
-    juce::String getDescription() const override { return "test"; }
-    float getAttribute (int) const override { return 0.0f; }
-    void processEvent (VezuEvent&) override {}
+    void setPosition (double normalised)
+    {
+        position = normalised;
 
-    PlayState getPlayState() const noexcept override { return state; }
-    VezuMidiSequence::Ptr getCurrentSequence() const override { return sequence; }
-    double getPlaybackPosition() const noexcept override { return position; }
+        if (auto s = getCurrentSequence())
+            setPositionInTicks (normalised * s->getLengthInTicks());
+    }
 
-    PlayState state = PlayState::Play;
-    VezuMidiSequence::Ptr sequence = makeSequence (16.0);
+    void setState (PlayState newState)
+    {
+        if (newState == PlayState::Stop)
+            stopPlayback (0);
+        else
+            startPlayback (0);
+
+        setPosition (position);
+    }
+
+    void setSequence (VezuMidiSequence::Ptr s)
+    {
+        const auto wasStopped = getPlayState() == PlayState::Stop;
+        clearSequences (juce::dontSendNotification);
+
+        if (s != nullptr)
+        {
+            addSequence (s, true);
+
+            if (wasStopped)
+                startPlayback (0);
+
+            setPosition (position);
+        }
+    }
+
+private:
     double position = 0.0;
-
-protected:
-    void applyAttribute (int, float) override {}
 };
 
 struct MidiMetronomeTest : public ::testing::Test
@@ -117,7 +138,7 @@ TEST_F (MidiMetronomeTest, ABeatStartsADecayingClickOfTheVolumesGain)
 {
     // -12 dB: 0.251. Each sample: gain x 0.9988 first, then sin (phase) x gain x volume.
     auto fx = make (-12.0f, 0.0f);
-    player.position = 1.0 / 16.0; // beat 1 of 16: not a bar's first
+    player.setPosition (1.0 / 16.0); // beat 1 of 16: not a bar's first
     const auto b = block (*fx);
     const double volume = std::pow (10.0, -0.6);
     EXPECT_NEAR (volume, 0.251, 0.001);
@@ -144,21 +165,21 @@ TEST_F (MidiMetronomeTest, ABeatStartsADecayingClickOfTheVolumesGain)
 TEST_F (MidiMetronomeTest, TheFirstBeatOfEachThreeFourBarClicksHigher)
 {
     // Four bars of 3/4 in 12 quarters: beats 0, 3, 6 and 9 take 0.2 radians per sample.
-    player.sequence = makeSequence (12.0, 3, 4);
+    player.setSequence (makeSequence (12.0, 3, 4));
     auto fx = make (0.0f, 0.0f);
 
     for (int beat = 0; beat < 12; ++beat)
     {
-        player.position = (beat + 0.5) / 12.0;
+        player.setPosition ((beat + 0.5) / 12.0);
         const auto b = block (*fx);
         EXPECT_NEAR (incrementOf (b), beat % 3 == 0 ? 0.2 : 0.1, 1.0e-4) << beat;
     }
 
     // In 6/8 a quarter holds two beats: 12 quarters are 24 beats, every sixth a bar's first.
-    player.sequence = makeSequence (12.0, 6, 8);
+    player.setSequence (makeSequence (12.0, 6, 8));
     for (const int beat : { 0, 1, 5, 6, 7, 12 })
     {
-        player.position = (beat + 0.5) / 24.0;
+        player.setPosition ((beat + 0.5) / 24.0);
         EXPECT_NEAR (incrementOf (block (*fx)), beat % 6 == 0 ? 0.2 : 0.1, 1.0e-4) << beat;
     }
 }
@@ -166,21 +187,21 @@ TEST_F (MidiMetronomeTest, TheFirstBeatOfEachThreeFourBarClicksHigher)
 TEST_F (MidiMetronomeTest, NothingSoundsWhileThePlayerStops)
 {
     auto fx = make (-6.0f, 0.0f);
-    player.position = 2.5 / 16.0;
+    player.setPosition (2.5 / 16.0);
     EXPECT_GT (block (*fx).getMagnitude (0, blockSize), 0.0f);
 
     // Stopped: the click under way is not heard, and the beat is forgotten.
-    player.state = MidiPlayer::PlayState::Stop;
+    player.setState (MidiPlayer::PlayState::Stop);
     EXPECT_EQ (block (*fx).getMagnitude (0, blockSize), 0.0f);
     EXPECT_EQ (block (*fx).getMagnitude (0, blockSize), 0.0f);
 
     // Started again on the same beat: a fresh click from its first sample.
-    player.state = MidiPlayer::PlayState::Play;
+    player.setState (MidiPlayer::PlayState::Play);
     const auto b = block (*fx);
     EXPECT_NEAR (b.getSample (0, 1), std::sin (0.1) * std::pow ((double) M::decayPerSample, 2) * 0.5012, 1.0e-4);
 
     // No sequence is the same as stopped.
-    player.sequence = nullptr;
+    player.setSequence (nullptr);
     EXPECT_EQ (block (*fx).getMagnitude (0, blockSize), 0.0f);
 }
 
@@ -188,7 +209,7 @@ TEST_F (MidiMetronomeTest, NoiseIsOneSidedAndAOneChannelViewTakesTheClickAlone)
 {
     // NoiseAmount 1: (r / 2 - 1 / 2) x gain x volume, from -0.5 gain volume up to 0.
     auto fx = make (0.0f, 1.0f);
-    player.position = 1.5 / 16.0;
+    player.setPosition (1.5 / 16.0);
     const auto b = block (*fx);
     float lowest = 0.0f;
 
@@ -203,7 +224,7 @@ TEST_F (MidiMetronomeTest, NoiseIsOneSidedAndAOneChannelViewTakesTheClickAlone)
     EXPECT_LT (lowest, -0.2f);
 
     auto mono = make (0.0f, 0.0f);
-    player.position = 3.5 / 16.0;
+    player.setPosition (3.5 / 16.0);
     const auto one = block (*mono, 1);
     EXPECT_NEAR (one.getSample (0, 1), std::sin (0.1) * std::pow ((double) M::decayPerSample, 2), 1.0e-5);
 }

@@ -1,0 +1,1363 @@
+#include "modules/midi/MidiPlayer.h"
+
+#include "engine/MainController.h"
+#include "engine/expansions/ExpansionHandler.h"
+#include "pools/pools/PoolCollection.h"
+#include "processors/factory/ProcessorCreators.h"
+#include "processors/midi/MidiProcessorChain.h"
+#include "processors/synth/ModulatorSynth.h"
+#include "runtime/midi/MidiFileReading.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+namespace
+{
+const juce::Identifier currentPositionId ("CurrentPosition");
+const juce::Identifier currentSequenceId ("CurrentSequence");
+const juce::Identifier currentTrackId ("CurrentTrack");
+const juce::Identifier loopEnabledId ("LoopEnabled");
+const juce::Identifier loopStartId ("LoopStart");
+const juce::Identifier loopEndId ("LoopEnd");
+const juce::Identifier playbackSpeedId ("PlaybackSpeed");
+const juce::Identifier midiFilesId ("MidiFiles");
+const juce::Identifier fileNameId ("FileName");
+
+constexpr double tpq = (double) VezuMidiSequence::ticksPerQuarter;
+
+int clampTimestamp (double t) noexcept
+{
+    if (!(t > 0.0))
+        return 0;
+
+    return t >= (double) VezuEvent::maxTimeStamp ? VezuEvent::maxTimeStamp : (int) t;
+}
+} // namespace
+
+// Updaters --------------------------------------------------------------------------------------
+
+class MidiPlayer::Updater : public PooledUIUpdater::SimpleTimer
+{
+public:
+    Updater (MidiPlayer& p, PooledUIUpdater* u) : SimpleTimer (u), player (p) {}
+    ~Updater() override { detachFromUpdater(); }
+
+    /** 3 keeps the sequence for the next tick; otherwise delivers now, or on the next tick when
+        the listener lock is busy (the update is never dropped). */
+    void sendUpdate (VezuMidiSequence::Ptr s, int notificationType)
+    {
+        if (notificationType == 3 || !deliver (s))
+        {
+            const juce::SpinLock::ScopedLockType sl (pendingLock);
+            pendingSequence = s;
+            pending = true;
+        }
+    }
+
+    bool deliver (VezuMidiSequence::Ptr s)
+    {
+        SimpleReadWriteLock::ScopedTryReadLock sl (player.sequenceListenerLock);
+
+        if (!sl.holdsLock() && !player.sequenceListenerLock.writeAccessIsLockedByCurrentThread())
+            return false;
+
+        for (auto& l : player.sequenceListeners)
+        {
+            if (auto* listener = l.get())
+            {
+                if (s != nullptr)
+                    listener->onSequenceLoaded (s);
+                else
+                    listener->onSequencesCleared();
+            }
+        }
+
+        return true;
+    }
+
+    void timerCallback() override
+    {
+        VezuMidiSequence::Ptr s;
+
+        {
+            const juce::SpinLock::ScopedLockType sl (pendingLock);
+
+            if (!pending)
+                return;
+
+            s = pendingSequence;
+        }
+
+        if (deliver (s))
+        {
+            const juce::SpinLock::ScopedLockType sl (pendingLock);
+
+            // A newer update that came in meanwhile stays pending.
+            if (pendingSequence == s)
+            {
+                pending = false;
+                pendingSequence = nullptr;
+            }
+        }
+    }
+
+    bool isPending() const
+    {
+        const juce::SpinLock::ScopedLockType sl (pendingLock);
+        return pending;
+    }
+
+private:
+    MidiPlayer& player;
+    mutable juce::SpinLock pendingLock;
+    bool pending = false;
+    VezuMidiSequence::Ptr pendingSequence;
+};
+
+class MidiPlayer::OverdubUpdater : public PooledUIUpdater::SimpleTimer
+{
+public:
+    OverdubUpdater (MidiPlayer& p, PooledUIUpdater* u) : SimpleTimer (u), player (p) {}
+    ~OverdubUpdater() override { detachFromUpdater(); }
+
+    /** Audio thread. */
+    void requestFlush (double ticks) noexcept
+    {
+        flushTicks.store (ticks);
+        pending.store (true);
+    }
+
+    void timerCallback() override
+    {
+        if (pending.exchange (false))
+            player.flushOverdub (flushTicks.exchange (-1.0));
+    }
+
+private:
+    MidiPlayer& player;
+    std::atomic<double> flushTicks{ -1.0 };
+    std::atomic<bool> pending{ false };
+};
+
+// Edits -----------------------------------------------------------------------------------------
+
+class MidiPlayer::EditAction : public juce::UndoableAction
+{
+public:
+    EditAction (MidiPlayer& p, const juce::Array<VezuEvent>& events, double sr, double tempo, TimestampFormat f,
+                int index)
+        : player (&p), newEvents (events), sampleRate (sr), bpm (tempo), sequenceIndex (index), format (f)
+    {
+        if (sequenceIndex == -1)
+            sequenceIndex = (int) p.getAttribute (CurrentSequence);
+
+        if (auto s = p.getSequenceWithIndex (sequenceIndex))
+        {
+            oldEvents = s->getEventList (sampleRate, bpm, format);
+            oldSignature = s->getTimeSignature();
+        }
+    }
+
+    bool perform() override { return apply (newEvents); }
+    bool undo() override { return apply (oldEvents); }
+
+private:
+    bool apply (const juce::Array<VezuEvent>& events)
+    {
+        auto* p = player.get();
+        auto s = p != nullptr ? p->getSequenceWithIndex (sequenceIndex) : nullptr;
+
+        if (s == nullptr)
+            return false;
+
+        writeEventsToSequence (s, events, bpm, sampleRate, format);
+        s->setLengthFromTimeSignature (oldSignature);
+
+        if ((int) p->getAttribute (CurrentSequence) == sequenceIndex)
+        {
+            p->syncPositionFromTicks();
+            p->sendSequenceUpdate (3);
+        }
+
+        return true;
+    }
+
+    VezuMidiSequence::TimeSignature oldSignature;
+    juce::WeakReference<MidiPlayer> player;
+    juce::Array<VezuEvent> newEvents, oldEvents;
+    double sampleRate, bpm;
+    int sequenceIndex;
+    TimestampFormat format;
+};
+
+class MidiPlayer::TimesigUndo : public juce::UndoableAction
+{
+public:
+    TimesigUndo (MidiPlayer& p, const VezuMidiSequence::TimeSignature& s) : player (&p), newSignature (s)
+    {
+        if (auto current = p.getCurrentSequence())
+            oldSignature = current->getTimeSignature();
+    }
+
+    bool perform() override { return apply (newSignature); }
+    bool undo() override { return apply (oldSignature); }
+
+private:
+    bool apply (const VezuMidiSequence::TimeSignature& s)
+    {
+        if (auto* p = player.get())
+        {
+            p->applyTimeSignature (s);
+            return true;
+        }
+
+        return false;
+    }
+
+    juce::WeakReference<MidiPlayer> player;
+    VezuMidiSequence::TimeSignature oldSignature, newSignature;
+};
+
+// Construction ----------------------------------------------------------------------------------
+
+MidiPlayer::MidiPlayer (ModuleHost* mc, const juce::String& id) : MidiProcessor (mc, id)
+{
+    auto* ui = mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
+    overdubUpdater = std::make_unique<OverdubUpdater> (*this, ui);
+    updater = std::make_unique<Updater> (*this, ui);
+    ownUndoManager = std::make_unique<juce::UndoManager>();
+
+    for (const auto& p : { currentPositionId, currentSequenceId, currentTrackId, loopEnabledId, loopStartId, loopEndId,
+                           playbackSpeedId })
+        parameterNames.add (p);
+
+    updateNumAttributes();
+
+    if (auto* controller = getMainController())
+        controller->addTempoListener (this);
+}
+
+MidiPlayer::~MidiPlayer()
+{
+    if (auto* controller = getMainController())
+    {
+        controller->removeTempoListener (this);
+        controller->removePulseListener (this);
+    }
+
+    overdubUpdater = nullptr;
+    updater = nullptr;
+}
+
+double MidiPlayer::getHostBpm() const noexcept
+{
+    const auto* host = getModuleHost();
+    const auto bpm = host != nullptr ? host->getBpm() : 0.0;
+    return bpm > 0.0 ? bpm : 120.0;
+}
+
+void MidiPlayer::prepareToPlay (double sampleRate, int blockSize)
+{
+    MidiProcessor::prepareToPlay (sampleRate, blockSize);
+    tempoChanged (getHostBpm());
+}
+
+// Attributes ------------------------------------------------------------------------------------
+
+float MidiPlayer::getAttribute (int index) const
+{
+    switch (index)
+    {
+    case CurrentPosition:
+        return (float) getNormalisedPosition();
+    case CurrentSequence:
+        return (float) (currentSequenceIndex.load() + 1);
+    case CurrentTrack:
+        return (float) (currentTrackIndex.load() + 1);
+    case LoopEnabled:
+        return loopEnabled.load() ? 1.0f : 0.0f;
+    case LoopStart:
+        return (float) getCurrentLoopStart();
+    case LoopEnd:
+        return (float) getCurrentLoopEnd();
+    case PlaybackSpeed:
+        return (float) playbackSpeed.load();
+    default:
+        return 0.0f;
+    }
+}
+
+void MidiPlayer::applyAttribute (int index, float value)
+{
+    switch (index)
+    {
+    case CurrentPosition:
+        if (auto s = getCurrentSequence())
+        {
+            const auto& sig = s->getTimeSignatureObject();
+            const auto v = juce::jlimit ((float) sig.loopStart, (float) sig.loopEnd, value);
+            ticksSincePlaybackStart = s->getLengthInQuarters() * tpq * v;
+            syncPositionFromTicks();
+        }
+        break;
+    case CurrentSequence:
+    {
+        const auto oldStart = getCurrentLoopStart();
+        const auto oldEnd = getCurrentLoopEnd();
+
+        int i = (int) (value - 1.0f);
+        i = i < -1 ? -1 : juce::jmin (i, getNumSequences() - 1);
+        currentSequenceIndex = i;
+        syncPositionFromTicks();
+
+        if (getCurrentLoopEnd() != oldEnd)
+            setAttribute (LoopEnd, (float) getCurrentLoopEnd(), juce::sendNotificationAsync);
+
+        if (getCurrentLoopStart() != oldStart)
+            setAttribute (LoopStart, (float) getCurrentLoopStart(), juce::sendNotificationAsync);
+
+        sendSequenceUpdate (3);
+        break;
+    }
+    case CurrentTrack:
+        currentTrackIndex = juce::jmax (0, (int) (value - 1.0f));
+
+        if (auto s = getCurrentSequence())
+            s->setCurrentTrackIndex (currentTrackIndex);
+        break;
+    case LoopEnabled:
+        loopEnabled = value > 0.5f;
+        break;
+    case LoopStart:
+        if (auto s = getCurrentSequence())
+            s->getTimeSignatureObject().setLoopStart (juce::jlimit (0.0, 1.0, (double) value));
+        syncPositionFromTicks();
+        break;
+    case LoopEnd:
+        if (auto s = getCurrentSequence())
+            s->getTimeSignatureObject().setLoopEnd (juce::jlimit (0.0, 1.0, (double) value));
+        syncPositionFromTicks();
+        break;
+    case PlaybackSpeed:
+        if ((double) value != playbackSpeed.load())
+            playbackSpeed = juce::jlimit (0.01, 16.0, (double) value);
+        break;
+    default:
+        break;
+    }
+}
+
+// State -----------------------------------------------------------------------------------------
+
+juce::ValueTree MidiPlayer::exportAsValueTree() const
+{
+    auto v = MidiProcessor::exportAsValueTree();
+    v.setProperty (currentSequenceId, (double) getAttribute (CurrentSequence), nullptr);
+    v.setProperty (currentTrackId, (double) getAttribute (CurrentTrack), nullptr);
+    v.setProperty (loopEnabledId, (double) getAttribute (LoopEnabled), nullptr);
+    v.setProperty (playbackSpeedId, (double) getAttribute (PlaybackSpeed), nullptr);
+
+    juce::ValueTree files (midiFilesId);
+
+    {
+        SimpleReadWriteLock::ScopedReadLock sl (sequenceListLock);
+
+        for (int i = 0; i < sequences.size(); ++i)
+        {
+            auto child = sequences[i]->exportAsValueTree();
+            child.setProperty (fileNameId, poolReferences[i].getReferenceString(), nullptr);
+            files.addChild (child, -1, nullptr);
+        }
+    }
+
+    v.addChild (files, -1, nullptr);
+    return v;
+}
+
+void MidiPlayer::restoreFromValueTree (const juce::ValueTree& v)
+{
+    MidiProcessor::restoreFromValueTree (v);
+    clearSequences (juce::dontSendNotification);
+
+    const auto files = v.getChildWithName (midiFilesId);
+    auto* controller = getMainController();
+    auto* handler = controller != nullptr ? ExpansionHandler::getProjectFileHandler (controller) : nullptr;
+
+    for (const auto& child : files)
+    {
+        VezuMidiSequence::Ptr s (new VezuMidiSequence());
+        s->restoreFromValueTree (child);
+
+        // Damaged stored MIDI gives no sequence; the reason goes to the console.
+        if (s->getLastRestoreError().isNotEmpty())
+        {
+            if (auto* host = getModuleHost())
+                host->writeToConsole (getId() + ": " + s->getLastRestoreError(), 1);
+
+            continue;
+        }
+
+        const auto name = child.getProperty (fileNameId).toString();
+        {
+            SimpleReadWriteLock::ScopedWriteLock sl (sequenceListLock);
+            poolReferences.add (PoolEntryReference (handler != nullptr ? handler->getReferenceResolver() : nullptr,
+                                                    name, FileHandlerBase::MidiFiles));
+        }
+        addSequence (s, false);
+    }
+
+    applyAttribute (CurrentSequence, (float) (double) v.getProperty (currentSequenceId, 0.0));
+    applyAttribute (CurrentTrack, (float) (double) v.getProperty (currentTrackId, 0.0));
+    applyAttribute (LoopEnabled, (float) (double) v.getProperty (loopEnabledId, 0.0));
+    applyAttribute (PlaybackSpeed, (float) (double) v.getProperty (playbackSpeedId, 1.0));
+}
+
+// Sequence list ---------------------------------------------------------------------------------
+
+VezuMidiSequence::Ptr MidiPlayer::getCurrentSequence() const
+{
+    return getSequenceWithIndex (-1);
+}
+
+VezuMidiSequence::Ptr MidiPlayer::getSequenceWithIndex (int index) const
+{
+    SimpleReadWriteLock::ScopedReadLock sl (sequenceListLock);
+    const int i = index == -1 ? currentSequenceIndex.load() : index - 1;
+    return juce::isPositiveAndBelow (i, sequences.size()) ? sequences[i] : nullptr;
+}
+
+int MidiPlayer::getNumSequences() const
+{
+    SimpleReadWriteLock::ScopedReadLock sl (sequenceListLock);
+    return sequences.size();
+}
+
+void MidiPlayer::addSequence (VezuMidiSequence::Ptr s, bool select)
+{
+    {
+        SimpleReadWriteLock::ScopedWriteLock sl (sequenceListLock);
+        sequences.add (s);
+
+        // Keeps the list positions of the file references.
+        while (poolReferences.size() < sequences.size())
+            poolReferences.add ({});
+
+        if (select)
+            currentSequenceIndex = sequences.size() - 1;
+    }
+
+    if (select)
+        sendOtherChangeMessage (CustomChange, juce::sendNotificationAsync);
+
+    sendSequenceUpdate (3);
+}
+
+void MidiPlayer::clearSequences (juce::NotificationType n)
+{
+    juce::ReferenceCountedArray<VezuMidiSequence> old;
+
+    {
+        SimpleReadWriteLock::ScopedWriteLock sl (sequenceListLock);
+        old.swapWith (sequences);
+        currentSequenceIndex = -1;
+        poolReferences.clearQuick();
+    }
+
+    if (n != juce::dontSendNotification)
+    {
+        SimpleReadWriteLock::ScopedReadLock sl (sequenceListenerLock);
+
+        for (auto& l : sequenceListeners)
+            if (auto* listener = l.get())
+                listener->onSequencesCleared();
+    }
+}
+
+bool MidiPlayer::loadMidiFile (const juce::String& reference)
+{
+    auto* controller = getMainController();
+
+    if (controller == nullptr || reference.isEmpty())
+        return false;
+
+    FileHandlerBase* handler = controller->getExpansionHandler() != nullptr
+                                   ? controller->getExpansionHandler()->getFileHandler (reference)
+                                   : ExpansionHandler::getProjectFileHandler (controller);
+
+    auto* pools = handler != nullptr ? handler->getPoolCollection() : nullptr;
+    auto* pool = pools != nullptr ? pools->getMidiFilePool() : nullptr;
+
+    if (pool == nullptr)
+        return false;
+
+    const PoolEntryReference ref (handler->getReferenceResolver(), reference, FileHandlerBase::MidiFiles);
+    auto handle = pool->loadEntryFromReference (ref, LoadWeak);
+    auto* data = handle.getData();
+
+    // The pool reads through the checked reader: a damaged file leaves an empty entry.
+    if (data == nullptr || data->getFile() == nullptr || data->getFile()->getNumTracks() == 0)
+    {
+        controller->writeToConsole (getId() + ": no MIDI file at " + reference.quoted(), 1);
+        handle.releaseIfUnused();
+        return false;
+    }
+
+    VezuMidiSequence::Ptr s (new VezuMidiSequence());
+    s->setId (juce::Identifier (ref.getFile() != juce::File() ? ref.getFile().getFileNameWithoutExtension()
+                                                              : reference.fromLastOccurrenceOf ("/", false, false)));
+    s->loadFrom (*data->getFile());
+    handle.releaseIfUnused();
+
+    {
+        SimpleReadWriteLock::ScopedWriteLock sl (sequenceListLock);
+
+        while (poolReferences.size() < sequences.size())
+            poolReferences.add ({});
+
+        poolReferences.add (ref);
+    }
+
+    addSequence (s, true);
+    return true;
+}
+
+VezuMidiSequence::Ptr MidiPlayer::createEmptySequence()
+{
+    VezuMidiSequence::Ptr s (new VezuMidiSequence());
+    s->createEmptyTrack();
+    s->loadFromEventList ({}, getHostBpm(), getSampleRate(), VezuMidiSequence::OwnFormat);
+    return s;
+}
+
+// Listeners -------------------------------------------------------------------------------------
+
+void MidiPlayer::addSequenceListener (SequenceListener* l)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (sequenceListenerLock);
+    sequenceListeners.addIfNotAlreadyThere (l);
+}
+
+void MidiPlayer::removeSequenceListener (SequenceListener* l)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (sequenceListenerLock);
+    sequenceListeners.removeAllInstancesOf (l);
+}
+
+void MidiPlayer::addPlaybackListener (PlaybackListener* l)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (recordListLock);
+    playbackListeners.addIfNotAlreadyThere (l);
+}
+
+void MidiPlayer::removePlaybackListener (PlaybackListener* l)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (recordListLock);
+    playbackListeners.removeAllInstancesOf (l);
+}
+
+void MidiPlayer::addEventRecordProcessor (EventRecordProcessor* p)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (recordListLock);
+    eventRecordProcessors.addIfNotAlreadyThere (p);
+}
+
+void MidiPlayer::removeEventRecordProcessor (EventRecordProcessor* p)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (recordListLock);
+    eventRecordProcessors.removeAllInstancesOf (p);
+}
+
+void MidiPlayer::sendPlaybackChange (int timestamp)
+{
+    // The audio thread skips the call while a list changes.
+    SimpleReadWriteLock::ScopedTryReadLock sl (recordListLock);
+
+    if (!sl.holdsLock() && !recordListLock.writeAccessIsLockedByCurrentThread())
+        return;
+
+    for (auto& l : playbackListeners)
+        if (auto* listener = l.get())
+            listener->onPlayStateChange (timestamp, playState.load());
+}
+
+void MidiPlayer::sendSequenceUpdate (int notificationType)
+{
+    if (updater != nullptr)
+        updater->sendUpdate (getCurrentSequence(), notificationType);
+}
+
+// Transport -------------------------------------------------------------------------------------
+
+double MidiPlayer::getNormalisedPosition() const noexcept
+{
+    const auto p = currentPosition.load();
+    return std::isnan (p) ? 0.0 : std::fmod (p, 1.0);
+}
+
+double MidiPlayer::getCurrentLoopStart() const
+{
+    auto s = getCurrentSequence();
+    return s != nullptr ? s->getTimeSignature().loopStart : 0.0;
+}
+
+double MidiPlayer::getCurrentLoopEnd() const
+{
+    auto s = getCurrentSequence();
+    return s != nullptr ? s->getTimeSignature().loopEnd : 1.0;
+}
+
+void MidiPlayer::setPositionInTicks (double ticks)
+{
+    ticksSincePlaybackStart = ticks;
+    syncPositionFromTicks();
+}
+
+void MidiPlayer::syncPositionFromTicks()
+{
+    auto s = getCurrentSequence();
+
+    if (s == nullptr)
+        return;
+
+    const auto length = s->getLengthInTicks();
+    const auto sig = s->getTimeSignature();
+    double p = 0.0;
+
+    if (playState.load() != PlayState::Stop && length > 0.0)
+    {
+        const auto loopLength = (sig.loopEnd - sig.loopStart) * length;
+
+        if (loopLength > 0.0)
+            p = (std::fmod (ticksSincePlaybackStart, loopLength) + sig.loopStart * length) / length;
+    }
+
+    currentPosition = p;
+    s->setPlaybackPosition (p);
+}
+
+void MidiPlayer::notifyTransportChange()
+{
+    sendOtherChangeMessage (CustomChange, juce::sendNotificationAsync);
+}
+
+bool MidiPlayer::play (int timestamp)
+{
+    if (syncToMasterClock && !isRecording())
+        return false;
+
+    return startPlayback (timestamp);
+}
+
+bool MidiPlayer::stop (int timestamp)
+{
+    if (syncToMasterClock)
+    {
+        recordOnNextClockStart = false;
+        return false;
+    }
+
+    return stopPlayback (timestamp);
+}
+
+bool MidiPlayer::record (int timestamp)
+{
+    if (syncToMasterClock && playState.load() == PlayState::Stop)
+    {
+        recordOnNextClockStart = true;
+        return false;
+    }
+
+    return startRecording (timestamp);
+}
+
+bool MidiPlayer::startPlayback (int timestamp)
+{
+    notifyTransportChange();
+    auto s = getCurrentSequence();
+
+    if (s == nullptr)
+        return false;
+
+    if (isRecording())
+    {
+        playState = PlayState::Play;
+        sendPlaybackChange (timestamp);
+        return true;
+    }
+
+    currentPosition = 0.0;
+    s->resetPlayback();
+    playState = PlayState::Play;
+    timeStampForNextCommand = timestamp;
+    sendPlaybackChange (timestamp);
+    ticksSincePlaybackStart = 0.0;
+    return true;
+}
+
+bool MidiPlayer::stopPlayback (int timestamp)
+{
+    notifyTransportChange();
+
+    if (overdubUpdater != nullptr)
+        overdubUpdater->stop();
+
+    auto s = getCurrentSequence();
+
+    if (s == nullptr)
+        return false;
+
+    if (sustainDown)
+    {
+        for (int slot = 0; slot < 16; ++slot)
+        {
+            if (sustainValues[(size_t) slot] != 0)
+            {
+                VezuEvent off (VezuEvent::Type::Controller, 64, 0, (juce::uint8) slot);
+                off.setTimeStamp (0);
+                addVezuEventToBuffer (off);
+            }
+        }
+
+        sustainValues.fill (0);
+        sustainDown = false;
+    }
+
+    s->resetPlayback();
+    playState = PlayState::Stop;
+    timeStampForNextCommand = timestamp;
+    currentPosition = -1.0;
+    sendPlaybackChange (timestamp);
+    return true;
+}
+
+bool MidiPlayer::startRecording (int timestamp)
+{
+    notifyTransportChange();
+
+    if (overdubUpdater != nullptr)
+        overdubUpdater->start();
+
+    if (playState.load() == PlayState::Stop)
+    {
+        currentPosition = 0.0;
+        ticksSincePlaybackStart = 0.0;
+
+        if (auto s = getCurrentSequence())
+            s->resetPlayback();
+    }
+
+    playState = PlayState::Record;
+    sendPlaybackChange (timestamp);
+    timeStampForNextCommand = timestamp;
+    syncPositionFromTicks();
+    return false;
+}
+
+void MidiPlayer::setSyncToMasterClock (bool shouldSync)
+{
+    if (shouldSync != syncToMasterClock)
+    {
+        syncToMasterClock = shouldSync;
+
+        if (auto* controller = getMainController())
+        {
+            if (shouldSync)
+                controller->addPulseListener (this);
+            else
+                controller->removePulseListener (this);
+        }
+    }
+
+    stopPlayback (0);
+}
+
+void MidiPlayer::tempoChanged (double bpm)
+{
+    const auto spq = 60.0 / (bpm > 0.0 ? bpm : 120.0) * getSampleRate();
+    ticksPerSample = spq > 0.0 ? tpq / spq : 0.0;
+}
+
+void MidiPlayer::transportChanged (bool isPlaying, double)
+{
+    if (syncToMasterClock && !isPlaying)
+        stopPlayback (0);
+}
+
+void MidiPlayer::transportJumped (double ppqPosition)
+{
+    ticksSincePlaybackStart = playbackSpeed.load() * ppqPosition * tpq;
+    syncPositionFromTicks();
+}
+
+void MidiPlayer::gridReached (int gridIndex, int timestampInBlock, bool firstGridInPlayback)
+{
+    if (!syncToMasterClock || !firstGridInPlayback)
+        return;
+
+    if (playState.load() == PlayState::Stop)
+    {
+        // An armed recording is taken once.
+        if (recordOnNextClockStart.exchange (false))
+            startRecording (timestampInBlock);
+        else
+            startPlayback (timestampInBlock);
+    }
+
+    if (gridIndex != 0)
+    {
+        // The grid's note value in quarters, from its length in samples (a quarter without a grid).
+        auto* controller = getMainController();
+        const auto samplesPerGrid = controller != nullptr ? controller->getMasterClock().getSamplesPerGrid() : 0;
+        const auto samplesPerQuarter = 60.0 / getHostBpm() * getSampleRate();
+        const auto quarters = samplesPerGrid > 0 && samplesPerQuarter > 0.0 ? samplesPerGrid / samplesPerQuarter : 1.0;
+        ticksSincePlaybackStart = quarters * gridIndex * tpq * playbackSpeed.load();
+    }
+
+    syncPositionFromTicks();
+}
+
+// Block pass ------------------------------------------------------------------------------------
+
+void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
+{
+    if (std::isnan (currentPosition.load()))
+        currentPosition = -1.0;
+
+    if (currentSequenceIndex.load() == -1 || currentPosition.load() == -1.0)
+        return;
+
+    // The list's writers hold the lock only to exchange; a block that meets one plays nothing.
+    SimpleReadWriteLock::ScopedTryReadLock listLock (sequenceListLock);
+
+    if (!listLock.holdsLock())
+        return;
+
+    auto* s = sequences[currentSequenceIndex.load()].get();
+    const auto sig = s != nullptr ? s->getTimeSignature() : VezuMidiSequence::TimeSignature();
+
+    if (currentPosition.load() > sig.loopEnd)
+    {
+        if (!loopEnabled && !isRecording())
+        {
+            if (syncToMasterClock)
+                recordOnNextClockStart = false;
+            else
+                stopPlayback (0);
+
+            return;
+        }
+
+        if (isRecording() && notePairCount > 0)
+            requestFlush (s != nullptr ? s->getLengthInQuarters() * sig.loopEnd * tpq - 1.0 : -1.0);
+    }
+
+    if (s == nullptr)
+        return;
+
+    if (playState.load() == PlayState::Stop)
+    {
+        s->resetPlayback();
+        timeStampForNextCommand = 0;
+        currentPosition = -1.0;
+        return;
+    }
+
+    s->setCurrentTrackIndex (currentTrackIndex);
+
+    if (currentPosition.load() < sig.loopStart || currentPosition.load() > sig.loopEnd)
+        syncPositionFromTicks();
+
+    const auto speed = playbackSpeed.load();
+    const auto ticksThisBlock = speed * ticksPerSample.load() * (numSamples - timeStampForNextCommand);
+    const auto length = s->getLengthInTicks();
+
+    if (length == 0.0)
+        return;
+
+    const auto from = getNormalisedPosition() * length;
+    const auto delta = ticksThisBlock / length;
+    auto to = from + ticksThisBlock;
+
+    if (!loopEnabled)
+        to = juce::jmin (to, length);
+
+    to = juce::jmax (to, from);
+
+    const auto samplesPerQuarter = 60.0 / getHostBpm() * getSampleRate();
+    const auto loopTicks = (sig.loopEnd - sig.loopStart) * length;
+    const int channel = currentTrackIndex.load() + 1;
+
+    auto offsetOf = [&] (double time)
+    {
+        auto offset = time - from;
+        return offset < 0.0 ? offset + loopTicks : offset;
+    };
+
+    std::array<const void*, 16> seen{};
+    size_t numSeen = 0;
+    auto* controller = getMainController();
+
+    while (auto* e = s->getNextEvent ({ from, to }))
+    {
+        if (std::find (seen.begin(), seen.begin() + (std::ptrdiff_t) numSeen, e) !=
+            seen.begin() + (std::ptrdiff_t) numSeen)
+            break;
+
+        if (numSeen < seen.size())
+            seen[numSeen++] = e;
+
+        const auto offsetTicks = offsetOf (e->message.getTimeStamp());
+        VezuEvent v (e->message);
+        v.setChannel (channel);
+        v.setArtificial();
+        v.setTimeStamp (
+            clampTimestamp (timeStampForNextCommand + std::floor (samplesPerQuarter * offsetTicks / speed / tpq)));
+
+        if (v.isController())
+        {
+            if (v.getControllerNumber() == 64)
+            {
+                sustainValues[(size_t) (channel % 16)] = (juce::uint8) v.getValue();
+                sustainDown = std::any_of (sustainValues.begin(), sustainValues.end(), [] (auto x) { return x != 0; });
+            }
+
+            buffer.addEvent (v);
+        }
+        else if (v.isPitchBend())
+        {
+            buffer.addEvent (v);
+        }
+        else if (v.isNoteOn() && !isBypassed() && controller != nullptr)
+        {
+            controller->getEventIdHandler().assignArtificialId (v);
+            buffer.addEvent (v);
+
+            if (auto* off = s->getNoteOffForCurrentEvent())
+            {
+                VezuEvent noteOff (off->message);
+                noteOff.setChannel (channel);
+                noteOff.setArtificial();
+                noteOff.setEventId (v.getEventId());
+
+                const auto delay = std::floor (samplesPerQuarter * offsetOf (off->message.getTimeStamp()) / tpq);
+                noteOff.setTimeStamp (clampTimestamp (delay));
+
+                if (delay < numSamples)
+                    buffer.addEvent (noteOff);
+                else
+                    addVezuEventToBuffer (noteOff);
+            }
+        }
+    }
+
+    timeStampForNextCommand = 0;
+    currentPosition = currentPosition.load() + delta;
+    ticksSincePlaybackStart += ticksThisBlock;
+
+    if (isRecording())
+        requestFlush (-1.0);
+}
+
+// Recording -------------------------------------------------------------------------------------
+
+void MidiPlayer::requestFlush (double ticks)
+{
+    if (overdubUpdater != nullptr)
+        overdubUpdater->requestFlush (ticks);
+}
+
+void MidiPlayer::processEvent (VezuEvent& e)
+{
+    if (isBypassed())
+        return;
+
+    if (e.isAllNotesOff())
+    {
+        if (syncToMasterClock)
+            recordOnNextClockStart = false;
+        else
+            stopPlayback (e.getTimeStamp());
+
+        return;
+    }
+
+    if (!isRecording() || e.isArtificial() || e.isIgnored())
+        return;
+
+    recordEvent (e);
+}
+
+void MidiPlayer::recordEvent (const VezuEvent& e)
+{
+    SimpleReadWriteLock::ScopedTryReadLock listLock (sequenceListLock);
+
+    if (!listLock.holdsLock())
+        return;
+
+    auto* s = sequences[currentSequenceIndex.load()].get();
+
+    if (s == nullptr)
+        return;
+
+    const auto position = getNormalisedPosition() * s->getLengthInQuarters() * tpq;
+    const auto samplesPerQuarter = 60.0 / getHostBpm() * getSampleRate();
+
+    auto copy = e;
+    copy.setChannel (currentTrackIndex.load() + 1);
+    copy.setTimeStamp (clampTimestamp ((double) e.getTimeStamp() * tpq / samplesPerQuarter + position));
+
+    {
+        SimpleReadWriteLock::ScopedTryReadLock sl (recordListLock);
+
+        if (sl.holdsLock())
+            for (auto& p : eventRecordProcessors)
+                if (auto* rp = p.get())
+                    rp->onRecordedEvent (copy);
+    }
+
+    // Never waits: while a flush holds the stacks, events wait in the audio thread's backlog.
+    const juce::SpinLock::ScopedTryLockType sl (notePairLock);
+
+    if (!sl.isLocked())
+    {
+        if (backlogCount < (int) backlog.size())
+            backlog[(size_t) backlogCount++] = copy;
+
+        return;
+    }
+
+    for (int i = 0; i < backlogCount; ++i)
+        storeRecordedEvent (backlog[(size_t) i]);
+
+    backlogCount = 0;
+    storeRecordedEvent (copy);
+}
+
+void MidiPlayer::storeRecordedEvent (VezuEvent copy)
+{
+    if (copy.isNoteOn())
+    {
+        if (copy.isIgnored())
+            return;
+
+        for (int i = 0; i < notePairCount; ++i)
+            if (notePairs[(size_t) i].on == copy && notePairs[(size_t) i].off.isEmpty())
+                return;
+
+        notePairs[(size_t) notePairCount] = { copy, {} };
+        notePairCount = juce::jmin (notePairCount + 1, maxRecordedEvents - 1);
+    }
+    else if (copy.isNoteOff())
+    {
+        copy.setIgnored (false);
+
+        for (int i = 0; i < notePairCount; ++i)
+        {
+            auto& pair = notePairs[(size_t) i];
+
+            if (pair.on.getEventId() == copy.getEventId() && pair.off.isEmpty())
+            {
+                pair.off = copy;
+                break;
+            }
+        }
+    }
+    else if (!copy.isIgnored())
+    {
+        heldEvents[(size_t) heldEventCount] = copy;
+        heldEventCount = juce::jmin (heldEventCount + 1, maxRecordedEvents - 1);
+    }
+}
+
+void MidiPlayer::flushOverdub (double ticks)
+{
+    auto s = getCurrentSequence();
+
+    if (s == nullptr)
+        return;
+
+    // Built outside the lock the audio thread writes under.
+    auto list = s->getEventList (44100.0, 120.0, VezuMidiSequence::Ticks);
+    list.ensureStorageAllocated (list.size() + 2 * maxRecordedEvents);
+    bool changed = false;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (notePairLock);
+
+        if (notePairCount == 0 && heldEventCount == 0)
+            return;
+
+        for (int i = 0; i < heldEventCount; ++i)
+            list.add (heldEvents[(size_t) i]);
+
+        changed = heldEventCount > 0;
+        heldEventCount = 0;
+
+        for (int i = 0; i < notePairCount; ++i)
+        {
+            auto& pair = notePairs[(size_t) i];
+
+            if (ticks != -1.0 && pair.off.isEmpty())
+            {
+                if (ticks - pair.on.getTimeStamp() >= 192.0)
+                {
+                    VezuEvent off (VezuEvent::Type::NoteOff, (juce::uint8) pair.on.getNoteNumber(), 0,
+                                   (juce::uint8) pair.on.getChannel());
+                    off.setTransposeAmount (pair.on.getTransposeAmount());
+                    off.setEventId (pair.on.getEventId());
+                    off.setTimeStamp (clampTimestamp (ticks));
+                    pair.off = off;
+                }
+                else
+                {
+                    pair.on.setTimeStamp (0);
+                }
+            }
+
+            if (!pair.off.isEmpty())
+            {
+                list.add (pair.on);
+                list.add (pair.off);
+                changed = true;
+            }
+        }
+
+        for (int i = 0; i < notePairCount;)
+        {
+            if (!notePairs[(size_t) i].off.isEmpty())
+            {
+                notePairs[(size_t) i] = notePairs[(size_t) (notePairCount - 1)];
+                notePairs[(size_t) (notePairCount - 1)] = {};
+                notePairCount = juce::jmax (0, notePairCount - 1);
+            }
+            else
+            {
+                ++i;
+            }
+        }
+    }
+
+    if (changed)
+        applyEventEdit (list, VezuMidiSequence::Ticks, -1);
+}
+
+// Edits -----------------------------------------------------------------------------------------
+
+void MidiPlayer::writeEventsToSequence (VezuMidiSequence::Ptr s, const juce::Array<VezuEvent>& events, double bpm,
+                                        double sampleRate, TimestampFormat format)
+{
+    if (s != nullptr)
+        s->loadFromEventList (events, bpm, sampleRate, format);
+}
+
+void MidiPlayer::applyEventEdit (const juce::Array<VezuEvent>& events, TimestampFormat format, int sequenceIndex)
+{
+    auto action = std::make_unique<EditAction> (*this, events, getSampleRate(), getHostBpm(), format, sequenceIndex);
+
+    if (activeUndoManager != nullptr)
+        activeUndoManager->perform (action.release());
+    else
+        action->perform();
+}
+
+void MidiPlayer::applyTimeSignature (const VezuMidiSequence::TimeSignature& sig)
+{
+    if (auto s = getCurrentSequence())
+    {
+        s->setLengthFromTimeSignature (sig);
+        syncPositionFromTicks();
+        sendSequenceUpdate (1);
+    }
+}
+
+void MidiPlayer::clearCurrentSequence()
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (notePairLock);
+        notePairCount = 0;
+    }
+
+    applyEventEdit ({}, VezuMidiSequence::OwnFormat, -1);
+}
+
+void MidiPlayer::setExternalUndoManager (juce::UndoManager* m)
+{
+    ownUndoManager = nullptr;
+    activeUndoManager = m;
+}
+
+// Saving ----------------------------------------------------------------------------------------
+
+namespace
+{
+/** Written next to the target and moved over it only when every byte went out. */
+bool writeFileSafely (const juce::MidiFile& file, const juce::File& target)
+{
+    if (!target.getParentDirectory().createDirectory())
+        return false;
+
+    juce::TemporaryFile temp (target);
+
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+
+        if (!out.openedOk() || !file.writeTo (out, 1))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+} // namespace
+
+bool MidiPlayer::saveTrackToMidiFile (const juce::String& reference, int trackIndex)
+{
+    auto s = getCurrentSequence();
+    auto* controller = getMainController();
+
+    if (s == nullptr || controller == nullptr || trackIndex < 0)
+        return false;
+
+    const int index = currentTrackIndex.load() != -1 ? currentTrackIndex.load() : s->getCurrentTrackIndex();
+
+    if (!juce::isPositiveAndBelow (index, s->getNumTracks()))
+        return false;
+
+    const auto sig = s->getTimeSignature();
+    auto track = s->getTrackCopy (index);
+
+    int power = 0;
+    while ((1 << power) < (int) sig.denominator)
+        ++power;
+
+    const auto timeSig = juce::MidiMessage::timeSignatureMetaEvent ((int) sig.nominator, 1 << power);
+    const auto endTicks = s->getLengthInTicks();
+
+    track.addEvent (timeSig, 0.0);
+    track.addEvent (juce::MidiMessage::endOfTrack(), endTicks);
+    track.updateMatchedPairs();
+
+    FileHandlerBase* handler = controller->getExpansionHandler() != nullptr
+                                   ? controller->getExpansionHandler()->getFileHandler (reference)
+                                   : ExpansionHandler::getProjectFileHandler (controller);
+    auto* pools = handler != nullptr ? handler->getPoolCollection() : nullptr;
+    auto* pool = pools != nullptr ? pools->getMidiFilePool() : nullptr;
+
+    const PoolEntryReference ref (handler != nullptr ? handler->getReferenceResolver() : nullptr, reference,
+                                  FileHandlerBase::MidiFiles);
+    const auto target = ref.getFile();
+
+    if (target == juce::File())
+        return false;
+
+    bool ok = false;
+
+    if (target.existsAsFile())
+    {
+        juce::MidiFile existing;
+
+        {
+            juce::FileInputStream input (target);
+
+            // Read through the checked reader: a damaged file is left as it is.
+            if (!input.openedOk() || !MidiFileReading::read (input, existing))
+                return false;
+        }
+
+        // The saved track is in 960 ticks per quarter; the kept tracks are brought to it.
+        juce::MidiFile updated;
+        updated.setTicksPerQuarterNote (VezuMidiSequence::ticksPerQuarter);
+        const auto format = existing.getTimeFormat();
+        const double factor = format > 0 ? (double) VezuMidiSequence::ticksPerQuarter / format : 1.0;
+
+        for (int t = 0; t < juce::jmax (existing.getNumTracks(), trackIndex + 1); ++t)
+        {
+            if (t == trackIndex)
+            {
+                updated.addTrack (track);
+            }
+            else if (t < existing.getNumTracks())
+            {
+                juce::MidiMessageSequence kept (*existing.getTrack (t));
+
+                for (auto* e : kept)
+                    e->message.setTimeStamp (e->message.getTimeStamp() * factor);
+
+                updated.addTrack (kept);
+            }
+            else
+            {
+                juce::MidiMessageSequence filler;
+                filler.addEvent (juce::MidiMessage::pitchWheel (1, 8192), 0.0);
+                filler.addEvent (timeSig, 0.0);
+                filler.addEvent (juce::MidiMessage::endOfTrack(), endTicks);
+                updated.addTrack (filler);
+            }
+        }
+
+        ok = writeFileSafely (updated, target);
+    }
+    else
+    {
+        juce::MidiFile created;
+        created.setTicksPerQuarterNote (VezuMidiSequence::ticksPerQuarter);
+
+        // Fillers carry the sequence's tempo, so the file reads back at it.
+        const auto microseconds = (int) std::round (60000000.0 / (sig.bpm > 0.0 ? sig.bpm : 120.0));
+
+        for (int t = 0; t < trackIndex; ++t)
+        {
+            juce::MidiMessageSequence filler;
+            filler.addEvent (juce::MidiMessage::tempoMetaEvent (microseconds), 0.0);
+            created.addTrack (filler);
+        }
+
+        created.addTrack (track);
+        ok = writeFileSafely (created, target);
+    }
+
+    if (ok && pool != nullptr)
+        pool->loadEntryFromReference (ref, ReloadStrong);
+
+    return ok;
+}
+
+// Views -----------------------------------------------------------------------------------------
+
+MidiPlayerBaseType::MidiPlayerBaseType (MidiPlayer* p) : player (p)
+{
+    if (p != nullptr)
+        p->addSequenceListener (this);
+}
+
+MidiPlayerBaseType::~MidiPlayerBaseType()
+{
+    stopListening();
+}
+
+void MidiPlayerBaseType::stopListening()
+{
+    if (auto* p = player.get())
+        p->removeSequenceListener (this);
+}
+
+// Registration ----------------------------------------------------------------------------------
+
+void registerMidiPlayerType()
+{
+    ProcessorCreators::add (MidiPlayer::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            {
+                                auto* p = new MidiPlayer (a.mainController, a.id);
+                                p->setOwnerSynth (dynamic_cast<ModulatorSynth*> (a.owner));
+                                return p;
+                            });
+}
+
+} // namespace vezu

@@ -1,0 +1,274 @@
+// The MIDI player: a MIDI processor that plays the current sequence of its list into its synth's
+// event buffer (the block pass the chain runs before its event pass), overdubs incoming events
+// into it, edits it through undoable actions and follows the main controller's clock.
+//
+// Threads: the block pass, processEvent and the clock callbacks run on the audio thread; the
+// sequence list, listeners and edits change on other threads. The audio thread only tries read
+// locks and skips its work when a writer is inside; it never allocates.
+#pragma once
+
+#include "engine/TempoListener.h"
+#include "processors/midi/MidiProcessor.h"
+#include "processors/midi/VezuMidiSequence.h"
+#include "pools/references/PoolEntryReference.h"
+#include "runtime/updaters/PooledUIUpdater.h"
+
+#include <array>
+#include <atomic>
+
+namespace vezu
+{
+
+class MidiPlayer : public MidiProcessor, public TempoListener
+{
+public:
+    enum class PlayState
+    {
+        Stop = 0,
+        Play,
+        Record
+    };
+
+    enum SpecialParameters
+    {
+        CurrentPosition = 0,
+        CurrentSequence,
+        CurrentTrack,
+        LoopEnabled,
+        LoopStart,
+        LoopEnd,
+        PlaybackSpeed,
+        numSpecialParameters
+    };
+
+    using TimestampFormat = VezuMidiSequence::TimestampFormat;
+
+    class SequenceListener
+    {
+    public:
+        virtual ~SequenceListener() { masterReference.clear(); }
+        virtual void onSequenceLoaded (VezuMidiSequence::Ptr newSequence) = 0;
+        virtual void onSequencesCleared() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SequenceListener)
+    };
+
+    class PlaybackListener
+    {
+    public:
+        virtual ~PlaybackListener() { masterReference.clear(); }
+
+        /** On the thread that changes the state, often the audio thread. */
+        virtual void onPlayStateChange (int timestamp, PlayState newState) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (PlaybackListener)
+    };
+
+    class EventRecordProcessor
+    {
+    public:
+        virtual ~EventRecordProcessor() { masterReference.clear(); }
+
+        /** Audio thread: may change the event or mark it ignored. */
+        virtual void onRecordedEvent (VezuEvent& e) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (EventRecordProcessor)
+    };
+
+    MidiPlayer (ModuleHost* mc, const juce::String& id);
+    ~MidiPlayer() override;
+
+    static juce::Identifier getClassType() { return "MidiPlayer"; }
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "MIDI Player"; }
+    juce::String getDescription() const override { return "A player for MIDI sequences."; }
+
+    float getAttribute (int index) const override;
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+    // Audio thread -------------------------------------------------------------------------------
+
+    bool needsBlockPass() const override { return true; }
+    void processBlockEvents (VezuEventList& buffer, int numSamples) override;
+    void processEvent (VezuEvent& e) override;
+
+    void tempoChanged (double bpm) override;
+    void transportChanged (bool isPlaying, double ppqPosition) override;
+    void transportJumped (double ppqPosition) override;
+    void gridReached (int gridIndex, int timestampInBlock, bool firstGridInPlayback) override;
+
+    // Transport ----------------------------------------------------------------------------------
+
+    bool play (int timestamp);
+    bool stop (int timestamp);
+    bool record (int timestamp);
+
+    bool startPlayback (int timestamp);
+    bool stopPlayback (int timestamp);
+    bool startRecording (int timestamp);
+
+    void setSyncToMasterClock (bool shouldSync);
+    bool isSyncedToMasterClock() const noexcept { return syncToMasterClock; }
+
+    PlayState getPlayState() const noexcept { return playState.load(); }
+    bool isRecording() const noexcept { return getPlayState() == PlayState::Record; }
+
+    double getNormalisedPosition() const noexcept;
+    double getCurrentLoopStart() const;
+    double getCurrentLoopEnd() const;
+    void setPositionInTicks (double ticks);
+    double getTicksSincePlaybackStart() const noexcept { return ticksSincePlaybackStart; }
+    double getEffectivePlaybackSpeed() const noexcept { return playbackSpeed.load(); }
+
+    // Sequences ----------------------------------------------------------------------------------
+
+    VezuMidiSequence::Ptr getCurrentSequence() const;
+
+    /** One-based; -1 = the current sequence; null when out of range. */
+    VezuMidiSequence::Ptr getSequenceWithIndex (int index) const;
+    int getNumSequences() const;
+
+    void addSequence (VezuMidiSequence::Ptr s, bool select = true);
+    void clearSequences (juce::NotificationType n = juce::sendNotificationAsync);
+
+    /** A file of the MIDI file pool (of the expansion the reference names); damaged or missing
+        files add nothing (the reason goes to the console). */
+    bool loadMidiFile (const juce::String& reference);
+
+    /** A new sequence with one empty track, not added to the list. */
+    VezuMidiSequence::Ptr createEmptySequence();
+
+    void addSequenceListener (SequenceListener* l);
+    void removeSequenceListener (SequenceListener* l);
+    void addPlaybackListener (PlaybackListener* l);
+    void removePlaybackListener (PlaybackListener* l);
+    void addEventRecordProcessor (EventRecordProcessor* p);
+    void removeEventRecordProcessor (EventRecordProcessor* p);
+
+    void sendPlaybackChange (int timestamp);
+
+    /** 3 (async) goes through the updater's timer; anything else is delivered at once, or on the
+        next tick when the listener lock is busy. */
+    void sendSequenceUpdate (int notificationType);
+
+    // Edits --------------------------------------------------------------------------------------
+
+    /** Replaces the events of a sequence (one-based, -1 = current) as one undoable action. */
+    void applyEventEdit (const juce::Array<VezuEvent>& events, TimestampFormat format, int sequenceIndex = -1);
+    void applyTimeSignature (const VezuMidiSequence::TimeSignature& s);
+    void clearCurrentSequence();
+
+    /** Merges the recorded notes and events into the current sequence (message thread). */
+    void flushOverdub (double ticks);
+
+    juce::UndoManager* getUndoManager() const noexcept { return activeUndoManager; }
+    void setExternalUndoManager (juce::UndoManager* m);
+
+    /** Writes the current track as track trackIndex of a MIDI file (replacing that track of an
+        existing file, adding filler tracks before it when needed); the pool reloads it. */
+    bool saveTrackToMidiFile (const juce::String& reference, int trackIndex);
+
+    static void writeEventsToSequence (VezuMidiSequence::Ptr s, const juce::Array<VezuEvent>& events, double bpm,
+                                       double sampleRate, TimestampFormat format);
+
+    class Updater;
+    class OverdubUpdater;
+    class EditAction;
+    class TimesigUndo;
+
+protected:
+    void applyAttribute (int index, float value) override;
+
+private:
+    struct NotePair
+    {
+        VezuEvent on, off;
+    };
+
+    static constexpr int maxRecordedEvents = 256;
+
+    double getHostBpm() const noexcept;
+    void syncPositionFromTicks();
+    void notifyTransportChange();
+    void requestFlush (double ticks);
+    void recordEvent (const VezuEvent& e);
+    void storeRecordedEvent (VezuEvent e);
+
+    std::array<juce::uint8, 16> sustainValues{};
+    bool sustainDown = false;
+
+    SimpleReadWriteLock recordListLock;
+    juce::Array<juce::WeakReference<EventRecordProcessor>> eventRecordProcessors;
+    juce::Array<juce::WeakReference<PlaybackListener>> playbackListeners;
+
+    std::unique_ptr<OverdubUpdater> overdubUpdater;
+    std::atomic<bool> recordOnNextClockStart{ false };
+
+    std::array<NotePair, maxRecordedEvents> notePairs{};
+    int notePairCount = 0;
+    std::array<VezuEvent, maxRecordedEvents> heldEvents{};
+    int heldEventCount = 0;
+    juce::SpinLock notePairLock;
+
+    // Audio thread only: what came in while a flush held the stacks.
+    std::array<VezuEvent, 32> backlog{};
+    int backlogCount = 0;
+
+    std::unique_ptr<Updater> updater;
+    bool syncToMasterClock = false;
+
+    mutable SimpleReadWriteLock sequenceListLock;
+    juce::Array<PoolEntryReference> poolReferences;
+
+    SimpleReadWriteLock sequenceListenerLock;
+    juce::Array<juce::WeakReference<SequenceListener>> sequenceListeners;
+
+    juce::ReferenceCountedArray<VezuMidiSequence> sequences;
+    std::atomic<PlayState> playState{ PlayState::Stop };
+    double ticksSincePlaybackStart = 0.0;
+    std::atomic<double> currentPosition{ -1.0 };
+    std::atomic<int> currentSequenceIndex{ -1 };
+    std::atomic<int> currentTrackIndex{ 0 };
+    std::atomic<bool> loopEnabled{ true };
+    int timeStampForNextCommand = 0;
+    std::atomic<double> ticksPerSample{ 0.0 };
+    std::atomic<double> playbackSpeed{ 1.0 };
+
+    std::unique_ptr<juce::UndoManager> ownUndoManager;
+    juce::UndoManager* activeUndoManager = nullptr;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiPlayer)
+    JUCE_DECLARE_NON_COPYABLE (MidiPlayer)
+};
+
+/** Views that follow one player: a weak reference, registered as its sequence listener while
+    they live. */
+class MidiPlayerBaseType : public MidiPlayer::SequenceListener
+{
+public:
+    explicit MidiPlayerBaseType (MidiPlayer* player);
+    ~MidiPlayerBaseType() override;
+
+    MidiPlayer* getConnectedPlayer() const { return player.get(); }
+    void stopListening();
+
+    virtual int getPreferredOverlayHeight() const { return 0; }
+
+    juce::Font getFont() const { return font; }
+    void setFont (const juce::Font& f) { font = f; }
+
+private:
+    juce::Font font{ 14.0f };
+    juce::WeakReference<MidiPlayer> player;
+};
+
+/** Registers "MidiPlayer". Any thread. */
+void registerMidiPlayerType();
+
+} // namespace vezu

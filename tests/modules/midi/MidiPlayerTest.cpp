@@ -1,0 +1,403 @@
+// The MIDI player in a synth's MIDI processor chain: a MIDI file from the pool played over
+// blocks (sample positions, the note-off queued for a later block, the loop), the transport
+// states, overdub recording, undoable edits, saving a track as a MIDI file, the stored state and
+// damaged MIDI files.
+
+#include "modules/midi/MidiPlayer.h"
+
+#include "processors/midi/MidiProcessorChain.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vezu::test
+{
+namespace
+{
+
+using PS = MidiPlayer::PlayState;
+
+constexpr int blockSize = 512;
+
+struct Played
+{
+    int sample;
+    VezuEvent::Type type;
+    int number;
+
+    bool operator== (const Played& o) const { return sample == o.sample && type == o.type && number == o.number; }
+};
+
+std::ostream& operator<< (std::ostream& os, const Played& p)
+{
+    return os << "{" << p.sample << ", " << (int) p.type << ", " << p.number << "}";
+}
+
+struct MidiPlayerTest : public ::testing::Test
+{
+    MidiPlayerTest()
+    {
+        folder.createDirectory();
+        player = new MidiPlayer (&mc, "Player");
+        chain().getHandler()->add (player, nullptr);
+        player->prepareToPlay (44100.0, blockSize);
+    }
+
+    ~MidiPlayerTest() override { folder.deleteRecursively(); }
+
+    MidiProcessorChain& chain() { return *mc.root().getMidiProcessorChain(); }
+
+    /** A note-on at tick 10, 960 ticks long, and a controller at tick 480, at 960 ticks per
+        quarter; written as a file. */
+    juce::File writeFile (const juce::String& name)
+    {
+        juce::MidiMessageSequence t;
+        t.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10.0);
+        t.addEvent (juce::MidiMessage::noteOff (1, 60), 970.0);
+        t.addEvent (juce::MidiMessage::controllerEvent (1, 7, 90), 480.0);
+        t.sort();
+        t.updateMatchedPairs();
+
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (t);
+
+        auto f = folder.getChildFile (name);
+        juce::FileOutputStream out (f);
+        file.writeTo (out, 1);
+        return f;
+    }
+
+    /** Runs the chain's blocks and returns what reached the buffers, in samples from the start. */
+    std::vector<Played> runBlocks (int numBlocks)
+    {
+        std::vector<Played> played;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            VezuEventList buffer;
+            chain().processEventBuffer (buffer, blockSize);
+
+            VezuEventList::Iterator it (buffer);
+            while (auto* e = it.getNextEventPointer())
+                played.push_back ({ elapsed + e->getTimeStamp(), e->getType(), e->getNoteNumber() });
+
+            elapsed += blockSize;
+        }
+
+        return played;
+    }
+
+    RootChainController mc{ 16 };
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("MidiPlayerTest", "", false);
+    MidiPlayer* player = nullptr;
+    int elapsed = 0;
+};
+
+TEST_F (MidiPlayerTest, PlaysAPoolFileIntoTheBufferAndLoops)
+{
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+    ASSERT_EQ (player->getNumSequences(), 1);
+
+    // The file ends at tick 970: two quarters, 1920 ticks.
+    EXPECT_EQ (player->getCurrentSequence()->getLengthInTicks(), 1920.0);
+
+    ASSERT_TRUE (player->play (0));
+    const auto played = runBlocks (90);
+
+    // Note-on at tick 10: 22050 * 10 / 960 samples; its note-off 970 ticks after the block
+    // start, 22279 samples, queued in the chain for block 43; the controller at tick 480; the
+    // loop wraps at 44100 samples.
+    const std::vector<Played> expected = {
+        { 229, VezuEvent::Type::NoteOn, 60 },
+        { 11025, VezuEvent::Type::Controller, 7 },
+        { 22279, VezuEvent::Type::NoteOff, 60 },
+        { 44032 + 297, VezuEvent::Type::NoteOn, 60 },
+    };
+
+    EXPECT_EQ (played, expected);
+
+    // Without the loop the player stops at the end.
+    player->setAttribute (MidiPlayer::LoopEnabled, 0.0f, juce::dontSendNotification);
+    runBlocks (90);
+    EXPECT_EQ (player->getPlayState(), PS::Stop);
+}
+
+TEST_F (MidiPlayerTest, TransportStates)
+{
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+
+    struct Case
+    {
+        const char* what;
+        PS from;
+        bool synced;
+        std::function<bool (MidiPlayer&)> command;
+        PS expected;
+        bool ticksKept; // the tick count goes on (else it starts at 0)
+    };
+
+    auto enter = [] (MidiPlayer& p, PS s)
+    {
+        if (s == PS::Play)
+            p.startPlayback (0);
+        else if (s == PS::Record)
+            p.startRecording (0);
+        else
+            p.stopPlayback (0);
+    };
+
+    const Case cases[] = {
+        { "stop, play", PS::Stop, false, [] (MidiPlayer& p) { return p.play (0); }, PS::Play, false },
+        { "play, play restarts", PS::Play, false, [] (MidiPlayer& p) { return p.play (0); }, PS::Play, false },
+        { "record, play goes on", PS::Record, false, [] (MidiPlayer& p) { return p.play (0); }, PS::Play, true },
+        { "play, record goes on", PS::Play, false, [] (MidiPlayer& p) { return p.record (0); }, PS::Record, true },
+        { "play, stop", PS::Play, false, [] (MidiPlayer& p) { return p.stop (0); }, PS::Stop, false },
+        { "synced: play does nothing", PS::Stop, true, [] (MidiPlayer& p) { return p.play (0); }, PS::Stop, false },
+        { "synced: record only arms", PS::Stop, true, [] (MidiPlayer& p) { return p.record (0); }, PS::Stop, false },
+        { "synced: armed, first grid records", PS::Stop, true,
+          [] (MidiPlayer& p)
+          {
+              p.record (0);
+              p.gridReached (0, 100, true);
+              return true;
+          },
+          PS::Record, false },
+        { "synced: grid starts playback", PS::Stop, true,
+          [] (MidiPlayer& p)
+          {
+              p.gridReached (0, 100, true);
+              return true;
+          },
+          PS::Play, false },
+        { "synced: clock stops", PS::Play, true,
+          [] (MidiPlayer& p)
+          {
+              p.transportChanged (false, 0.0);
+              return true;
+          },
+          PS::Stop, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        player->setSyncToMasterClock (c.synced);
+        enter (*player, c.from);
+        runBlocks (4);
+        const auto ticksBefore = player->getTicksSincePlaybackStart();
+
+        c.command (*player);
+        EXPECT_EQ (player->getPlayState(), c.expected) << c.what;
+
+        if (c.expected != PS::Stop)
+        {
+            EXPECT_EQ (player->getTicksSincePlaybackStart() == ticksBefore && ticksBefore > 0.0, c.ticksKept) << c.what;
+        }
+    }
+
+    player->setSyncToMasterClock (false);
+}
+
+TEST_F (MidiPlayerTest, OverdubbedNotesAppearAfterTheNextTimerTick)
+{
+    player->addSequence (player->createEmptySequence(), true);
+    player->getCurrentSequence()->setLengthInQuarters (4.0);
+    player->record (0);
+
+    VezuEvent on (VezuEvent::Type::NoteOn, 64, 100, 1), off (VezuEvent::Type::NoteOff, 64, 0, 1);
+    on.setEventId (40);
+    off.setEventId (40);
+    on.setTimeStamp (0);
+    off.setTimeStamp (256);
+
+    // A key pressed in the first block and released in the third; the same note-on twice is
+    // stored once.
+    player->processEvent (on);
+    player->processEvent (on);
+    runBlocks (2);
+    player->processEvent (off);
+    runBlocks (1);
+
+    ASSERT_TRUE (pumpUntil ([this] { return player->getCurrentSequence()->getNumEvents() > 0; }, 5000));
+
+    const auto list = player->getCurrentSequence()->getEventList (44100.0, 120.0, VezuMidiSequence::Ticks);
+    ASSERT_EQ (list.size(), 2);
+    EXPECT_TRUE (list[0].isNoteOn());
+    EXPECT_EQ (list[0].getTimeStamp(), 0);
+    // Released 2 blocks and 256 samples in: (1024 + 256) * 960 / 22050 ticks.
+    EXPECT_EQ (list[1].getTimeStamp(), (int) ((1024 + 256) * 960.0 / 22050.0));
+}
+
+TEST_F (MidiPlayerTest, EditsAreUndoable)
+{
+    juce::UndoManager um;
+    player->setExternalUndoManager (&um);
+    player->addSequence (player->createEmptySequence(), true);
+    player->getCurrentSequence()->setLengthInQuarters (4.0);
+
+    VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1), off (VezuEvent::Type::NoteOff, 60, 0, 1);
+    on.setEventId (1);
+    off.setEventId (1);
+    on.setTimeStamp (0);
+    off.setTimeStamp (960);
+
+    um.beginNewTransaction();
+    player->applyEventEdit ({ on, off }, VezuMidiSequence::Ticks);
+    EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), 2);
+
+    EXPECT_TRUE (um.undo());
+    EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), 0);
+
+    EXPECT_TRUE (um.redo());
+    EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), 2);
+}
+
+TEST_F (MidiPlayerTest, SavesATrackAsAMidiFileAndReadsItBack)
+{
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+    const auto target = folder.getChildFile ("saved/new.mid");
+
+    // A new file with the track as its third: two fillers holding the tempo first.
+    ASSERT_TRUE (player->saveTrackToMidiFile (target.getFullPathName(), 2));
+
+    juce::MidiFile back;
+    {
+        juce::FileInputStream in (target);
+        ASSERT_TRUE (back.readFrom (in));
+    }
+
+    ASSERT_EQ (back.getNumTracks(), 3);
+    EXPECT_EQ (back.getTimeFormat(), 960);
+
+    for (int t = 0; t < 2; ++t)
+    {
+        const auto& tempo = back.getTrack (t)->getEventPointer (0)->message;
+        ASSERT_TRUE (tempo.isTempoMetaEvent());
+        const auto* data = tempo.getMetaEventData();
+        EXPECT_EQ ((int) data[0], 0x07);
+        EXPECT_EQ ((int) data[1], 0xa1);
+        EXPECT_EQ ((int) data[2], 0x20);
+    }
+
+    // Read back through the player: the same notes.
+    const auto original = player->getCurrentSequence()->getEventList (44100.0, 120.0, VezuMidiSequence::Ticks);
+    ASSERT_TRUE (player->loadMidiFile (target.getFullPathName()));
+    auto s = player->getCurrentSequence();
+    s->setCurrentTrackIndex (s->getNumTracks() - 1);
+    const auto reread = s->getEventList (44100.0, 120.0, VezuMidiSequence::Ticks);
+
+    ASSERT_EQ (reread.size(), original.size());
+    for (int i = 0; i < original.size(); ++i)
+    {
+        EXPECT_EQ (reread[i].getTimeStamp(), original[i].getTimeStamp()) << i;
+        EXPECT_EQ (reread[i].getNoteNumber(), original[i].getNoteNumber()) << i;
+    }
+
+    // Into the existing file as its second track: three tracks still, the first kept.
+    ASSERT_TRUE (player->saveTrackToMidiFile (target.getFullPathName(), 1));
+    {
+        juce::FileInputStream in (target);
+        ASSERT_TRUE (back.readFrom (in));
+    }
+    EXPECT_EQ (back.getNumTracks(), 3);
+    EXPECT_TRUE (back.getTrack (0)->getEventPointer (0)->message.isTempoMetaEvent());
+}
+
+TEST_F (MidiPlayerTest, StoredStateAndDamagedMidiFiles)
+{
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+    player->addSequence (player->createEmptySequence(), false);
+
+    const auto v = player->exportAsValueTree();
+    const auto files = v.getChildWithName ("MidiFiles");
+    ASSERT_EQ (files.getNumChildren(), 2);
+    EXPECT_EQ (files.getChild (1)["FileName"].toString(), "");
+
+    MidiPlayer restored (&mc, "Restored");
+    restored.restoreFromValueTree (v);
+    EXPECT_EQ (restored.getNumSequences(), 2);
+    EXPECT_EQ (restored.getAttribute (MidiPlayer::CurrentSequence), 1.0f);
+    EXPECT_EQ (restored.getCurrentSequence()->getNumEvents(), 3);
+
+    // Damaged files add no sequence and crash nothing.
+    const std::pair<const char*, juce::MemoryBlock> damaged[] = {
+        { "not MIDI", juce::MemoryBlock ("hello", 5) },
+        { "cut header", juce::MemoryBlock ("MThd\0\0\0\6\0\1", 10) },
+        { "track longer than the file",
+          juce::MemoryBlock ("MThd\0\0\0\6\0\1\0\1\1\xe0MTrk\x7f\xff\xff\xff\0\x90", 24) },
+    };
+
+    for (const auto& [what, bytes] : damaged)
+    {
+        auto f = folder.getChildFile (juce::String (what).replaceCharacter (' ', '_') + ".mid");
+        f.replaceWithData (bytes.getData(), bytes.getSize());
+
+        const auto before = player->getNumSequences();
+        EXPECT_FALSE (player->loadMidiFile (f.getFullPathName())) << what;
+        EXPECT_EQ (player->getNumSequences(), before) << what;
+    }
+
+    // Damaged stored data: that sequence is left out.
+    auto broken = v.createCopy();
+    broken.getChildWithName ("MidiFiles").getChild (0).setProperty ("Data", "12.garbage", nullptr);
+    MidiPlayer fromBroken (&mc, "Broken");
+    fromBroken.restoreFromValueTree (broken);
+    EXPECT_EQ (fromBroken.getNumSequences(), 1);
+}
+
+TEST_F (MidiPlayerTest, RecordProcessorsChangeWhileTheAudioThreadRecords)
+{
+    struct Marker final : public MidiPlayer::EventRecordProcessor
+    {
+        void onRecordedEvent (VezuEvent& e) override
+        {
+            if (e.isController())
+                e.setIgnored (true);
+        }
+    };
+
+    player->addSequence (player->createEmptySequence(), true);
+    player->getCurrentSequence()->setLengthInQuarters (4.0);
+    player->record (0);
+
+    std::atomic<bool> done{ false };
+    std::thread audio (
+        [&]
+        {
+            for (int i = 0; i < 2000; ++i)
+            {
+                VezuEvent cc (VezuEvent::Type::Controller, 1, 64, 1);
+                player->processEvent (cc);
+                VezuEventList buffer;
+                player->processBlockEvents (buffer, 64);
+            }
+
+            done = true;
+        });
+
+    Marker marker;
+    while (!done)
+    {
+        player->addEventRecordProcessor (&marker);
+        player->removeEventRecordProcessor (&marker);
+    }
+
+    audio.join();
+
+    // With the marker in place controllers stay out of the sequence.
+    player->addEventRecordProcessor (&marker);
+    player->flushOverdub (-1.0);
+    const auto count = player->getCurrentSequence()->getNumEvents();
+    VezuEvent cc (VezuEvent::Type::Controller, 1, 64, 1);
+    player->processEvent (cc);
+    player->flushOverdub (-1.0);
+    EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), count);
+}
+
+} // namespace
+} // namespace vezu::test
