@@ -151,6 +151,9 @@ public:
     void addEventRecordProcessor (EventRecordProcessor* p);
     void removeEventRecordProcessor (EventRecordProcessor* p);
 
+    /** Guards the sequence listeners; updates that find it taken wait for the next tick. */
+    SimpleReadWriteLock& getSequenceListenerLock() noexcept { return sequenceListenerLock; }
+
     void sendPlaybackChange (int timestamp);
 
     /** 3 (async) goes through the updater's timer; anything else is delivered at once, or on the

@@ -350,6 +350,74 @@ TEST_F (MidiPlayerTest, StoredStateAndDamagedMidiFiles)
     EXPECT_EQ (fromBroken.getNumSequences(), 1);
 }
 
+TEST_F (MidiPlayerTest, AnUpdateRefusedByABusyListenerLockComesOnTheNextTick)
+{
+    struct Listener final : public MidiPlayer::SequenceListener
+    {
+        void onSequenceLoaded (VezuMidiSequence::Ptr s) override { last = s.get(); }
+        void onSequencesCleared() override {}
+        std::atomic<VezuMidiSequence*> last{ nullptr };
+    } listener;
+
+    player->addSequenceListener (&listener);
+    player->addSequence (player->createEmptySequence(), true);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.last.load() == player->getCurrentSequence().get(); }, 5000));
+
+    auto second = player->createEmptySequence();
+    std::atomic<bool> held{ false }, sent{ false };
+
+    std::thread writer (
+        [&]
+        {
+            SimpleReadWriteLock::ScopedWriteLock sl (player->getSequenceListenerLock());
+            held = true;
+
+            while (!sent)
+                std::this_thread::yield();
+        });
+
+    while (!held)
+        std::this_thread::yield();
+
+    player->addSequence (second, true);
+    player->sendSequenceUpdate (1);
+    EXPECT_NE (listener.last.load(), second.get());
+    sent = true;
+    writer.join();
+
+    EXPECT_TRUE (pumpUntil ([&] { return listener.last.load() == second.get(); }, 5000));
+    player->removeSequenceListener (&listener);
+}
+
+TEST_F (MidiPlayerTest, AHeldSustainPedalIsReleasedOnStop)
+{
+    auto s = player->createEmptySequence();
+    s->setLengthInQuarters (4.0);
+    s->createEmptyTrack();
+    s->createEmptyTrack();
+
+    VezuEvent pedal (VezuEvent::Type::Controller, 64, 127, 1);
+    pedal.setTimeStamp (0);
+    s->loadFromEventList ({ pedal }, 120.0, 44100.0, VezuMidiSequence::Ticks);
+
+    player->addSequence (s, true);
+    player->setAttribute (MidiPlayer::CurrentTrack, 3.0f, juce::dontSendNotification);
+    player->play (0);
+
+    const auto played = runBlocks (1);
+    ASSERT_EQ (played.size(), 1u);
+    EXPECT_EQ (played[0].type, VezuEvent::Type::Controller);
+
+    // Played from track index 2, so on channel 3: the release goes out there.
+    player->stop (0);
+    VezuEventList::Iterator it (chain().getFutureEvents());
+    auto* release = it.getNextEventPointer();
+    ASSERT_NE (release, nullptr);
+    EXPECT_EQ (release->getControllerNumber(), 64);
+    EXPECT_EQ (release->getValue(), 0);
+    EXPECT_EQ (release->getChannel(), 3);
+}
+
 TEST_F (MidiPlayerTest, RecordProcessorsChangeWhileTheAudioThreadRecords)
 {
     struct Marker final : public MidiPlayer::EventRecordProcessor
