@@ -38,7 +38,9 @@
 #include "scripting/processor/ScriptModuleTypes.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/PoolDataProvider.h"
+#include "pools/pools/AudioFormatRegistry.h"
 #include "pools/pools/SharedPool.h"
+#include "streaming/codec/VezuLosslessAudioFormat.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/effects/EffectProcessor.h"
 #include "runtime/updaters/PooledUIUpdater.h"
@@ -51,6 +53,13 @@ namespace vezu
 
 namespace
 {
+
+// Before any pool exists: every audio-file pool reads the lossless sample format.
+const bool losslessFormatRegistered = []
+{
+    AudioFormatRegistry::add ("ZEVU", [] { return std::make_unique<zevu::VezuLosslessAudioFormat>(); });
+    return true;
+}();
 
 /** The one place where each area registers its module types; the root chain is the first
     module built, so it builds through here. */

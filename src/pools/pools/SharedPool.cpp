@@ -1,6 +1,8 @@
 // The shared pools and their handles, instantiated for the five pooled element types.
 
 #include "pools/pools/SharedPool.h"
+
+#include "pools/pools/AudioFormatRegistry.h"
 #include "pools/files/FileHandlerBase.h"
 #include "pools/pools/PoolDataProvider.h"
 #include "pools/pools/PoolItemMetadata.h"
@@ -141,7 +143,7 @@ template <typename DataType> SharedPoolBase<DataType>::SharedPoolBase (FileHandl
     type = getPoolSubDirectoryKind<DataType>();
 
     if constexpr (std::is_same_v<DataType, juce::AudioBuffer<float>>)
-        formats.registerBasicFormats();
+        AudioFormatRegistry::registerFormats (formats);
 }
 
 template <typename DataType> SharedPoolBase<DataType>::~SharedPoolBase()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace zevu
 {
@@ -521,19 +522,21 @@ void BlockDecoder::reset() noexcept
     decodedThisCall = 0;
 }
 
-bool BlockDecoder::decode (ZevuSampleBuffer& destination, bool stereo, juce::InputStream& input, int start, int count)
+bool BlockDecoder::decode (ZevuSampleBuffer& destination, bool stereo, juce::InputStream& input, juce::int64 start,
+                           int count)
 {
     if (count < 0)
         count = destination.getNumSamples();
 
     if (version >= 3)
     {
-        destination.prepareNormalisation (start);
+        destination.prepareNormalisation (static_cast<int> (start % samplesPerBlock));
         destination.clearNormalisationRanges (0, count);
     }
 
     decodedThisCall = 0;
-    skip[0] = skip[1] = std::max (0, start - decoderPosition);
+    skip[0] = skip[1] =
+        static_cast<int> (juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), start - decoderPosition));
     writePosition[0] = writePosition[1] = 0;
 
     bool damaged = false;

@@ -119,13 +119,13 @@ public:
     void reset() noexcept;
 
     // The first sample of the block the input stream stands at; the reader sets it when it seeks.
-    int getDecoderPosition() const noexcept { return decoderPosition; }
-    void setDecoderPosition (int blockStartSample) noexcept { decoderPosition = blockStartSample; }
+    juce::int64 getDecoderPosition() const noexcept { return decoderPosition; }
+    void setDecoderPosition (juce::int64 blockStartSample) noexcept { decoderPosition = blockStartSample; }
 
     // Decodes the blocks from the stream's current one onward into the destination, from file
     // sample start on; a negative count means the destination's size. Damaged data stops the
     // decode and leaves the rest of the destination silent; returns false then.
-    bool decode (ZevuSampleBuffer& destination, bool stereo, juce::InputStream& input, int start, int count);
+    bool decode (ZevuSampleBuffer& destination, bool stereo, juce::InputStream& input, juce::int64 start, int count);
 
 private:
     enum class BlockResult
@@ -150,7 +150,7 @@ private:
     int writePosition[2]{};
     int skip[2]{};
     juce::HeapBlock<uint8_t> readBuffer;
-    int decoderPosition = 0;
+    juce::int64 decoderPosition = 0;
     int decodedThisCall = 0;
     int version = 3;
 };

@@ -12,9 +12,10 @@ ZevuSampleBuffer::ZevuSampleBuffer (bool isFloat, int channels, int numSamples) 
 }
 
 ZevuSampleBuffer::ZevuSampleBuffer (float** channels, int channelCount, int numSamples)
-    : numChannels (juce::jlimit (0, 2, channelCount)), size (std::max (0, numSamples)),
-      floatBuffer (channels, juce::jlimit (0, 2, channelCount), std::max (0, numSamples))
+    : numChannels (juce::jlimit (0, 2, channelCount)), size (std::max (0, numSamples))
 {
+    for (int c = 0; c < numChannels; ++c)
+        floatChannels[c] = channels[c];
 }
 
 ZevuSampleBuffer::ZevuSampleBuffer (int16_t** channels, int channelCount, int numSamples)
@@ -56,6 +57,9 @@ void ZevuSampleBuffer::setSize (int newNumChannels, int newNumSamples)
         if (newNumChannels != floatBuffer.getNumChannels() || newNumSamples != floatBuffer.getNumSamples())
             floatBuffer.setSize (newNumChannels, newNumSamples, false, true);
 
+        for (int c = 0; c < 2; ++c)
+            floatChannels[c] = c < newNumChannels ? floatBuffer.getWritePointer (c) : nullptr;
+
         numChannels = newNumChannels;
         size = newNumSamples;
         return;
@@ -93,7 +97,9 @@ void ZevuSampleBuffer::clear() noexcept
 {
     if (floatingPoint)
     {
-        floatBuffer.clear();
+        for (int c = 0; c < numChannels; ++c)
+            if (auto* p = floatChannel (c))
+                juce::FloatVectorOperations::clear (p, size);
     }
     else
     {
@@ -122,7 +128,9 @@ void ZevuSampleBuffer::clearRange (int start, int count)
 
     if (floatingPoint)
     {
-        floatBuffer.clear (start, count);
+        for (int c = 0; c < numChannels; ++c)
+            if (auto* p = floatChannel (c))
+                juce::FloatVectorOperations::clear (p + start, count);
     }
     else
     {
@@ -140,7 +148,10 @@ const void* ZevuSampleBuffer::getReadPointer (int channel, int index) const noex
         return nullptr;
 
     if (floatingPoint)
-        return floatBuffer.getReadPointer (std::abs (channel) % numChannels, index);
+    {
+        const auto* p = floatChannel (std::abs (channel) % numChannels);
+        return p != nullptr ? p + index : nullptr;
+    }
 
     const bool second = channel == 1 && numChannels == 2 && !oneChannel;
     return (second ? channel1 : channel0).getSamplePointer (index);
@@ -152,7 +163,10 @@ void* ZevuSampleBuffer::getWritePointer (int channel, int index) noexcept
         return nullptr;
 
     if (floatingPoint)
-        return floatBuffer.getWritePointer (channel, index);
+    {
+        auto* p = floatChannel (channel);
+        return p != nullptr ? p + index : nullptr;
+    }
 
     return (channel == 1 && numChannels == 2 ? channel1 : channel0).getWritePointer (index);
 }
@@ -183,7 +197,11 @@ void ZevuSampleBuffer::addFrom (const ZevuSampleBuffer& other, int sourceStart, 
 
         if (floatingPoint)
         {
-            floatBuffer.addFrom (c, 0, other.floatBuffer, sourceChannel, sourceStart, count, gain);
+            auto* d = floatChannel (c);
+            const auto* s = other.floatChannel (sourceChannel);
+
+            if (d != nullptr && s != nullptr)
+                juce::FloatVectorOperations::addWithMultiply (d, s + sourceStart, gain, count);
         }
         else
         {
@@ -214,7 +232,13 @@ void ZevuSampleBuffer::copyFrom (const ZevuSampleBuffer& other, int destinationS
         const int sourceChannel = c == 1 && other.numChannels > 1 && !other.oneChannel ? 1 : 0;
 
         if (floatingPoint)
-            floatBuffer.copyFrom (c, destinationStart, other.floatBuffer, sourceChannel, sourceStart, count);
+        {
+            auto* d = floatChannel (c);
+            const auto* s = other.floatChannel (sourceChannel);
+
+            if (d != nullptr && s != nullptr)
+                juce::FloatVectorOperations::copy (d + destinationStart, s + sourceStart, count);
+        }
         else
             (c == 1 ? channel1 : channel0)
                 .copyFrom (other.getInt16Array (sourceChannel), sourceStart, destinationStart, count);
@@ -417,8 +441,8 @@ void ZevuSampleBuffer::reverse (int start, int count)
     {
         for (int c = 0; c < numChannels; ++c)
         {
-            auto* p = floatBuffer.getWritePointer (c, start);
-            std::reverse (p, p + count);
+            if (auto* p = floatChannel (c))
+                std::reverse (p + start, p + start + count);
         }
 
         return;
@@ -438,7 +462,16 @@ void ZevuSampleBuffer::applyGainRamp (int channel, int count, float startGain, f
     if (exponent == 1.0f)
     {
         if (floatingPoint)
-            floatBuffer.applyGainRamp (channel, 0, count, startGain, endGain);
+        {
+            if (auto* p = floatChannel (channel))
+            {
+                const float step = (endGain - startGain) / static_cast<float> (count);
+                float gain = startGain;
+
+                for (int i = 0; i < count; ++i, gain += step)
+                    p[i] *= gain;
+            }
+        }
         else
             (channel == 1 ? channel1 : channel0).applyGainRamp (count, startGain, endGain);
 
@@ -453,10 +486,9 @@ void ZevuSampleBuffer::applyGainRamp (int channel, int count, float startGain, f
 
     if (floatingPoint)
     {
-        auto* p = floatBuffer.getWritePointer (channel);
-
-        for (int i = 0; i < count; ++i)
-            p[i] *= gainAt (i);
+        if (auto* p = floatChannel (channel))
+            for (int i = 0; i < count; ++i)
+                p[i] *= gainAt (i);
     }
     else if (auto* p = (channel == 1 ? channel1 : channel0).getWritePointer (0))
     {

@@ -20,7 +20,7 @@ public:
 
     ZevuSampleBuffer (bool isFloat, int numChannels, int numSamples);
 
-    // Views on caller memory, which must outlive them.
+    // Views on caller memory, which must outlive them. A null channel pointer receives nothing.
     ZevuSampleBuffer (float** channels, int numChannels, int numSamples);
     ZevuSampleBuffer (int16_t** channels, int numChannels, int numSamples);
 
@@ -90,6 +90,9 @@ public:
 private:
     int clampCount (int start, int count) const noexcept;
 
+    // Null for a channel a view was given no memory for.
+    float* floatChannel (int c) const noexcept { return c >= 0 && c < 2 ? floatChannels[c] : nullptr; }
+
     bool oneChannel = false;
     NormalisationRanges ranges;
     int numChannels = 0;
@@ -97,6 +100,7 @@ private:
     bool normalised = false;
     bool floatingPoint = true;
     juce::AudioBuffer<float> floatBuffer;
+    float* floatChannels[2]{};
     Int16SampleArray channel0, channel1;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/complexdata/AudioDisplayComponent.h"
 
+#include "pools/pools/AudioFormatRegistry.h"
+
 #include <cmath>
 
 namespace vezu
@@ -279,7 +281,7 @@ void SampleArea::EdgeLookAndFeel::drawStretchableLayoutResizerBar (juce::Graphic
 
 AudioDisplayComponent::AudioDisplayComponent()
 {
-    afm.registerBasicFormats();
+    AudioFormatRegistry::registerFormats (afm);
     thumbnail = std::make_unique<VezuAudioThumbnail>();
     addAndMakeVisible (*thumbnail);
     thumbnail->setLookAndFeel (&defaultLookAndFeel);

@@ -1,5 +1,7 @@
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 
+#include "pools/pools/AudioFormatRegistry.h"
+
 #include "engine/fonts/EmbeddedTypefaces.h"
 
 #include <cmath>
@@ -228,7 +230,7 @@ bool MultiChannelAudioBufferDisplay::isAudioFile (const juce::String& path)
         return false;
 
     juce::AudioFormatManager m;
-    m.registerBasicFormats();
+    AudioFormatRegistry::registerFormats (m);
     return f.getFileExtension().isNotEmpty() && m.findFormatForFileExtension (f.getFileExtension()) != nullptr;
 }
 
