@@ -261,6 +261,10 @@ public:
     /** Uptime in seconds, tempo (BPM; 0 or less: unknown) and transport of the last block. */
     double getUptime() const noexcept override { return uptime.load(); }
     double getBpm() const noexcept override { return currentTempo.load(); }
+
+    /** Multiplies the speed of every MIDI player; 1.0 until a script sets it. Any thread. */
+    double getGlobalPlaybackRatio() const noexcept { return globalPlaybackRatio.load(); }
+    void setGlobalPlaybackRatio (double newRatio) noexcept { globalPlaybackRatio.store (newRatio); }
     bool isHostPlaying() const noexcept override { return hostIsPlaying.load(); }
     double getPlayPositionInQuarters() const noexcept override { return ppqPosition.load(); }
 
@@ -641,6 +645,7 @@ private:
     std::atomic<int> hostBlockSize{ 0 };
     std::atomic<double> uptime{ 0.0 };
     std::atomic<double> currentTempo{ 120.0 };
+    std::atomic<double> globalPlaybackRatio{ 1.0 };
     std::atomic<bool> hostIsPlaying{ false };
     std::atomic<double> ppqPosition{ 0.0 };
 

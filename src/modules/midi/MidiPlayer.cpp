@@ -608,6 +608,12 @@ double MidiPlayer::getCurrentLoopEnd() const
     return s != nullptr ? s->getTimeSignature().loopEnd : 1.0;
 }
 
+double MidiPlayer::getEffectivePlaybackSpeed() const noexcept
+{
+    const auto* controller = getMainController();
+    return (controller != nullptr ? controller->getGlobalPlaybackRatio() : 1.0) * playbackSpeed.load();
+}
+
 void MidiPlayer::setPositionInTicks (double ticks)
 {
     ticksSincePlaybackStart = ticks;
@@ -787,7 +793,7 @@ void MidiPlayer::transportChanged (bool isPlaying, double)
 
 void MidiPlayer::transportJumped (double ppqPosition)
 {
-    ticksSincePlaybackStart = playbackSpeed.load() * ppqPosition * tpq;
+    ticksSincePlaybackStart = getEffectivePlaybackSpeed() * ppqPosition * tpq;
     syncPositionFromTicks();
 }
 
@@ -869,7 +875,7 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
     if (currentPosition.load() < sig.loopStart || currentPosition.load() > sig.loopEnd)
         syncPositionFromTicks();
 
-    const auto speed = playbackSpeed.load();
+    const auto speed = getEffectivePlaybackSpeed();
     const auto ticksThisBlock = speed * ticksPerSample.load() * (numSamples - timeStampForNextCommand);
     const auto length = s->getLengthInTicks();
 

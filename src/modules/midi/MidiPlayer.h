@@ -124,7 +124,8 @@ public:
     double getCurrentLoopEnd() const;
     void setPositionInTicks (double ticks);
     double getTicksSincePlaybackStart() const noexcept { return ticksSincePlaybackStart; }
-    double getEffectivePlaybackSpeed() const noexcept { return playbackSpeed.load(); }
+    /** The global playback ratio of the main controller times the player's speed. */
+    double getEffectivePlaybackSpeed() const noexcept;
 
     // Sequences ----------------------------------------------------------------------------------
 

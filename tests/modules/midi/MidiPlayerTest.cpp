@@ -128,6 +128,23 @@ TEST_F (MidiPlayerTest, PlaysAPoolFileIntoTheBufferAndLoops)
     EXPECT_EQ (player->getPlayState(), PS::Stop);
 }
 
+TEST_F (MidiPlayerTest, SpeedAndTheGlobalPlaybackRatioScaleTheTicksOfABlock)
+{
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+    player->setAttribute (MidiPlayer::PlaybackSpeed, 2.0f, juce::dontSendNotification);
+    player->play (0);
+
+    // 2 x 512 x 960 / 22050 ticks at 120 bpm and 44.1 kHz.
+    runBlocks (1);
+    EXPECT_NEAR (player->getTicksSincePlaybackStart(), 2.0 * 512.0 * 960.0 / 22050.0, 1.0e-9);
+
+    // Half the global ratio: the block covers what speed 1 does.
+    mc.setGlobalPlaybackRatio (0.5);
+    runBlocks (1);
+    EXPECT_NEAR (player->getTicksSincePlaybackStart(), 3.0 * 512.0 * 960.0 / 22050.0, 1.0e-9);
+    mc.setGlobalPlaybackRatio (1.0);
+}
+
 TEST_F (MidiPlayerTest, TransportStates)
 {
     ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
