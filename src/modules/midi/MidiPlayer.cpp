@@ -835,12 +835,18 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
         return;
 
     // The list's writers hold the lock only to exchange; a block that meets one plays nothing.
-    SimpleReadWriteLock::ScopedTryReadLock listLock (sequenceListLock);
+    // It is not held through the block: the calls below read the list again, and a writer
+    // waiting for this reader would never get it.
+    VezuMidiSequence::Ptr s;
 
-    if (!listLock.holdsLock())
-        return;
+    {
+        SimpleReadWriteLock::ScopedTryReadLock listLock (sequenceListLock);
 
-    auto* s = sequences[currentSequenceIndex.load()].get();
+        if (!listLock.holdsLock())
+            return;
+
+        s = sequences[currentSequenceIndex.load()];
+    }
     const auto sig = s != nullptr ? s->getTimeSignature() : VezuMidiSequence::TimeSignature();
 
     if (currentPosition.load() > sig.loopEnd)
