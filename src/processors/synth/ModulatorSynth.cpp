@@ -967,7 +967,7 @@ void ModulatorSynth::markVoiceForRetriggerKill (ModulatorSynthVoice* v)
 int ModulatorSynth::getNumFreeVoices() const noexcept
 {
     // Voices pending removal are inactive already, so they count as free here.
-    return effectiveVoiceLimit - countOwnActiveVoices();
+    return effectiveVoiceLimit - getNumVoicesCountedAgainstLimit();
 }
 
 bool ModulatorSynth::makeRoomForVoices (int count)

@@ -168,8 +168,12 @@ public:
 
     virtual int getNumActiveVoices() const;
 
-    /** Effective limit - the synth's own active voices (voices pending removal are inactive). */
+    /** Effective limit - the voices counted against it (voices pending removal are inactive). */
     int getNumFreeVoices() const noexcept;
+
+    /** The voices the limit counts: the active ones as the synth reports them; a container
+        counts only its own, not its children's. */
+    virtual int getNumVoicesCountedAgainstLimit() const noexcept { return getNumActiveVoices(); }
 
     /** The synth's own voices that play (containers count their children elsewhere). */
     int countOwnActiveVoices() const noexcept;

@@ -158,6 +158,7 @@ public:
     void resetAllVoices() override;
     void killAllVoices() override;
     int getNumActiveVoices() const override;
+    int getNumVoicesCountedAgainstLimit() const noexcept override { return countOwnActiveVoices(); }
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
