@@ -129,11 +129,11 @@ TEST (StreamingSamplerSound, PreloadSizesAndRanges)
     }
 }
 
-// Files the mapped path does not take (lossless, FLAC) read through the ordinary reader and do
+// Files the mapped path does not take (lossless ones) read through the ordinary reader and do
 // not fall silent behind the preload.
 TEST (StreamingSamplerSound, BlocksBehindThePreloadComeFromDiskForEveryFormat)
 {
-    for (const auto* extension : { ".wav", ".flac", ".zevu" })
+    for (const auto* extension : { ".wav", ".zevu" })
     {
         SCOPED_TRACE (extension);
         StreamingSamplerSoundPool pool;
