@@ -131,6 +131,9 @@ void StreamingSamplerSound::FileReader::readFromDisk (zevu::ZevuSampleBuffer& ta
     if (!handlesOpen)
         openFileHandles();
 
+    if (reversed)
+        position = sound.sampleEnd - numSamples - (position - sound.sampleStart);
+
     target.clearRange (targetOffset, numSamples);
 
     if (!target.isFloatingPoint())
@@ -143,13 +146,12 @@ void StreamingSamplerSound::FileReader::readFromDisk (zevu::ZevuSampleBuffer& ta
     // Files the mapped path cannot take (or ranges outside the mapping) fall back to the
     // ordinary reader rather than going silent.
     if (useMemoryMapped && memoryReader != nullptr && memoryReader->getMappedSection().contains (wanted))
-    {
         memoryReader->read (&floats, targetOffset, numSamples, position, true, true);
-        return;
-    }
-
-    if (normalReader != nullptr)
+    else if (normalReader != nullptr)
         normalReader->read (&floats, targetOffset, numSamples, position, true, true);
+
+    if (reversed)
+        target.reverse (targetOffset, numSamples);
 }
 
 //==============================================================================
@@ -171,6 +173,19 @@ double StreamingSamplerSound::getSampleRate()
     }
 
     return sampleRate;
+}
+
+void StreamingSamplerSound::setReversed (bool shouldBeReversed)
+{
+    if (shouldBeReversed == fileReader.isReversed())
+        return;
+
+    {
+        const juce::ScopedLock sl (soundLock);
+        fileReader.setReversed (shouldBeReversed);
+    }
+
+    setPreloadSize (requestedPreloadSize, true);
 }
 
 void StreamingSamplerSound::setSampleStart (int newStart)

@@ -58,6 +58,10 @@ public:
     void setPreloadSize (int newPreloadSize, bool forceReload = false);
     void loadEntireSample() { setPreloadSize (-1, false); }
 
+    // Plays the range from its end back to its start.
+    void setReversed (bool shouldBeReversed);
+    bool isReversed() const noexcept { return fileReader.isReversed(); }
+
     void setSampleStart (int newStart);
     void setSampleEnd (int newEnd);
 
@@ -92,18 +96,22 @@ public:
         void openFileHandles();
         void closeFileHandles (bool notifyPool);
 
-        // Reads numSamples file samples from position into target at targetOffset. The mapped path
+        // Reads numSamples file samples from position into target at targetOffset; reversed, the
+        // position counts back from the sample end and the samples come turned around. The mapped path
         // is used when it covers the range, else the ordinary reader.
         void readFromDisk (zevu::ZevuSampleBuffer& target, int targetOffset, int numSamples, int position,
                            bool useMemoryMapped);
 
         bool isStereo() const noexcept { return stereo; }
+        bool isReversed() const noexcept { return reversed; }
+        void setReversed (bool shouldBeReversed) noexcept { reversed = shouldBeReversed; }
         bool isMissing() const noexcept { return missing; }
         int getFileLength() const noexcept { return fileLength; }
         double getReaderSampleRate() const noexcept;
         const juce::String& getPath() const noexcept { return path; }
 
     private:
+        bool reversed = false;
         StreamingSamplerSound& sound;
         StreamingSamplerSoundPool& pool;
         juce::ReadWriteLock fileAccessLock;

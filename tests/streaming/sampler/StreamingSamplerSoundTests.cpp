@@ -204,3 +204,36 @@ TEST (StreamingSamplerSound, AMissingFileHasNoPreload)
     sound.fillSampleBuffer (block, 64, 0);
     EXPECT_EQ (block.getFloatBuffer().getMagnitude (0, 64), 0.0f);
 }
+
+TEST (StreamingSamplerSound, AReversedSamplePlaysItsRangeBackwards)
+{
+    for (const auto* extension : { ".wav", ".zevu" })
+    {
+        SCOPED_TRACE (extension);
+        StreamingSamplerSoundPool pool;
+        const juce::TemporaryFile temp (extension);
+        const auto stored = writeFile (temp.getFile(), material (2, 12288));
+
+        StreamingSamplerSound sound (temp.getFile().getFullPathName(), pool);
+        sound.setSampleEnd (10000);
+        sound.setSampleStart (300);
+        sound.setPreloadSize (2048);
+        sound.setReversed (true);
+
+        juce::AudioBuffer<float> expected (2, 9700);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 9700; ++i)
+                expected.setSample (c, i, stored.getSample (c, 9999 - i));
+
+        expectEqualTo (sound.getPreloadBuffer().getFloatBuffer(), 0, expected, 0, 2048, "preload");
+
+        zevu::ZevuSampleBuffer block (true, 2, 1000);
+
+        for (int position = 2048; position + 1000 <= 9700; position += 1000)
+        {
+            sound.fillSampleBuffer (block, 1000, position);
+            expectEqualTo (block.getFloatBuffer(), 0, expected, position, 1000, "block");
+        }
+    }
+}
