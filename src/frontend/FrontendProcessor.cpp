@@ -32,6 +32,7 @@
 #include "radedodade/routing/GlobalRoutingManager.h"
 #include "modules/synths/AudioLooper.h"
 #include "modules/synths/SynthModuleTypes.h"
+#include "radedodade/hardcoded/HardcodedEffects.h"
 #include "radedodade/modulators/NetworkModulatorTypes.h"
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "ui/complexdata/ModPlotter.h"
@@ -72,6 +73,8 @@ std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
     registerModulatorModuleTypes();
     registerScriptModuleTypes();
     registerNetworkModulatorTypes();
+    registerHardcodedModuleTypes();
+    radedodade::dll::setProjectLibraryCreator ([] { return std::make_unique<project::Factory>(); });
     radedodade::routing::GlobalRoutingManager::registerEventDataStorage();
     radedodade::analyse::Helpers::registerPropertyObjectTypes();
     ModPlotter::registerPropertyObjectType();

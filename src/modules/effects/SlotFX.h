@@ -90,6 +90,8 @@ public:
     void clearEffect() override;
 
     juce::StringArray getModuleList() const override { return effectList; }
+    Processor* getAsProcessor() override { return this; }
+    const Processor* getAsProcessor() const override { return this; }
     Processor* getCurrentEffect() override { return wrapped.get(); }
     const Processor* getCurrentEffect() const override { return wrapped.get(); }
 

@@ -27,6 +27,12 @@ public:
     /** The names setEffect accepts. */
     virtual juce::StringArray getModuleList() const = 0;
 
+    /** The module itself. */
+    virtual Processor* getAsProcessor() = 0;
+    virtual const Processor* getAsProcessor() const = 0;
+
+    /** What is loaded, as a module: the hosted effect, or the module itself when what it loads
+        is no module of its own. */
     virtual Processor* getCurrentEffect() = 0;
     virtual const Processor* getCurrentEffect() const = 0;
 

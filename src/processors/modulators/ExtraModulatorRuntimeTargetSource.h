@@ -60,6 +60,10 @@ public:
         return c != nullptr ? c->getValueAt (samplePosition) : 0.0f;
     }
 
+protected:
+    /** The chain registered at the position, or null. */
+    ModulatorChain* getRegisteredChain (int index) const noexcept;
+
 private:
     juce::Array<BufferedChain*> chains;
     int firstChainIndex = 0;

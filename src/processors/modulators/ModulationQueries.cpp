@@ -127,6 +127,12 @@ void ModulatorChain::ExtraModulatorRuntimeTargetSource::addModulationChains (
     }
 }
 
+ModulatorChain* ModulatorChain::ExtraModulatorRuntimeTargetSource::getRegisteredChain (int index) const noexcept
+{
+    auto* c = chains[index];
+    return c != nullptr ? c->getChain() : nullptr;
+}
+
 ModulationDisplayValue::QueryFunction* ModulatorChain::ExtraModulatorRuntimeTargetSource::createQueryFunction (
     const juce::uint8* chainIndexPerParameter, int numModulatedParameters, int parameterIndex) const
 {

@@ -24,12 +24,90 @@ struct VoiceDataStack
     };
 
     /** Records the voice (the 256th at once is not tracked), resets the network in the voice's
-        scope and passes the note-on to the root node. */
-    void startVoice (DspNetwork& network, PolyHandler& handler, int voiceIndex, vezu::VezuEvent& noteOn);
+        scope and passes the note-on to the root node. Network: a DspNetwork or an OpaqueNode. */
+    template <class Network>
+    void startVoice (Network& network, PolyHandler& handler, int voiceIndex, vezu::VezuEvent& noteOn)
+    {
+        voices[(size_t) numVoices] = { voiceIndex, noteOn };
+        numVoices = juce::jmin (numVoices + 1, maxVoices);
+
+        PolyHandler::ScopedVoiceSetter svs (handler, voiceIndex);
+        auto* resetter = handler.voiceResetter.get();
+        const int previous = resetter != nullptr ? resetter->voiceIndexToStart : -1;
+
+        if (resetter != nullptr)
+            resetter->voiceIndexToStart = voiceIndex;
+
+        network.reset();
+
+        if (resetter != nullptr)
+            resetter->voiceIndexToStart = previous;
+
+        network.handleVezuEvent (noteOn);
+    }
 
     /** Every event but note-ons: note-offs reach the voices their note-on started, controllers
         and pitch bend the voices of their MIDI channel, the rest every voice. */
-    void handleVezuEvent (DspNetwork& network, PolyHandler& handler, vezu::VezuEvent& e);
+    template <class Network> void handleVezuEvent (Network& network, PolyHandler& handler, vezu::VezuEvent& e)
+    {
+        const auto inVoice = [&] (const VoiceData& v, vezu::VezuEvent& ev)
+        {
+            PolyHandler::ScopedVoiceSetter svs (handler, v.voiceIndex);
+            network.handleVezuEvent (ev);
+        };
+
+        if (e.isNoteOn())
+            return;
+
+        if (e.isNoteOff())
+        {
+            for (int i = 0; i < numVoices; ++i)
+                if (voices[(size_t) i].noteOn.getEventId() == e.getEventId())
+                    inVoice (voices[(size_t) i], e);
+
+            return;
+        }
+
+        if (e.isAllNotesOff())
+        {
+            for (int i = 0; i < numVoices; ++i)
+            {
+                auto off = voices[(size_t) i].noteOn;
+                off.setType (vezu::VezuEvent::Type::NoteOff);
+                off.setVelocity (0);
+                inVoice (voices[(size_t) i], off);
+            }
+
+            return;
+        }
+
+        if (e.isController() || e.isPitchBend() || e.isAftertouch())
+        {
+            if (numVoices == 0)
+            {
+                network.handleVezuEvent (e);
+                return;
+            }
+
+            for (int i = 0; i < numVoices; ++i)
+                if (voices[(size_t) i].noteOn.getChannel() == e.getChannel())
+                    inVoice (voices[(size_t) i], e);
+
+            return;
+        }
+
+        for (int i = 0; i < numVoices; ++i)
+            inVoice (voices[(size_t) i], e);
+    }
+
+    bool containsVoice (int voiceIndex) const noexcept
+    {
+        for (int i = 0; i < numVoices; ++i)
+            if (voices[(size_t) i].voiceIndex == voiceIndex)
+                return true;
+
+        return false;
+    }
 
     /** The hosting module's part: forgets the voice when it ends. */
     void removeVoice (int voiceIndex) noexcept;

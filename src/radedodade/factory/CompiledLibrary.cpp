@@ -5,6 +5,35 @@
 namespace radedodade::dll
 {
 
+namespace
+{
+juce::SpinLock creatorLock;
+
+LibraryCreator& projectLibraryCreator()
+{
+    static LibraryCreator creator;
+    return creator;
+}
+} // namespace
+
+void setProjectLibraryCreator (LibraryCreator creator)
+{
+    const juce::SpinLock::ScopedLockType sl (creatorLock);
+    projectLibraryCreator() = std::move (creator);
+}
+
+std::unique_ptr<FactoryBase> createProjectLibrary()
+{
+    LibraryCreator creator;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (creatorLock);
+        creator = projectLibraryCreator();
+    }
+
+    return creator ? creator() : nullptr;
+}
+
 FactoryBase::~FactoryBase() = default;
 StaticLibraryHostFactory::~StaticLibraryHostFactory() = default;
 

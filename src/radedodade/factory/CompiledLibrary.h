@@ -8,6 +8,7 @@
 #include "radedodade/core/NetworkError.h"
 
 #include <functional>
+#include <memory>
 
 namespace radedodade
 {
@@ -87,5 +88,12 @@ protected:
 private:
     juce::Array<Entry> entries;
 };
+
+/** The library modules take compiled networks from. The frontend installs the product's
+    generated library at start-up (the modules cannot see it), tests install their own; without a
+    creator the modules list no networks. Any thread; the creator runs outside the lock. */
+using LibraryCreator = std::function<std::unique_ptr<FactoryBase>()>;
+void setProjectLibraryCreator (LibraryCreator creator);
+std::unique_ptr<FactoryBase> createProjectLibrary();
 
 } // namespace radedodade::dll
