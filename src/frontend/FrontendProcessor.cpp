@@ -74,7 +74,7 @@ std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
     registerScriptModuleTypes();
     registerNetworkModulatorTypes();
     registerHardcodedModuleTypes();
-    radedodade::dll::setProjectLibraryCreator ([] { return std::make_unique<project::Factory>(); });
+    radedodade::dll::setProjectLibraryCreator ([] { return std::make_unique<::project::Factory>(); });
     radedodade::routing::GlobalRoutingManager::registerEventDataStorage();
     radedodade::analyse::Helpers::registerPropertyObjectTypes();
     ModPlotter::registerPropertyObjectType();

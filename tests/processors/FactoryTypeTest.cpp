@@ -189,7 +189,7 @@ TEST (ModuleCatalogue, TypeStringsMatchExactlyIncludingSpacesAndCase)
 
     const Case cases[] = {
         { &fx, "Hardcoded Master FX", 22 },
-        { &fx, "HardcodedMasterFX", -1 },
+        { &fx, "HardcodedMasterFX", 22 }, // the type the module writes finds its row too
         { &fx, "simplegain", -1 },
         { &fx, "EffectChain", -1 },
         { &env, "Hardcoded Envelope Modulator", 8 },

@@ -29,7 +29,7 @@ HardcodedMasterFX::HardcodedMasterFX (MainController* mc, const juce::String& id
     completeModulationChains();
     modulationHost.addModulationChains (getBufferedChains(), 0);
     getMatrix().setNumAllowedConnections (HardcodedSwappableEffect::maxChannels);
-    channelCountMatches = checkHardcodedChannelCount();
+    checkHardcodedChannelCount();
 }
 
 HardcodedMasterFX::~HardcodedMasterFX()
@@ -85,7 +85,7 @@ void HardcodedMasterFX::connectRuntimeTargets (const RuntimeTargetCallback& call
 
 void HardcodedMasterFX::connectionChanged()
 {
-    channelCountMatches = checkHardcodedChannelCount();
+    checkHardcodedChannelCount();
 
     // A fade the standard rendering no longer runs ends here.
     if (numChannels != 2 && getSoftBypassState() == Fading)
@@ -119,7 +119,8 @@ bool HardcodedMasterFX::hasTail() const
 
 bool HardcodedMasterFX::isSuspendedOnSilence() const
 {
-    return node == nullptr || node->suspendOnSilence;
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    return canRead (sl, lock) && (node == nullptr || node->suspendOnSilence);
 }
 
 bool HardcodedMasterFX::isFadingOut() const
@@ -243,7 +244,7 @@ HardcodedPolyphonicFX::HardcodedPolyphonicFX (MainController* mc, const juce::St
     setOwnerModule (this);
     getMatrix().setNumAllowedConnections (HardcodedSwappableEffect::maxChannels);
     getMatrix().resetToDefault();
-    channelCountMatches = checkHardcodedChannelCount();
+    checkHardcodedChannelCount();
 }
 
 HardcodedPolyphonicFX::~HardcodedPolyphonicFX()
@@ -290,7 +291,7 @@ void HardcodedPolyphonicFX::connectRuntimeTargets (const RuntimeTargetCallback& 
 
 void HardcodedPolyphonicFX::connectionChanged()
 {
-    channelCountMatches = checkHardcodedChannelCount();
+    checkHardcodedChannelCount();
 }
 
 bool HardcodedPolyphonicFX::hasTail() const
@@ -301,7 +302,8 @@ bool HardcodedPolyphonicFX::hasTail() const
 
 bool HardcodedPolyphonicFX::isSuspendedOnSilence() const
 {
-    return node == nullptr || node->suspendOnSilence;
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    return canRead (sl, lock) && (node == nullptr || node->suspendOnSilence);
 }
 
 void HardcodedPolyphonicFX::receiveEvent (const VezuEvent& e)

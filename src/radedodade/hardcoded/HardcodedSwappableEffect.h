@@ -186,9 +186,10 @@ protected:
     radedodade::PolyHandler polyHandler;
     diza::Types::DllBoundaryTempoSyncer tempoSyncer;
 
+    // Rewritten under the write lock; the audio thread reads them outside it too (bypass fades).
     std::array<int, maxChannels> channelIndexes{};
-    int numChannels = 0;
-    bool channelCountMatches = false;
+    std::atomic<int> numChannels{ 0 };
+    std::atomic<bool> channelCountMatches{ false };
     std::atomic<bool> prepareFailed{ false };
 
 private:

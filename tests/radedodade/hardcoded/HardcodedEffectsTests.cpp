@@ -1,5 +1,6 @@
 #include "radedodade/hardcoded/HardcodedEffects.h"
 
+#include "processors/effects/EffectProcessorChain.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "radedodade/core/NetworkError.h"
@@ -519,6 +520,51 @@ TEST_F (HardcodedEffectsTest, PolyphonicVoicesRenderSeparatelyAndTheStackHolds25
     auto mono = makeSignal (2, 256);
     fx.renderVoice (0, mono, 0, 256);
     EXPECT_FLOAT_EQ (mono.getSample (0, 10), 0.5f);
+}
+
+TEST (HardcodedMasterChain, ACompiledGainInTheMasterChainHalvesTheSignalBeforeAndAfterARoundTrip)
+{
+    ScopedTestLibrary library;
+    test::RootChainController mc (16);
+    auto& root = mc.root();
+    root.prepareToPlay (44100.0, 512);
+
+    auto* fx = new HardcodedMasterFX (&mc, "Compiled");
+    root.getEffectChain()->getHandler()->add (fx, nullptr);
+    root.prepareToPlay (44100.0, 512);
+    ASSERT_TRUE (fx->setEffect ("gain", false));
+
+    const auto renderedLevel = [&root]
+    {
+        juce::AudioSampleBuffer buffer (2, 512);
+        VezuEventList events;
+        float level = 0.0f;
+
+        // The chain's first block may fade in; the third is steady.
+        for (int block = 0; block < 3; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, 0.5f * std::sin ((float) i * 0.05f));
+
+            const auto in = buffer.getMagnitude (0, 0, 512);
+            root.renderNextBlock (buffer, events);
+            level = buffer.getMagnitude (0, 0, 512) / in;
+        }
+
+        return level;
+    };
+
+    const auto before = renderedLevel();
+    EXPECT_NEAR (before, 0.5f, 0.01f);
+
+    const auto state = fx->exportAsValueTree();
+    fx->setEffect ({}, false);
+    EXPECT_NEAR (renderedLevel(), 1.0f, 0.01f);
+
+    fx->restoreFromValueTree (state);
+    EXPECT_EQ (fx->getCurrentEffectId(), "gain");
+    EXPECT_NEAR (renderedLevel(), before, 1e-4f);
 }
 
 } // namespace
