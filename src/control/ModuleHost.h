@@ -142,6 +142,10 @@ public:
     virtual KillStateTypes::State getKillState() const noexcept = 0;
     virtual KillStateTypes::TargetThread getCurrentThread() const noexcept = 0;
     virtual bool isBeingShutDown() const noexcept = 0;
+
+    /** Whether module structures may change without the audio lock now (shutting down, loading,
+        audio not running or held). */
+    virtual bool mayChangeModules() const = 0;
     virtual bool isCurrentlyExporting() const noexcept = 0;
     virtual bool isNonRealtime() const noexcept = 0;
     virtual bool isLoadingFullTree() const noexcept = 0;

@@ -123,7 +123,7 @@ public:
     juce::CriticalSection& getAudioLockWithTrace() override;
 
     /** Whether the calling thread may change the module tree now. Any thread. */
-    bool mayChangeModules() const;
+    bool mayChangeModules() const override;
 
     /** True once audio renders, while no host state restore runs and shutdown is not complete. */
     bool isEngineActive() const;

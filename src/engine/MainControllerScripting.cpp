@@ -198,7 +198,7 @@ void MainController::connectRuntimeTargets (const RuntimeTargetCallback& callbac
         ProcessorIterator<GlobalModulatorContainer> it (root);
 
         if (auto* container = it.getNextProcessor())
-            callback (connect, container->getRuntimeSource().getConnection());
+            container->connectRuntimeTargets (callback, connect);
     }
 }
 

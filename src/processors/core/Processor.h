@@ -155,6 +155,10 @@ public:
     virtual juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
     getChainOutputQuery (int index) const;
 
+    /** Connects the matrix source (a slot of the global modulator container) to the attribute;
+        modules whose attributes the matrix can drive do it, the others ignore it. */
+    virtual void connectMatrixSource (int /*parameterIndex*/, int /*sourceIndex*/) {}
+
     /** Applies the value, then notifies the attribute's listeners unless n is
         dontSendNotification or notifications are suppressed. Any thread. */
     void setAttribute (int index, float value, juce::NotificationType n);

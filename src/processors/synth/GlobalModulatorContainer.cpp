@@ -5,6 +5,7 @@
 #include "processors/core/ProcessorIterator.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace vezu
 {
@@ -126,6 +127,20 @@ void GlobalModulatorContainer::prepareToPlay (double sampleRate, int newBlockSiz
 
 // Networks -------------------------------------------------------------------------------------
 
+void GlobalModulatorContainer::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)
+{
+    if (!callback)
+        return;
+
+    auto* host = getModuleHost();
+    std::unique_ptr<juce::ScopedLock> audioLock;
+
+    if (host != nullptr && !host->isBeingShutDown() && !host->mayChangeModules())
+        audioLock = std::make_unique<juce::ScopedLock> (host->getAudioLockWithTrace());
+
+    callback (connect, runtimeSource.getConnection());
+}
+
 void GlobalModulatorContainer::rebuildSignalTable()
 {
     using namespace radedodade::modulation;
@@ -176,9 +191,14 @@ radedodade::modulation::ModulationSignal GlobalModulatorContainer::getVoiceStart
     if (e.isEmpty() || !juce::isPositiveAndBelow (c.record, (int) c.owner->voiceStartData.size()))
         return s;
 
+    // A transposed note outside the record's 128 values has no value: nothing is delivered.
+    const int note = e.getNoteNumber() + e.getTransposeAmount();
+
+    if (!juce::isPositiveAndBelow (note, 128))
+        return s;
+
     s.kind = radedodade::modulation::ModulationSignal::VoiceStart;
-    s.constant =
-        c.owner->getConstantVoiceValue (c.owner->voiceStartData[(size_t) c.record].modulator.get(), e.getNoteNumber());
+    s.constant = c.owner->voiceStartData[(size_t) c.record].noteValues[(size_t) note];
     return s;
 }
 

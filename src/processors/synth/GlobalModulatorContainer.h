@@ -85,6 +85,10 @@ public:
     void prepareVoiceStart (int voiceIndex, const VezuEvent& e) override;
     void markVoiceForRetriggerKill (ModulatorSynthVoice* v) override;
 
+    /** Offers its signal source to the callback (the modulation nodes of networks connect to it),
+        holding the audio lock unless the module tree may change freely at the moment. */
+    void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
+
     // Readers (audio thread, no locks) -----------------------------------------------------------
 
     /** The source's last note-on value, or the value stored for the note when that is -1; 1.0

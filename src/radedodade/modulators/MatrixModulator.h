@@ -122,7 +122,7 @@ public:
     }
 
     /** For "Value": the connection of (target, source), made when there is none. */
-    void connectMatrixSource (int parameterIndex, int sourceIndex);
+    void connectMatrixSource (int parameterIndex, int sourceIndex) override;
 
     /** With begin, records every connected row's intensity; later calls move them by
         delta / 3 through the undo manager (Scale rows not below 0). */

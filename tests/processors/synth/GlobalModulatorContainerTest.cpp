@@ -6,6 +6,7 @@
 #include "engine/KillStateHandler.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulationMatrixHelpers.h"
 #include "support/ControllerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,17 @@ TEST_F (GlobalModulatorContainerTest, NetworksReadOneSlotPerModulatorThroughTheR
     EXPECT_EQ (offered.getLast().id, "1");
     EXPECT_EQ (offered.getLast().target, static_cast<runtime_target::source_base*> (&source));
 
+    // The container itself offers only its own source, with the flag it is given.
+    juce::Array<bool> flags;
+    container->connectRuntimeTargets (
+        [&] (bool connect, const RuntimeTargetConnection& c)
+        {
+            flags.add (connect);
+            EXPECT_EQ (c.target, static_cast<runtime_target::source_base*> (&source));
+        },
+        false);
+    EXPECT_EQ (flags, juce::Array<bool> ({ false }));
+
     TableTarget target;
     ASSERT_TRUE (source.connect (&target));
     EXPECT_FALSE (source.connect (&target)) << "once";
@@ -313,6 +325,71 @@ TEST_F (GlobalModulatorContainerTest, NetworksReadOneSlotPerModulatorThroughTheR
     EXPECT_TRUE (source.disconnect (&target));
     EXPECT_FALSE (source.disconnect (&target));
     EXPECT_EQ (source.getNumTargets(), 0);
+}
+
+TEST_F (GlobalModulatorContainerTest, AVoiceStartSlotReadsTheValueOfTheTransposedNote)
+{
+    using radedodade::modulation::ModulationSignal;
+    auto* vs = new TestVoiceStartModulator (&mc, "vs", 8, Modulation::GainMode, 0.75f);
+    container->getGainChain()->getHandler()->add (vs, nullptr);
+
+    TableTarget target;
+    ASSERT_TRUE (container->getRuntimeSource().connect (&target));
+    render ({ note (true, 3, 48) });
+
+    auto e = note (true, 4, 60);
+    EXPECT_FLOAT_EQ (target.table.getSignal (2, e, false).constant, 0.0f) << "note 60 never played";
+
+    e.setTransposeAmount (-12);
+    const auto transposed = target.table.getSignal (2, e, false);
+    EXPECT_EQ (transposed.kind, ModulationSignal::VoiceStart);
+    EXPECT_FLOAT_EQ (transposed.constant, 0.75f);
+
+    // Past the record's 128 notes there is no value.
+    e.setTransposeAmount (100);
+    EXPECT_FALSE (target.table.getSignal (2, e, false).isValid());
+
+    // A source whose last value is -1 is read per note; a note of 128 reads neutral.
+    vs->value = -1.0f;
+    render ({ note (true, 5, 50) });
+    EXPECT_FLOAT_EQ (container->getConstantVoiceValue (vs, 48), 0.75f);
+    EXPECT_FLOAT_EQ (container->getConstantVoiceValue (vs, 50), -1.0f);
+    EXPECT_FLOAT_EQ (container->getConstantVoiceValue (vs, 128), 1.0f);
+
+    EXPECT_TRUE (container->getRuntimeSource().disconnect (&target));
+}
+
+TEST_F (GlobalModulatorContainerTest, TheMatrixIsTidiedThroughTheUndoManager)
+{
+    auto* um = mc.getControlUndoManager();
+    auto& matrix = container->getRuntimeSource().getMatrixData();
+    juce::ValueTree c (MatrixIds::Connection);
+    c.setProperty (MatrixIds::TargetId, "knob", nullptr);
+    c.setProperty (MatrixIds::SourceIndex, 0, nullptr);
+    c.setProperty (MatrixIds::AuxIndex, 1, nullptr);
+    c.setProperty (MatrixIds::AuxIntensity, 0.7, nullptr);
+    matrix.appendChild (c, nullptr);
+
+    // Only "No connection" or an empty text removes it; another target keeps it.
+    c.setProperty (MatrixIds::TargetId, "other", nullptr);
+    EXPECT_EQ (matrix.getNumChildren(), 1);
+
+    // Losing the aux source clears its intensity in the same undoable step.
+    um->beginNewTransaction();
+    c.setProperty (MatrixIds::AuxIndex, -1, um);
+    EXPECT_EQ ((double) c[MatrixIds::AuxIntensity], 0.0);
+    EXPECT_EQ (matrix.getNumChildren(), 1);
+
+    um->undo();
+    EXPECT_EQ ((double) c[MatrixIds::AuxIntensity], 0.7);
+    EXPECT_EQ ((int) c[MatrixIds::AuxIndex], 1);
+
+    um->beginNewTransaction();
+    c.setProperty (MatrixIds::TargetId, "No connection", um);
+    EXPECT_EQ (matrix.getNumChildren(), 0);
+    um->undo();
+    ASSERT_EQ (matrix.getNumChildren(), 1);
+    EXPECT_EQ (matrix.getChild (0)[MatrixIds::TargetId].toString(), "other");
 }
 
 TEST_F (GlobalModulatorContainerTest, TheRuntimeSourcePublishesSixteenSlotsAndTellsItsListeners)

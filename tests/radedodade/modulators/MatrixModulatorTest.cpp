@@ -1,9 +1,11 @@
 // The matrix modulator: settled outputs of its connections by mode, intensity, inversion, scale
 // origin, aux source and output range; rows that come, change their source and go (and leave the
-// container's target list); the bypass rule once the last connection goes; rendering without
-// allocation.
+// container's target list); the bypass rule once the last connection goes; a polyphonic envelope
+// source read per note; rendering without allocation.
 
 #include "modules/synths/AudioLooper.h"
+#include "modules/synths/NoiseAndSilentSynths.h"
+#include "engine/KillStateHandler.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/modulators/ModulatorChain.h"
 #include "processors/modulators/TestModulators.h"
@@ -239,6 +241,125 @@ TEST_F (MatrixModulatorTest, TheOnlyGainEnvelopeOfASynthStaysOnWithoutConnection
     // A new connection turns it on again.
     connect ("pitchMatrix", 1, MatrixIds::Unipolar, 1.0);
     EXPECT_FALSE (pitch->isBypassed());
+}
+
+/** A polyphonic envelope whose value tells the voice: 0.25 for voice 0, 0.5 for voice 1 ... */
+class VoiceEnvelope : public TestEnvelope
+{
+public:
+    VoiceEnvelope (ModuleHost* mc, const juce::String& id, int voices)
+        : TestEnvelope (mc, id, voices, Modulation::GainMode, 0.0f)
+    {
+    }
+
+    void calculateBlock (int startSample, int numSamples) override
+    {
+        juce::FloatVectorOperations::fill (getCalculatedValues() + startSample,
+                                           0.25f * (float) (juce::jmax (0, getCurrentVoice()) + 1), numSamples);
+    }
+};
+
+TEST_F (MatrixModulatorTest, APolyphonicEnvelopeSourceIsReadForEachVoicesNote)
+{
+    // Slot 3: an envelope of the container, one block per note.
+    auto* envelope = new VoiceEnvelope (&mc, "env", 4);
+    container->getGainChain()->getHandler()->add (envelope, nullptr);
+    container->prepareToPlay (rate, blockSize);
+    mc.getKillStateHandler().tick();
+
+    auto* synth = new SilentSynth (&mc, "synth", 4);
+    mc.root().getHandler()->add (synth, nullptr);
+    auto* m = new MatrixModulator (&mc, "poly", 4, Modulation::GainMode);
+    synth->getGainChain()->getHandler()->add (m, nullptr);
+    m->prepareToPlay (rate, blockSize);
+    m->setAttribute (MatrixModulator::SmoothingTime, 0.0f, juce::dontSendNotification);
+    m->setAttribute (MatrixModulator::Value, 1.0f, juce::dontSendNotification);
+
+    connect ("poly", 3, MatrixIds::Scale, 1.0);
+    EXPECT_TRUE (m->hasPolyphonicSources());
+
+    // The container plays notes 1 and 2 on its voices 0 and 1; the synth's voices 2 and 3 play
+    // the same notes the other way round.
+    auto noteOn = [] (int id, int number)
+    {
+        VezuEvent e (VezuEvent::Type::NoteOn, (juce::uint8) number, 100, 1);
+        e.setEventId ((juce::uint16) id);
+        return e;
+    };
+
+    VezuEventList notes;
+    notes.addEvent (noteOn (1, 60));
+    notes.addEvent (noteOn (2, 64));
+    juce::AudioSampleBuffer b (2, blockSize);
+    b.clear();
+    container->renderNextBlock (b, notes);
+
+    synth->getSynthVoice (2)->setStartEvent (noteOn (2, 64));
+    synth->getSynthVoice (3)->setStartEvent (noteOn (1, 60));
+
+    std::vector<float> out ((size_t) blockSize);
+
+    auto renderVoice = [&] (int voice)
+    {
+        m->setCurrentVoice (voice);
+        m->referToScratch (out.data(), blockSize);
+        m->calculateBlock (0, blockSize);
+        m->setCurrentVoice (-1);
+        return out.back();
+    };
+
+    EXPECT_NEAR (m->startVoice (2), 0.5f, 1.0e-5f);
+    EXPECT_NEAR (m->startVoice (3), 0.25f, 1.0e-5f);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        renderContainer();
+        EXPECT_NEAR (renderVoice (2), 0.5f, 1.0e-5f);
+        EXPECT_NEAR (renderVoice (3), 0.25f, 1.0e-5f);
+    }
+
+    EXPECT_TRUE (m->isPlaying (2));
+    EXPECT_TRUE (m->isPlaying (3));
+
+    // Once the container's note 2 has ended and its slot turned off, the voice reading it ends
+    // too; the other plays on.
+    envelope->stopVoice (1);
+
+    for (int i = 0; i < 3; ++i)
+        renderContainer();
+
+    EXPECT_FALSE (m->isPlaying (2));
+    EXPECT_TRUE (m->isPlaying (3));
+    EXPECT_NEAR (renderVoice (3), 0.25f, 1.0e-5f);
+}
+
+TEST_F (MatrixModulatorTest, AModulesMatrixSourceConnectsItsValue)
+{
+    auto m = create();
+    Processor& p = *m;
+    auto& matrix = container->getRuntimeSource().getMatrixData();
+
+    // Only the value parameter takes a source, once per source.
+    p.connectMatrixSource (MatrixModulator::SmoothingTime, 1);
+    EXPECT_EQ (matrix.getNumChildren(), 0);
+
+    p.connectMatrixSource (MatrixModulator::Value, 1);
+    p.connectMatrixSource (MatrixModulator::Value, 1);
+    ASSERT_EQ (matrix.getNumChildren(), 1);
+    EXPECT_EQ (matrix.getChild (0)[MatrixIds::TargetId].toString(), "mm");
+    EXPECT_EQ ((int) matrix.getChild (0)[MatrixIds::SourceIndex], 1);
+    EXPECT_EQ (m->getNumItems(), 1);
+
+    // Other modules ignore it; a matrix modulator without a container connects nothing.
+    TestTimeVariantModulator plain (&mc, "plain", Modulation::GainMode, 1.0f);
+    static_cast<Processor&> (plain).connectMatrixSource (0, 1);
+    EXPECT_EQ (matrix.getNumChildren(), 1);
+
+    RootChainController other;
+    MatrixModulator alone (&other, "alone", 1, Modulation::GainMode);
+    static_cast<Processor&> (alone).connectMatrixSource (MatrixModulator::Value, 0);
+    EXPECT_EQ (alone.getContainer(), nullptr);
+    EXPECT_EQ (alone.getNumItems(), 0);
 }
 
 TEST_F (MatrixModulatorTest, RangesStateAndTheDisplayRange)
