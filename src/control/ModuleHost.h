@@ -212,6 +212,11 @@ public:
     /** Offers every registered source's targets to the callback; nothing while shutting down. */
     virtual void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) = 0;
 
+    /** Appends the target ids of the modulation matrix not yet listed: every matrix modulator's
+        (its custom id, else its module id) and every "matrixTargetId" of the interface script's
+        components; then sorts the list, "No connection" first when it is there. */
+    virtual void collectMatrixTargetIds (juce::StringArray& ids) = 0;
+
 protected:
     /** The implementing destructor calls this first, so objects torn down with it no longer
         unregister from a half-destroyed host. */

@@ -525,6 +525,7 @@ public:
 
     /** Offers every registered source's targets to the callback; nothing while shutting down. */
     void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
+    void collectMatrixTargetIds (juce::StringArray& ids) override;
 
     void addRuntimeTargetSource (RuntimeTargetSource* s);
     void removeRuntimeTargetSource (RuntimeTargetSource* s);

@@ -6,6 +6,7 @@
 #include "engine/NonRealtimeProcessor.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/core/ProcessorIterator.h"
+#include "processors/state/ModuleStateTree.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/DeviceSimulator.h"
@@ -200,6 +201,47 @@ void MainController::connectRuntimeTargets (const RuntimeTargetCallback& callbac
         if (auto* container = it.getNextProcessor())
             container->connectRuntimeTargets (callback, connect);
     }
+}
+
+void MainController::collectMatrixTargetIds (juce::StringArray& ids)
+{
+    auto add = [&ids] (const juce::String& id)
+    {
+        if (id.isNotEmpty())
+            ids.addIfNotAlreadyThere (id);
+    };
+
+    if (auto* root = getMainSynthChain())
+    {
+        // A matrix modulator names its value attribute (index 2) after its target id.
+        static const juce::Identifier matrixModulator ("MatrixModulator");
+        ProcessorIterator<Processor> it (root);
+
+        while (auto* p = it.getNextProcessor())
+            if (p->getType() == matrixModulator)
+                add (p->getParameterName (2));
+
+        if (auto* front = dynamic_cast<FrontInterfaceSource*> (ModuleStateTree::findFrontInterface (*root)))
+        {
+            static const juce::Identifier targetId ("matrixTargetId");
+
+            std::function<void (const juce::ValueTree&)> walk = [&] (const juce::ValueTree& t)
+            {
+                for (const auto& c : t)
+                {
+                    add (c[targetId].toString());
+                    walk (c);
+                }
+            };
+
+            walk (front->getComponentProperties());
+        }
+    }
+
+    ids.sort (false);
+
+    if (const auto index = ids.indexOf ("No connection"); index > 0)
+        ids.move (index, 0);
 }
 
 void MainController::addRuntimeTargetSource (RuntimeTargetSource* s)

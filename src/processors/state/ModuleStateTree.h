@@ -33,6 +33,9 @@ struct FrontInterfaceSource
     /** The script interface's own exported tree. */
     virtual juce::ValueTree exportInterfaceState() const = 0;
 
+    /** The components' stored properties, one child per component (nested as laid out). */
+    virtual juce::ValueTree getComponentProperties() const { return {}; }
+
     /** Sets the interface's values from such a tree; each restored control's callback runs. */
     virtual void restoreInterfaceState (const juce::ValueTree&) {}
 };

@@ -1,5 +1,7 @@
 #include "processors/synth/MatrixTargetProperties.h"
 
+#include "control/ModuleHost.h"
+
 namespace vezu::MatrixIds::Helpers
 {
 
@@ -43,23 +45,33 @@ int Properties::getModeFromName (const juce::String& name)
     return index != -1 ? index : noMode;
 }
 
-juce::var Properties::toJSON (const RangeWriter& writeRange) const
+juce::var Properties::toJSON (ModuleHost* host, const RangeWriter& writeRange) const
 {
-    auto* init = new juce::DynamicObject();
+    juce::StringArray ids;
 
-    for (const auto& [key, v] : initValues)
+    if (host != nullptr)
+        host->collectMatrixTargetIds (ids);
+
+    auto* init = new juce::DynamicObject();
+    auto* ranges = new juce::DynamicObject();
+
+    for (const auto& id : ids)
     {
+        const auto* stored = getInitValue (id);
+        const auto v = stored != nullptr ? *stored : InitValue();
+
         auto* entry = new juce::DynamicObject();
         entry->setProperty ("Intensity", v.intensity);
         entry->setProperty ("IsNormalized", v.isNormalized);
-        entry->setProperty ("Mode", getModeName (v.mode));
-        init->setProperty (key, juce::var (entry));
+
+        if (v.mode != noMode)
+            entry->setProperty ("Mode", getModeName (v.mode));
+
+        init->setProperty (id, juce::var (entry));
+
+        if (const auto* r = getRangeData (id); r != nullptr && writeRange != nullptr)
+            ranges->setProperty (id, writeRange (*r));
     }
-
-    auto* ranges = new juce::DynamicObject();
-
-    for (const auto& [key, r] : rangeProperties)
-        ranges->setProperty (key, writeRange != nullptr ? writeRange (r) : juce::var());
 
     auto* o = new juce::DynamicObject();
     o->setProperty ("SelectableSources", selectableSources);
@@ -78,18 +90,21 @@ void Properties::fromJSON (const juce::var& object, const RangeReader& readRange
     {
         for (const auto& p : init->getProperties())
         {
-            InitValue v;
+            if (!p.value.isObject() || p.value.isArray())
+                continue;
+
+            auto& v = initValues[p.name.toString()];
             v.intensity = (double) p.value.getProperty ("Intensity", 0.0);
             v.isNormalized = (bool) p.value.getProperty ("IsNormalized", true);
             v.mode = getModeFromName (p.value.getProperty ("Mode", juce::var()).toString());
-            initValues[p.name.toString()] = v;
         }
     }
 
     if (auto* ranges = object.getProperty ("RangeProperties", juce::var()).getDynamicObject())
         if (readRange != nullptr)
             for (const auto& p : ranges->getProperties())
-                rangeProperties[p.name.toString()] = readRange (p.value);
+                if (p.value.isString() || (p.value.isObject() && !p.value.isArray()))
+                    rangeProperties[p.name.toString()] = readRange (p.value);
 
     broadcaster.sendMessage (juce::sendNotificationSync, this, juce::String());
 }

@@ -12,6 +12,11 @@
 #include <functional>
 #include <map>
 
+namespace vezu
+{
+class ModuleHost;
+}
+
 namespace vezu::MatrixIds::Helpers
 {
 
@@ -40,13 +45,17 @@ public:
     using RangeWriter = std::function<juce::var (const DualRangeData&)>;
     using RangeReader = std::function<DualRangeData (const juce::var&)>;
 
-    /** "SelectableSources", "DefaultInitValues" (per key "Intensity", "IsNormalized", "Mode" as
-        text, "" for no mode) and "RangeProperties" (per key the writer's form). */
-    juce::var toJSON (const RangeWriter& writeRange) const;
+    /** "SelectableSources"; "DefaultInitValues" with an entry for every target id the host
+        collects, in its order ("Intensity", "IsNormalized" and, for a mode other than 4,
+        "Mode" as text: "" for a number that names no mode), the defaults where none is stored;
+        "RangeProperties" with the writer's form of each of them that has a record. Entries of
+        ids that are no targets (any more) are not written. */
+    juce::var toJSON (ModuleHost* host, const RangeWriter& writeRange) const;
 
     /** Replaces every entry with what the object holds (a missing "SelectableSources" is true,
         a missing "IsNormalized" true, an unknown mode text no mode), then tells the listeners
-        with an empty key. */
+        with an empty key. An init value that is no object, or a range that is neither an object
+        nor a text, leaves its target at the defaults. */
     void fromJSON (const juce::var& object, const RangeReader& readRange);
 
     /** "Scale", "Unipolar", "Bipolar"; "" for any other value. */

@@ -583,7 +583,7 @@ void Matrix::setMatrixModulationProperties (const juce::var& properties)
 juce::var Matrix::getMatrixModulationProperties() const
 {
     auto* c = getContainer();
-    return c != nullptr ? c->getMatrixModulationProperties().toJSON (&MatrixRanges::toVar) : juce::var();
+    return c != nullptr ? c->getMatrixModulationProperties().toJSON (mc, &MatrixRanges::toVar) : juce::var();
 }
 
 juce::ValueTree Matrix::exportAsValueTree() const

@@ -139,6 +139,12 @@ juce::ValueTree JavascriptMidiProcessor::exportInterfaceState() const
     return juce::ValueTree ("Content");
 }
 
+juce::ValueTree JavascriptMidiProcessor::getComponentProperties() const
+{
+    auto* content = getScriptingContent();
+    return content != nullptr ? content->getContentProperties() : juce::ValueTree();
+}
+
 void JavascriptMidiProcessor::createHostParameters (juce::AudioProcessor& plugin,
                                                     std::vector<std::unique_ptr<juce::AudioProcessorParameter>>& list)
 {

@@ -126,6 +126,7 @@ public:
     bool isFrontInterface() const override { return frontInterface; }
     bool isFrontInterfaceScript() const override { return frontInterface; }
     juce::ValueTree exportInterfaceState() const override;
+    juce::ValueTree getComponentProperties() const override;
 
     /** The front interface's flagged controls that a host can automate, in content order. */
     void createHostParameters (juce::AudioProcessor& plugin,

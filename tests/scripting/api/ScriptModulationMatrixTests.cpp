@@ -9,6 +9,7 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "radedodade/modulators/MatrixModulator.h"
 #include "scripting/api/ScriptModulationMatrix.h"
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -282,7 +283,10 @@ TEST_F (ScriptModulationMatrixTest, CallbacksAreQueuedWithTheirArguments)
 
 TEST_F (ScriptModulationMatrixTest, PropertiesSetTheDefaultsOfNewConnections)
 {
-    compile (R"(const var mm = Engine.createModulationMatrix("gmc");
+    compile (R"(const var KT = Content.addKnob("KT", 0, 0); KT.set("matrixTargetId", "T");
+                const var KCut = Content.addKnob("KCut", 0, 0); KCut.set("matrixTargetId", "Cut");
+                const var KOdd = Content.addKnob("KOdd", 0, 0); KOdd.set("matrixTargetId", "Odd");
+                const var mm = Engine.createModulationMatrix("gmc");
                 mm.setMatrixModulationProperties({
                     "SelectableSources": false,
                     "DefaultInitValues": {
@@ -317,7 +321,9 @@ TEST_F (ScriptModulationMatrixTest, PropertiesSetTheDefaultsOfNewConnections)
     }
 
     EXPECT_EQ (eval ("p.SelectableSources").toString(), "0");
-    EXPECT_EQ (eval ("p.DefaultInitValues.Odd.Mode").toString(), "");
+    const auto written =
+        container->getMatrixModulationProperties().toJSON (&mc, &ScriptingObjects::MatrixRanges::toVar);
+    EXPECT_FALSE (written["DefaultInitValues"]["Odd"].hasProperty ("Mode")) << "no mode is written";
     EXPECT_EQ (eval ("p.DefaultInitValues.Cut.IsNormalized").toString(), "0");
     EXPECT_EQ ((double) eval ("p.RangeProperties.Cut.InputRange.max"), 10000.0);
 
@@ -327,6 +333,82 @@ TEST_F (ScriptModulationMatrixTest, PropertiesSetTheDefaultsOfNewConnections)
     run ("mm.setCurrentlySelectedSource('B')");
     EXPECT_TRUE (reports().contains ("Selectable sources are disabled"));
     EXPECT_EQ (std::get<0> (container->getSelectedSourceBroadcaster().getLastValue()), 1);
+}
+
+TEST_F (ScriptModulationMatrixTest, TargetPropertiesTravelAsJsonForTheTargetsOfTheTree)
+{
+    compile (R"(const var K1 = Content.addKnob("K1", 0, 0); K1.set("matrixTargetId", "T");
+                const var K2 = Content.addKnob("K2", 0, 0); K2.set("matrixTargetId", "No connection");
+                const var K3 = Content.addKnob("K3", 0, 0); K3.set("matrixTargetId", "Cut");)");
+
+    // Matrix modulators name their target by their custom id, else by their module id.
+    auto* pitch = new MatrixModulator (&mc, "mm1", 4, Modulation::GainMode);
+    mc.root().getGainChain()->getHandler()->add (pitch, nullptr);
+    pitch->setCustomId ("Pitch");
+    mc.root().getGainChain()->getHandler()->add (new MatrixModulator (&mc, "Env", 4, Modulation::GainMode), nullptr);
+
+    juce::StringArray ids{ "Cut" };
+    mc.collectMatrixTargetIds (ids);
+    EXPECT_EQ (ids.joinIntoString (","), "No connection,Cut,Env,Pitch,T");
+
+    const auto defaults = R"({"Intensity": 0.0, "IsNormalized": true})";
+
+    const struct
+    {
+        const char* what;
+        const char* json;
+        const char* target;
+        const char* writtenInit;
+        const char* writtenRange; // null: none
+    } cases[] = {
+        { "no entries", "{}", "T", defaults, nullptr },
+        { "a mode in lower case names none", R"({"DefaultInitValues": {"T": {"Mode": "bipolar"}}})", "T", defaults,
+          nullptr },
+        { "a whole entry",
+          R"({"DefaultInitValues": {"Cut": {"Intensity": 0.5, "IsNormalized": false, "Mode": "Unipolar"}}})", "Cut",
+          R"({"Intensity": 0.5, "IsNormalized": false, "Mode": "Unipolar"})", nullptr },
+        { "a preset by its name", R"({"RangeProperties": {"Pitch": "Gain6dB"}})", "Pitch", defaults, R"("Gain6dB")" },
+        { "an init value that is a number", R"({"DefaultInitValues": {"Env": 5}})", "Env", defaults, nullptr },
+        { "a range that is an array", R"({"RangeProperties": {"Env": [0, 1]}})", "Env", defaults, nullptr },
+        { "no object at all", "[1, 2]", "T", defaults, nullptr },
+    };
+
+    auto& properties = container->getMatrixModulationProperties();
+    auto text = [] (const juce::var& v) { return juce::JSON::toString (v, true); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        properties.selectableSources = false;
+        properties.fromJSON (juce::JSON::parse (c.json), &ScriptingObjects::MatrixRanges::fromVar);
+        EXPECT_TRUE (properties.selectableSources) << "missing means true";
+
+        const auto written = properties.toJSON (&mc, &ScriptingObjects::MatrixRanges::toVar);
+        EXPECT_EQ (text (written["DefaultInitValues"][juce::Identifier (c.target)]),
+                   text (juce::JSON::parse (c.writtenInit)));
+
+        const auto range = written["RangeProperties"][juce::Identifier (c.target)];
+
+        if (c.writtenRange == nullptr)
+            EXPECT_TRUE (range.isVoid()) << text (range);
+        else
+            EXPECT_EQ (text (range), c.writtenRange);
+
+        // Every target is written, and only targets.
+        EXPECT_EQ (written["DefaultInitValues"].getDynamicObject()->getProperties().size(), ids.size());
+    }
+
+    // The preset reads as preset 2 under its name; an id that is no target is not written.
+    properties.fromJSON (juce::JSON::parse (R"({"RangeProperties": {"Pitch": "Gain6dB", "Gone": "Stereo"},
+                                               "DefaultInitValues": {"Gone": {"Intensity": 1.0}}})"),
+                         &ScriptingObjects::MatrixRanges::fromVar);
+    ASSERT_NE (properties.getRangeData ("Pitch"), nullptr);
+    EXPECT_EQ (properties.getRangeData ("Pitch")->id, "Gain6dB");
+    EXPECT_EQ (DualRangeData::getPresetIndex (properties.getRangeData ("Pitch")->id), 2);
+
+    const auto written = properties.toJSON (&mc, &ScriptingObjects::MatrixRanges::toVar);
+    EXPECT_FALSE (written["DefaultInitValues"].hasProperty ("Gone"));
+    EXPECT_FALSE (written["RangeProperties"].hasProperty ("Gone"));
 }
 
 TEST_F (ScriptModulationMatrixTest, UserPresetsCarryTheConnectionsAndAResetClearsThem)
