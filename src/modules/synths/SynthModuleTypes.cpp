@@ -1,6 +1,7 @@
 #include "modules/synths/SynthModuleTypes.h"
 
 #include "modules/synths/AudioLooper.h"
+#include "modules/synths/MacroModulationSource.h"
 #include "modules/synths/NoiseAndSilentSynths.h"
 #include "modules/synths/SendContainer.h"
 #include "modules/synths/SineSynth.h"
@@ -24,6 +25,7 @@ template <typename SynthType> void addSynthCreator()
 void registerSynthModuleTypes()
 {
     addSynthCreator<AudioLooper>();
+    addSynthCreator<MacroModulationSource>();
     addSynthCreator<SendContainer>();
     addSynthCreator<SineSynth>();
     addSynthCreator<NoiseSynth>();

@@ -196,7 +196,10 @@ LookupTableProcessor::LookupTableProcessor (ModuleHost* mc, int numTables)
 {
 }
 
-LookupTableProcessor::~LookupTableProcessor() = default;
+LookupTableProcessor::~LookupTableProcessor()
+{
+    cleanUpTimer.stopTimer();
+}
 
 void LookupTableProcessor::addYValueConverter (Table::ValueTextConverter converter, Processor* module)
 {
@@ -222,6 +225,11 @@ void LookupTableProcessor::removeDeadConverters()
                                       [] (const Entry& e) { return e.module.get() == nullptr; }),
                       converters.end());
     refreshYValueConverters();
+}
+
+void LookupTableProcessor::removeDeadConvertersLater (int milliseconds)
+{
+    cleanUpTimer.startTimer (juce::jmax (1, milliseconds));
 }
 
 void LookupTableProcessor::refreshYValueConverters()

@@ -7,6 +7,7 @@
 #include "runtime/containers/ExternalDataHolder.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
 #include <functional>
 #include <vector>
@@ -128,7 +129,23 @@ public:
     void removeDeadConverters();
     void refreshYValueConverters();
 
+    /** Message thread: removeDeadConverters once, after the delay (a later call restarts it). */
+    void removeDeadConvertersLater (int milliseconds);
+
 private:
+    struct CleanUpTimer : public juce::Timer
+    {
+        explicit CleanUpTimer (LookupTableProcessor& o) : owner (o) {}
+
+        void timerCallback() override
+        {
+            stopTimer();
+            owner.removeDeadConverters();
+        }
+
+        LookupTableProcessor& owner;
+    };
+
     struct Entry
     {
         Table::ValueTextConverter converter;
@@ -137,6 +154,7 @@ private:
 
     Table::ValueTextConverter defaultConverter = Table::getDefaultTextValue;
     std::vector<Entry> converters;
+    CleanUpTimer cleanUpTimer{ *this };
 };
 
 class SliderPackProcessor : public ProcessorWithSingleStaticExternalData

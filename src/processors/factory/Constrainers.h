@@ -58,4 +58,13 @@ public:
     juce::String getDescription() const override { return "No global modulators"; }
 };
 
+/** The container's chain of global modulators: every type, under the description the editors
+    show. */
+class NoGlobalsConstrainer : public FactoryType::Constrainer
+{
+public:
+    bool allowType (const juce::Identifier&) override { return true; }
+    juce::String getDescription() const override { return "No global modulators"; }
+};
+
 } // namespace vezu

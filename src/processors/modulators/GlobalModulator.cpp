@@ -16,6 +16,68 @@ const juce::Identifier tableDataId ("TableData");
 GlobalModulator::GlobalModulator (Modulator& asModulator)
     : LookupTableProcessor (asModulator.getModuleHost(), 1), self (asModulator)
 {
+    auto* mc = self.getModuleHost();
+
+    if (auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr)
+    {
+        ProcessorIterator<GlobalModulatorContainer> it (root);
+
+        while (auto* c = it.getNextProcessor())
+        {
+            c->getGainChain()->getHandler()->addListener (this);
+            watchedContainers.add (c);
+        }
+    }
+}
+
+GlobalModulator::~GlobalModulator()
+{
+    for (const auto& w : watchedContainers)
+        if (auto* c = dynamic_cast<GlobalModulatorContainer*> (w.get()))
+            c->getGainChain()->getHandler()->removeListener (this);
+
+    // The source's tables drop this modulator's texts a little later, when it is gone for good;
+    // the source owns that timer, so a source deleted meanwhile takes it along.
+    auto* mc = self.getModuleHost();
+
+    if (auto* tables = dynamic_cast<LookupTableProcessor*> (connection.source.get());
+        tables != nullptr && mc != nullptr && !mc->isBeingShutDown())
+        tables->removeDeadConvertersLater (300);
+
+    connection.source = nullptr;
+    connection.container = nullptr;
+}
+
+void GlobalModulator::processorChanged (Chain::Handler::EventType, Processor*)
+{
+    self.sendOtherChangeMessage (Processor::CustomChange, juce::sendNotificationAsync);
+}
+
+void GlobalModulator::registerValueTexts()
+{
+    auto* tables = dynamic_cast<LookupTableProcessor*> (connection.source.get());
+
+    if (tables == nullptr || tables == this)
+        return;
+
+    const juce::WeakReference<Processor> me (&self);
+
+    tables->addYValueConverter (
+        [me] (float y)
+        {
+            // Two global modulators could read each other's tables: a text asked for again
+            // while it is being made is the plain one.
+            static thread_local bool busy = false;
+            auto* g = dynamic_cast<GlobalModulator*> (me.get());
+
+            if (g == nullptr || busy)
+                return Table::getDefaultTextValue (y);
+
+            const juce::ScopedValueSetter<bool> svs (busy, true);
+            auto* t = g->getTableUnchecked (0);
+            return t != nullptr ? t->getYValueText (y) : Table::getDefaultTextValue (y);
+        },
+        &self);
 }
 
 float GlobalModulator::lookUp (float v, juce::NotificationType n) noexcept
@@ -48,7 +110,12 @@ bool GlobalModulator::connectToGlobalModulator (const juce::String& text)
         return text.isEmpty();
     }
 
-    return connection.connect (root, text);
+    const bool ok = connection.connect (root, text);
+
+    if (ok && text.isNotEmpty())
+        registerValueTexts();
+
+    return ok;
 }
 
 void GlobalModulator::retryPendingConnection()

@@ -2,6 +2,9 @@
 // container ("<container id>:<modulator id>", weak references, so that a deleted container or
 // source leaves the modulator unconnected), retried at prepare and after a whole tree was
 // restored while its text is pending, and the "UseTable" / "Inverted" flags with their state.
+// A source with tables shows their values in this modulator's texts; the containers of the tree
+// at construction are watched, and a change of their modulators goes out as a change of this
+// module.
 //
 // Threads: connecting runs on the thread that restores, loads or prepares (audio suspended);
 // the audio thread only reads the weak references.
@@ -13,7 +16,7 @@
 namespace vezu
 {
 
-class GlobalModulator : public LookupTableProcessor
+class GlobalModulator : public LookupTableProcessor, public Chain::Handler::Listener
 {
 public:
     enum ModulatorType
@@ -25,7 +28,7 @@ public:
     };
 
     explicit GlobalModulator (Modulator& asModulator);
-    virtual ~GlobalModulator() = default;
+    ~GlobalModulator() override;
 
     virtual ModulatorType getModulatorType() const = 0;
 
@@ -50,6 +53,11 @@ public:
         tries again. */
     static void connectPendingModulators (Processor& root);
 
+    /** A watched container's modulators changed: an asynchronous change of this module. */
+    void processorChanged (Chain::Handler::EventType t, Processor* p) override;
+
+    int getNumWatchedContainers() const noexcept { return watchedContainers.size(); }
+
 protected:
     void writeGlobalState (juce::ValueTree& v) const;
     void restoreGlobalState (const juce::ValueTree& v);
@@ -64,8 +72,12 @@ protected:
     bool inverted = false;
 
 private:
+    /** Gives a source with tables this modulator's value texts (replacing an earlier entry). */
+    void registerValueTexts();
+
     Modulator& self;
     GlobalModulatorConnection connection;
+    juce::Array<juce::WeakReference<Processor>> watchedContainers;
 };
 
 } // namespace vezu

@@ -3,6 +3,7 @@
 #include "control/ModuleHost.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/core/ProcessorIterator.h"
+#include "processors/factory/Constrainers.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,6 +27,10 @@ GlobalModulatorContainer::GlobalModulatorContainer (ModuleHost* mc, const juce::
     gainChain->setMode (Modulation::GlobalMode, juce::dontSendNotification);
     gainChain->setColour (juce::Colour (0xff88a3a8));
     gainChain->setId ("Global Modulators");
+
+    if (auto* ft = gainChain->getFactoryType())
+        ft->setConstrainer (new NoGlobalsConstrainer(), true);
+
     gainChain->getModulatorHandler().setTableValueConverter ([] (float) { return juce::String ("Not assigned"); });
     gainHolder->setDetectConstantBlocks (false);
     gainHolder->setEnvelopeCallback (
@@ -80,7 +85,11 @@ void GlobalModulatorContainer::rebuildModulatorData()
     voiceStartData.clear();
 
     for (auto* m : h.activeVoiceStartList)
-        voiceStartData.push_back ({ m, {} });
+    {
+        VoiceStartData d;
+        d.modulator = m;
+        voiceStartData.push_back (d);
+    }
 
     timeVariantData.clear();
 

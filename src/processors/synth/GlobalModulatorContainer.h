@@ -28,6 +28,13 @@
 namespace vezu
 {
 
+/** What every data record of a container holds: the member it belongs to, weakly (a moved
+    record leaves its source empty). The type tells the kind of member. */
+template <class ModulatorType> struct GlobalModulatorDataBase
+{
+    juce::WeakReference<Processor> modulator;
+};
+
 class GlobalModulatorContainer : public ModulatorSynth, public Chain::Handler::Listener
 {
 public:
@@ -41,23 +48,20 @@ public:
         Off
     };
 
-    struct VoiceStartData
+    struct VoiceStartData : public GlobalModulatorDataBase<VoiceStartModulator>
     {
-        juce::WeakReference<Processor> modulator;
         std::array<float, 128> noteValues{};
     };
 
-    struct TimeVariantData
+    struct TimeVariantData : public GlobalModulatorDataBase<TimeVariantModulator>
     {
-        juce::WeakReference<Processor> modulator;
         juce::AudioSampleBuffer valueBuffer{ 1, 0 };
         int numValidSamples = 0;
         bool bypassCleared = false;
     };
 
-    struct EnvelopeData
+    struct EnvelopeData : public GlobalModulatorDataBase<EnvelopeModulator>
     {
-        juce::WeakReference<Processor> modulator;
         juce::AudioSampleBuffer monoBuffer{ 1, 0 };
         int numValidSamples = -1;
         bool monoInSlotZero = false;

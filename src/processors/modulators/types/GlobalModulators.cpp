@@ -345,9 +345,15 @@ void GlobalEnvelopeModulator::calculateBlock (int startSample, int numSamples)
         return;
     }
 
+    // As the time-variant kind: the source's values are inverted unless they go through the table.
     if (!useTable)
     {
         juce::FloatVectorOperations::copy (out, in, numSamples);
+
+        if (inverted)
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = 1.0f - out[i];
+
         return;
     }
 

@@ -277,13 +277,65 @@ public:
     juce::String getDescription() const override { return "test"; }
 };
 
+/** A time-variant source with a table, as an LFO in a container would be. */
+class TableSource final : public TestTimeVariantModulator, public LookupTableProcessor
+{
+public:
+    TableSource (ModuleHost* mc, const juce::String& id)
+        : TestTimeVariantModulator (mc, id, Modulation::GainMode, 0.5f), LookupTableProcessor (mc, 1)
+    {
+    }
+};
+
+TEST_F (GlobalModulatorsTest, ATableSourceShowsTheTextsOfItsReaderUntilTheReaderIsGone)
+{
+    auto* source = new TableSource (&mc, "tabled");
+    container->getGainChain()->getHandler()->add (source, nullptr);
+    auto* table = source->getTable (0);
+    ASSERT_NE (table, nullptr);
+    EXPECT_EQ (table->getYValueText (0.5f), "Not assigned") << "the container's chain";
+
+    auto* reader = new EventSynth (&mc, 4);
+    mc.root().getHandler()->add (reader, nullptr);
+    auto* global = new GlobalTimeVariantModulator (&mc, "g", Modulation::GainMode);
+    reader->getGainChain()->getHandler()->add (global, nullptr);
+    EXPECT_EQ (global->getNumWatchedContainers(), 1);
+
+    ASSERT_TRUE (global->connectToGlobalModulator ("gmc:tabled"));
+    const auto readerText = global->getTable (0)->getYValueText (0.5f);
+    EXPECT_NE (readerText, "Not assigned");
+    EXPECT_EQ (table->getYValueText (0.5f), readerText);
+
+    // Gone, the reader's texts stay registered for a moment (they read plainly then), and the
+    // source's own come back after the delay.
+    reader->getGainChain()->getHandler()->remove (global);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (table->getYValueText (0.5f), Table::getDefaultTextValue (0.5f));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    EXPECT_EQ (table->getYValueText (0.5f), "Not assigned");
+
+    // A source deleted within the delay takes its clean-up along.
+    auto* second = new GlobalTimeVariantModulator (&mc, "g2", Modulation::GainMode);
+    reader->getGainChain()->getHandler()->add (second, nullptr);
+    ASSERT_TRUE (second->connectToGlobalModulator ("gmc:tabled"));
+    reader->getGainChain()->getHandler()->remove (second);
+    container->getGainChain()->getHandler()->remove (source);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+
+    // The container's chain takes every type, described as taking no globals.
+    auto* constrainer = container->getGainChain()->getFactoryType()->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getDescription(), "No global modulators");
+    EXPECT_TRUE (constrainer->allowType ("GlobalEnvelopeModulator"));
+}
+
 TEST (GlobalEnvelopeModulatorTest, AVoiceReadsTheSlotOfItsEventIdAndFallsBackUnconnected)
 {
     RootChainController mc;
     auto* container = new GlobalModulatorContainer (&mc, "gmc", 8);
     mc.root().getHandler()->add (container, nullptr);
-    container->getGainChain()->getHandler()->add (new TestEnvelope (&mc, "env", 8, Modulation::GainMode, 0.5f),
-                                                  nullptr);
+    auto* envelope = new TestEnvelope (&mc, "env", 8, Modulation::GainMode, 0.5f);
+    container->getGainChain()->getHandler()->add (envelope, nullptr);
     auto* reader = new EventSynth (&mc, 4);
     mc.root().getHandler()->add (reader, nullptr);
     auto* global = new GlobalEnvelopeModulator (&mc, "g", 4, Modulation::GainMode);
@@ -349,8 +401,16 @@ TEST (GlobalEnvelopeModulatorTest, AVoiceReadsTheSlotOfItsEventIdAndFallsBackUnc
     EXPECT_NEAR (block (1), 0.4f, 1e-3f);
     EXPECT_NEAR (block (2), 0.2f, 1e-3f);
 
-    // State: the flags after the envelope's own two and the connection.
+    // Inverted as the time-variant kind: through the table the values are not, else they are.
+    envelope->value = 0.25f;
+    container->renderNextBlock (out, events);
     global->setAttribute (GlobalEnvelopeModulator::Inverted, 1.0f, juce::dontSendNotification);
+    EXPECT_NEAR (block (1), 0.3f, 1e-3f);
+    global->setAttribute (GlobalEnvelopeModulator::UseTable, 0.0f, juce::dontSendNotification);
+    EXPECT_NEAR (block (1), 0.75f, 1e-4f);
+    global->setAttribute (GlobalEnvelopeModulator::UseTable, 1.0f, juce::dontSendNotification);
+
+    // State: the flags after the envelope's own two and the connection.
     EXPECT_EQ (global->getAttribute (GlobalEnvelopeModulator::Inverted), 1.0f);
     EXPECT_EQ (global->getAttribute (GlobalEnvelopeModulator::UseTable), 1.0f);
     EXPECT_EQ (global->getAttribute (GlobalEnvelopeModulator::numTotalParameters), -1.0f);
