@@ -50,6 +50,8 @@ void ComplexDataUIBase::sendDisplayPositionMessage (float position, juce::Notifi
 
 void ComplexDataUIBase::SourceTracker::addSourceListener (SourceListener* l)
 {
+    const juce::ScopedLock sl (listenerLock);
+
     for (const auto& existing : listeners)
         if (existing.get() == l)
             return;
@@ -59,6 +61,8 @@ void ComplexDataUIBase::SourceTracker::addSourceListener (SourceListener* l)
 
 void ComplexDataUIBase::SourceTracker::removeSourceListener (SourceListener* l)
 {
+    const juce::ScopedLock sl (listenerLock);
+
     for (int i = listeners.size(); --i >= 0;)
         if (listeners.getReference (i).get() == l)
             listeners.remove (i);
@@ -74,8 +78,15 @@ void ComplexDataUIBase::SourceTracker::setNewSource (ComplexDataUIBase* newSourc
     // The old source stays alive while the listeners look at it.
     Ptr keepOld (oldSource), keepNew (newSource);
 
-    for (int i = 0; i < listeners.size(); ++i)
-        if (auto* l = listeners.getReference (i).get())
+    juce::Array<juce::WeakReference<SourceListener>> toTell;
+
+    {
+        const juce::ScopedLock sl (listenerLock);
+        toTell = listeners;
+    }
+
+    for (auto& entry : toTell)
+        if (auto* l = entry.get())
             l->sourceHasChanged (oldSource, newSource);
 
     currentSource = newSource;

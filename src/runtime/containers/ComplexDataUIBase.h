@@ -60,7 +60,9 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (SourceListener)
     };
 
-    /** Embedded in script data wrappers and node data holders. Message or scripting thread. */
+    /** Embedded in script data wrappers and node data holders. Editors register on the message
+        thread while the source may change on the scripting thread: the list has its own lock,
+        which is not held while the listeners are told. */
     class SourceTracker
     {
     public:
@@ -73,6 +75,7 @@ public:
         ComplexDataUIBase* getCurrentSource() const noexcept { return currentSource.get(); }
 
     private:
+        juce::CriticalSection listenerLock;
         juce::Array<juce::WeakReference<SourceListener>> listeners;
         juce::WeakReference<ComplexDataUIBase> currentSource;
     };

@@ -98,6 +98,14 @@ ComplexDataUIBase* Complex::resolve (DataType t)
     return holder->getComplexBaseType (t, (int) getPropertyValueByIndex (getIndexPropertyIndex()));
 }
 
+diza::ExternalDataHolder* Complex::getExternalDataHolder() const
+{
+    if (auto* h = otherHolder.get())
+        return h;
+
+    return dynamic_cast<diza::ExternalDataHolder*> (connectedProcessor.get());
+}
+
 void Complex::updateCachedObjectReference()
 {
     if (auto* d = cachedObject.get())

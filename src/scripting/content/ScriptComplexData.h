@@ -38,6 +38,10 @@ public:
 
     ComplexDataUIBase* getOwnDataObject() const noexcept { return ownObject.get(); }
 
+    /** The other holder or the "processorId" module the data comes from; null while the
+        component shows its own object. */
+    diza::ExternalDataHolder* getExternalDataHolder() const;
+
     /** The position of the property that holds the slot index. */
     virtual int getIndexPropertyIndex() const = 0;
 

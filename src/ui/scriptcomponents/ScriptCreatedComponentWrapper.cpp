@@ -1,6 +1,7 @@
 #include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
 
 #include "engine/MainController.h"
+#include "scripting/content/ScriptComplexData.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/AdditionalMouseCallback.h"
@@ -40,16 +41,21 @@ ScriptCreatedComponentWrapper::ScriptCreatedComponentWrapper (ScriptContentCompo
     : AsyncValueTreePropertyListener (treeOf (componentAt (cc, i)), dispatcherOf (cc)), contentComponent (cc),
       scriptComponent (componentAt (cc, i)), index (i)
 {
+    selfReference = this;
 }
 
 ScriptCreatedComponentWrapper::ScriptCreatedComponentWrapper (ScriptContentComponent& cc, ScriptComponent* sc)
     : AsyncValueTreePropertyListener (treeOf (sc), dispatcherOf (cc)), contentComponent (cc), scriptComponent (sc),
       index (-1)
 {
+    selfReference = this;
 }
 
 ScriptCreatedComponentWrapper::~ScriptCreatedComponentWrapper()
 {
+    if (auto* complex = dynamic_cast<Content::ComplexDataScriptComponent*> (scriptComponent.get()))
+        complex->getSourceWatcher().removeSourceListener (this);
+
     if (listensToFocus)
         juce::Desktop::getInstance().removeFocusChangeListener (this);
 
@@ -180,6 +186,43 @@ void ScriptCreatedComponentWrapper::updateComponent (int propertyIndex, const ju
 }
 
 void ScriptCreatedComponentWrapper::updateValue (const juce::var&) {}
+
+void ScriptCreatedComponentWrapper::updateComplexDataConnection()
+{
+    auto* complex = dynamic_cast<Content::ComplexDataScriptComponent*> (scriptComponent.get());
+
+    if (auto* editor = dynamic_cast<ComplexDataUIBase::EditorBase*> (component.get()); editor != nullptr && complex)
+        editor->setComplexDataUIBase (complex->getCachedDataObject());
+}
+
+void ScriptCreatedComponentWrapper::sourceHasChanged (ComplexDataUIBase*, ComplexDataUIBase*)
+{
+    // The component switches its object on the script's thread; editors live on the message thread.
+    juce::MessageManager::callAsync (
+        [safeThis = selfReference]
+        {
+            if (auto* w = safeThis.get())
+                w->updateComplexDataConnection();
+        });
+}
+
+bool ScriptCreatedComponentWrapper::checkComplexDataProperty (int propertyIndex)
+{
+    auto* complex = dynamic_cast<Content::ComplexDataScriptComponent*> (scriptComponent.get());
+
+    if (complex == nullptr ||
+        (propertyIndex != ScriptComponent::processorId && propertyIndex != complex->getIndexPropertyIndex()))
+        return false;
+
+    updateComplexDataConnection();
+    return true;
+}
+
+void ScriptCreatedComponentWrapper::listenToComplexDataSource()
+{
+    if (auto* complex = dynamic_cast<Content::ComplexDataScriptComponent*> (scriptComponent.get()))
+        complex->getSourceWatcher().addSourceListener (this);
+}
 
 void ScriptCreatedComponentWrapper::valueTreeParentChanged (juce::ValueTree&)
 {

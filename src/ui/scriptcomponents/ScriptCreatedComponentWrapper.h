@@ -7,6 +7,7 @@
 // Threads: message thread, except property writes, which may come from any thread.
 #pragma once
 
+#include "runtime/containers/ComplexDataUIBase.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 #include "scripting/content/ScriptingContent.h"
 
@@ -18,6 +19,7 @@ namespace vezu
 class ScriptContentComponent;
 
 class ScriptCreatedComponentWrapper : public AsyncValueTreePropertyListener,
+                                      public ComplexDataUIBase::SourceListener,
                                       public juce::KeyListener,
                                       public juce::FocusChangeListener
 {
@@ -45,6 +47,12 @@ public:
 
     /** The component's value changed. */
     virtual void updateValue (const juce::var& newValue);
+
+    /** A complex-data editor shows the object its component uses now (none when it has none). */
+    virtual void updateComplexDataConnection();
+
+    /** Any thread: the editor is reconnected on the message thread while the wrapper lives. */
+    void sourceHasChanged (ComplexDataUIBase* oldSource, ComplexDataUIBase* newSource) override;
 
     /** False lets clicks through to what lies under the widget (its children still get theirs). */
     virtual bool wantsMouseClicks() const { return true; }
@@ -103,6 +111,17 @@ protected:
     juce::var getProperty (const juce::Identifier& id, const juce::var& fallback = {}) const;
     juce::Identifier getIdFor (int propertyIndex) const;
 
+    /** For "processorId" or the component's slot-index property of a complex-data component:
+        reconnects the editor and answers true; false for any other property. */
+    bool checkComplexDataProperty (int propertyIndex);
+
+    /** Hears when a complex-data component switches to another data object (until the wrapper
+        goes). */
+    void listenToComplexDataSource();
+
+    /** Made from the component's local look-and-feel by initAllProperties; null without one. */
+    juce::LookAndFeel* getLocalLookAndFeel() const noexcept { return localLookAndFeel.get(); }
+
     /** The main controller of the content's module, or null. */
     class MainController* getMainController() const;
 
@@ -126,6 +145,10 @@ private:
     juce::OwnedArray<AdditionalMouseCallback> mouseCallbacks;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptCreatedComponentWrapper)
+
+    // Made on the message thread: the master's shared pointer is created lazily and without a
+    // lock, so other threads only copy this one.
+    juce::WeakReference<ScriptCreatedComponentWrapper> selfReference;
     JUCE_DECLARE_NON_COPYABLE (ScriptCreatedComponentWrapper)
 };
 

@@ -44,6 +44,12 @@ std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& c
         return std::make_unique<ViewportWrapper> (content, index);
     if (type == "ScriptWebView")
         return std::make_unique<WebViewWrapper> (content, index);
+    if (type == "ScriptSliderPack")
+        return std::make_unique<SliderPackWrapper> (content, index);
+    if (type == "ScriptTable")
+        return std::make_unique<TableWrapper> (content, index);
+    if (type == "ScriptAudioWaveform")
+        return std::make_unique<AudioWaveformWrapper> (content, index);
 
     return std::make_unique<PlaceholderWrapper> (content, index);
 }

@@ -7,6 +7,7 @@
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/content/ScriptTableListModel.h"
 #include "ui/scriptcomponents/MouseCallbackComponent.h"
+#include "ui/complexdata/TableEditor.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
 #include "ui/widgets/DiVivada.h"
 #include "ui/widgets/HiComboBox.h"
@@ -17,6 +18,8 @@ namespace vezu
 {
 
 class FilmstripLookAndFeel;
+class MultiChannelAudioBufferDisplay;
+class SliderPack;
 class WebViewWrapper;
 
 /** The content a plain script viewport scrolls over: it only takes up the area. */
@@ -342,6 +345,78 @@ public:
 
 private:
     juce::WeakReference<GlobalSettingManager> settings;
+};
+
+/** A script slider pack on screen: the pack editor on the component's data, with the
+    component's range (for its own data only), colours and behaviour. */
+class SliderPackWrapper final : public ScriptCreatedComponentWrapper, public SliderPackData::Listener
+{
+public:
+    SliderPackWrapper (ScriptContentComponent& content, int index);
+    ~SliderPackWrapper() override;
+
+    void updateComponent (int propertyIndex, const juce::var& newValue) override;
+    void updateComponent() override;
+
+    /** The slider widths the script set, laid out again. */
+    void updateValue (const juce::var& newValue) override;
+
+    SliderPack* getSliderPack() const;
+
+    // SliderPackData::Listener: the editor follows the data itself.
+    void sliderPackChanged (SliderPackData*, int) override {}
+
+private:
+    void updateRange (SliderPackData* data);
+    void updateColours();
+
+    juce::WeakReference<SliderPackData> listenedPack;
+};
+
+/** A script table on screen: the curve editor on the component's table, with its snap values,
+    mouse handling and colours, and the value popup while a point is dragged or a curve bent. */
+class TableWrapper final : public ScriptCreatedComponentWrapper, public TableEditor::EditListener
+{
+public:
+    TableWrapper (ScriptContentComponent& content, int index);
+    ~TableWrapper() override;
+
+    void updateComponent (int propertyIndex, const juce::var& newValue) override;
+    void updateComponent() override {}
+
+    juce::Point<int> getValuePopupPosition (juce::Rectangle<int> componentBounds) const override;
+    juce::String getTextForValuePopup() override { return popupText; }
+
+    /** The script's popup function's result for the point, called under the script lock; the
+        editor's own text when there is no function, it fails, or the script is busy. */
+    juce::String getTextForTablePopup (float x, float y);
+
+    void pointDragStarted (juce::Point<int> position, float x, float y) override;
+    void pointDragEnded() override;
+    void pointDragged (juce::Point<int> position, float x, float y) override;
+    void curveChanged (juce::Point<int> position, float curve) override;
+
+    TableEditor* getEditor() const { return dynamic_cast<TableEditor*> (getComponent()); }
+
+private:
+    juce::String popupText;
+    juce::Point<int> popupPoint;
+};
+
+/** A script audio waveform on screen: the buffer display on the component's audio file. */
+class AudioWaveformWrapper final : public ScriptCreatedComponentWrapper
+{
+public:
+    AudioWaveformWrapper (ScriptContentComponent& content, int index);
+    ~AudioWaveformWrapper() override;
+
+    void updateComponent (int propertyIndex, const juce::var& newValue) override;
+    void updateComponent() override {}
+
+    MultiChannelAudioBufferDisplay* getDisplay() const;
+
+private:
+    void updateColours();
 };
 
 /** Stands for the types whose widgets are not built yet: a component that only takes the

@@ -1,0 +1,477 @@
+// The wrappers of the complex-data components: slider pack, table and audio waveform. They
+// connect their editor to the data object the component uses and configure it; the editors
+// edit the data themselves.
+
+#include "engine/MainController.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "scripting/api/VarConversions.h"
+#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/content/ScriptComplexData.h"
+#include "scripting/interpreter/VezuJavascriptEngine.h"
+#include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
+#include "ui/complexdata/SliderPack.h"
+#include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+
+#include <cmath>
+
+namespace vezu::ScriptCreatedComponentWrappers
+{
+
+namespace
+{
+using Content = ScriptingApi::Content;
+
+juce::Colour colourOf (const juce::var& v)
+{
+    return juce::Colour (VarConversions::toColour (v));
+}
+
+/** The local look-and-feel when it has the methods, else the main one when it has them. */
+template <class Methods> juce::LookAndFeel* lookAndFeelWith (juce::LookAndFeel* local, MainController* mc)
+{
+    if (dynamic_cast<Methods*> (local) != nullptr)
+        return local;
+
+    auto* global = mc != nullptr ? mc->getMainLookAndFeel() : nullptr;
+    return dynamic_cast<Methods*> (global) != nullptr ? global : nullptr;
+}
+
+juce::String nameOf (ScriptingApi::Content::ScriptComponent* sc)
+{
+    return sc != nullptr ? sc->getName().toString() : juce::String();
+}
+} // namespace
+
+// Slider pack --------------------------------------------------------------------------------------
+
+SliderPackWrapper::SliderPackWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto* sp = dynamic_cast<Content::ScriptSliderPack*> (getScriptComponent());
+    auto pack = std::make_unique<SliderPack> (sp != nullptr ? sp->getSliderPackData() : nullptr);
+
+    if (sp != nullptr && sp->getSliderPackData() != nullptr)
+    {
+        listenedPack = sp->getSliderPackData();
+        pack->addListener (this);
+    }
+
+    pack->setName (nameOf (sp));
+
+    if (sp != nullptr)
+        pack->setSliderWidths (sp->getWidthArray());
+
+    listenToComplexDataSource();
+    setComponent (std::move (pack));
+    initAllProperties();
+
+    if (auto* laf = lookAndFeelWith<SliderPack::LookAndFeelMethods> (getLocalLookAndFeel(), getMainController()))
+        getSliderPack()->setSpecialLookAndFeel (laf, false);
+}
+
+SliderPackWrapper::~SliderPackWrapper()
+{
+    if (auto* d = listenedPack.get())
+        d->removeListener (this);
+}
+
+SliderPack* SliderPackWrapper::getSliderPack() const
+{
+    return dynamic_cast<SliderPack*> (getComponent());
+}
+
+void SliderPackWrapper::updateComponent (int propertyIndex, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateComponent (propertyIndex, newValue);
+
+    auto* pack = getSliderPack();
+    auto* sp = dynamic_cast<Content::ScriptSliderPack*> (getScriptComponent());
+
+    if (pack == nullptr || sp == nullptr || checkComplexDataProperty (propertyIndex))
+        return;
+
+    using P = Content::ScriptSliderPack;
+
+    switch (propertyIndex)
+    {
+    case P::min:
+    case P::max:
+    case P::stepSize:
+        updateRange (sp->getSliderPackData());
+        break;
+    case P::tooltip:
+        pack->setTooltip (newValue.toString());
+        break;
+    case P::bgColour:
+    case P::itemColour:
+    case P::itemColour2:
+    case P::textColour:
+        updateColours();
+        break;
+    case P::flashActive:
+        pack->setFlashActive ((bool) newValue);
+        break;
+    case P::showValueOverlay:
+        pack->setShowValueOverlay ((bool) newValue);
+        break;
+    case P::mouseUpCallback:
+        pack->setCallbackOnMouseUp ((bool) newValue);
+        break;
+    case P::stepSequencerMode:
+        pack->setStepSequencerMode ((bool) newValue);
+        break;
+    default:
+        break;
+    }
+}
+
+void SliderPackWrapper::updateComponent()
+{
+    updateColours();
+}
+
+void SliderPackWrapper::updateValue (const juce::var&)
+{
+    auto* pack = getSliderPack();
+    auto* sp = dynamic_cast<Content::ScriptSliderPack*> (getScriptComponent());
+
+    if (pack != nullptr && sp != nullptr)
+        pack->setSliderWidths (sp->getWidthArray());
+}
+
+void SliderPackWrapper::updateRange (SliderPackData* data)
+{
+    auto* sp = dynamic_cast<Content::ScriptSliderPack*> (getScriptComponent());
+    auto* pack = getSliderPack();
+
+    // A module's pack keeps the range its module gives it.
+    if (data == nullptr || sp == nullptr || pack == nullptr || sp->getExternalDataHolder() != nullptr)
+        return;
+
+    const auto minimum = (double) getProperty ("min", 0.0);
+    const auto maximum = juce::jmax (minimum, (double) getProperty ("max", 1.0));
+    data->setRange (minimum, maximum, (double) getProperty ("stepSize", 0.01));
+    pack->updateRange();
+    pack->repaint();
+}
+
+void SliderPackWrapper::updateColours()
+{
+    auto* pack = getSliderPack();
+
+    if (pack == nullptr)
+        return;
+
+    pack->setColourAndUpdateSliders (juce::Slider::thumbColourId, colourOf (getProperty ("itemColour", 0)));
+    pack->setColour (juce::Slider::textBoxOutlineColourId, colourOf (getProperty ("itemColour2", 0)));
+    pack->setColour (juce::Slider::backgroundColourId, colourOf (getProperty ("bgColour", 0)));
+    pack->setColourAndUpdateSliders (juce::Slider::trackColourId, colourOf (getProperty ("textColour", 0)));
+    pack->repaint();
+}
+
+// Table --------------------------------------------------------------------------------------------
+
+TableWrapper::TableWrapper (ScriptContentComponent& content, int index) : ScriptCreatedComponentWrapper (content, index)
+{
+    auto* st = dynamic_cast<Content::ScriptTable*> (getScriptComponent());
+    auto* mc = getMainController();
+    auto editor = std::make_unique<TableEditor> (mc != nullptr ? mc->getControlUndoManager() : nullptr,
+                                                 st != nullptr ? st->getTableData() : nullptr);
+    editor->setName (nameOf (st));
+
+    juce::WeakReference<ScriptCreatedComponentWrapper> safeThis (this);
+    editor->popupFunction = [safeThis] (float x, float y)
+    {
+        auto* w = static_cast<TableWrapper*> (safeThis.get());
+        return w != nullptr ? w->getTextForTablePopup (x, y) : juce::String();
+    };
+
+    editor->setShowValueLabel (false);
+
+    if (st != nullptr)
+        st->mouseHandlingProperties.addListener (static_cast<ScriptCreatedComponentWrapper*> (this),
+                                                 [] (ScriptCreatedComponentWrapper& w, juce::var properties)
+                                                 {
+                                                     if (auto* e = static_cast<TableWrapper&> (w).getEditor())
+                                                         e->setEditProperties (properties);
+                                                 });
+
+    listenToComplexDataSource();
+    auto* e = editor.get();
+    setComponent (std::move (editor));
+    e->addEditListener (this);
+    initAllProperties();
+
+    if (auto* laf = lookAndFeelWith<TableEditor::LookAndFeelMethods> (getLocalLookAndFeel(), mc))
+        e->setSpecialLookAndFeel (laf, false);
+}
+
+TableWrapper::~TableWrapper()
+{
+    if (auto* st = dynamic_cast<Content::ScriptTable*> (getScriptComponent()))
+        st->mouseHandlingProperties.removeListener (static_cast<ScriptCreatedComponentWrapper*> (this));
+
+    if (auto* e = getEditor())
+        e->removeEditListener (this);
+}
+
+void TableWrapper::updateComponent (int propertyIndex, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateComponent (propertyIndex, newValue);
+
+    auto* e = getEditor();
+    auto* st = dynamic_cast<Content::ScriptTable*> (getScriptComponent());
+
+    if (e == nullptr || st == nullptr || checkComplexDataProperty (propertyIndex))
+        return;
+
+    using P = Content::ScriptTable;
+
+    switch (propertyIndex)
+    {
+    case P::tooltip:
+        e->setTooltip (newValue.toString());
+        break;
+    case P::bgColour:
+        e->setColour (TableEditor::bgColour, colourOf (newValue));
+        e->repaint();
+        break;
+    case P::itemColour:
+        e->setColour (TableEditor::fillColour, colourOf (newValue));
+        e->repaint();
+        break;
+    case P::itemColour2:
+        e->setColour (TableEditor::lineColour, colourOf (newValue));
+        e->repaint();
+        break;
+    case P::parameterId:
+        // setSnapValues signals its change through this property.
+        e->setSnapValues (st->getSnapValues());
+        break;
+    case P::customColours:
+        e->setUseCustomColours ((bool) newValue);
+        break;
+    default:
+        break;
+    }
+}
+
+juce::String TableWrapper::getTextForTablePopup (float x, float y)
+{
+    auto* e = getEditor();
+    const auto ownText = e != nullptr ? e->getPopupText (x, y) : juce::String();
+    auto* st = dynamic_cast<Content::ScriptTable*> (getScriptComponent());
+    auto* jp = st != nullptr ? dynamic_cast<JavascriptProcessor*> (st->getContent().getScriptProcessor()) : nullptr;
+    auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
+    auto* mc = getMainController();
+
+    if (engine == nullptr || mc == nullptr ||
+        dynamic_cast<WeakCallbackHolder::CallableObject*> (st->getTablePopupFunction().getObject()) == nullptr)
+        return ownText;
+
+    // The scripting thread may be running this engine: the popup never waits for it, it shows the
+    // editor's text while a script or a compile runs.
+    auto& pool = mc->getJavascriptThreadPool();
+    SimpleReadWriteLock::ScopedTryReadLock compileLock (pool.getCompileLock());
+
+    auto& cl = pool.getCompileLock();
+
+    if (!compileLock.holdsLock() && !cl.writeAccessIsLockedByCurrentThread() && cl.isEnabled())
+        return ownText;
+
+    const juce::ScopedTryLock scriptLock (pool.getLock());
+
+    if (!scriptLock.isLocked())
+        return ownText;
+
+    const auto function = st->getTablePopupFunction();
+    const juce::var args[] = { juce::var ((double) x), juce::var ((double) y) };
+    auto result = juce::Result::ok();
+    const auto text =
+        engine->callExternalFunction (function, juce::var::NativeFunctionArgs (juce::var (st), args, 2), &result);
+
+    return result.wasOk() ? text.toString() : ownText;
+}
+
+juce::Point<int> TableWrapper::getValuePopupPosition (juce::Rectangle<int> componentBounds) const
+{
+    return componentBounds.getPosition() + popupPoint;
+}
+
+void TableWrapper::pointDragStarted (juce::Point<int> position, float x, float y)
+{
+    popupPoint = { position.x, position.y - 20 };
+    popupText = getTextForTablePopup (x, y);
+
+    if (auto* e = getEditor(); e != nullptr && !e->isValueLabelShown())
+        openValuePopup();
+}
+
+void TableWrapper::pointDragged (juce::Point<int> position, float x, float y)
+{
+    if (auto* e = getEditor(); e == nullptr || e->isValueLabelShown())
+        return;
+
+    popupText = getTextForTablePopup (x, y);
+    openValuePopup();
+    popupPoint = { position.x, position.y - 20 };
+    updatePopupPosition();
+}
+
+void TableWrapper::pointDragEnded()
+{
+    if (auto* e = getEditor(); e != nullptr && !e->isValueLabelShown())
+        startPopupHideTimer();
+}
+
+void TableWrapper::curveChanged (juce::Point<int> position, float curve)
+{
+    popupPoint = position;
+    // Ties go to the even percentage (12.5 shows 12).
+    popupText = juce::String ((int) std::nearbyint ((double) curve * 100.0)) + "%";
+    openValuePopup();
+    startPopupHideTimer();
+}
+
+// Audio waveform -----------------------------------------------------------------------------------
+
+AudioWaveformWrapper::AudioWaveformWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    // Sampler sounds have their own display once a sampler module exists; every waveform shows
+    // its audio file until then.
+    auto display = std::make_unique<MultiChannelAudioBufferDisplay>();
+    display->setName (nameOf (getScriptComponent()));
+    setComponent (std::move (display));
+
+    listenToComplexDataSource();
+    initAllProperties();
+
+    auto* d = getDisplay();
+    auto* local = getLocalLookAndFeel();
+
+    if (d == nullptr)
+        return;
+
+    if (auto* css = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::CSSLaf*> (local))
+    {
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* edge = dynamic_cast<juce::ResizableEdgeComponent*> (child);
+                    edge != nullptr && &edge->getLookAndFeel() != css)
+                    edge->setLookAndFeel (css);
+
+                walk (*child);
+            }
+        };
+
+        walk (*d);
+    }
+
+    auto* thumbnail = d->getThumbnail();
+
+    if (auto* laf = lookAndFeelWith<VezuAudioThumbnail::LookAndFeelMethods> (local, getMainController());
+        laf != nullptr && thumbnail != nullptr && &thumbnail->getLookAndFeel() != laf)
+        thumbnail->setLookAndFeel (laf);
+}
+
+AudioWaveformWrapper::~AudioWaveformWrapper()
+{
+    // The thumbnail may use a look-and-feel the wrapper owns.
+    if (auto* d = getDisplay())
+        if (auto* thumbnail = d->getThumbnail();
+            thumbnail != nullptr && &thumbnail->getLookAndFeel() == getLocalLookAndFeel())
+            thumbnail->setLookAndFeel (nullptr);
+}
+
+MultiChannelAudioBufferDisplay* AudioWaveformWrapper::getDisplay() const
+{
+    return dynamic_cast<MultiChannelAudioBufferDisplay*> (getComponent());
+}
+
+void AudioWaveformWrapper::updateComponent (int propertyIndex, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateComponent (propertyIndex, newValue);
+
+    auto* d = getDisplay();
+
+    if (d == nullptr)
+        return;
+
+    using P = Content::ScriptAudioWaveform;
+    auto* area = d->getSampleArea (0);
+
+    switch (propertyIndex)
+    {
+    case P::enabled:
+        if (area != nullptr)
+            area->setEnabled ((bool) newValue);
+        break;
+    case P::tooltip:
+        d->setTooltip (newValue.toString());
+        break;
+    case P::bgColour:
+    case P::itemColour:
+    case P::itemColour2:
+    case P::textColour:
+    case P::itemColour3:
+        updateColours();
+        break;
+    case P::processorId:
+    case P::sampleIndex:
+        updateComplexDataConnection();
+        break;
+    case P::opaque:
+        d->setOpaque ((bool) newValue);
+        break;
+    case P::showLines:
+        if (auto* thumbnail = d->getThumbnail())
+        {
+            auto options = thumbnail->getRenderOptions();
+            options.drawHorizontalLines = (bool) newValue;
+            thumbnail->setRenderOptions (options);
+            thumbnail->repaint();
+        }
+        break;
+    case P::enableRange:
+        if (area != nullptr)
+            area->setAreaEnabled ((bool) newValue);
+        break;
+    case P::showFileName:
+        d->setShowFileName ((bool) newValue);
+        break;
+    case P::loadWithLeftClick:
+        d->setLoadWithLeftClick ((bool) newValue);
+        break;
+    default:
+        break;
+    }
+}
+
+void AudioWaveformWrapper::updateColours()
+{
+    auto* d = getDisplay();
+
+    if (d == nullptr)
+        return;
+
+    d->setColour (0, colourOf (getProperty ("bgColour", 0)));
+
+    if (auto* thumbnail = d->getThumbnail())
+    {
+        thumbnail->setColour (1, colourOf (getProperty ("itemColour", 0)));
+        thumbnail->setColour (2, colourOf (getProperty ("itemColour2", 0)));
+        thumbnail->setColour (3, colourOf (getProperty ("textColour", 0)));
+        thumbnail->repaint();
+    }
+
+    d->repaint();
+}
+
+} // namespace vezu::ScriptCreatedComponentWrappers
