@@ -101,10 +101,17 @@ void PropertyListener::valueTreePropertyChanged (juce::ValueTree& changed, const
 
     const auto newValue = tree[id];
 
-    if (tree.hasProperty (id) && lastValue == newValue)
+    // One last value per property: another property that happens to hold the same value must
+    // still be reported.
+    if (!lastValue.isObject())
+        lastValue = new juce::DynamicObject();
+
+    auto& seen = lastValue.getDynamicObject()->getProperties();
+
+    if (tree.hasProperty (id) && seen.contains (id) && seen[id] == newValue)
         return;
 
-    lastValue = newValue;
+    seen.set (id, newValue);
 
     switch (mode)
     {

@@ -56,8 +56,8 @@ protected:
 };
 
 /** Watches a list of properties of one tree (an empty list: every property), never those of
-    its children. One last value serves the whole listener: a change to the value last seen is
-    dropped. */
+    its children. A forced change message that repeats the value last seen for the same property
+    is dropped (lastValue keeps one value per property). */
 class PropertyListener : public Base
 {
 public:

@@ -115,13 +115,47 @@ Factory::Factory()
         items.push_back ({ name, nullptr });
 }
 
+namespace
+{
+std::vector<Factory::Item>& registeredCreators()
+{
+    static std::vector<Factory::Item> creators;
+    return creators;
+}
+} // namespace
+
+void Factory::registerCreator (const juce::Identifier& typeName, Creator f)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (auto& item : registeredCreators())
+        if (item.typeName == typeName)
+        {
+            item.create = std::move (f);
+            return;
+        }
+
+    registeredCreators().push_back ({ typeName, std::move (f) });
+}
+
 Base* Factory::create (Data& data, const juce::ValueTree& node) const
 {
     const auto type = node["type"].toString();
 
     for (const auto& item : items)
-        if (item.typeName.toString() == type)
-            return item.create ? item.create (data, node) : nullptr;
+    {
+        if (item.typeName.toString() != type)
+            continue;
+
+        if (item.create)
+            return item.create (data, node);
+
+        for (const auto& r : registeredCreators())
+            if (r.typeName == item.typeName && r.create)
+                return r.create (data, node);
+
+        return nullptr;
+    }
 
     return nullptr;
 }

@@ -66,6 +66,11 @@ public:
     Base* create (Data& data, const juce::ValueTree& node) const;
 
     juce::Array<juce::Identifier> getTypeNames() const;
+
+    /** Gives a listed type its component class for every factory; the interface layer, which
+        defines the classes, calls it on the message thread before it shows any data. */
+    static void registerCreator (const juce::Identifier& typeName, Creator f);
+
     bool hasType (const juce::Identifier& typeName) const;
 
 private:

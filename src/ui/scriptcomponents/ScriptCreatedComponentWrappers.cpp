@@ -15,6 +15,7 @@
 #include "ui/floatingtiles/FloatingTileContainer.h"
 #include "pools/pools/SharedPool.h"
 #include "ui/scriptcomponents/BorderPanel.h"
+#include "ui/scriptcomponents/DynamicComponentWrapper.h"
 #include "ui/scriptcomponents/ImageComponentWithMouseCallback.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
@@ -50,6 +51,8 @@ std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& c
         return std::make_unique<TableWrapper> (content, index);
     if (type == "ScriptAudioWaveform")
         return std::make_unique<AudioWaveformWrapper> (content, index);
+    if (type == "ScriptDynamicContainer")
+        return std::make_unique<DynamicComponentWrapper> (content, index);
 
     return std::make_unique<PlaceholderWrapper> (content, index);
 }

@@ -41,6 +41,26 @@ TEST (PropertyListener, SynchronousListenerReportsCurrentValuesThenOwnChangesOnl
     EXPECT_EQ (calls[2].second, juce::var (2));
 }
 
+TEST (PropertyListener, APropertyTakingTheValueAnotherOneLastHadIsStillReported)
+{
+    juce::ValueTree tree ("T");
+    juce::StringArray calls;
+    PropertyListener l;
+    l.setCallback (tree, { a, b }, AsyncMode::Synchronously,
+                   [&] (const juce::Identifier& id, const juce::var& v)
+                   { calls.add (id.toString() + "=" + v.toString()); });
+    calls.clear();
+
+    tree.setProperty (a, false, nullptr);
+    tree.setProperty (b, false, nullptr);
+    tree.setProperty (a, true, nullptr);
+
+    // A forced message repeating a property's own last value is dropped.
+    tree.sendPropertyChangeMessage (a);
+
+    EXPECT_EQ (calls.joinIntoString (","), "a=0,b=0,a=1");
+}
+
 TEST (PropertyListener, AsynchronousReportsArriveOnTheMessageThreadInListOrder)
 {
     juce::ValueTree tree ("T");

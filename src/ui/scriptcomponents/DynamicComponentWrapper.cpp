@@ -1,0 +1,49 @@
+#include "ui/scriptcomponents/DynamicComponentWrapper.h"
+
+#include "scripting/content/ScriptDynamicContainer.h"
+
+namespace vezu::ScriptCreatedComponentWrappers
+{
+
+DynamicComponentWrapper::WrapperComponent::~WrapperComponent()
+{
+    masterReference.clear();
+    rootPtr = nullptr;
+}
+
+void DynamicComponentWrapper::WrapperComponent::setData (dyncomp::Data::Ptr data)
+{
+    rootPtr = nullptr;
+
+    if (data != nullptr)
+    {
+        auto* r = new dyncomp::Root (*data);
+        rootPtr = r;
+        root = r;
+        addAndMakeVisible (r);
+    }
+
+    resized();
+}
+
+void DynamicComponentWrapper::WrapperComponent::resized()
+{
+    if (auto* r = root.getComponent())
+        r->setBounds (getLocalBounds());
+}
+
+DynamicComponentWrapper::DynamicComponentWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    dyncomp::registerComponentTypes();
+
+    auto wc = std::make_unique<WrapperComponent>();
+
+    if (auto* dc = dynamic_cast<ScriptingApi::Content::ScriptDynamicContainer*> (getScriptComponent()))
+        dc->dataBroadcaster.addListener (wc.get(), [] (WrapperComponent& w, dyncomp::Data::Ptr d) { w.setData (d); });
+
+    setComponent (std::move (wc));
+    initAllProperties();
+}
+
+} // namespace vezu::ScriptCreatedComponentWrappers

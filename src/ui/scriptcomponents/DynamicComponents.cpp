@@ -1,0 +1,758 @@
+#include "ui/scriptcomponents/DynamicComponents.h"
+
+#include "control/ModuleHost.h"
+#include "processors/core/Processor.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "radedodade/core/ParameterRange.h"
+#include "runtime/converters/ValueToTextConverter.h"
+#include "scripting/api/VarConversions.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/css/FlexboxComponent.h"
+#include "ui/look/FilmstripLookAndFeel.h"
+#include "ui/widgets/DiVivada.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vezu::dyncomp
+{
+
+namespace
+{
+const juce::Array<juce::Identifier> positionIds{ "x", "y", "width", "height" };
+
+template <class T> Factory::Creator creatorFor()
+{
+    return [] (Data& d, const juce::ValueTree& n) -> Base* { return new T (d, n); };
+}
+} // namespace
+
+void registerComponentTypes()
+{
+    static bool done = false;
+
+    if (std::exchange (done, true))
+        return;
+
+    Factory::registerCreator ("Button", creatorFor<Button>());
+    Factory::registerCreator ("ComboBox", creatorFor<ComboBox>());
+    Factory::registerCreator ("Label", creatorFor<Label>());
+    Factory::registerCreator ("Slider", creatorFor<Slider>());
+}
+
+// Base ----------------------------------------------------------------------------------------
+
+const juce::Array<juce::Identifier>& Base::getWatchedPropertyIds()
+{
+    static const juce::Array<juce::Identifier> ids{ "enabled",  "visible",    "class",       "elementStyle",
+                                                    "bgColour", "itemColour", "itemColour2", "textColour" };
+    return ids;
+}
+
+const juce::Array<juce::Identifier>& Base::getStyleVariableIds()
+{
+    static const juce::Array<juce::Identifier> ids{ "id",         "type",        "text",       "bgColour",
+                                                    "itemColour", "itemColour2", "textColour", "x",
+                                                    "y",          "width",       "height" };
+    return ids;
+}
+
+Base::Base (Data& d, const juce::ValueTree& n) : data (&d), node (n), values (d.getTree (true))
+{
+    using Mode = valuetree::DeliveryMode;
+
+    propertyListener.setCallback (node, getWatchedPropertyIds(), Mode::Asynchronous,
+                                  [this] (const juce::Identifier& id, const juce::var& v)
+                                  { onPropertyUpdate (id, v); });
+    positionListener.setCallback (node, positionIds, Mode::Coalesced,
+                                  [this] (const juce::Identifier& id, const juce::var& v) { updatePosition (id, v); });
+    childListener.setCallback (node, Mode::Asynchronous,
+                               [this] (juce::ValueTree child, bool wasAdded)
+                               { childAddedOrRemoved (child, wasAdded); });
+    styleListener.setCallback (node, getStyleVariableIds(), Mode::Coalesced,
+                               [this] (const juce::Identifier& id, const juce::var& v)
+                               { updateStyleVariables (id, v); });
+
+    data->refreshBroadcaster.addListener (
+        this,
+        [] (Base& b, juce::ValueTree requestNode, Data::RefreshType type, bool recursive)
+        {
+            if (requestNode == b.node)
+                b.refresh (type, recursive);
+        },
+        false);
+
+    if (const auto id = getId(); !id.isNull())
+        valueListener.setCallback (values, { id }, Mode::Asynchronous,
+                                   [this] (const juce::Identifier&, const juce::var&) { updateValue (getValue()); });
+}
+
+Base::~Base()
+{
+    data->refreshBroadcaster.removeListener (this);
+    masterReference.clear();
+    children.clear();
+    styleListener.stopListening();
+    childListener.stopListening();
+    valueListener.stopListening();
+    positionListener.stopListening();
+    propertyListener.stopListening();
+}
+
+juce::var Base::getValue() const
+{
+    if (const auto id = getId(); !id.isNull() && values.hasProperty (id))
+        return values[id];
+
+    if (node.hasProperty ("defaultValue"))
+        return node["defaultValue"];
+
+    return {};
+}
+
+juce::var Base::getPropertyOrDefault (const juce::Identifier& id) const
+{
+    return node.hasProperty (id) ? node[id] : getDefaultProperty (id);
+}
+
+void Base::writePositionToData (juce::Rectangle<int> b)
+{
+    node.setProperty ("x", b.getX(), nullptr);
+    node.setProperty ("y", b.getY(), nullptr);
+    node.setProperty ("width", b.getWidth(), nullptr);
+    node.setProperty ("height", b.getHeight(), nullptr);
+}
+
+void Base::writeValue (const juce::var& newValue)
+{
+    data->setValue (getId(), newValue, (bool) node["useUndoManager"]);
+}
+
+juce::Component* Base::getWidget()
+{
+    if (isWrapper() && getNumChildComponents() > 0)
+        return getChildComponent (0);
+
+    return this;
+}
+
+juce::var Base::toStyleValue (const juce::Identifier& id, const juce::var& value)
+{
+    if (id == juce::Identifier ("bgColour") || id == juce::Identifier ("itemColour") ||
+        id == juce::Identifier ("itemColour2") || id == juce::Identifier ("textColour"))
+        return VarConversions::toSerialisableValue ("color", value);
+
+    return value;
+}
+
+void Base::initialiseWrappedComponent()
+{
+    getProperties().set ("invisibleParent", true);
+    getWidget()->getProperties().set ("id", "#" + node["id"].toString());
+
+    for (const auto* id : { "class", "elementStyle" })
+        if (node.hasProperty (id))
+            onPropertyUpdate (id, node[id]);
+}
+
+void Base::onPropertyUpdate (const juce::Identifier& id, const juce::var& value)
+{
+    auto* w = getWidget();
+
+    if (id == juce::Identifier ("class"))
+    {
+        auto selectors = juce::StringArray::fromTokens (value.toString(), " ", "");
+
+        // Classes are only ever added: the present ones join the new ones.
+        if (const auto* present = w->getProperties()["class"].getArray())
+            for (const auto& c : *present)
+                selectors.add ("." + c.toString());
+
+        selectors.trim();
+        selectors.removeEmptyStrings (true);
+        selectors.removeDuplicates (false);
+        simple_css::setSelectorsOfComponent (w, selectors);
+    }
+    else if (id == juce::Identifier ("elementStyle"))
+    {
+        w->getProperties().set ("style", value.toString());
+    }
+    else if (id == juce::Identifier ("enabled"))
+    {
+        setEnabled ((bool) value);
+    }
+    else if (id == juce::Identifier ("visible"))
+    {
+        if (auto* p = findParentComponentOfClass<Base>())
+            p->setChildVisible (this, (bool) value);
+        else
+            setVisible ((bool) value);
+    }
+    // Colours reach style sheets only inside a style-sheet root; without one the JUCE colours
+    // follow through the style update.
+}
+
+void Base::updateStyleVariables (const juce::Identifier&, const juce::var&)
+{
+    updateColours();
+    repaint();
+}
+
+void Base::updateColours()
+{
+    auto* w = getWidget();
+    const std::pair<const char*, int> colours[] = { { "bgColour", bgColourId },
+                                                    { "itemColour", itemColourId },
+                                                    { "itemColour2", itemColour2Id },
+                                                    { "textColour", textColourId } };
+
+    for (const auto& [id, colourId] : colours)
+        w->setColour (colourId, juce::Colour (VarConversions::toColour (getPropertyOrDefault (id))));
+}
+
+void Base::updatePosition (const juce::Identifier&, const juce::var&)
+{
+    const juce::Rectangle<int> b ((int) node["x"], (int) node["y"], (int) node["width"], (int) node["height"]);
+
+    if (auto* p = findParentComponentOfClass<Base>())
+        p->setChildBounds (this, b);
+}
+
+void Base::addOrRemoveChild (Base* child, bool add)
+{
+    auto* holder = getWidget();
+
+    if (add)
+    {
+        holder->addAndMakeVisible (child);
+        child->updatePosition ({}, {});
+    }
+    else
+    {
+        holder->removeChildComponent (child);
+    }
+}
+
+void Base::setChildBounds (Base* child, juce::Rectangle<int> b)
+{
+    child->setBounds (b);
+    child->resized();
+}
+
+void Base::setChildVisible (Base* child, bool visible)
+{
+    child->setVisible (visible);
+}
+
+void Base::addChild (Base* child)
+{
+    if (child == nullptr)
+        return;
+
+    children.add (child);
+
+    auto& laf = getLookAndFeel();
+
+    if (&child->getLookAndFeel() == &laf)
+        child->sendLookAndFeelChange();
+    else
+        child->setLookAndFeel (&laf);
+
+    addOrRemoveChild (child, true);
+}
+
+void Base::childAddedOrRemoved (const juce::ValueTree& child, bool wasAdded)
+{
+    if (wasAdded)
+    {
+        addChild (data->createComponent (child));
+        return;
+    }
+
+    for (int i = 0; i < children.size(); ++i)
+    {
+        if (children[i]->node == child)
+        {
+            addOrRemoveChild (children[i].get(), false);
+            children.remove (i);
+            return;
+        }
+    }
+}
+
+void Base::refresh (Data::RefreshType type, bool recursive)
+{
+    using RT = Data::RefreshType;
+
+    switch (type)
+    {
+    case RT::repaint:
+        getWidget()->repaint();
+        break;
+    case RT::changed:
+        updateValue (getValue());
+        break;
+    case RT::updateValueFromProcessorConnection:
+        break;
+    case RT::loseFocus:
+        if (auto* f = juce::Component::getCurrentlyFocusedComponent())
+            f->giveAwayKeyboardFocus();
+        return;
+    case RT::resetValueToDefault:
+        updateValue (node["defaultValue"]);
+        break;
+    }
+
+    if (recursive)
+        for (auto* c : children)
+            c->refresh (type, true);
+}
+
+// Root ----------------------------------------------------------------------------------------
+
+Root::Root (Data& d) : Base (d, d.getTree (false))
+{
+    simple_css::setCustomTypeSelector (this, "body");
+    simple_css::setDefaultInlineStyle (this, "background-color:transparent;");
+}
+
+// Button --------------------------------------------------------------------------------------
+
+Button::Button (Data& d, const juce::ValueTree& n) : WrapperBase (d, n)
+{
+    widget.onClick = [this] { clicked(); };
+
+    const bool momentary = (bool) n["isMomentary"];
+    widget.setIsMomentary (momentary);
+    widget.setClickingTogglesState (!momentary);
+    widget.setTriggeredOnMouseDown ((bool) n["setValueOnClick"]);
+
+    attachPropertyListener ({ "text", "radioGroupId" });
+    initialiseWrappedComponent();
+}
+
+void Button::propertyChanged (const juce::Identifier& id, const juce::var& value)
+{
+    if (id == juce::Identifier ("text"))
+        widget.setButtonText (value.toString());
+    else if (id == juce::Identifier ("radioGroupId"))
+        widget.setRadioGroupId ((int) value, juce::dontSendNotification);
+}
+
+void Button::updateValue (const juce::var& newValue)
+{
+    widget.setToggleState ((bool) newValue, juce::dontSendNotification);
+}
+
+void Button::clicked()
+{
+    writeValue (widget.getToggleState());
+
+    const int group = widget.getRadioGroupId();
+
+    if (group == 0)
+        return;
+
+    auto* root = findParentComponentOfClass<Root>();
+
+    if (root == nullptr)
+        return;
+
+    // Every other button of the group under this root, in tree order.
+    std::function<void (juce::Component*)> visit = [&] (juce::Component* c)
+    {
+        if (auto* b = dynamic_cast<Button*> (c); b != nullptr && b != this && b->widget.getRadioGroupId() == group)
+            b->writeValue (false);
+
+        for (auto* child : c->getChildren())
+            visit (child);
+    };
+
+    visit (root);
+}
+
+// ComboBox ------------------------------------------------------------------------------------
+
+ComboBox::ComboBox (Data& d, const juce::ValueTree& n) : WrapperBase (d, n)
+{
+    widget.setUseCustomPopup ((bool) n["useCustomPopup"]);
+    widget.onChange = [this] { writeValue (widget.getSelectedId()); };
+
+    attachPropertyListener ({ "items" });
+    propertyChanged ("items", n["items"]);
+    initialiseWrappedComponent();
+}
+
+void ComboBox::propertyChanged (const juce::Identifier& id, const juce::var& value)
+{
+    if (id != juce::Identifier ("items"))
+        return;
+
+    const int selected = widget.getSelectedId();
+    auto lines = juce::StringArray::fromLines (value.toString());
+    lines.removeEmptyStrings (false);
+
+    widget.clear (juce::dontSendNotification);
+
+    for (int i = 0; i < lines.size(); ++i)
+        widget.addItem (lines[i], i + 1);
+
+    widget.setSelectedId (selected, juce::dontSendNotification);
+    widget.rebuildPopupMenu();
+}
+
+void ComboBox::updateValue (const juce::var& newValue)
+{
+    widget.setSelectedId ((int) newValue, juce::dontSendNotification);
+}
+
+// Label ---------------------------------------------------------------------------------------
+
+Label::Label (Data& d, const juce::ValueTree& n) : WrapperBase (d, n)
+{
+    widget.addListener (this);
+
+    // Typing is reported by the editor's own listener after a pause, and the end of editing by
+    // labelTextChanged: the label's change callback would write the same text a second time.
+    attachPropertyListener ({ "text", "multiline", "editable" });
+    initialiseWrappedComponent();
+}
+
+Label::~Label()
+{
+    stopTimer();
+
+    if (auto* e = widget.getCurrentTextEditor())
+        e->removeListener (this);
+
+    widget.removeListener (this);
+}
+
+void Label::propertyChanged (const juce::Identifier& id, const juce::var& value)
+{
+    if (id == juce::Identifier ("text"))
+        widget.setText (value.toString(), juce::dontSendNotification);
+    else if (id == juce::Identifier ("editable"))
+        widget.setEditable ((bool) value, false, false);
+    else if (id == juce::Identifier ("multiline"))
+        widget.setMultiline ((bool) value);
+}
+
+void Label::updateValue (const juce::var& newValue)
+{
+    if (widget.getCurrentTextEditor() == nullptr)
+        widget.setText (newValue.toString(), juce::dontSendNotification);
+}
+
+void Label::labelTextChanged (juce::Label*)
+{
+    if (widget.getCurrentTextEditor() != nullptr)
+        return;
+
+    const auto text = widget.getText();
+    const bool alreadyWritten = hasWrittenDuringEdit && !isTimerRunning() && text == lastWrittenText;
+
+    stopTimer();
+    hasWrittenDuringEdit = false;
+
+    if (!alreadyWritten)
+        writeValue (text);
+}
+
+void Label::editorShown (juce::Label*, juce::TextEditor& editor)
+{
+    hasWrittenDuringEdit = false;
+    editor.addListener (this);
+}
+
+void Label::editorHidden (juce::Label*, juce::TextEditor& editor)
+{
+    editor.removeListener (this);
+}
+
+void Label::textEditorTextChanged (juce::TextEditor& editor)
+{
+    if (!(bool) node["updateEachKey"])
+        return;
+
+    pendingText = editor.getText();
+    startTimer (500);
+}
+
+void Label::timerCallback()
+{
+    stopTimer();
+    writeValue (pendingText);
+    lastWrittenText = pendingText;
+    hasWrittenDuringEdit = widget.getCurrentTextEditor() != nullptr;
+}
+
+// Slider --------------------------------------------------------------------------------------
+
+const juce::Array<juce::Identifier>& Slider::getWatchedIds()
+{
+    static const juce::Array<juce::Identifier> ids{ "min",    "max",   "middlePosition", "stepSize",    "mode",
+                                                    "suffix", "style", "showValuePopup", "processorId", "parameterId" };
+    return ids;
+}
+
+Slider::Slider (Data& d, const juce::ValueTree& n) : Base (d, n), ControlledObject (d.getModuleHost())
+{
+    propertyListener.setCallback (node, getWatchedIds(), valuetree::DeliveryMode::Asynchronous,
+                                  [this] (const juce::Identifier& id, const juce::var& v) { propertyChanged (id, v); });
+
+    // A described filmstrip shows: its properties are followed like the others.
+    filmstripListener.setCallback (node, { "filmstripImage", "numStrips", "isVertical", "scaleFactor" },
+                                   valuetree::DeliveryMode::Coalesced,
+                                   [this] (const juce::Identifier&, const juce::var&) { applyFilmstrip(); });
+
+    propertyChanged ("processorId", node["processorId"]);
+}
+
+Slider::~Slider()
+{
+    if (widget != nullptr)
+    {
+        widget->removeListener (this);
+        widget->setLookAndFeel (nullptr);
+    }
+
+    widget = nullptr;
+    filmstrip = nullptr;
+    filmstripListener.stopListening();
+    propertyListener.stopListening();
+}
+
+std::pair<Processor*, int> Slider::getConnection() const
+{
+    auto* host = const_cast<Slider*> (this)->getModuleHost();
+    auto* root = host != nullptr ? host->getMainSynthChain() : nullptr;
+    const auto processorId = node["processorId"].toString();
+
+    if (root == nullptr || processorId.isEmpty())
+        return { nullptr, -1 };
+
+    auto* p = ProcessorHelpers::findProcessorById (root, processorId);
+
+    if (p == nullptr)
+        return { nullptr, -1 };
+
+    const auto parameter = node["parameterId"];
+    int index = -1;
+
+    if (parameter.isString())
+        index = parameter.toString().isEmpty() ? -1 : p->getParameterIndexForIdentifier (parameter.toString());
+    else
+        index = (int) parameter;
+
+    if (index < 0 || index >= p->getNumAttributes())
+        return { nullptr, -1 };
+
+    return { p, index };
+}
+
+void Slider::propertyChanged (const juce::Identifier& id, const juce::var& value)
+{
+    if (id == juce::Identifier ("processorId") || id == juce::Identifier ("parameterId"))
+    {
+        const auto [p, index] = getConnection();
+        auto name = node["text"].toString();
+
+        if (name.isEmpty())
+            name = node["id"].toString();
+
+        // The same connection again keeps the widget (and its listener and value).
+        auto* existing = dynamic_cast<DiVivada*> (widget.get());
+
+        if (p != nullptr && existing != nullptr && existing->getProcessor() == p &&
+            existing->getAttributeIndex() == index)
+            return;
+
+        if (p == nullptr && widget != nullptr && existing == nullptr)
+            return;
+
+        if (p != nullptr)
+        {
+            auto s = std::make_unique<DiVivada> (node["id"].toString());
+            s->setup (p, index, name);
+            auto* raw = s.get();
+            installWidget (std::move (s));
+
+            if (&raw->getLookAndFeel() != &getLookAndFeel() && filmstrip == nullptr)
+                raw->setLookAndFeel (&getLookAndFeel());
+        }
+        else
+        {
+            installWidget (std::make_unique<UnconnectedSlider> (name));
+        }
+
+        propertyChanged ("min", node["min"]);
+        return;
+    }
+
+    if (widget == nullptr)
+        return;
+
+    if (id == juce::Identifier ("suffix"))
+    {
+        widget->setTextValueSuffix (value.toString());
+    }
+    else if (id == juce::Identifier ("style"))
+    {
+        const auto s = value.toString();
+
+        if (s == "Knob")
+            widget->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        else if (s == "Horizontal")
+            widget->setSliderStyle (juce::Slider::LinearBar);
+        else if (s == "Vertical")
+            widget->setSliderStyle (juce::Slider::LinearBarVertical);
+    }
+    else if (id == juce::Identifier ("mode"))
+    {
+        const auto converter = ValueToTextConverter::createForMode (value.toString());
+
+        if (converter.active)
+        {
+            widget->textFromValueFunction = [converter] (double v) { return converter.getTextForValue (v); };
+            widget->valueFromTextFunction = [converter] (const juce::String& t)
+            { return converter.getValueForText (t); };
+        }
+        else
+        {
+            widget->textFromValueFunction = nullptr;
+            widget->valueFromTextFunction = nullptr;
+        }
+    }
+    else if (id == juce::Identifier ("showValuePopup"))
+    {
+    }
+    else
+    {
+        const auto r = radedodade::readRangeFromTree (node, radedodade::RangeIdSet::ScriptObject);
+        const auto start = r.range.start;
+        widget->setRange (start, std::max (r.range.end, start), r.range.interval);
+        widget->setSkewFactor (r.range.skew, false);
+    }
+}
+
+void Slider::installWidget (std::unique_ptr<juce::Slider> newWidget)
+{
+    // The replaced widget leaves no listener behind and hands on its value.
+    const bool hadWidget = widget != nullptr;
+    const double previous = hadWidget ? widget->getValue() : 0.0;
+
+    if (hadWidget)
+    {
+        widget->removeListener (this);
+        widget->setLookAndFeel (nullptr);
+        removeChildComponent (widget.get());
+    }
+
+    simple_css::setClassesOfComponent (newWidget.get(), { ".scriptslider" }, true);
+    newWidget->setDoubleClickReturnValue (true, (double) node["defaultValue"], juce::ModifierKeys::altModifier);
+    newWidget->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    GlobalVezuLookAndFeel::setDefaultColours (*newWidget);
+
+    widget = std::move (newWidget);
+    addAndMakeVisible (*widget);
+
+    for (const auto& id : getWatchedIds())
+        if (id != juce::Identifier ("processorId") && id != juce::Identifier ("parameterId"))
+            propertyChanged (id, getPropertyOrDefault (id));
+
+    const auto v = getValue();
+
+    if (!v.isVoid())
+        widget->setValue ((double) v, juce::dontSendNotification);
+    else if (hadWidget)
+        widget->setValue (previous, juce::dontSendNotification);
+
+    widget->addListener (this);
+
+    if (filmstrip != nullptr)
+        widget->setLookAndFeel (filmstrip.get());
+
+    initialiseWrappedComponent();
+    resized();
+}
+
+std::unique_ptr<FilmstripLookAndFeel> Slider::createFilmstrip() const
+{
+    const auto reference = node["filmstripImage"].toString();
+
+    if (reference.isEmpty())
+        return nullptr;
+
+    const auto image = data->loadImage (reference);
+    const bool vertical = node.hasProperty ("isVertical") ? (bool) node["isVertical"] : true;
+    const float scale = node.hasProperty ("scaleFactor") ? (float) node["scaleFactor"] : 1.0f;
+    const int numStrips = (int) node["numStrips"];
+
+    if (numStrips <= 0 || !image.isValid())
+        return nullptr;
+
+    auto laf = std::make_unique<FilmstripLookAndFeel>();
+    laf->setFilmstripImage (image, numStrips, vertical);
+    laf->setScaleFactor (scale);
+    return laf;
+}
+
+void Slider::applyFilmstrip()
+{
+    auto laf = createFilmstrip();
+
+    if (laf == nullptr)
+        return;
+
+    if (widget != nullptr)
+        widget->setLookAndFeel (laf.get());
+
+    filmstrip = std::move (laf);
+}
+
+void Slider::lookAndFeelChanged()
+{
+    if (widget != nullptr && filmstrip == nullptr && &widget->getLookAndFeel() != &getLookAndFeel())
+        widget->setLookAndFeel (&getLookAndFeel());
+}
+
+void Slider::resized()
+{
+    if (widget != nullptr)
+        widget->setBounds (getLocalBounds());
+}
+
+void Slider::updateValue (const juce::var& newValue)
+{
+    if (widget == nullptr || newValue.isVoid())
+        return;
+
+    // A connected slider passes the value on to its parameter; the value came from the data,
+    // so it is not written back (that would run the value callback once more).
+    const bool connected = dynamic_cast<DiVivada*> (widget.get()) != nullptr;
+    const juce::ScopedValueSetter<bool> svs (updatingFromData, true);
+    widget->setValue ((double) newValue, connected ? juce::sendNotificationSync : juce::dontSendNotification);
+}
+
+void Slider::sliderValueChanged (juce::Slider* s)
+{
+    if (!updatingFromData)
+        data->setValue (getId(), s->getValue(), false);
+}
+
+// UnconnectedSlider ---------------------------------------------------------------------------
+
+void Slider::UnconnectedSlider::mouseDown (const juce::MouseEvent& e)
+{
+    if (!performModifierAction (e, false, true))
+        juce::Slider::mouseDown (e);
+}
+
+void Slider::UnconnectedSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    performModifierAction (e, true, true);
+}
+
+} // namespace vezu::dyncomp

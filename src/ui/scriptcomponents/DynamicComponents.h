@@ -1,0 +1,248 @@
+// The on-screen components of a dynamic container: the base every component type derives from
+// (it follows its node's properties, shows its value from the values tree, creates the
+// components of child nodes through the data's factory and carries out refresh requests), the
+// root bound to the whole tree, and the value widgets (button, combo box, label, slider) that
+// wrap the engine's own widgets.
+//
+// Threads: message thread only. The trees may change elsewhere; the listeners deliver here.
+#pragma once
+
+#include "control/ControlledObject.h"
+#include "scripting/content/DynamicContainerData.h"
+#include "ui/widgets/HiToggleButton.h"
+#include "ui/widgets/MultilineLabel.h"
+#include "ui/widgets/SliderModifiers.h"
+#include "ui/widgets/SubmenuComboBox.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <type_traits>
+
+namespace vezu
+{
+
+class FilmstripLookAndFeel;
+
+namespace dyncomp
+{
+
+/** Gives the factory's entries their component classes (once; later calls do nothing). */
+void registerComponentTypes();
+
+class Base : public juce::Component, public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<Base>;
+
+    /** The JUCE colour ids the four colour properties set on the widget. */
+    enum ColourIds
+    {
+        bgColourId = (int) 0xFF123535,
+        itemColourId = (int) 0xFF123533,
+        itemColour2Id = (int) 0xFF123534,
+        textColourId = (int) 0xFF123536
+    };
+
+    Base (Data& data, const juce::ValueTree& node);
+    ~Base() override;
+
+    static const juce::Array<juce::Identifier>& getWatchedPropertyIds();
+    static const juce::Array<juce::Identifier>& getStyleVariableIds();
+
+    /** Shows a value in the widget without reporting it back. */
+    virtual void updateValue (const juce::var& newValue) = 0;
+    virtual void childAddedOrRemoved (const juce::ValueTree& child, bool wasAdded);
+    virtual void updatePosition (const juce::Identifier&, const juce::var&);
+    virtual void addOrRemoveChild (Base* child, bool add);
+    virtual void setChildBounds (Base* child, juce::Rectangle<int> bounds);
+    virtual void setChildVisible (Base* child, bool visible);
+
+    /** True when the widget is the first child and this component only holds it. */
+    virtual bool isWrapper() const = 0;
+    virtual void refresh (Data::RefreshType type, bool recursive);
+    virtual void updateColours();
+
+    /** The values tree's entry for the id, else the node's "defaultValue", else void. */
+    juce::var getValue() const;
+    juce::Identifier getId() const { return getIdOf (node); }
+    juce::var getPropertyOrDefault (const juce::Identifier& id) const;
+    const juce::ValueTree& getNode() const noexcept { return node; }
+    Data& getData() const noexcept { return *data; }
+
+    /** Writes the bounds into the node's position properties (no undo). */
+    void writePositionToData (juce::Rectangle<int> bounds);
+
+    /** What a user edit writes: Data::setValue with the node's "useUndoManager". */
+    void writeValue (const juce::var& newValue);
+
+    /** The widget: the first child of a wrapper, else this component. */
+    juce::Component* getWidget();
+
+    int getNumDynamicChildren() const noexcept { return children.size(); }
+    Base* getDynamicChild (int index) const { return children[index].get(); }
+
+    static juce::var toStyleValue (const juce::Identifier& id, const juce::var& value);
+
+protected:
+    /** Component types call it once their widget is the first child. */
+    void initialiseWrappedComponent();
+
+    void onPropertyUpdate (const juce::Identifier& id, const juce::var& value);
+    void updateStyleVariables (const juce::Identifier&, const juce::var&);
+    void addChild (Base* child);
+
+    Data::Ptr data;
+    juce::ValueTree node, values;
+
+private:
+    valuetree::PropertyListener propertyListener, positionListener, valueListener, styleListener;
+    valuetree::ChildListener childListener;
+    juce::ReferenceCountedArray<Base> children;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Base)
+    JUCE_DECLARE_NON_COPYABLE (Base)
+};
+
+/** The component of the tree's root node; its owner sizes it. */
+class Root final : public Base
+{
+public:
+    explicit Root (Data& data);
+
+    void paint (juce::Graphics&) override {}
+    void updateValue (const juce::var&) override {}
+    void updatePosition (const juce::Identifier&, const juce::var&) override {}
+    bool isWrapper() const override { return false; }
+};
+
+/** A component type showing one engine widget as its first child, filling it. */
+template <class T> class WrapperBase : public Base
+{
+public:
+    WrapperBase (Data& d, const juce::ValueTree& n) : Base (d, n), widget (n["id"].toString())
+    {
+        addAndMakeVisible (widget, -1);
+
+        if constexpr (std::is_base_of_v<juce::SettableTooltipClient, T>)
+            widget.setTooltip (n["tooltip"].toString());
+    }
+
+    ~WrapperBase() override { propertyListener.stopListening(); }
+
+    void resized() override { widget.setBounds (getLocalBounds()); }
+    bool isWrapper() const override { return true; }
+
+    virtual void propertyChanged (const juce::Identifier& id, const juce::var& value) = 0;
+
+    T& getWrappedWidget() noexcept { return widget; }
+
+protected:
+    /** Follows the ids asynchronously; each arrives once with its current value first. */
+    void attachPropertyListener (const juce::Array<juce::Identifier>& ids)
+    {
+        propertyListener.setCallback (node, ids, valuetree::DeliveryMode::Asynchronous,
+                                      [this] (const juce::Identifier& id, const juce::var& v)
+                                      { propertyChanged (id, v); });
+    }
+
+    T widget;
+    valuetree::PropertyListener propertyListener;
+};
+
+class Button final : public WrapperBase<MomentaryToggleButton>
+{
+public:
+    Button (Data& data, const juce::ValueTree& node);
+
+    void updateValue (const juce::var& newValue) override;
+    void propertyChanged (const juce::Identifier& id, const juce::var& value) override;
+
+private:
+    void clicked();
+};
+
+class ComboBox final : public WrapperBase<SubmenuComboBox>
+{
+public:
+    ComboBox (Data& data, const juce::ValueTree& node);
+
+    void updateValue (const juce::var& newValue) override;
+    void propertyChanged (const juce::Identifier& id, const juce::var& value) override;
+};
+
+class Label final : public WrapperBase<MultilineLabel>,
+                    private juce::Timer,
+                    private juce::Label::Listener,
+                    private juce::TextEditor::Listener
+{
+public:
+    Label (Data& data, const juce::ValueTree& node);
+    ~Label() override;
+
+    void updateValue (const juce::var& newValue) override;
+    void propertyChanged (const juce::Identifier& id, const juce::var& value) override;
+
+private:
+    void timerCallback() override;
+    void labelTextChanged (juce::Label*) override;
+    void editorShown (juce::Label*, juce::TextEditor& editor) override;
+    void editorHidden (juce::Label*, juce::TextEditor& editor) override;
+    void textEditorTextChanged (juce::TextEditor& editor) override;
+
+    juce::String pendingText;
+
+    // What the pause last wrote: editing that ends on it writes nothing more.
+    juce::String lastWrittenText;
+    bool hasWrittenDuringEdit = false;
+};
+
+class Slider final : public Base, public ControlledObject, private juce::Slider::Listener
+{
+public:
+    /** A slider not bound to a module, with the modifier actions of the engine's sliders. */
+    class UnconnectedSlider final : public SliderWithShiftTextBox, public juce::Slider
+    {
+    public:
+        explicit UnconnectedSlider (const juce::String& name) : juce::Slider (name) {}
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    protected:
+        juce::Slider& getSlider() override { return *this; }
+    };
+
+    Slider (Data& data, const juce::ValueTree& node);
+    ~Slider() override;
+
+    static const juce::Array<juce::Identifier>& getWatchedIds();
+
+    void propertyChanged (const juce::Identifier& id, const juce::var& value);
+
+    /** The module named by "processorId" and its parameter, or (none, -1). */
+    std::pair<Processor*, int> getConnection() const;
+
+    /** A look-and-feel for the node's filmstrip, or none. */
+    std::unique_ptr<FilmstripLookAndFeel> createFilmstrip() const;
+
+    juce::Slider* getSliderWidget() const noexcept { return widget.get(); }
+
+    void lookAndFeelChanged() override;
+    void resized() override;
+    void updateValue (const juce::var& newValue) override;
+    bool isWrapper() const override { return true; }
+
+private:
+    void installWidget (std::unique_ptr<juce::Slider> newWidget);
+    void applyFilmstrip();
+    void sliderValueChanged (juce::Slider*) override;
+
+    valuetree::PropertyListener propertyListener, filmstripListener;
+    std::unique_ptr<juce::Slider> widget;
+    std::unique_ptr<FilmstripLookAndFeel> filmstrip;
+    bool updatingFromData = false;
+};
+
+} // namespace dyncomp
+} // namespace vezu
