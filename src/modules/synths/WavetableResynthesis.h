@@ -18,6 +18,15 @@
 namespace vezu
 {
 
+/** Receives the errors of a resynthesis (on the loading thread); held weakly. */
+struct WeakErrorHandler
+{
+    virtual ~WeakErrorHandler() { masterReference.clear(); }
+    virtual void handleErrorMessage (const juce::String& message) = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (WeakErrorHandler)
+};
+
 struct WavetableResynthesisOptions
 {
     enum PhaseMode
@@ -42,6 +51,7 @@ struct WavetableResynthesisOptions
     bool removeNoise = true;
     int rootNote = -1; // -1: detect the pitch
     SpectralAnalysisBuffer::Parameters denoiseSettings;
+    juce::WeakReference<WeakErrorHandler> errorHandler;
 
     juce::var toJSON() const;
 

@@ -865,6 +865,10 @@ void WavetableSynth::loadResynthesisBank()
         lastResynthesisError = result.getErrorMessage();
     }
 
+    if (result.failed())
+        if (auto* h = options.errorHandler.get())
+            h->handleErrorMessage (result.getErrorMessage());
+
     if (result.failed() || set.tables.empty())
     {
         loadBankTree ({});

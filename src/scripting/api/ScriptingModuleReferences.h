@@ -3,6 +3,7 @@
 // each kind come with the module references; here they only tell whether they still refer.
 #pragma once
 
+#include "modules/synths/WavetableResynthesis.h"
 #include "processors/chains/Chain.h"
 #include "processors/core/Processor.h"
 #include "runtime/scripting/AssignableObject.h"
@@ -16,6 +17,8 @@ namespace vezu
 class ProcessorWithExternalData;
 class RoutableProcessor;
 class Table;
+class WavetableSynth;
+class WeakCallbackHolder;
 } // namespace vezu
 
 namespace vezu::ScriptingObjects
@@ -324,7 +327,36 @@ public:
     juce::var getSliderPack (int sliderPackIndex);
 };
 
-VEZU_MODULE_REFERENCE (ScriptWavetableController)
+/** Script control over a wavetable synthesiser's tables from audio: the audio, the options,
+    the post-processing, the cache and the export. Without a wavetable synthesiser every method
+    does nothing and reports nothing. Resynthesis errors reach the error callback, called
+    asynchronously on the scripting thread. */
+class ScriptWavetableController final : public ModuleReference, public WeakErrorHandler
+{
+public:
+    ScriptWavetableController (JavascriptProcessor* p, Processor* module);
+    ~ScriptWavetableController() override;
+    VEZU_SCRIPT_OBJECT_TYPE (ScriptWavetableController)
+
+    juce::var getResynthesisOptions() const;
+    void setResynthesisOptions (const juce::var& optionData);
+    void resynthesise();
+    void saveAsHwt (const juce::var& outputFile);
+    void saveAsAudioFile (const juce::var& outputFile);
+    void setEnableResynthesisCache (const juce::var& cacheDirectory, bool clearCache);
+    void setErrorHandler (const juce::var& errorCallback);
+    void loadData (const juce::var& bufferOrFile, const juce::var& sampleRate, const juce::var& loopRange);
+    void setPostFXProcessors (const juce::var& postFXData);
+
+    /** Loading thread: hands the error to the callback's job queue. */
+    void handleErrorMessage (const juce::String& message) override;
+
+private:
+    WavetableSynth* getSynth() const;
+
+    juce::CriticalSection callbackLock;
+    std::unique_ptr<WeakCallbackHolder> errorCallback;
+};
 VEZU_MODULE_REFERENCE (ScriptedMidiPlayer)
 
 /** A module that plays or convolves one audio file of the pool (its file by reference, its

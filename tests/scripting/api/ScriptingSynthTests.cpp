@@ -17,6 +17,8 @@
 #include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -607,6 +609,97 @@ TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
     EXPECT_EQ (reports, juce::StringArray ("Master Chain is not a wavetable synthesiser"));
 
     mc.getConsoleHandler().setMessageHandler ({});
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST_F (SynthFixture, TheWavetableControllerSetsOptionsLoadsAudioAndExportsTables)
+{
+    const ScopedTemporaryHome home;
+    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    mc.root().getHandler()->add (synth, nullptr);
+    compile ("const var wc = Synth.getWavetableController(\"Wavetable\");");
+
+    auto run = [this] (const juce::String& code)
+    {
+        const auto r = module.getScriptEngine()->execute (code, true);
+        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
+    };
+    auto value = [this] (const juce::String& code)
+    {
+        try
+        {
+            return eval (code);
+        }
+        catch (...)
+        {
+            ADD_FAILURE() << code << " threw";
+            return juce::var();
+        }
+    };
+
+    // Absent keys return to their defaults; "UseLoris" is never taken from a script.
+    run ("wc.setResynthesisOptions({\"MipMapSize\": 6, \"UseLoris\": true, \"NumCycles\": 5});");
+    auto o = synth->getResynthesisOptions();
+    EXPECT_EQ (o.mipMapSize, 6);
+    EXPECT_FALSE (o.useLoris);
+    EXPECT_EQ (o.numCycles, 8);
+
+    run ("wc.setResynthesisOptions({});");
+    EXPECT_EQ (juce::JSON::toString (value ("wc.getResynthesisOptions()"), true),
+               juce::JSON::toString (WavetableResynthesisOptions().toJSON(), true));
+
+    // 64 cycles of 1024 samples with a one-cycle loop: cut without analysis.
+    const int before = synth->getNumBankLoads();
+    run ("const var b = Buffer.create(65536);\n"
+         "for (var i = 0; i < 65536; i++) b[i] = Math.sin(2.0 * Math.PI * i / 1024.0) * (0.2 + 0.5 * i / 65536);\n"
+         "wc.loadData(b, 48000.0, [0, 1024]);");
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            mc.getKillStateHandler().tick();
+            return synth->getNumBankLoads() > before;
+        }));
+    ASSERT_GT (synth->getNumSounds(), 0);
+    EXPECT_EQ ((int) synth->getLoadedBankTree().getChild (0)["amount"], 64);
+
+    // The first range's tables (2048 samples each) as a WAV with one loop over the first table.
+    const auto dir = home.settingsFolder().getParentDirectory();
+    ASSERT_TRUE (dir.createDirectory().wasOk());
+    const auto wav = dir.getChildFile ("tables.wav");
+    ASSERT_TRUE (wav.replaceWithText ("old"));
+    run ("wc.saveAsAudioFile(\"" + wav.getFullPathName() + "\");");
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (wav), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 64 * 2048);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_EQ (reader->metadataValues["Loop0End"], "2047");
+    EXPECT_EQ (reader->metadataValues["NumSampleLoops"], "1");
+    reader.reset();
+
+    // Clearing the cache deletes only the cache's own files.
+    const auto cache = dir.getChildFile ("cache");
+    ASSERT_TRUE (cache.createDirectory().wasOk());
+    ASSERT_TRUE (cache.getChildFile ("12_34.tmp").replaceWithText ("x"));
+    ASSERT_TRUE (cache.getChildFile ("notes.tmp").replaceWithText ("x"));
+    run ("wc.setEnableResynthesisCache(\"" + cache.getFullPathName() + "\", false);");
+    EXPECT_TRUE (cache.getChildFile ("12_34.tmp").existsAsFile());
+    run ("wc.setEnableResynthesisCache(\"" + cache.getFullPathName() + "\", true);");
+    EXPECT_FALSE (cache.getChildFile ("12_34.tmp").exists());
+    EXPECT_TRUE (cache.getChildFile ("notes.tmp").existsAsFile());
+    EXPECT_EQ (synth->getCacheFolder(), cache);
+
+    // A post-processing list by name, with a range.
+    run ("wc.setPostFXProcessors([{\"Type\": \"Fold\", \"min\": 0.0, \"max\": 0.5}, {\"Type\": \"Nothing\"}]);");
+    EXPECT_EQ (synth->getNumPostFXProcessors(), 2);
+
+    // A number is no error callback; nothing changes.
+    run ("wc.setErrorHandler(5);");
 }
 
 } // namespace vezu::test
