@@ -38,13 +38,17 @@ std::pair<int, double> getDefaultModeAndIntensity (ModuleHost* host, const juce:
     {
         auto intensity = init->intensity;
 
-        if (init->mode == MatrixIds::Unipolar || init->mode == MatrixIds::Bipolar)
+        if (init->mode != MatrixIds::Scale)
         {
-            if (const auto* r = properties->getRangeData (targetId); r != nullptr && !init->isNormalized)
+            if (const auto* r = properties->getRangeData (targetId))
             {
-                const auto& range = r->inputRange.range;
-                intensity = range.convertTo0to1 (juce::jlimit (range.start, range.end, intensity));
+                if (!init->isNormalized)
+                {
+                    const auto& range = r->inputRange.range;
+                    intensity = range.convertTo0to1 (juce::jlimit (range.start, range.end, intensity));
+                }
 
+                // A normalised value is centred too: only the conversion depends on it.
                 if (r->useMidPositionAsZero)
                     intensity = (intensity - 0.5) * 2.0;
             }

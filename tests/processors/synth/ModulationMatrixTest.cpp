@@ -98,6 +98,68 @@ TEST_F (ModulationMatrixTest, NewConnectionsTakeTheTargetsDefaultsAndExistingOne
         EXPECT_TRUE (watched.contains (unassigned.getPropertyName (i))) << unassigned.getPropertyName (i).toString();
 }
 
+TEST_F (ModulationMatrixTest, AStoredInitialValueGivesTheDefaultsThroughItsRange)
+{
+    struct Row
+    {
+        const char* target;
+        const char* mode;
+        bool normalised;
+        double value;
+        bool withRange, midZero;
+        int expectedMode;
+        double expectedIntensity;
+    };
+
+    const Row rows[]{
+        { "k1", "Unipolar", false, 150.0, true, true, MatrixIds::Unipolar, 0.5 },
+        { "k2", "Bipolar", true, 0.75, true, true, MatrixIds::Bipolar, 0.5 },
+        { "k3", "Bipolar", false, 50.0, true, false, MatrixIds::Bipolar, 0.25 },
+        { "k4", "Scale", false, 0.3, true, true, MatrixIds::Scale, 0.3 },
+        { "k5", "Unipolar", false, 0.4, false, false, MatrixIds::Unipolar, 0.4 },
+        { "gainTarget", "", true, 0.2, false, false, MatrixIds::Scale, 1.0 },
+    };
+
+    auto* init = new juce::DynamicObject();
+    auto* ranges = new juce::DynamicObject();
+
+    for (const auto& r : rows)
+    {
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("Intensity", r.value);
+        entry->setProperty ("IsNormalized", r.normalised);
+
+        if (juce::String (r.mode).isNotEmpty())
+            entry->setProperty ("Mode", r.mode);
+
+        init->setProperty (r.target, juce::var (entry));
+
+        if (r.withRange)
+            ranges->setProperty (r.target, r.midZero ? "mid" : "plain");
+    }
+
+    auto* json = new juce::DynamicObject();
+    json->setProperty ("DefaultInitValues", juce::var (init));
+    json->setProperty ("RangeProperties", juce::var (ranges));
+
+    container->getMatrixModulationProperties().fromJSON (juce::var (json),
+                                                         [] (const juce::var& midZero)
+                                                         {
+                                                             DualRangeData d;
+                                                             d.inputRange = DualRangeData::Range (
+                                                                 juce::NormalisableRange<double> (0.0, 200.0));
+                                                             d.useMidPositionAsZero = midZero.toString() == "mid";
+                                                             return d;
+                                                         });
+
+    for (const auto& r : rows)
+    {
+        auto c = getOrCreateConnection (matrix, &mc, r.target, 0);
+        EXPECT_EQ ((int) c[MatrixIds::Mode], r.expectedMode) << r.target;
+        EXPECT_NEAR ((double) c[MatrixIds::Intensity], r.expectedIntensity, 1.0e-9) << r.target;
+    }
+}
+
 TEST_F (ModulationMatrixTest, RemovalsMatchTheTargetAsTheyShould)
 {
     connection ("", 0);
