@@ -43,6 +43,16 @@ int clampToLength (int* const* destinations, int numDestinations, int offset, ju
 
     return count;
 }
+// The destinations from their offset on, with room for two channels.
+std::vector<void*> shiftedDestinations (int* const* destinations, int numDestinations, int offset, bool floatOutput)
+{
+    std::vector<void*> d (static_cast<size_t> (std::max (numDestinations, 2)), nullptr);
+
+    for (int c = 0; c < numDestinations; ++c)
+        d[static_cast<size_t> (c)] = offsetPointer (destinations[c], offset, floatOutput);
+
+    return d;
+}
 } // namespace
 
 // Reading core ------------------------------------------------------------------------------------
@@ -291,10 +301,7 @@ bool VezuLosslessAudioFormatReader::readSamples (int* const* destChannels, int n
     if (numSamples <= 0)
         return true;
 
-    std::vector<void*> d (static_cast<size_t> (std::max (numDestChannels, 2)), nullptr);
-
-    for (int c = 0; c < numDestChannels; ++c)
-        d[static_cast<size_t> (c)] = offsetPointer (destChannels[c], startOffsetInDestBuffer, f);
+    const auto d = shiftedDestinations (destChannels, numDestChannels, startOffsetInDestBuffer, f);
 
     if (core.isRaw())
         return core.readRaw (d.data(), numDestChannels, startSampleInFile, numSamples);
@@ -400,10 +407,7 @@ bool ZevuMemoryMappedAudioFormatReader::readSamples (int* const* destChannels, i
     if (numSamples <= 0)
         return true;
 
-    std::vector<void*> d (static_cast<size_t> (std::max (numDestChannels, 2)), nullptr);
-
-    for (int c = 0; c < numDestChannels; ++c)
-        d[static_cast<size_t> (c)] = offsetPointer (destChannels[c], startOffsetInDestBuffer, f);
+    const auto d = shiftedDestinations (destChannels, numDestChannels, startOffsetInDestBuffer, f);
 
     if (core.isRaw())
     {

@@ -2,6 +2,7 @@
 // rendered at 48 kHz and checked by measured frequency, level and channel content, the sine's
 // shaper and display, and the silent synth's voices and channels.
 
+#include "SynthRendering.h"
 #include "engine/KillStateHandler.h"
 #include "modules/synths/NoiseAndSilentSynths.h"
 #include "modules/synths/SineSynth.h"
@@ -54,24 +55,7 @@ template <typename SynthType> struct Rig
     /** numBlocks blocks, the event (if any) at the start of the first; both channels. */
     juce::AudioSampleBuffer render (int numBlocks, const VezuEvent* e = nullptr)
     {
-        juce::AudioSampleBuffer all (2, numBlocks * blockSize);
-
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            VezuEventList events;
-
-            if (e != nullptr && b == 0)
-                events.addEvent (*e);
-
-            juce::AudioSampleBuffer out (2, blockSize);
-            out.clear();
-            synth.renderNextBlock (out, events);
-
-            for (int c = 0; c < 2; ++c)
-                all.copyFrom (c, b * blockSize, out, c, 0, blockSize);
-        }
-
-        return all;
+        return renderSynthBlocks (synth, numBlocks, blockSize, e);
     }
 
     static VezuEvent note (bool on, int number, uint16_t id)

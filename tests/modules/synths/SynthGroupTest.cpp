@@ -2,6 +2,7 @@
 // eight, effects, a sampler's voice amount), state, and notes rendered at 48 kHz through sine,
 // waveform and constant-output children, checked by measured frequency, level and channels.
 
+#include "SynthRendering.h"
 #include "engine/CodeHandler.h"
 #include "modules/effects/EmptyFX.h"
 #include "modules/effects/StereoEffect.h"
@@ -172,23 +173,7 @@ struct GroupRig
         group.handleNoteOff (e);
     }
 
-    juce::AudioSampleBuffer render (int numBlocks)
-    {
-        juce::AudioSampleBuffer all (2, numBlocks * blockSize);
-
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            VezuEventList events;
-            juce::AudioSampleBuffer out (2, blockSize);
-            out.clear();
-            group.renderNextBlock (out, events);
-
-            for (int c = 0; c < 2; ++c)
-                all.copyFrom (c, b * blockSize, out, c, 0, blockSize);
-        }
-
-        return all;
-    }
+    juce::AudioSampleBuffer render (int numBlocks) { return renderSynthBlocks (group, numBlocks, blockSize); }
 
     juce::StringArray drainConsole()
     {

@@ -1,6 +1,7 @@
 // The waveform generator: attributes and frequency ratios, notes rendered at 48 kHz and checked
 // by measured frequency, level and channel content, hard sync, the display and the state.
 
+#include "SynthRendering.h"
 #include "engine/KillStateHandler.h"
 #include "modules/modulators/LfoModulator.h"
 #include "modules/synths/SynthModuleTypes.h"
@@ -53,24 +54,7 @@ struct Rig
 
     juce::AudioSampleBuffer render (int numBlocks, const VezuEvent* e = nullptr)
     {
-        juce::AudioSampleBuffer all (2, numBlocks * blockSize);
-
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            VezuEventList events;
-
-            if (e != nullptr && b == 0)
-                events.addEvent (*e);
-
-            juce::AudioSampleBuffer out (2, blockSize);
-            out.clear();
-            synth.renderNextBlock (out, events);
-
-            for (int c = 0; c < 2; ++c)
-                all.copyFrom (c, b * blockSize, out, c, 0, blockSize);
-        }
-
-        return all;
+        return renderSynthBlocks (synth, numBlocks, blockSize, e);
     }
 
     juce::AudioSampleBuffer play (int note, int numBlocks = 20)

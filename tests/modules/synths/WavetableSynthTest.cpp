@@ -2,6 +2,7 @@
 // folder and in the monolith (good and damaged), voices rendered at 48 kHz and checked by pitch
 // and by the blend of two tables, the table-index ramp, mip-map switching and the state.
 
+#include "SynthRendering.h"
 #include "engine/KillStateHandler.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
@@ -488,24 +489,7 @@ struct Rig
 
     juce::AudioSampleBuffer render (int numBlocks, const VezuEvent* e = nullptr)
     {
-        juce::AudioSampleBuffer all (2, numBlocks * blockSize);
-
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            VezuEventList events;
-
-            if (e != nullptr && b == 0)
-                events.addEvent (*e);
-
-            juce::AudioSampleBuffer out (2, blockSize);
-            out.clear();
-            synth->renderNextBlock (out, events);
-
-            for (int c = 0; c < 2; ++c)
-                all.copyFrom (c, b * blockSize, out, c, 0, blockSize);
-        }
-
-        return all;
+        return renderSynthBlocks (*synth, numBlocks, blockSize, e);
     }
 
     juce::AudioSampleBuffer play (int note, int numBlocks = 8)
