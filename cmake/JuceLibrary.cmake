@@ -49,6 +49,12 @@ target_compile_definitions(vezu_juce
 # Not re-exported: the plug-in target defines it itself. Third-party code: no warnings.
 target_compile_options(vezu_juce PRIVATE -DJUCE_STANDALONE_APPLICATION=0 -w)
 
+# JUCE's FLAC reader shifts negative samples left; the sanitizer builds would stop on it in any
+# test that decodes FLAC. That code is not ours: its shifts go unchecked, ours stay checked.
+if(VEZU_SANITIZE)
+    target_compile_options(vezu_juce PRIVATE -fno-sanitize=shift-base)
+endif()
+
 # Re-export what the modules need so that dependants see the same headers and configuration.
 target_compile_definitions(vezu_juce INTERFACE $<TARGET_PROPERTY:vezu_juce,COMPILE_DEFINITIONS>)
 target_include_directories(vezu_juce SYSTEM INTERFACE $<TARGET_PROPERTY:vezu_juce,INCLUDE_DIRECTORIES>)

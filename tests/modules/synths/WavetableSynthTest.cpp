@@ -459,7 +459,8 @@ TEST (WavetableBanks, MonolithBanksAreReadOnlyWhenSound)
     ASSERT_EQ (entries->size(), 2u);
     EXPECT_EQ ((*entries)[1].name, "Beta");
 
-    juce::MemoryInputStream wrong (makeMonolith (wrongName), false);
+    const auto wrongBytes = makeMonolith (wrongName);
+    juce::MemoryInputStream wrong (wrongBytes, false);
     EXPECT_FALSE (WavetableBanks::readMonolithHeader (wrong, "Orvallis").has_value());
 }
 
