@@ -130,7 +130,8 @@ juce::MemoryBlock WavetableSound::readTableData (const juce::ValueTree& v, int c
     const auto stored = v.getProperty (channel == 0 ? dataId : data1Id);
     juce::MemoryBlock blob;
 
-    if (auto* mb = stored.getBinaryData())
+    // An empty block has no data pointer: copying it would hand memcpy a null source.
+    if (auto* mb = stored.getBinaryData(); mb != nullptr && mb->getSize() > 0)
         blob = *mb;
 
     if (!(bool) v.getProperty (useCompressionId, false))

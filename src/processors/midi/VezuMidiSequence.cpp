@@ -10,6 +10,11 @@ namespace vezu
 
 namespace
 {
+constexpr juce::uint32 maxStoredTick = 0x0fffffff;
+}
+
+namespace
+{
 const juce::Identifier midiFileId ("MidiFile");
 const juce::Identifier timeSignatureId ("TimeSignature");
 const juce::Identifier idProperty ("ID");
@@ -505,6 +510,11 @@ void VezuMidiSequence::loadFrom (const juce::MidiFile& file, bool keepEmptyTrack
             else
             {
                 m.setTimeStamp (m.getTimeStamp() * factor);
+
+                // A MIDI file's event times have 28 bits: later events could be stored, but the
+                // stored sequence would not read back.
+                if (m.getTimeStamp() > (double) maxStoredTick)
+                    track->deleteEvent (i, false);
             }
         }
 

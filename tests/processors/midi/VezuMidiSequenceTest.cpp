@@ -194,6 +194,28 @@ TEST (VezuMidiSequenceTest, StoredTreeKeepsEmptyTracksAndTheSignature)
     EXPECT_DOUBLE_EQ (back->getLengthInQuarters(), s->getTimeSignature().getNumQuarters());
 }
 
+TEST (VezuMidiSequenceTest, EventsPastWhatAStoredFileCanHoldAreDroppedSoTheSequenceReadsBack)
+{
+    // 480 ticks a quarter become 960: a delta just inside 28 bits doubles past them.
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0);
+    track.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), (double) 0x0a000000);
+    file.addTrack (track);
+
+    Seq::Ptr s (new Seq());
+    s->loadFrom (file);
+    ASSERT_EQ (s->getNumTracks(), 1);
+    EXPECT_EQ (s->getTrackCopy (0).getNumEvents(), 2);
+
+    Seq::Ptr back (new Seq());
+    back->restoreFromValueTree (s->exportAsValueTree());
+    EXPECT_TRUE (back->getLastRestoreError().isEmpty()) << back->getLastRestoreError();
+    EXPECT_EQ (back->getNumTracks(), 1);
+}
+
 TEST (VezuMidiSequenceTest, DamagedStoredDataGivesNoTracks)
 {
     auto pack = [] (const juce::MemoryBlock& bytes)
