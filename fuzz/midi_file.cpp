@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             vezu::VezuMidiSequence::Ptr restored (new vezu::VezuMidiSequence());
             restored->restoreFromValueTree (sequence->exportAsValueTree());
 
-            if (restored->getNumTracks() != sequence->getNumTracks())
+            // The toolkit's reader can take damaged events apart into messages its writer stores
+            // unreadably; the restore must then say so, never lose tracks silently.
+            if (restored->getLastRestoreError().isEmpty() && restored->getNumTracks() != sequence->getNumTracks())
                 __builtin_trap();
         }
 

@@ -11,7 +11,33 @@ namespace vezu
 namespace
 {
 constexpr juce::uint32 maxStoredTick = 0x0fffffff;
+
+// A channel message the file reader took apart wrongly (a status byte among its data, a length
+// its status does not have, a lone system byte) would make the stored sequence unreadable.
+bool isStorable (const juce::MidiMessage& m)
+{
+    const auto* d = m.getRawData();
+    const int n = m.getRawDataSize();
+
+    if (m.isMetaEvent())
+        return true;
+
+    if (n < 1 || d[0] < 0x80)
+        return false;
+
+    if (d[0] >= 0xf0)
+        return d[0] >= 0xf8 && n == 1;
+
+    if (n != juce::MidiMessage::getMessageLengthFromFirstByte (d[0]))
+        return false;
+
+    for (int i = 1; i < n; ++i)
+        if (d[i] >= 0x80)
+            return false;
+
+    return true;
 }
+} // namespace
 
 namespace
 {
@@ -469,10 +495,15 @@ void VezuMidiSequence::loadFrom (const juce::MidiFile& file, bool keepEmptyTrack
 
     if (signatureEvents.getNumEvents() > 0)
     {
-        int n = 4, d = 4;
-        signatureEvents.getEventPointer (signatureEvents.getNumEvents() - 1)->message.getTimeSignatureInfo (n, d);
-        newSignature.nominator = (double) n;
-        newSignature.denominator = (double) d;
+        // Read here: the toolkit shifts by whatever exponent a damaged event holds.
+        const auto& m = signatureEvents.getEventPointer (signatureEvents.getNumEvents() - 1)->message;
+        const auto* data = m.getMetaEventData();
+
+        if (m.getMetaEventLength() >= 2 && data[0] > 0 && data[1] <= 6)
+        {
+            newSignature.nominator = (double) data[0];
+            newSignature.denominator = (double) (1 << data[1]);
+        }
     }
 
     const auto format = file.getTimeFormat();
@@ -492,7 +523,7 @@ void VezuMidiSequence::loadFrom (const juce::MidiFile& file, bool keepEmptyTrack
         {
             const auto& m = track->getEventPointer (i)->message;
 
-            if (m.isSysEx())
+            if (m.isSysEx() || !isStorable (m))
                 track->deleteEvent (i, false);
         }
 
