@@ -3,45 +3,6 @@
 namespace vezu
 {
 
-const juce::Array<juce::Identifier>& SampleIds::getAllIds()
-{
-    static const juce::Array<juce::Identifier> ids = []
-    {
-        juce::Array<juce::Identifier> list;
-
-        for (const auto* id : { "ID",
-                                "FileName",
-                                "Root",
-                                "HiKey",
-                                "LoKey",
-                                "LoVel",
-                                "HiVel",
-                                "RRGroup",
-                                "Volume",
-                                "Pan",
-                                "Normalized",
-                                "Pitch",
-                                "SampleStart",
-                                "SampleEnd",
-                                "SampleStartMod",
-                                "LoopStart",
-                                "LoopEnd",
-                                "LoopXFade",
-                                "LoopEnabled",
-                                "ReleaseStart",
-                                "LowerVelocityXFade",
-                                "UpperVelocityXFade",
-                                "SampleState",
-                                "Reversed",
-                                "NumQuarters" })
-            list.add (juce::Identifier (id));
-
-        return list;
-    }();
-
-    return ids;
-}
-
 SampleMap::~SampleMap()
 {
     masterReference.clear();

@@ -3,16 +3,12 @@
 // with the sampler; until then a map is the abstract owner of its listener list.
 #pragma once
 
+#include "streaming/monolith/MonolithIds.h"
+
 #include <juce_core/juce_core.h>
 
 namespace vezu
 {
-
-/** The sample property ids, in the order whose positions scripts use as property indexes. */
-struct SampleIds
-{
-    static const juce::Array<juce::Identifier>& getAllIds();
-};
 
 class SampleMap
 {
