@@ -219,6 +219,26 @@ void HardcodedMasterFX::applyEffect (juce::AudioSampleBuffer& b, int startSample
         silentBlocks = isSilent (b, startSample, numSamples) ? silentBlocks + 1 : 0;
 }
 
+juce::Path HardcodedMasterFX::getIconPath()
+{
+    juce::Path p;
+    p.addRoundedRectangle (0.2f, 0.2f, 0.6f, 0.6f, 0.08f);
+
+    // Four pins a side.
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto x = 0.27f + (float) i * 0.14f;
+        p.addRectangle (x, 0.05f, 0.06f, 0.12f);
+        p.addRectangle (x, 0.83f, 0.06f, 0.12f);
+        p.addRectangle (0.05f, x, 0.12f, 0.06f);
+        p.addRectangle (0.83f, x, 0.12f, 0.06f);
+    }
+
+    p.setUsingNonZeroWinding (false);
+    p.addEllipse (0.4f, 0.4f, 0.2f, 0.2f);
+    return p;
+}
+
 juce::ValueTree HardcodedMasterFX::exportAsValueTree() const
 {
     auto v = MasterEffectProcessor::exportAsValueTree();
@@ -397,6 +417,29 @@ void HardcodedPolyphonicFX::renderVoice (int voiceIndex, juce::AudioSampleBuffer
         state->numSilentBlocks = isSilent (b, startSample, numSamples) ? state->numSilentBlocks + 1 : 0;
 
     tailActive = voiceStack.containsVoice (voiceIndex);
+}
+
+bool HardcodedPolyphonicFX::processOpaqueNode (radedodade::ProcessDataDyn& d)
+{
+    if (node == nullptr)
+        return false;
+
+    const int voiceIndex = polyHandler.isEnabled() ? polyHandler.getVoiceIndex() : 0;
+    auto* state =
+        juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) ? &voiceStates[(size_t) voiceIndex] : nullptr;
+
+    if (state != nullptr && state->suspended != 0)
+        return true;
+
+    node->process (d);
+
+    juce::AudioSampleBuffer view (d.channels, d.numChannels, d.numSamples);
+    const bool silent = isSilent (view, 0, d.numSamples);
+
+    if (state != nullptr)
+        state->numSilentBlocks = silent ? state->numSilentBlocks + 1 : 0;
+
+    return !silent || voiceStack.containsVoice (voiceIndex);
 }
 
 juce::ValueTree HardcodedPolyphonicFX::exportAsValueTree() const

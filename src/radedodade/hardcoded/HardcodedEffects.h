@@ -66,6 +66,9 @@ public:
 
     const HardcodedModulationHost& getModulationHost() const noexcept { return modulationHost; }
 
+    /** The module's icon: a chip, in a 0 ... 1 box. */
+    static juce::Path getIconPath();
+
 protected:
     void applyAttribute (int index, float value) override { setHardcodedAttribute (index, value); }
 
@@ -131,6 +134,10 @@ public:
         return &getBufferedChains();
     }
     juce::Array<juce::Identifier>& getAttributeIdList() override { return parameterNames; }
+
+    /** The block of the poly handler's voice: skipped (true) while that voice is suspended on
+        silence, else through the network; returns whether the voice still sounds. */
+    bool processOpaqueNode (radedodade::ProcessDataDyn& d) override;
 
     void numSourceChannelsChanged() override { connectionChanged(); }
     void numDestinationChannelsChanged() override { connectionChanged(); }

@@ -2,6 +2,7 @@
 
 #include "engine/KillStateHandler.h"
 #include "engine/MainController.h"
+#include "modules/sampler/XYZProviders.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "radedodade/core/NetworkError.h"
@@ -42,6 +43,8 @@ void HardcodedModulationHost::onModulationPropertiesChanged (const radedodade::m
                                               Modulation::OffsetMode, Modulation::PanMode };
         const int m = record.modes[(size_t) parameter];
 
+        // A record without a mode for the parameter (0) names no mode a chain has: the chain
+        // keeps the one it had rather than taking an invalid one.
         if (juce::isPositiveAndBelow (m, 5) && chainModes[m] != -1)
             chain->setMode (chainModes[m], juce::dontSendNotification);
 
@@ -192,6 +195,15 @@ struct HardcodedSwappableEffect::DataWithListener : public ComplexDataUIUpdaterB
 
         data->getUpdater().addEventListener (this);
         push();
+
+        // Audio files load from the pool, and sample maps and SFZ files as multi-sample sets.
+        if (auto* af = dynamic_cast<MultiChannelAudioBuffer*> (data.get()); af != nullptr && mc != nullptr)
+        {
+            if (af->getProvider() == nullptr)
+                mc->setAudioFileProvider (*af);
+
+            XYZSampleMapProvider::registerCreators();
+        }
     }
 
     ~DataWithListener() override
@@ -224,6 +236,29 @@ struct HardcodedSwappableEffect::DataWithListener : public ComplexDataUIUpdaterB
     const int index;
     ComplexDataUIBase::Ptr data;
 };
+
+//==============================================================================
+void ParameterValueStorage::resize (int newSize)
+{
+    newSize = juce::jmax (0, newSize);
+
+    if (newSize > numInline && newSize > heapSize)
+    {
+        heap = std::make_unique<float[]> ((size_t) newSize);
+        heapSize = newSize;
+    }
+
+    numValues = newSize;
+    std::fill (data(), data() + numValues, 0.0f);
+}
+
+void ParameterValueStorage::swapWith (ParameterValueStorage& other) noexcept
+{
+    std::swap (inlineValues, other.inlineValues);
+    std::swap (heap, other.heap);
+    std::swap (heapSize, other.heapSize);
+    std::swap (numValues, other.numValues);
+}
 
 //==============================================================================
 HardcodedSwappableEffect::HardcodedSwappableEffect (MainController* mc, bool isPolyphonic)
@@ -424,8 +459,7 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& name, bool /*synch
 
 void HardcodedSwappableEffect::storeParameterDefaults()
 {
-    parameterValues.clearQuick();
-    parameterValues.insertMultiple (0, 0.0f, numParameterValues);
+    parameterValues.resize (numParameterValues);
 
     for (const auto& p : node->getParameterList())
         if (juce::isPositiveAndBelow (p.info.index, numParameterValues))
@@ -570,8 +604,34 @@ bool HardcodedSwappableEffect::checkHardcodedChannelCount()
     return channelCountMatches;
 }
 
+ModulatorChain* HardcodedSwappableEffect::getModulationChainAt (int chainIndex) const
+{
+    const auto* chains = getModulationChainList();
+
+    if (chains == nullptr || !juce::isPositiveAndBelow (chainIndex, chains->size()) || (*chains)[chainIndex] == nullptr)
+        return nullptr;
+
+    return (*chains)[chainIndex]->getChain();
+}
+
+bool HardcodedSwappableEffect::processOpaqueNode (radedodade::ProcessDataDyn& d)
+{
+    if (node == nullptr)
+        return false;
+
+    node->process (d);
+    return true;
+}
+
+void HardcodedSwappableEffect::updateGlobalRoutingData()
+{
+    globalRoutingData = mainController != nullptr ? mainController->getGlobalRoutingObject().get() : nullptr;
+}
+
 juce::Result HardcodedSwappableEffect::prepareOpaqueNode (OpaqueNode* n)
 {
+    updateGlobalRoutingData();
+
     auto* p = getAsProcessor();
 
     if (n == nullptr || p == nullptr || !(p->getSampleRate() > 0.0) || p->getLargestBlockSize() <= 0)
@@ -611,8 +671,7 @@ juce::Result HardcodedSwappableEffect::prepareOpaqueNode (OpaqueNode* n)
 
 void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
 {
-    if (juce::isPositiveAndBelow (index, numParameterValues))
-        parameterValues.set (index, value);
+    parameterValues.set (index, value);
 
     {
         SimpleReadWriteLock::ScopedReadLock sl (lock);
@@ -623,14 +682,14 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
             const auto slot = juce::isPositiveAndBelow (index, 16) && modulationInfo.numRegistered > 0
                                   ? (int) modulationInfo.slotOfParameter[(size_t) index]
                                   : -1;
-            const auto* chains = getModulationChainList();
-            const auto chainIndex = slot != -1 ? getModulationChainIndex (slot) : -1;
+            auto* chain = slot != -1 && modulationInfo.getParameterIndex (slot) != -1
+                              ? getModulationChainAt (getModulationChainIndex (slot))
+                              : nullptr;
 
-            if (slot != -1 && modulationInfo.getParameterIndex (slot) != -1 && chains != nullptr &&
-                juce::isPositiveAndBelow (chainIndex, chains->size()) && (*chains)[chainIndex] != nullptr)
+            if (chain != nullptr)
             {
                 const auto r = p.info.toRange();
-                (*chains)[chainIndex]->getChain()->setBaseValue ((float) r.convertTo0to1 ((double) value, true));
+                chain->setBaseValue ((float) r.convertTo0to1 ((double) value, true));
             }
             else
             {

@@ -60,6 +60,42 @@ private:
                           int samplePosition) noexcept;
 };
 
+/** The last value of every network parameter: room for 16 in place, one heap block beyond. */
+class ParameterValueStorage
+{
+public:
+    static constexpr int numInline = 16;
+
+    /** Zeroes the values. Never on the audio thread (may allocate past 16). */
+    void resize (int newSize);
+
+    int size() const noexcept { return numValues; }
+    bool usesHeap() const noexcept { return numValues > numInline; }
+
+    /** 0 outside the values. */
+    float operator[] (int index) const noexcept
+    {
+        return juce::isPositiveAndBelow (index, numValues) ? data()[index] : 0.0f;
+    }
+
+    void set (int index, float value) noexcept
+    {
+        if (juce::isPositiveAndBelow (index, numValues))
+            data()[index] = value;
+    }
+
+    void swapWith (ParameterValueStorage& other) noexcept;
+
+private:
+    float* data() noexcept { return usesHeap() ? heap.get() : inlineValues.data(); }
+    const float* data() const noexcept { return usesHeap() ? heap.get() : inlineValues.data(); }
+
+    std::array<float, numInline> inlineValues{};
+    std::unique_ptr<float[]> heap;
+    int heapSize = 0;
+    int numValues = 0;
+};
+
 class HardcodedSwappableEffect : public HotswappableProcessor,
                                  public ProcessorWithDynamicExternalData,
                                  public ProcessorWithCustomFilterStatistics,
@@ -101,6 +137,13 @@ public:
     virtual bool checkHardcodedChannelCount();
 
     virtual int getModulationChainIndex (int slot) const { return slot; }
+
+    /** The chain at that index of getModulationChainList, or null. */
+    virtual ModulatorChain* getModulationChainAt (int chainIndex) const;
+
+    /** Hands the block straight to the network. Audio thread, under the read lock; false when
+        the network was skipped. */
+    virtual bool processOpaqueNode (radedodade::ProcessDataDyn& d);
 
     /** The processor's attribute ids, which the network's parameter names replace. */
     virtual juce::Array<juce::Identifier>& getAttributeIdList() = 0;
@@ -153,6 +196,10 @@ public:
     const radedodade::modulation::ParameterProperties& getModulationInfo() const noexcept { return modulationInfo; }
     radedodade::PolyHandler& getPolyHandler() noexcept { return polyHandler; }
     SimpleReadWriteLock& getNetworkLock() const noexcept { return lock; }
+    const ParameterValueStorage& getParameterValues() const noexcept { return parameterValues; }
+
+    /** The main controller's global routing manager as the last prepare found it (or null). */
+    const juce::ReferenceCountedObject* getGlobalRoutingData() const noexcept { return globalRoutingData; }
 
 protected:
     Processor* getProcessorForFilterStatistics() override { return getAsProcessor(); }
@@ -192,6 +239,12 @@ protected:
     std::atomic<bool> channelCountMatches{ false };
     std::atomic<bool> prepareFailed{ false };
 
+    /** Looked up at every prepare; the manager lives as long as the main controller. */
+    juce::ReferenceCountedObject* globalRoutingData = nullptr;
+
+    /** Sets globalRoutingData from the main controller. */
+    void updateGlobalRoutingData();
+
 private:
     struct DataWithListener;
 
@@ -205,7 +258,7 @@ private:
 
     juce::String currentEffect{ "No network" };
     int numParameterValues = 0;
-    juce::Array<float> parameterValues;
+    ParameterValueStorage parameterValues;
 
     // A restored state whose network the library lacks, written back unchanged on export.
     juce::ValueTree unresolvedState;

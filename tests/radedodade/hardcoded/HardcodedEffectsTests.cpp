@@ -75,7 +75,8 @@ struct FailingNode
 };
 
 /** Entries: "gain" (stereo, two tables, mono and poly forms), "gain4" (four channels, one
-    table), "modgain" (stereo, "Gain +/-" driven by modulation slot 0), "failing", and
+    table), "modgain" (stereo, "Gain +/-" driven by modulation slot 0), "failing", "sampled"
+    (stereo, one audio file), and
     "script_fx1", a network carried as data that builds no node. */
 struct TestLibrary : public radedodade::dll::StaticLibraryHostFactory
 {
@@ -87,7 +88,11 @@ struct TestLibrary : public radedodade::dll::StaticLibraryHostFactory
         Entry gain;
         gain.id = "gain";
         gain.monophonic = [] (OpaqueNode* o) { withChannels<GainNode<1>> (o, 2); };
-        gain.polyphonic = [] (OpaqueNode* o) { withChannels<GainNode<256>> (o, 2); };
+        gain.polyphonic = [] (OpaqueNode* o)
+        {
+            withChannels<GainNode<256>> (o, 2);
+            o->suspendOnSilence = true;
+        };
         gain.numDataObjects[0] = 2;
         addEntry (gain);
 
@@ -111,6 +116,12 @@ struct TestLibrary : public radedodade::dll::StaticLibraryHostFactory
         failing.id = "failing";
         failing.monophonic = [] (OpaqueNode* o) { withChannels<FailingNode> (o, 2); };
         addEntry (failing);
+
+        Entry sampled;
+        sampled.id = "sampled";
+        sampled.monophonic = [] (OpaqueNode* o) { withChannels<GainNode<1>> (o, 2); };
+        sampled.numDataObjects[(int) diza::ExternalData::DataType::AudioFile] = 1;
+        addEntry (sampled);
 
         Entry data;
         data.id = "script_fx1";
@@ -250,7 +261,7 @@ TEST_F (HardcodedEffectsTest, LoadingSwappingAndClearingFollowTheLibrary)
     // After the swap the other module has the network it was given.
     EXPECT_EQ (other->getCurrentEffectId(), "gain");
     EXPECT_TRUE (other->hasNode());
-    EXPECT_EQ (other->getModuleList().joinIntoString (","), "gain,gain4,modgain,failing,script_fx1");
+    EXPECT_EQ (other->getModuleList().joinIntoString (","), "gain,gain4,modgain,failing,sampled,script_fx1");
 
     // A polyphonic module swaps with no master effect.
     HardcodedPolyphonicFX poly (&mc, "poly", 4);
@@ -424,6 +435,7 @@ TEST_F (HardcodedEffectsTest, AModulatedParameterTakesItsValueFromItsChain)
     const auto* chain = fx->getModulationChain (0);
     ASSERT_NE (chain, nullptr);
     EXPECT_FALSE (chain->isBypassed());
+    EXPECT_EQ (chain->getMode(), Modulation::GainMode);
     EXPECT_TRUE (fx->getModulationChain (1)->isBypassed());
     EXPECT_NEAR (chain->getBaseValue(), (float) ((-12.0412 + 100.0) / 100.0), 1e-4f);
 
@@ -565,6 +577,124 @@ TEST (HardcodedMasterChain, ACompiledGainInTheMasterChainHalvesTheSignalBeforeAn
     fx->restoreFromValueTree (state);
     EXPECT_EQ (fx->getCurrentEffectId(), "gain");
     EXPECT_NEAR (renderedLevel(), before, 1e-4f);
+}
+
+TEST (HardcodedParameterValues, SixteenValuesLiveInPlaceAndMoreInOneHeapBlock)
+{
+    struct Case
+    {
+        int size;
+        bool heap;
+    };
+
+    for (const auto c : { Case{ 0, false }, Case{ 2, false }, Case{ 16, false }, Case{ 17, true }, Case{ 40, true } })
+    {
+        SCOPED_TRACE (c.size);
+        ParameterValueStorage values;
+        values.resize (40);
+        values.set (3, 1.0f);
+        values.resize (c.size);
+
+        EXPECT_EQ (values.size(), c.size);
+        EXPECT_EQ (values.usesHeap(), c.heap);
+        EXPECT_EQ (values[3], 0.0f); // zeroed by the resize
+        EXPECT_EQ (values[c.size], 0.0f);
+
+        values.set (c.size - 1, 2.0f);
+        values.set (c.size, 5.0f); // past the end: ignored
+
+        ParameterValueStorage other;
+        other.resize (1);
+        other.set (0, 7.0f);
+        values.swapWith (other);
+
+        EXPECT_EQ (values.size(), 1);
+        EXPECT_EQ (values[0], 7.0f);
+        EXPECT_EQ (other.size(), c.size);
+
+        if (c.size > 0)
+        {
+            EXPECT_EQ (other[c.size - 1], 2.0f);
+        }
+    }
+}
+
+TEST_F (HardcodedEffectsTest, PrepareLooksUpTheGlobalRoutingDataAndAudioFileSlotsLoadFromThePool)
+{
+    auto fx = makeMaster();
+    EXPECT_EQ (fx->getGlobalRoutingData(), nullptr);
+    EXPECT_TRUE (fx->getParameterValues().size() == 0);
+
+    struct Routing : public juce::ReferenceCountedObject
+    {
+    };
+
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> routing (new Routing());
+    mc.setGlobalRoutingObject (routing.get());
+    fx->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (fx->getGlobalRoutingData(), routing.get());
+
+    ASSERT_TRUE (fx->setEffect ("sampled", false));
+    EXPECT_FALSE (fx->getParameterValues().usesHeap());
+    ASSERT_EQ (fx->getNumDataObjects (diza::ExternalData::DataType::AudioFile), 1);
+
+    auto* af = fx->getAudioFile (0);
+    ASSERT_NE (af, nullptr);
+    EXPECT_NE (af->getProvider(), nullptr);
+    const auto providers = af->getAvailableXYZProviders();
+    EXPECT_TRUE (providers.contains ("SampleMap"));
+    EXPECT_TRUE (providers.contains ("SFZ"));
+
+    mc.setGlobalRoutingObject (nullptr);
+}
+
+TEST_F (HardcodedEffectsTest, APolyphonicBlockHandedStraightToTheNetworkSkipsASuspendedVoice)
+{
+    HardcodedPolyphonicFX fx (&mc, "poly", 4);
+    fx.prepareToPlay (44100.0, 64);
+    ASSERT_TRUE (fx.setEffect ("gain", false));
+
+    auto run = [&fx] (int voice, float level, bool& result)
+    {
+        auto b = makeSignal (2, 64, level);
+        float* channels[2] = { b.getWritePointer (0), b.getWritePointer (1) };
+        radedodade::ProcessDataDyn d{ channels, nullptr, 64, 0, 2 };
+        radedodade::PolyHandler::ScopedVoiceSetter svs (fx.getPolyHandler(), voice);
+        result = fx.processOpaqueNode (d);
+        return b.getSample (0, 10);
+    };
+
+    bool sounding = false;
+
+    // Voice 1 (gain x 2) is not started: it sounds while its output does.
+    EXPECT_NEAR (run (1, 0.5f, sounding), 0.5f, 1e-4f);
+    EXPECT_TRUE (sounding);
+    EXPECT_EQ (run (1, 0.0f, sounding), 0.0f);
+    EXPECT_FALSE (sounding);
+
+    // Started, it sounds while it is in the stack, silent or not.
+    VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1);
+    fx.startVoice (1, on);
+    run (1, 0.0f, sounding);
+    EXPECT_TRUE (sounding);
+
+    // Long silent, it is suspended through its own rendering: the block passes untouched.
+    for (int i = 0; i < fx.getSilenceLimit() + 2; ++i)
+    {
+        auto silent = makeSignal (2, 64, 0.0f);
+        fx.renderVoice (1, silent, 0, 64);
+    }
+
+    ASSERT_TRUE (fx.isVoiceSuspended (1));
+    EXPECT_EQ (run (1, 0.5f, sounding), 0.5f);
+    EXPECT_TRUE (sounding);
+}
+
+TEST (HardcodedMasterFXIcon, IsAVectorPathInTheUnitBox)
+{
+    const auto p = HardcodedMasterFX::getIconPath();
+    EXPECT_FALSE (p.isEmpty());
+    EXPECT_TRUE (juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f).contains (p.getBounds()));
 }
 
 } // namespace
