@@ -75,6 +75,14 @@ void BM_MidiPlayerBlockPassRatio (benchmark::State& state)
         playerTime += t1 - t0;
         scanTime += t2 - t1;
         benchmark::DoNotOptimize (buffer);
+
+        // The synth frees the ids of the notes it ended; without that the id table fills and
+        // every note-on searches all of it.
+        VezuEventList::Iterator it (buffer);
+
+        while (auto* e = it.getNextEventPointer())
+            if (e->isNoteOn())
+                mc.getEventIdHandler().popArtificialEvent (e->getEventId());
     }
 
     benchmark::DoNotOptimize (found);

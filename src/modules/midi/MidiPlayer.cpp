@@ -4,6 +4,7 @@
 #include "engine/expansions/ExpansionHandler.h"
 #include "pools/pools/PoolCollection.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "runtime/midi/MidiFileReading.h"
@@ -26,6 +27,19 @@ const juce::Identifier midiFilesId ("MidiFiles");
 const juce::Identifier fileNameId ("FileName");
 
 constexpr double tpq = (double) VezuMidiSequence::ticksPerQuarter;
+
+/** The file handler of the expansion the reference names, else the project's. */
+FileHandlerBase* getFileHandlerFor (MainController* controller, const juce::String& reference)
+{
+    return controller->getExpansionHandler() != nullptr ? controller->getExpansionHandler()->getFileHandler (reference)
+                                                        : ExpansionHandler::getProjectFileHandler (controller);
+}
+
+MidiFilePool* getMidiFilePoolFor (FileHandlerBase* handler)
+{
+    auto* pools = handler != nullptr ? handler->getPoolCollection() : nullptr;
+    return pools != nullptr ? pools->getMidiFilePool() : nullptr;
+}
 
 int clampTimestamp (double t) noexcept
 {
@@ -475,6 +489,31 @@ void MidiPlayer::clearSequences (juce::NotificationType n)
     }
 }
 
+void MidiPlayer::replaceSequenceList (juce::ReferenceCountedArray<VezuMidiSequence>& newList, int newIndex)
+{
+    {
+        SimpleReadWriteLock::ScopedWriteLock sl (sequenceListLock);
+        sequences.swapWith (newList);
+
+        for (auto* s : sequences)
+            s->setCurrentTrackIndex (currentTrackIndex.load());
+
+        // A sequence keeps the file it came from wherever it now stands in the list.
+        juce::Array<PoolEntryReference> references;
+
+        for (auto* s : sequences)
+        {
+            const auto oldIndex = newList.indexOf (s);
+            references.add (oldIndex >= 0 ? poolReferences[oldIndex] : PoolEntryReference());
+        }
+
+        poolReferences.swapWith (references);
+    }
+
+    setAttribute (CurrentSequence, (float) (newIndex + 1), juce::sendNotificationSync);
+    sendSequenceUpdate (3);
+}
+
 bool MidiPlayer::loadMidiFile (const juce::String& reference)
 {
     auto* controller = getMainController();
@@ -482,12 +521,8 @@ bool MidiPlayer::loadMidiFile (const juce::String& reference)
     if (controller == nullptr || reference.isEmpty())
         return false;
 
-    FileHandlerBase* handler = controller->getExpansionHandler() != nullptr
-                                   ? controller->getExpansionHandler()->getFileHandler (reference)
-                                   : ExpansionHandler::getProjectFileHandler (controller);
-
-    auto* pools = handler != nullptr ? handler->getPoolCollection() : nullptr;
-    auto* pool = pools != nullptr ? pools->getMidiFilePool() : nullptr;
+    auto* handler = getFileHandlerFor (controller, reference);
+    auto* pool = getMidiFilePoolFor (handler);
 
     if (pool == nullptr)
         return false;
@@ -636,7 +671,7 @@ void MidiPlayer::syncPositionFromTicks()
         const auto loopLength = (sig.loopEnd - sig.loopStart) * length;
 
         if (loopLength > 0.0)
-            p = (std::fmod (ticksSincePlaybackStart, loopLength) + sig.loopStart * length) / length;
+            p = (std::fmod (ticksSincePlaybackStart.load(), loopLength) + sig.loopStart * length) / length;
     }
 
     currentPosition = p;
@@ -910,8 +945,16 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
     std::array<const void*, 16> seen{};
     size_t numSeen = 0;
     auto* controller = getMainController();
+    auto* learn =
+        routeControllersToMidiLearn.load() && controller != nullptr ? controller->getMidiAutomationHandler() : nullptr;
 
-    while (auto* e = s->getNextEvent ({ from, to }))
+    // The events handed out point into the tracks: held through the loop so that no edit frees
+    // them meanwhile. A writer in the middle of an exchange means nothing plays this block.
+    SimpleReadWriteLock::ScopedTryReadLock trackLock (s->getLock());
+    const bool mayRead =
+        trackLock.holdsLock() || !s->getLock().isEnabled() || s->getLock().writeAccessIsLockedByCurrentThread();
+
+    while (auto* e = mayRead ? s->getNextEvent ({ from, to }) : nullptr)
     {
         if (std::find (seen.begin(), seen.begin() + (std::ptrdiff_t) numSeen, e) !=
             seen.begin() + (std::ptrdiff_t) numSeen)
@@ -935,7 +978,8 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
                 sustainDown = std::any_of (sustainValues.begin(), sustainValues.end(), [] (auto x) { return x != 0; });
             }
 
-            buffer.addEvent (v);
+            if (learn == nullptr || !learn->handleControllerMessage (v))
+                buffer.addEvent (v);
         }
         else if (v.isPitchBend())
         {
@@ -946,14 +990,14 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
             controller->getEventIdHandler().assignArtificialId (v);
             buffer.addEvent (v);
 
-            if (auto* off = s->getNoteOffForCurrentEvent())
+            if (juce::MidiMessage off; s->getNoteOffForCurrentEvent (off))
             {
-                VezuEvent noteOff (off->message);
+                VezuEvent noteOff (off);
                 noteOff.setChannel (channel);
                 noteOff.setArtificial();
                 noteOff.setEventId (v.getEventId());
 
-                const auto delay = std::floor (samplesPerQuarter * offsetOf (off->message.getTimeStamp()) / tpq);
+                const auto delay = std::floor (samplesPerQuarter * offsetOf (off.getTimeStamp()) / tpq);
                 noteOff.setTimeStamp (clampTimestamp (delay));
 
                 if (delay < numSamples)
@@ -964,9 +1008,10 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
         }
     }
 
+    trackLock.release();
     timeStampForNextCommand = 0;
     currentPosition = currentPosition.load() + delta;
-    ticksSincePlaybackStart += ticksThisBlock;
+    ticksSincePlaybackStart = ticksSincePlaybackStart.load() + ticksThisBlock;
 
     if (isRecording())
         requestFlush (-1.0);
@@ -1200,6 +1245,53 @@ void MidiPlayer::setExternalUndoManager (juce::UndoManager* m)
     activeUndoManager = m;
 }
 
+void MidiPlayer::clearExternalUndoManager()
+{
+    if (ownUndoManager == nullptr)
+        activeUndoManager = nullptr;
+}
+
+bool MidiPlayer::revertCurrentSequenceToFile()
+{
+    auto s = getCurrentSequence();
+    auto* controller = getMainController();
+
+    if (s == nullptr || controller == nullptr)
+        return false;
+
+    PoolEntryReference ref;
+
+    {
+        SimpleReadWriteLock::ScopedReadLock sl (sequenceListLock);
+        ref = poolReferences[currentSequenceIndex.load()];
+    }
+
+    if (!ref.isValid())
+        return false;
+
+    auto* pool = getMidiFilePoolFor (getFileHandlerFor (controller, ref.getReferenceString()));
+
+    if (pool == nullptr)
+        return false;
+
+    auto handle = pool->loadEntryFromReference (ref, LoadWeak);
+    auto* data = handle.getData();
+    bool ok = false;
+
+    if (data != nullptr && data->getFile() != nullptr && data->getFile()->getNumTracks() > 0)
+    {
+        VezuMidiSequence::Ptr fromFile (new VezuMidiSequence());
+        fromFile->setTimestampFormat (s->getTimestampFormat());
+        fromFile->loadFrom (*data->getFile());
+        applyEventEdit (fromFile->getEventList (getSampleRate(), getHostBpm(), VezuMidiSequence::OwnFormat),
+                        fromFile->getTimestampFormat(), -1);
+        ok = true;
+    }
+
+    handle.releaseIfUnused();
+    return ok;
+}
+
 // Saving ----------------------------------------------------------------------------------------
 
 namespace
@@ -1255,11 +1347,8 @@ bool MidiPlayer::saveTrackToMidiFile (const juce::String& reference, int trackIn
     track.addEvent (juce::MidiMessage::endOfTrack(), endTicks);
     track.updateMatchedPairs();
 
-    FileHandlerBase* handler = controller->getExpansionHandler() != nullptr
-                                   ? controller->getExpansionHandler()->getFileHandler (reference)
-                                   : ExpansionHandler::getProjectFileHandler (controller);
-    auto* pools = handler != nullptr ? handler->getPoolCollection() : nullptr;
-    auto* pool = pools != nullptr ? pools->getMidiFilePool() : nullptr;
+    auto* handler = getFileHandlerFor (controller, reference);
+    auto* pool = getMidiFilePoolFor (handler);
 
     const PoolEntryReference ref (handler != nullptr ? handler->getReferenceResolver() : nullptr, reference,
                                   FileHandlerBase::MidiFiles);
@@ -1314,6 +1403,13 @@ bool MidiPlayer::saveTrackToMidiFile (const juce::String& reference, int trackIn
         }
 
         ok = writeFileSafely (updated, target);
+
+        // Other entries of the folder may hold the old file: the whole folder is read again.
+        if (ok && pool != nullptr)
+        {
+            pool->clearData();
+            pool->loadAllFromSubDirectory();
+        }
     }
     else
     {

@@ -116,6 +116,11 @@ public:
     void setSyncToMasterClock (bool shouldSync);
     bool isSyncedToMasterClock() const noexcept { return syncToMasterClock; }
 
+    /** Controllers of the sequence go to the main controller's MIDI automation first; the ones
+        it consumes are not played. */
+    void setRouteControllersToMidiLearn (bool shouldRoute) noexcept { routeControllersToMidiLearn = shouldRoute; }
+    bool isRoutingControllersToMidiLearn() const noexcept { return routeControllersToMidiLearn.load(); }
+
     PlayState getPlayState() const noexcept { return playState.load(); }
     bool isRecording() const noexcept { return getPlayState() == PlayState::Record; }
 
@@ -123,7 +128,7 @@ public:
     double getCurrentLoopStart() const;
     double getCurrentLoopEnd() const;
     void setPositionInTicks (double ticks);
-    double getTicksSincePlaybackStart() const noexcept { return ticksSincePlaybackStart; }
+    double getTicksSincePlaybackStart() const noexcept { return ticksSincePlaybackStart.load(); }
     /** The global playback ratio of the main controller times the player's speed. */
     double getEffectivePlaybackSpeed() const noexcept;
 
@@ -137,6 +142,10 @@ public:
 
     void addSequence (VezuMidiSequence::Ptr s, bool select = true);
     void clearSequences (juce::NotificationType n = juce::sendNotificationAsync);
+
+    /** Swaps in a whole list (the old sequences leave with the argument), switches every new
+        sequence to the current track and selects newIndex (zero-based). */
+    void replaceSequenceList (juce::ReferenceCountedArray<VezuMidiSequence>& newList, int newIndex);
 
     /** A file of the MIDI file pool (of the expansion the reference names); damaged or missing
         files add nothing (the reason goes to the console). */
@@ -168,11 +177,22 @@ public:
     void applyTimeSignature (const VezuMidiSequence::TimeSignature& s);
     void clearCurrentSequence();
 
+    /** Reloads the current sequence's events from the pool file it came from, as one edit; false
+        when it has no file or the file gives no MIDI data. */
+    bool revertCurrentSequenceToFile();
+
     /** Merges the recorded notes and events into the current sequence (message thread). */
     void flushOverdub (double ticks);
 
     juce::UndoManager* getUndoManager() const noexcept { return activeUndoManager; }
+    /** Deletes the player's own undo manager; null leaves edits undoable by nothing. */
     void setExternalUndoManager (juce::UndoManager* m);
+
+    /** Forgets an external undo manager (once the own one is gone). */
+    void clearExternalUndoManager();
+
+    /** Created with the player, until an external manager is set. */
+    juce::UndoManager* getOwnUndoManager() const noexcept { return ownUndoManager.get(); }
 
     /** Writes the current track as track trackIndex of a MIDI file (replacing that track of an
         existing file, adding filler tracks before it when needed); the pool reloads it. */
@@ -213,6 +233,7 @@ private:
 
     std::unique_ptr<OverdubUpdater> overdubUpdater;
     std::atomic<bool> recordOnNextClockStart{ false };
+    std::atomic<bool> routeControllersToMidiLearn{ false };
 
     std::array<NotePair, maxRecordedEvents> notePairs{};
     int notePairCount = 0;
@@ -235,12 +256,12 @@ private:
 
     juce::ReferenceCountedArray<VezuMidiSequence> sequences;
     std::atomic<PlayState> playState{ PlayState::Stop };
-    double ticksSincePlaybackStart = 0.0;
+    std::atomic<double> ticksSincePlaybackStart{ 0.0 };
     std::atomic<double> currentPosition{ -1.0 };
     std::atomic<int> currentSequenceIndex{ -1 };
     std::atomic<int> currentTrackIndex{ 0 };
     std::atomic<bool> loopEnabled{ true };
-    int timeStampForNextCommand = 0;
+    std::atomic<int> timeStampForNextCommand{ 0 };
     std::atomic<double> ticksPerSample{ 0.0 };
     std::atomic<double> playbackSpeed{ 1.0 };
 

@@ -444,13 +444,23 @@ juce::MidiMessageSequence::MidiEventHolder* VezuMidiSequence::getNextEvent (juce
     return nullptr;
 }
 
-juce::MidiMessageSequence::MidiEventHolder* VezuMidiSequence::getNoteOffForCurrentEvent()
+bool VezuMidiSequence::getNoteOffForCurrentEvent (juce::MidiMessage& noteOff) const
 {
-    if (auto* track = getCurrentTrackUnlocked())
-        if (auto* e = track->getEventPointer (lastPlayedIndex.load()))
-            return e->noteOffObject;
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
-    return nullptr;
+    if (!sl.holdsLock() && lock.isEnabled() && !lock.writeAccessIsLockedByCurrentThread())
+        return false;
+
+    if (auto* track = getCurrentTrackUnlocked())
+    {
+        if (auto* e = track->getEventPointer (lastPlayedIndex.load()); e != nullptr && e->noteOffObject != nullptr)
+        {
+            noteOff = e->noteOffObject->message;
+            return true;
+        }
+    }
+
+    return false;
 }
 
 double VezuMidiSequence::getLastPlayedNotePosition() const

@@ -110,7 +110,10 @@ public:
     /** The next event in the half-open tick range [from, to), wrapping at the loop end; null when
         none. Called repeatedly with the same range until it answers null. */
     juce::MidiMessageSequence::MidiEventHolder* getNextEvent (juce::Range<double> tickRange);
-    juce::MidiMessageSequence::MidiEventHolder* getNoteOffForCurrentEvent();
+
+    /** Copies the note-off linked to the last event handed out; false when there is none or a
+        writer holds the tracks. Events are short messages, so the copy allocates nothing. */
+    bool getNoteOffForCurrentEvent (juce::MidiMessage& noteOff) const;
     double getLastPlayedNotePosition() const;
     int getLastPlayedIndex() const noexcept { return lastPlayedIndex; }
 

@@ -5,7 +5,11 @@
 
 #include "modules/midi/MidiPlayer.h"
 
+#include "engine/KillStateHandler.h"
+#include "modules/synths/SineSynth.h"
+#include "modules/synths/SynthModuleTypes.h"
 #include "processors/midi/MidiProcessorChain.h"
+#include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
@@ -482,6 +486,216 @@ TEST_F (MidiPlayerTest, RecordProcessorsChangeWhileTheAudioThreadRecords)
     player->processEvent (cc);
     player->flushOverdub (-1.0);
     EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), count);
+}
+
+TEST_F (MidiPlayerTest, ASynthPlaysALoadedFileIntoItsVoices)
+{
+    registerAudioRoadModuleTypes();
+    BareMainController bare;
+    SineSynth synth (&bare, "Sine", 4);
+    synth.setGain (1.0f);
+    synth.addDefaultGainEnvelope();
+
+    if (auto* env = synth.getGainChain()->getChildProcessor (0))
+        env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
+
+    auto* synthPlayer = new MidiPlayer (&bare, "SynthPlayer");
+    synth.getMidiProcessorChain()->getHandler()->add (synthPlayer, nullptr);
+    synth.prepareToPlay (44100.0, blockSize);
+    bare.getKillStateHandler().tick();
+
+    ASSERT_TRUE (synthPlayer->loadMidiFile (writeFile ("voices.mid").getFullPathName()));
+    ASSERT_TRUE (synthPlayer->play (0));
+
+    // The note sounds from tick 10 (block 0) and ends at tick 970 (22279 samples, block 43).
+    std::vector<int> voices;
+    float peak = 0.0f;
+
+    for (int b = 0; b < 60; ++b)
+    {
+        VezuEventList none;
+        juce::AudioSampleBuffer out (2, blockSize);
+        out.clear();
+        synth.renderNextBlock (out, none);
+        voices.push_back (synth.getNumActiveVoices());
+        peak = juce::jmax (peak, out.getMagnitude (0, 0, blockSize));
+    }
+
+    EXPECT_EQ (voices[0], 1);
+    EXPECT_EQ (voices[40], 1);
+    EXPECT_GT (peak, 0.1f);
+    EXPECT_EQ (voices[59], 0) << "the note-off queued for a later block ended the voice";
+}
+
+TEST_F (MidiPlayerTest, ControllersOfTheSequenceGoToMidiLearnWhenRouted)
+{
+    // Controller 7 of the file drives the player's own speed (range 0..1).
+    juce::ValueTree learn ("MidiAutomation");
+    juce::ValueTree a ("Controller");
+    a.setProperty ("Controller", 7, nullptr);
+    a.setProperty ("Channel", -1, nullptr);
+    a.setProperty ("Processor", "Player", nullptr);
+    a.setProperty ("MacroIndex", -1, nullptr);
+    a.setProperty ("Start", 0.0, nullptr);
+    a.setProperty ("End", 1.0, nullptr);
+    a.setProperty ("FullStart", 0.0, nullptr);
+    a.setProperty ("FullEnd", 1.0, nullptr);
+    a.setProperty ("Attribute", "PlaybackSpeed", nullptr);
+    learn.appendChild (a, nullptr);
+    mc.getMidiAutomationHandler()->restoreFromValueTree (learn);
+
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+
+    for (const bool route : { false, true })
+    {
+        player->setRouteControllersToMidiLearn (route);
+        player->setAttribute (MidiPlayer::PlaybackSpeed, 1.0f, juce::dontSendNotification);
+        player->play (0);
+        elapsed = 0;
+
+        // Up to the controller at tick 480 (11025 samples), which then sets the speed.
+        const auto played = runBlocks (22);
+        const auto controllers = std::count_if (played.begin(), played.end(),
+                                                [] (const Played& p) { return p.type == VezuEvent::Type::Controller; });
+
+        EXPECT_EQ (controllers, route ? 0 : 1) << route;
+        EXPECT_NEAR (player->getAttribute (MidiPlayer::PlaybackSpeed), route ? 90.0f / 127.0f : 1.0f, 1.0e-3f) << route;
+        player->stop (0);
+    }
+}
+
+TEST_F (MidiPlayerTest, RevertingReadsTheFileAgainAlsoAfterASaveOverIt)
+{
+    const auto song = writeFile ("song.mid").getFullPathName();
+    ASSERT_TRUE (player->loadMidiFile (song));
+    EXPECT_FALSE (player->getOwnUndoManager() == nullptr);
+    EXPECT_EQ (player->getUndoManager(), nullptr) << "edits are not undoable until a manager is set";
+
+    juce::UndoManager um;
+    player->setExternalUndoManager (&um);
+    EXPECT_EQ (player->getOwnUndoManager(), nullptr);
+
+    um.beginNewTransaction();
+    player->clearCurrentSequence();
+    EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), 0);
+
+    um.beginNewTransaction();
+    ASSERT_TRUE (player->revertCurrentSequenceToFile());
+    EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), 3);
+
+    EXPECT_TRUE (um.undo());
+    EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), 0);
+
+    // A saved track replaces the file; the pool reads it again, so reverting gives the new notes.
+    VezuEvent on (VezuEvent::Type::NoteOn, 72, 100, 1), off (VezuEvent::Type::NoteOff, 72, 0, 1);
+    on.setEventId (1);
+    off.setEventId (1);
+    on.setTimeStamp (0);
+    off.setTimeStamp (480);
+    player->applyEventEdit ({ on, off }, VezuMidiSequence::Ticks);
+    ASSERT_TRUE (player->saveTrackToMidiFile (song, 0));
+
+    player->clearCurrentSequence();
+    ASSERT_TRUE (player->revertCurrentSequenceToFile());
+    const auto reverted = player->getCurrentSequence()->getEventList (44100.0, 120.0, VezuMidiSequence::Ticks);
+    ASSERT_EQ (reverted.size(), 2);
+    EXPECT_EQ (reverted[0].getNoteNumber(), 72);
+    EXPECT_EQ (reverted[1].getTimeStamp(), 480u);
+
+    // A sequence that came from no file has nothing to revert to.
+    player->addSequence (player->createEmptySequence(), true);
+    EXPECT_FALSE (player->revertCurrentSequenceToFile());
+
+    // Forgetting the external manager leaves edits undoable by nothing.
+    player->clearExternalUndoManager();
+    EXPECT_EQ (player->getUndoManager(), nullptr);
+}
+
+TEST_F (MidiPlayerTest, ReplacingTheSequenceListKeepsEachSequencesFile)
+{
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("a.mid").getFullPathName()));
+    player->addSequence (player->createEmptySequence(), true);
+    player->setAttribute (MidiPlayer::CurrentTrack, 1.0f, juce::dontSendNotification);
+
+    auto fromFile = player->getSequenceWithIndex (1);
+    auto empty = player->getSequenceWithIndex (2);
+    auto created = player->createEmptySequence();
+
+    // Reversed, with a new one at the end; the file's sequence is selected (zero-based 1).
+    juce::ReferenceCountedArray<VezuMidiSequence> list;
+    list.add (empty);
+    list.add (fromFile);
+    list.add (created);
+    player->replaceSequenceList (list, 1);
+
+    EXPECT_EQ (list.size(), 2) << "the old list leaves with the argument";
+    EXPECT_EQ (player->getNumSequences(), 3);
+    EXPECT_EQ (player->getCurrentSequence(), fromFile);
+    EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentSequence), 2.0f);
+
+    player->clearCurrentSequence();
+    EXPECT_TRUE (player->revertCurrentSequenceToFile());
+    EXPECT_EQ (fromFile->getNumEvents(), 3);
+
+    player->setAttribute (MidiPlayer::CurrentSequence, 1.0f, juce::dontSendNotification);
+    EXPECT_FALSE (player->revertCurrentSequenceToFile());
+
+    const auto files = player->exportAsValueTree().getChildWithName ("MidiFiles");
+    EXPECT_EQ (files.getChild (0)["FileName"].toString(), "");
+    EXPECT_TRUE (files.getChild (1)["FileName"].toString().endsWith ("a.mid"));
+    EXPECT_EQ (files.getChild (2)["FileName"].toString(), "");
+}
+
+TEST_F (MidiPlayerTest, EditsWhileTheAudioThreadPlays)
+{
+    auto s = player->createEmptySequence();
+    s->setLengthInQuarters (1.0);
+    player->addSequence (s, true);
+
+    auto denseList = [] (int shift)
+    {
+        juce::Array<VezuEvent> list;
+
+        for (int i = 0; i < 48; ++i)
+        {
+            VezuEvent on (VezuEvent::Type::NoteOn, 40 + (i + shift) % 40, 100, 1),
+                off (VezuEvent::Type::NoteOff, 40 + (i + shift) % 40, 0, 1);
+            on.setEventId ((juce::uint16) i);
+            off.setEventId ((juce::uint16) i);
+            on.setTimeStamp ((juce::uint32) (i * 20));
+            off.setTimeStamp ((juce::uint32) (i * 20 + 10));
+            list.add (on);
+            list.add (off);
+        }
+
+        return list;
+    };
+
+    player->applyEventEdit (denseList (0), VezuMidiSequence::Ticks);
+    player->play (0);
+
+    std::atomic<bool> done{ false };
+    std::atomic<int> notes{ 0 };
+    std::thread audio (
+        [&]
+        {
+            for (int i = 0; i < 3000; ++i)
+            {
+                VezuEventList buffer;
+                player->processBlockEvents (buffer, 64);
+                notes += buffer.getNumUsed();
+                chain().getFutureEvents().clear();
+            }
+
+            done = true;
+        });
+
+    // Every edit frees the tracks the audio thread may have been reading.
+    for (int shift = 1; !done; ++shift)
+        player->applyEventEdit (denseList (shift), VezuMidiSequence::Ticks);
+
+    audio.join();
+    EXPECT_GT (notes.load(), 0);
 }
 
 } // namespace
