@@ -215,6 +215,36 @@ void WavetableMipMap::bandLimit (const float* source, float* output, int numSamp
     juce::FloatVectorOperations::multiply (output, 1.0f / (float) S, S);
 }
 
+namespace
+{
+/** One channel as a complete 24-bit FLAC stream; empty when the encoder refuses it. */
+juce::MemoryBlock encodeFlacChannel (const juce::AudioBuffer<float>& buffer, int channel, double sampleRate)
+{
+    juce::MemoryBlock mb;
+    juce::FlacAudioFormat flac;
+
+    if (!flac.getPossibleBitDepths().contains (24) || buffer.getNumSamples() == 0)
+        return mb;
+
+    auto* stream = new juce::MemoryOutputStream (mb, false);
+    std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream, sampleRate, 1, 24, {}, 8));
+
+    if (writer == nullptr)
+    {
+        delete stream;
+        return {};
+    }
+
+    const float* data = buffer.getReadPointer (channel);
+
+    if (!writer->writeFromFloatArrays (&data, 1, buffer.getNumSamples()))
+        return {};
+
+    writer.reset();
+    return mb;
+}
+} // namespace
+
 juce::ValueTree WavetableMipMap::writeTree (const WavetableWriteOptions& options)
 {
     juce::ValueTree v ("wavetable");
@@ -233,15 +263,39 @@ juce::ValueTree WavetableMipMap::writeTree (const WavetableWriteOptions& options
     v.setProperty ("reversed", options.reversed, nullptr);
     v.setProperty ("dynamic_phase", options.phaseMode == WavetableResynthesisOptions::DynamicPhase, nullptr);
 
-    // The bank builder never asks for compression; the tables are kept as raw floats.
-    v.setProperty ("useCompression", false, nullptr);
-
     const int channels = juce::jmin (numChannelsToWrite, buffer.getNumChannels());
+    std::vector<juce::MemoryBlock> blobs;
+
+    if (options.useCompression)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            auto mb = encodeFlacChannel (buffer, c, sampleRate);
+
+            // A rate the encoder refuses keeps every channel raw: one flag covers them all.
+            if (mb.isEmpty() && buffer.getNumSamples() > 0)
+            {
+                blobs.clear();
+                break;
+            }
+
+            blobs.push_back (std::move (mb));
+        }
+    }
+
+    const bool compressed = options.useCompression && (int) blobs.size() == channels;
+    v.setProperty ("useCompression", compressed, nullptr);
 
     for (int c = 0; c < channels; ++c)
     {
-        juce::MemoryBlock mb (buffer.getReadPointer (c), (size_t) buffer.getNumSamples() * sizeof (float));
-        v.setProperty (c == 0 ? juce::Identifier ("data") : juce::Identifier ("data" + juce::String (c)), mb, nullptr);
+        const juce::Identifier id (c == 0 ? juce::String ("data") : "data" + juce::String (c));
+
+        if (compressed)
+            v.setProperty (id, blobs[(size_t) c], nullptr);
+        else
+            v.setProperty (
+                id, juce::MemoryBlock (buffer.getReadPointer (c), (size_t) buffer.getNumSamples() * sizeof (float)),
+                nullptr);
     }
 
     bankTree.appendChild (v, nullptr);
@@ -602,8 +656,20 @@ int findUpwardZeroCrossing (const float* s, int length, int x, int period)
 } // namespace
 
 juce::Result WavetableResynthesis::resynthesise (const juce::AudioBuffer<float>& source, double sampleRate,
-                                                 const WavetableResynthesisOptions& o, WavetableTableSet& set)
+                                                 const WavetableResynthesisOptions& o, WavetableTableSet& set,
+                                                 const Reporter& reporter)
 {
+    const auto setStatus = [&] (const juce::String& text)
+    {
+        if (reporter.status)
+            reporter.status (text + reporter.sourceName);
+    };
+    const auto setProgress = [&] (double p)
+    {
+        if (reporter.progress)
+            reporter.progress (p);
+    };
+
     double P = 0.0;
 
     if (o.rootNote != -1)
@@ -619,6 +685,7 @@ juce::Result WavetableResynthesis::resynthesise (const juce::AudioBuffer<float>&
 
     if (o.removeNoise && !o.useLoris)
     {
+        setStatus ("Remove Noise for ");
         SpectralAnalysisBuffer denoiser (o.denoiseSettings, sampleRate);
         denoiser.pushBlock (source);
         const auto& tonal = denoiser.getResult (0);
@@ -654,6 +721,9 @@ juce::Result WavetableResynthesis::resynthesise (const juce::AudioBuffer<float>&
     ResynthInfo transientInfo (analysis, sizes.tableCount, fftSize1);
     transientInfo.cyclesPerWindow = 1;
 
+    setStatus ("Resynthesising ");
+    setProgress (0.0);
+
     const int L = analysis.getNumSamples();
     const int N = sizes.fftSize;
     const int channels = juce::jmin (2, analysis.getNumChannels());
@@ -662,6 +732,7 @@ juce::Result WavetableResynthesis::resynthesise (const juce::AudioBuffer<float>&
     for (int v = 0; v < sizes.tableCount; ++v)
     {
         main.progress = (double) v / sizes.tableCount;
+        setProgress (main.progress);
 
         int X = (int) ((juce::int64) v * L / sizes.tableCount);
 

@@ -12,6 +12,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -168,9 +169,19 @@ struct WavetableResynthesis
     static juce::Result splitIntoCycles (const juce::AudioBuffer<float>& buffer, int cycleLength,
                                          std::vector<juce::AudioBuffer<float>>& tables);
 
+    /** Where a resynthesis tells what it is doing: the status texts name the source, the
+        progress runs 0 ... 1 over the tables. Either may be empty. */
+    struct Reporter
+    {
+        juce::String sourceName;
+        std::function<void (const juce::String&)> status;
+        std::function<void (double)> progress;
+    };
+
     /** The resynthesis of a pitched source into tables, or the error to report. */
     static juce::Result resynthesise (const juce::AudioBuffer<float>& source, double sampleRate,
-                                      const WavetableResynthesisOptions& options, WavetableTableSet& set);
+                                      const WavetableResynthesisOptions& options, WavetableTableSet& set,
+                                      const Reporter& reporter = {});
 };
 
 /** The analysis of one window size: the window, its spectrum and the phases kept from the

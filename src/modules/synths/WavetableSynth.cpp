@@ -1,6 +1,7 @@
 #include "modules/synths/WavetableSynth.h"
 
 #include "engine/MainController.h"
+#include "engine/SampleManager.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
@@ -482,7 +483,31 @@ juce::String WavetableSynth::getLastResynthesisError() const
 
 juce::String WavetableSynth::getResynthesisCacheName() const
 {
-    const auto reference = getBuffer().toBase64String();
+    auto& audio = getBuffer();
+    auto reference = audio.toBase64String();
+
+    // Every buffer loaded from memory has the same reference: its samples tell them apart.
+    if (reference == "{INTERNAL}")
+    {
+        juce::AudioBuffer<float> samples;
+        double rate = 0.0;
+        audio.copyCurrentRange (samples, rate);
+
+        juce::uint64 h = 14695981039346656037ull;
+        const auto mix = [&h] (const void* data, size_t numBytes)
+        {
+            for (size_t i = 0; i < numBytes; ++i)
+                h = (h ^ static_cast<const juce::uint8*> (data)[i]) * 1099511628211ull;
+        };
+
+        mix (&rate, sizeof (rate));
+
+        for (int c = 0; c < samples.getNumChannels(); ++c)
+            mix (samples.getReadPointer (c), (size_t) samples.getNumSamples() * sizeof (float));
+
+        reference << ":" << juce::String::toHexString ((juce::int64) h);
+    }
+
     return juce::String ((juce::uint64) reference.hashCode64()) + "_" +
            juce::String (getResynthesisOptions().getHash());
 }
@@ -698,8 +723,13 @@ float WavetableSynth::PostFXProcessor::getValue (double controlValue) const
 
 void WavetableSynth::setPostFXProcessors (std::vector<PostFXProcessor> newProcessors)
 {
-    const juce::ScopedLock sl (postFxLock);
-    std::swap (postFxProcessors, newProcessors);
+    {
+        const juce::ScopedLock sl (postFxLock);
+        std::swap (postFxProcessors, newProcessors);
+    }
+
+    // The old list goes here, outside the lock.
+    newProcessors.clear();
 }
 
 int WavetableSynth::getNumPostFXProcessors() const
@@ -829,6 +859,12 @@ void WavetableSynth::loadResynthesisBank()
         return;
     }
 
+    // A failed load must not leave the tables of the audio before it to rebuild from.
+    {
+        const juce::ScopedLock sl (converterLock);
+        cacheBlob.reset();
+    }
+
     const int length = juce::jmax (0, selection.getLength());
     const int cycle = (length > 0 && length <= 2048 && PitchDetection::isPowerOfTwo (length))
                           ? length
@@ -853,11 +889,15 @@ void WavetableSynth::loadResynthesisBank()
         if (cycle != 0 && !options.forceResynthesis)
             result = WavetableResynthesis::splitIntoCycles (source, cycle, set.tables);
         else
-            result = WavetableResynthesis::resynthesise (source, rate, options, set);
+            result = WavetableResynthesis::resynthesise (source, rate, options, set, makeReporter());
     }
     catch (const std::exception& e)
     {
         result = juce::Result::fail (e.what());
+    }
+    catch (...)
+    {
+        result = juce::Result::fail ("Resynthesis failed");
     }
 
     {
@@ -876,9 +916,71 @@ void WavetableSynth::loadResynthesisBank()
     }
 
     set.numChannels = set.tables.front().getNumChannels();
-    writeResynthesisCache (set);
+
+    // Without a cache folder the blob is still kept: a new post-processing rebuilds from it.
+    if (!writeResynthesisCache (set))
+    {
+        auto blob = set.toCacheBlob();
+        const juce::ScopedLock sl (converterLock);
+        cacheBlob = std::move (blob);
+    }
+
     applyPostFx (set);
     buildMipMapBank (set);
+}
+
+WavetableResynthesis::Reporter WavetableSynth::makeReporter()
+{
+    WavetableResynthesis::Reporter r;
+    r.sourceName = getBuffer().toBase64String();
+
+    if (auto* mc = getMainController())
+    {
+        r.status = [mc] (const juce::String& text) { mc->getSampleManager().setPreloadMessage (text); };
+        r.progress = [mc] (double p) { mc->getSampleManager().setPreloadProgress (p); };
+    }
+
+    return r;
+}
+
+void WavetableSynth::rebuildFromStoredTables()
+{
+    if (currentBankIndex.load() != resynthesisIndex)
+        return;
+
+    const auto blob = getCacheBlob();
+    WavetableTableSet set;
+
+    // Nothing kept (the last load failed, or none ran yet): the whole load again.
+    if (blob.isEmpty() || !set.fromCacheBlob (blob))
+    {
+        loadResynthesisBank();
+        return;
+    }
+
+    applyPostFx (set);
+    buildMipMapBank (set);
+}
+
+void WavetableSynth::applyPostFXAndRebuild (std::vector<PostFXProcessor> newProcessors)
+{
+    setPostFXProcessors (std::move (newProcessors));
+
+    if (currentBankIndex.load() != resynthesisIndex)
+        return;
+
+    auto f = [] (Processor* p)
+    {
+        if (auto* s = dynamic_cast<WavetableSynth*> (p))
+            s->rebuildFromStoredTables();
+
+        return SafeFunctionCall::OK;
+    };
+
+    if (auto* host = getModuleHost())
+        host->killVoicesAndCall (this, f, KillStateTypes::SampleLoadingThread);
+    else
+        f (this);
 }
 
 void WavetableSynth::loadBankTree (const juce::ValueTree& bankTree)

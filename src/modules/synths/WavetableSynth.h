@@ -107,7 +107,8 @@ public:
     void setCacheFolder (const juce::File& f);
     juce::File getCacheFolder() const;
 
-    /** "<hash of the slot's reference>_<options hash>", the cache file's name without ".tmp". */
+    /** "<hash of the slot's reference>_<options hash>", the cache file's name without ".tmp".
+        For audio loaded from memory the reference is followed by a hash of its samples. */
     juce::String getResynthesisCacheName() const;
 
     /** Loading thread. Fills the set from the cache file; false on a miss. */
@@ -163,6 +164,15 @@ public:
 
     /** Any thread. Replaces the post-processing of the next loads. */
     void setPostFXProcessors (std::vector<PostFXProcessor> newProcessors);
+
+    /** Any thread. Replaces the post-processing and, while the slot's audio is the source,
+        rebuilds the bank from the kept raw tables on the loading thread (voices killed). */
+    void applyPostFXAndRebuild (std::vector<PostFXProcessor> newProcessors);
+
+    /** Loading thread, voices killed. The bank again from the kept raw tables with the current
+        post-processing; the whole load when none are kept. Nothing unless the bank index is
+        900000. */
+    void rebuildFromStoredTables();
     int getNumPostFXProcessors() const;
 
     /** Any thread. Stores the cache folder; with clear, deletes the cache files directly inside
@@ -189,7 +199,8 @@ public:
     /** The error of the last resynthesis; empty when it succeeded. Any thread. */
     juce::String getLastResynthesisError() const;
 
-    /** The last cache blob read or written. */
+    /** The raw tables of the last resynthesis as a cache blob (read, written or only kept);
+        empty after a failed one. */
     juce::MemoryBlock getCacheBlob() const;
 
     juce::ValueTree getLoadedBankTree() const { return loadedBankTree; }
@@ -233,6 +244,7 @@ private:
 
     void setTableIndex (float value) noexcept;
     void loadResynthesisBank();
+    WavetableResynthesis::Reporter makeReporter();
     void updatePitchRatios (double rate);
 
     std::unique_ptr<ModulatorChain::BufferedChain> tableIndexHolder, tableIndexBipolarHolder;

@@ -3,7 +3,9 @@
 #include "scripting/api/ScriptingModuleReferences.h"
 
 #include "engine/MainController.h"
+#include "engine/files/FrontendHandler.h"
 #include "modules/synths/WavetableSynth.h"
+#include "pools/references/PoolEntryReference.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "radedodade/core/ParameterRange.h"
@@ -280,7 +282,12 @@ void ScriptWavetableController::loadData (const juce::var& bufferOrFile, const j
 
     if (auto* f = ScriptFile::fromVar (bufferOrFile))
     {
-        s->getBuffer().fromBase64String (f->getFile().getFullPathName());
+        // As a pool reference, so a file of the project's folders is stored by its wildcard.
+        auto* jp = getScriptProcessor();
+        auto* mc = jp != nullptr ? jp->getScriptMainController() : nullptr;
+        const PoolReferenceResolver* resolver = mc != nullptr ? mc->getFrontendHandler() : nullptr;
+        const PoolEntryReference ref (resolver, f->getFile().getFullPathName(), FileHandlerBase::AudioFiles);
+        s->getBuffer().fromBase64String (ref.getReferenceString());
         return;
     }
 
@@ -369,11 +376,7 @@ void ScriptWavetableController::setPostFXProcessors (const juce::var& postFXData
         }
     }
 
-    s->setPostFXProcessors (std::move (list));
-
-    // The tables come back through the load task, which applies the new list.
-    if (s->getCurrentBankIndex() == WavetableSynth::resynthesisIndex)
-        s->loadWavetableAtIndex (WavetableSynth::resynthesisIndex);
+    s->applyPostFXAndRebuild (std::move (list));
 }
 
 } // namespace vezu::ScriptingObjects

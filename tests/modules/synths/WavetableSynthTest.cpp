@@ -4,6 +4,7 @@
 
 #include "SynthRendering.h"
 #include "engine/KillStateHandler.h"
+#include "engine/SampleManager.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/synths/SynthModuleTypes.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -1417,6 +1419,215 @@ TEST (WavetableResynthesis, ClearingTheCacheDeletesOnlyCacheFiles)
     // A file instead of a folder: stored, nothing deleted.
     r.synth->setResynthesisCacheFolder (folder.getChildFile ("take.wav"), true);
     EXPECT_TRUE (folder.getChildFile ("take.wav").existsAsFile());
+}
+
+TEST (WavetableResynthesis, TheLoadingStatusNamesTheSourceAndTheProgressFollowsTheTables)
+{
+    const auto tone = sawWave (220.0, 44100.0, 11025);
+
+    struct Case
+    {
+        bool removeNoise;
+        juce::StringArray statuses;
+    };
+
+    const Case cases[] = {
+        { true, { "Remove Noise for tone.wav", "Resynthesising tone.wav" } },
+        { false, { "Resynthesising tone.wav" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.removeNoise);
+        WavetableResynthesisOptions o;
+        o.rootNote = 57;
+        o.removeNoise = c.removeNoise;
+
+        juce::StringArray statuses;
+        std::vector<double> progress;
+        WavetableResynthesis::Reporter reporter;
+        reporter.sourceName = "tone.wav";
+        reporter.status = [&] (const juce::String& s) { statuses.add (s); };
+        reporter.progress = [&] (double p) { progress.push_back (p); };
+
+        WavetableTableSet set;
+        ASSERT_TRUE (WavetableResynthesis::resynthesise (tone, 44100.0, o, set, reporter).wasOk());
+        EXPECT_EQ (statuses, c.statuses);
+
+        // 0 before the first table, then the share of the tables done before each one.
+        const auto n = set.tables.size();
+        ASSERT_EQ (n, 64u);
+        ASSERT_EQ (progress.size(), n + 1);
+        EXPECT_EQ (progress.front(), 0.0);
+        EXPECT_TRUE (std::is_sorted (progress.begin(), progress.end()));
+        EXPECT_DOUBLE_EQ (progress.back(), (double) (n - 1) / (double) n);
+    }
+
+    // The synth shows them as the controller's loading status, with the slot's reference.
+    ResynthesisRig r;
+    WavetableResynthesisOptions o;
+    o.rootNote = 57;
+    o.removeNoise = false;
+    r.synth->setResynthesisOptions (o);
+    r.load (tone, 44100.0, "{PROJECT_FOLDER}tone.wav");
+    EXPECT_EQ (r.tableCount(), 64);
+    EXPECT_EQ (r.mc.getSampleManager().getPreloadMessage(), "Resynthesising {PROJECT_FOLDER}tone.wav");
+    EXPECT_DOUBLE_EQ (r.mc.getSampleManager().getPreloadProgress(), 63.0 / 64.0);
+}
+
+TEST (WavetableResynthesis, BuffersFromMemoryAreCachedByTheirSamples)
+{
+    ResynthesisRig r;
+    ASSERT_TRUE (r.cacheFolder().createDirectory().wasOk());
+    r.synth->setCacheFolder (r.cacheFolder());
+
+    const auto small = cycleFile (512, 32), large = cycleFile (1024, 16);
+
+    r.load (small, 48000.0, "");
+    EXPECT_EQ (r.tableCount(), 32);
+    const auto smallName = r.synth->getResynthesisCacheName();
+    EXPECT_TRUE (WavetableSynth::isCacheFileName (smallName + ".tmp")) << smallName;
+
+    // Another buffer from memory has the same reference, but not the tables of the first.
+    r.load (large, 48000.0, "");
+    EXPECT_EQ (r.tableCount(), 16);
+    EXPECT_NE (r.synth->getResynthesisCacheName(), smallName);
+
+    r.load (small, 48000.0, "");
+    EXPECT_EQ (r.synth->getResynthesisCacheName(), smallName);
+    EXPECT_EQ (r.cacheFolder().getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST (WavetableResynthesis, NewPostProcessingRebuildsTheBankFromTheKeptTables)
+{
+    ResynthesisRig r;
+    WavetableResynthesisOptions o;
+    o.rootNote = 57;
+    o.removeNoise = false;
+    r.synth->setResynthesisOptions (o);
+
+    auto& samples = r.mc.getSampleManager();
+    const auto tone = sawWave (220.0, 44100.0, 11025);
+    r.load (tone, 44100.0, "");
+    ASSERT_EQ (r.tableCount(), 64);
+    EXPECT_FALSE (r.synth->getCacheBlob().isEmpty()); // kept without a cache folder
+    const auto plain = r.synth->getTablesAsBuffer();
+
+    WavetableSynth::PostFXProcessor fold;
+    fold.type = WavetableSynth::PostFXProcessor::Fold;
+    fold.function = WavetableSynth::PostFXProcessor::getFunction (fold.type);
+
+    auto rebuild = [&] (std::vector<WavetableSynth::PostFXProcessor> list)
+    {
+        const int before = r.synth->getNumBankLoads();
+        r.synth->applyPostFXAndRebuild (std::move (list));
+        return pumpUntil (
+            [&]
+            {
+                r.start();
+                r.render (1);
+                return r.synth->getNumBankLoads() > before;
+            },
+            5000);
+    };
+
+    // No analysis runs (it would leave its status), yet the bank holds the folded tables.
+    EXPECT_EQ (samples.getPreloadMessage(), "Resynthesising {INTERNAL}");
+    ASSERT_TRUE (rebuild ({ fold }));
+    EXPECT_EQ (samples.getPreloadMessage(), "");
+    const auto folded = r.synth->getTablesAsBuffer();
+    ASSERT_EQ (folded.getNumSamples(), plain.getNumSamples());
+
+    // The same as a whole load with that post-processing (up to the kept tables' 24 bits).
+    r.load (tone, 44100.0, "");
+    const auto loaded = r.synth->getTablesAsBuffer();
+    float difference = 0.0f, change = 0.0f;
+
+    for (int i = 0; i < loaded.getNumSamples(); ++i)
+    {
+        difference = juce::jmax (difference, std::abs (loaded.getSample (0, i) - folded.getSample (0, i)));
+        change = juce::jmax (change, std::abs (plain.getSample (0, i) - folded.getSample (0, i)));
+    }
+
+    EXPECT_LT (difference, 1.0e-4f);
+    EXPECT_GT (change, 0.1f);
+
+    // An empty list brings the plain tables back.
+    ASSERT_TRUE (rebuild ({}));
+    const auto again = r.synth->getTablesAsBuffer();
+
+    for (int i = 0; i < again.getNumSamples(); i += 97)
+        ASSERT_NEAR (again.getSample (0, i), plain.getSample (0, i), 1.0e-4f) << i;
+
+    // A failed load keeps nothing to rebuild from; a bank that is no resynthesis is left alone.
+    auto odd = cycleFile (1024, 43);
+    odd.setSize (1, 44100, true);
+    r.load (odd, 44100.0, "", { 0, 1024 });
+    EXPECT_EQ (r.synth->getNumSounds(), 0);
+    EXPECT_TRUE (r.synth->getCacheBlob().isEmpty());
+
+    const int beforeEmpty = r.synth->getNumBankLoads();
+    r.set (WavetableSynth::LoadedBankIndex, 0.0f);
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            r.start();
+            return r.synth->getNumBankLoads() > beforeEmpty;
+        },
+        5000));
+    const int loads = r.synth->getNumBankLoads();
+    r.synth->applyPostFXAndRebuild ({ fold });
+    pumpUntil ([] { return false; }, 100);
+    r.start();
+    EXPECT_EQ (r.synth->getNumBankLoads(), loads);
+}
+
+TEST (WavetableMipMap, CompressedTreesHoldOneFlacStreamPerChannel)
+{
+    WavetableTableSet set;
+    set.sampleRate = 48000.0;
+    set.numChannels = 2;
+
+    for (int j = 0; j < 4; ++j)
+    {
+        juce::AudioBuffer<float> t (2, 2048);
+
+        for (int i = 0; i < 2048; ++i)
+        {
+            const double x = juce::MathConstants<double>::twoPi * i / 2048.0;
+            t.setSample (0, i, (float) (0.6 * std::sin (x) + 0.1 * j * std::sin (5.0 * x)));
+            t.setSample (1, i, (float) (0.4 * std::cos (x)));
+        }
+
+        set.tables.push_back (t);
+    }
+
+    const auto raw = WavetableMipMap::build (6, 0, 11, set).writeTree ({ false, false, 0 });
+    const auto compressed = WavetableMipMap::build (6, 0, 11, set).writeTree ({ false, true, 0 });
+
+    EXPECT_FALSE ((bool) raw["useCompression"]);
+    EXPECT_TRUE ((bool) compressed["useCompression"]);
+
+    for (auto* id : { "data", "data1" })
+    {
+        SCOPED_TRACE (id);
+        const auto* mb = compressed[id].getBinaryData();
+        ASSERT_NE (mb, nullptr);
+        EXPECT_EQ (mb->toString().substring (0, 4), "fLaC");
+        EXPECT_LT (mb->getSize(), raw[id].getBinaryData()->getSize());
+    }
+
+    // The sound decodes the streams to the raw tables, up to 24 bits.
+    const WavetableSound a (raw), b (compressed);
+    ASSERT_TRUE (b.isPlayable());
+    ASSERT_TRUE (b.stereo);
+    ASSERT_EQ (b.tableSize, a.tableSize);
+    ASSERT_EQ (b.amount, 4);
+
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < a.tableSize; i += 7)
+                ASSERT_NEAR (b.getTable (c, k)[i], a.getTable (c, k)[i], 1.0e-6f) << c << " " << k << " " << i;
 }
 
 } // namespace

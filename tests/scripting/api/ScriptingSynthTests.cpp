@@ -703,3 +703,173 @@ TEST_F (SynthFixture, TheWavetableControllerSetsOptionsLoadsAudioAndExportsTable
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST_F (SynthFixture, TheWavetableControllerReportsErrorsToItsCallbackAndSavesTheBank)
+{
+    const ScopedTemporaryHome home;
+    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    mc.root().getHandler()->add (synth, nullptr);
+    compile ("const var wc = Synth.getWavetableController(\"Wavetable\");\n"
+             "var errors = [];\n"
+             "wc.setErrorHandler(function(message) { errors.push(message); });\n"
+             "wc.setErrorHandler(5);\n"
+             "wc.setResynthesisOptions({});");
+
+    auto run = [this] (const juce::String& code)
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        const auto r = module.getScriptEngine()->execute (code, true);
+        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
+    };
+    auto value = [this] (const juce::String& code)
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        return eval (code);
+    };
+    auto loadAndWait = [&] (const juce::String& code)
+    {
+        const int before = synth->getNumBankLoads();
+        run (code);
+        return pumpUntil (
+            [&]
+            {
+                mc.getKillStateHandler().tick();
+                return synth->getNumBankLoads() > before;
+            });
+    };
+
+    // Silence has no pitch: the error reaches the function set first (the number changed nothing).
+    ASSERT_TRUE (loadAndWait ("const var silence = Buffer.create(30000); wc.loadData(silence, 48000.0, 0);"));
+    EXPECT_EQ (synth->getNumSounds(), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) value ("errors.length") > 0; }, 5000));
+    EXPECT_EQ (value ("errors.join('|')").toString(), "Cannot detect root pitch of this sample");
+
+    // A bank as a value tree; a path text is no file object and writes nothing.
+    ASSERT_TRUE (loadAndWait ("const var b = Buffer.create(16384);\n"
+                              "for (var i = 0; i < 16384; i++) b[i] = Math.sin(2.0 * Math.PI * i / 512.0);\n"
+                              "wc.loadData(b, 48000.0, [0, 512]);"));
+    ASSERT_GT (synth->getNumSounds(), 0);
+
+    const auto dir = home.settingsFolder().getParentDirectory().getChildFile ("export");
+    const auto hwt = dir.getChildFile ("bank.hwt");
+    run ("wc.saveAsHwt(\"" + hwt.getFullPathName() + "\");");
+    EXPECT_FALSE (hwt.exists());
+
+    ASSERT_TRUE (dir.createDirectory().wasOk());
+    ASSERT_TRUE (hwt.replaceWithText ("old"));
+    run ("wc.saveAsHwt(FileSystem.fromAbsolutePath(\"" + hwt.getFullPathName() + "\"));");
+
+    juce::FileInputStream in (hwt);
+    ASSERT_TRUE (in.openedOk());
+    const auto saved = juce::ValueTree::readFromStream (in);
+    EXPECT_TRUE (saved.isEquivalentTo (synth->getLoadedBankTree()));
+    EXPECT_EQ (saved.getNumChildren(), synth->getNumSounds());
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 1);
+}
+
+TEST_F (SynthFixture, AWavetableControllerLoadsAProjectFileByItsPoolReference)
+{
+    const ScopedTemporaryHome home;
+    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    mc.root().getHandler()->add (synth, nullptr);
+    compile ("const var wc = Synth.getWavetableController(\"Wavetable\");");
+
+    // A file of the project's sample folder is stored by the folder's wildcard.
+    ASSERT_TRUE (mc.getFrontendHandler()->setSampleLocation (home.home.getChildFile ("Samples")).wasOk());
+    const auto samples = mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::Samples);
+    ASSERT_TRUE (samples.isAChildOf (home.home));
+    const auto wav = samples.getChildFile ("cycles.wav");
+    {
+        juce::AudioBuffer<float> cycles (1, 8192);
+
+        for (int i = 0; i < cycles.getNumSamples(); ++i)
+            cycles.setSample (0, i, 0.5f * (float) std::sin (6.283185307179586 * i / 256.0));
+
+        ASSERT_TRUE (wav.getParentDirectory().createDirectory().wasOk());
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::FileOutputStream (wav), 48000.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (cycles, 0, cycles.getNumSamples()));
+    }
+
+    const int before = synth->getNumBankLoads();
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        const auto r = module.getScriptEngine()->execute (
+            "wc.loadData(FileSystem.fromAbsolutePath(\"" + wav.getFullPathName() + "\"), 0, 0);", true);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    }
+
+    EXPECT_EQ (synth->getBuffer().toBase64String(), "{SAMPLE_FOLDER}cycles.wav");
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            mc.getKillStateHandler().tick();
+            return synth->getNumBankLoads() > before;
+        }));
+    EXPECT_GT (synth->getNumSounds(), 0);
+}
+
+TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
+{
+    const ScopedTemporaryHome home;
+    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    mc.root().getHandler()->add (synth, nullptr);
+    compile ("const var wc = Synth.getWavetableController(\"Wavetable\");\n"
+             "wc.setErrorHandler(function(message) {});");
+
+    juce::StringArray reports;
+    mc.getConsoleHandler().setMessageHandler (
+        [&] (int level, EngineModule*, const juce::String& t)
+        {
+            if (level > 0)
+                reports.add (t);
+        });
+
+    mc.root().getHandler()->remove (synth);
+
+    const auto dir = home.settingsFolder().getParentDirectory().getChildFile ("gone");
+    ASSERT_TRUE (dir.createDirectory().wasOk());
+    const auto path = dir.getFullPathName();
+    ASSERT_TRUE (dir.getChildFile ("1_2.tmp").replaceWithText ("x"));
+
+    const char* calls[] = {
+        "wc.setResynthesisOptions({\"MipMapSize\": 6})",
+        "wc.resynthesise()",
+        "wc.saveAsHwt(FileSystem.fromAbsolutePath(\"$/bank.hwt\"))",
+        "wc.saveAsAudioFile(\"$/tables.wav\")",
+        "wc.setEnableResynthesisCache(\"$\", true)",
+        "wc.setErrorHandler(function(m) {})",
+        "wc.loadData(Buffer.create(1024), 48000.0, [0, 1024])",
+        "wc.setPostFXProcessors([{\"Type\": \"Fold\"}])",
+    };
+
+    for (auto* c : calls)
+    {
+        const auto code = juce::String (c).replace ("$", path);
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        juce::var result;
+        const auto r = module.getScriptEngine()->execute ("var r = " + code + ";", true);
+        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
+        EXPECT_TRUE (eval ("r").isUndefined()) << code;
+    }
+
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        EXPECT_TRUE (eval ("wc.getResynthesisOptions()").isVoid());
+        EXPECT_EQ (eval ("wc.exists()").toString(), "0");
+    }
+
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_TRUE (dir.getChildFile ("1_2.tmp").existsAsFile());
+
+    mc.getConsoleHandler().setMessageHandler ({});
+}
+
+} // namespace vezu::test
