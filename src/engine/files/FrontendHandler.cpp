@@ -7,6 +7,8 @@
 #include "engine/settings/GlobalSettingManager.h"
 #include "pools/pools/PoolCollection.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 namespace vezu
 {
 
@@ -226,6 +228,19 @@ juce::String FrontendHandler::getFirstMissingSample()
     }
 
     return {};
+}
+
+void FrontendHandler::applySampleAvailability()
+{
+    const auto found = areAllSamplesFound();
+    auto* mc = getMainController();
+
+    if (auto* settings = mc->getGlobalSettings())
+        settings->setAllSamplesFound (found);
+
+    // Only the plug-in's controller is an audio processor; the switch takes its callback lock.
+    if (auto* processor = dynamic_cast<juce::AudioProcessor*> (mc))
+        processor->suspendProcessing (!found);
 }
 
 void FrontendHandler::checkAllSamplesFound()

@@ -82,6 +82,10 @@ public:
     /** Takes a known result without checking (the settings file says every sample was found). */
     void setAllSamplesFound (bool b) noexcept { allSamplesFound.store (b); }
 
+    /** Message thread. Hands the flag to the global settings and, in the plug-in, resumes the
+        audio when it is set (suspends it otherwise). */
+    void applySampleAvailability();
+
     /** Replaces the sampler's check of one sample map. */
     void setSampleReferenceChecker (SampleReferenceChecker f) { checker = std::move (f); }
 

@@ -135,7 +135,9 @@ void DialogWindowWithBackgroundThread::buttonClicked (juce::Button* b)
     }
     else if (name == "Cancel")
     {
+        // A worker that ended just before has queued its completion: a cancelled task reports nothing.
         stopThread();
+        cancelPendingUpdate();
         destroy();
     }
     else

@@ -1,11 +1,25 @@
 #include "ui/modal/SampleDataImporter.h"
 
+#include "engine/MainController.h"
+#include "engine/files/FrontendHandler.h"
+#include "runtime/ProjectInfo.h"
+#include "ui/modal/AlertHelpers.h"
+#include "ui/modal/MessageWithIcon.h"
+#include "ui/modal/ModalBaseWindow.h"
+
 namespace vezu
 {
+
+namespace
+{
+constexpr const char* errorTitle = "Error during sample installation";
+constexpr const char* locationPrompt = "Please select the location where you want to install the samples";
+} // namespace
 
 SampleDataImporter::SampleDataImporter (ModalBaseWindow* w, const juce::File& archive)
     : DialogWindowWithBackgroundThread ("Install Sample Archive"), window (w)
 {
+    // A folder that cannot be made stays the default all the same; the check at "OK" tells.
     const auto target = getDefaultTargetFolder();
     target.createDirectory();
 
@@ -19,6 +33,20 @@ SampleDataImporter::SampleDataImporter (ModalBaseWindow* w, const juce::File& ar
     folderChooser->setSize (300, 24);
     addCustomComponent (folderChooser.get());
 
+    addComboBox ("overwrite", { "Overwrite if newer", "Leave existing files", "Force overwrite" },
+                 "Overwrite existing samples");
+    addComboBox ("deleteArchive", { "No", "Yes" }, "Delete Sample Archive after extraction");
+
+    partProgressBar = std::make_unique<juce::ProgressBar> (partProgress);
+    partProgressBar->setName ("Part Progress");
+    partProgressBar->setSize (300, 24);
+    addCustomComponent (partProgressBar.get());
+
+    totalProgressBar = std::make_unique<juce::ProgressBar> (totalProgress);
+    totalProgressBar->setName ("Total Progress");
+    totalProgressBar->setSize (300, 24);
+    addCustomComponent (totalProgressBar.get());
+
     addBasicComponents (true);
 
     if (getArchiveFile().existsAsFile() && getTargetFolder().isDirectory())
@@ -27,15 +55,31 @@ SampleDataImporter::SampleDataImporter (ModalBaseWindow* w, const juce::File& ar
         showStatusMessage ("Please choose the target directory");
     else
         showStatusMessage ("Please choose the Sample Archive file");
+}
 
-    // The outcome stays in view until the user closes the dialog.
-    destroyWhenFinished = false;
+SampleDataImporter::~SampleDataImporter()
+{
+    // The worker writes the members below: it must be gone before they are.
+    stopThread();
+
+    // The alert window lays its custom components out again while the base goes; these are ours.
+    while (getNumCustomComponents() > 0)
+        removeCustomComponent (0);
 }
 
 juce::File SampleDataImporter::getDefaultTargetFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (".local/share/Quorvane/Orvallis/Samples");
+        .getChildFile (".local/share")
+        .getChildFile (project::makerName)
+        .getChildFile (project::productName)
+        .getChildFile ("Samples");
+}
+
+juce::String SampleDataImporter::getArchivePrompt()
+{
+    return juce::String ("Please select the ") + project::productName + " Resources " + archiveVersion +
+           ".hr1 file that you've downloaded";
 }
 
 juce::File SampleDataImporter::getArchiveFile() const
@@ -68,15 +112,115 @@ juce::String SampleDataImporter::readLeadingText() const
     return text.toUTF8();
 }
 
+bool SampleDataImporter::checkConditionsBeforeStartingThread()
+{
+    const auto archive = getArchiveFile();
+
+    if (archive == juce::File() || !archive.existsAsFile())
+    {
+        AlertHelpers::showMessageWindowAsync ("No Sample Archive selected", getArchivePrompt(),
+                                              MessageWithIcon::Warning);
+        return false;
+    }
+
+    if (!getTargetFolder().isDirectory())
+    {
+        AlertHelpers::showMessageWindowAsync ("No Sample Location selected", locationPrompt, MessageWithIcon::Warning);
+        return false;
+    }
+
+    taskArchive = archive;
+    taskTarget = getTargetFolder();
+    taskOverwriteMode = juce::jlimit (0, 2, getComboBoxComponent ("overwrite")->getSelectedItemIndex());
+    taskDeletesArchive = getComboBoxComponent ("deleteArchive")->getSelectedItemIndex() == 1;
+    return true;
+}
+
 void SampleDataImporter::run()
 {
-    result = "No reader for sample archives is available yet";
-    showStatusMessage (result);
+    if (!taskTarget.isDirectory())
+    {
+        result = "You haven't specified a valid target directory";
+        return;
+    }
+
+    showStatusMessage ("Reading metadata");
+    showStatusMessage ("Importing Samples");
+
+    zevu::ZevuArchiver archiver (getCurrentThread(), this);
+    zevu::ZevuArchiver::ExtractionOptions options;
+    options.overwriteMode = taskOverwriteMode;
+    options.sourceFile = taskArchive;
+    options.targetDirectory = taskTarget;
+    options.progress = &getProgressCounter();
+    options.partProgress = &partProgress;
+    options.totalProgress = &totalProgress;
+
+    // A reported error is a failure even when the extraction went on to its end.
+    if (!archiver.extractSampleData (options) || criticalError.isNotEmpty())
+    {
+        result = "Something went wrong during extraction";
+        return;
+    }
+
+    auto* mc = window != nullptr ? window->getMainController() : nullptr;
+    auto* handler = mc != nullptr ? mc->getFrontendHandler() : nullptr;
+
+    if (handler == nullptr)
+    {
+        result = "No sample location can be set without the plug-in";
+        return;
+    }
+
+    if (const auto r = handler->setSampleLocation (taskTarget); r.failed())
+    {
+        result = r.getErrorMessage();
+        return;
+    }
+
+    result = {};
 }
 
 void SampleDataImporter::threadFinished()
 {
-    showStatusMessage ("Error during sample installation: " + result);
+    if (criticalError.isNotEmpty())
+    {
+        AlertHelpers::showMessageWindowAsync (errorTitle, criticalError, MessageWithIcon::Information);
+        return;
+    }
+
+    if (result.isNotEmpty())
+    {
+        AlertHelpers::showMessageWindowAsync (errorTitle, result, MessageWithIcon::Information);
+        return;
+    }
+
+    AlertHelpers::showMessageWindowAsync ("Samples imported",
+                                          "All samples were imported successfully. Please relaunch the instrument.",
+                                          MessageWithIcon::Information);
+
+    if (auto* mc = window != nullptr ? window->getMainController() : nullptr)
+        if (auto* handler = mc->getFrontendHandler())
+        {
+            handler->setAllSamplesFound (true);
+            handler->applySampleAvailability();
+        }
+
+    if (taskDeletesArchive && taskArchive.existsAsFile())
+        taskArchive.deleteFile();
+}
+
+void SampleDataImporter::showStatus (const juce::String& text)
+{
+    showStatusMessage (text);
+}
+
+void SampleDataImporter::showDetail (const juce::String&) {}
+
+void SampleDataImporter::reportError (const juce::String& text)
+{
+    showStatusMessage (text);
+    criticalError = text;
 }
 
 } // namespace vezu

@@ -1,9 +1,11 @@
-// The dialog that installs the product's sample archive into a folder. The extraction itself is
-// not wired in yet: its task only says so.
+// The dialog that installs the product's sample archive (".hr1", ".hr2" ...) into a folder: the
+// worker extracts it there, and on success the folder becomes the sample location and the samples
+// count as found.
 //
-// Threads: message thread, except run() (worker).
+// Threads: message thread, except run() and the listener calls (worker).
 #pragma once
 
+#include "streaming/archive/ZevuArchiver.h"
 #include "ui/modal/DialogWindowWithBackgroundThread.h"
 
 namespace vezu
@@ -11,16 +13,24 @@ namespace vezu
 
 class ModalBaseWindow;
 
-class SampleDataImporter : public DialogWindowWithBackgroundThread
+class SampleDataImporter : public DialogWindowWithBackgroundThread, public zevu::ZevuArchiver::Listener
 {
 public:
     /** The window the dialog is opened on (not owned; may be null). The archive may be empty. */
     explicit SampleDataImporter (ModalBaseWindow* window, const juce::File& archive = {});
+    ~SampleDataImporter() override;
 
+    bool checkConditionsBeforeStartingThread() override;
     void run() override;
     void threadFinished() override;
 
+    void showStatus (const juce::String& text) override;
+    void showDetail (const juce::String& text) override;
+    void reportError (const juce::String& text) override;
+
+    /** Empty after a successful extraction, else what went wrong. */
     const juce::String& getResult() const noexcept { return result; }
+    const juce::String& getCriticalError() const noexcept { return criticalError; }
     ModalBaseWindow* getWindow() const noexcept { return window; }
 
     juce::File getArchiveFile() const;
@@ -31,11 +41,23 @@ public:
     static constexpr int maxLeadingText = 65536;
 
     static juce::File getDefaultTargetFolder();
+    static juce::String getArchivePrompt();
+    static constexpr const char* archiveVersion = "1.0.0";
+
+    double getPartProgress() const noexcept { return partProgress; }
+    double getTotalProgress() const noexcept { return totalProgress; }
 
 private:
     ModalBaseWindow* window;
-    juce::String result;
+    juce::String result, criticalError;
     std::unique_ptr<juce::FilenameComponent> archiveChooser, folderChooser;
+    std::unique_ptr<juce::ProgressBar> partProgressBar, totalProgressBar;
+    double partProgress = 0.0, totalProgress = 0.0;
+
+    // What the controls held at "OK": the worker never reads the controls themselves.
+    juce::File taskArchive, taskTarget;
+    int taskOverwriteMode = 0;
+    bool taskDeletesArchive = false;
 };
 
 } // namespace vezu

@@ -5,7 +5,6 @@
 #include "support/MessageLoop.h"
 #include "ui/modal/DialogWindowWithBackgroundThread.h"
 #include "ui/modal/ModalBaseWindow.h"
-#include "ui/modal/SampleDataImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -273,28 +272,6 @@ TEST (DialogWindowWithBackgroundThread, AdditionalRowSharesTheFreeWidthAndForwar
     s.dialog->getButton ("Cancel")->triggerClick();
     EXPECT_TRUE (s.closed());
     delete row;
-}
-
-TEST (SampleDataImporter, SaysThatNoArchiveReaderExistsYet)
-{
-    Window window;
-    juce::Component::SafePointer<SampleDataImporter> importer (new SampleDataImporter (&window));
-    importer->showInModalParent (&window);
-    EXPECT_EQ (importer->getName(), "Install Sample Archive");
-    EXPECT_EQ (importer->getTextEditor ("state")->getText(), "Press OK to extract the samples");
-
-    importer->getButton ("OK")->triggerClick();
-    ASSERT_TRUE (test::pumpUntil (
-        [&] {
-            return importer->getResult().isNotEmpty() &&
-                   importer->getTextEditor ("state")->getText().startsWith ("Error");
-        },
-        5000));
-    EXPECT_EQ (importer->getTextEditor ("state")->getText(),
-               "Error during sample installation: No reader for sample archives is available yet");
-
-    importer->getButton ("Cancel")->triggerClick();
-    EXPECT_TRUE (test::pumpUntil ([&] { return importer == nullptr; }, 5000));
 }
 
 } // namespace
