@@ -740,7 +740,7 @@ juce::RectangleList<float> VezuMidiSequence::getRectangleList (juce::Rectangle<f
     return list;
 }
 
-juce::File VezuMidiSequence::writeToTempFile() const
+bool VezuMidiSequence::writeTo (juce::OutputStream& output) const
 {
     juce::MidiFile file;
     file.setTicksPerQuarterNote (VezuMidiSequence::ticksPerQuarter);
@@ -751,23 +751,30 @@ juce::File VezuMidiSequence::writeToTempFile() const
 
         for (auto* t : tracks)
         {
+            // The end of the track comes last: no event may follow it in the file.
             juce::MidiMessageSequence copy (*t);
-            copy.addEvent (juce::MidiMessage::endOfTrack(), 0.0);
-            copy.getEventPointer (copy.getNumEvents() - 1)->message.setTimeStamp (end);
-            copy.sort();
+            auto endOfTrack = juce::MidiMessage::endOfTrack();
+            endOfTrack.setTimeStamp (juce::jmax (end, copy.getEndTime()));
+            copy.addEvent (endOfTrack);
             file.addTrack (copy);
         }
     }
 
+    if (!file.writeTo (output, 1))
+        return false;
+
+    output.flush();
+    return true;
+}
+
+juce::File VezuMidiSequence::writeToTempFile() const
+{
     const auto name = getId().isValid() ? getId().toString() : juce::String ("temp");
     auto target = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, ".mid");
     juce::FileOutputStream output (target, 16384);
 
     if (output.openedOk())
-    {
-        file.writeTo (output, 1);
-        output.flush();
-    }
+        writeTo (output);
 
     return target;
 }

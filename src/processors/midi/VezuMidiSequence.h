@@ -141,6 +141,9 @@ public:
     /** A type-1 MIDI file at 960 ticks per quarter in the temporary folder. */
     juce::File writeToTempFile() const;
 
+    /** The same file into a stream (flushed); false when the stream refused it. */
+    bool writeTo (juce::OutputStream& output) const;
+
     /** "MidiFile" with "ID", a "TimeSignature" child and the tracks compressed in "Data". Empty
         tracks are stored and come back, so track numbers hold across a save. */
     juce::ValueTree exportAsValueTree() const override;

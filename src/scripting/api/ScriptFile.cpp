@@ -333,6 +333,8 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
                       M::f (o).setReadOnly ((bool) readOnly, (bool) recursively);
                       return juce::var::undefined();
                   });
+
+    addContentMethods();
 }
 
 ScriptFile::~ScriptFile()

@@ -1,10 +1,42 @@
 // The script File object: one path of the file system, with queries, text, JSON and encrypted
 // reads and writes, moves and copies, and reference strings. Paths use "/" (Linux); two paths
 // are the same file only when they are equal, letter case included. No method raises a script
-// error: bad arguments and file-system failures give false, an empty text or void.
+// error: bad arguments and file-system failures give false, an empty text or void. Audio, MIDI
+// and ZIP content (ScriptFileContent.cpp) is read and written whole; a ZIP archive is extracted
+// on the sample-loading thread with the audio suspended.
 #pragma once
 
 #include "runtime/scripting/ConstScriptingObject.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
+
+namespace vezu
+{
+
+/** Calls a function every 200 ms on the message thread while a long step runs elsewhere. */
+class PartUpdater final : private juce::Timer
+{
+public:
+    static constexpr int intervalMs = 200;
+
+    explicit PartUpdater (std::function<void()> f);
+    ~PartUpdater() override;
+
+    /** Any thread: no call starts after it returns; the timer itself goes on the message thread
+        (a call may be running there right now). */
+    static void release (std::unique_ptr<PartUpdater> updater);
+
+private:
+    void timerCallback() override;
+
+    juce::CriticalSection lock;
+    std::function<void()> function;
+};
+
+} // namespace vezu
 
 namespace vezu::ScriptingObjects
 {
@@ -50,6 +82,7 @@ private:
     friend struct ScriptFileMethods;
 
     juce::var make (const juce::File& f) const;
+    void addContentMethods();
 
     const juce::File file;
 

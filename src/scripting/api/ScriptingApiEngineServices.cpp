@@ -9,6 +9,7 @@
 #include "scripting/api/ScriptErrorHandler.h"
 #include "scripting/api/ScriptFFT.h"
 #include "scripting/api/ScriptFile.h"
+#include "scripting/api/ScriptMidiList.h"
 #include "scripting/api/ScriptExpansion.h"
 #include "scripting/api/ScriptModulationMatrix.h"
 #include "scripting/api/ScriptRingBuffer.h"
@@ -480,9 +481,9 @@ juce::var EngineMethods::createMacroHandler (ApiClass* o)
 {
     return new ScriptingObjects::ScriptedMacroHandler (self (o).getScriptProcessor());
 }
-juce::var EngineMethods::createMidiList (ApiClass*)
+juce::var EngineMethods::createMidiList (ApiClass* o)
 {
-    return juce::var();
+    return juce::var (new ScriptingObjects::MidiList (self (o).getScriptProcessor()));
 }
 juce::var EngineMethods::createUnorderedStack (ApiClass* o)
 {
