@@ -13,6 +13,7 @@
 #include "runtime/containers/ExternalDataHolder.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/ScriptFile.h"
+#include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -26,18 +27,6 @@ namespace
 ScriptWavetableController& self (ApiClass* o)
 {
     return *static_cast<ScriptWavetableController*> (o);
-}
-
-/** A script file object's file, or an absolute path; no file for anything else. */
-juce::File fileFromArgument (const juce::var& v)
-{
-    if (auto* f = ScriptFile::fromVar (v))
-        return f->getFile();
-
-    if (v.isString() && juce::File::isAbsolutePath (v.toString()))
-        return juce::File (v.toString());
-
-    return {};
 }
 
 /** Writes through a sibling file and moves it over the target, so a failed write keeps the old
@@ -188,7 +177,7 @@ void ScriptWavetableController::saveAsAudioFile (const juce::var& outputFile)
     if (s == nullptr)
         return;
 
-    const auto target = fileFromArgument (outputFile);
+    const auto target = ScriptingApi::FileSystem::getFileFromArgument (getScriptProcessor(), outputFile);
     const auto tables = s->getTablesAsBuffer();
     const auto bank = s->getLoadedBankTree();
 
@@ -229,7 +218,8 @@ void ScriptWavetableController::saveAsAudioFile (const juce::var& outputFile)
 void ScriptWavetableController::setEnableResynthesisCache (const juce::var& cacheDirectory, bool clearCache)
 {
     if (auto* s = getSynth())
-        s->setResynthesisCacheFolder (fileFromArgument (cacheDirectory), clearCache);
+        s->setResynthesisCacheFolder (
+            ScriptingApi::FileSystem::getFileFromArgument (getScriptProcessor(), cacheDirectory), clearCache);
 }
 
 void ScriptWavetableController::setErrorHandler (const juce::var& f)

@@ -233,7 +233,25 @@ juce::String FileSystem::getLocationName (int location)
 
 juce::File FileSystem::getFolderForLocation (int location) const
 {
-    auto* p = getScriptProcessor();
+    return getFolderForLocation (getScriptProcessor(), location);
+}
+
+juce::File FileSystem::getFileFromArgument (JavascriptProcessor* p, const juce::var& value)
+{
+    if (value.isInt() || value.isInt64())
+        return getFolderForLocation (p, (int) value);
+
+    if (auto* f = ScriptFile::fromVar (value))
+        return f->getFile();
+
+    if (value.isString() && juce::File::isAbsolutePath (value.toString()))
+        return juce::File (value.toString());
+
+    return {};
+}
+
+juce::File FileSystem::getFolderForLocation (JavascriptProcessor* p, int location)
+{
     auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
     using SL = juce::File::SpecialLocationType;
 

@@ -39,6 +39,13 @@ public:
     /** The folder of a location; an empty path for a number that names none. */
     juce::File getFolderForLocation (int location) const;
 
+    /** The same for the script processor's project (which may be null). */
+    static juce::File getFolderForLocation (JavascriptProcessor* p, int location);
+
+    /** A file argument of the scripting API: a location number gives its folder, a File object
+        its file, an absolute path text that file; anything else (undefined, void) no file. */
+    static juce::File getFileFromArgument (JavascriptProcessor* p, const juce::var& value);
+
     /** The constant's name, empty for a number that names none. */
     static juce::String getLocationName (int location);
 

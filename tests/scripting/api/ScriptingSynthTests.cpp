@@ -694,6 +694,14 @@ TEST_F (SynthFixture, TheWavetableControllerSetsOptionsLoadsAudioAndExportsTable
     EXPECT_TRUE (cache.getChildFile ("notes.tmp").existsAsFile());
     EXPECT_EQ (synth->getCacheFolder(), cache);
 
+    // A location number names its folder, a File object its file; a relative text no folder.
+    run ("wc.setEnableResynthesisCache(FileSystem.AudioFiles, false);");
+    EXPECT_EQ (synth->getCacheFolder(), mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles));
+    run ("wc.setEnableResynthesisCache(FileSystem.fromAbsolutePath(\"" + cache.getFullPathName() + "\"), false);");
+    EXPECT_EQ (synth->getCacheFolder(), cache);
+    run ("wc.setEnableResynthesisCache(\"cache\", false);");
+    EXPECT_EQ (synth->getCacheFolder(), juce::File());
+
     // A post-processing list by name, with a range.
     run ("wc.setPostFXProcessors([{\"Type\": \"Fold\", \"min\": 0.0, \"max\": 0.5}, {\"Type\": \"Nothing\"}]);");
     EXPECT_EQ (synth->getNumPostFXProcessors(), 2);
