@@ -39,6 +39,7 @@ void registerComponentTypes()
     Factory::registerCreator ("ComboBox", creatorFor<ComboBox>());
     Factory::registerCreator ("Label", creatorFor<Label>());
     Factory::registerCreator ("Slider", creatorFor<Slider>());
+    Factory::registerCreator ("TextBox", creatorFor<TextBox>());
 }
 
 // Base ----------------------------------------------------------------------------------------
@@ -486,6 +487,57 @@ void Label::timerCallback()
     writeValue (pendingText);
     lastWrittenText = pendingText;
     hasWrittenDuringEdit = widget.getCurrentTextEditor() != nullptr;
+}
+
+// TextBox -------------------------------------------------------------------------------------
+
+TextBox::TextBox (Data& d, const juce::ValueTree& n) : WrapperBase (d, n)
+{
+    simple_css::setCustomTypeSelector (&widget, "p");
+    simple_css::setDefaultInlineStyle (&widget, "width: 100%; height: auto;");
+    attachPropertyListener ({ "text" });
+    widget.resizeToFit = true;
+    initialiseWrappedComponent();
+}
+
+TextBox::~TextBox() = default;
+
+void TextBox::propertyChanged (const juce::Identifier& id, const juce::var& value)
+{
+    if (id != juce::Identifier ("text"))
+        return;
+
+    if (getWidth() < 1 || getHeight() < 1)
+    {
+        textPending = true;
+        return;
+    }
+
+    textPending = false;
+    widget.setText (value.toString());
+
+    if (const auto h = widget.getTextHeight(); h > 0.0f)
+        node.setProperty ("height", (double) h, nullptr);
+}
+
+void TextBox::resized()
+{
+    // Stays pending: every later resize lays the text out again for the new width. The parent
+    // placing this box again resizes it once more, from inside this call: that pass only lays out.
+    if (textPending && !placingAfterText && getWidth() > 0 && getHeight() > 0)
+    {
+        widget.setSize (getWidth(), getHeight());
+        widget.setText (node["text"].toString());
+
+        if (const auto h = widget.getTextHeight(); h > 0.0f)
+        {
+            node.setProperty ("height", (double) h, nullptr);
+            const juce::ScopedValueSetter<bool> placing (placingAfterText, true);
+            updatePosition ({}, {});
+        }
+    }
+
+    widget.setBounds (getLocalBounds());
 }
 
 // Slider --------------------------------------------------------------------------------------

@@ -1,14 +1,15 @@
 // The on-screen components of a dynamic container: the base every component type derives from
 // (it follows its node's properties, shows its value from the values tree, creates the
 // components of child nodes through the data's factory and carries out refresh requests), the
-// root bound to the whole tree, and the value widgets (button, combo box, label, slider) that
-// wrap the engine's own widgets.
+// root bound to the whole tree, the value widgets (button, combo box, label, slider) that
+// wrap the engine's own widgets, and the markdown text box.
 //
 // Threads: message thread only. The trees may change elsewhere; the listeners deliver here.
 #pragma once
 
 #include "control/ControlledObject.h"
 #include "scripting/content/DynamicContainerData.h"
+#include "ui/markdown/SimpleMarkdownDisplay.h"
 #include "ui/widgets/HiToggleButton.h"
 #include "ui/widgets/MultilineLabel.h"
 #include "ui/widgets/SliderModifiers.h"
@@ -195,6 +196,25 @@ private:
     // What the pause last wrote: editing that ends on it writes nothing more.
     juce::String lastWrittenText;
     bool hasWrittenDuringEdit = false;
+};
+
+/** Markdown text whose "height" property follows the rendered text. */
+class TextBox final : public WrapperBase<SimpleMarkdownDisplay>
+{
+public:
+    TextBox (Data& data, const juce::ValueTree& node);
+    ~TextBox() override;
+
+    void resized() override;
+    void updateValue (const juce::var&) override {}
+    void propertyChanged (const juce::Identifier& id, const juce::var& value) override;
+
+    bool isTextPending() const noexcept { return textPending; }
+
+private:
+    // A text that arrives before the box has a size is shown at the next resize.
+    bool textPending = false;
+    bool placingAfterText = false;
 };
 
 class Slider final : public Base, public ControlledObject, private juce::Slider::Listener

@@ -1,8 +1,9 @@
 // A script dynamic container on screen: its data shown as one root with a button, a combo box,
 // a label and a slider; node properties reaching the widgets; user input through mouse and key
 // events writing the values tree and running the value callback; values written elsewhere
-// reaching the widgets; a slider driving a module's parameter; new data replacing the root; and
-// the container drawn against a kept reference image.
+// reaching the widgets; a slider driving a module's parameter; new data replacing the root; a
+// markdown text box whose height follows its text; and the container drawn against kept
+// reference images.
 
 #include "engine/EngineTestSupport.h"
 #include "support/ControllerFixtures.h"
@@ -16,6 +17,7 @@
 #include "runtime/converters/ValueToTextConverter.h"
 #include "scripting/content/ScriptDynamicContainer.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/css/FlexboxComponent.h"
 #include "ui/scriptcomponents/DynamicComponentWrapper.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/widgets/DiVivada.h"
@@ -59,7 +61,7 @@ struct DynamicComponents : ::testing::Test
 
     void TearDown() override { ui = nullptr; }
 
-    void compile (const juce::String& json)
+    void compile (const juce::String& json, int numChildren = 4)
     {
         const juce::String onInit = "const var dc = Content.addDynamicContainer(\"dc\", 0, 0);\n"
                                     "dc.set(\"width\", 400); dc.set(\"height\", 100);\n"
@@ -73,7 +75,8 @@ struct DynamicComponents : ::testing::Test
         ui = std::make_unique<ScriptContentComponent> (&module);
         ui->setSize (400, 100);
 
-        ASSERT_TRUE (pumpUntil ([this] { return root() != nullptr && root()->getNumDynamicChildren() == 4; }, 5000));
+        ASSERT_TRUE (pumpUntil (
+            [this, numChildren] { return root() != nullptr && root()->getNumDynamicChildren() == numChildren; }, 5000));
         data().valueCallback = [this] (const juce::Identifier& id, const juce::var& v) { callbacks.add ({ id, v }); };
     }
 
@@ -477,6 +480,96 @@ TEST_F (DynamicComponents, TheContainerLooksAsItsReference)
     auto* wc = wrapperComponent();
     const auto image = wc->createComponentSnapshot (wc->getLocalBounds(), true, 1.0f);
     expectMatchesReference (image, referenceFolder, "dynamic-container", 0.01, 32, 1);
+}
+
+// A text box whose text wraps into several lines at its width.
+const char* textBox = R"([
+  { "id": "t", "type": "TextBox", "x": 10, "y": 10, "width": 220, "height": 20,
+    "text": "### Notes\n\nThe **text box** shows markdown and grows with its text, which wraps at its width." }
+])";
+
+TEST_F (DynamicComponents, ATextBoxShowsItsMarkdownAndTakesItsHeight)
+{
+    compile (textBox, 1);
+    auto* t = child<dyncomp::TextBox> (0);
+    ASSERT_NE (t, nullptr);
+    auto& display = t->getWrappedWidget();
+
+    ASSERT_TRUE (pumpUntil ([&] { return display.renderer.getCurrentText().startsWith ("### Notes"); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return (double) node ("t")["height"] > 20.0; }, 5000));
+    const auto height = (double) node ("t")["height"];
+    EXPECT_NEAR (height, display.getTextHeight(), 0.001);
+    ASSERT_TRUE (pumpUntil ([&] { return t->getHeight() == (int) height; }, 5000));
+    EXPECT_EQ (t->getBounds().getPosition(), juce::Point<int> (10, 10));
+    EXPECT_EQ (display.getBounds(), t->getLocalBounds());
+    EXPECT_TRUE (display.resizeToFit);
+    EXPECT_EQ (display.getName(), "t");
+    EXPECT_EQ (display.getProperties()["id"].toString(), "#t");
+    EXPECT_EQ (simple_css::getInlineStyle (&display), "width: 100%; height: auto;");
+    EXPECT_FALSE (t->isTextPending());
+
+    // A shorter text shrinks it again.
+    node ("t").setProperty ("text", "One line", nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return (double) node ("t")["height"] < height; }, 5000));
+    EXPECT_EQ (display.renderer.getCurrentText(), "One line");
+    EXPECT_NEAR ((double) node ("t")["height"], display.getTextHeight(), 0.001);
+    t->updateValue ("ignored");
+    EXPECT_TRUE (values().getProperty ("t").isVoid());
+}
+
+TEST_F (DynamicComponents, ATextArrivingBeforeTheBoxHasASizeShowsAtItsFirstResize)
+{
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        bool heightFollows;
+    };
+
+    for (const auto& c :
+         { Case{ "a text", "Some text that is shown once the box is sized.", true }, Case{ "no text", "", false } })
+    {
+        SCOPED_TRACE (c.what);
+        auto json = juce::JSON::toString (juce::JSON::parse (R"([{ "id": "t", "type": "TextBox", "x": 0, "y": 0,
+                                                                 "width": 0, "height": 30 }])"));
+        compile (json, 1);
+        node ("t").setProperty ("text", c.text, nullptr);
+        auto* t = child<dyncomp::TextBox> (0);
+        ASSERT_TRUE (pumpUntil ([&] { return t->isTextPending(); }, 5000));
+        EXPECT_TRUE (t->getWrappedWidget().renderer.getCurrentText().isEmpty());
+
+        node ("t").setProperty ("width", 200, nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return t->getWidth() == 200; }, 5000));
+        pumpUntil ([] { return false; }, 50);
+        EXPECT_EQ (t->getWrappedWidget().renderer.getCurrentText(), c.text);
+
+        if (c.heightFollows)
+        {
+            EXPECT_NEAR ((double) node ("t")["height"], t->getWrappedWidget().getTextHeight(), 0.001);
+            EXPECT_NE ((double) node ("t")["height"], 30.0);
+            EXPECT_EQ (t->getHeight(), (int) (double) node ("t")["height"]);
+        }
+        else
+        {
+            EXPECT_EQ ((double) node ("t")["height"], 30.0);
+        }
+
+        ui = nullptr;
+    }
+}
+
+TEST_F (DynamicComponents, ATextBoxLooksAsItsReference)
+{
+    compile (R"([{ "id": "t", "type": "TextBox", "x": 10, "y": 5, "width": 250, "height": 20,
+                   "text": "The **text box** shows `markdown` and grows with its text, which wraps at its width." }])",
+             1);
+    auto* t = child<dyncomp::TextBox> (0);
+    ASSERT_TRUE (pumpUntil ([&] { return t->getHeight() > 20; }, 5000));
+    pumpUntil ([] { return false; }, 100);
+
+    auto* wc = wrapperComponent();
+    const auto image = wc->createComponentSnapshot (wc->getLocalBounds(), true, 1.0f);
+    expectMatchesReference (image, referenceFolder, "dynamic-textbox", 0.01, 32, 1);
 }
 
 } // namespace
