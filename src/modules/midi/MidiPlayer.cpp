@@ -776,6 +776,11 @@ bool MidiPlayer::stopPlayback (int timestamp)
 bool MidiPlayer::startRecording (int timestamp)
 {
     notifyTransportChange();
+    auto s = getCurrentSequence();
+
+    // Nothing to record into: the player stays as it is, as it does for playback.
+    if (s == nullptr)
+        return false;
 
     if (overdubUpdater != nullptr)
         overdubUpdater->start();
@@ -784,16 +789,14 @@ bool MidiPlayer::startRecording (int timestamp)
     {
         currentPosition = 0.0;
         ticksSincePlaybackStart = 0.0;
-
-        if (auto s = getCurrentSequence())
-            s->resetPlayback();
+        s->resetPlayback();
     }
 
     playState = PlayState::Record;
     sendPlaybackChange (timestamp);
     timeStampForNextCommand = timestamp;
     syncPositionFromTicks();
-    return false;
+    return true;
 }
 
 void MidiPlayer::setSyncToMasterClock (bool shouldSync)

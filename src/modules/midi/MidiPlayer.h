@@ -107,6 +107,8 @@ public:
 
     bool play (int timestamp);
     bool stop (int timestamp);
+    /** True when recording starts; false without a current sequence, and while synced to the
+        clock, where it only arms the next clock start. */
     bool record (int timestamp);
 
     bool startPlayback (int timestamp);

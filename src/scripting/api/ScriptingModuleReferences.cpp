@@ -18,6 +18,7 @@
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/api/ScriptRingBuffer.h"
+#include "scripting/api/ScriptedMidiPlayer.h"
 #include "scripting/api/VarConversions.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
@@ -529,8 +530,17 @@ ScriptingMidiProcessor::ScriptingMidiProcessor (JavascriptProcessor* p, Processo
 
     addScriptControlFunctions();
 
-    // No MIDI player module exists in this system: no module is one.
-    addFunction0 ("asMidiPlayer", [] (ApiClass*) { return juce::var(); });
+    addFunction0 ("asMidiPlayer",
+                  [] (ApiClass* o)
+                  {
+                      auto* player = dynamic_cast<MidiPlayer*> (moduleOf (o));
+
+                      if (player == nullptr)
+                          return juce::var();
+
+                      auto& ref = *static_cast<ScriptingMidiProcessor*> (o);
+                      return juce::var (new ScriptedMidiPlayer (ref.getScriptProcessor(), player));
+                  });
 }
 
 // Modulators -------------------------------------------------------------------------------------

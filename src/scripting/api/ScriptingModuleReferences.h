@@ -357,8 +357,6 @@ private:
     juce::CriticalSection callbackLock;
     std::unique_ptr<WeakCallbackHolder> errorCallback;
 };
-VEZU_MODULE_REFERENCE (ScriptedMidiPlayer)
-
 /** A module that plays or convolves one audio file of the pool (its file by reference, its
     length and rate). */
 class ScriptingAudioSampleProcessor final : public ModuleReference

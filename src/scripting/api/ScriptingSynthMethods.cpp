@@ -13,6 +13,7 @@
 #include "processors/synth/ModulatorSynth.h"
 #include "radedodade/core/DspNetwork.h"
 #include "scripting/api/ScriptBuilder.h"
+#include "scripting/api/ScriptedMidiPlayer.h"
 #include "scripting/api/ScriptingModuleReferences.h"
 #include "scripting/api/ScriptingSynth.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -265,9 +266,7 @@ void Synth::registerMethods()
     addFunction1 ("getMidiPlayer",
                   [] (ApiClass* c, V id)
                   {
-                      // No MIDI player module exists yet: a module of that id is never one.
-                      auto* m = self (c).findInWholeTree (
-                          id, [] (Processor*) { return false; }, id.toString() + " is not a MIDI Player");
+                      auto* m = self (c).findInWholeTree (id, isA<MidiPlayer>, id.toString() + " is not a MIDI Player");
                       return wrap<ScriptedMidiPlayer> (c, m);
                   });
     addFunction1 ("removeEffect", [] (ApiClass* c, V fx) { return removeReferenced<ScriptingEffect> (c, fx); });
