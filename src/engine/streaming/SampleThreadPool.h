@@ -79,6 +79,9 @@ public:
 
     Job* getCurrentlyRunningJob() const noexcept { return currentJob.load(); }
 
+    /** Any thread: wakes the thread from its idle wait, as a late job's owner does. */
+    void notify() noexcept { wakeUp(); }
+
     /** Message thread. Asks the thread to exit, wakes it from its idle wait and waits up to
         timeoutMs for it to end. */
     void stop (int timeoutMs);

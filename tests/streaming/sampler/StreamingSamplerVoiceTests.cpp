@@ -1,0 +1,437 @@
+#include "streaming/sampler/StreamingSamplerVoice.h"
+
+#include "streaming/codec/VezuLosslessAudioFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+using namespace vezu;
+
+namespace
+{
+juce::AudioBuffer<float> writeWav (const juce::File& f, int channels, int length, double sampleRate = 44100.0)
+{
+    juce::AudioBuffer<float> audio (channels, length);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            audio.setSample (c, i, static_cast<float> (0.5 * std::sin (i * (0.011 + 0.003 * c))));
+
+    f.deleteFile();
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+            new juce::FileOutputStream (f), sampleRate, static_cast<unsigned int> (channels), 24, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, length);
+    }
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (f), true));
+    juce::AudioBuffer<float> stored (channels, length);
+    reader->read (&stored, 0, length, 0, true, true);
+    return stored;
+}
+
+void waitForLoader (StreamingSamplerVoice& voice)
+{
+    while (voice.getLoader().isQueued())
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+}
+
+struct VoiceFixture : public ::testing::Test
+{
+    void SetUp() override { pool.startThread(); }
+
+    void TearDown() override { pool.stop (2000); }
+
+    // Plays the sound at a constant pitch block by block, waiting for each disk read, until the
+    // voice ends or maxBlocks have played; returns what it rendered.
+    juce::AudioBuffer<float> play (StreamingSamplerVoice& voice, StreamingSamplerSound* sound, int maxBlocks,
+                                   int blockSize = 512, double pitch = 1.0, int* blocksPlayed = nullptr)
+    {
+        voice.prepareToPlay (44100.0, blockSize);
+        voice.setPitchFactor (60, 60, sound, pitch);
+        voice.startNote (60, 1.0f, sound, 8192);
+        waitForLoader (voice);
+
+        juce::AudioBuffer<float> out (2, maxBlocks * blockSize), block (2, blockSize);
+        out.clear();
+        int blocks = 0;
+
+        while (voice.isActive() && blocks < maxBlocks)
+        {
+            block.clear();
+            voice.setBlockAdvance (blockSize * voice.getPitchFactor());
+            voice.renderNextBlock (block, 0, blockSize);
+
+            for (int c = 0; c < 2; ++c)
+                out.copyFrom (c, blocks * blockSize, block, c, 0, blockSize);
+
+            ++blocks;
+            waitForLoader (voice);
+        }
+
+        if (blocksPlayed != nullptr)
+            *blocksPlayed = blocks;
+
+        return out;
+    }
+
+    SampleThreadPool pool;
+    StreamingSamplerSoundPool soundPool;
+};
+} // namespace
+
+// Across every swap of the double buffer the voice plays the file sample for sample, for plain
+// files and for the 16-bit data of monolith entries.
+TEST_F (VoiceFixture, PlaysFarBeyondThePreloadExactlyAsTheFileAcrossEveryBufferSwap)
+{
+    const juce::TemporaryFile temp (".wav");
+    const auto stored = writeWav (temp.getFile(), 2, 60000);
+
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (temp.getFile().getFullPathName(), soundPool));
+    sound->setPreloadSize (2048);
+
+    StreamingSamplerVoice voice (&pool);
+    voice.setLoaderBufferSize (4096);
+    int blocks = 0;
+    const auto out = play (voice, sound.get(), 200, 512, 1.0, &blocks);
+    EXPECT_EQ (blocks, (60000 + 511) / 512) << "ends with the sample";
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 60000; ++i)
+            ASSERT_EQ (out.getSample (c, i), stored.getSample (c, i)) << "channel " << c << " sample " << i;
+
+    EXPECT_EQ (sound->getVoiceCount(), 0);
+    EXPECT_FALSE (voice.isActive());
+}
+
+TEST_F (VoiceFixture, PlaysAMonolithEntryAcrossEveryBufferSwap)
+{
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("voice", {}, false);
+    folder.createDirectory();
+    constexpr int offset = 1000, length = 50000;
+
+    // Quiet passages get their own normalisation, which the voice must undo.
+    juce::AudioBuffer<float> audio (2, offset + length);
+    audio.clear();
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            audio.setSample (c, offset + i, (i / 8192 % 2 == 0 ? 0.6f : 0.004f) * std::sin (i * (0.013f + 0.002f * c)));
+
+    const auto file = folder.getChildFile ("Long_Pad.ch1");
+    {
+        zevu::VezuLosslessAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    juce::ValueTree map ("samplemap");
+    map.setProperty ("ID", "Long/Pad", nullptr);
+    map.setProperty ("SaveMode", 2, nullptr);
+    juce::ValueTree entry ("sample");
+    entry.setProperty ("MonolithOffset", offset, nullptr);
+    entry.setProperty ("MonolithLength", length, nullptr);
+    entry.setProperty ("SampleRate", 44100.0, nullptr);
+    entry.setProperty ("FileName", "Pad.wav", nullptr);
+    map.appendChild (entry, nullptr);
+
+    ZevuMonolithInfo::Ptr info (new ZevuMonolithInfo (juce::Array<juce::File>{ file }));
+    info->loadEntries (map);
+
+    // What the entry holds, through its float reader.
+    std::unique_ptr<juce::AudioFormatReader> reader (info->createMonolithicReader (0, 0));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> expected (2, length);
+    reader->read (&expected, 0, length, 0, true, true);
+
+    {
+        StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (info, 0, 0));
+        sound->setPreloadSize (2048);
+
+        StreamingSamplerVoice voice (&pool);
+        voice.getLoader().setStreamingBufferDataType (false);
+        const auto out = play (voice, sound.get(), 200);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                ASSERT_NEAR (out.getSample (c, i), expected.getSample (c, i), 1.0e-6f)
+                    << "channel " << c << " sample " << i;
+
+        // A quiet passage plays at its level, not at the level it is stored at.
+        EXPECT_LT (out.getMagnitude (0, 9000, 7000), 0.005f);
+    }
+
+    folder.deleteRecursively();
+}
+
+TEST_F (VoiceFixture, EndsLoopsAndLimitsPitchAsTheSampleSays)
+{
+    struct Case
+    {
+        const char* what;
+        int length, preload;
+        bool loop;
+        double pitch;
+        int expectedBlocks; // 0: still playing after the blocks given
+        int maxBlocks;
+    };
+
+    const Case cases[] = {
+        { "one-shot of 1000 samples", 1000, 2048, false, 1.0, 2, 10 },
+        { "one-shot streamed", 30000, 2048, false, 1.0, 59, 100 },
+        { "one-shot at double speed", 30000, 2048, false, 2.0, 30, 100 },
+        { "a loop plays past its end", 5000, 2048, true, 1.0, 0, 40 },
+        { "a loop from memory", 1000, -1, true, 1.0, 0, 40 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::TemporaryFile temp (".wav");
+        writeWav (temp.getFile(), 1, c.length);
+        StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (temp.getFile().getFullPathName(), soundPool));
+        sound->setPreloadSize (c.preload);
+
+        if (c.loop)
+        {
+            sound->setLoopStart (100);
+            sound->setLoopEnd (c.length - 100);
+            sound->setLoopEnabled (true);
+        }
+
+        StreamingSamplerVoice voice (&pool);
+        int blocks = 0;
+        const auto out = play (voice, sound.get(), c.maxBlocks, 512, c.pitch, &blocks);
+
+        if (c.expectedBlocks == 0)
+        {
+            EXPECT_TRUE (voice.isActive());
+            EXPECT_EQ (blocks, c.maxBlocks);
+            EXPECT_GT (out.getMagnitude (0, (c.maxBlocks - 1) * 512, 512), 0.1f);
+        }
+        else
+            EXPECT_EQ (blocks, c.expectedBlocks);
+
+        voice.stopNote (0.0f, false);
+        waitForLoader (voice);
+    }
+}
+
+TEST_F (VoiceFixture, PitchFactorFollowsNoteAndRateAndIsLimitedWhileStreaming)
+{
+    const juce::TemporaryFile temp (".wav");
+    writeWav (temp.getFile(), 1, 30000, 48000.0);
+    StreamingSamplerSound::Ptr streamed (new StreamingSamplerSound (temp.getFile().getFullPathName(), soundPool));
+    streamed->setPreloadSize (2048);
+    StreamingSamplerSound::Ptr whole (new StreamingSamplerSound (temp.getFile().getFullPathName(), soundPool));
+    whole->setPreloadSize (-1);
+
+    StreamingSamplerVoice voice (&pool);
+    voice.prepareToPlay (44100.0, 512);
+
+    voice.setPitchFactor (72, 60, streamed.get(), 1.0);
+    voice.startNote (72, 1.0f, streamed.get(), 0);
+    EXPECT_NEAR (voice.getPitchFactor(), 2.0 * 48000.0 / 44100.0, 1.0e-12);
+    voice.stopNote (0.0f, false);
+
+    voice.setPitchFactor (108, 60, streamed.get(), 1.0);
+    EXPECT_EQ (voice.getPitchFactor(), 8.0);
+    voice.setPitchFactor (108, 60, whole.get(), 1.0);
+    EXPECT_EQ (voice.getPitchFactor(), 16.0);
+    waitForLoader (voice);
+}
+
+// A start delayed into the block skips the rest of the delay in output samples.
+TEST_F (VoiceFixture, ADelayedStartBeginsInsideTheBlock)
+{
+    const juce::TemporaryFile temp (".wav");
+    const auto stored = writeWav (temp.getFile(), 1, 20000);
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (temp.getFile().getFullPathName(), soundPool));
+    sound->setPreloadSize (4096);
+
+    StreamingSamplerVoice voice (&pool);
+    voice.prepareToPlay (44100.0, 512);
+    voice.setPitchFactor (60, 60, sound.get(), 1.0);
+    voice.startNote (60, 1.0f, sound.get(), 0);
+    voice.setStartDelay (700.0);
+
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    voice.setBlockAdvance (512.0);
+    voice.renderNextBlock (block, 0, 512);
+    EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
+    EXPECT_DOUBLE_EQ (voice.getPosition(), -188.0);
+
+    voice.renderNextBlock (block, 0, 512);
+    EXPECT_EQ (block.getMagnitude (0, 0, 188), 0.0f);
+
+    for (int i = 188; i < 512; ++i)
+        ASSERT_EQ (block.getSample (0, i), stored.getSample (0, i - 188)) << i;
+
+    EXPECT_DOUBLE_EQ (voice.getPosition(), 324.0);
+    waitForLoader (voice);
+}
+
+TEST_F (VoiceFixture, AReleaseStartCrossesIntoTheTailAndPlaysToTheEnd)
+{
+    const juce::TemporaryFile temp (".wav");
+    const auto stored = writeWav (temp.getFile(), 2, 40000);
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (temp.getFile().getFullPathName(), soundPool));
+    StreamingHelpers::ReleaseStartOptions::Ptr options (new StreamingHelpers::ReleaseStartOptions());
+    options->releaseFadeTime = 1024;
+    sound->setReleaseStartOptions (options);
+    sound->setPreloadSize (2048);
+    sound->setLoopStart (3000);
+    sound->setLoopEnd (6000);
+    sound->setLoopEnabled (true);
+    sound->setReleaseStart (20000);
+
+    StreamingSamplerVoice voice (&pool);
+    voice.prepareToPlay (44100.0, 512);
+    voice.setPitchFactor (60, 60, sound.get(), 1.0);
+    voice.startNote (60, 1.0f, sound.get(), 0);
+    waitForLoader (voice);
+
+    juce::AudioBuffer<float> block (2, 512);
+    int blocks = 0;
+
+    auto render = [&]
+    {
+        block.clear();
+        voice.setBlockAdvance (512.0);
+        voice.renderNextBlock (block, 0, 512);
+        ++blocks;
+        waitForLoader (voice);
+    };
+
+    for (int i = 0; i < 20; ++i)
+        render();
+
+    ASSERT_TRUE (voice.isActive()) << "looping";
+    ASSERT_TRUE (voice.triggerReleaseStart());
+
+    // The crossfade takes two blocks, then the tail plays the file from the release start on.
+    render();
+    render();
+    int filePosition = 20000 + 1024;
+
+    while (voice.isActive() && blocks < 200)
+    {
+        render();
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512 && filePosition + i < 40000; ++i)
+                ASSERT_EQ (block.getSample (c, i), stored.getSample (c, filePosition + i))
+                    << "file position " << filePosition + i;
+
+        filePosition += 512;
+    }
+
+    EXPECT_FALSE (voice.isActive()) << "the tail ends with the sample despite the loop";
+    EXPECT_GE (filePosition, 40000);
+    EXPECT_LT (filePosition, 40000 + 2 * 512);
+}
+
+// A loader whose thread never runs finds its first request still queued at the first swap (the
+// block that reaches the preload's end): that block is silenced and the voice ends instead of
+// playing stale data.
+TEST (StreamingSamplerVoice, AStalledLoaderEndsTheVoiceAtTheFirstSwap)
+{
+    StreamingSamplerSoundPool soundPool;
+    SampleThreadPool stalled;
+    const juce::TemporaryFile temp (".wav");
+    const auto stored = writeWav (temp.getFile(), 2, 20000);
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (temp.getFile().getFullPathName(), soundPool));
+    sound->setPreloadSize (2048);
+
+    StreamingSamplerVoice voice (&stalled);
+    voice.prepareToPlay (44100.0, 512);
+    voice.setPitchFactor (60, 60, sound.get(), 1.0);
+    voice.startNote (60, 1.0f, sound.get(), 0);
+    EXPECT_TRUE (voice.getLoader().isQueued());
+
+    juce::AudioBuffer<float> block (2, 512);
+
+    for (int b = 0; b < 3; ++b)
+    {
+        voice.setBlockAdvance (512.0);
+        voice.renderNextBlock (block, 0, 512);
+
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (block.getSample (0, i), stored.getSample (0, b * 512 + i)) << b << " " << i;
+
+        ASSERT_TRUE (voice.isActive());
+    }
+
+    voice.setBlockAdvance (512.0);
+    voice.renderNextBlock (block, 0, 512);
+    EXPECT_FALSE (voice.isActive());
+    EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
+}
+
+TEST_F (VoiceFixture, LoaderBuffersHandlesAndQueueing)
+{
+    // With buffer size 4096 and blocks of 1024 the buffers hold 8192 samples.
+    SampleLoader loader (&pool);
+    EXPECT_EQ (loader.getMemoryUsage(), 4096u * 4);
+    loader.setMinimumBufferSize (8 * 1024);
+    EXPECT_EQ (loader.getMemoryUsage(), 8192u * 4);
+    loader.setBufferSize (2048);
+    EXPECT_EQ (loader.getMemoryUsage(), 8192u * 4) << "never shrinks";
+
+    const juce::TemporaryFile temp (".wav");
+    writeWav (temp.getFile(), 1, 20000);
+
+    // The unmapper runs on the loading thread: wait for what it does, up to two seconds.
+    auto eventually = [] (auto condition)
+    {
+        for (int i = 0; i < 2000 && !condition(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        return condition();
+    };
+
+    // An entirely preloaded sample never queues the loader.
+    {
+        StreamingSamplerSound::Ptr whole (new StreamingSamplerSound (temp.getFile().getFullPathName(), soundPool));
+        whole->setPreloadSize (-1);
+        loader.startNote (whole.get(), 0);
+        EXPECT_FALSE (loader.isQueued());
+        loader.reset();
+    }
+
+    // The unmapper holds the sound until it has closed its file.
+    EXPECT_TRUE (eventually ([&] { return soundPool.getNumOpenFileHandles() == 0; }));
+
+    // Two voices on one sample: the file stays open until the second voice's unmapper has run.
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (temp.getFile().getFullPathName(), soundPool));
+    sound->setPreloadSize (2048);
+    StreamingSamplerVoice first (&pool), second (&pool);
+    const auto opened = soundPool.getNumOpenFileHandles();
+    ASSERT_EQ (opened, 1);
+
+    for (auto* v : { &first, &second })
+    {
+        v->prepareToPlay (44100.0, 512);
+        v->setPitchFactor (60, 60, sound.get(), 1.0);
+        v->startNote (60, 1.0f, sound.get(), 0);
+        waitForLoader (*v);
+    }
+
+    EXPECT_EQ (sound->getVoiceCount(), 2);
+    first.stopNote (0.0f, false);
+
+    EXPECT_TRUE (eventually ([&] { return sound->getVoiceCount() == 1; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_EQ (soundPool.getNumOpenFileHandles(), 1) << "the second voice still reads it";
+
+    second.stopNote (0.0f, false);
+    EXPECT_TRUE (eventually ([&] { return soundPool.getNumOpenFileHandles() == 0; }));
+    EXPECT_EQ (sound->getVoiceCount(), 0);
+}
