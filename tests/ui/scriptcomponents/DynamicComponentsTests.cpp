@@ -488,6 +488,39 @@ const char* textBox = R"([
     "text": "### Notes\n\nThe **text box** shows markdown and grows with its text, which wraps at its width." }
 ])";
 
+TEST_F (DynamicComponents, WrappedWidgetsTakeTheirNameAndTooltipFromTheNode)
+{
+    compile (R"([
+      { "type": "ScriptLabel", "x": 0, "y": 0, "width": 120, "height": 30, "text": "no id" },
+      { "id": "b", "type": "ScriptButton", "x": 0, "y": 40, "width": 60, "height": 20, "tooltip": "Press me" },
+      { "id": "c", "type": "ScriptComboBox", "x": 70, "y": 40, "width": 60, "height": 20 },
+      { "id": "t", "type": "TextBox", "x": 140, "y": 0, "width": 100, "height": 20, "tooltip": "ignored" }
+    ])",
+             4);
+
+    auto* l = child<dyncomp::Label> (0);
+    auto* b = child<dyncomp::Button> (1);
+    auto* c = child<dyncomp::ComboBox> (2);
+    auto* t = child<dyncomp::TextBox> (3);
+    ASSERT_TRUE (l != nullptr && b != nullptr && c != nullptr && t != nullptr);
+
+    EXPECT_EQ (l->getWrappedWidget().getName(), "");
+    EXPECT_EQ (l->getWrappedWidget().getTooltip(), "");
+    EXPECT_EQ (b->getWrappedWidget().getName(), "b");
+    EXPECT_EQ (b->getWrappedWidget().getTooltip(), "Press me");
+    EXPECT_EQ (c->getWrappedWidget().getTooltip(), "");
+    EXPECT_EQ (t->getWrappedWidget().getName(), "t");
+    static_assert (!std::is_base_of_v<juce::SettableTooltipClient, SimpleMarkdownDisplay>);
+
+    // The widget is the wrapper's first child and fills it.
+    for (auto* w : { static_cast<dyncomp::Base*> (l), static_cast<dyncomp::Base*> (t) })
+    {
+        w->setSize (120, 30);
+        EXPECT_EQ (w->getChildComponent (0), w->getWidget());
+        EXPECT_EQ (w->getWidget()->getBounds(), juce::Rectangle<int> (0, 0, 120, 30));
+    }
+}
+
 TEST_F (DynamicComponents, ATextBoxShowsItsMarkdownAndTakesItsHeight)
 {
     compile (textBox, 1);
