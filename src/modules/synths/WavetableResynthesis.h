@@ -22,8 +22,33 @@ namespace vezu
 /** Receives the errors of a resynthesis (on the loading thread); held weakly. */
 struct WeakErrorHandler
 {
-    virtual ~WeakErrorHandler() { masterReference.clear(); }
+    virtual ~WeakErrorHandler() { detachErrorHandler(); }
     virtual void handleErrorMessage (const juce::String& message) = 0;
+
+    /** Any thread. Hands the message to the handler while it is alive; a handler that is being
+        destroyed meanwhile waits until the delivery is over. */
+    static void deliver (const juce::WeakReference<WeakErrorHandler>& handler, const juce::String& message)
+    {
+        const juce::ScopedLock sl (getDeliveryLock());
+
+        if (auto* h = handler.get())
+            h->handleErrorMessage (message);
+    }
+
+protected:
+    /** Call first in the destructor of a handler whose members the delivery uses. */
+    void detachErrorHandler()
+    {
+        const juce::ScopedLock sl (getDeliveryLock());
+        masterReference.clear();
+    }
+
+private:
+    static juce::CriticalSection& getDeliveryLock()
+    {
+        static juce::CriticalSection lock;
+        return lock;
+    }
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WeakErrorHandler)
 };

@@ -906,8 +906,7 @@ void WavetableSynth::loadResynthesisBank()
     }
 
     if (result.failed())
-        if (auto* h = options.errorHandler.get())
-            h->handleErrorMessage (result.getErrorMessage());
+        WeakErrorHandler::deliver (options.errorHandler, result.getErrorMessage());
 
     if (result.failed() || set.tables.empty())
     {

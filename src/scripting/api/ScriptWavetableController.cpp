@@ -4,6 +4,7 @@
 
 #include "engine/MainController.h"
 #include "engine/files/FrontendHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
 #include "modules/synths/WavetableSynth.h"
 #include "pools/references/PoolEntryReference.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -114,6 +115,9 @@ ScriptWavetableController::ScriptWavetableController (JavascriptProcessor* p, Pr
 
 ScriptWavetableController::~ScriptWavetableController()
 {
+    // A synth may be delivering an error right now: it finishes before the members go.
+    detachErrorHandler();
+
     const juce::ScopedLock sl (callbackLock);
     errorCallback = nullptr;
 }
@@ -239,7 +243,13 @@ void ScriptWavetableController::setErrorHandler (const juce::var& f)
 
 void ScriptWavetableController::handleErrorMessage (const juce::String& message)
 {
-    std::unique_ptr<WeakCallbackHolder> call;
+    auto* jp = getScriptProcessor();
+    auto* mc = jp != nullptr ? jp->getScriptMainController() : nullptr;
+
+    if (mc == nullptr || jp->isDetachedFromScriptJobs())
+        return;
+
+    std::shared_ptr<WeakCallbackHolder> call;
 
     {
         const juce::ScopedLock sl (callbackLock);
@@ -247,11 +257,18 @@ void ScriptWavetableController::handleErrorMessage (const juce::String& message)
         if (errorCallback == nullptr || !errorCallback->isValid())
             return;
 
-        call = std::make_unique<WeakCallbackHolder> (*errorCallback);
+        call = std::make_shared<WeakCallbackHolder> (*errorCallback);
     }
 
-    juce::var args[1] = { message };
-    call->callWithArgs (args, 1);
+    // Always queued, never run here: the synth delivers under a lock that this object's
+    // destructor takes, and a script run here could wait for a thread that is in there.
+    mc->getJavascriptThreadPool().enqueue (JavascriptThreadPool::Task (JavascriptThreadPool::Task::LowPriorityCallback,
+                                                                       jp,
+                                                                       [call, message] (JavascriptProcessor*)
+                                                                       {
+                                                                           juce::var args[1] = { message };
+                                                                           return call->callSyncWithArgs (args, 1);
+                                                                       }));
 }
 
 void ScriptWavetableController::loadData (const juce::var& bufferOrFile, const juce::var& sampleRate,

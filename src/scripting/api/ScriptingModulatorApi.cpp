@@ -14,13 +14,13 @@ ModulatorApi::ModulatorApi (JavascriptProcessor* p, Processor& m, Modulation& mo
                   [] (ApiClass* o, const juce::var& v)
                   {
                       static_cast<ModulatorApi*> (o)->setIntensity ((float) (double) v);
-                      return juce::var();
+                      return juce::var::undefined();
                   });
     addFunction1 ("setBypassed",
                   [] (ApiClass* o, const juce::var& v)
                   {
                       static_cast<ModulatorApi*> (o)->setBypassed ((bool) v);
-                      return juce::var();
+                      return juce::var::undefined();
                   });
 }
 

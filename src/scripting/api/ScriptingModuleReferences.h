@@ -348,7 +348,7 @@ public:
     void loadData (const juce::var& bufferOrFile, const juce::var& sampleRate, const juce::var& loopRange);
     void setPostFXProcessors (const juce::var& postFXData);
 
-    /** Loading thread: hands the error to the callback's job queue. */
+    /** Any thread: queues the callback with the error as a scripting-thread job. */
     void handleErrorMessage (const juce::String& message) override;
 
 private:

@@ -881,3 +881,34 @@ TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST_F (SynthFixture, ASynthFindsTheErrorHandlerOfAGoneControllerGone)
+{
+    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    mc.root().getHandler()->add (synth, nullptr);
+    compile ("const var wc = Synth.getWavetableController(\"Wavetable\");\n"
+             "wc.setErrorHandler(function(message) {});\n"
+             "wc.setResynthesisOptions({});");
+    ASSERT_NE (synth->getResynthesisOptions().errorHandler.get(), nullptr);
+
+    // A new compilation releases the controller; the options keep only a weak reference.
+    compile ("");
+    EXPECT_EQ (synth->getResynthesisOptions().errorHandler.get(), nullptr);
+
+    juce::AudioBuffer<float> silence (1, 30000);
+    silence.clear();
+    const int before = synth->getNumBankLoads();
+    synth->getBuffer().loadBuffer (silence, 48000.0, {});
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            mc.getKillStateHandler().tick();
+            return synth->getNumBankLoads() > before;
+        }));
+    EXPECT_EQ (synth->getLastResynthesisError(), "Cannot detect root pitch of this sample");
+}
+
+} // namespace vezu::test

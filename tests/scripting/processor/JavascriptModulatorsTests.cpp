@@ -216,6 +216,11 @@ TEST_F (ModulatorsTest, TheModulatorObjectSetsTheIntensityAndBypassesTheModule)
     compile (m, "Modulator.setBypassed(0);\n" +
                     loadScript ("modulator-api.js").fromFirstOccurrenceOf ("Modulator.setBypassed(1);", false, false));
     EXPECT_FALSE (m.isBypassed());
+
+    // Both answer undefined.
+    EXPECT_TRUE (evaluate (m, "Modulator.setIntensity(0.25)").isUndefined());
+    EXPECT_TRUE (evaluate (m, "Modulator.setBypassed(0)").isUndefined());
+    EXPECT_FLOAT_EQ (m.getIntensity(), 0.25f);
 }
 
 TEST_F (ModulatorsTest, AnEndlessLoopOnTheAudioThreadEndsWithTheTimeoutError)
