@@ -2,6 +2,9 @@
 // served through the main controller's pools, the sample check and the embedded networks.
 
 #include "FilesTestSupport.h"
+#include "engine/settings/GlobalSettingManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
@@ -219,6 +222,57 @@ TEST_F (FrontendFixture, FindsEmbeddedAndCompiledNetworks)
     EXPECT_EQ (compiled.getChild (0)["FactoryPath"].toString(), "container.chain");
 
     EXPECT_FALSE (handler.getEmbeddedNetworkTree ("Script_fx1").isValid()) << "ids compare case-sensitively";
+}
+
+} // namespace
+
+namespace
+{
+
+// A controller that is also the plug-in's audio processor, as the frontend's is.
+struct ProcessorController : public HeadlessMainController, public juce::AudioProcessor
+{
+    const juce::String getName() const override { return "processor"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+TEST (FrontendHandlerAvailability, TheFoundFlagSuspendsOrResumesTheAudioAndReachesTheSettings)
+{
+    ScopedTemporaryHome home;
+    ProcessorController mc;
+    GlobalSettingManager settings;
+    mc.setGlobalSettings (&settings);
+    auto& handler = *mc.getFrontendHandler();
+
+    for (const bool found : { false, true, false })
+    {
+        SCOPED_TRACE (found);
+        handler.setAllSamplesFound (found);
+        handler.applySampleAvailability();
+        EXPECT_EQ (mc.isSuspended(), !found);
+        EXPECT_EQ (settings.allSamplesFound(), found);
+    }
+
+    // Without a processor or settings behind the controller only the flag itself counts.
+    HeadlessMainController bare;
+    bare.getFrontendHandler()->setAllSamplesFound (false);
+    bare.getFrontendHandler()->applySampleAvailability();
+    EXPECT_FALSE (bare.getFrontendHandler()->areAllSamplesFound());
+    mc.setGlobalSettings (nullptr);
 }
 
 } // namespace
