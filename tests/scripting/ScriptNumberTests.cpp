@@ -173,6 +173,25 @@ TEST (ScriptNumber, AnObjectStoredAndReleasedByItsBytesCountsAsTheFrameworksVarD
     }
 }
 
+TEST (ScriptNumber, ATextIsReadWhereItsVarKeepsIt)
+{
+    const auto& bytes = VarBytes::get();
+
+    for (const auto& text :
+         { juce::String(), juce::String ("gain"), juce::String (juce::CharPointer_UTF8 ("\xc3\xa4x")) })
+    {
+        const juce::var v (text);
+        const auto* read = bytes.textOf (v);
+        ASSERT_NE (read, nullptr);
+        EXPECT_EQ (*read, text);
+        EXPECT_EQ (read->toRawUTF8(), v.toString().toRawUTF8()); // the var's own storage
+    }
+
+    for (const auto& other : { juce::var(), juce::var::undefined(), juce::var (1), juce::var (true), juce::var (2.5),
+                               juce::var (juce::Array<juce::var>{ "a" }), juce::var (new juce::DynamicObject()) })
+        EXPECT_EQ (bytes.textOf (other), nullptr) << other.toString();
+}
+
 TEST (ScriptNumber, ArrayListsFollowTheVarNotTheLastRead)
 {
     juce::var a (juce::Array<juce::var>{ 1, 2, 3 });

@@ -1,5 +1,6 @@
 #include "scripting/builtins/StringClass.h"
 #include "scripting/builtins/StringEncryption.h"
+#include "scripting/interpreter/ScriptNumber.h"
 #include "scripting/interpreter/TextLimit.h"
 
 #include <algorithm>
@@ -18,14 +19,41 @@ juce::var arg (const Args& a, int index)
     return juce::isPositiveAndBelow (index, a.numArguments) ? a.arguments[index] : juce::var();
 }
 
-juce::String text (const Args& a)
+// The text of a value: a text value is read where it is stored (every method reads its text
+// and most their first argument; a copy counts the storage up and down), anything else is
+// made text as var::toString() makes it.
+class Text
 {
-    return a.thisObject.toString();
+public:
+    explicit Text (const juce::var& v) : text (VarBytes::get().textOf (v))
+    {
+        if (text == nullptr)
+        {
+            made = v.toString();
+            text = &made;
+        }
+    }
+
+    operator const juce::String&() const noexcept { return *text; }
+    operator juce::StringRef() const noexcept { return *text; }
+    const juce::String* operator->() const noexcept { return text; }
+
+private:
+    const juce::String* text;
+    juce::String made;
+
+    JUCE_DECLARE_NON_COPYABLE (Text)
+};
+
+Text text (const Args& a)
+{
+    return Text (a.thisObject);
 }
 
-juce::String textArg (const Args& a, int index)
+Text textArg (const Args& a, int index)
 {
-    return arg (a, index).toString();
+    static const juce::var none;
+    return Text (juce::isPositiveAndBelow (index, a.numArguments) ? a.arguments[index] : none);
 }
 
 int intArg (const Args& a, int index)
@@ -55,7 +83,8 @@ juce::String substring (const juce::String& s, int start, int end)
 
 juce::var charCodeAt (const Args& a)
 {
-    const auto s = text (a);
+    const auto t = text (a);
+    const juce::String& s = t;
     const auto index = intArg (a, 0);
 
     // The end of the text, and any index outside it, reads as 0.
@@ -101,7 +130,7 @@ juce::String replaceAll (const juce::String& s, const juce::String& pattern, con
 
 juce::var concat (const Args& a)
 {
-    auto s = text (a);
+    juce::String s = text (a);
     auto bytes = s.getNumBytesAsUTF8();
 
     for (int i = 0; i < a.numArguments; ++i)
@@ -133,12 +162,12 @@ StringClass::StringClass (FailureReporter reportFailure)
                [] (const Args& a) -> juce::var { return replaceAll (text (a), textArg (a, 0), textArg (a, 1)); });
     setMethod ("split", [] (const Args& a) { return split (text (a), textArg (a, 0)); });
     setMethod ("splitCamelCase", [] (const Args& a) { return splitCamelCase (text (a)); });
-    setMethod ("lastIndexOf", [] (const Args& a) -> juce::var { return text (a).lastIndexOf (textArg (a, 0)); });
-    setMethod ("toLowerCase", [] (const Args& a) -> juce::var { return text (a).toLowerCase(); });
-    setMethod ("toUpperCase", [] (const Args& a) -> juce::var { return text (a).toUpperCase(); });
+    setMethod ("lastIndexOf", [] (const Args& a) -> juce::var { return text (a)->lastIndexOf (textArg (a, 0)); });
+    setMethod ("toLowerCase", [] (const Args& a) -> juce::var { return text (a)->toLowerCase(); });
+    setMethod ("toUpperCase", [] (const Args& a) -> juce::var { return text (a)->toUpperCase(); });
     setMethod ("capitalize", [] (const Args& a) -> juce::var { return capitalize (text (a)); });
     setMethod ("parseAsJSON", parseAsJSON);
-    setMethod ("trim", [] (const Args& a) -> juce::var { return text (a).trim(); });
+    setMethod ("trim", [] (const Args& a) -> juce::var { return text (a)->trim(); });
     setMethod ("concat", concat);
 
     // The methods may outlive this object (a script can keep a method value), so they hold
@@ -167,22 +196,22 @@ StringClass::StringClass (FailureReporter reportFailure)
                    return decoded;
                });
 
-    setMethod ("contains", [] (const Args& a) -> juce::var { return text (a).contains (textArg (a, 0)); });
+    setMethod ("contains", [] (const Args& a) -> juce::var { return text (a)->contains (textArg (a, 0)); });
     setMethod ("getTrailingIntValue", [] (const Args& a) -> juce::var { return getTrailingIntValue (text (a)); });
     setMethod ("getIntValue", [] (const Args& a) -> juce::var { return getLeadingInt64 (text (a)); });
     setMethod ("hash", [] (const Args& a) -> juce::var { return hash (text (a)); });
     setMethod ("fromFirstOccurrenceOf",
                [] (const Args& a) -> juce::var
-               { return text (a).fromFirstOccurrenceOf (textArg (a, 0), false, false); });
+               { return text (a)->fromFirstOccurrenceOf (textArg (a, 0), false, false); });
     setMethod ("fromLastOccurrenceOf",
                [] (const Args& a) -> juce::var
-               { return text (a).fromLastOccurrenceOf (textArg (a, 0), false, false); });
+               { return text (a)->fromLastOccurrenceOf (textArg (a, 0), false, false); });
     setMethod ("upToFirstOccurrenceOf",
                [] (const Args& a) -> juce::var
-               { return text (a).upToFirstOccurrenceOf (textArg (a, 0), false, false); });
+               { return text (a)->upToFirstOccurrenceOf (textArg (a, 0), false, false); });
     setMethod ("upToLastOccurrenceOf",
                [] (const Args& a) -> juce::var
-               { return text (a).upToLastOccurrenceOf (textArg (a, 0), false, false); });
+               { return text (a)->upToLastOccurrenceOf (textArg (a, 0), false, false); });
 }
 
 juce::Identifier StringClass::getClassName()
@@ -263,33 +292,32 @@ juce::String fromCodePoints (const std::vector<juce::juce_wchar>& chars, size_t 
 
 namespace
 {
-// The length of an ASCII text in bytes, or -1 when any byte is outside ASCII.
-std::ptrdiff_t asciiLength (const char* text) noexcept
+bool isAscii (std::string_view bytes) noexcept
 {
     unsigned char seen = 0;
-    auto* p = text;
 
-    for (; *p != 0; ++p)
-        seen |= (unsigned char) *p;
+    for (auto c : bytes)
+        seen |= (unsigned char) c;
 
-    return (seen & 0x80) == 0 ? p - text : -1;
+    return (seen & 0x80) == 0;
 }
 } // namespace
 
 int StringClass::indexOf (const juce::String& s, const juce::String& part) noexcept
 {
-    const auto* textBytes = s.toRawUTF8();
-    const auto* partBytes = part.toRawUTF8();
-    const auto textLength = asciiLength (textBytes);
-    const auto partLength = asciiLength (partBytes);
+    // Bytes are characters while the part and the text before the match are ASCII: an ASCII
+    // match found bytewise is then the first one. Other texts are decoded as the framework
+    // decodes them.
+    const std::string_view text (s.toRawUTF8()), pattern (part.toRawUTF8());
+    const auto at = text.find (pattern);
 
-    // Other texts are decoded as the framework decodes them.
-    if (textLength < 0 || partLength < 0)
+    if (!isAscii (pattern))
         return s.indexOf (part);
 
-    const auto at =
-        std::string_view (textBytes, (size_t) textLength).find (std::string_view (partBytes, (size_t) partLength));
-    return at == std::string_view::npos ? -1 : (int) at;
+    if (at == std::string_view::npos)
+        return isAscii (text) ? -1 : s.indexOf (part);
+
+    return isAscii (text.substr (0, at)) ? (int) at : s.indexOf (part);
 }
 
 juce::var StringClass::split (const juce::String& s, const juce::String& separator)

@@ -150,6 +150,17 @@ public:
         return held ? read<juce::ReferenceCountedObject*> (v) : nullptr;
     }
 
+    /** The text a var holds, read where the var keeps it (var::toString() copies it, counting
+        its storage up and down); null for any other kind or when the layout was not learnt. */
+    const juce::String* textOf (const juce::var& v) const noexcept
+    {
+        if (stringWord == 0 || typeWord (v) != stringWord)
+            return nullptr;
+
+        return std::launder (reinterpret_cast<const juce::String*> (
+            reinterpret_cast<const char*> (static_cast<const void*> (&v)) + valueOffset));
+    }
+
     /** Replaces the number in a var of that number's type (whose value needs no clean-up). */
     void setInt64 (juce::var& v, juce::int64 x) const noexcept { write (v, x); }
     void setInt32 (juce::var& v, int x) const noexcept { write (v, x); }
@@ -245,6 +256,24 @@ private:
                     arrayListOffset = offset;
             }
         }
+
+        // A text var keeps its juce::String where the numbers are kept: learnt from two texts
+        // whose storage the var and its text share, and only with the number layout known.
+        const juce::var textSample ("sample"), otherText (juce::String ("other text"));
+
+        if (valid && typeWord (textSample) == typeWord (otherText))
+        {
+            const auto sampleText = textSample.toString(), other = otherText.toString();
+
+            if (read<const char*> (textSample) == sampleText.toRawUTF8() &&
+                read<const char*> (otherText) == other.toRawUTF8() && sizeof (juce::String) == sizeof (const char*))
+            {
+                stringWord = typeWord (textSample);
+
+                for (auto w : words)
+                    stringWord = w == stringWord || w == objectWord || w == arrayWord ? 0 : stringWord;
+            }
+        }
     }
 
     static std::uintptr_t typeWord (const juce::var& v) noexcept
@@ -270,6 +299,7 @@ private:
     std::uintptr_t objectWord = 0;
     std::uintptr_t arrayWord = 0;
     std::ptrdiff_t arrayListOffset = -1;
+    std::uintptr_t stringWord = 0;
     bool valid = false;
 };
 

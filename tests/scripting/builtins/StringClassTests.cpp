@@ -90,6 +90,9 @@ TEST (StringClass, MethodsGiveTheirResults)
         // The text is the this-object's text form.
         { 123, "substring", { 1, 3 }, "string '23'" },
         { 1.5, "indexOf", { "." }, "int 1" },
+        { "a1b", "indexOf", { 1 }, "int 1" },
+        { "abc", "indexOf", {}, "int 0" },
+        { "a-b", "split", { juce::var() }, "[string 'a', string '-', string 'b']" },
     };
 
     StringClass strings;
@@ -109,7 +112,8 @@ TEST (StringClass, IndexOfCountsCharactersAsTheFrameworkDoes)
 {
     const auto utf8 = [] (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); };
     const juce::String texts[] = { "gain,drive,tone", "", "aaa",
-                                   utf8 ("\xc3\xa4\xe2\x82\xac-x\xf0\x9f\x8e\xb8y\xc3\xa4z") };
+                                   utf8 ("\xc3\xa4\xe2\x82\xac-x\xf0\x9f\x8e\xb8y\xc3\xa4z"),
+                                   utf8 ("x-y,z\xc3\xa4-a") };
     const juce::String parts[] = { "",
                                    "a",
                                    "aa",

@@ -88,6 +88,13 @@ const OperandCase operandCases[] = {
     { "var a = []; a[0] = a; var k = a; var b = []; b[0] = b; var a = b; var r = a == b; b[0] = 0; k[0] = 0;",
       "bool true" },
     { "namespace M { const var c = [1]; } var r = M.c[0];", "int64 1" },
+    // A method's this stays alive while its holder is replaced or moved by the arguments.
+    { "var a = [[1]]; a[0].push(a.push(2, 3, 4, 5, 6, 7, 8, 9)); var r = a[0];", "array [int64 1, int 9]" },
+    { "var o = {k: 1, f: function(v) { return this.k + v; }}; function drop() { o = 0; return 2; }"
+      " var r = o.f(drop());",
+      "int64 3" },
+    { "var t = 'abc'; function drop() { t = 0; return 'c'; } var r = t.indexOf(drop());", "int 2" },
+    { "var r = arrayOf([7, 8])[0].indexOf(8);", "int 1" },
     { "var a = []; var b = []; for (var i = 0; i < 200000; i++) { a = [a]; b = [b]; } var r = a == b;", "bool true" },
 };
 
