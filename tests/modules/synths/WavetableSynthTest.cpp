@@ -1265,6 +1265,42 @@ TEST (WavetableResynthesis, PhaseModesShapeTheTables)
     EXPECT_EQ (silent.tables.back().getMagnitude (0, 0, 64), 0.0f);
 }
 
+TEST (WavetableResynthesis, SourcesOfAFewPeriodsAreReadOnlyInside)
+{
+    // The windows reach up to twice their length from their start: a short source bounds them.
+    for (int length : { 600, 1100, 1500, 2500, 5000 })
+    {
+        SCOPED_TRACE (length);
+        const auto mono = sawWave (220.0, 44100.0, length);
+        juce::AudioBuffer<float> stereo (2, length);
+        stereo.copyFrom (0, 0, mono, 0, 0, length);
+        stereo.copyFrom (1, 0, mono, 0, 0, length);
+        stereo.applyGain (1, 0, length, 0.5f);
+
+        for (bool transient : { false, true })
+        {
+            WavetableResynthesisOptions o;
+            o.rootNote = 57;
+            o.removeNoise = false;
+            o.useTransientMode = transient;
+            WavetableTableSet set;
+            ASSERT_TRUE (WavetableResynthesis::resynthesise (stereo, 44100.0, o, set).wasOk());
+
+            // A window longer than the source stops the tables before the first.
+            EXPECT_EQ (set.tables.empty(), length < 1024);
+
+            for (const auto& t : set.tables)
+            {
+                ASSERT_EQ (t.getNumChannels(), 2);
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < t.getNumSamples(); ++i)
+                        ASSERT_TRUE (std::isfinite (t.getSample (c, i)));
+            }
+        }
+    }
+}
+
 // Post-processing ---------------------------------------------------------------------------------
 
 TEST (WavetablePostFX, EveryTypeReshapesATableByItsFormula)

@@ -737,7 +737,7 @@ TEST_F (SynthFixture, TheWavetableControllerReportsErrorsToItsCallbackAndSavesTh
         LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
         return eval (code);
     };
-    auto loadAndWait = [&] (const juce::String& code)
+    auto loadAndWait = [&] (const juce::String& code, int timeoutMs = 20000)
     {
         const int before = synth->getNumBankLoads();
         run (code);
@@ -746,7 +746,8 @@ TEST_F (SynthFixture, TheWavetableControllerReportsErrorsToItsCallbackAndSavesTh
             {
                 mc.getKillStateHandler().tick();
                 return synth->getNumBankLoads() > before;
-            });
+            },
+            timeoutMs);
     };
 
     // Silence has no pitch: the error reaches the function set first (the number changed nothing).
@@ -760,6 +761,22 @@ TEST_F (SynthFixture, TheWavetableControllerReportsErrorsToItsCallbackAndSavesTh
                               "for (var i = 0; i < 16384; i++) b[i] = Math.sin(2.0 * Math.PI * i / 512.0);\n"
                               "wc.loadData(b, 48000.0, [0, 512]);"));
     ASSERT_GT (synth->getNumSounds(), 0);
+
+    // The slot's audio is the source: resynthesise loads it again; with bank 0 it does nothing.
+    ASSERT_TRUE (loadAndWait ("wc.resynthesise();"));
+    EXPECT_GT (synth->getNumSounds(), 0);
+    const int beforeEmpty = synth->getNumBankLoads();
+    synth->setAttribute (WavetableSynth::LoadedBankIndex, 0.0f, juce::dontSendNotification);
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            mc.getKillStateHandler().tick();
+            return synth->getNumBankLoads() > beforeEmpty;
+        }));
+    EXPECT_EQ (synth->getNumSounds(), 0);
+    EXPECT_FALSE (loadAndWait ("wc.resynthesise();", 300));
+    EXPECT_EQ (synth->getCurrentBankIndex(), 0);
+    ASSERT_TRUE (loadAndWait ("wc.loadData(b, 48000.0, [0, 512]);"));
 
     const auto dir = home.settingsFolder().getParentDirectory().getChildFile ("export");
     const auto hwt = dir.getChildFile ("bank.hwt");
