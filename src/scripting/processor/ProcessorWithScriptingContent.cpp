@@ -333,6 +333,17 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
                       });
     };
 
+    // A callback run here, now, is newer than one still queued for this control: the queued
+    // one must not run after it with its older value (a restore followed by a host value's job).
+    auto supersedeQueued = [&]
+    {
+        if (component->hasPendingCallback())
+        {
+            component->nextCallbackSerial();
+            component->setPendingCallback (false);
+        }
+    };
+
     // 3. A component connected to a custom automation slot sets the slot.
     if (component->sendValueToCustomAutomation (controllerValue))
         return;
@@ -344,6 +355,7 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
             queue (true);
         else
         {
+            supersedeQueued();
             auto r = jp->getLastResult();
             runCustomControlCallback (component, controllerValue, r);
             jp->setLastResult (r);
@@ -367,6 +379,7 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
         queue (false);
     else
     {
+        supersedeQueued();
         auto r = jp->getLastResult();
         runControlCallback (component, controllerValue, r);
         jp->setLastResult (r);

@@ -208,6 +208,42 @@ TEST_F (Content, ARecompileKeepsSavedValuesAndRunsEachCallbackOnceWithIt)
     EXPECT_TRUE (eval ("runs.NotSaved").isVoid());
 }
 
+TEST_F (Content, AHostRestoreWinsOverACallbackStillQueuedForAnEarlierValue)
+{
+    compile ("var a = Content.addKnob(\"A\", 0, 0); a.set(\"max\", 1);");
+    SimulatedAudioThread audio (mc);
+    audio.render (4);
+    ASSERT_TRUE (mc.getKillStateHandler().isAudioRunning());
+
+    juce::ValueTree preset ("Content");
+    juce::ValueTree control ("Control");
+    control.setProperty ("type", "ScriptSlider", nullptr);
+    control.setProperty ("id", "A", nullptr);
+    control.setProperty ("value", 0.25, nullptr);
+    preset.appendChild (control, nullptr);
+
+    {
+        // The scripting thread waits for the lock: the host's value stays queued while the
+        // restore runs its callbacks at once.
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        module.setAttribute (0, 0.75f, juce::sendNotificationSync);
+        module.restoreAllControlsFromPreset (preset);
+    }
+
+    // Jobs run in order: once this one has run, the queued callback has had its turn.
+    std::atomic<bool> drained{ false };
+    mc.getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, &module,
+                                         [&] (JavascriptProcessor*)
+                                         {
+                                             drained = true;
+                                             return juce::Result::ok();
+                                         });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return drained.load(); }));
+
+    EXPECT_FLOAT_EQ (module.getAttribute (0), 0.25f);
+    EXPECT_DOUBLE_EQ ((double) eval ("seen.A"), 0.25);
+}
+
 struct ContentWithMacros : ::testing::Test, ContentFixture<RootChainController>
 {
 };
