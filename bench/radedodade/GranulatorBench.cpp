@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "StereoBlockTiming.h"
-#include "modules/dsp/stretch/TimeStretcher.h"
+#include "streaming/stretch/TimeStretcher.h"
 #include "radedodade/nodes/core/Granulator.h"
 #include "radedodade/nodes/core/StretchPlayer.h"
 #include "runtime/containers/MultiChannelAudioBuffer.h"
@@ -153,7 +153,7 @@ void BM_StretchPlayer (benchmark::State& state)
     node.setExternalData (diza::ExternalData (file.get()), 0);
     node.setTimeRatio (1.25);
 
-    vezu::TimeStretcher direct;
+    vezu::TimeStretcher direct (true, "overlap");
     direct.configure (2, sampleRate);
     const float* l = file->getBuffer().getReadPointer (0);
     const float* r = file->getBuffer().getReadPointer (1);

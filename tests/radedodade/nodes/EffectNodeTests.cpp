@@ -357,7 +357,7 @@ TEST_F (EffectNodeTest, EachNodeVoiceCountChannelCountAndSettingGivesItsOutput)
           64,
           [] (const Channels& in, const Channels& out)
           {
-              vezu::TimeStretcher reference;
+              vezu::TimeStretcher reference (true, "overlap");
               reference.configure (2, 44100.0);
               Channels expected (2, std::vector<float> (in[0].size()));
               std::vector<float> late[2] = { std::vector<float> (64), std::vector<float> (64) };

@@ -1,6 +1,6 @@
 // The time stretcher, core.stretch_player with its tempo syncer and core.granulator.
 
-#include "modules/dsp/stretch/TimeStretcher.h"
+#include "streaming/stretch/TimeStretcher.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NodePropertyRegistry.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/TempoListener.h"
-#include "modules/dsp/stretch/TimeStretcher.h"
+#include "streaming/stretch/TimeStretcher.h"
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"
@@ -72,7 +72,7 @@ public:
         double timeRatio = 1.0;
         double position = 0.0;
         double roundingCarry = 0.0;
-        vezu::TimeStretcher stretcher;
+        vezu::TimeStretcher stretcher{ true, "overlap" };
         bool gate = true;
         bool restartPending = false;
     };

@@ -8,7 +8,7 @@
 
 #pragma once
 
-#include "modules/dsp/stretch/TimeStretcher.h"
+#include "streaming/stretch/TimeStretcher.h"
 #include "radedodade/core/OpaqueNode.h"
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/core/PerVoiceData.h"
@@ -36,7 +36,7 @@ public:
         // The read position of the next block's first output, relative to its first sample.
         double position = 0.0;
         float lastSamples[2] = { 0.0f, 0.0f };
-        vezu::TimeStretcher stretcher;
+        vezu::TimeStretcher stretcher{ true, "overlap" };
     };
 
     pitch_shift();

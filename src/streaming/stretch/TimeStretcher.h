@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -23,6 +24,8 @@ public:
 
     virtual ~timestretch_engine_base() = default;
 
+    virtual juce::Identifier getEngineId() const = 0;
+
     /** Allocates for the shape; then reset. */
     virtual void configure (int numChannels, double sampleRate) = 0;
     virtual void reset() = 0;
@@ -35,7 +38,16 @@ public:
         input to output samples). */
     virtual int getInputLatency (double ratio) const = 0;
 
+    /** The same as a fraction of samples; engines with their own rule override it. */
+    virtual double getLatency (double ratio) const { return (double) getInputLatency (ratio); }
+
     virtual void setTransposeFactor (double factor, double tonalityLimit) = 0;
+
+    /** Analysis block and hop, for engines that have them. Not the audio thread: may allocate. */
+    virtual void setBlockSize (int /*blockSamples*/, int /*intervalSamples*/) {}
+
+    /** While off, process consumes and analyses its input but writes nothing into the outputs. */
+    virtual void setOutputEnabled (bool /*shouldOutput*/) {}
 
     /** 2^(semitones / 12), in single precision. */
     void setPitchSemitones (double semitones, double tonalityLimit);
@@ -47,7 +59,50 @@ public:
     static std::unique_ptr<timestretch_engine_base> create (const juce::String& id);
 
     /** The engine an empty id names. */
-    static juce::String getDefaultEngineId() { return "overlap"; }
+    static juce::String getDefaultEngineId() { return "signalsmith"; }
+};
+
+/** Our spectral engine, the default: a phase vocoder on blocks of 4096 samples every 512. Each
+    output hop analyses the input twice, one hop apart, to measure every bin's frequency, moves
+    the bins by the transposition and carries their phases on, so sines keep their pitch and
+    level at any speed. Its output lags by half a block plus half a block at the speed. */
+class signal_smith_stretcher : public timestretch_engine_base
+{
+public:
+    signal_smith_stretcher();
+    ~signal_smith_stretcher() override;
+
+    juce::Identifier getEngineId() const override { return "signalsmith"; }
+    void configure (int numChannels, double sampleRate) override;
+    void reset() override;
+    void process (const float* const* input, int numInput, float* const* output, int numOutput) noexcept override;
+    int getInputLatency (double ratio) const override { return (int) std::round (getLatency (ratio)); }
+    double getLatency (double ratio) const override;
+    void setTransposeFactor (double factor, double tonalityLimit) override;
+    void setBlockSize (int blockSamples, int intervalSamples) override;
+    void setOutputEnabled (bool shouldOutput) override { outputEnabled = shouldOutput; }
+
+    int getBlockSamples() const noexcept { return blockSamples; }
+    int getIntervalSamples() const noexcept { return intervalSamples; }
+
+private:
+    struct Channel;
+
+    void synthesiseFrame (double inputCentre) noexcept;
+
+    int numChannels = 2;
+    int blockSamples = 4096;
+    int intervalSamples = 512;
+    std::vector<std::unique_ptr<Channel>> channels;
+    std::unique_ptr<class RealFft> fft;
+    std::vector<float> window, frame, spectrumA, spectrumB, magnitudes, sourceMagnitudes;
+    std::vector<double> analysisPhases, omegas, peakPhases, nextPhases;
+    std::vector<int> peaks;
+    int inputMask = 0, outputMask = 0;
+    juce::int64 numInputWritten = 0, outputHead = 0, nextFrameStart = 0;
+    double inputTimeAtHead = 0.0;
+    bool started = false, firstFrame = true, outputEnabled = true;
+    std::atomic<double> transpose{ 1.0 };
 };
 
 /** Our engine: two read heads cross-fading with sine-squared windows of 40 ms over a history of
@@ -58,6 +113,7 @@ public:
 class overlap_stretcher : public timestretch_engine_base
 {
 public:
+    juce::Identifier getEngineId() const override { return "overlap"; }
     void configure (int numChannels, double sampleRate) override;
     void reset() override;
     void process (const float* const* input, int numInput, float* const* output, int numOutput) noexcept override;
@@ -109,7 +165,8 @@ public:
     void reset();
 
     /** Audio thread. With a ratio other than 1, numOutput engine samples become
-        round(numOutput / ratio) samples of each output, never more than maxOutput. */
+        round(numOutput / ratio) samples of each output, never more than maxOutput. A block that
+        finds the lock busy is skipped and its output cleared, so it never repeats stale audio. */
     void process (const float* const* input, int numInput, float* const* output, int numOutput,
                   int maxOutput = std::numeric_limits<int>::max()) noexcept;
 
@@ -118,9 +175,31 @@ public:
         or numAvailable samples are used; returns the input samples consumed. */
     int prefill (const float* const* input, int numAvailable, double ratio);
 
+    /** Replaces, keeps or removes the engine; an id no factory knows falls back to the default
+        (or keeps the present engine). Takes the lock. */
+    void setEnabled (bool shouldBeEnabled, const juce::String& preferredEngineId = {});
+
+    /** Forwarded to the engine without the lock; callers check isEnabled first. */
+    void setTransposition (double semitones, double tonalityLimit);
+    void setTranspositionFactor (double factor, double tonalityLimit);
+
+    /** The engine's latency at a stretch ratio (input to output samples), the ratio held at
+        minimumRatio. */
+    double getLatency (double ratio) const;
+
+    static juce::String getDefaultEngineId() { return timestretch_engine_base::getDefaultEngineId(); }
+
+    /** The smallest stretch ratio: ratios of 0 or less (or not finite) are held here. */
+    static constexpr double minimumRatio = 0.0625;
+    static double limitRatio (double ratio) noexcept
+    {
+        return ratio > minimumRatio && std::isfinite (ratio) ? ratio : minimumRatio;
+    }
+
     timestretch_engine_base* getEngine() const noexcept { return engine.get(); }
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
     double getResampleRatio() const noexcept { return resampleRatio; }
-    bool isEnabled() const noexcept { return enabled; }
+    bool isEnabled() const noexcept { return engine != nullptr; }
 
 private:
     juce::CriticalSection lock;

@@ -1,5 +1,6 @@
-#include "modules/dsp/stretch/TimeStretcher.h"
+#include "streaming/stretch/TimeStretcher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -23,7 +24,8 @@ struct EngineRegistry
 
 constexpr int maxChannels = 16;
 constexpr int prefillChunk = 512;
-constexpr int prefillOutput = 4096;
+constexpr int prefillOutput = 8192; // 512 input samples at the smallest ratio
+constexpr int prefillOutputOnAfter = 1536;
 } // namespace
 
 //==============================================================================
@@ -44,6 +46,9 @@ std::unique_ptr<timestretch_engine_base> timestretch_engine_base::create (const 
     const auto name = id.isEmpty() ? getDefaultEngineId() : id;
 
     if (name == getDefaultEngineId())
+        return std::make_unique<signal_smith_stretcher>();
+
+    if (name == "overlap")
         return std::make_unique<overlap_stretcher>();
 
     Creator c;
@@ -204,6 +209,10 @@ TimeStretcher::TimeStretcher (bool shouldBeEnabled, const juce::String& engineId
 {
     if (enabled)
         engine = timestretch_engine_base::create (engineId);
+
+    // An id no factory knows takes the default engine.
+    if (enabled && engine == nullptr)
+        engine = timestretch_engine_base::create ({});
 }
 
 TimeStretcher::TimeStretcher() : TimeStretcher (true) {}
@@ -249,7 +258,20 @@ void TimeStretcher::process (const float* const* input, int numInput, float* con
 {
     const juce::ScopedTryLock sl (lock);
 
-    if (!sl.isLocked() || engine == nullptr || numChannels <= 0 || numOutput <= 0)
+    if (!sl.isLocked())
+    {
+        // Skipped: silence rather than whatever the buffer held before.
+        const double r = resampleRatio != 1.0 && resampleBuffer != nullptr && resampleRatio > 0.0 ? resampleRatio : 1.0;
+        const int m = juce::jlimit (0, maxOutput, (int) std::round ((double) numOutput / r));
+
+        for (int c = 0; c < juce::jmin (numChannels, maxChannels); ++c)
+            if (output[c] != nullptr && m > 0)
+                std::fill (output[c], output[c] + m, 0.0f);
+
+        return;
+    }
+
+    if (engine == nullptr || numChannels <= 0 || numOutput <= 0)
         return;
 
     if (resampleRatio == 1.0 || resampleBuffer == nullptr || !(resampleRatio > 0.0))
@@ -296,15 +318,16 @@ int TimeStretcher::prefill (const float* const* input, int numAvailable, double 
 
     engine->reset();
 
+    const double r = limitRatio (ratio);
     const int channels = juce::jmin (numChannels, maxChannels);
-    const int needed = juce::jmin (engine->getInputLatency (ratio), juce::jmax (0, numAvailable));
-    const double r = ratio > 0.0 && std::isfinite (ratio) ? ratio : 1.0;
+    const int needed = juce::jmin ((int) std::round (engine->getLatency (r)), juce::jmax (0, numAvailable));
     float* scratch[maxChannels];
 
     for (int c = 0; c < channels; ++c)
         scratch[c] = prefillScratch.data() + (size_t) c * prefillOutput;
 
     int consumed = 0;
+    engine->setOutputEnabled (false);
 
     while (consumed < needed)
     {
@@ -317,9 +340,65 @@ int TimeStretcher::prefill (const float* const* input, int numAvailable, double 
 
         engine->process (in, chunk, scratch, out);
         consumed += chunk;
+
+        if (consumed >= prefillOutputOnAfter)
+            engine->setOutputEnabled (true);
     }
 
+    engine->setOutputEnabled (true);
     return consumed;
+}
+
+void TimeStretcher::setEnabled (bool shouldBeEnabled, const juce::String& preferredEngineId)
+{
+    const auto id = preferredEngineId.isEmpty() ? timestretch_engine_base::getDefaultEngineId() : preferredEngineId;
+    const bool changed =
+        (engine != nullptr) != shouldBeEnabled || (engine != nullptr && engine->getEngineId() != juce::Identifier (id));
+
+    if (!changed)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    enabled = shouldBeEnabled;
+
+    if (!shouldBeEnabled)
+    {
+        engine.reset();
+        return;
+    }
+
+    if (auto replacement = timestretch_engine_base::create (id))
+        engine = std::move (replacement);
+    else if (engine == nullptr)
+        engine = timestretch_engine_base::create ({});
+
+    if (engine != nullptr)
+    {
+        if (numChannels > 0 && sampleRate > 0.0)
+        {
+            engine->configure (numChannels, sampleRate);
+            prefillScratch.assign ((size_t) (juce::jlimit (0, maxChannels, numChannels) * prefillOutput), 0.0f);
+        }
+
+        engine->reset();
+    }
+}
+
+void TimeStretcher::setTransposition (double semitones, double tonalityLimit)
+{
+    if (engine != nullptr)
+        engine->setPitchSemitones (semitones, tonalityLimit);
+}
+
+void TimeStretcher::setTranspositionFactor (double factor, double tonalityLimit)
+{
+    if (engine != nullptr)
+        engine->setTransposeFactor (factor, tonalityLimit);
+}
+
+double TimeStretcher::getLatency (double ratio) const
+{
+    return engine != nullptr ? engine->getLatency (limitRatio (ratio)) : 0.0;
 }
 
 } // namespace vezu

@@ -1,0 +1,206 @@
+#include "streaming/stretch/TimeStretcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+using namespace vezu;
+
+namespace
+{
+std::vector<float> sine (double frequency, int length, float level = 0.5f)
+{
+    std::vector<float> s ((size_t) length);
+
+    for (int i = 0; i < length; ++i)
+        s[(size_t) i] = level * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / 44100.0);
+
+    return s;
+}
+
+// Rising zero crossings, placed between samples, over the span they cover.
+double frequencyOf (const float* x, int n)
+{
+    double first = -1.0, last = -1.0;
+    int count = 0;
+
+    for (int i = 1; i < n; ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+        {
+            const double t = (i - 1) + (double) x[i - 1] / (double) (x[i - 1] - x[i]);
+
+            if (first < 0.0)
+                first = t;
+
+            last = t;
+            ++count;
+        }
+
+    return count > 1 ? 44100.0 * (count - 1) / (last - first) : 0.0;
+}
+
+double rms (const float* x, int n)
+{
+    double sum = 0.0;
+
+    for (int i = 0; i < n; ++i)
+        sum += (double) x[i] * x[i];
+
+    return std::sqrt (sum / n);
+}
+
+// An engine that counts what it is asked to do, around the default one.
+struct CountingEngine : public signal_smith_stretcher
+{
+    static inline int numProcessCalls = 0, numInputSamples = 0;
+
+    juce::Identifier getEngineId() const override { return "counting"; }
+
+    void process (const float* const* in, int numInput, float* const* out, int numOutput) noexcept override
+    {
+        ++numProcessCalls;
+        numInputSamples += numInput;
+        signal_smith_stretcher::process (in, numInput, out, numOutput);
+    }
+};
+} // namespace
+
+// Sines keep their pitch and level at every speed, and a transposition moves only the pitch.
+TEST (TimeStretcher, SinesKeepPitchAndLevelWhileStretchedAndShiftWhenTransposed)
+{
+    struct Case
+    {
+        double ratio; // input samples per output sample
+        double semitones;
+        double expectedFrequency;
+    };
+
+    const Case cases[] = {
+        { 0.5, 0.0, 441.0 }, { 1.0, 0.0, 441.0 }, { 2.0, 0.0, 441.0 }, { 1.0, 12.0, 882.0 }, { 0.5, 12.0, 882.0 },
+    };
+
+    constexpr int block = 512, numBlocks = 300;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.ratio) + " " + juce::String (c.semitones));
+        TimeStretcher stretcher;
+        EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("signalsmith"));
+        stretcher.configure (1, 44100.0);
+        stretcher.setResampleRatio (1.0, nullptr, 0);
+        stretcher.setTransposition (c.semitones, 0.0);
+
+        const int numInput = (int) std::round (block * c.ratio);
+        const auto input = sine (441.0, numInput * numBlocks + 8192);
+        std::vector<float> output ((size_t) (block * numBlocks));
+
+        const float* in[1] = { input.data() };
+        const int shift = stretcher.prefill (in, 8192, c.ratio);
+        EXPECT_EQ (shift, (int) std::round (stretcher.getLatency (c.ratio)));
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            const float* blockIn[1] = { input.data() + shift + b * numInput };
+            float* blockOut[1] = { output.data() + b * block };
+            stretcher.process (blockIn, numInput, blockOut, block);
+        }
+
+        const int skip = 16 * block;
+        const int n = (int) output.size() - skip;
+        EXPECT_NEAR (frequencyOf (output.data() + skip, n), c.expectedFrequency, c.expectedFrequency * 0.01);
+
+        if (c.semitones == 0.0)
+        {
+            const double gain = 20.0 * std::log10 (rms (output.data() + skip, n) / (0.5 / std::sqrt (2.0)));
+            EXPECT_NEAR (gain, 0.0, 1.0);
+        }
+    }
+}
+
+TEST (TimeStretcher, LatencyAndPreRollFollowTheBlock)
+{
+    TimeStretcher stretcher;
+    stretcher.configure (2, 44100.0);
+    EXPECT_DOUBLE_EQ (stretcher.getLatency (1.0), 4096.0);
+    EXPECT_DOUBLE_EQ (stretcher.getLatency (0.5), 3072.0);
+    EXPECT_DOUBLE_EQ (stretcher.getLatency (2.0), 6144.0);
+
+    // Ratios of 0 or less are held at the smallest one, never divided by.
+    for (const double bad : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_DOUBLE_EQ (stretcher.getLatency (bad), 2048.0 + 2048.0 * TimeStretcher::minimumRatio);
+
+    timestretch_engine_base::registerEngine ("counting", [] { return new CountingEngine(); });
+    TimeStretcher counted (true, "counting");
+    counted.configure (2, 44100.0);
+    const auto input = sine (441.0, 20000);
+    const float* in[2] = { input.data(), input.data() };
+
+    CountingEngine::numProcessCalls = CountingEngine::numInputSamples = 0;
+    EXPECT_EQ (counted.prefill (in, 20000, 1.0), 4096);
+    EXPECT_EQ (CountingEngine::numProcessCalls, 8);
+    EXPECT_EQ (CountingEngine::numInputSamples, 4096);
+
+    CountingEngine::numProcessCalls = CountingEngine::numInputSamples = 0;
+    EXPECT_EQ (counted.prefill (in, 20000, 0.0), 2176) << "held at the smallest ratio";
+    EXPECT_EQ (CountingEngine::numProcessCalls, 5);
+}
+
+TEST (TimeStretcher, EnablingChoosesTheEngine)
+{
+    TimeStretcher stretcher (false);
+    EXPECT_FALSE (stretcher.isEnabled());
+
+    stretcher.setEnabled (true, "no such engine");
+    ASSERT_TRUE (stretcher.isEnabled());
+    EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier (TimeStretcher::getDefaultEngineId()));
+
+    stretcher.setEnabled (true, "overlap");
+    EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("overlap"));
+    stretcher.setEnabled (true, "no such engine");
+    EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("overlap")) << "the present one stays";
+
+    stretcher.setEnabled (false);
+    EXPECT_FALSE (stretcher.isEnabled());
+    EXPECT_DOUBLE_EQ (stretcher.getLatency (1.0), 0.0);
+}
+
+// A block that finds the lock held elsewhere is skipped and silenced, never left stale.
+TEST (TimeStretcher, ABlockSkippedOnABusyLockIsCleared)
+{
+    TimeStretcher stretcher;
+    stretcher.configure (2, 44100.0);
+    stretcher.setResampleRatio (1.0, nullptr, 0);
+
+    const auto input = sine (441.0, 512);
+    const float* in[2] = { input.data(), input.data() };
+    std::vector<float> l (512, 0.7f), r (512, 0.7f), beyond (8, 0.7f);
+    float* out[2] = { l.data(), r.data() };
+
+    std::atomic<bool> held{ false }, release{ false };
+    std::thread holder (
+        [&]
+        {
+            // configure takes the lock; a changed shape keeps it busy long enough to be seen.
+            juce::CriticalSection& lock = const_cast<juce::CriticalSection&> (stretcher.getLock());
+            const juce::ScopedLock sl (lock);
+            held = true;
+
+            while (!release)
+                std::this_thread::yield();
+        });
+
+    while (!held)
+        std::this_thread::yield();
+
+    stretcher.process (in, 512, out, 512);
+    release = true;
+    holder.join();
+
+    for (int i = 0; i < 512; ++i)
+    {
+        ASSERT_EQ (l[(size_t) i], 0.0f) << i;
+        ASSERT_EQ (r[(size_t) i], 0.0f) << i;
+    }
+}
