@@ -73,6 +73,29 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expressi
         return nullptr;
     }
 
+    /** The value where the name was found last in the root, when no call's scope object
+        holds the name and the nearest scope whose object is no call's is the root's (the
+        search would go there first); null means only that a search is needed. */
+    juce::var* findWhereLastFoundInRoot (const Scope& scope) const noexcept
+    {
+        if (!ScopeNameCounts::noScopeHolds (scopeCount))
+            return nullptr;
+
+        const auto* s = scope.firstUncounted();
+
+        if (s == nullptr || s->scope == nullptr || s->scope != scope.root)
+            return nullptr;
+
+        const auto index = hints.root.load (std::memory_order_relaxed);
+        const auto& properties = s->scope->getProperties();
+        const auto* storage = properties.begin();
+
+        if (index >= 0 && index < numProperties (properties) && storage[index].name == name)
+            return const_cast<juce::var*> (&storage[index].value);
+
+        return nullptr;
+    }
+
     /** The value where the name was found last in an outer call's scope, when no nearer
         scope can hold it; null means only that a search is needed. */
     juce::var* findWhereLastFoundOuter (const Scope& scope) const noexcept

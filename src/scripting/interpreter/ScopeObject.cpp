@@ -135,12 +135,6 @@ std::atomic<int>* ScopeNameCounts::find (const juce::Identifier& name) noexcept
     return table().lookUp (keyOf (name), false);
 }
 
-std::atomic<int>& ScopeNameCounts::uncounted() noexcept
-{
-    static std::atomic<int> count{ 0 };
-    return count;
-}
-
 //==============================================================================
 ScopeObject::~ScopeObject()
 {

@@ -24,7 +24,7 @@ public:
 
     /** Names held by scope objects without a counter (the table was full): while any exists,
         no look-up skips a scope. */
-    static std::atomic<int>& uncounted() noexcept;
+    static std::atomic<int>& uncounted() noexcept { return uncountedNames; }
 
     /** True when no scope object of a call holds the name. */
     static bool noScopeHolds (const std::atomic<int>* counter) noexcept
@@ -32,6 +32,9 @@ public:
         return counter != nullptr && counter->load (std::memory_order_relaxed) == 0 &&
                uncounted().load (std::memory_order_relaxed) == 0;
     }
+
+private:
+    inline static std::atomic<int> uncountedNames{ 0 };
 };
 
 /** A plain object whose names are counted in ScopeNameCounts: names enter through setProperty

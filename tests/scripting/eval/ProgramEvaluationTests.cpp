@@ -315,6 +315,26 @@ TEST (FunctionScopes, AKeptScopeLosesItsThisWhenItsCallEndsButNotWhenAnErrorLeav
     f.run ("kept = [];"); // the failed call's scope holds the root that holds it
 }
 
+TEST (NameLookUps, AGlobalReadWhereItWasFoundLastFollowsTheRootAsItChanges)
+{
+    EvalFixture f;
+    f.run ("var first = 0; var g = 1; var pts = [[1, 2], [3, 4]];"
+           " function f() { var s = 0; for (var i = 0; i < 3; i++) { s = s + g; } return s; }"
+           " function sum() { var t = 0; for (var i = 0; i < pts.length; i++) { var p = pts[i];"
+           " t = t + p[0] * 10 + p[1] + pts[i][1]; } return [t, pts[i], p[2]]; }"
+           " function readG() { return g; } function shadowing(g) { return f(); }");
+    EXPECT_EQ (f.run ("var r = [f(), sum()];"), "array [int64 3, array [int64 52, void, void]]");
+
+    // Names move in the root when one before them goes, and a name that goes reads undefined.
+    f.root->removeProperty ("first");
+    EXPECT_EQ (f.run ("var r = [f(), sum()];"), "array [int64 3, array [int64 52, void, void]]");
+    EXPECT_EQ (f.run ("g = 5; pts = [[1, 1, 7]]; var r = [f(), shadowing(7), f(), sum()];"),
+               "array [int64 15, int64 21, int64 15, array [int64 12, void, int64 7]]");
+    f.root->removeProperty ("g");
+    EXPECT_EQ (f.run ("var r = readG();"), "undefined");
+    EXPECT_EQ (f.run ("var g = 2; var r = [readG(), f(), shadowing(1)];"), "array [int64 2, int64 6, int64 3]");
+}
+
 TEST (ControlFlowFaults, RecursionDoesNotDisturbAnEnclosingForInLoop)
 {
     EvalFixture f;

@@ -113,6 +113,9 @@ juce::var* RootObject::UnqualifiedName::findName (const Scope& scope) const
     if (auto* v = findWhereLastFoundOuter (scope))
         return v;
 
+    if (auto* v = findWhereLastFoundInRoot (scope))
+        return v;
+
     return searchScopes (scope, name, hints, scopeCount);
 }
 
@@ -217,6 +220,34 @@ juce::var RootObject::ArraySubscript::getResult (const Scope& scope)
 
 const juce::var& RootObject::ArraySubscript::getReference (const Scope& scope, juce::var& temp)
 {
+    // An element of an array a name holds, at a pure numeric index, is read without the
+    // virtual calls of the general path (which may read the pure operands again).
+    if (object->leaf == Leaf::name && isPureOperand (*index))
+    {
+        auto& name = static_cast<UnqualifiedName&> (*object);
+        auto* stored = name.findWhereLastFound (scope);
+
+        if (stored == nullptr)
+            stored = name.findStorage (scope);
+
+        if (auto* array = stored != nullptr ? asArray (*stored) : nullptr)
+        {
+            LazyVar indexValue;
+            const auto position = readOperand (*index, scope, indexValue);
+
+            if (position.isNumber())
+            {
+                const auto i = position.toInt();
+
+                if (juce::isPositiveAndBelow (i, array->size()))
+                    return array->getReference (i);
+
+                temp = juce::var();
+                return temp;
+            }
+        }
+    }
+
     // An array element is read in place when the index cannot change what holds the array.
     if (index->isPure())
     {
