@@ -16,6 +16,7 @@
 #include "ui/floatingtiles/MidiKeyboardPanel.h"
 #include "ui/floatingtiles/MidiLearnPanel.h"
 #include "ui/floatingtiles/MidiListPanels.h"
+#include "ui/floatingtiles/MidiOverlayPanel.h"
 #include "ui/floatingtiles/MPEPanel.h"
 #include "ui/floatingtiles/ModulationMatrixPanels.h"
 #include "ui/floatingtiles/PresetBrowserPanel.h"
@@ -61,7 +62,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerType<AboutPagePanel> (66);
     registerType<MidiKeyboardPanel> (12);
     registerType<PerformanceLabelPanel> (57);
-    registerStandIn ("MidiOverlayPanel", 13);
+    registerType<MidiOverlayPanel> (13);
     registerType<ActivityLedPanel> (58);
     registerType<CustomSettingsWindowPanel> (62);
     registerType<MidiSourcePanel> (64);

@@ -17,6 +17,7 @@
 #include "ui/look/NumberTag.h"
 #include "ui/modal/MessageWithIcon.h"
 #include "ui/presetbrowser/PresetBrowserLookAndFeelMethods.h"
+#include "ui/widgets/MidiFileDragAndDropper.h"
 #include "ui/widgets/SliderHoverPopup.h"
 
 namespace vezu
@@ -70,6 +71,7 @@ class ScriptedLookAndFeel::Laf : public GlobalVezuLookAndFeel,
                                  public FilterDragOverlay::LookAndFeelMethods,
                                  public RingBufferComponentBase::LookAndFeelMethods,
                                  public MessageWithIcon::LookAndFeelMethods,
+                                 public MidiFileDragAndDropper::LookAndFeelMethods,
                                  public DiVivada::HoverPopupLookandFeel
 {
 public:
@@ -174,6 +176,11 @@ public:
                                     const juce::String& itemText, juce::Rectangle<int> position, bool selected,
                                     bool editFlag, bool hover) override;
     void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar, juce::Rectangle<int> area) override;
+
+    /** "drawMidiDropper" with "area", "hover", "active" (a sequence is there), "externalDrag",
+        "bgColour", "itemColour" (the outline), "textColour" and "text". */
+    void drawMidiDropper (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,
+                          MidiFileDragAndDropper& d) override;
 
 protected:
     /** The paint-call protocol: false when nothing registered or the call did not take place. */

@@ -335,6 +335,30 @@ void ScriptedLookAndFeel::Laf::drawNumberTag (juce::Graphics& g, juce::Component
     NumberTag::LookAndFeelMethods::drawNumberTag (g, tag, colour, tagArea, offset, size, number);
 }
 
+void ScriptedLookAndFeel::Laf::drawMidiDropper (juce::Graphics& g, juce::Rectangle<float> dropArea,
+                                                const juce::String& text, MidiFileDragAndDropper& d)
+{
+    static const Id name ("drawMidiDropper");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        o->setProperty ("area", area (dropArea));
+        o->setProperty ("hover", d.isHover());
+        o->setProperty ("active", d.getCurrentSequence() != nullptr);
+        o->setProperty ("externalDrag", d.isExternalDragActive());
+        o->setProperty ("bgColour", colourValue (d.findColour (MidiFileDragAndDropper::backgroundColour)));
+        o->setProperty ("itemColour", colourValue (d.findColour (MidiFileDragAndDropper::outlineColour)));
+        o->setProperty ("textColour", colourValue (d.findColour (MidiFileDragAndDropper::textColour)));
+        o->setProperty ("text", text);
+
+        if (paint (g, name, o, &d))
+            return;
+    }
+
+    MidiFileDragAndDropper::LookAndFeelMethods::drawMidiDropper (g, dropArea, text, d);
+}
+
 // Popup menus and alert windows --------------------------------------------------------------------
 
 void ScriptedLookAndFeel::Laf::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
