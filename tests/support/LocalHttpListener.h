@@ -28,7 +28,9 @@ public:
     {
         int status = 200;
         juce::String body;
-        bool silent = false; // keep the connection open and answer nothing
+        bool silent = false;           // keep the connection open and answer nothing
+        juce::StringPairArray headers; // sent after the length
+        int stallAfterBytes = -1;      // send the head and this much of the body, then keep the connection open
     };
 
     using Responder = std::function<Response (const Request&)>;
@@ -93,10 +95,26 @@ private:
             }
 
             const auto body = response.body.toStdString();
-            const auto text = "HTTP/1.1 " + juce::String (response.status) +
-                              " Test\r\nContent-Length: " + juce::String ((int) body.size()) +
-                              "\r\nConnection: close\r\n\r\n" + response.body;
-            client->write (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+            auto head = "HTTP/1.1 " + juce::String (response.status) +
+                        " Test\r\nContent-Length: " + juce::String ((int) body.size()) + "\r\n";
+
+            for (const auto& key : response.headers.getAllKeys())
+                head << key << ": " << response.headers[key] << "\r\n";
+
+            head << "Connection: close\r\n\r\n";
+            client->write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
+
+            const auto numBodyBytes = response.stallAfterBytes >= 0
+                                          ? juce::jmin ((int) body.size(), response.stallAfterBytes)
+                                          : (int) body.size();
+            client->write (body.data(), numBodyBytes);
+
+            if (response.stallAfterBytes >= 0)
+            {
+                silentClients.push_back (std::move (client));
+                continue;
+            }
+
             client->close();
         }
 

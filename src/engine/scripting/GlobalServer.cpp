@@ -171,7 +171,7 @@ juce::var GlobalServer::queueDownload (Download::Ptr download)
             if (queued->hasSameRequest (*download))
             {
                 queued->takeCallbackFrom (*download);
-                return juce::var (queued);
+                return queued->getScriptObject();
             }
         }
 
@@ -182,7 +182,7 @@ juce::var GlobalServer::queueDownload (Download::Ptr download)
     // always taken before the queue lock.
     thread.notify();
     notifyListeners (true);
-    return juce::var (download.get());
+    return download->getScriptObject();
 }
 
 juce::var GlobalServer::getPendingCalls() const
@@ -202,7 +202,7 @@ juce::var GlobalServer::getPendingDownloads() const
     const juce::ScopedLock sl (queueLock);
 
     for (auto* d : pendingDownloads)
-        list.add (juce::var (d));
+        list.add (d->getScriptObject());
 
     return list;
 }
@@ -383,6 +383,29 @@ bool GlobalServer::runCalls()
     }
 
     return executed;
+}
+
+bool GlobalServer::connectForDownload (juce::WebInputStream& stream)
+{
+    stream.withConnectionTimeout (requestTimeout.load()).withNumRedirectsToFollow (maxRedirects);
+
+    {
+        const std::lock_guard<std::mutex> lg (inFlightLock);
+
+        if (thread.threadShouldExit())
+            return false;
+
+        inFlight = &stream;
+    }
+
+    const auto connected = stream.connect (nullptr);
+
+    {
+        const std::lock_guard<std::mutex> lg (inFlightLock);
+        inFlight = nullptr;
+    }
+
+    return connected && !thread.threadShouldExit();
 }
 
 bool GlobalServer::perform (PendingCallback& call)

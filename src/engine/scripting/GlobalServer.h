@@ -88,6 +88,9 @@ public:
 
         /** Answers to the other's script callback from now on (under the queue lock). */
         virtual void takeCallbackFrom (Download& other) = 0;
+
+        /** What scripts see of the download (the queue entry itself unless it stands for another). */
+        virtual juce::var getScriptObject() { return juce::var (this); }
     };
 
     class Listener
@@ -159,6 +162,12 @@ public:
 
     /** The time-out of one request; lower only for tests of slow peers. */
     void setRequestTimeout (int milliseconds) noexcept { requestTimeout.store (milliseconds); }
+    int getRequestTimeout() const noexcept { return requestTimeout.load(); }
+
+    /** Server thread: connects a download's stream within the request time-out; the teardown
+        cancels it meanwhile as it cancels a call. False when it did not connect or the thread
+        was asked to exit. */
+    bool connectForDownload (juce::WebInputStream& stream);
 
     void addListener (Listener* l);
     void removeListener (Listener* l);

@@ -3,6 +3,7 @@
 #include "engine/CodeHandler.h"
 #include "engine/MainController.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "scripting/api/ScriptDownloadObject.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -186,7 +187,6 @@ void Server::queueChanged (int numPendingCalls)
 juce::var Server::downloadFile (const juce::String& subURL, const juce::var& parameters, const juce::var& target,
                                 const juce::var& f)
 {
-    juce::ignoreUnused (f);
     auto* file = dynamic_cast<ScriptingObjects::ScriptFile*> (target.getObject());
 
     if (file == nullptr)
@@ -210,11 +210,16 @@ juce::var Server::downloadFile (const juce::String& subURL, const juce::var& par
         return {};
     }
 
-    if (getRequestURL (sub, params).url.isEmpty())
+    const auto request = getRequestURL (sub, params);
+
+    if (request.url.isEmpty() || server == nullptr ||
+        dynamic_cast<WeakCallbackHolder::CallableObject*> (f.getObject()) == nullptr)
         return {};
 
-    reportScriptError ("Downloads are not available in this version");
-    return {};
+    auto* download = new ScriptingObjects::ScriptDownloadObject (getScriptProcessor(), server, request.url,
+                                                                 server->getHttpHeader(), file->getFile(), f);
+    const juce::var keep (download);
+    return server->queueDownload (download->createQueueEntry());
 }
 
 bool Server::isEmailAddress (const juce::String& text)

@@ -304,7 +304,7 @@ TEST_F (ServerQueue, TheConnectivityProbeKeepsToItsWholeBudget)
 {
     LocalHttpListener silent (
         [] (const LocalHttpListener::Request&) {
-            return LocalHttpListener::Response{ 200, {}, true };
+            return LocalHttpListener::Response{ 200, {}, true, {}, -1 };
         });
     const auto address = silent.getBaseURL() + "generate_204";
 

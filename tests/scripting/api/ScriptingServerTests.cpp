@@ -8,6 +8,7 @@
 
 #include "engine/scripting/GlobalServer.h"
 #include "scripting/api/ScriptingApiFileSystem.h"
+#include "scripting/api/ScriptDownloadObject.h"
 #include "scripting/api/ScriptingServer.h"
 
 #include <mutex>
@@ -179,7 +180,7 @@ TEST_F (ScriptServer, CallsOfARecompiledScriptAreDroppedUnsent)
     EXPECT_EQ (recorder->get ("answer").size(), 1u);
 }
 
-TEST_F (ScriptServer, DownloadsCheckTheirTargetAndSayTheyAreNotAvailable)
+TEST_F (ScriptServer, DownloadsCheckTheirTargetAndTakeTheirParametersFromTheQuery)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
     const auto target = folder.getChildFile ("download-target.bin").getFullPathName().replace ("\\", "/");
@@ -193,8 +194,6 @@ TEST_F (ScriptServer, DownloadsCheckTheirTargetAndSayTheyAreNotAvailable)
         { "Server.downloadFile('f.zip', {}, '" + target + "', answer)", "target file is not a file object" },
         { "Server.downloadFile('f.zip', {}, FileSystem.fromAbsolutePath('" + folder.getFullPathName() + "'), answer)",
           "target file is a directory" },
-        { "Server.downloadFile('f.zip?a=1&b=&c', {}, FileSystem.fromAbsolutePath('" + target + "'), answer)",
-          "Downloads are not available in this version" },
     };
 
     for (const auto& c : cases)
@@ -208,6 +207,16 @@ TEST_F (ScriptServer, DownloadsCheckTheirTargetAndSayTheyAreNotAvailable)
     }
 
     EXPECT_EQ (eval ("Server.getPendingDownloads().length").toString(), "0");
+
+    // Not started: the service is not marked initialised here.
+    const auto queued =
+        eval ("Server.downloadFile('f.zip?a=1&b=&c', {}, FileSystem.fromAbsolutePath('" + target + "'), answer)");
+    auto* download = dynamic_cast<ScriptingObjects::ScriptDownloadObject*> (queued.getObject());
+    ASSERT_NE (download, nullptr);
+    EXPECT_EQ (download->getFullURL(), listener.getBaseURL() + "f.zip");
+    EXPECT_EQ (download->getURL().getParameterNames(), juce::StringArray ({ "a" }));
+    EXPECT_EQ (download->getURL().getParameterValues(), juce::StringArray ({ "1" }));
+    EXPECT_EQ (eval ("Server.getPendingDownloads().length").toString(), "1");
 }
 
 TEST (ScriptServerHelpers, EmailAddressesNeedTextBeforeTheAtAndADotTwoAfterIt)
