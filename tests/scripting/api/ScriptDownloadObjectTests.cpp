@@ -187,6 +187,7 @@ TEST_F (Download, AStalledTransferIsStoppedResumedAndCompleted)
     EXPECT_DOUBLE_EQ (d->getProgress(), 0.9);
     EXPECT_EQ (d->getNumBytesDownloaded(), 90.0);
     EXPECT_EQ (d->getDownloadSize(), 100.0);
+    EXPECT_EQ (d->getDownloadSpeed(), 40);
     EXPECT_FALSE (d->resume()) << "it runs";
 
     EXPECT_TRUE (d->stop());
@@ -194,6 +195,7 @@ TEST_F (Download, AStalledTransferIsStoppedResumedAndCompleted)
     EXPECT_TRUE (d->stopInternal());
     EXPECT_FALSE (d->isRunning());
     EXPECT_EQ (d->getStatusText(), "Paused");
+    EXPECT_EQ (d->getDownloadSpeed(), 0);
     const auto kept = targetText();
     EXPECT_GE (kept.length(), 50);
     EXPECT_EQ (kept, content.substring (0, kept.length())) << "only what the range delivered is appended";
@@ -309,4 +311,34 @@ TEST_F (ServerDownload, TheServerThreadRunsTheDownloadAndTheScriptHearsTheEnd)
         << "no callback, no download";
 }
 
+} // namespace vezu::test
+
+namespace vezu::test
+{
+TEST_F (ServerDownload, ProgressCallsComeAtMostEveryHundredMilliseconds)
+{
+    run ("var reports = 0;\nfunction count() { reports++; }");
+    const auto f = eval ("count");
+
+    juce::ReferenceCountedObjectPtr<ScriptDownloadObject> d (new ScriptDownloadObject (
+        module.get(), nullptr, juce::URL (listener.getBaseURL() + "file.bin"), {}, target, f));
+
+    constexpr int numReports = 12;
+    const auto startMs = juce::Time::getMillisecondCounter();
+
+    for (int i = 0; i < numReports; ++i)
+    {
+        d->reportProgress (i, numReports);
+
+        if (i < numReports - 1)
+            juce::Thread::sleep (30);
+    }
+
+    // Calls are more than 100 ms apart: with 30 ms between reports, at most every fourth one.
+    const auto elapsedMs = (int) (juce::Time::getMillisecondCounter() - startMs);
+    runMessageLoopUntil ([] { return false; }, 300);
+    const auto calls = (int) eval ("reports");
+    EXPECT_GE (calls, 1);
+    EXPECT_LE (calls, 1 + elapsedMs / 100) << elapsedMs << " ms";
+}
 } // namespace vezu::test

@@ -501,3 +501,31 @@ TEST_F (ZipExtraction, AFailedEntryEndsTheExtractionWithItsReason)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+TEST (PartUpdater, CallsOnTheMessageThreadUntilReleased)
+{
+    std::atomic<int> calls{ 0 };
+    std::atomic<bool> offTheMessageThread{ false };
+
+    auto updater = std::make_unique<PartUpdater> (
+        [&]
+        {
+            if (!juce::MessageManager::existsAndIsCurrentThread())
+                offTheMessageThread = true;
+
+            ++calls;
+        });
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return calls.load() >= 2; }, 3000));
+
+    // Released from another thread, as the extraction does: no call starts afterwards.
+    std::thread ([&] { PartUpdater::release (std::move (updater)); }).join();
+    const auto atRelease = calls.load();
+    runMessageLoopUntil ([] { return false; }, 500);
+
+    EXPECT_EQ (calls.load(), atRelease);
+    EXPECT_FALSE (offTheMessageThread.load());
+}
+} // namespace vezu::test
