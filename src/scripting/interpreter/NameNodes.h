@@ -208,13 +208,22 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
 /** Which assignments are a = a + b on one name, found once per tree shape. */
 struct VezuJavascriptEngine::RootObject::AppendTargetCache
 {
-    UnqualifiedName* get (Expression* target, Expression* newValue, bool targetIsOwnedByNewValue);
+    UnqualifiedName* get (Expression* target, Expression* newValue, bool targetIsOwnedByNewValue)
+    {
+        // Most assignments are no append: that answer stands while the tree keeps its shape.
+        if (found == nullptr && target == checkedTarget && newValue == checkedValue)
+            return nullptr;
+
+        return check (target, newValue, targetIsOwnedByNewValue);
+    }
 
     /** After a try that found no text, the next few runs do not try (it costs a look-up). */
     bool shouldTry() noexcept { return passesToSkip == 0 || --passesToSkip == 0; }
     void noteNoText() noexcept { passesToSkip = 15; }
 
 private:
+    UnqualifiedName* check (Expression* target, Expression* newValue, bool targetIsOwnedByNewValue);
+
     int passesToSkip = 0;
     Expression* checkedTarget = nullptr;
     Expression* checkedValue = nullptr;

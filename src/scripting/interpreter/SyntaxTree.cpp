@@ -1,4 +1,5 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/eval/ReadOperand.h"
 
 namespace vezu
 {
@@ -59,12 +60,19 @@ ScriptNumber RootObject::Expression::getNumber (const Scope& scope, LazyVar& oth
 void RootObject::Expression::assignValueOf (const Scope& scope, Expression& target, Expression& value)
 {
     LazyVar other;
-    const auto n = value.getNumber (scope, other);
+    const auto n = readOperand (value, scope, other);
 
-    if (n.isNumber())
-        target.assignNumber (scope, n);
-    else
-        target.assign (scope, other.get());
+    if (!n.isNumber())
+        return target.assign (scope, other.get());
+
+    // A number over a variable where its name was found last, holding no object or array
+    // (which the name's own assignment may let go first), is stored without the calls.
+    if (target.leaf == Leaf::name)
+        if (auto* v = static_cast<UnqualifiedName&> (target).findWhereLastFound (scope);
+            v != nullptr && !VarBytes::get().isObjectOrArray (*v))
+            return storeNumber (*v, n);
+
+    target.assignNumber (scope, n);
 }
 
 bool RootObject::Expression::getCondition (const Scope& scope)

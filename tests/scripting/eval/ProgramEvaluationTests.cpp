@@ -134,6 +134,10 @@ const ProgramCase programCases[] = {
     { "a function that replaces what named it runs to its end",
       "var f = function (n) { f = 0; var a = [n, n + 1]; return a[1]; }; var r = [f(4), f];",
       "array [int64 5, int64 0]" },
+    { "a number stored over a text, an array and an object takes their place",
+      "function f() { var v = 'a'; var out = []; for (var i = 0; i < 3; i++) { out[i] = v; v = i * 2; }"
+      " v = [1]; v = 2.5; var o = {k: 1}; o = 3; v++; return [out, v, o]; } var r = f();",
+      "array [array [string a, int64 0, int64 2], double 3.5, int64 3]" },
     { "var inside a function stays local", "var v = 1; function f() { var v = 2; return v; } var r = [f(), v];",
       "array [int64 2, int64 1]" },
     { "captures copy values at each evaluation",

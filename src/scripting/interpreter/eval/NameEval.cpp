@@ -734,8 +734,8 @@ bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& ta
 }
 } // namespace
 
-RootObject::UnqualifiedName* RootObject::AppendTargetCache::get (Expression* target, Expression* newValue,
-                                                                 bool targetIsOwnedByNewValue)
+RootObject::UnqualifiedName* RootObject::AppendTargetCache::check (Expression* target, Expression* newValue,
+                                                                   bool targetIsOwnedByNewValue)
 {
     auto* addition = static_cast<AdditionOp*> (found != nullptr ? newValue : nullptr);
 
@@ -803,7 +803,7 @@ juce::var RootObject::PostAssignment::getResult (const Scope& scope)
 
 RootObject::Statement::ResultCode RootObject::PostAssignment::perform (const Scope& scope, juce::var* returnedValue)
 {
-    if (!target->isPure())
+    if (!isPureOperand (*target))
         return Expression::perform (scope, returnedValue);
 
     assignValueOf (scope, *target, *newValue);
