@@ -310,7 +310,7 @@ void MidiPlayer::applyAttribute (int index, float value)
     case CurrentPosition:
         if (auto s = getCurrentSequence())
         {
-            const auto& sig = s->getTimeSignatureObject();
+            const auto sig = s->getTimeSignature();
             const auto v = juce::jlimit ((float) sig.loopStart, (float) sig.loopEnd, value);
             ticksSincePlaybackStart = s->getLengthInQuarters() * tpq * v;
             syncPositionFromTicks();
@@ -346,12 +346,12 @@ void MidiPlayer::applyAttribute (int index, float value)
         break;
     case LoopStart:
         if (auto s = getCurrentSequence())
-            s->getTimeSignatureObject().setLoopStart (juce::jlimit (0.0, 1.0, (double) value));
+            s->setLoopStart (juce::jlimit (0.0, 1.0, (double) value));
         syncPositionFromTicks();
         break;
     case LoopEnd:
         if (auto s = getCurrentSequence())
-            s->getTimeSignatureObject().setLoopEnd (juce::jlimit (0.0, 1.0, (double) value));
+            s->setLoopEnd (juce::jlimit (0.0, 1.0, (double) value));
         syncPositionFromTicks();
         break;
     case PlaybackSpeed:

@@ -285,18 +285,43 @@ void VezuMidiSequence::setId (const juce::Identifier& newId)
     id = newId;
 }
 
-void VezuMidiSequence::setLengthFromTimeSignature (const TimeSignature& s) noexcept
+VezuMidiSequence::TimeSignature VezuMidiSequence::getTimeSignature() const
 {
+    ReadLock sl (lock);
+    return signature;
+}
+
+void VezuMidiSequence::setLoopStart (double start)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    signature.setLoopStart (start);
+}
+
+void VezuMidiSequence::setLoopEnd (double end)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    signature.setLoopEnd (end);
+}
+
+void VezuMidiSequence::setLengthFromTimeSignature (const TimeSignature& s)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
     signature.numBars = s.numBars;
     signature.nominator = s.nominator;
     signature.denominator = s.denominator;
     signature.bpm = s.bpm;
     signature.loopStart = s.loopStart;
     signature.loopEnd = s.loopEnd;
-    setLengthInQuarters (s.getNumQuarters());
+    setLengthInQuartersUnlocked (s.getNumQuarters());
 }
 
-void VezuMidiSequence::setLengthInQuarters (double quarters) noexcept
+void VezuMidiSequence::setLengthInQuarters (double quarters)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    setLengthInQuartersUnlocked (quarters);
+}
+
+void VezuMidiSequence::setLengthInQuartersUnlocked (double quarters) noexcept
 {
     artificialLength = quarters;
 
@@ -841,8 +866,9 @@ void VezuMidiSequence::restoreFromValueTree (const juce::ValueTree& v)
 
     if (s.isValid())
     {
+        SimpleReadWriteLock::ScopedWriteLock sl (lock);
         signature.restoreFromValueTree (s);
-        setLengthInQuarters (signature.getNumQuarters());
+        setLengthInQuartersUnlocked (signature.getNumQuarters());
     }
 }
 

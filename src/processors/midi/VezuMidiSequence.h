@@ -92,11 +92,19 @@ public:
     TimestampFormat getTimestampFormat() const noexcept { return timestampFormat; }
     void setTimestampFormat (TimestampFormat f) noexcept { timestampFormat = f; }
 
-    TimeSignature getTimeSignature() const noexcept { return signature; }
+    /** A copy, read under the read lock (the audio thread reads it while edits change it). */
+    TimeSignature getTimeSignature() const;
+
+    /** For a sequence no other thread reads yet (setting one up); shared sequences change their
+        signature through the locked setters. */
     TimeSignature& getTimeSignatureObject() noexcept { return signature; }
 
-    void setLengthFromTimeSignature (const TimeSignature& s) noexcept;
-    void setLengthInQuarters (double quarters) noexcept;
+    /** The signature's loop points, moved in steps as TimeSignature's setters do; writers. */
+    void setLoopStart (double start);
+    void setLoopEnd (double end);
+
+    void setLengthFromTimeSignature (const TimeSignature& s);
+    void setLengthInQuarters (double quarters);
     double getLengthInQuarters() const;
     double getLengthInTicks() const;
 
@@ -161,6 +169,7 @@ private:
     using TrackList = juce::OwnedArray<juce::MidiMessageSequence>;
 
     double getLengthInTicksUnlocked() const noexcept;
+    void setLengthInQuartersUnlocked (double quarters) noexcept;
     juce::MidiMessageSequence* getCurrentTrackUnlocked() const noexcept;
     void swapTracks (TrackList& newTracks, const TimeSignature& newSignature);
 

@@ -7,6 +7,7 @@
 #include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/widgets/MidiFileDragAndDropper.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,33 @@ TEST_F (ScriptedLaf, SliderButtonAndComboFunctionsReceiveTheWidgetsState)
 
     for (auto* c : std::initializer_list<juce::Component*>{ &knob, &range, &toggle, &empty })
         c->setLookAndFeel (nullptr);
+}
+
+TEST_F (ScriptedLaf, TheMidiDropZoneFunctionReceivesItsStateAndText)
+{
+    ScriptLaf::Laf laf (&mc);
+    MidiFileDragAndDropper dropper;
+    dropper.setBounds (0, 0, 120, 40);
+    dropper.setLookAndFeel (&laf);
+
+    // Nothing registered: the default drawing, the panel's background.
+    dropper.setColour (MidiFileDragAndDropper::backgroundColour, juce::Colour (0xff102030));
+    EXPECT_EQ (paint (dropper).getPixelAt (60, 2), juce::Colour (0xff102030));
+
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" + recorder ("laf", { "drawMidiDropper" }));
+    dropper.setHover (true);
+    EXPECT_TRUE (isRed (paint (dropper)));
+
+    const auto o = seen ("drawMidiDropper");
+    EXPECT_EQ (o["text"].toString(), "Drop MIDI file here");
+    EXPECT_TRUE ((bool) o["hover"]);
+    EXPECT_FALSE ((bool) o["active"]);
+    EXPECT_FALSE ((bool) o["externalDrag"]);
+    EXPECT_EQ ((juce::int64) o["bgColour"], (juce::int64) 0xff102030);
+    EXPECT_EQ ((juce::int64) o["itemColour"], (juce::int64) 0xffffffff);
+    EXPECT_EQ (juce::JSON::toString (o["area"], true), "[0.0, 0.0, 120.0, 40.0]");
+
+    dropper.setLookAndFeel (nullptr);
 }
 
 TEST_F (ScriptedLaf, ADialogButtonFunctionDrawsTheWholeButtonTextIncluded)
