@@ -2,6 +2,7 @@
 #include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/XmlFiles.h"
 #include "scripting/api/ValueTreeConverters.h"
+#include "engine/CodeHandler.h"
 #include "engine/MainController.h"
 #include "engine/files/FrontendHandler.h"
 #include "pools/references/PoolEntryReference.h"
@@ -140,10 +141,27 @@ struct ScriptFileMethods
     {
         auto* other = ScriptFile::fromVar (target);
 
+        if (other == nullptr || !other->file.isDirectory())
+            self (o).reportScriptError ("target is not a directory");
+
         if (other == nullptr || !f (o).isDirectory())
             return false;
 
+        // JUCE's copy makes the target folder.
         return f (o).copyDirectoryTo (other->file);
+    }
+
+    static juce::var moveOrCopy (ApiClass* o, V target, bool move)
+    {
+        auto* t = ScriptFile::fromVar (target);
+
+        if (t == nullptr)
+        {
+            self (o).reportScriptError ("target is not a file");
+            return false;
+        }
+
+        return move ? f (o).moveFileTo (t->file) : f (o).copyFileTo (t->file);
     }
 
     static juce::var isChildOf (ApiClass* o, V other, V checkSubdirectories)
@@ -285,18 +303,8 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
                   [] (ApiClass* o, V text) { return juce::var (M::writeText (M::f (o), text.toString())); });
     addFunction1 ("loadEncryptedObject", [] (ApiClass* o, V key) { return loadEncrypted (M::f (o), key.toString()); });
     addFunction1 ("rename", M::rename);
-    addFunction1 ("move",
-                  [] (ApiClass* o, V target)
-                  {
-                      auto* t = fromVar (target);
-                      return juce::var (t != nullptr && M::f (o).moveFileTo (t->file));
-                  });
-    addFunction1 ("copy",
-                  [] (ApiClass* o, V target)
-                  {
-                      auto* t = fromVar (target);
-                      return juce::var (t != nullptr && M::f (o).copyFileTo (t->file));
-                  });
+    addFunction1 ("move", [] (ApiClass* o, V target) { return M::moveOrCopy (o, target, true); });
+    addFunction1 ("copy", [] (ApiClass* o, V target) { return M::moveOrCopy (o, target, false); });
     addFunction1 ("copyDirectory", M::copyDirectory);
     addFunction1 ("isSameFileAs",
                   [] (ApiClass* o, V other)
@@ -340,6 +348,13 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
 ScriptFile::~ScriptFile()
 {
     masterReference.clear();
+}
+
+void ScriptFile::reportScriptError (const juce::String& message) const
+{
+    if (auto* p = getScriptProcessor())
+        if (auto* mc = p->getScriptMainController())
+            mc->writeToConsole (message, MainController::CodeHandler::Error, p->getScriptModule());
 }
 
 juce::var ScriptFile::make (const juce::File& f) const

@@ -1,9 +1,10 @@
 // The script File object: one path of the file system, with queries, text, JSON and encrypted
 // reads and writes, moves and copies, and reference strings. Paths use "/" (Linux); two paths
 // are the same file only when they are equal, letter case included. No method raises a script
-// error: bad arguments and file-system failures give false, an empty text or void. Audio, MIDI
-// and ZIP content (ScriptFileContent.cpp) is read and written whole; a ZIP archive is extracted
-// on the sample-loading thread with the audio suspended.
+// error: bad arguments and file-system failures give false, an empty text or void (a misused
+// target is also reported to the console). Audio, MIDI and ZIP content (ScriptFileContent.cpp) is
+// read and written whole; a ZIP archive is extracted on the sample-loading thread with the audio
+// suspended.
 #pragma once
 
 #include "runtime/scripting/ConstScriptingObject.h"
@@ -83,6 +84,9 @@ private:
 
     juce::var make (const juce::File& f) const;
     void addContentMethods();
+
+    /** A misused argument goes to the console as an error of the calling script; the call goes on. */
+    void reportScriptError (const juce::String& message) const;
 
     const juce::File file;
 

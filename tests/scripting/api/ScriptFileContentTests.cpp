@@ -529,3 +529,42 @@ TEST (PartUpdater, CallsOnTheMessageThreadUntilReleased)
     EXPECT_FALSE (offTheMessageThread.load());
 }
 } // namespace vezu::test
+
+namespace vezu::test
+{
+// The script fixture of the extraction serves for the console reports of File methods too.
+using ScriptFileReports = ZipExtraction;
+
+TEST_F (ScriptFileReports, MisusedTargetsAreReportedAndTheCallGoesOn)
+{
+    path ("src/inner.txt").create();
+    const auto src = "FileSystem.fromAbsolutePath(\"" + path ("src/inner.txt").getFullPathName() + "\")";
+    const auto dir = "FileSystem.fromAbsolutePath(\"" + path ("src").getFullPathName() + "\")";
+    const auto newDir = "FileSystem.fromAbsolutePath(\"" + path ("new").getFullPathName() + "\")";
+
+    const struct
+    {
+        juce::String code;
+        bool result;
+        const char* report;
+    } cases[] = {
+        { src + ".move(5)", false, "target is not a file" },
+        { src + ".copy(\"x\")", false, "target is not a file" },
+        { dir + ".copyDirectory(5)", false, "target is not a directory" },
+        { dir + ".copyDirectory(" + newDir + ")", true, "target is not a directory" }, // copied all the same
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        mc.consoleLines.clear();
+        EXPECT_EQ ((bool) eval (c.code), c.result);
+        const auto lines = mc.drainConsole();
+        ASSERT_FALSE (lines.isEmpty());
+        EXPECT_TRUE (lines[lines.size() - 1].endsWith (c.report)) << lines.joinIntoString ("\n");
+    }
+
+    EXPECT_TRUE (path ("new/inner.txt").existsAsFile());
+    EXPECT_TRUE (path ("src/inner.txt").existsAsFile());
+}
+} // namespace vezu::test
