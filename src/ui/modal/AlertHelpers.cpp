@@ -137,11 +137,17 @@ void showOkCancelWindowAsync (const juce::String& title, const juce::String& mes
               });
 }
 
-void showMessageWindowAsync (const juce::String& title, const juce::String& message, int iconType)
+void showMessageWindowAsync (const juce::String& title, const juce::String& message, int iconType,
+                             std::function<void()> closed)
 {
     auto parts = std::make_shared<Window> (title, message, iconType);
     parts->addOkButton();
-    runAsync (parts, {});
+    runAsync (parts,
+              [closed] (int)
+              {
+                  if (closed)
+                      closed();
+              });
 }
 
 std::pair<juce::String, juce::String> getNamePromptTexts (const juce::String& typeName,

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace vezu
 {
 class MainController;
@@ -49,8 +51,9 @@ bool askOnMessageThread (const juce::String& title, const juce::String& message)
 void showOkCancelWindowAsync (const juce::String& title, const juce::String& message, int iconType,
                               std::function<void (bool)> answer);
 
-/** Message thread; returns at once. */
-void showMessageWindowAsync (const juce::String& title, const juce::String& message, int iconType);
+/** Message thread; returns at once. closed runs once the window was answered. */
+void showMessageWindowAsync (const juce::String& title, const juce::String& message, int iconType,
+                             std::function<void()> closed = {});
 
 /** Message thread; blocks until answered. The entered text, or empty when cancelled. */
 juce::String askForName (const juce::String& typeName, const juce::String& customMessage = {});

@@ -317,6 +317,9 @@ void DeactiveOverlay::openSampleInstaller()
 
     // Without a window nobody would show it; showInModalParent then deletes it.
     importer->showInModalParent (this);
+
+    if (importer->isShownInModalParent())
+        importer->askForArchiveAndFolder();
 }
 
 void DeactiveOverlay::chooseSampleFolder()

@@ -48,13 +48,73 @@ SampleDataImporter::SampleDataImporter (ModalBaseWindow* w, const juce::File& ar
     addCustomComponent (totalProgressBar.get());
 
     addBasicComponents (true);
+    showFirstStatus();
+}
 
+void SampleDataImporter::showFirstStatus()
+{
     if (getArchiveFile().existsAsFile() && getTargetFolder().isDirectory())
         showStatusMessage ("Press OK to extract the samples");
     else if (getArchiveFile().existsAsFile())
         showStatusMessage ("Please choose the target directory");
     else
         showStatusMessage ("Please choose the Sample Archive file");
+}
+
+void SampleDataImporter::askForArchiveAndFolder()
+{
+    juce::Component::SafePointer<SampleDataImporter> safe (this);
+
+    AlertHelpers::showMessageWindowAsync ("Choose the Sample Archive", getArchivePrompt(), MessageWithIcon::Information,
+                                          [safe]
+                                          {
+                                              if (auto* d = safe.getComponent())
+                                                  d->launchChooser (false);
+                                          });
+}
+
+void SampleDataImporter::launchChooser (bool forFolder)
+{
+    using Browser = juce::FileBrowserComponent;
+
+    if (forFolder)
+        fileChooser =
+            std::make_unique<juce::FileChooser> ("Choose the Sample location folder", getDefaultTargetFolder());
+    else
+        fileChooser = std::make_unique<juce::FileChooser> (
+            "Choose the Sample Archive", juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.hr1");
+
+    const auto flags = Browser::openMode | (forFolder ? Browser::canSelectDirectories : Browser::canSelectFiles);
+    juce::Component::SafePointer<SampleDataImporter> safe (this);
+
+    fileChooser->launchAsync (flags,
+                              [safe, forFolder] (const juce::FileChooser& chooser)
+                              {
+                                  if (auto* d = safe.getComponent())
+                                      d->chooserAnswered (forFolder, chooser.getResult());
+                              });
+}
+
+void SampleDataImporter::chooserAnswered (bool forFolder, const juce::File& chosen)
+{
+    // A cancelled chooser keeps what the dialog holds.
+    if (chosen != juce::File())
+        (forFolder ? folderChooser : archiveChooser)->setCurrentFile (chosen, false);
+
+    showFirstStatus();
+
+    if (forFolder)
+        return;
+
+    juce::Component::SafePointer<SampleDataImporter> safe (this);
+
+    AlertHelpers::showMessageWindowAsync ("Choose the Sample location folder", locationPrompt,
+                                          MessageWithIcon::Information,
+                                          [safe]
+                                          {
+                                              if (auto* d = safe.getComponent())
+                                                  d->launchChooser (true);
+                                          });
 }
 
 SampleDataImporter::~SampleDataImporter()

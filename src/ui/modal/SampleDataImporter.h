@@ -20,6 +20,10 @@ public:
     explicit SampleDataImporter (ModalBaseWindow* window, const juce::File& archive = {});
     ~SampleDataImporter() override;
 
+    /** Once shown: asks for the archive and then the folder, each a message window followed
+        by a file chooser; a confirmed choice goes into the dialog's chooser. Returns at once. */
+    void askForArchiveAndFolder();
+
     bool checkConditionsBeforeStartingThread() override;
     void run() override;
     void threadFinished() override;
@@ -48,7 +52,12 @@ public:
     double getTotalProgress() const noexcept { return totalProgress; }
 
 private:
+    void showFirstStatus();
+    void launchChooser (bool forFolder);
+    void chooserAnswered (bool forFolder, const juce::File& chosen);
+
     ModalBaseWindow* window;
+    std::unique_ptr<juce::FileChooser> fileChooser;
     juce::String result, criticalError;
     std::unique_ptr<juce::FilenameComponent> archiveChooser, folderChooser;
     std::unique_ptr<juce::ProgressBar> partProgressBar, totalProgressBar;

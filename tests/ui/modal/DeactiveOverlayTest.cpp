@@ -277,8 +277,20 @@ TEST (DeactiveOverlay, TheFolderQuestionBeforeAnInstallAsksWithoutAModalLoop)
     question->exitModalState (0);
     ASSERT_TRUE (test::pumpUntil ([&] { return window.getModalComponent() != nullptr; }, 2000));
     EXPECT_NE (dynamic_cast<SampleDataImporter*> (window.getModalComponent()), nullptr);
-    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+
+    // The installer then asks for the archive, without a modal loop either.
+    juce::Component* asked = nullptr;
+    ASSERT_TRUE (test::pumpUntil (
+        [&]
+        {
+            asked = juce::Component::getCurrentlyModalComponent();
+            return asked != nullptr;
+        },
+        2000));
+    EXPECT_EQ (asked->getName(), "Choose the Sample Archive");
     window.clearModalComponent();
+    asked->exitModalState (0);
+    EXPECT_TRUE (test::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000));
 }
 
 TEST (DeactiveOverlay, DrawsTheInterfaceBlurredAndDarkenedUnderTheText)

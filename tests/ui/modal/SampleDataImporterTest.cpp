@@ -1,4 +1,5 @@
-// The sample installation dialog: its first status text, the checks at "OK", the extraction on
+// The sample installation dialog: its first status text, the questions for the archive and the
+// folder once it shows, the checks at "OK", the extraction on
 // its worker thread and what a success or a failure leaves behind (sample location, the found
 // flag, the archive), each outcome told in a message window.
 #include "ui/modal/SampleDataImporter.h"
@@ -58,6 +59,52 @@ Message takeMessageWindow()
     modal->exitModalState (0);
     test::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
     return m;
+}
+
+// Answers the file chooser that opens: the choice (a file, or a folder with an empty name), or
+// a cancel for an empty one. Gives the chooser's title.
+juce::String answerFileChooser (const juce::File& choice)
+{
+    juce::FileChooserDialogBox* box = nullptr;
+    EXPECT_TRUE (test::pumpUntil (
+        [&]
+        {
+            box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+            return box != nullptr;
+        },
+        2000));
+
+    if (box == nullptr)
+        return {};
+
+    const auto title = box->getName();
+    juce::FileBrowserComponent* browser = nullptr;
+
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* b = dynamic_cast<juce::FileBrowserComponent*> (child))
+                browser = b;
+
+            find (*child);
+        }
+    };
+    find (*box);
+    EXPECT_NE (browser, nullptr);
+
+    if (browser != nullptr && choice != juce::File())
+    {
+        browser->setRoot (choice.isDirectory() ? choice : choice.getParentDirectory());
+        browser->setFileName (choice.isDirectory() ? juce::String() : choice.getFileName());
+    }
+
+    juce::Component::SafePointer<juce::Component> safe (box);
+    box->exitModalState (choice != juce::File() ? 1 : 0);
+
+    // The box goes just before the chooser's answer runs, in the same message.
+    EXPECT_TRUE (test::pumpUntil ([&] { return safe == nullptr; }, 2000));
+    return title;
 }
 
 struct Window : public juce::Component, public ModalBaseWindow
@@ -230,6 +277,63 @@ TEST (SampleDataImporter, LeadingTextOfTheArchive)
 
     SampleDataImporter missing (nullptr, f.getSiblingFile ("missing.hr1"));
     EXPECT_EQ (missing.readLeadingText(), juce::String());
+}
+
+TEST_F (ImporterTest, OnceShownItAsksForTheArchiveAndThenTheFolder)
+{
+    writeArchive ("readme.txt");
+    const auto other = home.home.getChildFile ("Other");
+    ASSERT_TRUE (other.createDirectory());
+
+    {
+        SCOPED_TRACE ("both confirmed");
+        juce::Component::SafePointer<SampleDataImporter> d (new SampleDataImporter (&window));
+        d->showInModalParent (&window);
+        d->askForArchiveAndFolder();
+
+        auto m = takeMessageWindow();
+        EXPECT_EQ (m.title, "Choose the Sample Archive");
+        EXPECT_EQ (m.text, SampleDataImporter::getArchivePrompt());
+        EXPECT_EQ (m.icon, MessageWithIcon::Information);
+        EXPECT_EQ (answerFileChooser (archive), "Choose the Sample Archive");
+        EXPECT_EQ (d->getArchiveFile(), archive);
+
+        m = takeMessageWindow();
+        EXPECT_EQ (m.title, "Choose the Sample location folder");
+        EXPECT_EQ (m.text, "Please select the location where you want to install the samples");
+        EXPECT_EQ (answerFileChooser (other), "Choose the Sample location folder");
+        EXPECT_EQ (d->getTargetFolder(), other);
+        EXPECT_EQ (statusOf (*d), "Press OK to extract the samples");
+        window.clearModalComponent();
+    }
+
+    {
+        SCOPED_TRACE ("both cancelled");
+        juce::Component::SafePointer<SampleDataImporter> d (new SampleDataImporter (&window));
+        d->showInModalParent (&window);
+        d->askForArchiveAndFolder();
+
+        takeMessageWindow();
+        answerFileChooser ({});
+        takeMessageWindow();
+        answerFileChooser ({});
+        EXPECT_FALSE (d->getArchiveFile().existsAsFile());
+        EXPECT_EQ (d->getTargetFolder(), SampleDataImporter::getDefaultTargetFolder());
+        EXPECT_EQ (statusOf (*d), "Please choose the Sample Archive file");
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+
+    {
+        SCOPED_TRACE ("closed while asking");
+        juce::Component::SafePointer<SampleDataImporter> d (new SampleDataImporter (&window));
+        d->showInModalParent (&window);
+        d->askForArchiveAndFolder();
+        takeMessageWindow();
+        window.clearModalComponent();
+        EXPECT_EQ (d, nullptr);
+        test::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
 }
 
 TEST_F (ImporterTest, OkChecksTheArchiveAndTheFolderFirst)
