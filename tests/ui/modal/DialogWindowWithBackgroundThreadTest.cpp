@@ -274,5 +274,42 @@ TEST (DialogWindowWithBackgroundThread, AdditionalRowSharesTheFreeWidthAndForwar
     delete row;
 }
 
+TEST (DialogWindowWithBackgroundThread, AColumnPutsItsCornerButtonInTheCaptionStripAndTheContentBelow)
+{
+    using R = juce::Rectangle<int>;
+
+    struct Case
+    {
+        const char* caption;
+        int w, h;
+        R button, content;
+    };
+
+    const Case cases[] = {
+        { "Caption", 40, 100, R (24, 0, 16, 16), R (0, 16, 40, 84) },
+        { "Narrow", 10, 100, R (0, 0, 10, 16), R (0, 16, 10, 84) },
+        { "Low", 40, 8, R (24, 0, 16, 8), R (0, 8, 40, 0) },
+        { "", 40, 100, {}, R (0, 0, 40, 100) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.caption);
+        DialogWindowWithBackgroundThread::AdditionalRow::Column column (new juce::Component(), c.caption, 0);
+        column.setSize (c.w, c.h);
+        EXPECT_EQ (column.getContent()->getBounds(), c.content);
+
+        if (juce::String (c.caption).isNotEmpty())
+        {
+            EXPECT_EQ (column.getHelpButton()->getBounds(), c.button);
+            EXPECT_TRUE (column.getHelpButton()->isVisible());
+        }
+        else
+        {
+            EXPECT_FALSE (column.getHelpButton()->isVisible());
+        }
+    }
+}
+
 } // namespace
 } // namespace vezu
