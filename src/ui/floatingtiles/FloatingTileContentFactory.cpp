@@ -1,5 +1,6 @@
 // The panel factory: its registrations and the icons of the menu indexes.
 
+#include "ui/complexdata/WaveformComponent.h"
 #include "ui/floatingtiles/AboutPagePanel.h"
 #include "ui/floatingtiles/AudioAnalyserPanel.h"
 #include "ui/floatingtiles/ComplexDataEditorPanel.h"
@@ -72,7 +73,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerType<FrontendMacroPanel> (14);
     registerModulePanel ("Plotter", 30);
     registerType<AudioAnalyserComponent::Panel> (31);
-    registerModulePanel ("Waveform", 68);
+    registerType<WaveformComponent::Panel> (68);
     registerType<FilterGraph::Panel> (74);
     registerType<DraggableFilterPanel> (75);
     registerModulePanel ("WavetableWaterfall", 76);
