@@ -3,6 +3,7 @@
 // picture: the interface blurred and darkened under the text.
 
 #include "support/MessageLoop.h"
+#include "support/ScopedTemporaryHome.h"
 #include "support/ReferenceImages.h"
 #include "ui/modal/DeactiveOverlay.h"
 #include "ui/modal/ModalBaseWindow.h"
@@ -256,6 +257,9 @@ TEST (DeactiveOverlay, UnknownStatesChangeNothing)
 
 TEST (DeactiveOverlay, TheFolderQuestionBeforeAnInstallAsksWithoutAModalLoop)
 {
+    // The installer makes its default folder below the home folder.
+    test::ScopedTemporaryHome home;
+
     struct Window : public juce::Component, public ModalBaseWindow
     {
     } window;
