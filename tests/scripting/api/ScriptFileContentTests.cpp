@@ -363,6 +363,15 @@ namespace
 const char* emptyCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
                              "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
+bool waitForCondition (const std::function<bool()>& f)
+{
+    for (int i = 0; i < 500; ++i, juce::Thread::sleep (10))
+        if (f())
+            return true;
+
+    return false;
+}
+
 struct ZipExtraction : FileContent
 {
     HeadlessMainController mc;
@@ -485,6 +494,36 @@ TEST_F (ZipExtraction, ManyEntriesGiveOnlyTheFirstAndTheLastCall)
     const auto calls = extract ("many.zip", "\"" + path ("target").getFullPathName() + "\"", true);
     EXPECT_EQ (calls, juce::StringArray ({ "0 0.00 |", "2 1.00 |" }));
     EXPECT_TRUE (path ("target/f599").existsAsFile());
+}
+
+TEST_F (ZipExtraction, WhileTheAudioRunsTheSampleLoadingThreadExtracts)
+{
+    // A stand-in audio thread: the kill-state handler then defers the job to its thread.
+    std::atomic<bool> audioStops{ false };
+    std::thread audio (
+        [&]
+        {
+            while (!audioStops.load())
+            {
+                mc.getKillStateHandler().tick();
+                juce::Thread::sleep (2);
+            }
+        });
+
+    ASSERT_TRUE (waitForCondition ([&] { return mc.getKillStateHandler().isEngineActive(); }));
+
+    writeZip ("two.zip", { { "a.txt", "A" }, { "sub/b.txt", "B" } });
+    path ("target").createDirectory();
+    mc.consoleLines.clear();
+
+    const auto calls = extract ("two.zip", "\"" + path ("target").getFullPathName() + "\"", true);
+
+    audioStops.store (true);
+    audio.join();
+
+    EXPECT_EQ (calls, juce::StringArray ({ "0 0.00 |", "1 0.00 a.txt|", "1 0.50 sub/b.txt|", "2 1.00 |" }));
+    EXPECT_EQ (path ("target/sub/b.txt").loadFileAsString(), "B");
+    EXPECT_FALSE (mc.drainConsole().joinIntoString ("\n").contains ("Lock refused"));
 }
 
 TEST_F (ZipExtraction, AFailedEntryEndsTheExtractionWithItsReason)
