@@ -293,8 +293,12 @@ TEST (DeactiveOverlay, TheFolderQuestionBeforeAnInstallAsksWithoutAModalLoop)
         2000));
     EXPECT_EQ (asked->getName(), "Choose the Sample Archive");
     window.clearModalComponent();
+
+    // Answered, the message window goes once its answer has run.
+    juce::Component::SafePointer<juce::Component> safeAsked (asked);
     asked->exitModalState (0);
-    EXPECT_TRUE (test::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return safeAsked == nullptr; }, 2000));
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
 TEST (DeactiveOverlay, DrawsTheInterfaceBlurredAndDarkenedUnderTheText)

@@ -56,8 +56,10 @@ Message takeMessageWindow()
             m.icon = body->getIconType();
         }
 
+    // Answered, the window goes once its answer has run.
+    juce::Component::SafePointer<juce::Component> safe (modal);
     modal->exitModalState (0);
-    test::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
+    EXPECT_TRUE (test::pumpUntil ([&] { return safe == nullptr; }, 2000));
     return m;
 }
 
