@@ -92,11 +92,16 @@ void MidiMetronome::applyEffect (juce::AudioSampleBuffer& b, int startSample, in
 
     const auto sequence = p->getCurrentSequence();
 
+    VezuMidiSequence::PlaybackInfo info;
+
+    // An edit in the middle of its exchange: no click this block, rather than a wait.
+    if (sequence != nullptr && !sequence->tryGetPlaybackInfo (info))
+        return;
+
     if (sequence != nullptr)
     {
-        const auto signature = sequence->getTimeSignature();
-        numerator = (int) signature.nominator;
-        denominator = (int) signature.denominator;
+        numerator = (int) info.signature.nominator;
+        denominator = (int) info.signature.denominator;
     }
 
     if (p->getPlayState() == MidiPlayer::PlayState::Stop || sequence == nullptr)
@@ -106,8 +111,7 @@ void MidiMetronome::applyEffect (juce::AudioSampleBuffer& b, int startSample, in
         return;
     }
 
-    const double beatPosition =
-        p->getNormalisedPosition() * sequence->getLengthInQuarters() * ((double) denominator * 0.25);
+    const double beatPosition = p->getNormalisedPosition() * info.lengthInQuarters * ((double) denominator * 0.25);
 
     // A position that no int holds (or NaN) starts no click.
     const int beat = std::abs (beatPosition) < 1.0e9 ? (int) std::floor (beatPosition) : -1;

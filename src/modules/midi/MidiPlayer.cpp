@@ -662,8 +662,18 @@ void MidiPlayer::syncPositionFromTicks()
     if (s == nullptr)
         return;
 
-    const auto length = s->getLengthInTicks();
-    const auto sig = s->getTimeSignature();
+    VezuMidiSequence::PlaybackInfo info;
+
+    if (!s->tryGetPlaybackInfo (info))
+        info = s->getPlaybackInfo();
+
+    syncPositionFromTicks (*s, info);
+}
+
+void MidiPlayer::syncPositionFromTicks (VezuMidiSequence& s, const VezuMidiSequence::PlaybackInfo& info)
+{
+    const auto length = info.lengthInTicks;
+    const auto& sig = info.signature;
     double p = 0.0;
 
     if (playState.load() != PlayState::Stop && length > 0.0)
@@ -675,7 +685,7 @@ void MidiPlayer::syncPositionFromTicks()
     }
 
     currentPosition = p;
-    s->setPlaybackPosition (p);
+    s.setPlaybackPosition (p);
 }
 
 void MidiPlayer::notifyTransportChange()
@@ -753,7 +763,7 @@ bool MidiPlayer::stopPlayback (int timestamp)
     {
         for (int slot = 0; slot < 16; ++slot)
         {
-            if (sustainValues[(size_t) slot] != 0)
+            if (sustainValues[(size_t) slot].exchange (0) != 0)
             {
                 VezuEvent off (VezuEvent::Type::Controller, 64, 0, (juce::uint8) slot);
                 off.setTimeStamp (0);
@@ -761,7 +771,6 @@ bool MidiPlayer::stopPlayback (int timestamp)
             }
         }
 
-        sustainValues.fill (0);
         sustainDown = false;
     }
 
@@ -885,7 +894,15 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
 
         s = sequences[currentSequenceIndex.load()];
     }
-    const auto sig = s != nullptr ? s->getTimeSignature() : VezuMidiSequence::TimeSignature();
+
+    // One attempt at the sequence: an edit in the middle of its exchange means a silent block.
+    VezuMidiSequence::PlaybackInfo info;
+
+    if (s != nullptr && !s->tryGetPlaybackInfo (info))
+        return;
+
+    const auto& sig = info.signature;
+    playbackQuarters = info.lengthInQuarters;
 
     if (currentPosition.load() > sig.loopEnd)
     {
@@ -900,7 +917,7 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
         }
 
         if (isRecording() && notePairCount > 0)
-            requestFlush (s != nullptr ? s->getLengthInQuarters() * sig.loopEnd * tpq - 1.0 : -1.0);
+            requestFlush (s != nullptr ? info.lengthInQuarters * sig.loopEnd * tpq - 1.0 : -1.0);
     }
 
     if (s == nullptr)
@@ -917,11 +934,11 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
     s->setCurrentTrackIndex (currentTrackIndex);
 
     if (currentPosition.load() < sig.loopStart || currentPosition.load() > sig.loopEnd)
-        syncPositionFromTicks();
+        syncPositionFromTicks (*s, info);
 
     const auto speed = getEffectivePlaybackSpeed();
     const auto ticksThisBlock = speed * ticksPerSample.load() * (numSamples - timeStampForNextCommand);
-    const auto length = s->getLengthInTicks();
+    const auto length = info.lengthInTicks;
 
     if (length == 0.0)
         return;
@@ -978,7 +995,8 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
             if (v.getControllerNumber() == 64)
             {
                 sustainValues[(size_t) (channel % 16)] = (juce::uint8) v.getValue();
-                sustainDown = std::any_of (sustainValues.begin(), sustainValues.end(), [] (auto x) { return x != 0; });
+                sustainDown = std::any_of (sustainValues.begin(), sustainValues.end(),
+                                           [] (const auto& x) { return x.load() != 0; });
             }
 
             if (learn == nullptr || !learn->handleControllerMessage (v))
@@ -1061,7 +1079,10 @@ void MidiPlayer::recordEvent (const VezuEvent& e)
     if (s == nullptr)
         return;
 
-    const auto position = getNormalisedPosition() * s->getLengthInQuarters() * tpq;
+    // A writer in its exchange: the length the last block played with.
+    VezuMidiSequence::PlaybackInfo info;
+    const auto quarters = s->tryGetPlaybackInfo (info) ? info.lengthInQuarters : playbackQuarters.load();
+    const auto position = getNormalisedPosition() * quarters * tpq;
     const auto samplesPerQuarter = 60.0 / getHostBpm() * getSampleRate();
 
     auto copy = e;

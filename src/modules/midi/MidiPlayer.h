@@ -221,13 +221,15 @@ private:
 
     double getHostBpm() const noexcept;
     void syncPositionFromTicks();
+    void syncPositionFromTicks (VezuMidiSequence& s, const VezuMidiSequence::PlaybackInfo& info);
     void notifyTransportChange();
     void requestFlush (double ticks);
     void recordEvent (const VezuEvent& e);
     void storeRecordedEvent (VezuEvent e);
 
-    std::array<juce::uint8, 16> sustainValues{};
-    bool sustainDown = false;
+    // Written by the block pass, read and cleared by a stop from any thread.
+    std::array<std::atomic<juce::uint8>, 16> sustainValues{};
+    std::atomic<bool> sustainDown{ false };
 
     SimpleReadWriteLock recordListLock;
     juce::Array<juce::WeakReference<EventRecordProcessor>> eventRecordProcessors;
@@ -266,6 +268,7 @@ private:
     std::atomic<int> timeStampForNextCommand{ 0 };
     std::atomic<double> ticksPerSample{ 0.0 };
     std::atomic<double> playbackSpeed{ 1.0 };
+    std::atomic<double> playbackQuarters{ 0.0 };
 
     std::unique_ptr<juce::UndoManager> ownUndoManager;
     juce::UndoManager* activeUndoManager = nullptr;

@@ -355,7 +355,30 @@ double VezuMidiSequence::getLengthInTicks() const
 double VezuMidiSequence::getLengthInQuarters() const
 {
     ReadLock sl (lock);
+    return getLengthInQuartersUnlocked();
+}
 
+bool VezuMidiSequence::tryGetPlaybackInfo (PlaybackInfo& info) const
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && lock.isEnabled() && !lock.writeAccessIsLockedByCurrentThread())
+        return false;
+
+    info.signature = signature;
+    info.lengthInTicks = getLengthInTicksUnlocked();
+    info.lengthInQuarters = getLengthInQuartersUnlocked();
+    return true;
+}
+
+VezuMidiSequence::PlaybackInfo VezuMidiSequence::getPlaybackInfo() const
+{
+    ReadLock sl (lock);
+    return { signature, getLengthInTicksUnlocked(), getLengthInQuartersUnlocked() };
+}
+
+double VezuMidiSequence::getLengthInQuartersUnlocked() const noexcept
+{
     if (artificialLength != -1.0)
         return artificialLength;
 

@@ -108,6 +108,18 @@ public:
     double getLengthInQuarters() const;
     double getLengthInTicks() const;
 
+    /** What playback reads of the sequence, taken together. */
+    struct PlaybackInfo
+    {
+        TimeSignature signature;
+        double lengthInTicks = 0.0;
+        double lengthInQuarters = 0.0;
+    };
+
+    /** Audio thread: one attempt at the read lock; false (info untouched) while a writer is in. */
+    bool tryGetPlaybackInfo (PlaybackInfo& info) const;
+    PlaybackInfo getPlaybackInfo() const;
+
     Ptr clone() const;
 
     // Playback cursor (audio thread: the read lock is tried, never waited for) -------------------
@@ -169,6 +181,7 @@ private:
     using TrackList = juce::OwnedArray<juce::MidiMessageSequence>;
 
     double getLengthInTicksUnlocked() const noexcept;
+    double getLengthInQuartersUnlocked() const noexcept;
     void setLengthInQuartersUnlocked (double quarters) noexcept;
     juce::MidiMessageSequence* getCurrentTrackUnlocked() const noexcept;
     void swapTracks (TrackList& newTracks, const TimeSignature& newSignature);
