@@ -510,8 +510,13 @@ struct ZipExtraction
 
             const auto stop = [&] (const juce::String& error)
             {
-                entryState->setProperty ("Error", error);
-                progress.getProperties() = entryState->getProperties();
+                {
+                    // The script may hold the entry's object (and write it) right now.
+                    LockHelper sl (mc, LockHelpers::Type::ScriptLock);
+                    progress.getProperties() = entryState->getProperties();
+                }
+
+                progress.setProperty ("Error", error);
                 report (progress);
             };
 
