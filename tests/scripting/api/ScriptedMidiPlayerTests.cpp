@@ -144,6 +144,10 @@ TEST_F (ScriptedMidiPlayerTest, MethodsOnAPlayerWithASequenceWithoutOneAndWithou
         { "X.create(0, 4, 1)", "undefined", "undefined", "undefined",
           "Can't create a sequence with nominator 0 and denominator 4" },
         { "X.getNumSequences()", "1", "0", "0" },
+        { "X.connectToMetronome(\"Nope\")", "undefined", "undefined", "undefined",
+          "Can't find metronome FX with ID Nope" },
+        { "X.setSyncToMasterClock(true)", "undefined", "undefined", "undefined",
+          "You have to enable the master clock before using this method" },
         { "X.setFile(\"\", false, false)", "true", "true", "false" },
         { "X.getMidiFileList().length", "0", "0", "0" },
     };
