@@ -1,5 +1,6 @@
 // The MIDI sequence: the next event of a tick range with its loop wrap, lengths, loading MIDI
-// files, event lists both ways, the stored tree (empty tracks kept) and damaged stored data.
+// files, event lists both ways, the stored tree (empty tracks kept), damaged stored data and the
+// written file's track ends.
 
 #include "processors/midi/VezuMidiSequence.h"
 
@@ -266,6 +267,44 @@ TEST (VezuMidiSequenceTest, DamagedStoredDataGivesNoTracks)
         EXPECT_FALSE (fresh->getLastRestoreError().isEmpty()) << what;
         // The signature of damaged data is not taken either.
         EXPECT_EQ (fresh->getTimeSignature().nominator, 4.0) << what;
+    }
+}
+
+TEST (VezuMidiSequenceTest, WrittenFilesEndEachTrackAfterItsLastEvent)
+{
+    const struct
+    {
+        double bars, lastEventTick, expectedEnd;
+    } cases[] = {
+        { 1.0, 3000.0, 3840.0 }, // the signature's length
+        { 0.0, 3000.0, 3000.0 }, // no length: the last event
+    };
+
+    for (const auto& c : cases)
+    {
+        Seq::Ptr s (new Seq());
+        s->setLengthFromTimeSignature (Seq::TimeSignature (c.bars, 4.0, 4.0));
+
+        auto track = std::make_unique<juce::MidiMessageSequence>();
+        track->addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+        track->addEvent (juce::MidiMessage::noteOff (1, 60), c.lastEventTick);
+        s->replaceCurrentTrack (std::move (track));
+
+        juce::MemoryOutputStream out;
+        ASSERT_TRUE (s->writeTo (out));
+
+        juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+        juce::MidiFile file;
+        ASSERT_TRUE (file.readFrom (in));
+        ASSERT_EQ (file.getNumTracks(), 1);
+
+        const auto* read = file.getTrack (0);
+        ASSERT_EQ (read->getNumEvents(), 3) << c.bars;
+        EXPECT_TRUE (read->getEventPointer (1)->message.isNoteOff());
+        EXPECT_EQ (read->getEventPointer (1)->message.getTimeStamp(), c.lastEventTick)
+            << "the note-off stays where it was";
+        EXPECT_TRUE (read->getEventPointer (2)->message.isEndOfTrackMetaEvent());
+        EXPECT_EQ (read->getEventPointer (2)->message.getTimeStamp(), c.expectedEnd);
     }
 }
 
