@@ -119,20 +119,6 @@ bool equal (const juce::var& a, const juce::var& b)
     return true;
 }
 
-bool isSoleContainer (const juce::var& v) noexcept
-{
-    const auto& bytes = VarBytes::get();
-
-    if (!bytes.isObjectOrArray (v))
-        return false;
-
-    if (auto* holder = bytes.arrayHolderOf (v))
-        return holder->getReferenceCount() == 1;
-
-    auto* o = bytes.objectOf (v);
-    return o != nullptr && o->getReferenceCount() == 1 && typeid (*o) == typeid (juce::DynamicObject);
-}
-
 void release (juce::var& v)
 {
     if (!isSoleContainer (v) || !holdsSoleContainers (v))
@@ -187,16 +173,6 @@ void setValue (juce::NamedValueSet& set, const juce::Identifier& name, const juc
         replace (*v, newValue);
     else
         set.set (name, newValue);
-}
-
-void releaseValues (juce::NamedValueSet& values)
-{
-    // Every call's scope goes through here: numbers and texts are passed over inline.
-    const auto& bytes = VarBytes::get();
-
-    for (auto& nv : values)
-        if (auto& v = const_cast<juce::var&> (nv.value); bytes.isObjectOrArray (v) && isSoleContainer (v))
-            release (v);
 }
 
 } // namespace vezu::NestedValues

@@ -3,7 +3,11 @@
 // that contains itself, and the framework's comparison and destruction recurse once per level.
 #pragma once
 
+#include "scripting/interpreter/ScriptNumber.h"
+
 #include <juce_core/juce_core.h>
+
+#include <typeinfo>
 
 namespace vezu::NestedValues
 {
@@ -12,8 +16,21 @@ namespace vezu::NestedValues
     being compared counts as equal to its partner), anything else as juce::var::equals. */
 bool equal (const juce::var& a, const juce::var& b);
 
-/** True when v holds an array or a plain object nothing else holds. */
-bool isSoleContainer (const juce::var& v) noexcept;
+/** True when v holds an array or a plain object nothing else holds. Inline: every call's
+    scope asks for each of its values. */
+inline bool isSoleContainer (const juce::var& v) noexcept
+{
+    const auto& bytes = VarBytes::get();
+
+    if (!bytes.isObjectOrArray (v))
+        return false;
+
+    if (auto* holder = bytes.arrayHolderOf (v))
+        return holder->getReferenceCount() == 1;
+
+    auto* o = bytes.objectOf (v);
+    return o != nullptr && o->getReferenceCount() == 1 && typeid (*o) == typeid (juce::DynamicObject);
+}
 
 /** Makes v void. An array or plain object only v holds first gives up the containers only it
     holds, level by level, so the release never recurses. */
@@ -27,7 +44,13 @@ void replace (juce::var& target, const juce::var& newValue);
     an existing value is replaced as replace does. */
 void setValue (juce::NamedValueSet& set, const juce::Identifier& name, const juce::var& newValue);
 
-/** release for every value of the set (the names stay). */
-void releaseValues (juce::NamedValueSet& values);
+/** release for every value of the set (the names stay); values that are no container only
+    they hold are passed over inline. */
+inline void releaseValues (juce::NamedValueSet& values)
+{
+    for (auto& nv : values)
+        if (auto& v = const_cast<juce::var&> (nv.value); isSoleContainer (v))
+            release (v);
+}
 
 } // namespace vezu::NestedValues

@@ -19,7 +19,8 @@ using RootObject = VezuJavascriptEngine::RootObject;
 
 namespace
 {
-const juce::Identifier& thisId()
+// Inline: every call compares its scope's first name with it.
+forcedinline const juce::Identifier& thisId()
 {
     static const juce::Identifier id ("this");
     return id;
