@@ -47,6 +47,7 @@
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "pools/compression/ZCompressor.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "processors/state/ModuleStateTree.h"
 
 namespace vezu
@@ -59,6 +60,8 @@ namespace
 const bool losslessFormatRegistered = []
 {
     AudioFormatRegistry::add ("ZEVU", [] { return std::make_unique<zevu::VezuLosslessAudioFormat>(); });
+    // The sampler's sound pool takes the samples slot of every pool collection built afterwards.
+    ModulatorSamplerSoundPool::install();
     return true;
 }();
 
@@ -69,6 +72,7 @@ std::unique_ptr<ModulatorSynthChain> createRootChain (MainController* mc)
     registerAudioRoadModuleTypes();
     registerEffectModuleTypes();
     registerSynthModuleTypes();
+    ModulatorSampler::registerModuleType();
     registerMidiModuleTypes();
     registerModulatorModuleTypes();
     registerScriptModuleTypes();
@@ -93,6 +97,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
 {
     setOwnerController (this);
     setGlobalSettings (this);
+    getFrontendHandler()->setSampleReferenceChecker (&ModulatorSampler::checkSampleMapFiles);
     // Draws by default until the interface script makes a global script look-and-feel.
     setMainLookAndFeel (std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (this));
     AlertHelpers::setMainController (this);

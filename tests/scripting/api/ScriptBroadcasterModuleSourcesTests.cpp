@@ -4,11 +4,13 @@
 // the values are made on.
 
 #include "engine/CodeHandler.h"
+#include "engine/files/FrontendHandler.h"
 #include "engine/EngineTestSupport.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
 #include "modules/effects/ShapeFX.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/modulators/ModulatorChain.h"
@@ -499,20 +501,6 @@ TEST_F (BroadcasterModuleSources, EngineStateSourcesSendTheSpecsAndTheNonRealtim
 }
 
 //==============================================================================
-namespace
-{
-struct StandInSampleMap final : SampleMap
-{
-    juce::String getSamplerId() const override { return id; }
-    int getNumSounds() const override { return numSounds; }
-    juce::String getReferenceText() const override { return reference; }
-
-    juce::String id;
-    int numSounds = 0;
-    juce::String reference;
-};
-} // namespace
-
 TEST_F (BroadcasterModuleSources, ASampleMapSourceParsesItsEventsAndSendsTheWantedOnes)
 {
     using SML = ScriptBroadcaster::SamplemapListener;
@@ -541,12 +529,15 @@ TEST_F (BroadcasterModuleSources, ASampleMapSourceParsesItsEventsAndSendsTheWant
     auto* b = broadcaster ("bc");
     ASSERT_NE (b, nullptr);
 
-    StandInSampleMap first, second;
-    first.id = "Sampler1";
-    first.numSounds = 3;
-    first.reference = "{PROJECT_FOLDER}one.xml";
-    second.id = "Sampler2";
-    second.numSounds = 5;
+    // The first sampler plays a map file without samples, the second none.
+    juce::TemporaryFile mapFile (".xml");
+    ASSERT_TRUE (mapFile.getFile().replaceWithText ("<samplemap ID=\"one\"/>"));
+    const auto mapPath = mapFile.getFile().getFullPathName();
+    ModulatorSampler firstSampler (&mc, "Sampler1", 1), secondSampler (&mc, "Sampler2", 1);
+    firstSampler.loadSampleMap (PoolEntryReference (mc.getFrontendHandler(), mapPath, FileHandlerBase::SampleMaps));
+    auto& first = *firstSampler.getSampleMap();
+    auto& second = *secondSampler.getSampleMap();
+    drain();
 
     {
         LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
@@ -558,25 +549,25 @@ TEST_F (BroadcasterModuleSources, ASampleMapSourceParsesItsEventsAndSendsTheWant
     }
 
     eval ("bc.addListener(\"\", \"t\", recSample);");
-    EXPECT_EQ (takeLog(), "SampleMapChanged,Sampler1,{PROJECT_FOLDER}one.xml | SamplesAddedOrRemoved,Sampler1,3 | "
-                          "SampleMapChanged,Sampler2, | SamplesAddedOrRemoved,Sampler2,5")
+    EXPECT_EQ (takeLog(), "SampleMapChanged,Sampler1," + mapPath +
+                              " | SamplesAddedOrRemoved,Sampler1,0 | "
+                              "SampleMapChanged,Sampler2, | SamplesAddedOrRemoved,Sampler2,0")
         << "a later target: the map first, then the count";
     EXPECT_EQ (juce::JSON::toString (juce::var (b->getSource (0)->getInitialArgs (0)), true),
-               "[\"SamplesAddedOrRemoved\", \"Sampler1\", 3]")
+               "[\"SamplesAddedOrRemoved\", \"Sampler1\", 0]")
         << "an attach: the count first";
 
     for (auto* l : first.getListeners())
     {
         l->samplePropertyWasChanged ("sound", "Volume", -3.0);
         l->samplePropertyWasChanged ("sound", "RRGroup", 2);
-        first.numSounds = 4;
         l->sampleAmountChanged();
         l->sampleMapCleared();
     }
 
     ASSERT_TRUE (waitForLog (3));
     drain();
-    EXPECT_EQ (takeLog(), "SampleChanged,Sampler1,7:2 | SamplesAddedOrRemoved,Sampler1,4 | "
+    EXPECT_EQ (takeLog(), "SampleChanged,Sampler1,7:2 | SamplesAddedOrRemoved,Sampler1,0 | "
                           "SampleMapChanged,Sampler1,")
         << "a property that is not watched sends nothing";
 

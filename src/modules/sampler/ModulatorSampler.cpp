@@ -1,0 +1,506 @@
+#include "modules/sampler/ModulatorSampler.h"
+
+#include "engine/KillStateHandler.h"
+#include "engine/LockFreeDispatcher.h"
+#include "engine/MainController.h"
+#include "engine/SampleManager.h"
+#include "engine/files/FrontendHandler.h"
+#include "processors/factory/ProcessorCreators.h"
+
+namespace vezu
+{
+
+juce::ValueTree ModulatorSampler::ChannelData::exportAsValueTree() const
+{
+    juce::ValueTree v ("channelData");
+    v.setProperty ("enabled", enabled, nullptr);
+    v.setProperty ("level", level > 0.0f ? juce::jmax (-100.0f, juce::Decibels::gainToDecibels (level)) : -100.0f,
+                   nullptr);
+    v.setProperty ("suffix", suffix, nullptr);
+    return v;
+}
+
+void ModulatorSampler::ChannelData::restoreFromValueTree (const juce::ValueTree& v)
+{
+    enabled = static_cast<bool> (v["enabled"]);
+    const auto db = static_cast<float> (v["level"]);
+    level = db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain (db);
+    suffix = v["suffix"].toString();
+}
+
+//==============================================================================
+ModulatorSampler::SoundIterator::SoundIterator (const ModulatorSampler& s) : sampler (s), lock (s.soundLock)
+{
+    if (!canIterate())
+        return;
+
+    const juce::ScopedLock sl (s.lock);
+
+    for (int i = 0; i < s.getNumSounds(); ++i)
+        if (auto* sound = dynamic_cast<ModulatorSamplerSound*> (s.getSound (i).get()))
+            sounds.add (sound);
+}
+
+ModulatorSamplerSound* ModulatorSampler::SoundIterator::getNextSound()
+{
+    return sounds[index++];
+}
+
+ModulatorSamplerSound** ModulatorSampler::SoundIterator::begin()
+{
+    return sounds.begin();
+}
+
+ModulatorSamplerSound** ModulatorSampler::SoundIterator::end()
+{
+    return sounds.end();
+}
+
+ModulatorSampler::ScopedSoundWrite::ScopedSoundWrite (ModulatorSampler& s) : sampler (s), previousMark (s.inSoundChange)
+{
+    sampler.inSoundChange = true;
+
+    // The scoped lock does nothing when it is disabled or already held by this thread.
+    writeLock.emplace (sampler.soundLock);
+}
+
+ModulatorSampler::ScopedSoundWrite::~ScopedSoundWrite()
+{
+    writeLock.reset();
+    sampler.inSoundChange = previousMark;
+}
+
+//==============================================================================
+ModulatorSampler::ModulatorSampler (ModuleHost* mc, const juce::String& id, int numVoices)
+    : ModulatorSynth (mc, id, numVoices), voiceAmount (juce::jmin (numVoices, 256))
+{
+    sampleMap = std::make_unique<SampleMap> (*this);
+}
+
+ModulatorSampler::~ModulatorSampler()
+{
+    sampleMap.reset();
+    inSoundChange = true;
+    clearSounds();
+    masterReference.clear();
+}
+
+void ModulatorSampler::registerModuleType()
+{
+    ModulatorSamplerSoundPool::install();
+    ProcessorCreators::add (getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            { return new ModulatorSampler (a.mainController, a.id, a.numVoices); });
+}
+
+float ModulatorSampler::getAttribute (int index) const
+{
+    switch (index)
+    {
+    case PreloadSize:
+        return (float) preloadSize;
+    case BufferSize:
+        return (float) bufferSize;
+    case VoiceAmount:
+        return (float) voiceAmount;
+    case RRGroupAmount:
+        return (float) rrGroupAmount;
+    case SamplerRepeatMode:
+        return (float) repeatMode;
+    case PitchTracking:
+        return pitchTracking ? 1.0f : 0.0f;
+    case OneShot:
+        return oneShot ? 1.0f : 0.0f;
+    case CrossfadeGroups:
+        return crossfadeGroups ? 1.0f : 0.0f;
+    case Purged:
+        return (float) purgeState;
+    case Reversed:
+        return reversed ? 1.0f : 0.0f;
+    case UseStaticMatrix:
+        return useStaticMatrix ? 1.0f : 0.0f;
+    case LowPassEnvelopeOrder:
+        return 6.0f * (float) lowPassEnvelopeOrder;
+    default:
+        break;
+    }
+
+    if (index < ModulatorSynth::numModulatorSynthParameters)
+        return ModulatorSynth::getAttribute (index);
+
+    return -1.0f;
+}
+
+float ModulatorSampler::getDefaultValue (int index) const
+{
+    return index < ModulatorSynth::numModulatorSynthParameters ? ModulatorSynth::getDefaultValue (index) : 0.0f;
+}
+
+void ModulatorSampler::applyAttribute (int index, float value)
+{
+    switch (index)
+    {
+    case PreloadSize:
+        preloadSize = (int) value;
+        return;
+    case BufferSize:
+        bufferSize = (int) value;
+        return;
+    case VoiceAmount:
+        voiceAmount = juce::jlimit (1, 256, (int) value);
+        return;
+    case RRGroupAmount:
+        setRRGroupAmount ((int) value);
+        return;
+    case SamplerRepeatMode:
+        repeatMode = (int) value;
+        return;
+    case PitchTracking:
+        pitchTracking = value > 0.5f;
+        return;
+    case OneShot:
+        oneShot = value > 0.5f;
+        return;
+    case CrossfadeGroups:
+        crossfadeGroups = value > 0.5f;
+        return;
+    case Purged:
+        purgeState = juce::jlimit (0, 2, (int) value);
+        return;
+    case Reversed:
+        setReversed (value > 0.5f);
+        return;
+    case UseStaticMatrix:
+        useStaticMatrix = value > 0.5f;
+        return;
+    case LowPassEnvelopeOrder:
+        lowPassEnvelopeOrder = (int) std::nearbyint (value / 6.0f);
+        return;
+    case Timestretching:
+        return;
+    default:
+        break;
+    }
+
+    if (index < ModulatorSynth::numModulatorSynthParameters)
+        ModulatorSynth::applyAttribute (index, value);
+}
+
+//==============================================================================
+ModulatorSamplerSound* ModulatorSampler::getSamplerSound (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return dynamic_cast<ModulatorSamplerSound*> (getSound (index).get());
+}
+
+void ModulatorSampler::addSamplerSound (ModulatorSamplerSound* s)
+{
+    LockHelper sl (getModuleHost(), LockHelpers::Type::SampleLock);
+    addSound (s);
+}
+
+void ModulatorSampler::clearSounds()
+{
+    if (getNumSounds() == 0)
+        return;
+
+    resetAllVoices();
+
+    {
+        LockHelper sl (getModuleHost(), LockHelpers::Type::SampleLock);
+        const juce::ScopedLock soundListLock (lock);
+
+        for (int i = 0; i < getNumSounds(); ++i)
+            if (auto* s = dynamic_cast<ModulatorSamplerSound*> (getSound (i).get()))
+                s->setDeletedByMap();
+
+        juce::Synthesiser::clearSounds();
+    }
+
+    if (sampleMap != nullptr)
+        if (auto* pool = sampleMap->getSoundPool())
+            pool->clearUnreferencedMonoliths();
+
+    sendOtherChangeMessage (CustomChange);
+}
+
+void ModulatorSampler::deleteSound (int index)
+{
+    if (!juce::isPositiveAndBelow (index, getNumSounds()) || getSound (index) == nullptr)
+        return;
+
+    resetAllVoices();
+
+    {
+        LockHelper sl (getModuleHost(), LockHelpers::Type::SampleLock);
+        removeSound (index);
+    }
+
+    sendOtherChangeMessage (CustomChange);
+}
+
+void ModulatorSampler::loadSampleMap (const PoolEntryReference& reference)
+{
+    if (reference.getHashCode() == sampleMap->getReference().getHashCode() && reference.getHashCode() != 0)
+        return;
+
+    ScopedSoundWrite sw (*this);
+    sampleMap->loadFromPool (reference);
+}
+
+void ModulatorSampler::clearSampleMap()
+{
+    ScopedSoundWrite sw (*this);
+    clearSounds();
+    sampleMap->clear (juce::dontSendNotification);
+}
+
+bool ModulatorSampler::callOnLoadingThread (const SafeFunctionCall::Function& f, bool loadingThreadOnly)
+{
+    auto* host = getModuleHost();
+
+    if (host == nullptr)
+    {
+        f (this);
+        return true;
+    }
+
+    const auto thread = host->getCurrentThread();
+    const bool mayRun = thread == KillStateTypes::SampleLoadingThread ||
+                        (!loadingThreadOnly && thread == KillStateTypes::ScriptingThread);
+
+    if (mayRun && host->isLockHeldByCurrentThread (LockHelpers::Type::SampleLock))
+    {
+        f (this);
+        return true;
+    }
+
+    host->killVoicesAndCall (this, f, KillStateTypes::SampleLoadingThread);
+    return false;
+}
+
+void ModulatorSampler::loadEmbeddedSampleMap (const juce::ValueTree& tree)
+{
+    auto copy = tree;
+    callOnLoadingThread (
+        [copy] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+                s->sampleMap->loadFromTree (copy);
+
+            return SafeFunctionCall::OK;
+        },
+        false);
+}
+
+void ModulatorSampler::reloadSampleMap()
+{
+    const auto ref = sampleMap->getReference();
+
+    if (!ref.isValid() || (ref.getMode() == PoolEntryReference::AbsolutePath && !ref.getFile().existsAsFile()))
+        return;
+
+    callOnLoadingThread (
+        [ref] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+            {
+                s->clearSampleMap();
+                s->loadSampleMap (ref);
+            }
+
+            return SafeFunctionCall::OK;
+        },
+        true);
+}
+
+void ModulatorSampler::setRRGroupAmount (int n)
+{
+    rrGroupAmount = juce::jmax (1, n);
+}
+
+void ModulatorSampler::refreshRRGroupAmountFromSounds()
+{
+    juce::int64 highest = 1;
+
+    for (auto* s : getSoundsForIteration())
+        highest = juce::jmax (highest, static_cast<juce::int64> (s->getSampleProperty (SampleIds::RRGroup)));
+
+    applyAttribute (RRGroupAmount, (float) highest);
+}
+
+void ModulatorSampler::setNumChannels (int n)
+{
+    numChannels = juce::jlimit (1, maxMicPositions, n);
+
+    for (int i = 0; i < maxMicPositions; ++i)
+    {
+        auto& c = channelData[(size_t) i];
+        c.enabled = c.enabled && i < numChannels;
+        c.suffix = {};
+        c.level = c.enabled ? 1.0f : 0.0f;
+    }
+}
+
+void ModulatorSampler::setMicPositions (const juce::StringArray& suffixes)
+{
+    if (suffixes.isEmpty())
+        return;
+
+    setNumChannels (suffixes.size());
+
+    for (int i = 0; i < numChannels; ++i)
+        channelData[(size_t) i].suffix = suffixes[i];
+
+    sendOtherChangeMessage (CustomChange);
+}
+
+const ModulatorSampler::ChannelData& ModulatorSampler::getChannelData (int index) const
+{
+    return channelData[(size_t) (juce::isPositiveAndBelow (index, numChannels) ? index : 0)];
+}
+
+void ModulatorSampler::setReversed (bool shouldBeReversed)
+{
+    reversed = shouldBeReversed;
+}
+
+//==============================================================================
+juce::ValueTree ModulatorSampler::exportAsValueTree() const
+{
+    auto v = ModulatorSynth::exportAsValueTree();
+
+    for (const auto& [id, index] :
+         std::initializer_list<std::pair<const char*, int>>{ { "PreloadSize", PreloadSize },
+                                                             { "BufferSize", BufferSize },
+                                                             { "VoiceAmount", VoiceAmount },
+                                                             { "SamplerRepeatMode", SamplerRepeatMode },
+                                                             { "RRGroupAmount", RRGroupAmount },
+                                                             { "PitchTracking", PitchTracking },
+                                                             { "OneShot", OneShot },
+                                                             { "CrossfadeGroups", CrossfadeGroups },
+                                                             { "Purged", Purged },
+                                                             { "Reversed", Reversed } })
+        v.setProperty (id, getAttribute (index), nullptr);
+
+    v.setProperty ("NumChannels", numChannels, nullptr);
+    v.setProperty ("UseStaticMatrix", useStaticMatrix, nullptr);
+
+    juce::ValueTree channels ("channels");
+
+    for (int i = 0; i < numChannels; ++i)
+        channels.addChild (channelData[(size_t) i].exportAsValueTree(), -1, nullptr);
+
+    v.addChild (channels, -1, nullptr);
+
+    const auto& map = sampleMap->getValueTree();
+    const bool fromPool = sampleMap->getReference().isValid();
+
+    if ((!fromPool && map.getNumChildren() > 0) || sampleMap->hasUnsavedChanges())
+        v.addChild (map.createCopy(), -1, nullptr);
+    else
+        v.setProperty ("SampleMapID", sampleMap->getReferenceText(), nullptr);
+
+    return v;
+}
+
+void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
+{
+    if (auto* mc = getMainController())
+        mc->getSampleManager().setPreloadMessage ("Loading " + getId());
+
+    preloadSize = (int) v.getProperty ("PreloadSize", preloadSize);
+    useStaticMatrix = (bool) v["UseStaticMatrix"];
+    bufferSize = (int) v.getProperty ("BufferSize", 4096);
+    pitchTracking = (bool) v["PitchTracking"];
+    oneShot = (bool) v["OneShot"];
+
+    if (const int n = (int) v.getProperty ("NumChannels", 1); n != numChannels)
+        setNumChannels (n);
+
+    const auto channels = v.getChildWithName ("channels");
+
+    for (int i = 0; i < numChannels && i < channels.getNumChildren(); ++i)
+        channelData[(size_t) i].restoreFromValueTree (channels.getChild (i));
+
+    voiceAmount = juce::jlimit (1, 256, (int) v.getProperty ("VoiceAmount", voiceAmount));
+    setReversed ((bool) v["Reversed"]);
+    repeatMode = (int) v["SamplerRepeatMode"];
+    applyAttribute (Purged, (float) v["Purged"]);
+
+    if (const auto embedded = v.getChildWithName ("samplemap"); embedded.isValid())
+        loadEmbeddedSampleMap (embedded.createCopy());
+    else if (const auto text = v["SampleMapID"].toString(); text.isNotEmpty())
+    {
+        auto* mc = getMainController();
+        const PoolEntryReference ref (mc != nullptr ? mc->getFrontendHandler() : nullptr, text,
+                                      FileHandlerBase::SampleMaps);
+
+        if (ref.isValid() && (ref.getMode() != PoolEntryReference::AbsolutePath || ref.getFile().existsAsFile()))
+            loadSampleMap (ref);
+    }
+
+    crossfadeGroups = (bool) v["CrossfadeGroups"];
+    setRRGroupAmount ((int) v.getProperty ("RRGroupAmount", 1));
+
+    ModulatorSynth::restoreFromValueTree (v);
+}
+
+//==============================================================================
+juce::String ModulatorSampler::checkSampleMapFiles (const juce::ValueTree& sampleMap, const juce::File& sampleFolder,
+                                                    const juce::Array<juce::File>& sampleFiles)
+{
+    if (sampleMap.getNumChildren() == 0)
+        return {};
+
+    if (!sampleFolder.isDirectory())
+        return "Sample Root folder does not exist";
+
+    const int m = sampleMap["MicPositions"].toString().retainCharacters (";").length();
+    const auto name = sampleMap["ID"].toString().replaceCharacter ('/', '_');
+
+    if ((int) sampleMap["SaveMode"] != 2)
+    {
+        const auto check = [&] (const juce::ValueTree& t) -> juce::String
+        {
+            const auto text = t["FileName"].toString();
+
+            if (text.isEmpty())
+                return {};
+
+            // An absolute path will not resolve on another system.
+            if (isAbsolutePathString (text))
+                return text;
+
+            const auto relative =
+                text.replace ("{PROJECT_FOLDER}", "").replace ("{SAMPLE_FOLDER}", "").replaceCharacter ('\\', '/');
+
+            return sampleFiles.contains (sampleFolder.getChildFile (relative)) ? juce::String() : text;
+        };
+
+        for (const auto& s : sampleMap)
+        {
+            // A sample without position children is checked itself, whatever "MicPositions" says.
+            if (m == 1 || s.getNumChildren() == 0)
+            {
+                if (auto r = check (s); r.isNotEmpty())
+                    return r;
+            }
+            else
+                for (const auto& c : s)
+                    if (auto r = check (c); r.isNotEmpty())
+                        return r;
+        }
+
+        return {};
+    }
+
+    // One position has no ";" and still its ".ch1" file.
+    for (int i = 1; i <= juce::jmax (1, m); ++i)
+        if (const auto f = sampleFolder.getChildFile (name + ".ch" + juce::String (i)); !f.existsAsFile())
+            return f.getFullPathName();
+
+    return {};
+}
+
+} // namespace vezu

@@ -1,0 +1,176 @@
+// The sampler module: a sound generator whose sounds are the samples of its sample map. This holds
+// the sound list with its iteration lock, the attributes the sample map reads, the sample-map
+// operations (load, clear, embedded maps, reload) and the map's part of the module state.
+#pragma once
+
+#include "modules/sampler/ModulatorSamplerSound.h"
+#include "modules/sampler/SampleMap.h"
+#include "processors/synth/ModulatorSynth.h"
+#include "control/SafeFunctionCall.h"
+#include "runtime/threading/SimpleReadWriteLock.h"
+
+#include <optional>
+
+namespace vezu
+{
+
+class ModulatorSampler : public ModulatorSynth
+{
+public:
+    enum Parameters
+    {
+        PreloadSize = ModulatorSynth::numModulatorSynthParameters,
+        BufferSize,
+        VoiceAmount,
+        RRGroupAmount,
+        SamplerRepeatMode,
+        PitchTracking,
+        OneShot,
+        CrossfadeGroups,
+        Purged,
+        Reversed,
+        UseStaticMatrix,
+        LowPassEnvelopeOrder,
+        Timestretching,
+        numModulatorSamplerParameters
+    };
+
+    static constexpr int maxMicPositions = 8;
+
+    struct ChannelData
+    {
+        juce::ValueTree exportAsValueTree() const;
+        void restoreFromValueTree (const juce::ValueTree& v);
+
+        bool enabled = true;
+        float level = 1.0f;
+        juce::String suffix;
+    };
+
+    /** The sounds of the sampler while a reader of the sound lock; none while the list is written
+        on another thread. */
+    class SoundIterator
+    {
+    public:
+        explicit SoundIterator (const ModulatorSampler& s);
+
+        bool canIterate() const noexcept
+        {
+            return lock.holdsLock() || sampler.soundLock.writeAccessIsLockedByCurrentThread();
+        }
+        ModulatorSamplerSound* getNextSound();
+
+        ModulatorSamplerSound** begin();
+        ModulatorSamplerSound** end();
+
+    private:
+        const ModulatorSampler& sampler;
+        SimpleReadWriteLock::ScopedTryReadLock lock;
+        juce::Array<ModulatorSamplerSound*> sounds;
+        int index = 0;
+    };
+
+    ModulatorSampler (ModuleHost* mc, const juce::String& id, int numVoices);
+    ~ModulatorSampler() override;
+
+    static juce::Identifier getClassType() { return "StreamingSampler"; }
+    juce::Identifier getType() const override { return getClassType(); }
+    juce::String getName() const override { return "Sampler"; }
+    juce::String getDescription() const override { return "The main sampler class of VEZU."; }
+
+    /** Registers the module type, makes the sample pool the samples slot of every pool collection
+        built afterwards and gives the project's handler the sampler's check of sample maps. */
+    static void registerModuleType();
+
+    float getAttribute (int index) const override;
+    float getDefaultValue (int index) const override;
+
+    SampleMap* getSampleMap() const noexcept { return sampleMap.get(); }
+
+    /** A copy of the sound list for the loops over it; iterate it while holding a SoundIterator. */
+    SoundIterator getSoundsForIteration() const { return SoundIterator (*this); }
+    ModulatorSamplerSound* getSamplerSound (int index) const;
+
+    SimpleReadWriteLock& getSoundLock() noexcept { return soundLock; }
+    bool isInSoundChange() const noexcept { return inSoundChange; }
+
+    /** Sets the in-sound-change mark and takes the write side of the sound lock for its lifetime
+        (the lock only when enabled and not yet held by the calling thread). */
+    class ScopedSoundWrite
+    {
+    public:
+        explicit ScopedSoundWrite (ModulatorSampler& s);
+        ~ScopedSoundWrite();
+
+    private:
+        ModulatorSampler& sampler;
+        const bool previousMark;
+        std::optional<SimpleReadWriteLock::ScopedWriteLock> writeLock;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedSoundWrite)
+    };
+
+    /** Appends a sound under the SampleLock. */
+    void addSamplerSound (ModulatorSamplerSound* s);
+
+    /** Every voice reset; every sound marked deleted and removed under the SampleLock; the pool
+        drops the monoliths nothing else holds. */
+    void clearSounds();
+    void deleteSound (int index);
+
+    void loadSampleMap (const PoolEntryReference& reference);
+    void clearSampleMap();
+    void loadEmbeddedSampleMap (const juce::ValueTree& tree);
+    void reloadSampleMap();
+
+    void setRRGroupAmount (int n);
+    int getRRGroupAmount() const noexcept { return rrGroupAmount; }
+    void refreshRRGroupAmountFromSounds();
+
+    void setNumChannels (int n);
+    int getNumMicPositions() const noexcept { return numChannels; }
+    void setMicPositions (const juce::StringArray& suffixes);
+    const ChannelData& getChannelData (int index) const;
+
+    void setReversed (bool shouldBeReversed);
+    bool isReversed() const noexcept { return reversed; }
+    int getPreloadSize() const noexcept { return preloadSize; }
+    bool isUsingStaticMatrix() const noexcept { return useStaticMatrix; }
+
+    /** The sample map's files against the sample folder: empty when all is well, else the first
+        problem. Replaces the plain reference check of the frontend. */
+    static juce::String checkSampleMapFiles (const juce::ValueTree& sampleMap, const juce::File& sampleFolder,
+                                             const juce::Array<juce::File>& sampleFiles);
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+protected:
+    void applyAttribute (int index, float value) override;
+
+private:
+    friend class SoundIterator;
+
+    /** Runs f at once on the sample-loading thread (or, when allowed, the scripting thread) while
+        the caller holds the SampleLock; otherwise through the kill-state handler. True when it ran. */
+    bool callOnLoadingThread (const SafeFunctionCall::Function& f, bool loadingThreadOnly);
+
+    mutable SimpleReadWriteLock soundLock;
+    bool inSoundChange = false;
+    bool reversed = false, pitchTracking = true, oneShot = false, crossfadeGroups = false;
+    int purgeState = 0;
+    int rrGroupAmount = 1;
+    int repeatMode = 3;
+    int voiceAmount = 0;
+    int preloadSize = 8192;
+    int bufferSize = 4096;
+    bool useStaticMatrix = false;
+    int lowPassEnvelopeOrder = 0;
+    std::array<ChannelData, maxMicPositions> channelData;
+    int numChannels = 1;
+    std::unique_ptr<SampleMap> sampleMap;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSampler)
+};
+
+} // namespace vezu

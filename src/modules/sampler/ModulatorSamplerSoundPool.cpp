@@ -1,0 +1,204 @@
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
+
+#include "engine/MainController.h"
+#include "engine/expansions/ExpansionHandler.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "pools/pools/PoolCollection.h"
+#include "processors/core/ProcessorIterator.h"
+#include "processors/synth/ModulatorSynthChain.h"
+
+namespace vezu
+{
+
+ModulatorSamplerSoundPool::ModulatorSamplerSoundPool (FileHandlerBase* handler)
+    : SafeChangeBroadcaster (juce::String()), PoolBase (handler)
+{
+    type = FileHandlerBase::Samples;
+}
+
+ModulatorSamplerSoundPool::~ModulatorSamplerSoundPool()
+{
+    masterReference.clear();
+}
+
+void ModulatorSamplerSoundPool::install()
+{
+    PoolCollection::setSamplePoolFactory ([] (FileHandlerBase& h) -> std::unique_ptr<PoolBase>
+                                          { return std::make_unique<ModulatorSamplerSoundPool> (&h); });
+}
+
+MainController* ModulatorSamplerSoundPool::getMainController() const
+{
+    auto* owner = dynamic_cast<ControlledObject*> (getFileHandler());
+    return owner != nullptr ? owner->getMainController() : nullptr;
+}
+
+void ModulatorSamplerSoundPool::increaseNumOpenFileHandles() noexcept
+{
+    StreamingSamplerSoundPool::increaseNumOpenFileHandles();
+    sendChangeMessage();
+}
+
+void ModulatorSamplerSoundPool::decreaseNumOpenFileHandles() noexcept
+{
+    StreamingSamplerSoundPool::decreaseNumOpenFileHandles();
+    sendChangeMessage();
+}
+
+ModulatorSamplerSoundPool::SharedSample::Ptr
+ModulatorSamplerSoundPool::getSoundFromPool (const PoolEntryReference& r) const
+{
+    if (!isSharingSamples())
+        return nullptr;
+
+    const juce::ScopedLock sl (entryLock);
+
+    for (const auto& e : entries)
+        if (e.r.getHashCode() == r.getHashCode())
+            return e.sample.get();
+
+    return nullptr;
+}
+
+void ModulatorSamplerSoundPool::addToPool (const PoolEntry& entry)
+{
+    const juce::ScopedLock sl (entryLock);
+    entries.add (entry);
+}
+
+void ModulatorSamplerSoundPool::removeFromPool (const PoolEntryReference& r)
+{
+    const juce::ScopedLock sl (entryLock);
+
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries.getReference (i).r.getHashCode() == r.getHashCode())
+        {
+            entries.remove (i);
+            return;
+        }
+}
+
+void ModulatorSamplerSoundPool::clearUnreferencedSamples()
+{
+    {
+        const juce::ScopedLock sl (entryLock);
+        juce::Array<PoolEntry> alive;
+        alive.ensureStorageAllocated (entries.size() + entries.size() / 2);
+
+        for (const auto& e : entries)
+            if (e.sample.get() != nullptr)
+                alive.add (e);
+
+        entries.swapWith (alive);
+    }
+
+    sendChangeMessage();
+}
+
+void ModulatorSamplerSoundPool::setShareSamples (bool shouldShare)
+{
+    if (shareSamples.exchange (shouldShare) != shouldShare)
+        reloadSamplersOfThisPool();
+}
+
+void ModulatorSamplerSoundPool::reloadSamplersOfThisPool()
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return;
+
+    ProcessorIterator<ModulatorSampler> it (mc->getMainSynthChain());
+
+    while (auto* s = it.getNextProcessor())
+        if (s->getSampleMap()->getSoundPool() == this)
+            s->reloadSampleMap();
+}
+
+ZevuMonolithInfo::Ptr ModulatorSamplerSoundPool::loadMonolithicData (const juce::ValueTree& sampleMap,
+                                                                     const juce::Array<juce::File>& files)
+{
+    clearUnreferencedMonoliths();
+
+    ZevuMonolithInfo::Ptr info = new ZevuMonolithInfo (files);
+    info->loadEntries (sampleMap);
+
+    {
+        const juce::ScopedLock sl (entryLock);
+        loadedMonoliths.add (info);
+    }
+
+    sendChangeMessage();
+    return info;
+}
+
+ZevuMonolithInfo::Ptr ModulatorSamplerSoundPool::getMonolith (const juce::Identifier& id) const
+{
+    const juce::ScopedLock sl (entryLock);
+
+    for (auto* m : loadedMonoliths)
+        if (m->matchesSampleMap (id))
+            return m;
+
+    return nullptr;
+}
+
+void ModulatorSamplerSoundPool::clearUnreferencedMonoliths()
+{
+    {
+        const juce::ScopedLock sl (entryLock);
+
+        for (int i = 0; i < loadedMonoliths.size();)
+        {
+            if (loadedMonoliths.getObjectPointerUnchecked (i)->getReferenceCount() == 1)
+                loadedMonoliths.remove (i);
+            else
+                ++i;
+        }
+
+        loadedMonoliths.minimiseStorageOverheads();
+    }
+
+    sendChangeMessage();
+}
+
+int ModulatorSamplerSoundPool::getNumLoadedMonoliths() const
+{
+    const juce::ScopedLock sl (entryLock);
+    return loadedMonoliths.size();
+}
+
+int ModulatorSamplerSoundPool::getNumLoadedFiles() const
+{
+    const juce::ScopedLock sl (entryLock);
+    return entries.size();
+}
+
+PoolEntryReference ModulatorSamplerSoundPool::getReference (int index) const
+{
+    const juce::ScopedLock sl (entryLock);
+    return juce::isPositiveAndBelow (index, entries.size()) ? entries.getReference (index).r : PoolEntryReference();
+}
+
+void ModulatorSamplerSoundPool::clearData()
+{
+    const juce::ScopedLock sl (entryLock);
+    entries.clear();
+    entries.minimiseStorageOverheads();
+}
+
+juce::StringArray ModulatorSamplerSoundPool::getTextDataForId (int index) const
+{
+    return { getReference (index).getReferenceString() };
+}
+
+void ModulatorSamplerSoundPool::AsyncCleaner::timerCallback()
+{
+    if (pool.cleanupPending.load())
+    {
+        pool.clearUnreferencedSamples();
+        pool.cleanupPending.store (false);
+    }
+}
+
+} // namespace vezu

@@ -1,0 +1,133 @@
+// The sample pool of one pool collection (the project's or an expansion's): samplers whose sounds
+// refer to the same file share one streamed sample through it, it keeps the monoliths their maps
+// loaded and counts the file handles the streamed samples hold open.
+//
+// The pool owns no sample: an entry holds a weak reference to the shared sample, which the sounds
+// using it keep alive; a 300 ms cleaner drops entries whose sample has gone.
+#pragma once
+
+#include "pools/pools/PoolBase.h"
+#include "runtime/updaters/SafeChangeBroadcaster.h"
+#include "streaming/monolith/ZevuMonolithInfo.h"
+#include "streaming/sampler/StreamingSamplerSound.h"
+
+#include <atomic>
+
+namespace vezu
+{
+
+class MainController;
+
+class ModulatorSamplerSoundPool : public StreamingSamplerSoundPool, public SafeChangeBroadcaster, public PoolBase
+{
+public:
+    /** One streamed sample as the sounds share it: the sounds hold it, the pool only sees it. */
+    struct SharedSample : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<SharedSample>;
+
+        SharedSample (StreamingSamplerSound::Ptr s, bool isMonolithic)
+            : sample (std::move (s)), monolithic (isMonolithic)
+        {
+        }
+        ~SharedSample() override { masterReference.clear(); }
+
+        StreamingSamplerSound::Ptr sample;
+        const bool monolithic;
+
+        // Read once when the sample is made: the file's length and its full path (or entry name).
+        int fileLength = 0;
+        juce::String fileName;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SharedSample)
+    };
+
+    struct PoolEntry
+    {
+        PoolEntryReference r;
+        juce::WeakReference<SharedSample> sample;
+    };
+
+    /** The main controller is found through the handler when needed (the pool is built inside the
+        handler's own constructor). */
+    explicit ModulatorSamplerSoundPool (FileHandlerBase* handler);
+    ~ModulatorSamplerSoundPool() override;
+
+    /** Makes the pool the samples slot of every pool collection built from now on. */
+    static void install();
+
+    void increaseNumOpenFileHandles() noexcept override;
+    void decreaseNumOpenFileHandles() noexcept override;
+
+    /** The shared sample of the first entry with the reference's hash; null while sharing is
+        off, without such an entry or when its sample has gone. */
+    SharedSample::Ptr getSoundFromPool (const PoolEntryReference& r) const;
+
+    void addToPool (const PoolEntry& entry);
+
+    /** Removes the first entry with the reference's hash. */
+    void removeFromPool (const PoolEntryReference& r);
+
+    /** Keeps the entries whose sample still lives, in order. */
+    void clearUnreferencedSamples();
+
+    /** Any thread: the cleaner prunes on its next tick. */
+    void requestCleanup() noexcept { cleanupPending.store (true); }
+
+    /** Equal references share one streamed sample only while this is on (the default). Turning it
+        around reloads the sample map of every sampler that loads its samples from this pool. */
+    void setShareSamples (bool shouldShare);
+    bool isSharingSamples() const noexcept { return shareSamples.load(); }
+
+    /** The same flag under the name the project settings use. */
+    void setAllowDuplicateSamples (bool shouldAllow) { setShareSamples (shouldAllow); }
+    bool isAllowDuplicateSamples() const noexcept { return isSharingSamples(); }
+
+    /** Drops unreferenced monoliths, loads a new one from the files and fills it from the map;
+        throws StreamingSamplerSound::LoadingError. */
+    ZevuMonolithInfo::Ptr loadMonolithicData (const juce::ValueTree& sampleMap, const juce::Array<juce::File>& files);
+
+    /** The first loaded monolith whose id matches ("/" and "_" count as the same). */
+    ZevuMonolithInfo::Ptr getMonolith (const juce::Identifier& id) const;
+
+    /** Drops every monolith nothing but the pool holds. */
+    void clearUnreferencedMonoliths();
+
+    int getNumLoadedMonoliths() const;
+
+    /** The controller of the owning handler; null for a handler that has none. */
+    MainController* getMainController() const;
+
+    // PoolBase
+    int getNumLoadedFiles() const override;
+    PoolEntryReference getReference (int index) const override;
+    void clearData() override;
+    juce::var getAdditionalData (const PoolEntryReference&) const override { return {}; }
+    juce::StringArray getTextDataForId (int index) const;
+    void writeItemToOutput (juce::OutputStream&, const PoolEntryReference&) override {}
+    juce::Identifier getTypeIdentifier() const override { return "Samples"; }
+
+private:
+    struct AsyncCleaner final : private juce::Timer
+    {
+        explicit AsyncCleaner (ModulatorSamplerSoundPool& p) : pool (p) { startTimer (300); }
+        ~AsyncCleaner() override { stopTimer(); }
+        void timerCallback() override;
+
+        ModulatorSamplerSoundPool& pool;
+    };
+
+    void reloadSamplersOfThisPool();
+
+    juce::CriticalSection entryLock;
+    std::atomic<bool> cleanupPending{ false };
+    juce::ReferenceCountedArray<ZevuMonolithInfo> loadedMonoliths;
+    juce::Array<PoolEntry> entries;
+    std::atomic<bool> shareSamples{ true };
+    AsyncCleaner cleaner{ *this };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSamplerSoundPool)
+    JUCE_DECLARE_NON_COPYABLE (ModulatorSamplerSoundPool)
+};
+
+} // namespace vezu

@@ -1,0 +1,187 @@
+#include "modules/sampler/ModulatorSamplerSound.h"
+
+#include "engine/MainController.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+using EnvelopeTable = ModulatorSamplerSound::EnvelopeTable;
+
+EnvelopeTable::EnvelopeTable (ModulatorSamplerSound& s, EnvelopeKind k, const juce::String& tableText)
+    : table (new SampleLookupTable()), kind (k), sound (s)
+{
+    table->setUndoManager (s.getMainController() != nullptr ? s.getMainController()->getControlUndoManager() : nullptr);
+    table->getUpdater().addEventListener (this);
+
+    if (auto* mc = s.getMainController())
+        table->setGlobalUIUpdater (mc->getGlobalUIUpdater());
+
+    if (tableText.isEmpty() || !table->fromBase64String (tableText))
+        table->reset();
+
+    switch (kind)
+    {
+    case Gain:
+        table->setYTextConverter (&EnvelopeTable::getGainText);
+        table->setStartAndEndValues (0.5f, 0.5f);
+        break;
+    case Pitch:
+        table->setYTextConverter (&EnvelopeTable::getPitchText);
+        table->setStartAndEndValues (0.5f, 0.5f);
+        break;
+    case LowPass:
+    case numEnvelopeKinds:
+        table->setYTextConverter (&EnvelopeTable::getFrequencyText);
+        table->setStartAndEndValues (1.0f, 1.0f);
+        break;
+    }
+
+    table->refreshLookup();
+    stopTimer();
+    rebuildLookup();
+}
+
+EnvelopeTable::~EnvelopeTable()
+{
+    stopTimer();
+
+    {
+        const SimpleReadWriteLock::ScopedWriteLock sl (lock);
+        table->getUpdater().removeEventListener (this);
+    }
+
+    values.free();
+    table = nullptr;
+    masterReference.clear();
+}
+
+void EnvelopeTable::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var)
+{
+    if (t == ComplexDataUIUpdaterBase::EventType::DisplayPosition)
+        return;
+
+    static const juce::Identifier ids[] = { SampleIds::GainTable, SampleIds::PitchTable, SampleIds::LowPassTable };
+    writingBack = true;
+    sound.setSampleProperty (ids[juce::jlimit (0, 2, (int) kind)], table->toBase64String(), true);
+    writingBack = false;
+
+    if (!detached)
+        startTimer (200);
+}
+
+void EnvelopeTable::timerCallback()
+{
+    rebuildLookup();
+    stopTimer();
+}
+
+float EnvelopeTable::convert (float v) const noexcept
+{
+    switch (kind)
+    {
+    case Gain:
+        return 2.0f * v;
+    case Pitch:
+        return std::pow (2.0f, (2.0f * v - 1.0f) / 12.0f);
+    case LowPass:
+    case numEnvelopeKinds:
+        break;
+    }
+
+    return 20000.0f * (1.0f - std::exp (0.2f * std::log (1.0f - v)));
+}
+
+float EnvelopeTable::getNeutralValue (EnvelopeKind k) noexcept
+{
+    return k == LowPass ? 20000.0f : 1.0f;
+}
+
+void EnvelopeTable::rebuildLookup()
+{
+    const int number = sound.getFileLength() / 32 + 1;
+
+    startOffset = sound.getPropertyValueWithDefault (SampleIds::SampleStart);
+    endOffset = juce::jmax (endOffset, startOffset);
+    endOffset = sound.getPropertyValueWithDefault (SampleIds::SampleEnd);
+    startOffset = juce::jmin (startOffset, endOffset);
+
+    if (number <= 0)
+        return;
+
+    const SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    values.realloc ((size_t) number);
+    numValues = number;
+
+    if (number > 1)
+        table->sampleCurveInto (values.get(), number - 1);
+
+    values[number - 1] = number > 1 ? values[number - 2] : 0.0f;
+
+    for (int i = 0; i < number; ++i)
+        values[i] = convert (values[i]);
+}
+
+float EnvelopeTable::getValueAtSample (double x) const
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
+        return getNeutralValue (kind);
+
+    if (numValues <= 0)
+        return getNeutralValue (kind);
+
+    double position = x + startOffset;
+
+    if (const auto* s = sound.getReferenceToSound (0))
+    {
+        juce::ignoreUnused (s);
+        const bool loopOn = static_cast<bool> (sound.getData()[SampleIds::LoopEnabled]);
+        const int loopStart = sound.getPropertyValueWithDefault (SampleIds::LoopStart);
+        const int loopEnd = sound.getPropertyValueWithDefault (SampleIds::LoopEnd);
+        const double length = loopEnd - loopStart;
+
+        if (loopOn && length > 0.0 && x > loopStart - startOffset)
+        {
+            double d = x - loopStart;
+
+            if (d < 0.0)
+                d = length - std::fmod (-d, length);
+
+            position = loopStart + std::fmod (d, length);
+        }
+    }
+
+    const int index = juce::jlimit (0, numValues - 1, (int) std::nearbyint (position * 0.03125));
+    return values[index];
+}
+
+juce::String EnvelopeTable::getGainText (float v)
+{
+    const float g = 2.0f * v;
+    float d = -100.0f;
+
+    if (g > 0.0f)
+        d = juce::jmax (-100.0f, 20.0f * std::log10 (g));
+
+    return juce::String (d, 1) + "dB";
+}
+
+juce::String EnvelopeTable::getPitchText (float v)
+{
+    return juce::String (juce::roundToInt ((2.0f * v - 1.0f) * 100.0f)) + " ct";
+}
+
+juce::String EnvelopeTable::getFrequencyText (float v)
+{
+    const float f = 20000.0f * (1.0f - std::pow (1.0f - v, 0.2f));
+
+    if (f > 1000.0f)
+        return juce::String (f / 1000.0f, 1) + " kHz";
+
+    return juce::String (juce::roundToInt (f)) + " Hz";
+}
+
+} // namespace vezu

@@ -1,0 +1,350 @@
+#include "SamplerTestRig.h"
+
+#include <cmath>
+#include <thread>
+
+using namespace vezu;
+using namespace vezu::test;
+
+namespace
+{
+
+struct PropertyCase
+{
+    const char* id;
+    juce::var value;
+    juce::var stored;
+    const char* text;
+    std::vector<std::pair<const char*, int>> moved;
+    std::function<void (const ModulatorSamplerSound&)> cached;
+};
+
+} // namespace
+
+TEST (ModulatorSamplerSound, PropertiesAreClampedCachedAndShownAsText)
+{
+    SamplerRig r;
+    const auto file = r.writeSample ("a.wav", 1000);
+    const auto base = SamplerRig::sampleTree (
+        file, { { "Root", 60 }, { "LoopStart", 200 }, { "LoopEnd", 800 }, { "LoopXFade", 50 }, { "LoopEnabled", 1 } });
+
+    const std::vector<PropertyCase> cases = {
+        { "Volume", 30, 18, "18.0 dB", {}, [] (auto& s) { EXPECT_NEAR (s.getPropertyVolume(), 7.943282f, 1e-5f); } },
+        { "Volume", -150, -100, "-100.0 dB", {}, [] (auto& s) { EXPECT_EQ (s.getPropertyVolume(), 0.0f); } },
+        { "Volume", -6, -6, "-6.0 dB", {}, [] (auto& s) { EXPECT_NEAR (s.getPropertyVolume(), 0.501187f, 1e-5f); } },
+        { "Pan",
+          0,
+          0,
+          "C",
+          {},
+          [] (auto& s)
+          {
+              EXPECT_EQ (s.getBalance (false), 1.0f);
+              EXPECT_EQ (s.getBalance (true), 1.0f);
+          } },
+        { "Pan",
+          -100,
+          -100,
+          "100 L",
+          {},
+          [] (auto& s)
+          {
+              EXPECT_FLOAT_EQ (s.getBalance (false), 1.4142135f);
+              EXPECT_NEAR (s.getBalance (true), 0.0f, 1e-6f);
+          } },
+        { "Pan", 250, 100, "100 R", {}, [] (auto& s) { EXPECT_FLOAT_EQ (s.getBalance (true), 1.4142135f); } },
+        { "Pitch",
+          50,
+          50,
+          "50 ct",
+          {},
+          [] (auto& s) { EXPECT_NEAR (s.getPitchFactor(), std::pow (2.0, 50.0 / 1200.0), 1e-6); } },
+        { "Reversed", 1, 0, "0", {}, nullptr },
+        { "Root", 72, 72, "C4", {}, [] (auto& s) { EXPECT_EQ (s.getRootNote(), 72); } },
+        { "HiKey", 200, 127, "G8", {}, nullptr },
+        { "NumQuarters", 300, 128, "128", {}, [] (auto& s) { EXPECT_EQ (s.getNumQuarters(), 128.0); } },
+        { "SampleState", 5, 2, "Normal", {}, nullptr },
+        { "Normalized", 1, 1, "Enabled", {}, [] (auto& s) { EXPECT_FLOAT_EQ (s.getNormalizationGain(), 2.0f); } },
+        { "RRGroup",
+          (juce::int64) 1 << 40,
+          (juce::int64) 1 << 40,
+          "1099511627776",
+          {},
+          [] (auto& s) { EXPECT_EQ (s.getGroupMask(), (juce::uint64) 1 << 40); } },
+        // The loop start and its crossfade move out of the way before the new start is stored.
+        { "SampleStart", 300, 300, "300", { { "LoopXFade", 0 }, { "LoopStart", 300 } }, nullptr },
+        { "SampleEnd", 500, 500, "500", { { "LoopEnd", 500 }, { "LoopStart", 200 } }, nullptr },
+        { "SampleEnd", 5000, 1000, "1000", { { "LoopEnd", 800 } }, nullptr },
+        { "LoopXFade", 900, 200, "200", {}, nullptr },
+        // A file name stays text; the integer rule would have stored 0.
+        { "FileName", "/some/where/else.wav", "/some/where/else.wav", nullptr, {}, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " = " + c.value.toString());
+        r.load (SamplerRig::mapTree ("Props", { base.createCopy() }));
+        ASSERT_EQ (r.sampler->getNumSounds(), 1);
+        auto* s = r.sound (0);
+
+        s->setSampleProperty (c.id, c.value, false);
+        EXPECT_EQ (s->getData()[c.id], c.stored);
+        EXPECT_EQ (s->getSampleProperty (c.id), c.stored);
+
+        if (c.text != nullptr)
+        {
+            EXPECT_EQ (s->getSamplePropertyAsString (c.id), juce::String (c.text));
+        }
+
+        for (const auto& [id, v] : c.moved)
+            EXPECT_EQ (s->getPropertyValueWithDefault (id), v) << id;
+
+        if (c.cached)
+            c.cached (*s);
+    }
+}
+
+TEST (ModulatorSamplerSound, DefaultsRangesAndTheCachedSets)
+{
+    SamplerRig r;
+    const auto file = r.writeSample ("a.wav", 1000);
+    r.load (SamplerRig::mapTree ("Sets",
+                                 { SamplerRig::sampleTree (file, { { "LoVel", 0 }, { "LoKey", 40 }, { "ID", 7 } }) }));
+    auto* s = r.sound (0);
+    ASSERT_NE (s, nullptr);
+
+    // Missing properties read with their defaults; the end defaults to the file's end.
+    EXPECT_EQ (s->getSampleProperty (SampleIds::HiKey), juce::var (127));
+    EXPECT_EQ (s->getPropertyValueWithDefault (SampleIds::SampleEnd), 1000);
+    EXPECT_EQ (s->getPropertyValueWithDefault (SampleIds::LoopEnd), 1000);
+    EXPECT_EQ (s->getSampleProperty (SampleIds::ID), juce::var (0));
+
+    // The sets come from the properties present only: no "HiVel" gives the velocity set {0}.
+    EXPECT_TRUE (s->appliesToVelocity (0));
+    EXPECT_FALSE (s->appliesToVelocity (1));
+    EXPECT_TRUE (s->appliesToNote (40));
+    EXPECT_FALSE (s->appliesToNote (39));
+    EXPECT_EQ (s->getNoteRange(), juce::Range<int> (40, 128));
+
+    // Bounds applied in either order give the range; a crossing bound leaves its single value.
+    s->setSampleProperty (SampleIds::HiVel, 100, false);
+    EXPECT_TRUE (s->appliesToVelocity (100));
+    EXPECT_TRUE (s->appliesToVelocity (0));
+    EXPECT_FALSE (s->appliesToVelocity (101));
+
+    // Crossfades longer than the range hold the low velocity at 0.
+    s->setSampleProperty (SampleIds::LowerVelocityXFade, 60, false);
+    s->setSampleProperty (SampleIds::UpperVelocityXFade, 40, false);
+    s->setSampleProperty (SampleIds::HiVel, 90, false);
+    s->setSampleProperty (SampleIds::LoVel, 30, false);
+    EXPECT_EQ (s->getSampleProperty (SampleIds::LoVel), juce::var (0));
+}
+
+TEST (ModulatorSamplerSound, VelocityCrossfadesAndPitchRatios)
+{
+    SamplerRig r;
+    const auto file = r.writeSample ("a.wav", 100);
+    r.load (SamplerRig::mapTree (
+        "Fades",
+        { SamplerRig::sampleTree (file, { { "LoVel", 0 }, { "HiVel", 127 }, { "UpperVelocityXFade", 27 } }),
+          SamplerRig::sampleTree (
+              file,
+              { { "LoVel", 10 }, { "HiVel", 127 }, { "LowerVelocityXFade", 20 }, { "Root", 60 }, { "HiKey", 96 } }),
+          SamplerRig::sampleTree (file, { { "Root", 60 }, { "HiKey", 127 } }) }));
+    ASSERT_EQ (r.sampler->getNumSounds(), 3);
+
+    const auto* upper = r.sound (0);
+    EXPECT_FLOAT_EQ (upper->getVelocityCrossfadeGain (100), 1.0f);
+    EXPECT_FLOAT_EQ (upper->getVelocityCrossfadeGain (113), 1.0f - 13.0f / 27.0f);
+    EXPECT_FLOAT_EQ (upper->getVelocityCrossfadeGain (127), 1.0f);
+    EXPECT_FLOAT_EQ (r.sound (1)->getVelocityCrossfadeGain (15), 5.0f / 20.0f);
+
+    EXPECT_DOUBLE_EQ (r.sound (1)->getMaxPitchRatio(), 8.0);
+    EXPECT_FALSE (r.sound (1)->needsEntireSample());
+    EXPECT_NEAR (r.sound (2)->getMaxPitchRatio(), std::pow (2.0, 67.0 / 12.0), 1e-9);
+    EXPECT_TRUE (r.sound (2)->needsEntireSample());
+}
+
+TEST (ModulatorSamplerSound, NormalisationTakesTheStoredPeakOrMeasuresIt)
+{
+    SamplerRig r;
+    const auto quiet = r.writeSample ("quiet.wav", 500, 0.25f);
+    r.load (SamplerRig::mapTree (
+        "Norm", { SamplerRig::sampleTree (quiet, { { "Normalized", 1 } }),
+                  SamplerRig::sampleTree (quiet, { { "NormalizedPeak", "nan" }, { "Normalized", 1 } }) }));
+    ASSERT_EQ (r.sampler->getNumSounds(), 2);
+
+    EXPECT_NEAR (r.sound (0)->getNormalizationGain(), 4.0f, 0.01f);
+    EXPECT_NEAR (static_cast<float> (r.sound (0)->getData()[SampleIds::NormalizedPeak]), 4.0f, 0.01f);
+    EXPECT_EQ (r.sound (1)->getNormalizationGain(), 0.0f);
+}
+
+TEST (ModulatorSamplerSoundPool, EqualReferencesShareOneStreamedSampleWhileSharingIsOn)
+{
+    for (const bool share : { true, false })
+    {
+        SCOPED_TRACE (share ? "sharing" : "not sharing");
+        SamplerRig r;
+        const auto file = r.writeSample ("shared.wav", 300);
+        auto* pool = r.sampler->getSampleMap()->getSoundPool();
+        ASSERT_NE (pool, nullptr);
+        pool->setShareSamples (share);
+        EXPECT_EQ (pool->isAllowDuplicateSamples(), share);
+
+        const auto map =
+            SamplerRig::mapTree ("Share", { SamplerRig::sampleTree (file), SamplerRig::sampleTree (file) });
+        r.load (map);
+        ASSERT_EQ (r.sampler->getNumSounds(), 2);
+
+        EXPECT_EQ (r.sound (0)->getReferenceToSound() == r.sound (1)->getReferenceToSound(), share);
+        EXPECT_EQ (pool->getNumLoadedFiles(), share ? 1 : 2);
+        EXPECT_FALSE (static_cast<bool> (map.getChild (0)["Duplicate"]));
+        EXPECT_EQ (static_cast<bool> (map.getChild (1)["Duplicate"]), share);
+
+        // Entries outlive their samples until the cleaner's next tick.
+        r.sampler->clearSampleMap();
+        EXPECT_EQ (pool->getNumLoadedFiles(), share ? 1 : 2);
+        EXPECT_TRUE (pumpUntil ([pool] { return pool->getNumLoadedFiles() == 0; }, 2000));
+    }
+}
+
+TEST (ModulatorSamplerSoundPool, HandleCountsMonolithIdsAndTheSlot)
+{
+    SamplerRig r;
+    auto* pool = r.sampler->getSampleMap()->getSoundPool();
+    ASSERT_NE (pool, nullptr);
+    EXPECT_EQ (pool->getTypeIdentifier(), juce::Identifier ("Samples"));
+    EXPECT_EQ (pool->getMainController(), &r.mc);
+
+    pool->decreaseNumOpenFileHandles();
+    EXPECT_EQ (pool->getNumOpenFileHandles(), 0);
+    pool->increaseNumOpenFileHandles();
+    EXPECT_EQ (pool->getNumOpenFileHandles(), 1);
+
+    EXPECT_EQ (pool->getMonolith ("Piano/Main"), nullptr);
+    EXPECT_EQ (pool->getReference (3).getReferenceString(), juce::String());
+    EXPECT_EQ (pool->getAdditionalData ({}), juce::var());
+}
+
+namespace
+{
+// The default ramp with a point on it: the same curve, but a non-empty table text.
+juce::String rampText()
+{
+    SampleLookupTable t;
+    t.addTablePoint (0.5f, 0.5f);
+    return t.toBase64String();
+}
+} // namespace
+
+TEST (SampleEnvelopeTable, LookupsFollowTheCurveAndThePlayPosition)
+{
+    SamplerRig r;
+    const auto shortFile = r.writeSample ("short.wav", 100);
+    const auto longFile = r.writeSample ("long.wav", 3200);
+    const auto defaultCurve = rampText();
+
+    r.load (SamplerRig::mapTree ("Env", { SamplerRig::sampleTree (shortFile, { { "GainTable", defaultCurve } }),
+                                          SamplerRig::sampleTree (longFile, { { "PitchTable", defaultCurve },
+                                                                              { "LoopStart", 1000 },
+                                                                              { "LoopEnd", 2000 },
+                                                                              { "LoopEnabled", 1 } }),
+                                          SamplerRig::sampleTree (longFile, { { "LowPassTable", defaultCurve } }) }));
+    ASSERT_EQ (r.sampler->getNumSounds(), 3);
+
+    // 100 / 32 + 1 values over the default ramp, as gains 0 to 2; the last repeats the one before.
+    auto* gain = r.sound (0)->getEnvelope (ModulatorSamplerSound::Gain);
+    ASSERT_NE (gain, nullptr);
+    ASSERT_EQ (gain->getNumLookupValues(), 4);
+    EXPECT_FLOAT_EQ (gain->getLookupValue (0), 0.0f);
+    EXPECT_FLOAT_EQ (gain->getLookupValue (2), 2.0f);
+    EXPECT_FLOAT_EQ (gain->getLookupValue (3), gain->getLookupValue (2));
+    EXPECT_EQ (r.sound (0)->getEnvelope (ModulatorSamplerSound::Pitch), nullptr);
+
+    auto* pitch = r.sound (1)->getEnvelope (ModulatorSamplerSound::Pitch);
+    ASSERT_NE (pitch, nullptr);
+    struct Case
+    {
+        double position;
+        int index;
+    };
+
+    for (const auto& c : { Case{ 2500.0, 47 }, Case{ -100.0, 0 }, Case{ 500.0, 16 } })
+        EXPECT_EQ (pitch->getValueAtSample (c.position), pitch->getLookupValue (c.index)) << c.position;
+
+    auto* lowPass = r.sound (2)->getEnvelope (ModulatorSamplerSound::LowPass);
+    ASSERT_NE (lowPass, nullptr);
+    EXPECT_EQ (lowPass->getValueAtSample (2500.0), lowPass->getLookupValue (78));
+
+    // An empty text removes the table.
+    r.sound (0)->setSampleProperty (SampleIds::GainTable, juce::String(), false);
+    EXPECT_EQ (r.sound (0)->getEnvelope (ModulatorSamplerSound::Gain), nullptr);
+}
+
+TEST (SampleEnvelopeTable, ARebuildOnAnotherThreadReadsAsTheNeutralValueOfTheKind)
+{
+    SamplerRig r;
+    const auto file = r.writeSample ("a.wav", 3200);
+    const auto curve = rampText();
+    r.load (SamplerRig::mapTree (
+        "Env", { SamplerRig::sampleTree (
+                   file, { { "GainTable", curve }, { "PitchTable", curve }, { "LowPassTable", curve } }) }));
+    ASSERT_EQ (r.sampler->getNumSounds(), 1);
+
+    for (const auto kind :
+         { ModulatorSamplerSound::Gain, ModulatorSamplerSound::Pitch, ModulatorSamplerSound::LowPass })
+    {
+        auto* e = r.sound (0)->getEnvelope (kind);
+        ASSERT_NE (e, nullptr);
+        std::atomic<bool> locked{ false }, release{ false };
+
+        std::thread writer (
+            [&]
+            {
+                e->getLock().enterWrite();
+                locked = true;
+
+                while (!release)
+                    std::this_thread::yield();
+
+                e->getLock().exitWrite();
+            });
+
+        while (!locked)
+            std::this_thread::yield();
+
+        EXPECT_EQ (e->getValueAtSample (1600.0), ModulatorSamplerSound::EnvelopeTable::getNeutralValue (kind));
+        release = true;
+        writer.join();
+        EXPECT_EQ (e->getValueAtSample (1600.0), e->getLookupValue (50));
+    }
+
+    EXPECT_EQ (ModulatorSamplerSound::EnvelopeTable::getNeutralValue (ModulatorSamplerSound::LowPass), 20000.0f);
+}
+
+TEST (SampleEnvelopeTable, ValueTextsAndEditsWrittenBackIntoTheProperty)
+{
+    using ET = ModulatorSamplerSound::EnvelopeTable;
+    EXPECT_EQ (ET::getGainText (0.0f), "-100.0dB");
+    EXPECT_EQ (ET::getGainText (0.5f), "0.0dB");
+    EXPECT_EQ (ET::getPitchText (0.5f), "0 ct");
+    EXPECT_EQ (ET::getPitchText (1.0f), "100 ct");
+    EXPECT_EQ (ET::getFrequencyText (1.0f), "20.0 kHz");
+    EXPECT_EQ (ET::getFrequencyText (0.0f), "0 Hz");
+
+    SamplerRig r;
+    const auto file = r.writeSample ("a.wav", 100);
+    const auto curve = rampText();
+    r.load (SamplerRig::mapTree ("Env", { SamplerRig::sampleTree (file, { { "GainTable", curve } }) }));
+    auto* e = r.sound (0)->getEnvelope (ModulatorSamplerSound::Gain);
+    ASSERT_NE (e, nullptr);
+
+    e->getTable().setTablePoint (1, 0.5f, 0.25f, 0.5f);
+    EXPECT_TRUE (pumpUntil ([&] { return r.sound (0)->getData()[SampleIds::GainTable].toString() != curve; }, 2000));
+    EXPECT_EQ (r.sound (0)->getData()[SampleIds::GainTable].toString(), e->getTable().toBase64String());
+
+    // Back to the default curve the text is empty, and the table goes while it is being edited.
+    e->getTable().reset();
+    EXPECT_TRUE (pumpUntil ([&] { return r.sound (0)->getEnvelope (ModulatorSamplerSound::Gain) == nullptr; }, 2000));
+    SamplerRig::settle();
+}

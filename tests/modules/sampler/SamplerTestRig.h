@@ -1,0 +1,84 @@
+// A sampler under a bare main controller, with sample files written to a temporary folder.
+#pragma once
+
+#include "modules/sampler/ModulatorSampler.h"
+#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+
+struct SamplePoolInstaller
+{
+    SamplePoolInstaller() { ModulatorSamplerSoundPool::install(); }
+};
+
+class SamplerRig
+{
+public:
+    SamplerRig() { folder.createDirectory(); }
+
+    ~SamplerRig()
+    {
+        sampler.reset();
+        folder.deleteRecursively();
+    }
+
+    /** A mono 16-bit WAV file of the length (a quiet ramp peaking at 0.5). */
+    juce::File writeSample (const juce::String& name, int length, float peak = 0.5f)
+    {
+        auto f = folder.getChildFile (name);
+        juce::AudioBuffer<float> b (1, length);
+
+        for (int i = 0; i < length; ++i)
+            b.setSample (0, i, peak * static_cast<float> (i) / static_cast<float> (juce::jmax (1, length - 1)));
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (
+            wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, 1, 16, {}, 0));
+        w->writeFromAudioSampleBuffer (b, 0, length);
+        return f;
+    }
+
+    static juce::ValueTree sampleTree (const juce::File& f,
+                                       std::initializer_list<std::pair<const char*, juce::var>> props = {})
+    {
+        juce::ValueTree s ("sample");
+        s.setProperty (SampleIds::FileName, f.getFullPathName(), nullptr);
+
+        for (const auto& [id, v] : props)
+            s.setProperty (id, v, nullptr);
+
+        return s;
+    }
+
+    static juce::ValueTree mapTree (const juce::String& id, const juce::Array<juce::ValueTree>& samples)
+    {
+        juce::ValueTree m ("samplemap");
+        m.setProperty ("ID", id, nullptr);
+
+        for (const auto& s : samples)
+            m.addChild (s, -1, nullptr);
+
+        return m;
+    }
+
+    /** Loads the tree as an embedded map (the engine runs no audio, so it happens at once). */
+    void load (const juce::ValueTree& tree) { sampler->loadEmbeddedSampleMap (tree); }
+
+    ModulatorSamplerSound* sound (int i) const { return sampler->getSamplerSound (i); }
+
+    /** Lets queued dispatcher jobs and notifications run. */
+    static void settle (int ms = 120) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    SamplePoolInstaller installer;
+    BareMainController mc;
+    std::unique_ptr<ModulatorSampler> sampler = std::make_unique<ModulatorSampler> (&mc, "Sampler", 4);
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getChildFile ("sampler-rig-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+};
+
+} // namespace vezu::test
