@@ -84,6 +84,18 @@ void SampleThreadPool::sleepUntilWoken (int milliseconds) noexcept
     waitOnSemaphore (wakeUpSignal, milliseconds);
 }
 
+void SampleThreadPool::detachJob (Job* job)
+{
+    if (job == nullptr)
+        return;
+
+    // Runs happen under the job lock: once it is ours no run is under way, and with the anchor
+    // cleared the queued entries find nothing.
+    const juce::ScopedLock sl (jobLock);
+    job->masterReference.clear();
+    job->queued.store (false);
+}
+
 void SampleThreadPool::clearPendingJobs()
 {
     const juce::ScopedLock sl (jobLock);

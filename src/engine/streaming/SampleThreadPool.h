@@ -79,6 +79,10 @@ public:
 
     Job* getCurrentlyRunningJob() const noexcept { return currentJob.load(); }
 
+    /** Not the audio thread; for a job about to be destroyed. Waits for a run of it to return;
+        afterwards the pool never runs it again, queued or not. */
+    void detachJob (Job* job);
+
     /** Any thread: wakes the thread from its idle wait, as a late job's owner does. */
     void notify() noexcept { wakeUp(); }
 

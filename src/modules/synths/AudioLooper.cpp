@@ -7,36 +7,6 @@
 namespace vezu
 {
 
-// LoopResampler --------------------------------------------------------------------------------
-
-void LoopResampler::process (const float* const* inputs, int numInput, float* const* outputs, int numOutput) noexcept
-{
-    if (numOutput <= 0)
-        return;
-
-    if (numInput <= 0)
-    {
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::clear (outputs[c], numOutput);
-
-        return;
-    }
-
-    const double step = (double) numInput / (double) numOutput;
-    const int last = numInput - 1;
-
-    for (int i = 0; i < numOutput; ++i)
-    {
-        const double pos = fraction + (double) i * step;
-        const int a = juce::jmin (last, (int) pos);
-        const int b = juce::jmin (last, a + 1);
-        const float frac = (float) (pos - std::floor (pos));
-
-        for (int c = 0; c < 2; ++c)
-            outputs[c][i] = (1.0f - frac) * inputs[c][a] + frac * inputs[c][b];
-    }
-}
-
 // AudioLooper ----------------------------------------------------------------------------------
 
 AudioLooper::AudioLooper (ModuleHost* mc, const juce::String& id, int numVoices)
@@ -205,6 +175,11 @@ int AudioLooper::getNoteForFrequency (double hz) noexcept
 void AudioLooper::prepareToPlay (double sampleRate, int blockSize)
 {
     ModulatorSynth::prepareToPlay (sampleRate, blockSize);
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<AudioLooperVoice*> (getVoice (i)))
+            v->prepareStretcher (sampleRate);
+
     refreshSyncState();
 }
 
@@ -242,6 +217,14 @@ void AudioLooper::restoreFromValueTree (const juce::ValueTree& v)
 
 AudioLooperVoice::AudioLooperVoice (AudioLooper* owner) : ModulatorSynthVoice (owner), looper (*owner) {}
 
+void AudioLooperVoice::prepareStretcher (double sampleRate)
+{
+    if (sampleRate > 0.0)
+        stretcher.configure (2, sampleRate);
+
+    stretcher.setResampleRatio (1.0, nullptr, 0);
+}
+
 void AudioLooperVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheel)
 {
     ModulatorSynthVoice::startNote (midiNoteNumber, velocity, s, pitchWheel);
@@ -272,8 +255,15 @@ void AudioLooperVoice::startNote (int midiNoteNumber, float velocity, juce::Synt
         uptimeDelta *= std::pow (
             2.0, (double) (midiNoteNumber + getCurrentEvent().getTransposeAmount() - looper.getRootNote()) / 12.0);
 
-    if (!looper.isFreeRunning() && data.getNumSamples() > 0)
-        voiceUptime += (double) stretcher.start();
+    // The stretcher's latency is fed from the loop ahead, so the loop is heard from its start.
+    if (!looper.isFreeRunning() && data.getNumSamples() > 0 && stretcher.isEnabled())
+    {
+        const int length = data.getNumSamples();
+        const int p = juce::jlimit (0, length - 1, (int) std::nearbyint (voiceUptime));
+        const float* in[2] = { data.getReadPointer (0, p), data.getReadPointer (data.getNumChannels() > 1 ? 1 : 0, p) };
+        const double rateRatio = (fileRate > 0.0 && getSampleRate() > 0.0) ? fileRate / getSampleRate() : 1.0;
+        voiceUptime = (double) p + (double) stretcher.prefill (in, length - p, looper.getTempoRatio() * rateRatio);
+    }
 }
 
 int AudioLooperVoice::wrapDisplayPosition (int p, int n, int o, bool rev) noexcept
@@ -293,10 +283,13 @@ void AudioLooperVoice::renderSynchronised (const float* l, const float* r, int l
     const double fileRate = looper.getBuffer().getSampleRate();
     const double rateRatio = (fileRate > 0.0 && getSampleRate() > 0.0) ? fileRate / getSampleRate() : 1.0;
 
+    // The input is fed at the file's rate, so only the pitch (tracking and modulation) transposes.
+    const double transposition = uptimeDelta / rateRatio;
+
     if (const auto* pitch = looper.getPitchValuesForVoice())
-        stretcher.setTransposeFactor ((double) pitch[startSample] * uptimeDelta);
+        stretcher.setTranspositionFactor ((double) pitch[startSample] * transposition, 0.0);
     else
-        stretcher.setTransposeFactor (uptimeDelta);
+        stretcher.setTranspositionFactor (transposition, 0.0);
 
     // The whole range repeats; a range shorter than the block's input wraps as often as it
     // needs, every read staying inside it.

@@ -7,34 +7,12 @@
 #include "processors/data/AudioSampleProcessor.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
+#include "streaming/stretch/TimeStretcher.h"
 
 #include <atomic>
 
 namespace vezu
 {
-
-/** Plays input at a fixed rate ratio by linear interpolation, so that consuming `need` input
-    samples fills `count` outputs. Its pre-roll is empty: start() consumes nothing. */
-class LoopResampler
-{
-public:
-    void setTransposeFactor (double f) noexcept { transposeFactor = f; }
-
-    /** Returns the input samples consumed while priming. */
-    int start() noexcept
-    {
-        fraction = 0.0;
-        return 0;
-    }
-
-    /** Reads exactly numInput samples of each input (clamped reads never leave them) and writes
-        numOutput samples into each output. */
-    void process (const float* const* inputs, int numInput, float* const* outputs, int numOutput) noexcept;
-
-private:
-    double transposeFactor = 1.0;
-    double fraction = 0.0;
-};
 
 class AudioLooper : public ModulatorSynth, public AudioSampleProcessor, private MultiChannelAudioBuffer::Listener
 {
@@ -113,11 +91,14 @@ public:
 
     double getReadPosition() const noexcept { return voiceUptime; }
 
+    /** Not the audio thread: shapes the stretcher for the rate. */
+    void prepareStretcher (double sampleRate);
+
 private:
     void renderSynchronised (const float* l, const float* r, int rangeLength, int startSample, int numSamples);
 
     AudioLooper& looper;
-    LoopResampler stretcher;
+    TimeStretcher stretcher;
     juce::Random random;
 };
 

@@ -68,7 +68,13 @@ SampleLoader::SampleLoader (SampleThreadPool* p) : Job ("SampleLoader"), unmappe
 
 SampleLoader::~SampleLoader()
 {
-    // A run of the unmapper may still be queued; do its work now.
+    // Neither job may run while it is destroyed; the unmapper's work is then done here.
+    if (pool != nullptr)
+    {
+        pool->detachJob (this);
+        pool->detachJob (&unmapper);
+    }
+
     unmapper.runJob();
 }
 

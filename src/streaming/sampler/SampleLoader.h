@@ -46,6 +46,7 @@ public:
         int getNumAvailable() const noexcept { return buffer != nullptr ? buffer->getNumSamples() - index : 0; }
     };
 
+    // The pool must outlive the loader.
     explicit SampleLoader (SampleThreadPool* pool);
     ~SampleLoader() override;
 

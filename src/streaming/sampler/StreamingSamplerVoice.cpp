@@ -28,9 +28,29 @@ void StreamingSamplerVoice::prepareToPlay (double sampleRate, int blockSize)
 
     // Enough for a block at the highest streaming speed, with the fraction and the next sample.
     const int needed = static_cast<int> (maxStreamingPitchFactor) * blockSize + 16;
-    conversionScratch.setSize (2, needed);
-    ownFloatBuffer.ensureSize (needed, 1.5);
-    ownInt16Buffer.ensureSize (needed, 1.5);
+    // A pre-roll reads the stretcher's latency at the highest ratio in one go.
+    const int preRollLength = 3 * 4096 + 16;
+    conversionScratch.setSize (2, std::max (needed, preRollLength));
+    preRollScratch.setSize (2, preRollLength);
+    ownStretchBuffer.setSize (2, 2 * blockSize + 16);
+    ownFloatBuffer.ensureSize (std::max (needed, preRollLength), 1.5);
+    ownInt16Buffer.ensureSize (std::max (needed, preRollLength), 1.5);
+
+    if (timeStretcher.isEnabled())
+        timeStretcher.configure (2, sampleRate);
+}
+
+void StreamingSamplerVoice::setTimeStretchEnabled (bool shouldStretch, const juce::String& engineId)
+{
+    timeStretcher.setEnabled (shouldStretch, engineId);
+
+    if (shouldStretch)
+        timeStretcher.setResampleRatio (1.0, nullptr, 0);
+}
+
+void StreamingSamplerVoice::setStretchRatio (double ratio) noexcept
+{
+    stretchRatio = juce::jlimit (TimeStretcher::minimumRatio, 2.0, TimeStretcher::limitRatio (ratio));
 }
 
 void StreamingSamplerVoice::setTemporaryVoiceBuffers (zevu::ZevuSampleBuffer* voiceBuffer,
@@ -89,6 +109,7 @@ void StreamingSamplerVoice::startNote (int, float, juce::SynthesiserSound* s, in
         pitchFactor = std::min (pitchFactor, maxStreamingPitchFactor);
 
     startPitchFactor = pitchFactor;
+    stretcherNeedsStart = timeStretcher.isEnabled();
     releaseStartPending = false;
     releaseFadeLength = 0;
     releaseFadeRemaining = 0.0;
@@ -132,7 +153,33 @@ bool StreamingSamplerVoice::triggerReleaseStart()
     return releaseStartPending;
 }
 
-void StreamingSamplerVoice::runDeferredPreRoll() {}
+void StreamingSamplerVoice::preRoll()
+{
+    if (currentSound == nullptr)
+        return;
+
+    const int needed =
+        std::min (preRollScratch.getNumSamples(), juce::roundToInt (timeStretcher.getLatency (stretchRatio)));
+    const double fraction = position - std::floor (position);
+    const auto range = loader.getReadBufferRange (getTemporaryBuffer(), fraction + needed);
+    float* l = preRollScratch.getWritePointer (0);
+    float* r = preRollScratch.getWritePointer (1);
+    interpolate (range, l, r, needed, fraction, 1.0, nullptr);
+
+    const float* inputs[2]{ l, r };
+    position += timeStretcher.prefill (inputs, needed, stretchRatio);
+
+    if (!loader.advanceReadIndex (position))
+        resetVoice();
+}
+
+void StreamingSamplerVoice::runDeferredPreRoll()
+{
+    preRoll();
+
+    if (startCallback)
+        startCallback (false, voiceIndex);
+}
 
 bool StreamingSamplerVoice::crossfadeIntoRelease (SampleLoader::ReadRange& range, double fraction, double advance)
 {
@@ -301,8 +348,62 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
             return;
     }
 
-    auto* left = output.getWritePointer (0, startSample);
-    auto* right = output.getNumChannels() > 1 ? output.getWritePointer (1, startSample) : left;
+    auto* outLeft = output.getWritePointer (0, startSample);
+    auto* outRight = output.getNumChannels() > 1 ? output.getWritePointer (1, startSample) : outLeft;
+    auto* left = outLeft;
+    auto* right = outRight;
+    double ratio = pitchFactor;
+    const bool stretching = timeStretcher.isEnabled();
+    int numInput = numSamples;
+
+    if (stretching)
+    {
+        advance = numSamples * stretchRatio;
+        numInput = juce::roundToInt (advance);
+        const double semitones = 12.0 * std::log2 (pitchFactor * (pitch != nullptr ? pitch[0] : 1.0f));
+
+        if (stretcherNeedsStart)
+        {
+            stretcherNeedsStart = false;
+            // Two channels always (a mono sound feeds both): a shape change would allocate here.
+            timeStretcher.configure (2, getSampleRate());
+            timeStretcher.setResampleRatio (1.0, nullptr, 0);
+            timeStretcher.setTransposition (semitones, tonality);
+
+            if (preRollMode == 2 || loader.isSynchronous())
+                preRoll();
+            else if (preRollMode == 3)
+            {
+                // Told first: the thread may be done before the request returns.
+                if (startCallback)
+                    startCallback (true, voiceIndex);
+
+                loader.setPendingVoice (this);
+                loader.requestNewData();
+            }
+        }
+        else
+            timeStretcher.setTransposition (semitones, tonality);
+
+        if (currentSound == nullptr || loader.getPendingVoice() == this)
+        {
+            juce::FloatVectorOperations::clear (outLeft, numSamples);
+
+            if (outRight != outLeft)
+                juce::FloatVectorOperations::clear (outRight, numSamples);
+
+            return;
+        }
+
+        // The source plays at its own speed into the stretcher, which shifts the pitch.
+        auto* target =
+            stretchBuffer != nullptr && stretchBuffer->getNumSamples() >= numInput ? stretchBuffer : &ownStretchBuffer;
+        numInput = std::min (numInput, target->getNumSamples());
+        left = target->getWritePointer (0);
+        right = target->getWritePointer (1);
+        ratio = 1.0;
+        pitch = nullptr;
+    }
 
     const double fraction = position - std::floor (position);
     auto range = loader.getReadBufferRange (getTemporaryBuffer(), fraction + advance);
@@ -311,19 +412,19 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
     if (releaseStartPending || releaseFadeRemaining > 0.0)
         gainApplied = crossfadeIntoRelease (range, fraction, advance) && releaseGain != 1.0f;
 
-    interpolate (range, left, right, numSamples, fraction, pitchFactor, pitch);
+    interpolate (range, left, right, numInput, fraction, ratio, pitch);
 
     if (releaseGain != 1.0f && !gainApplied)
     {
-        juce::FloatVectorOperations::multiply (left, releaseGain, numSamples);
+        juce::FloatVectorOperations::multiply (left, releaseGain, numInput);
 
         if (right != left)
-            juce::FloatVectorOperations::multiply (right, releaseGain, numSamples);
+            juce::FloatVectorOperations::multiply (right, releaseGain, numInput);
     }
     else if (auto* data = currentSound->getReleaseStartData())
     {
-        auto peak = juce::FloatVectorOperations::findMaximum (left, numSamples);
-        peak = std::max (peak, -juce::FloatVectorOperations::findMinimum (left, numSamples));
+        auto peak = juce::FloatVectorOperations::findMaximum (left, numInput);
+        peak = std::max (peak, -juce::FloatVectorOperations::findMinimum (left, numInput));
         const auto options = currentSound->getReleaseStartOptions();
         const float smoothing = options != nullptr ? options->peakSmoothing : 0.96f;
 
@@ -335,12 +436,19 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
 
     position += advance;
 
+    if (stretching)
+    {
+        const float* inputs[2]{ left, right };
+        float* outputs[2]{ outLeft, outRight != outLeft ? outRight : ownStretchBuffer.getWritePointer (1) };
+        timeStretcher.process (inputs, numInput, outputs, numSamples);
+    }
+
     if (!loader.advanceReadIndex (position))
     {
-        juce::FloatVectorOperations::clear (left, numSamples);
+        juce::FloatVectorOperations::clear (outLeft, numSamples);
 
-        if (right != left)
-            juce::FloatVectorOperations::clear (right, numSamples);
+        if (outRight != outLeft)
+            juce::FloatVectorOperations::clear (outRight, numSamples);
 
         resetVoice();
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "streaming/sampler/SampleLoader.h"
+#include "streaming/stretch/TimeStretcher.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -56,6 +57,17 @@ public:
     // Sample-loading thread, as the loader's job.
     void runDeferredPreRoll();
 
+    // Time stretching. Not the audio thread: enabling makes or drops the engine.
+    void setTimeStretchEnabled (bool shouldStretch, const juce::String& engineId = {});
+    bool isTimeStretchEnabled() const noexcept { return timeStretcher.isEnabled(); }
+    // Output-to-input speed, held in [1/16, 2].
+    void setStretchRatio (double ratio) noexcept;
+    void setTonality (double newTonality) noexcept { tonality = juce::jlimit (0.0, 1.0, newTonality); }
+    // 2: the pre-roll runs at once on the audio thread; 3: as a job of the loading thread.
+    void setPreRollMode (int mode) noexcept { preRollMode = mode; }
+    // Told (true, index) when a pre-roll is deferred and (false, index) when it is done.
+    void setStartCallback (std::function<void (bool, int)> callback) { startCallback = std::move (callback); }
+
     double getPosition() const noexcept { return position; }
     double getPitchFactor() const noexcept { return pitchFactor; }
     bool isActive() const noexcept { return active != 0; }
@@ -68,15 +80,23 @@ private:
     // True when it applied the release gain.
     bool crossfadeIntoRelease (SampleLoader::ReadRange& range, double fraction, double advance);
 
+    void preRoll();
+
     int active = 0;
     int voiceIndex = -1;
+    std::function<void (bool, int)> startCallback;
+    bool stretcherNeedsStart = false;
     int releaseFadeLength = 0;
     double releaseFadeRemaining = 0.0;
     bool releaseStartPending = false;
     float releaseGain = 1.0f;
+    double tonality = 0.0;
+    int preRollMode = 3;
     double blockAdvance = 0.0;
     zevu::ZevuSampleBuffer* tempVoiceBuffer = nullptr;
     juce::AudioBuffer<float>* stretchBuffer = nullptr;
+    TimeStretcher timeStretcher{ false };
+    double stretchRatio = 1.0;
     const float* pitchArray = nullptr;
     double position = 0.0;
     double pitchFactor = 1.0;
@@ -85,7 +105,7 @@ private:
     StreamingSamplerSound* currentSound = nullptr;
     zevu::ZevuSampleBuffer& getTemporaryBuffer() noexcept;
 
-    juce::AudioBuffer<float> conversionScratch;
+    juce::AudioBuffer<float> conversionScratch, ownStretchBuffer, preRollScratch;
     // Used when the owner's shared buffer is missing or of the other kind.
     zevu::ZevuSampleBuffer ownFloatBuffer{ true, 2, 0 }, ownInt16Buffer{ false, 2, 0 };
     SampleLoader loader;

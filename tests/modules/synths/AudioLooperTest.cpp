@@ -209,15 +209,14 @@ TEST_F (AudioLooperTest, SynchronisedReadsStayInsideARangeShorterThanTheBlock)
     looper.getBuffer().setRange ({ 10, 14 });
     looper.setSyncMode (0);
 
+    // Through the stretcher the output lags and rings around the range's values, but a single
+    // read past the range would bring in a value a hundred times larger.
     for (int block = 0; block < 4; ++block)
     {
         const auto out = render (16, block == 0);
 
         for (float x : out)
-        {
-            EXPECT_GE (x, 10.0f);
-            EXPECT_LE (x, 13.0f);
-        }
+            EXPECT_LE (std::abs (x), 13.0f * 2.0f);
     }
 
     EXPECT_EQ (looper.getNumActiveVoices(), 1);

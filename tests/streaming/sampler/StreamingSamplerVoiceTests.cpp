@@ -104,8 +104,13 @@ TEST_F (VoiceFixture, PlaysFarBeyondThePreloadExactlyAsTheFileAcrossEveryBufferS
         for (int i = 0; i < 60000; ++i)
             ASSERT_EQ (out.getSample (c, i), stored.getSample (c, i)) << "channel " << c << " sample " << i;
 
-    EXPECT_EQ (sound->getVoiceCount(), 0);
     EXPECT_FALSE (voice.isActive());
+
+    // The unmapper lowers the count on the loading thread.
+    for (int i = 0; i < 2000 && sound->getVoiceCount() != 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    EXPECT_EQ (sound->getVoiceCount(), 0);
 }
 
 TEST_F (VoiceFixture, PlaysAMonolithEntryAcrossEveryBufferSwap)
@@ -434,4 +439,105 @@ TEST_F (VoiceFixture, LoaderBuffersHandlesAndQueueing)
     second.stopNote (0.0f, false);
     EXPECT_TRUE (eventually ([&] { return soundPool.getNumOpenFileHandles() == 0; }));
     EXPECT_EQ (sound->getVoiceCount(), 0);
+}
+
+namespace
+{
+double frequencyOf (const float* x, int n, double sampleRate)
+{
+    double first = -1.0, last = -1.0;
+    int count = 0;
+
+    for (int i = 1; i < n; ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+        {
+            const double t = (i - 1) + (double) x[i - 1] / (double) (x[i - 1] - x[i]);
+            first = first < 0.0 ? t : first;
+            last = t;
+            ++count;
+        }
+
+    return count > 1 ? sampleRate * (count - 1) / (last - first) : 0.0;
+}
+} // namespace
+
+// Stretched, the voice steps through the source at the stretch ratio and keeps its pitch; the
+// pitch factor transposes instead of changing the speed. A deferred pre-roll is announced and
+// reported done from the loading thread.
+TEST_F (VoiceFixture, StretchingChangesTheSpeedAndKeepsThePitch)
+{
+    const juce::TemporaryFile temp (".wav");
+    {
+        juce::AudioBuffer<float> audio (1, 200000);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 441.0f * i / 44100.0f));
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (temp.getFile()), 44100.0, 1, 24, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    struct Case
+    {
+        int preRollMode;
+        double stretchRatio;
+        int note;
+        double expectedFrequency;
+    };
+
+    const Case cases[] = { { 2, 0.5, 60, 441.0 }, { 3, 2.0, 60, 441.0 }, { 2, 1.0, 72, 882.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stretchRatio);
+        StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (temp.getFile().getFullPathName(), soundPool));
+        sound->setPreloadSize (8192);
+
+        StreamingSamplerVoice voice (&pool);
+        std::vector<bool> calls;
+        voice.setStartCallback ([&calls] (bool deferred, int) { calls.push_back (deferred); });
+        voice.setTimeStretchEnabled (true);
+        voice.prepareToPlay (44100.0, 512);
+        voice.setPreRollMode (c.preRollMode);
+        voice.setStretchRatio (c.stretchRatio);
+        voice.setPitchFactor (c.note, 60, sound.get(), 1.0);
+        voice.startNote (c.note, 1.0f, sound.get(), 0);
+        waitForLoader (voice);
+
+        constexpr int numBlocks = 120;
+        juce::AudioBuffer<float> out (2, 512 * numBlocks), block (2, 512);
+        double before = 0.0;
+
+        for (int b = 0; b < numBlocks && voice.isActive(); ++b)
+        {
+            before = voice.getPosition();
+            voice.renderNextBlock (block, 0, 512);
+
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, b * 512, block, ch, 0, 512);
+
+            waitForLoader (voice);
+        }
+
+        ASSERT_TRUE (voice.isActive());
+        EXPECT_NEAR (voice.getPosition() - before, 512 * c.stretchRatio, 1.0e-9);
+
+        if (c.preRollMode == 3)
+            EXPECT_EQ (calls, (std::vector<bool>{ true, false }));
+        else
+            EXPECT_TRUE (calls.empty());
+
+        const int skip = 20 * 512;
+        EXPECT_NEAR (frequencyOf (out.getReadPointer (1, skip), out.getNumSamples() - skip, 44100.0),
+                     c.expectedFrequency, c.expectedFrequency * 0.01);
+        if (c.note == 60)
+        {
+            EXPECT_NEAR (out.getMagnitude (0, skip, out.getNumSamples() - skip), 0.5f, 0.06f) << "within 1 dB";
+        }
+
+        voice.stopNote (0.0f, false);
+        waitForLoader (voice);
+    }
 }
