@@ -90,7 +90,7 @@ private:
 
 namespace ComplexDataPanels
 {
-/** "Plotter", "WavetableWaterfall", "AHDSRGraph" or "FlexAHDSRGraph" with its
+/** "Plotter", "AHDSRGraph" or "FlexAHDSRGraph" with its
     starting colours (current and default); null for any other id. */
 std::unique_ptr<FloatingTileContent> createModulePanel (const juce::Identifier& id, FloatingTile* tile);
 } // namespace ComplexDataPanels

@@ -1,5 +1,6 @@
 // The panel factory: its registrations and the icons of the menu indexes.
 
+#include "ui/complexdata/WaterfallComponent.h"
 #include "ui/complexdata/WaveformComponent.h"
 #include "ui/floatingtiles/AboutPagePanel.h"
 #include "ui/floatingtiles/AudioAnalyserPanel.h"
@@ -76,7 +77,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerType<WaveformComponent::Panel> (68);
     registerType<FilterGraph::Panel> (74);
     registerType<DraggableFilterPanel> (75);
-    registerModulePanel ("WavetableWaterfall", 76);
+    registerType<WaterfallComponent::Panel> (76);
     registerType<MPEPanel> (77);
     registerType<ModulationMatrixPanel> (78);
     registerType<ModulationMatrixControlPanel> (79);
