@@ -360,6 +360,17 @@ const ModulatorSampler::ChannelData& ModulatorSampler::getChannelData (int index
     return channelData[(size_t) (juce::isPositiveAndBelow (index, numChannels) ? index : 0)];
 }
 
+void ModulatorSampler::refreshReleaseStartFlag()
+{
+    bool used = false;
+
+    for (auto* s : getSoundsForIteration())
+        if (auto* first = s->getReferenceToSound (0); first != nullptr && first->isReleaseStartEnabled())
+            used = true;
+
+    releaseStartUsed = used;
+}
+
 void ModulatorSampler::setReversed (bool shouldBeReversed)
 {
     reversed = shouldBeReversed;

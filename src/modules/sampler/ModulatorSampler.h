@@ -132,6 +132,10 @@ public:
     void setMicPositions (const juce::StringArray& suffixes);
     const ChannelData& getChannelData (int index) const;
 
+    /** Whether some sound's first sample has a release start. */
+    void refreshReleaseStartFlag();
+    bool hasReleaseStart() const noexcept { return releaseStartUsed; }
+
     void setReversed (bool shouldBeReversed);
     bool isReversed() const noexcept { return reversed; }
     int getPreloadSize() const noexcept { return preloadSize; }
@@ -166,6 +170,7 @@ private:
     int bufferSize = 4096;
     bool useStaticMatrix = false;
     int lowPassEnvelopeOrder = 0;
+    bool releaseStartUsed = false;
     std::array<ChannelData, maxMicPositions> channelData;
     int numChannels = 1;
     std::unique_ptr<SampleMap> sampleMap;

@@ -55,13 +55,6 @@ int lowestMember (const std::bitset<128>& set)
     return -1;
 }
 
-// Monolith entries are streamed once the streamed sample can read them; until then a sound of a
-// monolithic map fails like a map without its monolith.
-StreamingSamplerSound::LoadingError monolithUnavailable (const juce::String& name)
-{
-    return { name, "Monolith samples can't be streamed" };
-}
-
 } // namespace
 
 //==============================================================================
@@ -80,7 +73,15 @@ ModulatorSamplerSound::ModulatorSamplerSound (SampleMap& m, const juce::ValueTre
         addStreamedSample (data, monolith);
 
     const auto gamma = static_cast<float> (m.getCrossfadeGamma());
-    juce::ignoreUnused (gamma);
+
+    for (auto* s : samples)
+    {
+        if (s->getReleaseStartOptions() != m.getReleaseStartOptions())
+            s->setReleaseStartOptions (m.getReleaseStartOptions());
+
+        s->setDelayPreloadInitialisation (true);
+        s->setCrossfadeGamma (gamma);
+    }
 
     deferStreamingChanges = false;
 
@@ -91,6 +92,14 @@ ModulatorSamplerSound::ModulatorSamplerSound (SampleMap& m, const juce::ValueTre
     }
 
     deferStreamingChanges = true;
+
+    // Each sample loads its preload once, with everything applied.
+    for (auto* s : samples)
+        if (s->isPreloadDelayed())
+        {
+            s->setDelayPreloadInitialisation (false);
+            s->setPreloadSize (s->getRequestedPreloadSize(), true);
+        }
 }
 
 ModulatorSamplerSound::~ModulatorSamplerSound()
@@ -130,7 +139,7 @@ void ModulatorSamplerSound::addStreamedSample (const juce::ValueTree& s, ZevuMon
     {
         if (auto existing = p->getSoundFromPool (ref))
         {
-            if (existing->monolithic == wantsMonolith)
+            if (existing->isMonolithic() == wantsMonolith)
             {
                 samples.add (existing);
                 juce::ValueTree (s).setProperty ("Duplicate", true, nullptr);
@@ -143,34 +152,41 @@ void ModulatorSamplerSound::addStreamedSample (const juce::ValueTree& s, ZevuMon
 
     juce::ValueTree (s).setProperty ("Duplicate", false, nullptr);
 
+    StreamingSamplerSound::Ptr sample;
+
     if (wantsMonolith)
-        throw monolithUnavailable (fileName);
+    {
+        const int channel = multiMic ? data.indexOf (s) : 0;
+        sample = new StreamingSamplerSound (monolith, juce::jmax (0, channel), getIndexInSampleMap());
+    }
+    else
+    {
+        sample = new StreamingSamplerSound (ref, *p);
+        sample->setPreloadSize (0, false);
+    }
 
-    const auto path = ref.getFile().getFullPathName();
-    ModulatorSamplerSoundPool::SharedSample::Ptr shared =
-        new ModulatorSamplerSoundPool::SharedSample (new StreamingSamplerSound (path, *p), false);
-    shared->fileName = path;
-
-    if (std::unique_ptr<juce::AudioFormatReader> r (p->getFormatManager().createReaderFor (ref.getFile()));
-        r != nullptr)
-        shared->fileLength = static_cast<int> (juce::jmin<juce::int64> (r->lengthInSamples, 2147483646));
-
-    shared->sample->setPreloadSize (0, false);
-    samples.add (shared);
-    p->addToPool ({ ref, shared.get() });
+    samples.add (sample);
+    p->addToPool ({ ref, sample.get() });
 }
 
 //==============================================================================
 StreamingSamplerSound* ModulatorSamplerSound::getReferenceToSound (int index) const noexcept
 {
-    auto* s = samples[index].get();
-    return s != nullptr ? s->sample.get() : nullptr;
+    return samples[index].get();
 }
 
-int ModulatorSamplerSound::getFileLength() const noexcept
+int ModulatorSamplerSound::getFileLength() const
 {
-    auto* s = samples.getFirst().get();
-    return s != nullptr ? s->fileLength : 0;
+    if (fileLength < 0)
+    {
+        fileLength = 0;
+
+        if (auto* s = samples.getFirst().get())
+            if (std::unique_ptr<juce::AudioFormatReader> r (s->createAudioReader()); r != nullptr)
+                fileLength = static_cast<int> (juce::jlimit<juce::int64> (0, 2147483646, r->lengthInSamples));
+    }
+
+    return fileLength;
 }
 
 int ModulatorSamplerSound::getIndexInSampleMap() const
@@ -517,32 +533,48 @@ void ModulatorSamplerSound::applyStreamingProperty (const juce::Identifier& id, 
         return;
     }
 
-    for (auto* s : samples)
+    for (auto* sample : samples)
     {
-        auto& sample = *s->sample;
-
         if (id == SampleIds::SampleStart)
-            sample.setSampleStart (n);
+            sample->setSampleStart (n);
         else if (id == SampleIds::SampleEnd)
-            sample.setSampleEnd (n);
-        // The loop, start modulation and release start stay in the tree until the streamed
-        // sample plays them.
+            sample->setSampleEnd (n);
+        else if (id == SampleIds::SampleStartMod)
+            sample->setSampleStartModulation (n);
+        else if (id == SampleIds::LoopEnabled)
+            sample->setLoopEnabled (n == 1);
+        else if (id == SampleIds::LoopStart)
+            sample->setLoopStart (n);
+        else if (id == SampleIds::LoopEnd)
+            sample->setLoopEnd (n);
+        else if (id == SampleIds::LoopXFade)
+            sample->setLoopCrossfade (n);
+        else if (id == SampleIds::ReleaseStart)
+            sample->setReleaseStart (n);
     }
+
+    if (id == SampleIds::ReleaseStart)
+        if (auto* m = map.get())
+            m->getSampler()->refreshReleaseStartFlag();
 }
 
 void ModulatorSamplerSound::setPurged (bool shouldBePurged)
 {
     purged = shouldBePurged;
 
+    // Unpurging is the sampler's step: the samples keep their marks until then.
     if (shouldBePurged)
-        for (int i = 0; i < samples.size(); ++i)
-            purgedChannels.set ((size_t) juce::jmin (i, 7));
+        for (auto* s : samples)
+            s->setPurged (true);
 }
 
 void ModulatorSamplerSound::setChannelPurged (int index, bool shouldBePurged)
 {
     if (juce::isPositiveAndBelow (index, 8))
         purgedChannels.set ((size_t) index, shouldBePurged);
+
+    if (auto* s = samples[index].get())
+        s->setPurged (shouldBePurged);
 }
 
 double ModulatorSamplerSound::getMaxPitchRatio() const
@@ -564,8 +596,8 @@ void ModulatorSamplerSound::loadEntireSampleIfNeeded()
     auto f = [safe] (Processor*)
     {
         if (auto* s = safe.get())
-            for (auto* shared : s->samples)
-                shared->sample->loadEntireSample();
+            for (auto* sample : s->samples)
+                sample->loadEntireSample();
 
         return SafeFunctionCall::OK;
     };
@@ -578,22 +610,10 @@ void ModulatorSamplerSound::loadEntireSampleIfNeeded()
 void ModulatorSamplerSound::calculateNormalizedPeak()
 {
     float peak = 0.0f;
-    const int start = getPropertyValueWithDefault (SampleIds::SampleStart);
-    const int end = getPropertyValueWithDefault (SampleIds::SampleEnd);
 
-    for (int i = 0; i < samples.size(); ++i)
-    {
-        std::unique_ptr<juce::AudioFormatReader> r (createAudioReader (i));
-
-        if (r == nullptr || end <= start)
-            continue;
-
-        juce::Range<float> levels[2];
-        r->readMaxLevels (start, end - start, levels, (int) juce::jmin (2u, r->numChannels));
-
-        for (int c = 0; c < (int) juce::jmin (2u, r->numChannels); ++c)
-            peak = juce::jmax (peak, std::abs (levels[c].getStart()), std::abs (levels[c].getEnd()));
-    }
+    // A position whose reader can't be made counts as silent.
+    for (auto* s : samples)
+        peak = juce::jmax (peak, s->getNormalizedPeak());
 
     const float g = peak != 0.0f ? juce::jlimit (1.0f, 1024.0f, 1.0f / peak) : 0.0f;
     normalizationGain = g;
@@ -605,7 +625,10 @@ void ModulatorSamplerSound::checkFileReference()
     allFilesPresent = true;
 
     for (auto* s : samples)
-        if (s->sample->isMissing())
+        s->checkFileReference();
+
+    for (auto* s : samples)
+        if (s->isMissing())
             allFilesPresent = false;
 }
 
@@ -617,15 +640,14 @@ void ModulatorSamplerSound::setReversed (bool shouldBeReversed)
     reversed = shouldBeReversed;
 
     for (auto* s : samples)
-        if (s->sample->isReversed() != shouldBeReversed)
-            s->sample->setReversed (shouldBeReversed);
+        if (s->isReversed() != shouldBeReversed)
+            s->setReversed (shouldBeReversed);
 }
 
 bool ModulatorSamplerSound::hasUnloadedSamples() const noexcept
 {
-    for (int i = 0; i < samples.size(); ++i)
-        if (!purgedChannels[(size_t) juce::jmin (i, 7)] &&
-            samples.getUnchecked (i)->sample->getPreloadBufferSize() == 0)
+    for (auto* s : samples)
+        if (!s->isPurged() && s->getPreloadBufferSize() == 0)
             return true;
 
     return false;
@@ -633,8 +655,8 @@ bool ModulatorSamplerSound::hasUnloadedSamples() const noexcept
 
 bool ModulatorSamplerSound::hasLoadedSamples() const noexcept
 {
-    for (int i = 0; i < samples.size(); ++i)
-        if (!purgedChannels[(size_t) juce::jmin (i, 7)] && samples.getUnchecked (i)->sample->getPreloadBufferSize() > 0)
+    for (auto* s : samples)
+        if (!s->isPurged() && s->getPreloadBufferSize() > 0)
             return true;
 
     return false;
@@ -663,15 +685,7 @@ juce::AudioFormatReader* ModulatorSamplerSound::createAudioReader (int micIndex)
     if (samples.isEmpty())
         return nullptr;
 
-    auto* s = samples[juce::jlimit (0, samples.size() - 1, micIndex)].get();
-
-    if (s->monolithic)
-        return nullptr;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    formats.registerFormat (new zevu::VezuLosslessAudioFormat(), false);
-    return formats.createReaderFor (juce::File (s->fileName));
+    return samples[juce::jlimit (0, samples.size() - 1, micIndex)]->createAudioReader();
 }
 
 juce::String ModulatorSamplerSound::getSamplePropertyAsString (const juce::Identifier& id) const
@@ -685,7 +699,7 @@ juce::String ModulatorSamplerSound::getSamplePropertyAsString (const juce::Ident
     if (id == SampleIds::Root || id == SampleIds::HiKey || id == SampleIds::LoKey)
         return juce::MidiMessage::getMidiNoteName (n, true, true, 3);
     if (id == SampleIds::FileName)
-        return samples.getFirst()->fileName;
+        return samples.getFirst()->getFileName (true);
     if (id == SampleIds::Volume)
         return juce::String (juce::Decibels::gainToDecibels (gain.load(), -100.0f), 1) + " dB";
     if (id == SampleIds::Pan)
@@ -695,11 +709,11 @@ juce::String ModulatorSamplerSound::getSamplePropertyAsString (const juce::Ident
     if (id == SampleIds::Pitch)
         return juce::String (n) + " ct";
     if (id == SampleIds::LoopEnabled)
-        return n != 0 ? "Enabled" : "Disabled";
+        return samples.getFirst()->isLoopEnabled() ? "Enabled" : "Disabled";
     if (id == SampleIds::SampleState)
     {
-        const bool missing = samples.getFirst()->sample->isMissing();
-        const bool isPurgedNow = purged;
+        const auto& first = *samples.getFirst();
+        const bool missing = first.isMissing(), isPurgedNow = first.isPurged();
         return missing ? (isPurgedNow ? "Purged+Missing" : "Missing") : (isPurgedNow ? "Purged" : "Normal");
     }
 

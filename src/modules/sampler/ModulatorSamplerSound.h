@@ -185,7 +185,7 @@ public:
     StreamingSamplerSound* getReferenceToSound (int index = 0) const noexcept;
 
     /** The file length of the first streamed sample in samples; 0 without one. */
-    int getFileLength() const noexcept;
+    int getFileLength() const;
 
     /** A new reader for the position's file, owned by the caller; null when none opens. */
     juce::AudioFormatReader* createAudioReader (int micIndex) const;
@@ -224,7 +224,8 @@ private:
     bool allFilesPresent = true;
     const bool multiMic;
     std::atomic<bool> deleted{ false };
-    juce::ReferenceCountedArray<ModulatorSamplerSoundPool::SharedSample> samples;
+    juce::ReferenceCountedArray<StreamingSamplerSound> samples;
+    mutable int fileLength = -1;
     juce::WeakReference<ModulatorSamplerSoundPool> pool;
     bool deferStreamingChanges = true;
 

@@ -45,17 +45,18 @@ void ModulatorSamplerSoundPool::decreaseNumOpenFileHandles() noexcept
     sendChangeMessage();
 }
 
-ModulatorSamplerSoundPool::SharedSample::Ptr
-ModulatorSamplerSoundPool::getSoundFromPool (const PoolEntryReference& r) const
+StreamingSamplerSound::Ptr ModulatorSamplerSoundPool::getSoundFromPool (const PoolEntryReference& r) const
 {
     if (!isSharingSamples())
         return nullptr;
 
     const juce::ScopedLock sl (entryLock);
 
+    // Entries of samples that have gone wait for the cleaner; they are passed over.
     for (const auto& e : entries)
         if (e.r.getHashCode() == r.getHashCode())
-            return e.sample.get();
+            if (auto* s = e.sample.get())
+                return s;
 
     return nullptr;
 }

@@ -2,7 +2,7 @@
 // refer to the same file share one streamed sample through it, it keeps the monoliths their maps
 // loaded and counts the file handles the streamed samples hold open.
 //
-// The pool owns no sample: an entry holds a weak reference to the shared sample, which the sounds
+// The pool owns no sample: an entry holds a weak reference to the streamed sample, which the sounds
 // using it keep alive; a 300 ms cleaner drops entries whose sample has gone.
 #pragma once
 
@@ -21,31 +21,10 @@ class MainController;
 class ModulatorSamplerSoundPool : public StreamingSamplerSoundPool, public SafeChangeBroadcaster, public PoolBase
 {
 public:
-    /** One streamed sample as the sounds share it: the sounds hold it, the pool only sees it. */
-    struct SharedSample : public juce::ReferenceCountedObject
-    {
-        using Ptr = juce::ReferenceCountedObjectPtr<SharedSample>;
-
-        SharedSample (StreamingSamplerSound::Ptr s, bool isMonolithic)
-            : sample (std::move (s)), monolithic (isMonolithic)
-        {
-        }
-        ~SharedSample() override { masterReference.clear(); }
-
-        StreamingSamplerSound::Ptr sample;
-        const bool monolithic;
-
-        // Read once when the sample is made: the file's length and its full path (or entry name).
-        int fileLength = 0;
-        juce::String fileName;
-
-        JUCE_DECLARE_WEAK_REFERENCEABLE (SharedSample)
-    };
-
     struct PoolEntry
     {
         PoolEntryReference r;
-        juce::WeakReference<SharedSample> sample;
+        juce::WeakReference<StreamingSamplerSound> sample;
     };
 
     /** The main controller is found through the handler when needed (the pool is built inside the
@@ -59,9 +38,9 @@ public:
     void increaseNumOpenFileHandles() noexcept override;
     void decreaseNumOpenFileHandles() noexcept override;
 
-    /** The shared sample of the first entry with the reference's hash; null while sharing is
-        off, without such an entry or when its sample has gone. */
-    SharedSample::Ptr getSoundFromPool (const PoolEntryReference& r) const;
+    /** The sample of the first entry with the reference's hash whose sample still lives; null
+        while sharing is off or without such an entry. */
+    StreamingSamplerSound::Ptr getSoundFromPool (const PoolEntryReference& r) const;
 
     void addToPool (const PoolEntry& entry);
 

@@ -137,13 +137,10 @@ float EnvelopeTable::getValueAtSample (double x) const
 
     if (const auto* s = sound.getReferenceToSound (0))
     {
-        juce::ignoreUnused (s);
-        const bool loopOn = static_cast<bool> (sound.getData()[SampleIds::LoopEnabled]);
-        const int loopStart = sound.getPropertyValueWithDefault (SampleIds::LoopStart);
-        const int loopEnd = sound.getPropertyValueWithDefault (SampleIds::LoopEnd);
-        const double length = loopEnd - loopStart;
+        const int loopStart = s->getLoopStart();
+        const double length = s->getLoopLength();
 
-        if (loopOn && length > 0.0 && x > loopStart - startOffset)
+        if (s->isLoopEnabled() && length > 0.0 && x > loopStart - startOffset)
         {
             double d = x - loopStart;
 

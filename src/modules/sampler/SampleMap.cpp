@@ -284,6 +284,7 @@ void SampleMap::parseValueTree (const juce::ValueTree& tree)
     }
 
     sampler.refreshRRGroupAmountFromSounds();
+    sampler.refreshReleaseStartFlag();
     finishDelayedAmountChange();
 }
 
@@ -492,8 +493,26 @@ void SampleMap::crossfadeGammaChanged (const juce::Identifier& id, const juce::v
     if (id != juce::Identifier ("CrossfadeGamma"))
         return;
 
-    // The streamed samples take the gamma once they play loops; the tree keeps it meanwhile.
-    juce::ignoreUnused (value);
+    // A sound list written on another thread reaches no sound; the new sounds read the tree.
+    const auto gamma = static_cast<float> (value);
+    auto it = sampler.getSoundsForIteration();
+
+    for (auto* s : it)
+        for (int i = 0; i < s->getNumMultiMicSamples(); ++i)
+            s->getReferenceToSound (i)->setCrossfadeGamma (gamma);
+}
+
+void SampleMap::setReleaseStartOptions (StreamingHelpers::ReleaseStartOptions::Ptr newOptions)
+{
+    if (newOptions == nullptr || newOptions == releaseStartOptions)
+        return;
+
+    releaseStartOptions = newOptions;
+    auto it = sampler.getSoundsForIteration();
+
+    for (auto* s : it)
+        for (int i = 0; i < s->getNumMultiMicSamples(); ++i)
+            s->getReferenceToSound (i)->setReleaseStartOptions (releaseStartOptions);
 }
 
 void SampleMap::entryReloaded (const PoolEntryReference& r)

@@ -122,6 +122,10 @@ public:
     /** The live listeners, in the order they came. */
     juce::Array<Listener*> getListeners() const;
 
+    /** The record every streamed sample of the map shares; a new one reaches them all. */
+    void setReleaseStartOptions (StreamingHelpers::ReleaseStartOptions::Ptr newOptions);
+    StreamingHelpers::ReleaseStartOptions::Ptr getReleaseStartOptions() const noexcept { return releaseStartOptions; }
+
     double getCrossfadeGamma() const { return static_cast<double> (data.getProperty ("CrossfadeGamma", 1.0)); }
     ModulatorSamplerSound* getSound (int index) const;
     juce::String getMonolithName() const;
@@ -186,6 +190,7 @@ private:
     std::unique_ptr<ChangeWatcher> changeWatcher;
     Notifier notifier{ *this };
     SampleMapPool::Handle pooledHandle;
+    StreamingHelpers::ReleaseStartOptions::Ptr releaseStartOptions{ new StreamingHelpers::ReleaseStartOptions() };
     juce::ValueTree data{ "samplemap" };
     ModulatorSampler& sampler;
     juce::WeakReference<SampleMapPool> currentPool;

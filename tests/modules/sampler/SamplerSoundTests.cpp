@@ -64,6 +64,38 @@ TEST (ModulatorSamplerSound, PropertiesAreClampedCachedAndShownAsText)
         { "HiKey", 200, 127, "G8", {}, nullptr },
         { "NumQuarters", 300, 128, "128", {}, [] (auto& s) { EXPECT_EQ (s.getNumQuarters(), 128.0); } },
         { "SampleState", 5, 2, "Normal", {}, nullptr },
+        { "SampleState",
+          1,
+          1,
+          "Purged",
+          {},
+          [] (auto& s)
+          {
+              EXPECT_TRUE (s.isPurged());
+              EXPECT_TRUE (s.getReferenceToSound()->isPurged());
+          } },
+        { "LoopEnabled",
+          0,
+          0,
+          "Disabled",
+          {},
+          [] (auto& s) { EXPECT_FALSE (s.getReferenceToSound()->isLoopEnabled()); } },
+        { "LoopStart",
+          300,
+          300,
+          "300",
+          {},
+          [] (auto& s) { EXPECT_EQ (s.getReferenceToSound()->getLoopStart(), 300); } },
+        { "ReleaseStart",
+          600,
+          600,
+          "600",
+          {},
+          [] (auto& s)
+          {
+              EXPECT_EQ (s.getReferenceToSound()->getReleaseStart(), 600);
+              EXPECT_TRUE (s.getSampleMap()->getSampler()->hasReleaseStart());
+          } },
         { "Normalized", 1, 1, "Enabled", {}, [] (auto& s) { EXPECT_FLOAT_EQ (s.getNormalizationGain(), 2.0f); } },
         { "RRGroup",
           (juce::int64) 1 << 40,
@@ -88,6 +120,11 @@ TEST (ModulatorSamplerSound, PropertiesAreClampedCachedAndShownAsText)
         auto* s = r.sound (0);
 
         s->setSampleProperty (c.id, c.value, false);
+
+        // Streaming properties reach the streamed samples through the notifier's collector.
+        if (ModulatorSamplerSound::isStreamingProperty (c.id))
+            SamplerRig::settle (100);
+
         EXPECT_EQ (s->getData()[c.id], c.stored);
         EXPECT_EQ (s->getSampleProperty (c.id), c.stored);
 
@@ -242,6 +279,7 @@ TEST (SampleEnvelopeTable, LookupsFollowTheCurveAndThePlayPosition)
     SamplerRig r;
     const auto shortFile = r.writeSample ("short.wav", 100);
     const auto longFile = r.writeSample ("long.wav", 3200);
+    const auto unlooped = r.writeSample ("unlooped.wav", 3200); // a sample of its own: loops are shared
     const auto defaultCurve = rampText();
 
     r.load (SamplerRig::mapTree ("Env", { SamplerRig::sampleTree (shortFile, { { "GainTable", defaultCurve } }),
@@ -249,7 +287,7 @@ TEST (SampleEnvelopeTable, LookupsFollowTheCurveAndThePlayPosition)
                                                                               { "LoopStart", 1000 },
                                                                               { "LoopEnd", 2000 },
                                                                               { "LoopEnabled", 1 } }),
-                                          SamplerRig::sampleTree (longFile, { { "LowPassTable", defaultCurve } }) }));
+                                          SamplerRig::sampleTree (unlooped, { { "LowPassTable", defaultCurve } }) }));
     ASSERT_EQ (r.sampler->getNumSounds(), 3);
 
     // 100 / 32 + 1 values over the default ramp, as gains 0 to 2; the last repeats the one before.
