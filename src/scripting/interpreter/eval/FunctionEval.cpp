@@ -338,19 +338,22 @@ juce::var RootObject::Scope::findFunctionCall (const juce::var& thisValue, const
     return findInClass (builtinClassId (BuiltinClass::object));
 }
 
-const juce::Identifier& RootObject::Scope::builtinClassId (BuiltinClass c)
+namespace
+{
+// Inline: every call of a text or array method asks for its class's name.
+forcedinline const juce::Identifier& classIdOf (RootObject::Scope::BuiltinClass c)
 {
     // Made once: an identifier made from text takes the string pool's lock.
     static const juce::Identifier ids[] = { "String", "Array", "Object" };
     return ids[(int) c];
 }
 
-namespace
+// The class object a root property holds: the class expected there is tested first by its
+// exact type (a failing type comparison compares the types' names), and none is found by the
+// cast that walks type information unless the type is another.
+juce::DynamicObject* asClassObject (const juce::var& v, RootObject::Scope::BuiltinClass expected)
 {
-// The class object a root property holds: the built-in classes by their exact type, without the
-// cast that walks type information.
-juce::DynamicObject* asClassObject (const juce::var& v)
-{
+    using BuiltinClass = RootObject::Scope::BuiltinClass;
     auto* o = VarBytes::get().objectOf (v);
 
     if (o == nullptr)
@@ -358,18 +361,23 @@ juce::DynamicObject* asClassObject (const juce::var& v)
 
     const auto& type = typeid (*o);
 
-    if (type == typeid (builtins::StringClass))
+    if (expected == BuiltinClass::string && type == typeid (builtins::StringClass))
         return static_cast<builtins::StringClass*> (o);
 
-    if (type == typeid (builtins::ArrayClass))
+    if (expected == BuiltinClass::array && type == typeid (builtins::ArrayClass))
         return static_cast<builtins::ArrayClass*> (o);
 
-    if (type == typeid (builtins::ObjectClass))
+    if (expected == BuiltinClass::object && type == typeid (builtins::ObjectClass))
         return static_cast<builtins::ObjectClass*> (o);
 
     return asDynamicObject (v);
 }
 } // namespace
+
+const juce::Identifier& RootObject::Scope::builtinClassId (BuiltinClass c)
+{
+    return classIdOf (c);
+}
 
 const juce::var* RootObject::Scope::findBuiltinMethod (BuiltinClass c, const juce::Identifier& name,
                                                        BuiltinMethodHints& hints) const
@@ -380,8 +388,8 @@ const juce::var* RootObject::Scope::findBuiltinMethod (BuiltinClass c, const juc
     auto inClass = [this, &name] (BuiltinClass k, std::atomic<int>& classHint,
                                   std::atomic<int>& memberHint) -> const juce::var*
     {
-        if (auto* classValue = findPropertyHinted (root->getProperties(), builtinClassId (k), classHint))
-            if (auto* classObject = asClassObject (*classValue))
+        if (auto* classValue = findPropertyHinted (root->getProperties(), classIdOf (k), classHint))
+            if (auto* classObject = asClassObject (*classValue, k))
                 if (auto* v = findPropertyHinted (classObject->getProperties(), name, memberHint);
                     v != nullptr && !v->isVoid())
                     return v;
