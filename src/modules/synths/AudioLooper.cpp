@@ -113,6 +113,7 @@ void AudioLooper::setSyncMode (int newMode)
     SimpleReadWriteLock::ScopedReadLock sl (getBuffer().getDataLock());
 
     syncMode.store (newMode);
+    prepareStretchers();
 
     if (newMode != 1)
     {
@@ -121,6 +122,16 @@ void AudioLooper::setSyncMode (int newMode)
     }
 
     refreshSyncState();
+}
+
+void AudioLooper::prepareStretchers()
+{
+    if (isFreeRunning() || ModulatorSynth::getSampleRate() <= 0.0)
+        return;
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<AudioLooperVoice*> (getVoice (i)))
+            v->prepareStretcher (ModulatorSynth::getSampleRate());
 }
 
 void AudioLooper::refreshSyncState()
@@ -175,11 +186,7 @@ int AudioLooper::getNoteForFrequency (double hz) noexcept
 void AudioLooper::prepareToPlay (double sampleRate, int blockSize)
 {
     ModulatorSynth::prepareToPlay (sampleRate, blockSize);
-
-    for (int i = 0; i < getNumVoices(); ++i)
-        if (auto* v = dynamic_cast<AudioLooperVoice*> (getVoice (i)))
-            v->prepareStretcher (sampleRate);
-
+    prepareStretchers();
     refreshSyncState();
 }
 
@@ -219,6 +226,8 @@ AudioLooperVoice::AudioLooperVoice (AudioLooper* owner) : ModulatorSynthVoice (o
 
 void AudioLooperVoice::prepareStretcher (double sampleRate)
 {
+    stretcher.setEnabled (true);
+
     if (sampleRate > 0.0)
         stretcher.configure (2, sampleRate);
 

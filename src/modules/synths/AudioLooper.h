@@ -67,6 +67,7 @@ protected:
 
 private:
     void refreshSyncState();
+    void prepareStretchers();
     void bufferWasLoaded() override;
     void bufferWasModified() override {}
 
@@ -91,14 +92,15 @@ public:
 
     double getReadPosition() const noexcept { return voiceUptime; }
 
-    /** Not the audio thread: shapes the stretcher for the rate. */
+    /** Not the audio thread: makes (once) and shapes the stretcher the synchronised modes use. */
     void prepareStretcher (double sampleRate);
 
 private:
     void renderSynchronised (const float* l, const float* r, int rangeLength, int startSample, int numSamples);
 
     AudioLooper& looper;
-    TimeStretcher stretcher;
+    // Made only for a synchronised mode: free-running voices need none.
+    TimeStretcher stretcher{ false };
     juce::Random random;
 };
 

@@ -321,6 +321,13 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
     if (currentSound == nullptr || active == 0)
         return;
 
+    // The loading thread owns the voice's state while it does the pre-roll.
+    if (loader.getPendingVoice() == this)
+    {
+        output.clear (startSample, numSamples);
+        return;
+    }
+
     double advance = blockAdvance;
     const float* pitch = pitchArray;
 

@@ -34,10 +34,8 @@ struct signal_smith_stretcher::Channel
     std::vector<double> phases;
 };
 
-signal_smith_stretcher::signal_smith_stretcher()
-{
-    configure (numChannels, 44100.0);
-}
+// Nothing is allocated before configure: players keep one engine per voice.
+signal_smith_stretcher::signal_smith_stretcher() = default;
 
 signal_smith_stretcher::~signal_smith_stretcher() = default;
 
@@ -45,7 +43,9 @@ void signal_smith_stretcher::setBlockSize (int newBlockSamples, int newIntervalS
 {
     blockSamples = newBlockSamples;
     intervalSamples = newIntervalSamples;
-    configure (numChannels, 44100.0);
+
+    if (!channels.empty())
+        configure (numChannels, 44100.0);
 }
 
 void signal_smith_stretcher::configure (int newNumChannels, double)
@@ -79,8 +79,8 @@ void signal_smith_stretcher::configure (int newNumChannels, double)
     nextPhases.assign ((size_t) n / 2 + 1, 0.0);
     peaks.assign ((size_t) n / 2 + 1, 0);
 
-    // The input keeps two blocks and the longest call beside them; the output one block ahead.
-    const int inputSize = ringSizeFor (4 * n + 65536);
+    // The input keeps two blocks and a long call beside them; the output one block ahead.
+    const int inputSize = ringSizeFor (2 * n + 16384);
     const int outputSize = ringSizeFor (2 * n);
     inputMask = inputSize - 1;
     outputMask = outputSize - 1;
