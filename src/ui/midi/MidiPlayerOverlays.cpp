@@ -133,6 +133,12 @@ MidiLooper::MidiLooper (MidiPlayer* player) : MidiPlayerBaseType (player)
     setColour (MidiOverlayColours::textColour, juce::Colours::white);
     setColour (MidiOverlayColours::itemColour1, juce::Colours::white);
 
+    auto* mc = player != nullptr ? player->getMainController() : nullptr;
+
+    if (auto* laf = mc != nullptr ? mc->getMainLookAndFeel() : nullptr;
+        laf != nullptr && &loopLength.getLookAndFeel() != laf)
+        loopLength.setLookAndFeel (laf);
+
     GlobalVezuLookAndFeel::setDefaultColours (loopLength);
     loopLength.addItem ("1 Bar", 1);
     loopLength.addItem ("2 Bars", 2);
@@ -158,6 +164,8 @@ MidiLooper::~MidiLooper()
 
     for (auto* b : { &clearButton, &addButton, &undoButton })
         b->setLookAndFeel (nullptr);
+
+    loopLength.setLookAndFeel (nullptr);
 }
 
 juce::TextButton& MidiLooper::getButton (const juce::String& name)
