@@ -59,8 +59,12 @@ public:
         an index outside the list or a type without a registered creator. */
     virtual Processor* createProcessor (int typeIndex, const juce::String& id) = 0;
 
-    /** The position of the type in the full list, constrainer ignored; -1 when absent. */
+    /** The position of the type in the full list, constrainer ignored; -1 when absent. A type
+        is found under its row's spelling and under the type id its module writes. */
     virtual int getProcessorTypeIndex (const juce::Identifier& type) const;
+
+    /** The row's spelling of a type id a module writes (the same id for most types). */
+    static juce::Identifier getCatalogueType (const juce::Identifier& type);
 
     /** The number of allowed rows. */
     virtual int getNumProcessors() const;

@@ -219,23 +219,4 @@ EffectProcessorChainFactoryType::EffectProcessorChainFactoryType (int v, Process
 {
 }
 
-namespace
-{
-juce::Identifier effectRowType (const juce::Identifier& type)
-{
-    static const juce::Identifier written ("HardcodedMasterFX"), row ("Hardcoded Master FX");
-    return type == written ? row : type;
-}
-} // namespace
-
-int EffectProcessorChainFactoryType::getProcessorTypeIndex (const juce::Identifier& type) const
-{
-    return ListedFactoryType::getProcessorTypeIndex (effectRowType (type));
-}
-
-bool EffectProcessorChainFactoryType::allowType (const juce::Identifier& type) const
-{
-    return ListedFactoryType::allowType (effectRowType (type));
-}
-
 } // namespace vezu

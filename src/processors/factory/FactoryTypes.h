@@ -107,11 +107,6 @@ class EffectProcessorChainFactoryType : public ListedFactoryType
 {
 public:
     EffectProcessorChainFactoryType (int numVoices, Processor* owner);
-
-    /** The hardcoded master effect writes "HardcodedMasterFX" as its type while its row keeps
-        the older "Hardcoded Master FX": both find the row. */
-    int getProcessorTypeIndex (const juce::Identifier& type) const override;
-    bool allowType (const juce::Identifier& type) const override;
 };
 
 } // namespace vezu

@@ -1175,8 +1175,10 @@ juce::ValueTree ModulatorSynth::exportAsValueTree() const
     auto v = Processor::exportAsValueTree();
     v.addChild (getMatrix().exportAsValueTree(), -1, nullptr);
 
+    // A synth whose attributes are other than these four (a compiled network's) may have fewer.
     for (int i = 0; i < numModulatorSynthParameters; ++i)
-        v.setProperty (getIdentifierForParameterIndex (i), getAttribute (i), nullptr);
+        if (const auto id = getIdentifierForParameterIndex (i); id.isValid())
+            v.setProperty (id, getAttribute (i), nullptr);
 
     v.setProperty (iconColourId, iconColour.toString(), nullptr);
     return v;
@@ -1190,7 +1192,8 @@ void ModulatorSynth::restoreFromValueTree (const juce::ValueTree& v)
         getMatrix().restoreFromValueTree (matrixTree);
 
     for (int i = 0; i < numModulatorSynthParameters; ++i)
-        applyAttribute (i, (float) v.getProperty (getIdentifierForParameterIndex (i), false));
+        if (const auto id = getIdentifierForParameterIndex (i); id.isValid())
+            applyAttribute (i, (float) v.getProperty (id, false));
 
     iconColour =
         juce::Colour::fromString (v.getProperty (iconColourId, juce::Colour (0xff414141).toString()).toString());

@@ -47,57 +47,51 @@ struct VoiceDataStack
     }
 
     /** Every event but note-ons: note-offs reach the voices their note-on started, controllers
-        and pitch bend the voices of their MIDI channel, the rest every voice. */
+        and pitch bend the voices of their MIDI channel, the rest every voice. A network may end
+        voices while it handles the event (the stack shrinks under the loop): every voice that
+        was recorded still gets the event once. */
     template <class Network> void handleVezuEvent (Network& network, PolyHandler& handler, vezu::VezuEvent& e)
     {
-        const auto inVoice = [&] (const VoiceData& v, vezu::VezuEvent& ev)
-        {
-            PolyHandler::ScopedVoiceSetter svs (handler, v.voiceIndex);
-            network.handleVezuEvent (ev);
-        };
-
         if (e.isNoteOn())
             return;
 
-        if (e.isNoteOff())
-        {
-            for (int i = 0; i < numVoices; ++i)
-                if (voices[(size_t) i].noteOn.getEventId() == e.getEventId())
-                    inVoice (voices[(size_t) i], e);
+        const bool controllerLike = e.isController() || e.isPitchBend() || e.isAftertouch();
 
+        if (controllerLike && numVoices == 0)
+        {
+            network.handleVezuEvent (e);
             return;
         }
 
-        if (e.isAllNotesOff())
+        for (int i = 0; i < numVoices;)
         {
-            for (int i = 0; i < numVoices; ++i)
+            const auto v = voices[(size_t) i];
+
+            const bool matches = e.isNoteOff()    ? v.noteOn.getEventId() == e.getEventId()
+                                 : controllerLike ? v.noteOn.getChannel() == e.getChannel()
+                                                  : true;
+
+            if (matches)
             {
-                auto off = voices[(size_t) i].noteOn;
-                off.setType (vezu::VezuEvent::Type::NoteOff);
-                off.setVelocity (0);
-                inVoice (voices[(size_t) i], off);
+                PolyHandler::ScopedVoiceSetter svs (handler, v.voiceIndex);
+
+                if (e.isAllNotesOff())
+                {
+                    auto off = v.noteOn;
+                    off.setType (vezu::VezuEvent::Type::NoteOff);
+                    off.setVelocity (0);
+                    network.handleVezuEvent (off);
+                }
+                else
+                {
+                    network.handleVezuEvent (e);
+                }
             }
 
-            return;
+            // Ended meanwhile, the voice's place holds the next one.
+            if (i < numVoices && voices[(size_t) i].voiceIndex == v.voiceIndex)
+                ++i;
         }
-
-        if (e.isController() || e.isPitchBend() || e.isAftertouch())
-        {
-            if (numVoices == 0)
-            {
-                network.handleVezuEvent (e);
-                return;
-            }
-
-            for (int i = 0; i < numVoices; ++i)
-                if (voices[(size_t) i].noteOn.getChannel() == e.getChannel())
-                    inVoice (voices[(size_t) i], e);
-
-            return;
-        }
-
-        for (int i = 0; i < numVoices; ++i)
-            inVoice (voices[(size_t) i], e);
     }
 
     bool containsVoice (int voiceIndex) const noexcept

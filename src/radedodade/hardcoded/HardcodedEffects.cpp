@@ -2,6 +2,8 @@
 
 #include "engine/MainController.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "radedodade/hardcoded/HardcodedModulators.h"
+#include "radedodade/hardcoded/HardcodedSynthesiser.h"
 
 namespace vezu
 {
@@ -250,6 +252,9 @@ void HardcodedMasterFX::restoreFromValueTree (const juce::ValueTree& v)
 {
     MasterEffectProcessor::restoreFromValueTree (v);
     restoreHardcodedData (v);
+
+    // The matrix restores without telling its owner; the same network loads no second time.
+    connectionChanged();
 }
 
 //==============================================================================
@@ -458,6 +463,7 @@ void HardcodedPolyphonicFX::restoreFromValueTree (const juce::ValueTree& v)
         getMatrix().restoreFromValueTree (m);
 
     restoreHardcodedData (v);
+    connectionChanged();
 }
 
 //==============================================================================
@@ -474,6 +480,14 @@ void registerHardcodedModuleTypes()
                                 return new HardcodedPolyphonicFX (dynamic_cast<MainController*> (a.mainController),
                                                                   a.id, juce::jmax (1, a.numVoices));
                             });
+    ProcessorCreators::add (HardcodedSynthesiser::getClassType(),
+                            [] (const ProcessorCreationArgs& a) -> Processor*
+                            {
+                                return new HardcodedSynthesiser (dynamic_cast<MainController*> (a.mainController), a.id,
+                                                                 juce::jmax (1, a.numVoices));
+                            });
+
+    registerHardcodedModulatorTypes();
 }
 
 } // namespace vezu

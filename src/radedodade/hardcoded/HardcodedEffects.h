@@ -158,8 +158,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE (HardcodedPolyphonicFX)
 };
 
-/** Creators for "HardcodedMasterFX" (also under its catalogue row "Hardcoded Master FX") and
-    "HardcodedPolyphonicFX". */
+/** Creators for "HardcodedMasterFX" (also under its catalogue row "Hardcoded Master FX"),
+    "HardcodedPolyphonicFX", "HardcodedSynth" and the two hardcoded modulators. */
 void registerHardcodedModuleTypes();
 
 } // namespace vezu

@@ -634,7 +634,7 @@ juce::Result HardcodedSwappableEffect::prepareOpaqueNode (OpaqueNode* n)
 
     auto* p = getAsProcessor();
 
-    if (n == nullptr || p == nullptr || !(p->getSampleRate() > 0.0) || p->getLargestBlockSize() <= 0)
+    if (p == nullptr)
         return juce::Result::ok();
 
     auto blockSize = p->getLargestBlockSize();
@@ -642,10 +642,20 @@ juce::Result HardcodedSwappableEffect::prepareOpaqueNode (OpaqueNode* n)
     if (modulationInfo.isActive() && modulationInfo.modulationBlockSize != 0)
         blockSize = juce::jmin (blockSize, modulationInfo.modulationBlockSize);
 
+    return prepareNode (n, blockSize, numChannels);
+}
+
+juce::Result HardcodedSwappableEffect::prepareNode (OpaqueNode* n, int blockSize, int numChannelsToPrepare)
+{
+    auto* p = getAsProcessor();
+
+    if (n == nullptr || p == nullptr || !(p->getSampleRate() > 0.0) || blockSize <= 0)
+        return juce::Result::ok();
+
     radedodade::PrepareSpecs specs;
     specs.sampleRate = p->getSampleRate();
     specs.blockSize = blockSize;
-    specs.numChannels = numChannels;
+    specs.numChannels = numChannelsToPrepare;
     specs.voiceIndex = &polyHandler;
 
     // A network that cannot run with these specs is skipped until it prepares without error.

@@ -245,6 +245,10 @@ protected:
     /** Sets globalRoutingData from the main controller. */
     void updateGlobalRoutingData();
 
+    /** Prepares and resets the node with the processor's rate; nothing before the processor has
+        a rate and a block size. An error is reported and marks the node as not to be run. */
+    juce::Result prepareNode (radedodade::OpaqueNode* n, int blockSize, int numChannelsToPrepare);
+
 private:
     struct DataWithListener;
 
