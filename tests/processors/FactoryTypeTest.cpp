@@ -193,9 +193,9 @@ TEST (ModuleCatalogue, TypeStringsMatchExactlyIncludingSpacesAndCase)
         { &fx, "simplegain", -1 },
         { &fx, "EffectChain", -1 },
         { &env, "Hardcoded Envelope Modulator", 8 },
-        { &env, "HardcodedEnvelopeModulator", -1 },
+        { &env, "HardcodedEnvelopeModulator", 8 }, // the module's own type id, as for the effect
         { &tv, "Hardcoded Timevariant Modulator", 6 },
-        { &tv, "HardcodedTimeVariantModulator", -1 },
+        { &tv, "HardcodedTimeVariantModulator", 6 },
     };
 
     for (const auto& c : cases)
