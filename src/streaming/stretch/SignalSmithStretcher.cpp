@@ -150,12 +150,31 @@ void signal_smith_stretcher::synthesiseFrame (double inputCentre) noexcept
         readFrame (ch, start, spectrumA);
         readFrame (ch, start - hop, spectrumB);
 
-        // Every bin's magnitude, phase and frequency, measured over one hop of input.
+        // Every bin's magnitude, phase and frequency, measured over one hop of input. Bins 100 dB
+        // below the frame's strongest carry nothing audible and are left silent.
+        float strongest = 0.0f;
+
         for (int k = 0; k < bins; ++k)
         {
             const float re = spectrumA[(size_t) (2 * k)], im = spectrumA[(size_t) (2 * k + 1)];
             sourceMagnitudes[(size_t) k] = std::sqrt (re * re + im * im);
-            analysisPhases[(size_t) k] = std::atan2 ((double) im, (double) re);
+            strongest = std::max (strongest, sourceMagnitudes[(size_t) k]);
+        }
+
+        const float floor = strongest * 1.0e-5f;
+
+        for (int k = 0; k < bins; ++k)
+        {
+            if (sourceMagnitudes[(size_t) k] <= floor)
+            {
+                sourceMagnitudes[(size_t) k] = 0.0f;
+                analysisPhases[(size_t) k] = 0.0;
+                omegas[(size_t) k] = k * binStep;
+                continue;
+            }
+
+            analysisPhases[(size_t) k] =
+                std::atan2 ((double) spectrumA[(size_t) (2 * k + 1)], (double) spectrumA[(size_t) (2 * k)]);
             const double phaseB =
                 std::atan2 ((double) spectrumB[(size_t) (2 * k + 1)], (double) spectrumB[(size_t) (2 * k)]);
             const double deviation = wrapPhase (analysisPhases[(size_t) k] - phaseB - k * binStep * hop);
@@ -219,7 +238,14 @@ void signal_smith_stretcher::synthesiseFrame (double inputCentre) noexcept
 
         for (int k = 0; k < bins; ++k)
         {
-            const double phase = magnitudes[(size_t) k] > 0.0f ? nextPhases[(size_t) k] : 0.0;
+            if (magnitudes[(size_t) k] <= 0.0f)
+            {
+                ch.phases[(size_t) k] = 0.0;
+                spectrumA[(size_t) (2 * k)] = spectrumA[(size_t) (2 * k + 1)] = 0.0f;
+                continue;
+            }
+
+            const double phase = nextPhases[(size_t) k];
             ch.phases[(size_t) k] = phase;
             spectrumA[(size_t) (2 * k)] = magnitudes[(size_t) k] * (float) std::cos (phase);
             spectrumA[(size_t) (2 * k + 1)] = magnitudes[(size_t) k] * (float) std::sin (phase);
