@@ -138,7 +138,7 @@ public:
     const juce::Identifier& getId() const noexcept { return sampleMapId; }
     ZevuMonolithInfo::Ptr getCurrentMonolith() const noexcept { return currentMonolith; }
     PoolEntryReference getReference() const { return pooledHandle.getReference(); }
-    bool hasUnsavedChanges() const noexcept { return changeWatcher != nullptr && changeWatcher->changed; }
+    bool hasUnsavedChanges() const noexcept { return changeWatcher != nullptr && changeWatcher->changed.load(); }
     Notifier& getNotifier() noexcept { return notifier; }
 
     // What the script broadcaster's sample-map source reads.
@@ -167,7 +167,7 @@ private:
         void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed = true; }
 
         juce::ValueTree tree;
-        bool changed = false;
+        std::atomic<bool> changed{ false }; // trees may be edited off the message thread
     };
 
     /** Runs f for the sampler on the sample-loading thread with the voices stopped (at once when
