@@ -1,11 +1,14 @@
 #include "modules/sampler/ModulatorSampler.h"
 
+#include "modules/sampler/ModulatorSamplerVoice.h"
+
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/MainController.h"
 #include "engine/SampleManager.h"
 #include "engine/files/FrontendHandler.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "processors/synth/ModulatorSynthGroup.h"
 
 namespace vezu
 {
@@ -71,10 +74,56 @@ ModulatorSampler::ScopedSoundWrite::~ScopedSoundWrite()
 }
 
 //==============================================================================
+namespace
+{
+juce::String gainToDecibelText (float gain)
+{
+    if (gain <= 0.0f)
+        return "-INF dB";
+
+    return juce::String (juce::Decibels::gainToDecibels (gain), 1) + " dB";
+}
+} // namespace
+
 ModulatorSampler::ModulatorSampler (ModuleHost* mc, const juce::String& id, int numVoices)
-    : ModulatorSynth (mc, id, numVoices), voiceAmount (juce::jmin (numVoices, 256))
+    : ModulatorSynth (mc, id, numVoices), LookupTableProcessor (mc, numCrossfadeTables), voiceLimitValue (numVoices)
 {
     sampleMap = std::make_unique<SampleMap> (*this);
+    groupVolumes.add (1.0f);
+
+    using Holder = ModulatorChain::BufferedChain;
+    sampleStartHolder =
+        std::make_unique<Holder> (Holder::Setup{ this, "Sample Start", Holder::VoiceStart, Modulation::GainMode });
+    groupFadeHolder =
+        std::make_unique<Holder> (Holder::Setup{ this, "Group Fade", Holder::Ordinary, Modulation::GainMode });
+    groupFadeHolder->disableBufferSharing();
+
+    sampleStartChain = sampleStartHolder->getChain();
+    groupFadeChain = groupFadeHolder->getChain();
+    setGain (1.0f);
+
+    for (const auto* name :
+         { "PreloadSize", "BufferSize", "VoiceAmount", "RRGroupAmount", "SamplerRepeatMode", "PitchTracking", "OneShot",
+           "CrossfadeGroups", "Purged", "Reversed", "UseStaticMatrix", "LowPassEnvelopeOrder", "Timestretching" })
+        parameterNames.add (name);
+
+    updateNumAttributes();
+
+    for (const auto* state : { "SampleStartChainShown", "SettingsShown", "WaveformShown", "MapPanelShown", "TableShown",
+                               "MidiSelectActive", "CrossfadeTableShown", "BigSampleMap", "ChannelShown" })
+        editorStateIdentifiers.add (state);
+
+    setEditorState ("MapPanelShown", true);
+    setEditorState ("BigSampleMap", true);
+
+    sampleStartChain->setColour (juce::Colour (0xff5e8127));
+    groupFadeChain->setColour (juce::Colour (0xff884b29));
+
+    setVoiceAmount (numVoices);
+    ModulatorSynth::setVoiceLimit (voiceLimitValue * getGroupFactor());
+
+    for (int i = 0; i < numCrossfadeTables; ++i)
+        getTable (i)->setYTextConverter (gainToDecibelText);
 }
 
 ModulatorSampler::~ModulatorSampler()
@@ -83,6 +132,128 @@ ModulatorSampler::~ModulatorSampler()
     inSoundChange = true;
     clearSounds();
     masterReference.clear();
+
+    // The voices read the chains' buffers: stop them before those go.
+    {
+        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+        clearVoices();
+    }
+
+    sampleStartChain = nullptr;
+    groupFadeChain = nullptr;
+    sampleStartHolder = nullptr;
+    groupFadeHolder = nullptr;
+}
+
+Processor* ModulatorSampler::getChildProcessor (int index)
+{
+    return const_cast<Processor*> (static_cast<const ModulatorSampler*> (this)->getChildProcessor (index));
+}
+
+const Processor* ModulatorSampler::getChildProcessor (int index) const
+{
+    if (index == SampleStartModulation)
+        return sampleStartChain;
+
+    if (index == GroupFadeModulation)
+        return groupFadeChain;
+
+    return ModulatorSynth::getChildProcessor (index);
+}
+
+void ModulatorSampler::prepareToPlay (double sampleRate, int blockSize)
+{
+    ModulatorSynth::prepareToPlay (sampleRate, blockSize);
+
+    if (sampleRate > 0.0)
+    {
+        sampleStartHolder->prepareToPlay (sampleRate, blockSize);
+        groupFadeHolder->prepareToPlay (sampleRate, blockSize);
+    }
+
+    if (blockSize > 0 && blockSize != lastBlockSize)
+        lastBlockSize = blockSize;
+}
+
+//==============================================================================
+void ModulatorSampler::setVoiceAmount (int n)
+{
+    if (auto* g = getGroup())
+        n = g->getNumVoices();
+
+    n = juce::jlimit (1, maxVoiceAmount, n);
+
+    if (n == voiceAmount)
+        return;
+
+    voiceAmount = n;
+
+    if (voiceLimitValue > voiceAmount)
+    {
+        setAttribute (VoiceLimit, (float) voiceAmount, juce::sendNotificationAsync);
+    }
+
+    callOnLoadingThread (
+        [] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+                s->rebuildVoices();
+
+            return SafeFunctionCall::OK;
+        },
+        false);
+}
+
+void ModulatorSampler::rebuildVoices()
+{
+    {
+        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+        clearVoices();
+
+        for (int i = 0; i < voiceAmount; ++i)
+        {
+            if (numChannels == 1)
+                addVoice (new ModulatorSamplerVoice (this));
+            else
+                addVoice (new MultiMicModulatorSamplerVoice (this, numChannels));
+        }
+    }
+
+    if (getSampleRate() > 0.0)
+        for (int i = 0; i < getNumVoices(); ++i)
+            if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
+                v->prepareToPlay (getSampleRate(), getLargestBlockSize());
+
+    setKillFadeTime (ModulatorSynth::getAttribute (KillFadeTime));
+}
+
+void ModulatorSampler::setVoiceLimit (int n)
+{
+    voiceLimitValue = juce::jmax (2, n);
+    ModulatorSynth::setVoiceLimit (voiceLimitValue * getGroupFactor());
+}
+
+int ModulatorSampler::getGroupFactor() const noexcept
+{
+    return crossfadeGroups ? rrGroupAmount : juce::jmax (multiGroupCount, 1);
+}
+
+void ModulatorSampler::updateVoiceLimit()
+{
+    ModulatorSynth::setVoiceLimit (voiceLimitValue * getGroupFactor());
+}
+
+int ModulatorSampler::getNumActiveVoices() const
+{
+    if (purgeState == 1)
+        return 0;
+
+    int enabled = 0;
+
+    for (int i = 0; i < numChannels; ++i)
+        enabled += channelData[(size_t) i].enabled ? 1 : 0;
+
+    return ModulatorSynth::getNumActiveVoices() * enabled;
 }
 
 void ModulatorSampler::registerModuleType()
@@ -101,6 +272,8 @@ float ModulatorSampler::getAttribute (int index) const
         return (float) preloadSize;
     case BufferSize:
         return (float) bufferSize;
+    case VoiceLimit:
+        return (float) voiceLimitValue;
     case VoiceAmount:
         return (float) voiceAmount;
     case RRGroupAmount:
@@ -146,11 +319,15 @@ void ModulatorSampler::applyAttribute (int index, float value)
     case BufferSize:
         bufferSize = (int) value;
         return;
+    case VoiceLimit:
+        setVoiceLimit ((int) value);
+        return;
     case VoiceAmount:
-        voiceAmount = juce::jlimit (1, 256, (int) value);
+        setVoiceAmount ((int) value);
         return;
     case RRGroupAmount:
         setRRGroupAmount ((int) value);
+        updateVoiceLimit();
         return;
     case SamplerRepeatMode:
         repeatMode = (int) value;
@@ -163,6 +340,7 @@ void ModulatorSampler::applyAttribute (int index, float value)
         return;
     case CrossfadeGroups:
         crossfadeGroups = value > 0.5f;
+        updateVoiceLimit();
         return;
     case Purged:
         purgeState = juce::jlimit (0, 2, (int) value);
@@ -317,6 +495,13 @@ void ModulatorSampler::reloadSampleMap()
 void ModulatorSampler::setRRGroupAmount (int n)
 {
     rrGroupAmount = juce::jmax (1, n);
+    allNotesOff (1, true);
+
+    while (groupVolumes.size() < rrGroupAmount)
+        groupVolumes.add (1.0f);
+
+    groupVolumesUsed = false;
+    updateVoiceLimit();
 }
 
 void ModulatorSampler::refreshRRGroupAmountFromSounds()
@@ -332,6 +517,24 @@ void ModulatorSampler::refreshRRGroupAmountFromSounds()
 void ModulatorSampler::setNumChannels (int n)
 {
     numChannels = juce::jlimit (1, maxMicPositions, n);
+
+    if (!useStaticMatrix)
+    {
+        auto& m = getMatrix();
+        m.setNumSourceChannels (2 * numChannels);
+        m.clearAllConnections();
+
+        const bool stereoOut = m.getNumDestinationChannels() == 2;
+
+        for (int i = 0; i < 2 * numChannels; ++i)
+            m.addConnection (i, stereoOut ? (i & 1) : i);
+    }
+
+    // The voice kind and its mic count follow the channels: rebuild even at the same amount.
+    const int previousAmount = voiceAmount;
+    voiceAmount = 0;
+    setVoiceAmount (previousAmount);
+    updateVoiceLimit();
 
     for (int i = 0; i < maxMicPositions; ++i)
     {
@@ -434,7 +637,7 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
     for (int i = 0; i < numChannels && i < channels.getNumChildren(); ++i)
         channelData[(size_t) i].restoreFromValueTree (channels.getChild (i));
 
-    voiceAmount = juce::jlimit (1, 256, (int) v.getProperty ("VoiceAmount", voiceAmount));
+    setVoiceAmount ((int) v.getProperty ("VoiceAmount", voiceAmount));
     setReversed ((bool) v["Reversed"]);
     repeatMode = (int) v["SamplerRepeatMode"];
     applyAttribute (Purged, (float) v["Purged"]);

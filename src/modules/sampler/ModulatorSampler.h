@@ -5,6 +5,7 @@
 
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "modules/sampler/SampleMap.h"
+#include "processors/data/ProcessorWithExternalData.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "control/SafeFunctionCall.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
@@ -14,9 +15,19 @@
 namespace vezu
 {
 
-class ModulatorSampler : public ModulatorSynth
+class ModulatorSampler : public ModulatorSynth, public LookupTableProcessor
 {
 public:
+    enum ExtraChains
+    {
+        SampleStartModulation = ModulatorSynth::numInternalChains,
+        GroupFadeModulation,
+        numSamplerChains
+    };
+
+    static constexpr int maxVoiceAmount = 256;
+    static constexpr int numCrossfadeTables = 8;
+
     enum Parameters
     {
         PreloadSize = ModulatorSynth::numModulatorSynthParameters,
@@ -85,6 +96,33 @@ public:
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
 
+    Processor* getChildProcessor (int index) override;
+    const Processor* getChildProcessor (int index) const override;
+    int getNumChildProcessors() const override { return numSamplerChains; }
+    int getNumInternalChains() const override { return numSamplerChains; }
+
+    ModulatorChain* getSampleStartChain() const noexcept { return sampleStartChain; }
+    ModulatorChain* getGroupFadeChain() const noexcept { return groupFadeChain; }
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    // Voices ------------------------------------------------------------------------------------
+
+    /** 1 ... 256 voices (a synth group's voice count while in one); a lower amount pulls the
+        voice limit down with it. The voices are rebuilt through the deferred path. */
+    void setVoiceAmount (int n);
+    int getVoiceAmount() const noexcept { return voiceAmount; }
+
+    /** Stores at least 2; the synth's limit is that times the group factor. */
+    void setVoiceLimit (int n) override;
+    int getVoiceLimitValue() const noexcept { return voiceLimitValue; }
+
+    /** RRGroupAmount with crossfading groups, else the number of groups a mask lets play. */
+    int getGroupFactor() const noexcept;
+    void updateVoiceLimit();
+
+    int getNumActiveVoices() const override;
+
     SampleMap* getSampleMap() const noexcept { return sampleMap.get(); }
 
     /** A copy of the sound list for the loops over it; iterate it while holding a SoundIterator. */
@@ -127,6 +165,7 @@ public:
     int getRRGroupAmount() const noexcept { return rrGroupAmount; }
     void refreshRRGroupAmountFromSounds();
 
+    /** 1 ... 8 mic positions: resizes the routing matrix (unless static) and rebuilds the voices. */
     void setNumChannels (int n);
     int getNumMicPositions() const noexcept { return numChannels; }
     void setMicPositions (const juce::StringArray& suffixes);
@@ -139,6 +178,13 @@ public:
     void setReversed (bool shouldBeReversed);
     bool isReversed() const noexcept { return reversed; }
     int getPreloadSize() const noexcept { return preloadSize; }
+    int getBufferSize() const noexcept { return bufferSize; }
+    bool isPitchTrackingEnabled() const noexcept { return pitchTracking; }
+    bool isOneShot() const noexcept { return oneShot; }
+
+    /** Audio thread: the gain of the current group for the voices (1 unless group volumes are
+        used). */
+    float getGroupGain() const noexcept { return 1.0f; }
     bool isUsingStaticMatrix() const noexcept { return useStaticMatrix; }
 
     /** The sample map's files against the sample folder: empty when all is well, else the first
@@ -155,6 +201,8 @@ protected:
 private:
     friend class SoundIterator;
 
+    void rebuildVoices();
+
     /** Runs f at once on the sample-loading thread (or, when allowed, the scripting thread) while
         the caller holds the SampleLock; otherwise through the kill-state handler. True when it ran. */
     bool callOnLoadingThread (const SafeFunctionCall::Function& f, bool loadingThreadOnly);
@@ -166,6 +214,11 @@ private:
     int rrGroupAmount = 1;
     int repeatMode = 3;
     int voiceAmount = 0;
+    int voiceLimitValue = 0;
+    int multiGroupCount = 0;
+    juce::Array<float> groupVolumes;
+    bool groupVolumesUsed = false;
+    int lastBlockSize = 0;
     int preloadSize = 8192;
     int bufferSize = 4096;
     bool useStaticMatrix = false;
@@ -174,6 +227,9 @@ private:
     std::array<ChannelData, maxMicPositions> channelData;
     int numChannels = 1;
     std::unique_ptr<SampleMap> sampleMap;
+    std::unique_ptr<ModulatorChain::BufferedChain> sampleStartHolder, groupFadeHolder;
+    ModulatorChain* sampleStartChain = nullptr;
+    ModulatorChain* groupFadeChain = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSampler)
 };

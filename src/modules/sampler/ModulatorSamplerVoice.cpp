@@ -1,0 +1,265 @@
+#include "modules/sampler/ModulatorSamplerVoice.h"
+
+#include "engine/MainController.h"
+#include "engine/SampleManager.h"
+#include "modules/sampler/ModulatorSampler.h"
+
+namespace vezu
+{
+
+namespace
+{
+SampleThreadPool* loadingPoolOf (ModulatorSampler* s)
+{
+    auto* mc = s != nullptr ? s->getMainController() : nullptr;
+    return mc != nullptr ? &mc->getSampleManager().getGlobalSampleThreadPool() : nullptr;
+}
+} // namespace
+
+ModulatorSamplerVoice::ModulatorSamplerVoice (ModulatorSampler* owner, int numMics)
+    : ModulatorSynthVoice (owner), sampler (*owner)
+{
+    auto* pool = loadingPoolOf (owner);
+
+    for (int i = 0; i < juce::jmax (1, numMics); ++i)
+    {
+        auto v = std::make_unique<StreamingSamplerVoice> (pool);
+        v->setVoiceIndex (getVoiceIndex());
+        v->setLoaderBufferSize (owner->getBufferSize());
+        streamers.push_back (std::move (v));
+    }
+
+    if (numMics > 1)
+        voiceBuffer.setSize (2 * numMics, 0);
+}
+
+ModulatorSamplerVoice::~ModulatorSamplerVoice() = default;
+
+void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int blockSize)
+{
+    const int channels = 2 * getNumMicPositions();
+
+    if (voiceBuffer.getNumChannels() != channels || voiceBuffer.getNumSamples() < blockSize)
+    {
+        voiceBuffer.setSize (channels, blockSize, false, false, true);
+        voiceBuffer.clear();
+    }
+
+    ModulatorSynthVoice::prepareToPlay (sampleRate, blockSize);
+
+    if (sampleRate > 0.0)
+        for (auto& s : streamers)
+        {
+            s->prepareToPlay (sampleRate, blockSize);
+            s->setCurrentPlaybackSampleRate (sampleRate);
+        }
+}
+
+void ModulatorSamplerVoice::setLoaderBufferSize (int numSamples)
+{
+    for (auto& s : streamers)
+        s->setLoaderBufferSize (numSamples);
+}
+
+void ModulatorSamplerVoice::setNonRealtime (bool shouldBeNonRealtime)
+{
+    nonRealtime = shouldBeNonRealtime;
+
+    for (auto& s : streamers)
+        s->getLoader().setSynchronous (shouldBeNonRealtime);
+}
+
+void ModulatorSamplerVoice::triggerReleaseStart()
+{
+    if (releaseStartLock != 0)
+        return;
+
+    for (auto& s : streamers)
+        s->triggerReleaseStart();
+}
+
+int ModulatorSamplerVoice::getSampleStartModValue() const noexcept
+{
+    auto* first = sound != nullptr ? sound->getReferenceToSound (0) : nullptr;
+    const int m = first != nullptr ? first->getSampleStartModulation() : 0;
+
+    if (sampleStartValue >= 0.0f)
+        return (int) ((float) m * juce::jmin (sampleStartValue, 1.0f));
+
+    return m == 0 ? 0 : juce::jmin ((int) -sampleStartValue, m);
+}
+
+void ModulatorSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheel)
+{
+    ModulatorSynthVoice::startNote (midiNoteNumber, velocity, s, pitchWheel);
+
+    if (releaseStartLock == 2)
+        releaseStartLock = 0;
+
+    sound = dynamic_cast<ModulatorSamplerSound*> (s);
+
+    if (sound == nullptr)
+    {
+        resetVoice();
+        return;
+    }
+
+    velocityGain = sound->getVelocityCrossfadeGain ((int) (velocity * 127.0f));
+    startVoiceInternal (midiNoteNumber + getTransposeAmount(), velocity);
+}
+
+void ModulatorSamplerVoice::startVoiceInternal (int noteNumber, float velocity)
+{
+    const int offset = getSampleStartModValue();
+    const int root = sampler.isPitchTrackingEnabled() ? sound->getRootNote() : noteNumber;
+    bool started = false;
+
+    for (int i = 0; i < getNumMicPositions(); ++i)
+    {
+        auto* streamed = sound->getReferenceToSound (i);
+
+        if (streamed == nullptr || (getNumMicPositions() > 1 && (streamed->isMissing() || streamed->isPurged())))
+            continue;
+
+        auto& v = *streamers[(size_t) i];
+        v.setPitchFactor (noteNumber, root, streamed, 1.0);
+        v.setSampleStartModValue (offset);
+        v.startNote (noteNumber, velocity, streamed, 0);
+
+        if (!started)
+        {
+            voiceUptime = v.getPosition();
+            uptimeDelta = v.getPitchFactor();
+            started = true;
+        }
+    }
+
+    saveStartPitchStep();
+}
+
+void ModulatorSamplerVoice::resetVoice()
+{
+    for (auto& s : streamers)
+        s->resetVoice();
+
+    sound = nullptr;
+    ModulatorSynthVoice::resetVoice();
+}
+
+void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
+{
+    for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
+        voiceBuffer.clear (c, startSample, numSamples);
+
+    if (sound == nullptr)
+    {
+        resetVoice();
+        return;
+    }
+
+    const auto* pitchTable = sound->getEnvelope (ModulatorSamplerSound::EnvelopeKind::Pitch);
+    const auto* gainTable = sound->getEnvelope (ModulatorSamplerSound::EnvelopeKind::Gain);
+
+    double g = sound->getPitchFactor() * uptimeDelta;
+
+    if (pitchTable != nullptr)
+        g *= (double) pitchTable->getValueAtSample (voiceUptime);
+
+    const float* pitchValues = sampler.getPitchValuesForVoice();
+    double advance = (double) numSamples * g;
+
+    if (pitchValues != nullptr)
+    {
+        auto* scaled = sampler.usePitchScratch (startSample, numSamples);
+
+        if (scaled != nullptr)
+        {
+            double sum = 0.0;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                scaled[i] = (float) ((double) pitchValues[startSample + i] * g);
+                sum += (double) scaled[i];
+            }
+
+            advance = sum;
+            pitchValues = scaled - startSample;
+        }
+        else
+            pitchValues = nullptr;
+    }
+
+    const double oldPosition = voiceUptime;
+    bool ended = false;
+    double newPosition = oldPosition;
+
+    for (int i = 0; i < getNumMicPositions(); ++i)
+    {
+        auto& v = *streamers[(size_t) i];
+
+        if (!v.isActive())
+        {
+            ended = ended || i == 0 || getNumMicPositions() > 1;
+            continue;
+        }
+
+        v.setBlockAdvance (advance);
+        v.setPitchValues (pitchValues);
+
+        juce::AudioBuffer<float> pair (voiceBuffer.getArrayOfWritePointers() + 2 * i, 2, voiceBuffer.getNumSamples());
+        v.renderNextBlock (pair, startSample, numSamples);
+
+        if (i == 0)
+            newPosition = v.getPosition();
+
+        if (!v.isActive())
+            ended = true;
+    }
+
+    if (newPosition < 0.0)
+    {
+        voiceUptime = newPosition;
+        return;
+    }
+
+    float tableGain = 1.0f;
+
+    if (gainTable != nullptr)
+    {
+        const float a = gainTable->getValueAtSample (oldPosition);
+        const float b = gainTable->getValueAtSample (newPosition);
+
+        if (std::abs (a - b) >= 0.001f)
+        {
+            for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
+                voiceBuffer.applyGainRamp (c, startSample, numSamples, a, b);
+        }
+        else
+            tableGain = a;
+    }
+
+    voiceUptime = newPosition;
+
+    if (const float* gains = sampler.getVoiceGainValues())
+        for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), gains + startSample,
+                                                   numSamples);
+
+    const float constant = tableGain * sampler.getConstantGainModValue() * sampler.getGroupGain() *
+                           sound->getPropertyVolume() * sound->getNormalizationGain() * velocityGain;
+
+    const float left = constant * sound->getBalance (false);
+    const float right = constant * sound->getBalance (true);
+
+    for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
+        if (const float gc = (c & 1) == 0 ? left : right; gc != 1.0f)
+            juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), gc, numSamples);
+
+    if (auto* fx = sampler.getEffectChain())
+        fx->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+
+    if (ended)
+        resetVoice();
+}
+
+} // namespace vezu

@@ -1,0 +1,67 @@
+// The sampler's voices: a synth voice that plays the streamed samples of one sampler sound through
+// streaming voices (one per mic position), with the sampler's pitch, gain modulation, the sound's
+// envelope tables, velocity crossfade, volume, normalisation and pan, and the voice effects.
+#pragma once
+
+#include "processors/synth/ModulatorSynthVoice.h"
+#include "streaming/sampler/StreamingSamplerVoice.h"
+
+#include <memory>
+#include <vector>
+
+namespace vezu
+{
+
+class ModulatorSampler;
+class ModulatorSamplerSound;
+
+class ModulatorSamplerVoice : public ModulatorSynthVoice
+{
+public:
+    explicit ModulatorSamplerVoice (ModulatorSampler* owner) : ModulatorSamplerVoice (owner, 1) {}
+    ~ModulatorSamplerVoice() override;
+
+    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheel) override;
+    void calculateBlock (int startSample, int numSamples) override;
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void resetVoice() override;
+
+    /** Set by the sampler from its "Sample Start" chain before the start: 0 ... 1 as a share of
+        the sound's start modulation, or a negative number of samples. */
+    void setSampleStartValue (float v) noexcept { sampleStartValue = v; }
+    int getSampleStartModValue() const noexcept;
+
+    void setLoaderBufferSize (int numSamples);
+    void setNonRealtime (bool shouldBeNonRealtime);
+    void triggerReleaseStart();
+
+    /** 0: release starts allowed; 1: off for every note; 2: off for this note only. */
+    void setReleaseStartLock (int lock) noexcept { releaseStartLock = lock; }
+
+    ModulatorSamplerSound* getCurrentSamplerSound() const noexcept { return sound; }
+    int getNumMicPositions() const noexcept { return (int) streamers.size(); }
+    StreamingSamplerVoice& getStreamingVoice (int mic) noexcept { return *streamers[(size_t) mic]; }
+
+protected:
+    ModulatorSamplerVoice (ModulatorSampler* owner, int numMics);
+
+    void startVoiceInternal (int noteNumber, float velocity);
+
+    ModulatorSampler& sampler;
+    ModulatorSamplerSound* sound = nullptr;
+    float velocityGain = 1.0f;
+    float sampleStartValue = 0.0f;
+    int releaseStartLock = 0;
+    bool nonRealtime = false;
+    std::vector<std::unique_ptr<StreamingSamplerVoice>> streamers;
+};
+
+/** Plays the mic positions of a sound in sync, each into its own channel pair. */
+class MultiMicModulatorSamplerVoice : public ModulatorSamplerVoice
+{
+public:
+    MultiMicModulatorSamplerVoice (ModulatorSampler* owner, int numMics) : ModulatorSamplerVoice (owner, numMics) {}
+};
+
+} // namespace vezu

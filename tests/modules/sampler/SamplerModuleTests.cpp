@@ -1,0 +1,175 @@
+// The sampler module's attributes, chains, voices, mic positions and state.
+#include "SamplerTestRig.h"
+
+#include "modules/sampler/ModulatorSamplerVoice.h"
+
+namespace vezu::test
+{
+
+using S = ModulatorSampler;
+
+TEST (ModulatorSampler, AttributesClampAndDeriveTheVoiceLimit)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+
+    EXPECT_EQ (s.getNumParameters(), 17);
+    EXPECT_EQ (s.getIdentifierForParameterIndex (S::Timestretching).toString(), "Timestretching");
+    EXPECT_FLOAT_EQ (s.getAttribute (S::Timestretching), -1.0f);
+    EXPECT_FLOAT_EQ (s.getAttribute (17), -1.0f);
+    EXPECT_FLOAT_EQ (s.getAttribute (S::Gain), 1.0f);
+
+    for (int i = S::PreloadSize; i <= S::Timestretching; ++i)
+        EXPECT_FLOAT_EQ (s.getDefaultValue (i), 0.0f) << i;
+
+    struct Case
+    {
+        int index;
+        float value;
+        float expected;
+    };
+
+    for (const auto& c :
+         { Case{ S::VoiceLimit, 1.0f, 2.0f }, Case{ S::VoiceLimit, 40.0f, 40.0f }, Case{ S::RRGroupAmount, 0.0f, 1.0f },
+           Case{ S::RRGroupAmount, 3.0f, 3.0f }, Case{ S::SamplerRepeatMode, 1.0f, 1.0f },
+           Case{ S::PitchTracking, 0.2f, 0.0f }, Case{ S::OneShot, 0.7f, 1.0f },
+           Case{ S::LowPassEnvelopeOrder, 13.0f, 12.0f }, Case{ S::UseStaticMatrix, 1.0f, 1.0f } })
+    {
+        s.setAttribute (c.index, c.value, juce::dontSendNotification);
+        EXPECT_FLOAT_EQ (s.getAttribute (c.index), c.expected) << c.index << " " << c.value;
+    }
+
+    // The synth's limit is the stored value times the group factor.
+    s.setAttribute (S::VoiceLimit, 40.0f, juce::dontSendNotification);
+    s.setAttribute (S::RRGroupAmount, 3.0f, juce::dontSendNotification);
+    EXPECT_EQ (s.getVoiceLimit(), 40);
+    s.setAttribute (S::CrossfadeGroups, 1.0f, juce::dontSendNotification);
+    EXPECT_EQ (s.getGroupFactor(), 3);
+    EXPECT_EQ (s.getVoiceLimit(), 120);
+    s.setAttribute (S::RRGroupAmount, 10.0f, juce::dontSendNotification);
+    EXPECT_EQ (s.getVoiceLimit(), 256);
+    EXPECT_FLOAT_EQ (s.getAttribute (S::VoiceLimit), 40.0f);
+    s.setAttribute (S::CrossfadeGroups, 0.0f, juce::dontSendNotification);
+    EXPECT_EQ (s.getVoiceLimit(), 40);
+}
+
+TEST (ModulatorSampler, VoiceAmountRebuildsTheVoicesAndPullsTheLimitDown)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+
+    EXPECT_EQ (s.getNumVoices(), 4);
+    EXPECT_FLOAT_EQ (s.getAttribute (S::VoiceAmount), 4.0f);
+
+    s.setAttribute (S::VoiceLimit, 300.0f, juce::dontSendNotification);
+    s.setAttribute (S::VoiceAmount, 300.0f, juce::dontSendNotification);
+    EXPECT_EQ (s.getNumVoices(), 256);
+    EXPECT_FLOAT_EQ (s.getAttribute (S::VoiceAmount), 256.0f);
+    EXPECT_FLOAT_EQ (s.getAttribute (S::VoiceLimit), 256.0f);
+
+    s.setVoiceAmount (0);
+    EXPECT_EQ (s.getNumVoices(), 1);
+    EXPECT_FLOAT_EQ (s.getAttribute (S::VoiceLimit), 2.0f);
+
+    for (int i = 0; i < s.getNumVoices(); ++i)
+        EXPECT_EQ (dynamic_cast<MultiMicModulatorSamplerVoice*> (s.getVoice (i)), nullptr);
+}
+
+TEST (ModulatorSampler, MicPositionsClampResizeTheMatrixAndChooseTheVoiceKind)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+
+    for (const auto& [requested, expected] : { std::pair{ 0, 1 }, { 20, 8 }, { 3, 3 }, { 1, 1 } })
+    {
+        s.setNumChannels (requested);
+        EXPECT_EQ (s.getNumMicPositions(), expected) << requested;
+        EXPECT_EQ (s.getMatrix().getNumSourceChannels(), 2 * expected) << requested;
+        EXPECT_EQ (s.getNumVoices(), 4) << requested;
+
+        auto* v = dynamic_cast<ModulatorSamplerVoice*> (s.getVoice (0));
+        ASSERT_NE (v, nullptr);
+        EXPECT_EQ (v->getNumMicPositions(), expected);
+        EXPECT_EQ (dynamic_cast<MultiMicModulatorSamplerVoice*> (v) != nullptr, expected > 1);
+    }
+
+    // Stereo out: sources alternate left and right.
+    s.setNumChannels (2);
+    EXPECT_EQ (s.getMatrix().getConnectionForSourceChannel (2), 0);
+    EXPECT_EQ (s.getMatrix().getConnectionForSourceChannel (3), 1);
+
+    // Records past the count lose their enabled flag and stay off when the count grows again.
+    {
+        SamplerRig fresh;
+        auto& f = *fresh.sampler;
+        f.setNumChannels (4);
+        f.setNumChannels (2);
+        f.setNumChannels (4);
+        EXPECT_TRUE (f.getChannelData (1).enabled);
+        EXPECT_FALSE (f.getChannelData (2).enabled);
+        EXPECT_FALSE (f.getChannelData (3).enabled);
+        EXPECT_FLOAT_EQ (f.getChannelData (3).level, 0.0f);
+        EXPECT_FLOAT_EQ (f.getChannelData (1).level, 1.0f);
+        EXPECT_EQ (&f.getChannelData (9), &f.getChannelData (0));
+    }
+
+    // A static matrix keeps its size.
+    s.setAttribute (S::UseStaticMatrix, 1.0f, juce::dontSendNotification);
+    s.setNumChannels (1);
+    EXPECT_EQ (s.getMatrix().getNumSourceChannels(), 4);
+}
+
+TEST (ModulatorSampler, ChainsTablesAndEditorStates)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+
+    EXPECT_EQ (s.getNumInternalChains(), 6);
+    ASSERT_NE (s.getChildProcessor (S::SampleStartModulation), nullptr);
+    ASSERT_NE (s.getChildProcessor (S::GroupFadeModulation), nullptr);
+    EXPECT_EQ (s.getChildProcessor (S::SampleStartModulation)->getId(), "Sample Start");
+    EXPECT_EQ (s.getChildProcessor (S::GroupFadeModulation)->getId(), "Group Fade");
+    EXPECT_EQ (s.getChildProcessor (6), nullptr);
+    EXPECT_EQ (s.getSampleStartChain()->getColour(), juce::Colour (0xff5e8127));
+
+    EXPECT_EQ (s.getNumDataObjects (diza::ExternalData::DataType::Table), 8);
+    ASSERT_NE (s.getTable (7), nullptr);
+
+    EXPECT_TRUE ((bool) s.getEditorState ("MapPanelShown"));
+    EXPECT_TRUE ((bool) s.getEditorState ("BigSampleMap"));
+    EXPECT_FALSE ((bool) s.getEditorState ("WaveformShown"));
+}
+
+TEST (ModulatorSampler, StateRestoresItsDefaultsForMissingProperties)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+
+    s.setAttribute (S::BufferSize, 8192.0f, juce::dontSendNotification);
+    s.setAttribute (S::PreloadSize, 2048.0f, juce::dontSendNotification);
+    s.setAttribute (S::RRGroupAmount, 4.0f, juce::dontSendNotification);
+    s.setNumChannels (3);
+
+    const auto exported = s.exportAsValueTree();
+    EXPECT_EQ ((int) exported["NumChannels"], 3);
+    EXPECT_EQ (exported.getChildWithName ("channels").getNumChildren(), 3);
+
+    SamplerRig other;
+    other.sampler->restoreFromValueTree (exported);
+    EXPECT_FLOAT_EQ (other.sampler->getAttribute (S::BufferSize), 8192.0f);
+    EXPECT_FLOAT_EQ (other.sampler->getAttribute (S::RRGroupAmount), 4.0f);
+    EXPECT_EQ (other.sampler->getNumMicPositions(), 3);
+
+    auto bare = exported.createCopy();
+
+    for (const auto* id : { "BufferSize", "NumChannels", "RRGroupAmount", "PreloadSize" })
+        bare.removeProperty (id, nullptr);
+
+    other.sampler->restoreFromValueTree (bare);
+    EXPECT_FLOAT_EQ (other.sampler->getAttribute (S::BufferSize), 4096.0f);
+    EXPECT_FLOAT_EQ (other.sampler->getAttribute (S::RRGroupAmount), 1.0f);
+    EXPECT_EQ (other.sampler->getNumMicPositions(), 1);
+    EXPECT_FLOAT_EQ (other.sampler->getAttribute (S::PreloadSize), 2048.0f);
+}
+
+} // namespace vezu::test
