@@ -211,6 +211,14 @@ protected:
     /** Every module's destructor calls this first. */
     void releaseNetworkResources();
 
+    /** Audio thread: whether a network is loaded, read under a try of the read lock (false while
+        a writer exchanges it). */
+    bool hasNodeForAudio() const noexcept
+    {
+        SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+        return (sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled()) && node != nullptr;
+    }
+
     /** Whether the render paths may run the node: loaded, prepared without error, channels match. */
     bool canRenderNode() const noexcept
     {

@@ -214,7 +214,7 @@ void HardcodedSynthesiser::prepareVoiceStart (int voiceIndex, const VezuEvent& e
     for (auto* c : extraChains)
         c->startVoice (voiceIndex);
 
-    if (hasNode())
+    if (hasNodeForAudio())
         if (auto* v = dynamic_cast<Voice*> (getSynthVoice (voiceIndex)))
             v->setPendingStart();
 }
@@ -349,7 +349,7 @@ void HardcodedSynthesiser::Voice::checkRelease()
     }
 
     // Without a network the voice follows the usual rules (it stays silent meanwhile).
-    if (!synth.hasNode())
+    if (!synth.hasNodeForAudio())
         ModulatorSynthVoice::checkRelease();
 }
 
