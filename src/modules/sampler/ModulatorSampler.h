@@ -58,6 +58,9 @@ public:
         juce::String suffix;
     };
 
+    // The object form scripts use and the module state hold; in TimestretchOptions.h.
+    struct TimestretchOptions;
+
     /** The sounds of the sampler while a reader of the sound lock; none while the list is written
         on another thread. */
     class SoundIterator

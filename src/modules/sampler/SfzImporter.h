@@ -20,7 +20,7 @@ public:
         SfzParsingError (int l, const juce::String& m) : line (l), message (m) {}
 
         /** "Line 4: No opcode found". */
-        juce::String toString() const { return "Line " + juce::String (line) + ": " + message; }
+        juce::String getErrorMessage() const { return "Line " + juce::String (line) + ": " + message; }
 
         int line = 0;
         juce::String message;

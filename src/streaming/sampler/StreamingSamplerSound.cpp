@@ -30,56 +30,47 @@ void StreamingSamplerSoundPool::decreaseNumOpenFileHandles() noexcept
 //==============================================================================
 namespace StreamingHelpers
 {
-namespace
+const juce::StringArray& ReleaseStartOptions::getGainMatchingModeNames()
 {
-const char* const gainMatchingNames[]{ "None", "Volume", "Offset" };
+    static const juce::StringArray names{ "None", "Volume", "Offset", "undefined" };
+    return names;
 }
 
-juce::var ReleaseStartOptions::toVar() const
+juce::var ReleaseStartOptions::toJSON() const
 {
+    const auto& names = getGainMatchingModeNames();
+    const auto mode = static_cast<int> (gainMatchingMode);
     auto* o = new juce::DynamicObject();
     o->setProperty ("ReleaseFadeTime", releaseFadeTime);
-    o->setProperty ("FadeGamma", fadeGamma);
+    o->setProperty ("FadeGamma", static_cast<double> (juce::jlimit (0.125f, 4.0f, fadeGamma)));
     o->setProperty ("UseAscendingZeroCrossing", useAscendingZeroCrossing);
-    o->setProperty ("GainMatchingMode", gainMatchingNames[static_cast<int> (gainMatchingMode)]);
-    o->setProperty ("PeakSmoothing", peakSmoothing);
+    o->setProperty ("GainMatchingMode", juce::isPositiveAndBelow (mode, names.size()) ? names[mode] : juce::String());
+    o->setProperty ("PeakSmoothing", static_cast<double> (peakSmoothing));
     return juce::var (o);
 }
 
-void ReleaseStartOptions::fromVar (const juce::var& v)
+void ReleaseStartOptions::fromJSON (const juce::var& v)
 {
     if (!v.isObject())
-        return;
-
-    if (v.hasProperty ("ReleaseFadeTime"))
-        releaseFadeTime = std::max (0, static_cast<int> (v["ReleaseFadeTime"]));
-
-    if (v.hasProperty ("FadeGamma"))
-        fadeGamma = static_cast<float> (v["FadeGamma"]);
-
-    if (v.hasProperty ("UseAscendingZeroCrossing"))
-        useAscendingZeroCrossing = static_cast<bool> (v["UseAscendingZeroCrossing"]);
-
-    if (v.hasProperty ("GainMatchingMode"))
     {
-        const auto mode = v["GainMatchingMode"];
-        int index = -1;
-
-        if (mode.isString())
-        {
-            for (int i = 0; i < 3; ++i)
-                if (mode.toString() == gainMatchingNames[i])
-                    index = i;
-        }
-        else
-            index = static_cast<int> (mode);
-
-        if (juce::isPositiveAndBelow (index, 3))
-            gainMatchingMode = static_cast<GainMatchingMode> (index);
+        releaseFadeTime = 4096;
+        fadeGamma = 1.0f;
+        useAscendingZeroCrossing = true;
+        peakSmoothing = 0.96f;
+        gainMatchingMode = GainMatchingMode::None;
+        return;
     }
 
-    if (v.hasProperty ("PeakSmoothing"))
-        peakSmoothing = juce::jlimit (0.0f, 1.0f, static_cast<float> (v["PeakSmoothing"]));
+    releaseFadeTime = juce::jlimit (0, 44100, static_cast<int> (v.getProperty ("ReleaseFadeTime", 4096)));
+    fadeGamma = static_cast<float> (juce::jlimit (0.0, 2.0, static_cast<double> (v.getProperty ("FadeGamma", 1.0))));
+    useAscendingZeroCrossing = static_cast<bool> (v.getProperty ("UseAscendingZeroCrossing", true));
+    peakSmoothing =
+        static_cast<float> (static_cast<double> (v.getProperty ("PeakSmoothing", static_cast<double> (0.96f))));
+
+    const auto index = getGainMatchingModeNames().indexOf (v.getProperty ("GainMatchingMode", "None").toString());
+
+    if (index >= 0)
+        gainMatchingMode = static_cast<GainMatchingMode> (index);
 }
 } // namespace StreamingHelpers
 

@@ -54,9 +54,15 @@ struct ReleaseStartOptions : public juce::ReferenceCountedObject
         Offset
     };
 
-    // The object form scripts read and write; unknown or missing keys keep their values.
-    juce::var toVar() const;
-    void fromVar (const juce::var& v);
+    static const juce::StringArray& getGainMatchingModeNames();
+
+    // The object form scripts read; the fade gamma is written within 0.125..4.
+    juce::var toJSON() const;
+
+    // Every member from the object, with its default when missing (a value that is no object gives
+    // all defaults): fade time held to 0..44100, gamma to 0..2; a mode name that is none of the
+    // names keeps the mode.
+    void fromJSON (const juce::var& v);
 
     int releaseFadeTime = 4096;
     float fadeGamma = 1.0f;

@@ -30,7 +30,7 @@ struct SfzFolder
         }
         catch (const SfzImporter::SfzParsingError& e)
         {
-            return e.toString();
+            return e.getErrorMessage();
         }
 
         return {};

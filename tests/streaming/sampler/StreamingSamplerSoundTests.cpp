@@ -493,10 +493,10 @@ TEST (StreamingSamplerSound, ReleaseStartDataHoldsTheFadedInTailAndItsLevels)
     StreamedFile file (30000);
     StreamingSamplerSound sound (file.path(), pool);
     StreamingHelpers::ReleaseStartOptions::Ptr options (new StreamingHelpers::ReleaseStartOptions());
-    options->fromVar (juce::JSON::parse (
+    options->fromJSON (juce::JSON::parse (
         R"({"ReleaseFadeTime": 1000, "GainMatchingMode": "Volume", "UseAscendingZeroCrossing": true, "FadeGamma": 1.0})"));
     EXPECT_EQ (options->gainMatchingMode, StreamingHelpers::ReleaseStartOptions::GainMatchingMode::Volume);
-    EXPECT_EQ (options->toVar()["ReleaseFadeTime"], juce::var (1000));
+    EXPECT_EQ (options->toJSON()["ReleaseFadeTime"], juce::var (1000));
 
     sound.setReleaseStartOptions (options);
     sound.setPreloadSize (2048);
