@@ -290,6 +290,13 @@ void HardcodedSynthesiser::resetNetworkVoices (bool allVoices, int voiceIndex)
 juce::ValueTree HardcodedSynthesiser::exportAsValueTree() const
 {
     auto v = ModulatorSynth::exportAsValueTree();
+
+    // The base writes its first four attributes under their ids, here network parameter names,
+    // which need not be valid property names: they go under their sanitised keys only.
+    for (int i = 0; i < numModulatorSynthParameters; ++i)
+        if (const auto id = getIdentifierForParameterIndex (i); id.isValid())
+            v.removeProperty (id, nullptr);
+
     writeHardcodedData (v);
     return v;
 }

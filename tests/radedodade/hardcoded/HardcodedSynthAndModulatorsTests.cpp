@@ -70,11 +70,14 @@ template <int NV> struct OscNode
     }
 
     void setLevel (double v) { level = (float) v; }
+    void setTune (double) {}
 
     void createParameters (radedodade::ParameterDataList& list)
     {
         list.add (
             radedodade::createParameterData<&OscNode::setLevel> (*this, 0, "Level", ParameterRange (0.0, 1.0), 0.5));
+        list.add (radedodade::createParameterData<&OscNode::setTune> (*this, 1, "Fine Tune", ParameterRange (-1.0, 1.0),
+                                                                      0.0));
     }
 
     radedodade::PrepareSpecs specs;
@@ -262,6 +265,11 @@ TEST_F (HardcodedSynthTest, VoiceBuffersFollowTheRoutedChannelsAndTheStateRoundT
     EXPECT_EQ (state["Type"].toString(), "HardcodedSynth");
     EXPECT_EQ (state["Network"].toString(), "osc4");
     EXPECT_NEAR ((double) state["Level"], 0.125, 1e-6);
+
+    // Parameters are stored under their sanitised names only, never under the attribute ids.
+    EXPECT_TRUE (state.hasProperty ("FineTune"));
+    EXPECT_FALSE (state.hasProperty ("Fine Tune"));
+    EXPECT_TRUE (juce::XmlDocument::parse (state.toXmlString()) != nullptr);
 
     // The parent chain gives the restored synth its four destination channels.
     HardcodedSynthesiser restored (&mc, "restored", 8);
