@@ -2,6 +2,7 @@
 // they check the script's arguments, report a refusal to the console and attach nothing then.
 
 #include "engine/CodeHandler.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "engine/MainController.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/modulators/Modulation.h"
@@ -291,7 +292,7 @@ void ScriptBroadcaster::attachToComplexData (const juce::var& typeAndEvent, cons
 }
 
 void ScriptBroadcaster::attachToSampleMap (const juce::var& samplerIds, const juce::var& eventTypes,
-                                           const juce::var& /*metadataValue*/)
+                                           const juce::var& metadataValue)
 {
     if (!checkArguments (*this, 3,
                          "If you want to attach a broadcaster to a samplemap, it needs three parameters "
@@ -303,15 +304,31 @@ void ScriptBroadcaster::attachToSampleMap (const juce::var& samplerIds, const ju
     if (!collectModules (*this, samplerIds, modules))
         return;
 
-    // The engine has no sampler module: no module has a sample map to listen to.
-    if (!modules.isEmpty())
+    juce::Array<SampleMap*> maps;
+
+    for (const auto& m : modules)
     {
-        report (*this, "the modules must be samplers");
+        auto* sampler = dynamic_cast<ModulatorSampler*> (m.get());
+
+        if (sampler == nullptr)
+        {
+            report (*this, "the modules must be samplers");
+            return;
+        }
+
+        maps.add (sampler->getSampleMap());
+    }
+
+    const auto events = SamplemapListener::parseEventList (eventTypes);
+
+    if (events.isEmpty())
+    {
+        report (*this, "unknown eventTypes: " + juce::JSON::toString (eventTypes, true));
         return;
     }
 
-    if (SamplemapListener::parseEventList (eventTypes).isEmpty())
-        report (*this, "unknown eventTypes: " + juce::JSON::toString (eventTypes, true));
+    setEnableQueue (maps.size() > 1);
+    addSource (std::make_unique<SamplemapListener> (this, maps, events, metadataValue));
 }
 
 void ScriptBroadcaster::attachToOtherBroadcaster (const juce::var& otherBroadcasters,

@@ -1,5 +1,7 @@
 #include "SamplerTestRig.h"
 
+#include "streaming/codec/VezuLosslessAudioFormat.h"
+
 #include <cmath>
 #include <thread>
 
@@ -385,4 +387,106 @@ TEST (SampleEnvelopeTable, ValueTextsAndEditsWrittenBackIntoTheProperty)
     e->getTable().reset();
     EXPECT_TRUE (pumpUntil ([&] { return r.sound (0)->getEnvelope (ModulatorSamplerSound::Gain) == nullptr; }, 2000));
     SamplerRig::settle();
+}
+
+TEST (ModulatorSamplerSoundPool, MonolithsAreLoadedFoundAndDroppedWhenNothingHoldsThem)
+{
+    SamplerRig r;
+    auto* pool = r.sampler->getSampleMap()->getSoundPool();
+    ASSERT_NE (pool, nullptr);
+
+    // One sample of 3000 frames after 100 frames of silence, one position.
+    juce::ValueTree map ("samplemap");
+    map.setProperty ("ID", "Keys/Soft", nullptr);
+    map.setProperty ("SaveMode", 2, nullptr);
+    juce::ValueTree sample ("sample");
+    sample.setProperty ("MonolithOffset", 100, nullptr);
+    sample.setProperty ("MonolithLength", 3000, nullptr);
+    sample.setProperty ("SampleRate", 44100.0, nullptr);
+    sample.setProperty ("FileName", "{PROJECT_FOLDER}soft.wav", nullptr);
+    map.appendChild (sample, nullptr);
+
+    const auto monolithFile = r.folder.getChildFile ("Keys_Soft.ch1");
+    {
+        zevu::VezuLosslessAudioFormat format;
+        juce::AudioBuffer<float> audio (1, 3100);
+        audio.clear();
+
+        for (int i = 100; i < 3100; ++i)
+            audio.setSample (0, i, 0.25f);
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::FileOutputStream (monolithFile), 44100.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    auto first = pool->loadMonolithicData (map, { monolithFile });
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (pool->getMonolith ("Keys/Soft"), first);
+    EXPECT_EQ (pool->getMonolith ("Keys_Soft"), first);
+    EXPECT_EQ (pool->getMonolith ("Keys"), nullptr);
+
+    // A plain sample of the same reference is in the pool: the monolithic one takes its place.
+    auto plain = SamplerRig::sampleTree ({});
+    plain.setProperty ("FileName", "{PROJECT_FOLDER}soft.wav", nullptr);
+    r.load (SamplerRig::mapTree ("Plain", { plain }));
+    ASSERT_EQ (r.sampler->getNumSounds(), 1);
+    EXPECT_EQ (pool->getNumLoadedFiles(), 1);
+    {
+        ModulatorSamplerSound::Ptr s = new ModulatorSamplerSound (*r.sampler->getSampleMap(), sample, first);
+        EXPECT_TRUE (s->getReferenceToSound()->isMonolithic());
+        EXPECT_NE (s->getReferenceToSound(), r.sound (0)->getReferenceToSound());
+        EXPECT_FALSE (static_cast<bool> (sample["Duplicate"]));
+        EXPECT_EQ (s->getFileLength(), 3000);
+        EXPECT_EQ (pool->getNumLoadedFiles(), 1) << "the plain entry was replaced";
+
+        // Loading the map again while a sound holds the first gives a second info.
+        auto second = pool->loadMonolithicData (map, { monolithFile });
+        EXPECT_NE (second, first);
+        EXPECT_EQ (pool->getNumLoadedMonoliths(), 2);
+        second = nullptr;
+        first = nullptr;
+        pool->clearUnreferencedMonoliths();
+        EXPECT_EQ (pool->getNumLoadedMonoliths(), 1) << "the sound still holds the first";
+    }
+
+    pool->clearUnreferencedMonoliths();
+    EXPECT_EQ (pool->getNumLoadedMonoliths(), 0);
+}
+
+TEST (ModulatorSamplerSound, SoundsAreSelectedByPatternsOnTheirFileNames)
+{
+    SamplerRig r;
+    r.load (SamplerRig::mapTree ("Sel", { SamplerRig::sampleTree (r.writeSample ("kick_soft.wav", 100)),
+                                          SamplerRig::sampleTree (r.writeSample ("kick_hard.wav", 100)),
+                                          SamplerRig::sampleTree (r.writeSample ("snare_soft.wav", 100)) }));
+    ASSERT_EQ (r.sampler->getNumSounds(), 3);
+
+    juce::SelectedItemSet<ModulatorSamplerSound*> selection;
+    auto names = [&]
+    {
+        juce::StringArray n;
+
+        for (int i = 0; i < 3; ++i)
+            if (selection.isSelected (r.sound (i)))
+                n.add (juce::File (r.sound (i)->getSamplePropertyAsString (SampleIds::FileName))
+                           .getFileNameWithoutExtension());
+
+        return n.joinIntoString (" ");
+    };
+
+    struct Case
+    {
+        const char* pattern;
+        const char* expected;
+    };
+
+    for (const auto& c :
+         { Case{ "kick", "kick_soft kick_hard" }, Case{ "add:snare", "kick_soft kick_hard snare_soft" },
+           Case{ "sub:hard", "kick_soft snare_soft" }, Case{ "soft&kick", "kick_soft" },
+           Case{ "", "kick_soft kick_hard snare_soft" }, Case{ "sub:.*", "" }, Case{ "add:kick_(soft", "" } })
+    {
+        selectSoundsByPattern (c.pattern, *r.sampler, selection);
+        EXPECT_EQ (names(), c.expected) << c.pattern;
+    }
 }

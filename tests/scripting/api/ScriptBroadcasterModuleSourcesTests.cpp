@@ -575,6 +575,27 @@ TEST_F (BroadcasterModuleSources, ASampleMapSourceParsesItsEventsAndSendsTheWant
     EXPECT_TRUE (first.getListeners().isEmpty());
 }
 
+TEST_F (BroadcasterModuleSources, ASamplerOfTheModuleTreeCanBeAttachedTo)
+{
+    auto* sampler = new ModulatorSampler (&mc, "Sampler1", 2);
+    mc.root().getHandler()->add (sampler, nullptr);
+
+    compile ("const var bc = Engine.createBroadcaster({\"id\": \"bc\", \"args\": [\"eventType\", \"samplerId\", "
+             "\"data\"]});\n"
+             "bc.attachToSampleMap(\"Sampler1\", [\"SampleMapChanged\", \"SamplesAddedOrRemoved\"], \"\");\n"
+             "bc.addListener(\"\", \"t\", rec3);\n");
+    ASSERT_NE (broadcaster ("bc"), nullptr);
+    drain();
+    takeLog();
+
+    juce::ValueTree map ("samplemap");
+    map.setProperty ("ID", "Empty", nullptr);
+    sampler->loadEmbeddedSampleMap (map);
+    ASSERT_TRUE (waitForLog (1));
+    drain();
+    EXPECT_TRUE (takeLog().contains ("SampleMapChanged,Sampler1,"));
+}
+
 //==============================================================================
 TEST_F (BroadcasterModuleSources, CallSitesAndCallingObjectsAreRecordedOnce)
 {
