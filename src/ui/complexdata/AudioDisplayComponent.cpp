@@ -80,6 +80,16 @@ void SampleArea::setAllowedPixelRanges (juce::Range<int> leftRange, juce::Range<
     rightEdgeLimits = { getXForSample (rightRange.getStart()), getXForSample (rightRange.getEnd()) };
 }
 
+void SampleArea::setEdgeVisible (bool left, bool shouldBeVisible)
+{
+    (left ? leftEdge : rightEdge)->setVisible (shouldBeVisible);
+}
+
+bool SampleArea::isEdgeVisible (bool left) const
+{
+    return (left ? leftEdge : rightEdge)->isVisible();
+}
+
 int SampleArea::getXForSample (int sample) const
 {
     const int total = parentWaveform->getTotalSampleAmount();

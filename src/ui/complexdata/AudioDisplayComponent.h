@@ -51,6 +51,10 @@ public:
         float getGamma() const noexcept { return gamma; }
         void setReversed (bool shouldBeReversed);
 
+        /** Shows or hides one edge (a display whose range only grows at one side). */
+        void setEdgeVisible (bool left, bool shouldBeVisible);
+        bool isEdgeVisible (bool left) const;
+
         /** In samples, turned into pixels now; two empty ranges turn the limits off. */
         void setAllowedPixelRanges (juce::Range<int> leftRange, juce::Range<int> rightRange);
         bool isConstrained() const noexcept { return useConstrainer; }
