@@ -224,7 +224,20 @@ void ModulatorSampler::rebuildVoices()
             if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
                 v->prepareToPlay (getSampleRate(), getLargestBlockSize());
 
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
+            v->setNonRealtime (nonRealtime);
+
     setKillFadeTime (ModulatorSynth::getAttribute (KillFadeTime));
+}
+
+void ModulatorSampler::nonRealtimeModeChanged (bool isNonRealtime)
+{
+    nonRealtime = isNonRealtime;
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
+            v->setNonRealtime (isNonRealtime);
 }
 
 void ModulatorSampler::setVoiceLimit (int n)
@@ -522,6 +535,9 @@ void ModulatorSampler::setNumChannels (int n)
     {
         auto& m = getMatrix();
         m.setNumSourceChannels (2 * numChannels);
+
+        // Several mic pairs share the outputs: the stereo-pair rule would keep only the last one.
+        m.setNumAllowedConnections (numChannels > 1 ? 2 * numChannels : 2);
         m.clearAllConnections();
 
         const bool stereoOut = m.getNumDestinationChannels() == 2;

@@ -5,6 +5,7 @@
 
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "modules/sampler/SampleMap.h"
+#include "engine/NonRealtimeProcessor.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "control/SafeFunctionCall.h"
@@ -15,7 +16,7 @@
 namespace vezu
 {
 
-class ModulatorSampler : public ModulatorSynth, public LookupTableProcessor
+class ModulatorSampler : public ModulatorSynth, public LookupTableProcessor, public NonRealtimeProcessor
 {
 public:
     enum ExtraChains
@@ -126,6 +127,10 @@ public:
 
     int getNumActiveVoices() const override;
 
+    /** Offline rendering makes every voice's loader read on the audio thread. */
+    void nonRealtimeModeChanged (bool isNonRealtime) override;
+    void setNonRealtime (bool isNonRealtime) { nonRealtimeModeChanged (isNonRealtime); }
+
     SampleMap* getSampleMap() const noexcept { return sampleMap.get(); }
 
     /** A copy of the sound list for the loops over it; iterate it while holding a SoundIterator. */
@@ -222,6 +227,7 @@ private:
     juce::Array<float> groupVolumes;
     bool groupVolumesUsed = false;
     int lastBlockSize = 0;
+    bool nonRealtime = false;
     int preloadSize = 8192;
     int bufferSize = 4096;
     bool useStaticMatrix = false;

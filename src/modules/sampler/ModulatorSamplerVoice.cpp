@@ -203,6 +203,7 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
             continue;
         }
 
+        v.setPitchFactor (0, 0, sound->getReferenceToSound (i), g);
         v.setBlockAdvance (advance);
         v.setPitchValues (pitchValues);
 

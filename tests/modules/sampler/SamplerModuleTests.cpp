@@ -95,6 +95,8 @@ TEST (ModulatorSampler, MicPositionsClampResizeTheMatrixAndChooseTheVoiceKind)
 
     // Stereo out: sources alternate left and right.
     s.setNumChannels (2);
+    EXPECT_EQ (s.getMatrix().getConnectionForSourceChannel (0), 0);
+    EXPECT_EQ (s.getMatrix().getConnectionForSourceChannel (1), 1);
     EXPECT_EQ (s.getMatrix().getConnectionForSourceChannel (2), 0);
     EXPECT_EQ (s.getMatrix().getConnectionForSourceChannel (3), 1);
 

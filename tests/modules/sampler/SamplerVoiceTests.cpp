@@ -1,0 +1,187 @@
+// Sampler voices against the sample data: the root key plays the file's samples times the gains,
+// an octave up reads every second sample, a sample longer than its preload streams on without a
+// gap, and every mic position plays into its own channel pair.
+#include "SamplerTestRig.h"
+
+#include "engine/KillStateHandler.h"
+#include "modules/sampler/ModulatorSamplerVoice.h"
+#include "processors/modulators/types/SimpleEnvelope.h"
+
+#include <vector>
+
+namespace vezu::test
+{
+namespace
+{
+
+constexpr int blockSize = 256;
+
+struct SamplerVoiceTest : public ::testing::Test
+{
+    SamplerVoiceTest()
+    {
+        auto& s = *rig.sampler;
+        s.addDefaultGainEnvelope();
+        s.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
+                                                               juce::dontSendNotification);
+    }
+
+    void prepare()
+    {
+        rig.sampler->prepareToPlay (44100.0, blockSize);
+        rig.sampler->setNonRealtime (true);
+        rig.mc.getKillStateHandler().tick();
+    }
+
+    static std::vector<float> readFile (const juce::File& f)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> r (wav.createReaderFor (new juce::FileInputStream (f), true));
+        juce::AudioBuffer<float> b (1, (int) r->lengthInSamples);
+        r->read (&b, 0, b.getNumSamples(), 0, true, false);
+        return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+    }
+
+    /** Renders n samples (in blocks) after a note-on in the first block; channel c of the output. */
+    std::vector<std::vector<float>> render (int note, int n, int numChannels = 2)
+    {
+        std::vector<std::vector<float>> out ((size_t) numChannels);
+
+        for (int pos = 0; pos < n; pos += blockSize)
+        {
+            VezuEventList events;
+
+            if (pos == 0)
+            {
+                VezuEvent e (VezuEvent::Type::NoteOn, note, 127, 1);
+                e.setEventId (1);
+                events.addEvent (e);
+            }
+
+            juce::AudioSampleBuffer b (numChannels, blockSize);
+            b.clear();
+            rig.sampler->renderNextBlock (b, events);
+
+            for (int c = 0; c < numChannels; ++c)
+                out[(size_t) c].insert (out[(size_t) c].end(), b.getReadPointer (c), b.getReadPointer (c) + blockSize);
+        }
+
+        for (auto& c : out)
+            c.resize ((size_t) n);
+
+        return out;
+    }
+
+    juce::ValueTree mappedSample (const juce::File& f)
+    {
+        return SamplerRig::sampleTree (
+            f,
+            { { "Root", 60 }, { "LoKey", 0 }, { "HiKey", 72 }, { "LoVel", 0 }, { "HiVel", 127 }, { "Volume", -6.0 } });
+    }
+
+    SamplerRig rig;
+};
+
+TEST_F (SamplerVoiceTest, TheRootKeyPlaysTheFileTimesTheGainsAndAnOctaveUpTwiceAsFast)
+{
+    const auto file = rig.writeSample ("ramp.wav", 3000, 0.8f);
+    rig.load (SamplerRig::mapTree ("one", { mappedSample (file) }));
+    ASSERT_NE (rig.sound (0), nullptr);
+    rig.sampler->setGain (0.5f);
+    prepare();
+
+    const auto data = readFile (file);
+    auto* sound = rig.sound (0);
+    const float soundGain = sound->getPropertyVolume() * sound->getNormalizationGain();
+    EXPECT_NEAR (soundGain, juce::Decibels::decibelsToGain (-6.0f), 1.0e-4f);
+
+    struct Case
+    {
+        int note;
+        int step;
+    };
+
+    for (const auto& c : { Case{ 60, 1 }, Case{ 72, 2 } })
+    {
+        const int n = 3000 / c.step - 4;
+        const auto out = render (c.note, n + 600);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float g = 0.5f * soundGain * sound->getBalance (ch == 1);
+
+            for (int i = 0; i < n; ++i)
+                ASSERT_NEAR (out[(size_t) ch][(size_t) i], data[(size_t) (i * c.step)] * g, 1.0e-5f)
+                    << "note " << c.note << " channel " << ch << " sample " << i;
+
+            // The voice ends with its sample.
+            for (int i = n + 300; i < n + 600; ++i)
+                ASSERT_EQ (out[(size_t) ch][(size_t) i], 0.0f) << "note " << c.note << " sample " << i;
+        }
+
+        EXPECT_EQ (rig.sampler->getNumActiveVoices(), 0);
+    }
+}
+
+TEST_F (SamplerVoiceTest, ASampleLongerThanItsPreloadStreamsWithoutAGap)
+{
+    const int length = 60000;
+    const auto file = rig.writeSample ("long.wav", length, 0.9f);
+    rig.sampler->setAttribute (ModulatorSampler::PreloadSize, 4096.0f, juce::dontSendNotification);
+    rig.sampler->setAttribute (ModulatorSampler::BufferSize, 2048.0f, juce::dontSendNotification);
+    rig.load (SamplerRig::mapTree ("long", { mappedSample (file) }));
+    ASSERT_NE (rig.sound (0), nullptr);
+    ASSERT_LT (rig.sound (0)->getReferenceToSound()->getPreloadBufferSize(), length);
+    prepare();
+
+    const auto data = readFile (file);
+    const auto out = render (60, length - 4);
+    const float g = rig.sound (0)->getPropertyVolume() * rig.sound (0)->getBalance (false);
+
+    for (int i = 0; i < length - 4; ++i)
+        ASSERT_NEAR (out[0][(size_t) i], data[(size_t) i] * g, 1.0e-5f) << "sample " << i;
+}
+
+TEST_F (SamplerVoiceTest, MicPositionsPlayIntoTheirChannelPairs)
+{
+    const auto close = rig.writeSample ("close.wav", 2000, 0.5f);
+    const auto room = rig.writeSample ("room.wav", 2000, 0.25f);
+
+    auto s = mappedSample (close);
+    s.removeProperty (SampleIds::FileName, nullptr);
+
+    for (const auto& f : { close, room })
+    {
+        juce::ValueTree position ("file");
+        position.setProperty (SampleIds::FileName, f.getFullPathName(), nullptr);
+        s.addChild (position, -1, nullptr);
+    }
+
+    auto map = SamplerRig::mapTree ("mics", { s });
+    map.setProperty ("MicPositions", "close;room;", nullptr);
+    rig.load (map);
+    ASSERT_EQ (rig.sampler->getNumMicPositions(), 2);
+    ASSERT_NE (dynamic_cast<MultiMicModulatorSamplerVoice*> (rig.sampler->getVoice (0)), nullptr);
+    // Four outputs: each source channel goes to its own output.
+    rig.sampler->getMatrix().setNumDestinationChannels (4);
+    rig.sampler->setNumChannels (2);
+    EXPECT_EQ (rig.sampler->getMatrix().getConnectionForSourceChannel (2), 2);
+    ASSERT_NE (dynamic_cast<MultiMicModulatorSamplerVoice*> (rig.sampler->getVoice (0)), nullptr);
+    EXPECT_EQ (rig.sampler->getNumSounds(), 1);
+    EXPECT_TRUE (rig.sound (0)->appliesToNote (60));
+    prepare();
+
+    const auto closeData = readFile (close);
+    const auto roomData = readFile (room);
+    const auto out = render (60, 1500, 4);
+    const float g = rig.sound (0)->getPropertyVolume() * rig.sound (0)->getBalance (false);
+
+    for (int i = 0; i < 1500; ++i)
+    {
+        ASSERT_NEAR (out[0][(size_t) i], closeData[(size_t) i] * g, 1.0e-5f) << i;
+        ASSERT_NEAR (out[2][(size_t) i], roomData[(size_t) i] * g, 1.0e-5f) << i;
+    }
+}
+
+} // namespace
+} // namespace vezu::test
