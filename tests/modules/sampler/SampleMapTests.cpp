@@ -421,3 +421,38 @@ TEST (ModulatorSampler, SampleMapFilesAreCheckedAgainstTheSampleFolder)
 
     folder.deleteRecursively();
 }
+
+TEST (ModulatorSamplerSoundPool, TurningSharingAroundReloadsTheSamplersOfThePool)
+{
+    SamplePoolInstaller installer;
+    RootChainController mc;
+    const auto folder = juce::File::createTempFile ("share");
+    folder.createDirectory();
+
+    SamplerRig writer;
+    const auto sampleFile = writer.writeSample ("s.wav", 300);
+    const auto mapFile = folder.getChildFile ("Shared.xml");
+    ASSERT_TRUE (mapFile.replaceWithText (
+        SamplerRig::mapTree ("Shared", { SamplerRig::sampleTree (sampleFile), SamplerRig::sampleTree (sampleFile) })
+            .toXmlString()));
+
+    auto* sampler = new ModulatorSampler (&mc, "Sampler", 2);
+    mc.root().getHandler()->add (sampler, nullptr);
+    sampler->loadSampleMap (
+        PoolEntryReference (mc.getFrontendHandler(), mapFile.getFullPathName(), FileHandlerBase::SampleMaps));
+    ASSERT_EQ (sampler->getNumSounds(), 2);
+    EXPECT_EQ (sampler->getSamplerSound (0)->getReferenceToSound(),
+               sampler->getSamplerSound (1)->getReferenceToSound());
+
+    auto* pool = sampler->getSampleMap()->getSoundPool();
+    pool->setAllowDuplicateSamples (false);
+    ASSERT_EQ (sampler->getNumSounds(), 2);
+    EXPECT_NE (sampler->getSamplerSound (0)->getReferenceToSound(),
+               sampler->getSamplerSound (1)->getReferenceToSound());
+    EXPECT_FALSE (static_cast<bool> (sampler->getSampleMap()->getValueTree().getChild (1)["Duplicate"]));
+
+    pool->setShareSamples (true);
+    EXPECT_EQ (sampler->getSamplerSound (0)->getReferenceToSound(),
+               sampler->getSamplerSound (1)->getReferenceToSound());
+    folder.deleteRecursively();
+}
