@@ -437,7 +437,7 @@ void SampleMap::clear (juce::NotificationType n)
     sampler.sendOtherChangeMessage (Processor::CustomChange);
 
     if (auto* pool = getSoundPool())
-        pool->sendChangeMessage();
+        pool->sendAsyncChangeMessage();
 
     if (n == juce::sendNotificationAsync)
         notifier.sendMapChanged (juce::sendNotificationAsync);
@@ -478,7 +478,7 @@ void SampleMap::sendSampleAmountChanged()
                                                  if (auto* m = safe.get())
                                                  {
                                                      if (auto* pool = m->getSoundPool())
-                                                         pool->sendChangeMessage();
+                                                         pool->sendAsyncChangeMessage();
 
                                                      m->sampler.sendOtherChangeMessage (Processor::CustomChange);
                                                      m->notifier.markAmountChanged();
