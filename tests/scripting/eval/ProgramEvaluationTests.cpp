@@ -138,6 +138,10 @@ const ProgramCase programCases[] = {
       "function f() { var v = 'a'; var out = []; for (var i = 0; i < 3; i++) { out[i] = v; v = i * 2; }"
       " v = [1]; v = 2.5; var o = {k: 1}; o = 3; v++; return [out, v, o]; } var r = f();",
       "array [array [string a, int64 0, int64 2], double 3.5, int64 3]" },
+    { "a text grown by literal suffixes leaves the literals and other holders unchanged",
+      "function f() { var s = 'x'; var kept = s; for (var i = 0; i < 3; i++) { s = s + 'x'; } s += 1; s = s + 2.5;"
+      " return [s, kept]; } var t = 'ab'; var u = t; u = u + 'cd'; var r = [f(), f(), t, u];",
+      "array [array [string xxxx12.5, string x], array [string xxxx12.5, string x], string ab, string abcd]" },
     { "var inside a function stays local", "var v = 1; function f() { var v = 2; return v; } var r = [f(), v];",
       "array [int64 2, int64 1]" },
     { "captures copy values at each evaluation",

@@ -704,27 +704,45 @@ bool appendInPlace (juce::String& text, const juce::String& suffix)
 // copied into a new one on every pass. False when a holds no text: nothing was evaluated then.
 bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& target, RootObject::Expression& rhs)
 {
-    auto* stored = target.findStorage (scope);
+    auto storageOf = [&scope, &target]
+    {
+        auto* v = target.findWhereLastFound (scope);
+        return v != nullptr ? v : target.findStorage (scope);
+    };
+
+    auto* stored = storageOf();
 
     if (stored == nullptr || !stored->isString())
         return false;
 
     auto text = stored->toString();
-    LazyVar other;
-    const auto n = rhs.getNumber (scope, other);
-    const auto suffix = n.isNumber() ? textOf (n.toVar()) : textOf (other.get());
+
+    // A literal text (the usual suffix) is read where the tree keeps it.
+    const juce::String* suffix = nullptr;
+    juce::String madeSuffix;
+
+    if (rhs.leaf == RootObject::Expression::Leaf::literal)
+        suffix = VarBytes::get().textOf (static_cast<RootObject::LiteralValue&> (rhs).value);
+
+    if (suffix == nullptr)
+    {
+        LazyVar other;
+        const auto n = rhs.getNumber (scope, other);
+        madeSuffix = n.isNumber() ? textOf (n.toVar()) : textOf (other.get());
+        suffix = &madeSuffix;
+    }
 
     // The right side may have changed the scopes: store the way an assignment would.
-    stored = target.findStorage (scope);
+    stored = storageOf();
 
     if (stored == nullptr)
     {
-        target.assign (scope, text + suffix);
+        target.assign (scope, text + *suffix);
         return true;
     }
 
     *stored = juce::var(); // the text now has no other holder unless the script made one
-    const auto appended = appendInPlace (text, suffix);
+    const auto appended = appendInPlace (text, *suffix);
     *stored = std::move (text);
 
     if (!appended)
