@@ -512,9 +512,11 @@ void ModulatorSamplerSound::updateEnvelope (EnvelopeKind k, const juce::String& 
     {
         if (e != nullptr && e->writingBack)
         {
+            // Gone with the message, whether it runs or is dropped; no rebuild may follow.
             e->detached = true;
-            auto* leaving = e.release();
-            juce::MessageManager::callAsync ([leaving] { delete leaving; });
+            e->stopTimer();
+            std::shared_ptr<EnvelopeTable> leaving (e.release());
+            juce::MessageManager::callAsync ([leaving] {});
         }
 
         e.reset();
