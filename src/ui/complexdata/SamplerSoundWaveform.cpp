@@ -593,6 +593,7 @@ void SampleTimelineComponent::setTimeMode (int mode)
 void SampleTimelineComponent::mouseDown (const juce::MouseEvent&)
 {
     juce::PopupMenu m;
+    m.setLookAndFeel (&popupLookAndFeel);
     m.addItem (1, "Samples", true, format.mode == SamplerSoundWaveform::Samples);
     m.addItem (2, "Milliseconds", true, format.mode == SamplerSoundWaveform::Milliseconds);
     m.addItem (3, "Seconds", true, format.mode == SamplerSoundWaveform::Seconds);

@@ -7,6 +7,7 @@
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
 #include "ui/complexdata/AudioDisplayComponent.h"
+#include "ui/look/PopupLookAndFeel.h"
 
 namespace vezu
 {
@@ -141,6 +142,7 @@ private:
     SamplerSoundWaveform& waveform;
     juce::Component* overlay;
     SamplerSoundWaveform::TimeFormat format;
+    PopupLookAndFeel popupLookAndFeel;
 };
 
 } // namespace vezu

@@ -1,6 +1,7 @@
 #include "ui/complexdata/WaterfallComponent.h"
 
 #include "engine/MainController.h"
+#include "engine/files/FrontendHandler.h"
 #include "modules/synths/WavetableSynth.h"
 #include "scripting/api/VarConversions.h"
 #include "scripting/drawing/StackBlur.h"
@@ -312,8 +313,26 @@ WaterfallComponent::~WaterfallComponent()
 
 bool WaterfallComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return files.size() == 1 &&
-           formatManager.findFormatForFileExtension (juce::File (files[0]).getFileExtension()) != nullptr;
+    if (!isEnabled() || files.isEmpty())
+        return false;
+
+    // Paths from other systems may use backslashes.
+    const auto name = files[0].fromLastOccurrenceOf ("\\", false, false);
+    const auto extension = name.containsChar ('.') ? name.fromLastOccurrenceOf (".", true, false) : juce::String();
+    return extension.isNotEmpty() && formatManager.findFormatForFileExtension (extension) != nullptr;
+}
+
+void WaterfallComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    auto* audioSynth = dynamic_cast<AudioSampleProcessor*> (synth.get());
+
+    if (!isEnabled() || files.isEmpty() || audioSynth == nullptr)
+        return;
+
+    auto* mc = getMainController();
+    const PoolReferenceResolver* resolver = mc != nullptr ? mc->getFrontendHandler() : nullptr;
+    const PoolEntryReference ref (resolver, juce::File (files[0]).getFullPathName(), FileHandlerBase::AudioFiles);
+    audioSynth->setLoadedFile (ref.getReferenceString());
 }
 
 void WaterfallComponent::setDisplacement (juce::Point<float> d)

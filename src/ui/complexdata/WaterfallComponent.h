@@ -108,8 +108,11 @@ public:
     void resized() override { rebuildPaths(); }
     void timerCallback() override;
 
+    /** While enabled: the first file names a format the component reads. */
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray&, int, int) override {}
+
+    /** While enabled: the first file becomes the synth's audio file. */
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     void rebuildPaths();
 

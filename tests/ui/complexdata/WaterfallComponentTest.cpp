@@ -361,6 +361,42 @@ TEST (WaterfallPanel, FollowsTheSynthsTablePositionAndLimitsItsSettings)
         EXPECT_EQ (panel->getWaterfall()->numDisplayTables, 12);
     }
 
+    // Dropped audio files: only readable formats, only while enabled; the first one is loaded.
+    const struct
+    {
+        const char* file;
+        bool enabled, interested;
+    } drops[] = { { "/x/loop.wav", true, true },
+                  { "/x/LOOP.AIFF", true, true },
+                  { "C:\\x.y\\notes.txt", true, false },
+                  { "/x/no-extension", true, false },
+                  { "/x/loop.wav", false, false } };
+
+    for (const auto& d : drops)
+    {
+        wc->setEnabled (d.enabled);
+        EXPECT_EQ (wc->isInterestedInFileDrag ({ d.file }), d.interested) << d.file;
+    }
+
+    auto wav = juce::File::createTempFile (".wav");
+    {
+        juce::AudioBuffer<float> b (1, 2048);
+        b.clear();
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> w (
+            format.createWriterFor (new juce::FileOutputStream (wav), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (w, nullptr);
+        w->writeFromAudioSampleBuffer (b, 0, 2048);
+    }
+
+    wc->setEnabled (false);
+    wc->filesDropped ({ wav.getFullPathName() }, 0, 0);
+    EXPECT_TRUE (synth->getFileName().isEmpty()) << "a disabled display takes no file";
+    wc->setEnabled (true);
+    wc->filesDropped ({ wav.getFullPathName() }, 0, 0);
+    EXPECT_TRUE (synth->getFileName().contains (wav.getFileNameWithoutExtension())) << synth->getFileName();
+    wav.deleteFile();
+
     // The panel's defaults replace the constructor's peak gain; defaults are not written.
     EXPECT_EQ (panel->getWaterfall()->alphaData.peakGain, 1.0f);
     auto defaults = panel->toDynamicObject();
