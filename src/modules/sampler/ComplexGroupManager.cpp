@@ -1,0 +1,856 @@
+#include "modules/sampler/ComplexGroupManager.h"
+
+#include <cmath>
+
+namespace vezu
+{
+
+namespace
+{
+
+const juce::Identifier typeId ("type");
+const juce::Identifier idId ("id");
+const juce::Identifier tokensId ("tokens");
+const juce::Identifier ignorableId ("ignorable");
+const juce::Identifier cachedId ("cached");
+const juce::Identifier purgableId ("purgable");
+const juce::Identifier faderId ("fader");
+const juce::Identifier sourceTypeId ("sourceType");
+const juce::Identifier slotIndexId ("slotIndex");
+const juce::Identifier loKeyId ("LoKey");
+const juce::Identifier chromaticId ("isChromatic");
+
+bool isWhiteKey (int key) noexcept
+{
+    static constexpr bool white[12] = { true, false, true, false, true, true, false, true, false, true, false, true };
+    return white[key % 12];
+}
+
+} // namespace
+
+// Sound stack ---------------------------------------------------------------------------------
+
+bool ComplexGroupManager::SoundStack::contains (const SynthSoundWithBitmask* s) const noexcept
+{
+    for (int i = 0; i < num; ++i)
+        if (sounds[(size_t) i] == s)
+            return true;
+
+    return false;
+}
+
+void ComplexGroupManager::SoundStack::insert (SynthSoundWithBitmask* s) noexcept
+{
+    if (contains (s))
+        return;
+
+    if (num < maxSounds)
+        sounds[(size_t) num++] = s;
+    else
+        sounds[(size_t) maxSounds - 1] = s;
+}
+
+// Layers --------------------------------------------------------------------------------------
+
+ComplexGroupManager::Layer::Layer (const juce::ValueTree& d, LayerType t, const juce::Identifier& i,
+                                   const juce::StringArray& tok, int f)
+    : tokens (tok), id (i), type (t), numGroups ((juce::uint8) (tok.size() & 0xff)),
+      flags (f | ((t == LayerType::TableFade || t == LayerType::XFade) ? Fader : 0)), data (d)
+{
+}
+
+juce::uint64 ComplexGroupManager::Layer::withValue (juce::uint64 soundMask, juce::uint8 v) const noexcept
+{
+    soundMask &= ~(valueMask | ignoreBit);
+
+    if (v == ignoreValue)
+        return soundMask | ignoreBit;
+
+    return soundMask | (((juce::uint64) v << bitOffset) & valueMask);
+}
+
+class ComplexGroupManager::RRLayer : public Layer
+{
+public:
+    using Layer::Layer;
+
+    void handleVezuEvent (State& s, const VezuEvent& e) override
+    {
+        if (e.isNoteOn())
+            s.setLayerValue (index, nextGroup);
+    }
+
+    void onSoundsCollected (State& s, const SoundStack& stack) override
+    {
+        for (int i = 0; i < stack.size(); ++i)
+        {
+            if ((stack[i]->getGroupMask() & valueMask) != 0)
+            {
+                if (++nextGroup > numGroups)
+                    nextGroup = 1;
+
+                return;
+            }
+        }
+
+        // The note's sounds are not grouped in this layer: start the cycle afresh.
+        nextGroup = 1;
+        s.setLayerValue (index, 1);
+    }
+
+    void resetState (State& s) override
+    {
+        nextGroup = 1;
+        s.setLayerValue (index, 1);
+    }
+
+private:
+    juce::uint8 nextGroup = 1;
+};
+
+class ComplexGroupManager::KeyswitchLayer : public Layer
+{
+public:
+    KeyswitchLayer (const juce::ValueTree& d, LayerType t, const juce::Identifier& i, const juce::StringArray& tok,
+                    int f)
+        : Layer (d, t, i, tok, f)
+    {
+        const auto keys = getLayerKeys (data);
+        juce::uint8 next = 1;
+
+        for (size_t k = 0; k < 128; ++k)
+            keyTable[k] = keys[k] ? next++ : 0;
+    }
+
+    void handleVezuEvent (State& s, const VezuEvent& e) override
+    {
+        if (!e.isNoteOn())
+            return;
+
+        const int key = e.getNoteNumber() + e.getTransposeAmount();
+
+        if (juce::isPositiveAndBelow (key, 128) && keyTable[(size_t) key] != 0)
+            s.setLayerValue (index, keyTable[(size_t) key]);
+    }
+
+private:
+    std::array<juce::uint8, 128> keyTable{};
+};
+
+class ComplexGroupManager::XFadeLayer : public Layer
+{
+public:
+    enum Curve
+    {
+        Linear = 0,
+        RMS,
+        CosineHalf,
+        Overlap,
+        Switch
+    };
+
+    enum Source
+    {
+        EventData = 0,
+        MidiCC,
+        GlobalMod
+    };
+
+    static const juce::StringArray& getCurveNames()
+    {
+        static const juce::StringArray names{ "Linear", "RMS", "Cosine half", "Overlap", "Switch" };
+        return names;
+    }
+
+    static const juce::StringArray& getSourceNames()
+    {
+        static const juce::StringArray names{ "Event Data", "Midi CC", "GlobalMod" };
+        return names;
+    }
+
+    XFadeLayer (const juce::ValueTree& d, LayerType t, const juce::Identifier& i, const juce::StringArray& tok, int f)
+        : Layer (d, t, i, tok, f)
+    {
+        const int c = getCurveNames().indexOf (data[faderId].toString());
+        const int src = getSourceNames().indexOf (data[sourceTypeId].toString());
+        curve = c >= 0 ? c : curve;
+        source = src >= 0 ? src : source;
+        slot = juce::jlimit (0, 16, (int) data[slotIndexId]);
+    }
+
+    /** The gain of group g (1-based) at x in 0..1 for a layer of n groups. */
+    static float getCurveValue (int curveIndex, int n, int g, float x) noexcept
+    {
+        if (g == 0 || g > 8 || g == ignoreValue || n == 0)
+            return 0.0f;
+
+        const float lin =
+            n > 1 ? juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) (g - 1) - x * (float) (n - 1))) : 1.0f - x;
+
+        switch (curveIndex)
+        {
+        case RMS:
+            return std::sqrt (juce::jmax (0.0f, lin));
+        case CosineHalf:
+            return n == 1 ? std::sin ((1.0f - x) * juce::MathConstants<float>::halfPi)
+                          : std::sin (lin * juce::MathConstants<float>::halfPi);
+        case Overlap:
+        {
+            const auto nf = (float) n;
+
+            if (g == 1)
+                return (n == 2 || n == 3) ? juce::jlimit (0.0f, 1.0f, nf - nf * x) : 0.0f;
+
+            if (g == 2)
+            {
+                if (n == 2 || n == 3)
+                    return juce::jlimit (0.0f, 1.0f, nf * x);
+
+                if (n == 4)
+                    return juce::jlimit (0.0f, 1.0f, 1.0f - 4.0f * std::abs (x + 0.66f));
+            }
+
+            return 0.0f;
+        }
+        case Switch:
+            return juce::jmin ((int) ((float) n * x), n - 1) == g - 1 ? 1.0f : 0.0f;
+        case Linear:
+        default:
+            return lin;
+        }
+    }
+
+    void prepare (const PrepareSpec& spec) override
+    {
+        rampLength = spec.sampleRate > 0.0 ? (int) std::round (spec.sampleRate) : 0;
+        rampInverse = rampLength > 0 ? 1.0f / (float) rampLength : 0.0f;
+    }
+
+    void handleVezuEvent (State&, const VezuEvent& e) override
+    {
+        if (source != MidiCC)
+            return;
+
+        const bool accepted = (e.isController() && e.getControllerNumber() == slot) || (slot == 0 && e.isPitchBend());
+
+        if (!accepted)
+            return;
+
+        lastControllerValue = target = (float) e.getValue() / 127.0f;
+
+        if (rampLength > 0)
+        {
+            step = (target - currentX) * rampInverse;
+            counter = rampLength;
+        }
+        else
+        {
+            currentX = target;
+            step = 0.0f;
+            counter = 0;
+        }
+    }
+
+    void resetState (State&) override
+    {
+        currentX = target = lastControllerValue;
+        step = 0.0f;
+        counter = 0;
+    }
+
+    bool calculateGain (const VezuEvent&, int, float* buffer, int start, int count, juce::uint64 soundMask) override
+    {
+        // Event data and global modulator sources are not connected here: the voice keeps its gain.
+        if (source != MidiCC)
+            return false;
+
+        const int g = getValue (soundMask);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = currentX;
+
+            if (counter > 0)
+            {
+                currentX += step;
+                --counter;
+            }
+
+            buffer[start + i] *= getCurveValue (curve, numGroups, g, x);
+        }
+
+        return true;
+    }
+
+    int curve = Linear;
+    int source = MidiCC;
+    int slot = -1;
+
+private:
+    float currentX = 0.0f, target = 0.0f, step = 0.0f, rampInverse = 0.0f, lastControllerValue = 0.0f;
+    int rampLength = 0, counter = 0;
+};
+
+// State ---------------------------------------------------------------------------------------
+
+void ComplexGroupManager::State::setLayerValue (int layerIndex, juce::uint8 value) noexcept
+{
+    auto* l = layers[layerIndex];
+
+    if (l == nullptr)
+        return;
+
+    const juce::uint64 bits =
+        value == ignoreValue ? l->ignoreBit : (((juce::uint64) value << l->bitOffset) & l->valueMask);
+
+    if (l->hasFlag (Ignorable))
+    {
+        int slotIndex = 0;
+
+        while (slotIndex < numConditions && conditions[(size_t) slotIndex].layerIndex != layerIndex)
+            ++slotIndex;
+
+        if (slotIndex == numConditions && numConditions < (int) conditions.size())
+            ++numConditions;
+
+        slotIndex = juce::jmin (slotIndex, (int) conditions.size() - 1);
+        conditions[(size_t) slotIndex] = { layerIndex, { l->valueMask, l->ignoreBit, bits } };
+    }
+    else
+    {
+        mainFilter.value = (mainFilter.value & ~l->valueMask) | bits;
+        mainFilter.mask |= l->valueMask;
+        mainFilter.ignoreMask = 0;
+    }
+
+    if (l->hasFlag (Cached))
+        cachedValue = (cachedValue & ~l->valueMask) | bits;
+
+    l->currentValue.store (value, std::memory_order_relaxed);
+}
+
+bool ComplexGroupManager::State::filterSound (const VezuEvent& e, SynthSoundWithBitmask* s) const noexcept
+{
+    const auto m = s->getGroupMask();
+
+    if (!mainFilter.matches (m))
+        return false;
+
+    for (int i = 0; i < numConditions; ++i)
+        if (!conditions[(size_t) i].filter.matches (m))
+            return false;
+
+    return s->appliesToVelocity (e.getVelocity());
+}
+
+void ComplexGroupManager::State::updateStartData (int kind, int layerIndex, juce::uint8 groupValue, double x) noexcept
+{
+    if (!juce::isPositiveAndBelow (layerIndex, layers.size()) || !juce::isPositiveAndBelow (kind, 4))
+        return;
+
+    for (int i = 0; i < numStartData; ++i)
+    {
+        auto& entry = startData[(size_t) i];
+
+        if (entry.layerIndex == layerIndex && entry.groupValue == groupValue)
+        {
+            entry.data.values[(size_t) kind] = x;
+
+            if (!entry.data.isSpecial())
+                entry = startData[(size_t) --numStartData];
+
+            return;
+        }
+    }
+
+    if (x == 0.0)
+        return;
+
+    StartEntry entry{ layerIndex, groupValue, {} };
+    entry.data.values[(size_t) kind] = x;
+
+    if (numStartData < (int) startData.size() - 1)
+        startData[(size_t) numStartData++] = entry;
+    else
+        startData.back() = entry;
+}
+
+ComplexGroupManager::StartData ComplexGroupManager::State::getStartData (juce::uint64 soundMask) const noexcept
+{
+    for (int i = 0; i < numStartData; ++i)
+    {
+        const auto& entry = startData[(size_t) i];
+
+        if (auto* l = layers[entry.layerIndex]; l != nullptr && l->getValue (soundMask) == entry.groupValue)
+            return entry.data;
+    }
+
+    return {};
+}
+
+// Manager -------------------------------------------------------------------------------------
+
+ComplexGroupManager::ComplexGroupManager (const juce::ReferenceCountedArray<juce::SynthesiserSound>& sounds)
+    : soundList (sounds)
+{
+    current = new State();
+    stateTree.addListener (this);
+}
+
+ComplexGroupManager::~ComplexGroupManager()
+{
+    stopTimer();
+    stateTree.removeListener (this);
+    delete pending.exchange (nullptr);
+    delete retired.exchange (nullptr);
+    delete current;
+}
+
+const juce::StringArray& ComplexGroupManager::getLayerTypeNames()
+{
+    static const juce::StringArray names{ "Ignore", "Custom", "RR",      "Keyswitch", "TableFade",
+                                          "XFade",  "Legato", "Release", "Choke" };
+    return names;
+}
+
+ComplexGroupManager::LayerType ComplexGroupManager::getLayerType (const juce::ValueTree& layerTree)
+{
+    return (LayerType) getLayerTypeNames().indexOf (layerTree[typeId].toString());
+}
+
+juce::Identifier ComplexGroupManager::getLayerId (const juce::ValueTree& layerTree)
+{
+    auto id = layerTree[idId].toString();
+
+    if (id.isEmpty())
+        id = layerTree[typeId].toString();
+
+    return juce::Identifier::isValidIdentifier (id) ? juce::Identifier (id) : juce::Identifier();
+}
+
+juce::StringArray ComplexGroupManager::getLayerTokens (const juce::ValueTree& layerTree)
+{
+    auto tokens = juce::StringArray::fromTokens (layerTree[tokensId].toString(), ",", "");
+    tokens.trim();
+    tokens.removeEmptyStrings();
+    tokens.removeDuplicates (false);
+    return tokens;
+}
+
+std::bitset<128> ComplexGroupManager::getLayerKeys (const juce::ValueTree& layerTree)
+{
+    std::bitset<128> keys;
+
+    if (getLayerType (layerTree) != LayerType::Keyswitch)
+        return keys;
+
+    const int n = getLayerTokens (layerTree).size();
+    const bool chromatic = layerTree[chromaticId];
+    int key = (int) layerTree[loKeyId];
+
+    for (int given = 0; given < n; ++key)
+    {
+        if (!chromatic && !isWhiteKey (juce::jmax (0, key)))
+            continue;
+
+        if (juce::isPositiveAndBelow (key, 128))
+            keys.set ((size_t) key);
+
+        ++given;
+    }
+
+    return keys;
+}
+
+int ComplexGroupManager::getNumBitsForValue (juce::uint8 numGroups) noexcept
+{
+    int bits = 0;
+
+    for (unsigned v = numGroups; v != 0; v >>= 1)
+        ++bits;
+
+    return bits;
+}
+
+std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juce::StringArray& errors) const
+{
+    auto s = std::make_unique<State>();
+    int offset = 0;
+
+    for (const auto& child : stateTree)
+    {
+        const auto type = getLayerType (child);
+        const auto id = getLayerId (child);
+        const auto tokens = getLayerTokens (child);
+        const bool cached = child[cachedId];
+        const bool ignorable = child[ignorableId];
+        const bool purgable = child[purgableId];
+        const auto describe = [&] (const juce::String& message)
+        { errors.add ("Layer \"" + id.toString() + "\": " + message); };
+
+        if (ignorable && cached)
+        {
+            describe ("Can't ignore & cache groups");
+            continue;
+        }
+
+        bool duplicate = false;
+
+        for (auto* l : s->layers)
+            duplicate = duplicate || l->id == id;
+
+        if (duplicate)
+        {
+            describe ("Group ID already exists");
+            continue;
+        }
+
+        if (type == LayerType::Legato && purgable)
+        {
+            describe ("Legato intervals should not be purgable");
+            continue;
+        }
+
+        const int width = getNumBitsForValue ((juce::uint8) (tokens.size() & 0xff)) + (ignorable ? 1 : 0);
+
+        if (offset + width > 64)
+        {
+            describe ("The layers need more than the 64 bits of a group mask");
+            continue;
+        }
+
+        const int flags = (cached ? Cached : 0) | (ignorable ? Ignorable : 0) | (purgable ? Purgable : 0);
+        std::unique_ptr<Layer> layer;
+
+        switch (type)
+        {
+        case LayerType::RR:
+            layer =
+                std::make_unique<RRLayer> (child, type, id, tokens, flags | ProcessesEvents | ProcessesCollectedSounds);
+            break;
+        case LayerType::Keyswitch:
+            layer = std::make_unique<KeyswitchLayer> (child, type, id, tokens, flags | ProcessesEvents);
+            break;
+        case LayerType::XFade:
+            layer = std::make_unique<XFadeLayer> (child, type, id, tokens, flags | ProcessesEvents | ProcessesGain);
+            break;
+        case LayerType::Ignore:
+        case LayerType::Custom:
+        case LayerType::TableFade:
+        case LayerType::Legato:
+        case LayerType::Release:
+        case LayerType::Choke:
+        case LayerType::Unknown:
+        case LayerType::numLayerTypes:
+        default:
+            layer = std::make_unique<Layer> (child, type, id, tokens, flags);
+            break;
+        }
+
+        auto* l = layer.get();
+        l->index = s->layers.size();
+        l->bitOffset = (juce::uint8) offset;
+        const int valueBits = width - (ignorable ? 1 : 0);
+        l->valueMask = valueBits > 0 ? (((juce::uint64) 1 << valueBits) - 1) << offset : 0;
+        offset += valueBits;
+
+        if (ignorable)
+            l->ignoreBit = (juce::uint64) 1 << offset++;
+
+        if (type == LayerType::TableFade)
+            s->tableFadeIndex = l->index;
+
+        const auto addTo = [l] (std::array<Layer*, maxLayersPerRole>& list, int& num)
+        {
+            // Past the limit the last slot is overwritten, so the list never grows.
+            list[(size_t) num] = l;
+            num = juce::jmin (num + 1, maxLayersPerRole - 1);
+        };
+
+        if (l->hasFlag (ProcessesEvents))
+            addTo (s->eventLayers, s->numEventLayers);
+
+        if (l->hasFlag (ProcessesCollectedSounds))
+            addTo (s->postLayers, s->numPostLayers);
+
+        if (l->hasFlag (ProcessesGain))
+            addTo (s->gainLayers, s->numGainLayers);
+
+        s->layers.add (layer.release());
+    }
+
+    // A sound cannot both carry a value and ignore a layer.
+    for (auto* so : soundList)
+    {
+        if (auto* bs = dynamic_cast<SynthSoundWithBitmask*> (so))
+        {
+            s->soundRefs.add (bs);
+
+            for (auto* l : s->layers)
+            {
+                const auto m = bs->getGroupMask();
+
+                if (l->ignoreBit != 0 && (m & l->ignoreBit) != 0 && (m & l->valueMask) != 0)
+                    bs->setGroupMask (m & ~(l->ignoreBit | l->valueMask), true);
+            }
+        }
+    }
+
+    std::vector<Filter> filters;
+    int numCached = 0;
+
+    for (auto* l : s->layers)
+    {
+        if (!l->hasFlag (Cached))
+            continue;
+
+        ++numCached;
+
+        for (int g = 1; g <= l->numGroups; ++g)
+            filters.push_back ({ l->valueMask, l->ignoreBit, ((juce::uint64) g << l->bitOffset) & l->valueMask });
+    }
+
+    // With several cached layers the main filter still tests every layer, so one table of all
+    // sounds is enough.
+    if (numCached != 1)
+        filters.assign (1, Filter{});
+
+    for (const auto& f : filters)
+    {
+        State::Partition p;
+        p.filter = f;
+
+        for (auto* bs : s->soundRefs)
+        {
+            if (bs->isPurged() || (filters.size() > 1 && !f.matches (bs->getGroupMask())))
+                continue;
+
+            const auto r = bs->getNoteRange();
+
+            for (int k = juce::jmax (0, r.getStart()); k < juce::jmin (128, r.getEnd()); ++k)
+                p.keys[(size_t) k].push_back (bs);
+        }
+
+        s->partitions.push_back (std::move (p));
+    }
+
+    if (s->numGainLayers > 0)
+        s->gainBuffer.assign ((size_t) juce::jmax (1, spec.blockSize), 0.0f);
+
+    for (auto* l : s->layers)
+        l->prepare ({ spec.sampleRate, spec.blockSize, 1 });
+
+    for (auto* l : s->layers)
+        l->resetState (*s);
+
+    return s;
+}
+
+juce::Result ComplexGroupManager::rebuild()
+{
+    if (updatesDelayed)
+        return lastResult;
+
+    {
+        // Crossfade layers show their settings in the tree; written without a rebuild per write.
+        const juce::ScopedValueSetter<bool> delay (updatesDelayed, true);
+
+        for (auto child : stateTree)
+        {
+            if (getLayerType (child) != LayerType::XFade)
+                continue;
+
+            if (!child.hasProperty (faderId))
+                child.setProperty (faderId, "Linear", nullptr);
+
+            if (!child.hasProperty (sourceTypeId))
+                child.setProperty (sourceTypeId, "Midi CC", nullptr);
+
+            if (!child.hasProperty (slotIndexId))
+                child.setProperty (slotIndexId, 1, nullptr);
+        }
+    }
+
+    juce::StringArray errors;
+    publish (buildState (errors));
+    lastResult = errors.isEmpty() ? juce::Result::ok() : juce::Result::fail (errors.joinIntoString ("\n"));
+    return lastResult;
+}
+
+juce::Result ComplexGroupManager::restoreFromValueTree (const juce::ValueTree& savedLayers)
+{
+    {
+        const juce::ScopedValueSetter<bool> delay (updatesDelayed, true);
+
+        for (const auto& child : savedLayers)
+            stateTree.appendChild (child.createCopy(), nullptr);
+    }
+
+    return rebuild();
+}
+
+void ComplexGroupManager::prepare (const PrepareSpec& newSpec)
+{
+    spec = newSpec;
+    rebuild();
+}
+
+void ComplexGroupManager::publish (std::unique_ptr<State> s)
+{
+    freeRetired();
+    delete pending.exchange (s.release(), std::memory_order_acq_rel);
+    startTimer (100);
+}
+
+void ComplexGroupManager::freeRetired()
+{
+    delete retired.exchange (nullptr, std::memory_order_acq_rel);
+}
+
+void ComplexGroupManager::timerCallback()
+{
+    freeRetired();
+
+    if (pending.load() == nullptr)
+        stopTimer();
+}
+
+ComplexGroupManager::State& ComplexGroupManager::getActiveState() noexcept
+{
+    // Only take up a new state once the previous old one was freed, so none is ever dropped.
+    if (retired.load (std::memory_order_acquire) == nullptr)
+    {
+        if (auto* s = pending.exchange (nullptr, std::memory_order_acq_rel))
+        {
+            retired.store (current, std::memory_order_release);
+            current = s;
+        }
+    }
+
+    return *current;
+}
+
+void ComplexGroupManager::handleVezuEvent (const VezuEvent& e) noexcept
+{
+    auto& s = getActiveState();
+
+    if (e.isAllNotesOff())
+        for (auto* l : s.layers)
+            l->resetState (s);
+
+    for (int i = 0; i < s.numEventLayers; ++i)
+        s.eventLayers[(size_t) i]->handleVezuEvent (s, e);
+}
+
+void ComplexGroupManager::collectSounds (const VezuEvent& e, SoundStack& stack) noexcept
+{
+    auto& s = getActiveState();
+    const int key = e.getNoteNumber() + e.getTransposeAmount();
+
+    if (!juce::isPositiveAndBelow (key, 128))
+        return;
+
+    for (const auto& p : s.partitions)
+    {
+        if (s.partitions.size() > 1 && !p.filter.matches (s.cachedValue))
+            continue;
+
+        for (auto* so : p.keys[(size_t) key])
+            if (s.filterSound (e, so))
+                stack.insert (so);
+    }
+
+    if (callbacksSuspended.load())
+        return;
+
+    for (int i = 0; i < s.numPostLayers; ++i)
+        s.postLayers[(size_t) i]->onSoundsCollected (s, stack);
+}
+
+ComplexGroupManager::StartData ComplexGroupManager::getVoiceStartData (SynthSoundWithBitmask* sound) noexcept
+{
+    return sound != nullptr ? getActiveState().getStartData (sound->getGroupMask()) : StartData{};
+}
+
+void ComplexGroupManager::setLayerValue (int layerIndex, juce::uint8 value) noexcept
+{
+    getActiveState().setLayerValue (layerIndex, value);
+}
+
+juce::uint8 ComplexGroupManager::getTableFadeValue (juce::uint64 soundMask) noexcept
+{
+    auto& s = getActiveState();
+    auto* l = s.layers[s.tableFadeIndex];
+    return l != nullptr ? l->getValue (soundMask) : 0;
+}
+
+const float* ComplexGroupManager::calculateGroupGain (const VezuEvent& e, int voiceIndex, int start, int count,
+                                                      juce::uint64 soundMask) noexcept
+{
+    auto& s = getActiveState();
+
+    if (s.numGainLayers == 0 || count <= 0 || start < 0 || start + count > (int) s.gainBuffer.size())
+    {
+        constantGain = 1.0f;
+        return nullptr;
+    }
+
+    auto* buffer = s.gainBuffer.data();
+    juce::FloatVectorOperations::fill (buffer + start, 1.0f, count);
+    bool written = false;
+
+    for (int i = 0; i < s.numGainLayers; ++i)
+        written = s.gainLayers[(size_t) i]->calculateGain (e, voiceIndex, buffer, start, count, soundMask) || written;
+
+    if (!written)
+    {
+        constantGain = 1.0f;
+        return nullptr;
+    }
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (buffer + start, count);
+    auto& last = lastVoiceGains[(size_t) (voiceIndex & 0xff)];
+    const bool flat = range.getLength() < 0.001f && (range.contains (last) || last == range.getEnd());
+
+    if (!flat)
+    {
+        last = buffer[start + count - 1];
+        constantGain = 1.0f;
+        return buffer;
+    }
+
+    constantGain = buffer[start];
+    last = constantGain;
+    return nullptr;
+}
+
+// Tree listeners ------------------------------------------------------------------------------
+
+void ComplexGroupManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
+{
+    if (parent == stateTree)
+        rebuild();
+}
+
+void ComplexGroupManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
+{
+    if (parent == stateTree)
+        rebuild();
+}
+
+void ComplexGroupManager::valueTreeChildOrderChanged (juce::ValueTree& parent, int, int)
+{
+    if (parent == stateTree)
+        rebuild();
+}
+
+void ComplexGroupManager::valueTreePropertyChanged (juce::ValueTree& child, const juce::Identifier& property)
+{
+    static const juce::Array<juce::Identifier> watched{ tokensId,     cachedId,    ignorableId, purgableId, faderId,
+                                                        sourceTypeId, slotIndexId, loKeyId,     chromaticId };
+
+    if (child.getParent() == stateTree && watched.contains (property))
+        rebuild();
+}
+
+} // namespace vezu

@@ -1,0 +1,305 @@
+// The sampler's layered sound selection: every sound packs one small group value per layer into
+// its 64-bit group mask, and at note-on only the sounds whose values match the current value of
+// every layer are collected. The layers (round robin, keyswitch, crossfades, plain layers set
+// from outside) are described by a "Layers" value tree.
+//
+// Threads: the tree listeners and rebuilds run on the message thread and build a complete new
+// State aside (layers, bit layout, per-key note tables); the audio thread picks it up whole at
+// its next call, so it never sees a half-built layout. Old states are freed on the message
+// thread. Event handling, collection and the gain pass run on the audio thread.
+#pragma once
+
+#include "modules/sampler/ModulatorSamplerSound.h"
+#include "runtime/events/VezuEvent.h"
+#include "runtime/updaters/LambdaBroadcaster.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <bitset>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace vezu
+{
+
+class ComplexGroupManager : private juce::ValueTree::Listener, private juce::Timer
+{
+public:
+    enum LayerFlags
+    {
+        Ignorable = 1,
+        Cached = 2,
+        Fader = 4,
+        Purgable = 8,
+        ProcessesEvents = 16,
+        ProcessesCollectedSounds = 32,
+        ProcessesGain = 64
+    };
+
+    enum class LayerType
+    {
+        Unknown = -1,
+        Ignore = 0,
+        Custom,
+        RR,
+        Keyswitch,
+        TableFade,
+        XFade,
+        Legato,
+        Release,
+        Choke,
+        numLayerTypes
+    };
+
+    static constexpr juce::uint8 ignoreValue = 255;
+    static constexpr int maxSounds = 255;
+    static constexpr int maxLayersPerRole = 8;
+
+    /** {mask, ignore mask, value}: a sound mask matches when (m & mask) == value, or when the
+        ignore mask is set and the sound carries it. The empty filter matches every sound. */
+    struct Filter
+    {
+        juce::uint64 mask = 0;
+        juce::uint64 ignoreMask = 0;
+        juce::uint64 value = 0;
+
+        bool matches (juce::uint64 m) const noexcept
+        {
+            return (m & mask) == value || (ignoreMask != 0 && (m & ignoreMask) != 0);
+        }
+    };
+
+    struct PrepareSpec
+    {
+        double sampleRate = 0.0;
+        int blockSize = 0;
+        int numChannels = 0;
+
+        bool isValid() const noexcept { return sampleRate > 0.0 && blockSize > 0 && numChannels > 0; }
+    };
+
+    /** The sounds a note starts: at most maxSounds, each once. */
+    struct SoundStack
+    {
+        void clear() noexcept { num = 0; }
+        int size() const noexcept { return num; }
+        SynthSoundWithBitmask* operator[] (int i) const noexcept { return sounds[(size_t) i]; }
+        bool contains (const SynthSoundWithBitmask* s) const noexcept;
+
+        /** Past the limit the last slot is overwritten. */
+        void insert (SynthSoundWithBitmask* s) noexcept;
+
+    private:
+        std::array<SynthSoundWithBitmask*, maxSounds> sounds{};
+        int num = 0;
+    };
+
+    /** The four start values of a voice: delay in samples, extra start offset, fade-in time in
+        seconds, and a hand-over position (used with the fade-in when above 0). */
+    struct StartData
+    {
+        std::array<double, 4> values{};
+
+        bool isSpecial() const noexcept { return values != std::array<double, 4>{}; }
+    };
+
+    class State;
+
+    class Layer
+    {
+    public:
+        Layer (const juce::ValueTree& data, LayerType type, const juce::Identifier& id, const juce::StringArray& tokens,
+               int flags);
+        virtual ~Layer() = default;
+
+        /** Multiplies the layer's gain into buffer[start .. start + count); false when it does
+            not apply (the buffer is then untouched). */
+        virtual bool calculateGain (const VezuEvent&, int /*voiceIndex*/, float* /*buffer*/, int /*start*/,
+                                    int /*count*/, juce::uint64 /*soundMask*/)
+        {
+            return false;
+        }
+
+        virtual void handleVezuEvent (State&, const VezuEvent&) {}
+        virtual void onSoundsCollected (State&, const SoundStack&) {}
+        virtual void resetState (State&) {}
+        virtual void prepare (const PrepareSpec&) {}
+
+        /** The layer's value in a sound mask: ignoreValue for a sound with the ignore bit. */
+        juce::uint8 getValue (juce::uint64 soundMask) const noexcept
+        {
+            if (ignoreBit != 0 && (soundMask & ignoreBit) != 0)
+                return ignoreValue;
+
+            return (juce::uint8) ((soundMask & valueMask) >> bitOffset);
+        }
+
+        /** The mask with this layer's value replaced (ignoreValue sets the ignore bit). */
+        juce::uint64 withValue (juce::uint64 soundMask, juce::uint8 v) const noexcept;
+
+        bool hasFlag (int f) const noexcept { return (flags & f) != 0; }
+        int getNumGroups() const noexcept { return numGroups; }
+        juce::uint8 getCurrentValue() const noexcept { return currentValue.load (std::memory_order_relaxed); }
+
+        const juce::StringArray tokens;
+        const juce::Identifier id;
+        const LayerType type;
+        const juce::uint8 numGroups;
+        juce::uint8 bitOffset = 0;
+        const int flags;
+        juce::uint64 ignoreBit = 0;
+        juce::uint64 valueMask = 0;
+        int index = 0;
+        std::atomic<juce::uint8> currentValue{ 0 };
+        const juce::ValueTree data;
+
+        JUCE_DECLARE_NON_COPYABLE (Layer)
+    };
+
+    class RRLayer;
+    class KeyswitchLayer;
+    class XFadeLayer;
+
+    /** Everything the audio thread reads, built complete on the message thread. */
+    class State
+    {
+    public:
+        struct Partition
+        {
+            Filter filter;
+            std::array<std::vector<SynthSoundWithBitmask*>, 128> keys;
+        };
+
+        /** Sets the current value of a layer (out-of-range indexes are ignored). */
+        void setLayerValue (int layerIndex, juce::uint8 value) noexcept;
+
+        bool filterSound (const VezuEvent& e, SynthSoundWithBitmask* s) const noexcept;
+        void updateStartData (int kind, int layerIndex, juce::uint8 groupValue, double x) noexcept;
+        StartData getStartData (juce::uint64 soundMask) const noexcept;
+
+        int getNumLayers() const noexcept { return layers.size(); }
+        Layer* getLayer (int i) const noexcept { return layers[i]; }
+
+    private:
+        friend class ComplexGroupManager;
+
+        struct Condition
+        {
+            int layerIndex = -1;
+            Filter filter;
+        };
+
+        struct StartEntry
+        {
+            int layerIndex = 0;
+            juce::uint8 groupValue = 0;
+            StartData data;
+        };
+
+        juce::OwnedArray<Layer> layers;
+        std::array<Layer*, maxLayersPerRole> eventLayers{}, postLayers{}, gainLayers{};
+        int numEventLayers = 0, numPostLayers = 0, numGainLayers = 0;
+        int tableFadeIndex = -1;
+
+        Filter mainFilter;
+        std::array<Condition, 4> conditions{};
+        int numConditions = 0;
+        juce::uint64 cachedValue = 0;
+
+        std::vector<Partition> partitions;
+        juce::ReferenceCountedArray<SynthSoundWithBitmask> soundRefs;
+
+        std::array<StartEntry, 256> startData{};
+        int numStartData = 0;
+
+        std::vector<float> gainBuffer;
+    };
+
+    /** sounds: the sampler's sound list; only sounds with a group mask take part. */
+    explicit ComplexGroupManager (const juce::ReferenceCountedArray<juce::SynthesiserSound>& sounds);
+    ~ComplexGroupManager() override;
+
+    /** The "Layers" tree; adding, removing and changing children rebuilds (message thread). */
+    juce::ValueTree getStateTree() const { return stateTree; }
+
+    /** Appends deep copies of the children of a saved "Layers" tree with one rebuild. A layer
+        that fails is left out and reported; the others are kept. */
+    juce::Result restoreFromValueTree (const juce::ValueTree& savedLayers);
+
+    /** The result of the last rebuild: which layers were refused and why. */
+    juce::Result getLastResult() const { return lastResult; }
+
+    /** Rebuilds the layers and note tables from the tree and the current sounds (message
+        thread); also the reaction to a changed sample map or a changed group mask. */
+    juce::Result rebuild();
+
+    void prepare (const PrepareSpec& spec);
+
+    /** For editors: (layer index, flag); the manager itself sends nothing on it. */
+    LambdaBroadcaster<juce::uint8, bool>& getBroadcaster() noexcept { return broadcaster; }
+
+    // Audio thread ----------------------------------------------------------------------------
+
+    void handleVezuEvent (const VezuEvent& e) noexcept;
+    void collectSounds (const VezuEvent& e, SoundStack& stack) noexcept;
+    StartData getVoiceStartData (SynthSoundWithBitmask* sound) noexcept;
+    void setLayerValue (int layerIndex, juce::uint8 value) noexcept;
+    void setLayerCallbacksSuspended (bool shouldBeSuspended) noexcept { callbacksSuspended.store (shouldBeSuspended); }
+
+    /** The per-sample group gain for the voice, or null when the constant gain applies. */
+    const float* calculateGroupGain (const VezuEvent& e, int voiceIndex, int start, int count,
+                                     juce::uint64 soundMask) noexcept;
+    float getConstantGroupGain() const noexcept { return constantGain; }
+
+    /** The sound's value in the table-fade layer, 0 without one. */
+    juce::uint8 getTableFadeValue (juce::uint64 soundMask) noexcept;
+
+    /** The state the audio thread works on (taking up a newly built one). Audio thread, or the
+        message thread when no audio runs. */
+    State& getActiveState() noexcept;
+
+    // Tree helpers ----------------------------------------------------------------------------
+
+    static const juce::StringArray& getLayerTypeNames();
+    static LayerType getLayerType (const juce::ValueTree& layerTree);
+    static juce::Identifier getLayerId (const juce::ValueTree& layerTree);
+    static juce::StringArray getLayerTokens (const juce::ValueTree& layerTree);
+
+    /** The keys a keyswitch layer answers to (others: none). */
+    static std::bitset<128> getLayerKeys (const juce::ValueTree& layerTree);
+    static int getNumBitsForValue (juce::uint8 numGroups) noexcept;
+
+private:
+    std::unique_ptr<State> buildState (juce::StringArray& errors) const;
+    void publish (std::unique_ptr<State> s);
+    void freeRetired();
+    void timerCallback() override;
+
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override;
+
+    const juce::ReferenceCountedArray<juce::SynthesiserSound>& soundList;
+    juce::ValueTree stateTree{ "Layers" };
+    juce::Result lastResult = juce::Result::ok();
+    bool updatesDelayed = false;
+    PrepareSpec spec;
+    LambdaBroadcaster<juce::uint8, bool> broadcaster;
+
+    State* current = nullptr;
+    std::atomic<State*> pending{ nullptr };
+    std::atomic<State*> retired{ nullptr };
+
+    std::array<float, 256> lastVoiceGains{};
+    float constantGain = 1.0f;
+    std::atomic<bool> callbacksSuspended{ false };
+
+    JUCE_DECLARE_NON_COPYABLE (ComplexGroupManager)
+};
+
+} // namespace vezu
