@@ -137,7 +137,7 @@ void BM_StretcherAgainstLinearResampling (benchmark::State& state)
 
     vezu::TimeStretcher stretcher;
     stretcher.configure (2, sampleRate);
-    stretcher.setResampleRatio (1.0, nullptr, 0);
+    stretcher.setResampleBuffer (1.0, nullptr, 0);
 
     juce::AudioBuffer<float> out (2, blockSize);
     Clock::duration ours{}, theirs{};

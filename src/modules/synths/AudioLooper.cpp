@@ -231,7 +231,7 @@ void AudioLooperVoice::prepareStretcher (double sampleRate)
     if (sampleRate > 0.0)
         stretcher.configure (2, sampleRate);
 
-    stretcher.setResampleRatio (1.0, nullptr, 0);
+    stretcher.setResampleBuffer (1.0, nullptr, 0);
 }
 
 void AudioLooperVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int pitchWheel)
@@ -271,7 +271,7 @@ void AudioLooperVoice::startNote (int midiNoteNumber, float velocity, juce::Synt
         const int p = juce::jlimit (0, length - 1, (int) std::nearbyint (voiceUptime));
         const float* in[2] = { data.getReadPointer (0, p), data.getReadPointer (data.getNumChannels() > 1 ? 1 : 0, p) };
         const double rateRatio = (fileRate > 0.0 && getSampleRate() > 0.0) ? fileRate / getSampleRate() : 1.0;
-        voiceUptime = (double) p + (double) stretcher.prefill (in, length - p, looper.getTempoRatio() * rateRatio);
+        voiceUptime = (double) p + (double) stretcher.preRoll (in, length - p, looper.getTempoRatio() * rateRatio);
     }
 }
 

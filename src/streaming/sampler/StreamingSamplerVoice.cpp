@@ -45,7 +45,7 @@ void StreamingSamplerVoice::setTimeStretchEnabled (bool shouldStretch, const juc
     timeStretcher.setEnabled (shouldStretch, engineId);
 
     if (shouldStretch)
-        timeStretcher.setResampleRatio (1.0, nullptr, 0);
+        timeStretcher.setResampleBuffer (1.0, nullptr, 0);
 }
 
 void StreamingSamplerVoice::setStretchRatio (double ratio) noexcept
@@ -167,7 +167,7 @@ void StreamingSamplerVoice::preRoll()
     interpolate (range, l, r, needed, fraction, 1.0, nullptr);
 
     const float* inputs[2]{ l, r };
-    position += timeStretcher.prefill (inputs, needed, stretchRatio);
+    position += timeStretcher.preRoll (inputs, needed, stretchRatio);
 
     if (!loader.advanceReadIndex (position))
         resetVoice();
@@ -374,7 +374,7 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
             stretcherNeedsStart = false;
             // Two channels always (a mono sound feeds both): a shape change would allocate here.
             timeStretcher.configure (2, getSampleRate());
-            timeStretcher.setResampleRatio (1.0, nullptr, 0);
+            timeStretcher.setResampleBuffer (1.0, nullptr, 0);
             timeStretcher.setTransposition (semitones, tonality);
 
             if (preRollMode == 2 || loader.isSynchronous())

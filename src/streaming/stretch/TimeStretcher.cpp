@@ -23,9 +23,9 @@ struct EngineRegistry
 };
 
 constexpr int maxChannels = 16;
-constexpr int prefillChunk = 512;
-constexpr int prefillOutput = 8192; // 512 input samples at the smallest ratio
-constexpr int prefillOutputOnAfter = 1536;
+constexpr int preRollChunk = 512;
+constexpr int preRollOutput = 8192; // 512 input samples at the smallest ratio
+constexpr int preRollOutputOnAfter = 1536;
 } // namespace
 
 //==============================================================================
@@ -207,17 +207,44 @@ void overlap_stretcher::process (const float* const* input, int numInput, float*
 //==============================================================================
 TimeStretcher::TimeStretcher (bool shouldBeEnabled, const juce::String& engineId) : enabled (shouldBeEnabled)
 {
+    addDefaultEngineFactory();
+
     if (enabled)
-        engine = timestretch_engine_base::create (engineId);
+        engine = createEngine (engineId.isEmpty() ? getDefaultEngineId() : engineId);
 
     // An id no factory knows takes the default engine.
     if (enabled && engine == nullptr)
-        engine = timestretch_engine_base::create ({});
+        engine = createEngine (getDefaultEngineId());
 }
 
 TimeStretcher::TimeStretcher() : TimeStretcher (true) {}
 
 TimeStretcher::~TimeStretcher() = default;
+
+void TimeStretcher::addDefaultEngineFactory()
+{
+    addEngineFactory ([] (const juce::Identifier& id) { return timestretch_engine_base::create (id.toString()); });
+}
+
+void TimeStretcher::addEngineFactory (EngineFactory f)
+{
+    if (f != nullptr)
+        engineFactories.push_back (std::move (f));
+}
+
+std::unique_ptr<timestretch_engine_base> TimeStretcher::createEngine (const juce::String& id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+
+    const juce::Identifier name (id);
+
+    for (const auto& f : engineFactories)
+        if (auto e = f (name))
+            return e;
+
+    return nullptr;
+}
 
 void TimeStretcher::configure (int newNumChannels, double newSampleRate)
 {
@@ -231,18 +258,39 @@ void TimeStretcher::configure (int newNumChannels, double newSampleRate)
     if (engine != nullptr && numChannels > 0 && sampleRate > 0.0)
     {
         engine->configure (numChannels, sampleRate);
-        prefillScratch.assign ((size_t) (juce::jlimit (0, maxChannels, numChannels) * prefillOutput), 0.0f);
+        preRollScratch.assign ((size_t) (juce::jlimit (0, maxChannels, numChannels) * preRollOutput), 0.0f);
     }
 }
 
-void TimeStretcher::setResampleRatio (double ratio, float* buffer, int bufferSize)
+void TimeStretcher::setResampleBuffer (double ratio, float* memory, int numFloats)
 {
-    const juce::ScopedLock sl (lock);
+    if (ratio != 1.0)
+    {
+        numFloats = memory != nullptr ? juce::jmax (0, numFloats) : 0;
+    }
+    else
+    {
+        memory = nullptr;
+        numFloats = 0;
+    }
 
-    // The buffer may have moved (a resize) even when the ratio stays.
+    // A caller that grew its memory hands in a new pointer at the same ratio.
+    if (ratio == resampleRatio && memory == resampleMemory && numFloats == resampleFloats)
+        return;
+
     resampleRatio = ratio;
-    resampleBuffer = ratio != 1.0 ? buffer : nullptr;
-    resampleBufferSize = ratio != 1.0 ? bufferSize : 0;
+    resampleMemory = memory;
+    resampleFloats = numFloats;
+
+    if (memory == nullptr || numFloats < 2)
+    {
+        resampleBuffer = juce::AudioBuffer<float>();
+        return;
+    }
+
+    const int n = numFloats / 2;
+    float* channels[2] = { memory, memory + n };
+    resampleBuffer.setDataToReferTo (channels, 2, n);
 }
 
 void TimeStretcher::reset()
@@ -261,7 +309,8 @@ void TimeStretcher::process (const float* const* input, int numInput, float* con
     if (!sl.isLocked())
     {
         // Skipped: silence rather than whatever the buffer held before.
-        const double r = resampleRatio != 1.0 && resampleBuffer != nullptr && resampleRatio > 0.0 ? resampleRatio : 1.0;
+        const double r =
+            resampleRatio != 1.0 && resampleBuffer.getNumChannels() > 0 && resampleRatio > 0.0 ? resampleRatio : 1.0;
         const int m = juce::jlimit (0, maxOutput, (int) std::round ((double) numOutput / r));
 
         for (int c = 0; c < juce::jmin (numChannels, maxChannels); ++c)
@@ -274,24 +323,20 @@ void TimeStretcher::process (const float* const* input, int numInput, float* con
     if (engine == nullptr || numChannels <= 0 || numOutput <= 0)
         return;
 
-    if (resampleRatio == 1.0 || resampleBuffer == nullptr || !(resampleRatio > 0.0))
+    if (resampleRatio == 1.0 || resampleBuffer.getNumChannels() == 0 || !(resampleRatio > 0.0))
     {
         engine->process (input, numInput, output, juce::jmin (numOutput, maxOutput));
         return;
     }
 
-    const int channels = juce::jmin (numChannels, maxChannels);
-    const int capacity = resampleBufferSize / channels;
-    const int n = juce::jmin (numOutput, capacity);
+    // The view has two channels: at most two pass through when resampling.
+    const int channels = juce::jmin (numChannels, 2);
+    const int n = juce::jmin (numOutput, resampleBuffer.getNumSamples());
 
     if (n <= 0)
         return;
 
-    float* staged[maxChannels];
-
-    for (int c = 0; c < channels; ++c)
-        staged[c] = resampleBuffer + (size_t) c * (size_t) capacity;
-
+    float* staged[2] = { resampleBuffer.getWritePointer (0), resampleBuffer.getWritePointer (1) };
     engine->process (input, numInput, staged, n);
 
     const int m = juce::jmin (maxOutput, (int) std::round ((double) numOutput / resampleRatio));
@@ -309,7 +354,7 @@ void TimeStretcher::process (const float* const* input, int numInput, float* con
     }
 }
 
-int TimeStretcher::prefill (const float* const* input, int numAvailable, double ratio)
+int TimeStretcher::preRoll (const float* const* input, int numAvailable, double ratio)
 {
     const juce::ScopedLock sl (lock);
 
@@ -324,15 +369,15 @@ int TimeStretcher::prefill (const float* const* input, int numAvailable, double 
     float* scratch[maxChannels];
 
     for (int c = 0; c < channels; ++c)
-        scratch[c] = prefillScratch.data() + (size_t) c * prefillOutput;
+        scratch[c] = preRollScratch.data() + (size_t) c * preRollOutput;
 
     int consumed = 0;
     engine->setOutputEnabled (false);
 
     while (consumed < needed)
     {
-        const int chunk = juce::jmin (prefillChunk, needed - consumed);
-        const int out = juce::jlimit (1, prefillOutput, (int) std::round ((double) chunk / r));
+        const int chunk = juce::jmin (preRollChunk, needed - consumed);
+        const int out = juce::jlimit (1, preRollOutput, (int) std::round ((double) chunk / r));
         const float* in[maxChannels];
 
         for (int c = 0; c < channels; ++c)
@@ -341,7 +386,7 @@ int TimeStretcher::prefill (const float* const* input, int numAvailable, double 
         engine->process (in, chunk, scratch, out);
         consumed += chunk;
 
-        if (consumed >= prefillOutputOnAfter)
+        if (consumed >= preRollOutputOnAfter)
             engine->setOutputEnabled (true);
     }
 
@@ -367,17 +412,17 @@ void TimeStretcher::setEnabled (bool shouldBeEnabled, const juce::String& prefer
         return;
     }
 
-    if (auto replacement = timestretch_engine_base::create (id))
+    if (auto replacement = createEngine (id))
         engine = std::move (replacement);
     else if (engine == nullptr)
-        engine = timestretch_engine_base::create ({});
+        engine = createEngine (timestretch_engine_base::getDefaultEngineId());
 
     if (engine != nullptr)
     {
         if (numChannels > 0 && sampleRate > 0.0)
         {
             engine->configure (numChannels, sampleRate);
-            prefillScratch.assign ((size_t) (juce::jlimit (0, maxChannels, numChannels) * prefillOutput), 0.0f);
+            preRollScratch.assign ((size_t) (juce::jlimit (0, maxChannels, numChannels) * preRollOutput), 0.0f);
         }
 
         engine->reset();

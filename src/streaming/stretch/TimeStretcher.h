@@ -3,6 +3,7 @@
 // channel shape, and an optional resampling of the engine's output to another rate).
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -141,12 +142,15 @@ private:
     std::atomic<double> tonalityLimit{ 0.0 };
 };
 
-/** An engine behind a lock, for one voice. Threads: configure, setResampleRatio, reset and
-    prefill where the player is prepared or started (they take the lock); process on the audio
-    thread, which only tries it and leaves the output as it is when it is busy. */
+/** An engine behind a lock, for one voice. Threads: configure, reset and preRoll where the
+    player is prepared or started (they take the lock); setResampleBuffer where the audio is held
+    (it takes no lock); process on the audio thread, which only tries the lock. */
 class TimeStretcher
 {
 public:
+    /** A new engine for the id, or null when the factory does not know it. */
+    using EngineFactory = std::function<std::unique_ptr<timestretch_engine_base> (const juce::Identifier&)>;
+
     /** Enabled, with the default engine. */
     TimeStretcher();
 
@@ -158,9 +162,10 @@ public:
     void configure (int numChannels, double sampleRate);
 
     /** The ratio of the engine's output rate to the output's; other than 1, the engine writes
-        into buffer (the channels one after the other, bufferSize floats in all) and its output is
-        resampled linearly. Nothing when the ratio is unchanged. */
-    void setResampleRatio (double ratio, float* buffer, int bufferSize);
+        into two channels of numFloats / 2 samples on the caller's memory (channel 1 behind
+        channel 0) and its output is resampled linearly; at 1 the view is empty. Nothing when
+        ratio and memory are unchanged. Takes no lock: call it while the audio is held. */
+    void setResampleBuffer (double ratio, float* memory, int numFloats);
 
     void reset();
 
@@ -173,10 +178,11 @@ public:
     /** Resets the engine and feeds it input from the given channels (at most 512 samples at a
         time, at that ratio of input to output, the output dropped) until its latency is covered
         or numAvailable samples are used; returns the input samples consumed. */
-    int prefill (const float* const* input, int numAvailable, double ratio);
+    int preRoll (const float* const* input, int numAvailable, double ratio);
 
-    /** Replaces, keeps or removes the engine; an id no factory knows falls back to the default
-        (or keeps the present engine). Takes the lock. */
+    /** Replaces, keeps or removes the engine, asking the factories in the order they were
+        added; an id no factory knows falls back to the default (or keeps the present engine).
+        Takes the lock. */
     void setEnabled (bool shouldBeEnabled, const juce::String& preferredEngineId = {});
 
     /** Forwarded to the engine without the lock; callers check isEnabled first. */
@@ -189,6 +195,12 @@ public:
 
     static juce::String getDefaultEngineId() { return timestretch_engine_base::getDefaultEngineId(); }
 
+    /** Appends the factory of the engines built in (and registered); the constructor adds it. */
+    void addDefaultEngineFactory();
+
+    /** Appends a factory; the next setEnabled with a new id asks it after the earlier ones. */
+    void addEngineFactory (EngineFactory f);
+
     /** The smallest stretch ratio: ratios of 0 or less (or not finite) are held here. */
     static constexpr double minimumRatio = 0.0625;
     static double limitRatio (double ratio) noexcept
@@ -199,18 +211,23 @@ public:
     timestretch_engine_base* getEngine() const noexcept { return engine.get(); }
     const juce::CriticalSection& getLock() const noexcept { return lock; }
     double getResampleRatio() const noexcept { return resampleRatio; }
+    const juce::AudioBuffer<float>& getResampleBuffer() const noexcept { return resampleBuffer; }
     bool isEnabled() const noexcept { return engine != nullptr; }
 
 private:
+    std::unique_ptr<timestretch_engine_base> createEngine (const juce::String& id) const;
+
+    std::vector<EngineFactory> engineFactories;
     juce::CriticalSection lock;
     bool enabled = true;
     std::unique_ptr<timestretch_engine_base> engine;
     int numChannels = 0;
     double sampleRate = 0.0;
     double resampleRatio = 1.0;
-    float* resampleBuffer = nullptr;
-    int resampleBufferSize = 0;
-    std::vector<float> prefillScratch;
+    float* resampleMemory = nullptr;
+    int resampleFloats = 0;
+    juce::AudioBuffer<float> resampleBuffer;
+    std::vector<float> preRollScratch;
 
     JUCE_DECLARE_NON_COPYABLE (TimeStretcher)
 };

@@ -164,7 +164,7 @@ TEST (TimeStretcherEngine, ResamplesIntoTheOutputAndPrefillsItsLatency)
     vezu::TimeStretcher stretcher;
     stretcher.configure (2, 48000.0);
     std::vector<float> buffer (2 * 80);
-    stretcher.setResampleRatio (48000.0 / 44100.0, buffer.data(), (int) buffer.size());
+    stretcher.setResampleBuffer (48000.0 / 44100.0, buffer.data(), (int) buffer.size());
 
     const auto input = sine (441.0, 48000.0, 4096);
     const float* in[2] = { input.data(), input.data() };
@@ -176,10 +176,10 @@ TEST (TimeStretcherEngine, ResamplesIntoTheOutputAndPrefillsItsLatency)
     EXPECT_NE (l[63], 7.0f);
     EXPECT_EQ (l[64], 7.0f);
 
-    const int consumed = stretcher.prefill (in, 4096, 1.0);
+    const int consumed = stretcher.preRoll (in, 4096, 1.0);
     EXPECT_EQ (consumed, stretcher.getEngine()->getInputLatency (1.0));
     EXPECT_GT (consumed, 0);
-    EXPECT_EQ (stretcher.prefill (in, 10, 1.0), 10); // no more than there is
+    EXPECT_EQ (stretcher.preRoll (in, 10, 1.0), 10); // no more than there is
 }
 
 TEST (TimeStretcherEngine, AResetStretcherSoundsLikeAFreshOne)

@@ -89,7 +89,7 @@ TEST (TimeStretcher, SinesKeepPitchAndLevelWhileStretchedAndShiftWhenTransposed)
         TimeStretcher stretcher;
         EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("signalsmith"));
         stretcher.configure (1, 44100.0);
-        stretcher.setResampleRatio (1.0, nullptr, 0);
+        stretcher.setResampleBuffer (1.0, nullptr, 0);
         stretcher.setTransposition (c.semitones, 0.0);
 
         const int numInput = (int) std::round (block * c.ratio);
@@ -97,7 +97,7 @@ TEST (TimeStretcher, SinesKeepPitchAndLevelWhileStretchedAndShiftWhenTransposed)
         std::vector<float> output ((size_t) (block * numBlocks));
 
         const float* in[1] = { input.data() };
-        const int shift = stretcher.prefill (in, 8192, c.ratio);
+        const int shift = stretcher.preRoll (in, 8192, c.ratio);
         EXPECT_EQ (shift, (int) std::round (stretcher.getLatency (c.ratio)));
 
         for (int b = 0; b < numBlocks; ++b)
@@ -138,12 +138,12 @@ TEST (TimeStretcher, LatencyAndPreRollFollowTheBlock)
     const float* in[2] = { input.data(), input.data() };
 
     CountingEngine::numProcessCalls = CountingEngine::numInputSamples = 0;
-    EXPECT_EQ (counted.prefill (in, 20000, 1.0), 4096);
+    EXPECT_EQ (counted.preRoll (in, 20000, 1.0), 4096);
     EXPECT_EQ (CountingEngine::numProcessCalls, 8);
     EXPECT_EQ (CountingEngine::numInputSamples, 4096);
 
     CountingEngine::numProcessCalls = CountingEngine::numInputSamples = 0;
-    EXPECT_EQ (counted.prefill (in, 20000, 0.0), 2176) << "held at the smallest ratio";
+    EXPECT_EQ (counted.preRoll (in, 20000, 0.0), 2176) << "held at the smallest ratio";
     EXPECT_EQ (CountingEngine::numProcessCalls, 5);
 }
 
@@ -171,7 +171,7 @@ TEST (TimeStretcher, ABlockSkippedOnABusyLockIsCleared)
 {
     TimeStretcher stretcher;
     stretcher.configure (2, 44100.0);
-    stretcher.setResampleRatio (1.0, nullptr, 0);
+    stretcher.setResampleBuffer (1.0, nullptr, 0);
 
     const auto input = sine (441.0, 512);
     const float* in[2] = { input.data(), input.data() };
@@ -203,4 +203,78 @@ TEST (TimeStretcher, ABlockSkippedOnABusyLockIsCleared)
         ASSERT_EQ (l[(size_t) i], 0.0f) << i;
         ASSERT_EQ (r[(size_t) i], 0.0f) << i;
     }
+}
+
+TEST (TimeStretcher, FactoriesAreAskedInTheOrderTheyWereAdded)
+{
+    int asked = 0;
+    TimeStretcher stretcher (false);
+    stretcher.addEngineFactory (
+        [&] (const juce::Identifier& id) -> std::unique_ptr<timestretch_engine_base>
+        {
+            ++asked;
+            return id == juce::Identifier ("mine") ? std::make_unique<overlap_stretcher>() : nullptr;
+        });
+
+    // The default factory comes first and knows the built-in ids.
+    stretcher.setEnabled (true, "overlap");
+    EXPECT_EQ (asked, 0);
+    EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("overlap"));
+
+    stretcher.setEnabled (true, "mine");
+    EXPECT_EQ (asked, 1);
+    ASSERT_NE (dynamic_cast<overlap_stretcher*> (stretcher.getEngine()), nullptr);
+
+    // A second default factory is asked again behind the custom one, to no harm.
+    stretcher.addDefaultEngineFactory();
+    stretcher.setEnabled (true, "signalsmith");
+    EXPECT_EQ (stretcher.getEngine()->getEngineId(), juce::Identifier ("signalsmith"));
+}
+
+TEST (TimeStretcher, TheResampleBufferViewsTwoChannelsOfTheCallersMemory)
+{
+    TimeStretcher stretcher;
+    stretcher.configure (2, 44100.0);
+    std::vector<float> memory (2 * 300, 9.0f);
+
+    struct Case
+    {
+        double ratio;
+        float* memory;
+        int numFloats;
+        int expectedChannels, expectedSamples;
+    };
+
+    const Case cases[] = {
+        { 1.0, memory.data(), 600, 0, 0 },   // no resampling: empty, whatever is handed in
+        { 0.5, memory.data(), 600, 2, 300 }, // half the floats per channel
+        { 0.5, memory.data(), 401, 2, 200 }, // an odd float stays unused
+        { 0.5, nullptr, 600, 0, 0 },         // no memory: no view
+        { 2.0, memory.data(), 600, 2, 300 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.ratio);
+        stretcher.setResampleBuffer (c.ratio, c.memory, c.numFloats);
+        EXPECT_EQ (stretcher.getResampleRatio(), c.ratio);
+        EXPECT_EQ (stretcher.getResampleBuffer().getNumChannels(), c.expectedChannels);
+        EXPECT_EQ (stretcher.getResampleBuffer().getNumSamples(), c.expectedSamples);
+
+        if (c.expectedChannels == 2)
+        {
+            EXPECT_EQ (stretcher.getResampleBuffer().getReadPointer (0), memory.data());
+            EXPECT_EQ (stretcher.getResampleBuffer().getReadPointer (1), memory.data() + c.expectedSamples);
+        }
+    }
+
+    // The engine writes into the view, and the output is its linear resampling.
+    const auto input = sine (441.0, 1024);
+    const float* in[2] = { input.data(), input.data() };
+    std::vector<float> l (600, 7.0f), r (600, 7.0f);
+    float* out[2] = { l.data(), r.data() };
+    stretcher.process (in, 600, out, 600);
+    EXPECT_NE (l[299], 7.0f) << "600 engine samples at ratio 2 give 300";
+    EXPECT_EQ (l[300], 7.0f);
+    EXPECT_NE (memory[0], 9.0f);
 }

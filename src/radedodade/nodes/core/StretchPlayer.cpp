@@ -132,8 +132,8 @@ template <int NV> void stretch_player<NV>::updateRatio()
     resampleBuffer.assign (r == 1.0 ? 0 : e * channels, 0.0f);
 
     for (auto& s : state)
-        s.stretcher.setResampleRatio (r, resampleBuffer.empty() ? nullptr : resampleBuffer.data(),
-                                      (int) resampleBuffer.size());
+        s.stretcher.setResampleBuffer (r, resampleBuffer.empty() ? nullptr : resampleBuffer.data(),
+                                       (int) resampleBuffer.size());
 }
 
 template <int NV> void stretch_player<NV>::prepare (PrepareSpecs specs)
@@ -191,7 +191,7 @@ template <int NV> void stretch_player<NV>::startVoice (StretchState& s, double x
     {
         const int start = juce::jlimit (0, n - 1, (int) std::round (x));
         const float* inputs[2] = { left.data + start, right.data + start };
-        const int consumed = s.stretcher.prefill (inputs, n - start, tempoSync.getTempoRatio (s.timeRatio));
+        const int consumed = s.stretcher.preRoll (inputs, n - start, tempoSync.getTempoRatio (s.timeRatio));
         s.position = std::fmod ((double) start + (double) consumed, (double) n);
     }
     else

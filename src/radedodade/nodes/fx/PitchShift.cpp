@@ -44,7 +44,7 @@ template <int NV> void pitch_shift<NV>::prepare (PrepareSpecs specs)
     for (auto& s : states)
     {
         s.stretcher.configure (numStretchChannels, specs.sampleRate);
-        s.stretcher.setResampleRatio (1.0, nullptr, 0);
+        s.stretcher.setResampleBuffer (1.0, nullptr, 0);
         s.ratio.store (r);
     }
 
