@@ -222,15 +222,17 @@ void signal_smith_stretcher::synthesiseFrame (double inputCentre) noexcept
                                          : ch.phases[(size_t) target] + omegas[(size_t) k] * factor * hop;
         }
 
+        // A partial's whole lobe moves with its peak, keeping its shape: scaling the bins apart
+        // instead would narrow the partial in time and lose level under the window.
         for (int k = 0; k < bins; ++k)
         {
-            const int target = (int) std::lround (k * factor);
+            const int p = peaks[(size_t) k];
+            const int target = k + (int) std::lround (p * factor) - p;
             const float magnitude = sourceMagnitudes[(size_t) k];
 
-            if (target >= bins || magnitude <= magnitudes[(size_t) target])
+            if (target < 0 || target >= bins || magnitude <= magnitudes[(size_t) target])
                 continue;
 
-            const int p = peaks[(size_t) k];
             magnitudes[(size_t) target] = magnitude;
             nextPhases[(size_t) target] =
                 wrapPhase (peakPhases[(size_t) p] + analysisPhases[(size_t) k] - analysisPhases[(size_t) p]);

@@ -78,7 +78,9 @@ TEST (TimeStretcher, SinesKeepPitchAndLevelWhileStretchedAndShiftWhenTransposed)
     };
 
     const Case cases[] = {
-        { 0.5, 0.0, 441.0 }, { 1.0, 0.0, 441.0 }, { 2.0, 0.0, 441.0 }, { 1.0, 12.0, 882.0 }, { 0.5, 12.0, 882.0 },
+        { 0.5, 0.0, 441.0 },   { 1.0, 0.0, 441.0 },   { 2.0, 0.0, 441.0 },   { 1.0, 12.0, 882.0 },
+        { 0.5, 12.0, 882.0 },  { 2.0, 12.0, 882.0 },  { 1.0, -12.0, 220.5 }, { 1.0, 7.0, 660.753 },
+        { 0.5, -12.0, 220.5 }, { 1.0, 0.5, 453.922 },
     };
 
     constexpr int block = 512, numBlocks = 300;
@@ -111,11 +113,9 @@ TEST (TimeStretcher, SinesKeepPitchAndLevelWhileStretchedAndShiftWhenTransposed)
         const int n = (int) output.size() - skip;
         EXPECT_NEAR (frequencyOf (output.data() + skip, n), c.expectedFrequency, c.expectedFrequency * 0.01);
 
-        if (c.semitones == 0.0)
-        {
-            const double gain = 20.0 * std::log10 (rms (output.data() + skip, n) / (0.5 / std::sqrt (2.0)));
-            EXPECT_NEAR (gain, 0.0, 1.0);
-        }
+        // The level holds whether the pitch moves or not.
+        const double gain = 20.0 * std::log10 (rms (output.data() + skip, n) / (0.5 / std::sqrt (2.0)));
+        EXPECT_NEAR (gain, 0.0, 1.0);
     }
 }
 
