@@ -1,6 +1,7 @@
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 
 #include "engine/MainController.h"
+#include "engine/SampleManager.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "pools/pools/PoolCollection.h"
@@ -173,6 +174,22 @@ int ModulatorSamplerSoundPool::getNumLoadedFiles() const
 {
     const juce::ScopedLock sl (entryLock);
     return entries.size();
+}
+
+juce::int64 ModulatorSamplerSoundPool::getMemoryUsage() const
+{
+    if (auto* mc = getMainController(); mc != nullptr && mc->getSampleManager().isPreloading())
+        return 0;
+
+    const juce::ScopedLock sl (entryLock);
+    juce::int64 bytes = 0;
+
+    // Shared samples are counted once: the pool holds one entry per streamed sample.
+    for (const auto& e : entries)
+        if (auto* sample = e.sample.get())
+            bytes += (juce::int64) sample->getMemoryUsage();
+
+    return bytes;
 }
 
 PoolEntryReference ModulatorSamplerSoundPool::getReference (int index) const

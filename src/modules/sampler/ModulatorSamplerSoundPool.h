@@ -77,6 +77,10 @@ public:
     /** The controller of the owning handler; null for a handler that has none. */
     MainController* getMainController() const;
 
+    /** The bytes the pooled samples hold in memory; 0 while a preload runs (the figures are
+        changing then). */
+    juce::int64 getMemoryUsage() const;
+
     // PoolBase
     int getNumLoadedFiles() const override;
     PoolEntryReference getReference (int index) const override;

@@ -1,5 +1,6 @@
 #include "SamplerTestRig.h"
 
+#include "engine/SampleManager.h"
 #include "streaming/codec/VezuLosslessAudioFormat.h"
 
 #include <cmath>
@@ -245,6 +246,26 @@ TEST (ModulatorSamplerSoundPool, EqualReferencesShareOneStreamedSampleWhileShari
         EXPECT_EQ (pool->getNumLoadedFiles(), share ? 1 : 2);
         EXPECT_TRUE (pumpUntil ([pool] { return pool->getNumLoadedFiles() == 0; }, 2000));
     }
+}
+
+TEST (ModulatorSamplerSoundPool, MemoryUsageCountsEachPooledSampleOnceAndIsZeroWhilePreloading)
+{
+    SamplerRig r;
+    const auto file = r.writeSample ("memory.wav", 300);
+    auto* pool = r.sampler->getSampleMap()->getSoundPool();
+    ASSERT_NE (pool, nullptr);
+    EXPECT_EQ (pool->getMemoryUsage(), 0);
+
+    r.load (SamplerRig::mapTree ("Memory", { SamplerRig::sampleTree (file), SamplerRig::sampleTree (file) }));
+    ASSERT_EQ (r.sampler->getNumSounds(), 2);
+    const auto one = (juce::int64) r.sound (0)->getReferenceToSound()->getMemoryUsage();
+    ASSERT_GT (one, 0);
+    EXPECT_EQ (pool->getMemoryUsage(), one) << "two sounds share one streamed sample";
+
+    r.mc.getSampleManager().setPreloadPending();
+    EXPECT_EQ (pool->getMemoryUsage(), 0);
+    r.mc.getSampleManager().clearPreloadPending();
+    EXPECT_EQ (pool->getMemoryUsage(), one);
 }
 
 TEST (ModulatorSamplerSoundPool, HandleCountsMonolithIdsAndTheSlot)
