@@ -258,6 +258,41 @@ void StreamingSamplerVoice::interpolate (const SampleLoader::ReadRange& range, f
 
     auto run = [&] (auto* l, auto* r, float scale)
     {
+        // Four at a time while all four and their neighbours lie inside the range; the steps add
+        // up in the same order as one by one, so both give the same samples.
+        for (; written + 4 <= numSamples; written += 4)
+        {
+            double xs[4];
+            xs[0] = x;
+
+            for (int k = 1; k < 4; ++k)
+                xs[k] = xs[k - 1] + (pitch != nullptr ? static_cast<double> (pitch[written + k - 1]) : ratio);
+
+            int is[4];
+            bool inside = true;
+
+            for (int k = 0; k < 4; ++k)
+            {
+                is[k] = static_cast<int> (xs[k]);
+                inside = inside && is[k] >= 0 && is[k] + 1 < available;
+            }
+
+            if (!inside)
+                break;
+
+            for (int k = 0; k < 4; ++k)
+            {
+                const float d = static_cast<float> (xs[k] - is[k]);
+                const int i = is[k];
+                left[written + k] =
+                    scale * ((1.0f - d) * static_cast<float> (l[i]) + d * static_cast<float> (l[i + 1]));
+                right[written + k] =
+                    scale * ((1.0f - d) * static_cast<float> (r[i]) + d * static_cast<float> (r[i + 1]));
+            }
+
+            x = xs[3] + (pitch != nullptr ? static_cast<double> (pitch[written + 3]) : ratio);
+        }
+
         for (; written < numSamples; ++written)
         {
             const int i = static_cast<int> (x);

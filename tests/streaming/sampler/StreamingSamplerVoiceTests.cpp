@@ -228,6 +228,79 @@ TEST_F (VoiceFixture, EndsLoopsAndLimitsPitchAsTheSampleSays)
     }
 }
 
+// Per-sample pitch values (a modulated pitch) step through the source one by one, across disk
+// swaps and blocks whose length is no multiple of four; each block starts where the last ended.
+TEST_F (VoiceFixture, PerSamplePitchValuesStepThroughTheSource)
+{
+    const juce::TemporaryFile temp (".wav");
+    const auto stored = writeWav (temp.getFile(), 2, 60000);
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (temp.getFile().getFullPathName(), soundPool));
+    sound->setPreloadSize (2048);
+
+    struct Case
+    {
+        int blockSize;
+        float low, high; // the pitch swings between them
+    };
+
+    const Case cases[] = { { 512, 0.6f, 1.9f }, { 509, 0.25f, 1.0f }, { 3, 1.0f, 2.5f }, { 256, 1.0f, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.blockSize);
+        StreamingSamplerVoice voice (&pool);
+        voice.setLoaderBufferSize (4096);
+        voice.prepareToPlay (44100.0, c.blockSize);
+        voice.setPitchFactor (60, 60, sound.get(), 1.0);
+        voice.startNote (60, 1.0f, sound.get(), 0);
+        waitForLoader (voice);
+
+        std::vector<float> pitch ((size_t) c.blockSize);
+        juce::AudioBuffer<float> block (2, c.blockSize);
+        double x = 0.0;
+        int n = 0;
+
+        while (x < 40000.0)
+        {
+            double advance = 0.0;
+
+            for (int i = 0; i < c.blockSize; ++i)
+            {
+                const double swing = 0.5 + 0.5 * std::sin ((n + i) * 0.0007);
+                pitch[(size_t) i] = c.low + (c.high - c.low) * (float) swing;
+                advance += pitch[(size_t) i];
+            }
+
+            block.clear();
+            voice.setBlockAdvance (advance);
+            voice.setPitchValues (pitch.data());
+            voice.renderNextBlock (block, 0, c.blockSize);
+            ASSERT_TRUE (voice.isActive());
+
+            for (int i = 0; i < c.blockSize; ++i, ++n)
+            {
+                const int k = (int) x;
+                const double d = x - k;
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const double expected = (1.0 - d) * stored.getSample (ch, k) + d * stored.getSample (ch, k + 1);
+                    ASSERT_NEAR (block.getSample (ch, i), expected, 1.0e-5) << "output sample " << n;
+                }
+
+                x += pitch[(size_t) i];
+            }
+
+            EXPECT_NEAR (voice.getPosition(), x, 1.0e-6);
+            waitForLoader (voice);
+        }
+
+        voice.setPitchValues (nullptr);
+        voice.stopNote (0.0f, false);
+        waitForLoader (voice);
+    }
+}
+
 TEST_F (VoiceFixture, PitchFactorFollowsNoteAndRateAndIsLimitedWhileStreaming)
 {
     const juce::TemporaryFile temp (".wav");
