@@ -89,7 +89,8 @@ ModulatorSampler::ModulatorSampler (ModuleHost* mc, const juce::String& id, int 
     : ModulatorSynth (mc, id, numVoices), LookupTableProcessor (mc, numCrossfadeTables), voiceLimitValue (numVoices)
 {
     sampleMap = std::make_unique<SampleMap> (*this);
-    groupVolumes.add (1.0f);
+    for (auto& v : groupVolumes)
+        v.store (1.0f);
 
     using Holder = ModulatorChain::BufferedChain;
     sampleStartHolder =
@@ -248,7 +249,7 @@ void ModulatorSampler::setVoiceLimit (int n)
 
 int ModulatorSampler::getGroupFactor() const noexcept
 {
-    return crossfadeGroups ? rrGroupAmount : juce::jmax (multiGroupCount, 1);
+    return crossfadeGroups ? rrGroupAmount : juce::jmax (multiGroupCount.load(), 1);
 }
 
 void ModulatorSampler::updateVoiceLimit()
@@ -510,10 +511,15 @@ void ModulatorSampler::setRRGroupAmount (int n)
     rrGroupAmount = juce::jmax (1, n);
     allNotesOff (1, true);
 
-    while (groupVolumes.size() < rrGroupAmount)
-        groupVolumes.add (1.0f);
+    // New entries start at 1; entries kept from before keep their volume.
+    const int previous = numGroupVolumes.load();
+    const int now = juce::jmin (rrGroupAmount, maxGroupVolumes);
 
-    groupVolumesUsed = false;
+    for (int i = previous; i < now; ++i)
+        groupVolumes[(size_t) i].store (1.0f);
+
+    numGroupVolumes.store (juce::jmax (previous, now));
+    groupVolumesUsed.store (false);
     updateVoiceLimit();
 }
 
@@ -593,6 +599,364 @@ void ModulatorSampler::refreshReleaseStartFlag()
 void ModulatorSampler::setReversed (bool shouldBeReversed)
 {
     reversed = shouldBeReversed;
+}
+
+//==============================================================================
+bool ModulatorSampler::pushGroupCommand (const GroupCommand& c)
+{
+    const juce::SpinLock::ScopedLockType sl (groupCommandWriteLock);
+    const auto scope = groupCommandFifo.write (1);
+
+    if (scope.blockSize1 + scope.blockSize2 == 0)
+    {
+        if (auto* host = getModuleHost())
+            host->writeToConsole (getId() + ": too many group changes before the next block", 1, nullptr);
+
+        return false;
+    }
+
+    groupCommands[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = c;
+    return true;
+}
+
+bool ModulatorSampler::reserveEventRecord (int eventId, const char* setter)
+{
+    if (eventId == -1)
+        return true;
+
+    int n = numReservedEventRecords.load();
+
+    while (n < maxEventGroupRecords)
+        if (numReservedEventRecords.compare_exchange_weak (n, n + 1))
+            return true;
+
+    if (auto* host = getModuleHost())
+        host->writeToConsole (getId() + ": " + setter + " - more than " + juce::String (maxEventGroupRecords) +
+                                  " event groups in one block, event " + juce::String (eventId) + " ignored",
+                              1, nullptr);
+
+    return false;
+}
+
+bool ModulatorSampler::setActiveGroup (int group, int eventId)
+{
+    if (group > rrGroupAmount)
+        return false;
+
+    if (!reserveEventRecord (eventId, "setActiveGroup"))
+        return false;
+
+    GroupCommand c;
+    c.type = GroupCommand::ActiveGroup;
+    c.group = group;
+    c.eventId = eventId;
+    return pushGroupCommand (c);
+}
+
+bool ModulatorSampler::setMultiGroupIndex (int group, bool enabled, int eventId)
+{
+    if (!reserveEventRecord (eventId, "setMultiGroupIndex"))
+        return false;
+
+    GroupCommand c;
+    c.type = GroupCommand::MultiGroupIndex;
+    c.group = group;
+    c.enabled = enabled;
+    c.eventId = eventId;
+
+    if (!pushGroupCommand (c))
+        return false;
+
+    return group == -1 || group - 1 < rrGroupAmount;
+}
+
+bool ModulatorSampler::setMultiGroupState (const int* values, int count, int eventId)
+{
+    if (!reserveEventRecord (eventId, "setMultiGroupState"))
+        return false;
+
+    GroupCommand c;
+    c.type = GroupCommand::MultiGroupState;
+    c.count = count;
+    c.eventId = eventId;
+
+    for (int i = 0; i < 64; ++i)
+        if (values[i] != -1)
+            c.mask |= (juce::uint64) 1 << i;
+
+    return pushGroupCommand (c);
+}
+
+void ModulatorSampler::applyGroupCommands() noexcept
+{
+    const int ready = groupCommandFifo.getNumReady();
+
+    if (ready == 0)
+        return;
+
+    const auto scope = groupCommandFifo.read (ready);
+
+    for (int i = 0; i < scope.blockSize1; ++i)
+        applyGroupCommand (groupCommands[(size_t) (scope.startIndex1 + i)]);
+
+    for (int i = 0; i < scope.blockSize2; ++i)
+        applyGroupCommand (groupCommands[(size_t) (scope.startIndex2 + i)]);
+}
+
+void ModulatorSampler::addEventRecord (int eventId, const GroupState& state) noexcept
+{
+    // The last slot is never looked up: the setters refuse what would land there.
+    if (numEventGroupRecords >= maxEventGroupRecords)
+        return;
+
+    eventGroupTable[(size_t) numEventGroupRecords++] = { (juce::uint16) eventId, state };
+}
+
+void ModulatorSampler::applyGroupCommand (const GroupCommand& c) noexcept
+{
+    auto& st = groupState;
+
+    if (c.type == GroupCommand::ActiveGroup)
+    {
+        if (c.eventId == -1)
+            st.currentGroup = (juce::uint8) c.group;
+        else
+        {
+            GroupState d;
+            d.currentGroup = (juce::uint8) c.group;
+            addEventRecord (c.eventId, d);
+        }
+
+        return;
+    }
+
+    if (c.eventId != -1)
+    {
+        addEventRecord (c.eventId, GroupState());
+        st = GroupState();
+    }
+
+    if (c.type == GroupCommand::MultiGroupState)
+    {
+        st.mask = c.mask;
+        st.roundRobin = st.mask == 0 ? 1 : 0;
+        st.multiGroupCount = (juce::uint8) juce::jlimit (0, 255, c.count);
+    }
+    else if (c.group == -1)
+    {
+        st.mask = c.enabled ? ~(juce::uint64) 0 : 0;
+        st.roundRobin = c.enabled ? 0 : 1;
+        st.multiGroupCount = 0;
+    }
+    else
+    {
+        if (juce::isPositiveAndBelow (c.group, 64))
+        {
+            const auto bit = (juce::uint64) 1 << c.group;
+
+            if (c.enabled)
+            {
+                st.mask |= bit;
+                st.roundRobin = 0;
+            }
+            else
+            {
+                st.mask &= ~bit;
+                st.roundRobin = st.mask == 0 ? 1 : 0;
+            }
+        }
+
+        st.multiGroupCount = (juce::uint8) juce::jlimit (0, 255, (int) st.multiGroupCount + (c.enabled ? 1 : -1));
+    }
+
+    multiGroupCount.store (st.multiGroupCount);
+}
+
+void ModulatorSampler::setGroupVolume (int group, float gain)
+{
+    groupVolumesUsed.store (true);
+
+    if (group == -1)
+        group = lastStartedGroup.load();
+
+    if (group < 1 || group > numGroupVolumes.load())
+        return;
+
+    const bool normal = std::isfinite (gain) && (gain == 0.0f || std::fpclassify (gain) == FP_NORMAL);
+    groupVolumes[(size_t) (group - 1)].store (normal ? gain : 0.0f);
+}
+
+float ModulatorSampler::getGroupGain() const noexcept
+{
+    if (crossfadeGroups || !groupVolumesUsed.load())
+        return 1.0f;
+
+    const int g = (int) groupState.currentGroup;
+    return g >= 1 && g <= numGroupVolumes.load() ? groupVolumes[(size_t) (g - 1)].load() : 0.0f;
+}
+
+bool ModulatorSampler::isNoteNumberMapped (int note) const
+{
+    for (auto* s : getSoundsForIteration())
+        if (s->appliesToNote (note))
+            return true;
+
+    return false;
+}
+
+bool ModulatorSampler::soundMatches (juce::SynthesiserSound* s, int channel, int note, float velocity) const
+{
+    auto* sound = dynamic_cast<ModulatorSamplerSound*> (s);
+
+    if (sound == nullptr || !sound->appliesToChannel (channel) || !sound->appliesToNote (note) ||
+        !sound->appliesToVelocity ((int) (velocity * 127.0f)))
+        return false;
+
+    const auto group = (juce::int64) sound->getGroupMask();
+
+    if (groupState.roundRobin != 0)
+    {
+        if (!crossfadeGroups && group != (juce::int64) groupState.currentGroup)
+            return false;
+    }
+    else if (!juce::isPositiveAndBelow (group, (juce::int64) 64) ||
+             (groupState.mask & ((juce::uint64) 1 << group)) == 0)
+        return false;
+
+    if (purgeState == 2)
+        return true;
+
+    for (int i = 0; i < sound->getNumMultiMicSamples(); ++i)
+        if (auto* streamed = sound->getReferenceToSound (i);
+            streamed != nullptr && !streamed->isPurged() && streamed->getSampleLength() > 0)
+            return true;
+
+    return false;
+}
+
+void ModulatorSampler::receiveEvent (const VezuEvent& e)
+{
+    applyGroupCommands();
+
+    if (e.isNoteOn())
+    {
+        if (groupState.roundRobin != 0)
+        {
+            const auto next = (juce::uint8) (groupState.currentGroup + 1);
+            groupState.currentGroup = (int) next > rrGroupAmount ? (juce::uint8) 1 : next;
+        }
+        else
+        {
+            for (int i = 0; i < numEventGroupRecords; ++i)
+            {
+                if (eventGroupTable[(size_t) i].eventId == e.getEventId())
+                {
+                    groupState = eventGroupTable[(size_t) i].state;
+                    multiGroupCount.store (groupState.multiGroupCount);
+                    break;
+                }
+            }
+        }
+
+        lastStartedGroup.store (groupState.currentGroup);
+    }
+
+    if (e.isNoteOn() || e.isNoteOff())
+    {
+        if (const int n = e.getNoteNumber() + e.getTransposeAmount(); juce::isPositiveAndBelow (n, 128))
+            noteVelocities[(size_t) n].store (e.isNoteOn() ? (juce::uint8) e.getVelocity() : (juce::uint8) 0);
+
+        sendOtherChangeMessage (CustomChange);
+    }
+
+    sampleStartHolder->handleVezuEvent (e);
+    groupFadeHolder->handleVezuEvent (e);
+
+    if (e.isNoteOff() && oneShot)
+        return;
+
+    ModulatorSynth::receiveEvent (e);
+}
+
+void ModulatorSampler::handleNoteOff (const VezuEvent& e)
+{
+    if (oneShot)
+        return;
+
+    ModulatorSynth::handleNoteOff (e);
+}
+
+bool ModulatorSampler::startedBefore (const ModulatorSynthVoice& a, const ModulatorSynthVoice& b) const noexcept
+{
+    const auto ia = (size_t) a.getVoiceIndex(), ib = (size_t) b.getVoiceIndex();
+
+    if (ia < voiceStartOrder.size() && ib < voiceStartOrder.size())
+        return voiceStartOrder[ia] < voiceStartOrder[ib];
+
+    return a.getStartTime() < b.getStartTime();
+}
+
+void ModulatorSampler::markVoiceForRetriggerKill (ModulatorSynthVoice* v)
+{
+    if (v == nullptr || !v->isActive())
+        return;
+
+    switch (repeatMode)
+    {
+    case 0:
+        v->killVoice();
+        break;
+    case 1:
+        v->stopNote (1.0f, true);
+        break;
+    case 2:
+        break;
+    default:
+        for (int i = 0; i < getNumVoices(); ++i)
+            if (auto* other = getSynthVoice (i); other != nullptr && other != v && other->isActive() &&
+                                                 other->getCurrentlyPlayingNote() == v->getCurrentlyPlayingNote() &&
+                                                 startedBefore (*other, *v))
+                other->killVoice();
+
+        break;
+    }
+}
+
+void ModulatorSampler::prepareVoiceStart (int voiceIndex, const VezuEvent& e)
+{
+    ModulatorSynth::prepareVoiceStart (voiceIndex, e);
+
+    if (juce::isPositiveAndBelow (voiceIndex, maxVoiceAmount))
+        voiceStartOrder[(size_t) voiceIndex] = ++voiceStartCounter;
+
+    sampleStartHolder->startVoice (voiceIndex);
+    groupFadeHolder->startVoice (voiceIndex);
+
+    float value = -(float) e.getStartOffset();
+
+    if (!sampleStartChain->isBypassed() && sampleStartChain->hasActiveVoiceStartMods())
+        value = sampleStartChain->getVoiceStartValueOfChain (voiceIndex);
+
+    if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (voiceIndex)))
+        v->setSampleStartValue (value);
+}
+
+void ModulatorSampler::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, VezuEventList& inputEvents)
+{
+    if (purgeState == 1)
+        return;
+
+    applyGroupCommands();
+    ModulatorSynth::renderNextBlock (outputBuffer, inputEvents);
+
+    if (numEventGroupRecords > 0)
+    {
+        groupState = eventGroupTable[(size_t) (numEventGroupRecords - 1)].state;
+        multiGroupCount.store (groupState.multiGroupCount);
+        numEventGroupRecords = 0;
+    }
+
+    numReservedEventRecords.store (0);
 }
 
 //==============================================================================

@@ -190,9 +190,51 @@ public:
     bool isPitchTrackingEnabled() const noexcept { return pitchTracking; }
     bool isOneShot() const noexcept { return oneShot; }
 
-    /** Audio thread: the gain of the current group for the voices (1 unless group volumes are
-        used). */
-    float getGroupGain() const noexcept { return 1.0f; }
+    // Groups and note handling ----------------------------------------------------------------
+
+    /** The group state in effect at note-on: with the round-robin flag the current group
+        decides, without it the mask. */
+    struct GroupState
+    {
+        juce::uint64 mask = 0;
+        juce::uint8 roundRobin = 1;
+        juce::uint8 multiGroupCount = 0;
+        juce::uint8 currentGroup = 1;
+    };
+
+    static constexpr int numEventGroupSlots = 64;
+    static constexpr int maxEventGroupRecords = numEventGroupSlots - 1;
+
+    /** Any thread (scripts). Each change reaches the audio thread whole, before the next note-on.
+        With an event id a record for that event is added; more than 63 of them in one block are
+        refused with a console message (false). */
+    bool setActiveGroup (int group, int eventId = -1);
+    bool setMultiGroupIndex (int group, bool enabled, int eventId = -1);
+    bool setMultiGroupState (const int* values128, int count, int eventId = -1);
+
+    /** Group -1 is the current group; volumes that are not finite or subnormal store 0. */
+    void setGroupVolume (int group, float gain);
+
+    /** Audio thread: the gain of the current group for the voices. */
+    float getGroupGain() const noexcept;
+
+    /** Audio thread: the state note-ons see (the audio thread's own copy). */
+    const GroupState& getGroupState() const noexcept { return groupState; }
+    int getLastStartedGroup() const noexcept { return lastStartedGroup.load(); }
+    int getNoteVelocity (int note) const noexcept
+    {
+        return juce::isPositiveAndBelow (note, 128) ? (int) noteVelocities[(size_t) note].load() : 0;
+    }
+
+    bool isNoteNumberMapped (int note) const;
+
+    void receiveEvent (const VezuEvent& e) override;
+    void handleNoteOff (const VezuEvent& e) override;
+    bool soundMatches (juce::SynthesiserSound* s, int channel, int note, float velocity) const override;
+    void markVoiceForRetriggerKill (ModulatorSynthVoice* v) override;
+    void prepareVoiceStart (int voiceIndex, const VezuEvent& e) override;
+    void renderNextBlock (juce::AudioSampleBuffer& outputBuffer, VezuEventList& inputEvents) override;
+    using ModulatorSynth::renderNextBlock;
     bool isUsingStaticMatrix() const noexcept { return useStaticMatrix; }
 
     /** The sample map's files against the sample folder: empty when all is well, else the first
@@ -209,6 +251,37 @@ protected:
 private:
     friend class SoundIterator;
 
+    // A group setter's change, applied on the audio thread in the order they were made.
+    struct GroupCommand
+    {
+        enum Type : juce::uint8
+        {
+            ActiveGroup,
+            MultiGroupIndex,
+            MultiGroupState
+        };
+
+        Type type = ActiveGroup;
+        bool enabled = false;
+        int group = 0;
+        int eventId = -1;
+        int count = 0;
+        juce::uint64 mask = 0;
+    };
+
+    struct EventGroupRecord
+    {
+        juce::uint16 eventId = 0;
+        GroupState state;
+    };
+
+    bool pushGroupCommand (const GroupCommand& c);
+    bool reserveEventRecord (int eventId, const char* setter);
+    void applyGroupCommands() noexcept;
+    void applyGroupCommand (const GroupCommand& c) noexcept;
+    void addEventRecord (int eventId, const GroupState& state) noexcept;
+    bool startedBefore (const ModulatorSynthVoice& a, const ModulatorSynthVoice& b) const noexcept;
+
     void rebuildVoices();
 
     /** Runs f at once on the sample-loading thread (or, when allowed, the scripting thread) while
@@ -223,10 +296,28 @@ private:
     int repeatMode = 3;
     int voiceAmount = 0;
     int voiceLimitValue = 0;
-    int multiGroupCount = 0;
-    juce::Array<float> groupVolumes;
-    bool groupVolumesUsed = false;
+    std::atomic<int> multiGroupCount{ 0 };
+    // Scripts write them while the voices read them: a fixed list of atomics.
+    static constexpr int maxGroupVolumes = 256;
+    std::array<std::atomic<float>, maxGroupVolumes> groupVolumes;
+    std::atomic<int> numGroupVolumes{ 1 };
+    std::atomic<bool> groupVolumesUsed{ false };
     int lastBlockSize = 0;
+
+    GroupState groupState;
+    std::array<EventGroupRecord, numEventGroupSlots> eventGroupTable{};
+    int numEventGroupRecords = 0;
+    std::atomic<int> numReservedEventRecords{ 0 };
+    static constexpr int groupCommandQueueSize = 256;
+    std::array<GroupCommand, groupCommandQueueSize> groupCommands{};
+    juce::AbstractFifo groupCommandFifo{ groupCommandQueueSize };
+    juce::SpinLock groupCommandWriteLock;
+    std::atomic<int> lastStartedGroup{ 1 };
+
+    // Start order of each voice: repeats of a note in one block share their start time.
+    std::array<juce::uint64, maxVoiceAmount> voiceStartOrder{};
+    juce::uint64 voiceStartCounter = 0;
+    std::array<std::atomic<juce::uint8>, 128> noteVelocities{};
     bool nonRealtime = false;
     int preloadSize = 8192;
     int bufferSize = 4096;

@@ -74,9 +74,13 @@ struct SamplerVoiceTest : public ::testing::Test
 
     juce::ValueTree mappedSample (const juce::File& f)
     {
-        return SamplerRig::sampleTree (
-            f,
-            { { "Root", 60 }, { "LoKey", 0 }, { "HiKey", 72 }, { "LoVel", 0 }, { "HiVel", 127 }, { "Volume", -6.0 } });
+        return SamplerRig::sampleTree (f, { { "Root", 60 },
+                                            { "LoKey", 0 },
+                                            { "HiKey", 72 },
+                                            { "LoVel", 0 },
+                                            { "HiVel", 127 },
+                                            { "RRGroup", 1 },
+                                            { "Volume", -6.0 } });
     }
 
     SamplerRig rig;
