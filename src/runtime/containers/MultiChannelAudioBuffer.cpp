@@ -131,6 +131,8 @@ MultiChannelAudioBuffer::DataProvider::loadAbsoluteFile (const juce::File& f, co
 
 MultiChannelAudioBuffer::SampleReference::Ptr MultiChannelAudioBuffer::XYZPool::loadFile (const juce::String& ref)
 {
+    const juce::ScopedLock sl (lock);
+
     for (auto* r : references)
         if (r->reference == ref)
             return r;
@@ -158,13 +160,43 @@ MultiChannelAudioBuffer::XYZProviderBase::loadSampleReference (const juce::Strin
     if (!loaded->parsedOk())
         throw loaded->errorMessage;
 
-    pool->references.add (loaded);
-    return loaded;
+    // Another slot may have loaded the same file meanwhile: share that one.
+    return pool->addIfNotThere (loaded);
 }
 
 void MultiChannelAudioBuffer::XYZProviderBase::removeFromPool (SampleReference::Ptr r)
 {
-    pool->references.removeObject (r.get());
+    pool->remove (r.get());
+}
+
+MultiChannelAudioBuffer::SampleReference::Ptr MultiChannelAudioBuffer::XYZPool::addIfNotThere (SampleReference::Ptr r)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* existing : references)
+        if (existing->reference == r->reference && existing->parsedOk())
+            return existing;
+
+    references.add (r);
+    return r;
+}
+
+void MultiChannelAudioBuffer::XYZPool::remove (SampleReference* r)
+{
+    const juce::ScopedLock sl (lock);
+    references.removeObject (r);
+}
+
+int MultiChannelAudioBuffer::XYZPool::getNumReferences() const
+{
+    const juce::ScopedLock sl (lock);
+    return references.size();
+}
+
+juce::Array<MultiChannelAudioBuffer::XYZItem> MultiChannelAudioBuffer::copyXYZItems() const
+{
+    const juce::ScopedLock sl (dataLock);
+    return xyzItems;
 }
 
 void MultiChannelAudioBuffer::Listener::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var value)

@@ -91,13 +91,13 @@ public:
         }
 
         juce::Range<int> veloRange, keyRange; // end exclusive
-        int root = 60;
+        double root = 60.0;                   // fractional after tuning
         int rrGroup = 1;
         SampleReference::Ptr data;
     };
 
     /** The samples that XYZ providers of one plug-in instance loaded (the main controller owns
-        it). */
+        it). Any thread: slots of one instance parse on different threads. */
     class XYZPool : public DataProvider
     {
     public:
@@ -107,6 +107,13 @@ public:
         SampleReference::Ptr loadFile (const juce::String& reference) override;
         juce::File parseFileReference (const juce::String& reference) const override;
 
+        /** The cached reference with the same text when there is one, else r (now cached). */
+        SampleReference::Ptr addIfNotThere (SampleReference::Ptr r);
+        void remove (SampleReference* r);
+        int getNumReferences() const;
+
+    private:
+        juce::CriticalSection lock;
         juce::ReferenceCountedArray<SampleReference> references;
     };
 
@@ -247,7 +254,11 @@ public:
     juce::Identifier getCurrentXYZProviderId() const;
     bool isXYZ() const noexcept { return currentXYZProvider != nullptr; }
 
+    /** Read it on the thread that loads the buffer (or under getBufferLock()). */
     const juce::Array<XYZItem>& getXYZItems() const noexcept { return xyzItems; }
+
+    /** Any thread: a copy taken under the data lock, so no load rewrites it meanwhile. */
+    juce::Array<XYZItem> copyXYZItems() const;
     SampleReference::Ptr getFirstXYZData() const;
 
     /** The number of buffers alive in the process (they share the registry). */

@@ -174,7 +174,7 @@ struct NoteListProvider : public MultiChannelAudioBuffer::XYZProviderBase
 
             MultiChannelAudioBuffer::XYZItem item;
             item.root = t.getIntValue();
-            item.keyRange = { item.root, item.root + 1 };
+            item.keyRange = { t.getIntValue(), t.getIntValue() + 1 };
             item.veloRange = { 1, 128 };
             items.add (item);
         }

@@ -78,9 +78,10 @@ TEST (ScriptEffectDataSlots, OwnAudioFilesLoadThroughTheInstancesPoolAndOfferMul
     EXPECT_TRUE (sets.contains ("SampleMap"));
     EXPECT_TRUE (sets.contains ("SFZ"));
 
-    // Nothing loads them yet: the buffer says so and stays empty.
+    // An SFZ file is named by its full path: a pool reference loads nothing.
     EXPECT_FALSE (own->fromBase64String ("{XYZ::SFZ}{PROJECT_FOLDER}drums.sfz"));
-    EXPECT_TRUE (own->getLastError().contains ("not supported"));
+    EXPECT_TRUE (own->isXYZ());
+    EXPECT_TRUE (own->copyXYZItems().isEmpty());
 }
 
 } // namespace
