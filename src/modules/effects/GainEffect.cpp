@@ -39,6 +39,9 @@ GainEffect::GainEffect (ModuleHost* mc, const juce::String& id) : MasterEffectPr
 
             return juce::String (juce::roundToInt (v * 100.0f)) + "%";
         };
+
+        // The chain shows what its value means for the parameter it modulates.
+        getModulationChain (i)->getModulatorHandler().setTableValueConverter (textFunctions[(size_t) i]);
     }
 }
 

@@ -42,6 +42,8 @@ PhaseFX::PhaseFX (ModuleHost* mc, const juce::String& id) : MasterEffectProcesso
 
         return juce::String (juce::roundToInt (v * 100.0f)) + "%";
     };
+
+    getModulationChain (0)->getModulatorHandler().setTableValueConverter (textFunction);
 }
 
 float PhaseFX::getAttribute (int index) const

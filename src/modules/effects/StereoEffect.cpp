@@ -28,6 +28,8 @@ StereoEffect::StereoEffect (ModuleHost* mc, const juce::String& id, int numVoice
 
         return juce::String (juce::roundToInt (v * 100.0f)) + "%";
     };
+
+    getModulationChain (0)->getModulatorHandler().setTableValueConverter (textFunction);
 }
 
 float StereoEffect::getAttribute (int index) const

@@ -138,7 +138,13 @@ TEST_F (GainEffectTest, ChainValueTextsFollowTheAttributes)
     };
 
     for (const auto& c : cases)
+    {
         EXPECT_EQ (fx->getChainValueTextFunction (c.chain) (c.value), c.text) << c.chain << " at " << c.value;
+        EXPECT_EQ (fx->getModulationChain (c.chain)->getPlotterValueText() (c.value), c.text)
+            << "chain " << c.chain << " shows it";
+    }
+
+    EXPECT_EQ (fx->getModulationChain (GainEffect::GainChain)->getPlotterValueText() (0.5f), "-12.0 dB");
 
     auto orphan = fx->getChainValueTextFunction (GainEffect::GainChain);
     fx.reset();

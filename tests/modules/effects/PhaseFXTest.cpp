@@ -230,6 +230,7 @@ TEST_F (PhaseFXTest, RestoreTakesTheDefaultsForMissingOrBrokenProperties)
     fx.setAttribute (P::Frequency1, 1000.0f, juce::dontSendNotification);
     fx.setAttribute (P::Frequency2, 2000.0f, juce::dontSendNotification);
     EXPECT_EQ (fx.getChainValueTextFunction() (0.5f), ValueToTextConverter::frequencyToText (1500.0));
+    EXPECT_EQ (fx.getModulationChain (0)->getPlotterValueText() (0.5f), ValueToTextConverter::frequencyToText (1500.0));
 }
 
 } // namespace

@@ -88,6 +88,7 @@ TEST_F (StereoEffectTest, AttributesReadBackInTheirUnitsAndThePanLawIsConstantPo
     }
 
     EXPECT_EQ (fx.getChainValueTextFunction() (0.3f), "30 R");
+    EXPECT_EQ (fx.getModulationChain (0)->getPlotterValueText() (0.3f), "30 R") << "the chain shows it";
 }
 
 TEST_F (StereoEffectTest, VoicesMoveOnlyByTheirChainScaledByPan)
