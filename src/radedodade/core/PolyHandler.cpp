@@ -6,23 +6,31 @@ namespace diza::Types
 // The audio thread never waits for the list: a forward is skipped while it changes. The values
 // are stored first, so a listener being registered gets them from its registration.
 
-template <typename F> void DllBoundaryTempoSyncer::forEachListener (F&& f)
+template <typename F> bool DllBoundaryTempoSyncer::forEachListener (F&& f)
 {
     vezu::SimpleReadWriteLock::ScopedTryReadLock sl (listenerLock);
 
     if (!sl.holdsLock() && !listenerLock.writeAccessIsLockedByCurrentThread())
-        return;
+        return false;
 
     for (int i = 0; i < numListeners; ++i)
         if (auto* l = listeners[(size_t) i].get())
             f (*l);
+
+    return true;
 }
 
+// A value equal to the one the listeners last heard is not sent again; one they missed while
+// the list changed is.
 void DllBoundaryTempoSyncer::tempoChanged (double newTempo)
 {
     bpm.store (newTempo, std::memory_order_relaxed);
 
-    forEachListener ([&] (vezu::TempoListener& l) { l.tempoChanged (newTempo); });
+    if (newTempo == forwardedTempo)
+        return;
+
+    if (forEachListener ([&] (vezu::TempoListener& l) { l.tempoChanged (newTempo); }))
+        forwardedTempo = newTempo;
 }
 
 void DllBoundaryTempoSyncer::transportChanged (bool isPlaying, double ppqPosition)
@@ -30,7 +38,15 @@ void DllBoundaryTempoSyncer::transportChanged (bool isPlaying, double ppqPositio
     playing.store (isPlaying, std::memory_order_relaxed);
     ppq.store (ppqPosition, std::memory_order_relaxed);
 
-    forEachListener ([&] (vezu::TempoListener& l) { l.transportChanged (isPlaying, ppqPosition); });
+    if (forwardedTransport && isPlaying == forwardedPlaying && ppqPosition == forwardedPpq)
+        return;
+
+    if (forEachListener ([&] (vezu::TempoListener& l) { l.transportChanged (isPlaying, ppqPosition); }))
+    {
+        forwardedTransport = true;
+        forwardedPlaying = isPlaying;
+        forwardedPpq = ppqPosition;
+    }
 }
 
 void DllBoundaryTempoSyncer::transportJumped (double ppqPosition)

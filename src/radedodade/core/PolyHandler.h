@@ -49,12 +49,16 @@ public:
     int getNumListeners() const noexcept { return numListeners; }
 
 private:
-    /** Audio thread: skipped while the list changes. */
-    template <typename F> void forEachListener (F&& f);
+    /** Audio thread: skipped (false) while the list changes. */
+    template <typename F> bool forEachListener (F&& f);
 
     std::atomic<double> bpm{ 120.0 };
     std::atomic<double> ppq{ 0.0 };
     std::atomic<bool> playing{ false };
+
+    // What the listeners last heard (audio thread only).
+    double forwardedTempo = 120.0, forwardedPpq = 0.0;
+    bool forwardedPlaying = false, forwardedTransport = false;
 
     vezu::SimpleReadWriteLock listenerLock;
     std::array<juce::WeakReference<vezu::TempoListener>, maxListeners> listeners;

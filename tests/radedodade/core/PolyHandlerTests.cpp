@@ -165,6 +165,36 @@ TEST (PolyHandlerTest, TempoListenersStartInStepAndAreKeptOnceUpTo255)
     EXPECT_EQ (more.front()->tempi.back(), 100.0);
 }
 
+TEST (PolyHandlerTest, TempoListenersHearChangesOnlyButEveryJump)
+{
+    struct Listener : public vezu::TempoListener
+    {
+        void tempoChanged (double) override { ++tempi; }
+        void transportChanged (bool, double) override { ++transports; }
+        void transportJumped (double) override { ++jumps; }
+        int tempi = 0, transports = 0, jumps = 0;
+    };
+
+    diza::Types::DllBoundaryTempoSyncer relay;
+    Listener l;
+    relay.registerItem (&l);
+    l.tempi = l.transports = 0;
+
+    relay.tempoChanged (120.0);
+    relay.tempoChanged (130.0);
+    relay.tempoChanged (130.0);
+    relay.transportChanged (true, 1.0);
+    relay.transportChanged (true, 1.0);
+    relay.transportChanged (true, 2.0);
+    relay.transportJumped (8.0);
+    relay.transportJumped (8.0);
+
+    EXPECT_EQ (l.tempi, 1);
+    EXPECT_EQ (l.transports, 2);
+    EXPECT_EQ (l.jumps, 2);
+    EXPECT_EQ (relay.getTempo(), 130.0);
+}
+
 TEST (SlotColourTest, AnIdAlwaysGetsTheSameOpaqueColourAndNoIdNone)
 {
     EXPECT_EQ (routing::getSlotColour ({}).getARGB(), 0u);
