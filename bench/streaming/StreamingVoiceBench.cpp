@@ -66,7 +66,8 @@ void BM_StreamingVoiceAgainstSamplerVoice (benchmark::State& state)
     vezu::StreamingSamplerSoundPool soundPool;
     vezu::StreamingSamplerSound::Ptr sound (
         new vezu::StreamingSamplerSound (file.temp.getFile().getFullPathName(), soundPool));
-    sound->setPreloadSize (4096);
+    // 4096: streamed from disk; -1: the whole sample preloaded, which leaves the interpolation.
+    sound->setPreloadSize ((int) state.range (0));
 
     vezu::StreamingSamplerVoice voice (&pool);
     voice.prepareToPlay (sampleRate, blockSize);
@@ -125,7 +126,7 @@ void BM_StreamingVoiceAgainstSamplerVoice (benchmark::State& state)
     vezu::bench::reportRatio (state, ours, theirs, "streaming");
     pool.stop (2000);
 }
-BENCHMARK (BM_StreamingVoiceAgainstSamplerVoice)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_StreamingVoiceAgainstSamplerVoice)->Arg (4096)->Arg (-1)->Unit (benchmark::kMillisecond);
 
 // Ten seconds of stereo at 1.25 times the speed, block by block.
 void BM_StretcherAgainstLinearResampling (benchmark::State& state)

@@ -260,38 +260,47 @@ void StreamingSamplerVoice::interpolate (const SampleLoader::ReadRange& range, f
     {
         // Four at a time while all four and their neighbours lie inside the range; the steps add
         // up in the same order as one by one, so both give the same samples.
-        for (; written + 4 <= numSamples; written += 4)
+        auto groups = [&] (auto stepAt)
         {
-            double xs[4];
-            xs[0] = x;
+            int w = written;
+            double x0 = x;
+            const int end = available - 1;
 
-            for (int k = 1; k < 4; ++k)
-                xs[k] = xs[k - 1] + (pitch != nullptr ? static_cast<double> (pitch[written + k - 1]) : ratio);
-
-            int is[4];
-            bool inside = true;
-
-            for (int k = 0; k < 4; ++k)
+            while (w + 4 <= numSamples)
             {
-                is[k] = static_cast<int> (xs[k]);
-                inside = inside && is[k] >= 0 && is[k] + 1 < available;
+                const double x1 = x0 + stepAt (w), x2 = x1 + stepAt (w + 1), x3 = x2 + stepAt (w + 2);
+                const int i0 = static_cast<int> (x0), i1 = static_cast<int> (x1), i2 = static_cast<int> (x2),
+                          i3 = static_cast<int> (x3);
+
+                if ((std::min ({ i0, i1, i2, i3 }) < 0) | (std::max ({ i0, i1, i2, i3 }) >= end))
+                    break;
+
+                auto lerp = [scale] (const auto* v, int i, double at)
+                {
+                    const float d = static_cast<float> (at - i);
+                    return scale * ((1.0f - d) * static_cast<float> (v[i]) + d * static_cast<float> (v[i + 1]));
+                };
+
+                left[w] = lerp (l, i0, x0);
+                left[w + 1] = lerp (l, i1, x1);
+                left[w + 2] = lerp (l, i2, x2);
+                left[w + 3] = lerp (l, i3, x3);
+                right[w] = lerp (r, i0, x0);
+                right[w + 1] = lerp (r, i1, x1);
+                right[w + 2] = lerp (r, i2, x2);
+                right[w + 3] = lerp (r, i3, x3);
+                x0 = x3 + stepAt (w + 3);
+                w += 4;
             }
 
-            if (!inside)
-                break;
+            written = w;
+            x = x0;
+        };
 
-            for (int k = 0; k < 4; ++k)
-            {
-                const float d = static_cast<float> (xs[k] - is[k]);
-                const int i = is[k];
-                left[written + k] =
-                    scale * ((1.0f - d) * static_cast<float> (l[i]) + d * static_cast<float> (l[i + 1]));
-                right[written + k] =
-                    scale * ((1.0f - d) * static_cast<float> (r[i]) + d * static_cast<float> (r[i + 1]));
-            }
-
-            x = xs[3] + (pitch != nullptr ? static_cast<double> (pitch[written + 3]) : ratio);
-        }
+        if (pitch != nullptr)
+            groups ([pitch] (int j) { return static_cast<double> (pitch[j]); });
+        else
+            groups ([ratio] (int) { return ratio; });
 
         for (; written < numSamples; ++written)
         {
