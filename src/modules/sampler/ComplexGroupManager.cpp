@@ -1,5 +1,7 @@
 #include "modules/sampler/ComplexGroupManager.h"
 
+#include "modules/sampler/ModulatorSampler.h"
+
 #include <cmath>
 
 namespace vezu
@@ -391,14 +393,33 @@ ComplexGroupManager::StartData ComplexGroupManager::State::getStartData (juce::u
 // Manager -------------------------------------------------------------------------------------
 
 ComplexGroupManager::ComplexGroupManager (const juce::ReferenceCountedArray<juce::SynthesiserSound>& sounds)
-    : soundList (sounds)
+    : soundList (&sounds)
 {
     current = new State();
     stateTree.addListener (this);
 }
 
+ComplexGroupManager::ComplexGroupManager (ModulatorSampler& s) : sampler (&s)
+{
+    current = new State();
+    stateTree.addListener (this);
+
+    if (auto* map = s.getSampleMap())
+        map->addListener (this);
+
+    const PrepareSpec samplerSpec{ s.getSampleRate(), s.getLargestBlockSize(), 1 };
+
+    if (samplerSpec.isValid())
+        prepare (samplerSpec);
+}
+
 ComplexGroupManager::~ComplexGroupManager()
 {
+    if (auto* s = sampler.get())
+        if (auto* map = s->getSampleMap())
+            map->removeListener (this);
+
+    cancelPendingUpdate();
     stopTimer();
     stateTree.removeListener (this);
     delete pending.exchange (nullptr);
@@ -580,19 +601,16 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
     }
 
     // A sound cannot both carry a value and ignore a layer.
-    for (auto* so : soundList)
+    for (auto* bs : getSounds())
     {
-        if (auto* bs = dynamic_cast<SynthSoundWithBitmask*> (so))
+        s->soundRefs.add (bs);
+
+        for (auto* l : s->layers)
         {
-            s->soundRefs.add (bs);
+            const auto m = bs->getGroupMask();
 
-            for (auto* l : s->layers)
-            {
-                const auto m = bs->getGroupMask();
-
-                if (l->ignoreBit != 0 && (m & l->ignoreBit) != 0 && (m & l->valueMask) != 0)
-                    bs->setGroupMask (m & ~(l->ignoreBit | l->valueMask), true);
-            }
+            if (l->ignoreBit != 0 && (m & l->ignoreBit) != 0 && (m & l->valueMask) != 0)
+                bs->setGroupMask (m & ~(l->ignoreBit | l->valueMask), true);
         }
     }
 
@@ -646,6 +664,35 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
     return s;
 }
 
+juce::Array<SynthSoundWithBitmask*> ComplexGroupManager::getSounds() const
+{
+    juce::Array<SynthSoundWithBitmask*> result;
+
+    if (soundList != nullptr)
+    {
+        for (auto* so : *soundList)
+            if (auto* bs = dynamic_cast<SynthSoundWithBitmask*> (so))
+                result.add (bs);
+    }
+    else if (auto* s = sampler.get())
+    {
+        // While another thread rewrites the list nothing is read; its change notice rebuilds.
+        auto it = s->getSoundsForIteration();
+
+        if (it.canIterate())
+            for (auto* so : it)
+                result.add (so);
+    }
+
+    return result;
+}
+
+void ComplexGroupManager::samplePropertyWasChanged (const juce::var&, const juce::Identifier& id, const juce::var&)
+{
+    if (id == SampleIds::RRGroup)
+        triggerAsyncUpdate();
+}
+
 juce::Result ComplexGroupManager::rebuild()
 {
     if (updatesDelayed)
@@ -672,7 +719,17 @@ juce::Result ComplexGroupManager::rebuild()
     }
 
     juce::StringArray errors;
-    publish (buildState (errors));
+    auto next = buildState (errors);
+
+    // The sampler's crossfade tables follow the table-fade layer's groups.
+    if (auto* s = sampler.get(); s != nullptr && next->tableFadeIndex >= 0)
+    {
+        s->setAttribute (ModulatorSampler::CrossfadeGroups, 1.0f, juce::sendNotificationAsync);
+        s->setAttribute (ModulatorSampler::RRGroupAmount, (float) next->layers[next->tableFadeIndex]->numGroups,
+                         juce::sendNotificationAsync);
+    }
+
+    publish (std::move (next));
     lastResult = errors.isEmpty() ? juce::Result::ok() : juce::Result::fail (errors.joinIntoString ("\n"));
     return lastResult;
 }

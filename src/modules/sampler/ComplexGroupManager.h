@@ -10,6 +10,7 @@
 #pragma once
 
 #include "modules/sampler/ModulatorSamplerSound.h"
+#include "modules/sampler/SampleMap.h"
 #include "runtime/events/VezuEvent.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 
@@ -26,7 +27,10 @@
 namespace vezu
 {
 
-class ComplexGroupManager : private juce::ValueTree::Listener, private juce::Timer
+class ComplexGroupManager : public SampleMap::Listener,
+                            private juce::ValueTree::Listener,
+                            private juce::Timer,
+                            private juce::AsyncUpdater
 {
 public:
     enum LayerFlags
@@ -221,6 +225,9 @@ public:
 
     /** sounds: the sampler's sound list; only sounds with a group mask take part. */
     explicit ComplexGroupManager (const juce::ReferenceCountedArray<juce::SynthesiserSound>& sounds);
+
+    /** Takes the sampler's sounds, follows its sample map and prepares with its settings. */
+    explicit ComplexGroupManager (ModulatorSampler& sampler);
     ~ComplexGroupManager() override;
 
     /** The "Layers" tree; adding, removing and changing children rebuilds (message thread). */
@@ -238,6 +245,12 @@ public:
     juce::Result rebuild();
 
     void prepare (const PrepareSpec& spec);
+
+    // SampleMap::Listener: a new map or sound count rebuilds at once, a changed group mask later.
+    void sampleMapWasChanged (const juce::String&) override { rebuild(); }
+    void sampleAmountChanged() override { rebuild(); }
+    void sampleMapCleared() override { rebuild(); }
+    void samplePropertyWasChanged (const juce::var& sound, const juce::Identifier& id, const juce::var& v) override;
 
     /** For editors: (layer index, flag); the manager itself sends nothing on it. */
     LambdaBroadcaster<juce::uint8, bool>& getBroadcaster() noexcept { return broadcaster; }
@@ -278,13 +291,16 @@ private:
     void publish (std::unique_ptr<State> s);
     void freeRetired();
     void timerCallback() override;
+    void handleAsyncUpdate() override { rebuild(); }
+    juce::Array<SynthSoundWithBitmask*> getSounds() const;
 
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override;
 
-    const juce::ReferenceCountedArray<juce::SynthesiserSound>& soundList;
+    const juce::ReferenceCountedArray<juce::SynthesiserSound>* soundList = nullptr;
+    juce::WeakReference<ModulatorSampler> sampler;
     juce::ValueTree stateTree{ "Layers" };
     juce::Result lastResult = juce::Result::ok();
     bool updatesDelayed = false;

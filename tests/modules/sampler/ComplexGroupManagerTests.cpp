@@ -1,3 +1,5 @@
+#include "SamplerTestRig.h"
+
 #include "modules/sampler/ComplexGroupManager.h"
 
 #include <gtest/gtest.h>
@@ -505,6 +507,56 @@ TEST (ComplexGroupManager, AudioThreadSeesWholeStatesWhileTheTreeChanges)
     done.store (true);
     audio.join();
     EXPECT_EQ (bad.load(), 0);
+}
+
+TEST (ComplexGroupManager, FollowsTheSamplersMapAndGroupMasks)
+{
+    test::SamplerRig r;
+    const auto file = r.writeSample ("rr.wav", 300);
+    juce::Array<juce::ValueTree> samples;
+
+    for (int g = 1; g <= 3; ++g)
+        samples.add (test::SamplerRig::sampleTree (
+            file, { { "LoKey", 60 }, { "HiKey", 60 }, { "LoVel", 0 }, { "HiVel", 127 }, { "RRGroup", g } }));
+
+    r.load (test::SamplerRig::mapTree ("Groups", samples));
+    ASSERT_EQ (r.sampler->getNumSounds(), 3);
+
+    Manager manager (*r.sampler);
+    manager.getStateTree().appendChild (layer ("RR", "1,2,3"), nullptr);
+
+    const auto play = [&manager]
+    {
+        const auto e = noteOn (60);
+        manager.handleVezuEvent (e);
+        Manager::SoundStack stack;
+        manager.collectSounds (e, stack);
+        return stack.size() == 1 ? (int) stack[0]->getGroupMask() : -stack.size();
+    };
+
+    EXPECT_EQ (play(), 1);
+    EXPECT_EQ (play(), 2);
+
+    // A changed group mask reaches the note tables once the message thread runs.
+    r.sound (2)->setGroupMask (2, false);
+    test::SamplerRig::settle();
+    EXPECT_EQ (play(), 1);
+    EXPECT_EQ (play(), -2) << "both sounds of group 2";
+
+    // A new map replaces the sounds.
+    r.load (test::SamplerRig::mapTree (
+        "One", { test::SamplerRig::sampleTree (
+                   file, { { "LoKey", 60 }, { "HiKey", 60 }, { "LoVel", 0 }, { "HiVel", 127 }, { "RRGroup", 1 } }) }));
+    test::SamplerRig::settle();
+    EXPECT_EQ (play(), 1);
+    EXPECT_EQ (play(), 0) << "no sound has group 2";
+    EXPECT_EQ (play(), 1) << "the cycle starts afresh";
+
+    // A table-fade layer hands its groups to the sampler's crossfade tables.
+    manager.getStateTree().appendChild (layer ("TableFade", "a,b,c,d"), nullptr);
+    EXPECT_EQ (r.sampler->getAttribute (ModulatorSampler::CrossfadeGroups), 1.0f);
+    EXPECT_EQ (r.sampler->getAttribute (ModulatorSampler::RRGroupAmount), 4.0f);
+    EXPECT_EQ (manager.getTableFadeValue ((juce::uint64) 3 << 2), 3);
 }
 
 } // namespace
