@@ -22,6 +22,7 @@
 #include "ui/floatingtiles/MPEPanel.h"
 #include "ui/floatingtiles/ModulationMatrixPanels.h"
 #include "ui/floatingtiles/PresetBrowserPanel.h"
+#include "ui/floatingtiles/SampleMapBrowser.h"
 #include "ui/floatingtiles/SimplePanels.h"
 #include "ui/floatingtiles/StatusPanels.h"
 #include "ui/pools/ExternalFileTable.h"
@@ -102,7 +103,7 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
     registerFrontendPanelTypes();
 
     registerType<InterfaceContentPanel> (27);
-    registerStandIn ("SampleMapBrowser", 67);
+    registerType<SampleMapBrowser> (67);
     registerStandIn (juce::Identifier ("GlobalConnector" + juce::String ("StreamingSampler")), 16, false);
     registerType<TableEditorPanel> (28);
     registerType<SliderPackPanel> (29);
