@@ -47,10 +47,20 @@ struct ScriptDownloadObject::QueueEntry final : GlobalServer::Download
     void requestAbort() override { download.requestStop(); }
     void finalise() override { download.flushTemporaryFile(); }
 
+    // Not juce::URL's comparison: it hands memcmp a null pointer for empty post data.
+    static bool isSameRequest (const juce::URL& a, const juce::URL& b)
+    {
+        if (a.toString (true) != b.toString (true))
+            return false;
+
+        const auto postA = a.getPostDataAsMemoryBlock(), postB = b.getPostDataAsMemoryBlock();
+        return postA.getSize() == postB.getSize() && (postA.isEmpty() || postA == postB);
+    }
+
     bool hasSameRequest (const Download& other) const override
     {
         auto* o = dynamic_cast<const QueueEntry*> (&other);
-        return o != nullptr && o->download.getURL() == download.getURL();
+        return o != nullptr && isSameRequest (o->download.getURL(), download.getURL());
     }
 
     void takeCallbackFrom (Download& other) override

@@ -168,7 +168,7 @@ TEST_F (ComplexDataPanels, APlotterListsTheTimeVariantModulatorsAndTakesThePanel
     EXPECT_EQ (unconnected->findColour (Plotter::pathColour), fresh.findColour (Plotter::pathColour));
 }
 
-TEST_F (ComplexDataPanels, PanelsWithoutTheirDisplaysYetListTheirModuleTypeAndStartWithTheirColours)
+TEST_F (ComplexDataPanels, PanelsInATreeWithoutTheirModuleTypeListNothingAndStartWithTheirColours)
 {
     using CH = FloatingTileContent::ColourHolder;
     const struct
