@@ -1,5 +1,8 @@
 #include "engine/SampleManager.h"
 #include "engine/CodeHandler.h"
+#include "engine/MainController.h"
+#include "processors/core/ProcessorIterator.h"
+#include "processors/synth/ModulatorSynthChain.h"
 
 namespace vezu
 {
@@ -305,10 +308,33 @@ void SM::setPreloadMessage (const juce::String& m)
     preloadMessage = m;
 }
 
+namespace
+{
+template <typename F> void forEachPreloadFollower (MainController* mc, F&& f)
+{
+    if (mc == nullptr || mc->getMainSynthChain() == nullptr)
+        return;
+
+    juce::Array<juce::WeakReference<Processor>> modules;
+
+    {
+        ProcessorIterator<Processor> it (mc->getMainSynthChain());
+
+        while (auto* p = it.getNextProcessor())
+            if (dynamic_cast<PreloadFollower*> (p) != nullptr)
+                modules.add (p);
+    }
+
+    for (const auto& w : modules)
+        if (auto* follower = dynamic_cast<PreloadFollower*> (w.get()))
+            f (*follower);
+}
+} // namespace
+
 void SM::refreshPendingPreloads()
 {
-    // No sampler of this module tree keeps preload buffers yet: only the deferral ends.
     deferPreloadRefresh.store (false);
+    forEachPreloadFollower (mc, [] (PreloadFollower& f) { f.runPendingPreloadRefresh(); });
 }
 
 void SM::setDiskMode (int mode)
@@ -320,6 +346,7 @@ void SM::setDiskMode (int mode)
 
     mc->setChanged();
     diskMode.store (useDiskMode);
+    forEachPreloadFollower (mc, [useDiskMode] (PreloadFollower& f) { f.setPreloadFactor (useDiskMode ? 2 : 1); });
 }
 
 } // namespace vezu

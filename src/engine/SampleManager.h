@@ -11,6 +11,17 @@
 namespace vezu
 {
 
+/** A module whose preload follows the disk mode and the end of the manager's own loading. */
+class PreloadFollower
+{
+public:
+    virtual ~PreloadFollower() = default;
+
+    /** Disk mode + 1. */
+    virtual void setPreloadFactor (int factor) = 0;
+    virtual void runPendingPreloadRefresh() = 0;
+};
+
 class MainController::SampleManager
 {
 public:

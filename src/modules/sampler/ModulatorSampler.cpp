@@ -173,7 +173,10 @@ void ModulatorSampler::prepareToPlay (double sampleRate, int blockSize)
     }
 
     if (blockSize > 0 && blockSize != lastBlockSize)
+    {
         lastBlockSize = blockSize;
+        refreshStreamingBuffers (false);
+    }
 }
 
 //==============================================================================
@@ -230,6 +233,8 @@ void ModulatorSampler::rebuildVoices()
             v->setNonRealtime (nonRealtime);
 
     setKillFadeTime (ModulatorSynth::getAttribute (KillFadeTime));
+    refreshStreamingBuffers (false);
+    refreshVoiceLoaders();
 }
 
 void ModulatorSampler::nonRealtimeModeChanged (bool isNonRealtime)
@@ -328,10 +333,38 @@ void ModulatorSampler::applyAttribute (int index, float value)
     switch (index)
     {
     case PreloadSize:
-        preloadSize = (int) value;
+    {
+        const int n = (int) value;
+        callOnLoadingThread (
+            [n] (Processor* p)
+            {
+                if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+                {
+                    if (n != 0 && n != s->preloadSize)
+                    {
+                        s->preloadSize = n;
+                        s->requestPreloadSizeRefresh();
+                    }
+
+                    s->refreshStreamingBuffers (false);
+                }
+
+                return SafeFunctionCall::OK;
+            },
+            true);
         return;
+    }
     case BufferSize:
         bufferSize = (int) value;
+        callOnLoadingThread (
+            [] (Processor* p)
+            {
+                if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+                    s->refreshVoiceLoaders();
+
+                return SafeFunctionCall::OK;
+            },
+            false);
         return;
     case VoiceLimit:
         setVoiceLimit ((int) value);
@@ -957,6 +990,213 @@ void ModulatorSampler::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, V
     }
 
     numReservedEventRecords.store (0);
+}
+
+//==============================================================================
+void ModulatorSampler::setPreloadFactor (int factor)
+{
+    factor = juce::jmax (1, factor);
+
+    if (factor == preloadFactor.load())
+        return;
+
+    preloadFactor.store (factor);
+
+    if (getNumSounds() > 0)
+        requestPreloadSizeRefresh();
+
+    callOnLoadingThread (
+        [] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+            {
+                s->refreshVoiceLoaders();
+                s->refreshStreamingBuffers (false);
+            }
+
+            return SafeFunctionCall::OK;
+        },
+        false);
+}
+
+int ModulatorSampler::getEffectivePreloadSize() const noexcept
+{
+    if (purgeState == 2)
+        return 0;
+
+    return preloadSize == -1 ? -1 : preloadFactor.load() * preloadSize;
+}
+
+void ModulatorSampler::requestPreloadSizeRefresh()
+{
+    if (getNumSounds() == 0)
+        return;
+
+    if (auto* mc = getMainController(); mc != nullptr && mc->getSampleManager().isPreloading())
+    {
+        pendingPreloadRefresh.store (true);
+        return;
+    }
+
+    callOnLoadingThread (
+        [] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+                return s->refreshPreloadSizes() ? SafeFunctionCall::OK : SafeFunctionCall::cancelled;
+
+            return SafeFunctionCall::OK;
+        },
+        true);
+}
+
+void ModulatorSampler::runPendingPreloadRefresh()
+{
+    if (!pendingPreloadRefresh.load())
+        return;
+
+    callOnLoadingThread (
+        [] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+                return s->refreshPreloadSizes() ? SafeFunctionCall::OK : SafeFunctionCall::cancelled;
+
+            return SafeFunctionCall::OK;
+        },
+        true);
+}
+
+bool ModulatorSampler::preloadSound (StreamingSamplerSound* sample, int size)
+{
+    const auto name = sample->getFileName();
+    const int errorsBefore = sample->getLoadingErrors().size();
+    sample->setPreloadSize (sample->isMissing() || sample->isPurged() ? 0 : size, true);
+    sample->closeFileHandle();
+
+    if (sample->getLoadingErrors().size() > errorsBefore)
+    {
+        const auto& e = sample->getLoadingErrors().getReference (sample->getLoadingErrors().size() - 1);
+
+        if (auto* host = getModuleHost())
+            host->writeToConsole ("Error at preloading sample " + name + ": " + e.errorDescription, 1, nullptr);
+
+        return false;
+    }
+
+    return true;
+}
+
+bool ModulatorSampler::refreshPreloadSizes()
+{
+    const int size = getEffectivePreloadSize();
+
+    resetAllVoices();
+    refreshingPreload = true;
+    bool ok = true;
+
+    for (auto* sound : getSoundsForIteration())
+    {
+        sound->checkFileReference();
+
+        if (numChannels == 1)
+        {
+            if (auto* first = sound->getReferenceToSound (0); first != nullptr && !preloadSound (first, size))
+            {
+                ok = false;
+                break;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < numChannels && ok; ++i)
+            {
+                auto* sample = sound->getReferenceToSound (i);
+
+                if (sample == nullptr)
+                    continue;
+
+                if (channelData[(size_t) i].enabled)
+                    ok = preloadSound (sample, size);
+                else
+                    sample->setPurged (true);
+            }
+
+            if (!ok)
+                break;
+        }
+
+        sound->setReversed (reversed);
+    }
+
+    if (ok)
+    {
+        refreshReleaseStartFlag();
+        refreshStreamingBuffers (false);
+        pendingPreloadRefresh.store (false);
+        sendOtherChangeMessage (CustomChange);
+    }
+
+    refreshingPreload = false;
+    return ok;
+}
+
+void ModulatorSampler::refreshVoiceLoaders()
+{
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
+        {
+            v->resetVoice();
+            v->setLoaderBufferSize (bufferSize * preloadFactor.load());
+        }
+}
+
+void ModulatorSampler::refreshStreamingBuffers (bool skipResize)
+{
+    const int blockSize = getLargestBlockSize();
+
+    if (sampleMap == nullptr || blockSize <= 0)
+        return;
+
+    const bool monolith = (int) sampleMap->getValueTree()["SaveMode"] == 2;
+
+    if (!skipResize)
+    {
+        const bool useFloat = !monolith;
+
+        if (voiceBuffer == nullptr || voiceBuffer->isFloatingPoint() != useFloat)
+            voiceBuffer = std::make_unique<zevu::ZevuSampleBuffer> (useFloat, 2, 0);
+
+        if (voiceBuffer->getNumSamples() < blockSize * 8)
+            voiceBuffer->setSize (2, blockSize * 8);
+
+        if (floatScratch.getNumSamples() < 8 * blockSize)
+            floatScratch.setSize (2, 8 * blockSize);
+    }
+
+    juce::int64 preloadMemory = 0;
+    double highestRatio = 8.0;
+
+    for (auto* sound : getSoundsForIteration())
+    {
+        for (int i = 0; i < numChannels; ++i)
+            if (auto* sample = sound->getReferenceToSound (i))
+                preloadMemory += (juce::int64) sample->getMemoryUsage();
+
+        highestRatio = juce::jmax (highestRatio, sound->getMaxPitchRatio());
+    }
+
+    if (!skipResize && highestRatio > 8.0)
+        if (const int needed = juce::roundToInt (blockSize * highestRatio * 1.2); voiceBuffer->getNumSamples() < needed)
+            voiceBuffer->setSize (2, needed);
+
+    if (!skipResize)
+    {
+        for (int i = 0; i < getNumVoices(); ++i)
+            if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
+                v->setTemporaryVoiceBuffers (voiceBuffer.get(), &floatScratch);
+    }
+
+    memoryUsage.store ((juce::int64) (monolith ? 8 : 16) * numChannels * bufferSize * getNumVoices() + preloadMemory);
+    sendOtherChangeMessage (CustomChange);
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "modules/sampler/SampleMap.h"
 #include "engine/NonRealtimeProcessor.h"
+#include "engine/SampleManager.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "control/SafeFunctionCall.h"
@@ -16,7 +17,10 @@
 namespace vezu
 {
 
-class ModulatorSampler : public ModulatorSynth, public LookupTableProcessor, public NonRealtimeProcessor
+class ModulatorSampler : public ModulatorSynth,
+                         public LookupTableProcessor,
+                         public NonRealtimeProcessor,
+                         public PreloadFollower
 {
 public:
     enum ExtraChains
@@ -184,6 +188,29 @@ public:
     bool hasReleaseStart() const noexcept { return releaseStartUsed; }
 
     void setReversed (bool shouldBeReversed);
+
+    // Preload and streaming buffers ----------------------------------------------------------
+
+    /** 1 or 2 (the sample manager's disk mode + 1): scales the preload and the loader buffers. */
+    void setPreloadFactor (int factor) override;
+    int getPreloadFactor() const noexcept { return preloadFactor.load(); }
+
+    /** The preload every sample gets: 0 while loading lazily, -1 for whole samples. */
+    int getEffectivePreloadSize() const noexcept;
+
+    /** Preloads every sample (deferred), or marks the refresh pending while the sample manager
+        is still loading. */
+    void requestPreloadSizeRefresh();
+    bool isPreloadRefreshPending() const noexcept { return pendingPreloadRefresh.load(); }
+    void runPendingPreloadRefresh() override;
+
+    /** The preload pass (loading thread): false when a sample failed. */
+    bool refreshPreloadSizes();
+    void refreshVoiceLoaders();
+
+    /** Sizes the voices' shared buffers and estimates the memory in use. */
+    void refreshStreamingBuffers (bool skipResize);
+    juce::int64 getMemoryUsage() const noexcept { return memoryUsage.load(); }
     bool isReversed() const noexcept { return reversed; }
     int getPreloadSize() const noexcept { return preloadSize; }
     int getBufferSize() const noexcept { return bufferSize; }
@@ -280,6 +307,7 @@ private:
     void applyGroupCommands() noexcept;
     void applyGroupCommand (const GroupCommand& c) noexcept;
     void addEventRecord (int eventId, const GroupState& state) noexcept;
+    bool preloadSound (StreamingSamplerSound* sample, int size);
     bool startedBefore (const ModulatorSynthVoice& a, const ModulatorSynthVoice& b) const noexcept;
 
     void rebuildVoices();
@@ -319,6 +347,12 @@ private:
     juce::uint64 voiceStartCounter = 0;
     std::array<std::atomic<juce::uint8>, 128> noteVelocities{};
     bool nonRealtime = false;
+    std::atomic<int> preloadFactor{ 1 };
+    std::atomic<bool> pendingPreloadRefresh{ false };
+    bool refreshingPreload = false;
+    std::atomic<juce::int64> memoryUsage{ 0 };
+    std::unique_ptr<zevu::ZevuSampleBuffer> voiceBuffer;
+    juce::AudioBuffer<float> floatScratch{ 2, 0 };
     int preloadSize = 8192;
     int bufferSize = 4096;
     bool useStaticMatrix = false;

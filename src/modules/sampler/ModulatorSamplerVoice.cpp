@@ -61,6 +61,13 @@ void ModulatorSamplerVoice::setLoaderBufferSize (int numSamples)
         s->setLoaderBufferSize (numSamples);
 }
 
+void ModulatorSamplerVoice::setTemporaryVoiceBuffers (zevu::ZevuSampleBuffer* buffer,
+                                                      juce::AudioBuffer<float>* stretchBuffer)
+{
+    for (auto& s : streamers)
+        s->setTemporaryVoiceBuffers (buffer, stretchBuffer);
+}
+
 void ModulatorSamplerVoice::setNonRealtime (bool shouldBeNonRealtime)
 {
     nonRealtime = shouldBeNonRealtime;

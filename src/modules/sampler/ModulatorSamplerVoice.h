@@ -33,6 +33,7 @@ public:
     int getSampleStartModValue() const noexcept;
 
     void setLoaderBufferSize (int numSamples);
+    void setTemporaryVoiceBuffers (zevu::ZevuSampleBuffer* buffer, juce::AudioBuffer<float>* stretchBuffer);
     void setNonRealtime (bool shouldBeNonRealtime);
     void triggerReleaseStart();
 
