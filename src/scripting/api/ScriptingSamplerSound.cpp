@@ -337,6 +337,7 @@ juce::var ScriptingSamplerSound::duplicateSample()
             }
     }
 
+    s->requestPreloadSizeRefresh();
     return juce::var (new ScriptingSamplerSound (getScriptProcessor(), s, newSound));
 }
 
