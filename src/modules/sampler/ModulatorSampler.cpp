@@ -306,7 +306,7 @@ float ModulatorSampler::getAttribute (int index) const
     case CrossfadeGroups:
         return crossfadeGroups ? 1.0f : 0.0f;
     case Purged:
-        return (float) purgeState;
+        return (float) purgeState.load();
     case Reversed:
         return reversed ? 1.0f : 0.0f;
     case UseStaticMatrix:
@@ -390,7 +390,7 @@ void ModulatorSampler::applyAttribute (int index, float value)
         updateVoiceLimit();
         return;
     case Purged:
-        purgeState = juce::jlimit (0, 2, (int) value);
+        applyPurgeMode ((int) std::nearbyint (value));
         return;
     case Reversed:
         setReversed (value > 0.5f);
@@ -631,7 +631,125 @@ void ModulatorSampler::refreshReleaseStartFlag()
 
 void ModulatorSampler::setReversed (bool shouldBeReversed)
 {
-    reversed = shouldBeReversed;
+    if (shouldBeReversed == reversed)
+        return;
+
+    callOnLoadingThread (
+        [shouldBeReversed] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+            {
+                s->reversed = shouldBeReversed;
+
+                for (auto* sound : s->getSoundsForIteration())
+                    sound->setReversed (shouldBeReversed);
+
+                s->refreshStreamingBuffers (false);
+            }
+
+            return SafeFunctionCall::OK;
+        },
+        true);
+}
+
+namespace
+{
+void applySoundPurge (ModulatorSamplerSound& sound, bool shouldBePurged)
+{
+    sound.setPurged (shouldBePurged);
+
+    if (!shouldBePurged)
+        for (int i = 0; i < sound.getNumMultiMicSamples(); ++i)
+            if (auto* sample = sound.getReferenceToSound (i))
+                sample->setPurged (false);
+}
+} // namespace
+
+void ModulatorSampler::setPurged (bool shouldBePurged, bool asynchronous)
+{
+    if (shouldBePurged == purged)
+        return;
+
+    if (auto* host = getModuleHost())
+        host->writeToConsole ((shouldBePurged ? "**Purging samples** from " : "**Unpurging samples** from ") + getId(),
+                              0, nullptr);
+
+    if (!asynchronous)
+    {
+        purged = shouldBePurged;
+        purgeState.store (lazyLoading ? 2 : (purged ? 1 : 0));
+
+        for (auto* sound : getSoundsForIteration())
+            applySoundPurge (*sound, shouldBePurged);
+
+        return;
+    }
+
+    callOnLoadingThread (
+        [shouldBePurged] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+            {
+                s->purged = shouldBePurged;
+                s->purgeState.store (s->lazyLoading ? 2 : (shouldBePurged ? 1 : 0));
+
+                for (auto* sound : s->getSoundsForIteration())
+                    applySoundPurge (*sound, shouldBePurged);
+
+                s->requestPreloadSizeRefresh();
+                s->refreshStreamingBuffers (false);
+            }
+
+            return SafeFunctionCall::OK;
+        },
+        true);
+}
+
+void ModulatorSampler::setLazyLoading (bool shouldLoadLazily, bool asynchronous)
+{
+    if (shouldLoadLazily == lazyLoading)
+        return;
+
+    lazyLoading = shouldLoadLazily;
+    purgeState.store (lazyLoading ? 2 : (purged ? 1 : 0));
+
+    if (!asynchronous)
+        return;
+
+    callOnLoadingThread (
+        [] (Processor* p)
+        {
+            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+            {
+                if (s->getNumSounds() > 0)
+                    s->requestPreloadSizeRefresh();
+
+                s->refreshVoiceLoaders();
+                s->refreshStreamingBuffers (false);
+            }
+
+            return SafeFunctionCall::OK;
+        },
+        true);
+}
+
+void ModulatorSampler::applyPurgeMode (int mode)
+{
+    if (mode == 2)
+    {
+        setPurged (false, false);
+        setLazyLoading (true, true);
+        return;
+    }
+
+    if (lazyLoading)
+    {
+        purged = mode != 1;
+        lazyLoading = false;
+        purgeState.store (purged ? 1 : 0);
+    }
+
+    setPurged (mode == 1, true);
 }
 
 //==============================================================================

@@ -189,6 +189,14 @@ public:
 
     void setReversed (bool shouldBeReversed);
 
+    /** Purged samples empty their preloads and the sampler renders nothing; asynchronous runs
+        on the loading thread and preloads again when unpurging. */
+    void setPurged (bool shouldBePurged, bool asynchronous);
+    void setLazyLoading (bool shouldLoadLazily, bool asynchronous);
+
+    /** The Purged attribute: 0 normal, 1 purged, 2 lazy loading. */
+    void applyPurgeMode (int mode);
+
     // Preload and streaming buffers ----------------------------------------------------------
 
     /** 1 or 2 (the sample manager's disk mode + 1): scales the preload and the loader buffers. */
@@ -319,7 +327,9 @@ private:
     mutable SimpleReadWriteLock soundLock;
     bool inSoundChange = false;
     bool reversed = false, pitchTracking = true, oneShot = false, crossfadeGroups = false;
-    int purgeState = 0;
+    // 0 normal, 1 purged, 2 lazy loading: what the audio thread and the attribute read.
+    std::atomic<int> purgeState{ 0 };
+    bool purged = false, lazyLoading = false;
     int rrGroupAmount = 1;
     int repeatMode = 3;
     int voiceAmount = 0;

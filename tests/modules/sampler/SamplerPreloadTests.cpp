@@ -81,3 +81,36 @@ TEST (ModulatorSamplerPreload, AFactorChangeRefreshesAtOnceAndLazyLoadingPreload
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST (ModulatorSamplerPreload, PurgeModesEmptyAndRefillThePreloads)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+    s.prepareToPlay (44100.0, 512);
+    rig.load (SamplerRig::mapTree (
+        "one", { SamplerRig::sampleTree (rig.writeSample ("a.wav", 30000), { { "Root", 60 }, { "RRGroup", 1 } }) }));
+    ASSERT_EQ (s.getNumSounds(), 1);
+    auto* sample = rig.sound (0)->getReferenceToSound();
+
+    struct Case
+    {
+        int mode;
+        float attribute;
+        int preload;
+        bool samplePurged;
+    };
+
+    for (const auto& c : { Case{ 1, 1.0f, 0, true }, Case{ 0, 0.0f, 8192, false }, Case{ 2, 2.0f, 0, false },
+                           Case{ 1, 1.0f, 0, true }, Case{ 0, 0.0f, 8192, false } })
+    {
+        s.setAttribute (S::Purged, (float) c.mode, juce::dontSendNotification);
+        EXPECT_FLOAT_EQ (s.getAttribute (S::Purged), c.attribute) << c.mode;
+        EXPECT_EQ (sample->getPreloadBufferSize(), c.preload) << c.mode;
+        EXPECT_EQ (sample->isPurged(), c.samplePurged) << c.mode;
+    }
+}
+
+} // namespace vezu::test
