@@ -177,6 +177,15 @@ public:
     int getRRGroupAmount() const noexcept { return rrGroupAmount; }
     void refreshRRGroupAmountFromSounds();
 
+    /** Fills the table of the highest round-robin group per note and velocity from the sounds
+        whose samples are all there and that are not purged. Only on request: it does not follow
+        later property changes. */
+    void rebuildRRGroupTable();
+
+    /** The table entry, which is the group count when groups are numbered from 1 without gaps;
+        -1 for a note or velocity outside 0 ... 127. */
+    int getRRGroupsForMessage (int noteNumber, int velocity) const noexcept;
+
     /** 1 ... 8 mic positions: resizes the routing matrix (unless static) and rebuilds the voices. */
     void setNumChannels (int n);
     int getNumMicPositions() const noexcept { return numChannels; }
@@ -284,6 +293,9 @@ protected:
     void applyAttribute (int index, float value) override;
 
 private:
+    // Highest round-robin group per note (row) and velocity; read by scripts without a lock.
+    std::array<std::array<juce::uint8, 128>, 128> rrGroupTable{};
+
     friend class SoundIterator;
 
     // A group setter's change, applied on the audio thread in the order they were made.
