@@ -293,6 +293,57 @@ private:
     int rampLength = 0, counter = 0;
 };
 
+class ComplexGroupManager::LegatoLayer : public Layer
+{
+public:
+    LegatoLayer (const juce::ValueTree& d, LayerType t, const juce::Identifier& i, const juce::StringArray& tok, int f,
+                 const std::bitset<128>& keySet)
+        : Layer (d, t, i, tok, f), keys (keySet)
+    {
+        juce::uint8 next = 1;
+
+        for (size_t k = 0; k < 128; ++k)
+            keyTable[k] = keys[k] ? next++ : 0;
+    }
+
+    void handleVezuEvent (State& s, const VezuEvent& e) override
+    {
+        const int key = e.getNoteNumber() + e.getTransposeAmount();
+
+        if (!juce::isPositiveAndBelow (key, 128) || !keys[(size_t) key])
+            return;
+
+        if (e.isNoteOn())
+        {
+            // The interval is chosen by the note held before this one; with none held the
+            // sounds that ignore the layer play.
+            const int heldKey =
+                currentNote.isEmpty() ? 0 : currentNote.getNoteNumber() + currentNote.getTransposeAmount();
+            const auto entry = juce::isPositiveAndBelow (heldKey, 128) ? keyTable[(size_t) heldKey] : 0;
+            s.setLayerValue (index, entry != 0 ? entry : ignoreValue);
+            previousNote = currentNote;
+            currentNote = e;
+        }
+        else if (e.isNoteOff() && !currentNote.isEmpty() && e.getEventId() == currentNote.getEventId())
+        {
+            currentNote.clear();
+            previousNote.clear();
+            s.setLayerValue (index, ignoreValue);
+        }
+    }
+
+    void resetState (State&) override
+    {
+        currentNote.clear();
+        previousNote.clear();
+    }
+
+private:
+    const std::bitset<128> keys;
+    std::array<juce::uint8, 128> keyTable{};
+    VezuEvent currentNote, previousNote;
+};
+
 // State ---------------------------------------------------------------------------------------
 
 void ComplexGroupManager::State::setLayerValue (int layerIndex, juce::uint8 value) noexcept
@@ -498,11 +549,39 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
     auto s = std::make_unique<State>();
     int offset = 0;
 
+    const auto sounds = getSounds();
+
     for (const auto& child : stateTree)
     {
         const auto type = getLayerType (child);
         const auto id = getLayerId (child);
-        const auto tokens = getLayerTokens (child);
+        auto tokens = getLayerTokens (child);
+        std::bitset<128> legatoKeys;
+
+        if (type == LayerType::Legato)
+        {
+            // One group per key from the lowest to the highest key that some sound covers.
+            int lo = 128, hi = -1;
+
+            for (auto* bs : sounds)
+            {
+                const auto r = bs->getNoteRange();
+
+                for (int k = juce::jmax (0, r.getStart()); k < juce::jmin (127, r.getEnd()); ++k)
+                {
+                    lo = juce::jmin (lo, k);
+                    hi = juce::jmax (hi, k);
+                }
+            }
+
+            tokens.clear();
+
+            for (int k = lo; k <= hi; ++k)
+            {
+                legatoKeys.set ((size_t) k);
+                tokens.add (juce::MidiMessage::getMidiNoteName (k, true, true, 3));
+            }
+        }
         const bool cached = child[cachedId];
         const bool ignorable = child[ignorableId];
         const bool purgable = child[purgableId];
@@ -532,6 +611,12 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
             continue;
         }
 
+        if (type == LayerType::Legato && tokens.isEmpty())
+        {
+            describe ("You need to add samples before creating a legato layer");
+            continue;
+        }
+
         const int width = getNumBitsForValue ((juce::uint8) (tokens.size() & 0xff)) + (ignorable ? 1 : 0);
 
         if (offset + width > 64)
@@ -555,10 +640,13 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
         case LayerType::XFade:
             layer = std::make_unique<XFadeLayer> (child, type, id, tokens, flags | ProcessesEvents | ProcessesGain);
             break;
+        case LayerType::Legato:
+            layer = std::make_unique<LegatoLayer> (child, type, id, tokens,
+                                                   flags | ProcessesEvents | ProcessesCollectedSounds, legatoKeys);
+            break;
         case LayerType::Ignore:
         case LayerType::Custom:
         case LayerType::TableFade:
-        case LayerType::Legato:
         case LayerType::Release:
         case LayerType::Choke:
         case LayerType::Unknown:
@@ -601,7 +689,7 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
     }
 
     // A sound cannot both carry a value and ignore a layer.
-    for (auto* bs : getSounds())
+    for (auto* bs : sounds)
     {
         s->soundRefs.add (bs);
 

@@ -167,6 +167,7 @@ public:
     class RRLayer;
     class KeyswitchLayer;
     class XFadeLayer;
+    class LegatoLayer;
 
     /** Everything the audio thread reads, built complete on the message thread. */
     class State

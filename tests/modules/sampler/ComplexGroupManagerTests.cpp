@@ -509,6 +509,43 @@ TEST (ComplexGroupManager, AudioThreadSeesWholeStatesWhileTheTreeChanges)
     EXPECT_EQ (bad.load(), 0);
 }
 
+TEST (ComplexGroupManager, LegatoSelectsTheIntervalOfTheHeldNote)
+{
+    {
+        Rig empty;
+        empty.manager.getStateTree().appendChild (layer ("Legato", ""), nullptr);
+        EXPECT_TRUE (empty.manager.getLastResult().getErrorMessage().contains (
+            "You need to add samples before creating a legato layer"));
+    }
+
+    // Keys 60 ... 62 are groups 1 ... 3; the sustain samples carry no value.
+    Rig rig;
+    rig.add (60, 60, 0);
+    rig.add (61, 61, 0);
+    rig.add (62, 62, 0);
+    rig.add (60, 60, 3); // from 62 to 60
+    rig.add (62, 62, 1); // from 60 to 62
+    rig.manager.getStateTree().appendChild (layer ("Legato", "ignored"), nullptr);
+    ASSERT_TRUE (rig.manager.getLastResult().wasOk());
+    EXPECT_EQ (rig.manager.getActiveState().getLayer (0)->tokens, juce::StringArray ({ "C3", "C#3", "D3" }));
+
+    const auto on = [] (int key, uint16_t id)
+    {
+        auto e = noteOn (key);
+        e.setEventId (id);
+        return e;
+    };
+
+    auto off = VezuEvent (VezuEvent::Type::NoteOff, 60, 0, 1);
+    off.setEventId (2);
+
+    EXPECT_EQ (rig.collect (on (62, 1)), std::vector<int>{ 2 }) << "nothing held: the sustain sample";
+    EXPECT_EQ (rig.collect (on (60, 2)), std::vector<int>{ 3 }) << "the interval from 62";
+    rig.manager.handleVezuEvent (off);
+    EXPECT_EQ (rig.collect (on (61, 3)), std::vector<int>{ 1 }) << "released: the sustain sample again";
+    EXPECT_EQ (rig.collect (on (62, 4)), std::vector<int>{}) << "no interval from 61 to 62";
+}
+
 TEST (ComplexGroupManager, FollowsTheSamplersMapAndGroupMasks)
 {
     test::SamplerRig r;
