@@ -17,6 +17,8 @@ class ZevuMonolithInfo;
 class XYZSampleMapProvider : public MultiChannelAudioBuffer::XYZProviderBase, public ControlledObject
 {
 public:
+    /** The set's picture with a choice of the pool's sample maps (built with the interface). */
+    class Editor;
     /** Loads the "FileName" of a sample as a pool reference of the samples folder. */
     class FileBasedDataProvider : public MultiChannelAudioBuffer::DataProvider
     {
@@ -83,6 +85,8 @@ private:
 class XYZSFZProvider : public XYZSampleMapProvider
 {
 public:
+    /** The set's picture with a target for SFZ files (built with the interface). */
+    class Editor;
     /** Loads the regions' files, relative to the SFZ file's folder unless absolute. */
     class SFZFileLoader : public MultiChannelAudioBuffer::DataProvider
     {

@@ -254,6 +254,9 @@ public:
     juce::Identifier getCurrentXYZProviderId() const;
     bool isXYZ() const noexcept { return currentXYZProvider != nullptr; }
 
+    /** The provider of the current set (its editor is chosen by it); null for a single sample. */
+    XYZProviderBase* getCurrentXYZProvider() const noexcept { return currentXYZProvider.get(); }
+
     /** Read it on the thread that loads the buffer (or under getBufferLock()). */
     const juce::Array<XYZItem>& getXYZItems() const noexcept { return xyzItems; }
 

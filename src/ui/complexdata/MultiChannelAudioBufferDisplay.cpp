@@ -1,5 +1,7 @@
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 
+#include "ui/complexdata/XYZProviderEditors.h"
+
 #include "pools/pools/AudioFormatRegistry.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
@@ -466,11 +468,31 @@ void XYZMultiChannelAudioBufferEditor::rebuildContentEditor()
     if (b == nullptr)
         return;
 
-    // The providers have no editors of their own yet: every selection shows the waveform.
-    auto* d = new MultiChannelAudioBufferDisplay();
-    d->setComplexDataUIBase (b);
-    contentEditor.reset (d);
-    addAndMakeVisible (d);
+    // A set shows its provider's editor, a single sample its waveform.
+    auto* provider = b->getCurrentXYZProvider();
+    std::unique_ptr<juce::Component> editor;
+
+    if (auto* sfz = dynamic_cast<XYZSFZProvider*> (provider))
+    {
+        auto e = std::make_unique<XYZSFZProvider::Editor> (sfz);
+        e->setComplexDataUIBase (b);
+        editor = std::move (e);
+    }
+    else if (auto* map = dynamic_cast<XYZSampleMapProvider*> (provider))
+    {
+        auto e = std::make_unique<XYZSampleMapProvider::Editor> (map);
+        e->setComplexDataUIBase (b);
+        editor = std::move (e);
+    }
+    else
+    {
+        auto d = std::make_unique<MultiChannelAudioBufferDisplay>();
+        d->setComplexDataUIBase (b);
+        editor = std::move (d);
+    }
+
+    contentEditor = std::move (editor);
+    addAndMakeVisible (contentEditor.get());
     resized();
 }
 
