@@ -38,6 +38,9 @@ public:
 
     ~RootChainController() override
     {
+        // The scripting and loading threads end first: a job still running would call into
+        // this controller while the base class destructor is already running.
+        stopForShutdown();
         chain.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }

@@ -639,20 +639,24 @@ void SampleMap::Notifier::addPropertyChange (int index, const juce::Identifier& 
 
     sound->applyPropertyChange (id, newValue);
 
-    const juce::ScopedLock sl (pendingLock);
-    PendingSample* record = nullptr;
-
-    for (auto* p : pendingSamples)
-        if (p->index == index)
-            record = p;
-
-    if (record == nullptr)
     {
-        record = pendingSamples.add (new PendingSample());
-        record->index = index;
+        const juce::ScopedLock sl (pendingLock);
+        PendingSample* record = nullptr;
+
+        for (auto* p : pendingSamples)
+            if (p->index == index)
+                record = p;
+
+        if (record == nullptr)
+        {
+            record = pendingSamples.add (new PendingSample());
+            record->index = index;
+        }
+
+        record->values.set (id, newValue);
     }
 
-    record->values.set (id, newValue);
+    // Outside the pending lock: a dispatch may run at once and take the listener lock.
     triggerDispatch();
 }
 
@@ -671,8 +675,11 @@ void SampleMap::Notifier::sendMapChanged (juce::NotificationType n)
 
 void SampleMap::Notifier::markAmountChanged()
 {
-    const juce::ScopedLock sl (pendingLock);
-    amountChanged = true;
+    {
+        const juce::ScopedLock sl (pendingLock);
+        amountChanged = true;
+    }
+
     triggerDispatch();
 }
 
@@ -704,9 +711,13 @@ void SampleMap::Notifier::handleUpdate()
     bool map = false, amount = false;
 
     {
+        // The pending lock is never taken inside the listener lock: flags are cleared first.
         const juce::ScopedLock sl (pendingLock);
         map = mapChanged;
         amount = amountChanged;
+
+        if (map)
+            mapChanged = amountChanged = false;
     }
 
     if (map)
@@ -717,8 +728,6 @@ void SampleMap::Notifier::handleUpdate()
         for (auto* l : parent.getListeners())
             l->sampleMapWasChanged (text);
 
-        const juce::ScopedLock pl (pendingLock);
-        mapChanged = amountChanged = false;
         return;
     }
 
