@@ -112,6 +112,14 @@ void SampleMap::removeListener (Listener* l)
     listeners.removeIf ([l] (const juce::WeakReference<Listener>& w) { return w.get() == nullptr || w.get() == l; });
 }
 
+juce::Array<juce::WeakReference<SampleMap::Listener>> SampleMap::getListenerReferences() const
+{
+    // A copy, told outside the lock: a listener may run a script, and a script holding the
+    // script lock may add a listener. One a call deletes is skipped.
+    const juce::ScopedLock sl (listenerLock);
+    return listeners;
+}
+
 juce::Array<SampleMap::Listener*> SampleMap::getListeners() const
 {
     const juce::ScopedLock sl (listenerLock);
@@ -722,11 +730,11 @@ void SampleMap::Notifier::handleUpdate()
 
     if (map)
     {
-        const juce::ScopedLock sl (parent.listenerLock);
         const auto text = parent.getReferenceText();
 
-        for (auto* l : parent.getListeners())
-            l->sampleMapWasChanged (text);
+        for (auto& w : parent.getListenerReferences())
+            if (auto* l = w.get())
+                l->sampleMapWasChanged (text);
 
         return;
     }
@@ -738,10 +746,9 @@ void SampleMap::Notifier::handleUpdate()
             amountChanged = false;
         }
 
-        const juce::ScopedLock sl (parent.listenerLock);
-
-        for (auto* l : parent.getListeners())
-            l->sampleAmountChanged();
+        for (auto& w : parent.getListenerReferences())
+            if (auto* l = w.get())
+                l->sampleAmountChanged();
 
         return;
     }
@@ -761,13 +768,13 @@ void SampleMap::Notifier::handleUpdate()
 
         if (auto* sound = parent.getSound (record->index))
         {
-            const juce::ScopedLock sl (parent.listenerLock);
             const juce::var soundVar (sound);
 
-            for (auto* l : parent.getListeners())
+            for (auto& w : parent.getListenerReferences())
                 for (int i = 0; i < record->values.size(); ++i)
-                    l->samplePropertyWasChanged (soundVar, record->values.getName (i),
-                                                 *record->values.getVarPointerAt (i));
+                    if (auto* l = w.get())
+                        l->samplePropertyWasChanged (soundVar, record->values.getName (i),
+                                                     *record->values.getVarPointerAt (i));
         }
     }
 }
@@ -809,13 +816,12 @@ void SampleMap::Notifier::applyChangeSets()
                     if (map == nullptr)
                         return;
 
-                    const juce::ScopedLock ll (map->listenerLock);
-
                     for (const auto& c : *copy)
                         for (int i = 0; i < c.sounds.size(); ++i)
-                            for (auto* l : map->getListeners())
-                                l->samplePropertyWasChanged (juce::var (c.sounds[i].get()), c.id,
-                                                             i < c.values.size() ? c.values[i] : juce::var());
+                            for (auto& w : map->getListenerReferences())
+                                if (auto* l = w.get())
+                                    l->samplePropertyWasChanged (juce::var (c.sounds[i].get()), c.id,
+                                                                 i < c.values.size() ? c.values[i] : juce::var());
                 });
         });
 }

@@ -121,6 +121,7 @@ public:
 
     /** The live listeners, in the order they came. */
     juce::Array<Listener*> getListeners() const;
+    juce::Array<juce::WeakReference<Listener>> getListenerReferences() const;
 
     /** The record every streamed sample of the map shares; a new one reaches them all. */
     void setReleaseStartOptions (StreamingHelpers::ReleaseStartOptions::Ptr newOptions);

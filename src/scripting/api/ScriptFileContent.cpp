@@ -397,11 +397,50 @@ struct ZipExtraction
 
     void report (juce::DynamicObject& state) { callback.callWithVar (cloneObject (state)); }
 
+    /** Runs f under the script lock, which it only tries for a while: a script that holds the
+        lock may be waiting for this job (queueing a new extraction can wait for the running
+        one), so a lock that stays busy skips f instead of waiting for ever. */
+    template <typename F> bool underScriptLockIfFree (F&& f) const
+    {
+        juce::CriticalSection* lock = nullptr;
+
+        // As the lock guard does: run directly where the lock is held already or refused.
+        try
+        {
+            if (mc != nullptr && !mc->isLockHeldByCurrentThread (LockHelpers::Type::ScriptLock))
+                lock = &mc->getCheckedLock (LockHelpers::Type::ScriptLock);
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+        }
+
+        if (lock == nullptr)
+        {
+            f();
+            return true;
+        }
+
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            if (lock->tryEnter())
+            {
+                f();
+                lock->exit();
+                return true;
+            }
+
+            juce::Thread::sleep (2);
+        }
+
+        return false;
+    }
+
     // The script sets "Cancel" on the scripting thread, under the script lock.
     bool wasCancelled (const juce::DynamicObject& entryState) const
     {
-        LockHelper sl (mc, LockHelpers::Type::ScriptLock);
-        return (bool) entryState.getProperty ("Cancel");
+        bool cancelled = false;
+        underScriptLockIfFree ([&] { cancelled = (bool) entryState.getProperty ("Cancel"); });
+        return cancelled;
     }
 
     void run()
@@ -510,11 +549,8 @@ struct ZipExtraction
 
             const auto stop = [&] (const juce::String& error)
             {
-                {
-                    // The script may hold the entry's object (and write it) right now.
-                    LockHelper sl (mc, LockHelpers::Type::ScriptLock);
-                    progress.getProperties() = entryState->getProperties();
-                }
+                // The script may hold the entry's object (and write it) right now.
+                underScriptLockIfFree ([&] { progress.getProperties() = entryState->getProperties(); });
 
                 progress.setProperty ("Error", error);
                 report (progress);
