@@ -78,7 +78,12 @@ protected:
 
     void TearDown() override { ScriptUserInteraction::setDesktop (nullptr); }
 
-    juce::var run (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
+    juce::var run (const juce::String& code)
+    {
+        // Callbacks on the scripting thread write the globals read here, under the script lock.
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        return module.getScriptEngine()->evaluate (code);
+    }
 
     void execute (const juce::String& code)
     {
