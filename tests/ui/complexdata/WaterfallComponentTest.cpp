@@ -361,6 +361,10 @@ TEST (WaterfallPanel, FollowsTheSynthsTablePositionAndLimitsItsSettings)
         EXPECT_EQ (panel->getWaterfall()->numDisplayTables, 12);
     }
 
+    // Restoring the panel connects it again, which makes a new display.
+    wc = panel->getWaterfall();
+    ASSERT_NE (wc, nullptr);
+
     // Dropped audio files: only readable formats, only while enabled; the first one is loaded.
     const struct
     {
