@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 
 namespace diza::Types
 {
@@ -25,6 +26,58 @@ struct VoiceResetter
     int voiceIndexToStart = -1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VoiceResetter)
+};
+
+/** Voice resets a network asks for while its host renders voices: ending a voice then would
+    change the active voices under the render loop, so they wait for the end of the block.
+    Audio thread only. */
+class DeferredVoiceResets
+{
+public:
+    void beginRender() noexcept { rendering = true; }
+
+    /** Resets at once, or records the request while voices render. */
+    template <typename ResetFunction> void request (bool allVoices, int voiceIndex, ResetFunction&& reset)
+    {
+        if (!rendering)
+        {
+            reset (allVoices, voiceIndex);
+            return;
+        }
+
+        if (allVoices)
+            all = true;
+        else if (voiceIndex >= 0 && voiceIndex < (int) pending.size())
+            pending.set ((size_t) voiceIndex);
+    }
+
+    /** Ends the render and carries out what was recorded during it. */
+    template <typename ResetFunction> void endRender (ResetFunction&& reset)
+    {
+        rendering = false;
+
+        if (all)
+        {
+            all = false;
+            pending.reset();
+            reset (true, -1);
+            return;
+        }
+
+        if (pending.none())
+            return;
+
+        for (int i = 0; i < (int) pending.size(); ++i)
+            if (pending[(size_t) i])
+                reset (false, i);
+
+        pending.reset();
+    }
+
+private:
+    bool rendering = false;
+    bool all = false;
+    std::bitset<256> pending;
 };
 
 /** Tempo and transport as the main controller reports them (audio thread), read by nodes and

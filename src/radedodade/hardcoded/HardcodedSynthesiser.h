@@ -12,8 +12,6 @@
 #include "processors/synth/ModulatorSynthVoice.h"
 #include "radedodade/hardcoded/HardcodedEffects.h"
 
-#include <bitset>
-
 namespace vezu
 {
 
@@ -120,10 +118,7 @@ private:
     juce::OwnedArray<ModulatorChain::BufferedChain> extraChains;
     radedodade::VoiceDataStack voiceStack;
 
-    // Resets the network asks for while the voices render (audio thread only).
-    bool renderingVoices = false;
-    bool pendingResetAll = false;
-    std::bitset<256> pendingResets;
+    diza::Types::DeferredVoiceResets deferredResets;
 
     JUCE_DECLARE_NON_COPYABLE (HardcodedSynthesiser)
 };

@@ -233,45 +233,17 @@ void JavascriptSynthesiser::preVoiceRendering (int startSample, int numSamples)
     for (auto* c : extraChains)
         c->calculateMonophonicValues (startSample, numSamples);
 
-    renderingVoices = true;
+    deferredResets.beginRender();
 }
 
 void JavascriptSynthesiser::postVoiceRendering (int, int)
 {
-    renderingVoices = false;
-
-    if (pendingResetAll)
-    {
-        pendingResetAll = false;
-        pendingResets.reset();
-        resetNetworkVoices (true, -1);
-        return;
-    }
-
-    if (pendingResets.none())
-        return;
-
-    for (int i = 0; i < (int) pendingResets.size(); ++i)
-        if (pendingResets[(size_t) i])
-            resetNetworkVoices (false, i);
-
-    pendingResets.reset();
+    deferredResets.endRender ([this] (bool allVoices, int voiceIndex) { resetNetworkVoices (allVoices, voiceIndex); });
 }
 
 void JavascriptSynthesiser::onVoiceReset (bool allVoices, int voiceIndex)
 {
-    // A reset from inside a voice's render would change the active voices under the loop.
-    if (renderingVoices)
-    {
-        if (allVoices)
-            pendingResetAll = true;
-        else if (juce::isPositiveAndBelow (voiceIndex, (int) pendingResets.size()))
-            pendingResets.set ((size_t) voiceIndex);
-
-        return;
-    }
-
-    resetNetworkVoices (allVoices, voiceIndex);
+    deferredResets.request (allVoices, voiceIndex, [this] (bool all, int index) { resetNetworkVoices (all, index); });
 }
 
 void JavascriptSynthesiser::resetNetworkVoices (bool allVoices, int voiceIndex)

@@ -16,8 +16,6 @@
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "scripting/processor/ScriptNetworkModulation.h"
 
-#include <bitset>
-
 namespace vezu
 {
 
@@ -137,10 +135,7 @@ private:
     juce::OwnedArray<SnippetDocument> snippets;
     radedodade::VoiceDataStack voiceStack;
 
-    // Resets the network asks for while the voices render (audio thread only).
-    bool renderingVoices = false;
-    bool pendingResetAll = false;
-    std::bitset<256> pendingResets;
+    diza::Types::DeferredVoiceResets deferredResets;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptSynthesiser)
     JUCE_DECLARE_NON_COPYABLE (JavascriptSynthesiser)
