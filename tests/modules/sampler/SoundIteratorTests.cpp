@@ -5,6 +5,7 @@
 #include "modules/sampler/SamplerTestRig.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace vezu::test
@@ -62,17 +63,23 @@ TEST (SoundIterator, ReadersAndTheWriterNeverOverlap)
     // Written only by the writer inside the guard, odd while a write is half done.
     int guarded = 0;
     std::atomic<bool> done{ false };
-    std::atomic<int> validReads{ 0 }, badReads{ 0 };
+    std::atomic<int> validReads{ 0 }, badReads{ 0 }, writes{ 0 };
 
     std::thread writer (
         [&]
         {
-            for (int i = 0; i < 2000; ++i)
+            // Enough rounds for the readers to meet the writer often.
+            for (int i = 0; i < 2000 || validReads < 200; ++i)
             {
-                ModulatorSampler::ScopedSoundWrite w (*r.sampler);
-                ++guarded;
+                {
+                    ModulatorSampler::ScopedSoundWrite w (*r.sampler);
+                    ++guarded;
+                    std::this_thread::yield();
+                    ++guarded;
+                    ++writes;
+                }
+
                 std::this_thread::yield();
-                ++guarded;
             }
 
             done = true;
@@ -86,15 +93,22 @@ TEST (SoundIterator, ReadersAndTheWriterNeverOverlap)
             {
                 while (!done)
                 {
-                    auto it = r.sampler->getSoundsForIteration();
+                    {
+                        auto it = r.sampler->getSoundsForIteration();
 
-                    if (!it.canIterate())
-                        continue;
+                        if (it.canIterate())
+                        {
+                            ++validReads;
 
-                    ++validReads;
+                            if (guarded % 2 != 0 || it.getNextSound() == nullptr)
+                                ++badReads;
+                        }
+                    }
 
-                    if (guarded % 2 != 0 || it.getNextSound() == nullptr)
-                        ++badReads;
+                    // A real reader (an audio block, a repaint) lets go between reads. Readers
+                    // that overlap without a pause keep the count above zero, and the writer,
+                    // which waits for it to fall to zero, would hardly ever get in.
+                    std::this_thread::sleep_for (std::chrono::microseconds (20));
                 }
             });
 
@@ -104,7 +118,7 @@ TEST (SoundIterator, ReadersAndTheWriterNeverOverlap)
         t.join();
 
     EXPECT_EQ (badReads.load(), 0);
-    EXPECT_EQ (guarded, 4000);
+    EXPECT_EQ (guarded, 2 * writes.load());
     EXPECT_GT (validReads.load(), 0);
 }
 
