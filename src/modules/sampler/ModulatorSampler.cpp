@@ -446,6 +446,7 @@ void ModulatorSampler::clearSounds()
         if (auto* pool = sampleMap->getSoundPool())
             pool->clearUnreferencedMonoliths();
 
+    refreshStreamingBuffers (false);
     sendOtherChangeMessage (CustomChange);
 }
 
@@ -461,6 +462,7 @@ void ModulatorSampler::deleteSound (int index)
         removeSound (index);
     }
 
+    refreshStreamingBuffers (false);
     sendOtherChangeMessage (CustomChange);
 }
 

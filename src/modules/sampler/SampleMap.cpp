@@ -292,6 +292,13 @@ void SampleMap::parseValueTree (const juce::ValueTree& tree)
     }
 
     sampler.refreshRRGroupAmountFromSounds();
+
+    // With round robin on the groups follow the note-ons; the table is for a script that picks
+    // the groups itself.
+    if (sampler.getGroupState().roundRobin == 0)
+        sampler.rebuildRRGroupTable();
+
+    sampler.refreshStreamingBuffers (false);
     sampler.refreshReleaseStartFlag();
     finishDelayedAmountChange();
 }

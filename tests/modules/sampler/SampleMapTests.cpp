@@ -300,6 +300,47 @@ TEST (SampleMap, ClearingLoadingAndEditingTheTree)
     map->removeListener (&rec);
 }
 
+TEST (SampleMap, ABuildSizesTheStreamingBuffersAndFillsTheGroupTableWithoutRoundRobin)
+{
+    SamplerRig r;
+    auto& s = *r.sampler;
+    s.prepareToPlay (44100.0, 256);
+    const auto withoutSamples = s.getMemoryUsage();
+    const auto map = [&r]
+    {
+        return SamplerRig::mapTree (
+            "Groups", { SamplerRig::sampleTree (r.writeSample ("g2.wav", 20000),
+                                                { { "LoKey", 60 }, { "HiKey", 62 }, { "RRGroup", 2 } }) });
+    };
+
+    // Round robin on: the groups follow the note-ons and the table stays empty.
+    r.load (map());
+    ASSERT_EQ (s.getNumSounds(), 1);
+    const auto withSample = s.getMemoryUsage();
+    EXPECT_GT (withSample, withoutSamples);
+    EXPECT_EQ (s.getRRGroupsForMessage (61, 100), 0);
+
+    // Removing the sample takes its preload out of the estimate again.
+    auto tree = s.getSampleMap()->getValueTree();
+    tree.removeChild (0, nullptr);
+    EXPECT_EQ (s.getNumSounds(), 0);
+    EXPECT_EQ (s.getMemoryUsage(), withoutSamples);
+
+    // With the groups chosen by a script the build fills the table.
+    s.setMultiGroupIndex (-1, true);
+    juce::AudioSampleBuffer out (2, 256);
+    VezuEventList none;
+    s.renderNextBlock (out, none);
+    ASSERT_EQ (s.getGroupState().roundRobin, 0);
+    r.load (map());
+    EXPECT_EQ (s.getMemoryUsage(), withSample);
+    EXPECT_EQ (s.getRRGroupsForMessage (61, 100), 2);
+    EXPECT_EQ (s.getRRGroupsForMessage (63, 100), 0);
+
+    s.clearSampleMap();
+    EXPECT_EQ (s.getMemoryUsage(), withoutSamples);
+}
+
 TEST (SampleMap, MicrophonePositionsComeFromTheMapOrItsFirstSample)
 {
     struct Case
