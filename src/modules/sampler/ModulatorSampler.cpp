@@ -1,6 +1,7 @@
 #include "modules/sampler/ModulatorSampler.h"
 
 #include "modules/sampler/ModulatorSamplerVoice.h"
+#include "modules/sampler/TimestretchOptions.h"
 
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
@@ -89,6 +90,7 @@ ModulatorSampler::ModulatorSampler (ModuleHost* mc, const juce::String& id, int 
     : ModulatorSynth (mc, id, numVoices), LookupTableProcessor (mc, numCrossfadeTables), voiceLimitValue (numVoices)
 {
     sampleMap = std::make_unique<SampleMap> (*this);
+    timestretchOptions = std::make_unique<TimestretchOptions>();
     for (auto& v : groupVolumes)
         v.store (1.0f);
 
@@ -230,7 +232,10 @@ void ModulatorSampler::rebuildVoices()
 
     for (int i = 0; i < getNumVoices(); ++i)
         if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
+        {
             v->setNonRealtime (nonRealtime);
+            sendTimestretchToVoice (v);
+        }
 
     setKillFadeTime (ModulatorSynth::getAttribute (KillFadeTime));
     refreshStreamingBuffers (false);
@@ -1092,6 +1097,8 @@ void ModulatorSampler::prepareVoiceStart (int voiceIndex, const VezuEvent& e)
 
     if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (voiceIndex)))
         v->setSampleStartValue (value);
+
+    prepareTimestretchForVoice (voiceIndex);
 }
 
 void ModulatorSampler::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, VezuEventList& inputEvents)
@@ -1100,6 +1107,16 @@ void ModulatorSampler::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, V
         return;
 
     applyGroupCommands();
+
+    if (timestretchMode.load() == (int) TimestretchOptions::Mode::TimeVariant)
+    {
+        const double ratio = getTimestretchRatio();
+
+        for (int i = 0; i < getNumVoices(); ++i)
+            if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
+                v->setTimestretchRatio (ratio);
+    }
+
     ModulatorSynth::renderNextBlock (outputBuffer, inputEvents);
 
     if (numEventGroupRecords > 0)
@@ -1347,6 +1364,12 @@ juce::ValueTree ModulatorSampler::exportAsValueTree() const
 
     v.addChild (channels, -1, nullptr);
 
+    if (const auto options = getTimestretchOptions(); options.mode != (int) TimestretchOptions::Mode::Disabled)
+        v.addChild (options.exportAsValueTree(), -1, nullptr);
+
+    for (int i = 0; i < numCrossfadeTables; ++i)
+        v.setProperty ("Group" + juce::String (i) + "Table", getTableUnchecked (i)->exportPoints(), nullptr);
+
     const auto& map = sampleMap->getValueTree();
     const bool fromPool = sampleMap->getReference().isValid();
 
@@ -1396,6 +1419,18 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
 
     crossfadeGroups = (bool) v["CrossfadeGroups"];
     setRRGroupAmount ((int) v.getProperty ("RRGroupAmount", 1));
+
+    // Without a child the options go back to their defaults.
+    TimestretchOptions options;
+    options.restoreFromValueTree (v.getChildWithName (TimestretchOptions::getStaticId()));
+    setTimestretchOptions (options);
+
+    for (int i = 0; i < numCrossfadeTables; ++i)
+        if (!getTable (i)->restorePoints (v.getProperty ("Group" + juce::String (i) + "Table").toString()))
+            if (auto* host = getModuleHost())
+                host->writeToConsole (getId() + ": the crossfade table of group " + juce::String (i + 1) +
+                                          " could not be read and keeps its points",
+                                      1, nullptr);
 
     ModulatorSynth::restoreFromValueTree (v);
 }

@@ -281,6 +281,21 @@ public:
     using ModulatorSynth::renderNextBlock;
     bool isUsingStaticMatrix() const noexcept { return useStaticMatrix; }
 
+    // Time stretching (ModulatorSamplerTimestretch.cpp) ---------------------------------------
+
+    /** Any thread: the options are stored at once (getTimestretchOptions reads them back); the
+        tempo sync and the voices follow through the deferred path. */
+    void setTimestretchOptions (const TimestretchOptions& newOptions);
+    TimestretchOptions getTimestretchOptions() const;
+    int getTimestretchMode() const noexcept { return timestretchMode.load(); }
+
+    /** The fixed ratio of output to source speed, held in 0.0625 ... 2. */
+    void setTimestretchRatio (double newRatio) noexcept;
+
+    /** 1 while disabled; tempo-synced, the host tempo over the tempo of the voice's sample (with
+        -1, the first voice that has one), at most 2; otherwise the fixed ratio. */
+    double getTimestretchRatio (int voiceIndex = -1) const noexcept;
+
     /** The sample map's files against the sample folder: empty when all is well, else the first
         problem. Replaces the plain reference check of the frontend. */
     static juce::String checkSampleMapFiles (const juce::ValueTree& sampleMap, const juce::File& sampleFolder,
@@ -383,6 +398,26 @@ private:
     std::array<ChannelData, maxMicPositions> channelData;
     int numChannels = 1;
     std::unique_ptr<SampleMap> sampleMap;
+
+    // Time stretching: the record for the other threads, what the audio thread reads as atomics
+    // and, tempo-synced, the tempo of the sample each voice started.
+    struct TempoSyncSlot
+    {
+        double sampleTempo = 0.0;
+        double quarters = 0.0;
+        int length = 0;
+    };
+
+    void applyTimestretchMode();
+    void prepareTimestretchForVoice (int voiceIndex);
+    void sendTimestretchToVoice (ModulatorSynthVoice* v) const;
+
+    std::unique_ptr<TimestretchOptions> timestretchOptions;
+    juce::SpinLock timestretchOptionsLock;
+    std::atomic<int> timestretchMode{ 0 };
+    std::atomic<double> timestretchQuarters{ 0.0 };
+    std::atomic<double> timestretchRatio{ 1.0 };
+    std::array<TempoSyncSlot, maxVoiceAmount> tempoSyncSlots{};
     std::unique_ptr<ModulatorChain::BufferedChain> sampleStartHolder, groupFadeHolder;
     ModulatorChain* sampleStartChain = nullptr;
     ModulatorChain* groupFadeChain = nullptr;

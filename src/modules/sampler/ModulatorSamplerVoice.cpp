@@ -85,6 +85,24 @@ void ModulatorSamplerVoice::triggerReleaseStart()
         s->triggerReleaseStart();
 }
 
+void ModulatorSamplerVoice::setTimestretchOptions (const ModulatorSampler::TimestretchOptions& options)
+{
+    const bool enabled = options.mode != (int) ModulatorSampler::TimestretchOptions::Mode::Disabled;
+
+    for (auto& s : streamers)
+    {
+        s->setTimeStretchEnabled (enabled, options.preferredEngine.toString());
+        s->setPreRollMode (options.skipLatency ? 2 : 3);
+        s->setTonality (juce::jlimit (0.0, 1.0, options.tonality));
+    }
+}
+
+void ModulatorSamplerVoice::setTimestretchRatio (double ratio) noexcept
+{
+    for (auto& s : streamers)
+        s->setStretchRatio (ratio);
+}
+
 int ModulatorSamplerVoice::getSampleStartModValue() const noexcept
 {
     auto* first = sound != nullptr ? sound->getReferenceToSound (0) : nullptr;
@@ -163,6 +181,9 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         resetVoice();
         return;
     }
+
+    if (sampler.getTimestretchMode() == (int) ModulatorSampler::TimestretchOptions::Mode::TempoSynced)
+        setTimestretchRatio (sampler.getTimestretchRatio (getVoiceIndex()));
 
     const auto* pitchTable = sound->getEnvelope (ModulatorSamplerSound::EnvelopeKind::Pitch);
     const auto* gainTable = sound->getEnvelope (ModulatorSamplerSound::EnvelopeKind::Gain);

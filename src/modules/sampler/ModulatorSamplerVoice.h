@@ -3,6 +3,7 @@
 // envelope tables, velocity crossfade, volume, normalisation and pan, and the voice effects.
 #pragma once
 
+#include "modules/sampler/TimestretchOptions.h"
 #include "processors/synth/ModulatorSynthVoice.h"
 #include "streaming/sampler/StreamingSamplerVoice.h"
 
@@ -36,6 +37,12 @@ public:
     void setTemporaryVoiceBuffers (zevu::ZevuSampleBuffer* buffer, juce::AudioBuffer<float>* stretchBuffer);
     void setNonRealtime (bool shouldBeNonRealtime);
     void triggerReleaseStart();
+
+    /** Not the audio thread: makes or drops the stretch engines of every mic position. */
+    void setTimestretchOptions (const ModulatorSampler::TimestretchOptions& options);
+
+    /** Audio thread too: held in 0.0625 ... 2. */
+    void setTimestretchRatio (double ratio) noexcept;
 
     /** 0: release starts allowed; 1: off for every note; 2: off for this note only. */
     void setReleaseStartLock (int lock) noexcept { releaseStartLock = lock; }

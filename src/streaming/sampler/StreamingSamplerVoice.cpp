@@ -45,7 +45,13 @@ void StreamingSamplerVoice::setTimeStretchEnabled (bool shouldStretch, const juc
     timeStretcher.setEnabled (shouldStretch, engineId);
 
     if (shouldStretch)
+    {
         timeStretcher.setResampleBuffer (1.0, nullptr, 0);
+
+        // Configured here, so that the first stretched note does not allocate on the audio thread.
+        if (getSampleRate() > 0.0)
+            timeStretcher.configure (2, getSampleRate());
+    }
 }
 
 void StreamingSamplerVoice::setStretchRatio (double ratio) noexcept

@@ -62,6 +62,7 @@ public:
     bool isTimeStretchEnabled() const noexcept { return timeStretcher.isEnabled(); }
     // Output-to-input speed, held in [1/16, 2].
     void setStretchRatio (double ratio) noexcept;
+    double getStretchRatio() const noexcept { return stretchRatio; }
     void setTonality (double newTonality) noexcept { tonality = juce::jlimit (0.0, 1.0, newTonality); }
     // 2: the pre-roll runs at once on the audio thread; 3: as a job of the loading thread.
     void setPreRollMode (int mode) noexcept { preRollMode = mode; }

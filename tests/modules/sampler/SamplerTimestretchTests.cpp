@@ -1,0 +1,196 @@
+// The sampler's time stretching: the fixed ratio's range, the options reaching the voices and
+// the module state, the tempo-synced ratio of a started sample, and the crossfade tables' state.
+#include "SamplerTestRig.h"
+
+#include "engine/KillStateHandler.h"
+#include "modules/sampler/ModulatorSamplerVoice.h"
+#include "modules/sampler/TimestretchOptions.h"
+#include "processors/modulators/types/SimpleEnvelope.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vezu::test
+{
+namespace
+{
+
+using TSO = ModulatorSampler::TimestretchOptions;
+
+TSO optionsWith (TSO::Mode mode, double quarters = 0.0, const char* engine = "")
+{
+    TSO o;
+    o.mode = (int) mode;
+    o.numQuarters = quarters;
+    o.tonality = 0.5;
+    o.preferredEngine = juce::String (engine).isEmpty() ? juce::Identifier() : juce::Identifier (engine);
+    return o;
+}
+
+TEST (SamplerTimestretch, TheFixedRatioIsHeldInItsRangeAndCountsOnlyWhileEnabled)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+
+    struct Case
+    {
+        double ratio, stored;
+    };
+
+    s.setTimestretchOptions (optionsWith (TSO::Mode::VoiceStart));
+
+    for (const auto& c :
+         { Case{ 0.0, 0.0625 }, Case{ 5.0, 2.0 }, Case{ 4.0, 2.0 }, Case{ 1.5, 1.5 }, Case{ -1.0, 0.0625 },
+           Case{ 0.01, 0.0625 }, Case{ std::numeric_limits<double>::quiet_NaN(), 0.0625 } })
+    {
+        s.setTimestretchRatio (c.ratio);
+        EXPECT_DOUBLE_EQ (s.getTimestretchRatio(), c.stored) << "ratio " << c.ratio;
+    }
+
+    s.setTimestretchOptions (TSO());
+    EXPECT_DOUBLE_EQ (s.getTimestretchRatio(), 1.0);
+    EXPECT_EQ (s.getTimestretchMode(), 0);
+}
+
+TEST (SamplerTimestretch, OptionsReachEveryVoiceAndVoicesBuiltLater)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+    s.prepareToPlay (44100.0, 256);
+
+    const auto allStretch = [&s] (bool expected)
+    {
+        for (int i = 0; i < s.getNumVoices(); ++i)
+        {
+            auto* v = dynamic_cast<ModulatorSamplerVoice*> (s.getVoice (i));
+
+            for (int m = 0; m < v->getNumMicPositions(); ++m)
+                if (v->getStreamingVoice (m).isTimeStretchEnabled() != expected)
+                    return false;
+        }
+
+        return s.getNumVoices() > 0;
+    };
+
+    EXPECT_TRUE (allStretch (false));
+
+    s.setTimestretchOptions (optionsWith (TSO::Mode::TimeVariant, 0.0, "overlap"));
+    EXPECT_EQ (s.getTimestretchMode(), (int) TSO::Mode::TimeVariant);
+    EXPECT_TRUE (allStretch (true));
+    EXPECT_EQ (s.getTimestretchOptions().preferredEngine, juce::Identifier ("overlap"));
+
+    // Rebuilt voices (a new mic count) stretch as well.
+    s.setNumChannels (2);
+    EXPECT_TRUE (allStretch (true));
+
+    s.setTimestretchOptions (TSO());
+    EXPECT_TRUE (allStretch (false));
+}
+
+TEST (SamplerTimestretch, TheOptionsAndTheCrossfadeTablesRoundTripThroughTheState)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+
+    // Disabled writes no child and no table text for untouched tables.
+    auto state = s.exportAsValueTree();
+    EXPECT_FALSE (state.getChildWithName ("TimestretchOptions").isValid());
+
+    for (int i = 0; i < ModulatorSampler::numCrossfadeTables; ++i)
+        EXPECT_EQ (state["Group" + juce::String (i) + "Table"].toString(), "") << i;
+
+    auto o = optionsWith (TSO::Mode::TempoSynced, 4.0, "overlap");
+    o.skipLatency = true;
+    s.setTimestretchOptions (o);
+    s.getTable (3)->addTablePoint (0.5f, 0.25f);
+    s.getTable (3)->refreshLookup();
+    const auto tableText = s.getTable (3)->exportPoints();
+    ASSERT_TRUE (tableText.isNotEmpty());
+
+    state = s.exportAsValueTree();
+    const auto child = state.getChildWithName ("TimestretchOptions");
+    ASSERT_TRUE (child.isValid());
+    EXPECT_EQ (child["Mode"].toString(), "TempoSynced");
+    EXPECT_EQ (state["Group3Table"].toString(), tableText);
+
+    ModulatorSampler other (&rig.mc, "Other", 4);
+    other.restoreFromValueTree (state);
+    const auto restored = other.getTimestretchOptions();
+    EXPECT_EQ (restored.mode, (int) TSO::Mode::TempoSynced);
+    EXPECT_DOUBLE_EQ (restored.tonality, 0.5);
+    EXPECT_TRUE (restored.skipLatency);
+    EXPECT_DOUBLE_EQ (restored.numQuarters, 4.0);
+    EXPECT_EQ (restored.preferredEngine, juce::Identifier ("overlap"));
+    EXPECT_EQ (other.getTimestretchMode(), (int) TSO::Mode::TempoSynced);
+    EXPECT_EQ (other.getTable (3)->exportPoints(), tableText);
+    EXPECT_EQ (other.getTable (2)->exportPoints(), "");
+
+    // A state without the child resets the options; without a table text the table resets.
+    state.removeChild (state.getChildWithName ("TimestretchOptions"), nullptr);
+    state.removeProperty ("Group3Table", nullptr);
+    other.restoreFromValueTree (state);
+    EXPECT_EQ (other.getTimestretchOptions().mode, 0);
+    EXPECT_DOUBLE_EQ (other.getTimestretchOptions().numQuarters, 0.0);
+    EXPECT_EQ (other.getTimestretchMode(), 0);
+    EXPECT_EQ (other.getTable (3)->exportPoints(), "");
+}
+
+TEST (SamplerTimestretch, ATempoSyncedVoiceFollowsTheHostTempoOverTheSampleTempo)
+{
+    // One second of sample at the default 120 BPM: two quarters when nothing says otherwise.
+    struct Case
+    {
+        int soundQuarters;
+        double optionQuarters;
+        double ratio;
+    };
+
+    for (const auto& c :
+         { Case{ 4, 0.0, 0.5 }, Case{ 0, 4.0, 0.5 }, Case{ 0, 0.0, 1.0 }, Case{ 1, 8.0, 2.0 }, Case{ 8, 0.0, 0.25 } })
+    {
+        SamplerRig rig;
+        auto& s = *rig.sampler;
+        s.addDefaultGainEnvelope();
+        const auto file = rig.writeSample ("second.wav", 44100);
+        rig.load (
+            SamplerRig::mapTree ("one", { SamplerRig::sampleTree (file, { { "Root", 60 },
+                                                                          { "LoKey", 0 },
+                                                                          { "HiKey", 127 },
+                                                                          { "LoVel", 0 },
+                                                                          { "HiVel", 127 },
+                                                                          { "RRGroup", 1 },
+                                                                          { "NumQuarters", c.soundQuarters } }) }));
+        ASSERT_NE (rig.sound (0), nullptr);
+        s.prepareToPlay (44100.0, 256);
+        s.setNonRealtime (true);
+        s.setTimestretchRatio (1.5);
+        s.setTimestretchOptions (optionsWith (TSO::Mode::TempoSynced, c.optionQuarters));
+        rig.mc.getKillStateHandler().tick();
+
+        // No voice has started a sample yet: the fixed ratio.
+        EXPECT_DOUBLE_EQ (s.getTimestretchRatio(), 1.5);
+
+        VezuEventList events;
+        VezuEvent e (VezuEvent::Type::NoteOn, 60, 127, 1);
+        e.setEventId (1);
+        events.addEvent (e);
+        juce::AudioSampleBuffer b (2, 256);
+        b.clear();
+        s.renderNextBlock (b, events);
+
+        ModulatorSamplerVoice* playing = nullptr;
+
+        for (int i = 0; i < s.getNumVoices(); ++i)
+            if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (s.getVoice (i)); v->isActive())
+                playing = v;
+
+        ASSERT_NE (playing, nullptr) << "quarters " << c.soundQuarters << "/" << c.optionQuarters;
+        EXPECT_NEAR (s.getTimestretchRatio (playing->getVoiceIndex()), c.ratio, 1.0e-9)
+            << "quarters " << c.soundQuarters << "/" << c.optionQuarters;
+        EXPECT_NEAR (s.getTimestretchRatio(), c.ratio, 1.0e-9);
+        EXPECT_NEAR (playing->getStreamingVoice (0).getStretchRatio(), juce::jmax (0.0625, c.ratio), 1.0e-9);
+    }
+}
+
+} // namespace
+} // namespace vezu::test
