@@ -7,8 +7,6 @@ namespace vezu::simple_css
 
 namespace
 {
-const juce::Identifier styleId ("style"), manualStateId ("manualPseudoState"), customTypeId ("customTypeSelector");
-
 /** A length of the inline style in pixels: "24px" or "24", "100%" of the full size; else -1. */
 int parseLength (const juce::String& v, int full)
 {
@@ -32,30 +30,6 @@ juce::Font getTextFont()
 }
 } // namespace
 
-CSSRootComponent::~CSSRootComponent() = default;
-
-CSSRootComponent* CSSRootComponent::findRootComponent (juce::Component*)
-{
-    return nullptr;
-}
-
-void setDefaultInlineStyle (juce::Component* c, const juce::String& style)
-{
-    if (c != nullptr && !c->getProperties().contains (styleId))
-        c->getProperties().set (styleId, style);
-}
-
-void appendDefaultInlineStyle (juce::Component* c, const juce::String& style)
-{
-    if (c != nullptr)
-        c->getProperties().set (styleId, getInlineStyle (c) + style);
-}
-
-juce::String getInlineStyle (const juce::Component* c)
-{
-    return c != nullptr ? c->getProperties()[styleId].toString() : juce::String();
-}
-
 juce::String getInlineStyleValue (const juce::Component* c, const juce::String& property)
 {
     juce::String result;
@@ -65,23 +39,6 @@ juce::String getInlineStyleValue (const juce::Component* c, const juce::String& 
             result = d.fromFirstOccurrenceOf (":", false, false).trim();
 
     return result;
-}
-
-void setManualPseudoState (juce::Component* c, int flags)
-{
-    if (c != nullptr)
-        c->getProperties().set (manualStateId, flags);
-}
-
-int getManualPseudoState (const juce::Component* c)
-{
-    return c != nullptr ? (int) c->getProperties().getWithDefault (manualStateId, 0) : 0;
-}
-
-void setCustomTypeSelector (juce::Component* c, const juce::String& elementSelector)
-{
-    if (c != nullptr)
-        c->getProperties().set (customTypeId, elementSelector);
 }
 
 // Text elements ---------------------------------------------------------------------------------

@@ -1,81 +1,17 @@
-// The least of the style-sheet layer that components written for it need until the engine
-// comes: the root they look for (never found yet), the inline style and state properties they
-// declare, and a flex box that lays its items out in a plain wrapping row from the widths and
-// heights of their inline styles.
+// A flex box that, until flexbox rules come, lays its items out in a plain wrapping row from
+// the widths and heights of their inline styles.
 //
 // Threads: message thread.
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/css/CSSRootComponent.h"
 
 namespace vezu::simple_css
 {
 
-/** Flags of the pseudo state a component can be forced into. */
-enum PseudoClassState
-{
-    None = 0,
-    FirstChild = 1,
-    LastChild = 2,
-    Root = 4,
-    Hover = 8,
-    Active = 16,
-    Focus = 32,
-    Disabled = 64,
-    Hidden = 128,
-    Checked = 256,
-    Empty = 512
-};
-
-class StyleSheet
-{
-public:
-    /** A parsed set of style sheets; for now only the text it was made from. */
-    class Collection
-    {
-    public:
-        Collection() = default;
-        explicit Collection (const juce::String& text) : sourceText (text) {}
-
-        bool isEmpty() const noexcept { return sourceText.isEmpty(); }
-        const juce::String& getSourceText() const noexcept { return sourceText; }
-
-    private:
-        juce::String sourceText;
-    };
-};
-
-/** A component whose children are styled by its style sheets. */
-class CSSRootComponent
-{
-public:
-    virtual ~CSSRootComponent();
-
-    /** The component itself or its nearest parent that is a root. There is no style-sheet
-        engine yet, so no root is ever found and every component keeps its fixed layout. */
-    static CSSRootComponent* findRootComponent (juce::Component* c);
-
-    StyleSheet::Collection css;
-};
-
-/** Writes the "style" property only when the component has none. */
-void setDefaultInlineStyle (juce::Component* c, const juce::String& style);
-
-/** Appends the text to the "style" property (created when missing). */
-void appendDefaultInlineStyle (juce::Component* c, const juce::String& style);
-
-juce::String getInlineStyle (const juce::Component* c);
-
 /** The value of one declaration of the inline style ("width" -> "128px"), trimmed; empty when
     the style has none. The last declaration of the name wins. */
 juce::String getInlineStyleValue (const juce::Component* c, const juce::String& property);
-
-/** Forces the pseudo state flags ("manualPseudoState"). */
-void setManualPseudoState (juce::Component* c, int flags);
-int getManualPseudoState (const juce::Component* c);
-
-/** The element type the component matches ("customTypeSelector"), as "div". */
-void setCustomTypeSelector (juce::Component* c, const juce::String& elementSelector);
 
 /** A flex box. Without a style-sheet root it lays its visible items out from the left, wrapping
     into new lines, each item as wide and high as its inline "width" and "height" (in px, or

@@ -1,0 +1,104 @@
+#include "ui/css/CSSRootComponent.h"
+
+namespace vezu::simple_css
+{
+
+namespace
+{
+const juce::Identifier styleId ("style"), inlineStyleId ("inline-style"), customTypeId ("custom-type"),
+    manualStateId ("manualPseudoState"), defaultWidthId ("defaultWidth"), defaultHeightId ("defaultHeight"),
+    invisibleParentId ("invisibleParent");
+
+void clearCachedSheet (juce::Component* c)
+{
+    if (auto* root = CSSRootComponent::findRootComponent (c))
+        root->css.clearCache (c);
+}
+} // namespace
+
+CSSRootComponent::CSSRootComponent() = default;
+
+CSSRootComponent::~CSSRootComponent() = default;
+
+CSSRootComponent* CSSRootComponent::findRootComponent (juce::Component* c)
+{
+    for (; c != nullptr; c = c->getParentComponent())
+        if (auto* root = dynamic_cast<CSSRootComponent*> (c))
+            return root;
+
+    return nullptr;
+}
+
+void setInlineStyle (juce::Component* c, const juce::String& inlineCss)
+{
+    if (c == nullptr)
+        return;
+
+    c->getProperties().set (inlineStyleId, inlineCss);
+    clearCachedSheet (c);
+}
+
+void setDefaultInlineStyle (juce::Component* c, const juce::String& style)
+{
+    if (c == nullptr)
+        return;
+
+    if (!c->getProperties().contains (styleId))
+        c->getProperties().set (styleId, style);
+
+    clearCachedSheet (c);
+}
+
+void appendDefaultInlineStyle (juce::Component* c, const juce::String& style)
+{
+    if (c == nullptr)
+        return;
+
+    c->getProperties().set (styleId, getInlineStyle (c) + style);
+    clearCachedSheet (c);
+}
+
+juce::String getInlineStyle (const juce::Component* c)
+{
+    return c != nullptr ? c->getProperties()[styleId].toString() : juce::String();
+}
+
+void setCustomTypeSelector (juce::Component* c, const juce::String& elementSelector)
+{
+    if (c == nullptr)
+        return;
+
+    c->getProperties().set (customTypeId, elementSelector);
+    clearCachedSheet (c);
+}
+
+void setDefaultBounds (juce::Component* c, juce::Rectangle<int> bounds)
+{
+    if (c == nullptr)
+        return;
+
+    if (bounds.getWidth() > 0)
+        c->getProperties().set (defaultWidthId, bounds.getWidth());
+
+    if (bounds.getHeight() > 0)
+        c->getProperties().set (defaultHeightId, bounds.getHeight());
+}
+
+void setInvisibleParent (juce::Component* c)
+{
+    if (c != nullptr)
+        c->getProperties().set (invisibleParentId, true);
+}
+
+void setManualPseudoState (juce::Component* c, int flags)
+{
+    if (c != nullptr)
+        c->getProperties().set (manualStateId, flags);
+}
+
+int getManualPseudoState (const juce::Component* c)
+{
+    return c != nullptr ? (int) c->getProperties().getWithDefault (manualStateId, 0) : 0;
+}
+
+} // namespace vezu::simple_css

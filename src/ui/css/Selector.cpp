@@ -1,0 +1,112 @@
+#include "ui/css/Selector.h"
+
+namespace vezu::simple_css
+{
+
+namespace
+{
+// In ascending flag order.
+const char* const pseudoClassTexts[] = { ":first-child", ":last-child", ":root",   ":hover",   ":active",
+                                         ":focus",       ":disabled",   ":hidden", ":checked", ":empty" };
+
+constexpr int numSearchedPseudoClasses = 9; // ":empty" is set by its owner, never written in a selector
+} // namespace
+
+juce::String getElementTypeText (ElementType type)
+{
+    static const char* const texts[] = { "body", "button", "input", "p",        "select",   "div",   "hr",
+                                         "img",  "table",  "th",    "tr",       "td",       "label", "h1",
+                                         "h2",   "h3",     "h4",    "progress", "scrollbar" };
+
+    const auto index = (int) type;
+    return juce::isPositiveAndBelow (index, (int) std::size (texts)) ? juce::String (texts[index]) : juce::String();
+}
+
+juce::String getPseudoClassText (int flags)
+{
+    juce::String s;
+
+    for (int i = 0; i < (int) std::size (pseudoClassTexts); ++i)
+        if ((flags & (1 << i)) != 0)
+            s << pseudoClassTexts[i];
+
+    return s;
+}
+
+int getPseudoClassFlags (const juce::String& text)
+{
+    int flags = 0;
+
+    for (int i = 0; i < numSearchedPseudoClasses; ++i)
+        if (text.contains (pseudoClassTexts[i]))
+            flags |= 1 << i;
+
+    return flags;
+}
+
+Selector::Selector (const juce::String& text)
+{
+    constexpr int maxNameLength = 999;
+    const auto rest = [&] { return text.substring (1, 1 + maxNameLength).trim(); };
+
+    if (text.startsWithChar (' ') || text.startsWithChar ('\t') || text.startsWithChar ('\n') ||
+        text.startsWithChar ('\r'))
+    {
+        type = SelectorType::Descendant;
+        name = " ";
+    }
+    else if (text.startsWithChar ('#'))
+    {
+        type = SelectorType::ID;
+        name = rest();
+    }
+    else if (text.startsWithChar ('.'))
+    {
+        type = SelectorType::Class;
+        name = rest();
+    }
+    else if (text.startsWithChar ('@'))
+    {
+        type = SelectorType::AtRule;
+        name = rest();
+    }
+    else
+    {
+        type = SelectorType::Type;
+        name = text;
+    }
+}
+
+Selector::Selector (SelectorType t, const juce::String& n) : type (t), name (n)
+{
+    if ((type == SelectorType::Class && name.startsWithChar ('.')) ||
+        (type == SelectorType::ID && name.startsWithChar ('#')))
+        name = name.substring (1);
+}
+
+Selector::Selector (ElementType elementType) : type (SelectorType::Type), name (getElementTypeText (elementType)) {}
+
+juce::String Selector::toString() const
+{
+    switch (type)
+    {
+    case SelectorType::Class:
+        return "." + name;
+    case SelectorType::ID:
+        return "#" + name;
+    case SelectorType::Element:
+        return "element(" + name + ")";
+    case SelectorType::AtRule:
+        return "@" + name;
+    case SelectorType::Descendant:
+        return " " + name;
+    case SelectorType::None:
+    case SelectorType::Type:
+    case SelectorType::Universal:
+        break;
+    }
+
+    return name;
+}
+
+} // namespace vezu::simple_css

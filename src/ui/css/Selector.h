@@ -1,0 +1,118 @@
+// The words a style sheet is written in: simple selectors, pseudo-class flags, pseudo-element
+// slots and the element types that components declare.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vezu::simple_css
+{
+
+enum class SelectorType
+{
+    None = 0,
+    Type,
+    Class,
+    ID,
+    Element,
+    AtRule,
+    Universal,
+    Descendant
+};
+
+/** The slots a style sheet keeps one property list for. */
+enum class PseudoElementType
+{
+    None = 0,
+    Before,
+    After,
+    Before2,
+    After2
+};
+
+constexpr int numPseudoElementTypes = 5;
+
+/** Flags of a pseudo-class state; a state is a union of them, 0 the plain state. */
+enum PseudoClassType
+{
+    FirstChild = 1,
+    LastChild = 2,
+    Root = 4,
+    Hover = 8,
+    Active = 16,
+    Focus = 32,
+    Disabled = 64,
+    Hidden = 128,
+    Checked = 256,
+    Empty = 512
+};
+
+enum class ElementType
+{
+    Body = 0,
+    Button,
+    Input,
+    Paragraph,
+    Select,
+    Div,
+    Ruler,
+    Image,
+    Table,
+    TableHeader,
+    TableRow,
+    TableCell,
+    Label,
+    Headline1,
+    Headline2,
+    Headline3,
+    Headline4,
+    Progress,
+    Scrollbar
+};
+
+/** "body", "button", ... "p" ...; empty for a value outside the list. */
+juce::String getElementTypeText (ElementType type);
+
+/** The pseudo-class texts of the flags in ascending flag order (":hover:active"); "" for 0. */
+juce::String getPseudoClassText (int flags);
+
+/** The flags whose pseudo-class texts occur anywhere in the text. */
+int getPseudoClassFlags (const juce::String& text);
+
+struct PseudoState
+{
+    PseudoState() = default;
+    PseudoState (int s, PseudoElementType e = PseudoElementType::None) : state (s), element (e) {}
+
+    bool operator== (const PseudoState& other) const noexcept
+    {
+        return state == other.state && element == other.element;
+    }
+
+    int state = 0;
+    PseudoElementType element = PseudoElementType::None;
+};
+
+struct Selector
+{
+    Selector() = default;
+
+    /** One selector token: a leading blank is a descendant step, "#", "." and "@" an id, class
+        and at-rule; any other text a type selector named by the whole text. */
+    explicit Selector (const juce::String& text);
+
+    /** Drops a leading "." of a class and "#" of an id. */
+    Selector (SelectorType t, const juce::String& n);
+
+    explicit Selector (ElementType elementType);
+
+    bool operator== (const Selector& other) const noexcept { return type == other.type && name == other.name; }
+    bool operator!= (const Selector& other) const noexcept { return !(*this == other); }
+
+    /** "button", ".class", "#id", "element(name)", "@rule", "*", " ". */
+    juce::String toString() const;
+
+    SelectorType type = SelectorType::None;
+    juce::String name;
+};
+
+} // namespace vezu::simple_css

@@ -1,0 +1,103 @@
+// The properties that apply to one selector (or, once merged, to one component), stored per
+// pseudo-element slot and pseudo-class state, with the variables their values refer to.
+//
+// Threads: message thread; a sheet has no lock.
+#pragma once
+
+#include "ui/css/ComplexSelector.h"
+#include "ui/css/KeywordDatabase.h"
+#include "ui/css/Property.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <map>
+
+namespace vezu::simple_css
+{
+
+class Animator;
+
+class StyleSheet : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<StyleSheet>;
+    using List = juce::ReferenceCountedArray<StyleSheet>;
+
+    class Collection;
+
+    explicit StyleSheet (const ComplexSelector::List& selectorList);
+
+    /** One selector made from a selector text. */
+    explicit StyleSheet (const juce::String& selectorText);
+
+    ~StyleSheet() override;
+
+    // Lookup --------------------------------------------------------------------------------
+
+    /** The value of the first property of the key's name in the key's slot, for its state. */
+    PropertyValue getPropertyValue (const PropertyKey& key) const;
+
+    /** The same with its variables resolved. */
+    juce::String getPropertyValueString (const PropertyKey& key) const;
+
+    /** The index of the resolved value in the property's value list; the default when the
+        value is unset or not in the list. */
+    int getKeywordIndex (const PropertyKey& key, int defaultValue) const;
+    int getKeywordIndex (const PropertyKey& key) const { return getKeywordIndex (key, 0); }
+
+    // Variables -----------------------------------------------------------------------------
+
+    /** Names are stored without the leading "--". */
+    void setPropertyVariable (const juce::Identifier& name, const juce::String& value);
+
+    /** Takes the other sheet's variables over, overwriting those of the same names. */
+    void copyVariablesFrom (const Ptr& other);
+
+    // Merging -------------------------------------------------------------------------------
+
+    /** Folds a property of another sheet into the slot; see the comment in the source. */
+    void mergeProperty (PseudoElementType element, const Property& source, const juce::StringArray& filter);
+
+    /** Sorts the entries of every property by ascending state. */
+    void sortValuesByState();
+
+    void setAnimator (Animator* a) noexcept { animator = a; }
+
+    std::vector<Property>& getProperties (PseudoElementType element) { return properties[(size_t) element]; }
+    const std::vector<Property>& getProperties (PseudoElementType element) const
+    {
+        return properties[(size_t) element];
+    }
+
+    struct CustomFont
+    {
+        juce::String family;
+        juce::Font font;
+    };
+
+    ComplexSelector::List selectors;
+    std::array<bool, numPseudoElementTypes> drawableSlots{};
+    juce::Array<CustomFont> customFonts;
+    juce::DynamicObject::Ptr varProperties;
+    KeywordDatabase::Ptr keywords;
+
+    struct ReferenceSize
+    {
+        float height = 0.0f, width = 0.0f;
+    } referenceSize;
+
+    std::map<juce::String, juce::Colour> defaultColours;
+    float defaultFontSize = 16.0f;
+    std::array<std::vector<Property>, numPseudoElementTypes> properties;
+    std::array<Transition, numPseudoElementTypes> defaultTransitions;
+    Animator* animator = nullptr;
+    std::map<int64_t, juce::Colour> colourCache;
+
+private:
+    const Property* findProperty (const PropertyKey& key) const;
+
+    JUCE_LEAK_DETECTOR (StyleSheet)
+};
+
+} // namespace vezu::simple_css
