@@ -30,11 +30,8 @@ public:
         floating
     };
 
-    static const VarBytes& get()
-    {
-        static const VarBytes instance;
-        return instance;
-    }
+    /** Read without the guard of a function's static: every operand read asks for it. */
+    static const VarBytes& get() noexcept { return instance; }
 
     bool isValid() const noexcept { return valid; }
 
@@ -170,7 +167,14 @@ private:
     static constexpr int numTypes = 6; // voidValue .. floating
     static constexpr size_t valueOffset = sizeof (void*);
 
-    VarBytes()
+    // Until the layout is learnt (while the program or the plug-in's library starts up)
+    // nothing is known, and every accessor takes the framework's path.
+    constexpr VarBytes() noexcept = default;
+
+    static VarBytes instance;
+    static const bool learnt;
+
+    void learn()
     {
         static_assert (sizeof (juce::var) >= valueOffset + sizeof (juce::int64));
 
@@ -302,6 +306,9 @@ private:
     std::uintptr_t stringWord = 0;
     bool valid = false;
 };
+
+inline VarBytes VarBytes::instance;
+inline const bool VarBytes::learnt = (VarBytes::instance.learn(), true);
 
 /** The kind keeps the var type the number came from (or becomes): void and undefined count
     as the integer 0, a bool as 0 or 1. Kind none marks a value that is no number. The
