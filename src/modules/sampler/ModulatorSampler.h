@@ -301,6 +301,16 @@ public:
     static juce::String checkSampleMapFiles (const juce::ValueTree& sampleMap, const juce::File& sampleFolder,
                                              const juce::Array<juce::File>& sampleFiles);
 
+    // Sample files and loading (ModulatorSamplerSampleFiles.cpp) -------------------------------
+
+    /** The sample properties of an audio file (createSampleTreeFromMetadata) with its reference
+        as "FileName"; an invalid tree when no reader of the sample pool opens it. */
+    juce::ValueTree parseSampleFile (const juce::File& file) const;
+
+    /** Runs f at once, unless the sample manager still has loading work queued for this sampler:
+        then f runs on the sample-loading thread after that work. True when it ran at once. */
+    bool callWhenLoaded (const SafeFunctionCall::Function& f);
+
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
@@ -424,5 +434,10 @@ private:
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSampler)
 };
+
+/** The sample properties an audio file's metadata holds, as a "Metadata" tree: WAV loops; AIFF
+    key and velocity ranges, root, loop mode and the loop points its cue list names. Empty for any
+    other source. */
+juce::ValueTree createSampleTreeFromMetadata (const juce::StringPairArray& metadata);
 
 } // namespace vezu
