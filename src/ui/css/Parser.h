@@ -1,0 +1,84 @@
+// The first step from CSS text to style sheets: a syntax check that keeps every rule as raw
+// text (selector groups split into simple selectors with their pseudo states, declarations with
+// their value tokens) and reports the first error as "Line N, column M: detail".
+//
+// Threads: one parser is used by one thread.
+#pragma once
+
+#include "ui/css/ComplexSelector.h"
+
+#include <vector>
+
+namespace vezu::simple_css
+{
+
+class Parser
+{
+public:
+    struct RawDeclaration
+    {
+        juce::String name;
+        std::vector<juce::String> values;
+    };
+
+    struct RawRule
+    {
+        /** One group per comma-separated part, descendant separators included. */
+        std::vector<std::vector<ComplexSelector::Item>> selectors;
+        std::vector<RawDeclaration> declarations;
+    };
+
+    enum class TokenType
+    {
+        EndOfFile,
+        OpenBrace,
+        CloseBrace,
+        At,
+        Keyword,
+        Dot,
+        Hash,
+        Colon,
+        Comma,
+        Semicolon,
+        OpenParen,
+        Quote,
+        CloseParen,
+        Value,
+        Star
+    };
+
+    explicit Parser (const juce::String& cssCode);
+
+    /** Parses the whole text. Rules completed before an error stay in getRules(). */
+    juce::Result parse();
+
+    const std::vector<RawRule>& getRules() const noexcept { return rules; }
+
+    static juce::String getTokenName (TokenType t);
+
+private:
+    struct Error
+    {
+        juce::String detail;
+    };
+
+    bool atEnd() const noexcept;
+    juce::juce_wchar peek() const noexcept;
+    void skipWhitespaceAndComments();
+    bool match (TokenType t);
+    void expect (TokenType t);
+    bool matchValue();
+    [[noreturn]] void fail (const juce::String& detail);
+
+    std::vector<std::vector<ComplexSelector::Item>> parseSelectorList();
+    Selector parseSimpleSelector();
+    PseudoState parsePseudoState();
+    juce::String getLocationText() const;
+
+    juce::String currentToken;
+    std::vector<RawRule> rules;
+    juce::String code;
+    juce::CharPointer_UTF8 position, end;
+};
+
+} // namespace vezu::simple_css
