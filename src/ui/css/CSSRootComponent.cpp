@@ -16,7 +16,10 @@ void clearCachedSheet (juce::Component* c)
 }
 } // namespace
 
-CSSRootComponent::CSSRootComponent() = default;
+CSSRootComponent::CSSRootComponent()
+{
+    css.setAnimator (&animator);
+}
 
 CSSRootComponent::~CSSRootComponent() = default;
 
@@ -27,6 +30,22 @@ CSSRootComponent* CSSRootComponent::findRootComponent (juce::Component* c)
             return root;
 
     return nullptr;
+}
+
+CSSRootComponent::ScopedCurrentComponent::ScopedCurrentComponent (const CurrentComponentInfo& info)
+{
+    if (auto* root = findRootComponent (info.component.getComponent()))
+    {
+        animator = &root->animator;
+        saved = animator->currentComponent;
+        animator->currentComponent = info;
+    }
+}
+
+CSSRootComponent::ScopedCurrentComponent::~ScopedCurrentComponent()
+{
+    if (animator != nullptr)
+        animator->currentComponent = saved;
 }
 
 void setInlineStyle (juce::Component* c, const juce::String& inlineCss)

@@ -5,7 +5,7 @@
 // Threads: message thread.
 #pragma once
 
-#include "ui/css/CurrentComponentInfo.h"
+#include "ui/css/Animator.h"
 #include "ui/css/StyleSheetCollection.h"
 
 namespace vezu::simple_css
@@ -25,7 +25,24 @@ public:
     /** A new provider the caller owns, or null; roots that own assets give theirs. */
     virtual StyleSheet::Collection::DataProvider* createDataProvider() { return nullptr; }
 
+    /** Marks the component (or item) being painted for its root's running transitions, for
+        as long as the scope lives. */
+    struct ScopedCurrentComponent
+    {
+        explicit ScopedCurrentComponent (const CurrentComponentInfo& info);
+        ~ScopedCurrentComponent();
+
+    private:
+        Animator* animator = nullptr;
+        CurrentComponentInfo saved;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedCurrentComponent)
+    };
+
     StyleSheet::Collection css;
+
+    /** Outlives the sheets that point to it. */
+    Animator animator;
 };
 
 /** Replaces the "inline-style" property. */

@@ -132,6 +132,12 @@ juce::String PropertyValue::getValue (const juce::DynamicObject::Ptr& variables)
     return text;
 }
 
+juce::String PropertyValue::toString() const
+{
+    const auto quoted = valueAsString.isEmpty() || valueAsString.containsAnyOf (" \t\n");
+    return (quoted ? "'" + valueAsString + "'" : valueAsString) + transition.toString();
+}
+
 // An entry for a single flag applies to every state that has the flag, an entry for a
 // combination only to exactly that state; the plain entry is the fallback. The scan runs from
 // the last entry, so among matches the last stored (in sorted sheets the highest flag) wins.

@@ -90,6 +90,9 @@ struct PropertyValue
 
     void appendToValue (const juce::String& s) { valueAsString << s; }
 
+    /** The text (in single quotes when empty or holding white space) and its transition. */
+    juce::String toString() const;
+
     PropertyType type = PropertyType::Layout;
     Transition transition;
     bool important = false;

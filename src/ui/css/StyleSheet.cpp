@@ -1,5 +1,7 @@
 #include "ui/css/StyleSheet.h"
 
+#include "ui/css/Animator.h"
+
 #include <algorithm>
 
 namespace vezu::simple_css
@@ -50,6 +52,55 @@ int StyleSheet::getKeywordIndex (const PropertyKey& key, int defaultValue) const
 
     const auto index = keywords->getValuesForProperty (key.name).indexOf (v.getValue (varProperties));
     return index >= 0 ? index : defaultValue;
+}
+
+StyleSheet::AnimatedValue StyleSheet::getAnimatedValue (const PropertyKey& key) const
+{
+    if (animator == nullptr)
+        return {};
+
+    for (auto* item : animator->items)
+    {
+        if (!item->target.matches (animator->currentComponent) || item->sheet.get() != this ||
+            item->startKey.name != key.name || item->startKey.element != key.element)
+            continue;
+
+        AnimatedValue v;
+        v.startValue = item->startText.isNotEmpty() ? item->startText : getPropertyValueString (item->startKey);
+        v.endValue = getPropertyValueString (item->endKey);
+
+        if (v.startValue == v.endValue)
+            continue;
+
+        v.active = true;
+
+        const auto p = item->progress;
+        const auto& f = item->transition.timingFunction;
+        const auto a = item->rangeStart, b = item->rangeEnd;
+
+        if (!f)
+            v.progress = p;
+        else if (b - a == 1.0 || a == b)
+            v.progress = item->reverse ? 1.0 - f (1.0 - p) : f (p);
+        else
+        {
+            auto t = juce::jlimit (0.0, 1.0, (p - a) / (b - a));
+
+            if (item->reverse)
+                t = 1.0 - t;
+
+            auto e = juce::jlimit (0.0, 1.0, f (t));
+
+            if (item->reverse)
+                e = 1.0 - e;
+
+            v.progress = a + (b - a) * e;
+        }
+
+        return v;
+    }
+
+    return {};
 }
 
 void StyleSheet::setPropertyVariable (const juce::Identifier& name, const juce::String& value)

@@ -46,6 +46,18 @@ public:
     int getKeywordIndex (const PropertyKey& key, int defaultValue) const;
     int getKeywordIndex (const PropertyKey& key) const { return getKeywordIndex (key, 0); }
 
+    /** A running transition of a property: its start and end texts and eased progress. */
+    struct AnimatedValue
+    {
+        bool active = false;
+        juce::String startValue, endValue;
+        double progress = 0.0;
+    };
+
+    /** The transition of the key's property (any state) that runs for the component being
+        painted; inactive when none runs or its start and end are equal. */
+    AnimatedValue getAnimatedValue (const PropertyKey& key) const;
+
     // Variables -----------------------------------------------------------------------------
 
     /** Names are stored without the leading "--". */
