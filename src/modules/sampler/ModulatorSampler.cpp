@@ -1041,6 +1041,9 @@ void ModulatorSampler::handleNoteOff (const VezuEvent& e)
     if (oneShot)
         return;
 
+    if (releaseStartUsed)
+        jumpToReleaseStarts (e.getEventId(), e.getChannel());
+
     ModulatorSynth::handleNoteOff (e);
 }
 

@@ -301,6 +301,20 @@ public:
     static juce::String checkSampleMapFiles (const juce::ValueTree& sampleMap, const juce::File& sampleFolder,
                                              const juce::Array<juce::File>& sampleFiles);
 
+    // Release starts (ModulatorSamplerReleaseStart.cpp) ---------------------------------------
+
+    /** Event id -1: every voice (blocked for every note until allowed again), true. Otherwise,
+        on the audio thread, the first active voice of the event (blocked for its note only);
+        false when none plays it. */
+    bool setAllowReleaseStart (int eventId, bool allowed);
+
+    /** The sample map's options; the streamed samples take new ones on the loading thread. */
+    void setReleaseStartOptions (StreamingHelpers::ReleaseStartOptions::Ptr newOptions);
+    StreamingHelpers::ReleaseStartOptions::Ptr getReleaseStartOptions() const;
+
+    /** The base's pedal handling; on pedal up the released voices jump to their release start. */
+    void handleSustainPedal (int midiChannel, bool isDown) override;
+
     // Sample files and loading (ModulatorSamplerSampleFiles.cpp) -------------------------------
 
     /** The sample properties of an audio file (createSampleTreeFromMetadata) with its reference
@@ -421,6 +435,13 @@ private:
     void applyTimestretchMode();
     void prepareTimestretchForVoice (int voiceIndex);
     void sendTimestretchToVoice (ModulatorSynthVoice* v) const;
+
+    // Voices of the event (-1: every voice of the channel whose key is up) that are not held by a
+    // pedal and whose sample has a release start cross into it.
+    void jumpToReleaseStarts (int eventId, int channel) noexcept;
+
+    StreamingHelpers::ReleaseStartOptions::Ptr requestedReleaseStartOptions;
+    mutable juce::SpinLock releaseStartOptionsLock;
 
     std::unique_ptr<TimestretchOptions> timestretchOptions;
     juce::SpinLock timestretchOptionsLock;

@@ -78,7 +78,7 @@ void ModulatorSamplerVoice::setNonRealtime (bool shouldBeNonRealtime)
 
 void ModulatorSamplerVoice::triggerReleaseStart()
 {
-    if (releaseStartLock != 0)
+    if (releaseStartLock.load() != 0)
         return;
 
     for (auto& s : streamers)
@@ -118,8 +118,8 @@ void ModulatorSamplerVoice::startNote (int midiNoteNumber, float velocity, juce:
 {
     ModulatorSynthVoice::startNote (midiNoteNumber, velocity, s, pitchWheel);
 
-    if (releaseStartLock == 2)
-        releaseStartLock = 0;
+    int blockedForThisNote = 2;
+    releaseStartLock.compare_exchange_strong (blockedForThisNote, 0);
 
     sound = dynamic_cast<ModulatorSamplerSound*> (s);
 

@@ -7,6 +7,7 @@
 #include "processors/synth/ModulatorSynthVoice.h"
 #include "streaming/sampler/StreamingSamplerVoice.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -45,7 +46,8 @@ public:
     void setTimestretchRatio (double ratio) noexcept;
 
     /** 0: release starts allowed; 1: off for every note; 2: off for this note only. */
-    void setReleaseStartLock (int lock) noexcept { releaseStartLock = lock; }
+    void setReleaseStartLock (int lock) noexcept { releaseStartLock.store (lock); }
+    int getReleaseStartLock() const noexcept { return releaseStartLock.load(); }
 
     ModulatorSamplerSound* getCurrentSamplerSound() const noexcept { return sound; }
     int getNumMicPositions() const noexcept { return (int) streamers.size(); }
@@ -60,7 +62,8 @@ protected:
     ModulatorSamplerSound* sound = nullptr;
     float velocityGain = 1.0f;
     float sampleStartValue = 0.0f;
-    int releaseStartLock = 0;
+    // Scripts set it from their own thread.
+    std::atomic<int> releaseStartLock{ 0 };
     bool nonRealtime = false;
     std::vector<std::unique_ptr<StreamingSamplerVoice>> streamers;
 };
