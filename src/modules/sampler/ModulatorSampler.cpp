@@ -501,7 +501,8 @@ bool ModulatorSampler::callOnLoadingThread (const SafeFunctionCall::Function& f,
     const bool mayRun = thread == KillStateTypes::SampleLoadingThread ||
                         (!loadingThreadOnly && thread == KillStateTypes::ScriptingThread);
 
-    if (mayRun && host->isLockHeldByCurrentThread (LockHelpers::Type::SampleLock))
+    // Outside the audio path nothing renders this sampler: no need to stop the audio.
+    if (mayRun && (!isAudioActive() || host->isLockHeldByCurrentThread (LockHelpers::Type::SampleLock)))
     {
         f (this);
         return true;

@@ -372,7 +372,8 @@ private:
     void rebuildVoices();
 
     /** Runs f at once on the sample-loading thread (or, when allowed, the scripting thread) while
-        the caller holds the SampleLock; otherwise through the kill-state handler. True when it ran. */
+        the caller holds the SampleLock or the sampler is outside the audio path; otherwise
+        through the kill-state handler. True when it ran. */
     bool callOnLoadingThread (const SafeFunctionCall::Function& f, bool loadingThreadOnly);
 
     mutable SimpleReadWriteLock soundLock;

@@ -145,8 +145,10 @@ void SampleMap::runOnSampleThread (std::function<void (SampleMap&)> f)
 
     auto& killState = mc->getKillStateHandler();
 
+    // A sampler outside the audio path renders nothing: its sounds change without stopping the
+    // audio of the others.
     if (killState.getCurrentThread() == KillStateTypes::SampleLoadingThread &&
-        killState.isLockHeldByCurrentThread (LockHelpers::Type::SampleLock))
+        (killState.isLockHeldByCurrentThread (LockHelpers::Type::SampleLock) || !sampler.isAudioActive()))
     {
         f (*this);
         return;
