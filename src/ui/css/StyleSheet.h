@@ -4,6 +4,7 @@
 // Threads: message thread; a sheet has no lock.
 #pragma once
 
+#include "ui/css/ColourInfo.h"
 #include "ui/css/ComplexSelector.h"
 #include "ui/css/KeywordDatabase.h"
 #include "ui/css/Property.h"
@@ -58,6 +59,18 @@ public:
         painted; inactive when none runs or its start and end are equal. */
     AnimatedValue getAnimatedValue (const PropertyKey& key) const;
 
+    // Colours -------------------------------------------------------------------------------
+
+    /** A colour value text resolved for the area, cached by text unless it holds variables
+        (gradients by text and area); gradients take the default as their plain colour. */
+    ColourInfo parseColourValue (const juce::String& text, juce::Rectangle<float> area, juce::Colour defaultColour);
+
+    /** The colour of the key ("background" reads "background-color"), blended while its
+        transition runs. "background-size" and "background-position" adjust the area in place
+        first. A transparent black default means none: the sheet's default colour for the name
+        applies then. */
+    ColourInfo getColourOrGradient (juce::Rectangle<float>& area, PropertyKey key, juce::Colour defaultColour);
+
     // Variables -----------------------------------------------------------------------------
 
     /** Names are stored without the leading "--". */
@@ -104,7 +117,7 @@ public:
     std::array<std::vector<Property>, numPseudoElementTypes> properties;
     std::array<Transition, numPseudoElementTypes> defaultTransitions;
     Animator* animator = nullptr;
-    std::map<int64_t, juce::Colour> colourCache;
+    std::map<int64_t, ColourInfo> colourCache; // by the hash of the value text
 
 private:
     const Property* findProperty (const PropertyKey& key) const;
