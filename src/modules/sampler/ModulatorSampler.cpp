@@ -750,6 +750,8 @@ void ModulatorSampler::applyPurgeMode (int mode)
         return;
     }
 
+    const bool leavesLazyLoading = lazyLoading;
+
     if (lazyLoading)
     {
         purged = mode != 1;
@@ -758,6 +760,18 @@ void ModulatorSampler::applyPurgeMode (int mode)
     }
 
     setPurged (mode == 1, true);
+
+    // The voices' reloaders go with lazy loading.
+    if (leavesLazyLoading)
+        callOnLoadingThread (
+            [] (Processor* p)
+            {
+                if (auto* s = dynamic_cast<ModulatorSampler*> (p))
+                    s->refreshVoiceLoaders();
+
+                return SafeFunctionCall::OK;
+            },
+            true);
 }
 
 //==============================================================================
@@ -1287,6 +1301,7 @@ void ModulatorSampler::refreshVoiceLoaders()
         {
             v->resetVoice();
             v->setLoaderBufferSize (bufferSize * preloadFactor.load());
+            v->setUsesPurgeReloader (isLoadingLazily());
         }
 }
 

@@ -301,6 +301,13 @@ public:
     static juce::String checkSampleMapFiles (const juce::ValueTree& sampleMap, const juce::File& sampleFolder,
                                              const juce::Array<juce::File>& sampleFiles);
 
+    // Purge jobs (ModulatorSamplerPurge.cpp) ---------------------------------------------------
+
+    /** Index 0 ... 7: a changed flag purges or brings back that mic position of every sound
+        (asynchronously, then on the loading thread with a preload pass). */
+    void setMicEnabled (int index, bool enabled);
+    bool isLoadingLazily() const noexcept { return purgeState.load() == 2; }
+
     // Release starts (ModulatorSamplerReleaseStart.cpp) ---------------------------------------
 
     /** Event id -1: every voice (blocked for every note until allowed again), true. Otherwise,
@@ -433,6 +440,18 @@ private:
         int length = 0;
     };
 
+    // Applies the mic positions' enabled flags to the sounds' samples.
+    struct AsyncPurger : public juce::AsyncUpdater
+    {
+        explicit AsyncPurger (ModulatorSampler& s) : sampler (s) {}
+        ~AsyncPurger() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+
+        ModulatorSampler& sampler;
+    };
+
+    void applyMicPurges();
+
     void applyTimestretchMode();
     void prepareTimestretchForVoice (int voiceIndex);
     void sendTimestretchToVoice (ModulatorSynthVoice* v) const;
@@ -450,6 +469,7 @@ private:
     std::atomic<double> timestretchQuarters{ 0.0 };
     std::atomic<double> timestretchRatio{ 1.0 };
     std::array<TempoSyncSlot, maxVoiceAmount> tempoSyncSlots{};
+    AsyncPurger purger{ *this };
     std::unique_ptr<ModulatorChain::BufferedChain> sampleStartHolder, groupFadeHolder;
     ModulatorChain* sampleStartChain = nullptr;
     ModulatorChain* groupFadeChain = nullptr;

@@ -33,7 +33,10 @@ ModulatorSamplerVoice::ModulatorSamplerVoice (ModulatorSampler* owner, int numMi
         voiceBuffer.setSize (2 * numMics, 0);
 }
 
-ModulatorSamplerVoice::~ModulatorSamplerVoice() = default;
+ModulatorSamplerVoice::~ModulatorSamplerVoice()
+{
+    setUsesPurgeReloader (false);
+}
 
 void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int blockSize)
 {
@@ -130,6 +133,17 @@ void ModulatorSamplerVoice::startNote (int midiNoteNumber, float velocity, juce:
     }
 
     velocityGain = sound->getVelocityCrossfadeGain ((int) (velocity * 127.0f));
+
+    if (purgeReloader != nullptr && needsReload (*sound))
+    {
+        if (!purgeReloader->start (midiNoteNumber + getTransposeAmount(), velocity))
+            resetVoice();
+        else if (nonRealtime)
+            finishReload();
+
+        return;
+    }
+
     startVoiceInternal (midiNoteNumber + getTransposeAmount(), velocity);
 }
 
@@ -164,6 +178,8 @@ void ModulatorSamplerVoice::startVoiceInternal (int noteNumber, float velocity)
 
 void ModulatorSamplerVoice::resetVoice()
 {
+    waitingForReload.store (false);
+
     for (auto& s : streamers)
         s->resetVoice();
 
@@ -175,6 +191,9 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 {
     for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
         voiceBuffer.clear (c, startSample, numSamples);
+
+    if (waitingForReload.load() && !finishReload())
+        return;
 
     if (sound == nullptr)
     {

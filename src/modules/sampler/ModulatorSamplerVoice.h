@@ -3,6 +3,7 @@
 // envelope tables, velocity crossfade, volume, normalisation and pan, and the voice effects.
 #pragma once
 
+#include "engine/streaming/SampleThreadPool.h"
 #include "modules/sampler/TimestretchOptions.h"
 #include "processors/synth/ModulatorSynthVoice.h"
 #include "streaming/sampler/StreamingSamplerVoice.h"
@@ -49,6 +50,40 @@ public:
     void setReleaseStartLock (int lock) noexcept { releaseStartLock.store (lock); }
     int getReleaseStartLock() const noexcept { return releaseStartLock.load(); }
 
+    /** Loads a sound that lazy loading left unloaded on the sample-loading thread (on the calling
+        thread while rendering offline); its voice stays silent until then and starts at the
+        first block after it. */
+    class PlayFromPurger : public SampleThreadPool::Job
+    {
+    public:
+        explicit PlayFromPurger (ModulatorSamplerVoice& v) : Job ("Play from purge"), voice (v) {}
+
+        /** Audio thread. False while a load for another note is still queued. */
+        bool start (int noteNumber, float velocity);
+        JobStatus runJob() override;
+
+        bool isDone() const noexcept { return done.load(); }
+        int getNoteNumber() const noexcept { return note; }
+        float getVelocity() const noexcept { return velocity; }
+
+    private:
+        ModulatorSamplerVoice& voice;
+        juce::SynthesiserSound::Ptr soundToLoad;
+        // Which sound a queued load is for, compared only (the job drops its reference).
+        std::atomic<const void*> loadingSound{ nullptr };
+        std::atomic<bool> done{ false };
+        int note = 0;
+        float velocity = 0.0f;
+    };
+
+    /** Not the audio thread (the voices are stopped): lazy loading gives every voice a reloader. */
+    void setUsesPurgeReloader (bool shouldUse);
+    bool hasPurgeReloader() const noexcept { return purgeReloader != nullptr; }
+    bool isWaitingForReload() const noexcept { return waitingForReload.load(); }
+
+    /** Whether a sample of the sound that is not purged has no preload yet. */
+    static bool needsReload (const ModulatorSamplerSound& s);
+
     ModulatorSamplerSound* getCurrentSamplerSound() const noexcept { return sound; }
     int getNumMicPositions() const noexcept { return (int) streamers.size(); }
     StreamingSamplerVoice& getStreamingVoice (int mic) noexcept { return *streamers[(size_t) mic]; }
@@ -58,6 +93,9 @@ protected:
 
     void startVoiceInternal (int noteNumber, float velocity);
 
+    /** Audio thread: false while the reloader still loads; once it is done the voice starts. */
+    bool finishReload();
+
     ModulatorSampler& sampler;
     ModulatorSamplerSound* sound = nullptr;
     float velocityGain = 1.0f;
@@ -66,6 +104,8 @@ protected:
     std::atomic<int> releaseStartLock{ 0 };
     bool nonRealtime = false;
     std::vector<std::unique_ptr<StreamingSamplerVoice>> streamers;
+    std::unique_ptr<PlayFromPurger> purgeReloader;
+    std::atomic<bool> waitingForReload{ false };
 };
 
 /** Plays the mic positions of a sound in sync, each into its own channel pair. */

@@ -1,0 +1,198 @@
+// The purge jobs: lazily loaded sounds load when a voice first plays them (at once offline, on
+// the loading thread otherwise, silent until then) and play from their first sample; the mic
+// purger empties and refills the preloads of a mic position as it is switched off and on.
+#include "SamplerTestRig.h"
+
+#include "engine/KillStateHandler.h"
+#include "modules/sampler/ModulatorSamplerVoice.h"
+#include "processors/modulators/types/SimpleEnvelope.h"
+
+#include <vector>
+
+namespace vezu::test
+{
+namespace
+{
+
+constexpr int blockSize = 256;
+
+struct PurgeRig
+{
+    PurgeRig()
+    {
+        auto& s = *rig.sampler;
+        s.addDefaultGainEnvelope();
+        s.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
+                                                               juce::dontSendNotification);
+    }
+
+    /** Up to an octave above the root: above 8 times its speed a sound loads its whole sample. */
+    static juce::ValueTree mapped (const juce::ValueTree& s)
+    {
+        auto t = s;
+
+        for (const auto& [id, v] : std::initializer_list<std::pair<const char*, juce::var>>{
+                 { "Root", 60 }, { "LoKey", 0 }, { "HiKey", 72 }, { "LoVel", 0 }, { "HiVel", 127 }, { "RRGroup", 1 } })
+            t.setProperty (id, v, nullptr);
+
+        return t;
+    }
+
+    static std::vector<float> readFile (const juce::File& f)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> r (wav.createReaderFor (new juce::FileInputStream (f), true));
+        juce::AudioBuffer<float> b (1, (int) r->lengthInSamples);
+        r->read (&b, 0, b.getNumSamples(), 0, true, false);
+        return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+    }
+
+    std::vector<float> renderBlock (bool withNote)
+    {
+        VezuEventList events;
+
+        if (withNote)
+        {
+            VezuEvent e (VezuEvent::Type::NoteOn, 60, 127, 1);
+            e.setEventId (1);
+            events.addEvent (e);
+        }
+
+        juce::AudioSampleBuffer b (2, blockSize);
+        b.clear();
+        rig.sampler->renderNextBlock (b, events);
+        return { b.getReadPointer (0), b.getReadPointer (0) + blockSize };
+    }
+
+    ModulatorSamplerVoice* voice (int i) const
+    {
+        return dynamic_cast<ModulatorSamplerVoice*> (rig.sampler->getVoice (i));
+    }
+
+    SamplerRig rig;
+};
+
+TEST (SamplerPurgeJobs, ALazySoundLoadsWhenFirstPlayedAndPlaysFromItsStart)
+{
+    for (const bool offline : { true, false })
+    {
+        PurgeRig r;
+        auto& s = *r.rig.sampler;
+        const auto file = r.rig.writeSample ("lazy.wav", 20000, 0.8f);
+        s.setAttribute (ModulatorSampler::Purged, 2.0f, juce::dontSendNotification);
+        r.rig.load (SamplerRig::mapTree ("lazy", { PurgeRig::mapped (SamplerRig::sampleTree (file)) }));
+        ASSERT_NE (r.rig.sound (0), nullptr);
+        EXPECT_EQ (s.getAttribute (ModulatorSampler::Purged), 2.0f);
+        EXPECT_TRUE (s.isLoadingLazily());
+
+        auto* sample = r.rig.sound (0)->getReferenceToSound (0);
+        EXPECT_EQ (sample->getPreloadBufferSize(), 0) << "nothing is loaded before a note asks for it";
+
+        for (int i = 0; i < s.getNumVoices(); ++i)
+            EXPECT_TRUE (r.voice (i)->hasPurgeReloader()) << i;
+
+        s.prepareToPlay (44100.0, blockSize);
+        s.setNonRealtime (offline);
+        r.rig.mc.getKillStateHandler().tick();
+
+        const auto data = PurgeRig::readFile (file);
+        const float g = r.rig.sound (0)->getPropertyVolume() * r.rig.sound (0)->getBalance (false);
+        auto block = r.renderBlock (true);
+        int silentBlocks = 0;
+
+        // Online, the voice stays silent until the loading thread has loaded the sound.
+        while (!offline && r.voice (0)->isWaitingForReload() && silentBlocks < 400)
+        {
+            EXPECT_EQ (juce::FloatVectorOperations::findMaximum (block.data(), blockSize), 0.0f);
+            ++silentBlocks;
+            juce::Thread::sleep (2);
+            block = r.renderBlock (false);
+        }
+
+        ASSERT_FALSE (r.voice (0)->isWaitingForReload()) << (offline ? "offline" : "online");
+        EXPECT_GE (sample->getPreloadBufferSize(), 8192) << (offline ? "offline" : "online");
+
+        std::vector<float> played (block.begin(), block.end());
+
+        for (int b = 0; b < 10; ++b)
+        {
+            const auto next = r.renderBlock (false);
+            played.insert (played.end(), next.begin(), next.end());
+        }
+
+        for (size_t i = 0; i < played.size(); ++i)
+            ASSERT_NEAR (played[i], data[i] * g, 1.0e-5f) << (offline ? "offline" : "online") << " sample " << i;
+    }
+}
+
+TEST (SamplerPurgeJobs, OnlyLazyLoadingGivesTheVoicesReloaders)
+{
+    PurgeRig r;
+    auto& s = *r.rig.sampler;
+    const auto file = r.rig.writeSample ("lazy.wav", 4000);
+    r.rig.load (SamplerRig::mapTree ("lazy", { PurgeRig::mapped (SamplerRig::sampleTree (file)) }));
+
+    struct Case
+    {
+        float purged;
+        bool reloaders;
+        bool preloaded;
+    };
+
+    for (const auto& c : { Case{ 2.0f, true, false }, Case{ 0.0f, false, true }, Case{ 2.0f, true, false },
+                           Case{ 1.0f, false, false } })
+    {
+        s.setAttribute (ModulatorSampler::Purged, c.purged, juce::dontSendNotification);
+
+        for (int i = 0; i < s.getNumVoices(); ++i)
+            EXPECT_EQ (r.voice (i)->hasPurgeReloader(), c.reloaders) << "Purged " << c.purged << " voice " << i;
+
+        EXPECT_EQ (r.rig.sound (0)->getReferenceToSound (0)->getPreloadBufferSize() > 0, c.preloaded)
+            << "Purged " << c.purged;
+    }
+}
+
+TEST (SamplerPurgeJobs, ADisabledMicPositionIsPurgedAndReloadedWhenEnabledAgain)
+{
+    PurgeRig r;
+    auto& s = *r.rig.sampler;
+    const auto close = r.rig.writeSample ("close.wav", 20000, 0.5f);
+    const auto room = r.rig.writeSample ("room.wav", 20000, 0.25f);
+
+    auto sample = PurgeRig::mapped (juce::ValueTree ("sample"));
+
+    for (const auto& f : { close, room })
+        sample.addChild (juce::ValueTree ("file").setProperty (SampleIds::FileName, f.getFullPathName(), nullptr), -1,
+                         nullptr);
+
+    auto map = SamplerRig::mapTree ("mics", { sample });
+    map.setProperty ("MicPositions", "close;room;", nullptr);
+    r.rig.load (map);
+    ASSERT_EQ (s.getNumMicPositions(), 2);
+    s.prepareToPlay (44100.0, blockSize);
+
+    auto* sound = r.rig.sound (0);
+    ASSERT_NE (sound, nullptr);
+    auto* roomSample = sound->getReferenceToSound (1);
+    const int loaded = roomSample->getPreloadBufferSize();
+    ASSERT_GT (loaded, 0);
+    const auto memoryWithBoth = s.getMemoryUsage();
+
+    s.setMicEnabled (1, false);
+    s.setMicEnabled (8, false);
+    SamplerRig::settle();
+    EXPECT_TRUE (roomSample->isPurged());
+    EXPECT_EQ (roomSample->getPreloadBufferSize(), 0);
+    EXPECT_FALSE (sound->getReferenceToSound (0)->isPurged());
+    EXPECT_LT (s.getMemoryUsage(), memoryWithBoth);
+    EXPECT_FALSE (s.getChannelData (1).enabled);
+
+    s.setMicEnabled (1, true);
+    SamplerRig::settle();
+    EXPECT_FALSE (roomSample->isPurged());
+    EXPECT_EQ (roomSample->getPreloadBufferSize(), loaded);
+    EXPECT_EQ (s.getMemoryUsage(), memoryWithBoth);
+}
+
+} // namespace
+} // namespace vezu::test
