@@ -8,6 +8,7 @@
 #include "ui/css/ComplexSelector.h"
 #include "ui/css/KeywordDatabase.h"
 #include "ui/css/Property.h"
+#include "ui/css/ShadowParameters.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -70,6 +71,16 @@ public:
         first. A transparent black default means none: the sheet's default colour for the name
         applies then. */
     ColourInfo getColourOrGradient (juce::Rectangle<float>& area, PropertyKey key, juce::Colour defaultColour);
+
+    // Shadows and transforms ----------------------------------------------------------------
+
+    /** The drop (or, with inset, inner) shadows of the key's property for the area. */
+    std::vector<melatonin::ShadowParameters> getShadow (juce::Rectangle<float> area, const PropertyKey& key,
+                                                        bool inset);
+
+    /** The "transform" of the key's state and slot about the centre of the area; the identity
+        without one. */
+    juce::AffineTransform getTransform (juce::Rectangle<float> area, const PropertyKey& key);
 
     // Variables -----------------------------------------------------------------------------
 
