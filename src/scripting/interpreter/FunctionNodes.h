@@ -187,7 +187,8 @@ private:
     DotOperator* memberObject = nullptr;    // object as a member access, or null
     /** The built-in array method taking a function that the member names, or null. */
     juce::var (*arrayVisitor) (const juce::var::NativeFunctionArgs&, builtins::ScriptFunctionCaller&) = nullptr;
-    Scope::BuiltinMethodHints builtinHints; // where a text's or array's method was found last
+    Scope::BuiltinMethodHints builtinHints;               // where a text's or array's method was found last
+    mutable std::atomic<signed char> pureArguments{ -1 }; // argumentsArePure(), -1 until asked
 };
 
 } // namespace vezu

@@ -167,6 +167,19 @@ void replace (juce::var& target, const juce::var& newValue)
     release (old);
 }
 
+void replace (juce::var& target, juce::var&& newValue)
+{
+    if (!isSoleContainer (target))
+    {
+        target = std::move (newValue);
+        return;
+    }
+
+    auto old = std::move (target);
+    target = std::move (newValue);
+    release (old);
+}
+
 void setValue (juce::NamedValueSet& set, const juce::Identifier& name, const juce::var& newValue)
 {
     if (auto* v = set.getVarPointer (name))

@@ -39,6 +39,9 @@ void release (juce::var& v);
 /** target = newValue, the old value released as release does (newValue may lie inside it). */
 void replace (juce::var& target, const juce::var& newValue);
 
+/** replace for a value the caller gives up: moved in, without a copy's count up and down. */
+void replace (juce::var& target, juce::var&& newValue);
+
 /** set.set (name, newValue) without the framework's comparison of the old value with the new
     one, which recurses through nested arrays (and never ends for one that contains itself):
     an existing value is replaced as replace does. */

@@ -1,5 +1,6 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/eval/ReadOperand.h"
+#include "scripting/interpreter/NestedValues.h"
 
 namespace vezu
 {
@@ -57,13 +58,27 @@ ScriptNumber RootObject::Expression::getNumber (const Scope& scope, LazyVar& oth
     return n;
 }
 
+namespace
+{
+// Apart from the number path, which it would slow down by its registers alone.
+[[gnu::noinline]] void assignOther (const RootObject::Scope& scope, RootObject::Expression& target, juce::var& value)
+{
+    // A value over a variable where its name was found last is moved in (it is ours).
+    if (target.leaf == RootObject::Expression::Leaf::name)
+        if (auto* v = static_cast<RootObject::UnqualifiedName&> (target).findWhereLastFound (scope))
+            return NestedValues::replace (*v, std::move (value));
+
+    target.assign (scope, value);
+}
+} // namespace
+
 void RootObject::Expression::assignValueOf (const Scope& scope, Expression& target, Expression& value)
 {
     LazyVar other;
     const auto n = readOperand (value, scope, other);
 
     if (!n.isNumber())
-        return target.assign (scope, other.get());
+        return assignOther (scope, target, other.get());
 
     // A number over a variable where its name was found last, holding no object or array
     // (which the name's own assignment may let go first), is stored without the calls.
@@ -187,6 +202,7 @@ bool RootObject::FunctionCall::replaceChildStatement (Statement::Ptr& newChild, 
 {
     classifiedObject = nullptr;
     memberObject = nullptr;
+    pureArguments.store (-1, std::memory_order_relaxed);
     return replaceChildExpression (object, newChild, oldChild) || replaceChildInList (arguments, newChild, oldChild);
 }
 

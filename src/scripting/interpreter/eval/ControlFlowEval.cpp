@@ -315,7 +315,7 @@ ResultCode RootObject::VarStatement::perform (const Scope& scope, juce::var*)
     if (auto* v = plain ? findProperty (o.getProperties(), name) : nullptr)
     {
         if (!n.isNumber())
-            NestedValues::replace (*v, other.get());
+            NestedValues::replace (*v, std::move (other.get()));
         else
         {
             // A deep structure only this name holds is let go in a loop first.

@@ -547,11 +547,17 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
 
 bool RootObject::FunctionCall::argumentsArePure() const
 {
-    for (auto* a : arguments)
-        if (!a->isPure())
-            return false;
+    // Asked on every method call: the answer is kept while the tree keeps its shape.
+    if (const auto known = pureArguments.load (std::memory_order_relaxed); known >= 0)
+        return known != 0;
 
-    return true;
+    bool pure = true;
+
+    for (auto* a : arguments)
+        pure = pure && a->isPure();
+
+    pureArguments.store (pure ? 1 : 0, std::memory_order_relaxed);
+    return pure;
 }
 
 juce::var RootObject::FunctionCall::getResult (const Scope& scope)
@@ -590,6 +596,20 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                     return function->invoke (scope, Args (thisStored, evaluated.get(), numArgs));
                 }
             }
+        }
+
+        // A text's or array's native class method, with arguments whose evaluation can change
+        // nothing stored, reads the value where it is stored: those methods assign to no
+        // variable. A stored array only under a name: a method may change an array holding it.
+        if (const bool isText = VarBytes::get().textOf (thisStored) != nullptr;
+            isText || (visitor == nullptr && (&thisStored == &thisTemp || dot->parent->leaf == Leaf::name) &&
+                       asArray (thisStored) != nullptr))
+        {
+            if (argumentsArePure())
+                if (const auto* member = scope.findBuiltinMethod (
+                        isText ? Scope::BuiltinClass::string : Scope::BuiltinClass::array, dot->child, builtinHints);
+                    member != nullptr && member->isMethod())
+                    return callNativeMethod (scope, *this, member->getNativeFunction(), thisStored);
         }
 
         const auto thisValue = &thisStored == &thisTemp ? std::move (thisTemp) : thisStored;

@@ -1,0 +1,76 @@
+// Text and array methods called on the value where it is stored, and values moved into the
+// variable they are assigned to, give what the general path gives: each program runs as
+// written and with every ID(...) turned into a call of id(...), whose call result makes the
+// arguments impure and the values temporaries, so that the general path runs instead.
+
+#include "scripting/eval/EvalTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+struct StoredValueCase
+{
+    const char* program; // sets r; ID(x) is x, or id(x) for the general path
+    const char* expected;
+};
+
+juce::String runWith (const juce::String& program, bool generalPath)
+{
+    EvalFixture f;
+    const juce::String prelude ("function id(v) { return v; }\n");
+    return f.run (prelude + program.replace ("ID(", generalPath ? "id(" : "("));
+}
+
+class StoredValueCalls : public ::testing::TestWithParam<StoredValueCase>
+{
+};
+
+TEST_P (StoredValueCalls, GiveWhatTheGeneralPathGives)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (runWith (c.program, false), c.expected) << c.program;
+    EXPECT_EQ (runWith (c.program, true), c.expected) << c.program << " (general path)";
+}
+
+const StoredValueCase storedValueCases[] = {
+    // Array methods on a variable: pushes reach every holder of the array.
+    { "var a = []; var b = a; for (var i = 0; i < 5; i++) { a.push(ID(i * 2)); } var r = b.join(',');",
+      "string 0,2,4,6,8" },
+    { "var a = [1]; a.push(ID(a)); var r = a.length + a[1].length;", "int64 4" },
+    { "var a = [3, 1, 2]; var r = a.indexOf(ID(2)) + a.contains(ID(1));", "int64 3" },
+    { "var b = [[1]]; b[0].push(ID(2)); var r = b[0].length;", "int 2" },
+    { "var a = [1]; a.push(ID(a)); a[1].push(ID(5)); var r = a.length + a[2];", "int64 8" },
+    // Texts under names, elements and members, and temporaries.
+    { "var t = 'a,b,c'; var p = t.split(ID(',')); var r = p[1].indexOf(ID('b')) + t.indexOf(ID('c'));", "int64 4" },
+    { "var o = {s: 'xyz'}; var r = o.s.indexOf(ID('z'));", "int 2" },
+    { "var r = ID('abc').indexOf(ID('c')) + ID([1, 2]).indexOf(ID(2));", "int64 3" },
+    { "var t = 'abc'; var r = 0; for (var i = 0; i < 3; i++) { r = r + t.indexOf(ID('c')); t = 'z' + t; }", "int64 9" },
+    // Scopes: locals shadow globals, captured arrays (one function value, so g and h share
+    // the last capture), recursion.
+    { "var a = [1]; function f() { var a = [5, 6]; a.push(ID(7)); return a.length; } var r = f() * 10 + a.length;",
+      "int64 31" },
+    { "function mk() { var list = []; return function [list](v) { list.push(ID(v)); return list.length; }; }"
+      " var g = mk(); var h = mk(); g(1); h(1); var r = g(2) * 10 + h(5);",
+      "int64 34" },
+    { "function f(t, n) { var parts = t.split(ID('-')); if (n > 0) { return f(t + '-x', n - 1); }"
+      " return parts.length; } var r = f('a', 3);",
+      "int 4" },
+    // Values moved into variables: declarations in loops, assignments, values from inside
+    // the value they replace.
+    { "var pts = [[1, 2], [3, 4]]; var s = 0; for (var i = 0; i < 2; i++) { var p = ID(pts[i]);"
+      " s = s + p[0] * p[1]; } var r = s + pts[0][0] + pts[1][1];",
+      "int64 19" },
+    { "var p = [1, 2]; var q = p; p = ID([3]); var r = q[0] + p[0] + q.length;", "int64 6" },
+    { "var a = [[[1]]]; a = ID(a[0]); a = ID(a[0]); var r = a.length + a[0];", "int64 2" },
+    { "var o = {k: {m: 'v'}}; o = ID(o.k); var r = o.m;", "string v" },
+    { "function f(t) { var x = t.split(ID('-')); x = ID(x[0]) + x[1]; return x; } var r = f('a-b');", "string ab" },
+    { "var s = ''; for (var i = 0; i < 3; i++) { var t = ID(s + i); s = t; } var r = s;", "string 012" },
+};
+
+INSTANTIATE_TEST_SUITE_P (Evaluation, StoredValueCalls, ::testing::ValuesIn (storedValueCases));
+
+} // namespace
+} // namespace vezu::test
