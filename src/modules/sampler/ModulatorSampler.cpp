@@ -1,6 +1,7 @@
 #include "modules/sampler/ModulatorSampler.h"
 
 #include "modules/sampler/ModulatorSamplerVoice.h"
+#include "modules/sampler/SamplerEnvelopeFilter.h"
 #include "modules/sampler/TimestretchOptions.h"
 
 #include "engine/KillStateHandler.h"
@@ -179,6 +180,10 @@ void ModulatorSampler::prepareToPlay (double sampleRate, int blockSize)
         lastBlockSize = blockSize;
         refreshStreamingBuffers (false);
     }
+
+    // A new rate needs new coefficients, so the set is made again for it.
+    if (envelopeFilter != nullptr)
+        createEnvelopeFilter();
 }
 
 //==============================================================================
@@ -317,7 +322,7 @@ float ModulatorSampler::getAttribute (int index) const
     case UseStaticMatrix:
         return useStaticMatrix ? 1.0f : 0.0f;
     case LowPassEnvelopeOrder:
-        return 6.0f * (float) lowPassEnvelopeOrder;
+        return 6.0f * (float) lowPassEnvelopeOrder.load();
     default:
         break;
     }
@@ -404,7 +409,7 @@ void ModulatorSampler::applyAttribute (int index, float value)
         useStaticMatrix = value > 0.5f;
         return;
     case LowPassEnvelopeOrder:
-        lowPassEnvelopeOrder = (int) std::nearbyint (value / 6.0f);
+        lowPassEnvelopeOrder.store ((int) std::nearbyint (value / 6.0f));
         return;
     case Timestretching:
         return;
@@ -446,6 +451,8 @@ void ModulatorSampler::clearSounds()
 
         juce::Synthesiser::clearSounds();
     }
+
+    setEnvelopeFilter (nullptr);
 
     if (sampleMap != nullptr)
         if (auto* pool = sampleMap->getSoundPool())

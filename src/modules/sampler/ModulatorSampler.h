@@ -332,6 +332,20 @@ public:
         then f runs on the sample-loading thread after that work. True when it ran at once. */
     bool callWhenLoaded (const SafeFunctionCall::Function& f);
 
+    // Low-pass envelope (SamplerEnvelopeFilter.cpp) -------------------------------------------
+
+    /** The voices' low-pass for the sounds with a low-pass envelope; in SamplerEnvelopeFilter.h. */
+    class EnvelopeFilter;
+
+    /** Not the audio thread: a new filter set (prepared once the rate is known) replaces the
+        current one under the audio lock. A sound's first low-pass envelope asks for it; clearing
+        the sounds deletes it. */
+    void createEnvelopeFilter();
+    EnvelopeFilter* getEnvelopeFilter() const noexcept { return envelopeFilter.get(); }
+
+    /** The filters of the set that run: "LowPassEnvelopeOrder" / 6, held in 1 ... 5. */
+    int getNumEnvelopeFilterPoles() const noexcept { return juce::jlimit (1, 5, lowPassEnvelopeOrder.load()); }
+
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
@@ -425,11 +439,14 @@ private:
     int preloadSize = 8192;
     int bufferSize = 4096;
     bool useStaticMatrix = false;
-    int lowPassEnvelopeOrder = 0;
+    std::atomic<int> lowPassEnvelopeOrder{ 0 };
     bool releaseStartUsed = false;
     std::array<ChannelData, maxMicPositions> channelData;
     int numChannels = 1;
     std::unique_ptr<SampleMap> sampleMap;
+
+    void setEnvelopeFilter (std::unique_ptr<EnvelopeFilter> newFilter);
+    std::unique_ptr<EnvelopeFilter> envelopeFilter;
 
     // Time stretching: the record for the other threads, what the audio thread reads as atomics
     // and, tempo-synced, the tempo of the sample each voice started.

@@ -523,8 +523,15 @@ void ModulatorSamplerSound::updateEnvelope (EnvelopeKind k, const juce::String& 
         return;
     }
 
-    if (e == nullptr)
-        e = std::make_unique<EnvelopeTable> (*this, k, text);
+    if (e != nullptr)
+        return;
+
+    e = std::make_unique<EnvelopeTable> (*this, k, text);
+
+    // From now on the voices filter this sound.
+    if (k == LowPass)
+        if (auto* m = map.get(); m != nullptr && m->getSampler()->getEnvelopeFilter() == nullptr)
+            m->getSampler()->createEnvelopeFilter();
 }
 
 void ModulatorSamplerSound::applyStreamingProperty (const juce::Identifier& id, int n)

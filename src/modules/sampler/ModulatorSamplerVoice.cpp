@@ -3,6 +3,7 @@
 #include "engine/MainController.h"
 #include "engine/SampleManager.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/SamplerEnvelopeFilter.h"
 
 namespace vezu
 {
@@ -133,6 +134,11 @@ void ModulatorSamplerVoice::startNote (int midiNoteNumber, float velocity, juce:
     }
 
     velocityGain = sound->getVelocityCrossfadeGain ((int) (velocity * 127.0f));
+
+    // The filter does not carry the last note's state into this one.
+    if (getNumMicPositions() == 1 && sound->getEnvelope (ModulatorSamplerSound::EnvelopeKind::LowPass) != nullptr)
+        if (auto* f = sampler.getEnvelopeFilter())
+            f->resetVoice (getVoiceIndex());
 
     if (purgeReloader != nullptr && needsReload (*sound))
     {
@@ -302,6 +308,13 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
         if (const float gc = (c & 1) == 0 ? left : right; gc != 1.0f)
             juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), gc, numSamples);
+
+    // The cutoff at the block's start position; several mic positions are not filtered.
+    if (getNumMicPositions() == 1)
+        if (const auto* lowPass = sound->getEnvelope (ModulatorSamplerSound::EnvelopeKind::LowPass))
+            if (auto* f = sampler.getEnvelopeFilter())
+                f->process (getVoiceIndex(), lowPass->getValueAtSample (oldPosition),
+                            sampler.getNumEnvelopeFilterPoles(), voiceBuffer, startSample, numSamples);
 
     if (auto* fx = sampler.getEffectChain())
         fx->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);

@@ -187,5 +187,73 @@ TEST_F (SamplerVoiceTest, MicPositionsPlayIntoTheirChannelPairs)
     }
 }
 
+TEST_F (SamplerVoiceTest, ALowPassEnvelopeTakesTheHighsOutOfItsVoice)
+{
+    // White noise, so every frequency is there to lose.
+    const int length = 4000;
+    const auto file = rig.folder.getChildFile ("noise.wav");
+    {
+        juce::AudioBuffer<float> b (1, length);
+        juce::Random random (7);
+
+        for (int i = 0; i < length; ++i)
+            b.setSample (0, i, random.nextFloat() - 0.5f);
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (
+            wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+        w->writeFromAudioSampleBuffer (b, 0, length);
+    }
+
+    rig.load (SamplerRig::mapTree ("noise", { mappedSample (file) }));
+    ASSERT_NE (rig.sound (0), nullptr);
+    EXPECT_EQ (rig.sampler->getEnvelopeFilter(), nullptr);
+    prepare();
+
+    // The energy of the sample-to-sample steps: the highs of the rendered voice.
+    const auto highs = [this]
+    {
+        const auto out = render (60, length + 600);
+        double sum = 0.0;
+
+        for (int i = 1; i < length - 200; ++i)
+            sum += juce::square ((double) out[0][(size_t) i] - (double) out[0][(size_t) (i - 1)]);
+
+        return sum;
+    };
+
+    const double unfiltered = highs();
+    ASSERT_GT (unfiltered, 0.0);
+
+    // A flat curve at 0.05: a cutoff of about 200 Hz along the whole sample.
+    SampleLookupTable curve;
+    curve.setTablePoint (0, 0.0f, 0.05f, 0.5f);
+    curve.setTablePoint (1, 1.0f, 0.05f, 0.5f);
+    rig.sound (0)->setSampleProperty (SampleIds::LowPassTable, curve.toBase64String(), false);
+    ASSERT_NE (rig.sound (0)->getEnvelope (ModulatorSamplerSound::LowPass), nullptr);
+    EXPECT_NEAR (rig.sound (0)->getEnvelope (ModulatorSamplerSound::LowPass)->getValueAtSample (1000.0), 204.0f, 2.0f);
+    ASSERT_NE (rig.sampler->getEnvelopeFilter(), nullptr);
+    EXPECT_EQ (rig.sampler->getNumEnvelopeFilterPoles(), 1);
+
+    const double onePole = highs();
+    EXPECT_LT (onePole, 0.05 * unfiltered);
+
+    // "LowPassEnvelopeOrder" 18 runs three poles: fewer highs still.
+    rig.sampler->setAttribute (ModulatorSampler::LowPassEnvelopeOrder, 18.0f, juce::dontSendNotification);
+    EXPECT_EQ (rig.sampler->getAttribute (ModulatorSampler::LowPassEnvelopeOrder), 18.0f);
+    EXPECT_EQ (rig.sampler->getNumEnvelopeFilterPoles(), 3);
+    const double threePoles = highs();
+    EXPECT_LT (threePoles, 0.2 * onePole);
+
+    // The same voice plays on unfiltered once the table is gone; the filter set stays until the
+    // sounds are cleared.
+    rig.sound (0)->setSampleProperty (SampleIds::LowPassTable, juce::String(), false);
+    EXPECT_EQ (rig.sound (0)->getEnvelope (ModulatorSamplerSound::LowPass), nullptr);
+    EXPECT_NE (rig.sampler->getEnvelopeFilter(), nullptr);
+    EXPECT_NEAR (highs(), unfiltered, 1.0e-6 * unfiltered);
+    rig.sampler->clearSampleMap();
+    EXPECT_EQ (rig.sampler->getEnvelopeFilter(), nullptr);
+}
+
 } // namespace
 } // namespace vezu::test
