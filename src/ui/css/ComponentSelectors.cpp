@@ -50,4 +50,16 @@ void setSelectorsOfComponent (juce::Component* c, const juce::StringArray& selec
         c->getProperties().set ("id", id);
 }
 
+std::vector<Selector> getClassSelectorsOfComponent (const juce::Component* c)
+{
+    std::vector<Selector> list;
+
+    if (c != nullptr)
+        if (auto* classes = c->getProperties()["class"].getArray())
+            for (const auto& v : *classes)
+                list.emplace_back (SelectorType::Class, v.toString());
+
+    return list;
+}
+
 } // namespace vezu::simple_css

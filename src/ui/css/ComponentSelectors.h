@@ -2,7 +2,11 @@
 // (an array of names without the ".") and its "id" property (a name without the "#").
 #pragma once
 
+#include "ui/css/Selector.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 namespace vezu::simple_css
 {
@@ -14,5 +18,8 @@ void setClassesOfComponent (juce::Component* c, const juce::StringArray& classSe
 /** Sets the class list from the ".name" texts and the id from the last "#name"; blank texts,
     duplicates and other selector kinds are skipped. Without an id an existing "id" stays. */
 void setSelectorsOfComponent (juce::Component* c, const juce::StringArray& selectors);
+
+/** The class selectors named by the component's "class" property; empty without one. */
+std::vector<Selector> getClassSelectorsOfComponent (const juce::Component* c);
 
 } // namespace vezu::simple_css

@@ -5,7 +5,7 @@
 // Threads: one parser is used by one thread.
 #pragma once
 
-#include "ui/css/ComplexSelector.h"
+#include "ui/css/StyleSheetCollection.h"
 
 #include <vector>
 
@@ -53,6 +53,10 @@ public:
     juce::Result parse();
 
     const std::vector<RawRule>& getRules() const noexcept { return rules; }
+
+    /** The style sheets of the rules read (also after a failed parse): rules with equal
+        selectors share a sheet, shorthands are expanded, colours and times normalised. */
+    StyleSheet::Collection getCSSValues() const;
 
     static juce::String getTokenName (TokenType t);
 

@@ -13,6 +13,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <functional>
 #include <map>
 
 namespace vezu::simple_css
@@ -99,6 +100,35 @@ public:
     void sortValuesByState();
 
     void setAnimator (Animator* a) noexcept { animator = a; }
+
+    // Matching and merging (the collection) -------------------------------------------------
+
+    /** "font-face" or "import" for a sheet of one at-rule selector, else "". */
+    juce::String getAtRuleName() const;
+
+    /** Some selector's own part matches the list, with no parent part (or one that an empty
+        list matches). */
+    bool matchesOwnSelectors (const std::vector<Selector>& list) const;
+
+    /** As many selectors as the list, each equal to one of it (pseudo-classes ignored). */
+    bool hasSameSelectors (const ComplexSelector::List& other) const;
+
+    /** Calls f for every property of the slots in order; stops at the first true. */
+    bool forEachProperty (const std::function<bool (PseudoElementType, Property&)>& f);
+
+    /** The colour a getter falls back on for the property. */
+    void setDefaultColour (const juce::String& propertyName, juce::Colour c) { defaultColours[propertyName] = c; }
+
+    /** Takes the other's variables and merges its properties in, only those named in the
+        filter when it is not empty. */
+    void copyPropertiesFrom (const Ptr& other, const juce::StringArray& filter = {});
+
+    /** copyPropertiesFrom with the inherited properties ("color", "font-size" ...). */
+    void inheritFrom (const Ptr& other);
+
+    /** The selectors, then a block per non-empty slot with one line per state of each
+        property (for inspecting sheets). */
+    juce::String toString() const;
 
     std::vector<Property>& getProperties (PseudoElementType element) { return properties[(size_t) element]; }
     const std::vector<Property>& getProperties (PseudoElementType element) const

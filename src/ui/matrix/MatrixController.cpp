@@ -5,6 +5,7 @@
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "ui/css/ComponentSelectors.h"
+#include "ui/css/Parser.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/widgets/ModulationDrag.h"
 
@@ -233,7 +234,9 @@ void MatrixContent::Controller::buttonClicked (juce::Button* b)
 
 MatrixContent::Parent::Parent()
 {
-    css = simple_css::StyleSheet::Collection (getDefaultStyleSheet());
+    simple_css::Parser parser (getDefaultStyleSheet());
+    parser.parse();
+    css = parser.getCSSValues();
 }
 
 const juce::String& MatrixContent::Parent::getDefaultStyleSheet()

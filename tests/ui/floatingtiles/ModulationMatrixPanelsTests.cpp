@@ -109,7 +109,7 @@ TEST_F (MatrixPanelFixture, TheControlPanelShowsAControllerOnTheContainersData)
     EXPECT_EQ (controller->getTargetId(), "");
     EXPECT_TRUE (controller->getAddButton().isEnabled());
     EXPECT_EQ (controller->getBounds(), content->getLocalBounds());
-    EXPECT_TRUE (dynamic_cast<MatrixContent::Parent*> (content)->css.getSourceText().contains ("#targetid"));
+    EXPECT_TRUE (dynamic_cast<MatrixContent::Parent*> (content)->css.toString().contains ("#targetid"));
 }
 
 TEST_F (MatrixPanelFixture, AMatrixModulatorTargetShowsItsDisplayBuffersAndFiltersItsPanels)
