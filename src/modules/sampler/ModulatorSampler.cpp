@@ -1143,6 +1143,7 @@ void ModulatorSampler::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, V
     }
 
     ModulatorSynth::renderNextBlock (outputBuffer, inputEvents);
+    updatePlaybackDisplay();
 
     if (numEventGroupRecords > 0)
     {

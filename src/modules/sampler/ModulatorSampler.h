@@ -349,6 +349,23 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
+    // Playback display (ModulatorSamplerPlaybackDisplay.cpp) -----------------------------------
+
+    /** What displays show of the most recently started voice. The audio thread writes it after
+        each block and sends change slot 4 when that voice plays another sound. */
+    struct PlaybackDisplay
+    {
+        const ModulatorSamplerSound* sound = nullptr; // for comparing only: it may be gone
+        double filePosition = 0.0;                    // where the first mic plays, in file samples
+        int startOffset = 0;                          // samples of start modulation the voice skipped
+    };
+
+    PlaybackDisplay getPlaybackDisplay() const noexcept;
+
+    /** Message thread: the sound of the most recently started voice while it is one of the
+        sampler's sounds; none when that voice stopped or its sound was removed. */
+    ModulatorSamplerSound::Ptr getLastStartedSound() const;
+
 protected:
     void applyAttribute (int index, float value) override;
 
@@ -487,6 +504,11 @@ private:
     std::atomic<double> timestretchRatio{ 1.0 };
     std::array<TempoSyncSlot, maxVoiceAmount> tempoSyncSlots{};
     AsyncPurger purger{ *this };
+
+    void updatePlaybackDisplay() noexcept;
+    std::atomic<const ModulatorSamplerSound*> displaySound{ nullptr };
+    std::atomic<double> displayFilePosition{ 0.0 };
+    std::atomic<int> displayStartOffset{ 0 };
     std::unique_ptr<ModulatorChain::BufferedChain> sampleStartHolder, groupFadeHolder;
     ModulatorChain* sampleStartChain = nullptr;
     ModulatorChain* groupFadeChain = nullptr;

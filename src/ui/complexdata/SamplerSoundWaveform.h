@@ -70,6 +70,10 @@ public:
     juce::Identifier getSampleIdForArea (int areaIndex, const juce::MouseEvent& e) const;
     juce::Identifier getSampleIdForArea (int areaIndex, bool rightButton) const;
 
+    /** Set when the display is a component of a script interface. */
+    void setIsOnInterface (bool shouldBeOnInterface) noexcept { onInterface = shouldBeOnInterface; }
+    bool isOnInterface() const noexcept { return onInterface; }
+
     void setCurrentAreaIndex (int index) { currentAreaIndex = index; }
     int getCurrentAreaIndex() const noexcept { return currentAreaIndex; }
     void setReleaseStartMode (bool shouldBeOn) { releaseStartMode = shouldBeOn; }
@@ -108,6 +112,7 @@ private:
     TimeFormat timeFormat;
     int currentAreaIndex = numAreas;
     bool releaseStartMode = false;
+    bool onInterface = false;
     bool zeroCrossingSnap = true;
     valuetree::PropertyListener crossfadeListener;
     bool previewing = false;

@@ -11,6 +11,7 @@
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
+#include "ui/complexdata/SamplerSoundWaveform.h"
 #include "ui/complexdata/SliderPack.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
@@ -339,19 +340,285 @@ void TableWrapper::curveChanged (juce::Point<int> position, float curve)
 
 // Audio waveform -----------------------------------------------------------------------------------
 
+namespace
+{
+const std::array<juce::Identifier, 8> rangeProperties{ SampleIds::SampleStart,    SampleIds::SampleEnd,
+                                                       SampleIds::SampleStartMod, SampleIds::LoopStart,
+                                                       SampleIds::LoopEnd,        SampleIds::LoopXFade,
+                                                       SampleIds::LoopEnabled,    SampleIds::ReleaseStart };
+
+ModulatorSampler* samplerOf (Content::ScriptComponent* sc)
+{
+    auto* complex = dynamic_cast<Content::ComplexDataScriptComponent*> (sc);
+    return complex != nullptr ? dynamic_cast<ModulatorSampler*> (complex->connectedProcessor.get()) : nullptr;
+}
+
+/** Where the last started voice plays, as the display wants it: normalised over the file. */
+SamplerSoundWaveform::PlaybackState playbackStateOf (const ModulatorSampler& sampler,
+                                                     const ModulatorSamplerSound* shown)
+{
+    const auto d = sampler.getPlaybackDisplay();
+    SamplerSoundWaveform::PlaybackState state;
+
+    // Always "started": a stopped voice then takes the ruler down.
+    state.hasStartedVoice = true;
+    state.voiceSound = d.sound;
+
+    if (shown == nullptr || d.sound != shown)
+        return state;
+
+    const auto length = (double) shown->getFileLength();
+    const auto modulation = (double) (int) shown->getSampleProperty (SampleIds::SampleStartMod);
+
+    state.playbackPosition = length > 0.0 ? juce::jlimit (0.0, 1.0, d.filePosition / length) : 0.0;
+    state.sampleStartPosition = modulation > 0.0 ? juce::jlimit (0.0, 1.0, (double) d.startOffset / modulation) : 0.0;
+    return state;
+}
+} // namespace
+
+class AudioWaveformWrapper::SamplerListener final : public Processor::OtherListener,
+                                                    public SampleMap::Listener,
+                                                    public AudioDisplayComponent::Listener
+{
+public:
+    SamplerListener (ModulatorSampler* s, SamplerSoundWaveform* d)
+        : Processor::OtherListener (s, Processor::CustomChange), sampler (s), sampleMap (s->getSampleMap()), display (d)
+    {
+        if (auto* map = sampleMap.get())
+            map->addListener (this);
+
+        if (d->getSampleArea (0)->isAreaEnabled())
+            d->addAreaListener (this);
+
+        shownSound = s->getLastStartedSound();
+
+        juce::WeakReference<ModulatorSampler> safeSampler (s);
+        juce::WeakReference<SamplerSoundWaveform> safeDisplay (d);
+        d->playbackStateFunction = [safeSampler, safeDisplay]
+        {
+            auto* smp = safeSampler.get();
+            auto* w = safeDisplay.get();
+            return smp != nullptr && w != nullptr ? playbackStateOf (*smp, w->getCurrentSound())
+                                                  : SamplerSoundWaveform::PlaybackState();
+        };
+    }
+
+    ~SamplerListener() override
+    {
+        shownSound = nullptr;
+
+        if (auto* d = display.get())
+        {
+            d->removeAreaListener (this);
+            d->playbackStateFunction = nullptr;
+        }
+
+        if (auto* map = sampleMap.get())
+            map->removeListener (this);
+
+        sampler = nullptr;
+        sampleMap = nullptr;
+        display = nullptr;
+    }
+
+    void setFixedIndex (int index) noexcept
+    {
+        fixedIndex = index;
+        follow = index == -1;
+    }
+
+    /** Shows the sampler's sound at the index, or none. */
+    void showSoundAt (int index)
+    {
+        auto* s = sampler.get();
+        shownSound = s != nullptr && index >= 0 ? s->getSamplerSound (index) : nullptr;
+        show();
+    }
+
+    void otherChange (Processor*) override { onPlaybackChange(); }
+
+    void sampleMapWasChanged (const juce::String&) override
+    {
+        onMessageThread ([] (SamplerListener& l) { l.refreshFromIndex(); });
+    }
+    void sampleAmountChanged() override
+    {
+        onMessageThread ([] (SamplerListener& l) { l.refreshFromIndex(); });
+    }
+    void sampleMapCleared() override
+    {
+        onMessageThread ([] (SamplerListener& l) { l.refreshFromIndex(); });
+    }
+
+    void samplePropertyWasChanged (const juce::var& sound, const juce::Identifier& id, const juce::var&) override
+    {
+        ModulatorSamplerSound::Ptr changed (dynamic_cast<ModulatorSamplerSound*> (sound.getObject()));
+        onMessageThread ([changed, id] (SamplerListener& l) { l.onSamplePropertyChange (changed.get(), id); });
+    }
+
+    void rangeChanged (AudioDisplayComponent* d, int areaIndex) override { onAreaChanged (d, areaIndex); }
+
+    void onPlaybackChange()
+    {
+        // The same slot tells of removed sounds.
+        releaseIfRemoved();
+        auto* s = sampler.get();
+
+        if (!follow || s == nullptr)
+            return;
+
+        if (auto playing = s->getLastStartedSound(); playing != nullptr && playing != shownSound)
+        {
+            shownSound = playing;
+            show();
+        }
+    }
+
+    void refreshFromIndex()
+    {
+        auto* s = sampler.get();
+
+        if (fixedIndex == -1)
+        {
+            releaseIfRemoved();
+            return;
+        }
+
+        showSoundAt (s != nullptr ? fixedIndex : -1);
+    }
+
+    void onSamplePropertyChange (ModulatorSamplerSound* sound, const juce::Identifier& id)
+    {
+        auto* d = display.get();
+
+        if (d == nullptr || sound == nullptr || sound != d->getCurrentSound())
+            return;
+
+        if (std::find (rangeProperties.begin(), rangeProperties.end(), id) != rangeProperties.end())
+            d->updateRanges (nullptr);
+    }
+
+    void onAreaChanged (AudioDisplayComponent* d, int areaIndex)
+    {
+        auto* w = display.get();
+
+        if (w == nullptr || d != w || !juce::isPositiveAndBelow (areaIndex, (int) SamplerSoundWaveform::numAreas))
+            return;
+
+        ModulatorSamplerSound::Ptr sound (w->getCurrentSound());
+
+        if (sound == nullptr || sound->isDeleted())
+            return;
+
+        const auto range = w->getSampleArea (areaIndex)->getSampleRange();
+
+        if ((bool) sound->getSampleProperty (SampleIds::LoopEnabled))
+        {
+            const int oldStart = (int) sound->getSampleProperty (SampleIds::LoopStart);
+            const int oldEnd = (int) sound->getSampleProperty (SampleIds::LoopEnd);
+            const int loopStart = juce::jmax (oldStart, range.getStart());
+            const int loopEnd = juce::jmax (loopStart, juce::jmin (range.getEnd(), juce::jmax (oldStart, oldEnd)));
+
+            sound->setSampleProperty (SampleIds::LoopStart, loopStart);
+            sound->setSampleProperty (SampleIds::LoopEnd, loopEnd);
+        }
+
+        sound->setSampleProperty (SampleIds::SampleStart, range.getStart());
+        sound->setSampleProperty (SampleIds::SampleEnd, range.getEnd());
+        w->updateRanges (nullptr);
+    }
+
+private:
+    /** Sample-map news may come from a loading thread; the display lives on the message thread. */
+    void onMessageThread (std::function<void (SamplerListener&)> f)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            f (*this);
+            return;
+        }
+
+        juce::WeakReference<SampleMap::Listener> safe (this);
+        juce::MessageManager::callAsync (
+            [safe, f]
+            {
+                if (auto* l = dynamic_cast<SamplerListener*> (safe.get()))
+                    f (*l);
+            });
+    }
+
+    /** A sound the sampler no longer holds is let go rather than read. */
+    void releaseIfRemoved()
+    {
+        auto* d = display.get();
+        const bool shownGone = shownSound != nullptr && !isInSampler (shownSound.get());
+        const bool displayedGone =
+            d != nullptr && d->getCurrentSound() != nullptr && !isInSampler (d->getCurrentSound());
+
+        if (shownGone || displayedGone)
+        {
+            shownSound = nullptr;
+            show();
+        }
+    }
+
+    bool isInSampler (const ModulatorSamplerSound* sound) const
+    {
+        auto* s = sampler.get();
+
+        if (s == nullptr || sound == nullptr || sound->isDeleted())
+            return false;
+
+        auto it = s->getSoundsForIteration();
+
+        if (!it.canIterate())
+            return true; // being rewritten: the next change message tells
+
+        for (auto* candidate : it)
+            if (candidate == sound)
+                return true;
+
+        return false;
+    }
+
+    void show()
+    {
+        if (auto* d = display.get())
+            d->setSoundToDisplay (shownSound.get());
+    }
+
+    juce::WeakReference<ModulatorSampler> sampler;
+    juce::WeakReference<SampleMap> sampleMap;
+    juce::WeakReference<SamplerSoundWaveform> display;
+    int fixedIndex = -1;
+    bool follow = true;
+    ModulatorSamplerSound::Ptr shownSound;
+};
+
 AudioWaveformWrapper::AudioWaveformWrapper (ScriptContentComponent& content, int index)
     : ScriptCreatedComponentWrapper (content, index)
 {
-    // Sampler sounds have their own display once a sampler module exists; every waveform shows
-    // its audio file until then.
-    auto display = std::make_unique<MultiChannelAudioBufferDisplay>();
-    display->setName (nameOf (getScriptComponent()));
-    setComponent (std::move (display));
+    if (auto* sampler = samplerOf (getScriptComponent()))
+    {
+        auto display = std::make_unique<SamplerSoundWaveform> (sampler);
+        display->setName (nameOf (getScriptComponent()));
+        display->getSampleArea (SamplerSoundWaveform::PlayArea)->setAreaEnabled (true);
+        display->setIsOnInterface (true);
+        auto* d = display.get();
+        setComponent (std::move (display));
+        samplerListener = std::make_unique<SamplerListener> (sampler, d);
+    }
+    else
+    {
+        auto display = std::make_unique<MultiChannelAudioBufferDisplay>();
+        display->setName (nameOf (getScriptComponent()));
+        setComponent (std::move (display));
+    }
 
     listenToComplexDataSource();
     initAllProperties();
 
-    auto* d = getDisplay();
+    auto* d = getAudioDisplay();
     auto* local = getLocalLookAndFeel();
 
     if (d == nullptr)
@@ -383,8 +650,10 @@ AudioWaveformWrapper::AudioWaveformWrapper (ScriptContentComponent& content, int
 
 AudioWaveformWrapper::~AudioWaveformWrapper()
 {
+    samplerListener = nullptr;
+
     // The thumbnail may use a look-and-feel the wrapper owns.
-    if (auto* d = getDisplay())
+    if (auto* d = getAudioDisplay())
         if (auto* thumbnail = d->getThumbnail();
             thumbnail != nullptr && &thumbnail->getLookAndFeel() == getLocalLookAndFeel())
             thumbnail->setLookAndFeel (nullptr);
@@ -395,15 +664,45 @@ MultiChannelAudioBufferDisplay* AudioWaveformWrapper::getDisplay() const
     return dynamic_cast<MultiChannelAudioBufferDisplay*> (getComponent());
 }
 
+SamplerSoundWaveform* AudioWaveformWrapper::getSamplerDisplay() const
+{
+    return dynamic_cast<SamplerSoundWaveform*> (getComponent());
+}
+
+AudioDisplayComponent* AudioWaveformWrapper::getAudioDisplay() const
+{
+    return dynamic_cast<AudioDisplayComponent*> (getComponent());
+}
+
+void AudioWaveformWrapper::updateComplexDataConnection()
+{
+    if (samplerOf (getScriptComponent()) != nullptr && samplerListener != nullptr && getSamplerDisplay() != nullptr)
+    {
+        const int index = (int) getProperty ("sampleIndex", -1);
+        samplerListener->setFixedIndex (index);
+
+        if (index != -1 && index != lastSoundIndex)
+        {
+            samplerListener->showSoundAt (index);
+            lastSoundIndex = index;
+        }
+
+        return;
+    }
+
+    ScriptCreatedComponentWrapper::updateComplexDataConnection();
+}
+
 void AudioWaveformWrapper::updateComponent (int propertyIndex, const juce::var& newValue)
 {
     ScriptCreatedComponentWrapper::updateComponent (propertyIndex, newValue);
 
-    auto* d = getDisplay();
+    auto* d = getAudioDisplay();
 
     if (d == nullptr)
         return;
 
+    auto* buffer = getDisplay();
     using P = Content::ScriptAudioWaveform;
     auto* area = d->getSampleArea (0);
 
@@ -444,10 +743,12 @@ void AudioWaveformWrapper::updateComponent (int propertyIndex, const juce::var& 
             area->setAreaEnabled ((bool) newValue);
         break;
     case P::showFileName:
-        d->setShowFileName ((bool) newValue);
+        if (buffer != nullptr)
+            buffer->setShowFileName ((bool) newValue);
         break;
     case P::loadWithLeftClick:
-        d->setLoadWithLeftClick ((bool) newValue);
+        if (buffer != nullptr)
+            buffer->setLoadWithLeftClick ((bool) newValue);
         break;
     default:
         break;
@@ -456,7 +757,7 @@ void AudioWaveformWrapper::updateComponent (int propertyIndex, const juce::var& 
 
 void AudioWaveformWrapper::updateColours()
 {
-    auto* d = getDisplay();
+    auto* d = getAudioDisplay();
 
     if (d == nullptr)
         return;

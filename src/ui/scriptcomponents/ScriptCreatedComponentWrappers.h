@@ -17,8 +17,10 @@
 namespace vezu
 {
 
+class AudioDisplayComponent;
 class FilmstripLookAndFeel;
 class MultiChannelAudioBufferDisplay;
+class SamplerSoundWaveform;
 class SliderPack;
 class WebViewWrapper;
 
@@ -403,7 +405,8 @@ private:
     juce::Point<int> popupPoint;
 };
 
-/** A script audio waveform on screen: the buffer display on the component's audio file. */
+/** A script audio waveform on screen: for a sampler the display of one of its sounds, else the
+    buffer display on the component's audio file. */
 class AudioWaveformWrapper final : public ScriptCreatedComponentWrapper
 {
 public:
@@ -412,11 +415,21 @@ public:
 
     void updateComponent (int propertyIndex, const juce::var& newValue) override;
     void updateComponent() override {}
+    void updateComplexDataConnection() override;
 
+    /** The buffer display; none in the sampler case. */
     MultiChannelAudioBufferDisplay* getDisplay() const;
+    SamplerSoundWaveform* getSamplerDisplay() const;
+    AudioDisplayComponent* getAudioDisplay() const;
+
+    /** Follows the sampler's playback, shows the chosen sound and writes dragged ranges back. */
+    class SamplerListener;
 
 private:
     void updateColours();
+
+    std::unique_ptr<SamplerListener> samplerListener;
+    int lastSoundIndex = -1;
 };
 
 /** Stands for the types whose widgets are not built yet: a component that only takes the
