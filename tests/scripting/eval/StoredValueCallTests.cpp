@@ -48,6 +48,14 @@ const StoredValueCase storedValueCases[] = {
     { "var o = {s: 'xyz'}; var r = o.s.indexOf(ID('z'));", "int 2" },
     { "var r = ID('abc').indexOf(ID('c')) + ID([1, 2]).indexOf(ID(2));", "int64 3" },
     { "var t = 'abc'; var r = 0; for (var i = 0; i < 3; i++) { r = r + t.indexOf(ID('c')); t = 'z' + t; }", "int64 9" },
+    // Arguments handed over where they are stored: the receiver itself, values the method
+    // keeps or removes, a name nothing declared.
+    { "var t = 'abcabc'; var r = t.indexOf(t) + t.lastIndexOf(ID('c'));", "int64 5" },
+    { "var a = []; var o = {k: 2}; a.push(o); o = ID(0); var r = a[0].k + o;", "int64 2" },
+    { "var a = [{k: 1}]; var x = a[0]; a.removeElement(x); var r = a.length * 10 + x.k;", "int64 1" },
+    { "var a = ['x']; var t = a[0]; a.clear(); var r = t.indexOf(t) + a.length;", "int64 0" },
+    { "var r = 'abc'.indexOf(ID(nothingDeclared));", "int -1" },
+    { "var r = 'a-b'.split('-').length + 'abc'.length + [1, 2].length;", "int64 7" },
     // Scopes: locals shadow globals, captured arrays (one function value, so g and h share
     // the last capture), recursion.
     { "var a = [1]; function f() { var a = [5, 6]; a.push(ID(7)); return a.length; } var r = f() * 10 + a.length;",

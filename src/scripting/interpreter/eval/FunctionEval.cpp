@@ -9,6 +9,8 @@
 #include "scripting/interpreter/eval/CallDepth.h"
 #include "scripting/interpreter/eval/EvaluatedArguments.h"
 
+#include <cstring>
+#include <new>
 #include <typeinfo>
 #include <vector>
 
@@ -466,6 +468,64 @@ juce::var callNativeMethod (const RootObject::Scope& scope, const RootObject::Fu
     return callNative (call.location, [&] { return function (args); });
 }
 
+// Calls a text's or array's native class method with pure arguments (see FunctionCall::getResult):
+// literals and names are handed over as the bytes of the var that stores them, without a
+// copy's count up and down. Nothing can change those vars while the method runs: evaluating
+// the other arguments changes nothing stored, and the class methods assign to no variable.
+juce::var callBuiltinMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
+                             const juce::var::NativeFunction& function, const juce::var& thisValue)
+{
+    using Leaf = RootObject::Expression::Leaf;
+    constexpr int capacity = RootObject::FunctionCall::maxFunctionArguments;
+    const auto numArgs = juce::jmin (call.arguments.size(), capacity);
+
+    alignas (juce::var) unsigned char storage[capacity * sizeof (juce::var)];
+    bool owned[capacity];
+    auto* values = reinterpret_cast<juce::var*> (storage);
+
+    struct Release
+    {
+        juce::var* values;
+        const bool* owned;
+        int count = 0;
+
+        ~Release()
+        {
+            for (int i = 0; i < count; ++i)
+                if (owned[i])
+                    std::launder (values + i)->~var();
+        }
+    } release{ values, owned };
+
+    for (; release.count < numArgs; ++release.count)
+    {
+        const auto i = release.count;
+        auto& a = *call.arguments.getUnchecked (i);
+        const juce::var* stored = nullptr;
+
+        if (a.leaf == Leaf::literal)
+            stored = &static_cast<RootObject::LiteralValue&> (a).value;
+        else if (a.leaf == Leaf::name)
+        {
+            auto& name = static_cast<RootObject::UnqualifiedName&> (a);
+            stored = name.findWhereLastFound (scope);
+
+            if (stored == nullptr)
+                stored = name.findStorage (scope);
+        }
+
+        owned[i] = stored == nullptr;
+
+        if (stored != nullptr)
+            std::memcpy (static_cast<void*> (values + i), static_cast<const void*> (stored), sizeof (juce::var));
+        else
+            new (values + i) juce::var (a.getResult (scope));
+    }
+
+    const Args args (thisValue, std::launder (values), numArgs);
+    return callNative (call.location, [&] { return function (args); });
+}
+
 // Calls a function value that is no API method or inline function: a native function, a
 // script function or a method of the this-object.
 juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
@@ -609,7 +669,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                 if (const auto* member = scope.findBuiltinMethod (
                         isText ? Scope::BuiltinClass::string : Scope::BuiltinClass::array, dot->child, builtinHints);
                     member != nullptr && member->isMethod())
-                    return callNativeMethod (scope, *this, member->getNativeFunction(), thisStored);
+                    return callBuiltinMethod (scope, *this, member->getNativeFunction(), thisStored);
         }
 
         const auto thisValue = &thisStored == &thisTemp ? std::move (thisTemp) : thisStored;

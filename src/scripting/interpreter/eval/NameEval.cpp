@@ -506,6 +506,13 @@ const juce::var& RootObject::DotOperator::getReference (const Scope& scope, juce
             return temp;
         }
 
+        if (auto* text = VarBytes::get().textOf (value))
+        {
+            const auto length = text->length(); // read where the var keeps it
+            temp = length;
+            return temp;
+        }
+
         if (value.isString())
         {
             const auto length = value.toString().length();
