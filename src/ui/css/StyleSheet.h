@@ -10,11 +10,12 @@
 #include "ui/css/Property.h"
 #include "ui/css/ShadowParameters.h"
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace vezu::simple_css
 {
@@ -82,6 +83,79 @@ public:
     /** The "transform" of the key's state and slot about the centre of the area; the identity
         without one. */
     juce::AffineTransform getTransform (juce::Rectangle<float> area, const PropertyKey& key);
+
+    // Box model -----------------------------------------------------------------------------
+
+    /** Pixels of the key's value for the area (percentages of its width, or of its height for
+        vertical names), blended while its transition runs; the default when unset. */
+    float getPixelValue (juce::Rectangle<float> area, const PropertyKey& key, float defaultValue = 0.0f);
+
+    /** Like getPixelValue with the caller's axis; empty when unset. */
+    std::optional<float> getPositionValue (const PropertyKey& key, juce::Rectangle<float> area, bool useWidth);
+
+    /** "opacity" of the element itself; 1 when unset. */
+    float getOpacity (int state);
+
+    /** The area inside the "margin" or "padding" of the key. */
+    juce::Rectangle<float> getArea (juce::Rectangle<float> area, const PropertyKey& key);
+
+    /** The area outside the "margin" or "padding" of the key. */
+    juce::Rectangle<float> expandArea (juce::Rectangle<float> area, const PropertyKey& key);
+
+    /** The box in the area after the sizes, their limits and the offsets. */
+    juce::Rectangle<float> getBounds (juce::Rectangle<float> area, int64_t stateAndElement);
+
+    /** The box of a pseudo-element that has content; empty when it shows none. */
+    juce::Rectangle<float> getPseudoArea (juce::Rectangle<float> area, int state, PseudoElementType element);
+
+    /** The area left for the content beside the pseudo-elements in the flow. */
+    juce::Rectangle<float> truncateArea (juce::Rectangle<float> area, int state);
+
+    /** The box (at 0, 0) the text needs with its font, paddings, margins and pseudo-elements. */
+    juce::Rectangle<float> getLocalBoundsFromText (const juce::String& text, int64_t stateAndElement);
+
+    /** 0 "initial", 1 "relative", 2 "absolute", 3 "fixed". */
+    int getPositionType (int64_t stateAndElement) const;
+
+    /** A border whose sides differ: one strip and fill per side (top, left, bottom, right). */
+    struct BorderData
+    {
+        struct Side
+        {
+            juce::Rectangle<float> sideArea;
+            ColourInfo fill;
+        };
+
+        Side sides[4];
+        juce::Rectangle<float> totalArea;
+        float defaultWidth = 0.0f;
+        ColourInfo defaultFill;
+        bool changed = false;
+    };
+
+    /** The per-side border; empty without any side property. */
+    BorderData getBorderData (juce::Rectangle<float> area, int64_t stateAndElement);
+
+    /** Fills each visible side as a trapezoid meeting its neighbours at 45 degrees. */
+    static void drawBorderSides (const BorderData& data, juce::Graphics& g);
+
+    /** The outline of the box: its rounded corners, or the path data of "background-image". */
+    juce::Path getBorderPath (juce::Rectangle<float> area, int64_t stateAndElement);
+
+    /** What url(...) names, without quotes; empty for any other value. */
+    juce::String getURL (const PropertyKey& key) const;
+
+    // Text ----------------------------------------------------------------------------------
+
+    juce::Font getFont (int64_t stateAndElement, juce::Rectangle<float> area);
+
+    /** The "content" in place of the text, with its "text-transform". */
+    juce::String getText (const juce::String& text, int64_t stateAndElement) const;
+
+    juce::Justification getJustification (int64_t stateAndElement,
+                                          int defaultHorizontal = juce::Justification::left) const;
+
+    juce::MouseCursor getMouseCursor() const;
 
     // Variables -----------------------------------------------------------------------------
 
